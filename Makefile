@@ -1,0 +1,60 @@
+# Kavren: `make run` and `make test` each work alone on a fresh Debian 12
+# machine: they install missing packages first.
+#   make deps     install missing Debian packages (scripts/debian-packages.txt)
+#   make build    configure and build (build/)
+#   make test     build and run every test with ctest (under Xvfb without a display)
+#   make run      build and start Kavren
+#   make bench    build the benchmarks (build-bench/bench/)
+#   SANITIZE=1    ASan + UBSan build in build-asan/ (make test SANITIZE=1)
+
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+SANITIZE ?= 0
+CMAKE_ARGS ?=
+
+ifeq ($(SANITIZE),1)
+BUILD_DIR ?= build-asan
+CMAKE_ARGS += -DKVN_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
+else
+BUILD_DIR ?= build
+endif
+BENCH_DIR ?= build-bench
+
+# GL and widget tests need an X display; Xvfb provides one in CI.
+ifeq ($(strip $(DISPLAY)),)
+XRUN = xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp"
+else
+XRUN =
+endif
+
+.PHONY: all deps configure build test run bench clean
+
+all: build
+
+deps:
+	@sh scripts/install-deps.sh
+
+$(BUILD_DIR)/build.ninja: | deps
+	cmake -S . -B $(BUILD_DIR) -G Ninja $(CMAKE_ARGS)
+
+configure: deps $(BUILD_DIR)/build.ninja
+
+build: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+
+test: build
+	cd $(BUILD_DIR) && $(XRUN) ctest --output-on-failure -j $(JOBS) --timeout 600
+
+run: build
+	@if [ -x $(BUILD_DIR)/app/kavren ]; then \
+		$(XRUN) $(BUILD_DIR)/app/kavren $(ARGS); \
+	else \
+		echo "Built. The Kavren program itself is not part of the build yet: only its libraries and tests."; \
+	fi
+
+bench: deps
+	cmake -S . -B $(BENCH_DIR) -G Ninja -DKVN_BENCH=ON -DKVN_TESTS=OFF $(CMAKE_ARGS)
+	cmake --build $(BENCH_DIR) -j $(JOBS)
+	@echo "Benchmarks: $(BENCH_DIR)/bench/bench_*"
+
+clean:
+	rm -rf build build-asan $(BENCH_DIR)

@@ -1,0 +1,109 @@
+# Project-wide build settings and the helpers every folder uses:
+#   kvn_add_library(<folder> [DEPENDS <folder>...] [QT <component>...] [LIBS <target>...])
+#   kvn_link_libraries(<target> <folder>...)
+#   kvn_add_test(<folder> [DEPENDS <folder>...] [LIBS <target>...])
+#   kvn_add_bench(<name> SOURCES <files> [DEPENDS <folder>...] [LIBS <target>...])
+
+if(NOT CMAKE_CXX_COMPILER_LAUNCHER)
+    find_program(KVN_CCACHE ccache)
+    if(KVN_CCACHE)
+        # Precompiled headers need these sloppiness settings to hit the cache.
+        set(CMAKE_CXX_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env
+            CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+            ${KVN_CCACHE})
+        set(CMAKE_C_COMPILER_LAUNCHER ${CMAKE_CXX_COMPILER_LAUNCHER})
+    endif()
+endif()
+
+set(CMAKE_UNITY_BUILD ${KVN_UNITY})
+set(CMAKE_UNITY_BUILD_BATCH_SIZE 12)
+set(CMAKE_AUTOMOC ON)
+set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+
+# Two records have a JSON key named "slots"; Qt's keywords would eat it.
+add_compile_definitions(QT_NO_KEYWORDS QT_NO_FOREACH)
+add_compile_options(-Wall -Wextra -Wno-unused-parameter)
+
+if(KVN_SANITIZE)
+    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+
+# Folders are static libraries linked whole, so that registrations made by
+# static initialisers (modules, option tables, factories) are never dropped by
+# the linker. Every link to a kvn library goes through this generator
+# expression; mixing it with a plain link of the same library is an error.
+function(kvn_whole out)
+    set(libs)
+    foreach(folder IN LISTS ARGN)
+        list(APPEND libs "$<LINK_LIBRARY:WHOLE_ARCHIVE,kvn_${folder}>")
+    endforeach()
+    set(${out} ${libs} PARENT_SCOPE)
+endfunction()
+
+function(kvn_link_libraries target)
+    kvn_whole(libs ${ARGN})
+    target_link_libraries(${target} PUBLIC ${libs})
+endfunction()
+
+set(KVN_PCH_HEADERS
+    <string> <string_view> <vector> <map> <memory> <optional> <functional>
+    <algorithm> <atomic> <mutex> <chrono>
+    <QtCore/QObject> <QtCore/QString> <QtCore/QByteArray> <QtCore/QList>
+    <QtCore/QTimer> <QtCore/QDir> <QtCore/QFile>
+    <nlohmann/json.hpp>)
+
+function(kvn_precompile target)
+    if(KVN_PCH)
+        target_precompile_headers(${target} PRIVATE ${KVN_PCH_HEADERS})
+    endif()
+endfunction()
+
+# One static library per top-level folder: kvn_<folder>, built from every
+# .cpp and .h directly in the folder and its subfolders.
+function(kvn_add_library folder)
+    cmake_parse_arguments(A "" "" "DEPENDS;QT;LIBS" ${ARGN})
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    set(target kvn_${folder})
+    add_library(${target} STATIC ${sources})
+    target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
+    target_link_libraries(${target} PUBLIC Qt6::Core nlohmann_json::nlohmann_json)
+    foreach(component IN LISTS A_QT)
+        target_link_libraries(${target} PUBLIC Qt6::${component})
+    endforeach()
+    if(A_LIBS)
+        target_link_libraries(${target} PUBLIC ${A_LIBS})
+    endif()
+    if(A_DEPENDS)
+        kvn_link_libraries(${target} ${A_DEPENDS})
+    endif()
+    kvn_precompile(${target})
+endfunction()
+
+# One test program per library folder: tests/<folder>/*.cpp with the shared
+# main, discovered by ctest test by test.
+function(kvn_add_test folder)
+    cmake_parse_arguments(A "" "" "DEPENDS;LIBS" ${ARGN})
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    set(target test_${folder})
+    add_executable(${target} ${sources})
+    target_compile_definitions(${target} PRIVATE
+        KVN_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data")
+    target_link_libraries(${target} PRIVATE kvn_test_main GTest::gtest GTest::gmock ${A_LIBS})
+    kvn_link_libraries(${target} ${folder} ${A_DEPENDS})
+    kvn_precompile(${target})
+    gtest_discover_tests(${target}
+        DISCOVERY_MODE PRE_TEST
+        DISCOVERY_TIMEOUT 60
+        PROPERTIES ENVIRONMENT "${KVN_TEST_ENVIRONMENT}" TIMEOUT 300)
+endfunction()
+
+function(kvn_add_bench name)
+    cmake_parse_arguments(A "" "" "SOURCES;DEPENDS;LIBS" ${ARGN})
+    add_executable(bench_${name} ${A_SOURCES})
+    target_link_libraries(bench_${name} PRIVATE benchmark::benchmark ${A_LIBS})
+    if(A_DEPENDS)
+        kvn_link_libraries(bench_${name} ${A_DEPENDS})
+    endif()
+endfunction()

@@ -1,0 +1,49 @@
+#pragma once
+// The model's light JSON header: forward declarations only, safe to include
+// anywhere. Record .cpp files include model/json_fields.h for the mapping.
+#include <memory>
+#include <nlohmann/json_fwd.hpp>
+#include <string>
+#include <string_view>
+
+namespace kvn {
+
+using Json = nlohmann::json;
+
+// Declares the reader and writer pair of a record type (defined with
+// KVN_RECORD in the record's .cpp).
+#define KVN_DECLARE_RECORD(Type)                 \
+    void to_json(::kvn::Json& j, const Type& r); \
+    void from_json(const ::kvn::Json& j, Type& r)
+
+// A free JSON value held by a record ("ext", "params"). Copies share the
+// value until one of them edits it, so copying a record stays cheap.
+class JsonValue {
+public:
+    JsonValue();  // null
+    JsonValue(const Json& value);
+    JsonValue(Json&& value);
+
+    const Json& get() const;
+    Json& edit();  // unshares first
+    bool isNull() const;
+    bool isObject() const;
+
+    friend bool operator==(const JsonValue& a, const JsonValue& b);
+
+private:
+    std::shared_ptr<Json> value_;
+};
+
+// Deepest nesting parseJson accepts; deeper documents are parse errors.
+inline constexpr int kMaxJsonDepth = 512;
+
+// Parses one whole document strictly (no comments, nothing after the value,
+// at most kMaxJsonDepth levels). Throws a std::exception with a clear text.
+Json parseJson(std::string_view text);
+
+// Serialises with `indent` spaces (-1: compact), members in byte order,
+// non-ASCII as UTF-8. Invalid UTF-8 in a text throws.
+std::string dumpJson(const Json& value, int indent = -1);
+
+}  // namespace kvn

@@ -1,0 +1,68 @@
+// Linux stand-in for the Windows thread priorities, the multimedia class
+// scheduler and high-resolution waitable timers.
+#include "platform/thread_qos.h"
+
+#include <cerrno>
+#include <chrono>
+#include <ctime>
+#include <pthread.h>
+#include <sched.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace kvn {
+
+namespace {
+constexpr int kWorkerNice = -2;  // "above normal"
+constexpr int kAudioNice = -11;  // fallback when real-time scheduling is refused
+
+void setNice(int nice)
+{
+    // Per-thread on Linux: setpriority on the thread id.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), nice);
+}
+
+bool joinRealtime()
+{
+    sched_param param{};
+    param.sched_priority = sched_get_priority_min(SCHED_FIFO) + 10;
+    return pthread_setschedparam(pthread_self(), SCHED_FIFO, &param) == 0;
+}
+}  // namespace
+
+void setThreadQos(int threadClass)
+{
+    // Precise wake-ups for every class: the kernel may otherwise defer timers
+    // by the default 50 us slack (the counterpart of power throttling).
+    prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0);
+    switch (threadClass) {
+    case ThreadGui:
+        setNice(0);
+        break;
+    case ThreadAudio:
+        if (!joinRealtime())
+            setNice(kAudioNice);
+        break;
+    default:
+        setNice(kWorkerNice);
+        break;
+    }
+}
+
+void sleepUntil(std::int64_t deadlineNs)
+{
+    const auto now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                         std::chrono::steady_clock::now().time_since_epoch())
+                         .count();
+    if (deadlineNs - now <= 100)
+        return;
+    timespec ts{};
+    ts.tv_sec = static_cast<time_t>(deadlineNs / 1'000'000'000);
+    ts.tv_nsec = static_cast<long>(deadlineNs % 1'000'000'000);
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
+    }
+}
+
+}  // namespace kvn

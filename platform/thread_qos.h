@@ -1,0 +1,20 @@
+#pragma once
+#include <cstdint>
+
+namespace kvn {
+
+// Scheduling classes of setThreadQos; any other value counts as a worker.
+enum ThreadClass : int {
+    ThreadWorker = 0,  // raised slightly above normal
+    ThreadAudio = 1,   // real-time (SCHED_FIFO) where allowed, else a strong nice
+    ThreadGui = 2,     // normal
+};
+
+// Puts the calling thread into a scheduling class. Failures are ignored.
+void setThreadQos(int threadClass);
+
+// Sleeps the calling thread until `deadlineNs` on the steady clock
+// (std::chrono::steady_clock, i.e. CLOCK_MONOTONIC); never spins.
+void sleepUntil(std::int64_t deadlineNs);
+
+}  // namespace kvn

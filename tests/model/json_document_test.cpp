@@ -1,0 +1,64 @@
+// The behaviours of the JSON library (nlohmann json 3.11.2, as Debian 12
+// ships it) that the model's documents rely on.
+#include "model/json.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+namespace kvn {
+
+TEST(JsonDocument, LibraryBehavioursTheModelReliesOn)
+{
+    // Doubles keep a fraction; integers stay plain; non-finite doubles are null.
+    EXPECT_EQ(dumpJson(Json{{"d", 5.0}, {"i", 5}, {"n", std::nan("")}}), R"({"d":5.0,"i":5,"n":null})");
+    EXPECT_EQ(dumpJson(Json(0.1)), "0.1");
+    EXPECT_EQ(dumpJson(Json(1e300)), "1e+300");
+    // Members in ascending byte order, upper case first.
+    EXPECT_EQ(dumpJson(parseJson(R"({"outputs":1,"audioRev":2,"Zed":3})")), R"({"Zed":3,"audioRev":2,"outputs":1})");
+    // The later of two duplicate members counts.
+    EXPECT_EQ(parseJson(R"({"a":1,"a":2})")["a"], 2);
+    // Non-ASCII stays UTF-8, unescaped; indentation with spaces.
+    EXPECT_EQ(dumpJson(Json{{"t", "é"}}, 1), "{\n \"t\": \"é\"\n}");
+}
+
+TEST(JsonDocument, StrictParsingRejectsWhatIsNotOneDocument)
+{
+    for (const char* text : {"{} // c", "/* c */ {}", "{} {}", "", "{", "[1,]", "{'a':1}"})
+        EXPECT_THROW(parseJson(text), std::exception) << text;
+}
+
+TEST(JsonDocument, DeepNestingIsAParseErrorNotACrash)
+{
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    try {
+        parseJson(deep);
+        FAIL() << "parsed";
+    } catch (const std::exception& e) {
+        EXPECT_NE(std::string(e.what()).find("nested deeper than 512"), std::string::npos) << e.what();
+    }
+    // Brackets inside strings do not count; the limit itself is accepted.
+    EXPECT_NO_THROW(parseJson("[\"" + std::string(1000, '[') + "\"]"));
+    EXPECT_NO_THROW(parseJson(std::string(kMaxJsonDepth, '[') + std::string(kMaxJsonDepth, ']')));
+    EXPECT_THROW(parseJson(std::string(kMaxJsonDepth + 1, '{')), std::exception);
+}
+
+TEST(JsonDocument, InvalidUtf8)
+{
+    EXPECT_THROW(parseJson("\"\xc3\x28\""), std::exception);
+    EXPECT_THROW(dumpJson(Json("\xc3\x28")), Json::type_error);
+}
+
+TEST(JsonValue, CopiesShareUntilEdited)
+{
+    JsonValue a(Json{{"x", 1}});
+    JsonValue b = a;
+    EXPECT_EQ(&a.get(), &b.get());
+    b.edit()["x"] = 2;
+    EXPECT_EQ(a.get()["x"], 1);
+    EXPECT_EQ(b.get()["x"], 2);
+    EXPECT_FALSE(a == b);
+    EXPECT_TRUE(JsonValue() == JsonValue(Json()));
+    EXPECT_TRUE(JsonValue().isNull());
+}
+
+}  // namespace kvn

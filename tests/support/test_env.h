@@ -1,0 +1,13 @@
+#pragma once
+#include <QString>
+
+namespace kvn::test {
+
+// The private folder this test process runs in; HOME, the XDG folders and
+// APPDATA all point inside it.
+QString homeFolder();
+
+// A fresh empty folder inside homeFolder().
+QString freshFolder(const QString& name);
+
+}  // namespace kvn::test

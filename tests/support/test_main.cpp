@@ -1,0 +1,52 @@
+// Shared main of every test program: one private home per process, so tests
+// never see the user's files nor each other's, and a QCoreApplication so
+// timers, queued calls and QSignalSpy work.
+#include "test_env.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+std::unique_ptr<QTemporaryDir> home;
+}
+
+namespace kvn::test {
+
+QString homeFolder() { return home->path(); }
+
+QString freshFolder(const QString& name)
+{
+    QDir dir(homeFolder() + "/" + name);
+    dir.removeRecursively();
+    QDir().mkpath(dir.path());
+    return dir.path();
+}
+
+}  // namespace kvn::test
+
+int main(int argc, char** argv)
+{
+    const char* root = std::getenv("KVN_TEST_ROOT");
+    const QString base = root ? QString::fromLocal8Bit(root) : QDir::tempPath();
+    QDir().mkpath(base);
+    home = std::make_unique<QTemporaryDir>(base + "/home-XXXXXX");
+    const QByteArray h = home->path().toLocal8Bit();
+    setenv("HOME", h.constData(), 1);
+    setenv("XDG_DATA_HOME", (h + "/.local/share").constData(), 1);
+    setenv("XDG_CONFIG_HOME", (h + "/.config").constData(), 1);
+    setenv("XDG_CACHE_HOME", (h + "/.cache").constData(), 1);
+    setenv("XDG_RUNTIME_DIR", (h + "/run").constData(), 1);
+    setenv("APPDATA", (h + "/AppData/Roaming").constData(), 1);
+    QDir().mkpath(home->path() + "/run");
+    QFile::setPermissions(home->path() + "/run", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    const int rc = RUN_ALL_TESTS();
+    home.reset();
+    return rc;
+}
