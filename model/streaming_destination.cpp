@@ -1,0 +1,10 @@
+#include "model/streaming_destination.h"
+
+#include "model/json_fields.h"
+
+namespace kvn {
+
+KVN_RECORD(StreamingDestination, destination, url, key, username, password, userAgent,
+           useStream1Quality, quality, application, hwEncoder)
+
+}  // namespace kvn
