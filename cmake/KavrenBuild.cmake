@@ -1,7 +1,7 @@
 # Project-wide build settings and the helpers every folder uses:
 #   kvn_add_library(<folder> [DEPENDS <folder>...] [QT <component>...] [LIBS <target>...])
 #   kvn_link_libraries(<target> <folder>...)
-#   kvn_add_test(<folder> [DEPENDS <folder>...] [LIBS <target>...])
+#   kvn_add_test(<folder> [GUI] [DEPENDS <folder>...] [LIBS <target>...] [ENV <VAR=value>...])
 #   kvn_add_bench(<name> SOURCES <files> [DEPENDS <folder>...] [LIBS <target>...])
 
 if(NOT CMAKE_CXX_COMPILER_LAUNCHER)
@@ -82,21 +82,33 @@ function(kvn_add_library folder)
 endfunction()
 
 # One test program per library folder: tests/<folder>/*.cpp with the shared
-# main, discovered by ctest test by test.
+# main, discovered by ctest test by test. GUI: the main makes a
+# QGuiApplication. ENV: variables set for this program's tests on top of the
+# pinned ones (a variable given here replaces the pinned value).
 function(kvn_add_test folder)
-    cmake_parse_arguments(A "" "" "DEPENDS;LIBS" ${ARGN})
+    cmake_parse_arguments(A "GUI" "" "DEPENDS;LIBS;ENV" ${ARGN})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
     set(target test_${folder})
     add_executable(${target} ${sources})
     target_compile_definitions(${target} PRIVATE
         KVN_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data")
-    target_link_libraries(${target} PRIVATE kvn_test_main GTest::gtest GTest::gmock ${A_LIBS})
+    set(main kvn_test_main)
+    if(A_GUI)
+        set(main kvn_test_main_gui)
+    endif()
+    target_link_libraries(${target} PRIVATE ${main} GTest::gtest GTest::gmock ${A_LIBS})
     kvn_link_libraries(${target} ${folder} ${A_DEPENDS})
     kvn_precompile(${target})
+    set(environment ${KVN_TEST_ENVIRONMENT})
+    foreach(pair IN LISTS A_ENV)
+        string(REGEX REPLACE "=.*" "" name "${pair}")
+        list(FILTER environment EXCLUDE REGEX "^${name}=")
+        list(APPEND environment "${pair}")
+    endforeach()
     gtest_discover_tests(${target}
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT "${KVN_TEST_ENVIRONMENT}" TIMEOUT 300)
+        PROPERTIES ENVIRONMENT "${environment}" TIMEOUT 300)
 endfunction()
 
 function(kvn_add_bench name)
