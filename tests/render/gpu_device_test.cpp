@@ -6,6 +6,7 @@
 
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
+#include <QThread>
 #include <cstdlib>
 
 namespace kvn::test {
@@ -303,6 +304,37 @@ TEST_F(GpuTest, NearestTexturesAreNotFilteredBetweenTexels)
         else
             EXPECT_GT(p.b, 0) << "linear filtering mixes the neighbour in";
     }
+}
+
+TEST_F(GpuTest, TheContextFollowsTheThreadItIsHandedTo)
+{
+    GpuTex* red = texture(2, 2, TexRgba8, kRed2x2);
+    CompositorTarget& t = target(2, 2);
+    QThread render;
+    render.start();
+    QObject onRender;
+    onRender.moveToThread(&render);
+    QThread* gui = QThread::currentThread();
+
+    gpu().moveToThread(&render);
+    EXPECT_TRUE(gpu().makeCurrent()) << "true from another thread";
+    EXPECT_EQ(QOpenGLContext::currentContext(), nullptr) << "without taking the context over";
+    QByteArray drawn;
+    QMetaObject::invokeMethod(
+        &onRender,
+        [&] {
+            EXPECT_TRUE(gpu().makeCurrent());
+            Gpu::beginTargetPass(t, true, {0, 0, 0, 0});
+            blitAll(red, t);
+            drawn = read(t.texture);
+            gpu().moveToThread(gui);
+        },
+        Qt::BlockingQueuedConnection);
+    render.quit();
+    render.wait();
+    EXPECT_EQ(pixelAt(drawn, 2, 0, 0).r, 255);
+    ASSERT_TRUE(gpu().makeCurrent());
+    EXPECT_NE(QOpenGLContext::currentContext(), nullptr) << "back on this thread";
 }
 
 TEST(GpuFactory, TheRhiBackEndIsChosenByKvnRhiWhateverItsCase)

@@ -220,6 +220,8 @@ TEST_F(PictureUploadTest, PicturesWithoutASizeGiveNoTexture)
     auto negative = bytesPicture(Rgba, 2, 2, {1, 2, 3, 4});
     negative->height = -2;
     EXPECT_EQ(compositor.uploadPicture("negative", {negative, 1, false}, false), nullptr);
+    auto huge = bytesPicture(Rgba, gpu().maxTextureSize() + 2, 1, {1, 2, 3, 4});
+    EXPECT_EQ(compositor.uploadPicture("huge", {huge, 1, false}, false), nullptr) << "beyond the device's limit";
 }
 
 TEST_F(PictureUploadTest, DeviceMemoryPicturesNeedCudaAndOtherwiseDrawNothing)
