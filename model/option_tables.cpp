@@ -130,6 +130,20 @@ int rowIndex(OptionTable table, std::string_view row)
     return it == table.end() ? -1 : int(it - table.begin());
 }
 
+OptionChoices optionChoices(OptionTable table, std::string_view stored)
+{
+    OptionChoices choices;
+    choices.rows.assign(table.begin(), table.end());
+    if (stored.empty())
+        return choices;
+    choices.selected = rowIndex(table, stored);
+    if (choices.selected < 0) {
+        choices.selected = int(choices.rows.size());
+        choices.rows.emplace_back(stored);
+    }
+    return choices;
+}
+
 const std::vector<std::string>& functionGroups() { return functionGroupRows(); }
 
 void addFunctionGroup(const std::string& group)

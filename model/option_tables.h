@@ -16,6 +16,15 @@ using OptionTable = std::span<const std::string_view>;
 bool hasRow(OptionTable table, std::string_view row);
 int rowIndex(OptionTable table, std::string_view row);  // -1 when absent
 
+// What a choice list shows for a stored value: every row in order, plus the
+// stored value as a last extra row when it is none of them (and not empty);
+// `selected` is the stored value's row, the first row for an empty value.
+struct OptionChoices {
+    std::vector<std::string> rows;
+    int selected = 0;
+};
+OptionChoices optionChoices(OptionTable table, std::string_view stored);
+
 // Display and monitors.
 extern const OptionTable aspectModes;
 extern const OptionTable inputThumbnailSizes;

@@ -5,6 +5,7 @@
 #include "model/app_settings.h"
 
 #include <QString>
+#include <optional>
 #include <string>
 
 namespace kvn {

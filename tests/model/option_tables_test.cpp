@@ -68,6 +68,20 @@ TEST(OptionTables, LookupsAreExact)
     EXPECT_EQ(categoryColours[2], "#006400");
 }
 
+TEST(OptionTables, ChoiceListsKeepStoredValuesThatAreNoRow)
+{
+    const OptionChoices row = optionChoices(ffmpegAudioQualities, "128k");
+    EXPECT_EQ(row.rows, (std::vector<std::string>{"384k", "192k", "128k", "64k"}));
+    EXPECT_EQ(row.selected, 2);
+    const OptionChoices extra = optionChoices(ffmpegAudioQualities, "96k");
+    ASSERT_EQ(extra.rows.size(), 5u);
+    EXPECT_EQ(extra.rows.back(), "96k");
+    EXPECT_EQ(extra.selected, 4);
+    const OptionChoices empty = optionChoices(ffmpegAudioQualities, "");
+    EXPECT_EQ(empty.rows.size(), 4u);
+    EXPECT_EQ(empty.selected, 0);
+}
+
 TEST(OptionTables, DisplayHelpers)
 {
     EXPECT_EQ(ownFormatName("vMix AVI"), "Kavren AVI");
