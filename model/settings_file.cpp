@@ -55,7 +55,7 @@ void forEachSecret(Json& doc, const std::function<void(const std::string& name, 
             secret(destination, "password", "streaming destination password");
         }
     for (Json* slot : elements(member(doc, "outputs"), "slots"))
-        secret(slot ? member(*slot, "srtSettings") : nullptr, "passphrase", "SRT passphrase");
+        secret(member(*slot, "srtSettings"), "passphrase", "SRT passphrase");
 }
 
 // The parser's own messages quote the text near the fault, which may be a
