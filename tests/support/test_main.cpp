@@ -11,10 +11,12 @@
 #include <QSurfaceFormat>
 #endif
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/stat.h>
 
 namespace {
 std::unique_ptr<QTemporaryDir> home;
@@ -30,6 +32,14 @@ QString freshFolder(const QString& name)
     dir.removeRecursively();
     QDir().mkpath(dir.path());
     return dir.path();
+}
+
+int fileMode(const QString& path)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return -1;
+    return int(st.st_mode & 07777);
 }
 
 }  // namespace kvn::test
