@@ -28,8 +28,8 @@ void AutoGain::process(float* left, float* right, int frames)
             const double wanted = std::clamp(kTargetRms / level, kMinGain, kMaxGain);
             gain_ = (1.0 - kGainFollow) * gain_ + kGainFollow * wanted;
         }
-        left[i] = float(xl * gain_);
-        right[i] = float(xr * gain_);
+        left[i] = toFiniteFloat(xl * gain_);
+        right[i] = toFiniteFloat(xr * gain_);
     }
 }
 

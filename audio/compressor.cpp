@@ -21,11 +21,15 @@ double levelDb(double magnitude)
     return magnitude <= 1e-9 ? kSilenceDb : kDbPerLn * std::log(magnitude);
 }
 
-// A NaN or infinite setting falls back to the production's default.
+// The numbers the processor runs on; a NaN or infinite setting falls back to
+// the production's default. The style text is not copied (no allocation on
+// the mix thread): the processor keeps it as its enum.
 CompressorParams sanitised(const CompressorParams& in)
 {
     const CompressorParams d;
-    CompressorParams s = in;
+    CompressorParams s;
+    s.enabled = in.enabled;
+    s.autoMakeup = in.autoMakeup;
     s.threshold = finiteOr(in.threshold, d.threshold);
     s.ratio = finiteOr(in.ratio, d.ratio);
     s.knee = finiteOr(in.knee, d.knee);
@@ -68,7 +72,6 @@ double compressorCurve(const CompressorParams& s, double x)
 
 void Compressor::configure(const CompressorParams& settings)
 {
-    settings_ = sanitised(settings);
     static constexpr struct {
         std::string_view text;
         Style style;
@@ -76,8 +79,9 @@ void Compressor::configure(const CompressorParams& settings)
                    {"Vocal", Style::Vocal}, {"Punch", Style::Punch},     {"Bus", Style::Bus}};
     style_ = Style::Clean;
     for (const auto& entry : kStyles)
-        if (entry.text == settings_.style)
+        if (entry.text == settings.style)
             style_ = entry.style;
+    settings_ = sanitised(settings);
 
     const double attackMs = std::max(settings_.attack, 0.01) * (style_ == Style::Punch ? 1.5 : 1.0);
     const double releaseMs = std::max(settings_.release, 1.0) * (style_ == Style::Opto ? 1.5 : 1.0);

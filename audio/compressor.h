@@ -34,7 +34,7 @@ double compressorMakeupDb(const CompressorParams& settings);
 // make-up.
 double compressorCurve(const CompressorParams& settings, double inputDb);
 
-// Feed-back-free compressor with soft knee, styles, lookahead, range,
+// Feed-forward compressor with soft knee, styles, lookahead, range,
 // parallel mix and automatic make-up. Audio mix thread only; never
 // allocates (the lookahead rings have room for 20 ms).
 class Compressor {
