@@ -12,6 +12,12 @@ const Json& nullJson()
     return value;
 }
 
+const Json& emptyObject()
+{
+    static const Json value = Json::object();
+    return value;
+}
+
 // Counts nesting outside strings; the parser checks everything else.
 void checkDepth(std::string_view text)
 {
@@ -55,6 +61,16 @@ Json& JsonValue::edit()
 
 bool JsonValue::isNull() const { return get().is_null(); }
 bool JsonValue::isObject() const { return get().is_object(); }
+
+const Json& JsonValue::object() const { return isObject() ? get() : emptyObject(); }
+
+Json& JsonValue::editObject()
+{
+    Json& value = edit();
+    if (!value.is_object())
+        value = Json::object();
+    return value;
+}
 
 bool operator==(const JsonValue& a, const JsonValue& b)
 {

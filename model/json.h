@@ -29,6 +29,11 @@ public:
     bool isNull() const;
     bool isObject() const;
 
+    // For values used as objects ("ext", "params", options): a null or
+    // non-object value reads as an empty object, and editing makes it one.
+    const Json& object() const;
+    Json& editObject();
+
     friend bool operator==(const JsonValue& a, const JsonValue& b);
 
 private:

@@ -23,4 +23,8 @@ struct StreamingDestination {
 };
 KVN_DECLARE_RECORD(StreamingDestination);
 
+// A stream slot's default: "Custom RTMP Server" with its own quality for the
+// first stream (custom), "None" following Stream 1's quality for the others.
+StreamingDestination defaultDestination(bool custom);
+
 }  // namespace kvn
