@@ -32,7 +32,7 @@ struct DataSource {
     bool paused = false;
     // The kind's options and the push bindings ("bind|<input key>|<field>":
     // column). Readers take it through JsonValue::object().
-    JsonValue options = Json::object();
+    JsonValue options = JsonValue::emptyObject();
 
     bool operator==(const DataSource&) const = default;
 };

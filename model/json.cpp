@@ -12,7 +12,7 @@ const Json& nullJson()
     return value;
 }
 
-const Json& emptyObject()
+const Json& noMembers()
 {
     static const Json value = Json::object();
     return value;
@@ -48,6 +48,8 @@ JsonValue::JsonValue() = default;
 JsonValue::JsonValue(const Json& value) : value_(std::make_shared<Json>(value)) {}
 JsonValue::JsonValue(Json&& value) : value_(std::make_shared<Json>(std::move(value))) {}
 
+JsonValue JsonValue::emptyObject() { return JsonValue(Json::object()); }
+
 const Json& JsonValue::get() const { return value_ ? *value_ : nullJson(); }
 
 Json& JsonValue::edit()
@@ -62,7 +64,7 @@ Json& JsonValue::edit()
 bool JsonValue::isNull() const { return get().is_null(); }
 bool JsonValue::isObject() const { return get().is_object(); }
 
-const Json& JsonValue::object() const { return isObject() ? get() : emptyObject(); }
+const Json& JsonValue::object() const { return isObject() ? get() : noMembers(); }
 
 Json& JsonValue::editObject()
 {

@@ -23,6 +23,7 @@ public:
     JsonValue();  // null
     JsonValue(const Json& value);
     JsonValue(Json&& value);
+    static JsonValue emptyObject();  // {} without the full JSON header
 
     const Json& get() const;
     Json& edit();  // unshares first

@@ -1,24 +1,17 @@
 // The show's written form against golden files checked by hand: the default
 // show, and a show with every record and optional field set.
+#include "show_fixture.h"
+
 #include "model/json_fields.h"
 #include "model/production_defaults.h"
 #include "model/production_state.h"
 
-#include <QFile>
 #include <gtest/gtest.h>
 #include <map>
 #include <regex>
 
 namespace kvn {
 namespace {
-
-std::string readData(const char* name)
-{
-    QFile file(QStringLiteral(KVN_TEST_DATA "/") + name);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll().toStdString();
-}
 
 std::string writeShow(const ProductionState& show)
 {
@@ -49,12 +42,12 @@ TEST(ShowGolden, DefaultShowMatchesTheCheckedFile)
     // Members are visited in byte order, so the numbering is stable.
     maskUuids(j, names);
     EXPECT_EQ(names.size(), 2u);
-    EXPECT_EQ(dumpJson(j, 1) + "\n", readData("default_show.json"));
+    EXPECT_EQ(dumpJson(j, 1) + "\n", test::readData("default_show.json"));
 }
 
 TEST(ShowGolden, FullShowRoundTripsByteIdentical)
 {
-    const std::string fixture = readData("full_show.json");
+    const std::string fixture = test::readData("full_show.json");
     ASSERT_FALSE(fixture.empty());
     ProductionState show;
     from_json(parseJson(fixture), show);
