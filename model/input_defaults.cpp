@@ -36,7 +36,7 @@ std::string randomConnectId()
 
 // The last component of a path (a folder's own name for a path ending in a
 // separator), extension kept.
-std::string fileName(const std::optional<std::string>& path)
+std::string lastPathComponent(const std::optional<std::string>& path)
 {
     if (!path)
         return {};
@@ -47,7 +47,7 @@ std::string fileName(const std::optional<std::string>& path)
     return std::string(slash == std::string_view::npos ? p : p.substr(slash + 1));
 }
 
-std::string textOr(const std::optional<std::string>& text, std::string_view otherwise)
+std::string textOrFallback(const std::optional<std::string>& text, std::string_view otherwise)
 {
     return text && !text->empty() ? *text : std::string(otherwise);
 }
@@ -196,7 +196,7 @@ std::string defaultTitle(const std::string& type, const InputSource& source, con
         if (!rule.field)
             return std::string(rule.otherwise);
         const std::optional<std::string>& text = source.*rule.field;
-        return textOr(rule.fromPath ? std::optional(fileName(text)) : text, rule.otherwise);
+        return textOrFallback(rule.fromPath ? std::optional(lastPathComponent(text)) : text, rule.otherwise);
     }
     return type;
 }

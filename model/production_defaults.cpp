@@ -3,7 +3,9 @@
 #include "model/input_defaults.h"
 #include "model/uuid.h"
 
+#include <iterator>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 
 namespace kvn {

@@ -110,29 +110,23 @@ using ShowRecords = ::testing::Types<
     DataSourceBinding, TitleCountdown>;
 TYPED_TEST_SUITE(RecordMapping, ShowRecords);
 
-TYPED_TEST(RecordMapping, DefaultWritesNoNull)
+TYPED_TEST(RecordMapping, DefaultsAndValuesThatAreNotObjects)
 {
     std::vector<std::string> nulls;
     collectNulls(test::writeRecord(TypeParam{}), "", nulls);
-    EXPECT_EQ(nulls, RecordCase<TypeParam>::nulls());
-}
+    EXPECT_EQ(nulls, RecordCase<TypeParam>::nulls()) << "a default record writes no null";
 
-TYPED_TEST(RecordMapping, EmptyObjectAndNonObjectsKeepTheDefault)
-{
     for (const char* doc : {"{}", "5", "[]", "\"x\"", "true", "null", "[{}]"})
-        EXPECT_EQ(test::readRecord<TypeParam>(parseJson(doc)), TypeParam{}) << doc;
-}
+        EXPECT_TRUE(test::readRecord<TypeParam>(parseJson(doc)) == TypeParam{}) << doc;
 
-TYPED_TEST(RecordMapping, NonObjectsKeepAPopulatedRecord)
-{
     const TypeParam full = this->populated();
     for (const char* doc : {"5", "[]", "\"x\"", "false"}) {
         TypeParam r = full;
         from_json(parseJson(doc), r);
         if constexpr (std::is_same_v<TypeParam, EqSettings>)
-            EXPECT_EQ(r, EqSettings{}) << doc;  // the equaliser starts from its defaults on every read
+            EXPECT_TRUE(r == EqSettings{}) << doc;  // the equaliser starts from its defaults on every read
         else
-            EXPECT_EQ(r, full) << doc;
+            EXPECT_TRUE(r == full) << doc;
     }
 }
 
@@ -140,10 +134,10 @@ TYPED_TEST(RecordMapping, PopulatedRecordWritesBackByteForByte)
 {
     const Json source = this->populatedJson();
     const TypeParam once = this->populated();
-    EXPECT_NE(once, TypeParam{}) << "the fixture sets every field";
+    EXPECT_FALSE(once == TypeParam{}) << "the fixture sets every field";
     const std::string written = dumpJson(test::writeRecord(once), 1);
     EXPECT_EQ(written, dumpJson(source, 1));
-    EXPECT_EQ(test::readRecord<TypeParam>(parseJson(written)), once);
+    EXPECT_TRUE(test::readRecord<TypeParam>(parseJson(written)) == once);
 }
 
 }  // namespace

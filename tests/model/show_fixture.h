@@ -1,9 +1,11 @@
 #pragma once
 // The test data of the show's records: golden files and fixtures.
-#include "model/json.h"
+#include "model/json_fields.h"
 
 #include <QFile>
+#include <ostream>
 #include <string>
+#include <utility>
 
 namespace kvn::test {
 
@@ -31,3 +33,16 @@ template <class T> Json writeRecord(const T& r)
 }
 
 }  // namespace kvn::test
+
+namespace kvn {
+
+// GoogleTest prints a record that differs as its JSON form.
+template <class T, class = decltype(to_json(std::declval<Json&>(), std::declval<const T&>()))>
+std::ostream& operator<<(std::ostream& out, const T& record)
+{
+    Json j;
+    to_json(j, record);
+    return out << dumpJson(j);
+}
+
+}  // namespace kvn
