@@ -22,22 +22,14 @@ constexpr std::string_view kEdition = "4K";
 const std::map<std::string, std::string, std::less<>>& typeNames()
 {
     static const std::map<std::string, std::string, std::less<>> table{
-        {"Blank", "Blank"},           {"Colour", "Colour"},
-        {"ColourBars", "Colour"},     {"Image", "Image"},
-        {"Photos", "Photos"},         {"Video", "Video"},
-        {"List", "VideoList"},        {"AudioFile", "AudioFile"},
-        {"AudioInput", "Audio"},      {"Camera", "Capture"},
-        {"Desktop", "Capture"},       {"NDI", "NDI"},
-        {"OMT", "OMT"},               {"Stream", "Stream"},
-        {"Title", "GT"},              {"Browser", "Browser"},
-        {"Mix", "Mix"},               {"VirtualSet", "VirtualSet"},
-        {"ImageSequence", "ImageSequence"}, {"VideoDelay", "VideoDelay"},
-        {"Replay", "Replay"},         {"VideoCall", "VideoCall"},
-        {"Zoom", "Zoom"},             {"Telemost", "Telemost"},
-        {"Jitsi", "Jitsi"},           {"Teams", "Teams"},
-        {"MtsLink", "MtsLink"},       {"Telestrator", "Telestrator"},
-        {"PowerPoint", "PowerPoint"}, {"DVD", "DVD"},
-        {"Output", "Output"},         {"Preview", "Preview"},
+        {"Blank", "Blank"}, {"Colour", "Colour"}, {"ColourBars", "Colour"}, {"Image", "Image"},
+        {"Photos", "Photos"}, {"Video", "Video"}, {"List", "VideoList"}, {"AudioFile", "AudioFile"},
+        {"AudioInput", "Audio"}, {"Camera", "Capture"}, {"Desktop", "Capture"}, {"NDI", "NDI"},
+        {"OMT", "OMT"}, {"Stream", "Stream"}, {"Title", "GT"}, {"Browser", "Browser"},
+        {"Mix", "Mix"}, {"VirtualSet", "VirtualSet"}, {"ImageSequence", "ImageSequence"}, {"VideoDelay", "VideoDelay"},
+        {"Replay", "Replay"}, {"VideoCall", "VideoCall"}, {"Zoom", "Zoom"}, {"Telemost", "Telemost"},
+        {"Jitsi", "Jitsi"}, {"Teams", "Teams"}, {"MtsLink", "MtsLink"}, {"Telestrator", "Telestrator"},
+        {"PowerPoint", "PowerPoint"}, {"DVD", "DVD"}, {"Output", "Output"}, {"Preview", "Preview"},
     };
     return table;
 }
