@@ -98,8 +98,10 @@ private:
                 monitor->played(device_.name, buffer_.data(), frames, channels_);
             return;
         }
-        if (device_.tone)
+        if (device_.signal == NullSignal::Tone)
             fillTone(frames);
+        else if (device_.signal == NullSignal::ChannelMarks)
+            fillMarks(frames);
         spec_.callback(spec_.user, buffer_.data(), frames);
     }
 
@@ -111,6 +113,13 @@ private:
             phase_ = std::fmod(phase_ + step, 2.0 * std::numbers::pi);
             std::fill_n(buffer_.begin() + std::ptrdiff_t(i) * channels_, channels_, v);
         }
+    }
+
+    void fillMarks(int frames)
+    {
+        for (int i = 0; i < frames; ++i)
+            for (int c = 0; c < channels_; ++c)
+                buffer_[std::size_t(i) * channels_ + c] = float(c + 1) / 64.0f;
     }
 
     const NullAudioDevice device_;
@@ -171,7 +180,7 @@ std::vector<NullAudioDevice> defaultNullAudioDevices()
     return {
         {.name = "Null Output", .playback = true, .isDefault = true},
         {.name = "Null Input", .isDefault = true},
-        {.name = "Test Tone Input", .tone = true},
+        {.name = "Test Tone Input", .signal = NullSignal::Tone},
     };
 }
 

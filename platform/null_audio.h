@@ -2,19 +2,26 @@
 // The Null audio back end: fake devices, each stream on its own clock thread
 // that calls back every period, optionally off-rate by some parts per million
 // so that drift handling can be exercised. Inputs deliver silence or a
-// 1 kHz tone at −18 dBFS; outputs play into nothing (or a monitor).
+// 1 kHz tone at −18 dBFS or marks that tell the channels apart; outputs play
+// into nothing (or a monitor).
 #include "platform/audio_backend.h"
 
 #include <cstdint>
 
 namespace kvn {
 
+enum class NullSignal {
+    Silence,
+    Tone,          // 1 kHz at −18 dBFS on every channel
+    ChannelMarks,  // channel c holds the constant (c + 1) / 64
+};
+
 struct NullAudioDevice {
     std::string name;
     bool playback = false;
     int channels = 2;
     double ppm = 0.0;  // clock error: +1000 runs 0.1 % fast
-    bool tone = false; // inputs: the test tone instead of silence
+    NullSignal signal = NullSignal::Silence;  // what an input records
     bool isDefault = false;
 };
 
