@@ -9,6 +9,7 @@
 #include "platform/thread_qos.h"
 
 #include <RtAudio.h>
+#include <pulse/pulseaudio.h>
 
 #include <QtGlobal>
 #include <algorithm>
@@ -67,8 +68,58 @@ std::unique_ptr<RtAudio> makeRtAudio(RtAudio::Api api)
     }
 }
 
+// RtAudio's PulseAudio listing reads the server's default sink and source
+// names without checking them and crashes on a server that has none (no
+// sink at all): ask the server first.
+bool pulseHasDefaults()
+{
+    pa_mainloop* loop = pa_mainloop_new();
+    if (!loop)
+        return false;
+    pa_context* context = pa_context_new(pa_mainloop_get_api(loop), "Kavren");
+    bool ok = false;
+    if (context && pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0) {
+        constexpr int kMaxIterations = 1000;  // each waits at most 2 ms: a hung server costs 2 s
+        pa_context_state_t state = PA_CONTEXT_UNCONNECTED;
+        for (int i = 0; i < kMaxIterations; ++i) {
+            state = pa_context_get_state(context);
+            if (state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(state) || pa_mainloop_prepare(loop, 2000) < 0 ||
+                pa_mainloop_poll(loop) < 0 || pa_mainloop_dispatch(loop) < 0)
+                break;
+        }
+        if (state == PA_CONTEXT_READY) {
+            struct Answer {
+                bool done = false;
+                bool defaults = false;
+            } answer;
+            pa_operation* op = pa_context_get_server_info(
+                context,
+                [](pa_context*, const pa_server_info* info, void* user) {
+                    auto* a = static_cast<Answer*>(user);
+                    a->defaults = info && info->default_sink_name && *info->default_sink_name &&
+                                  info->default_source_name && *info->default_source_name;
+                    a->done = true;
+                },
+                &answer);
+            for (int i = 0; op && !answer.done && i < kMaxIterations; ++i)
+                if (pa_mainloop_prepare(loop, 2000) < 0 || pa_mainloop_poll(loop) < 0 || pa_mainloop_dispatch(loop) < 0)
+                    break;
+            if (op)
+                pa_operation_unref(op);
+            ok = answer.defaults;
+        }
+        pa_context_disconnect(context);
+    }
+    if (context)
+        pa_context_unref(context);
+    pa_mainloop_free(loop);
+    return ok;
+}
+
 std::vector<RtDevice> probeApi(RtAudio::Api api)
 {
+    if (api == RtAudio::LINUX_PULSE && !pulseHasDefaults())
+        return {};
     std::unique_ptr<RtAudio> rt = makeRtAudio(api);
     return rt ? probe(*rt) : std::vector<RtDevice>{};
 }
