@@ -19,7 +19,6 @@ struct AudioDeviceIn::State {
     int first = 0;
     int deviceChannels = 2;
     bool single = false;
-    bool started = false;
     bool allChannels = false;
     std::vector<float> scratch;  // grows to the largest block, never shrinks
 
@@ -125,7 +124,6 @@ void AudioDeviceIn::openDevice(const std::string& name, const std::string& chann
         error_ = "Unable to start audio input";
         return;
     }
-    s.started = true;
     ok_ = true;
 }
 

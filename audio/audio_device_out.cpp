@@ -26,7 +26,6 @@ struct AudioDeviceOut::State {
     int first = 0;
     int deviceChannels = 2;
     bool single = false;
-    bool started = false;
     std::vector<float> scratch;  // grows to the largest block, never shrinks
     AudioDeviceOut& owner;
 
@@ -108,7 +107,6 @@ AudioDeviceOut::AudioDeviceOut(const std::string& deviceName, const std::string&
         error_ = "Unable to start audio device";
         return;
     }
-    s.started = true;
     ok_ = true;
 }
 
