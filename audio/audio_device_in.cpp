@@ -83,12 +83,12 @@ AudioDeviceIn::AudioDeviceIn(const std::string& label, const std::string& channe
     int slot = 0;
     if (appaudio::isAppAudioLabel(label)) {
         state_->appCapture = appaudio::openCapture(label, state_->ring);
-        ok_ = state_->appCapture->ok;
-        error_ = state_->appCapture->error;
+        ok = state_->appCapture->ok;
+        error = state_->appCapture->error;
     } else if (parseVirtualInput(label, slot)) {
         state_->placeholder = std::make_unique<VirtualAudioInput>(slot, state_->ring);
-        ok_ = state_->placeholder->ok();
-        error_ = state_->placeholder->error();
+        ok = state_->placeholder->ok;
+        error = state_->placeholder->error;
     } else {
         openDevice(label, channelSpec);
     }
@@ -104,13 +104,13 @@ void AudioDeviceIn::openDevice(const std::string& name, const std::string& chann
     OpenedStream opened = openDeviceStream(name, false, 0, &State::onCapture, &s);
     switch (opened.result) {
     case DeviceOpen::NoBackend:
-        error_ = "No audio backend";
+        error = "No audio backend";
         return;
     case DeviceOpen::NotFound:
-        error_ = "Audio device not found: " + name;
+        error = "Audio device not found: " + name;
         return;
     case DeviceOpen::Failed:
-        error_ = "Unable to open audio input " + name;
+        error = "Unable to open audio input " + name;
         return;
     case DeviceOpen::Opened:
         break;
@@ -121,10 +121,10 @@ void AudioDeviceIn::openDevice(const std::string& name, const std::string& chann
     s.device = std::move(opened.stream);
     if (!s.device->start()) {
         s.device.reset();
-        error_ = "Unable to start audio input";
+        error = "Unable to start audio input";
         return;
     }
-    ok_ = true;
+    ok = true;
 }
 
 AudioDeviceIn::~AudioDeviceIn()

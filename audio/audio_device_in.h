@@ -23,17 +23,15 @@ public:
     AudioDeviceIn(const AudioDeviceIn&) = delete;
     AudioDeviceIn& operator=(const AudioDeviceIn&) = delete;
 
-    bool ok() const { return ok_; }
-    const std::string& error() const { return error_; }
+    bool ok = false;
+    std::string error;
 
     struct State;
 
 private:
     void openDevice(const std::string& name, const std::string& channelSpec);
 
-    std::string error_;
     std::unique_ptr<State> state_;
-    bool ok_ = false;
 };
 
 }  // namespace kvn

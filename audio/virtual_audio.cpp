@@ -70,7 +70,7 @@ bool parseVirtualInput(std::string_view label, int& slot)
 VirtualAudioStatus virtualAudioStatus() { return {}; }
 
 VirtualAudioInput::VirtualAudioInput(int slot, std::shared_ptr<AudioRing>)
-    : error_(virtualInputName(slot) + " is only available on macOS")
+    : error(virtualInputName(slot) + " is only available on macOS")
 {
 }
 

@@ -39,11 +39,8 @@ class VirtualAudioInput {
 public:
     VirtualAudioInput(int slot, std::shared_ptr<AudioRing> ring);
 
-    bool ok() const { return false; }
-    const std::string& error() const { return error_; }
-
-private:
-    std::string error_;
+    bool ok = false;
+    std::string error;
 };
 
 // The output record of bus `letter` among the seven bus records: "B" to "G"

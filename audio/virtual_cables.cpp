@@ -1,6 +1,6 @@
 #include "audio/virtual_cables.h"
 
-#include "audio/audio_device_out.h"
+#include "audio/playback_device.h"
 #include "audio/audio_tap.h"
 #include "audio/virtual_audio.h"
 #include "model/audio_settings.h"
@@ -28,9 +28,9 @@ std::unique_ptr<VirtualCable> openCable(AudioTapHost& engine, const std::string&
 {
     auto cable = std::make_unique<VirtualCable>(name, &engine);
     cable->tap = engine.addTap(tapName(letter), 2);
-    cable->output = std::make_unique<AudioDeviceOut>(name, "1 + 2", &cable->tap->ring);
-    if (!cable->output->ok()) {
-        std::fprintf(stderr, "Kavren: virtual cable %s: %s\n", name.c_str(), cable->output->error().c_str());
+    cable->output = std::make_unique<PlaybackDevice>(name, "1 + 2", &cable->tap->ring);
+    if (!cable->output->ok) {
+        std::fprintf(stderr, "Kavren: virtual cable %s: %s\n", name.c_str(), cable->output->error.c_str());
         cable->release();
     }
     return cable;

@@ -10,7 +10,7 @@ namespace kvn {
 
 struct AudioOutputs;
 struct AudioTap;
-class AudioDeviceOut;
+class PlaybackDevice;
 
 // What the cables need of the audio engine: adding and removing taps.
 class AudioTapHost {
@@ -34,7 +34,7 @@ struct VirtualCable {
     const std::string deviceName;  // the setting it was made for
     AudioTapHost* const engine;    // not owned
     std::shared_ptr<AudioTap> tap; // empty after a failure
-    std::unique_ptr<AudioDeviceOut> output;
+    std::unique_ptr<PlaybackDevice> output;
 };
 
 // Brings the eight cable slots (master, buses A to G) in line with the

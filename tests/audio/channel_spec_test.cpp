@@ -82,8 +82,8 @@ TEST(VirtualInputTest, AcceptsOnlyTheEightNumberedNamesAsScanfWouldReadThem)
 TEST(VirtualInputTest, OpeningOneFailsWithItsName)
 {
     const VirtualAudioInput input(2, nullptr);
-    EXPECT_FALSE(input.ok());
-    EXPECT_EQ(input.error(), "Kavren Audio In 3 is only available on macOS");
+    EXPECT_FALSE(input.ok);
+    EXPECT_EQ(input.error, "Kavren Audio In 3 is only available on macOS");
     EXPECT_FALSE(virtualAudioStatus().inputsAvailable);
 }
 

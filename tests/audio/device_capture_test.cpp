@@ -28,7 +28,7 @@ protected:
     {
         auto ring = std::make_shared<AudioRing>(ringChannels, 4800);
         AudioDeviceIn in(device, spec, ring);
-        EXPECT_TRUE(in.ok()) << in.error();
+        EXPECT_TRUE(in.ok) << in.error;
         EXPECT_TRUE(waitFor([&] { return ring->available() > 0; })) << device;
         std::vector<float> frame(std::size_t(ringChannels), -1.0f);
         ring->read(frame.data(), 1);
@@ -79,27 +79,27 @@ TEST_F(CaptureTest, DefaultNamesOpenTheDefaultDeviceAndOtherNamesMustMatchExactl
 {
     for (const char* name : {"", "default", "Default"}) {
         AudioDeviceIn in(name, "1 + 2", std::make_shared<AudioRing>(2, 4800));
-        EXPECT_TRUE(in.ok()) << '"' << name << "\": " << in.error();
+        EXPECT_TRUE(in.ok) << '"' << name << "\": " << in.error;
     }
     for (const char* name : {"DEFAULT", "eight in", "Eight In "}) {
         AudioDeviceIn in(name, "1 + 2", std::make_shared<AudioRing>(2, 4800));
-        EXPECT_FALSE(in.ok());
-        EXPECT_EQ(in.error(), std::string("Audio device not found: ") + name);
+        EXPECT_FALSE(in.ok);
+        EXPECT_EQ(in.error, std::string("Audio device not found: ") + name);
     }
 }
 
 TEST_F(CaptureTest, VirtualAndAppAudioLabelsAreNotDeviceNames)
 {
     AudioDeviceIn virtualIn("Kavren Audio In 3", "1 + 2", std::make_shared<AudioRing>(2, 4800));
-    EXPECT_FALSE(virtualIn.ok());
-    EXPECT_EQ(virtualIn.error(), "Kavren Audio In 3 is only available on macOS");
+    EXPECT_FALSE(virtualIn.ok);
+    EXPECT_EQ(virtualIn.error, "Kavren Audio In 3 is only available on macOS");
 
     AudioDeviceIn notVirtual("Kavren Audio In 9", "1 + 2", std::make_shared<AudioRing>(2, 4800));
-    EXPECT_EQ(notVirtual.error(), "Audio device not found: Kavren Audio In 9");
+    EXPECT_EQ(notVirtual.error, "Audio device not found: Kavren Audio In 9");
 
     AudioDeviceIn app("App Audio: Player", "1 + 2", std::make_shared<AudioRing>(2, 4800));
-    EXPECT_FALSE(app.ok());
-    EXPECT_EQ(app.error(), "App Audio is not available");
+    EXPECT_FALSE(app.ok);
+    EXPECT_EQ(app.error, "App Audio is not available");
 }
 
 TEST_F(CaptureTest, AnOffRateDeviceDeliversAtItsOwnRate)
@@ -109,7 +109,7 @@ TEST_F(CaptureTest, AnOffRateDeviceDeliversAtItsOwnRate)
     auto onTime = std::make_shared<AudioRing>(2, 96000);
     AudioDeviceIn a("Fast In", "1 + 2", fast);
     AudioDeviceIn b("Test Tone Input", "1 + 2", onTime);
-    ASSERT_TRUE(a.ok() && b.ok());
+    ASSERT_TRUE(a.ok && b.ok);
     ASSERT_TRUE(waitFor([&] { return onTime->available() >= 24000; }));
     // 10 % fast: clearly more frames, whatever the scheduling.
     EXPECT_GT(double(fast->available()), 1.04 * double(onTime->available()));
@@ -125,8 +125,8 @@ TEST(CaptureWithoutBackendTest, EveryOpenFailsAndNothingIsListed)
 {
     ASSERT_TRUE(selectAudioBackend("none"));
     AudioDeviceIn in("", "1 + 2", std::make_shared<AudioRing>(2, 4800));
-    EXPECT_FALSE(in.ok());
-    EXPECT_EQ(in.error(), "No audio backend");
+    EXPECT_FALSE(in.ok);
+    EXPECT_EQ(in.error, "No audio backend");
     ASSERT_TRUE(selectAudioBackend("null"));
 }
 

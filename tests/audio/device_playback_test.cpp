@@ -1,6 +1,6 @@
 // Playback objects on the Null back end: channel placement, the fallback to
 // channels 1 and 2, the backlog cut and underruns.
-#include "audio/audio_device_out.h"
+#include "audio/playback_device.h"
 #include "audio/audio_ring.h"
 #include "device_test_support.h"
 
@@ -21,8 +21,8 @@ protected:
     // A block the device played with the constant frame (kLeft, kRight).
     PlayedSound::Block playedBlock(const std::string& device, const std::string& spec)
     {
-        AudioDeviceOut out(device, spec);
-        EXPECT_TRUE(out.ok()) << out.error();
+        PlaybackDevice out(device, spec);
+        EXPECT_TRUE(out.ok) << out.error;
         const std::vector<float> frames = constantFrames(480);
         for (int i = 0; i < 10; ++i)
             out.write(frames.data(), 480);
@@ -84,8 +84,8 @@ std::unique_ptr<AudioRing> numberedRing(int frames)
 TEST_F(PlaybackTest, ABacklogBeyond90MsIsCutTo30MsBeforeReading)
 {
     const auto ring = numberedRing(5000);
-    AudioDeviceOut out("Null Output", "1 + 2", ring.get());
-    ASSERT_TRUE(out.ok());
+    PlaybackDevice out("Null Output", "1 + 2", ring.get());
+    ASSERT_TRUE(out.ok);
     ASSERT_TRUE(waitFor([&] { return played.count("Null Output") > 0; }));
     const PlayedSound::Block first = played.blocks("Null Output").front();
     EXPECT_FLOAT_EQ(first.samples[0], float(5000 - 1440 + 1));
@@ -95,8 +95,8 @@ TEST_F(PlaybackTest, ABacklogBeyond90MsIsCutTo30MsBeforeReading)
 TEST_F(PlaybackTest, AShortRingPlaysWhatItHasThenSilenceAndCountsAnUnderrun)
 {
     const auto ring = numberedRing(100);
-    AudioDeviceOut out("Null Output", "1 + 2", ring.get());
-    ASSERT_TRUE(out.ok());
+    PlaybackDevice out("Null Output", "1 + 2", ring.get());
+    ASSERT_TRUE(out.ok);
     ASSERT_TRUE(waitFor([&] { return played.count("Null Output") > 0; }));
     const PlayedSound::Block first = played.blocks("Null Output").front();
     ASSERT_EQ(first.samples.size(), 480u);
@@ -118,18 +118,18 @@ TEST_F(PlaybackTest, OpenFailuresSayWhy)
         {"None", "Audio device not found: None"},
     };
     for (const Case& c : cases) {
-        AudioDeviceOut out(c.device, "1 + 2");
-        EXPECT_FALSE(out.ok());
-        EXPECT_EQ(out.error(), c.error);
+        PlaybackDevice out(c.device, "1 + 2");
+        EXPECT_FALSE(out.ok);
+        EXPECT_EQ(out.error, c.error);
         const float frame[2] = {1.0f, 1.0f};
         out.write(frame, 1);  // a failed device takes nothing
     }
     for (const char* name : {"", "default", "Default"})
-        EXPECT_TRUE(AudioDeviceOut(name, "1 + 2").ok()) << '"' << name << '"';
+        EXPECT_TRUE(PlaybackDevice(name, "1 + 2").ok) << '"' << name << '"';
 
     ASSERT_TRUE(selectAudioBackend("none"));
-    AudioDeviceOut none("default", "1 + 2");
-    EXPECT_EQ(none.error(), "No audio backend");
+    PlaybackDevice none("default", "1 + 2");
+    EXPECT_EQ(none.error, "No audio backend");
     ASSERT_TRUE(selectAudioBackend("null"));
 }
 

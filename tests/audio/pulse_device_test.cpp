@@ -2,7 +2,7 @@
 // with a null sink: what the program plays is recorded from the sink's
 // monitor with parec and measured. Skipped where no server can run.
 #include "audio/audio_device_in.h"
-#include "audio/audio_device_out.h"
+#include "audio/playback_device.h"
 #include "audio/audio_devices.h"
 #include "audio/audio_ring.h"
 #include "device_test_support.h"
@@ -40,7 +40,7 @@ double processCpuSeconds()
 // Stands in for the mix thread: a 1 kHz tone into the output every 10 ms.
 class ToneFeeder {
 public:
-    explicit ToneFeeder(AudioDeviceOut& out) : out_(out), thread_([this] { run(); }) {}
+    explicit ToneFeeder(PlaybackDevice& out) : out_(out), thread_([this] { run(); }) {}
     ~ToneFeeder()
     {
         running_ = false;
@@ -64,7 +64,7 @@ private:
         }
     }
 
-    AudioDeviceOut& out_;
+    PlaybackDevice& out_;
     std::atomic<bool> running_{true};
     std::thread thread_;
 };
@@ -154,11 +154,11 @@ TEST_F(PulseDeviceTest, PlaysIntoTheSinkAndCapturesItsMonitor)
     EXPECT_TRUE(audioInputAvailable(kMonitor));
 
     startRecording();
-    AudioDeviceOut out(kSink, "1 + 2");
-    ASSERT_TRUE(out.ok()) << out.error();
+    PlaybackDevice out(kSink, "1 + 2");
+    ASSERT_TRUE(out.ok) << out.error;
     auto ring = std::make_shared<AudioRing>(2, 48000 * 4);
     AudioDeviceIn in(kMonitor, "1 + 2", ring);
-    ASSERT_TRUE(in.ok()) << in.error();
+    ASSERT_TRUE(in.ok) << in.error;
     std::int64_t settled = 0;
     {
         ToneFeeder feeder(out);
@@ -186,10 +186,10 @@ TEST_F(PulseDeviceTest, PlaysIntoTheSinkAndCapturesItsMonitor)
 
 TEST_F(PulseDeviceTest, AServerKilledMidStreamLeavesQuietDevicesThatCloseAndNoList)
 {
-    AudioDeviceOut out(kSink, "1 + 2");
+    PlaybackDevice out(kSink, "1 + 2");
     auto ring = std::make_shared<AudioRing>(2, 48000);
     AudioDeviceIn in(kMonitor, "1 + 2", ring);
-    ASSERT_TRUE(out.ok() && in.ok()) << out.error() << in.error();
+    ASSERT_TRUE(out.ok && in.ok) << out.error << in.error;
     {
         ToneFeeder feeder(out);
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -204,9 +204,9 @@ TEST_F(PulseDeviceTest, AServerKilledMidStreamLeavesQuietDevicesThatCloseAndNoLi
     // Nothing is listed any more and the sink cannot be opened again.
     const std::vector<AudioDeviceInfo> outputs = playbackDeviceList();
     EXPECT_FALSE(std::any_of(outputs.begin(), outputs.end(), [](const AudioDeviceInfo& d) { return d.name == kSink; }));
-    AudioDeviceOut again(kSink, "1 + 2");
-    EXPECT_FALSE(again.ok());
-    EXPECT_EQ(again.error(), "Audio device not found: " + kSink);
+    PlaybackDevice again(kSink, "1 + 2");
+    EXPECT_FALSE(again.ok);
+    EXPECT_EQ(again.error, "Audio device not found: " + kSink);
 }
 
 TEST_F(PulseWithoutSinksTest, AServerWithoutAnyDeviceListsNothing)
@@ -225,13 +225,13 @@ TEST(NoSoundServerTest, ListsAreEmptyAndOpensFailWithTheirMessages)
         selectAudioBackend("null");
         GTEST_SKIP() << "this machine has sound devices";
     }
-    AudioDeviceOut out("default", "1 + 2");
-    EXPECT_FALSE(out.ok());
-    EXPECT_EQ(out.error(), "Unable to open audio device default");
+    PlaybackDevice out("default", "1 + 2");
+    EXPECT_FALSE(out.ok);
+    EXPECT_EQ(out.error, "Unable to open audio device default");
     AudioDeviceIn in("", "1 + 2", std::make_shared<AudioRing>(2, 4800));
-    EXPECT_EQ(in.error(), "Unable to open audio input ");
+    EXPECT_EQ(in.error, "Unable to open audio input ");
     AudioDeviceIn named("USB Mic", "1 + 2", std::make_shared<AudioRing>(2, 4800));
-    EXPECT_EQ(named.error(), "Audio device not found: USB Mic");
+    EXPECT_EQ(named.error, "Audio device not found: USB Mic");
     selectAudioBackend("null");
 }
 

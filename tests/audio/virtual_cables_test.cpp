@@ -1,5 +1,5 @@
 // Virtual cables: taps of the engine played into playback devices.
-#include "audio/audio_device_out.h"
+#include "audio/playback_device.h"
 #include "audio/audio_tap.h"
 #include "audio/virtual_cables.h"
 #include "device_test_support.h"

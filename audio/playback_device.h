@@ -19,29 +19,26 @@ class AudioRing;
 // The device callback keeps at most 90 ms queued (cutting back to 30 ms) and
 // plays silence for frames that have not arrived, counting one underrun per
 // short callback.
-class AudioDeviceOut {
+class PlaybackDevice {
 public:
-    AudioDeviceOut(const std::string& deviceName, const std::string& channelSpec, AudioRing* sourceRing = nullptr);
-    ~AudioDeviceOut();
-    AudioDeviceOut(const AudioDeviceOut&) = delete;
-    AudioDeviceOut& operator=(const AudioDeviceOut&) = delete;
+    PlaybackDevice(const std::string& deviceName, const std::string& channelSpec, AudioRing* sourceRing = nullptr);
+    ~PlaybackDevice();
+    PlaybackDevice(const PlaybackDevice&) = delete;
+    PlaybackDevice& operator=(const PlaybackDevice&) = delete;
 
     // Mix thread: queues interleaved stereo frames; frames that do not fit
     // are dropped; nothing happens on a failed device.
     void write(const float* frames, int count);
 
-    bool ok() const { return ok_; }
-    const std::string& error() const { return error_; }
-
     // Callbacks that found fewer frames than they had to play.
     std::atomic<std::int64_t> underruns{0};
+    bool ok = false;
+    std::string error;
 
     struct State;
 
 private:
-    std::string error_;
     std::unique_ptr<State> state_;
-    bool ok_ = false;
 };
 
 }  // namespace kvn

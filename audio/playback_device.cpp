@@ -1,4 +1,4 @@
-#include "audio/audio_device_out.h"
+#include "audio/playback_device.h"
 
 #include "audio/audio_format.h"
 #include "audio/audio_ring.h"
@@ -17,8 +17,8 @@ constexpr std::uint64_t kKeptBacklogFrames = 1440;  // 30 ms
 
 }  // namespace
 
-struct AudioDeviceOut::State {
-    explicit State(AudioDeviceOut& owner) : owner(owner) {}
+struct PlaybackDevice::State {
+    explicit State(PlaybackDevice& owner) : owner(owner) {}
 
     std::unique_ptr<AudioStream> device;
     AudioRing ring{2, kOwnRingFrames};
@@ -27,7 +27,7 @@ struct AudioDeviceOut::State {
     int deviceChannels = 2;
     bool single = false;
     std::vector<float> scratch;  // grows to the largest block, never shrinks
-    AudioDeviceOut& owner;
+    PlaybackDevice& owner;
 
     // Device thread: fills one block of device frames.
     static void onPlayback(void* user, float* samples, int frames)
@@ -71,7 +71,7 @@ struct AudioDeviceOut::State {
     }
 };
 
-AudioDeviceOut::AudioDeviceOut(const std::string& deviceName, const std::string& channelSpec, AudioRing* sourceRing)
+PlaybackDevice::PlaybackDevice(const std::string& deviceName, const std::string& channelSpec, AudioRing* sourceRing)
     : state_(std::make_unique<State>(*this))
 {
     State& s = *state_;
@@ -88,13 +88,13 @@ AudioDeviceOut::AudioDeviceOut(const std::string& deviceName, const std::string&
     }
     switch (opened.result) {
     case DeviceOpen::NoBackend:
-        error_ = "No audio backend";
+        error = "No audio backend";
         return;
     case DeviceOpen::NotFound:
-        error_ = "Audio device not found: " + deviceName;
+        error = "Audio device not found: " + deviceName;
         return;
     case DeviceOpen::Failed:
-        error_ = "Unable to open audio device " + deviceName;
+        error = "Unable to open audio device " + deviceName;
         return;
     case DeviceOpen::Opened:
         break;
@@ -104,20 +104,20 @@ AudioDeviceOut::AudioDeviceOut(const std::string& deviceName, const std::string&
     s.device = std::move(opened.stream);
     if (!s.device->start()) {
         s.device.reset();
-        error_ = "Unable to start audio device";
+        error = "Unable to start audio device";
         return;
     }
-    ok_ = true;
+    ok = true;
 }
 
-AudioDeviceOut::~AudioDeviceOut()
+PlaybackDevice::~PlaybackDevice()
 {
     state_->device.reset();  // stops the callbacks before the state goes
 }
 
-void AudioDeviceOut::write(const float* frames, int count)
+void PlaybackDevice::write(const float* frames, int count)
 {
-    if (!ok_ || !frames || count <= 0)
+    if (!ok || !frames || count <= 0)
         return;
     state_->ring.write(frames, std::uint64_t(count));
 }
