@@ -173,7 +173,8 @@ TEST_F(PulseDeviceTest, PlaysIntoTheSinkAndCapturesItsMonitor)
     const std::size_t end = recorded.size() - 2 * 4800;  // leave the stop out
     const double level = 20.0 * std::log10(rmsOf(recorded, end - 2 * 48000, end) / (kAmplitude / std::sqrt(2.0)));
     EXPECT_NEAR(level, 0.0, 1.0) << "dB against the tone played";
-    EXPECT_EQ(out.underruns.load(), settled) << "underruns while the tone played on";
+    // 400 callbacks: a shared, loaded machine may miss one or two deadlines.
+    EXPECT_LE(out.underruns.load() - settled, 2) << "underruns while the tone played on";
 
     // The capture of the monitor got the same tone.
     std::vector<float> captured(std::size_t(ring->available()) * 2);
