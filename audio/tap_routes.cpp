@@ -27,7 +27,7 @@ std::vector<std::string> splitKeys(std::string_view list)
     }
 }
 
-TapRoute mixMinus(std::string_view rest)
+TapRoute parseMixMinus(std::string_view rest)
 {
     TapRoute route;
     route.kind = TapRoute::Kind::MixMinus;
@@ -61,7 +61,7 @@ TapRoute parseTapName(std::string_view name)
     } else if (name.size() == 4 && name.starts_with("Bus")) {
         route.buses.push_back(std::max(letterBus(name[3]), 0));
     } else if (name.starts_with("mm:")) {
-        route = mixMinus(name.substr(3));
+        route = parseMixMinus(name.substr(3));
     } else if (name.starts_with("ch:")) {
         route.kind = TapRoute::Kind::Channel;
         route.names.emplace_back(name.substr(3));

@@ -23,7 +23,7 @@ TEST(StripMix, AGeneratorToneReachesTheMasterTapAtTheFaderLaw)
         auto master = rig.engine.addTap("Master", 2);
         rig.run(50);
 
-        const QString path = test::homeFolder() + QString("/master-%1.wav").arg(volume);
+        const std::string path = (test::homeFolder() + QString("/master-%1.wav").arg(volume)).toStdString();
         ASSERT_TRUE(test::writeWav(path, test::drain(*master)));
         const test::Stereo written = test::readWav(path);
         ASSERT_EQ(written.frames(), 50u * 480u);
@@ -82,8 +82,9 @@ TEST(StripMix, ChannelsOfTheRingReachTheStripAndItsMeters)
         const auto meters = rig.engine.meters("in");
         for (int c = 2; c < std::min(n, 64); ++c)
             EXPECT_FLOAT_EQ(meters->channelPeaks[std::size_t(c)][0].load(), 0.01f * float(c + 1)) << channels << c;
-        if (n <= 64)
+        if (n < 64) {  // the first channel the ring does not have stays at 0
             EXPECT_EQ(meters->channelPeaks[std::size_t(std::max(n, 2))][1].load(), 0.0f) << channels;
+        }
         EXPECT_EQ(in.ring->available(), 0u) << channels;  // every channel was read
     }
 }
