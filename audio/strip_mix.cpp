@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 
 namespace kvn {
 namespace {
@@ -120,69 +121,66 @@ void applyChannelMode(AudioEngine::StripState& s, const InputAudio& audio, float
 }
 
 // Adds source × a gain ramping from `from` to `to` across the block.
-void addRamped(float* to, const float* source, float from, float to_)
+void addRamped(float* sum, const float* source, float from, float to)
 {
     for (int i = 0; i < kBlockFrames; ++i)
-        to[i] += source[i] * (from + (to_ - from) * float(i) / float(kBlockFrames));
+        sum[i] += source[i] * (from + (to - from) * float(i) / float(kBlockFrames));
 }
 
-}  // namespace
-
-// Mix thread: strip `index` of the plan (steps in the order of the chain).
-void AudioEngine::mixStrip(const MixConfig& config, std::size_t index, MixPlan& plan)
+// The ring's block into the strip's channels: every channel of the ring is
+// read, at most 64 go on. Returns the channel count that goes on.
+int readStrip(const MixConfig::Strip& strip, AudioEngine::StripState& s)
 {
-    Impl& d = *impl_;
-    const MixConfig::Strip& strip = config.strips[index];
-    const InputAudio& a = strip.audio;
-    StripState& s = *plan.strips[index].state;
-    StripMeters* meters = strip.meters.get();
-
-    // New settings: delay, equaliser, gate, compressor.
-    if (s.loadedSerial != config.serial) {
-        if (s.delays != plan.strips[index].delays)
-            s.delays = plan.strips[index].delays;  // the plan keeps the old set alive
-        loadChain(s.eq, s.gate, s.compressor, a);
-        s.loadedSerial = config.serial;
-    }
-
-    // Read: every channel of the ring, at most 64 processed.
     const int ringChannels = strip.ring ? strip.ring->channels() : 2;
-    const int channels = std::min(ringChannels, kMaxStripChannels);
-    if (s.readBuffer.size() < std::size_t(ringChannels) * kBlockFrames)
-        s.readBuffer.resize(std::size_t(ringChannels) * kBlockFrames);  // only a state made elsewhere than a plan
     if (!strip.ring)
         std::fill_n(s.readBuffer.begin(), 2 * kBlockFrames, 0.0f);
     else if (strip.live)
         readLiveBlock(*strip.ring, s.buffering, s.readBuffer.data());
     else
         readPlainBlock(*strip.ring, s.readBuffer.data());
+    const int channels = std::min(ringChannels, kMaxStripChannels);
     spreadChannels(s, ringChannels, channels);
+    return channels;
+}
 
+// Input delay, noise suppression, plug-ins, equaliser, gate, compressor and
+// automatic gain on the main pair (metered), then the extra pairs.
+void runChain(AudioEngine::StripState& s, const MixConfig::Strip& strip, std::int64_t serial)
+{
+    const InputAudio& a = strip.audio;
+    StripMeters* meters = strip.meters.get();
+    float* left = s.left.data();
+    float* right = s.right.data();
     if (s.delays)
-        s.delays->lines[0].process(s.left.data(), s.right.data(), kBlockFrames);
+        s.delays->lines[0].process(left, right, kBlockFrames);
     if (meters)
-        updatePeaks(meters->inputPeak, s.left.data(), s.right.data(), kBlockFrames);
-    s.denoiser.process(s.left.data(), s.right.data(), kBlockFrames, std::clamp(a.denoise, 0.0, 100.0) / 100.0,
+        updatePeaks(meters->inputPeak, left, right, kBlockFrames);
+    s.denoiser.process(left, right, kBlockFrames, std::clamp(a.denoise, 0.0, 100.0) / 100.0,
                        std::clamp(a.dereverb, 0.0, 100.0) / 100.0);
     const bool scopes = meters && meters->scopesEnabled.load(std::memory_order_relaxed);
     if (scopes)
-        meters->preScope.push(s.left.data(), s.right.data(), kBlockFrames);
-    runPlugins(strip.plugins, s.left.data(), s.right.data());
-    s.eq.process(s.left.data(), s.right.data(), kBlockFrames);
-    s.gate.process(s.left.data(), s.right.data(), kBlockFrames, meters ? &meters->gateGain : nullptr);
-    s.compressor.process(s.left.data(), s.right.data(), kBlockFrames, meters ? &meters->compressor : nullptr);
+        meters->preScope.push(left, right, kBlockFrames);
+    runPlugins(strip.plugins, left, right);
+    s.eq.process(left, right, kBlockFrames);
+    s.gate.process(left, right, kBlockFrames, meters ? &meters->gateGain : nullptr);
+    s.compressor.process(left, right, kBlockFrames, meters ? &meters->compressor : nullptr);
     if (a.agc)
-        s.agc.process(s.left.data(), s.right.data(), kBlockFrames);
+        s.agc.process(left, right, kBlockFrames);
     if (scopes)
-        meters->postScope.push(s.left.data(), s.right.data(), kBlockFrames);
-    processPairs(s, a, config.serial);
+        meters->postScope.push(left, right, kBlockFrames);
+    processPairs(s, a, serial);
+}
 
-    // Gains, computed in double and applied as float.
+struct ChannelGains {
+    float left, right;
+};
+
+// Input gain, pad, channel trims and channel mixer, computed in double and
+// applied as float: the extra channels take theirs here, left and right
+// theirs with the channel mode. Channel meters read the levels before.
+ChannelGains applyGains(AudioEngine::StripState& s, const InputAudio& a, StripMeters* meters)
+{
     const double g0 = dbGain(std::clamp(std::isfinite(a.gainDb) ? a.gainDb : 0.0, -60.0, 24.0)) * (a.pad20 ? 0.1 : 1.0);
-    const auto gL = float(g0 * dbGain(a.gainChannel1) * channelMixerGain(a.channelMixer, 0));
-    const auto gR = float(g0 * dbGain(a.gainChannel2) * channelMixerGain(a.channelMixer, 1));
-
-    // Channel peaks after the chain and before the gains.
     if (meters) {
         meters->updateChannelPeak(0, s.left.data(), kBlockFrames);
         meters->updateChannelPeak(1, s.right.data(), kBlockFrames);
@@ -191,14 +189,79 @@ void AudioEngine::mixStrip(const MixConfig& config, std::size_t index, MixPlan& 
     }
     for (int j = 0; j < s.extraCount; ++j)
         scaleBy(s.extraChannels[std::size_t(j)].data(), float(g0 * channelMixerGain(a.channelMixer, std::size_t(j + 2))));
+    return {float(g0 * dbGain(a.gainChannel1) * channelMixerGain(a.channelMixer, 0)),
+            float(g0 * dbGain(a.gainChannel2) * channelMixerGain(a.channelMixer, 1))};
+}
+
+// The fader with ducking, and the balance as a factor per side.
+struct Fader {
+    float volume, left, right;
+};
+
+Fader faderOf(const InputAudio& a, const MixControls* controls, const std::string& name)
+{
+    auto volume = float(faderGain(a.volume));
+    if (controls)
+        if (const auto duck = controls->ducks.find(name); duck != controls->ducks.end())
+            volume *= duck->second;
+    const double balance = std::clamp(a.balance, -1.0, 1.0);
+    return {volume, float(balance > 0.0 ? 1.0 - balance : 1.0), float(balance < 0.0 ? 1.0 + balance : 1.0)};
+}
+
+float rampAt(float from, float to, std::size_t i)
+{
+    return from + (to - from) * float(i) / float(kBlockFrames);
+}
+
+// The post-fader pair, fader and balance ramped from the last block's.
+void postFader(AudioEngine::StripState& s, const Fader& f)
+{
+    for (std::size_t i = 0; i < kBlockFrames; ++i) {
+        const float volume = rampAt(s.prevVolume, f.volume, i);
+        s.postLeft[i] = rampAt(s.prevBalanceL, f.left, i) * volume * s.left[i];
+        s.postRight[i] = rampAt(s.prevBalanceR, f.right, i) * volume * s.right[i];
+    }
+}
+
+// A matrix pair through the fader ramp and the (unramped) balance.
+void matrixThroughFader(const AudioEngine::StripState& s, std::size_t pair, const Fader& f, AudioBlock& left,
+                        AudioBlock& right)
+{
+    for (std::size_t i = 0; i < kBlockFrames; ++i) {
+        const float volume = rampAt(s.prevVolume, f.volume, i);
+        left[i] = s.matrixOut[2 * pair][i] * volume * f.left;
+        right[i] = s.matrixOut[2 * pair + 1][i] * volume * f.right;
+    }
+}
+
+}  // namespace
+
+// Mix thread: strip `index` of the plan, from its ring into the buses, the
+// headphones mix and the listen bus.
+void AudioEngine::mixStrip(const MixConfig& config, std::size_t index, MixPlan& plan)
+{
+    Impl& d = *impl_;
+    const MixConfig::Strip& strip = config.strips[index];
+    const InputAudio& a = strip.audio;
+    StripState& s = *plan.strips[index].state;
+    const MixControls* controls = d.heldControls.get();
+
+    if (s.loadedSerial != config.serial) {
+        if (s.delays != plan.strips[index].delays)
+            s.delays = plan.strips[index].delays;  // the plan keeps the old set alive
+        loadChain(s.eq, s.gate, s.compressor, a);
+        s.loadedSerial = config.serial;
+    }
+    const int channels = readStrip(strip, s);
+    runChain(s, strip, config.serial);
+    const ChannelGains gains = applyGains(s, a, strip.meters.get());
 
     // Channel listen: one input channel on both sides of the listen bus.
-    const MixControls* controls = d.heldControls.get();
     if (controls && controls->listenChannel >= 0 && controls->listenName == strip.name
         && controls->listenChannel < std::max(channels, 2)) {
         const int L = controls->listenChannel;
         const float* source = L >= 2 ? s.extraChannels[std::size_t(L - 2)].data() : L == 0 ? s.left.data() : s.right.data();
-        const float gain = L >= 2 ? 1.0f : L == 0 ? gL : gR;
+        const float gain = L >= 2 ? 1.0f : L == 0 ? gains.left : gains.right;
         for (std::size_t i = 0; i < kBlockFrames; ++i) {
             d.listenLeft[i] += source[i] * gain;
             d.listenRight[i] += source[i] * gain;
@@ -206,37 +269,21 @@ void AudioEngine::mixStrip(const MixConfig& config, std::size_t index, MixPlan& 
         d.listenActive = true;
     }
 
-    applyChannelMode(s, a, gL, gR);
+    applyChannelMode(s, a, gains.left, gains.right);
     s.matrixActive = a.matrix.size() > 1;
     if (s.matrixActive)
         runMatrix(s, a.matrix, channels);
 
-    // Fader, ducking, balance and mute.
-    float v = float(faderGain(a.volume));
-    if (controls)
-        if (const auto duck = controls->ducks.find(strip.name); duck != controls->ducks.end())
-            v *= duck->second;
-    const double balance = std::clamp(a.balance, -1.0, 1.0);
-    const auto bL = float(balance > 0.0 ? 1.0 - balance : 1.0);
-    const auto bR = float(balance < 0.0 ? 1.0 + balance : 1.0);
-    const float m = a.muted ? 0.0f : 1.0f;
+    const Fader fader = faderOf(a, controls, strip.name);
     const bool preFaderListen = a.solo && (a.soloPfl || config.soloIsPfl);
     if (preFaderListen) {
         addInto(d.listenLeft.data(), s.left.data());
         addInto(d.listenRight.data(), s.right.data());
         d.listenActive = true;
     }
-
-    // Post-fader, ramped from the last block's values; mute acts through the
-    // sends only.
-    for (std::size_t i = 0; i < kBlockFrames; ++i) {
-        const float t = float(i) / float(kBlockFrames);
-        const float volume = s.prevVolume + (v - s.prevVolume) * t;
-        s.postLeft[i] = (s.prevBalanceL + (bL - s.prevBalanceL) * t) * volume * s.left[i];
-        s.postRight[i] = (s.prevBalanceR + (bR - s.prevBalanceR) * t) * volume * s.right[i];
-    }
-    if (meters)
-        updatePeaks(meters->outputPeak, s.postLeft.data(), s.postRight.data(), kBlockFrames);
+    postFader(s, fader);  // mute acts through the sends only
+    if (strip.meters)
+        updatePeaks(strip.meters->outputPeak, s.postLeft.data(), s.postRight.data(), kBlockFrames);
     if (a.solo && !preFaderListen) {
         addInto(d.listenLeft.data(), s.postLeft.data());
         addInto(d.listenRight.data(), s.postRight.data());
@@ -247,7 +294,9 @@ void AudioEngine::mixStrip(const MixConfig& config, std::size_t index, MixPlan& 
     if (!a.headphones || h < 0.999f)
         d.headphonesCustom = true;
 
-    // Sends to the master and the used buses, ramped from the last block's.
+    // Sends to the master and the used buses, ramped from the last block's;
+    // the master's send also feeds the headphones mix.
+    const float m = a.muted ? 0.0f : 1.0f;
     for (int k = 0; k < MixConfig::kBuses; ++k) {
         const char letter = busLetter(k);
         const bool routed = busFlag(a.buses, letter) && (k == 0 || config.buses[std::size_t(k)].used);
@@ -256,26 +305,17 @@ void AudioEngine::mixStrip(const MixConfig& config, std::size_t index, MixPlan& 
             const auto level = a.busVolume.find(std::string(1, letter));
             send = level == a.busVolume.end() ? m : m * float(faderGain(level->second));
         }
-        const float prev = s.prevSend[std::size_t(k)];
-        s.prevSend[std::size_t(k)] = s.send[std::size_t(k)] = send;
+        const float prev = std::exchange(s.prevSend[std::size_t(k)], send);
+        s.send[std::size_t(k)] = send;
         if (prev == 0.0f && send == 0.0f)
             continue;
 
         const float* srcLeft = s.postLeft.data();
         const float* srcRight = s.postRight.data();
         if (s.matrixActive) {
-            // The matrix pair of this bus through the fader ramp and the balance.
-            const std::size_t pair = k == 0 ? 0 : std::size_t(k + 1);
-            AudioBlock& left = d.scratchLeft;
-            AudioBlock& right = d.scratchRight;
-            for (std::size_t i = 0; i < kBlockFrames; ++i) {
-                const float t = float(i) / float(kBlockFrames);
-                const float volume = s.prevVolume + (v - s.prevVolume) * t;
-                left[i] = s.matrixOut[2 * pair][i] * volume * bL;
-                right[i] = s.matrixOut[2 * pair + 1][i] * volume * bR;
-            }
-            srcLeft = left.data();
-            srcRight = right.data();
+            matrixThroughFader(s, k == 0 ? 0 : std::size_t(k + 1), fader, d.scratchLeft, d.scratchRight);
+            srcLeft = d.scratchLeft.data();
+            srcRight = d.scratchRight.data();
         }
         BusState& bus = d.buses[std::size_t(k)];
         addRamped(bus.rawLeft.data(), srcLeft, prev, send);
@@ -286,9 +326,9 @@ void AudioEngine::mixStrip(const MixConfig& config, std::size_t index, MixPlan& 
         }
     }
 
-    s.prevVolume = s.volume = v;
-    s.prevBalanceL = bL;
-    s.prevBalanceR = bR;
+    s.prevVolume = s.volume = fader.volume;
+    s.prevBalanceL = fader.left;
+    s.prevBalanceR = fader.right;
     s.prevHeadphones = s.headphones = h;
 }
 

@@ -33,14 +33,12 @@ struct FakeDevice : AudioDeviceOut {
     {
         blocks += 1;
         lastCount = count;
-        lastLeft = frames[2 * (count - 1)];
     }
 
     std::string name;
     std::vector<std::string>* closed;
     std::atomic<int> blocks{0};
-    int lastCount = 0;
-    float lastLeft = 0.0f;
+    std::atomic<int> lastCount{0};
     inline static std::thread::id closedOn;
 };
 
