@@ -157,9 +157,11 @@ TEST_F(LocalItemsTest, OpeningAPresetBringsItsLocalItems)
     EXPECT_EQ(idsOf(store.settings.scripts), (std::vector<std::string>{"g1", "g2", "*"}));
     openWithExt({{"localScripts", "not a list"}});
     EXPECT_EQ(idsOf(store.settings.scripts), (std::vector<std::string>{"g1", "g2"}));
-    store.patchSettings([](AppSettings& s) { s.scripts.push_back(script("l", true)); });
-    openWithExt(5);  // an `ext` that is no object carries no local items
-    EXPECT_EQ(idsOf(store.settings.scripts), (std::vector<std::string>{"g1", "g2"}));
+    for (const Json& notObject : {Json(), Json(5), Json::array({Json{{"localScripts", {{{"id", "x"}}}}}})}) {
+        store.patchSettings([](AppSettings& s) { s.scripts.push_back(script("l", true)); });
+        openWithExt(notObject);  // an `ext` that is no object carries no local items
+        EXPECT_EQ(idsOf(store.settings.scripts), (std::vector<std::string>{"g1", "g2"})) << notObject.dump();
+    }
     presets.newPreset();
     EXPECT_EQ(idsOf(store.settings.scripts), (std::vector<std::string>{"g1", "g2"}));
 }
