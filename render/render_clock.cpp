@@ -20,11 +20,11 @@ public:
                   std::optional<std::int64_t> deadline, const std::function<bool()>& idle) override
     {
         if (!deadline) {
-            wake.wait(lock, idle);
+            wake.wait(lock, [&] { return !idle(); });
             return false;
         }
         const Steady::time_point until{std::chrono::nanoseconds(*deadline)};
-        return wake.wait_until(lock, until, [&] { return !idle(); }) == false;
+        return !wake.wait_until(lock, until, [&] { return !idle(); });
     }
 
     void sleepFor(std::int64_t ns) override { std::this_thread::sleep_for(std::chrono::nanoseconds(ns)); }

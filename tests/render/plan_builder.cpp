@@ -22,6 +22,20 @@ PlanBuilder& PlanBuilder::input(const TestInput& in)
     return *this;
 }
 
+PlanBuilder& PlanBuilder::aspect(const std::string& aspect)
+{
+    state_.aspect = aspect;
+    return *this;
+}
+
+PlanBuilder& PlanBuilder::picture(const std::string& key, std::shared_ptr<const VideoFrame> picture)
+{
+    FeedSnapshot& feed = state_.feeds[key];
+    feed.picture = std::move(picture);
+    ++feed.counter;
+    return *this;
+}
+
 InputState& PlanBuilder::last() { return state_.inputs.back(); }
 
 PlanBuilder& PlanBuilder::showsView(const std::string& key, const ViewKind& view)

@@ -19,9 +19,12 @@ struct TestInput {
 class PlanBuilder {
 public:
     PlanBuilder& frameRate(double rate);
+    PlanBuilder& aspect(const std::string& aspect);
     PlanBuilder& input(const TestInput& input);
     // The last input added, to change its settings.
     InputState& last();
+    // A new picture for the input (its feed counter rises).
+    PlanBuilder& picture(const std::string& key, std::shared_ptr<const VideoFrame> picture);
     // The input shows an engine view beneath its picture.
     PlanBuilder& showsView(const std::string& key, const ViewKind& view);
 
