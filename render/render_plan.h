@@ -23,10 +23,10 @@ struct VideoFrame;
 // An input's picture as the tick found it. The render thread may take a
 // newer one from the feed (queued pictures, flywheel frames).
 struct FeedSnapshot {
-    std::shared_ptr<const VideoFrame> picture;  // may be empty
+    std::shared_ptr<const VideoFrame> picture{};  // may be empty
     std::uint64_t counter = 0;                  // the feed's delivery count: the picture's identity
     bool paused = false;                        // the source is paused
-    std::shared_ptr<FrameFeed> feed;            // may be empty
+    std::shared_ptr<FrameFeed> feed{};            // may be empty
     double measuredRate = 0;                    // pictures a second; 0 while not steady
 };
 

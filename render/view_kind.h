@@ -18,7 +18,7 @@ enum ViewKindNumber : int {
 
 struct ViewKind {
     int kind = ViewOutput;  // any other kind than the above yields no picture
-    std::string name;
+    std::string name{};
     int number = 0;
     int blackLevel = 0;    // above 0, or a white level below 255, draws through output levels
     int whiteLevel = 255;

@@ -12,6 +12,8 @@ namespace {
 
 const ViewKind kCaptured{};
 
+}  // namespace
+
 class CaptureRules : public CompositorOnDouble {
 protected:
     CaptureRules() { scene.input({.key = "cam"}); }
@@ -36,8 +38,6 @@ protected:
         return ages;
     }
 };
-
-}  // namespace
 
 TEST_F(CaptureRules, SizesAreMadeEvenAndAtLeastTwo)
 {

@@ -30,6 +30,8 @@ std::shared_ptr<VideoFrame> grey(int level)
     return flat(l, l, l);
 }
 
+}  // namespace
+
 class FramePictures : public GpuTest {
 protected:
     void SetUp() override
@@ -51,8 +53,6 @@ protected:
     Compositor compositor;
     PlanBuilder scene;
 };
-
-}  // namespace
 
 TEST_F(FramePictures, AnNv12CaptureOfWhiteIsVideoRangeWhite)
 {

@@ -12,7 +12,7 @@ namespace kvn::test {
 struct TestInput {
     std::string key;
     std::string type = "Colour";
-    std::shared_ptr<const VideoFrame> picture;  // none: the input has no picture
+    std::shared_ptr<const VideoFrame> picture{};  // none: the input has no picture
     std::uint64_t counter = 1;
 };
 

@@ -11,6 +11,10 @@ namespace {
 
 constexpr std::int64_t T0 = SimulatedClock::kStart;
 
+using Frames = std::vector<std::pair<double, int>>;
+
+}  // namespace
+
 class RenderPacing : public CompositorOnDouble {
 protected:
     RenderPacing() { scene.frameRate(25).input({.key = "cam"}); }  // a period of 40 ms
@@ -33,10 +37,6 @@ protected:
         return out;
     }
 };
-
-using Frames = std::vector<std::pair<double, int>>;
-
-}  // namespace
 
 TEST_F(RenderPacing, TheFirstPlanRendersAtOnceAndFlywheelFramesFollowWithoutNewPlans)
 {

@@ -10,6 +10,8 @@ namespace kvn::test {
 
 namespace {
 
+}  // namespace
+
 class RenderTasks : public CompositorOnDouble {
 protected:
     RenderTasks() { scene.frameRate(25).input({.key = "cam", .picture = picture()}); }
@@ -36,8 +38,6 @@ protected:
         return sizes;
     }
 };
-
-}  // namespace
 
 TEST_F(RenderTasks, RunSyncInsideAHookOrATaskRunsAtOnce)
 {
