@@ -166,6 +166,9 @@ public:
     Target& tempTarget();
     // The size an input's picture of w x h takes on the production canvas.
     std::array<int, 2> fitSize(int width, int height, const std::string& aspect) const;
+    // Flywheel frames: running transitions moved on by the time that passed
+    // (those moved by hand, rate 0, stay).
+    static void advanceTransitions(RenderPlan& plan, double elapsedMs);
     // The mix into the target: the programme input over opaque black.
     void drawMix(Target& target, const MixPlan& mix, std::optional<std::uint32_t> channels = std::nullopt);
 

@@ -207,6 +207,11 @@ void Compositor::advancePlan(RenderPlan& plan, double elapsedMs)
     if (!plan.frameState)
         return;
     plan.frameState = refreshedState(*plan.frameState);
+    advanceTransitions(plan, elapsedMs);
+}
+
+void Compositor::advanceTransitions(RenderPlan& plan, double elapsedMs)
+{
     const auto advance = [elapsedMs](std::optional<TransitionPlan>& transition) {
         if (transition && transition->rate > 0)
             transition->position = std::min(transition->position + transition->rate * elapsedMs, 1.0);
