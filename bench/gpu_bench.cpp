@@ -44,7 +44,8 @@ void BM_UploadConvertNv12_1080p(benchmark::State& state)
     std::uint64_t counter = 0;
     for (auto _ : state) {
         ++counter;
-        benchmark::DoNotOptimize(compositor.uploadPicture("cam", {pictures[counter % 2], counter, false}, false));
+        const kvn::Compositor::PictureEntry entry{.picture = pictures[counter % 2], .counter = counter};
+        benchmark::DoNotOptimize(compositor.uploadPicture("cam", entry, false));
         Gpu::instance()->submit(true);
     }
 }
@@ -57,7 +58,7 @@ void BM_HundredBlitsPerSubmit(benchmark::State& state)
     kvn::Compositor compositor;
     kvn::CompositorTarget target;
     Gpu::makeTarget(target, 1920, 1080, kvn::TexRgba8);
-    kvn::Compositor::PictureEntry entry{nv12Picture(1920, 1080, 120), 1, false};
+    kvn::Compositor::PictureEntry entry{.picture = nv12Picture(1920, 1080, 120), .counter = 1};
     kvn::GpuTex* source = compositor.uploadPicture("src", entry, false);
     gpu.submit(true);
     for (auto _ : state) {

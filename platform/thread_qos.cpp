@@ -17,6 +17,7 @@ namespace kvn {
 namespace {
 constexpr int kWorkerNice = -2;  // "above normal"
 constexpr int kAudioNice = -11;  // fallback when real-time scheduling is refused
+constexpr int kTimeCriticalNice = -5;  // mild: the render thread must not starve a 2-core machine
 
 void setNice(int nice)
 {
@@ -40,6 +41,9 @@ void setThreadQos(int threadClass)
     switch (threadClass) {
     case ThreadGui:
         setNice(0);
+        break;
+    case ThreadTimeCritical:
+        setNice(kTimeCriticalNice);
         break;
     case ThreadAudio:
         if (!joinRealtime())

@@ -8,6 +8,7 @@ enum ThreadClass : int {
     ThreadWorker = 0,  // raised slightly above normal
     ThreadAudio = 1,   // real-time (SCHED_FIFO) where allowed, else a strong nice
     ThreadGui = 2,     // normal
+    ThreadTimeCritical = 3,  // above workers without real-time scheduling (the render thread)
 };
 
 // Puts the calling thread into a scheduling class. Failures are ignored.

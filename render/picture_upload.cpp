@@ -9,12 +9,6 @@
 
 namespace kvn {
 
-Compositor::UploadSlot::~UploadSlot()
-{
-    for (GpuTex*& plane : planes)
-        releaseTexture(plane);
-}
-
 namespace {
 
 // Fills the slot's planes from the picture; false leaves the frame without a texture.

@@ -30,7 +30,8 @@ protected:
     // Uploads the picture as a new input and reads the converted picture back.
     QByteArray convert(const std::shared_ptr<VideoFrame>& picture, bool premultiplied = false)
     {
-        GpuTex* tex = compositor.uploadPicture("in" + std::to_string(++inputs), {picture, 1, false}, premultiplied);
+        const std::string key = "in" + std::to_string(++inputs);
+        GpuTex* tex = compositor.uploadPicture(key, {.picture = picture, .counter = 1}, premultiplied);
         return tex ? read(tex) : QByteArray();
     }
 
@@ -188,24 +189,24 @@ TEST_F(PictureUploadTest, ConvertsOnlyWhenThePictureChanged)
 {
     auto white = yuvPicture(Nv12, 4, 4, kWhite);
     auto black = yuvPicture(Nv12, 4, 4, kBlack);
-    GpuTex* first = compositor.uploadPicture("cam", {white, 7, false}, false);
+    GpuTex* first = compositor.uploadPicture("cam", {.picture = white, .counter = 7}, false);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(pixelAt(read(first), 4, 0, 0).r, 255);
 
-    EXPECT_EQ(compositor.uploadPicture("cam", {black, 7, false}, false), first);
+    EXPECT_EQ(compositor.uploadPicture("cam", {.picture = black, .counter = 7}, false), first);
     EXPECT_EQ(pixelAt(read(first), 4, 0, 0).r, 255) << "same feed counter: not converted again";
 
-    EXPECT_EQ(compositor.uploadPicture("cam", {black, 8, true}, false), first);
+    EXPECT_EQ(compositor.uploadPicture("cam", {.picture = black, .counter = 8, .paused = true}, false), first);
     EXPECT_EQ(pixelAt(read(first), 4, 0, 0).r, 255) << "a paused input keeps its picture";
 
-    EXPECT_EQ(compositor.uploadPicture("cam", {black, 8, false}, false), first);
+    EXPECT_EQ(compositor.uploadPicture("cam", {.picture = black, .counter = 8}, false), first);
     EXPECT_EQ(pixelAt(read(first), 4, 0, 0).r, 0) << "a new picture is converted into the same target";
 
     compositor.convertYuvRange = false;
-    compositor.uploadPicture("cam", {black, 8, false}, false);
+    compositor.uploadPicture("cam", {.picture = black, .counter = 8}, false);
     EXPECT_EQ(pixelAt(read(first), 4, 0, 0).r, 16) << "a change of the range setting converts again";
 
-    GpuTex* bigger = compositor.uploadPicture("cam", {yuvPicture(Nv12, 6, 4, kWhite), 9, false}, false);
+    GpuTex* bigger = compositor.uploadPicture("cam", {.picture = yuvPicture(Nv12, 6, 4, kWhite), .counter = 9}, false);
     ASSERT_NE(bigger, nullptr);
     EXPECT_EQ(bigger->width, 6);
     EXPECT_EQ(read(bigger).size(), 6 * 4 * 4);
@@ -213,15 +214,16 @@ TEST_F(PictureUploadTest, ConvertsOnlyWhenThePictureChanged)
 
 TEST_F(PictureUploadTest, PicturesWithoutASizeGiveNoTexture)
 {
-    EXPECT_EQ(compositor.uploadPicture("none", {nullptr, 1, false}, false), nullptr);
+    EXPECT_EQ(compositor.uploadPicture("none", {.picture = nullptr, .counter = 1}, false), nullptr);
     auto empty = yuvPicture(Nv12, 4, 4, kWhite);
     empty->width = 0;
-    EXPECT_EQ(compositor.uploadPicture("zero", {empty, 1, false}, false), nullptr);
+    EXPECT_EQ(compositor.uploadPicture("zero", {.picture = empty, .counter = 1}, false), nullptr);
     auto negative = bytesPicture(Rgba, 2, 2, {1, 2, 3, 4});
     negative->height = -2;
-    EXPECT_EQ(compositor.uploadPicture("negative", {negative, 1, false}, false), nullptr);
+    EXPECT_EQ(compositor.uploadPicture("negative", {.picture = negative, .counter = 1}, false), nullptr);
     auto huge = bytesPicture(Rgba, gpu().maxTextureSize() + 2, 1, {1, 2, 3, 4});
-    EXPECT_EQ(compositor.uploadPicture("huge", {huge, 1, false}, false), nullptr) << "beyond the device's limit";
+    EXPECT_EQ(compositor.uploadPicture("huge", {.picture = huge, .counter = 1}, false), nullptr)
+        << "beyond the device's limit";
 }
 
 TEST_F(PictureUploadTest, DeviceMemoryPicturesNeedCudaAndOtherwiseDrawNothing)
@@ -230,11 +232,11 @@ TEST_F(PictureUploadTest, DeviceMemoryPicturesNeedCudaAndOtherwiseDrawNothing)
     auto picture = yuvPicture(Nv12, 4, 4, kWhite);
     int context = 0;
     picture->cudaContext = &context;
-    EXPECT_EQ(compositor.uploadPicture("nvdec", {picture, 1, false}, false), nullptr);
+    EXPECT_EQ(compositor.uploadPicture("nvdec", {.picture = picture, .counter = 1}, false), nullptr);
     // A native picture handle on a device without CUDA surfaces uploads from its planes.
     auto handle = yuvPicture(Nv12, 4, 4, kWhite);
     handle->pixelBuffer = &context;
-    GpuTex* tex = compositor.uploadPicture("native", {handle, 1, false}, false);
+    GpuTex* tex = compositor.uploadPicture("native", {.picture = handle, .counter = 1}, false);
     ASSERT_NE(tex, nullptr);
     EXPECT_EQ(pixelAt(read(tex), 4, 0, 0).r, 255);
 }

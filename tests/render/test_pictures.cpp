@@ -105,11 +105,17 @@ std::shared_ptr<VideoFrame> yuvPicture(int format, int w, int h, const YuvaAt& a
 
 std::shared_ptr<VideoFrame> bytesPicture(int format, int w, int h, std::array<std::uint8_t, 4> bytes)
 {
+    return bytesPicture(format, w, h, [bytes](int, int) { return bytes; });
+}
+
+std::shared_ptr<VideoFrame> bytesPicture(int format, int w, int h, const BytesAt& at)
+{
     auto storage = std::make_shared<Storage>();
     auto& p0 = storage->planes[0];
     p0.resize(std::size_t(w * h * 4));
-    for (std::size_t i = 0; i < p0.size(); ++i)
-        p0[i] = bytes[i % 4];
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            std::copy_n(at(x, y).begin(), 4, p0.begin() + (y * w + x) * 4);
     auto frame = std::make_shared<VideoFrame>();
     frame->format = format;
     frame->width = w;

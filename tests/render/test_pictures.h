@@ -25,6 +25,10 @@ inline std::shared_ptr<VideoFrame> yuvPicture(int format, int width, int height,
     return yuvPicture(format, width, height, [colour](int, int) { return colour; }, bitDepth, msbAligned);
 }
 
+// A four-bytes-a-pixel picture with the bytes `at` gives each pixel (top row first).
+using BytesAt = std::function<std::array<std::uint8_t, 4>(int x, int y)>;
+std::shared_ptr<VideoFrame> bytesPicture(int format, int width, int height, const BytesAt& at);
+
 // A four-bytes-a-pixel picture with the given bytes at every pixel.
 std::shared_ptr<VideoFrame> bytesPicture(int format, int width, int height, std::array<std::uint8_t, 4> bytes);
 

@@ -1,0 +1,60 @@
+#pragma once
+// The rings of one named capture: finished read-backs and GPU frames,
+// shared between the capture entry, the render thread's pending read-backs
+// and consumers waiting for a picture.
+#include "render/target.h"
+#include "render/view_kind.h"
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace kvn {
+
+struct CaptureBuf {
+    static constexpr std::size_t kMaxReady = 4;
+    static constexpr std::size_t kMaxGpuFrames = 4;
+    static constexpr std::size_t kMaxPooled = 4;
+
+    struct Ready {
+        std::int64_t frame = 0;
+        std::vector<std::uint8_t> pixels;
+    };
+    struct GpuFrame {
+        std::int64_t frame = 0;
+        std::shared_ptr<void> surface;
+    };
+
+    std::mutex mutex;  // guards everything below
+    std::condition_variable cond;  // woken whenever a picture is stored
+    std::deque<Ready> ready;       // oldest first
+    std::vector<std::uint8_t> luma;  // an NV12 read-back's luma until its chroma arrives
+    std::vector<std::vector<std::uint8_t>> pool;
+    std::deque<GpuFrame> gpuFrames;  // oldest first
+
+    // Mutex held: makes room (at most kMaxReady stay) and appends an entry
+    // for `frame` whose pixels reuse a pooled buffer.
+    std::vector<std::uint8_t>& push(std::int64_t frame);
+    // Mutex held: keeps a buffer for reuse (empty ones and a full pool are let go).
+    void recycle(std::vector<std::uint8_t>&& buffer);
+};
+
+// One entry of the capture map.
+struct Capture {
+    CompositorTarget target0;
+    CompositorTarget target1;  // NV12 chroma only
+    int width = 0;
+    int height = 0;
+    int format = 0;
+    ViewKind view;
+    std::shared_ptr<CaptureBuf> buffer = std::make_shared<CaptureBuf>();
+    std::int64_t lastPolled = -1;
+    std::int64_t lastTaken = -1;
+    bool gpuMode = false;
+    bool changed = false;  // the next recording releases the targets first
+};
+
+}  // namespace kvn

@@ -1,0 +1,127 @@
+// One frame: a render plan drawn into the mix, preview and view targets,
+// captures recorded, copies refreshed and the GPU work submitted.
+#include "render/compositor.h"
+#include "render/render_clock.h"
+#include "render/render_switches.h"
+
+#include <QtGlobal>
+
+namespace kvn {
+
+namespace {
+
+constexpr std::array<float, 4> kTransparent = {0, 0, 0, 0};
+constexpr std::array<float, 4> kOpaqueBlack = {0, 0, 0, 1};
+
+}  // namespace
+
+// Render thread.
+void Compositor::renderPlan(const RenderPlan& plan)
+{
+    renderStart_ = clock_.now();
+    if (const int stall = testStall_.exchange(0); stall > 0)
+        clock_.sleepFor(std::int64_t(stall) * 1'000'000);
+    currentFrame_ = std::int64_t(plan.frameSequence);
+    frameState_ = plan.frameState;
+    if (frameState_) {
+        frameRate_ = frameState_->frameRate;
+        aspect_ = frameState_->aspect;
+        deintCamera_ = frameState_->deintCamera;
+        deintVideo_ = frameState_->deintVideo;
+        convertYuvRange = frameState_->convertYuvRange;
+    }
+    refreshFeeds();
+    frameDrops_ = countRendererDrops();
+    tempCursor_ = 0;
+    Gpu* gpu = Gpu::instance();
+    if (!gpu)
+        return;
+
+    for (const MixEntry& mix : plan.mixes) {
+        Target& out = mixOutputs_[mix.mixKey];
+        if (!out.texture)
+            Gpu::makeTarget(out, productionWidth, productionHeight, TexRgba8);
+        drawMix(out, mix.plan);
+        out.frame = currentFrame_;
+        Target& preview = mixPreviews_[mix.mixKey];
+        if (!preview.texture)
+            Gpu::makeTarget(preview, productionWidth, productionHeight, TexRgba8);
+        GpuTex* shown = inputView(mix.previewInput, 0);
+        Gpu::beginTargetPass(preview, true, kOpaqueBlack);
+        if (shown)
+            blitOver(shown, pixelTransform(0, 0, productionWidth, productionHeight, -1, -1));
+        preview.frame = currentFrame_;
+    }
+
+    drawMix(output_, plan.main);
+    output_.frame = currentFrame_;
+    mainMix_ = plan.main;
+
+    if (plan.previewOverlays.empty()) {
+        GpuTex* shown = inputView(plan.previewInput, 0);
+        Gpu::beginTargetPass(preview_, true, kOpaqueBlack);
+        if (shown)
+            blitOver(shown, pixelTransform(0, 0, productionWidth, productionHeight, -1, -1));
+    } else {
+        MixPlan previewMix;
+        previewMix.programme = plan.previewInput;
+        previewMix.overlays = plan.previewOverlays;
+        drawMix(preview_, previewMix);
+    }
+    preview_.frame = currentFrame_;
+
+    for (const std::string& key : plan.inputViews)
+        inputView(key, 0);
+    for (const int mask : plan.maskedOutputs)
+        renderView(ViewKind{ViewOverlaySubset, {}, mask});
+    trace("views recorded", renderStart_);
+
+    recordCaptures();
+    releaseRetired();
+
+    const Transform whole = pixelTransform(0, 0, productionWidth, productionHeight, -1, -1);
+    for (auto [copy, source] : {std::pair{&outputCopy_, &output_}, std::pair{&previewCopy_, &preview_}}) {
+        Gpu::beginTargetPass(*copy, true, kTransparent);
+        blit(source->texture, whole, BlitParams{});
+        copy->frame = currentFrame_;
+    }
+    trace("captures, copies, screens recorded", renderStart_);
+
+    gpu->submit(false);
+    trace("submitted", renderStart_);
+    lastRenderMs_.store(double(clock_.now() - renderStart_) / 1e6);
+}
+
+void Compositor::drawMix(Target& target, const MixPlan& mix, std::optional<std::uint32_t> channels)
+{
+    GpuTex* programme = inputView(mix.programme, 0);
+    Gpu::beginTargetPass(target, true, kOpaqueBlack);
+    if (programme)
+        blitOver(programme, pixelTransform(0, 0, productionWidth, productionHeight, -1, -1));
+}
+
+Compositor::Target& Compositor::tempTarget()
+{
+    if (tempCursor_ == temps_.size()) {
+        temps_.emplace_back();
+        Gpu::makeTarget(temps_.back(), productionWidth, productionHeight, TexRgba8);
+    }
+    return temps_[tempCursor_++];
+}
+
+void Compositor::releaseRetired()
+{
+    std::lock_guard lock(monitorMutex_);
+    std::erase_if(retired_, [this](const Retired& r) { return r.frame <= currentFrame_; });
+}
+
+void Compositor::trace(const char* label, std::int64_t start)
+{
+    if (!renderTraceOn())
+        return;
+    const auto ms = (clock_.now() - start) / 1'000'000;
+    if (ms > 60)
+        qInfo("render trace: %s at %lld ms", label, static_cast<long long>(ms));
+}
+
+}  // namespace kvn

@@ -1,0 +1,240 @@
+// Inputs as the mixes show them: their view targets drawn once a frame,
+// the clean and source variants, frame delays and the fit of a picture on
+// the production canvas. Render thread.
+#include "render/compositor.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kvn {
+
+namespace {
+
+constexpr int kMaxDepth = 6;
+constexpr int kMaxFrameDelay = 60;
+constexpr std::array<float, 4> kClear = {0, 0, 0, 0};
+
+bool identity(const Position& p)
+{
+    return p.zoom == 1 && p.zoomX == 1 && p.zoomY == 1 && p.panX == 0 && p.panY == 0 && p.rotate == 0
+           && p.rotateX == 0 && p.rotateY == 0 && p.cropX1 == 0 && p.cropY1 == 0 && p.cropX2 == 1 && p.cropY2 == 1;
+}
+
+// A Mix input with nothing applied to it shows its mix target as it is.
+bool plainMix(const InputState& in)
+{
+    const bool layered =
+        std::any_of(in.layers.begin(), in.layers.end(), [](const LayerState& l) { return l.input.has_value(); });
+    const bool effected =
+        std::any_of(in.effects.begin(), in.effects.end(), [](const EffectState& e) { return e.enabled; });
+    return !layered && !effected && !in.colourKey.enabled && in.colourKey.lumaKey == 0 && !in.colourKey.keyFillInput
+           && in.mask.shape == "None" && identity(in.positionMain);
+}
+
+const std::string& mixKeyOf(const InputState& in) { return in.virtualOf.empty() ? in.key : in.virtualOf; }
+
+// The input without its main position's zoom and pan.
+InputState cleanCopy(const InputState& in)
+{
+    InputState copy = in;
+    copy.positionMain.zoom = copy.positionMain.zoomX = copy.positionMain.zoomY = 1;
+    copy.positionMain.panX = copy.positionMain.panY = 0;
+    return copy;
+}
+
+// The input's source picture as it arrives: nothing of its picture settings applied.
+InputState sourceCopy(const InputState& in)
+{
+    InputState copy = in;
+    copy.positionMain = Position{};
+    copy.colourCorrection.on = false;
+    copy.colourKey = ColourKey{};
+    copy.mask = MaskState{};
+    copy.effects.clear();
+    copy.layers.clear();
+    copy.flattenLayers = false;
+    copy.colourAdjust.alpha = 255;
+    return copy;
+}
+
+double aspectOf(const std::string& text, double otherwise)
+{
+    if (text == "Normal")
+        return 4.0 / 3.0;
+    if (text == "Widescreen")
+        return 16.0 / 9.0;
+    return otherwise;
+}
+
+}  // namespace
+
+std::array<int, 2> Compositor::fitSize(int width, int height, const std::string& aspect) const
+{
+    const double canvas = double(productionWidth) / std::max(productionHeight, 1);
+    if (aspect == "Anamorphic")
+        return {productionWidth, productionHeight};
+    const double a = aspectOf(aspect, double(width) / std::max(height, 1));
+    const double o = aspectOf(aspect_, canvas);
+    if (a > o)
+        return {productionWidth, int(std::lround(o * productionHeight / a))};
+    return {int(std::lround(productionWidth * a / o)), productionHeight};
+}
+
+const Compositor::PictureEntry* Compositor::pictureFor(const std::string& key) const
+{
+    if (const auto it = renderTimePictures_.find(key); it != renderTimePictures_.end())
+        return &it->second;
+    if (!frameState_)
+        return nullptr;
+    const auto it = frameState_->feeds.find(key);
+    return it != frameState_->feeds.end() ? &it->second : nullptr;
+}
+
+GpuTex* Compositor::inputView(const std::string& key, int depth)
+{
+    if (key.empty() || !frameState_)
+        return nullptr;
+    const InputState* in = frameState_->find(key);
+    if (!in)
+        return nullptr;
+    if (in->type == "Output")
+        return outputCopy_.texture;
+    if (in->type == "Preview")
+        return previewCopy_.texture;
+    if (in->type == "Mix" && plainMix(*in))
+        if (const auto it = mixOutputs_.find(mixKeyOf(*in)); it != mixOutputs_.end() && it->second.texture)
+            return it->second.texture;
+
+    ViewSlot& slot = inputViews_[in->key];
+    if (slot.target.texture && slot.target.frame == currentFrame_)
+        return slot.delayed ? slot.delayed : slot.target.texture;
+    if (drawing_.count(in->key) || depth > kMaxDepth)
+        return slot.target.texture;  // a cycle: the picture as it stands, from the frame before
+
+    drawing_.insert(in->key);
+    if (!slot.target.texture)
+        Gpu::makeTarget(slot.target, productionWidth, productionHeight, TexRgba8);
+    slot.target.frame = currentFrame_;
+    drawInput(slot.target, *in, in->key, depth, nullptr);
+    drawing_.erase(in->key);
+    slot.delayed = in->frameDelay > 0
+                       ? frameDelay(in->key, slot.target.texture, std::min(int(in->frameDelay), kMaxFrameDelay))
+                       : nullptr;
+    return slot.delayed ? slot.delayed : slot.target.texture;
+}
+
+GpuTex* Compositor::drawnCopy(const std::string& key, std::map<std::string, Target>& views,
+                              InputState (*copyOf)(const InputState&))
+{
+    const InputState* in = frameState_ ? frameState_->find(key) : nullptr;
+    if (!in)
+        return nullptr;
+    if (in->type == "Output" || in->type == "Preview")
+        return inputView(key, 0);
+    Target& target = views[in->key];
+    if ((target.texture && target.frame == currentFrame_) || drawing_.count(in->key))
+        return target.texture;
+    if (!target.texture)
+        Gpu::makeTarget(target, productionWidth, productionHeight, TexRgba8);
+    target.frame = currentFrame_;
+    drawing_.insert(in->key);
+    drawInput(target, copyOf(*in), in->key, 1, nullptr);
+    drawing_.erase(in->key);
+    return target.texture;
+}
+
+GpuTex* Compositor::inputCleanView(const std::string& key) { return drawnCopy(key, cleanViews_, cleanCopy); }
+
+GpuTex* Compositor::inputSourceView(const std::string& key) { return drawnCopy(key, sourceViews_, sourceCopy); }
+
+GpuTex* Compositor::inputViewExcluding(const std::string& key, const std::set<std::string>& excluded)
+{
+    if (excluded.empty()) {
+        GpuTex* view = inputView(key, 0);
+        return view ? view : empty_.texture;
+    }
+    const InputState* in = frameState_ ? frameState_->find(key) : nullptr;
+    if (!in)
+        return empty_.texture;
+    if (in->type == "Output" || in->type == "Preview")
+        return inputView(key, 0);
+    Target& temp = tempTarget();
+    if (drawing_.count(in->key)) {
+        Gpu::beginTargetPass(temp, true, kClear);
+        return temp.texture;
+    }
+    drawing_.insert(in->key);
+    drawInput(temp, *in, in->key, 0, &excluded);
+    drawing_.erase(in->key);
+    return temp.texture;
+}
+
+// The input's engine view beneath its picture, then the picture fitted to
+// the canvas. Its own processing, layers and effects come on top of this.
+void Compositor::drawInput(Target& target, const InputState& input, const std::string& key, int depth,
+                           const std::set<std::string>* excluded)
+{
+    GpuTex* base = nullptr;
+    int width = productionWidth;
+    int height = productionHeight;
+    bool fitted = true;
+    if (input.type == "Mix") {
+        const auto it = mixOutputs_.find(mixKeyOf(input));
+        base = it != mixOutputs_.end() ? it->second.texture : nullptr;
+    } else if (input.type == "VideoDelay") {
+        base = videoDelay(input, key).texture;
+    } else if (const PictureEntry* entry = pictureFor(key); entry && entry->picture) {
+        base = uploadPicture(key, *entry, input.colourAdjust.premultiplied);
+        if (base) {
+            std::tie(width, height) = std::pair{base->width, base->height};
+            fitted = false;
+        }
+    }
+
+    GpuTex* underlay = nullptr;
+    if (const auto it = frameState_->inputViews.find(key); it != frameState_->inputViews.end()) {
+        const ViewKind& view = it->second;
+        if (view.kind == ViewPreview)
+            underlay = previewCopy_.texture;
+        else if (view.kind == ViewOutput || view.kind == ViewOverlaySubset)
+            underlay = outputCopy_.texture;
+        else if (view.kind == ViewInput)
+            underlay = view.name != key ? inputView(view.name, depth + 1) : nullptr;
+        else
+            underlay = renderedView(view);
+    }
+
+    const Transform whole = pixelTransform(0, 0, productionWidth, productionHeight, -1, -1);
+    Gpu::beginTargetPass(target, true, kClear);
+    if (underlay)
+        blit(underlay, whole, BlitParams{});
+    if (!base)
+        return;
+    const auto [w, h] = fitted ? std::array{productionWidth, productionHeight} : fitSize(width, height, input.aspect);
+    blitOver(base, pixelTransform((productionWidth - w) / 2.0, (productionHeight - h) / 2.0, w, h, -1, -1));
+}
+
+GpuTex* Compositor::frameDelay(const std::string& key, GpuTex* view, int frames)
+{
+    FrameDelayRing& ring = frameDelays_[key];
+    if (ring.frames != frames) {
+        ring = FrameDelayRing{};
+        ring.frames = frames;
+        ring.targets.resize(std::size_t(frames + 1));
+        for (Target& t : ring.targets)
+            Gpu::makeTarget(t, productionWidth, productionHeight, TexRgba8);
+    }
+    const int size = frames + 1;
+    Target& slot = ring.targets[std::size_t(ring.write)];
+    Gpu::beginTargetPass(slot, true, kClear);
+    if (view)
+        blit(view, pixelTransform(0, 0, productionWidth, productionHeight, -1, -1), BlitParams{});
+    slot.frame = currentFrame_;
+    ring.filled = std::min(ring.filled + 1, size);
+    GpuTex* oldest = ring.filled < size ? ring.targets.front().texture
+                                        : ring.targets[std::size_t((ring.write + 1) % size)].texture;
+    ring.write = (ring.write + 1) % size;
+    return oldest;
+}
+
+}  // namespace kvn

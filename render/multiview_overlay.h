@@ -1,0 +1,26 @@
+#pragma once
+// What the engine decides a multiview shows, tile by tile; the compositor
+// draws it.
+#include <string>
+#include <vector>
+
+namespace kvn {
+
+struct MultiviewTile {
+    std::string view{};   // an input key, "preview", "output", a Mix input key, or empty (nothing)
+    std::string label{};
+    int tally = 0;      // 0 none, 1 preview, 2 programme
+    float levelLeft = -1.0f;  // -1: the tile has no meter
+    float levelRight = -1.0f;
+};
+
+struct MultiviewOverlay {
+    int layout = 0;  // index into the multiview layouts
+    bool titleTop = true;
+    std::vector<MultiviewTile> tiles{};
+    std::string alert{};  // the status alert while it is in its visible half-second
+    std::string previewColour = "#E08000";
+    std::string programColour = "#C00000";
+};
+
+}  // namespace kvn

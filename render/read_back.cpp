@@ -1,0 +1,75 @@
+// Synchronous read-backs of a view into an image: the caller waits while
+// the render thread draws and reads it.
+#include "render/compositor.h"
+
+#include <QImage>
+#include <algorithm>
+
+namespace kvn {
+
+QImage Compositor::readImage(const ViewKind& view)
+{
+    int width = 0;
+    int height = 0;
+    runSync([&] {
+        width = productionWidth;
+        height = productionHeight;
+    });
+    return readNow(view, width, height);
+}
+
+QImage Compositor::readSmall(const ViewKind& view, int width, int height) { return readNow(view, width, height); }
+
+QImage Compositor::readNow(const ViewKind& view, int width, int height)
+{
+    if (width <= 0 || height <= 0)
+        return {};
+    // Opaque black wherever the read-back does not come, or comes short.
+    QImage image(width, height, QImage::Format_RGBA8888_Premultiplied);
+    if (image.isNull())
+        return {};
+    image.fill(Qt::black);
+    runSync([&] {
+        Gpu* gpu = Gpu::instance();
+        if (!gpu)
+            return;
+        GpuTex* texture = renderView(view);
+        Target target;
+        Gpu::makeTarget(target, width, height, TexRgba8);
+        if (!target.texture)
+            return;
+        Gpu::beginTargetPass(target, true, {0, 0, 0, 1});
+        if (texture)
+            blitFlipped(texture, width, height, false);
+        readBackInto(target.texture, image);
+    });
+    return image;
+}
+
+void Compositor::blitFlipped(GpuTex* texture, int width, int height, bool swapRB)
+{
+    BlitParams flipped;
+    flipped.v0 = 1;
+    flipped.v1 = 0;
+    flipped.width = float(width);
+    flipped.height = float(height);
+    flipped.swapRB = swapRB;
+    blit(texture, pixelTransform(0, 0, width, height, width, height), flipped);
+}
+
+void Compositor::readBackInto(GpuTex* texture, QImage& image)
+{
+    Gpu* gpu = Gpu::instance();
+    if (!gpu || !texture)
+        return;
+    gpu->readBack(texture, [&image](const QByteArray& pixels) {
+        if (pixels.size() < image.sizeInBytes())
+            return;  // short: the image keeps what it was filled with
+        const int row = image.width() * 4;
+        for (int y = 0; y < image.height(); ++y)
+            std::copy_n(pixels.constData() + qsizetype(y) * row, row, reinterpret_cast<char*>(image.scanLine(y)));
+    });
+    gpu->submit(true);
+}
+
+}  // namespace kvn

@@ -1,0 +1,97 @@
+// Pictures of an input that arrived but were never shown, counted once a
+// frame, and the queries of the Statistics window.
+#include "render/compositor.h"
+
+#include <algorithm>
+
+namespace kvn {
+
+namespace {
+
+constexpr std::uint64_t kMaxPerInput = 1000;  // one input's share of a frame's drop count
+constexpr double kAheadFactor = 1.03;         // a source this much faster than the output drops by design
+
+bool sameFeed(const std::weak_ptr<FrameFeed>& seen, const std::shared_ptr<FrameFeed>& feed)
+{
+    return !seen.owner_before(feed) && !feed.owner_before(seen);
+}
+
+}  // namespace
+
+// Render thread.
+std::int64_t Compositor::countRendererDrops()
+{
+    if (!frameState_)
+        return 0;
+    std::lock_guard lock(statsMutex_);
+    std::uint64_t frameCount = 0;
+    for (const auto& [key, entry] : frameState_->feeds) {
+        if (!entry.feed || entry.measuredRate <= 0 || entry.measuredRate > frameRate_ * kAheadFactor)
+            continue;
+        if (const auto at = frameState_->indexByKey.find(key); at != frameState_->indexByKey.end())
+            if (at->second >= 0 && std::size_t(at->second) < frameState_->inputs.size()
+                && !frameState_->inputs[std::size_t(at->second)].virtualOf.empty())
+                continue;  // a virtual copy shows its source's pictures: counted there
+        const PictureEntry* shown = pictureFor(key);
+        const std::uint64_t c = shown ? shown->counter : entry.counter;
+        InputDrops& rec = inputDrops_[key];
+        if (!rec.counted || !sameFeed(rec.feed, entry.feed)) {
+            rec.feed = entry.feed;
+            rec.counted = true;
+            rec.lastCounter = c;
+            rec.backlog = 0;
+            continue;
+        }
+        const auto note = std::find_if(dropNotes_.begin(), dropNotes_.end(),
+                                       [&](const DropNote& n) { return n.feed == entry.feed.get(); });
+        if (note != dropNotes_.end()) {
+            const auto dropped = std::uint64_t(std::max<std::int64_t>(note->dropped, 0));
+            rec.skipped += dropped;
+            rec.excess += dropped;
+            frameCount += std::min(dropped, kMaxPerInput);
+            rec.lastCounter = c;
+            continue;
+        }
+        const std::uint64_t l = rec.lastCounter;
+        if (l != 0) {
+            const std::int64_t o = std::int64_t(c > l ? std::min(c - l, kMaxPerInput) : 0) + rec.backlog;
+            if (o > 2)
+                rec.excess += std::uint64_t(o - 2);
+            rec.backlog = std::max<std::int64_t>(std::min<std::int64_t>(o, 2) - 1, 0);
+            if (c > l + 1) {
+                rec.skipped += c - l - 1;
+                frameCount += std::min(c - l - 1, kMaxPerInput);
+            }
+        }
+        if (l < c)
+            rec.lastCounter = c;
+    }
+    return std::int64_t(frameCount);
+}
+
+std::int64_t Compositor::droppedFrames(const std::string& key)
+{
+    std::lock_guard lock(statsMutex_);
+    const auto it = inputDrops_.find(key);
+    return it != inputDrops_.end() ? std::int64_t(it->second.skipped) : 0;
+}
+
+std::int64_t Compositor::timingDrops(const std::string& key)
+{
+    std::lock_guard lock(statsMutex_);
+    const auto it = inputDrops_.find(key);
+    if (it == inputDrops_.end() || it->second.excess >= it->second.skipped)
+        return 0;
+    return std::int64_t(it->second.skipped - it->second.excess);
+}
+
+void Compositor::resetInputStats()
+{
+    std::lock_guard lock(statsMutex_);
+    for (auto& [key, rec] : inputDrops_) {
+        rec.skipped = 0;
+        rec.excess = 0;
+    }
+}
+
+}  // namespace kvn

@@ -1,0 +1,217 @@
+// The rules of named captures on the recording device: sizes, which frames
+// are recorded, the ages of the pictures handed out, draining, GPU frames,
+// parameter changes, dropping and short read-backs. Inline rendering: a
+// read-back arrives one frame after it was recorded.
+#include "double_fixture.h"
+
+#include <QImage>
+
+namespace kvn::test {
+
+namespace {
+
+const ViewKind kCaptured{};
+
+}  // namespace
+
+class CaptureRules : public CompositorOnDouble {
+protected:
+    CaptureRules() { scene.input({.key = "cam"}); }
+
+    // One frame rendered inline; its hooks have run when this returns.
+    void frame() { compositor->submit(scene.plan("cam")); }
+
+    // Polls "rec" after frames 1..frames when the frame number is a multiple
+    // of `every`; the ages of the pictures it got, 0 for no picture.
+    std::vector<int> pollEvery(int every, int frames)
+    {
+        std::vector<int> ages;
+        std::vector<std::uint8_t> pixels;
+        compositor->addFrameHook([&](std::int64_t n, double) {
+            if (n % every != 0)
+                return;
+            int age = -1;
+            ages.push_back(compositor->pollCapture("rec", kCaptured, 8, 8, 1, pixels, &age) ? age : 0);
+        });
+        for (int i = 0; i < frames; ++i)
+            frame();
+        return ages;
+    }
+};
+
+TEST_F(CaptureRules, SizesAreMadeEvenAndAtLeastTwo)
+{
+    struct Case {
+        int w, h, wantW, wantH;
+    };
+    for (const Case c : {Case{1279, 719, 1278, 718}, Case{0, 0, 2, 2}, Case{-5, 3, 2, 2}, Case{2, 1, 2, 2}}) {
+        std::vector<std::uint8_t> pixels;
+        const std::string name = std::to_string(c.w) + "x" + std::to_string(c.h);
+        compositor->pollCapture(name, kCaptured, c.w, c.h, 1, pixels);
+        frame();
+        frame();
+        ASSERT_TRUE(compositor->pollCapture(name, kCaptured, c.w, c.h, 1, pixels)) << name;
+        EXPECT_EQ(pixels.size(), std::size_t(c.wantW * c.wantH * 4)) << name;
+    }
+}
+
+TEST_F(CaptureRules, ThePictureHandedOutAgesWithTheRequestInterval)
+{
+    // Every request has the capture recorded in the three frames after it.
+    // Recorded in the frame after the first request, read back a frame later.
+    EXPECT_EQ(pollEvery(1, 5), (std::vector{0, 0, 1, 1, 1}));
+}
+
+TEST_F(CaptureRules, RequestsEveryFifthFrameGetTwoFramesOldPictures)
+{
+    EXPECT_EQ(pollEvery(5, 25), (std::vector{0, 2, 2, 2, 2}));
+}
+
+TEST_F(CaptureRules, RequestsEveryTenthFrameGetNothing)
+{
+    EXPECT_EQ(pollEvery(10, 40), (std::vector{0, 0, 0, 0})) << "the newest picture is then 7 frames old";
+}
+
+TEST_F(CaptureRules, ReadBacksFinishedTogetherAreKeptFourAtMostAndDrainedOldestFirst)
+{
+    gpu.latency = 10;
+    std::vector<std::uint8_t> pixels;
+    for (int i = 0; i < 6; ++i) {
+        compositor->pollCapture("a", kCaptured, 4, 4, 1, pixels);
+        compositor->pollCapture("b", kCaptured, 4, 4, 1, pixels);
+        frame();
+    }
+    gpu.pollFrames();  // the GPU finished all six frames at once
+
+    std::vector<int> drained;
+    EXPECT_EQ(compositor->drainCapture("a", kCaptured, 4, 4, 1,
+                                       [&](std::vector<std::uint8_t>& p, int age) {
+                                           EXPECT_EQ(p.size(), 64u);
+                                           drained.push_back(age);
+                                       }),
+              4);
+    EXPECT_EQ(drained, (std::vector{3, 2, 1, 0}));
+    int age = -1;
+    EXPECT_TRUE(compositor->pollCapture("b", kCaptured, 4, 4, 1, pixels, &age));
+    EXPECT_EQ(age, 0) << "a poll takes the newest";
+    EXPECT_FALSE(compositor->pollCapture("b", kCaptured, 4, 4, 1, pixels)) << "and drops the others";
+}
+
+TEST_F(CaptureRules, AChangedParameterRestartsTheCapture)
+{
+    std::vector<std::uint8_t> pixels;
+    for (int i = 0; i < 3; ++i) {
+        compositor->pollCapture("rec", kCaptured, 4, 4, 1, pixels);
+        frame();
+    }
+    const std::vector<std::uint8_t> kept(7, 1);
+    pixels = kept;
+    EXPECT_FALSE(compositor->pollCapture("rec", kCaptured, 4, 4, 2, pixels)) << "nothing of the old format";
+    EXPECT_EQ(pixels, kept) << "the caller's vector is untouched";
+    EXPECT_FALSE(compositor->pollCapture("rec", ViewKind{ViewPreview}, 4, 4, 2, pixels));
+    frame();
+    frame();
+    ASSERT_TRUE(compositor->pollCapture("rec", ViewKind{ViewPreview}, 4, 4, 2, pixels));
+    EXPECT_EQ(pixels.size(), 24u) << "NV12: 4 x 4 luma and 2 x 2 chroma pairs";
+}
+
+TEST_F(CaptureRules, GpuFramesAreHandedOutOnceAndOnlyForNv12OnAnOpenGlLikeDevice)
+{
+    int calls = 0;
+    const auto sink = [&](std::shared_ptr<void> surface, int) {
+        EXPECT_TRUE(surface);
+        ++calls;
+    };
+    EXPECT_EQ(compositor->takeCaptures("enc", kCaptured, 8, 8, 2, sink), -1) << "no capture surfaces";
+    gpu.surfaces = true;
+    for (const int format : {0, 6, -1})
+        EXPECT_EQ(compositor->takeCaptures("enc", kCaptured, 8, 8, format, sink), -1) << format;
+
+    std::vector<int> nv12;
+    std::vector<int> bgra;
+    for (int i = 0; i < 4; ++i) {
+        nv12.push_back(compositor->takeCaptures("nv12", kCaptured, 8, 8, 2, sink));
+        bgra.push_back(compositor->takeCaptures("bgra", kCaptured, 8, 8, 1, sink));
+        frame();
+    }
+    EXPECT_EQ(nv12, (std::vector{0, 0, 1, 1})) << "each GPU frame once, a frame after it was drawn";
+    EXPECT_EQ(bgra, (std::vector{0, 0, 0, 0})) << "no surface for BGRA";
+
+    // Alternating with a poll restarts the capture every time.
+    std::vector<std::uint8_t> pixels;
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(compositor->takeCaptures("both", kCaptured, 8, 8, 2, sink), 0);
+        EXPECT_FALSE(compositor->pollCapture("both", kCaptured, 8, 8, 2, pixels));
+        frame();
+    }
+}
+
+TEST_F(CaptureRules, ACaptureNobodyAsksForEndsAndADroppedOneGoesAtTheNextFrame)
+{
+    frame();
+    const int baseline = gpu.liveTextures;
+    std::vector<std::uint8_t> pixels;
+    compositor->pollCapture("idle", kCaptured, 4, 4, 2, pixels);
+    compositor->pollCapture("dropped", kCaptured, 4, 4, 1, pixels);
+    frame();
+    EXPECT_EQ(gpu.liveTextures, baseline + 3) << "NV12 luma and chroma, one BGRA target";
+
+    compositor->dropCapture("dropped");
+    EXPECT_EQ(gpu.liveTextures, baseline + 3) << "its target may still be in flight";
+    frame();
+    EXPECT_EQ(gpu.liveTextures, baseline + 2);
+    for (int i = 0; i < 120; ++i)
+        frame();
+    EXPECT_EQ(gpu.liveTextures, baseline) << "121 frames without a request";
+}
+
+TEST_F(CaptureRules, AShortReadBackIsNeverHandedOut)
+{
+    gpu.shortBy = 1;
+    std::vector<std::uint8_t> pixels;
+    for (const int format : {1, 2, 3}) {
+        const std::string name = "short" + std::to_string(format);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_FALSE(compositor->pollCapture(name, kCaptured, 4, 4, format, pixels)) << format;
+            frame();
+        }
+    }
+    const QImage image = compositor->readSmall(kCaptured, 3, 2);
+    ASSERT_EQ(image.size(), QSize(3, 2));
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+            EXPECT_EQ(image.pixel(x, y), qRgba(0, 0, 0, 255)) << "opaque black, never what the memory held";
+}
+
+TEST_F(CaptureRules, GrabReportsAPictureOnlyWhenAPollFoundOne)
+{
+    frame();
+    std::vector<std::uint8_t> pixels = {9, 9, 9};
+    gpu.shortBy = 1;
+    EXPECT_FALSE(compositor->grabCapture("grab", kCaptured, 4, 4, 1, pixels)) << "a left-over vector is no picture";
+    gpu.shortBy = 0;
+    EXPECT_TRUE(compositor->grabCapture("grab", kCaptured, 4, 4, 1, pixels)) << "recorded and read at once inline";
+    EXPECT_EQ(pixels, std::vector<std::uint8_t>(64, gpu.fill));
+}
+
+TEST_F(CaptureRules, FrameHooksSeeEveryFrameInOrder)
+{
+    std::vector<std::int64_t> seen;
+    compositor->addFrameHook([&](std::int64_t n, double rate) {
+        seen.push_back(n);
+        EXPECT_DOUBLE_EQ(rate, 29.97);
+    });
+    for (int i = 0; i < 4; ++i)
+        frame();
+    EXPECT_EQ(seen, (std::vector<std::int64_t>{1, 2, 3, 4}));
+}
+
+TEST(CaptureFourcc, NamesTheLayoutOfEachFormat)
+{
+    const std::vector<std::pair<int, std::uint32_t>> cases = {
+        {0, 0}, {1, 0x42475241}, {2, 0x34323076}, {3, 0x32767579}, {4, 0x42475241}, {5, 0x42475241}, {6, 0}, {-1, 0}};
+    for (const auto& [format, want] : cases)
+        EXPECT_EQ(Compositor::captureFourcc(format), want) << format;
+}
+
+}  // namespace kvn::test

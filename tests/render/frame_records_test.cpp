@@ -1,0 +1,146 @@
+// The frame-statistics ring and frame intervals, and looking inputs up in a
+// frame's snapshot.
+#include "render/compositor.h"
+#include "render/frame_stats.h"
+#include "render/render_plan.h"
+
+#include <atomic>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace kvn::test {
+
+namespace {
+
+FrameSample sampleAt(std::int64_t t)
+{
+    FrameSample s;
+    s.t = t;
+    s.n = t;
+    s.render = float(t % 7);
+    s.dropped = std::uint16_t(t % 3);
+    s.flags = std::uint8_t(t % 32);
+    return s;
+}
+
+}  // namespace
+
+TEST(FrameStatsRing, StartsEmptyAndKeepsTheNewestRecordsReadersMayUse)
+{
+    FrameStats stats;
+    EXPECT_TRUE(stats.read().empty());
+    EXPECT_EQ(stats.record(0).index.load(), -1);
+    EXPECT_FLOAT_EQ(stats.record(0).planAge.load(), -1);
+
+    stats.addOther(5);  // nothing written yet: nowhere to add
+    for (std::int64_t t = 1; t <= 5000; ++t)
+        stats.write(sampleAt(t));
+    EXPECT_EQ(stats.writeCount(), 5000);
+    const auto all = stats.read();
+    ASSERT_EQ(all.size(), FrameStats::kReadable) << "the newest 2032 only";
+    EXPECT_EQ(all.front().index, 4999);
+    EXPECT_EQ(all.front().t, 5000);
+    EXPECT_EQ(all.back().t, 5000 - 2031);
+    EXPECT_EQ(all.front().dropped, 5000 % 3);
+    EXPECT_EQ(all.front().flags, 5000 % 32);
+
+    EXPECT_EQ(stats.read(10).size(), 10u);
+    EXPECT_EQ(stats.read(FrameStats::kReadable, 4990).size(), 11u) << "none older than asked for";
+}
+
+TEST(FrameStatsRing, OtherTimeGoesToTheNewestRecordAndTinyAmountsAreIgnored)
+{
+    FrameStats stats;
+    stats.write(sampleAt(1));
+    stats.write(sampleAt(2));
+    stats.addOther(1.5);
+    stats.addOther(0.02);
+    stats.addOther(0.25);
+    const auto r = stats.read();
+    EXPECT_FLOAT_EQ(r[0].other, 1.75f);
+    EXPECT_FLOAT_EQ(r[1].other, 0);
+    stats.write(sampleAt(3));
+    EXPECT_FLOAT_EQ(stats.read()[0].other, 0) << "a new record starts at 0";
+}
+
+TEST(FrameStatsRing, ReadersNeverSeeAHalfWrittenRecord)
+{
+    FrameStats stats;
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        for (std::int64_t t = 1; t <= 200000; ++t) {
+            FrameSample s;
+            s.t = t;
+            s.n = t;
+            s.render = float(t);
+            s.dropped = std::uint16_t(t);
+            stats.write(s);
+        }
+        done = true;
+    });
+    std::int64_t checked = 0;
+    while (!done)
+        for (const FrameSample& s : stats.read(64)) {
+            ASSERT_EQ(s.n, s.t);
+            ASSERT_EQ(s.index + 1, s.t);
+            ASSERT_EQ(s.dropped, std::uint16_t(s.t));
+            ++checked;
+        }
+    writer.join();
+    EXPECT_GT(checked, 0);
+}
+
+TEST(FrameIntervals, JitterFollowsTheDistanceFromTheFramePeriod)
+{
+    FrameStats stats;
+    constexpr std::int64_t ms = 1'000'000;
+    stats.noteInterval(1000 * ms, 25);
+    EXPECT_EQ(stats.frames(), 1);
+    EXPECT_DOUBLE_EQ(stats.jitter(), 0) << "the first frame has no interval";
+    stats.noteInterval(1040 * ms, 25);
+    EXPECT_DOUBLE_EQ(stats.jitter(), 0) << "exactly one period";
+    stats.noteInterval(1100 * ms, 25);
+    EXPECT_NEAR(stats.jitter(), 20 * 0.05, 1e-9);
+    stats.noteInterval(3000 * ms, 25);
+    EXPECT_NEAR(stats.jitter(), 1.0, 1e-9) << "a gap of a second or more leaves it alone";
+    EXPECT_EQ(stats.frames(), 4);
+}
+
+TEST(FrameStateFind, FindsByKeyNumberAndTitle)
+{
+    FrameState state;
+    const std::vector<std::tuple<std::string, int, std::string>> inputs = {
+        {"k-1", 1, "Camera One"}, {"k-2", 2, "camera"}, {"k-3", 12, "Slides"}};
+    for (const auto& [key, number, title] : inputs) {
+        InputState in;
+        in.key = key;
+        in.number = number;
+        in.title = title;
+        state.indexByKey[key] = std::int64_t(state.inputs.size());
+        state.inputs.push_back(in);
+    }
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"k-2", "k-2"},     {" 12\t", "k-3"},  {"2", "k-2"},    {"7", ""},
+        {"CAMERA", "k-2"},  {"cam", "k-1"},    {"slides", "k-3"}, {"  ", ""},
+        {"", ""},           {"Cameras", ""}};
+    for (const auto& [text, want] : cases) {
+        const InputState* found = state.find(text);
+        EXPECT_EQ(found ? found->key : "", want) << '"' << text << '"';
+    }
+}
+
+TEST(FlywheelTransitions, RunningTransitionsMoveOnByTheirRateAndStopAtTheEnd)
+{
+    RenderPlan plan;
+    plan.main.transition = TransitionPlan{.position = 0.25, .rate = 0.001};  // 1000 ms
+    plan.mixes.push_back({.mixKey = "mix", .plan = {.transition = TransitionPlan{.position = 0.5, .rate = 0}}});
+    plan.mixes.push_back({.mixKey = "fast", .plan = {.transition = TransitionPlan{.position = 0.9, .rate = 0.01}}});
+    plan.mixes.push_back({.mixKey = "still"});
+    Compositor::advanceTransitions(plan, 40);
+    EXPECT_DOUBLE_EQ(plan.main.transition->position, 0.29);
+    EXPECT_DOUBLE_EQ(plan.mixes[0].plan.transition->position, 0.5) << "moved by hand: stays";
+    EXPECT_DOUBLE_EQ(plan.mixes[1].plan.transition->position, 1.0);
+    EXPECT_FALSE(plan.mixes[2].plan.transition);
+}
+
+}  // namespace kvn::test

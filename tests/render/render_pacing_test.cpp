@@ -1,0 +1,196 @@
+// When the render loop renders: new plans at once while tokens last, the
+// last plan again as flywheel frames, frames paced by genlock pictures, and
+// what each frame's record says about it. Simulated time throughout.
+#include "double_fixture.h"
+
+#include "render/render_switches.h"
+
+namespace kvn::test {
+
+namespace {
+
+constexpr std::int64_t T0 = SimulatedClock::kStart;
+
+using Frames = std::vector<std::pair<double, int>>;
+
+}  // namespace
+
+class RenderPacing : public CompositorOnDouble {
+protected:
+    RenderPacing() { scene.frameRate(25).input({.key = "cam"}); }  // a period of 40 ms
+
+    // Starts the thread and renders a first plan at T0, so that the frame rate is known.
+    void warmUp()
+    {
+        start();
+        submit(scene.plan("cam"));
+        ASSERT_EQ(records().size(), 1u);
+    }
+
+    // Times of the frames since `from`, in ms after T0, with their flags.
+    std::vector<std::pair<double, int>> framesSince(std::size_t from) const
+    {
+        std::vector<std::pair<double, int>> out;
+        const auto r = records();
+        for (std::size_t i = from; i < r.size(); ++i)
+            out.emplace_back(double(r[i].t - T0) / kMs, r[i].flags);
+        return out;
+    }
+};
+
+TEST_F(RenderPacing, TheFirstPlanRendersAtOnceAndFlywheelFramesFollowWithoutNewPlans)
+{
+    warmUp();
+    EXPECT_EQ(records()[0].t, T0);
+    EXPECT_EQ(records()[0].flags, 0);
+    EXPECT_EQ(records()[0].n, 1);
+
+    clock.runUntil(T0 + 40 * kMs);
+    submit(scene.plan("cam"));
+    EXPECT_EQ(framesSince(1), (Frames{{40, 0}})) << "a token has grown back: the plan renders at once";
+
+    clock.runUntil(T0 + 99 * kMs);
+    EXPECT_EQ(records().size(), 2u) << "no flywheel frame before 1.5 periods";
+    clock.runUntil(T0 + 180 * kMs);
+    EXPECT_EQ(framesSince(2), (Frames{{100, FrameFlywheel}, {140, FrameFlywheel}, {180, FrameFlywheel}}));
+    EXPECT_EQ(compositor->flywheelFrames(), 3);
+
+    const auto r = records();
+    for (std::size_t i = 0; i < r.size(); ++i)
+        EXPECT_EQ(r[i].n, std::int64_t(i + 1)) << "frame numbers rise by one a frame";
+    EXPECT_FLOAT_EQ(r.back().planAge, 140) << "a flywheel frame's plan ages";
+    EXPECT_FLOAT_EQ(r.back().budget, 40);
+    EXPECT_FLOAT_EQ(r.back().pictureWait, -1);
+}
+
+TEST_F(RenderPacing, APlanWaitingForATokenIsReplacedByANewerOne)
+{
+    warmUp();
+    clock.runUntil(T0 + 10 * kMs);
+    submit(scene.plan("cam"));
+    clock.runUntil(T0 + 20 * kMs);
+    submit(scene.plan("cam"));
+    EXPECT_EQ(records().size(), 1u) << "both wait for a token";
+
+    clock.runUntil(T0 + 45 * kMs);
+    EXPECT_EQ(framesSince(1), (Frames{{40, 0}}));
+    EXPECT_FLOAT_EQ(records().back().planAge, 20) << "only the plan submitted at +20 ms was rendered";
+}
+
+TEST_F(RenderPacing, AfterAStallAtMostThreeFramesFollowBackToBack)
+{
+    warmUp();
+    clock.runUntil(T0 + 40 * kMs);
+    compositor->stallRender(300);
+    submit(scene.plan("cam"));  // renders at +40 and takes until +340
+    EXPECT_FLOAT_EQ(records()[1].render, 300);
+
+    for (int i = 0; i < 4; ++i)
+        submit(scene.plan("cam"));
+    // The flywheel frame that fell due during the stall and two of the plans;
+    // the last plan waits for the next token.
+    EXPECT_EQ(framesSince(2), (Frames{{340, FrameFlywheel}, {340, 0}, {340, 0}}));
+    clock.runUntil(T0 + 380 * kMs);
+    EXPECT_EQ(framesSince(5), (Frames{{380, 0}}));
+}
+
+TEST_F(RenderPacing, GenlockPicturesPaceTheFramesAndMissingOnesAreCovered)
+{
+    warmUp();
+    compositor->setGenlock(true);
+    clock.runUntil(T0 + 10 * kMs);
+    compositor->genlockPicture();
+    clock.settle();
+    EXPECT_EQ(framesSince(1), (Frames{{10, FrameGenlockActive | FrameGenlockPicture | FrameFlywheel}}));
+    EXPECT_FLOAT_EQ(records().back().pictureWait, 0);
+
+    clock.runUntil(T0 + 20 * kMs);
+    submit(scene.plan("cam"));
+    EXPECT_EQ(records().size(), 2u) << "a plan waits for the next genlock picture";
+    clock.runUntil(T0 + 50 * kMs);
+    compositor->genlockPicture();
+    clock.settle();
+    EXPECT_EQ(framesSince(2), (Frames{{50, FrameGenlockActive | FrameGenlockPicture}}));
+    EXPECT_DOUBLE_EQ(compositor->msSinceGenlockPicture(), 0);
+
+    // No more pictures: a frame two periods after the last one, then one a period.
+    clock.runUntil(T0 + 140 * kMs);
+    submit(scene.plan("cam"));
+    clock.runUntil(T0 + 170 * kMs);
+    const int covered = FrameGenlockActive | FrameGenlockNoPicture;
+    EXPECT_EQ(framesSince(3), (Frames{{130, covered | FrameFlywheel}, {170, covered}}));
+
+    // Pictures faster than the tokens allow: the second is skipped but still
+    // moves the next frame to two periods after it.
+    clock.runUntil(T0 + 171 * kMs);
+    compositor->genlockPicture();
+    clock.settle();
+    clock.runUntil(T0 + 172 * kMs);
+    compositor->genlockPicture();
+    clock.settle();
+    clock.runUntil(T0 + 260 * kMs);
+    EXPECT_EQ(framesSince(5), (Frames{{171, FrameGenlockActive | FrameGenlockPicture | FrameFlywheel},
+                                      {252, covered | FrameFlywheel}}));
+}
+
+TEST_F(RenderPacing, GenlockIsIgnoredWithoutARenderThreadAndPicturesWhileItIsOff)
+{
+    compositor->setGenlock(true);
+    EXPECT_FALSE(compositor->genlockMode());
+    start();
+    compositor->genlockPicture();  // genlock off: nothing to render
+    clock.settle();
+    EXPECT_TRUE(records().empty());
+    EXPECT_DOUBLE_EQ(compositor->msSinceGenlockPicture(), 1e9);
+}
+
+TEST_F(RenderPacing, WithoutARenderThreadEveryPlanRendersInsideSubmit)
+{
+    for (int i = 0; i < 3; ++i) {
+        clock.sleepFor(40 * kMs);
+        compositor->submit(scene.plan("cam"));
+    }
+    const auto r = records();
+    ASSERT_EQ(r.size(), 3u);
+    for (std::size_t i = 0; i < r.size(); ++i) {
+        EXPECT_EQ(r[i].n, std::int64_t(i + 1));
+        EXPECT_EQ(r[i].flags, FrameInline);
+        EXPECT_FLOAT_EQ(r[i].pictureWait, -1);
+        EXPECT_FLOAT_EQ(r[i].planAge, 0);
+    }
+    EXPECT_EQ(compositor->flywheelFrames(), 0);
+    EXPECT_EQ(compositor->frameStats().frames(), 3);
+}
+
+TEST_F(RenderPacing, StoppingEndsTheLoopWithoutRenderingAPendingPlan)
+{
+    warmUp();
+    clock.runUntil(T0 + 10 * kMs);
+    submit(scene.plan("cam"));  // waits for a token
+    compositor->stopRenderThread();
+    compositor->stopRenderThread();
+    EXPECT_FALSE(compositor->renderThreadRunning());
+    EXPECT_EQ(records().size(), 1u);
+    EXPECT_EQ(gpu.owner, QThread::currentThread()) << "the device is handed back";
+
+    start();  // and it starts again
+    EXPECT_TRUE(compositor->renderThreadRunning());
+    EXPECT_EQ(gpu.wrongThread, 0) << "the device was only used by the thread that owned it";
+}
+
+TEST(RenderSwitches, EnvironmentValuesAreReadExactly)
+{
+    EXPECT_TRUE(renderThreadSwitch(nullptr));
+    EXPECT_TRUE(renderThreadSwitch("1"));
+    EXPECT_TRUE(renderThreadSwitch(""));
+    EXPECT_FALSE(renderThreadSwitch("0"));
+    EXPECT_FALSE(timeCriticalSwitch("abovenormal"));
+    EXPECT_TRUE(timeCriticalSwitch("AboveNormal"));
+    EXPECT_TRUE(timeCriticalSwitch(""));
+    EXPECT_TRUE(timeCriticalSwitch(nullptr));
+    EXPECT_FALSE(glPollSwitch("0"));
+    EXPECT_TRUE(glPollSwitch("00"));
+    EXPECT_TRUE(glPollSwitch(nullptr));
+}
+
+}  // namespace kvn::test

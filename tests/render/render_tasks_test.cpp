@@ -1,0 +1,165 @@
+// Work other threads run on the render thread, the production size and the
+// release of an input's resources, on the recording device.
+#include "double_fixture.h"
+
+#include <QImage>
+#include <future>
+#include <thread>
+
+namespace kvn::test {
+
+namespace {
+
+}  // namespace
+
+class RenderTasks : public CompositorOnDouble {
+protected:
+    RenderTasks() { scene.frameRate(25).input({.key = "cam", .picture = picture()}); }
+
+    static std::shared_ptr<VideoFrame> picture()
+    {
+        auto f = std::make_shared<VideoFrame>();
+        f->format = Rgba;
+        f->width = 16;
+        f->height = 9;
+        static std::uint8_t pixels[16 * 9 * 4] = {};
+        f->planes[0] = pixels;
+        f->strides[0] = 64;
+        return f;
+    }
+
+    // Sizes of the render targets drawn into since the last call.
+    std::set<std::pair<int, int>> drawnSizes()
+    {
+        std::set<std::pair<int, int>> sizes;
+        for (const auto& p : gpu.passes)
+            sizes.insert({p.target->width, p.target->height});
+        gpu.passes.clear();
+        return sizes;
+    }
+};
+
+TEST_F(RenderTasks, RunSyncInsideAHookOrATaskRunsAtOnce)
+{
+    std::thread::id hookThread;
+    bool ranInHook = false;
+    compositor->addFrameHook([&](std::int64_t, double) {
+        hookThread = std::this_thread::get_id();
+        compositor->runSync([&] {
+            ranInHook = true;
+            compositor->runSync([] {});  // nested: no deadlock either
+        });
+    });
+    start();
+    submit(scene.plan("cam"));
+    EXPECT_TRUE(ranInHook);
+    EXPECT_NE(hookThread, std::this_thread::get_id());
+
+    std::thread::id taskThread;
+    compositor->runSync([&] { taskThread = std::this_thread::get_id(); });
+    EXPECT_EQ(taskThread, hookThread) << "tasks run on the render thread";
+}
+
+TEST_F(RenderTasks, WorkQueuedWhileTheLoopEndsStillRunsAndLaterWorkRunsDirectly)
+{
+    std::promise<void> inHook;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    bool armed = true;
+    compositor->addFrameHook([&](std::int64_t, double) {
+        if (!std::exchange(armed, false))
+            return;
+        inHook.set_value();
+        released.wait();
+    });
+    start();
+    compositor->submit(scene.plan("cam"));
+    inHook.get_future().wait();  // the render thread is inside the hook
+
+    int ran = 0;
+    std::thread caller([&] { compositor->runSync([&] { ++ran; }); });
+    std::thread stopper([&] { compositor->stopRenderThread(); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // let both reach the compositor
+    release.set_value();
+    caller.join();  // returns whichever way its work ran
+    stopper.join();
+    EXPECT_EQ(ran, 1);
+    EXPECT_FALSE(compositor->renderThreadRunning());
+
+    compositor->runSync([&] { ++ran; });
+    EXPECT_EQ(ran, 2) << "without a render thread the work runs in the caller";
+    EXPECT_EQ(gpu.wrongThread, 0);
+}
+
+TEST_F(RenderTasks, ANewProductionSizeRedrawsEverythingAtThatSize)
+{
+    RenderPlan plan = scene.plan("cam");
+    plan.inputViews = {"cam"};
+    compositor->submit(plan);
+    EXPECT_TRUE(drawnSizes().count({1920, 1080}));
+
+    const int textures = gpu.liveTextures;
+    compositor->setOutputSize(1920, 1080);
+    EXPECT_EQ(gpu.liveTextures, textures) << "the same size changes nothing";
+    EXPECT_TRUE(drawnSizes().empty());
+
+    compositor->setOutputSize(0, 720);
+    compositor->setOutputSize(1280, -1);
+    EXPECT_EQ(compositor->requestedWidth(), 1920) << "sizes of 0 or below are refused";
+
+    compositor->setOutputSize(1280, 720);
+    EXPECT_EQ(compositor->requestedWidth(), 1280);
+    compositor->submit(plan);
+    for (const auto& [w, h] : drawnSizes())
+        EXPECT_TRUE((w == 1280 && h == 720) || (w == 16 && h == 9) || w == 4) << w << "x" << h;
+    EXPECT_EQ(compositor->readImage(ViewKind{}).size(), QSize(1280, 720));
+}
+
+TEST_F(RenderTasks, DisposingOfAnInputReleasesItsTextures)
+{
+    compositor->submit(scene.plan({}));
+    const int without = gpu.liveTextures;
+    scene.last().frameDelay = 2;
+    compositor->submit(scene.plan("cam"));
+    EXPECT_EQ(gpu.liveTextures, without + 1 + 1 + 1 + 3) << "upload plane and picture, view, 3 frame-delay targets";
+    compositor->disposeInput("cam");
+    EXPECT_EQ(gpu.liveTextures, without);
+}
+
+TEST_F(RenderTasks, FrameDelaysAreCappedAtSixtyFrames)
+{
+    scene.last().frameDelay = 100;
+    compositor->submit(scene.plan("cam"));
+    compositor->submit(scene.plan({}));
+    const int before = gpu.liveTextures;
+    compositor->disposeInput("cam");
+    EXPECT_EQ(before - gpu.liveTextures, 1 + 1 + 1 + 61);
+}
+
+TEST_F(RenderTasks, ALongVideoDelayShrinksItsPicturesToFitTheRing)
+{
+    struct Case {
+        double seconds, rate;
+        std::optional<std::string> resolution;
+        int wantW, wantH;
+    };
+    const std::vector<Case> cases = {
+        {10, 50, std::nullopt, 768, 432},   // 500 pictures: 960, 896 and 832 wide would not fit
+        {2, 25, "640x360", 640, 360},
+        {2, 25, "4000x10", 1920, 1080},     // never wider than the production
+        {60, 60, "nonsense", 320, 180},     // never narrower than 320
+    };
+    for (const Case& c : cases) {
+        scene = PlanBuilder();
+        scene.frameRate(c.rate).input({.key = "delay", .type = "VideoDelay"});
+        scene.last().source.delaySeconds = c.seconds;
+        scene.last().source.resolution = c.resolution;
+        gpu.passes.clear();
+        compositor->submit(scene.plan("delay"));
+        EXPECT_TRUE(drawnSizes().count({c.wantW, c.wantH})) << c.seconds << " s at " << c.rate;
+        EXPECT_EQ(compositor->delayFrameCount("delay"), 1);
+        compositor->disposeInput("delay");
+    }
+}
+
+}  // namespace kvn::test
