@@ -207,7 +207,8 @@ TEST_F(FactoryFixture, MediaFilesCarryTheInputsPlaybackSettings)
     EXPECT_TRUE(o.avOptions.empty());
 
     input.type = "List";
-    const MediaOptions& list = made(makeSource(input))->options;
+    const auto listSource = makeSource(input);
+    const MediaOptions& list = made(listSource)->options;
     EXPECT_TRUE(list.path.empty());  // default options but the loop
     EXPECT_TRUE(list.loop);
     EXPECT_EQ(list.rate, 1.0);
