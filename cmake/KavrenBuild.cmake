@@ -1,7 +1,7 @@
 # Project-wide build settings and the helpers every folder uses:
 #   kvn_add_library(<folder> [DEPENDS <folder>...] [QT <component>...] [LIBS <target>...])
 #   kvn_link_libraries(<target> <folder>...)
-#   kvn_add_test(<folder> [GUI] [DEPENDS <folder>...] [LIBS <target>...] [ENV <VAR=value>...])
+#   kvn_add_test(<folder> [GUI|WIDGETS] [DEPENDS <folder>...] [LIBS <target>...] [ENV <VAR=value>...])
 #   kvn_add_bench(<name> SOURCES <files> [DEPENDS <folder>...] [LIBS <target>...])
 
 if(NOT CMAKE_CXX_COMPILER_LAUNCHER)
@@ -83,10 +83,11 @@ endfunction()
 
 # One test program per library folder: tests/<folder>/*.cpp with the shared
 # main, discovered by ctest test by test. GUI: the main makes a
-# QGuiApplication. ENV: variables set for this program's tests on top of the
-# pinned ones (a variable given here replaces the pinned value).
+# QGuiApplication; WIDGETS: a QApplication. ENV: variables set for this
+# program's tests on top of the pinned ones (a variable given here replaces
+# the pinned value).
 function(kvn_add_test folder)
-    cmake_parse_arguments(A "GUI" "" "DEPENDS;LIBS;ENV" ${ARGN})
+    cmake_parse_arguments(A "GUI;WIDGETS" "" "DEPENDS;LIBS;ENV" ${ARGN})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
     set(target test_${folder})
     add_executable(${target} ${sources})
@@ -95,6 +96,9 @@ function(kvn_add_test folder)
     set(main kvn_test_main)
     if(A_GUI)
         set(main kvn_test_main_gui)
+    endif()
+    if(A_WIDGETS)
+        set(main kvn_test_main_widgets)
     endif()
     target_link_libraries(${target} PRIVATE ${main} GTest::gtest GTest::gmock ${A_LIBS})
     kvn_link_libraries(${target} ${folder} ${A_DEPENDS})
