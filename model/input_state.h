@@ -76,6 +76,9 @@ struct InputState {
     MaskState mask;
     bool userBlank = false;  // never taken as a reusable placeholder
 
+    // A Mix input of its own (not a virtual copy of one).
+    bool isMix() const { return type == "Mix" && virtualOf.empty(); }
+
     bool operator==(const InputState&) const = default;
 };
 KVN_DECLARE_RECORD(InputState);

@@ -1,0 +1,322 @@
+#pragma once
+// The production controller: one object on the GUI thread that owns the GPU
+// device, the compositor, the audio engine and the running source of every
+// input, advances the production once per frame, hands every frame's render
+// plan to the compositor and runs the named functions that reach the program.
+// The show itself lives in the store; the engine reads it there and changes
+// it only through Store::patch.
+#include "model/function_call.h"
+#include "model/preset_host.h"
+#include "render/render_plan.h"
+#include "render/view_kind.h"
+
+#include <QObject>
+#include <QString>
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace kvn {
+
+class AudioEngine;
+class AudioPlugin;
+class Compositor;
+class FrameClock;
+class Gpu;
+class Source;
+class Store;
+struct InputState;
+struct PluginSlot;
+struct SourceInfo;
+
+class Engine : public QObject {
+    Q_OBJECT
+
+public:
+    // One stinger picture of a stinger run.
+    struct StingerLayer {
+        std::string input{};  // empty: a matte only
+        std::string matte{};
+        int matteFlags = 0;  // 1 luma, 2 inverted
+        bool matteOver = false;
+        bool underneath = false;
+        double cutPoint = 0;  // ms after the run's start
+        int entry = 0;        // overlay-settings index of the layer
+    };
+
+    // A timed or manual (T-bar) transition of one mix.
+    struct Run {
+        std::optional<std::string> from{};
+        std::optional<std::string> to{};
+        std::string effect{};
+        double start = 0;     // engine clock
+        double duration = 0;  // ms; 0 for a manual run
+        bool manual = false;
+        double position = 0;  // 0..1
+        std::string stingerInput{};
+        double cutPoint = 0;  // ms after the start
+        bool underneath = false;
+        std::vector<StingerLayer> layers{};
+    };
+
+    // A timed level change: kind 0 an input's volume (target its key), 1 the
+    // master ("M"), 2 a bus (its letter).
+    struct ValueFade {
+        int kind = 0;
+        std::string target{};
+        double from = 0;
+        double to = 0;
+        double start = 0;
+        double duration = 0;
+    };
+
+    struct OverlayAnimation {
+        double start = 0;
+        double duration = 0;
+        double onSince = 0;  // 0: not on
+        bool active = false;
+    };
+
+    struct FadeToBlackRun {
+        double start = 0;
+        double from = 0;
+        double to = 0;
+        double duration = 0;
+        bool active = false;
+    };
+
+    using OverlayLayer = kvn::OverlayLayer;
+    using FunctionObserver = std::function<void(const FunctionCall&)>;
+    using VideoCallReconnectHook = std::function<void(const InputState&)>;
+    using PluginFactory = std::function<std::shared_ptr<AudioPlugin>(const std::string& owner, const PluginSlot&)>;
+    using GpuFactory = std::function<std::unique_ptr<Gpu>(std::string* error)>;
+
+    // The process-wide engine on Store::instance, made on first use.
+    static Engine& instance();
+
+    // An engine of its own on `store`, with `clock` as engine clock and frame
+    // timer (the steady one when null). Only one engine runs at a time.
+    explicit Engine(Store& store, std::unique_ptr<FrameClock> clock = nullptr);
+    ~Engine() override;
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // --- Life cycle (GUI thread) ---
+
+    // Brings up the GPU device, the compositor with its render thread, the
+    // audio engine, the store reactions and the frame timer, and starts the
+    // sources of the loaded show. False, with the device's or compositor's
+    // message, when there is no GPU; nothing else is started then.
+    bool start(std::string& error);
+    // Stops the timer, the sources, the audio engine and the render thread
+    // and releases the compositor and the GPU device. Harmless when never started.
+    void shutdown();
+    // Destroys every running source and forgets the show's run-time state
+    // (transitions, overlays, fades): a new show replaces the current one.
+    void stopAllSources();
+    // Makes the GPU device current on this thread; false without one.
+    bool makeGpuCurrent();
+    // The engine clock in milliseconds.
+    double nowMs() const;
+    // Replaces Gpu::create (tests).
+    void setGpuFactory(GpuFactory factory);
+
+    Store& store() const { return *store_; }
+    Compositor* compositor() const { return compositor_.get(); }
+    AudioEngine* audioEngine() const { return audioEngine_.get(); }
+    double frameRate() const { return frameRate_; }
+    std::uint64_t tickCount() const { return tickCount_; }
+    PresetHost& presetHost();
+
+    // --- Frame clock and genlock ---
+
+    // The frame timer's shot (GUI thread).
+    void onFrameTimer();
+    // Any thread: the genlock input delivered a picture.
+    void notifyGenlockPicture(const std::string& key);
+    // Chooses the input whose pictures pace rendering; empty clears it.
+    void setGenlockInput(const std::string& key);
+    bool genlockLocked() const;
+    const std::string& genlockInput() const { return genlockInput_; }
+    // Why the genlock input is not used; empty while it is healthy.
+    const std::string& genlockHealth() const { return genlockHealth_; }
+    // The frame period of the timer (clock adjustment applied) and the plain one, ms.
+    double framePeriod() const;
+    double plainFramePeriod() const;
+
+    // --- The tick and its render plan (GUI thread) ---
+
+    // Advances the production by one frame at engine-clock time `now`.
+    void tick(double now);
+    // The frame's whole plan: buildPlan with the snapshot and the watched views.
+    RenderPlan makeFramePlan();
+    RenderPlan buildPlan();
+    MixPlan buildMixPlan(const std::string& mix);
+    std::shared_ptr<const FrameState> snapshotFrameState();
+    // Counted requests of views that are rendered only while watched:
+    // kind 2 (an input), 3 (a multiview) and 7 (the output with some
+    // overlay channels); other kinds are always rendered.
+    void useView(const ViewKind& view);
+    void releaseView(const ViewKind& view);
+    // Multiview users that do not go through useView.
+    void addExternalMultiviewUser();
+    void removeExternalMultiviewUser();
+    // Output size and frame rate from the display settings.
+    void applyRenderSize();
+
+    // --- Running sources (GUI thread) ---
+
+    void syncSources();
+    // What decides whether a changed input needs a new source.
+    static std::string sourceKey(const InputState& input);
+    // The source that shows the input (a virtual input's source input's), or null.
+    Source* sourceFor(const std::string& key) const;
+    // A virtual input's source input key, else `key`.
+    std::string sourceInputId(const std::string& key) const;
+    // Makes the input's source again from its current settings.
+    void reloadSource(const std::string& key);
+
+    // --- Audio, alerts, genlock health ---
+
+    // Hands the show's audio mix to the audio engine.
+    void applyMixConfig();
+    void checkInputHealth(double now);
+    void checkAlerts(double now);
+
+    // --- Mixes and overlays as the render plan reads them ---
+
+    // A mix's preview and active inputs ("main" or a Mix input's key).
+    std::pair<std::optional<std::string>, std::optional<std::string>> mixPA(const std::string& mix) const;
+    std::vector<OverlayLayer> overlayLayers(bool previewSide) const;
+    void overlayOut(int channel);
+    void overlayOff(int channel);
+
+    // --- Functions ---
+
+    // Runs a named function: the module handlers in registration order,
+    // the first that takes the call wins; else "Function not found: <name>".
+    // Throws kvn::ApiError (or another std::exception) with the caller's
+    // text; returns the result text (often empty). GUI thread.
+    std::string execute(const FunctionCall& call);
+    // execute for local controls: a failure is logged and gives false.
+    bool tryExecute(const FunctionCall& call);
+    void appendFunctionHandler(FunctionHandler handler);
+    void appendFunctionObserver(FunctionObserver observer);
+
+    // Installed by the guest-call service and the plug-in hosting module.
+    VideoCallReconnectHook videoCallReconnect;
+    PluginFactory pluginFactory;
+
+    // Run-time state the functions work on (tests and the function families).
+    std::map<std::string, Run> transitionRuns;
+    std::array<OverlayAnimation, 16> overlayAnimations{};
+    std::array<std::string, 8> previewOverlays{};
+    FadeToBlackRun fadeToBlackRun;
+    std::vector<ValueFade> valueFades;
+
+Q_SIGNALS:
+    void frameRendered();
+    void acts(QString event, int input, QString value);
+    void tallyChanged(QString tally);
+    void inputsChanged();
+
+private:
+    class Host;
+    struct SourceReports;
+
+    void onStoreChanged();
+    void onSettingsChanged();
+    void onGenlockFrame(const std::string& key);
+    void runTickCaught(double now);
+    void armTimer(double dueMs);
+    void chooseGenlockInput();
+
+    // Steps of the tick.
+    bool advanceTransitions(double now);
+    bool advanceOverlays(double now);
+    bool advanceFadeToBlack(double now);
+    bool advanceValueFades(double now);
+    bool tickInputs(double now);
+    void submitPlan();
+    void readMeters();
+    void updateStatistics(double now);
+
+    // Tally, activators, triggers and countdowns (by input key: a trigger
+    // may remove the input it belongs to).
+    void computeTally();
+    void publishActs();
+    void fireTriggers(const std::string& key, const std::string& event);
+    void checkPlaybackTriggers(const std::string& key);
+    void checkCountdown(const std::string& key, double now);
+    void checkAudioTriggers(const std::string& key, float level);
+
+    void createSource(const InputState& input);
+    void destroySource(const std::string& key, bool release);
+    void installReports(Source& source, const std::string& key);
+    void applySourceInfo(const std::string& key, const SourceInfo& info);
+    void applySourceIndex(const std::string& key, int index);
+    void completed(const std::string& key);
+    void finishRun(const std::string& mix, Run run);
+    void setPA(const std::string& mix, const std::optional<std::string>& preview,
+               const std::optional<std::string>& active);
+
+    // Members in the order their destruction needs: the sources go before
+    // the audio engine, the compositor and the GPU device they use.
+    Store* store_;
+    double frameRate_ = 29.97;
+    std::uint64_t tickCount_ = 0;
+    std::set<std::string> programmeSet_;
+    std::set<std::string> previewSet_;
+    std::map<std::string, bool> onAirMemory_;
+    bool recordOnly_ = false;
+    std::string tbarEffect_ = "Fade";
+    bool multiviewNeeded_ = false;
+    std::map<std::string, std::array<float, 2>> inputMeters_;
+    std::array<float, 2> masterMeter_{};
+    std::map<char, std::array<float, 2>> busMeters_;
+    std::array<float, 2> headphonesMeter_{};
+    int externalMultiviewUsers_ = 0;
+    std::vector<FunctionHandler> functionHandlers_;
+    std::vector<FunctionObserver> functionObservers_;
+    int callDepth_ = 0;
+    std::string genlockInput_;
+    std::string autoGenlockInput_;
+    std::string genlockHealth_;
+    std::uint64_t lastGenlockCount_ = 0;
+    double lastHealthCheck_ = -1e9;
+    double lastTickTime_ = 0;
+    double lastGenlockPicture_ = -1e9;
+    std::atomic<bool> genlockTickQueued_{false};
+    GpuFactory gpuFactory_;
+    std::unique_ptr<Gpu> gpu_;
+    std::unique_ptr<Compositor> compositor_;
+    std::unique_ptr<AudioEngine> audioEngine_;
+    std::map<std::string, std::unique_ptr<Source>> sources_;
+    std::map<std::string, std::string> sourceKeys_;
+    std::set<std::pair<std::string, std::string>> transitionsStarting_;
+    std::unique_ptr<FrameClock> clock_;
+    double nextDue_ = 0;
+    double lastTouch_ = 0;
+    double lastStatistics_ = 0;
+    std::uint64_t lastRenderedCount_ = 0;
+    std::uint64_t lastFlywheelCount_ = 0;
+    double missedRemainder_ = 0;
+    std::string lastTallyText_;
+    bool syncing_ = false;
+    std::map<std::string, int> inputViewUsers_;
+    std::map<int, int> maskedOutputUsers_;
+    int multiview1Users_ = 0;
+    int multiview2Users_ = 0;
+    std::unique_ptr<Host> host_;
+    bool started_ = false;
+};
+
+}  // namespace kvn

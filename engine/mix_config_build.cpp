@@ -1,0 +1,114 @@
+// The audio mix the engine hands the audio engine: built whole from the show
+// and the settings on the GUI thread after every change, never read back.
+#include "engine/engine.h"
+
+#include "audio/audio_engine.h"
+#include "audio/audio_plugin.h"
+#include "audio/mix_config.h"
+#include "model/store.h"
+#include "sources/source.h"
+
+#include <atomic>
+
+namespace kvn {
+
+namespace {
+constexpr const char* kBusLetters = "ABCDEFG";
+
+// The strip's or bus's plug-ins that the plug-in host could make, in slot order.
+std::vector<std::shared_ptr<AudioPlugin>> pluginsOf(const Engine::PluginFactory& factory, const std::string& owner,
+                                                    const std::vector<PluginSlot>& slots)
+{
+    std::vector<std::shared_ptr<AudioPlugin>> plugins;
+    if (!factory)
+        return plugins;
+    for (const PluginSlot& slot : slots) {
+        if (std::shared_ptr<AudioPlugin> plugin = factory(owner, slot)) {
+            plugin->enabled.store(slot.enabled);
+            plugins.push_back(std::move(plugin));
+        }
+    }
+    return plugins;
+}
+
+void fillBus(MixConfig::Bus& bus, const AudioBus& record, const AudioFx* fx)
+{
+    bus.volume = record.volume;
+    bus.muted = record.muted;
+    bus.solo = record.solo;
+    bus.sendToMaster = record.sendToMaster;
+    bus.testSignal = record.testTone;
+    bus.delayMs = record.delayMs;
+    if (fx) {
+        bus.gainDb = fx->gainDb;
+        bus.agc = fx->agc;
+        bus.eq = fx->eq;
+        bus.compressor = fx->compressor;
+        bus.gate = fx->gate;
+        bus.pluginSlots = fx->plugins;
+    }
+}
+
+const AudioFx* fxOf(const ProductionAudio& audio, const std::string& name)
+{
+    const auto it = audio.fx.find(name);
+    return it == audio.fx.end() ? nullptr : &it->second;
+}
+}  // namespace
+
+// GUI thread.
+void Engine::applyMixConfig()
+{
+    if (!audioEngine_)
+        return;
+    const ProductionState& show = store_->state;
+    const AppSettings& settings = store_->settings;
+    auto config = std::make_shared<MixConfig>();
+
+    for (const InputState& input : show.inputs) {
+        if (!input.virtualOf.empty() || !input.hasAudio)
+            continue;
+        const auto running = sources_.find(input.key);
+        if (running == sources_.end())
+            continue;
+        Source& source = *running->second;
+        std::shared_ptr<AudioRing> ring = std::atomic_load(&source.audio);
+        if (!ring)
+            continue;
+        config->strips.push_back({.name = input.key,
+                                  .ring = std::move(ring),
+                                  .audio = input.audio,
+                                  .live = source.isLive(),
+                                  .meters = audioEngine_->meters(input.key),
+                                  .plugins = pluginsOf(pluginFactory, input.key, input.audio.plugins)});
+    }
+
+    const ProductionAudio& audio = show.audio;
+    MixConfig::Bus& master = config->buses[0];
+    fillBus(master, audio.master, fxOf(audio, "master"));
+    master.used = true;
+    master.meters = audioEngine_->meters("master");
+    master.plugins = pluginsOf(pluginFactory, "master", master.pluginSlots);
+    const AudioBus* records[] = {&audio.buses.A, &audio.buses.B, &audio.buses.C, &audio.buses.D,
+                                 &audio.buses.E, &audio.buses.F, &audio.buses.G};
+    for (int i = 0; i < 7; ++i) {
+        const char letter = kBusLetters[i];
+        const std::string owner = std::string("bus:") + letter;
+        MixConfig::Bus& bus = config->buses[std::size_t(i + 1)];
+        fillBus(bus, *records[i], fxOf(audio, owner));
+        bus.used = makesBusActive(settings.audioOutputs.buses.bus(i));
+        for (const InputState& input : show.inputs)
+            bus.used = bus.used || busFlag(input.audio.buses, letter);
+        bus.meters = audioEngine_->meters(std::string("bus") + letter);
+        bus.plugins = pluginsOf(pluginFactory, owner, bus.pluginSlots);
+    }
+
+    config->headphonesVolume = audio.headphonesVolume;
+    config->headphonesMuted = audio.headphonesMuted;
+    config->headphonesTestSignal = audio.headphonesTone;
+    config->masterFade = settings.audio.ftbIncludesAudio ? 1.0 - show.fadeLevel : 1.0;
+    config->soloIsPfl = settings.audio.soloPfl;
+    audioEngine_->setConfig(std::move(config));
+}
+
+}  // namespace kvn

@@ -1,0 +1,174 @@
+// The running source of every input: made from the input's settings, kept
+// in step with the show after every change (a new source when a setting of
+// its source key changed, an apply otherwise), destroyed with its input.
+#include "engine/engine.h"
+
+#include "audio/audio_engine.h"
+#include "model/json_fields.h"
+#include "model/store.h"
+#include "render/compositor.h"
+#include "sources/source.h"
+#include "sources/source_factory.h"
+
+#include <QtGlobal>
+#include <nlohmann/json.hpp>
+
+namespace kvn {
+
+namespace {
+Json textOrEmpty(const std::optional<std::string>& text) { return text.value_or(std::string()); }
+}  // namespace
+
+std::string Engine::sourceKey(const InputState& input)
+{
+    const InputSource& source = input.source;
+    Json key = Json::array({input.type});
+    for (const std::optional<std::string>* text :
+         {&source.path, &source.url, &source.deviceId, &source.deviceLabel, &source.audioDeviceId,
+          &source.audioDeviceLabel, &source.resolution, &source.frameRate, &source.desktopSourceId,
+          &source.streamType})
+        key.push_back(textOrEmpty(*text));
+    for (const std::optional<bool>* flag : {&source.lowLatency, &source.ndiLowBandwidth, &source.ndiAudioOnly})
+        key.push_back(flag->value_or(false));
+    if (source.files)
+        key.push_back(*source.files);
+    if (source.srt)
+        key.push_back(Json(*source.srt));
+    if (source.browser) {
+        key.push_back(source.browser->width);
+        key.push_back(source.browser->height);
+        key.push_back(source.browser->css);
+    }
+    if (source.replay) {
+        Json cameras = Json::array();
+        for (const std::optional<std::string>& camera : source.replay->cameras)
+            cameras.push_back(camera ? Json(*camera) : Json());
+        key.push_back(std::move(cameras));
+        key.push_back(source.replay->folder);
+    }
+    if (input.list) {
+        Json items = Json::array();
+        for (const ListItem& item : input.list->items)
+            items.push_back(Json::array({item.path, item.enabled}));
+        key.push_back(std::move(items));
+    }
+    if (input.gt)
+        key.push_back(input.gt->templateId);
+    key.push_back(source.audioChannelOffset.value_or(0));
+    // A key only has to compare equal to itself: broken UTF-8 in a path is replaced, not refused.
+    return key.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+Source* Engine::sourceFor(const std::string& key) const
+{
+    if (const auto it = sources_.find(key); it != sources_.end())
+        return it->second.get();
+    const InputState* input = store_->inputByKey(key);
+    if (!input || input->virtualOf.empty())
+        return nullptr;
+    const auto it = sources_.find(input->virtualOf);
+    return it == sources_.end() ? nullptr : it->second.get();
+}
+
+std::string Engine::sourceInputId(const std::string& key) const
+{
+    const InputState* input = store_->inputByKey(key);
+    if (input && !input->virtualOf.empty() && store_->inputByKey(input->virtualOf))
+        return input->virtualOf;
+    return key;
+}
+
+void Engine::reloadSource(const std::string& key)
+{
+    sourceKeys_.erase(key);
+    syncSources();
+}
+
+// GUI thread, after every change of the store.
+void Engine::syncSources()
+{
+    if (!compositor_ || syncing_)
+        return;
+    syncing_ = true;
+    std::set<std::string> present;
+    // Starting a source may change the show: walk a copy of the keys.
+    std::vector<std::string> keys;
+    keys.reserve(store_->state.inputs.size());
+    for (const InputState& input : store_->state.inputs)
+        keys.push_back(input.key);
+    for (const std::string& key : keys) {
+        const InputState* input = store_->inputByKey(key);
+        if (!input)
+            continue;
+        present.insert(key);
+        const bool isVirtual = !input->virtualOf.empty();
+        std::string newKey = isVirtual ? "virtual:" + input->virtualOf : sourceKey(*input);
+        if (const auto known = sourceKeys_.find(key); known != sourceKeys_.end() && known->second == newKey) {
+            if (!isVirtual) {
+                if (const auto running = sources_.find(key); running != sources_.end())
+                    running->second->apply(*input);
+            }
+            continue;
+        }
+        sourceKeys_[key] = std::move(newKey);
+        // The old source goes before its replacement is made.
+        destroySource(key, false);
+        if (!isVirtual) {
+            const InputState copy = *input;
+            createSource(copy);
+        }
+    }
+    std::vector<std::string> gone;
+    for (const auto& [key, text] : sourceKeys_)
+        if (!present.count(key))
+            gone.push_back(key);
+    for (const std::string& key : gone) {
+        destroySource(key, true);
+        sourceKeys_.erase(key);
+    }
+    syncing_ = false;
+}
+
+void Engine::destroySource(const std::string& key, bool release)
+{
+    if (const auto it = sources_.find(key); it != sources_.end()) {
+        std::unique_ptr<Source> source = std::move(it->second);
+        sources_.erase(it);
+        source.reset();
+    }
+    if (!release)
+        return;
+    if (compositor_) {
+        makeGpuCurrent();
+        compositor_->disposeInput(key);
+    }
+    if (audioEngine_)
+        audioEngine_->dropMeters(key);
+}
+
+void Engine::createSource(const InputState& input)
+{
+    std::unique_ptr<Source> source;
+    try {
+        source = makeSource(input);
+    } catch (const std::exception& e) {
+        qWarning("source %s", e.what());
+        return;
+    }
+    if (!source)
+        return;
+    installReports(*source, input.key);
+    source->genlock.store(!genlockInput_.empty() && genlockInput_ == input.key);
+    // A paused live input shows a frozen picture.
+    source->paused.store(source->isLive() && input.state == "Paused" && input.hasVideo);
+    Source& started = *source;
+    sources_[input.key] = std::move(source);
+    started.setLoop(input.loop);
+    started.setRate(input.rate);
+    started.start();
+    if (input.state == "Running")
+        started.play();
+    applyMixConfig();
+}
+
+}  // namespace kvn

@@ -1,0 +1,116 @@
+// The status alert and the load sampler; both run from the tick.
+#include "engine/status_alerts.h"
+
+#include "engine/engine.h"
+#include "model/store.h"
+
+#include <QApplication>
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+namespace kvn {
+
+namespace {
+constexpr double kOverloadPercent = 90.0;
+constexpr double kOverloadMs = 3000.0;
+constexpr double kRenderBudgetShare = 0.9;
+constexpr double kSilentDb = -100.0;
+
+struct AlertState {
+    std::string text;
+    double quietSince = 0;
+    double overloadSince = 0;
+};
+
+AlertState& alertState()
+{
+    static AlertState state;
+    return state;
+}
+
+LoadSample takeSample()
+{
+    using namespace std::chrono;
+    return {duration<double>(steady_clock::now().time_since_epoch()).count(), readCpuTimes()};
+}
+
+void beep()
+{
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+        QApplication::beep();
+}
+}  // namespace
+
+std::string currentAlert() { return alertState().text; }
+
+void loadBetween(const LoadSample& previous, const LoadSample& next, int threads, double& processPercent,
+                 double& systemPercent)
+{
+    const double wall = next.wallSeconds - previous.wallSeconds;
+    if (wall > 0.05) {
+        const double used = next.times.processSeconds - previous.times.processSeconds;
+        processPercent = std::clamp(used / (std::max(threads, 1) * wall) * 100.0, 0.0, 100.0);
+    }
+    if (previous.times.machineValid && next.times.machineValid &&
+        previous.times.machineTotal < next.times.machineTotal) {
+        const double busy = next.times.machineBusy - previous.times.machineBusy;
+        const double total = next.times.machineTotal - previous.times.machineTotal;
+        systemPercent = std::clamp(busy / total * 100.0, 0.0, 100.0);
+    }
+}
+
+void cpuLoad(double& processPercent, double& systemPercent)
+{
+    static LoadSample previous = takeSample();
+    const LoadSample next = takeSample();
+    loadBetween(previous, next, hardwareThreads(), processPercent, systemPercent);
+    previous = next;
+}
+
+// GUI thread, every tick.
+void Engine::checkAlerts(double now)
+{
+    AlertState& state = alertState();
+    const AlertSettings& alerts = store_->settings.alerts;
+    const ProductionState& show = store_->state;
+
+    const float peak = std::max(masterMeter_[0], masterMeter_[1]);
+    const double levelDb = peak > 0 ? 20.0 * std::log10(double(peak)) : kSilentDb;
+    if (alerts.volume && alerts.volumeDb > levelDb) {
+        if (state.quietSince == 0)
+            state.quietSince = now;
+    } else {
+        state.quietSince = 0;
+    }
+    const bool quiet =
+        alerts.volume && state.quietSince > 0 && now - state.quietSince >= std::max(alerts.volumeSeconds, 1.0) * 1000;
+
+    bool overload = false;
+    const double renderLimit = kRenderBudgetShare * 1000.0 / std::max(frameRate_, 1.0);
+    if (store_->settings.performance.gpuAlerts && (show.renderMs > renderLimit || show.cpuTotal > kOverloadPercent)) {
+        if (state.overloadSince == 0)
+            state.overloadSince = now;
+        overload = now - state.overloadSince >= kOverloadMs;
+    } else {
+        state.overloadSince = 0;
+    }
+
+    std::string alert;
+    if (alerts.ftb && show.fadeToBlack)
+        alert = "FADE TO BLACK";
+    else if (quiet)
+        alert = "LOW VOLUME";
+    else if (overload)
+        alert = show.cpuTotal > kOverloadPercent ? "CPU OVERLOAD" : "GPU OVERLOAD";
+    else if (alerts.noRecording && !show.outputsStatus.recording)
+        alert = "NO RECORDING";
+
+    if (alert == state.text)
+        return;
+    state.text = alert;
+    if (!alert.empty() && store_->settings.audio.notificationSounds)
+        beep();
+}
+
+}  // namespace kvn

@@ -1,0 +1,29 @@
+#pragma once
+// The status alert the operator sees blinking on the output monitor and the
+// multiviews, and the processor load of the production statistics.
+#include "platform/cpu_times.h"
+
+#include <string>
+
+namespace kvn {
+
+// The current alert ("FADE TO BLACK", "LOW VOLUME", "CPU OVERLOAD",
+// "GPU OVERLOAD", "NO RECORDING"), empty when none. GUI thread.
+std::string currentAlert();
+
+// One reading of the load sampler.
+struct LoadSample {
+    double wallSeconds = 0;  // monotonic
+    CpuTimes times;
+};
+
+// The loads between two samples, in percent (0..100); an output stays as it
+// is when it cannot be computed (samples under 50 ms apart, machine times
+// missing or not advancing).
+void loadBetween(const LoadSample& previous, const LoadSample& next, int threads, double& processPercent,
+                 double& systemPercent);
+
+// Updates both loads from a new sample against the one taken last. GUI thread.
+void cpuLoad(double& processPercent, double& systemPercent);
+
+}  // namespace kvn

@@ -1,0 +1,34 @@
+#pragma once
+// An engine of its own on a store of its own, with simulated time, a small
+// production picture and the real compositor drawing inline on OpenGL.
+#include "engine/engine.h"
+#include "fake_source.h"
+#include "model/store.h"
+#include "simulated_frame_clock.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+
+namespace kvn::test {
+
+class EngineFixture : public ::testing::Test {
+public:
+    EngineFixture();
+    ~EngineFixture() override;
+
+    // Starts the engine; fails the test when it does not start.
+    void start();
+    // Runs queued work (store changes, source reports, genlock ticks).
+    static void settle();
+    // Appends an input and returns its key (the store renumbers).
+    std::string addInput(const std::string& type, const std::string& title = {});
+    InputState& input(const std::string& key);
+    FakeSource* fake(const std::string& key);
+
+    Store store;
+    SimulatedFrameClock* clock = nullptr;  // owned by the engine
+    std::unique_ptr<Engine> engine;
+};
+
+}  // namespace kvn::test

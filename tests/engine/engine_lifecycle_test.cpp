@@ -1,0 +1,169 @@
+// The engine's start, shutdown, the release of a show and its reactions to the store.
+#include "audio/audio_engine.h"
+#include "engine_fixture.h"
+#include "render/compositor.h"
+#include "render/gpu.h"
+#include "sources/source_registry.h"
+
+#include <QSignalSpy>
+#include <cstdlib>
+
+namespace kvn::test {
+namespace {
+
+using EngineLifecycle = EngineFixture;
+
+TEST_F(EngineLifecycle, StartRunsTheDefaultShowInline)
+{
+    start();
+    EXPECT_EQ(Gpu::instance() != nullptr, true);
+    ASSERT_NE(engine->compositor(), nullptr);
+    EXPECT_FALSE(engine->compositor()->renderThreadRunning());  // KVN_RENDER_THREAD=0
+    ASSERT_NE(engine->audioEngine(), nullptr);
+    EXPECT_TRUE(engine->audioEngine()->running());
+    EXPECT_EQ(engine->frameRate(), 50.0);
+    EXPECT_EQ(engine->compositor()->requestedWidth(), 64);
+    // Both Blank inputs of the default show run, and the first tick is due at once.
+    for (const InputState& input : store.state.inputs)
+        EXPECT_NE(engine->sourceFor(input.key), nullptr) << input.title;
+    ASSERT_TRUE(clock->due.has_value());
+    EXPECT_EQ(*clock->due, 0.0);
+
+    QSignalSpy frames(engine.get(), &Engine::frameRendered);
+    clock->runUntil(100);
+    EXPECT_EQ(frames.count(), 6);  // 0, 20, ... 100 ms at 50p
+    EXPECT_EQ(engine->compositor()->frameCounter(), 6);  // each drawn inline in submit
+}
+
+TEST_F(EngineLifecycle, RenderThreadUnlessSwitchedOffExactly)
+{
+    for (const char* value : {"1", "", "00"}) {
+        qputenv("KVN_RENDER_THREAD", value);
+        Engine other(store, std::make_unique<SimulatedFrameClock>());
+        std::string error;
+        ASSERT_TRUE(other.start(error)) << error;
+        EXPECT_TRUE(other.compositor()->renderThreadRunning()) << '"' << value << '"';
+        other.shutdown();
+    }
+    qputenv("KVN_RENDER_THREAD", "0");
+}
+
+TEST_F(EngineLifecycle, FailedStartLeavesNothingRunning)
+{
+    engine->setGpuFactory([](std::string* error) -> std::unique_ptr<Gpu> {
+        *error = "No OpenGL 3.3 device";
+        return nullptr;
+    });
+    std::string error;
+    EXPECT_FALSE(engine->start(error));
+    EXPECT_EQ(error, "No OpenGL 3.3 device");
+    EXPECT_EQ(engine->compositor(), nullptr);
+    EXPECT_EQ(engine->audioEngine(), nullptr);
+    EXPECT_FALSE(clock->armed());
+    for (const InputState& input : store.state.inputs)
+        EXPECT_EQ(engine->sourceFor(input.key), nullptr);
+    // The store's changes do not reach an engine that did not start.
+    addInput("Video");
+    settle();
+    EXPECT_TRUE(fakeSourceLogs().empty());
+    engine->shutdown();  // harmless
+}
+
+TEST_F(EngineLifecycle, SecondStartAfterAFailureReplacesTheDevice)
+{
+    engine->setGpuFactory([](std::string* error) -> std::unique_ptr<Gpu> {
+        *error = "No GPU device";
+        return nullptr;
+    });
+    std::string error;
+    ASSERT_FALSE(engine->start(error));
+    engine->setGpuFactory(&Gpu::create);
+    start();
+    EXPECT_NE(engine->compositor(), nullptr);
+}
+
+// Records, when it goes, whether the audio engine and the compositor were still there.
+struct Witness {
+    bool audioRunning = false;
+    bool compositorThere = false;
+    bool seen = false;
+};
+
+TEST_F(EngineLifecycle, ShutdownDestroysSourcesFirst)
+{
+    static Witness witness;
+    static Engine* watched = nullptr;
+    watched = engine.get();
+    struct WitnessSource final : FakeSource {
+        using FakeSource::FakeSource;
+        ~WitnessSource() override
+        {
+            witness.seen = true;
+            witness.audioRunning = watched->audioEngine() && watched->audioEngine()->running();
+            witness.compositorThere = watched->compositor() != nullptr;
+        }
+    };
+    SourceRegistry::add("Witness", [](const InputState& input) { return std::make_unique<WitnessSource>(input); });
+    addInput("Witness");
+    start();
+    engine->shutdown();
+    EXPECT_TRUE(witness.seen);
+    EXPECT_TRUE(witness.audioRunning);
+    EXPECT_TRUE(witness.compositorThere);
+    EXPECT_EQ(engine->compositor(), nullptr);
+    EXPECT_EQ(Gpu::instance(), nullptr);
+    EXPECT_FALSE(clock->armed());
+    EXPECT_FALSE(engine->audioEngine()->running());  // stopped, kept until destruction
+}
+
+TEST_F(EngineLifecycle, StopAllSourcesReleasesEveryInputAndTheRunState)
+{
+    const std::string video = addInput("Video");
+    const std::string copy = addInput("Blank", "Copy");
+    store.patch([&](ProductionState& show) { show.inputs.back().virtualOf = video; }, true);
+    start();
+    AudioEngine& audio = *engine->audioEngine();
+    const auto videoMeters = audio.meters(video);
+    const auto copyMeters = audio.meters(copy);
+    engine->transitionRuns["main"] = Engine::Run{.effect = "Fade", .duration = 1000};
+    engine->overlayAnimations[2].active = true;
+    engine->previewOverlays[1] = video;
+    engine->fadeToBlackRun.active = true;
+    engine->valueFades.push_back({.kind = 1, .to = 50, .duration = 100});
+
+    engine->stopAllSources();
+
+    EXPECT_EQ(engine->sourceFor(video), nullptr);
+    EXPECT_EQ(fakeSourceLogs()[video].destroyed, 1);
+    // The virtual input had no source, only a source key: its meters go too.
+    EXPECT_NE(audio.meters(video), videoMeters);
+    EXPECT_NE(audio.meters(copy), copyMeters);
+    EXPECT_TRUE(engine->transitionRuns.empty());
+    EXPECT_FALSE(engine->overlayAnimations[2].active);
+    EXPECT_TRUE(engine->previewOverlays[1].empty());
+    EXPECT_FALSE(engine->fadeToBlackRun.active);
+    EXPECT_TRUE(engine->valueFades.empty());
+    // The next change of the store makes the sources again.
+    store.touch();
+    settle();
+    EXPECT_NE(engine->sourceFor(video), nullptr);
+}
+
+TEST_F(EngineLifecycle, StoreChangesReachTheEngine)
+{
+    start();
+    const std::string video = addInput("Video");
+    settle();
+    EXPECT_NE(engine->sourceFor(video), nullptr);
+
+    store.patchSettings([](AppSettings& settings) {
+        settings.display.outputSize = "320x180";
+        settings.display.frameRate = "PAL 50i";
+    });
+    EXPECT_EQ(engine->compositor()->requestedWidth(), 320);
+    EXPECT_EQ(engine->compositor()->requestedHeight(), 180);
+    EXPECT_EQ(engine->frameRate(), 50.0);  // interlaced: the field rate
+}
+
+}  // namespace
+}  // namespace kvn::test
