@@ -246,6 +246,11 @@ bool Engine::tickInputs(double now)
             continue;
         source->queued.store(isLiveCaptureType(input->type) && input->source.frameQueue.value_or(false));
         source->tick(now, *input);
+        // The source's tick may have run code that changed the show.
+        input = inputAt(*store_, i, keys[i]);
+        source = sourceFor(keys[i]);
+        if (!input || !source)
+            continue;
         if (isPlaybackType(input->type)) {
             changed |= mirrorPlayback(*input, *source);
             checkPlaybackTriggers(keys[i]);

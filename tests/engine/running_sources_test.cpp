@@ -1,0 +1,262 @@
+// Running sources kept in step with the show: made, applied, made again,
+// released; the source key; the sources' reports.
+#include "audio/audio_engine.h"
+#include "engine_fixture.h"
+#include "render/compositor.h"
+#include "sources/video_frame.h"
+
+#include <QImage>
+#include <thread>
+
+namespace kvn::test {
+namespace {
+
+class RunningSources : public EngineFixture {
+protected:
+    void SetUp() override { start(); }
+
+    template <class Edit> void edit(const std::string& key, Edit change, bool structural = true)
+    {
+        store.patch(
+            [&](ProductionState& show) {
+                for (InputState& each : show.inputs)
+                    if (each.key == key)
+                        change(each);
+            },
+            structural);
+        settle();
+    }
+
+    // Puts the input on air and draws a frame, so that the compositor holds its picture.
+    void drawOnAir(const std::string& key)
+    {
+        engine->sourceFor(key)->deliver(makeSolidFrame(8, 8));
+        store.state.active = key;
+        engine->tick(clock->now += 20);
+    }
+
+    static FramePtr makeSolidFrame(int width, int height)
+    {
+        QImage image(width, height, QImage::Format_RGBA8888_Premultiplied);
+        image.fill(Qt::red);
+        return imageToFrame(image);
+    }
+};
+
+TEST_F(RunningSources, PathChangeMakesANewSourceAndOtherChangesApply)
+{
+    const std::string video = addInput("Video");
+    settle();
+    FakeSource* before = fake(video);
+    ASSERT_NE(before, nullptr);
+    EXPECT_EQ(fakeSourceLogs()[video].started, 1);
+
+    edit(video, [](InputState& in) { in.loop = true; });
+    edit(video, [](InputState& in) { in.rate = 2; });
+    edit(video, [](InputState& in) { in.source.colour = "#FF0000"; });
+    EXPECT_EQ(fake(video), before);
+    EXPECT_EQ(fakeSourceLogs()[video].created, 1);
+    EXPECT_GE(fakeSourceLogs()[video].applied, 3);
+
+    drawOnAir(video);
+    ASSERT_EQ(engine->compositor()->uploads.count(video), 1u);
+    edit(video, [](InputState& in) { in.source.path = "/media/clip.mp4"; });
+    EXPECT_EQ(fakeSourceLogs()[video].created, 2);
+    EXPECT_EQ(fakeSourceLogs()[video].destroyed, 1);
+    EXPECT_TRUE(fakeSourceLogs()[video].loop);  // the new one starts with the input's settings
+    EXPECT_EQ(fakeSourceLogs()[video].rate, 2);
+    // A source made again keeps the input's GPU resources.
+    EXPECT_EQ(engine->compositor()->uploads.count(video), 1u);
+}
+
+TEST_F(RunningSources, RemovingAnInputDestroysItsSourceAndReleasesItsResources)
+{
+    const std::string video = addInput("Video");
+    settle();
+    drawOnAir(video);
+    const auto meters = engine->audioEngine()->meters(video);
+    ASSERT_EQ(engine->compositor()->uploads.count(video), 1u);
+    store.patch([&](ProductionState& show) { show.inputs.pop_back(); }, true);
+    store.state.active = store.state.inputs[0].key;
+    settle();
+    EXPECT_EQ(fakeSourceLogs()[video].destroyed, 1);
+    EXPECT_EQ(engine->sourceFor(video), nullptr);
+    EXPECT_EQ(engine->compositor()->uploads.count(video), 0u);
+    EXPECT_NE(engine->audioEngine()->meters(video), meters);
+}
+
+TEST_F(RunningSources, VirtualInputsShareOneLevelOnly)
+{
+    const std::string video = addInput("Video");
+    const std::string copy = addInput("Video", "Copy");
+    store.state.inputs.back().virtualOf = video;
+    const std::string copyOfCopy = addInput("Video", "Copy of copy");
+    store.state.inputs.back().virtualOf = copy;
+    settle();
+    EXPECT_EQ(fakeSourceLogs()[copy].created, 0);
+    EXPECT_EQ(engine->sourceFor(copy), engine->sourceFor(video));
+    EXPECT_EQ(engine->sourceFor(copyOfCopy), nullptr);
+    EXPECT_EQ(engine->sourceInputId(copy), video);
+    EXPECT_EQ(engine->sourceInputId(video), video);
+    EXPECT_EQ(engine->sourceInputId("nobody"), "nobody");
+}
+
+TEST_F(RunningSources, IdenticalInputsGetIdenticalKeysButTheirOwnSources)
+{
+    const std::string a = addInput("Video", "Same");
+    const std::string b = addInput("Video", "Same");
+    settle();
+    EXPECT_EQ(Engine::sourceKey(input(a)), Engine::sourceKey(input(b)));
+    EXPECT_NE(engine->sourceFor(a), engine->sourceFor(b));
+}
+
+TEST(SourceKey, HoldsWhatNeedsANewSource)
+{
+    InputState plain;
+    EXPECT_EQ(Engine::sourceKey(plain), R"(["Blank","","","","","","","","","","",false,false,false,0])");
+
+    InputState full;
+    full.type = "Video";
+    full.source.path = "/clips/a.mp4";
+    full.source.lowLatency = true;
+    full.source.files = std::vector<std::string>{"1.png", "2.png"};
+    BrowserSettings browser;
+    browser.width = 800;
+    browser.height = 600;
+    browser.css = "body{}";
+    full.source.browser = browser;
+    ReplaySource replay;
+    replay.cameras = {std::string("k1"), std::nullopt};
+    replay.folder = "/replay";
+    full.source.replay = replay;
+    ListItem item;
+    item.path = "x.mp4";
+    item.enabled = false;
+    full.list = ListState{};
+    full.list->items = {item};
+    full.gt = TitleState{};
+    full.gt->templateId = "Lower third";
+    full.source.audioChannelOffset = 2;
+    full.source.colour = "#123456";  // not in the key
+    EXPECT_EQ(Engine::sourceKey(full),
+              R"(["Video","/clips/a.mp4","","","","","","","","","",true,false,false,["1.png","2.png"],)"
+              R"(800,600,"body{}",["k1",null],"/replay",[["x.mp4",false]],"Lower third",2])");
+
+    InputState broken;
+    broken.source.path = std::string("\xff\xfe.mp4");  // not UTF-8: still a key
+    EXPECT_FALSE(Engine::sourceKey(broken).empty());
+}
+
+TEST_F(RunningSources, FailingFactoryIsLoggedAndNotRetriedUntilTheKeyChanges)
+{
+    const std::string broken = addInput("Throwing");
+    settle();
+    EXPECT_EQ(engine->sourceFor(broken), nullptr);
+    edit(broken, [](InputState& in) { in.title = "Renamed"; });
+    EXPECT_EQ(engine->sourceFor(broken), nullptr);
+    // Now it can be made.
+    edit(broken, [](InputState& in) { in.type = "Video"; });
+    EXPECT_NE(engine->sourceFor(broken), nullptr);
+}
+
+TEST_F(RunningSources, ReloadMakesTheSourceAgain)
+{
+    const std::string video = addInput("Video");
+    settle();
+    engine->reloadSource(video);
+    EXPECT_EQ(fakeSourceLogs()[video].created, 2);
+    EXPECT_EQ(fakeSourceLogs()[video].destroyed, 1);
+}
+
+TEST_F(RunningSources, StartsAsTheInputWasSaved)
+{
+    InputState camera;
+    camera.key = "paused-camera";
+    camera.type = "Camera";
+    camera.state = "Paused";
+    InputState media;
+    media.key = "running-media";
+    media.type = "Video";
+    media.state = "Running";
+    store.patch([&](ProductionState& show) { show.inputs.insert(show.inputs.end(), {camera, media}); }, true);
+    settle();
+    EXPECT_TRUE(engine->sourceFor("paused-camera")->paused.load());  // a frozen picture
+    EXPECT_EQ(fakeSourceLogs()["paused-camera"].played, 0);
+    EXPECT_FALSE(engine->sourceFor("running-media")->paused.load());
+    EXPECT_EQ(fakeSourceLogs()["running-media"].played, 1);
+}
+
+TEST_F(RunningSources, SignalReportsReachTheInput)
+{
+    const std::string video = addInput("Video");
+    settle();
+    input(video).height = 720;
+    input(video).error = "Old error";
+    Source& source = *engine->sourceFor(video);
+    const std::uint64_t revision = store.revision();
+
+    SourceInfo info;
+    info.width = 1920;  // height 0: the input keeps 720
+    info.fps = 25;
+    info.interlaced = true;
+    info.hasAudio = true;
+    info.duration = 5000;
+    source.onInfo(info);
+    settle();
+    EXPECT_EQ(input(video).width, 1920);
+    EXPECT_EQ(input(video).height, 720);
+    EXPECT_EQ(input(video).fps, 25);
+    EXPECT_TRUE(input(video).interlaced);
+    EXPECT_TRUE(input(video).deinterlace);  // the switch follows a change of the signal
+    EXPECT_TRUE(input(video).hasAudio);
+    EXPECT_EQ(input(video).duration, 5000);
+    EXPECT_EQ(input(video).error, "Old error");  // neither an error nor the clear flag
+    EXPECT_EQ(store.revision(), revision);     // not a change of the show
+
+    info = {};
+    info.clearError = true;
+    source.onInfo(info);
+    settle();
+    EXPECT_FALSE(input(video).error);
+
+    source.onIndex(0);  // the index it has
+    settle();
+    EXPECT_EQ(store.revision(), revision);
+    source.onIndex(3);
+    settle();
+    EXPECT_EQ(input(video).selectedIndex, 3);
+    EXPECT_EQ(store.revision(), revision + 1);
+
+    source.onCompleted();
+    settle();
+    EXPECT_EQ(input(video).state, "Completed");
+}
+
+TEST_F(RunningSources, ReportsFromAnotherThreadAfterTheInputWent)
+{
+    const std::string video = addInput("Video");
+    settle();
+    const std::function<void(const SourceInfo&)> report = engine->sourceFor(video)->onInfo;
+    store.patch([&](ProductionState& show) { show.inputs.pop_back(); }, true);
+    settle();
+    std::thread producer([&] {
+        SourceInfo info;
+        info.width = 640;
+        report(info);
+    });
+    producer.join();
+    settle();  // addressed by key: nothing to change, nothing broken
+    EXPECT_EQ(store.inputByKey(video), nullptr);
+}
+
+TEST(RunningSourcesNotStarted, SyncDoesNothingBeforeStart)
+{
+    registerFakeSources();
+    Store store;
+    Engine engine(store, std::make_unique<SimulatedFrameClock>());
+    engine.syncSources();
+    EXPECT_EQ(engine.sourceFor(store.state.inputs[0].key), nullptr);
+}
+
+}  // namespace
+}  // namespace kvn::test

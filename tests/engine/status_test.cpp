@@ -1,0 +1,186 @@
+// The status alert, the load sampler and the genlock health check.
+#include "audio/audio_engine.h"
+#include "engine/status_alerts.h"
+#include "engine_fixture.h"
+
+namespace kvn::test {
+namespace {
+
+class StatusAlert : public EngineFixture {
+protected:
+    void SetUp() override
+    {
+        start();
+        engine->audioEngine()->stop();  // a silent master
+        engine->tick(1);
+    }
+};
+
+TEST_F(StatusAlert, FadeToBlackWinsOverAQuietMaster)
+{
+    store.settings.alerts.ftb = true;
+    store.settings.alerts.volume = true;
+    store.settings.alerts.volumeSeconds = 0;  // waits one second all the same
+    store.state.fadeToBlack = true;
+    engine->checkAlerts(100);
+    EXPECT_EQ(currentAlert(), "FADE TO BLACK");
+    store.state.fadeToBlack = false;
+    engine->checkAlerts(1099);
+    EXPECT_EQ(currentAlert(), "");
+    engine->checkAlerts(1100);
+    EXPECT_EQ(currentAlert(), "LOW VOLUME");  // silence counts as -100 dB
+}
+
+TEST_F(StatusAlert, OverloadAfterThreeSeconds)
+{
+    store.settings.display.frameRate = "PAL 25p";
+    engine->applyRenderSize();
+    store.state.renderMs = 37;  // above 0.9 of a 40 ms frame
+    engine->checkAlerts(100);
+    engine->checkAlerts(3100);
+    EXPECT_EQ(currentAlert(), "");  // alerts for the load are off
+    store.settings.performance.gpuAlerts = true;
+    engine->checkAlerts(4000);
+    engine->checkAlerts(6900);
+    EXPECT_EQ(currentAlert(), "");
+    engine->checkAlerts(7000);
+    EXPECT_EQ(currentAlert(), "GPU OVERLOAD");
+    store.state.cpuTotal = 95;
+    engine->checkAlerts(7020);
+    EXPECT_EQ(currentAlert(), "CPU OVERLOAD");
+    store.state.cpuTotal = 10;
+    store.state.renderMs = 36;
+    engine->checkAlerts(7040);
+    EXPECT_EQ(currentAlert(), "");
+}
+
+TEST_F(StatusAlert, NoRecordingUntilARecordingRuns)
+{
+    store.settings.alerts.noRecording = true;
+    engine->checkAlerts(100);
+    EXPECT_EQ(currentAlert(), "NO RECORDING");
+    store.state.outputsStatus.recording = true;
+    engine->checkAlerts(120);
+    EXPECT_EQ(currentAlert(), "");
+}
+
+TEST(LoadSampler, LoadsBetweenTwoSamples)
+{
+    const auto sample = [](double wall, double process, double total, double busy, bool machine = true) {
+        return LoadSample{wall, CpuTimes{process, machine, total, busy}};
+    };
+    struct Case {
+        LoadSample previous;
+        LoadSample next;
+        int threads;
+        double process;
+        double system;
+    };
+    const Case cases[] = {
+        {sample(10, 1, 100, 50), sample(11, 1.5, 104, 51), 2, 25, 25},
+        {sample(10, 1, 100, 50), sample(10.04, 1.5, 104, 51), 2, -1, 25},  // 40 ms: process load kept
+        {sample(10, 1, 100, 50), sample(11, 9, 104, 55), 4, 100, 100},    // clamped
+        {sample(10, 1, 100, 50, false), sample(11, 1, 104, 51), 1, 0, -1},
+        {sample(10, 1, 104, 50), sample(11, 1, 104, 51), 1, 0, -1},        // machine times standing still
+    };
+    for (const Case& c : cases) {
+        double process = -1;
+        double system = -1;
+        loadBetween(c.previous, c.next, c.threads, process, system);
+        EXPECT_DOUBLE_EQ(process, c.process);
+        EXPECT_DOUBLE_EQ(system, c.system);
+    }
+    double process = -1;
+    double system = -1;
+    cpuLoad(process, system);  // the first reading stands against itself
+    EXPECT_EQ(process, -1);
+}
+
+TEST(LoadSampler, MachineTimesFromProcStat)
+{
+    const CpuTimes times = machineTimesFromProcStat("cpu  100 20 30 800 50 0 0 0 0 0\ncpu0 1 2 3 4\n", 100);
+    EXPECT_TRUE(times.machineValid);
+    EXPECT_DOUBLE_EQ(times.machineTotal, 10.0);
+    EXPECT_DOUBLE_EQ(times.machineBusy, 1.5);
+    EXPECT_FALSE(machineTimesFromProcStat("intr 1 2 3", 100).machineValid);
+    EXPECT_TRUE(readCpuTimes().machineValid);
+}
+
+class GenlockHealth : public EngineFixture {
+protected:
+    void SetUp() override
+    {
+        store.settings.display.frameRate = "PAL 25p";
+        camera = addInput("Camera");
+        start();
+        engine->setGenlockInput(camera);
+    }
+
+    // The camera measured at `fps` with `jitter` ms, its last picture just now.
+    void measure(double fps, double jitter)
+    {
+        Source& source = *engine->sourceFor(camera);
+        source.intervals.store(fps > 0 ? 20 : 0);
+        source.avgIntervalMs.store(fps > 0 ? 1000.0 / fps : 0);
+        source.jitterMs.store(jitter);
+        source.lastArrivalUs.store(Source::steadyUs());
+    }
+
+    std::string healthAfter(double fps, double jitter, double reported = 0)
+    {
+        measure(fps, jitter);
+        store.inputByKey(camera)->fps = reported;
+        engine->checkInputHealth(now += 500);
+        return engine->genlockHealth();
+    }
+
+    std::string camera;
+    double now = 0;
+};
+
+TEST_F(GenlockHealth, RateAndRegularity)
+{
+    EXPECT_EQ(healthAfter(0, 0, 50), "");  // not measured yet, reported at twice the rate
+    EXPECT_EQ(healthAfter(25, 11), "");      // warns from 12 ms ...
+    EXPECT_EQ(healthAfter(25, 13), "frames arrive irregularly (\u00b113 ms)");
+    EXPECT_EQ(healthAfter(25, 9), "frames arrive irregularly (\u00b19 ms)");  // ... until 8 ms
+    EXPECT_EQ(healthAfter(25, 8), "");
+    EXPECT_EQ(healthAfter(24.5, 0), "");
+    EXPECT_EQ(healthAfter(24, 0), "input delivers 24.00 frames/s, production 25.00");
+    EXPECT_EQ(healthAfter(0, 0, 30), "30.00 fps \u2260 25.00 fps");
+}
+
+TEST_F(GenlockHealth, CheckedAtMostEveryHalfSecond)
+{
+    EXPECT_EQ(healthAfter(0, 0, 30), "30.00 fps \u2260 25.00 fps");
+    store.inputByKey(camera)->fps = 25;
+    engine->checkInputHealth(now + 499);
+    EXPECT_NE(engine->genlockHealth(), "");
+    engine->checkInputHealth(now + 500);
+    EXPECT_EQ(engine->genlockHealth(), "");
+}
+
+TEST_F(GenlockHealth, LowLatencyCaptureFollowsALiveProgrammeInput)
+{
+    engine->setGenlockInput("");
+    store.settings.performance.lowLatencyCapture = true;
+    store.state.active = camera;
+    engine->tick(20);
+    EXPECT_EQ(engine->genlockInput(), camera);
+    store.state.active = store.state.inputs[0].key;  // a Blank: not live
+    engine->tick(40);
+    EXPECT_EQ(engine->genlockInput(), "");
+    // At a foreign rate the camera does not take over.
+    store.state.active = camera;
+    store.inputByKey(camera)->fps = 30;
+    engine->tick(60);
+    EXPECT_EQ(engine->genlockInput(), "");
+    // Without low-latency capture the tick leaves genlock alone.
+    store.inputByKey(camera)->fps = 25;
+    store.settings.performance.lowLatencyCapture = false;
+    engine->tick(80);
+    EXPECT_EQ(engine->genlockInput(), "");
+}
+
+}  // namespace
+}  // namespace kvn::test

@@ -1,0 +1,248 @@
+// What one tick moves on: transition runs, overlay animations, fade to
+// black, value fades, the sources' playback, statistics and the store's touch.
+#include "audio/audio_engine.h"
+#include "audio/strip_meters.h"
+#include "engine_fixture.h"
+
+#include <QSignalSpy>
+
+namespace kvn::test {
+namespace {
+
+class Tick : public EngineFixture {
+protected:
+    void SetUp() override { start(); }
+
+    const std::string first() const { return store.state.inputs[0].key; }
+    const std::string second() const { return store.state.inputs[1].key; }
+    OverlayState& overlay(int channel) { return store.state.overlays[std::size_t(channel)]; }
+
+    // Puts `key` into overlay channel `channel` in `phase` as the channel functions do.
+    void showOverlay(int channel, const std::string& key, const std::string& phase, double duration)
+    {
+        overlay(channel) = {.input = key, .lastInput = key, .phase = phase, .progress = phase == "on" ? 1.0 : 0.0};
+        engine->overlayAnimations[std::size_t(channel)] = {
+            .start = clock->now, .duration = duration, .onSince = phase == "on" ? clock->now : 0, .active = true};
+    }
+};
+
+TEST_F(Tick, RunOfNoLengthSwitchesAtTheFirstTick)
+{
+    // The default show: input 1 on air, input 2 on preview.
+    ASSERT_EQ(store.state.active, first());
+    clock->now = 1000;
+    engine->transitionRuns["main"] = Engine::Run{.from = first(), .to = second(), .effect = "Fade", .start = 1000,
+                                                 .duration = 0.3};
+    store.state.transitionActive = true;
+    engine->tick(1020);  // the next frame
+    EXPECT_TRUE(engine->transitionRuns.empty());
+    EXPECT_EQ(store.state.active, second());
+    EXPECT_EQ(store.state.preview, first());  // preview and programme swap
+    EXPECT_FALSE(store.state.transitionActive);
+}
+
+TEST_F(Tick, TimedRunMovesLinearlyAndManualRunsStay)
+{
+    engine->transitionRuns["main"] = Engine::Run{.from = first(), .to = second(), .effect = "Wipe", .start = 0,
+                                                 .duration = 1000};
+    const std::string mix = addInput("Mix");
+    engine->transitionRuns[mix] = Engine::Run{.effect = "Fade", .start = 0, .manual = true, .position = 0.3};
+    engine->tick(250);
+    EXPECT_DOUBLE_EQ(engine->transitionRuns["main"].position, 0.25);
+    EXPECT_DOUBLE_EQ(store.state.transitionProgress, 0.25);
+    EXPECT_DOUBLE_EQ(engine->transitionRuns[mix].position, 0.3);
+}
+
+TEST_F(Tick, OverlayOfNoLengthComesInAndGoesOutInOneTick)
+{
+    showOverlay(0, first(), "in", 0);
+    engine->tick(10);
+    EXPECT_EQ(overlay(0).phase, "on");
+    EXPECT_EQ(overlay(0).progress, 1.0);
+
+    showOverlay(1, second(), "out", 0);
+    engine->tick(20);
+    EXPECT_EQ(overlay(1).phase, "off");
+    EXPECT_FALSE(overlay(1).input);
+    EXPECT_EQ(overlay(1).lastInput, second());
+    EXPECT_FALSE(engine->overlayAnimations[1].active);
+}
+
+TEST_F(Tick, OverlayAnimatesAndLeavesAfterItsDurationInFrames)
+{
+    store.state.overlaySettings[0].duration = 3;
+    store.state.overlaySettings[0].durationFrames = true;
+    store.state.overlaySettings[0].effectDuration = 500;
+    store.settings.display.frameRate = "PAL 25p";
+    engine->applyRenderSize();
+    clock->now = 1000;
+    showOverlay(0, first(), "in", 500);
+    engine->tick(1250);
+    EXPECT_EQ(overlay(0).phase, "in");
+    EXPECT_DOUBLE_EQ(overlay(0).progress, 0.5);
+    engine->tick(1500);  // in: on since 1500
+    EXPECT_EQ(overlay(0).phase, "on");
+    engine->tick(1619);
+    EXPECT_EQ(overlay(0).phase, "on");
+    engine->tick(1620);  // 3 frames at 25 fps: 120 ms
+    EXPECT_EQ(overlay(0).phase, "out");
+    EXPECT_DOUBLE_EQ(overlay(0).progress, 0.0);
+}
+
+TEST_F(Tick, FadeToBlackMovesTheLevelAndTheMix)
+{
+    engine->fadeToBlackRun = {.start = 0, .from = 0, .to = 1, .duration = 1000, .active = true};
+    engine->tick(400);
+    EXPECT_DOUBLE_EQ(store.state.fadeLevel, 0.4);
+    engine->tick(1200);
+    EXPECT_DOUBLE_EQ(store.state.fadeLevel, 1.0);
+    EXPECT_FALSE(engine->fadeToBlackRun.active);
+}
+
+TEST_F(Tick, ValueFadesStepInHundredthsAndEnd)
+{
+    engine->valueFades = {
+        {.kind = 0, .target = first(), .from = 0, .to = 100, .start = 0, .duration = 1000},
+        {.kind = 1, .target = "M", .from = 100, .to = 0, .start = 0, .duration = 1000},
+        {.kind = 2, .target = "x", .from = 0, .to = 100, .start = 0, .duration = 1000},  // bus A
+        {.kind = 2, .target = "C", .from = 0, .to = 100, .start = 0, .duration = 0},     // at once
+        {.kind = 0, .target = "gone", .from = 0, .to = 100, .start = 0, .duration = 1000},
+    };
+    engine->tick(333.3);
+    EXPECT_EQ(input(first()).audio.volume, 33.33);
+    EXPECT_EQ(store.state.audio.master.volume, 66.67);
+    EXPECT_EQ(store.state.audio.buses.A.volume, 33.33);
+    EXPECT_EQ(store.state.audio.buses.C.volume, 100);
+    EXPECT_EQ(engine->valueFades.size(), 4u);
+    engine->tick(500);
+    EXPECT_EQ(input(first()).audio.volume, 50);
+    engine->tick(1000);
+    EXPECT_EQ(input(first()).audio.volume, 100);
+    EXPECT_TRUE(engine->valueFades.empty());
+}
+
+TEST_F(Tick, PlaybackFollowsTheSource)
+{
+    const std::string video = addInput("Video");
+    settle();
+    FakeSource& source = *fake(video);
+    struct Case {
+        double sourcePosition;
+        bool playing;
+        double inputPosition;
+        const char* state;
+    };
+    const Case cases[] = {
+        {0.5, false, 0.0, "Paused"},  // within 1 ms: unchanged
+        {2.0, false, 2.0, "Paused"},
+        {40.0, true, 40.0, "Running"},
+        {40.0, false, 40.0, "Running"},  // a stopped source leaves the state to the playback functions
+    };
+    double now = 100;
+    for (const Case& c : cases) {
+        source.positionMs = c.sourcePosition;
+        source.playing = c.playing;
+        engine->tick(now += 20);
+        EXPECT_EQ(input(video).position, c.inputPosition) << c.sourcePosition;
+        EXPECT_EQ(input(video).state, c.state) << c.sourcePosition;
+    }
+    source.durationMs = 9000;
+    engine->tick(now += 20);
+    EXPECT_EQ(input(video).duration, 9000);
+}
+
+TEST_F(Tick, VirtualInputShowsItsSourceInputsSignal)
+{
+    const std::string video = addInput("Video");
+    const std::string copy = addInput("Video", "Copy");
+    store.state.inputs.back().virtualOf = video;
+    settle();
+    input(video).width = 1280;
+    input(video).fps = 25;
+    input(video).state = "Running";
+    engine->tick(10);
+    EXPECT_EQ(input(copy).width, 1280);
+    EXPECT_EQ(input(copy).fps, 25);
+    EXPECT_EQ(input(copy).state, "Running");
+}
+
+TEST_F(Tick, InputRemovedDuringTheTickIsPassedOver)
+{
+    const std::string a = addInput("Video", "A");
+    const std::string b = addInput("Video", "B");
+    const std::string c = addInput("Video", "C");
+    settle();
+    // A's source removes B and C from the show in the middle of the walk.
+    fake(a)->onTick = [&] {
+        store.patch([&](ProductionState& show) { show.inputs.resize(show.inputs.size() - 2); }, true);
+        store.renumberInputs();
+    };
+    fake(a)->positionMs = 50;
+    engine->tick(10);
+    EXPECT_EQ(fakeSourceLogs()[b].ticks, 0);
+    EXPECT_EQ(fakeSourceLogs()[c].ticks, 0);
+    EXPECT_EQ(input(a).position, 50);
+    settle();  // the change removes their sources
+    EXPECT_EQ(fakeSourceLogs()[b].destroyed, 1);
+}
+
+TEST_F(Tick, QueuedFlagForLiveCapturesThatAskForIt)
+{
+    const std::string camera = addInput("Camera");
+    const std::string video = addInput("Video");
+    store.state.inputs[2].source.frameQueue = true;
+    store.state.inputs[3].source.frameQueue = true;
+    settle();
+    engine->tick(10);
+    EXPECT_TRUE(engine->sourceFor(camera)->queued.load());
+    EXPECT_FALSE(engine->sourceFor(video)->queued.load());  // not a live capture type
+}
+
+TEST_F(Tick, MetersOfInputsBusesAndMaster)
+{
+    AudioEngine& audio = *engine->audioEngine();
+    audio.stop();  // the meters hold what the test writes
+    audio.meters(first())->outputPeak[0].store(0.5f);
+    audio.meters(first())->inputPeak[0].store(0.25f);
+    audio.meters("master")->outputPeak[1].store(0.75f);
+    audio.meters("busC")->outputPeak[0].store(0.125f);
+    engine->tick(10);
+    EXPECT_EQ(input(first()).audio.meterF1, 0.5);
+    EXPECT_EQ(store.state.audio.master.meterF2, 0.75);
+    EXPECT_EQ(store.state.audio.buses.C.meterF1, 0.125);
+    store.settings.audio.metersPreFader = true;
+    engine->tick(30);
+    EXPECT_EQ(input(first()).audio.meterF1, 0.25);
+}
+
+TEST_F(Tick, StatisticsOncePerSecondAndNoDropsAtFirst)
+{
+    for (double t = 0; t <= 1000; t += 20)
+        engine->tick(t);
+    // The first update at 1000 ms: 51 frames drawn inline, no drops counted.
+    EXPECT_EQ(store.state.droppedFrames, 0);
+    EXPECT_DOUBLE_EQ(store.state.fps, 51.0);
+    // The next second draws only 25 of its 50 frames.
+    for (double t = 1040; t <= 2000; t += 40)
+        engine->tick(t);
+    EXPECT_EQ(store.state.fps, 25.0);
+    EXPECT_EQ(store.state.droppedFrames, 25);
+}
+
+TEST_F(Tick, FrameAnnouncedEveryTickAndTheStoreTouchedAtMostEvery66Ms)
+{
+    settle();
+    QSignalSpy frames(engine.get(), &Engine::frameRendered);
+    QSignalSpy changes(&store, &Store::changed);
+    engine->fadeToBlackRun = {.start = 0, .from = 0, .to = 1, .duration = 100000, .active = true};
+    for (double t = 0; t < 1000; t += 20) {
+        engine->tick(t);
+        settle();
+    }
+    EXPECT_EQ(frames.count(), 50);
+    // Touches at 80, 160, ... 960: more than 66 ms apart.
+    EXPECT_EQ(changes.count(), 12);
+}
+
+}  // namespace
+}  // namespace kvn::test
