@@ -35,6 +35,15 @@ void EngineFixture::start()
     ASSERT_TRUE(engine->start(error)) << error;
 }
 
+std::string EngineFixture::startGenlockedCamera()
+{
+    store.settings.display.frameRate = "PAL 25p";
+    const std::string camera = addInput("Camera");
+    start();
+    engine->setGenlockInput(camera);
+    return camera;
+}
+
 void EngineFixture::settle()
 {
     for (int i = 0; i < 3; ++i) {

@@ -19,6 +19,8 @@ public:
 
     // Starts the engine; fails the test when it does not start.
     void start();
+    // A 25p production whose rendering a live "Camera" input paces; its key.
+    std::string startGenlockedCamera();
     // Runs queued work (store changes, source reports, genlock ticks).
     static void settle();
     // Appends an input and returns its key (the store renumbers).

@@ -106,10 +106,7 @@ class Genlock : public FrameClock {
 protected:
     void SetUp() override
     {
-        store.settings.display.frameRate = "PAL 25p";
-        camera = addInput("Camera");
-        start();
-        engine->setGenlockInput(camera);
+        camera = startGenlockedCamera();
         recordTicks();
     }
 

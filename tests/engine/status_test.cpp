@@ -110,10 +110,7 @@ class GenlockHealth : public EngineFixture {
 protected:
     void SetUp() override
     {
-        store.settings.display.frameRate = "PAL 25p";
-        camera = addInput("Camera");
-        start();
-        engine->setGenlockInput(camera);
+        camera = startGenlockedCamera();
     }
 
     // The camera measured at `fps` with `jitter` ms, its last picture just now.
