@@ -1,0 +1,157 @@
+// The one place that fixes the order in which the program comes up and goes
+// down; each step is a small function of its own below.
+#include "app/startup.h"
+
+#include "app/caption_buttons.h"
+#include "app/command_line.h"
+#include "app/crash_recovery.h"
+#include "app/log.h"
+#include "app/module_registry.h"
+#include "app/opengl_setup.h"
+#include "app/single_instance.h"
+#include "app/startup_hooks.h"
+#include "app/version.h"
+#include "model/folders.h"
+#include "platform/process_priority.h"
+#include "platform/quit_signals.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QMessageBox>
+#include <QPointer>
+#include <QStyleFactory>
+#include <QTimer>
+#include <QWidget>
+#include <clocale>
+#include <memory>
+
+namespace kvn {
+
+namespace {
+void nameApplication(QApplication& app)
+{
+    QApplication::setApplicationName(QStringLiteral("Kavren"));
+    QApplication::setOrganizationName(QStringLiteral("Kavren"));
+    QApplication::setApplicationVersion(QString::fromLatin1(appVersion()));
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    if (startupHooks().baseStyleSheet)
+        app.setStyleSheet(startupHooks().baseStyleSheet());
+}
+
+// Ends the process with code 1 on an unknown option or a missing value.
+CommandLine processCommandLine(QApplication& app, QCommandLineParser& parser)
+{
+    addCommandLineOptions(parser);
+    parser.process(app);
+    CommandLine line = readCommandLine(parser);
+    setCommandLine(line);
+    if (!line.userData.isEmpty())
+        setDataFolder(line.userData);
+    return line;
+}
+
+void bringToFront(QWidget* window)
+{
+    if (!window)
+        return;
+    if (window->isMinimized())
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->raise();
+    window->activateWindow();
+}
+
+// True when a running instance of this data folder took the files: this
+// process then ends. Otherwise `server` serves the data folder from now on.
+bool handOverToRunningInstance(const CommandLine& line, std::unique_ptr<InstanceServer>& server,
+                               const QPointer<QWidget>& mainWindow)
+{
+    const QString socketPath = instanceSocketPath(dataFolder());
+    if (socketPath.isEmpty()) {
+        logWarning(QStringLiteral("Single instance: no private run-time folder; running without the check"));
+        return false;
+    }
+    if (forwardToRunningInstance(socketPath, instanceRequest(line.forwardedFiles())))
+        return true;
+    server = std::make_unique<InstanceServer>();
+    if (!server->listen(socketPath))
+        return false;  // runs without a server
+    QObject::connect(server.get(), &InstanceServer::requestReceived, qApp, [&mainWindow](const QStringList& files) {
+        for (const QString& file : files)
+            logInfo(QStringLiteral("Second start forwarded: %1").arg(file));
+        bringToFront(mainWindow);
+        if (!files.isEmpty())
+            QTimer::singleShot(0, qApp, [files] { requestOpenFiles(files); });
+    });
+    return false;
+}
+
+bool startEngine()
+{
+    if (!startupHooks().startEngine)
+        return true;
+    QString error;
+    if (startupHooks().startEngine(error))
+        return true;
+    logCritical(QStringLiteral("Unable to start the video engine: %1").arg(error));
+    QMessageBox::critical(nullptr, QStringLiteral("Kavren"),
+                          QStringLiteral("Unable to start the video engine:\n%1").arg(error), QMessageBox::Ok);
+    return false;
+}
+
+std::unique_ptr<QWidget> createMainWindow()
+{
+    if (!startupHooks().createMainWindow)
+        return nullptr;
+    return std::unique_ptr<QWidget>(startupHooks().createMainWindow());
+}
+
+void startTestHarness(QWidget* mainWindow, const CommandLine& line)
+{
+    if (startupHooks().startTestApi)
+        startupHooks().startTestApi(mainWindow, line.snapshot, line.eval, line.evalWaitMs, line.quitAfterSnapshot);
+}
+}  // namespace
+
+int runKavren(int argc, char** argv)
+{
+    prepareOpenGl();
+    auto app = std::make_unique<QApplication>(argc, argv);
+    // The caption-button filter acts on Windows messages only: on Linux
+    // there is nothing to install, whatever KVN_CAPTION_FILTER says.
+    std::setlocale(LC_NUMERIC, "C");
+    installRuntimeTimers();
+    nameApplication(*app);
+    auto parser = std::make_unique<QCommandLineParser>();
+    const CommandLine line = processCommandLine(*app, *parser);
+    openLogFile();
+
+    std::unique_ptr<InstanceServer> server;
+    QPointer<QWidget> mainWindowRef;
+    if (handOverToRunningInstance(line, server, mainWindowRef))
+        return 0;
+    if (!startEngine())
+        return 1;
+    runModules();
+    std::unique_ptr<QWidget> mainWindow = createMainWindow();
+    mainWindowRef = mainWindow.get();
+    if (mainWindow)
+        mainWindow->show();
+    runCrashRecovery(line, app.get());
+    if (startupHooks().installFileOpenFilter)
+        startupHooks().installFileOpenFilter();
+    startTestHarness(mainWindow.get(), line);
+    installQuitSignals(app.get(), [] { QCoreApplication::quit(); });
+
+    const int result = app->exec();
+
+    removeRunningMarker();
+    if (startupHooks().shutdownEngine)
+        startupHooks().shutdownEngine();
+    mainWindow.reset();
+    server.reset();
+    parser.reset();
+    app.reset();
+    return result;
+}
+
+}  // namespace kvn
