@@ -1,5 +1,9 @@
 #include "app/window_placement.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
 namespace kvn {
 
 WindowPlacement placeMainWindow(bool rememberWindow, bool startMaximised, const std::optional<QRect>& stored,
@@ -13,6 +17,21 @@ WindowPlacement placeMainWindow(bool rememberWindow, bool startMaximised, const 
     }
     placement.maximised = startMaximised || (placement.geometry && storedMaximised);
     return placement;
+}
+
+bool isOnAnyScreen(const QPoint& point)
+{
+    return QGuiApplication::screenAt(point) != nullptr;
+}
+
+void showPlaced(QWidget* window, const WindowPlacement& placement)
+{
+    if (placement.geometry)
+        window->setGeometry(*placement.geometry);
+    if (placement.maximised)
+        window->showMaximized();
+    else
+        window->show();
 }
 
 }  // namespace kvn

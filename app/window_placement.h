@@ -3,6 +3,8 @@
 #include <functional>
 #include <optional>
 
+class QWidget;
+
 namespace kvn {
 
 // How the main window appears at start.
@@ -17,5 +19,11 @@ struct WindowPlacement {
 // screen; maximised when the settings ask for it or a restored window was.
 WindowPlacement placeMainWindow(bool rememberWindow, bool startMaximised, const std::optional<QRect>& stored,
                                 bool storedMaximised, const std::function<bool(const QPoint&)>& onScreen);
+
+// Whether a screen of the running application contains the point.
+bool isOnAnyScreen(const QPoint& point);
+
+// Applies the placement and shows the window. GUI thread.
+void showPlaced(QWidget* window, const WindowPlacement& placement);
 
 }  // namespace kvn

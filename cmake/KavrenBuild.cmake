@@ -2,7 +2,7 @@
 #   kvn_add_library(<folder> [DEPENDS <folder>...] [QT <component>...] [LIBS <target>...] [EXCLUDE <regex>])
 #   kvn_link_libraries(<target> <folder>...)
 #   kvn_add_program(<name> SOURCES <files> [DEPENDS <folder>...] [LIBS <target>...])
-#   kvn_add_test(<folder> [DEPENDS <folder>...] [LIBS <target>...] [EXCLUDE <regex>])
+#   kvn_add_test(<folder> [GUI] [DEPENDS <folder>...] [LIBS <target>...] [ENV <VAR=value>...] [EXCLUDE <regex>])
 #   kvn_add_bench(<name> SOURCES <files> [DEPENDS <folder>...] [LIBS <target>...])
 
 if(NOT CMAKE_CXX_COMPILER_LAUNCHER)
@@ -98,10 +98,12 @@ function(kvn_add_program name)
 endfunction()
 
 # One test program per library folder: tests/<folder>/*.cpp with the shared
-# main, discovered by ctest test by test; files matching EXCLUDE stay out
-# (helper programs the tests start).
+# main, discovered by ctest test by test. GUI: the main makes a
+# QGuiApplication. ENV: variables set for this program's tests on top of the
+# pinned ones (a variable given here replaces the pinned value). Files
+# matching EXCLUDE stay out (helper programs the tests start).
 function(kvn_add_test folder)
-    cmake_parse_arguments(A "" "EXCLUDE" "DEPENDS;LIBS" ${ARGN})
+    cmake_parse_arguments(A "GUI" "EXCLUDE" "DEPENDS;LIBS;ENV" ${ARGN})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
     if(A_EXCLUDE)
         list(FILTER sources EXCLUDE REGEX "${A_EXCLUDE}")
@@ -110,13 +112,23 @@ function(kvn_add_test folder)
     add_executable(${target} ${sources})
     target_compile_definitions(${target} PRIVATE
         KVN_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data")
-    target_link_libraries(${target} PRIVATE kvn_test_main GTest::gtest GTest::gmock ${A_LIBS})
+    set(main kvn_test_main)
+    if(A_GUI)
+        set(main kvn_test_main_gui)
+    endif()
+    target_link_libraries(${target} PRIVATE ${main} GTest::gtest GTest::gmock ${A_LIBS})
     kvn_link_libraries(${target} ${folder} ${A_DEPENDS})
     kvn_precompile(${target})
+    set(environment ${KVN_TEST_ENVIRONMENT})
+    foreach(pair IN LISTS A_ENV)
+        string(REGEX REPLACE "=.*" "" name "${pair}")
+        list(FILTER environment EXCLUDE REGEX "^${name}=")
+        list(APPEND environment "${pair}")
+    endforeach()
     gtest_discover_tests(${target}
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT "${KVN_TEST_ENVIRONMENT}" TIMEOUT 300)
+        PROPERTIES ENVIRONMENT "${environment}" TIMEOUT 300)
 endfunction()
 
 function(kvn_add_bench name)

@@ -2,6 +2,7 @@
 #include "model/json.h"
 
 #include <string>
+#include <vector>
 
 namespace kvn {
 
@@ -22,5 +23,13 @@ struct StreamingDestination {
     bool operator==(const StreamingDestination&) const = default;
 };
 KVN_DECLARE_RECORD(StreamingDestination);
+
+// A new stream: "Custom RTMP Server" with its own quality for Stream 1
+// (`custom`), else "None" sharing Stream 1's quality.
+StreamingDestination defaultDestination(bool custom);
+
+// Fills `destinations` up to five streams with defaultDestination: a custom
+// one when the list is empty at that moment, "None" ones after it.
+void fillDestinations(std::vector<StreamingDestination>& destinations);
 
 }  // namespace kvn

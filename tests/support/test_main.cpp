@@ -1,14 +1,22 @@
 // Shared main of every test program: one private home per process, so tests
 // never see the user's files nor each other's, and a QCoreApplication so
-// timers, queued calls and QSignalSpy work.
+// timers, queued calls and QSignalSpy work. Built a second time with
+// KVN_TEST_GUI for programs that need a QGuiApplication (GL contexts,
+// windows), with the OpenGL 3.3 core default surface the program uses.
 #include "test_env.h"
 
 #include <QCoreApplication>
+#ifdef KVN_TEST_GUI
+#include <QGuiApplication>
+#include <QSurfaceFormat>
+#endif
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/stat.h>
 
 namespace {
 std::unique_ptr<QTemporaryDir> home;
@@ -24,6 +32,14 @@ QString freshFolder(const QString& name)
     dir.removeRecursively();
     QDir().mkpath(dir.path());
     return dir.path();
+}
+
+int fileMode(const QString& path)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return -1;
+    return int(st.st_mode & 07777);
 }
 
 }  // namespace kvn::test
@@ -44,7 +60,15 @@ int main(int argc, char** argv)
     QDir().mkpath(home->path() + "/run");
     QFile::setPermissions(home->path() + "/run", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
+#ifdef KVN_TEST_GUI
+    QSurfaceFormat format;
+    format.setVersion(3, 3);
+    format.setProfile(QSurfaceFormat::CoreProfile);
+    QSurfaceFormat::setDefaultFormat(format);
+    QGuiApplication app(argc, argv);
+#else
     QCoreApplication app(argc, argv);
+#endif
     ::testing::InitGoogleTest(&argc, argv);
     const int rc = RUN_ALL_TESTS();
     home.reset();

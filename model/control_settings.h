@@ -1,0 +1,106 @@
+#pragma once
+// How the program is controlled from outside the main window: the web and TCP
+// interfaces with the guest-call server, shortcuts, MIDI activators and user
+// scripts. Shortcuts, activators and scripts marked `local` belong to the show.
+#include "model/json.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kvn {
+
+// "password" and "callToken" are plain here and sealed in settings.json.
+struct WebSettings {
+    bool enabled = true;
+    int port = 8088;
+    int callPort = 8089;
+    bool telestrator = false;
+    std::string telestratorSource = "Output 2";
+    std::string telestratorQuality = "H264 2mbps";
+    bool telestratorHw = true;
+    std::string username = "admin";
+    std::string password;  // empty: no login asked for
+    std::vector<std::string> allowWithoutLogin;
+    bool allowLocal = true;
+    bool enhancedSecurity = true;
+    bool lanOnly = true;
+    bool tcpEnabled = true;
+    bool tcpLanOnly = true;
+    int tcpPort = 8099;
+    bool callCloud = true;
+    std::string callServer = "https://relay.kavren.net/kavren/call";
+    std::string callId;
+    std::string callToken;
+    std::string callAddress;
+
+    bool operator==(const WebSettings&) const = default;
+};
+KVN_DECLARE_RECORD(WebSettings);
+
+struct MidiTrigger {
+    int channel = 1;
+    int note = 0;  // note or controller number
+    std::string type = "Note";  // or "ControlChange"
+
+    bool operator==(const MidiTrigger&) const = default;
+};
+KVN_DECLARE_RECORD(MidiTrigger);
+
+struct Shortcut {
+    std::string id;
+    std::string key;
+    std::vector<std::string> modifiers;
+    std::optional<std::string> colour;
+    std::optional<std::string> image;
+    std::optional<int> button;  // gamepad button of the joystick events
+    std::string fn;
+    std::string input;
+    std::string value;
+    double duration = 0.0;  // ms; 0: not passed
+    bool assignToInputNumber = false;
+    std::string title;
+    std::string description1;
+    std::string description2;
+    std::string display = "Default";
+    bool local = false;
+    bool showInWeb = true;
+    bool showInTelestrator = false;
+    bool disabled = false;
+    std::vector<std::string> extraKeys;
+    std::optional<MidiTrigger> midi;
+    int mix = 0;  // 0 or 1: the main mix; 2 to 16: the Mix inputs
+
+    bool operator==(const Shortcut&) const = default;
+};
+KVN_DECLARE_RECORD(Shortcut);
+
+// MIDI feedback of the program's state to a controller.
+struct Activator {
+    std::string id;
+    std::string control = "Note";
+    int channel = 1;
+    int noteFrom = 0;
+    int noteTo = 0;  // below noteFrom: noteFrom alone
+    std::string event;
+    std::string input;
+    std::string type;
+    double value = 0.0;
+    bool local = false;
+    std::string device;
+
+    bool operator==(const Activator&) const = default;
+};
+KVN_DECLARE_RECORD(Activator);
+
+struct UserScript {
+    std::string id;
+    std::string name;
+    std::string code;
+    bool local = false;
+
+    bool operator==(const UserScript&) const = default;
+};
+KVN_DECLARE_RECORD(UserScript);
+
+}  // namespace kvn

@@ -1,0 +1,174 @@
+#include "model/settings_file.h"
+
+#include "model/default_settings.h"
+#include "platform/private_file.h"
+#include "platform/seal.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <functional>
+#include <nlohmann/json.hpp>
+
+namespace kvn {
+
+namespace {
+
+constexpr qint64 kMaxSettingsBytes = 64 * 1024 * 1024;
+
+void setError(QString* error, const QString& text)
+{
+    if (error)
+        *error = text;
+}
+
+// Calls `visit` with the name and value of every secret member present as
+// text: the web password and relay token, the key and password of every
+// streaming destination, the passphrase of every SRT output.
+void forEachSecret(Json& doc, const std::function<void(const std::string& name, Json& value)>& visit)
+{
+    const auto member = [](Json& object, const char* key) -> Json* {
+        if (!object.is_object())
+            return nullptr;
+        const auto it = object.find(key);
+        return it == object.end() ? nullptr : &*it;
+    };
+    const auto elements = [&](Json* parent, const char* key) {
+        std::vector<Json*> out;
+        Json* list = parent ? member(*parent, key) : nullptr;
+        if (list && list->is_array())
+            for (Json& e : *list)
+                out.push_back(&e);
+        return out;
+    };
+    const auto secret = [&](Json* object, const char* key, const std::string& name) {
+        Json* value = object ? member(*object, key) : nullptr;
+        if (value && value->is_string())
+            visit(name, *value);
+    };
+
+    Json* web = member(doc, "web");
+    secret(web, "password", "web.password");
+    secret(web, "callToken", "web.callToken");
+    for (Json* profile : elements(member(doc, "streaming"), "profiles"))
+        for (Json* destination : elements(profile, "destinations")) {
+            secret(destination, "key", "streaming destination key");
+            secret(destination, "password", "streaming destination password");
+        }
+    for (Json* slot : elements(member(doc, "outputs"), "slots"))
+        secret(member(*slot, "srtSettings"), "passphrase", "SRT passphrase");
+}
+
+// The parser's own messages quote the text near the fault, which may be a
+// secret: say only where.
+QString parseFailure(const std::exception& e)
+{
+    if (const auto* parse = dynamic_cast<const Json::parse_error*>(&e))
+        return QString("not valid JSON (at byte %1)").arg(parse->byte);
+    return QString("not valid JSON (%1)").arg(e.what());
+}
+
+// Moves a file that cannot be used out of the way of the next save.
+void keepBadFile(const QString& path)
+{
+    const QString bad = path + ".bad";
+    QFile::remove(bad);
+    if (QFile::rename(path, bad))
+        qWarning("settings.json: kept the unusable file as %s", qPrintable(bad));
+    else
+        qWarning("settings.json: could not keep the unusable file %s as %s", qPrintable(path), qPrintable(bad));
+}
+
+}  // namespace
+
+std::optional<Json> sealedSettingsDocument(const AppSettings& settings, QString* error)
+{
+    Json doc;
+    to_json(doc, settings);
+    bool sealed = true;
+    forEachSecret(doc, [&](const std::string&, Json& value) {
+        const std::string& plain = value.get_ref<const std::string&>();
+        if (plain.empty() || !sealed)
+            return;
+        std::optional<std::string> text = sealText(plain, error);
+        sealed = text.has_value();
+        value = text ? *text : std::string();
+    });
+    if (!sealed)
+        return std::nullopt;
+    return doc;
+}
+
+void readSealedSettingsDocument(const Json& document, AppSettings& out)
+{
+    Json doc = document;
+    forEachSecret(doc, [](const std::string& name, Json& value) {
+        bool failed = false;
+        value = unsealText(value.get_ref<const std::string&>(), &failed);
+        if (failed)
+            qWarning("settings.json: the sealed %s does not open for this user; it reads as empty", name.c_str());
+    });
+    from_json(doc, out);
+}
+
+SettingsRead readSettingsFile(const QString& path, const std::string& documentsFolder, AppSettings& out,
+                              QString* error)
+{
+    const auto useDefaults = [&](SettingsRead result) {
+        out = defaultSettings(documentsFolder);
+        out.normalize(documentsFolder);
+        return result;
+    };
+    const auto fail = [&](const QString& why) {
+        setError(error, why);
+        qWarning("settings.json: %s", qPrintable(why));
+        keepBadFile(path);
+        return useDefaults(SettingsRead::Failed);
+    };
+
+    if (!QFileInfo::exists(path))
+        return useDefaults(SettingsRead::Missing);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return fail("cannot read " + path + ": " + file.errorString());
+    if (file.size() > kMaxSettingsBytes)
+        return fail(QString("%1 is larger than %2 bytes").arg(path).arg(kMaxSettingsBytes));
+    const QByteArray text = file.readAll();
+    file.close();
+
+    Json doc;
+    try {
+        doc = parseJson(std::string_view(text.constData(), size_t(text.size())));
+    } catch (const std::exception& e) {
+        return fail(path + " is " + parseFailure(e));
+    }
+    AppSettings settings;
+    readSealedSettingsDocument(doc, settings);  // a root that is not an object reads as {}
+    settings.normalize(documentsFolder);
+    out = std::move(settings);
+    return SettingsRead::Loaded;
+}
+
+bool writeSettingsFile(const QString& path, const AppSettings& settings, QString* error)
+{
+    const auto fail = [&](const QString& why) {
+        setError(error, why);
+        qWarning("settings.json: not saved: %s", qPrintable(why));
+        return false;
+    };
+    QString sealError;
+    const std::optional<Json> doc = sealedSettingsDocument(settings, &sealError);
+    if (!doc)
+        return fail("secrets could not be sealed: " + sealError);
+    std::string text;
+    try {
+        text = dumpJson(*doc, 2);
+    } catch (const std::exception& e) {
+        return fail(QString("a text is not valid UTF-8 (%1)").arg(e.what()));
+    }
+    QString writeError;
+    if (!writePrivateFile(path, QByteArray::fromStdString(text), &writeError))
+        return fail(writeError);
+    return true;
+}
+
+}  // namespace kvn

@@ -1,0 +1,18 @@
+#pragma once
+// Files only their owner may read, written so that readers see either the old
+// or the whole new content.
+#include <QByteArray>
+#include <QString>
+
+namespace kvn {
+
+// Writes `data` to `path` through a temporary file in the same folder (mode
+// 0600, flushed to disk) that is then renamed over `path`. The folder must
+// exist. On failure `path` is untouched and `error` says why.
+bool writePrivateFile(const QString& path, const QByteArray& data, QString* error = nullptr);
+
+// Creates `path` with `data` and mode 0600 only when no file is there yet;
+// false with `error` empty when one already existed.
+bool createPrivateFile(const QString& path, const QByteArray& data, QString* error = nullptr);
+
+}  // namespace kvn

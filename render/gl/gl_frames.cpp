@@ -1,0 +1,264 @@
+// The OpenGL device's frame pipeline: recording, execution at submit, fenced
+// read-backs and the pacing of frames in flight.
+#include "render/gl/gl_formats.h"
+#include "render/gl/gl_gpu.h"
+#include "render/target.h"
+
+#include <QElapsedTimer>
+#include <QOpenGLFunctions_3_3_Core>
+#include <QtGlobal>
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace kvn {
+
+namespace {
+
+constexpr std::size_t kMaxPooledBuffers = 16;
+constexpr std::size_t kMaxFramesInFlight = 3;
+constexpr GLuint64 kFrameTimeoutNs = 1'000'000'000;
+constexpr int kTraceEvery = 120;
+
+bool gpuTraceOn()
+{
+    static const bool on = std::getenv("KVN_GPU_TRACE") != nullptr;
+    return on;
+}
+
+// Process-wide, touched only by the device's thread.
+double traceSumMs = 0;
+int traceCount = 0;
+
+}  // namespace
+
+void GlGpu::beginPass(const CompositorTarget& target, bool clear, float r, float g, float b, float a)
+{
+    if (!target.texture)
+        return;
+    Pass pass;
+    pass.target = static_cast<GlTex*>(target.texture);
+    pass.clear = clear;
+    pass.colour[0] = r;
+    pass.colour[1] = g;
+    pass.colour[2] = b;
+    pass.colour[3] = a;
+    pass.width = target.width;
+    pass.height = target.height;
+    passes_.push_back(std::move(pass));
+}
+
+void GlGpu::draw(int program, const GpuQuad& quad, const void* params, int size, Textures textures, bool blend,
+                 const std::optional<GpuRect>& scissor)
+{
+    if (passes_.empty() || program < 0 || program >= GpuProgramCount)
+        return;
+    size = std::max(size, 0);
+    Draw d;
+    d.program = program;
+    d.blend = blend;
+    d.scissor = scissor.has_value();
+    d.rect = scissor.value_or(GpuRect{});
+    // Blocks start on 16 bytes so that every member reads aligned.
+    d.offset = (int(arena_.size()) + 15) & ~15;
+    d.reserved = std::max(programs_[program].fragmentBlockSize, size);
+    arena_.resize(d.offset + d.reserved, '\0');
+    std::memset(arena_.data() + d.offset, 0, std::size_t(d.reserved));
+    if (params && size > 0)
+        std::memcpy(arena_.data() + d.offset, params, std::size_t(size));
+    for (std::size_t i = 0; i < 3; ++i) {
+        GpuTex* tex = i < textures.size() ? textures[i] : nullptr;
+        d.textures[i] = static_cast<GlTex*>(tex ? tex : blank_);
+    }
+    d.vertexBlock = packQuad(quad, true);
+    passes_.back().draws.push_back(d);
+}
+
+void GlGpu::readBack(GpuTex* texture, ReadBackFn callback)
+{
+    if (!texture)
+        return;
+    readBacks_.push_back({static_cast<GlTex*>(texture), std::move(callback)});
+}
+
+void GlGpu::onFrameEnd(FrameEndFn callback) { frameEnd_.push_back(std::move(callback)); }
+
+bool GlGpu::hasPendingWork() const { return !passes_.empty() || !readBacks_.empty() || !frameEnd_.empty(); }
+
+bool GlGpu::framesInFlight() const
+{
+    return std::any_of(frames_.begin(), frames_.end(),
+                       [](const Frame& f) { return !f.readBacks.empty() || !f.callbacks.empty(); });
+}
+
+void GlGpu::pollFrames()
+{
+    if (frames_.empty() || !context_ || !makeCurrent())
+        return;
+    retire(0);
+}
+
+std::uint64_t GlGpu::submit(bool wait)
+{
+    if (!context_ || !gl_ || !makeCurrent())
+        return submittedFrame;
+    if (!hasPendingWork()) {
+        retire(wait ? submittedFrame : 0);
+        return submittedFrame;
+    }
+    const bool trace = gpuTraceOn();
+    QElapsedTimer timer;
+    timer.start();
+
+    executePasses();
+    const std::uint64_t number = ++submittedFrame;
+    Frame frame;
+    frame.number = number;
+    startReadBacks(frame);
+    gl_->glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    frame.fence = gl_->glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    gl_->glFlush();
+    frame.callbacks.swap(frameEnd_);
+    frames_.push_back(std::move(frame));
+
+    passes_.clear();
+    readBacks_.clear();
+    arena_.clear();
+    freeDeferred();
+
+    if (wait)
+        retire(number);
+    else if (frames_.size() > kMaxFramesInFlight)
+        retire(frames_[frames_.size() - kMaxFramesInFlight - 1].number);
+    else
+        retire(0);
+
+    if (trace) {
+        traceSumMs += double(timer.nsecsElapsed()) / 1e6;
+        if (++traceCount == kTraceEvery) {
+            qInfo("GPU (OpenGL) submit avg ms: %.2f, frames in flight %zu", traceSumMs / kTraceEvery, frames_.size());
+            traceSumMs = 0;
+            traceCount = 0;
+        }
+    }
+    return number;
+}
+
+void GlGpu::executePasses()
+{
+    gl_->glBindVertexArray(quadArray_);
+    gl_->glActiveTexture(GL_TEXTURE0);
+    for (const Pass& pass : passes_) {
+        ensureFramebuffer(pass.target);
+        gl_->glViewport(0, 0, pass.width, pass.height);
+        if (pass.clear) {
+            gl_->glDisable(GL_SCISSOR_TEST);
+            gl_->glClearColor(pass.colour[0], pass.colour[1], pass.colour[2], pass.colour[3]);
+            gl_->glClear(GL_COLOR_BUFFER_BIT);
+        }
+        for (const Draw& d : pass.draws) {
+            const GlProgram& program = programs_[d.program];
+            gl_->glUseProgram(program.name);
+            applyGlUniforms(*gl_, program.vertexUniforms, reinterpret_cast<const char*>(d.vertexBlock.data()));
+            applyGlUniforms(*gl_, program.fragmentUniforms, arena_.constData() + d.offset);
+            const int count = gpuProgramTextures(d.program);
+            for (int i = 0; i < count; ++i) {
+                GlTex* tex = d.textures[i];
+                gl_->glActiveTexture(GL_TEXTURE0 + GLenum(i));
+                gl_->glBindTexture(GL_TEXTURE_2D, tex->name);
+                const GLint filter = tex->nearest ? GL_NEAREST : GL_LINEAR;
+                if (tex->filter != filter) {
+                    gl_->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+                    gl_->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+                    tex->filter = filter;
+                }
+            }
+            gl_->glActiveTexture(GL_TEXTURE0);
+            if (d.blend) {
+                gl_->glEnable(GL_BLEND);
+                gl_->glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            } else {
+                gl_->glDisable(GL_BLEND);
+            }
+            if (d.scissor) {
+                gl_->glEnable(GL_SCISSOR_TEST);
+                gl_->glScissor(d.rect.x, d.rect.y, d.rect.width, d.rect.height);
+            } else {
+                gl_->glDisable(GL_SCISSOR_TEST);
+            }
+            gl_->glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        }
+    }
+    gl_->glDisable(GL_SCISSOR_TEST);
+    gl_->glDisable(GL_BLEND);
+}
+
+void GlGpu::startReadBacks(Frame& frame)
+{
+    for (ReadBackRequest& request : readBacks_) {
+        GlTex* tex = request.texture;
+        ensureFramebuffer(tex);
+        const int size = tex->width * tex->height * gpuBytesPerPixel(tex->format);
+        GLuint buffer = 0;
+        const auto pooled = std::find_if(pool_.begin(), pool_.end(), [&](const PooledBuffer& b) { return b.size == size; });
+        if (pooled != pool_.end()) {
+            buffer = pooled->buffer;
+            pool_.erase(pooled);
+            gl_->glBindBuffer(GL_PIXEL_PACK_BUFFER, buffer);
+        } else {
+            gl_->glGenBuffers(1, &buffer);
+            gl_->glBindBuffer(GL_PIXEL_PACK_BUFFER, buffer);
+            gl_->glBufferData(GL_PIXEL_PACK_BUFFER, size, nullptr, GL_STREAM_READ);
+        }
+        const GlFormat f = glFormatOf(tex->format);
+        gl_->glReadPixels(0, 0, tex->width, tex->height, f.pixelFormat, f.type, nullptr);
+        gl_->glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+        frame.readBacks.push_back({buffer, size, std::move(request.callback)});
+    }
+}
+
+void GlGpu::retire(std::uint64_t upTo)
+{
+    while (!frames_.empty()) {
+        Frame& oldest = frames_.front();
+        const bool mustWait = oldest.number <= upTo;
+        const GLenum result = mustWait ? gl_->glClientWaitSync(oldest.fence, GL_SYNC_FLUSH_COMMANDS_BIT, kFrameTimeoutNs)
+                                       : gl_->glClientWaitSync(oldest.fence, 0, 0);
+        if (result != GL_ALREADY_SIGNALED && result != GL_CONDITION_SATISFIED) {
+            if (!mustWait)
+                return;
+            qWarning("GPU: OpenGL frame did not finish");
+        }
+        // Out of the queue before any callback runs: callbacks may record and submit.
+        Frame frame = std::move(oldest);
+        frames_.pop_front();
+        gl_->glDeleteSync(frame.fence);
+        deliver(frame);
+    }
+}
+
+void GlGpu::deliver(Frame& frame)
+{
+    for (PendingReadBack& rb : frame.readBacks) {
+        gl_->glBindBuffer(GL_PIXEL_PACK_BUFFER, rb.buffer);
+        const void* mapped = gl_->glMapBufferRange(GL_PIXEL_PACK_BUFFER, 0, rb.size, GL_MAP_READ_BIT);
+        if (mapped) {
+            const QByteArray pixels(static_cast<const char*>(mapped), rb.size);
+            gl_->glUnmapBuffer(GL_PIXEL_PACK_BUFFER);
+            if (rb.callback)
+                rb.callback(pixels);
+        }
+        gl_->glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+        pool_.push_back({rb.size, rb.buffer});
+    }
+    while (pool_.size() > kMaxPooledBuffers) {
+        gl_->glDeleteBuffers(1, &pool_.front().buffer);
+        pool_.pop_front();
+    }
+    for (FrameEndFn& callback : frame.callbacks)
+        if (callback)
+            callback();
+    completedFrame.store(frame.number);
+}
+
+}  // namespace kvn

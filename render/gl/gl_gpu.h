@@ -1,0 +1,137 @@
+#pragma once
+// The OpenGL 3.3 core device: records passes during a frame, executes them at
+// submit, reads textures back through pixel-pack buffers and delivers the
+// read-backs and end-of-frame callbacks once a fence says the GPU finished
+// that frame. At most three frames stay in flight.
+#include "render/gl/gl_programs.h"
+#include "render/gpu.h"
+
+#include <QByteArray>
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+class QOffscreenSurface;
+class QOpenGLContext;
+
+namespace kvn {
+
+struct GlTex : GpuTex {
+    GLuint name = 0;
+    GLuint framebuffer = 0; // 0 = none yet
+    GLint filter = -1;      // filter last set on the texture; -1 unknown
+    bool borrowed = false;  // belongs to somebody else: releasing frees only the record
+};
+
+class GlGpu final : public Gpu {
+public:
+    // Reads the bytes of a shader package by stage name ("quad.vert").
+    using PackageReader = std::function<QByteArray(const QString& name)>;
+
+    // Packages come from the resources unless a reader is given (tests).
+    explicit GlGpu(PackageReader reader = {});
+    ~GlGpu() override;
+
+    // Creates the context and everything drawn with; false with the error text.
+    bool open(std::string* error);
+
+    void shutdown() override;
+    bool needsOwnThread() const override { return false; }
+    std::string rendererName() const override { return renderer_; }
+    std::string vendor() const override { return vendor_; }
+    int maxTextureSize() const override { return maxTextureSize_; }
+    QRhi* rhi() const override { return nullptr; }
+    bool makeCurrent() override;
+    void moveToThread(QThread* thread) override;
+    GpuTex* newTexture(int width, int height, int format, bool renderTarget) override;
+    void releaseTexture(GpuTex*& texture) override;
+    void upload(GpuTex* texture, const void* data, int stride, std::shared_ptr<const void> keepAlive) override;
+    GpuTex* blankTexture() const override { return blank_; }
+    std::uint64_t nativeTexture(const GpuTex* texture) const override;
+    bool preferGpuFrames() const override { return false; }
+    bool isOpenGL() const override { return true; }
+    void beginPass(const CompositorTarget& target, bool clear, float r, float g, float b, float a) override;
+    using Gpu::draw;
+    void draw(int program, const GpuQuad& quad, const void* params, int size, Textures textures, bool blend,
+              const std::optional<GpuRect>& scissor) override;
+    void readBack(GpuTex* texture, ReadBackFn callback) override;
+    void onFrameEnd(FrameEndFn callback) override;
+    std::uint64_t submit(bool wait) override;
+    bool hasPendingWork() const override;
+    bool framesInFlight() const override;
+    void pollFrames() override;
+
+    // Frames submitted whose GPU work has not been retired yet.
+    std::size_t framesQueued() const { return frames_.size(); }
+
+private:
+    struct Draw {
+        int program = 0;
+        bool blend = false;
+        bool scissor = false;
+        GpuRect rect;
+        GlTex* textures[3] = {nullptr, nullptr, nullptr};
+        std::array<float, 20> vertexBlock{};
+        int offset = 0;   // of the fragment block in the parameter arena
+        int reserved = 0;
+    };
+    struct Pass {
+        GlTex* target = nullptr;
+        bool clear = false;
+        float colour[4] = {0, 0, 0, 0};
+        int width = 0;
+        int height = 0;
+        std::vector<Draw> draws;
+    };
+    struct ReadBackRequest {
+        GlTex* texture = nullptr;
+        ReadBackFn callback;
+    };
+    struct PendingReadBack {
+        GLuint buffer = 0;
+        int size = 0;
+        ReadBackFn callback;
+    };
+    struct Frame {
+        std::uint64_t number = 0;
+        GLsync fence = nullptr;
+        std::vector<PendingReadBack> readBacks;
+        std::vector<FrameEndFn> callbacks;
+    };
+    struct PooledBuffer {
+        int size = 0;
+        GLuint buffer = 0;
+    };
+
+    bool loadPrograms(std::string* error);
+    QByteArray readPackage(const QString& name) const;
+    void freeTexture(GlTex* texture);
+    void ensureFramebuffer(GlTex* texture);
+    void executePasses();
+    void startReadBacks(Frame& frame);
+    void retire(std::uint64_t upTo);
+    void deliver(Frame& frame);
+    void freeDeferred();
+
+    PackageReader reader_;
+    QOpenGLContext* context_ = nullptr;
+    QOffscreenSurface* surface_ = nullptr;
+    QOpenGLFunctions_3_3_Core* gl_ = nullptr;
+    std::string renderer_;
+    std::string vendor_;
+    int maxTextureSize_ = 0;
+    GLuint quadArray_ = 0;
+    GLuint quadBuffer_ = 0;
+    GlProgram programs_[GpuProgramCount];
+    GlTex* blank_ = nullptr;
+    std::deque<PooledBuffer> pool_;
+    std::deque<Frame> frames_;
+    std::vector<Pass> passes_;
+    std::vector<ReadBackRequest> readBacks_;
+    QByteArray arena_;
+    std::vector<FrameEndFn> frameEnd_;
+    std::vector<GlTex*> deferred_;
+};
+
+}  // namespace kvn

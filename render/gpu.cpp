@@ -1,0 +1,128 @@
+#include "render/gpu.h"
+
+#include "render/target.h"
+
+#include <utility>
+
+namespace kvn {
+
+namespace {
+
+Gpu* published = nullptr;
+
+struct ProgramRow {
+    const char* name;
+    int textures;
+};
+
+// Indexed by program number.
+constexpr ProgramRow kPrograms[GpuProgramCount] = {
+    {"convert", 3}, {"process", 2}, {"blit", 1}, {"transition", 2}, {"blur", 1}, {"lut", 3}, {"yuv", 1},
+};
+
+// Indexed by texture format.
+constexpr int kBytesPerPixel[] = {4, 1, 2, 2, 4};
+
+}  // namespace
+
+int gpuBytesPerPixel(int format)
+{
+    return format >= 0 && format < int(std::size(kBytesPerPixel)) ? kBytesPerPixel[format] : 4;
+}
+
+const char* gpuProgramName(int program)
+{
+    return program >= 0 && program < GpuProgramCount ? kPrograms[program].name : "";
+}
+
+int gpuProgramTextures(int program)
+{
+    return program >= 0 && program < GpuProgramCount ? kPrograms[program].textures : 0;
+}
+
+Gpu::~Gpu() = default;
+
+void Gpu::moveToThread(QThread*) {}
+bool Gpu::cudaSurfaces() const { return false; }
+GpuTex* Gpu::surfacePlane(void*, int, int) { return nullptr; }
+std::shared_ptr<void> Gpu::newSurface(std::uint32_t, int, int) { return {}; }
+bool Gpu::cudaInterop() const { return false; }
+bool Gpu::copyCuda(GpuTex*, void*, const void*, int) { return false; }
+GpuWindowOutput* Gpu::newWindowOutput(QWindow*) { return nullptr; }
+void Gpu::setOutputSize(GpuWindowOutput*, int, int) {}
+void Gpu::setOutputArea(GpuWindowOutput*, int, int, int, int) {}
+void Gpu::deleteWindowOutput(GpuWindowOutput*) {}
+std::shared_ptr<void> Gpu::retain(GpuTex*) { return {}; }
+bool Gpu::present(GpuWindowOutput*, const std::shared_ptr<void>&, int, int, bool) { return false; }
+void Gpu::closeWindowOutput(GpuWindowOutput*) {}
+bool Gpu::framesInFlight() const { return false; }
+void Gpu::pollFrames() {}
+
+void Gpu::setInstance(Gpu* gpu) { published = gpu; }
+
+Gpu* Gpu::instance() { return published; }
+
+void releaseTexture(GpuTex*& texture)
+{
+    if (Gpu* gpu = Gpu::instance())
+        gpu->releaseTexture(texture);
+    else
+        texture = nullptr;
+}
+
+void Gpu::makeTarget(CompositorTarget& target, int width, int height, int format)
+{
+    kvn::releaseTexture(target.texture);
+    target.width = width;
+    target.height = height;
+    target.format = format;
+    if (Gpu* gpu = instance())
+        target.texture = gpu->newTexture(width, height, format, true);
+}
+
+void Gpu::beginTargetPass(const CompositorTarget& target, bool clear, const std::array<float, 4>& colour)
+{
+    Gpu* gpu = instance();
+    if (gpu && target.texture)
+        gpu->beginPass(target, clear, colour[0], colour[1], colour[2], colour[3]);
+}
+
+std::array<float, 20> Gpu::packQuad(const GpuQuad& quad, bool yUp)
+{
+    std::array<float, 20> block{};
+    for (int column = 0; column < 3; ++column)
+        for (int row = 0; row < 3; ++row)
+            block[column * 4 + row] = float(quad.m[row][column]);
+    block[12] = quad.u0;
+    block[13] = quad.v0;
+    block[14] = quad.u1;
+    block[15] = quad.v1;
+    block[16] = quad.rotX;
+    block[17] = quad.rotY;
+    block[18] = 0.35f; // perspective strength of the tilt
+    block[19] = yUp ? 1.0f : -1.0f;
+    return block;
+}
+
+CompositorTarget::CompositorTarget(CompositorTarget&& other) noexcept
+    : texture(std::exchange(other.texture, nullptr)), width(other.width), height(other.height), frame(other.frame),
+      format(other.format)
+{
+}
+
+CompositorTarget& CompositorTarget::operator=(CompositorTarget&& other) noexcept
+{
+    if (this != &other) {
+        releaseTexture(texture);
+        texture = std::exchange(other.texture, nullptr);
+        width = other.width;
+        height = other.height;
+        frame = other.frame;
+        format = other.format;
+    }
+    return *this;
+}
+
+CompositorTarget::~CompositorTarget() { releaseTexture(texture); }
+
+}  // namespace kvn

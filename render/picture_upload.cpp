@@ -1,0 +1,98 @@
+// Input pictures onto the GPU: their planes uploaded as they are and turned
+// into premultiplied RGBA by the convert program, only when they changed.
+#include "render/compositor.h"
+#include "render/picture_planes.h"
+#include "render/shader_blocks.h"
+#include "sources/video_frame.h"
+
+#include <algorithm>
+
+namespace kvn {
+
+Compositor::UploadSlot::~UploadSlot()
+{
+    for (GpuTex*& plane : planes)
+        releaseTexture(plane);
+}
+
+namespace {
+
+// Fills the slot's planes from the picture; false leaves the frame without a texture.
+bool loadPlanes(Gpu& gpu, Compositor::UploadSlot& slot, const std::shared_ptr<const VideoFrame>& picture,
+                const PlaneLayout& layout, bool hardware)
+{
+    const VideoFrame& f = *picture;
+    for (int i = 0; i < 3; ++i) {
+        GpuTex*& plane = slot.planes[i];
+        if (i >= layout.count || hardware || hardware != slot.hardware)
+            releaseTexture(plane);
+        if (i >= layout.count)
+            continue;
+        const PlaneTexture& want = layout.planes[i];
+        if (hardware) {
+            plane = gpu.surfacePlane(f.pixelBuffer, i, want.format);
+            if (!plane)
+                return false;
+            continue;
+        }
+        if (!plane || plane->width != want.width || plane->height != want.height || plane->format != want.format) {
+            releaseTexture(plane);
+            plane = gpu.newTexture(want.width, want.height, want.format, false);
+            if (!plane)
+                return false;
+        }
+        plane->nearest = want.nearest;
+        if (f.cudaContext) {
+            if (!gpu.copyCuda(plane, f.cudaContext, f.planes[i], f.strides[i]))
+                return false;
+        } else {
+            gpu.upload(plane, f.planes[i], f.strides[i], picture);
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+GpuTex* Compositor::uploadPicture(const std::string& key, const PictureEntry& entry, bool premultiplied)
+{
+    Gpu* gpu = Gpu::instance();
+    const auto& picture = entry.picture;
+    if (!gpu || !picture || picture->width <= 0 || picture->height <= 0)
+        return nullptr;
+    const VideoFrame& f = *picture;
+    UploadSlot& slot = uploads[key];
+    const bool unchanged = slot.counter == entry.counter && slot.premultiplied == premultiplied
+                           && slot.convertRange == convertYuvRange && slot.converted.width == f.width
+                           && slot.converted.height == f.height;
+    if (slot.converted.texture && (unchanged || entry.paused))
+        return slot.converted.texture;
+
+    const PlaneLayout layout = planeLayout(f);
+    const bool hardware = f.pixelBuffer && gpu->cudaSurfaces();
+    if (!loadPlanes(*gpu, slot, picture, layout, hardware))
+        return nullptr;
+    slot.hardware = hardware;
+
+    if (!slot.converted.texture || slot.converted.width != f.width || slot.converted.height != f.height)
+        Gpu::makeTarget(slot.converted, f.width, f.height, TexRgba8);
+    if (!slot.converted.texture)
+        return nullptr;
+    Gpu::beginTargetPass(slot.converted, true, {0, 0, 0, 0});
+    const auto range = rangeVector(f, convertYuvRange);
+    ConvertBlock block{};
+    std::copy(range.begin(), range.end(), block.range);
+    block.format = convertFormat(f.format, premultiplied);
+    block.colorMatrix = f.colourSpace;
+    block.flip = f.topDown ? 1 : 0;
+    block.width = float(f.width);
+    const GpuQuad quad = quadOf(pixelTransform(0, 0, f.width, f.height, f.width, f.height));
+    gpu->draw(ProgConvert, quad, &block, int(sizeof block), Gpu::Textures(slot.planes, 3), false, std::nullopt);
+    slot.counter = entry.counter;
+    slot.format = f.format;
+    slot.premultiplied = premultiplied;
+    slot.convertRange = convertYuvRange;
+    return slot.converted.texture;
+}
+
+}  // namespace kvn

@@ -1,0 +1,237 @@
+// settings.json on disk: secrets sealed for this user, unusable files kept
+// aside, atomic private writes, and no secret in any message.
+#include "model/settings_file.h"
+#include "platform/seal.h"
+#include "settings_test_support.h"
+#include "support/test_env.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+#include <mutex>
+
+namespace kvn {
+
+namespace {
+
+const char* const kSecrets[] = {"web-pass-1234", "relay-token-5678", "stream-key-abcd", "stream-pass-efgh",
+                                "srt-phrase-ijkl"};
+
+// Collects every message logged while it lives.
+class LogCapture {
+public:
+    LogCapture() { previous_ = qInstallMessageHandler(&LogCapture::handle); }
+    ~LogCapture() { qInstallMessageHandler(previous_); }
+    static QString text()
+    {
+        std::lock_guard lock(mutex());
+        return lines().join('\n');
+    }
+
+private:
+    static std::mutex& mutex()
+    {
+        static std::mutex m;
+        return m;
+    }
+    static QStringList& lines()
+    {
+        static QStringList l;
+        return l;
+    }
+    static void handle(QtMsgType, const QMessageLogContext&, const QString& message)
+    {
+        std::lock_guard lock(mutex());
+        lines().append(message);
+    }
+    QtMessageHandler previous_;
+};
+
+AppSettings settingsWithSecrets()
+{
+    AppSettings s = test::loadSettings("{}");
+    s.web.password = kSecrets[0];
+    s.web.callToken = kSecrets[1];
+    s.streaming.profiles[0].destinations[0].key = kSecrets[2];
+    s.streaming.profiles[0].destinations[3].password = kSecrets[3];
+    s.outputs.slots[5].srtSettings.passphrase = kSecrets[4];
+    return s;
+}
+
+void expectNoSecretIn(const QString& text)
+{
+    for (const char* secret : kSecrets)
+        EXPECT_FALSE(text.contains(secret)) << secret << " in: " << text.toStdString();
+}
+
+// Points the user's config folder (where the seal key lives) elsewhere for its lifetime.
+class OtherUser {
+public:
+    explicit OtherUser(const QString& name) : saved_(qgetenv("XDG_CONFIG_HOME"))
+    {
+        qputenv("XDG_CONFIG_HOME", test::freshFolder(name).toLocal8Bit());
+    }
+    ~OtherUser() { qputenv("XDG_CONFIG_HOME", saved_); }
+
+private:
+    QByteArray saved_;
+};
+
+}  // namespace
+
+TEST(SettingsFile, SecretsAreSealedInTheFileAndPlainInMemory)
+{
+    const QString path = test::freshFolder("sealed") + "/settings.json";
+    const AppSettings s = settingsWithSecrets();
+    ASSERT_TRUE(writeSettingsFile(path, s));
+
+    const QByteArray bytes = test::fileBytes(path);
+    expectNoSecretIn(QString::fromUtf8(bytes));
+    const Json doc = parseJson(bytes.toStdString());
+    EXPECT_TRUE(isSealedText(doc["web"]["password"].get<std::string>()));
+    EXPECT_TRUE(isSealedText(doc["outputs"]["slots"][5]["srtSettings"]["passphrase"].get<std::string>()));
+    EXPECT_EQ(doc["outputs"]["slots"][4]["srtSettings"]["passphrase"], "");  // empty stays empty
+    EXPECT_EQ(test::fileMode(path), 0600);
+
+    AppSettings back;
+    ASSERT_EQ(readSettingsFile(path, test::kDocuments, back), SettingsRead::Loaded);
+    EXPECT_EQ(back, s);
+}
+
+TEST(SettingsFile, PlainSecretsOfAnOlderFileAreSealedAtTheNextSave)
+{
+    const QString path = test::freshFolder("plain") + "/settings.json";
+    test::writeBytes(path, R"({"web": {"password": "web-pass-1234"},
+        "streaming": {"profiles": [{"destinations": [{"key": "stream-key-abcd"}]}]}})");
+    AppSettings s;
+    ASSERT_EQ(readSettingsFile(path, test::kDocuments, s), SettingsRead::Loaded);
+    EXPECT_EQ(s.web.password, "web-pass-1234");
+    ASSERT_TRUE(writeSettingsFile(path, s));
+    expectNoSecretIn(QString::fromUtf8(test::fileBytes(path)));
+
+    AppSettings back;
+    readSettingsFile(path, test::kDocuments, back);
+    EXPECT_EQ(back, s);
+}
+
+TEST(SettingsFile, AnotherUsersSecretsReadAsEmpty)
+{
+    const QString path = test::freshFolder("other-user") + "/settings.json";
+    const AppSettings s = settingsWithSecrets();
+    ASSERT_TRUE(writeSettingsFile(path, s));
+
+    LogCapture log;
+    OtherUser other("other-user-config");
+    AppSettings back;
+    ASSERT_EQ(readSettingsFile(path, test::kDocuments, back), SettingsRead::Loaded);
+    EXPECT_EQ(back.web.password, "");
+    EXPECT_EQ(back.web.callToken, "");
+    EXPECT_EQ(back.streaming.profiles[0].destinations[0].key, "");
+    EXPECT_EQ(back.outputs.slots[5].srtSettings.passphrase, "");
+    AppSettings rest = s;
+    rest.web.password = rest.web.callToken = rest.streaming.profiles[0].destinations[0].key =
+        rest.streaming.profiles[0].destinations[3].password = rest.outputs.slots[5].srtSettings.passphrase = "";
+    EXPECT_EQ(back, rest);
+    EXPECT_TRUE(LogCapture::text().contains("web.password"));
+    expectNoSecretIn(LogCapture::text());
+}
+
+TEST(SettingsFile, DamagedSealedValueReadsAsEmpty)
+{
+    const QString path = test::freshFolder("damaged") + "/settings.json";
+    ASSERT_TRUE(writeSettingsFile(path, settingsWithSecrets()));
+    Json doc = parseJson(test::fileBytes(path).toStdString());
+    std::string sealed = doc["web"]["password"];
+    sealed[sealed.size() - 3] = sealed[sealed.size() - 3] == 'A' ? 'B' : 'A';  // inside the tag
+    doc["web"]["password"] = sealed;
+    doc["web"]["callToken"] = "kvnseal1:not base64!";
+    test::writeBytes(path, QByteArray::fromStdString(dumpJson(doc, 2)));
+
+    AppSettings back;
+    ASSERT_EQ(readSettingsFile(path, test::kDocuments, back), SettingsRead::Loaded);
+    EXPECT_EQ(back.web.password, "");
+    EXPECT_EQ(back.web.callToken, "");
+    EXPECT_EQ(back.streaming.profiles[0].destinations[0].key, kSecrets[2]);
+}
+
+TEST(SettingsFile, UnusableFilesAreKeptAsideAndTheDefaultsUsed)
+{
+    const QString folder = test::freshFolder("bad");
+    const QString path = folder + "/settings.json";
+    AppSettings defaults = defaultSettings(test::kDocuments);
+    defaults.normalize(test::kDocuments);
+
+    const QByteArray cases[] = {
+        R"({"web": {"password": "web-pass-1234)",  // truncated inside a plain secret
+        R"({"web": {"port": 80}, "recording": )",  // truncated
+        "",                                         // empty file
+        "{\"display\": {\"theme\": \"\xff\"}}",     // not UTF-8
+        R"({"a": 1} {"b": 2})",                    // two documents
+        "{\"a\": 1, /* comment */ \"b\": 2}",
+    };
+    for (const QByteArray& content : cases) {
+        test::writeBytes(path, content);
+        LogCapture log;
+        AppSettings s = settingsWithSecrets();
+        QString error;
+        ASSERT_EQ(readSettingsFile(path, test::kDocuments, s, &error), SettingsRead::Failed) << content.toStdString();
+        EXPECT_EQ(s, defaults);
+        EXPECT_FALSE(error.isEmpty());
+        expectNoSecretIn(error);
+        expectNoSecretIn(LogCapture::text());
+        EXPECT_TRUE(LogCapture::text().contains("settings.json: "));
+        EXPECT_FALSE(QFileInfo::exists(path));
+        EXPECT_EQ(test::fileBytes(path + ".bad"), content);
+    }
+}
+
+TEST(SettingsFile, MissingAndNonObjectFiles)
+{
+    const QString folder = test::freshFolder("missing");
+    AppSettings s;
+    EXPECT_EQ(readSettingsFile(folder + "/settings.json", test::kDocuments, s), SettingsRead::Missing);
+    EXPECT_EQ(s.external.outputs[0].videoStreaming, true);  // a first start's defaults
+
+    // Valid JSON that is not an object reads as {}: constructor values, nothing kept aside.
+    test::writeBytes(folder + "/settings.json", "[1, 2]");
+    LogCapture log;
+    ASSERT_EQ(readSettingsFile(folder + "/settings.json", test::kDocuments, s), SettingsRead::Loaded);
+    EXPECT_EQ(s, test::loadSettings("{}"));
+    EXPECT_FALSE(QFileInfo::exists(folder + "/settings.json.bad"));
+    EXPECT_TRUE(LogCapture::text().isEmpty());
+}
+
+TEST(SettingsFile, WritesAreAtomicAndFailuresLeaveTheFile)
+{
+    const QString folder = test::freshFolder("atomic");
+    const QString path = folder + "/settings.json";
+    test::writeBytes(path, "old");
+    AppSettings s = test::loadSettings("{}");
+    s.display.theme = "Blue";
+    ASSERT_TRUE(writeSettingsFile(path, s));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{"settings.json"});  // no temporary left
+
+    LogCapture log;
+    QString error;
+    EXPECT_FALSE(writeSettingsFile(folder + "/no/such/folder/settings.json", s, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_TRUE(LogCapture::text().contains("not saved"));
+
+    s.display.theme = "bad \xff text";
+    EXPECT_FALSE(writeSettingsFile(path, s, &error));
+    AppSettings back;
+    readSettingsFile(path, test::kDocuments, back);
+    EXPECT_EQ(back.display.theme, "Blue");
+}
+
+TEST(SettingsFile, DocumentIsIndentedSortedAndUtf8)
+{
+    const QString path = test::freshFolder("format") + "/settings.json";
+    AppSettings s = test::loadSettings(R"({"options": {"language": "Русский"}})");
+    ASSERT_TRUE(writeSettingsFile(path, s));
+    const QByteArray bytes = test::fileBytes(path);
+    EXPECT_TRUE(bytes.startsWith("{\n  \"activators\": [],\n  \"alerts\": {\n    \"ftb\": false,"));
+    EXPECT_TRUE(bytes.contains("\"language\": \"Русский\""));
+}
+
+}  // namespace kvn

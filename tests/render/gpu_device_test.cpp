@@ -1,0 +1,360 @@
+// The recording contract of the GPU device and the OpenGL back end's frames.
+#include "gpu_fixture.h"
+#include "render/compositor.h"
+#include "render/gl/gl_gpu.h"
+#include "render/shader_blocks.h"
+
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+#include <QThread>
+#include <cstdlib>
+
+namespace kvn::test {
+
+namespace {
+
+GlGpu& glGpu() { return dynamic_cast<GlGpu&>(gpu()); }
+
+const std::vector<std::uint8_t> kRed2x2 = {255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255};
+
+// A whole-target replace-blit of a texture.
+void blitAll(GpuTex* tex, const CompositorTarget& t, bool blend = false)
+{
+    Compositor c;
+    BlitParams params;
+    params.blend = blend;
+    c.blit(tex, c.pixelTransform(0, 0, t.width, t.height, t.width, t.height), params);
+}
+
+struct EnvGuard {
+    explicit EnvGuard(const char* name, const char* value) : name(name)
+    {
+        if (value)
+            qputenv(name, value);
+        else
+            qunsetenv(name);
+    }
+    ~EnvGuard() { qunsetenv(name); }
+    const char* name;
+};
+
+}  // namespace
+
+TEST_F(GpuTest, IdentifiesTheRendererAndLimits)
+{
+    EXPECT_NE(gpu().rendererName().find(" (OpenGL)"), std::string::npos);
+    EXPECT_FALSE(gpu().vendor().empty());
+    EXPECT_GE(gpu().maxTextureSize(), 4096);
+    EXPECT_TRUE(gpu().isOpenGL());
+    EXPECT_FALSE(gpu().needsOwnThread());
+    EXPECT_EQ(gpu().rhi(), nullptr);
+}
+
+TEST_F(GpuTest, TextureSizesAreAtLeastOnePixelAndWithinTheDeviceLimit)
+{
+    for (auto [w, h] : {std::pair{0, 0}, {1, 1}, {-5, 1}}) {
+        GpuTex* tex = texture(w, h, TexRgba8, {});
+        ASSERT_NE(tex, nullptr);
+        EXPECT_EQ(tex->width, 1);
+        EXPECT_EQ(tex->height, 1);
+        EXPECT_EQ(read(tex).size(), 4);
+    }
+    EXPECT_EQ(gpu().newTexture(gpu().maxTextureSize() + 1, 4, TexRgba8, true), nullptr);
+}
+
+TEST_F(GpuTest, ReadBacksDeliverTightRowsBottomFirstInEveryFormat)
+{
+    struct Case {
+        int format;
+        int bytes; // of a 3 x 2 texture
+    } cases[] = {{TexRgba8, 24}, {TexR8, 6}, {TexRg8, 12}, {TexR16, 12}, {TexRg16, 24}, {99, 24}};
+    for (const Case& c : cases) {
+        std::vector<std::uint8_t> bytes(std::size_t(c.bytes));
+        for (std::size_t i = 0; i < bytes.size(); ++i)
+            bytes[i] = std::uint8_t(i * 7 + 1);
+        GpuTex* tex = texture(3, 2, c.format, bytes);
+        const QByteArray back = read(tex);
+        ASSERT_EQ(back.size(), c.bytes) << "format " << c.format;
+        EXPECT_EQ(back, QByteArray(reinterpret_cast<const char*>(bytes.data()), c.bytes)) << "format " << c.format;
+    }
+}
+
+TEST_F(GpuTest, UploadsSkipThePaddingOfEachRow)
+{
+    // 3 x 2 RGBA8 rows of 16 bytes: 12 of pixels, 4 of padding.
+    std::vector<std::uint8_t> padded(32, 0xEE);
+    for (int y = 0; y < 2; ++y)
+        for (int i = 0; i < 12; ++i)
+            padded[std::size_t(y * 16 + i)] = std::uint8_t(y * 12 + i);
+    GpuTex* rgba = gpu().newTexture(3, 2, TexRgba8, false);
+    owned_.push_back(rgba);
+    gpu().upload(rgba, padded.data(), 16, nullptr);
+    const QByteArray back = read(rgba);
+    ASSERT_EQ(back.size(), 24);
+    for (int i = 0; i < 24; ++i)
+        EXPECT_EQ(std::uint8_t(back[i]), i);
+
+    // An R8 texture 5 wide with rows of 8 bytes.
+    std::vector<std::uint8_t> r8(16, 0xEE);
+    for (int i = 0; i < 5; ++i)
+        r8[std::size_t(i)] = std::uint8_t(i), r8[std::size_t(8 + i)] = std::uint8_t(10 + i);
+    GpuTex* red = gpu().newTexture(5, 2, TexR8, false);
+    owned_.push_back(red);
+    gpu().upload(red, r8.data(), 8, nullptr);
+    EXPECT_EQ(read(red), QByteArray("\x00\x01\x02\x03\x04\x0a\x0b\x0c\x0d\x0e", 10));
+}
+
+TEST_F(GpuTest, UploadReleasesItsKeepAliveWhenDone)
+{
+    auto pixels = std::make_shared<std::vector<std::uint8_t>>(kRed2x2);
+    std::weak_ptr<std::vector<std::uint8_t>> watch = pixels;
+    GpuTex* tex = gpu().newTexture(2, 2, TexRgba8, false);
+    owned_.push_back(tex);
+    const std::uint8_t* data = pixels->data();
+    gpu().upload(tex, data, 8, std::move(pixels));
+    EXPECT_TRUE(watch.expired());
+    gpu().upload(nullptr, kRed2x2.data(), 8, nullptr); // ignored
+    gpu().upload(tex, nullptr, 8, nullptr);            // ignored
+    EXPECT_EQ(pixelAt(read(tex), 2, 1, 1).r, 255);
+}
+
+TEST_F(GpuTest, RenderTargetsStartTransparentAndPassesClearOrKeep)
+{
+    CompositorTarget& t = target(4, 4);
+    EXPECT_EQ(read(t.texture), QByteArray(64, '\0'));
+    Gpu::beginTargetPass(t, true, {0, 0, 1, 1});
+    gpu().submit(true);
+    EXPECT_EQ(pixelAt(read(t.texture), 4, 2, 2).b, 255);
+    Gpu::beginTargetPass(t, false, {1, 0, 0, 1});
+    gpu().submit(true);
+    EXPECT_EQ(pixelAt(read(t.texture), 4, 2, 2).b, 255) << "a keeping pass leaves the content";
+    CompositorTarget none;
+    Gpu::beginTargetPass(none, true, {1, 1, 1, 1}); // a target without a texture is ignored
+    EXPECT_FALSE(gpu().hasPendingWork());
+}
+
+TEST_F(GpuTest, ADrawWithoutAPassIsDropped)
+{
+    GpuTex* red = texture(2, 2, TexRgba8, kRed2x2);
+    const std::uint64_t before = gpu().submittedFrame;
+    BlitBlock block{};
+    gpu().draw(ProgBlit, GpuQuad{}, &block, int(sizeof block), {red}, false);
+    EXPECT_FALSE(gpu().hasPendingWork());
+    EXPECT_EQ(gpu().submit(false), before);
+    EXPECT_EQ(gpu().submittedFrame, before);
+}
+
+TEST_F(GpuTest, MissingTexturesSampleTheBlankTexture)
+{
+    CompositorTarget& t = target(4, 4);
+    for (auto list : {std::vector<GpuTex*>{}, std::vector<GpuTex*>{nullptr}}) {
+        Gpu::beginTargetPass(t, true, {1, 1, 1, 1});
+        BlitParams params;
+        Compositor c;
+        BlitBlock block{};
+        block.tint[0] = block.tint[1] = block.tint[2] = block.opacity = 1;
+        block.sizePx[0] = block.sizePx[1] = 4;
+        const GpuQuad quad = quadOf(c.pixelTransform(0, 0, 4, 4, 4, 4));
+        gpu().draw(ProgBlit, quad, &block, int(sizeof block), Gpu::Textures(list), false, std::nullopt);
+        EXPECT_EQ(read(t.texture), QByteArray(64, '\0')) << list.size() << " textures given";
+    }
+}
+
+TEST_F(GpuTest, ParameterBlocksShorterThanTheProgramsAreZeroFilled)
+{
+    GpuTex* red = texture(2, 2, TexRgba8, kRed2x2);
+    CompositorTarget& t = target(2, 2);
+    const GpuQuad quad = quadOf(Compositor().pixelTransform(0, 0, 2, 2, 2, 2));
+    BlitBlock full{};
+    full.tint[0] = full.tint[1] = full.tint[2] = full.opacity = 1;
+    // Only the tint: opacity reads 0, so nothing shows.
+    Gpu::beginTargetPass(t, true, {0, 0, 0, 0});
+    gpu().draw(ProgBlit, quad, &full, 16, {red}, false);
+    EXPECT_EQ(pixelAt(read(t.texture), 2, 0, 0).a, 0);
+    // Longer than the block: passed whole, the block part is used.
+    std::vector<std::uint8_t> longer(200, 0);
+    std::memcpy(longer.data(), &full, sizeof full);
+    Gpu::beginTargetPass(t, true, {0, 0, 0, 0});
+    gpu().draw(ProgBlit, quad, longer.data(), int(longer.size()), {red}, false);
+    EXPECT_EQ(pixelAt(read(t.texture), 2, 0, 0).r, 255);
+}
+
+TEST_F(GpuTest, FrameNumbersAdvanceOnlyWithWork)
+{
+    const std::uint64_t start = gpu().submittedFrame;
+    EXPECT_EQ(gpu().submit(false), start);
+    EXPECT_EQ(gpu().submit(true), start);
+    bool ended = false;
+    gpu().onFrameEnd([&] { ended = true; });
+    EXPECT_TRUE(gpu().hasPendingWork()) << "an end-of-frame callback alone makes a frame";
+    EXPECT_EQ(gpu().submit(true), start + 1);
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(gpu().completedFrame.load(), start + 1);
+}
+
+TEST_F(GpuTest, AtMostThreeFramesStayInFlight)
+{
+    const std::uint64_t start = gpu().submittedFrame;
+    std::vector<std::uint64_t> ended;
+    CompositorTarget& t = target(64, 64);
+    for (int i = 1; i <= 4; ++i) {
+        Gpu::beginTargetPass(t, true, {0, 0, 0, 1});
+        gpu().onFrameEnd([&ended, n = start + i] { ended.push_back(n); });
+        EXPECT_EQ(gpu().submit(false), start + std::uint64_t(i));
+        EXPECT_LE(glGpu().framesQueued(), 3u);
+    }
+    ASSERT_FALSE(ended.empty()) << "the fourth submit retires the first frame";
+    EXPECT_EQ(ended.front(), start + 1);
+    EXPECT_GE(gpu().completedFrame.load(), start + 1);
+    EXPECT_LE(gpu().completedFrame.load(), gpu().submittedFrame);
+    gpu().submit(true);
+    EXPECT_EQ(ended, (std::vector<std::uint64_t>{start + 1, start + 2, start + 3, start + 4}));
+    EXPECT_EQ(glGpu().framesQueued(), 0u);
+    EXPECT_FALSE(gpu().framesInFlight());
+}
+
+TEST_F(GpuTest, ReadBacksArriveWhenTheFrameFinishes)
+{
+    GpuTex* red = texture(2, 2, TexRgba8, kRed2x2);
+    QByteArray got;
+    gpu().readBack(red, [&](const QByteArray& px) { got = px; });
+    gpu().readBack(nullptr, [&](const QByteArray&) { ADD_FAILURE() << "nothing to read"; });
+    gpu().submit(false);
+    for (int i = 0; i < 1000 && got.isEmpty(); ++i) {
+        EXPECT_TRUE(gpu().framesInFlight() || !got.isEmpty());
+        gpu().pollFrames();
+    }
+    EXPECT_EQ(got.size(), 16);
+    EXPECT_FALSE(gpu().framesInFlight());
+
+    QByteArray waited;
+    gpu().readBack(red, [&](const QByteArray& px) { waited = px; });
+    gpu().submit(true);
+    EXPECT_EQ(waited.size(), 16) << "a waiting submit delivers its read-backs before it returns";
+}
+
+TEST_F(GpuTest, ATextureReleasedWhileRecordedLivesUntilTheSubmit)
+{
+    ASSERT_TRUE(gpu().makeCurrent());
+    QOpenGLFunctions* gl = QOpenGLContext::currentContext()->functions();
+
+    GpuTex* red = gpu().newTexture(2, 2, TexRgba8, false);
+    gpu().upload(red, kRed2x2.data(), 8, nullptr);
+    const auto name = GLuint(gpu().nativeTexture(red));
+    CompositorTarget& t = target(2, 2);
+    Gpu::beginTargetPass(t, true, {0, 0, 0, 0});
+    blitAll(red, t);
+    gpu().releaseTexture(red);
+    EXPECT_EQ(red, nullptr);
+    EXPECT_TRUE(gl->glIsTexture(name)) << "still recorded";
+    EXPECT_EQ(pixelAt(read(t.texture), 2, 1, 1).r, 255);
+    EXPECT_FALSE(gl->glIsTexture(name)) << "freed by the submit";
+
+    GpuTex* idle = gpu().newTexture(2, 2, TexRgba8, true);
+    const auto idleName = GLuint(gpu().nativeTexture(idle));
+    gpu().releaseTexture(idle);
+    EXPECT_FALSE(gl->glIsTexture(idleName)) << "nothing recorded: freed at once";
+    GpuTex* none = nullptr;
+    gpu().releaseTexture(none);
+    EXPECT_EQ(gpu().nativeTexture(nullptr), 0u);
+}
+
+TEST_F(GpuTest, BlendingComposesPremultipliedOver)
+{
+    // Half-transparent premultiplied red over opaque blue.
+    GpuTex* halfRed = texture(1, 1, TexRgba8, {128, 0, 0, 128});
+    CompositorTarget& t = target(2, 2);
+    Gpu::beginTargetPass(t, true, {0, 0, 1, 1});
+    blitAll(halfRed, t, true);
+    const Rgba8 over = pixelAt(read(t.texture), 2, 0, 0);
+    EXPECT_NEAR(over.r, 128, 1);
+    EXPECT_NEAR(over.b, 127, 1);
+    EXPECT_EQ(over.a, 255);
+    Gpu::beginTargetPass(t, true, {0, 0, 1, 1});
+    blitAll(halfRed, t, false);
+    const Rgba8 replaced = pixelAt(read(t.texture), 2, 0, 0);
+    EXPECT_EQ(replaced.b, 0);
+    EXPECT_NEAR(replaced.a, 128, 1);
+}
+
+TEST_F(GpuTest, ScissorLimitsADrawToItsRectangleFromTheBottomLeft)
+{
+    GpuTex* red = texture(2, 2, TexRgba8, kRed2x2);
+    CompositorTarget& t = target(4, 4);
+    Gpu::beginTargetPass(t, true, {0, 0, 0, 0});
+    Compositor c;
+    c.blit(red, c.pixelTransform(0, 0, 4, 4, 4, 4), BlitParams{}, GpuRect{1, 0, 2, 1});
+    const QByteArray px = read(t.texture);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(pixelAt(px, 4, x, y).r, (y == 0 && (x == 1 || x == 2)) ? 255 : 0) << x << "," << y;
+}
+
+TEST_F(GpuTest, NearestTexturesAreNotFilteredBetweenTexels)
+{
+    GpuTex* pair = texture(2, 1, TexRgba8, {255, 0, 0, 255, 0, 0, 255, 255});
+    CompositorTarget& t = target(8, 1);
+    for (bool nearest : {false, true, false}) {
+        pair->nearest = nearest;
+        Gpu::beginTargetPass(t, true, {0, 0, 0, 0});
+        blitAll(pair, t);
+        const Rgba8 p = pixelAt(read(t.texture), 8, 2, 0);
+        if (nearest)
+            EXPECT_EQ(p.b, 0);
+        else
+            EXPECT_GT(p.b, 0) << "linear filtering mixes the neighbour in";
+    }
+}
+
+TEST_F(GpuTest, TheContextFollowsTheThreadItIsHandedTo)
+{
+    GpuTex* red = texture(2, 2, TexRgba8, kRed2x2);
+    CompositorTarget& t = target(2, 2);
+    QThread render;
+    render.start();
+    QObject onRender;
+    onRender.moveToThread(&render);
+    QThread* gui = QThread::currentThread();
+
+    gpu().moveToThread(&render);
+    EXPECT_TRUE(gpu().makeCurrent()) << "true from another thread";
+    EXPECT_EQ(QOpenGLContext::currentContext(), nullptr) << "without taking the context over";
+    QByteArray drawn;
+    QMetaObject::invokeMethod(
+        &onRender,
+        [&] {
+            EXPECT_TRUE(gpu().makeCurrent());
+            Gpu::beginTargetPass(t, true, {0, 0, 0, 0});
+            blitAll(red, t);
+            drawn = read(t.texture);
+            gpu().moveToThread(gui);
+        },
+        Qt::BlockingQueuedConnection);
+    render.quit();
+    render.wait();
+    EXPECT_EQ(pixelAt(drawn, 2, 0, 0).r, 255);
+    ASSERT_TRUE(gpu().makeCurrent());
+    EXPECT_NE(QOpenGLContext::currentContext(), nullptr) << "back on this thread";
+}
+
+TEST(GpuFactory, TheRhiBackEndIsChosenByKvnRhiWhateverItsCase)
+{
+    for (const char* value : {"rhi-gl", "RHI-GL", "Metal-Rhi"}) {
+        EnvGuard env("KVN_RHI", value);
+        std::string error;
+        EXPECT_EQ(Gpu::create(&error), nullptr) << value;
+        EXPECT_EQ(error, "Unable to create the GPU device (OpenGL 3.3)") << value;
+    }
+    for (const char* value : {"gl", "rhi", ""}) {
+        EnvGuard env("KVN_RHI", value);
+        std::string error;
+        auto device = Gpu::create(&error);
+        ASSERT_NE(device, nullptr) << value << ": " << error;
+        EXPECT_TRUE(device->isOpenGL());
+        device->shutdown();
+        EXPECT_FALSE(device->makeCurrent()) << "shut down: no context";
+    }
+    gpu().makeCurrent();
+}
+
+}  // namespace kvn::test

@@ -1,0 +1,242 @@
+// Input pictures of every pixel format come out of the upload as
+// premultiplied RGBA with their bottom line first.
+#include "gpu_fixture.h"
+#include "render/compositor.h"
+#include "test_pictures.h"
+
+#include <cstdlib>
+#include <string>
+
+namespace kvn::test {
+
+namespace {
+
+struct Rgb {
+    int r, g, b, a = 255;
+};
+
+::testing::AssertionResult near(const Rgba8& got, const Rgb& want)
+{
+    if (std::abs(got.r - want.r) <= 2 && std::abs(got.g - want.g) <= 2 && std::abs(got.b - want.b) <= 2
+        && std::abs(got.a - want.a) <= 2)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "got (" << got.r << ", " << got.g << ", " << got.b << ", " << got.a
+                                         << ") want (" << want.r << ", " << want.g << ", " << want.b << ", "
+                                         << want.a << ")";
+}
+
+class PictureUploadTest : public GpuTest {
+protected:
+    // Uploads the picture as a new input and reads the converted picture back.
+    QByteArray convert(const std::shared_ptr<VideoFrame>& picture, bool premultiplied = false)
+    {
+        GpuTex* tex = compositor.uploadPicture("in" + std::to_string(++inputs), {picture, 1, false}, premultiplied);
+        return tex ? read(tex) : QByteArray();
+    }
+
+    Compositor compositor;
+    int inputs = 0;
+};
+
+// Video-range codes of BT.709 colours, and their full-range forms.
+constexpr Yuva kWhite{235, 128, 128};
+constexpr Yuva kBlack{16, 128, 128};
+constexpr Yuva kRed709{63, 102, 240};
+constexpr Yuva kFullWhite{255, 128, 128};
+constexpr Yuva kFullBlack{0, 128, 128};
+
+struct YuvCase {
+    const char* name;
+    int format;
+    int bitDepth;
+    bool msbAligned;
+    bool fullRange;
+    int colourSpace;
+    Yuva colour; // 8-bit codes, widened to the bit depth
+    Rgb want;
+};
+
+Yuva widened(Yuva c, int bits)
+{
+    const int s = bits - 8;
+    return {c.y << s, c.u << s, c.v << s, c.a};
+}
+
+}  // namespace
+
+TEST_F(PictureUploadTest, EveryYuvFormatConvertsToRgbForVideoAndFullRange)
+{
+    const int formats[] = {Nv12, I420, Uyvy, Yuy2, UyvyAlpha, YuvPlanar, YuvSemiPlanar};
+    const YuvCase colours[] = {
+        {"white", 0, 8, false, false, 709, kWhite, {255, 255, 255}},
+        {"black", 0, 8, false, false, 709, kBlack, {0, 0, 0}},
+        {"red 709", 0, 8, false, false, 709, kRed709, {255, 0, 0}},
+        {"red 601", 0, 8, false, false, 601, {81, 90, 240}, {255, 0, 0}},
+        {"red 2020", 0, 8, false, false, 2020, {74, 97, 240}, {255, 0, 0}},
+        {"full white", 0, 8, false, true, 709, kFullWhite, {255, 255, 255}},
+        {"full black", 0, 8, false, true, 709, kFullBlack, {0, 0, 0}},
+    };
+    for (int format : formats)
+        for (const YuvCase& c : colours) {
+            auto picture = yuvPicture(format, 7, 5, c.colour);
+            picture->fullRange = c.fullRange;
+            picture->colourSpace = c.colourSpace;
+            const QByteArray px = convert(picture);
+            ASSERT_EQ(px.size(), 7 * 5 * 4) << "format " << format;
+            for (auto [x, y] : {std::pair{0, 0}, {6, 4}, {3, 2}})
+                EXPECT_TRUE(near(pixelAt(px, 7, x, y), c.want)) << "format " << format << ", " << c.name;
+        }
+}
+
+TEST_F(PictureUploadTest, DeepYuvMapsItsCodeRangeToBlackAndWhite)
+{
+    const YuvCase cases[] = {
+        {"10-bit planar", YuvPlanar, 10, false, false, 709, kWhite, {255, 255, 255}},
+        {"10-bit planar black", YuvPlanar, 10, false, false, 709, kBlack, {0, 0, 0}},
+        {"10-bit planar high bits", YuvPlanar, 10, true, false, 709, kWhite, {255, 255, 255}},
+        {"10-bit planar high bits black", YuvPlanar, 10, true, false, 709, kBlack, {0, 0, 0}},
+        {"10-bit semi-planar high bits", YuvSemiPlanar, 10, true, false, 709, kRed709, {255, 0, 0}},
+        {"12-bit semi-planar", YuvSemiPlanar, 12, false, false, 709, kWhite, {255, 255, 255}},
+        {"10-bit full range", YuvPlanar, 10, false, true, 709, kFullWhite, {255, 255, 255}},
+        {"16-bit full range", YuvSemiPlanar, 16, false, true, 709, kFullBlack, {0, 0, 0}},
+    };
+    for (const YuvCase& c : cases) {
+        Yuva codes = widened(c.colour, c.bitDepth);
+        if (c.fullRange && c.colour.y == 255)
+            codes.y = (1 << c.bitDepth) - 1; // full-range white is the top code
+        auto picture = yuvPicture(c.format, 6, 4, codes, c.bitDepth, c.msbAligned);
+        picture->fullRange = c.fullRange;
+        const QByteArray px = convert(picture);
+        ASSERT_EQ(px.size(), 6 * 4 * 4) << c.name;
+        EXPECT_TRUE(near(pixelAt(px, 6, 2, 1), c.want)) << c.name;
+    }
+}
+
+TEST_F(PictureUploadTest, FourByteFormatsHonourTheirChannelOrderAndAlpha)
+{
+    struct Case {
+        const char* name;
+        int format;
+        std::array<std::uint8_t, 4> bytes;
+        bool premultiplied;
+        Rgb want;
+    } cases[] = {
+        {"rgba straight", Rgba, {200, 100, 50, 128}, false, {100, 50, 25, 128}},
+        {"rgba marked premultiplied", Rgba, {200, 100, 50, 128}, true, {200, 100, 50, 128}},
+        {"rgba premultiplied", RgbaPremul, {100, 50, 25, 128}, false, {100, 50, 25, 128}},
+        {"bgra straight", Bgra, {50, 100, 200, 255}, false, {200, 100, 50, 255}},
+        {"bgra half alpha", Bgra, {50, 100, 200, 128}, false, {100, 50, 25, 128}},
+        {"bgra marked premultiplied", Bgra, {50, 100, 200, 128}, true, {200, 100, 50, 128}},
+        {"bgra premultiplied", BgraPremul, {25, 50, 100, 128}, false, {100, 50, 25, 128}},
+        {"unknown format passes through", 42, {10, 20, 30, 40}, false, {10, 20, 30, 40}},
+    };
+    for (const Case& c : cases) {
+        const QByteArray px = convert(bytesPicture(c.format, 3, 3, c.bytes), c.premultiplied);
+        ASSERT_EQ(px.size(), 36) << c.name;
+        EXPECT_TRUE(near(pixelAt(px, 3, 1, 1), c.want)) << c.name;
+    }
+}
+
+TEST_F(PictureUploadTest, PackedAlphaFormatsKeyThePicture)
+{
+    const Yuva halfWhite{235, 128, 128, 128};
+    EXPECT_TRUE(near(pixelAt(convert(yuvPicture(UyvyAlpha, 4, 2, halfWhite)), 4, 1, 0), {128, 128, 128, 128}));
+    EXPECT_TRUE(near(pixelAt(convert(yuvPicture(UyvyAlpha, 4, 2, halfWhite), true), 4, 1, 0), {255, 255, 255, 128}))
+        << "an input marked premultiplied is not multiplied again";
+    // Already premultiplied: a half-transparent half-bright white keeps its colour.
+    const Yuva premulHalf{126, 128, 128, 128};
+    EXPECT_TRUE(near(pixelAt(convert(yuvPicture(UyvyAlphaPremul, 4, 2, premulHalf)), 4, 2, 1), {128, 128, 128, 128}));
+}
+
+TEST_F(PictureUploadTest, PackedPixelsAlternateWithinATexel)
+{
+    // Even pixels black, odd ones white: one texel holds both and is never filtered.
+    const auto stripes = [](int x, int) { return x % 2 ? kWhite : kBlack; };
+    for (int format : {Uyvy, Yuy2, UyvyAlpha}) {
+        const QByteArray px = convert(yuvPicture(format, 8, 2, stripes));
+        for (int x = 0; x < 8; ++x) {
+            const int v = x % 2 ? 255 : 0;
+            EXPECT_TRUE(near(pixelAt(px, 8, x, 1), {v, v, v})) << "format " << format << " x " << x;
+        }
+    }
+}
+
+TEST_F(PictureUploadTest, BottomLineComesFirstWhicheverWayRowsAreStored)
+{
+    // Memory row 0 white, the others black.
+    const auto firstRowWhite = [](int, int y) { return y == 0 ? kWhite : kBlack; };
+    auto topDown = yuvPicture(Nv12, 4, 4, firstRowWhite);
+    const QByteArray shown = convert(topDown);
+    EXPECT_TRUE(near(pixelAt(shown, 4, 0, 3), {255, 255, 255})) << "the top row ends up at the top";
+    EXPECT_TRUE(near(pixelAt(shown, 4, 0, 0), {0, 0, 0}));
+
+    auto bottomUp = yuvPicture(I420, 4, 4, firstRowWhite);
+    bottomUp->topDown = false;
+    const QByteArray kept = convert(bottomUp);
+    EXPECT_TRUE(near(pixelAt(kept, 4, 0, 0), {255, 255, 255})) << "a bottom-up picture's first row is its bottom";
+    EXPECT_TRUE(near(pixelAt(kept, 4, 0, 3), {0, 0, 0}));
+}
+
+TEST_F(PictureUploadTest, WithoutRangeConversionVideoRangeShowsRaisedBlacks)
+{
+    compositor.convertYuvRange = false;
+    const QByteArray px = convert(yuvPicture(Nv12, 4, 4, kBlack));
+    EXPECT_TRUE(near(pixelAt(px, 4, 1, 1), {16, 16, 16}));
+}
+
+TEST_F(PictureUploadTest, ConvertsOnlyWhenThePictureChanged)
+{
+    auto white = yuvPicture(Nv12, 4, 4, kWhite);
+    auto black = yuvPicture(Nv12, 4, 4, kBlack);
+    GpuTex* first = compositor.uploadPicture("cam", {white, 7, false}, false);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(pixelAt(read(first), 4, 0, 0).r, 255);
+
+    EXPECT_EQ(compositor.uploadPicture("cam", {black, 7, false}, false), first);
+    EXPECT_EQ(pixelAt(read(first), 4, 0, 0).r, 255) << "same feed counter: not converted again";
+
+    EXPECT_EQ(compositor.uploadPicture("cam", {black, 8, true}, false), first);
+    EXPECT_EQ(pixelAt(read(first), 4, 0, 0).r, 255) << "a paused input keeps its picture";
+
+    EXPECT_EQ(compositor.uploadPicture("cam", {black, 8, false}, false), first);
+    EXPECT_EQ(pixelAt(read(first), 4, 0, 0).r, 0) << "a new picture is converted into the same target";
+
+    compositor.convertYuvRange = false;
+    compositor.uploadPicture("cam", {black, 8, false}, false);
+    EXPECT_EQ(pixelAt(read(first), 4, 0, 0).r, 16) << "a change of the range setting converts again";
+
+    GpuTex* bigger = compositor.uploadPicture("cam", {yuvPicture(Nv12, 6, 4, kWhite), 9, false}, false);
+    ASSERT_NE(bigger, nullptr);
+    EXPECT_EQ(bigger->width, 6);
+    EXPECT_EQ(read(bigger).size(), 6 * 4 * 4);
+}
+
+TEST_F(PictureUploadTest, PicturesWithoutASizeGiveNoTexture)
+{
+    EXPECT_EQ(compositor.uploadPicture("none", {nullptr, 1, false}, false), nullptr);
+    auto empty = yuvPicture(Nv12, 4, 4, kWhite);
+    empty->width = 0;
+    EXPECT_EQ(compositor.uploadPicture("zero", {empty, 1, false}, false), nullptr);
+    auto negative = bytesPicture(Rgba, 2, 2, {1, 2, 3, 4});
+    negative->height = -2;
+    EXPECT_EQ(compositor.uploadPicture("negative", {negative, 1, false}, false), nullptr);
+    auto huge = bytesPicture(Rgba, gpu().maxTextureSize() + 2, 1, {1, 2, 3, 4});
+    EXPECT_EQ(compositor.uploadPicture("huge", {huge, 1, false}, false), nullptr) << "beyond the device's limit";
+}
+
+TEST_F(PictureUploadTest, DeviceMemoryPicturesNeedCudaAndOtherwiseDrawNothing)
+{
+    // This device has no CUDA interop: the copy fails and the frame has no texture.
+    auto picture = yuvPicture(Nv12, 4, 4, kWhite);
+    int context = 0;
+    picture->cudaContext = &context;
+    EXPECT_EQ(compositor.uploadPicture("nvdec", {picture, 1, false}, false), nullptr);
+    // A native picture handle on a device without CUDA surfaces uploads from its planes.
+    auto handle = yuvPicture(Nv12, 4, 4, kWhite);
+    handle->pixelBuffer = &context;
+    GpuTex* tex = compositor.uploadPicture("native", {handle, 1, false}, false);
+    ASSERT_NE(tex, nullptr);
+    EXPECT_EQ(pixelAt(read(tex), 4, 0, 0).r, 255);
+}
+
+}  // namespace kvn::test
