@@ -2,6 +2,8 @@
 // numbered families expanded by the small generators below.
 #include "app/builtin_functions.h"
 
+#include "model/option_tables.h"
+
 #include <map>
 
 namespace kvn {
@@ -201,11 +203,7 @@ const std::map<std::string, std::string, std::less<>>& fixedDescriptions()
 
 const std::vector<std::string>& transitionEffectNames()
 {
-    static const std::vector<std::string> names{
-        "Fade",         "Zoom",          "Wipe",        "Slide",        "Fly",
-        "CrossZoom",    "FlyRotate",     "Cube",        "CubeZoom",     "VerticalWipe",
-        "VerticalSlide", "Merge",        "WipeReverse", "SlideReverse", "VerticalWipeReverse",
-        "VerticalSlideReverse", "BarnDoor", "RollerDoor", "AlphaFade",   "Cut"};
+    static const std::vector<std::string> names(transitionEffects.begin(), transitionEffects.end());
     return names;
 }
 

@@ -19,7 +19,7 @@ std::vector<builtinFunctionGroup> builtinFunctionTable();
 // The built-in help text of a function name; empty when it has none.
 std::string functionDescription(std::string_view name);
 
-// The 20 transition effect names, in their listing order ("Fade" ... "Cut").
+// The 20 transition effect names of the option tables ("Fade" ... "Cut").
 const std::vector<std::string>& transitionEffectNames();
 
 // prefix + N + suffix for N = 1 .. count.

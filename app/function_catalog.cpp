@@ -3,6 +3,7 @@
 #include "app/builtin_functions.h"
 #include "model/folders.h"
 #include "model/json.h"
+#include "model/option_tables.h"
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
@@ -36,17 +37,6 @@ std::map<std::string, std::string>& nameMap()
     return map;
 }
 
-std::vector<std::string>& groups()
-{
-    static std::vector<std::string> list{"All",      "General",   "Audio",  "Transition", "Output", "Title",
-                                         "Input",    "Overlay",   "PlayList", "Scripting", "Replay", "NDI",
-                                         "OMT",      "PTZ",       "Preset", "DataSources", "Browser"};
-    return list;
-}
-
-// Filled before main like the option tables, so modules always find it.
-const bool groupsReady = !groups().empty();
-
 char lowerAscii(char c)
 {
     return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
@@ -72,16 +62,9 @@ const std::map<std::string, std::string>& functionNameMap()
     return nameMap();
 }
 
-const std::vector<std::string>& functionGroups()
-{
-    return groups();
-}
-
 void registerFunctions(const std::string& group, const std::vector<FunctionInfo>& entries)
 {
-    auto& list = groups();
-    if (std::find(list.begin(), list.end(), group) == list.end())
-        list.push_back(group);
+    addFunctionGroup(group);
     auto& records = catalog();
     auto& map = nameMap();
     for (const FunctionInfo& entry : entries) {

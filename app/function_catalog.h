@@ -22,11 +22,7 @@ const std::vector<FunctionInfo>& functionCatalog();
 // Lower-cased name -> the catalogue's spelling.
 const std::map<std::string, std::string>& functionNameMap();
 
-// The group names editors offer: "All", the 16 built-in categories, then
-// every group a module registered, in order.
-const std::vector<std::string>& functionGroups();
-
-// Adds `group` to the group list and each entry not yet known (compared
+// Adds `group` to the group list (functionGroups of the option tables) and each entry not yet known (compared
 // without ASCII case) to the catalogue; an entry without a category takes
 // `group`. The first registration of a name wins. Called from module inits.
 void registerFunctions(const std::string& group, const std::vector<FunctionInfo>& entries);

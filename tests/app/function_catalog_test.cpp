@@ -2,6 +2,7 @@
 #include "app/function_catalog.h"
 #include "model/folders.h"
 #include "model/json.h"
+#include "model/option_tables.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
