@@ -77,7 +77,7 @@ bool InstanceServer::listen(const QString& socketPath)
 void InstanceServer::onInstanceConnection()
 {
     while (QLocalSocket* socket = server_->nextPendingConnection()) {
-        connect(socket, &QLocalSocket::disconnected, socket, [this, socket] {
+        connect(socket, &QLocalSocket::disconnected, this, [this, socket] {
             onInstanceRequest(socket, true);
             socket->deleteLater();
         });

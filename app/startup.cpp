@@ -116,6 +116,8 @@ int runKavren(int argc, char** argv)
 {
     prepareOpenGl();
     auto app = std::make_unique<QApplication>(argc, argv);
+    // Ctrl+C and SIGTERM quit through the event loop, so shutdown runs in order.
+    installQuitSignals(app.get(), [] { QCoreApplication::quit(); });
     // The caption-button filter acts on Windows messages only: on Linux
     // there is nothing to install, whatever KVN_CAPTION_FILTER says.
     std::setlocale(LC_NUMERIC, "C");
@@ -140,7 +142,6 @@ int runKavren(int argc, char** argv)
     if (startupHooks().installFileOpenFilter)
         startupHooks().installFileOpenFilter();
     startTestHarness(mainWindow.get(), line);
-    installQuitSignals(app.get(), [] { QCoreApplication::quit(); });
 
     const int result = app->exec();
 

@@ -125,10 +125,14 @@ function(kvn_add_test folder)
         list(FILTER environment EXCLUDE REGEX "^${name}=")
         list(APPEND environment "${pair}")
     endforeach()
+    # The discovery script splits list-valued test properties, so an
+    # ENVIRONMENT property would keep only its first variable: every test
+    # command (and the discovery) runs under `cmake -E env` instead.
+    set_property(TARGET ${target} PROPERTY CROSSCOMPILING_EMULATOR ${CMAKE_COMMAND} -E env ${environment})
     gtest_discover_tests(${target}
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT "${environment}" TIMEOUT 300)
+        PROPERTIES TIMEOUT 300)
 endfunction()
 
 function(kvn_add_bench name)

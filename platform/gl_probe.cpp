@@ -12,7 +12,6 @@ namespace {
 struct Egl {
     PFNEGLGETDISPLAYPROC getDisplay = nullptr;
     PFNEGLINITIALIZEPROC initialize = nullptr;
-    PFNEGLTERMINATEPROC terminate = nullptr;
     PFNEGLBINDAPIPROC bindApi = nullptr;
     PFNEGLCHOOSECONFIGPROC chooseConfig = nullptr;
     PFNEGLCREATECONTEXTPROC createContext = nullptr;
@@ -26,12 +25,11 @@ struct Egl {
             return false;
         getDisplay = reinterpret_cast<PFNEGLGETDISPLAYPROC>(dlsym(lib, "eglGetDisplay"));
         initialize = reinterpret_cast<PFNEGLINITIALIZEPROC>(dlsym(lib, "eglInitialize"));
-        terminate = reinterpret_cast<PFNEGLTERMINATEPROC>(dlsym(lib, "eglTerminate"));
         bindApi = reinterpret_cast<PFNEGLBINDAPIPROC>(dlsym(lib, "eglBindAPI"));
         chooseConfig = reinterpret_cast<PFNEGLCHOOSECONFIGPROC>(dlsym(lib, "eglChooseConfig"));
         createContext = reinterpret_cast<PFNEGLCREATECONTEXTPROC>(dlsym(lib, "eglCreateContext"));
         destroyContext = reinterpret_cast<PFNEGLDESTROYCONTEXTPROC>(dlsym(lib, "eglDestroyContext"));
-        return getDisplay && initialize && terminate && bindApi && chooseConfig && createContext && destroyContext;
+        return getDisplay && initialize && bindApi && chooseConfig && createContext && destroyContext;
     }
 };
 
@@ -64,9 +62,9 @@ bool probeDesktopOpenGl()
     EGLDisplay display = egl.getDisplay(EGL_DEFAULT_DISPLAY);
     if (display == EGL_NO_DISPLAY || !egl.initialize(display, nullptr, nullptr))
         return false;
-    const bool ok = canCreateCoreContext(egl, display);
-    egl.terminate(display);
-    return ok;
+    // The display stays initialised: terminating it unloads the driver, which
+    // then leaks its one-time set-up, and the compositor loads it again soon.
+    return canCreateCoreContext(egl, display);
 }
 
 }  // namespace kvn

@@ -76,6 +76,8 @@ protected:
     {
         process->terminate();
         EXPECT_TRUE(process->waitForFinished(kWaitMs));
+        if (process->exitCode() != 0)
+            ADD_FAILURE() << "stderr: " << process->readAllStandardError().constData();
         return process->exitCode();
     }
 
