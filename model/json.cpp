@@ -12,6 +12,12 @@ const Json& nullJson()
     return value;
 }
 
+const Json& noMembers()
+{
+    static const Json value = Json::object();
+    return value;
+}
+
 // Counts nesting outside strings; the parser checks everything else.
 void checkDepth(std::string_view text)
 {
@@ -42,6 +48,8 @@ JsonValue::JsonValue() = default;
 JsonValue::JsonValue(const Json& value) : value_(std::make_shared<Json>(value)) {}
 JsonValue::JsonValue(Json&& value) : value_(std::make_shared<Json>(std::move(value))) {}
 
+JsonValue JsonValue::emptyObject() { return JsonValue(Json::object()); }
+
 const Json& JsonValue::get() const { return value_ ? *value_ : nullJson(); }
 
 Json& JsonValue::edit()
@@ -55,6 +63,16 @@ Json& JsonValue::edit()
 
 bool JsonValue::isNull() const { return get().is_null(); }
 bool JsonValue::isObject() const { return get().is_object(); }
+
+const Json& JsonValue::object() const { return isObject() ? get() : noMembers(); }
+
+Json& JsonValue::editObject()
+{
+    Json& value = edit();
+    if (!value.is_object())
+        value = Json::object();
+    return value;
+}
 
 bool operator==(const JsonValue& a, const JsonValue& b)
 {

@@ -23,11 +23,17 @@ public:
     JsonValue();  // null
     JsonValue(const Json& value);
     JsonValue(Json&& value);
+    static JsonValue emptyObject();  // {} without the full JSON header
 
     const Json& get() const;
     Json& edit();  // unshares first
     bool isNull() const;
     bool isObject() const;
+
+    // For values used as objects ("ext", "params", options): a null or
+    // non-object value reads as an empty object, and editing makes it one.
+    const Json& object() const;
+    Json& editObject();
 
     friend bool operator==(const JsonValue& a, const JsonValue& b);
 

@@ -61,4 +61,20 @@ TEST(JsonValue, CopiesShareUntilEdited)
     EXPECT_TRUE(JsonValue().isNull());
 }
 
+TEST(JsonValue, ValuesUsedAsObjectsTreatOtherValuesAsEmpty)
+{
+    for (const JsonValue& v : {JsonValue(), JsonValue(Json(5)), JsonValue(Json::array({1})), JsonValue(Json("x"))}) {
+        EXPECT_EQ(v.object(), Json::object());
+        EXPECT_FALSE(v.object().contains("rundown"));
+        JsonValue edited = v;
+        edited.editObject()["rundown"] = 1;
+        EXPECT_EQ(edited.get(), (Json{{"rundown", 1}}));
+    }
+    JsonValue shared(Json{{"keep", true}});
+    JsonValue copy = shared;
+    copy.editObject()["more"] = 2;
+    EXPECT_EQ(shared.get(), (Json{{"keep", true}}));
+    EXPECT_EQ(copy.get(), (Json{{"keep", true}, {"more", 2}}));
+}
+
 }  // namespace kvn

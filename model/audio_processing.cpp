@@ -1,0 +1,14 @@
+#include "model/audio_processing.h"
+
+#include "model/json_fields.h"
+
+namespace kvn {
+
+KVN_RECORD(BusRouting, M, A, B, C, D, E, F, G)
+KVN_RECORD(CompressorSettings, enabled, threshold, ratio, knee, attack, release, makeup, lookahead,
+           range, mix, autoMakeup, style)
+KVN_RECORD(GateSettings, enabled, threshold, range, attack, hold, release)
+KVN_RECORD(PluginSlot, id, path, name, uid, enabled, state)
+KVN_RECORD(AudioFx, gainDb, agc, eq, compressor, gate, plugins)
+
+}  // namespace kvn

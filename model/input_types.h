@@ -1,0 +1,12 @@
+#pragma once
+#include <string_view>
+
+namespace kvn {
+
+// Classes of input type names (exact, case-sensitive matches). Any thread.
+bool typeHasAudio(std::string_view type);       // a new input of this type carries sound
+bool typeHasVideo(std::string_view type);       // false only for "AudioFile" and "AudioInput"
+bool isPlaybackType(std::string_view type);     // position and duration follow the source
+bool isLiveCaptureType(std::string_view type);  // may queue a picture per output frame
+
+}  // namespace kvn

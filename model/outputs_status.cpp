@@ -1,0 +1,15 @@
+#include "model/outputs_status.h"
+
+#include "model/json_fields.h"
+
+namespace kvn {
+
+void to_json(Json& j, const OutputsStatus& r)
+{
+    j = Json::object();
+    KVN_FOR_EACH(KVN_WRITE_MEMBER, recording, recordingStart, external, streaming, streamingStart, multiCorder,
+                 playList, playListIndex, fullscreen, srt, streamingDown, srtConnected, ndiOff, omtOff,
+                 fullscreenOn)
+}
+
+}  // namespace kvn

@@ -1,0 +1,85 @@
+#include "model/production_defaults.h"
+
+#include "model/input_defaults.h"
+#include "model/uuid.h"
+
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+
+namespace kvn {
+
+namespace {
+
+const TransitionSetting kDefaultTransitions[kTransitionButtons] = {
+    {"Fade", 500}, {"Zoom", 500}, {"Wipe", 500}, {"Slide", 500}};
+
+const char* const kDefaultCategoryNames[] = {"All", "Red", "Green", "Orange", "Purple", "Aqua", "Blue"};
+
+// The master and every bus have a processing chain; present entries stay.
+void addMissingChains(ProductionAudio& audio)
+{
+    audio.fx.try_emplace("master");
+    for (char letter : std::string_view("ABCDEFG"))
+        audio.fx.try_emplace(std::string("bus:") + letter);
+}
+
+// Numbers follow the places; a missing or repeated key gets a fresh one, so
+// that every key names exactly one input.
+void repairInputs(std::vector<InputState>& inputs)
+{
+    std::unordered_set<std::string> seen;
+    for (size_t i = 0; i < inputs.size(); ++i) {
+        InputState& input = inputs[i];
+        input.number = int(i) + 1;
+        if (input.key.empty() || seen.count(input.key))
+            input.key = makeUuid();
+        seen.insert(input.key);
+        input.layers.resize(kInputLayers);
+    }
+}
+
+}  // namespace
+
+TransitionSlot overlaySettingsFor(int index)
+{
+    TransitionSlot slot;
+    slot.effect = index > 7 ? "Cut" : "Fade";
+    return slot;
+}
+
+ProductionState defaultProductionState()
+{
+    ProductionState show;
+    show.inputs = {makeInputState("Blank", 1, "Blank"), makeInputState("Blank", 2, "Blank")};
+    show.active = show.inputs[0].key;
+    show.preview = show.inputs[1].key;
+    show.transitions.assign(std::begin(kDefaultTransitions), std::end(kDefaultTransitions));
+    for (int i = 0; i < kOverlayChannels; ++i)
+        show.overlaySettings.push_back(overlaySettingsFor(i));
+    addMissingChains(show.audio);
+    fillDestinations(show.streamingDestinations);
+    return show;
+}
+
+void ProductionState::normalize()
+{
+    for (size_t i = transitions.size(); i < size_t(kTransitionButtons); ++i)
+        transitions.push_back(kDefaultTransitions[i]);
+    overlays.resize(kOverlayChannels);
+    for (size_t i = overlaySettings.size(); i < size_t(kOverlayChannels); ++i)
+        overlaySettings.push_back(overlaySettingsFor(int(i)));
+    addMissingChains(audio);
+    fillDestinations(streamingDestinations);
+    if (playLists.empty())
+        playLists.emplace_back();
+    dynamic.input.resize(kDynamicSlots);
+    dynamic.value.resize(kDynamicSlots);
+    for (size_t i = categoryNames.size(); i < std::size(kDefaultCategoryNames); ++i)
+        categoryNames.push_back(kDefaultCategoryNames[i]);
+    repairInputs(inputs);
+    outputsStatus = OutputsStatus{};
+}
+
+}  // namespace kvn
