@@ -4,6 +4,7 @@
 #include "app/log.h"
 #include "app/startup_hooks.h"
 #include "model/folders.h"
+#include "model/presets.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -15,11 +16,6 @@ namespace {
 const char* const kRecoveredWord = "recovered";
 constexpr int kRecoveredToastMs = 8000;
 constexpr int kEmptyToastMs = 10000;
-
-QString lastPresetPath()
-{
-    return dataFolder() + QStringLiteral("/last.kavr");
-}
 
 void writeMarker(const QByteArray& content)
 {
@@ -37,7 +33,7 @@ RecoveryFacts gatherFacts(const CommandLine& line)
         facts.markerContent = marker.readAll();
     facts.preset = line.presetChoice();
     facts.openLast = line.openLast;
-    facts.lastPresetExists = QFile::exists(lastPresetPath());
+    facts.lastPresetExists = QFile::exists(Presets::lastPath());
     facts.pid = QCoreApplication::applicationPid();
     return facts;
 }

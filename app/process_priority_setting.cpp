@@ -1,5 +1,7 @@
 #include "app/process_priority_setting.h"
 
+#include "model/store.h"
+
 namespace kvn {
 
 namespace {
@@ -32,10 +34,10 @@ std::optional<ProcessPriority> PriorityTracker::change(const std::string& text)
     return priorityFromSetting(text);
 }
 
-void applyProcessPriority(const std::string& priority)
+void applyProcessPriority()
 {
     static PriorityTracker tracker;
-    if (const auto changed = tracker.change(priority))
+    if (const auto changed = tracker.change(Store::instance().settings.performance.priority))
         setProcessPriority(*changed);
 }
 

@@ -20,8 +20,8 @@ private:
     std::string last_;
 };
 
-// Sets the process priority class from performance.priority when the text
-// differs from the one applied last. GUI thread.
-void applyProcessPriority(const std::string& priority);
+// Sets the process priority class from the store's performance.priority
+// when the text differs from the one applied last. GUI thread.
+void applyProcessPriority();
 
 }  // namespace kvn

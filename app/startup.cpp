@@ -2,16 +2,20 @@
 // down; each step is a small function of its own below.
 #include "app/startup.h"
 
-#include "app/caption_buttons.h"
+#include "app/browser_proxy.h"
 #include "app/command_line.h"
 #include "app/crash_recovery.h"
 #include "app/log.h"
 #include "app/module_registry.h"
 #include "app/opengl_setup.h"
+#include "app/process_priority_setting.h"
 #include "app/single_instance.h"
 #include "app/startup_hooks.h"
 #include "app/version.h"
+#include "app/window_placement.h"
 #include "model/folders.h"
+#include "model/presets.h"
+#include "model/store.h"
 #include "platform/process_priority.h"
 #include "platform/quit_signals.h"
 
@@ -85,6 +89,26 @@ bool handOverToRunningInstance(const CommandLine& line, std::unique_ptr<Instance
     return false;
 }
 
+void applyTheme(const AppSettings& settings)
+{
+    if (startupHooks().applyTheme)
+        startupHooks().applyTheme(QString::fromStdString(settings.display.theme),
+                                  QString::fromStdString(settings.display.previewColour),
+                                  QString::fromStdString(settings.display.outputColour));
+}
+
+// What must be in force before any window or web page exists; theme and
+// priority follow every later settings change too.
+void applyEarlySettings(QApplication& app, Store& store)
+{
+    applyBrowserProxy(store.settings.ext.get());
+    applyTheme(store.settings);
+    applySwapInterval(store.settings.performance.displayMethod);
+    applyProcessPriority();
+    QObject::connect(&store, &Store::settingsChanged, &app, [] { applyProcessPriority(); });
+    QObject::connect(&store, &Store::settingsChanged, &app, [&store] { applyTheme(store.settings); });
+}
+
 bool startEngine()
 {
     if (!startupHooks().startEngine)
@@ -103,6 +127,33 @@ std::unique_ptr<QWidget> createMainWindow()
     if (!startupHooks().createMainWindow)
         return nullptr;
     return std::unique_ptr<QWidget>(startupHooks().createMainWindow());
+}
+
+// Basic mode unless the settings ask for the advanced one; the show stays saved.
+void chooseStartMode(Store& store)
+{
+    if (!store.settings.options.startAdvanced)
+        store.patch([](ProductionState& show) { show.ui.basic = true; }, false);
+}
+
+void placeAndShow(QWidget* window, const AppSettings& settings)
+{
+    std::optional<QRect> stored;
+    const bool storedMaximised = settings.window && settings.window->maximized;
+    if (settings.window)
+        stored = QRect(settings.window->x, settings.window->y, settings.window->width, settings.window->height);
+    showPlaced(window, placeMainWindow(settings.options.rememberWindow, settings.options.startMaximised, stored,
+                                       storedMaximised, isOnAnyScreen));
+}
+
+// Written in place, without a change signal: the settings save that
+// follows carries it.
+void rememberWindow(const QWidget* window, AppSettings& settings)
+{
+    if (!window || !settings.options.rememberWindow)
+        return;
+    const QRect normal = window->normalGeometry();
+    settings.window = WindowGeometry{normal.x(), normal.y(), normal.width(), normal.height(), window->isMaximized()};
 }
 
 void startTestHarness(QWidget* mainWindow, const CommandLine& line)
@@ -126,18 +177,23 @@ int runKavren(int argc, char** argv)
     auto parser = std::make_unique<QCommandLineParser>();
     const CommandLine line = processCommandLine(*app, *parser);
     openLogFile();
+    Store& store = Store::instance();
+    store.load();
+    applyEarlySettings(*app, store);
 
     std::unique_ptr<InstanceServer> server;
     QPointer<QWidget> mainWindowRef;
-    if (handOverToRunningInstance(line, server, mainWindowRef))
+    if (!store.settings.options.multipleInstances && handOverToRunningInstance(line, server, mainWindowRef))
         return 0;
     if (!startEngine())
         return 1;
     runModules();
+    Presets::instance().init();
     std::unique_ptr<QWidget> mainWindow = createMainWindow();
     mainWindowRef = mainWindow.get();
+    chooseStartMode(store);
     if (mainWindow)
-        mainWindow->show();
+        placeAndShow(mainWindow.get(), store.settings);
     runCrashRecovery(line, app.get());
     if (startupHooks().installFileOpenFilter)
         startupHooks().installFileOpenFilter();
@@ -146,8 +202,11 @@ int runKavren(int argc, char** argv)
     const int result = app->exec();
 
     removeRunningMarker();
+    rememberWindow(mainWindow.get(), store.settings);
+    Presets::instance().saveLastIfChanged();
     if (startupHooks().shutdownEngine)
         startupHooks().shutdownEngine();
+    store.save();
     mainWindow.reset();
     server.reset();
     parser.reset();

@@ -1,6 +1,9 @@
 #include "app/startup_hooks.h"
 
 #include "app/log.h"
+#include "model/presets.h"
+
+#include <QFile>
 
 namespace kvn {
 
@@ -10,22 +13,35 @@ StartupHooks& startupHooks()
     return hooks;
 }
 
+namespace {
+// Without the window kit a failure can only be logged.
+void openPreset(const QString& path, bool isLast)
+{
+    try {
+        Presets::instance().open(path, isLast);
+        logInfo(QStringLiteral("Opened preset %1").arg(path));
+    } catch (const std::exception& e) {
+        logWarning(QStringLiteral("Unable to open preset: %1").arg(QString::fromUtf8(e.what())));
+    }
+}
+}  // namespace
+
 void requestOpenPresetFile(const QString& path)
 {
-    if (startupHooks().openPresetFile) {
+    if (startupHooks().openPresetFile)
         startupHooks().openPresetFile(path);
-        return;
-    }
-    logWarning(QStringLiteral("Unable to open preset: %1: no preset service").arg(path));
+    else
+        openPreset(path, false);
 }
 
 void requestOpenLastPreset()
 {
-    if (startupHooks().openLastPreset) {
+    if (startupHooks().openLastPreset)
         startupHooks().openLastPreset();
-        return;
-    }
-    logWarning(QStringLiteral("Unable to open the Last Preset: no preset service"));
+    else if (!QFile::exists(Presets::lastPath()))
+        logInfo(QStringLiteral("No last preset yet"));
+    else
+        openPreset(Presets::lastPath(), true);
 }
 
 void requestOpenFiles(const QStringList& files)

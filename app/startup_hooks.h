@@ -35,8 +35,8 @@ struct StartupHooks {
 // The process-wide hooks, created on first use.
 StartupHooks& startupHooks();
 
-// Calls the hook when it is set; without a window kit, presets open through
-// the preset service and failures are logged.
+// Call the hook when it is set; without a window kit presets open through
+// the preset service, and failures and toasts are only logged or dropped.
 void requestOpenPresetFile(const QString& path);
 void requestOpenLastPreset();
 void requestOpenFiles(const QStringList& files);

@@ -10,6 +10,16 @@ std::vector<std::string>& started()
     static std::vector<std::string> names;
     return names;
 }
+
+// The registry in order, without the modules the program itself registers.
+std::vector<std::string> testModules()
+{
+    std::vector<std::string> names;
+    for (const ModuleEntry& module : moduleList())
+        if (module.name.rfind("test_", 0) == 0)
+            names.push_back(module.name);
+    return names;
+}
 }  // namespace
 
 // Registered by static initialisers before main, as feature units do, and
@@ -24,13 +34,11 @@ void kvn_module_init_test_gamma() { started().push_back("test_gamma"); }
 
 TEST(ModuleRegistry, StartsInPriorityOrderKeepingTheOrderOfTies)
 {
-    ASSERT_EQ(moduleList().size(), 3u);
+    const std::vector<std::string> registered{"test_alpha", "test_beta", "test_gamma"};
+    ASSERT_EQ(testModules(), registered);
     runModules();
     EXPECT_EQ(started(), (std::vector<std::string>{"test_beta", "test_alpha", "test_gamma"}));
-    // The sort works on a copy: the registry keeps registration order.
-    EXPECT_EQ(moduleList()[0].name, "test_alpha");
-    EXPECT_EQ(moduleList()[1].name, "test_beta");
-    EXPECT_EQ(moduleList()[2].name, "test_gamma");
+    EXPECT_EQ(testModules(), registered);  // the sort works on a copy
 }
 
 TEST(DialogRegistry, ALaterOpenerReplacesAnEarlierOneOfTheSameName)

@@ -1,6 +1,8 @@
 // The program as a user starts it: real processes, each with its own data
 // folder, talking through the data folder, the log and the instance socket.
 #include "app/log.h"
+#include "model/presets.h"
+#include "model/production_defaults.h"
 #include "support/test_env.h"
 
 #include <QCoreApplication>
@@ -35,6 +37,29 @@ QByteArray fileText(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& content)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(content);
+}
+
+// A preset document of the default show, the first input renamed.
+QByteArray presetNamed(const std::string& title)
+{
+    ProductionState show = defaultProductionState();
+    show.inputs.front().title = title;
+    return QByteArray::fromStdString(Presets::document(show));
+}
+
+// The nice level of a process's main thread, from /proc.
+int niceOf(qint64 pid)
+{
+    const QByteArray stat = fileText(QStringLiteral("/proc/%1/stat").arg(pid));
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    return fields.size() > 16 ? fields[16].toInt() : 0;  // field 19 of the whole line
 }
 }  // namespace
 
@@ -148,15 +173,15 @@ TEST_F(Program, DifferentDataFoldersRunSideBySide)
 
 TEST_F(Program, AfterACrashTheLastPresetReopensOnceThenTheStartIsEmpty)
 {
-    QFile last(data + QStringLiteral("/last.kavr"));
-    ASSERT_TRUE(last.open(QIODevice::WriteOnly));
-    last.write("{}");
-    last.close();
+    writeFile(data + QStringLiteral("/last.kavr"), presetNamed("Camera before the crash"));
 
-    crash(start());
+    QProcess* first = start();
+    EXPECT_FALSE(log().contains("Opened preset"));  // a clean start opens nothing
+    crash(first);
     QProcess* recovering = start();
     EXPECT_EQ(marker(), QByteArray::number(recovering->processId()) + " recovered");
     ASSERT_TRUE(waitForLog("warning Kavren did not quit normally last time: opening the Last Preset"));
+    ASSERT_TRUE(waitForLog("info Opened preset " + (data + QStringLiteral("/last.kavr")).toUtf8()));
 
     crash(recovering);  // again within the minute
     QProcess* empty = start();
@@ -167,6 +192,51 @@ TEST_F(Program, AfterACrashTheLastPresetReopensOnceThenTheStartIsEmpty)
     EXPECT_EQ(run({QStringLiteral("after.kavr")}), 0);
     EXPECT_TRUE(waitForLog("forwarded: after.kavr"));
     EXPECT_EQ(quit(empty), 0);
+}
+
+TEST_F(Program, APresetOnTheCommandLineOpensAndABrokenOneIsReported)
+{
+    const QString good = data + QStringLiteral("/good.kavr");
+    const QString broken = data + QStringLiteral("/broken.kavr");
+    writeFile(good, presetNamed("Opening title"));
+    writeFile(broken, "{\"format\": \"Kavren-preset\", \"state\": ");
+    QProcess* kavren = start({good});
+    ASSERT_TRUE(waitForLog("info Opened preset " + good.toUtf8()));
+    EXPECT_EQ(quit(kavren), 0);
+
+    kavren = start({QStringLiteral("--preset"), broken, good});
+    ASSERT_TRUE(waitForLog("warning Unable to open preset: "));
+    EXPECT_EQ(log().count("Opened preset"), 1);
+    EXPECT_EQ(quit(kavren), 0);
+}
+
+TEST_F(Program, ShutdownSavesTheSettingsAndABrokenSettingsFileIsKeptAside)
+{
+    writeFile(data + QStringLiteral("/settings.json"), "{\"options\": {");
+    QProcess* kavren = start();
+    EXPECT_EQ(quit(kavren), 0);
+    EXPECT_EQ(fileText(data + QStringLiteral("/settings.json.bad")), QByteArray("{\"options\": {"));
+    EXPECT_TRUE(fileText(data + QStringLiteral("/settings.json")).contains("\"options\""));
+}
+
+TEST_F(Program, MultipleInstancesMayShareADataFolderWhenTheSettingsAllowIt)
+{
+    writeFile(data + QStringLiteral("/settings.json"), R"({"options": {"multipleInstances": true}})");
+    QProcess* first = start();
+    QProcess* second = start();  // not handed over: its own marker replaces the first one's
+    EXPECT_EQ(first->state(), QProcess::Running);
+    EXPECT_FALSE(log().contains("Second start forwarded"));
+    EXPECT_EQ(quit(second), 0);
+    EXPECT_FALSE(QFile::exists(data + QStringLiteral("/running")));
+    EXPECT_EQ(quit(first), 0);
+}
+
+TEST_F(Program, ThePriorityClassOfTheSettingsLowersTheProcess)
+{
+    writeFile(data + QStringLiteral("/settings.json"), R"({"performance": {"priority": "Idle"}})");
+    QProcess* kavren = start();
+    EXPECT_GE(niceOf(kavren->processId()), 10);
+    EXPECT_EQ(quit(kavren), 0);
 }
 
 TEST_F(Program, CommandLineErrorsEndBeforeTheLogOpens)
@@ -201,9 +271,7 @@ TEST_F(Program, ALogOverTheLimitAtStartIsRotatedBeforeTheBanner)
 
 TEST_F(Program, AnUnusableLogFolderWarnsOnStderrAndStartsAnyway)
 {
-    QFile blocker(data + QStringLiteral("/logs"));  // a file where the folder should be
-    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
+    writeFile(data + QStringLiteral("/logs"), {});  // a file where the folder should be
     QProcess* kavren = start();
     EXPECT_EQ(quit(kavren), 0);
     EXPECT_TRUE(kavren->readAllStandardError().contains("Kavren runs without a log"));
@@ -211,14 +279,8 @@ TEST_F(Program, AnUnusableLogFolderWarnsOnStderrAndStartsAnyway)
 
 TEST_F(Program, WhenTheEngineCannotStartNothingElseHappens)
 {
-    QFile last(data + QStringLiteral("/last.kavr"));
-    ASSERT_TRUE(last.open(QIODevice::WriteOnly));
-    last.write("{\"kept\":true}");
-    last.close();
-    QFile stale(data + QStringLiteral("/running"));
-    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
-    stale.write("1");
-    stale.close();
+    writeFile(data + QStringLiteral("/last.kavr"), "{\"kept\":true}");
+    writeFile(data + QStringLiteral("/running"), "1");
 
     EXPECT_EQ(run({}, nullptr, QStringLiteral(KVN_FAILING_ENGINE_BIN)), 1);
     EXPECT_TRUE(log().contains("critical Unable to start the video engine: No GPU device\n")) << log().constData();
