@@ -1,11 +1,17 @@
 // The pure decisions of start-up: preset choice after an unclean end, window
 // placement, process priority, OpenGL, the caption buttons.
 #include "app/caption_buttons.h"
+#include "app/command_line.h"
 #include "app/crash_recovery.h"
 #include "app/opengl_setup.h"
 #include "app/process_priority_setting.h"
 #include "app/window_placement.h"
+#include "model/folders.h"
+#include "support/test_env.h"
 
+#include <QCoreApplication>
+#include <QFile>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace kvn {
@@ -43,6 +49,27 @@ TEST(CrashRecovery, ChoosesWhatOpensAndWhatTheMarkerSays)
         EXPECT_EQ(plan.action, row.action) << row.what;
         EXPECT_EQ(plan.marker, QByteArray(row.marker)) << row.what;
     }
+}
+
+TEST(CrashRecovery, ARecoveryRunCountsAsOrdinaryAgainAfterItsWindow)
+{
+    setDataFolder(test::freshFolder(QStringLiteral("recovery")));
+    for (const char* name : {"/running", "/last.kavr"}) {
+        QFile file(dataFolder() + QLatin1String(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("17");
+    }
+    QObject context;
+    runCrashRecovery(CommandLine{}, &context, 50);
+    const auto marker = [] {
+        QFile file(runningMarkerPath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray pid = QByteArray::number(QCoreApplication::applicationPid());
+    EXPECT_EQ(marker(), pid + " recovered");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return marker() == pid; }, 5000)) << marker().constData();
+    removeRunningMarker();
+    EXPECT_FALSE(QFile::exists(runningMarkerPath()));
 }
 
 TEST(WindowPlacement, RestoresOnlyASensibleWindowThatIsOnAScreen)
