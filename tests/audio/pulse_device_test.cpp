@@ -85,10 +85,12 @@ protected:
         selectAudioBackend("null");
     }
 
-    // Records the sink's monitor as 48 kHz stereo float; a low latency also
-    // keeps the null sink rendering in small steps.
+    // Records the sink's monitor as 48 kHz stereo float into a file (a pipe
+    // nobody reads while the test sleeps would fill and stall parec); a low
+    // latency also keeps the null sink rendering in small steps.
     void startRecording()
     {
+        parec_.setStandardOutputFile(recordingPath());
         parec_.start("parec", {"--device=kvn_test.monitor", "--format=float32le", "--rate=48000", "--channels=2",
                                "--latency-msec=20", "--raw"});
         ASSERT_TRUE(parec_.waitForStarted(5000));
@@ -98,11 +100,16 @@ protected:
     {
         parec_.terminate();
         parec_.waitForFinished(5000);
-        const QByteArray bytes = parec_.readAllStandardOutput();
+        QFile file(recordingPath());
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        const QByteArray bytes = file.readAll();
         std::vector<float> samples(std::size_t(bytes.size()) / sizeof(float));
         std::memcpy(samples.data(), bytes.constData(), samples.size() * sizeof(float));
         return samples;
     }
+
+    static QString recordingPath() { return QDir::homePath() + "/monitor.raw"; }
 
     bool withSink_ = true;
     QProcess server_;
