@@ -30,7 +30,6 @@ public:
 
 private:
     void redraw();
-    std::string initialSet_;  // the input's set when the source was made
 };
 
 }  // namespace kvn

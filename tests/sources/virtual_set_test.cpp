@@ -1,3 +1,4 @@
+#include "model/store.h"
 #include "source_test_support.h"
 #include "sources/catalog.h"
 #include "sources/source_factory.h"
@@ -144,13 +145,16 @@ TEST(VirtualSetSource, DrawsTheInputsSetAndRedrawsOnChanges)
     EXPECT_EQ(source.feed->serial.load(), 3);
 }
 
-TEST(VirtualSetSource, StartsWithTheSetTheInputNames)
+TEST(VirtualSetSource, StartsWithTheSetTheShowNamesForItsInput)
 {
-    InputState input = makeInput("VirtualSet");
+    InputState input = makeInput("VirtualSet", "set-in-show");
     input.source.virtualSet = "Arena";
-    VirtualSetSource source(input);
+    Store::instance().patch([&](ProductionState& show) { show.inputs.push_back(input); }, true);
+    VirtualSetSource source(makeInput("VirtualSet", "set-in-show"));
     source.start();
+    EXPECT_EQ(source.setName, "Arena");
     EXPECT_EQ(pictureOf(source), drawVirtualSet("Arena", 0, W, H));
+    Store::instance().patch([](ProductionState& show) { show.inputs.pop_back(); }, true);
 }
 
 TEST(VirtualSetModule, RegistersTheInputKindAndThePreviews)
