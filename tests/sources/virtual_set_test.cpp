@@ -1,3 +1,4 @@
+#include "app/module_registry.h"
 #include "model/store.h"
 #include "source_test_support.h"
 #include "sources/catalog.h"
@@ -159,7 +160,12 @@ TEST(VirtualSetSource, StartsWithTheSetTheShowNamesForItsInput)
 
 TEST(VirtualSetModule, RegistersTheInputKindAndThePreviews)
 {
-    kvn_module_init_virtualset();
+    const auto& modules = moduleList();
+    const auto entry = std::find_if(modules.begin(), modules.end(),
+                                    [](const ModuleEntry& m) { return m.name == "virtualset"; });
+    ASSERT_NE(entry, modules.end());
+    EXPECT_EQ(entry->priority, 54);
+    entry->init();
     InputState input = makeInput("VirtualSet");
     input.source.virtualSet = "Loft";
     const auto source = makeSource(input);
