@@ -2,7 +2,7 @@
 #   kvn_add_library(<folder> [DEPENDS <folder>...] [QT <component>...] [LIBS <target>...] [EXCLUDE <regex>])
 #   kvn_link_libraries(<target> <folder>...)
 #   kvn_add_program(<name> SOURCES <files> [DEPENDS <folder>...] [LIBS <target>...])
-#   kvn_add_test(<folder> [GUI] [DEPENDS <folder>...] [LIBS <target>...] [ENV <VAR=value>...] [EXCLUDE <regex>])
+#   kvn_add_test(<folder> [GUI|WIDGETS] [DEPENDS <folder>...] [LIBS <target>...] [ENV <VAR=value>...] [EXCLUDE <regex>])
 #   kvn_add_bench(<name> SOURCES <files> [DEPENDS <folder>...] [LIBS <target>...])
 
 if(NOT CMAKE_CXX_COMPILER_LAUNCHER)
@@ -99,11 +99,12 @@ endfunction()
 
 # One test program per library folder: tests/<folder>/*.cpp with the shared
 # main, discovered by ctest test by test. GUI: the main makes a
-# QGuiApplication. ENV: variables set for this program's tests on top of the
-# pinned ones (a variable given here replaces the pinned value). Files
-# matching EXCLUDE stay out (helper programs the tests start).
+# QGuiApplication; WIDGETS: a QApplication. ENV: variables set for this
+# program's tests on top of the pinned ones (a variable given here replaces
+# the pinned value). Files matching EXCLUDE stay out (helper programs the
+# tests start).
 function(kvn_add_test folder)
-    cmake_parse_arguments(A "GUI" "EXCLUDE" "DEPENDS;LIBS;ENV" ${ARGN})
+    cmake_parse_arguments(A "GUI;WIDGETS" "EXCLUDE" "DEPENDS;LIBS;ENV" ${ARGN})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
     if(A_EXCLUDE)
         list(FILTER sources EXCLUDE REGEX "${A_EXCLUDE}")
@@ -115,6 +116,9 @@ function(kvn_add_test folder)
     set(main kvn_test_main)
     if(A_GUI)
         set(main kvn_test_main_gui)
+    endif()
+    if(A_WIDGETS)
+        set(main kvn_test_main_widgets)
     endif()
     target_link_libraries(${target} PRIVATE ${main} GTest::gtest GTest::gmock ${A_LIBS})
     kvn_link_libraries(${target} ${folder} ${A_DEPENDS})
