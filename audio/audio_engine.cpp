@@ -1,8 +1,10 @@
 #include "audio/audio_engine.h"
 
+#include "audio/audio_devices.h"
 #include "audio/audio_engine_impl.h"
 #include "audio/audio_tap.h"
 #include "audio/mix_config.h"
+#include "audio/playback_device.h"
 #include "audio/strip_meters.h"
 #include "platform/thread_qos.h"
 
@@ -49,12 +51,13 @@ std::string DeviceSet::keyOf(int slot)
     return {};
 }
 
-AudioEngine::Impl::Impl() : clock(MixClock::system()) {}
+AudioEngine::Impl::Impl() : clock(MixClock::system()), openDevice(openPlaybackDevice) {}
 
 AudioEngine::AudioEngine() : impl_(std::make_unique<Impl>()) {}
 
 AudioEngine::~AudioEngine()
 {
+    releaseVirtualCables(*this);
     stop();
 }
 
@@ -241,6 +244,21 @@ AudioEngine::Status AudioEngine::status()
         return 0;
     });
     return status;
+}
+
+void AudioEngine::applyVirtualCables(const AudioOutputs& outputs)
+{
+    kvn::applyVirtualCables(*this, outputs);
+}
+
+std::vector<AudioEngine::DeviceInfo> AudioEngine::inputDevices()
+{
+    return captureDeviceList();
+}
+
+std::vector<AudioEngine::DeviceInfo> AudioEngine::outputDevices()
+{
+    return playbackDeviceList();
 }
 
 void AudioEngine::mixOnce()

@@ -1,6 +1,8 @@
 #pragma once
+#include "audio/audio_device_info.h"
 #include "audio/audio_device_out.h"
 #include "audio/mix_clock.h"
+#include "audio/virtual_cables.h"
 
 #include <cstdint>
 #include <map>
@@ -11,6 +13,7 @@
 
 namespace kvn {
 
+struct AudioOutputs;
 struct AudioTap;
 struct MixConfig;
 struct MixPlan;
@@ -24,7 +27,7 @@ struct StripMeters;
 // picks up configurations, ducking and listen choices, taps and devices only
 // when their lock is free, never allocates, and never drops the last
 // reference to anything (that happens on the callers' side).
-class AudioEngine {
+class AudioEngine final : public AudioTapHost {
 public:
     struct Status {
         std::int64_t blocks = 0;
@@ -33,24 +36,21 @@ public:
     };
 
     // One entry of a device list.
-    struct DeviceInfo {
-        std::string name;
-        int channels = 2;
-        bool isDefault = false;
-    };
+    using DeviceInfo = AudioDeviceInfo;
 
     struct StripState;
     struct PairState;
     struct BusState;
 
     AudioEngine();
-    ~AudioEngine();  // stops first
+    ~AudioEngine();  // closes the virtual cables taken from it, then stops
     AudioEngine(const AudioEngine&) = delete;
     AudioEngine& operator=(const AudioEngine&) = delete;
 
     // Before start: the clock of the mix loop (default: the steady clock and
     // the platform's precise sleep) and the opener of playback devices
-    // (default: none, so no device output opens).
+    // (default: openPlaybackDevice, the machine's devices through the audio
+    // back end in use; a null opener opens none).
     void setClock(MixClock clock);
     void setDeviceOpener(AudioDeviceOpener opener);
 
@@ -69,8 +69,8 @@ public:
     // Any thread. A tap receives the sound its name selects from the next
     // block on (names: see tap_routes.h); removing it removes every entry of
     // it, and the tap lives on while its holder keeps it.
-    std::shared_ptr<AudioTap> addTap(const std::string& name, int channels);
-    void removeTap(const std::shared_ptr<AudioTap>& tap);
+    std::shared_ptr<AudioTap> addTap(const std::string& name, int channels) override;
+    void removeTap(const std::shared_ptr<AudioTap>& tap) override;
 
     // The meters of an input's key, "master", "bus" + letter or
     // "headphones", made on first request. Dropping forgets the entry;
@@ -95,8 +95,18 @@ public:
     // thread still hold it after 200 ms, by a later call on this side.
     void setDeviceOutput(const std::string& key, const std::string& deviceName, const std::string& channelSpec);
 
+    // GUI thread: plays the master and buses A to G also into the playback
+    // devices the settings name as their virtual cables (see
+    // virtual_cables.h); called at start and after every settings change.
+    void applyVirtualCables(const AudioOutputs& outputs);
+
     // GUI thread; also frees what the mix thread has let go of meanwhile.
     Status status();
+
+    // GUI thread: the capture devices (with the virtual inputs and App Audio
+    // labels) and the playback devices of the machine, for the settings.
+    static std::vector<DeviceInfo> inputDevices();
+    static std::vector<DeviceInfo> outputDevices();
 
     // The mix thread, or a test standing in for it while the thread does not
     // run: mixOnce takes the newest configuration and mixes one block;

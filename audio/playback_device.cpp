@@ -115,6 +115,11 @@ PlaybackDevice::~PlaybackDevice()
     state_->device.reset();  // stops the callbacks before the state goes
 }
 
+std::shared_ptr<AudioDeviceOut> openPlaybackDevice(const std::string& deviceName, const std::string& channelSpec)
+{
+    return std::make_shared<PlaybackDevice>(deviceName, channelSpec);
+}
+
 void PlaybackDevice::write(const float* frames, int count)
 {
     if (!ok || !frames || count <= 0)

@@ -1,6 +1,6 @@
 #pragma once
-#include <atomic>
-#include <cstdint>
+#include "audio/audio_device_out.h"
+
 #include <memory>
 #include <string>
 
@@ -19,26 +19,25 @@ class AudioRing;
 // The device callback keeps at most 90 ms queued (cutting back to 30 ms) and
 // plays silence for frames that have not arrived, counting one underrun per
 // short callback.
-class PlaybackDevice {
+class PlaybackDevice final : public AudioDeviceOut {
 public:
     PlaybackDevice(const std::string& deviceName, const std::string& channelSpec, AudioRing* sourceRing = nullptr);
-    ~PlaybackDevice();
+    ~PlaybackDevice() override;
     PlaybackDevice(const PlaybackDevice&) = delete;
     PlaybackDevice& operator=(const PlaybackDevice&) = delete;
 
     // Mix thread: queues interleaved stereo frames; frames that do not fit
     // are dropped; nothing happens on a failed device.
-    void write(const float* frames, int count);
-
-    // Callbacks that found fewer frames than they had to play.
-    std::atomic<std::int64_t> underruns{0};
-    bool ok = false;
-    std::string error;
+    void write(const float* frames, int count) override;
 
     struct State;
 
 private:
     std::unique_ptr<State> state_;
 };
+
+// The audio engine's default device opener: a PlaybackDevice without a
+// source ring. Caller's thread.
+std::shared_ptr<AudioDeviceOut> openPlaybackDevice(const std::string& deviceName, const std::string& channelSpec);
 
 }  // namespace kvn

@@ -79,4 +79,12 @@ void releaseVirtualCables()
         slot.reset();
 }
 
+void releaseVirtualCables(const AudioTapHost& engine)
+{
+    std::lock_guard lock(cableSlots.mutex);
+    for (std::unique_ptr<VirtualCable>& slot : cableSlots.slots)
+        if (slot && slot->engine == &engine)
+            slot.reset();
+}
+
 }  // namespace kvn

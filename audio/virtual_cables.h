@@ -43,7 +43,11 @@ struct VirtualCable {
 // does not open writes one line to the standard error stream. GUI thread.
 void applyVirtualCables(AudioTapHost& engine, const AudioOutputs& outputs);
 
-// Closes every cable; the engine calls it before it goes. GUI thread.
+// Closes every cable; the production engine calls it before the audio engine
+// goes. GUI thread.
 void releaseVirtualCables();
+// Closes the cables that took their taps from `engine`; an engine does so
+// while it is destroyed, so no cable outlives the engine it points to.
+void releaseVirtualCables(const AudioTapHost& engine);
 
 }  // namespace kvn

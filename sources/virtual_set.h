@@ -30,11 +30,10 @@ public:
 
 private:
     void redraw();
-    std::string initialSet_;  // the input's set when the source was made
 };
-
-}  // namespace kvn
 
 // Init of the "virtualset" module: registers the input kind and the
 // selection window's list of sets.
 void kvn_module_init_virtualset();
+
+}  // namespace kvn

@@ -1,14 +1,18 @@
 // Module "virtualset": the "VirtualSet" input kind and its picks for the
 // input selection window.
+#include "app/module_registry.h"
 #include "sources/catalog.h"
 #include "sources/source_registry.h"
 #include "sources/virtual_set.h"
 
 #include <QImage>
 
+namespace kvn {
+
+KVN_MODULE(54, virtualset)
+
 void kvn_module_init_virtualset()
 {
-    using namespace kvn;
     SourceRegistry::add("VirtualSet", [](const InputState& input) -> std::unique_ptr<Source> {
         return std::make_unique<VirtualSetSource>(input);
     });
@@ -19,3 +23,5 @@ void kvn_module_init_virtualset()
         return sets;
     };
 }
+
+}  // namespace kvn

@@ -1,6 +1,7 @@
 #include "sources/virtual_set.h"
 
 #include "model/input_state.h"
+#include "model/store.h"
 
 #include <QImage>
 
@@ -14,7 +15,7 @@ constexpr int kCameraCount = 4;
 std::string setOf(const InputState& input) { return input.source.virtualSet.value_or("Studio 1"); }
 }  // namespace
 
-VirtualSetSource::VirtualSetSource(const InputState& input) : Source(input), initialSet_(setOf(input)) {}
+VirtualSetSource::VirtualSetSource(const InputState& input) : Source(input) {}
 
 void VirtualSetSource::selectIndex(int index)
 {
@@ -35,10 +36,13 @@ void VirtualSetSource::apply(const InputState& input)
     redraw();
 }
 
+// GUI thread: the first draw reads the input's set from the show.
 void VirtualSetSource::redraw()
 {
-    if (setName.empty())
-        setName = initialSet_;
+    if (setName.empty()) {
+        const InputState* input = Store::instance().inputByKey(id);
+        setName = input ? setOf(*input) : "Studio 1";
+    }
     deliverImage(drawVirtualSet(setName, camera, kSetWidth, kSetHeight));
     SourceInfo info;
     info.width = kSetWidth;

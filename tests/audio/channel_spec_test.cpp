@@ -72,8 +72,9 @@ TEST(VirtualInputTest, AcceptsOnlyTheEightNumberedNamesAsScanfWouldReadThem)
         int slot = -1;
         const bool parsed = parseVirtualInput(c.label, slot);
         EXPECT_EQ(parsed, c.slot >= 0) << '"' << c.label << '"';
-        if (parsed)
+        if (parsed) {
             EXPECT_EQ(slot, c.slot) << '"' << c.label << '"';
+        }
     }
     EXPECT_EQ(virtualInputName(0), "Kavren Audio In 1");
     EXPECT_EQ(virtualInputName(7), "Kavren Audio In 8");

@@ -1,3 +1,5 @@
+#include "app/module_registry.h"
+#include "model/store.h"
 #include "source_test_support.h"
 #include "sources/catalog.h"
 #include "sources/source_factory.h"
@@ -144,18 +146,26 @@ TEST(VirtualSetSource, DrawsTheInputsSetAndRedrawsOnChanges)
     EXPECT_EQ(source.feed->serial.load(), 3);
 }
 
-TEST(VirtualSetSource, StartsWithTheSetTheInputNames)
+TEST(VirtualSetSource, StartsWithTheSetTheShowNamesForItsInput)
 {
-    InputState input = makeInput("VirtualSet");
+    InputState input = makeInput("VirtualSet", "set-in-show");
     input.source.virtualSet = "Arena";
-    VirtualSetSource source(input);
+    Store::instance().patch([&](ProductionState& show) { show.inputs.push_back(input); }, true);
+    VirtualSetSource source(makeInput("VirtualSet", "set-in-show"));
     source.start();
+    EXPECT_EQ(source.setName, "Arena");
     EXPECT_EQ(pictureOf(source), drawVirtualSet("Arena", 0, W, H));
+    Store::instance().patch([](ProductionState& show) { show.inputs.pop_back(); }, true);
 }
 
 TEST(VirtualSetModule, RegistersTheInputKindAndThePreviews)
 {
-    kvn_module_init_virtualset();
+    const auto& modules = moduleList();
+    const auto entry = std::find_if(modules.begin(), modules.end(),
+                                    [](const ModuleEntry& m) { return m.name == "virtualset"; });
+    ASSERT_NE(entry, modules.end());
+    EXPECT_EQ(entry->priority, 54);
+    entry->init();
     InputState input = makeInput("VirtualSet");
     input.source.virtualSet = "Loft";
     const auto source = makeSource(input);
