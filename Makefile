@@ -45,11 +45,7 @@ test: build
 	cd $(BUILD_DIR) && $(XRUN) ctest --output-on-failure -j $(JOBS) --timeout 600
 
 run: build
-	@if [ -x $(BUILD_DIR)/app/kavren ]; then \
-		$(XRUN) $(BUILD_DIR)/app/kavren $(ARGS); \
-	else \
-		echo "Built. The Kavren program itself is not part of the build yet: only its libraries and tests."; \
-	fi
+	$(XRUN) $(BUILD_DIR)/app/kavren $(ARGS)
 
 bench: deps
 	cmake -S . -B $(BENCH_DIR) -G Ninja -DKVN_BENCH=ON -DKVN_TESTS=OFF $(CMAKE_ARGS)

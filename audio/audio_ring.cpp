@@ -9,6 +9,8 @@ namespace {
 // Far beyond any ring in use (2 s taps), and keeps frames + 1 from wrapping.
 constexpr std::uint64_t kMaxRingFrames = std::uint64_t(1) << 32;
 
+std::atomic<std::uint64_t> lastRingId{0};
+
 }  // namespace
 
 ReaderPosition settleReaderPosition(std::uint64_t read, std::uint64_t write, std::uint64_t clearTo,
@@ -23,6 +25,7 @@ ReaderPosition settleReaderPosition(std::uint64_t read, std::uint64_t write, std
 AudioRing::AudioRing(int channels, std::uint64_t frames)
     : channels_(std::max(channels, 1)),
       capacity_(std::min(frames, kMaxRingFrames) + 1),
+      id_(lastRingId.fetch_add(1, std::memory_order_relaxed) + 1),
       data_(new float[capacity_ * std::uint64_t(channels_)]())
 {
 }

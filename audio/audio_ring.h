@@ -22,6 +22,9 @@ public:
 
     int channels() const { return channels_; }
     std::uint64_t capacity() const { return capacity_; }
+    // A number no other ring of the process has: tells a restarted source's
+    // new ring from the old one even when it lands at the same address.
+    std::uint64_t id() const { return id_; }
 
     // Frames waiting for the consumer, at most capacity − 1; any thread.
     std::uint64_t available() const;
@@ -57,6 +60,7 @@ private:
 
     const int channels_;
     const std::uint64_t capacity_;
+    const std::uint64_t id_;
     std::unique_ptr<float[]> data_;
     alignas(64) std::atomic<std::uint64_t> written_{0};
     std::atomic<std::uint64_t> dropped_{0};

@@ -24,10 +24,10 @@ double levelDb(double magnitude)
 // The numbers the processor runs on; a NaN or infinite setting falls back to
 // the production's default. The style text is not copied (no allocation on
 // the mix thread): the processor keeps it as its enum.
-CompressorParams sanitised(const CompressorParams& in)
+CompressorSettings sanitised(const CompressorSettings& in)
 {
-    const CompressorParams d;
-    CompressorParams s;
+    const CompressorSettings d;
+    CompressorSettings s;
     s.enabled = in.enabled;
     s.autoMakeup = in.autoMakeup;
     s.threshold = finiteOr(in.threshold, d.threshold);
@@ -44,7 +44,7 @@ CompressorParams sanitised(const CompressorParams& in)
 
 }  // namespace
 
-double compressorStaticOut(const CompressorParams& s, double L)
+double compressorStaticOut(const CompressorSettings& s, double L)
 {
     const double T = s.threshold;
     const double R = std::max(s.ratio, 1.0);
@@ -57,7 +57,7 @@ double compressorStaticOut(const CompressorParams& s, double L)
     return T + d / R;
 }
 
-double compressorMakeupDb(const CompressorParams& s)
+double compressorMakeupDb(const CompressorSettings& s)
 {
     if (!s.autoMakeup)
         return s.makeup;
@@ -65,12 +65,12 @@ double compressorMakeupDb(const CompressorParams& s)
     return std::max(0.0, (1.0 - 1.0 / R) * -s.threshold * 0.5);
 }
 
-double compressorCurve(const CompressorParams& s, double x)
+double compressorCurve(const CompressorSettings& s, double x)
 {
     return x - std::min(s.range, x - compressorStaticOut(s, x)) + compressorMakeupDb(s);
 }
 
-void Compressor::configure(const CompressorParams& settings)
+void Compressor::configure(const CompressorSettings& settings)
 {
     static constexpr struct {
         std::string_view text;

@@ -43,7 +43,7 @@ bool finite(const BiquadSection& s)
 
 }  // namespace
 
-void BandFilter::design(const EqBandParams& band, double sampleRate)
+void BandFilter::design(const EqBand& band, double sampleRate)
 {
     const BandType type = bandTypeFromText(band.type);
     states = {};
@@ -91,7 +91,7 @@ EqProcessor::EqProcessor()
     lastBands_.reserve(16);
 }
 
-bool EqProcessor::sameLayout(const std::vector<EqBandParams>& bands) const
+bool EqProcessor::sameLayout(const std::vector<EqBand>& bands) const
 {
     if (bands.size() != lastBands_.size())
         return false;
@@ -101,7 +101,7 @@ bool EqProcessor::sameLayout(const std::vector<EqBandParams>& bands) const
     return true;
 }
 
-void EqProcessor::configure(const EqParams& settings)
+void EqProcessor::configure(const EqSettings& settings)
 {
     enabled_ = settings.enabled;
     outputGain_ = float(std::pow(10.0, finiteOr(settings.outputGain, 0.0) / 20.0));
@@ -109,13 +109,13 @@ void EqProcessor::configure(const EqParams& settings)
         outputGain_ = 1.0f;
 
     std::size_t enabledBands = 0;
-    for (const EqBandParams& band : settings.bands)
+    for (const EqBand& band : settings.bands)
         enabledBands += band.enabled ? 1 : 0;
     const bool keepStates = sameLayout(settings.bands) && enabledBands == filters_.size();
 
     if (keepStates) {
         std::size_t next = 0;
-        for (const EqBandParams& band : settings.bands) {
+        for (const EqBand& band : settings.bands) {
             if (!band.enabled)
                 continue;
             BandFilter& filter = filters_[next++];
@@ -129,13 +129,13 @@ void EqProcessor::configure(const EqParams& settings)
     } else {
         filters_.resize(enabledBands);
         std::size_t next = 0;
-        for (const EqBandParams& band : settings.bands)
+        for (const EqBand& band : settings.bands)
             if (band.enabled)
                 filters_[next++].design(band, kSampleRate);
     }
 
     lastBands_.clear();
-    for (const EqBandParams& band : settings.bands)
+    for (const EqBand& band : settings.bands)
         lastBands_.push_back({bandTypeFromText(band.type), band.slope});
 }
 
@@ -153,7 +153,7 @@ void EqProcessor::process(float* left, float* right, int frames)
     }
 }
 
-double eqBandResponseDb(const EqBandParams& band, double freqHz)
+double eqBandResponseDb(const EqBand& band, double freqHz)
 {
     BandFilter filter;
     filter.design(band, kSampleRate);
@@ -165,10 +165,10 @@ double eqBandResponseDb(const EqBandParams& band, double freqHz)
     return magnitude <= 1e-9 ? -180.0 : 20.0 * std::log10(magnitude);
 }
 
-double eqResponseDb(const EqParams& settings, double freqHz)
+double eqResponseDb(const EqSettings& settings, double freqHz)
 {
     double db = settings.outputGain;
-    for (const EqBandParams& band : settings.bands)
+    for (const EqBand& band : settings.bands)
         if (band.enabled)
             db += eqBandResponseDb(band, freqHz);
     return db;

@@ -1,5 +1,6 @@
 #pragma once
 #include "audio/biquad.h"
+#include "model/eq_settings.h"
 
 #include <array>
 #include <string>
@@ -7,30 +8,13 @@
 
 namespace kvn {
 
-// The equaliser values the audio engine takes from a strip's or bus's
-// settings: one entry per band, field for field as in the production.
-struct EqBandParams {
-    bool enabled = true;
-    std::string type = "Bell";  // Bell, LowShelf, HighShelf, TiltShelf, LowCut, HighCut, Notch, BandPass
-    double freq = 1000.0;       // Hz
-    double gain = 0.0;          // dB
-    double q = 0.71;
-    int slope = 12;             // dB per octave of the cuts: 6, 12, 18, 24, 36 or 48
-};
-
-struct EqParams {
-    bool enabled = false;
-    double outputGain = 0.0;  // dB
-    std::vector<EqBandParams> bands;
-};
-
 // The sections of one band and their running states.
 struct BandFilter {
     static constexpr int kMaxSections = 4;  // a 48 dB per octave cut
 
     // Designs the band's sections (at most four) with zero states. A band
     // whose settings give non-finite coefficients passes the signal unchanged.
-    void design(const EqBandParams& band, double sampleRate);
+    void design(const EqBand& band, double sampleRate);
     // Mix thread: runs every section over the block in place.
     void process(float* left, float* right, int frames);
 
@@ -50,7 +34,7 @@ public:
     // their states, so moving a band while audio runs does not click; a new
     // layout restarts every filter from silence. Allocates only when the
     // processor meets more bands than ever before.
-    void configure(const EqParams& settings);
+    void configure(const EqSettings& settings);
 
     // Filters a block in place; nothing at all (output gain included) while
     // disabled.
@@ -65,7 +49,7 @@ private:
         BandType type;
         int slope;
     };
-    bool sameLayout(const std::vector<EqBandParams>& bands) const;
+    bool sameLayout(const std::vector<EqBand>& bands) const;
 
     bool enabled_ = false;
     float outputGain_ = 1.0f;
@@ -77,7 +61,7 @@ private:
 // (designed at 48 kHz whether or not it is enabled; −180 for a null) and of
 // the whole equaliser (output gain plus every enabled band; the equaliser's
 // own enabled flag is left to the caller).
-double eqBandResponseDb(const EqBandParams& band, double freqHz);
-double eqResponseDb(const EqParams& settings, double freqHz);
+double eqBandResponseDb(const EqBand& band, double freqHz);
+double eqResponseDb(const EqSettings& settings, double freqHz);
 
 }  // namespace kvn

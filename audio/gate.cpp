@@ -19,7 +19,7 @@ void Gate::process(float* left, float* right, int frames, std::atomic<float>* ga
         return;
     // Settings are plain values from the production; a NaN or infinity falls
     // back to the production's default for that field.
-    const GateParams defaults;
+    const GateSettings defaults;
     const double attack = finiteOr(settings.attack, defaults.attack);
     const double release = finiteOr(settings.release, defaults.release);
     const double range = finiteOr(settings.range, defaults.range);

@@ -8,9 +8,14 @@
 
 namespace kvn {
 
+std::int64_t StripDelay::framesFor(double ms)
+{
+    return std::int64_t(std::llround(std::clamp(finiteOr(ms, 0.0), 0.0, kMaxDelayMs) * kFramesPerMs));
+}
+
 void StripDelay::setDelayMs(double ms)
 {
-    const auto frames = std::int64_t(std::llround(std::clamp(finiteOr(ms, 0.0), 0.0, kMaxDelayMs) * kFramesPerMs));
+    const std::int64_t frames = framesFor(ms);
     if (frames == delayFrames_)
         return;
     delayFrames_ = frames;

@@ -11,6 +11,9 @@ class StripDelay {
 public:
     static constexpr double kMaxDelayMs = 10000.0;
 
+    // The frames a delay in milliseconds gives: round(clamp(ms, 0, 10000) × 48).
+    static std::int64_t framesFor(double ms);
+
     // Takes over a delay: round(clamp(ms, 0, 10000) × 48) frames. The same
     // delay again keeps the audio flowing; a changed one restarts from
     // silence (and is the only time the rings are allocated).

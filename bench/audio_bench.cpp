@@ -57,9 +57,9 @@ void perBlock(benchmark::State& state, Block block)
     state.SetLabel(label);
 }
 
-kvn::EqParams stripEq()
+kvn::EqSettings stripEq()
 {
-    kvn::EqParams eq;
+    kvn::EqSettings eq;
     eq.enabled = true;
     eq.outputGain = -1;
     eq.bands = {{.type = "LowCut", .freq = 80, .q = 0.7071, .slope = 24},
@@ -77,7 +77,7 @@ void BM_StripChainPerBlock(benchmark::State& state)
     eq.configure(stripEq());
     kvn::Gate gate;
     gate.settings = {true, -50, 30, 1, 50, 150};
-    kvn::CompressorParams settings;
+    kvn::CompressorSettings settings;
     settings.enabled = true;
     settings.threshold = -18;
     settings.ratio = 3;

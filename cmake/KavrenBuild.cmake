@@ -1,7 +1,8 @@
 # Project-wide build settings and the helpers every folder uses:
-#   kvn_add_library(<folder> [DEPENDS <folder>...] [QT <component>...] [LIBS <target>...])
+#   kvn_add_library(<folder> [DEPENDS <folder>...] [QT <component>...] [LIBS <target>...] [EXCLUDE <regex>])
 #   kvn_link_libraries(<target> <folder>...)
-#   kvn_add_test(<folder> [GUI] [DEPENDS <folder>...] [LIBS <target>...] [ENV <VAR=value>...])
+#   kvn_add_program(<name> SOURCES <files> [DEPENDS <folder>...] [LIBS <target>...])
+#   kvn_add_test(<folder> [GUI|WIDGETS] [DEPENDS <folder>...] [LIBS <target>...] [ENV <VAR=value>...] [EXCLUDE <regex>])
 #   kvn_add_bench(<name> SOURCES <files> [DEPENDS <folder>...] [LIBS <target>...])
 
 if(NOT CMAKE_CXX_COMPILER_LAUNCHER)
@@ -60,11 +61,15 @@ function(kvn_precompile target)
 endfunction()
 
 # One static library per top-level folder: kvn_<folder>, built from every
-# .cpp and .h directly in the folder and its subfolders.
+# .cpp and .h directly in the folder and its subfolders, except the files
+# whose path matches EXCLUDE (a program's main, for example).
 function(kvn_add_library folder)
-    cmake_parse_arguments(A "" "" "DEPENDS;QT;LIBS" ${ARGN})
+    cmake_parse_arguments(A "" "EXCLUDE" "DEPENDS;QT;LIBS" ${ARGN})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS
         ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    if(A_EXCLUDE)
+        list(FILTER sources EXCLUDE REGEX "${A_EXCLUDE}")
+    endif()
     set(target kvn_${folder})
     add_library(${target} STATIC ${sources})
     target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
@@ -81,13 +86,29 @@ function(kvn_add_library folder)
     kvn_precompile(${target})
 endfunction()
 
+# A program of the product (built in the folder's build directory), its
+# kvn libraries linked whole so that every registered module is in it.
+function(kvn_add_program name)
+    cmake_parse_arguments(A "" "" "SOURCES;DEPENDS;LIBS" ${ARGN})
+    add_executable(${name} ${A_SOURCES})
+    target_link_libraries(${name} PRIVATE ${A_LIBS})
+    if(A_DEPENDS)
+        kvn_link_libraries(${name} ${A_DEPENDS})
+    endif()
+endfunction()
+
 # One test program per library folder: tests/<folder>/*.cpp with the shared
 # main, discovered by ctest test by test. GUI: the main makes a
-# QGuiApplication. ENV: variables set for this program's tests on top of the
-# pinned ones (a variable given here replaces the pinned value).
+# QGuiApplication; WIDGETS: a QApplication. ENV: variables set for this
+# program's tests on top of the pinned ones (a variable given here replaces
+# the pinned value). Files matching EXCLUDE stay out (helper programs the
+# tests start).
 function(kvn_add_test folder)
-    cmake_parse_arguments(A "GUI" "" "DEPENDS;LIBS;ENV" ${ARGN})
+    cmake_parse_arguments(A "GUI;WIDGETS" "EXCLUDE" "DEPENDS;LIBS;ENV" ${ARGN})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    if(A_EXCLUDE)
+        list(FILTER sources EXCLUDE REGEX "${A_EXCLUDE}")
+    endif()
     set(target test_${folder})
     add_executable(${target} ${sources})
     target_compile_definitions(${target} PRIVATE
@@ -95,6 +116,9 @@ function(kvn_add_test folder)
     set(main kvn_test_main)
     if(A_GUI)
         set(main kvn_test_main_gui)
+    endif()
+    if(A_WIDGETS)
+        set(main kvn_test_main_widgets)
     endif()
     target_link_libraries(${target} PRIVATE ${main} GTest::gtest GTest::gmock ${A_LIBS})
     kvn_link_libraries(${target} ${folder} ${A_DEPENDS})
@@ -105,10 +129,14 @@ function(kvn_add_test folder)
         list(FILTER environment EXCLUDE REGEX "^${name}=")
         list(APPEND environment "${pair}")
     endforeach()
+    # The discovery script splits list-valued test properties, so an
+    # ENVIRONMENT property would keep only its first variable: every test
+    # command (and the discovery) runs under `cmake -E env` instead.
+    set_property(TARGET ${target} PROPERTY CROSSCOMPILING_EMULATOR ${CMAKE_COMMAND} -E env ${environment})
     gtest_discover_tests(${target}
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT "${environment}" TIMEOUT 300)
+        PROPERTIES TIMEOUT 300)
 endfunction()
 
 function(kvn_add_bench name)

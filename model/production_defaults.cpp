@@ -1,5 +1,6 @@
 #include "model/production_defaults.h"
 
+#include "model/app_settings.h"
 #include "model/input_defaults.h"
 #include "model/uuid.h"
 
@@ -80,6 +81,17 @@ void ProductionState::normalize()
         categoryNames.push_back(kDefaultCategoryNames[i]);
     repairInputs(inputs);
     outputsStatus = OutputsStatus{};
+}
+
+void ProductionState::applySettings(const AppSettings& settings)
+{
+    const int index = selectedProfileIndex(settings.streaming);
+    if (index < 0)
+        return;
+    const StreamingProfile& profile = settings.streaming.profiles[size_t(index)];
+    streamingDestinations = profile.destinations;
+    streamingProfile = profile.name;
+    fillDestinations(streamingDestinations);
 }
 
 }  // namespace kvn

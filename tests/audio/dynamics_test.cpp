@@ -13,7 +13,7 @@
 namespace kvn {
 namespace {
 
-CompressorParams comp(double threshold, double ratio, double knee)
+CompressorSettings comp(double threshold, double ratio, double knee)
 {
     return {.enabled = true, .threshold = threshold, .ratio = ratio, .knee = knee, .attack = 1, .release = 10};
 }
@@ -62,13 +62,13 @@ TEST(CompressorCurve, StaticCurveKneeRangeAndMakeup)
         {-20, 4, 0, 60, false, 2.5, -30, -27.5},  // set make-up
     };
     for (const Case& c : cases) {
-        CompressorParams p = comp(c.threshold, c.ratio, c.knee);
+        CompressorSettings p = comp(c.threshold, c.ratio, c.knee);
         p.range = c.range;
         p.autoMakeup = c.autoMakeup;
         p.makeup = c.makeup;
         EXPECT_NEAR(compressorCurve(p, c.inputDb), c.expectedDb, 1e-9) << c.threshold << " " << c.inputDb;
     }
-    CompressorParams autoUp = comp(-24, 2, 0);
+    CompressorSettings autoUp = comp(-24, 2, 0);
     autoUp.autoMakeup = true;
     EXPECT_DOUBLE_EQ(compressorMakeupDb(autoUp), 6.0);
 }
@@ -85,7 +85,7 @@ TEST(Compressor, SteadyLevelsFollowTheCurve)
         {-24, 2, 0, 60, -40, true},  {-20, 0.5, 0, 60, -6, false},
     };
     for (const Case& c : cases) {
-        CompressorParams p = comp(c.threshold, c.ratio, c.knee);
+        CompressorSettings p = comp(c.threshold, c.ratio, c.knee);
         p.range = c.range;
         p.autoMakeup = c.autoMakeup;
         Compressor compressor;
@@ -98,7 +98,7 @@ TEST(Compressor, SteadyLevelsFollowTheCurve)
 TEST(Compressor, MixBlendsTheDryInput)
 {
     for (double mix : {0.0, -20.0}) {
-        CompressorParams p = comp(-40, 20, 0);
+        CompressorSettings p = comp(-40, 20, 0);
         p.mix = mix;
         Compressor c;
         c.configure(p);
@@ -108,14 +108,14 @@ TEST(Compressor, MixBlendsTheDryInput)
         EXPECT_EQ(s.left, in.left) << mix;
         EXPECT_GT(c.envelopeDb(), 10.0);  // the detector still works
     }
-    CompressorParams full = comp(-20, 4, 0), over = full;
+    CompressorSettings full = comp(-20, 4, 0), over = full;
     over.mix = 150;
     Compressor a, b;
     a.configure(full);
     b.configure(over);
     EXPECT_DOUBLE_EQ(settledOutputDb(a, -10), settledOutputDb(b, -10));
     // Half wet: the average of dry and fully compressed samples.
-    CompressorParams half = full;
+    CompressorSettings half = full;
     half.mix = 50;
     Compressor h;
     h.configure(half);
@@ -129,7 +129,7 @@ TEST(Compressor, LookaheadDelaysTheOutput)
         std::int64_t frames;
     };
     for (const Case c : {Case{5, 240}, Case{50, 960}, Case{-3, 0}, Case{0.01, 0}}) {
-        CompressorParams p = comp(-20, 4, 0);
+        CompressorSettings p = comp(-20, 4, 0);
         p.lookahead = c.ms;
         p.mix = 0;
         Compressor compressor;
@@ -143,7 +143,7 @@ TEST(Compressor, LookaheadDelaysTheOutput)
         EXPECT_EQ(test::peak(s.left, 0, 1440), 1.0) << c.ms;
     }
     // The gain is already down when a loud onset is heard.
-    CompressorParams p = comp(-30, 10, 0);
+    CompressorSettings p = comp(-30, 10, 0);
     p.lookahead = 5;
     p.attack = 0.5;
     Compressor compressor;
@@ -163,7 +163,7 @@ TEST(Compressor, StylesChangeTimingAndDetector)
     };
     for (const Case c : {Case{"Clean", 10, 100}, Case{"Punch", 15, 100}, Case{"Opto", 10, 150},
                          Case{"Bus", 10, 100}, Case{"unknown", 10, 100}}) {
-        CompressorParams p = comp(-20, 4, 0);
+        CompressorSettings p = comp(-20, 4, 0);
         p.attack = 10;
         p.release = 100;
         p.style = c.style;
@@ -173,7 +173,7 @@ TEST(Compressor, StylesChangeTimingAndDetector)
         EXPECT_DOUBLE_EQ(compressor.releaseCoef(), std::exp(-1 / (c.releaseMs * 48))) << c.style;
     }
     // Attack and release floors.
-    CompressorParams tiny = comp(-20, 4, 0);
+    CompressorSettings tiny = comp(-20, 4, 0);
     tiny.attack = 0;
     tiny.release = 0;
     Compressor floors;
@@ -184,7 +184,7 @@ TEST(Compressor, StylesChangeTimingAndDetector)
     // A mean-square detector barely reacts to a single click that a peak
     // detector clamps down on.
     auto reactionToClick = [](const char* style) {
-        CompressorParams p = comp(-20, 10, 0);
+        CompressorSettings p = comp(-20, 10, 0);
         p.attack = 0.01;
         p.style = style;
         Compressor compressor;
@@ -198,7 +198,7 @@ TEST(Compressor, StylesChangeTimingAndDetector)
 
     // Opto lets go more slowly, the deeper the reduction.
     auto afterRelease = [](const char* style) {
-        CompressorParams p = comp(-40, 20, 0);
+        CompressorSettings p = comp(-40, 20, 0);
         p.release = 50;
         p.style = style;
         Compressor compressor;
@@ -227,7 +227,7 @@ TEST(Compressor, MeterAndHistory)
     EXPECT_EQ(meter.inputHistory[newest].load(), meter.inputDb.load());
 
     // Switched off: 0 dB of reduction, everything else left as it was.
-    CompressorParams off = comp(-20, 4, 0);
+    CompressorSettings off = comp(-20, 4, 0);
     off.enabled = false;
     compressor.configure(off);
     test::Stereo s = square(-3, 480);
@@ -251,7 +251,7 @@ TEST(Compressor, ReconfigurationKeepsTheEnvelope)
     compressor.configure(comp(-20, 4, 0));
     settledOutputDb(compressor, -10);
     const double envelope = compressor.envelopeDb();
-    CompressorParams p = comp(-22, 4, 0);
+    CompressorSettings p = comp(-22, 4, 0);
     p.lookahead = 2;
     compressor.configure(p);
     EXPECT_EQ(compressor.envelopeDb(), envelope);
@@ -269,7 +269,7 @@ TEST(Compressor, NonFiniteSamplesAndSettingsStaySafe)
     EXPECT_TRUE(std::isfinite(compressor.envelopeDb()));
     EXPECT_NEAR(settledOutputDb(compressor, -10), -17.5, 0.01);
 
-    CompressorParams broken = comp(-20, 4, 0);
+    CompressorSettings broken = comp(-20, 4, 0);
     broken.threshold = std::numeric_limits<double>::quiet_NaN();  // the default, −10, instead
     broken.mix = std::numeric_limits<double>::infinity();
     broken.makeup = 1e6;

@@ -11,9 +11,9 @@
 namespace kvn {
 namespace {
 
-EqBandParams band(const char* type, double freq, double gain = 0.0, double q = 0.7071, int slope = 12)
+EqBand band(const char* type, double freq, double gain = 0.0, double q = 0.7071, int slope = 12)
 {
-    EqBandParams b;
+    EqBand b;
     b.type = type;
     b.freq = freq;
     b.gain = gain;
@@ -22,9 +22,9 @@ EqBandParams band(const char* type, double freq, double gain = 0.0, double q = 0
     return b;
 }
 
-EqParams eqOf(std::vector<EqBandParams> bands, double outputGain = 0.0)
+EqSettings eqOf(std::vector<EqBand> bands, double outputGain = 0.0)
 {
-    EqParams p;
+    EqSettings p;
     p.enabled = true;
     p.outputGain = outputGain;
     p.bands = std::move(bands);
@@ -32,7 +32,7 @@ EqParams eqOf(std::vector<EqBandParams> bands, double outputGain = 0.0)
 }
 
 // Level of a steady tone after the equaliser, in dB relative to the input.
-double measuredDb(const EqParams& settings, double freqHz)
+double measuredDb(const EqSettings& settings, double freqHz)
 {
     EqProcessor eq;
     eq.configure(settings);
@@ -100,7 +100,7 @@ TEST(EqBandDesign, CutSlopes)
                           {36, 3, 36}, {48, 4, 48}, {30, 1, 12}};
     for (const Case& c : cases) {
         for (const char* type : {"LowCut", "HighCut"}) {
-            const EqBandParams b = band(type, 1000, 0, 0.7071, c.slope);
+            const EqBand b = band(type, 1000, 0, 0.7071, c.slope);
             BandFilter f;
             f.design(b, 48000);
             EXPECT_EQ(f.sectionCount, c.sections) << type << " " << c.slope;
@@ -124,7 +124,7 @@ TEST(EqBandDesign, ShapesOfTheOtherTypes)
     EXPECT_EQ(eqBandResponseDb(band("Notch", 1000, 0, 2), 1000), -180.0);
 
     // Tilt: −3 dB low, +3 dB high, two sections.
-    const EqBandParams tilt = band("TiltShelf", 1000, 6);
+    const EqBand tilt = band("TiltShelf", 1000, 6);
     BandFilter f;
     f.design(tilt, 48000);
     EXPECT_EQ(f.sectionCount, 2);
@@ -145,7 +145,7 @@ TEST(EqBandDesign, ShapesOfTheOtherTypes)
 
 TEST(EqProcessor, ProcessedToneFollowsTheResponse)
 {
-    const EqParams settings = eqOf({band("LowCut", 100, 0, 0.7071, 24), band("Bell", 2000, 6, 1.4),
+    const EqSettings settings = eqOf({band("LowCut", 100, 0, 0.7071, 24), band("Bell", 2000, 6, 1.4),
                                     band("HighShelf", 8000, -6, 0.7071)},
                                    -2.0);
     for (double freq : {60.0, 100.0, 400.0, 2000.0, 12000.0})
@@ -154,7 +154,7 @@ TEST(EqProcessor, ProcessedToneFollowsTheResponse)
 
 TEST(EqProcessor, DisabledLeavesTheSignalButTheCurveShowsTheGain)
 {
-    EqParams settings = eqOf({band("Bell", 1000, 3)}, 6.0);
+    EqSettings settings = eqOf({band("Bell", 1000, 3)}, 6.0);
     settings.enabled = false;
     EqProcessor eq;
     eq.configure(settings);
@@ -178,7 +178,7 @@ TEST(EqProcessor, DisabledLeavesTheSignalButTheCurveShowsTheGain)
 TEST(EqProcessor, ReconfigurationKeepsStatesUnlessTheLayoutChanges)
 {
     EqProcessor eq;
-    EqParams settings = eqOf({band("Bell", 500, 6, 1), band("LowCut", 80, 0, 0.7071, 24)});
+    EqSettings settings = eqOf({band("Bell", 500, 6, 1), band("LowCut", 80, 0, 0.7071, 24)});
     eq.configure(settings);
     test::Stereo s = test::sine(440, 0.5, 4800);
     test::inBlocks(s, [&](float* l, float* r, int n) { eq.process(l, r, n); });
@@ -220,7 +220,7 @@ TEST(EqProcessor, ReconfigurationKeepsStatesUnlessTheLayoutChanges)
 // finite throughout and the filter is back to normal right after.
 TEST(EqProcessor, NonFiniteSamplesDoNotStick)
 {
-    const EqParams settings = eqOf({band("Bell", 1000, 12, 4), band("LowCut", 40, 0, 0.7071, 48)}, 6.0);
+    const EqSettings settings = eqOf({band("Bell", 1000, 12, 4), band("LowCut", 40, 0, 0.7071, 48)}, 6.0);
     EqProcessor hit, clean;
     hit.configure(settings);
     clean.configure(settings);
@@ -242,7 +242,7 @@ TEST(EqProcessor, NonFiniteSamplesDoNotStick)
 TEST(EqProcessor, UnusableSettingsStaySafe)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    for (const EqBandParams& b : {band("Bell", nan, 6), band("Bell", 1000, nan), band("LowShelf", 100, 1e6),
+    for (const EqBand& b : {band("Bell", nan, 6), band("Bell", 1000, nan), band("LowShelf", 100, 1e6),
                                   band("Notch", 1000, 0, nan)}) {
         EqProcessor eq;
         eq.configure(eqOf({b}));

@@ -39,14 +39,14 @@ double toneDb(const test::Stereo& s, double fromS, double toS, std::size_t laten
     return test::dB(test::rms(s.left, at(fromS) + latency, at(toS) + latency) * std::sqrt(2.0));
 }
 
-EqParams lowCut(double freq, int slope)
+EqSettings lowCut(double freq, int slope)
 {
-    EqBandParams band;
+    EqBand band;
     band.type = "LowCut";
     band.freq = freq;
     band.q = 0.7071;
     band.slope = slope;
-    EqParams eq;
+    EqSettings eq;
     eq.enabled = true;
     eq.bands = {band};
     return eq;
@@ -54,7 +54,7 @@ EqParams lowCut(double freq, int slope)
 
 // A compressor with a mean-square detector, on which a sine reads at its
 // peak level.
-CompressorParams busCompressor(double threshold, double ratio, double knee)
+CompressorSettings busCompressor(double threshold, double ratio, double knee)
 {
     return {.enabled = true, .threshold = threshold, .ratio = ratio, .knee = knee, .attack = 5, .release = 50,
             .style = "Bus"};
@@ -84,7 +84,7 @@ struct Strip {
 TEST(OfflineResponse, LowCutIsThreeDecibelsDownAtItsCorner)
 {
     for (int slope : {12, 24, 48}) {
-        const EqParams settings = lowCut(100, slope);
+        const EqSettings settings = lowCut(100, slope);
         test::Stereo programme = test::silence(at(5));
         const double tones[] = {50, 100, 200, 1000, 5000};
         for (int i = 0; i < 5; ++i)
@@ -119,7 +119,7 @@ TEST(OfflineResponse, GateShutsHissBetweenTonesByItsRange)
 
 TEST(OfflineResponse, CompressorLevelsTonesOnItsCurve)
 {
-    const CompressorParams settings = busCompressor(-20, 4, 6);
+    const CompressorSettings settings = busCompressor(-20, 4, 6);
     const double levels[] = {-30, -22, -20, -18, -10, 0};
     test::Stereo programme = test::silence(at(6));
     for (int i = 0; i < 6; ++i)
@@ -142,10 +142,10 @@ TEST(OfflineResponse, WholeStripChain)
 
     auto strip = std::make_unique<Strip>();
     strip->denoise = 1.0;
-    const EqParams eq = lowCut(100, 24);
+    const EqSettings eq = lowCut(100, 24);
     strip->eq.configure(eq);
     strip->gate.settings = {true, -45, 20, 1, 20, 50};
-    const CompressorParams compressor = busCompressor(-20, 4, 0);
+    const CompressorSettings compressor = busCompressor(-20, 4, 0);
     strip->compressor.configure(compressor);
     strip->run(programme);
 

@@ -20,7 +20,14 @@ const char* const kSecrets[] = {"web-pass-1234", "relay-token-5678", "stream-key
 // Collects every message logged while it lives.
 class LogCapture {
 public:
-    LogCapture() { previous_ = qInstallMessageHandler(&LogCapture::handle); }
+    LogCapture()
+    {
+        {
+            std::lock_guard lock(mutex());
+            lines().clear();  // each capture starts empty, also when tests share a process
+        }
+        previous_ = qInstallMessageHandler(&LogCapture::handle);
+    }
     ~LogCapture() { qInstallMessageHandler(previous_); }
     static QString text()
     {

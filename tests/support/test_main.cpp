@@ -2,13 +2,17 @@
 // never see the user's files nor each other's, and a QCoreApplication so
 // timers, queued calls and QSignalSpy work. Built a second time with
 // KVN_TEST_GUI for programs that need a QGuiApplication (GL contexts,
-// windows), with the OpenGL 3.3 core default surface the program uses.
+// windows), with the OpenGL 3.3 core default surface the program uses, and
+// a third time with KVN_TEST_WIDGETS for programs that need a QApplication.
 #include "test_env.h"
 
 #include <QCoreApplication>
 #ifdef KVN_TEST_GUI
 #include <QGuiApplication>
 #include <QSurfaceFormat>
+#endif
+#ifdef KVN_TEST_WIDGETS
+#include <QApplication>
 #endif
 #include <QDir>
 #include <QFile>
@@ -65,7 +69,15 @@ int main(int argc, char** argv)
     format.setVersion(3, 3);
     format.setProfile(QSurfaceFormat::CoreProfile);
     QSurfaceFormat::setDefaultFormat(format);
+    // ctest pins the platform for every test, but listing the tests runs
+    // without it; with no X display only the offscreen platform starts.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+#ifdef KVN_TEST_WIDGETS
+    QApplication app(argc, argv);
+#else
     QGuiApplication app(argc, argv);
+#endif
 #else
     QCoreApplication app(argc, argv);
 #endif

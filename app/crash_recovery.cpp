@@ -1,0 +1,110 @@
+#include "app/crash_recovery.h"
+
+#include "app/command_line.h"
+#include "app/log.h"
+#include "app/startup_hooks.h"
+#include "model/folders.h"
+#include "model/presets.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTimer>
+
+namespace kvn {
+
+namespace {
+const char* const kRecoveredWord = "recovered";
+constexpr int kRecoveredToastMs = 8000;
+constexpr int kEmptyToastMs = 10000;
+
+void writeMarker(const QByteArray& content)
+{
+    QFile marker(runningMarkerPath());
+    if (marker.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        marker.write(content);
+}
+
+RecoveryFacts gatherFacts(const CommandLine& line)
+{
+    RecoveryFacts facts;
+    QFile marker(runningMarkerPath());
+    facts.markerExisted = marker.exists();
+    if (facts.markerExisted && marker.open(QIODevice::ReadOnly))
+        facts.markerContent = marker.readAll();
+    facts.preset = line.presetChoice();
+    facts.openLast = line.openLast;
+    facts.lastPresetExists = QFile::exists(Presets::lastPath());
+    facts.pid = QCoreApplication::applicationPid();
+    return facts;
+}
+
+void queue(QObject* context, std::function<void()> action)
+{
+    QTimer::singleShot(0, context, std::move(action));
+}
+}  // namespace
+
+RecoveryPlan planRecovery(const RecoveryFacts& facts)
+{
+    const bool recoveredBefore = facts.markerExisted && facts.markerContent.contains(kRecoveredWord);
+    const bool lastAvailable =
+        facts.preset.isEmpty() && !facts.openLast && facts.markerExisted && facts.lastPresetExists;
+    RecoveryPlan plan;
+    plan.marker = QByteArray::number(facts.pid);
+    if (lastAvailable && !recoveredBefore)
+        plan.marker += QByteArray(" ") + kRecoveredWord;
+    if (!facts.preset.isEmpty())
+        plan.action = RecoveryPlan::Action::OpenPreset;
+    else if (facts.openLast)
+        plan.action = RecoveryPlan::Action::OpenLastPreset;
+    else if (lastAvailable)
+        plan.action = recoveredBefore ? RecoveryPlan::Action::StartEmpty : RecoveryPlan::Action::RecoverLastPreset;
+    return plan;
+}
+
+QString runningMarkerPath()
+{
+    return dataFolder() + QStringLiteral("/running");
+}
+
+void runCrashRecovery(const CommandLine& line, QObject* context, int recoveryWindowMs)
+{
+    const RecoveryFacts facts = gatherFacts(line);
+    const RecoveryPlan plan = planRecovery(facts);
+    writeMarker(plan.marker);
+    switch (plan.action) {
+    case RecoveryPlan::Action::OpenPreset:
+        queue(context, [preset = facts.preset] { requestOpenPresetFile(preset); });
+        break;
+    case RecoveryPlan::Action::OpenLastPreset:
+        queue(context, [] { requestOpenLastPreset(); });
+        break;
+    case RecoveryPlan::Action::StartEmpty:
+        logWarning(QStringLiteral("Kavren did not quit normally twice: the Last Preset is not opened by itself"));
+        queue(context, [] {
+            requestToast(QStringLiteral("Kavren did not close normally twice in a row: it starts empty. "
+                                        "Preset ▸ Last opens the Last Preset"),
+                         kEmptyToastMs);
+        });
+        break;
+    case RecoveryPlan::Action::RecoverLastPreset:
+        logWarning(QStringLiteral("Kavren did not quit normally last time: opening the Last Preset"));
+        queue(context, [] {
+            requestOpenLastPreset();
+            requestToast(QStringLiteral("Kavren did not close normally last time: the Last Preset is open "
+                                        "again (Preset ▸ New starts empty)"),
+                         kRecoveredToastMs);
+        });
+        QTimer::singleShot(recoveryWindowMs, context, [pid = facts.pid] { writeMarker(QByteArray::number(pid)); });
+        break;
+    case RecoveryPlan::Action::Nothing:
+        break;
+    }
+}
+
+void removeRunningMarker()
+{
+    QFile::remove(runningMarkerPath());
+}
+
+}  // namespace kvn

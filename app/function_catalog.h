@@ -1,0 +1,45 @@
+#pragma once
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kvn {
+
+// One named function as editors, the palette and the web API list it.
+struct FunctionInfo {
+    std::string name;         // as called and shown ("SetVolume")
+    std::string category;     // the group editors list it under ("Audio")
+    std::string description;  // one-line help; may be empty
+
+    bool operator==(const FunctionInfo&) const = default;
+};
+
+// The catalogue of every named function, in registration order: the built-in
+// table first, then what modules register. GUI thread only; only grows.
+const std::vector<FunctionInfo>& functionCatalog();
+
+// Lower-cased name -> the catalogue's spelling.
+const std::map<std::string, std::string>& functionNameMap();
+
+// Adds `group` to the group list (functionGroups of the option tables) and each entry not yet known (compared
+// without ASCII case) to the catalogue; an entry without a category takes
+// `group`. The first registration of a name wins. Called from module inits.
+void registerFunctions(const std::string& group, const std::vector<FunctionInfo>& entries);
+
+// The catalogue's spelling of `name`, or `name` unchanged when unknown.
+std::string canonicalFunctionName(std::string_view name);
+
+// Whether the function acts on a selectable mix (transition effects, CutDirect,
+// SetFader, PreviewInput, ActiveInput, Transition1-4, Stinger1-8, ...).
+bool functionUsesMix(std::string_view name);
+
+// The names listed under `category` in catalogue order; for "All" every name:
+// the transition effects first, then the rest sorted without ASCII case.
+std::vector<std::string> functionsInCategory(std::string_view category);
+
+// The catalogue as the web API lists it: a compact JSON array of
+// {"name", "category", "description"}.
+std::string functionCatalogJson();
+
+}  // namespace kvn

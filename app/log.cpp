@@ -1,0 +1,79 @@
+#include "app/log.h"
+
+#include "app/log_file.h"
+#include "model/folders.h"
+
+#include <QMessageLogger>
+#include <atomic>
+
+namespace kvn {
+
+namespace {
+// Never destroyed: threads and static destructors may still log at exit.
+LogFile& processLog()
+{
+    static LogFile* log = new LogFile;
+    return *log;
+}
+
+std::atomic<QtMessageHandler> previousHandler{nullptr};
+
+void passOn(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (QtMessageHandler previous = previousHandler.load())
+        previous(type, context, text);
+}
+}  // namespace
+
+void logDebug(const QString& text)
+{
+    QMessageLogger().debug("%s", qUtf8Printable(text));
+}
+
+void logInfo(const QString& text)
+{
+    QMessageLogger().info("%s", qUtf8Printable(text));
+}
+
+void logWarning(const QString& text)
+{
+    QMessageLogger().warning("%s", qUtf8Printable(text));
+}
+
+void logCritical(const QString& text)
+{
+    QMessageLogger().critical("%s", qUtf8Printable(text));
+}
+
+void openLogFile()
+{
+    const QString path = dataFolder() + QStringLiteral("/logs/kavren.log");
+    QString error;
+    if (!processLog().open(path, &error)) {
+        // Before the handler is installed this reaches stderr only.
+        logWarning(QStringLiteral("Kavren runs without a log: %1: %2").arg(path, error));
+        return;
+    }
+    // Qt hands back its default handler when none was installed before.
+    const QtMessageHandler previous = qInstallMessageHandler(logMessageHandler);
+    if (previous != logMessageHandler)
+        previousHandler.store(previous);
+}
+
+void rotateLogFile()
+{
+    processLog().rotate();
+}
+
+void logMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    processLog().write(type, text);
+    passOn(type, context, text);
+}
+
+QString logFilePath()
+{
+    return processLog().path();
+}
+
+}  // namespace kvn

@@ -1,0 +1,32 @@
+#pragma once
+// The program's log: data folder + "/logs/kavren.log". Every Qt message of
+// level info and above, from any thread, becomes one line of it; debug
+// messages only reach the previous handler (stderr).
+#include <QString>
+#include <QtGlobal>
+
+class QMessageLogContext;
+
+namespace kvn {
+
+// Above this size the log moves to kavren.1.log and starts anew.
+inline constexpr qint64 kLogRotateBytes = 10485760;
+
+// Any thread. `text` is written as it is, never read as a format.
+void logDebug(const QString& text);
+void logInfo(const QString& text);
+void logWarning(const QString& text);
+void logCritical(const QString& text);
+
+// Opens (or rotates) the log, writes the start banner and installs
+// logMessageHandler. On failure a warning goes to stderr and nothing is
+// installed. GUI thread, at start-up.
+void openLogFile();
+// Moves the log to its previous generation and opens it anew.
+void rotateLogFile();
+// The Qt message handler: writes the line, then calls the previous handler.
+void logMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& text);
+// The open log's path; empty while none is open.
+QString logFilePath();
+
+}  // namespace kvn

@@ -1,0 +1,217 @@
+// The one place that fixes the order in which the program comes up and goes
+// down; each step is a small function of its own below.
+#include "app/startup.h"
+
+#include "app/browser_proxy.h"
+#include "app/command_line.h"
+#include "app/crash_recovery.h"
+#include "app/log.h"
+#include "app/module_registry.h"
+#include "app/opengl_setup.h"
+#include "app/process_priority_setting.h"
+#include "app/single_instance.h"
+#include "app/startup_hooks.h"
+#include "app/version.h"
+#include "app/window_placement.h"
+#include "model/folders.h"
+#include "model/presets.h"
+#include "model/store.h"
+#include "platform/process_priority.h"
+#include "platform/quit_signals.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QMessageBox>
+#include <QPointer>
+#include <QStyleFactory>
+#include <QTimer>
+#include <QWidget>
+#include <clocale>
+#include <memory>
+
+namespace kvn {
+
+namespace {
+void nameApplication(QApplication& app)
+{
+    QApplication::setApplicationName(QStringLiteral("Kavren"));
+    QApplication::setOrganizationName(QStringLiteral("Kavren"));
+    QApplication::setApplicationVersion(QString::fromLatin1(appVersion()));
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    if (startupHooks().baseStyleSheet)
+        app.setStyleSheet(startupHooks().baseStyleSheet());
+}
+
+// Ends the process with code 1 on an unknown option or a missing value.
+CommandLine processCommandLine(QApplication& app, QCommandLineParser& parser)
+{
+    addCommandLineOptions(parser);
+    parser.process(app);
+    CommandLine line = readCommandLine(parser);
+    setCommandLine(line);
+    if (!line.userData.isEmpty())
+        setDataFolder(line.userData);
+    return line;
+}
+
+void bringToFront(QWidget* window)
+{
+    if (!window)
+        return;
+    if (window->isMinimized())
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->raise();
+    window->activateWindow();
+}
+
+// True when a running instance of this data folder took the files: this
+// process then ends. Otherwise `server` serves the data folder from now on.
+bool handOverToRunningInstance(const CommandLine& line, std::unique_ptr<InstanceServer>& server,
+                               const QPointer<QWidget>& mainWindow)
+{
+    const QString socketPath = instanceSocketPath(dataFolder());
+    if (socketPath.isEmpty()) {
+        logWarning(QStringLiteral("Single instance: no private run-time folder; running without the check"));
+        return false;
+    }
+    if (forwardToRunningInstance(socketPath, instanceRequest(line.forwardedFiles())))
+        return true;
+    server = std::make_unique<InstanceServer>();
+    if (!server->listen(socketPath))
+        return false;  // runs without a server
+    QObject::connect(server.get(), &InstanceServer::requestReceived, qApp, [&mainWindow](const QStringList& files) {
+        for (const QString& file : files)
+            logInfo(QStringLiteral("Second start forwarded: %1").arg(file));
+        bringToFront(mainWindow);
+        if (!files.isEmpty())
+            QTimer::singleShot(0, qApp, [files] { requestOpenFiles(files); });
+    });
+    return false;
+}
+
+void applyTheme(const AppSettings& settings)
+{
+    if (startupHooks().applyTheme)
+        startupHooks().applyTheme(QString::fromStdString(settings.display.theme),
+                                  QString::fromStdString(settings.display.previewColour),
+                                  QString::fromStdString(settings.display.outputColour));
+}
+
+// What must be in force before any window or web page exists; theme and
+// priority follow every later settings change too.
+void applyEarlySettings(QApplication& app, Store& store)
+{
+    applyBrowserProxy(store.settings.ext.get());
+    applyTheme(store.settings);
+    applySwapInterval(store.settings.performance.displayMethod);
+    applyProcessPriority();
+    QObject::connect(&store, &Store::settingsChanged, &app, [] { applyProcessPriority(); });
+    QObject::connect(&store, &Store::settingsChanged, &app, [&store] { applyTheme(store.settings); });
+}
+
+bool startEngine()
+{
+    if (!startupHooks().startEngine)
+        return true;
+    QString error;
+    if (startupHooks().startEngine(error))
+        return true;
+    logCritical(QStringLiteral("Unable to start the video engine: %1").arg(error));
+    QMessageBox::critical(nullptr, QStringLiteral("Kavren"),
+                          QStringLiteral("Unable to start the video engine:\n%1").arg(error), QMessageBox::Ok);
+    return false;
+}
+
+std::unique_ptr<QWidget> createMainWindow()
+{
+    if (!startupHooks().createMainWindow)
+        return nullptr;
+    return std::unique_ptr<QWidget>(startupHooks().createMainWindow());
+}
+
+// Basic mode unless the settings ask for the advanced one; the show stays saved.
+void chooseStartMode(Store& store)
+{
+    if (!store.settings.options.startAdvanced)
+        store.patch([](ProductionState& show) { show.ui.basic = true; }, false);
+}
+
+void placeAndShow(QWidget* window, const AppSettings& settings)
+{
+    std::optional<QRect> stored;
+    const bool storedMaximised = settings.window && settings.window->maximized;
+    if (settings.window)
+        stored = QRect(settings.window->x, settings.window->y, settings.window->width, settings.window->height);
+    showPlaced(window, placeMainWindow(settings.options.rememberWindow, settings.options.startMaximised, stored,
+                                       storedMaximised, isOnAnyScreen));
+}
+
+// Written in place, without a change signal: the settings save that
+// follows carries it.
+void rememberWindow(const QWidget* window, AppSettings& settings)
+{
+    if (!window || !settings.options.rememberWindow)
+        return;
+    const QRect normal = window->normalGeometry();
+    settings.window = WindowGeometry{normal.x(), normal.y(), normal.width(), normal.height(), window->isMaximized()};
+}
+
+void startTestHarness(QWidget* mainWindow, const CommandLine& line)
+{
+    if (startupHooks().startTestApi)
+        startupHooks().startTestApi(mainWindow, line.snapshot, line.eval, line.evalWaitMs, line.quitAfterSnapshot);
+}
+}  // namespace
+
+int runKavren(int argc, char** argv)
+{
+    prepareOpenGl();
+    auto app = std::make_unique<QApplication>(argc, argv);
+    // Ctrl+C and SIGTERM quit through the event loop, so shutdown runs in order.
+    installQuitSignals(app.get(), [] { QCoreApplication::quit(); });
+    // The caption-button filter acts on Windows messages only: on Linux
+    // there is nothing to install, whatever KVN_CAPTION_FILTER says.
+    std::setlocale(LC_NUMERIC, "C");
+    installRuntimeTimers();
+    nameApplication(*app);
+    auto parser = std::make_unique<QCommandLineParser>();
+    const CommandLine line = processCommandLine(*app, *parser);
+    openLogFile();
+    Store& store = Store::instance();
+    store.load();
+    applyEarlySettings(*app, store);
+
+    std::unique_ptr<InstanceServer> server;
+    QPointer<QWidget> mainWindowRef;
+    if (!store.settings.options.multipleInstances && handOverToRunningInstance(line, server, mainWindowRef))
+        return 0;
+    if (!startEngine())
+        return 1;
+    runModules();
+    Presets::instance().init();
+    std::unique_ptr<QWidget> mainWindow = createMainWindow();
+    mainWindowRef = mainWindow.get();
+    chooseStartMode(store);
+    if (mainWindow)
+        placeAndShow(mainWindow.get(), store.settings);
+    runCrashRecovery(line, app.get());
+    if (startupHooks().installFileOpenFilter)
+        startupHooks().installFileOpenFilter();
+    startTestHarness(mainWindow.get(), line);
+
+    const int result = app->exec();
+
+    removeRunningMarker();
+    rememberWindow(mainWindow.get(), store.settings);
+    Presets::instance().saveLastIfChanged();
+    if (startupHooks().shutdownEngine)
+        startupHooks().shutdownEngine();
+    store.save();
+    mainWindow.reset();
+    server.reset();
+    parser.reset();
+    app.reset();
+    return result;
+}
+
+}  // namespace kvn

@@ -1,0 +1,45 @@
+#pragma once
+// What start-up and shutdown need of the subsystems above the frame (engine,
+// main window, test harness). Each subsystem fills its hooks from a static
+// initialiser; start-up passes over a hook that is still empty, so the frame
+// runs and is testable with whatever is linked in.
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QWidget;
+
+namespace kvn {
+
+struct StartupHooks {
+    // Production engine: start (false with an error text on failure) and shutdown.
+    std::function<bool(QString& error)> startEngine;
+    std::function<void()> shutdownEngine;
+
+    // Main window and its kit.
+    std::function<QString()> baseStyleSheet;
+    std::function<void(const QString& theme, const QString& previewColour, const QString& outputColour)> applyTheme;
+    std::function<QWidget*()> createMainWindow;  // no parent; start-up deletes it at shutdown
+    std::function<void()> installFileOpenFilter;
+    std::function<int(const QStringList& files)> openFiles;
+    std::function<void(const QString& path)> openPresetFile;  // reports failures itself, never throws
+    std::function<void()> openLastPreset;                     // the same
+    std::function<void(const QString& text, int ms)> showToast;
+
+    // Test harness: runs a script and a snapshot once the event loop runs.
+    std::function<void(QWidget* mainWindow, const QString& snapshot, const QString& script, int waitMs,
+                       bool quitAfterSnapshot)>
+        startTestApi;
+};
+
+// The process-wide hooks, created on first use.
+StartupHooks& startupHooks();
+
+// Call the hook when it is set; without a window kit presets open through
+// the preset service, and failures and toasts are only logged or dropped.
+void requestOpenPresetFile(const QString& path);
+void requestOpenLastPreset();
+void requestOpenFiles(const QStringList& files);
+void requestToast(const QString& text, int ms);
+
+}  // namespace kvn

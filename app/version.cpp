@@ -1,0 +1,10 @@
+#include "app/version.h"
+
+namespace kvn {
+
+const char* appVersion()
+{
+    return KVN_VERSION;
+}
+
+}  // namespace kvn

@@ -1,0 +1,7 @@
+#include "audio/audio_plugin.h"
+
+namespace kvn {
+
+AudioPlugin::~AudioPlugin() = default;
+
+}  // namespace kvn

@@ -1,0 +1,20 @@
+#pragma once
+#include <string_view>
+
+namespace kvn {
+
+// The channels an input or output uses on its device: a pair "a + b" (its
+// first channel and the next one, whatever b says), one channel "n", or
+// anything without digits ("All", empty), which reads as the pair 1 + 2.
+struct ChannelSpec {
+    int first = 0;       // 0-based
+    bool single = false;
+};
+
+// Channel numbers above this (the most any device offers) read the whole
+// spec as the pair 1 + 2, as do numbers beyond any integer.
+inline constexpr int kMaxChannelNumber = 254;
+
+ChannelSpec parseChannelSpec(std::string_view spec);
+
+}  // namespace kvn

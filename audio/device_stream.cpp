@@ -1,0 +1,33 @@
+#include "audio/device_stream.h"
+
+#include "audio/audio_device_lock.h"
+#include "audio/audio_devices.h"
+#include "audio/audio_format.h"
+
+namespace kvn {
+
+OpenedStream openDeviceStream(const std::string& name, bool playback, int channels, AudioStreamCallback callback,
+                              void* user)
+{
+    AudioBackend* context = audioContext();
+    if (!context)
+        return {DeviceOpen::NoBackend, nullptr};
+    AudioDeviceId id;  // empty: the system default device
+    if (!isDefaultDeviceName(name) && !findDeviceId(name, playback, id))
+        return {DeviceOpen::NotFound, nullptr};
+    AudioStreamSpec spec;
+    spec.playback = playback;
+    spec.device = id;
+    spec.channels = channels;
+    spec.sampleRate = kSampleRate;
+    spec.periodFrames = kDevicePeriodFrames;
+    spec.callback = callback;
+    spec.user = user;
+    std::lock_guard lock(audioEnumerationMutex());  // the back end looks the name up again
+    std::unique_ptr<AudioStream> stream = context->open(spec);
+    if (!stream)
+        return {DeviceOpen::Failed, nullptr};
+    return {DeviceOpen::Opened, std::move(stream)};
+}
+
+}  // namespace kvn

@@ -1,0 +1,97 @@
+// The control API's documents on the GUI thread: the XML state document that
+// tally lights and control surfaces poll (often several times a second), and
+// one XMLTEXT request (a fresh document, parsed, one path evaluated).
+#include "model/app_settings.h"
+#include "model/input_defaults.h"
+#include "model/production_defaults.h"
+#include "remote/state_xml.h"
+#include "remote/xml_doc.h"
+#include "remote/xpath.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+using namespace kvn;
+
+// 500 inputs with what the document writes at length: sound, layers in use,
+// title fields and list items.
+ProductionState xmlShow()
+{
+    static const char* const types[] = {"Camera", "Video", "Title", "List", "NDI", "Mix", "AudioInput", "Replay"};
+    ProductionState show = defaultProductionState();
+    show.inputs.clear();
+    for (int i = 0; i < 500; ++i) {
+        InputState input = makeInput(types[i % 8], {}, "Input & title " + std::to_string(i + 1), {}, show.inputs, {},
+                                     i + 1);
+        input.hasAudio = true;
+        input.audio.meterF1 = 0.01 * (i % 100);
+        input.positionMain.zoom = 0.5;
+        input.layers[0].input = show.inputs.empty() ? input.key : show.inputs.back().key;
+        input.gt.emplace().fields.resize(2);
+        input.gt->fields[0].name = "Headline";
+        input.gt->fields[0].value = "Score 2 - 1";
+        input.gt->fields[1].name = "Logo";
+        input.gt->fields[1].type = "Image";
+        input.list.emplace().items.resize(2);
+        input.list->items[0].path = "/media/a.mp4";
+        input.list->items[1].path = "/media/b.mp4";
+        show.inputs.push_back(std::move(input));
+    }
+    show.active = show.inputs.front().key;
+    show.preview = show.inputs.back().key;
+    return show;
+}
+
+const net::XmlStateTime kTime{1.7e12, "2026-03-01T12:00:00.000"};
+
+void BM_StateXml500(benchmark::State& state)
+{
+    const ProductionState show = xmlShow();
+    const AppSettings settings;
+    size_t bytes = 0;
+    for (auto _ : state) {
+        const std::string xml = net::stateXml(show, settings, kTime);
+        bytes = xml.size();
+        benchmark::DoNotOptimize(xml.data());
+    }
+    state.counters["bytes"] = double(bytes);
+}
+BENCHMARK(BM_StateXml500)->Unit(benchmark::kMillisecond);
+
+// What one XMLTEXT request costs: build, parse, evaluate.
+void BM_XmlText500(benchmark::State& state)
+{
+    const ProductionState show = xmlShow();
+    const AppSettings settings;
+    for (auto _ : state) {
+        const auto value = net::xpathText(net::stateXml(show, settings, kTime), "//input[@number='250']/@title");
+        benchmark::DoNotOptimize(value);
+    }
+}
+BENCHMARK(BM_XmlText500)->Unit(benchmark::kMillisecond);
+
+// Paths alone on a parsed document (the scripts' XML API keeps documents).
+void BM_XPathOnParsed500(benchmark::State& state, const char* path)
+{
+    const auto doc = net::XmlDoc::parse(net::stateXml(xmlShow(), AppSettings(), kTime));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(doc->select(0, path));
+}
+BENCHMARK_CAPTURE(BM_XPathOnParsed500, attribute_predicate, "//input[@number='250']/@title")
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_XPathOnParsed500, title_fields, "/vmix/inputs/input[@type='GT']/text[@name='Headline.Text']")
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_XPathOnParsed500, last_position, "//input[last()]/@key")->Unit(benchmark::kMicrosecond);
+
+void BM_ParseStateXml500(benchmark::State& state)
+{
+    const std::string xml = net::stateXml(xmlShow(), AppSettings(), kTime);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(net::XmlDoc::parse(xml));
+}
+BENCHMARK(BM_ParseStateXml500)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

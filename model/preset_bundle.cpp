@@ -1,0 +1,195 @@
+// Bundles (".kavrz"): a preset together with the media files its inputs use,
+// in one ZIP archive that opens on another machine.
+#include "model/folders.h"
+#include "model/preset_document.h"
+#include "model/presets.h"
+#include "model/store.h"
+#include "platform/zip_archive.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+
+namespace kvn {
+
+namespace {
+
+constexpr const char* kBundlePresetEntry = "preset.kavr";
+constexpr std::string_view kMediaFolderPrefix = "media/";
+constexpr std::string_view kBundleReference = "bundle:media/";
+
+Json* memberOf(Json& object, const char* name)
+{
+    if (!object.is_object())
+        return nullptr;
+    const auto it = object.find(name);
+    return it == object.end() ? nullptr : &*it;
+}
+
+template <class Visit> void forEachElement(Json* list, Visit&& visit)
+{
+    if (list && list->is_array())
+        for (Json& element : *list)
+            visit(element);
+}
+
+// Every media reference of a show's JSON form, on writing and on reading
+// alike: the source's path and files, the list items' paths, the effects'
+// files and the values of the title's image fields. Nothing else is touched,
+// so no other text can be mistaken for a reference.
+void forEachMediaReference(Json& show, const std::function<void(Json& value)>& visit)
+{
+    forEachElement(memberOf(show, "inputs"), [&](Json& input) {
+        if (Json* source = memberOf(input, "source")) {
+            if (Json* path = memberOf(*source, "path"))
+                visit(*path);
+            forEachElement(memberOf(*source, "files"), visit);
+        }
+        if (Json* list = memberOf(input, "list"))
+            forEachElement(memberOf(*list, "items"), [&](Json& item) {
+                if (Json* path = memberOf(item, "path"))
+                    visit(*path);
+            });
+        forEachElement(memberOf(input, "effects"), [&](Json& effect) {
+            if (Json* file = memberOf(effect, "file"))
+                visit(*file);
+        });
+        if (Json* gt = memberOf(input, "gt"))
+            forEachElement(memberOf(*gt, "fields"), [&](Json& field) {
+                const Json* type = memberOf(field, "type");
+                Json* value = memberOf(field, "value");
+                if (type && *type == "Image" && value)
+                    visit(*value);
+            });
+    });
+}
+
+// The last component of an entry or reference name, backslashes counting as
+// separators; empty when that names no file.
+std::string fileNameOf(std::string name)
+{
+    std::replace(name.begin(), name.end(), '\\', '/');
+    name.erase(0, name.rfind('/') + 1);
+    return name == "." || name == ".." ? std::string() : name;
+}
+
+// Streams one "media/" entry into the media folder.
+void unpackMedia(const ZipReader& zip, int index, const std::string& rest, const QString& mediaFolder,
+                 const QString& bundle)
+{
+    if (rest.empty())
+        return;  // the folder's own entry
+    if (!entryStaysInside(rest)) {
+        qWarning("bundle %s: entry %d refused: its name leaves the media folder", qPrintable(bundle), index);
+        return;
+    }
+    const std::string name = fileNameOf(rest);
+    if (name.empty())
+        return;
+    QString error;
+    if (!zip.extractToFile(index, mediaFolder + "/" + QString::fromStdString(name), &error))
+        qWarning("bundle %s: entry %d not unpacked: %s", qPrintable(bundle), index, qPrintable(error));
+}
+
+// The preset text with every bundle reference turned into the unpacked file's
+// path. Text that does not parse is returned as it is, for the document
+// reader to refuse.
+std::string pointReferencesAt(const std::string& text, const QString& mediaFolder)
+{
+    Json doc;
+    try {
+        doc = parseJson(text);
+    } catch (const std::exception&) {
+        return text;
+    }
+    Json* show = documentShow(doc);
+    if (!show)
+        return text;
+    forEachMediaReference(*show, [&](Json& value) {
+        if (!value.is_string() || !value.get_ref<const std::string&>().starts_with(kBundleReference))
+            return;
+        const std::string name = fileNameOf(value.get<std::string>().substr(kBundleReference.size()));
+        if (!name.empty())
+            value = (mediaFolder + "/" + QString::fromStdString(name)).toStdString();
+    });
+    return dumpJson(doc);
+}
+
+}  // namespace
+
+void Presets::writeBundle(const QString& path) const
+{
+    Json doc = presetDocument(store_.state, std::nullopt);
+    std::map<std::string, QString> media;  // entry name -> file; ordered by name
+    int collected = 0;
+    forEachMediaReference(*documentShow(doc), [&](Json& value) {
+        if (!value.is_string())
+            return;
+        const QString file = QString::fromStdString(value.get<std::string>());
+        const QFileInfo info(file);
+        // Only readable files: a folder or an unreadable file keeps its own
+        // path rather than pointing at a media file the bundle lacks.
+        if (file.isEmpty() || file.contains("://") || !info.isFile() || !info.isReadable())
+            return;
+        const std::string entry =
+            std::string(kMediaFolderPrefix) + std::to_string(collected++) + "_" + info.fileName().toStdString();
+        media.emplace(entry, file);
+        value = "bundle:" + entry;
+    });
+
+    ZipWriter zip;
+    QString error;
+    const auto fail = [&] {
+        qWarning("bundle %s not written: %s", qPrintable(path), qPrintable(error));
+        throw std::runtime_error("Unable to create bundle");
+    };
+    if (!zip.create(path, &error))
+        fail();
+    for (const auto& [entry, file] : media)
+        if (!zip.addFileStored(entry, file, &error))
+            qWarning("bundle %s: %s left out: %s", qPrintable(path), qPrintable(file), qPrintable(error));
+    std::string text;
+    try {
+        text = dumpJson(doc);
+    } catch (const std::exception& e) {  // a text of the show that is not UTF-8
+        error = e.what();
+        fail();
+    }
+    if (!zip.addBufferDeflated(kBundlePresetEntry, QByteArray::fromStdString(text), &error) || !zip.finish(&error))
+        fail();
+}
+
+std::string Presets::readBundle(const QString& path)
+{
+    ZipReader zip;
+    QString error;
+    if (!zip.open(path, &error))
+        throw std::runtime_error("Not a valid Kavren bundle");
+    const QString mediaFolder = path.left(path.lastIndexOf('.')) + "_media";
+    if (!QDir().mkpath(mediaFolder))
+        qWarning("bundle %s: cannot create %s", qPrintable(path), qPrintable(mediaFolder));
+
+    QByteArray preset;
+    for (int i = 0; i < zip.count(); ++i) {
+        const std::optional<ZipEntryInfo> info = zip.entry(i);
+        if (!info)
+            continue;
+        if (info->name == kBundlePresetEntry) {
+            if (std::optional<QByteArray> bytes = zip.extractToMemory(i, kMaxPresetBytes, &error))
+                preset = std::move(*bytes);
+            else
+                qWarning("bundle %s: entry %d skipped: %s", qPrintable(path), i, qPrintable(error));
+        } else if (info->name.starts_with(kMediaFolderPrefix)) {
+            unpackMedia(zip, i, info->name.substr(kMediaFolderPrefix.size()), mediaFolder, path);
+        }
+    }
+    if (preset.isEmpty())
+        throw std::runtime_error("Bundle has no preset");
+    return pointReferencesAt(preset.toStdString(), mediaFolder);
+}
+
+}  // namespace kvn

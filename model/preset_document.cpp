@@ -1,0 +1,128 @@
+#include "model/preset_document.h"
+
+#include "model/json_fields.h"
+#include "model/presets.h"
+
+#include <QDateTime>
+#include <array>
+#include <charconv>
+#include <stdexcept>
+
+namespace kvn {
+
+namespace {
+
+constexpr const char* kPresetFormat = "Kavren-preset";
+using Version = std::array<std::uint64_t, 3>;
+// Presets older than this stored interlacing the engine no longer trusts.
+constexpr Version kInterlacedSince{1, 0, 23};
+
+std::string textMember(const Json& object, const char* name)
+{
+    const Json* value = fields::member(object, name);
+    return value && value->is_string() ? value->get<std::string>() : std::string();
+}
+
+// "major.minor.patch", each part only digits.
+std::optional<Version> parseVersion(std::string_view text)
+{
+    Version version{};
+    for (size_t i = 0; i < version.size(); ++i) {
+        const size_t dot = text.find('.');
+        const bool last = i + 1 == version.size();
+        if (last != (dot == std::string_view::npos))
+            return std::nullopt;
+        const std::string_view part = text.substr(0, dot);
+        const auto [end, error] = std::from_chars(part.data(), part.data() + part.size(), version[i]);
+        if (part.empty() || error != std::errc() || end != part.data() + part.size())
+            return std::nullopt;
+        if (!last)
+            text.remove_prefix(dot + 1);
+    }
+    return version;
+}
+
+// A copy without the run state nobody wants reopened.
+ProductionState savedForm(const ProductionState& show)
+{
+    ProductionState copy = show;
+    copy.tbar = 0;
+    for (OverlayState& overlay : copy.overlays)
+        if (overlay.phase != "off")
+            overlay.phase = "on";
+    for (InputState& input : copy.inputs) {
+        input.fps = 0;
+        input.error.reset();
+        input.interlaced = false;
+        if (input.gt)
+            input.gt->animating = false;
+        if (input.source.call)
+            input.source.call->connected = false;
+    }
+    return copy;
+}
+
+}  // namespace
+
+Json* documentShow(Json& document)
+{
+    Json* show = textMember(document, "format") == kPresetFormat
+                     ? const_cast<Json*>(fields::member(document, "state"))
+                     : &document;
+    return show && show->is_object() ? show : nullptr;
+}
+
+Json presetDocument(const ProductionState& show, std::optional<bool> unsaved)
+{
+    Json state;
+    to_json(state, savedForm(show));
+    Json doc = Json::object();
+    doc["format"] = kPresetFormat;
+    doc["version"] = KVN_VERSION;
+    doc["saved"] = QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toStdString();
+    doc["state"] = std::move(state);
+    if (unsaved)
+        doc["unsaved"] = *unsaved;
+    return doc;
+}
+
+ReadPreset readPresetDocument(std::string_view text)
+{
+    Json doc;
+    try {
+        doc = parseJson(text);
+    } catch (const Json::parse_error& e) {
+        // The parser's own message quotes the text near the fault.
+        throw std::runtime_error("not valid JSON (at byte " + std::to_string(e.byte) + ")");
+    }
+    // Anything else would open as an empty show, which the autosave would
+    // then write over the Last Preset.
+    if (!doc.is_object())
+        throw std::runtime_error("not a preset document");
+    const Json* showJson = documentShow(doc);
+    if (!showJson)
+        throw std::runtime_error("not a preset document");
+
+    ReadPreset out;
+    from_json(*showJson, out.show);
+    const std::optional<Version> version = parseVersion(textMember(doc, "version"));
+    const bool interlacedKnown = version && *version >= kInterlacedSince;
+    for (InputState& input : out.show.inputs) {
+        if (!interlacedKnown)
+            input.interlaced = false;
+        input.fps = 0;
+    }
+    out.show.normalize();  // also the default show's transitions when it has none
+    if (const Json* unsaved = fields::member(doc, "unsaved"); unsaved && unsaved->is_boolean())
+        out.unsaved = unsaved->get<bool>();
+    return out;
+}
+
+std::string Presets::document(const ProductionState& show, std::optional<bool> unsaved)
+{
+    return dumpJson(presetDocument(show, unsaved), 1);
+}
+
+ProductionState Presets::readDocument(std::string_view text) { return readPresetDocument(text).show; }
+
+}  // namespace kvn

@@ -1,0 +1,34 @@
+#pragma once
+// The preset document: the show's JSON form under a small header, and how a
+// document is read back (version migration, repair). Used by presets and
+// bundles; Presets::document and Presets::readDocument are its public face.
+#include "model/json.h"
+#include "model/production_state.h"
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace kvn {
+
+// Documents larger than this are refused: a show of thousands of inputs
+// takes a few MiB, so anything near it is no preset.
+inline constexpr std::int64_t kMaxPresetBytes = std::int64_t(256) << 20;
+
+// {"format": "Kavren-preset", "saved", "state", "version"}, plus "unsaved"
+// when given; the show as saved (run state cleared, transient overlays on).
+Json presetDocument(const ProductionState& show, std::optional<bool> unsaved);
+
+// The show of a document: the "state" of a preset document, else the
+// document itself (a bare show); null when that is no object.
+Json* documentShow(Json& document);
+
+struct ReadPreset {
+    ProductionState show;
+    bool unsaved = false;  // the document's "unsaved" (last.kavr)
+};
+// Throws std::runtime_error for text that is no JSON object or no show; the
+// message never quotes the text.
+ReadPreset readPresetDocument(std::string_view text);
+
+}  // namespace kvn

@@ -1,0 +1,228 @@
+#include "model/presets.h"
+
+#include "model/folders.h"
+#include "model/preset_document.h"
+#include "model/preset_formats.h"
+#include "model/preset_host.h"
+#include "model/production_defaults.h"
+#include "model/store.h"
+#include "platform/private_file.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <stdexcept>
+
+namespace kvn {
+
+namespace {
+
+constexpr int kAutosaveMs = 1500;
+constexpr int kPeriodicMs = 60000;
+constexpr size_t kMaxRecent = 10;
+
+std::string pathText(const QString& path) { return path.toStdString(); }
+
+bool isBundlePath(const QString& path) { return path.endsWith(".kavrz", Qt::CaseInsensitive); }
+
+// The whole file, refused past the preset size limit.
+std::string readPresetFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error("Unable to open " + pathText(path));
+    if (file.size() > kMaxPresetBytes)
+        throw std::runtime_error("Unable to open " + pathText(path) + ": larger than " +
+                                 std::to_string(kMaxPresetBytes >> 20) + " MiB");
+    return file.readAll().toStdString();
+}
+
+ReadPreset readPresetText(const QString& path, const std::string& text)
+{
+    try {
+        return readPresetDocument(text);
+    } catch (const std::runtime_error& e) {
+        throw std::runtime_error("Unable to open " + pathText(path) + ": " + e.what());
+    }
+}
+
+}  // namespace
+
+Presets::Presets(Store& store) : store_(store)
+{
+    autosaveTimer_.setSingleShot(true);
+    autosaveTimer_.setInterval(kAutosaveMs);
+    periodicTimer_.setInterval(kPeriodicMs);
+    connect(&autosaveTimer_, &QTimer::timeout, this, [this] {
+        if (store_.revision() != lastSavedRevision_)
+            writeLast();
+    });
+    // Rewritten while unsaved even without a new change, so that last.kavr
+    // never lags far behind what a crash would lose.
+    connect(&periodicTimer_, &QTimer::timeout, this, [this] {
+        if (store_.state.unsaved && store_.revision() != 0)
+            writeLast();
+    });
+}
+
+Presets::~Presets() = default;
+
+Presets& Presets::instance()
+{
+    static Presets presets(Store::instance());
+    return presets;
+}
+
+void Presets::setHost(PresetHost* host) { host_ = host; }
+
+void Presets::init()
+{
+    if (initialised_)
+        return;
+    initialised_ = true;
+    if (host_)
+        host_->appendFunctionHandler(
+            [this](const std::string& name, const FunctionCall& call) { return handleFunction(name, call); });
+    else
+        qWarning("presets: no engine; OpenPreset, SavePreset and LastPreset are not reachable");
+    connect(&store_, &Store::changed, this, &Presets::armAutosave);
+    periodicTimer_.start();
+}
+
+void Presets::armAutosave()
+{
+    // Not restarted: last.kavr follows the first unsaved change by the delay,
+    // however many come after it.
+    if (store_.revision() != lastSavedRevision_ && !autosaveTimer_.isActive())
+        autosaveTimer_.start();
+}
+
+void Presets::open(const QString& path, bool isLast)
+{
+    const PresetFormat* format = isLast ? nullptr : findPresetFormat(path);
+    ReadPreset read;
+    if (format)
+        read.show = format->read(path);
+    else
+        read = readPresetText(path, isBundlePath(path) ? readBundle(path) : readPresetFile(path));
+
+    ProductionState& show = read.show;
+    if (!isLast) {
+        show.presetPath = path.toStdString();
+        show.presetName = QFileInfo(path).completeBaseName().toStdString();
+        show.unsaved = false;
+    } else if (show.presetPath && !show.presetPath->empty() &&
+               QFileInfo(QString::fromStdString(*show.presetPath)).isFile()) {
+        show.presetName = QFileInfo(QString::fromStdString(*show.presetPath)).completeBaseName().toStdString();
+        show.unsaved = read.unsaved;
+    } else {
+        show.presetPath.reset();
+        show.presetName = "Last Preset";
+        show.unsaved = false;
+    }
+    replaceState(std::move(show));
+    if (!isLast)
+        addRecent(path);
+}
+
+void Presets::save(const QString& path)
+{
+    if (isBundlePath(path)) {
+        writeBundle(path);
+    } else if (const PresetFormat* format = findPresetFormat(path)) {
+        format->write(path, store_.state);
+    } else {
+        QString error;
+        bool written = false;
+        try {
+            written = writePrivateFile(path, QByteArray::fromStdString(document(store_.state)), &error);
+        } catch (const std::exception& e) {  // a text of the show that is not UTF-8
+            error = e.what();
+        }
+        if (!written) {
+            qWarning("presets: %s not saved: %s", qPrintable(path), qPrintable(error));
+            throw std::runtime_error("Unable to save " + pathText(path));
+        }
+    }
+    const std::string name = QFileInfo(path).completeBaseName().toStdString();
+    store_.patch(
+        [&](ProductionState& s) {
+            s.presetPath = path.toStdString();
+            s.presetName = name;
+            s.unsaved = false;
+        },
+        /*structural*/ false);
+    addRecent(path);
+}
+
+void Presets::newPreset()
+{
+    ProductionState show = defaultProductionState();
+    show.applySettings(store_.settings);
+    replaceState(std::move(show));
+}
+
+void Presets::replaceState(ProductionState show)
+{
+    if (host_ && store_.state.outputsStatus.recording)
+        host_->tryExecute(makeFunctionCall("StopRecording"));
+    if (host_)
+        host_->stopAllSources();
+    const UiState& ui = store_.state.ui;
+    show.ui.audioMixerVisible = ui.audioMixerVisible;
+    show.ui.replayVisible = ui.replayVisible;
+    show.ui.bottomTab = ui.bottomTab;
+    store_.state = std::move(show);
+    store_.advanceRevision();
+    store_.touch();
+    if (host_) {
+        host_->syncSources();
+        host_->applyMixConfig();
+    }
+    Q_EMIT loaded();
+}
+
+QString Presets::lastPath() { return dataFolder() + "/last.kavr"; }
+
+bool Presets::writeLast()
+{
+    QString error;
+    bool written = false;
+    try {
+        written = writePrivateFile(lastPath(), QByteArray::fromStdString(document(store_.state, store_.state.unsaved)),
+                                   &error);
+    } catch (const std::exception& e) {
+        error = e.what();
+    }
+    if (!written) {
+        // The revision still differs, so the next change arms the autosave again.
+        qWarning("last.kavr: not written: %s", qPrintable(error));
+        return false;
+    }
+    lastSavedRevision_ = store_.revision();
+    return true;
+}
+
+void Presets::saveLastIfChanged()
+{
+    if (store_.revision() != lastSavedRevision_)
+        writeLast();
+}
+
+void Presets::addRecent(const QString& path)
+{
+    const std::string entry = path.toStdString();
+    store_.patchSettings([&](AppSettings& settings) {
+        std::vector<std::string>& recent = settings.recentPresets;
+        std::erase(recent, entry);
+        recent.insert(recent.begin(), entry);
+        if (recent.size() > kMaxRecent)
+            recent.resize(kMaxRecent);
+    });
+}
+
+void Presets::setAutosaveDelay(int ms) { autosaveTimer_.setInterval(ms); }
+
+void Presets::setPeriodicInterval(int ms) { periodicTimer_.setInterval(ms); }
+
+}  // namespace kvn

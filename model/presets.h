@@ -1,0 +1,102 @@
+#pragma once
+// Presets: the show saved in a file (".kavr"), in a bundle with its media
+// (".kavrz") or in a format a module registers; the recent list; the
+// functions "OpenPreset", "SavePreset" and "LastPreset"; and the Last Preset
+// (last.kavr in the data folder), autosaved so that a show survives a crash.
+// Everything runs on the GUI thread.
+#include "model/function_call.h"
+#include "model/production_state.h"
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kvn {
+
+class PresetHost;
+class Store;
+
+class Presets : public QObject {
+    Q_OBJECT
+
+public:
+    explicit Presets(Store& store);
+    ~Presets() override;
+
+    // The process-wide service on Store::instance(), created on first use.
+    static Presets& instance();
+
+    // The engine's side of opening a show (see preset_host.h); not owned.
+    void setHost(PresetHost* host);
+
+    // Start-up, after every module's init: appends the preset functions to
+    // the engine's handlers (last) and starts the Last Preset autosave.
+    void init();
+
+    // Replaces the show with the file's; `isLast` for last.kavr. Throws a
+    // std::exception with the message for the user; the show is then unchanged.
+    void open(const QString& path, bool isLast);
+    // Writes the show to `path` and makes it the show's preset; throws on
+    // failure, leaving the path, name, unsaved mark and recent list as they were.
+    void save(const QString& path);
+    // The default show with the machine's streaming profile.
+    void newPreset();
+    // Installs `show`: stops recording and the running sources, keeps three
+    // window choices of the current show, announces it and starts its sources.
+    void replaceState(ProductionState show);
+
+    // The preset document of `show` (indent 1, members sorted); "unsaved" only
+    // when given (last.kavr).
+    static std::string document(const ProductionState& show, std::optional<bool> unsaved = std::nullopt);
+    // Reads a preset document or a bare show, migrated by its version and
+    // repaired. Throws std::runtime_error with a text that quotes nothing of
+    // the document.
+    static ProductionState readDocument(std::string_view text);
+
+    // A bundle of the current show and its media files at `path`; throws on failure.
+    void writeBundle(const QString& path) const;
+    // Unpacks the bundle's media beside it ("<bundle>_media") and returns its
+    // preset document with the media references pointing there; throws on failure.
+    static std::string readBundle(const QString& path);
+
+    static QString lastPath();  // data folder + "/last.kavr"
+    // Writes the show to last.kavr (atomic, owner-only); false when it could not.
+    bool writeLast();
+    // writeLast when the show changed structurally since last.kavr was written:
+    // at shutdown, before a restart, after a module advanced the revision.
+    void saveLastIfChanged();
+    // Puts `path` first in the recent presets (at most 10, no duplicates).
+    void addRecent(const QString& path);
+
+    // The preset function handler ("OpenPreset", "SavePreset", "LastPreset");
+    // throws kvn::ApiError. Only preset file names are accepted, since these
+    // functions are reachable from the network.
+    bool handleFunction(const std::string& name, const FunctionCall& call);
+
+    // 1500 ms and 60000 ms unless a test shortens them.
+    void setAutosaveDelay(int ms);
+    void setPeriodicInterval(int ms);
+
+Q_SIGNALS:
+    // After a preset, bundle, Last Preset or new show replaced the show.
+    void loaded();
+
+private:
+    void armAutosave();
+    void openFunction(const FunctionCall& call);
+    void saveFunction(const FunctionCall& call);
+    void lastPresetFunction(const FunctionCall& call);
+
+    Store& store_;
+    PresetHost* host_ = nullptr;
+    QTimer periodicTimer_;
+    QTimer autosaveTimer_;
+    std::uint64_t lastSavedRevision_ = 0;
+    bool initialised_ = false;
+};
+
+}  // namespace kvn

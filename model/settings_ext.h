@@ -1,0 +1,15 @@
+#pragma once
+// Per-machine data of modules: one member of the settings' free "ext" object
+// per module key.
+#include "model/json.h"
+
+#include <string>
+
+namespace kvn {
+
+// Stores `value` as member `key` of the settings' `ext` (an `ext` that is no
+// object becomes one first) through the store's settings patch, so it is
+// announced at once and saved with settings.json. GUI thread.
+void setSettingsExt(const std::string& key, const Json& value);
+
+}  // namespace kvn

@@ -1,0 +1,94 @@
+#pragma once
+// The one owner of the show and the machine settings. Everything reads both
+// records here, on the GUI thread, and changes them only through patch and
+// patchSettings, so that every change is counted and announced once per
+// event-loop turn.
+#include "model/app_settings.h"
+#include "model/production_state.h"
+#include "model/settings_file.h"
+
+#include <QObject>
+#include <QTimer>
+#include <cstdint>
+#include <functional>
+#include <string_view>
+
+namespace kvn {
+
+class Store : public QObject {
+    Q_OBJECT
+
+public:
+    // The default show and the first-start settings. Saves nothing when destroyed.
+    Store();
+    ~Store() override;
+
+    // The process-wide store, created on first use; lives until exit.
+    static Store& instance();
+
+    // Read freely on the GUI thread; never keep a pointer or reference into
+    // them across event-loop turns, and change them only through the patches.
+    ProductionState state;
+    AppSettings settings;
+
+    // Runs `edit` on the show. A structural edit (one a preset saves) adds one
+    // to the revision and marks the show unsaved; a value edit (run state:
+    // playback, transitions in progress) does neither. `changed` follows on
+    // the next turn. An exception from `edit` reaches the caller with the
+    // counters, mark and signals untouched.
+    void patch(const std::function<void(ProductionState&)>& edit, bool structural);
+    // Runs `edit` on the settings, emits settingsChanged before returning and
+    // saves settings.json once, the save delay after the first of a burst.
+    void patchSettings(const std::function<void(AppSettings&)>& edit);
+    // Announces a change made outside the two records.
+    void touch();
+
+    // Start-up, before the engine: settings.json into the settings (defaults
+    // when it is missing or unusable; normalised in every case), then the
+    // selected streaming profile into the show.
+    SettingsRead load();
+    // Writes settings.json now (atomic, 0600); failures are logged and the
+    // settings stay in memory for the next save.
+    bool save();
+    // The data folder + "/settings.json" (the folder is created).
+    static QString settingsPath();
+
+    // Resolves a reference a user or a peer gives: trimmed of blanks and
+    // tabs; at most 6 digits is a number; else the exact key, then the title
+    // ignoring ASCII case, then the first title that begins with it.
+    // Pointers are valid until the input list next changes.
+    InputState* findInput(std::string_view reference);
+    const InputState* findInput(std::string_view reference) const;
+    InputState* inputByKey(std::string_view key);
+    const InputState* inputByKey(std::string_view key) const;
+    int inputIndex(std::string_view key) const;  // -1 when no input has the key
+    // Numbers the inputs 1, 2, 3 … in list order; for patches that change the list.
+    void renumberInputs();
+
+    // Count of structural changes of the show (and of preset replacements).
+    std::uint64_t revision() const { return revision_; }
+    // Advanced on every change notification; a cheap "anything new?" stamp.
+    std::uint64_t serial() const { return serial_; }
+    // For a show replaced outside patch, or a module about to ask for the
+    // Last Preset to be written.
+    void advanceRevision() { ++revision_; }
+
+    // 400 ms unless a test shortens it.
+    void setSettingsSaveDelay(int ms);
+
+Q_SIGNALS:
+    // Queued: at most once per event-loop turn, however many changes ran.
+    void changed();
+    // Synchronous, inside patchSettings.
+    void settingsChanged();
+
+private:
+    void scheduleChanged();
+
+    bool changedPending_ = false;
+    std::uint64_t revision_ = 0;
+    std::uint64_t serial_ = 0;
+    QTimer saveTimer_;
+};
+
+}  // namespace kvn

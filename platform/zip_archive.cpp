@@ -1,0 +1,303 @@
+#include "platform/zip_archive.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTemporaryDir>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+#include <zip.h>
+
+namespace kvn {
+
+namespace {
+
+constexpr qint64 kZipBlockBytes = 1 << 20;
+
+void setZipError(QString* error, const QString& text)
+{
+    if (error)
+        *error = text;
+}
+
+QString libzipText(zip_error_t* e) { return QString::fromUtf8(zip_error_strerror(e)); }
+
+QString archiveText(zip_t* archive) { return libzipText(zip_get_error(archive)); }
+
+QString fileText(zip_file_t* file) { return libzipText(zip_file_get_error(file)); }
+
+// Flushes a finished file to disk and makes it owner-only.
+bool syncPrivate(const QByteArray& path, QString* error)
+{
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    const bool ok = fd >= 0 && ::fchmod(fd, 0600) == 0 && ::fsync(fd) == 0;
+    const int err = errno;
+    if (fd >= 0)
+        ::close(fd);
+    if (!ok)
+        setZipError(error, "cannot finish " + QFile::decodeName(path) + ": " + QString::fromLocal8Bit(std::strerror(err)));
+    return ok;
+}
+
+}  // namespace
+
+struct ZipWriter::Impl {
+    QString path;
+    std::unique_ptr<QTemporaryDir> folder;
+    zip_t* archive = nullptr;
+    std::vector<QByteArray> buffers;  // libzip reads them at finish
+
+    QString tempPath() const { return folder->path() + "/archive.zip"; }
+
+    bool add(const std::string& name, zip_source_t* source, zip_int32_t method, zip_uint32_t level, QString* error)
+    {
+        if (!source) {
+            setZipError(error, archiveText(archive));
+            return false;
+        }
+        const zip_int64_t index = zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+        if (index < 0) {
+            zip_source_free(source);
+            setZipError(error, "cannot add " + QString::fromStdString(name) + ": " + archiveText(archive));
+            return false;
+        }
+        if (zip_set_file_compression(archive, zip_uint64_t(index), method, level) != 0) {
+            setZipError(error, archiveText(archive));
+            return false;
+        }
+        return true;
+    }
+
+    void discard()
+    {
+        if (archive)
+            zip_discard(archive);
+        archive = nullptr;
+        folder.reset();
+        buffers.clear();
+    }
+};
+
+ZipWriter::ZipWriter() : d_(std::make_unique<Impl>()) {}
+
+ZipWriter::~ZipWriter() { d_->discard(); }
+
+bool ZipWriter::create(const QString& path, QString* error)
+{
+    d_->discard();
+    d_->path = path;
+    // A private folder on the same file system: nobody else sees the
+    // archive before it is complete, and the final rename is atomic.
+    d_->folder = std::make_unique<QTemporaryDir>(QFileInfo(path).absolutePath() + "/.kvn-zip-XXXXXX");
+    if (!d_->folder->isValid()) {
+        setZipError(error, "cannot create a temporary folder beside " + path + ": " + d_->folder->errorString());
+        d_->folder.reset();
+        return false;
+    }
+    int code = 0;
+    d_->archive = zip_open(QFile::encodeName(d_->tempPath()).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    if (!d_->archive) {
+        zip_error_t e;
+        zip_error_init_with_code(&e, code);
+        setZipError(error, "cannot create " + path + ": " + libzipText(&e));
+        zip_error_fini(&e);
+        d_->folder.reset();
+        return false;
+    }
+    return true;
+}
+
+bool ZipWriter::addFileStored(const std::string& name, const QString& source, QString* error)
+{
+    if (!d_->archive)
+        return false;
+    zip_source_t* file = zip_source_file(d_->archive, QFile::encodeName(source).constData(), 0, -1);
+    return d_->add(name, file, ZIP_CM_STORE, 0, error);
+}
+
+bool ZipWriter::addBufferDeflated(const std::string& name, const QByteArray& data, QString* error)
+{
+    if (!d_->archive)
+        return false;
+    d_->buffers.push_back(data);
+    const QByteArray& kept = d_->buffers.back();
+    zip_source_t* buffer = zip_source_buffer(d_->archive, kept.constData(), zip_uint64_t(kept.size()), 0);
+    return d_->add(name, buffer, ZIP_CM_DEFLATE, 1, error);
+}
+
+bool ZipWriter::finish(QString* error)
+{
+    if (!d_->archive) {
+        setZipError(error, "no archive was created");
+        return false;
+    }
+    if (zip_close(d_->archive) != 0) {
+        setZipError(error, "cannot write " + d_->path + ": " + archiveText(d_->archive));
+        d_->discard();
+        return false;
+    }
+    d_->archive = nullptr;
+    const QByteArray temp = QFile::encodeName(d_->tempPath());
+    bool ok = syncPrivate(temp, error);
+    if (ok && ::rename(temp.constData(), QFile::encodeName(d_->path).constData()) != 0) {
+        setZipError(error, "cannot replace " + d_->path + ": " + QString::fromLocal8Bit(std::strerror(errno)));
+        ok = false;
+    }
+    d_->discard();
+    return ok;
+}
+
+struct ZipReader::Impl {
+    zip_t* archive = nullptr;
+
+    void close()
+    {
+        if (archive)
+            zip_discard(archive);  // read only: nothing to write back
+        archive = nullptr;
+    }
+
+    // Calls `sink` with each block of entry `index`; false on a read error,
+    // a checksum mismatch or when `sink` says stop.
+    template <class Sink> bool stream(int index, QString* error, Sink&& sink) const
+    {
+        zip_file_t* file = zip_fopen_index(archive, zip_uint64_t(index), 0);
+        if (!file) {
+            setZipError(error, archiveText(archive));
+            return false;
+        }
+        std::vector<char> block(static_cast<size_t>(kZipBlockBytes));
+        bool ok = true;
+        for (;;) {
+            const zip_int64_t n = zip_fread(file, block.data(), block.size());
+            if (n < 0) {
+                setZipError(error, fileText(file));
+                ok = false;
+                break;
+            }
+            if (n == 0 || !sink(block.data(), qint64(n))) {
+                ok = n == 0;
+                break;
+            }
+        }
+        zip_fclose(file);
+        return ok;
+    }
+};
+
+ZipReader::ZipReader() : d_(std::make_unique<Impl>()) {}
+
+ZipReader::~ZipReader() { d_->close(); }
+
+bool ZipReader::open(const QString& path, QString* error)
+{
+    d_->close();
+    int code = 0;
+    d_->archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code);
+    if (!d_->archive) {
+        zip_error_t e;
+        zip_error_init_with_code(&e, code);
+        setZipError(error, libzipText(&e));
+        zip_error_fini(&e);
+        return false;
+    }
+    return true;
+}
+
+int ZipReader::count() const
+{
+    return d_->archive ? int(zip_get_num_entries(d_->archive, 0)) : 0;
+}
+
+std::optional<ZipEntryInfo> ZipReader::entry(int index) const
+{
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (!d_->archive || index < 0 || zip_stat_index(d_->archive, zip_uint64_t(index), 0, &st) != 0)
+        return std::nullopt;
+    const zip_uint64_t needed = ZIP_STAT_NAME | ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD;
+    if ((st.valid & needed) != needed)
+        return std::nullopt;
+    ZipEntryInfo info;
+    info.name = st.name;
+    info.size = qint64(st.size);
+    info.compressedSize = qint64(st.comp_size);
+    info.method = st.comp_method == ZIP_CM_STORE     ? ZipMethod::Stored
+                  : st.comp_method == ZIP_CM_DEFLATE ? ZipMethod::Deflated
+                                                     : ZipMethod::Other;
+    return info;
+}
+
+bool ZipReader::extractToFile(int index, const QString& path, QString* error) const
+{
+    if (!d_->archive)
+        return false;
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly)) {
+        setZipError(error, "cannot write " + path + ": " + out.errorString());
+        return false;
+    }
+    const bool read = d_->stream(index, error, [&](const char* data, qint64 n) { return out.write(data, n) == n; });
+    if (!read) {
+        out.cancelWriting();
+        return false;
+    }
+    if (!out.commit()) {
+        setZipError(error, "cannot write " + path + ": " + out.errorString());
+        return false;
+    }
+    return true;
+}
+
+std::optional<QByteArray> ZipReader::extractToMemory(int index, qint64 maxBytes, QString* error) const
+{
+    const std::optional<ZipEntryInfo> info = entry(index);
+    if (!info)
+        return std::nullopt;
+    const auto tooLarge = [&] {
+        setZipError(error, QString("%1 holds more than %2 bytes").arg(QString::fromStdString(info->name)).arg(maxBytes));
+        return std::nullopt;
+    };
+    if (info->size > maxBytes)
+        return tooLarge();
+    QByteArray bytes;
+    bytes.reserve(qsizetype(info->size));
+    bool over = false;
+    // The directory's size is not trusted: the cap holds for what is read.
+    const bool read = d_->stream(index, error, [&](const char* data, qint64 n) {
+        over = bytes.size() + n > maxBytes;
+        if (!over)
+            bytes.append(data, qsizetype(n));
+        return !over;
+    });
+    if (over)
+        return tooLarge();
+    if (!read)
+        return std::nullopt;
+    return bytes;
+}
+
+bool entryStaysInside(std::string_view name)
+{
+    if (name.empty() || name.front() == '/' || name.front() == '\\')
+        return false;
+    if (name.size() >= 2 && name[1] == ':')
+        return false;  // a drive letter
+    size_t start = 0;
+    while (start <= name.size()) {
+        const size_t end = name.find_first_of("/\\", start);
+        const std::string_view part = name.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        if (part == "..")
+            return false;
+        if (end == std::string_view::npos)
+            break;
+        start = end + 1;
+    }
+    return true;
+}
+
+}  // namespace kvn

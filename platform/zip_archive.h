@@ -1,0 +1,72 @@
+#pragma once
+// ZIP archives, as far as bundles need them: a new archive of stored files and
+// deflated buffers, and reading entries back one by one, streamed to disk or
+// into a capped buffer. Entry names are UTF-8.
+#include <QByteArray>
+#include <QString>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kvn {
+
+enum class ZipMethod { Stored, Deflated, Other };
+
+struct ZipEntryInfo {
+    std::string name;
+    qint64 size = 0;            // uncompressed, as the archive's directory says
+    qint64 compressedSize = 0;
+    ZipMethod method = ZipMethod::Other;
+};
+
+// Builds an archive in a private temporary folder beside its path and moves
+// it there (mode 0600) only when it is complete: a failure, or a writer
+// destroyed before finish, leaves an earlier file at the path as it was.
+class ZipWriter {
+public:
+    ZipWriter();
+    ~ZipWriter();
+    ZipWriter(const ZipWriter&) = delete;
+    ZipWriter& operator=(const ZipWriter&) = delete;
+
+    bool create(const QString& path, QString* error = nullptr);
+    // The file at `source`, uncompressed; its bytes are streamed in by finish.
+    bool addFileStored(const std::string& name, const QString& source, QString* error = nullptr);
+    // `data` deflated at level 1 (the fastest).
+    bool addBufferDeflated(const std::string& name, const QByteArray& data, QString* error = nullptr);
+    // Writes the entries in the order added and puts the archive in place.
+    bool finish(QString* error = nullptr);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d_;
+};
+
+class ZipReader {
+public:
+    ZipReader();
+    ~ZipReader();
+    ZipReader(const ZipReader&) = delete;
+    ZipReader& operator=(const ZipReader&) = delete;
+
+    // False when the file cannot be read or is no ZIP archive.
+    bool open(const QString& path, QString* error = nullptr);
+    int count() const;
+    std::optional<ZipEntryInfo> entry(int index) const;
+    // Streams the entry into the file at `path` in small blocks; the file is
+    // replaced only by a complete, checksum-verified copy.
+    bool extractToFile(int index, const QString& path, QString* error = nullptr) const;
+    // The entry's bytes; nullopt when it cannot be read or holds more than `maxBytes`.
+    std::optional<QByteArray> extractToMemory(int index, qint64 maxBytes, QString* error = nullptr) const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d_;
+};
+
+// True when extracting `name` into a folder stays inside it: not absolute, no
+// drive letter, no ".." component (backslashes count as separators).
+bool entryStaysInside(std::string_view name);
+
+}  // namespace kvn

@@ -1,0 +1,75 @@
+#include "remote/api_function.h"
+
+#include "model/app_settings.h"
+#include "model/folders.h"
+#include "model/function_call.h"
+#include "remote/api_backend.h"
+#include "remote/gui_handoff.h"
+#include "remote/utf8_text.h"
+
+#include <exception>
+
+namespace kvn::net {
+
+namespace {
+
+std::atomic<bool> harness{false};
+
+Reply textReply(int status, std::string body) { return {status, std::move(body), std::string(kTextPlain)}; }
+
+// The call with ill-formed UTF-8 replaced in its keys and values; a copy only
+// when something needs replacing.
+const FunctionCall& withValidUtf8(const FunctionCall& call, FunctionCall& repaired)
+{
+    bool valid = true;
+    for (const auto& [key, value] : call.params)
+        valid = valid && isValidUtf8(key) && isValidUtf8(value);
+    if (valid)
+        return call;
+    for (const auto& [key, value] : call.params)
+        repaired.params[validUtf8(key)] = validUtf8(value);
+    return repaired;
+}
+
+std::string execute(const FunctionCall& call)
+{
+    if (const auto& run = apiBackend().execute)
+        return run(call);
+    throw std::runtime_error("Function not found: " + call.function());
+}
+
+}  // namespace
+
+void setHarnessRunning(bool running) { harness = running; }
+
+bool harnessRunning() { return harness; }
+
+bool reachableFromNetwork(std::string_view functionName)
+{
+    return harness || functionName.substr(0, 2) != "__";
+}
+
+Reply runApiFunction(const FunctionCall& incoming)
+{
+    FunctionCall repaired;
+    const FunctionCall& call = withValidUtf8(incoming, repaired);
+    const std::string name = call.function();
+    if (currentSettings().web.enhancedSecurity && lower(name) == "scriptstartdynamic")
+        return textReply(500, "Function not available with enhanced security enabled");
+    if (!reachableFromNetwork(name))
+        return textReply(500, "Function not found: " + name);
+    try {
+        std::string result = execute(call);
+        return textReply(200, result.empty() ? "Function completed successfully." : std::move(result));
+    } catch (const std::exception& e) {
+        return textReply(500, e.what());
+    }
+}
+
+Reply runApiFunctionOnGui(const FunctionCall& call, const std::atomic<bool>* cancel, int timeoutMs)
+{
+    auto reply = runOnGui([call] { return runApiFunction(call); }, cancel, timeoutMs);
+    return reply ? std::move(*reply) : textReply(503, "Busy");
+}
+
+}  // namespace kvn::net

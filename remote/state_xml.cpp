@@ -1,0 +1,469 @@
+#include "remote/state_xml.h"
+
+#include "model/app_settings.h"
+#include "model/production_state.h"
+#include "remote/api_backend.h"
+#include "remote/xml_values.h"
+
+#include <QDateTime>
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <map>
+
+namespace kvn::net {
+
+namespace {
+
+constexpr std::string_view kVersion = "29.0.0.49";
+constexpr std::string_view kEdition = "4K";
+
+// How each input type is named in the document; other types keep their name.
+const std::map<std::string, std::string, std::less<>>& typeNames()
+{
+    static const std::map<std::string, std::string, std::less<>> table{
+        {"Blank", "Blank"}, {"Colour", "Colour"}, {"ColourBars", "Colour"}, {"Image", "Image"},
+        {"Photos", "Photos"}, {"Video", "Video"}, {"List", "VideoList"}, {"AudioFile", "AudioFile"},
+        {"AudioInput", "Audio"}, {"Camera", "Capture"}, {"Desktop", "Capture"}, {"NDI", "NDI"},
+        {"OMT", "OMT"}, {"Stream", "Stream"}, {"Title", "GT"}, {"Browser", "Browser"},
+        {"Mix", "Mix"}, {"VirtualSet", "VirtualSet"}, {"ImageSequence", "ImageSequence"}, {"VideoDelay", "VideoDelay"},
+        {"Replay", "Replay"}, {"VideoCall", "VideoCall"}, {"Zoom", "Zoom"}, {"Telemost", "Telemost"},
+        {"Jitsi", "Jitsi"}, {"Teams", "Teams"}, {"MtsLink", "MtsLink"}, {"Telestrator", "Telestrator"},
+        {"PowerPoint", "PowerPoint"}, {"DVD", "DVD"}, {"Output", "Output"}, {"Preview", "Preview"},
+    };
+    return table;
+}
+
+std::string_view typeName(const std::string& type)
+{
+    const auto& table = typeNames();
+    const auto it = table.find(type);
+    return it == table.end() ? std::string_view(type) : std::string_view(it->second);
+}
+
+std::string_view flag(bool on) { return on ? "True" : "False"; }
+
+std::string integer(long long value) { return std::to_string(value); }
+
+// Halfway cases away from zero; values no integer holds print as 0.
+std::string rounded(double value)
+{
+    const double r = std::round(value);
+    if (!std::isfinite(r) || std::fabs(r) >= 9.2e18)
+        return "0";
+    return integer(static_cast<long long>(r));
+}
+
+double clampFader(double v) { return std::clamp(v, 0.0, 100.0); }  // not-a-number passes
+
+std::string volumeText(double fader) { return numberText(std::pow(clampFader(fader) / 100, 4) * 100, 7); }
+
+std::string channelVolumeText(double fader) { return numberText(std::pow(clampFader(fader) / 100, 4), 7); }
+
+std::string meterText(double level) { return numberText(level > 0 ? level : 0.0, 7); }
+
+std::string number15(double v) { return numberText(v, 15); }
+
+int inputNumber(const ProductionState& show, const std::optional<std::string>& key)
+{
+    if (!key)
+        return 0;
+    for (const InputState& input : show.inputs) {
+        if (input.key == *key)
+            return input.number;
+    }
+    return 0;
+}
+
+long long recordingSeconds(const OutputsStatus& status, double nowMs)
+{
+    if (!status.recording || !(status.recordingStart > 0))
+        return 0;
+    const double elapsed = std::trunc(nowMs - status.recordingStart);
+    if (!(elapsed > 0) || elapsed >= 9.2e18)
+        return 0;
+    return static_cast<long long>(elapsed) / 1000;
+}
+
+bool isMix(const InputState& input) { return input.type == "Mix" && input.virtualOf.empty(); }
+
+bool isNeutral(const Position& p)
+{
+    return p.zoom == 1 && p.zoomX == 1 && p.zoomY == 1 && p.panX == 0 && p.panY == 0 && p.rotate == 0 &&
+           p.rotateX == 0 && p.rotateY == 0 && p.cropX1 == 0 && p.cropY1 == 0 && p.cropX2 == 1 && p.cropY2 == 1;
+}
+
+std::string withoutBlanks(std::string text)
+{
+    text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
+    return text;
+}
+
+// Appends tags and attributes to one output text.
+class Writer {
+public:
+    explicit Writer(std::string& out) : out_(out) {}
+
+    Writer& open(std::string_view name)
+    {
+        out_ += '<';
+        out_ += name;
+        return *this;
+    }
+    Writer& attr(std::string_view name, std::string_view value)
+    {
+        attrStart(name);
+        out_ += value;
+        out_ += '"';
+        return *this;
+    }
+    Writer& attrEscaped(std::string_view name, std::string_view text)
+    {
+        attrStart(name);
+        appendEscaped(out_, text);
+        out_ += '"';
+        return *this;
+    }
+    void endOpen() { out_ += '>'; }
+    void endEmpty() { out_ += " />"; }
+    void start(std::string_view name) { open(name).endOpen(); }
+    void end(std::string_view name)
+    {
+        out_ += "</";
+        out_ += name;
+        out_ += '>';
+    }
+    void text(std::string_view raw) { out_ += raw; }
+    void escaped(std::string_view text) { appendEscaped(out_, text); }
+    void leaf(std::string_view name, std::string_view raw)
+    {
+        start(name);
+        text(raw);
+        end(name);
+    }
+    void leafEscaped(std::string_view name, std::string_view text)
+    {
+        start(name);
+        escaped(text);
+        end(name);
+    }
+
+private:
+    void attrStart(std::string_view name)
+    {
+        out_ += ' ';
+        out_ += name;
+        out_ += "=\"";
+    }
+
+    std::string& out_;
+};
+
+class StateDocument {
+public:
+    StateDocument(const ProductionState& show, const AppSettings& settings, const XmlStateTime& time,
+                  std::string& out)
+        : show_(show), settings_(settings), time_(time), x_(out)
+    {
+    }
+
+    void write()
+    {
+        x_.start("vmix");
+        x_.leaf("version", kVersion);
+        x_.leaf("edition", kEdition);
+        x_.leafEscaped("preset", show_.presetPath.value_or(std::string()));
+        x_.start("inputs");
+        for (const InputState& input : show_.inputs)
+            writeInput(input);
+        x_.end("inputs");
+        writeOverlays();
+        x_.leaf("preview", integer(number(show_.preview)));
+        x_.leaf("active", integer(number(show_.active)));
+        x_.leaf("fadeToBlack", flag(show_.fadeToBlack));
+        writeTransitions();
+        writeOutputsStatus();
+        writeMixes();
+        writeAudio();
+        writeDynamic();
+        x_.end("vmix");
+    }
+
+private:
+    int number(const std::optional<std::string>& key) const { return inputNumber(show_, key); }
+
+    void writeInput(const InputState& in)
+    {
+        x_.open("input")
+            .attrEscaped("key", in.key)
+            .attr("number", integer(in.number))
+            .attrEscaped("type", typeName(in.type))
+            .attrEscaped("title", in.title)
+            .attrEscaped("shortTitle", in.title)
+            .attrEscaped("state", in.state)
+            .attr("position", rounded(in.position))
+            .attr("duration", rounded(in.duration))
+            .attr("loop", flag(in.loop));
+        if (in.hasAudio)
+            writeInputAudio(in.audio);
+        if (in.type == "List" || in.type == "Photos" || in.type == "PowerPoint")
+            x_.attr("selectedIndex", integer(static_cast<long long>(in.selectedIndex) + 1));
+        if (in.type == "VideoCall" && in.source.call) {
+            x_.attrEscaped("callAudioSource", withoutBlanks(in.source.call->audioSource))
+                .attrEscaped("callVideoSource", withoutBlanks(in.source.call->videoSource));
+        }
+        x_.endOpen();
+        x_.escaped(in.title);
+        if (!isNeutral(in.positionMain))
+            writePosition(in.positionMain);
+        writeLayers(in.layers);
+        if (in.gt)
+            writeTitleFields(in.gt->fields);
+        if (in.list)
+            writeList(*in.list, in.selectedIndex);
+        if (in.type == "Replay" && in.source.replay)
+            writeReplay(*in.source.replay);
+        x_.end("input");
+    }
+
+    void writeInputAudio(const InputAudio& a)
+    {
+        static constexpr std::array<std::pair<char, bool BusRouting::*>, 8> kBuses{{
+            {'M', &BusRouting::M}, {'A', &BusRouting::A}, {'B', &BusRouting::B}, {'C', &BusRouting::C},
+            {'D', &BusRouting::D}, {'E', &BusRouting::E}, {'F', &BusRouting::F}, {'G', &BusRouting::G},
+        }};
+        std::string buses;
+        for (const auto& [letter, member] : kBuses) {
+            if (a.buses.*member) {
+                if (!buses.empty())
+                    buses += ',';
+                buses += letter;
+            }
+        }
+        x_.attr("muted", flag(a.muted))
+            .attr("volume", volumeText(a.volume))
+            .attr("balance", number15(a.balance))
+            .attr("solo", flag(a.solo))
+            .attr("soloPFL", flag(a.solo && a.soloPfl))
+            .attr("audiobusses", buses)
+            .attr("meterF1", meterText(a.meterF1))
+            .attr("meterF2", meterText(a.meterF2))
+            .attr("gainDb", number15(a.gainDb));
+        if (a.channelMode == "SeparateMono") {
+            x_.attr("volumeF1", channelVolumeText(a.volumeChannel1))
+                .attr("volumeF2", channelVolumeText(a.volumeChannel2));
+        }
+    }
+
+    void writePosition(const Position& p)
+    {
+        x_.open("position")
+            .attr("panX", number15(p.panX))
+            .attr("panY", number15(p.panY))
+            .attr("zoomX", number15(p.zoom * p.zoomX))
+            .attr("zoomY", number15(p.zoom * p.zoomY))
+            .endEmpty();
+    }
+
+    // Layers without an input write nothing but keep their index.
+    void writeLayers(const std::vector<LayerState>& layers)
+    {
+        for (size_t i = 0; i < layers.size(); ++i) {
+            const LayerState& layer = layers[i];
+            if (!layer.input)
+                continue;
+            x_.open("overlay").attr("index", integer(static_cast<long long>(i))).attrEscaped("key", *layer.input);
+            if (const int n = number(layer.input))
+                x_.attr("number", integer(n));
+            x_.endOpen();
+            writePosition(layer.position);
+            x_.end("overlay");
+        }
+    }
+
+    void writeTitleFields(const std::vector<TitleField>& fields)
+    {
+        for (size_t i = 0; i < fields.size(); ++i) {
+            const TitleField& f = fields[i];
+            const bool text = f.type == "Text", image = f.type == "Image";
+            const std::string_view element = text ? "text" : image ? "image" : "color";
+            std::string name = f.name;
+            if ((text || image) && name.find('.') == std::string::npos)
+                name += text ? ".Text" : ".Source";
+            x_.open(element).attr("index", integer(static_cast<long long>(i))).attrEscaped("name", name);
+            x_.endOpen();
+            x_.escaped(f.value);
+            x_.end(element);
+        }
+    }
+
+    void writeList(const ListState& list, int selectedIndex)
+    {
+        x_.start("list");
+        for (size_t j = 0; j < list.items.size(); ++j) {
+            const ListItem& item = list.items[j];
+            x_.open("item");
+            if (static_cast<long long>(j) == selectedIndex)
+                x_.attr("selected", "true");
+            if (!item.enabled)
+                x_.attr("enabled", "false");
+            x_.endOpen();
+            x_.escaped(item.path);
+            x_.end("item");
+        }
+        x_.end("list");
+    }
+
+    void writeReplay(const ReplaySource& r)
+    {
+        const std::string events = integer(static_cast<long long>(r.selectedList) + 1);
+        const std::string speed = number15(r.speed);
+        x_.open("replay")
+            .attr("live", flag(r.live))
+            .attr("recording", flag(r.recording))
+            .attrEscaped("channelMode", r.channel)
+            .attr("events", events)
+            .attr("eventsA", events)
+            .attr("eventsB", events)
+            .attr("cameraA", integer(r.cameraA))
+            .attr("cameraB", integer(r.cameraB))
+            .attr("speed", speed)
+            .attr("speedA", speed)
+            .attr("speedB", speed)
+            .endOpen();
+        for (const std::string_view name : {"timecode", "timecodeA", "timecodeB"})
+            x_.leafEscaped(name, time_.localTime);
+        x_.end("replay");
+    }
+
+    void writeOverlays()
+    {
+        x_.start("overlays");
+        for (size_t i = 0; i < show_.overlays.size(); ++i) {
+            const OverlayState& o = show_.overlays[i];
+            x_.open("overlay").attr("number", integer(static_cast<long long>(i) + 1));
+            const int n = o.input && o.phase != "off" ? number(o.input) : 0;
+            if (n == 0) {
+                x_.endEmpty();
+                continue;
+            }
+            x_.endOpen();
+            x_.text(integer(n));
+            x_.end("overlay");
+        }
+        x_.end("overlays");
+    }
+
+    void writeTransitions()
+    {
+        x_.start("transitions");
+        for (size_t i = 0; i < show_.transitions.size(); ++i) {
+            const TransitionSetting& t = show_.transitions[i];
+            x_.open("transition")
+                .attr("number", integer(static_cast<long long>(i) + 1))
+                .attrEscaped("effect", t.effect)
+                .attr("duration", number15(t.duration))
+                .endEmpty();
+        }
+        x_.end("transitions");
+    }
+
+    void writeOutputsStatus()
+    {
+        const OutputsStatus& s = show_.outputsStatus;
+        x_.open("recording").attr("duration", integer(recordingSeconds(s, time_.epochMs))).endOpen();
+        x_.text(flag(s.recording));
+        x_.end("recording");
+        x_.leaf("external", flag(s.external));
+        const bool streaming = std::find(s.streaming.begin(), s.streaming.end(), true) != s.streaming.end();
+        x_.leaf("streaming", flag(streaming));
+        x_.leaf("playList", flag(s.playList));
+        x_.leaf("multiCorder", flag(s.multiCorder));
+        x_.leaf("fullscreen", flag(s.fullscreen));
+    }
+
+    // Mix inputs are numbered from 2 (mix 1 is the main mix).
+    void writeMixes()
+    {
+        long long k = 2;
+        for (const InputState& in : show_.inputs) {
+            if (!isMix(in))
+                continue;
+            x_.open("mix").attr("number", integer(k++)).endOpen();
+            x_.leaf("preview", integer(in.mix ? number(in.mix->preview) : 0));
+            x_.leaf("active", integer(in.mix ? number(in.mix->active) : 0));
+            x_.end("mix");
+        }
+    }
+
+    void writeAudio()
+    {
+        const ProductionAudio& a = show_.audio;
+        x_.start("audio");
+        x_.open("master")
+            .attr("volume", volumeText(a.master.volume))
+            .attr("muted", flag(a.master.muted))
+            .attr("meterF1", meterText(a.master.meterF1))
+            .attr("meterF2", meterText(a.master.meterF2))
+            .attr("headphonesVolume", volumeText(a.headphonesVolume))
+            .endEmpty();
+        const std::array<const AudioBus*, 7> buses{&a.buses.A, &a.buses.B, &a.buses.C, &a.buses.D,
+                                                   &a.buses.E, &a.buses.F, &a.buses.G};
+        for (int i = 0; i < 7; ++i) {
+            const std::string& device = settings_.audioOutputs.buses.bus(i).device;
+            if (device.empty() || device == "None")
+                continue;
+            const AudioBus& bus = *buses[i];
+            x_.open(std::string("bus") + char('A' + i))
+                .attr("volume", volumeText(bus.volume))
+                .attr("muted", flag(bus.muted))
+                .attr("meterF1", meterText(bus.meterF1))
+                .attr("meterF2", meterText(bus.meterF2))
+                .attr("solo", flag(bus.solo))
+                .attr("sendToMaster", flag(bus.sendToMaster));
+            if (!bus.name.empty())
+                x_.attrEscaped("name", bus.name);
+            x_.endEmpty();
+        }
+        x_.end("audio");
+    }
+
+    void writeDynamic()
+    {
+        const DynamicValues& d = show_.dynamic;
+        x_.start("dynamic");
+        for (size_t n = 0; n < 4; ++n) {
+            const std::string name = "input" + std::to_string(n + 1);
+            const int number = n < d.input.size() ? this->number(d.input[n]) : 0;
+            x_.leaf(name, number ? integer(number) : std::string());
+        }
+        for (size_t n = 0; n < 4; ++n)
+            x_.leafEscaped("value" + std::to_string(n + 1), n < d.value.size() ? d.value[n] : std::string());
+        x_.end("dynamic");
+    }
+
+    const ProductionState& show_;
+    const AppSettings& settings_;
+    const XmlStateTime& time_;
+    Writer x_;
+};
+
+}  // namespace
+
+XmlStateTime XmlStateTime::now()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    return {double(now.toMSecsSinceEpoch()), now.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")).toStdString()};
+}
+
+std::string stateXml(const ProductionState& show, const AppSettings& settings, const XmlStateTime& time)
+{
+    std::string out;
+    out.reserve(show.inputs.size() * 600 + 2048);
+    StateDocument(show, settings, time, out).write();
+    return out;
+}
+
+std::string stateXml() { return stateXml(currentShow(), currentSettings(), XmlStateTime::now()); }
+
+}  // namespace kvn::net

@@ -1,0 +1,83 @@
+#include "remote/utf8_text.h"
+
+namespace kvn::net {
+
+namespace {
+
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+
+// The length of the well-formed sequence at `i`, or 0 with `bad` set to the
+// length of its maximal ill-formed subpart (at least 1).
+size_t sequenceAt(std::string_view s, size_t i, size_t& bad)
+{
+    const auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+    const unsigned char lead = byte(i);
+    bad = 1;
+    if (lead < 0x80)
+        return 1;
+    size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF;  // range of the second byte
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0)
+            low = 0xA0;  // overlong
+        if (lead == 0xED)
+            high = 0x9F;  // surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0)
+            low = 0x90;  // overlong
+        if (lead == 0xF4)
+            high = 0x8F;  // above U+10FFFF
+    } else {
+        return 0;
+    }
+    for (size_t k = 1; k < length; ++k) {
+        if (i + k >= s.size())
+            return 0;
+        const unsigned char c = byte(i + k);
+        const bool ok = k == 1 ? (c >= low && c <= high) : (c >= 0x80 && c <= 0xBF);
+        if (!ok)
+            return 0;
+        bad = k + 1;
+    }
+    return length;
+}
+
+}  // namespace
+
+bool isValidUtf8(std::string_view text)
+{
+    size_t bad = 0;
+    for (size_t i = 0; i < text.size();) {
+        const size_t n = sequenceAt(text, i, bad);
+        if (n == 0)
+            return false;
+        i += n;
+    }
+    return true;
+}
+
+std::string validUtf8(std::string_view text)
+{
+    if (isValidUtf8(text))
+        return std::string(text);
+    std::string out;
+    out.reserve(text.size() + 8);
+    size_t bad = 0;
+    for (size_t i = 0; i < text.size();) {
+        const size_t n = sequenceAt(text, i, bad);
+        if (n == 0) {
+            out += kReplacement;
+            i += bad;
+        } else {
+            out.append(text, i, n);
+            i += n;
+        }
+    }
+    return out;
+}
+
+}  // namespace kvn::net

@@ -1,0 +1,48 @@
+#include "sources/colour_source.h"
+
+#include "model/input_state.h"
+
+#include <QColor>
+#include <QImage>
+
+namespace kvn {
+
+namespace {
+
+std::string colourMode(const InputState& input)
+{
+    if (input.type == "ColourBars")
+        return "ColourBars";
+    if (input.type == "Blank")
+        return "Transparent";
+    return input.source.colourMode.value_or("Colour");
+}
+
+// A colour text that does not read shows black.
+QColor readColour(const std::string& text)
+{
+    const QColor colour(QString::fromStdString(text));
+    return colour.isValid() ? colour : QColor(Qt::black);
+}
+
+}  // namespace
+
+ColourSource::ColourSource(const InputState& input) : Source(input) {}
+
+void ColourSource::apply(const InputState& input)
+{
+    const std::string mode = colourMode(input);
+    const std::string key = mode + input.source.colour.value_or("");
+    if (key == lastKey)
+        return;
+    lastKey = key;
+    if (mode == "ColourBars") {
+        deliverImage(colourBars(1920, 1080));
+        return;
+    }
+    QImage image(64, 36, QImage::Format_RGBA8888_Premultiplied);
+    image.fill(mode == "Colour" ? readColour(input.source.colour.value_or("#000000")) : QColor(Qt::transparent));
+    deliverImage(image);
+}
+
+}  // namespace kvn

@@ -1,0 +1,23 @@
+#pragma once
+#include "sources/source.h"
+
+#include <string>
+
+class QImage;
+
+namespace kvn {
+
+// "Colour", "ColourBars" and "Blank" inputs: a plain colour, colour bars or
+// full transparency, drawn again only when the mode or colour text changes.
+class ColourSource : public Source {
+public:
+    explicit ColourSource(const InputState& input);
+    void apply(const InputState& input) override;
+
+    std::string lastKey;  // mode + colour text of the last picture
+};
+
+// The colour-bar test pattern.
+QImage colourBars(int width, int height);
+
+}  // namespace kvn

@@ -1,0 +1,55 @@
+#include "sources/virtual_set.h"
+
+#include "model/input_state.h"
+#include "model/store.h"
+
+#include <QImage>
+
+namespace kvn {
+
+namespace {
+constexpr int kSetWidth = 1920;
+constexpr int kSetHeight = 1080;
+constexpr int kCameraCount = 4;
+
+std::string setOf(const InputState& input) { return input.source.virtualSet.value_or("Studio 1"); }
+}  // namespace
+
+VirtualSetSource::VirtualSetSource(const InputState& input) : Source(input) {}
+
+void VirtualSetSource::selectIndex(int index)
+{
+    camera = index;
+    redraw();
+}
+
+int VirtualSetSource::itemCount() { return kCameraCount; }
+
+void VirtualSetSource::start() { redraw(); }
+
+void VirtualSetSource::apply(const InputState& input)
+{
+    const std::string name = setOf(input);
+    if (name == setName)
+        return;
+    setName = name;
+    redraw();
+}
+
+// GUI thread: the first draw reads the input's set from the show.
+void VirtualSetSource::redraw()
+{
+    if (setName.empty()) {
+        const InputState* input = Store::instance().inputByKey(id);
+        setName = input ? setOf(*input) : "Studio 1";
+    }
+    deliverImage(drawVirtualSet(setName, camera, kSetWidth, kSetHeight));
+    SourceInfo info;
+    info.width = kSetWidth;
+    info.height = kSetHeight;
+    info.interlaced = false;
+    info.hasAudio = false;
+    report(info);
+}
+
+}  // namespace kvn

@@ -1,0 +1,128 @@
+// The Last Preset autosave in a running event loop.
+#include "model/json_fields.h"
+#include "preset_test_support.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTest>
+#include <sys/stat.h>
+
+namespace kvn {
+
+namespace {
+
+ino_t lastInode()
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(Presets::lastPath()).constData(), &st) == 0 ? st.st_ino : 0;
+}
+
+Json lastDocument() { return parseJson(test::fileBytes(Presets::lastPath()).toStdString()); }
+
+void structuralPatch(Store& store, const std::string& title)
+{
+    store.patch([&](ProductionState& s) { s.inputs[0].title = title; }, true);
+}
+
+}  // namespace
+
+TEST_F(PresetsTest, StructuralChangeIsWrittenAfterTheAutosaveDelay)
+{
+    presets.init();
+    QElapsedTimer clock;
+    clock.start();
+    structuralPatch(store, "Camera");
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(Presets::lastPath()), 5000);
+    EXPECT_GE(clock.elapsed(), 1400) << "written before the 1.5 s delay";
+    const Json doc = lastDocument();
+    EXPECT_EQ(doc["unsaved"], true);
+    EXPECT_EQ(doc["state"]["inputs"][0]["title"], "Camera");
+    EXPECT_EQ(test::fileMode(Presets::lastPath()), 0600) << "the show's stream keys are in it";
+}
+
+TEST_F(PresetsTest, ValueChangesNeverArmTheAutosave)
+{
+    presets.setAutosaveDelay(20);
+    presets.init();
+    store.patch([](ProductionState& s) { s.transitionProgress = 0.3; }, false);
+    store.touch();
+    QTest::qWait(150);
+    EXPECT_FALSE(QFileInfo::exists(Presets::lastPath()));
+}
+
+TEST_F(PresetsTest, ABurstOfChangesIsWrittenOnce)
+{
+    presets.setAutosaveDelay(100);
+    presets.init();
+    for (int i = 0; i < 10; ++i) {
+        structuralPatch(store, "Take " + std::to_string(i));
+        QCoreApplication::processEvents();  // one change announcement per turn
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(Presets::lastPath()), 3000);
+    const ino_t written = lastInode();
+    EXPECT_EQ(lastDocument()["state"]["inputs"][0]["title"], "Take 9");
+    QTest::qWait(300);
+    EXPECT_EQ(lastInode(), written) << "written again without a change";
+}
+
+TEST_F(PresetsTest, UnsavedShowIsRewrittenPeriodically)
+{
+    presets.setAutosaveDelay(60000);
+    presets.setPeriodicInterval(40);
+    presets.init();
+    QTest::qWait(100);
+    EXPECT_FALSE(QFileInfo::exists(Presets::lastPath())) << "nothing changed yet";
+
+    structuralPatch(store, "Camera");
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(Presets::lastPath()), 3000);
+    const ino_t first = lastInode();
+    QTRY_VERIFY_WITH_TIMEOUT(lastInode() != first, 3000);  // no new change needed
+
+    presets.save(folder + "/show.kavr");
+    QTest::qWait(60);  // a write already due may still land
+    const ino_t saved = lastInode();
+    QTest::qWait(200);
+    EXPECT_EQ(lastInode(), saved) << "a saved show is not rewritten";
+}
+
+TEST_F(PresetsTest, FailedAutosaveIsRetriedOnTheNextChange)
+{
+    presets.setAutosaveDelay(20);
+    presets.init();
+    QDir().mkpath(Presets::lastPath());  // a folder in its place: the write fails
+    structuralPatch(store, "Camera");
+    QTest::qWait(150);
+    EXPECT_FALSE(QFileInfo(Presets::lastPath()).isFile());
+
+    QDir(Presets::lastPath()).removeRecursively();
+    store.touch();  // any announcement re-arms it while the revision differs
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(Presets::lastPath()).isFile(), 3000);
+}
+
+TEST_F(PresetsTest, SaveLastIfChangedWritesOnlyAfterAChange)
+{
+    presets.saveLastIfChanged();
+    EXPECT_FALSE(QFileInfo::exists(Presets::lastPath()));
+    structuralPatch(store, "Camera");
+    presets.saveLastIfChanged();
+    ASSERT_TRUE(QFileInfo::exists(Presets::lastPath()));
+    const ino_t written = lastInode();
+    presets.saveLastIfChanged();
+    EXPECT_EQ(lastInode(), written);
+}
+
+TEST_F(PresetsTest, OpenedShowBecomesTheLastPreset)
+{
+    presets.setAutosaveDelay(20);
+    presets.init();
+    test::writeBytes(folder + "/Opened.kavr", R"({"format": "Kavren-preset", "state": {"inputs": [{"title": "A"}]}})");
+    presets.open(folder + "/Opened.kavr", false);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(Presets::lastPath()), 3000);
+    const Json doc = lastDocument();
+    EXPECT_EQ(doc["unsaved"], false);
+    EXPECT_EQ(doc["state"]["presetName"], "Opened");
+    EXPECT_EQ(doc["state"]["inputs"][0]["title"], "A");
+}
+
+}  // namespace kvn

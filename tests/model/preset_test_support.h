@@ -1,0 +1,87 @@
+#pragma once
+// The preset tests' world: a fresh data folder, a store and its presets, and
+// an engine that only records what it was asked.
+#include "model/folders.h"
+#include "model/preset_host.h"
+#include "model/presets.h"
+#include "model/store.h"
+#include "settings_test_support.h"
+#include "support/test_env.h"
+
+#include <QFileInfo>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace kvn::test {
+
+// Records the engine steps of opening a show, with the show in the store at
+// the time of each.
+class RecordingHost : public PresetHost {
+public:
+    explicit RecordingHost(Store& store) : store_(store) {}
+
+    bool tryExecute(const FunctionCall& call) override
+    {
+        note(call.function());
+        return true;
+    }
+    void stopAllSources() override { note("stopAllSources"); }
+    void syncSources() override { note("syncSources"); }
+    void applyMixConfig() override { note("applyMixConfig"); }
+    void appendFunctionHandler(FunctionHandler handler) override { handlers.push_back(std::move(handler)); }
+
+    std::vector<std::string> calls;           // step names
+    std::vector<std::string> shows;           // the show's name at each step
+    std::vector<FunctionHandler> handlers;
+
+private:
+    void note(const std::string& step)
+    {
+        calls.push_back(step);
+        shows.push_back(store_.state.presetName);
+    }
+    Store& store_;
+};
+
+// The text of the exception `run` throws, or "(no error)".
+template <class Run> std::string errorOf(Run&& run)
+{
+    try {
+        run();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "(no error)";
+}
+
+inline QString dataPath(const QString& name) { return QString(KVN_TEST_DATA "/") + name; }
+
+}  // namespace kvn::test
+
+namespace kvn {
+
+class PresetsTest : public ::testing::Test {
+protected:
+    PresetsTest()
+    {
+        setDataFolder(test::freshFolder("preset-data"));
+        folder = test::freshFolder("presets");
+        store.setSettingsSaveDelay(10);
+        presets.setHost(&host);
+    }
+    ~PresetsTest() override { setDataFolder({}); }
+
+    // Runs one of the preset functions as the engine would.
+    bool call(const std::string& name, const std::string& value = {})
+    {
+        return presets.handleFunction(name, makeFunctionCall(name, {}, value));
+    }
+
+    QString folder;
+    Store store;
+    Presets presets{store};
+    test::RecordingHost host{store};
+};
+
+}  // namespace kvn
