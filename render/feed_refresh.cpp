@@ -1,21 +1,76 @@
 // The inputs' newest pictures taken from their feeds by the render thread:
 // queued pictures at the start of every frame, and every feed's latest
-// picture for flywheel frames.
+// picture for flywheel frames. Render thread, holding no compositor mutex.
 #include "render/compositor.h"
+
+#include "sources/frame_feed.h"
+
+#include <algorithm>
 
 namespace kvn {
 
-// Render thread.
+namespace {
+
+constexpr double kAheadFactor = 1.03;  // a source this much faster than the output keeps nothing waiting
+
+// The feed's latest picture in place of the entry's when the feed has a newer one.
+bool takeLatest(FeedSnapshot& entry)
+{
+    std::lock_guard lock(entry.feed->mutex);
+    const auto counter = std::uint64_t(entry.feed->serial.load());
+    if (counter == entry.counter)
+        return false;
+    entry.picture = entry.feed->latest;
+    entry.counter = counter;
+    return true;
+}
+
+}  // namespace
+
 void Compositor::refreshFeeds()
 {
     renderTimePictures_.clear();
     dropNotes_.clear();
+    if (!frameState_)
+        return;
+    const auto refresh = [this](const std::string& key, const FeedSnapshot& entry) {
+        FeedSnapshot copy = entry;
+        if (takeLatest(copy))
+            renderTimePictures_[key] = std::move(copy);
+    };
+    for (const auto& [key, entry] : frameState_->feeds) {
+        FrameFeed* feed = entry.feed.get();
+        if (!feed || !feed->pending.load())
+            continue;
+        const bool taken = std::any_of(dropNotes_.begin(), dropNotes_.end(),
+                                       [feed](const DropNote& n) { return n.feed == feed; });
+        if (!taken) {
+            // A source running ahead shows its newest picture; one in step keeps one waiting.
+            std::int64_t dropped = 0;
+            feed->takeQueued(entry.measuredRate > frameRate_ * kAheadFactor ? 1 : 2, &dropped);
+            dropNotes_.push_back({feed, entry.paused ? 0 : dropped});
+        }
+        if (!entry.paused)
+            refresh(key, entry);
+    }
+    if (!genlockFrame_)
+        return;
+    // Paced by the genlock input: every input shows the picture that arrived with it.
+    for (const auto& [key, entry] : frameState_->feeds)
+        if (entry.feed && !entry.paused && !renderTimePictures_.count(key))
+            refresh(key, entry);
 }
 
-// Render thread.
 std::shared_ptr<const FrameState> Compositor::refreshedState(const FrameState& state)
 {
-    return std::make_shared<FrameState>(state);
+    auto copy = std::make_shared<FrameState>(state);
+    for (auto& [key, entry] : copy->feeds) {
+        if (!entry.feed || entry.paused)
+            continue;
+        entry.feed->runPull();  // a producer that makes pictures on request delivers one now
+        takeLatest(entry);
+    }
+    return copy;
 }
 
 }  // namespace kvn

@@ -86,6 +86,10 @@ void RecordingGpu::draw(int program, const GpuQuad& quad, const void* params, in
     Draw d;
     d.program = program;
     d.target = passTarget_;
+    if (passTarget_) {
+        d.targetWidth = passTarget_->width;
+        d.targetHeight = passTarget_->height;
+    }
     for (std::size_t i = 0; i < textures.size() && i < 3; ++i)
         d.textures[i] = textures[i];
     d.blend = blend;

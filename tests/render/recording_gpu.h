@@ -23,6 +23,8 @@ public:
     struct Draw {
         int program = -1;
         const GpuTex* target = nullptr;
+        int targetWidth = 0;  // the target may be gone when a test looks
+        int targetHeight = 0;
         std::array<GpuTex*, 3> textures{};
         bool blend = false;
         GpuQuad quad;

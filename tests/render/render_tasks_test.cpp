@@ -2,6 +2,8 @@
 // release of an input's resources, on the recording device.
 #include "double_fixture.h"
 
+#include "sources/video_frame.h"
+
 #include <QImage>
 #include <future>
 #include <thread>
