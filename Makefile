@@ -20,10 +20,14 @@ endif
 BENCH_DIR ?= build-bench
 
 # GL and widget tests need an X display; Xvfb provides one in CI.
+# `make run` keeps Xvfb out of reach of Ctrl+C, so that Kavren shuts down
+# while its display is still there.
 ifeq ($(strip $(DISPLAY)),)
 XRUN = xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp"
+XRUN_PROGRAM = sh scripts/run-headless.sh
 else
 XRUN =
+XRUN_PROGRAM =
 endif
 
 .PHONY: all deps configure build test run bench clean
@@ -45,7 +49,7 @@ test: build
 	cd $(BUILD_DIR) && $(XRUN) ctest --output-on-failure -j $(JOBS) --timeout 600
 
 run: build
-	$(XRUN) $(BUILD_DIR)/app/kavren $(ARGS)
+	$(XRUN_PROGRAM) $(BUILD_DIR)/app/kavren $(ARGS)
 
 bench: deps
 	cmake -S . -B $(BENCH_DIR) -G Ninja -DKVN_BENCH=ON -DKVN_TESTS=OFF $(CMAKE_ARGS)

@@ -121,6 +121,9 @@ bool Engine::start(std::string& error)
     syncSources();
     applyMixConfig();
     clock_->arm(0);
+    qInfo("Engine started: %dx%d at %.2f frames/s, %s", compositor_->requestedWidth(),
+          compositor_->requestedHeight(), frameRate_,
+          compositor_->renderThreadRunning() ? "render thread" : "rendering inline");
     return true;
 }
 
@@ -134,6 +137,8 @@ void Engine::shutdown()
         audioEngine_->stop();
     if (compositor_) {
         compositor_->stopRenderThread();
+        qInfo("Engine stopped after %llu ticks and %lld frames drawn", static_cast<unsigned long long>(tickCount_),
+              static_cast<long long>(compositor_->frameCounter()));
         makeGpuCurrent();
         compositor_.reset();
     }

@@ -52,6 +52,8 @@ int processPriorityNice(ProcessPriority priority)
     return 0;
 }
 
+int processClassNice() { return processPriorityNice(currentClass.load()); }
+
 void setProcessPriority(ProcessPriority priority)
 {
     const int delta = processPriorityNice(priority) - processPriorityNice(currentClass.load());

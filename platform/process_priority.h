@@ -8,6 +8,11 @@ enum class ProcessPriority { Idle, BelowNormal, Normal, AboveNormal, High };
 // The nice level that stands for a class on Linux.
 int processPriorityNice(ProcessPriority priority);
 
+// The nice level of the class in force: what a thread's own scheduling
+// class is counted from, as Windows thread priorities are relative to the
+// process's class.
+int processClassNice();
+
 // Moves every thread of the process by the difference between the new and
 // the current class, so threads with their own scheduling keep their
 // distance. When the system refuses the calling thread (raising priority

@@ -2,6 +2,9 @@
 // scheduler and high-resolution waitable timers.
 #include "platform/thread_qos.h"
 
+#include "platform/process_priority.h"
+
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <ctime>
@@ -19,10 +22,11 @@ constexpr int kWorkerNice = -2;  // "above normal"
 constexpr int kAudioNice = -11;  // fallback when real-time scheduling is refused
 constexpr int kTimeCriticalNice = -5;  // mild: the render thread must not starve a 2-core machine
 
+// A level within the process's priority class.
 void setNice(int nice)
 {
     // Per-thread on Linux: setpriority on the thread id.
-    setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), nice);
+    setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), std::clamp(processClassNice() + nice, -20, 19));
 }
 
 bool joinRealtime()

@@ -2,6 +2,7 @@
 #include "platform/process_priority.h"
 #include "platform/quit_signals.h"
 #include "platform/runtime_folder.h"
+#include "platform/thread_qos.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -98,6 +99,14 @@ TEST(ProcessPriority, ClassesMoveEveryThreadByTheirDifference)
     setProcessPriority(ProcessPriority::Normal);
     const int after = getpriority(PRIO_PROCESS, 0);
     EXPECT_TRUE(after == before || after == before + processPriorityNice(ProcessPriority::BelowNormal));
+}
+
+TEST(ProcessPriority, ThreadClassesStayWithinTheProcessClass)
+{
+    setProcessPriority(ProcessPriority::BelowNormal);
+    setThreadQos(ThreadGui);  // normal within a below-normal process
+    EXPECT_EQ(getpriority(PRIO_PROCESS, 0), processPriorityNice(ProcessPriority::BelowNormal));
+    setProcessPriority(ProcessPriority::Normal);
 }
 
 }  // namespace kvn

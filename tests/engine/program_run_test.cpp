@@ -1,0 +1,109 @@
+// Kavren as `make run` starts it: the default show renders on the GPU until
+// Ctrl+C, which shuts down in order and saves the settings and the show.
+#include "model/presets.h"
+#include "model/production_defaults.h"
+#include "support/test_env.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QThread>
+#include <csignal>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace kvn::test {
+namespace {
+
+constexpr int kWaitMs = 30000;
+
+QByteArray fileText(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool waitUntil(const std::function<bool()>& done)
+{
+    QDeadlineTimer deadline(kWaitMs);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents();
+        QThread::msleep(20);
+    }
+    return true;
+}
+
+class ProgramRun : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        if (kavren.state() != QProcess::NotRunning) {
+            kavren.kill();
+            kavren.waitForFinished(5000);
+        }
+    }
+
+    void start(const QStringList& arguments = {})
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("KVN_RENDER_THREAD"));  // as a user runs it
+        kavren.setProcessEnvironment(environment);
+        kavren.start(QStringLiteral(KVN_KAVREN_BIN), QStringList{QStringLiteral("--user-data"), data} + arguments);
+        ASSERT_TRUE(kavren.waitForStarted(kWaitMs));
+        ASSERT_TRUE(waitUntil([&] { return log().contains("info Engine started: 1920x1080"); })) << log().constData();
+    }
+
+    // Ctrl+C, and the exit code.
+    int interrupt()
+    {
+        ::kill(pid_t(kavren.processId()), SIGINT);
+        EXPECT_TRUE(kavren.waitForFinished(kWaitMs));
+        return kavren.exitStatus() == QProcess::NormalExit ? kavren.exitCode() : -1;
+    }
+
+    QByteArray log() const { return fileText(data + QStringLiteral("/logs/kavren.log")); }
+
+    QString data = freshFolder(QStringLiteral("data"));
+    QProcess kavren;
+};
+
+TEST_F(ProgramRun, DefaultShowRendersUntilCtrlC)
+{
+    start();
+    EXPECT_TRUE(log().contains("render thread"));
+    QThread::msleep(1000);
+    EXPECT_EQ(kavren.state(), QProcess::Running);
+    EXPECT_EQ(interrupt(), 0) << kavren.readAllStandardError().constData();
+
+    const QRegularExpressionMatch stopped =
+        QRegularExpression(QStringLiteral("Engine stopped after (\\d+) ticks and (\\d+) frames drawn"))
+            .match(QString::fromUtf8(log()));
+    ASSERT_TRUE(stopped.hasMatch()) << log().constData();
+    EXPECT_GT(stopped.captured(1).toInt(), 10);  // ticks at 50 a second
+    EXPECT_GT(stopped.captured(2).toInt(), 1);   // software OpenGL draws 1080p frames slowly
+    EXPECT_TRUE(QFile::exists(data + QStringLiteral("/settings.json")));
+    EXPECT_FALSE(QFile::exists(data + QStringLiteral("/running")));
+}
+
+TEST_F(ProgramRun, ChangedShowIsKeptAsTheLastPresetAtCtrlC)
+{
+    ProductionState show = defaultProductionState();
+    show.inputs.front().title = "Opening camera";
+    const QString preset = data + QStringLiteral("/show.kavr");
+    QFile file(preset);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray::fromStdString(Presets::document(show)));
+    file.close();
+
+    start({preset});
+    ASSERT_TRUE(waitUntil([&] { return log().contains("Opened preset"); })) << log().constData();
+    EXPECT_EQ(interrupt(), 0);
+    EXPECT_TRUE(fileText(data + QStringLiteral("/last.kavr")).contains("Opening camera"));
+}
+
+}  // namespace
+}  // namespace kvn::test
