@@ -1,0 +1,109 @@
+// The production engine's frame tick with 100 inputs: everything the GUI
+// thread does per frame (source ticks, playback mirroring, the plan and the
+// snapshot of every input, the hand-over to the render thread, meters,
+// alerts), with the compositor drawing on its own thread at a small size so
+// that rendering stays out of the figure. Pictures are shared, never copied.
+// Needs an X display:
+// xvfb-run -a env QT_QPA_PLATFORM=xcb build-bench/bench/bench_engine
+#include "engine/engine.h"
+#include "model/store.h"
+#include "model/uuid.h"
+#include "render/compositor.h"
+
+#include <QGuiApplication>
+#include <QSurfaceFormat>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+constexpr int kInputs = 100;
+
+// A show of `count` inputs: colour inputs (each with a running source and a
+// 1080p picture) and every tenth a virtual copy of the one before it.
+void fillShow(kvn::Store& store, int count)
+{
+    store.state.inputs.clear();
+    for (int i = 0; i < count; ++i) {
+        kvn::InputState input;
+        input.key = kvn::makeUuid();
+        input.type = "Colour";
+        input.title = "Input " + std::to_string(i + 1);
+        input.source.colour = i % 2 ? "#204080" : "#802040";
+        input.width = 1920;
+        input.height = 1080;
+        if (i % 10 == 9)
+            input.virtualOf = store.state.inputs.back().key;
+        store.state.inputs.push_back(std::move(input));
+    }
+    store.renumberInputs();
+    store.state.active = store.state.inputs[0].key;
+    store.state.preview = store.state.inputs[1].key;
+}
+
+struct Rig {
+    kvn::Store store;
+    std::unique_ptr<kvn::Engine> engine;
+
+    Rig()
+    {
+        store.settings.display.outputSize = "64x36";
+        fillShow(store, kInputs);
+        engine = std::make_unique<kvn::Engine>(store);
+        std::string error;
+        if (!engine->start(error))
+            std::fprintf(stderr, "engine: %s\n", error.c_str());
+    }
+    ~Rig() { engine->shutdown(); }
+};
+
+// Made in main, inside the application's lifetime.
+Rig* theRig = nullptr;
+
+Rig& rig() { return *theRig; }
+
+void BM_Tick100Inputs(benchmark::State& state)
+{
+    kvn::Engine& engine = *rig().engine;
+    double now = engine.nowMs();
+    for (auto _ : state) {
+        now += 20;
+        engine.tick(now);
+    }
+    state.counters["inputs"] = kInputs;
+    state.counters["per_input"] = benchmark::Counter(double(state.iterations()) * kInputs,
+                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_Tick100Inputs)->Unit(benchmark::kMicrosecond);
+
+// The plan and the snapshot alone, the tick's largest part.
+void BM_FramePlan100Inputs(benchmark::State& state)
+{
+    kvn::Engine& engine = *rig().engine;
+    for (auto _ : state) {
+        kvn::RenderPlan plan = engine.makeFramePlan();
+        benchmark::DoNotOptimize(plan);
+    }
+    state.counters["per_input"] = benchmark::Counter(double(state.iterations()) * kInputs,
+                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_FramePlan100Inputs)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QSurfaceFormat format;
+    format.setVersion(3, 3);
+    format.setProfile(QSurfaceFormat::CoreProfile);
+    QSurfaceFormat::setDefaultFormat(format);
+    QGuiApplication app(argc, argv);
+    auto bench = std::make_unique<Rig>();
+    theRig = bench.get();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    bench.reset();
+    return 0;
+}
