@@ -5,6 +5,7 @@
 // plan to the compositor and runs the named functions that reach the program.
 // The show itself lives in the store; the engine reads it there and changes
 // it only through Store::patch.
+#include "engine/frame_clock.h"
 #include "model/function_call.h"
 #include "model/preset_host.h"
 #include "render/render_plan.h"
@@ -29,7 +30,6 @@ namespace kvn {
 class AudioEngine;
 class AudioPlugin;
 class Compositor;
-class FrameClock;
 class Gpu;
 class Source;
 class Store;
