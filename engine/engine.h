@@ -20,7 +20,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -230,7 +229,6 @@ Q_SIGNALS:
 
 private:
     class Host;
-    struct SourceReports;
 
     void onStoreChanged();
     void onSettingsChanged();
@@ -273,11 +271,8 @@ private:
     Store* store_;
     double frameRate_ = 29.97;
     std::uint64_t tickCount_ = 0;
-    std::set<std::string> programmeSet_;
-    std::set<std::string> previewSet_;
     std::map<std::string, bool> onAirMemory_;
     bool recordOnly_ = false;
-    std::string tbarEffect_ = "Fade";
     bool multiviewNeeded_ = false;
     std::map<std::string, std::array<float, 2>> inputMeters_;
     std::array<float, 2> masterMeter_{};
@@ -301,7 +296,6 @@ private:
     std::unique_ptr<AudioEngine> audioEngine_;
     std::map<std::string, std::unique_ptr<Source>> sources_;
     std::map<std::string, std::string> sourceKeys_;
-    std::set<std::pair<std::string, std::string>> transitionsStarting_;
     std::unique_ptr<FrameClock> clock_;
     double nextDue_ = 0;
     double lastTouch_ = 0;
@@ -309,7 +303,6 @@ private:
     std::uint64_t lastRenderedCount_ = 0;
     std::uint64_t lastFlywheelCount_ = 0;
     double missedRemainder_ = 0;
-    std::string lastTallyText_;
     bool syncing_ = false;
     std::map<std::string, int> inputViewUsers_;
     std::map<int, int> maskedOutputUsers_;

@@ -12,6 +12,7 @@
 
 #include <QtGlobal>
 #include <nlohmann/json.hpp>
+#include <set>
 
 namespace kvn {
 

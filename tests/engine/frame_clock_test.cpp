@@ -5,6 +5,7 @@
 #include "sources/video_frame.h"
 
 #include <QSignalSpy>
+#include <QTest>
 #include <cmath>
 #include <limits>
 
@@ -100,6 +101,18 @@ TEST_F(FrameClock, FrameErrorIsLoggedAndTheClockGoesOn)
     EXPECT_EQ(fakeSourceLogs()[video].ticks, 6);
     EXPECT_EQ(frames.count(), 0);  // every tick ended at the failing source
     EXPECT_TRUE(clock->armed());
+}
+
+TEST_F(FrameClock, FlywheelFrameRestartsTheScheduleFromNow)
+{
+    qputenv("KVN_RENDER_THREAD", "1");
+    start();
+    clock->runUntil(0);  // the first plan; the next tick is due at 20
+    // The engine is late: the render thread draws the last plan again on its own.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine->compositor()->flywheelFrames() > 0; }, 10000));
+    clock->now = 5;
+    engine->onFrameTimer();
+    EXPECT_EQ(clock->due, 25.0);  // one period from now, not 40 on the old schedule
 }
 
 class Genlock : public FrameClock {
