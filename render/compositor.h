@@ -237,6 +237,8 @@ private:
     void blitFlipped(GpuTex* texture, int width, int height, bool swapRB);
     GpuTex* frameDelay(const std::string& key, GpuTex* view, int frames);
     Sized videoDelay(const InputState& input, const std::string& key);
+    // Clears the target to opaque black and blits the picture (when there is one) over it.
+    void drawOnBlack(Target& target, GpuTex* picture);
     void recordCaptures();
     void recordCapture(Capture& capture);
     void drawPlane(const Target& plane, GpuTex* source, int mode, int width, int height);
