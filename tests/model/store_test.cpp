@@ -150,6 +150,8 @@ TEST_F(StoreTest, FindInput)
     Store store;
     store.state.inputs = {makeInputState("Camera", 1, "Camera 10"), makeInputState("Camera", 2, "Camera 1"),
                           makeInputState("Video", 3, "1234567"), makeInputState("Video", 4, "Intro")};
+    // A fixed key: a random one may begin with eight digits, which reads as a number.
+    store.state.inputs[0].key = "c0ffee00-1234-4abc-8def-0123456789ab";
     store.state.inputs[3].title = store.state.inputs[0].key;  // a title equal to another input's key
     const std::string key1 = store.state.inputs[0].key;
 
