@@ -206,6 +206,11 @@ private:
         const FrameFeed* feed = nullptr;
         std::int64_t dropped = 0;
     };
+    struct Sized {
+        GpuTex* texture = nullptr;
+        int width = 0;
+        int height = 0;
+    };
 
     // Render thread.
     void renderThreadMain(QThread* caller, std::promise<QThread*>* threadOut, std::future<int> go);
@@ -231,12 +236,9 @@ private:
     // (so that bytes read back start with the picture's top row).
     void blitFlipped(GpuTex* texture, int width, int height, bool swapRB);
     GpuTex* frameDelay(const std::string& key, GpuTex* view, int frames);
-    struct Sized {
-        GpuTex* texture = nullptr;
-        int width = 0;
-        int height = 0;
-    };
     Sized videoDelay(const InputState& input, const std::string& key);
+    // Clears the target to opaque black and blits the picture (when there is one) over it.
+    void drawOnBlack(Target& target, GpuTex* picture);
     void recordCaptures();
     void recordCapture(Capture& capture);
     void drawPlane(const Target& plane, GpuTex* source, int mode, int width, int height);

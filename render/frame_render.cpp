@@ -46,10 +46,7 @@ void Compositor::renderPlan(const RenderPlan& plan)
         Target& preview = mixPreviews_[mix.mixKey];
         if (!preview.texture)
             Gpu::makeTarget(preview, productionWidth, productionHeight, TexRgba8);
-        GpuTex* shown = inputView(mix.previewInput, 0);
-        Gpu::beginTargetPass(preview, true, kOpaqueBlack);
-        if (shown)
-            blitOver(shown, pixelTransform(0, 0, productionWidth, productionHeight, -1, -1));
+        drawOnBlack(preview, inputView(mix.previewInput, 0));
         preview.frame = currentFrame_;
     }
 
@@ -58,10 +55,7 @@ void Compositor::renderPlan(const RenderPlan& plan)
     mainMix_ = plan.main;
 
     if (plan.previewOverlays.empty()) {
-        GpuTex* shown = inputView(plan.previewInput, 0);
-        Gpu::beginTargetPass(preview_, true, kOpaqueBlack);
-        if (shown)
-            blitOver(shown, pixelTransform(0, 0, productionWidth, productionHeight, -1, -1));
+        drawOnBlack(preview_, inputView(plan.previewInput, 0));
     } else {
         MixPlan previewMix;
         previewMix.programme = plan.previewInput;
@@ -94,10 +88,14 @@ void Compositor::renderPlan(const RenderPlan& plan)
 
 void Compositor::drawMix(Target& target, const MixPlan& mix, std::optional<std::uint32_t> channels)
 {
-    GpuTex* programme = inputView(mix.programme, 0);
+    drawOnBlack(target, inputView(mix.programme, 0));
+}
+
+void Compositor::drawOnBlack(Target& target, GpuTex* picture)
+{
     Gpu::beginTargetPass(target, true, kOpaqueBlack);
-    if (programme)
-        blitOver(programme, pixelTransform(0, 0, productionWidth, productionHeight, -1, -1));
+    if (picture)
+        blitOver(picture, pixelTransform(0, 0, productionWidth, productionHeight, -1, -1));
 }
 
 Compositor::Target& Compositor::tempTarget()

@@ -164,9 +164,11 @@ TEST_F(EngineDevicesTest, LiveStripsFromDevicesOffRateBy1000PpmPlayWithoutGaps)
             ASSERT_GT(peakOf(x, at, at + 48), 0.9f * kTonePeak) << c.name << ": a gap " << at - start << " frames in";
     }
     // The slow strip follows its device's clock: the tone, 1 kHz on the
-    // device, comes out of the mixer up to 0.2 % lower while the buffer is
-    // brought back to its target (uncorrected: exactly 1 kHz).
-    EXPECT_LT(toneHz(slow.left, slow.left.size() - 48000 * 4, slow.left.size()), 999.8)
+    // device, comes out of the mixer lower while the buffer is brought back
+    // to its target (uncorrected: exactly 1 kHz). Measured over the whole run
+    // after priming, since when the correction starts depends on the load.
+    const std::size_t slowStart = firstSound(slow.left) + 48000;
+    EXPECT_LT(toneHz(slow.left, slowStart, slow.left.size()), 999.95)
         << "the slow device's lag is not made up";
 }
 

@@ -33,7 +33,7 @@ TEST(SleepUntil, PastDeadlinesReturnAtOnce)
 
 TEST(ThreadQos, EveryClassIsAcceptedOnItsOwnThread)
 {
-    for (int cls : {int(ThreadWorker), int(ThreadAudio), int(ThreadGui), 5, -1}) {
+    for (int cls : {int(ThreadWorker), int(ThreadAudio), int(ThreadGui), int(ThreadTimeCritical), 5, -1}) {
         std::thread t([cls] {
             setThreadQos(cls);
             sleepUntil(nowNs() + 1000);

@@ -66,9 +66,10 @@ TEST(FrameStatsRing, OtherTimeGoesToTheNewestRecordAndTinyAmountsAreIgnored)
 TEST(FrameStatsRing, ReadersNeverSeeAHalfWrittenRecord)
 {
     FrameStats stats;
-    std::atomic<bool> done{false};
+    std::atomic<bool> enough{false};
     std::thread writer([&] {
-        for (std::int64_t t = 1; t <= 200000; ++t) {
+        // Writes until the reader has seen enough, so that both run at once.
+        for (std::int64_t t = 1; !enough; ++t) {
             FrameSample s;
             s.t = t;
             s.n = t;
@@ -76,18 +77,18 @@ TEST(FrameStatsRing, ReadersNeverSeeAHalfWrittenRecord)
             s.dropped = std::uint16_t(t);
             stats.write(s);
         }
-        done = true;
     });
     std::int64_t checked = 0;
-    while (!done)
-        for (const FrameSample& s : stats.read(64)) {
-            ASSERT_EQ(s.n, s.t);
-            ASSERT_EQ(s.index + 1, s.t);
-            ASSERT_EQ(s.dropped, std::uint16_t(s.t));
+    std::int64_t torn = 0;
+    while (checked < 1000000) {
+        for (const FrameSample& s : stats.read()) {  // the whole ring: the writer laps the oldest
+            torn += s.n != s.t || s.index + 1 != s.t || s.dropped != std::uint16_t(s.t) ? 1 : 0;
             ++checked;
         }
+    }
+    enough = true;
     writer.join();
-    EXPECT_GT(checked, 0);
+    EXPECT_EQ(torn, 0);
 }
 
 TEST(FrameIntervals, JitterFollowsTheDistanceFromTheFramePeriod)
