@@ -200,15 +200,31 @@ public:
 
     // --- Functions ---
 
-    // Runs a named function: the module handlers in registration order,
-    // the first that takes the call wins; else "Function not found: <name>".
-    // Throws kvn::ApiError (or another std::exception) with the caller's
-    // text; returns the result text (often empty). GUI thread.
+    // Runs a named function: the engine's function families in dispatch
+    // order (engine/function_families.h), then the module handlers in
+    // registration order; else "Function not found: <name>". Throws
+    // kvn::ApiError (or another std::exception) with the caller's text;
+    // returns the result text (often empty). Calls nested deeper than 32
+    // fail. Only outermost calls reach the observers. GUI thread.
     std::string execute(const FunctionCall& call);
-    // execute for local controls: a failure is logged and gives false.
-    bool tryExecute(const FunctionCall& call);
+    // execute for local controls: a failure is logged, its text stored in
+    // `error` when given, and gives false.
+    bool tryExecute(const FunctionCall& call, std::string* error = nullptr);
     void appendFunctionHandler(FunctionHandler handler);
     void appendFunctionObserver(FunctionObserver observer);
+    // Offers a call to the module handlers in order; false when none took it.
+    bool offerToModules(const std::string& name, const FunctionCall& call);
+
+    // A Mix parameter: "main", or the key of the n-th Mix input.
+    std::string resolveMix(const std::string& text) const;
+    // An Input parameter: a number, key, title, "preview"/"0",
+    // "active"/"output"/"-1" or "Dynamic1"-"Dynamic4"; the empty text is the
+    // preview input when `previewWhenEmpty`. Null when nothing matches; the
+    // pointer is valid until the input list next changes.
+    InputState* resolveInput(const std::string& text, bool previewWhenEmpty);
+    // A patch of one input, found again by key inside the patch; nothing
+    // changes when the input is gone.
+    void patchInput(const std::string& key, const std::function<void(InputState&)>& change, bool structural = true);
 
     // Installed by the guest-call service and the plug-in hosting module.
     VideoCallReconnectHook videoCallReconnect;
@@ -229,6 +245,10 @@ Q_SIGNALS:
 
 private:
     class Host;
+    friend struct FunctionContext;
+
+    // The dispatcher behind execute; rewritten calls re-enter it directly.
+    std::string executeImpl(const FunctionCall& call);
 
     void onStoreChanged();
     void onSettingsChanged();

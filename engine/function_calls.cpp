@@ -1,13 +1,62 @@
-// Named functions as far as the engine hands them on: the module handlers in
-// the order they registered, the first that takes a call wins. The preset
-// service reaches the engine through its PresetHost.
+// The dispatcher: every named function that reaches the program runs here,
+// on the GUI thread. The engine's own families are asked first, in their
+// dispatch order, then the module handlers in the order they registered;
+// only the outermost call of a nest reaches the function-call observers.
 #include "engine/engine.h"
+#include "engine/function_families.h"
 
+#include "app/function_catalog.h"
 #include "model/api_error.h"
+#include "model/store.h"
 
 #include <QtGlobal>
+#include <algorithm>
 
 namespace kvn {
+
+namespace {
+
+// Deep enough for macros that run macros, shallow enough that a trigger or
+// macro calling itself fails long before the stack does.
+constexpr int kMaxCallDepth = 32;
+
+struct FamilyEntry {
+    int order;
+    FunctionFamily family;
+};
+
+std::vector<FamilyEntry>& familyList()
+{
+    static std::vector<FamilyEntry> list;
+    return list;
+}
+
+std::string trimmed(const std::string& text)
+{
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string::npos)
+        return {};
+    const auto last = text.find_last_not_of(" \t");
+    return text.substr(first, last - first + 1);
+}
+
+std::string asciiLower(std::string text)
+{
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    return text;
+}
+
+}  // namespace
+
+void registerFunctionFamily(int order, FunctionFamily family)
+{
+    auto& list = familyList();
+    const auto at = std::upper_bound(list.begin(), list.end(), order,
+                                     [](int o, const FamilyEntry& entry) { return o < entry.order; });
+    list.insert(at, FamilyEntry{order, std::move(family)});
+}
 
 class Engine::Host final : public PresetHost {
 public:
@@ -37,38 +86,148 @@ void Engine::appendFunctionObserver(FunctionObserver observer) { functionObserve
 // GUI thread.
 std::string Engine::execute(const FunctionCall& call)
 {
+    if (callDepth_ >= kMaxCallDepth)
+        throw ApiError("Function calls nested too deeply: " + call.function());
     struct Depth {
         int& depth;
         explicit Depth(int& d) : depth(d) { ++depth; }
         ~Depth() { --depth; }
     } depth(callDepth_);
-    const std::string name = call.function();
-    bool handled = false;
-    // A handler may register another: walk by index.
-    for (std::size_t i = 0; i < functionHandlers_.size() && !handled; ++i) {
-        const FunctionHandler handler = functionHandlers_[i];
-        handled = handler(name, call);
-    }
-    if (!handled)
-        throw ApiError("Function not found: " + name);
-    if (callDepth_ == 1) {
+    std::string result = executeImpl(call);
+    if (callDepth_ == 1 && !functionObservers_.empty()) {
+        FunctionCall copy = call;
+        copy.params["Function"] = canonicalFunctionName(call.function());
+        // An observer may append another: walk by index.
         for (std::size_t i = 0; i < functionObservers_.size(); ++i) {
             const FunctionObserver observer = functionObservers_[i];
-            observer(call);
+            observer(copy);
         }
     }
-    return {};
+    return result;
 }
 
-bool Engine::tryExecute(const FunctionCall& call)
+bool Engine::tryExecute(const FunctionCall& call, std::string* error)
 {
     try {
         execute(call);
         return true;
     } catch (const std::exception& e) {
+        if (error)
+            *error = e.what();
         qWarning("function \"%s\" failed: %s", call.function().c_str(), e.what());
         return false;
     }
 }
+
+std::string Engine::executeImpl(const FunctionCall& call)
+{
+    const std::string given = call.function();
+    if (given.size() > kMaxFunctionNameLength)
+        throw ApiError("Function not found: " + given);
+    const InputState* resolved = resolveInput(call.input(), false);
+    FunctionContext context{.engine = *this,
+                            .call = call,
+                            .given = given,
+                            .name = canonicalFunctionName(given),
+                            .mix = resolveMix(call.param("Mix")),
+                            .value = call.value(),
+                            .inputKey = resolved ? resolved->key : std::string()};
+    for (const FamilyEntry& entry : familyList())
+        if (entry.family(context))
+            return {};
+
+    // Modules receive the stable identity of the input, whatever the caller used.
+    FunctionCall copy = call;
+    copy.params["Function"] = context.name;
+    if (!context.inputKey.empty())
+        copy.params["Input"] = context.inputKey;
+    if (offerToModules(context.name, copy))
+        return {};
+    throw ApiError("Function not found: " + given);
+}
+
+bool Engine::offerToModules(const std::string& name, const FunctionCall& call)
+{
+    // A handler may register another: walk by index.
+    for (std::size_t i = 0; i < functionHandlers_.size(); ++i) {
+        const FunctionHandler handler = functionHandlers_[i];
+        if (handler(name, call))
+            return true;
+    }
+    return false;
+}
+
+std::string Engine::resolveMix(const std::string& text) const
+{
+    std::size_t at = text.find_first_not_of(" \t");
+    if (at == std::string::npos)
+        return "main";
+    bool negative = false;
+    if (text[at] == '+' || text[at] == '-')
+        negative = text[at++] == '-';
+    long long n = 0;
+    for (; at < text.size() && text[at] >= '0' && text[at] <= '9' && n <= 1000000; ++at)
+        n = n * 10 + (text[at] - '0');
+    if (negative || n <= 0)
+        return "main";
+    for (const InputState& input : store_->state.inputs)
+        if (input.type == "Mix" && input.virtualOf.empty() && --n == 0)
+            return input.key;
+    return "main";
+}
+
+InputState* Engine::resolveInput(const std::string& text, bool previewWhenEmpty)
+{
+    ProductionState& show = store_->state;
+    const auto byKey = [&](const std::optional<std::string>& key) -> InputState* {
+        return key ? store_->inputByKey(*key) : nullptr;
+    };
+    const std::string t = trimmed(text);
+    if (t.empty())
+        return previewWhenEmpty ? byKey(show.preview) : nullptr;
+    const std::string l = asciiLower(t);
+    if (l.size() > 6 && l.starts_with("dynamic") && l.size() == 8 && l[7] >= '1' && l[7] <= '4') {
+        const std::size_t slot = std::size_t(l[7] - '1');
+        return slot < show.dynamic.input.size() ? byKey(show.dynamic.input[slot]) : nullptr;
+    }
+    if (t == "0" || l == "preview")
+        return byKey(show.preview);
+    if (t == "-1" || l == "output" || l == "active")
+        return byKey(show.active);
+    return store_->findInput(t);
+}
+
+void Engine::patchInput(const std::string& key, const std::function<void(InputState&)>& change, bool structural)
+{
+    store_->patch(
+        [&](ProductionState& show) {
+            for (InputState& input : show.inputs)
+                if (input.key == key) {
+                    change(input);
+                    return;
+                }
+        },
+        structural);
+}
+
+std::string FunctionContext::targetKey() const
+{
+    if (!inputKey.empty())
+        return inputKey;
+    if (call.input().empty())
+        if (const InputState* preview = engine.resolveInput({}, true))
+            return preview->key;
+    throw ApiError("Input not found");
+}
+
+InputState& FunctionContext::target() const
+{
+    InputState* input = engine.store().inputByKey(targetKey());
+    if (!input)
+        throw ApiError("Input not found");
+    return *input;
+}
+
+std::string FunctionContext::dispatch(const FunctionCall& rewritten) const { return engine.executeImpl(rewritten); }
 
 }  // namespace kvn
