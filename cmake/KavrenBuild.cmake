@@ -8,9 +8,11 @@
 if(NOT CMAKE_CXX_COMPILER_LAUNCHER)
     find_program(KVN_CCACHE ccache)
     if(KVN_CCACHE)
-        # Precompiled headers need these sloppiness settings to hit the cache.
+        # Precompiled headers need these sloppiness settings to hit the cache;
+        # the base folder lets checkouts in other folders share it.
         set(CMAKE_CXX_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env
             CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+            CCACHE_BASEDIR=${CMAKE_SOURCE_DIR}
             ${KVN_CCACHE})
         set(CMAKE_C_COMPILER_LAUNCHER ${CMAKE_CXX_COMPILER_LAUNCHER})
     endif()
