@@ -2,20 +2,18 @@
 // copy, and "AddInput", which turns a "word|path" text into an input and
 // fills an unused blank placeholder before it grows the list.
 #include "engine/engine.h"
-#include "engine/function_families.h"
+#include "engine/function_table.h"
 #include "engine/function_values.h"
 
+#include "model/folders.h"
 #include "model/input_defaults.h"
 #include "model/store.h"
 
 #include <map>
-#include <string_view>
 
 namespace kvn {
 
 namespace {
-
-using ManagementStep = void (*)(FunctionContext&);
 
 // The type words of "AddInput"; any other word is a video file.
 const std::map<std::string, std::string, std::less<>>& addInputTypes()
@@ -30,15 +28,6 @@ const std::map<std::string, std::string, std::less<>>& addInputTypes()
         {"blank", "Blank"},       {"mix", "Mix"},             {"virtualset", "VirtualSet"},
         {"powerpoint", "PowerPoint"},                         {"omt", "OMT"}};
     return types;
-}
-
-std::string asciiLowerCopy(std::string_view text)
-{
-    std::string lower(text);
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    return lower;
 }
 
 InputSource addInputSource(const std::string& type, const std::string& path)
@@ -75,7 +64,7 @@ void addInputFunction(FunctionContext& c)
     const std::size_t bar = c.value.find('|');
     const std::string word = c.value.substr(0, bar);
     const std::string path = bar == std::string::npos ? std::string() : c.value.substr(bar + 1);
-    const auto known = addInputTypes().find(asciiLowerCopy(word));
+    const auto known = addInputTypes().find(lower(word));
     const std::string type = known == addInputTypes().end() ? "Video" : known->second;
     const InputSource source = addInputSource(type, path);
     if (type != "Blank") {
@@ -116,7 +105,7 @@ void moveInputFunction(FunctionContext& c)
 
 void createVirtualInputFunction(FunctionContext& c) { c.engine.duplicateInput(c.targetKey()); }
 
-const std::map<std::string, ManagementStep, std::less<>> kManagementFunctions{
+const FunctionTable kManagementFunctions{
     {"SetInputName", setInputNameFunction},
     {"RemoveInput", removeInputFunction},
     {"ResetInput", resetInputFunction},
@@ -125,17 +114,8 @@ const std::map<std::string, ManagementStep, std::less<>> kManagementFunctions{
     {"AddInput", addInputFunction},
 };
 
-bool handleInputManagement(FunctionContext& context)
-{
-    const auto step = kManagementFunctions.find(context.name);
-    if (step == kManagementFunctions.end())
-        return false;
-    step->second(context);
-    return true;
-}
-
 const bool inputManagementRegistered = [] {
-    registerFunctionFamily(familyOrder::kInputManagement, &handleInputManagement);
+    registerFunctionTable(familyOrder::kInputManagement, kManagementFunctions);
     return true;
 }();
 

@@ -3,7 +3,7 @@
 // automatic playback flags. Each reads the target input and hands over to
 // the engine's playback controls.
 #include "engine/engine.h"
-#include "engine/function_families.h"
+#include "engine/function_table.h"
 #include "engine/function_values.h"
 
 #include "model/store.h"
@@ -15,8 +15,6 @@
 namespace kvn {
 
 namespace {
-
-using PlaybackStep = void (*)(FunctionContext&);
 
 constexpr double kUnknownLengthMs = 1e12;  // positions of a clip of unknown length
 constexpr double kSlowestRate = 0.05;
@@ -93,7 +91,7 @@ void markResetFunction(FunctionContext& c)
 
 constexpr double kNoPlaybackMark = -1;
 
-const std::map<std::string, PlaybackStep, std::less<>> kPlaybackFunctions{
+const FunctionTable kPlaybackFunctions{
     {"Play", [](FunctionContext& c) { c.engine.play(c.targetKey()); }},
     {"Pause", [](FunctionContext& c) { c.engine.pause(c.targetKey()); }},
     {"LivePlayPause", livePlayPauseFunction},
@@ -123,17 +121,8 @@ const std::map<std::string, PlaybackStep, std::less<>> kPlaybackFunctions{
     {"AutoRestartOff", setPlaybackField<&InputState::autoRestart, false>},
 };
 
-bool handlePlayback(FunctionContext& context)
-{
-    const auto step = kPlaybackFunctions.find(context.name);
-    if (step == kPlaybackFunctions.end())
-        return false;
-    step->second(context);
-    return true;
-}
-
 const bool playbackFunctionsRegistered = [] {
-    registerFunctionFamily(familyOrder::kInputSelection, &handlePlayback);
+    registerFunctionTable(familyOrder::kInputSelection, kPlaybackFunctions);
     return true;
 }();
 

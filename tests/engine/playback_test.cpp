@@ -67,6 +67,19 @@ TEST_F(Playback, FunctionsReachTheSourceAndTheShow)
     EXPECT_EQ(input(clip).state, "Paused");
 }
 
+TEST_F(Playback, CompletionEndsPlaybackUnlessLooping)
+{
+    run("LoopOn", "Clip");
+    run("Play", "Clip");
+    fake(clip)->onCompleted();
+    settle();
+    EXPECT_EQ(input(clip).state, "Running");
+    run("LoopOff", "Clip");
+    fake(clip)->onCompleted();
+    settle();
+    EXPECT_EQ(input(clip).state, "Completed");
+}
+
 TEST_F(Playback, LiveInputsAreNeverPaused)
 {
     run("Pause", "Cam");
