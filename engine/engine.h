@@ -266,6 +266,11 @@ public:
     void setLoop(const std::string& key, bool on);
     void setRate(const std::string& key, double rate);
 
+    // --- Titles and countdowns ---
+    // The local time of day in milliseconds since midnight, read by a
+    // countdown that ends at a stop time; null: the system clock (tests set it).
+    std::function<int()> timeOfDayMs;
+
     // Installed by the guest-call service and the plug-in hosting module.
     VideoCallReconnectHook videoCallReconnect;
     PluginFactory pluginFactory;

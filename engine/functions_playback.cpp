@@ -5,6 +5,7 @@
 #include "engine/engine.h"
 #include "engine/function_table.h"
 #include "engine/function_values.h"
+#include "engine/title_fields.h"
 
 #include "model/store.h"
 #include "sources/source.h"
@@ -58,8 +59,7 @@ void selectIndexFunction(FunctionContext& c)
     const int number = saturatingInt(numberOr(c.value, 1));
     const int index = number < 1 ? 0 : number - 1;
     if (input.gt) {
-        FunctionCall preset = makeFunctionCall("SelectTitlePreset", key, std::to_string(index + 1));
-        c.dispatch(preset);
+        c.engine.patchInput(key, [&](InputState& title) { applyTitlePreset(title, index); });
         return;
     }
     c.engine.selectIndex(key, index);

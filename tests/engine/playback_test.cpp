@@ -265,24 +265,19 @@ TEST_F(Playback, SelectIndexOnATitleChoosesItsPreset)
 {
     const std::string title = addInput("Video", "Lower Third");
     input(title).gt = TitleState{};
-    input(title).gt->presets = {"{}", "{}", "{}"};
+    TitleField headline;
+    headline.name = "Headline";
+    input(title).gt->fields = {headline};
+    input(title).gt->presets = {R"({"Headline": "one"})", R"({"Headline": "two"})", R"({"Headline": "three"})"};
     input(title).state = "Running";
     settle();
-    std::vector<FunctionCall> presets;
-    engine->appendFunctionHandler([&](const std::string& name, const FunctionCall& call) {
-        if (name != "SelectTitlePreset")
-            return false;
-        presets.push_back(call);
-        return true;
-    });
     const int played = log(title).played;
     run("SelectIndex", "Lower Third", "3");
-    // The title functions take the preset step when they are there, the
-    // module handlers otherwise.
-    const bool handed = presets.size() == 1 && presets[0].input() == title && presets[0].value() == "3";
-    EXPECT_TRUE(handed || input(title).gt->selectedPreset == 2);
-    EXPECT_EQ(log(title).played, played);
+    EXPECT_EQ(input(title).gt->selectedPreset, 2);
+    EXPECT_EQ(input(title).gt->fields[0].value, "three");
+    EXPECT_EQ(log(title).played, played);  // never playback
     EXPECT_TRUE(log(title).selected.empty());
+    EXPECT_EQ(input(title).selectedIndex, 0);
 }
 
 TEST_F(Playback, UnknownInputsFailBeforeAnythingChanges)
