@@ -52,6 +52,8 @@ std::optional<double> levelOr(std::string_view text, double fallback)
     return fallback;
 }
 
+bool holdsNonFiniteNumber(std::string_view value) { return !levelOr(value, 0).has_value(); }
+
 FadeRequest fadeRequestOf(std::string_view value)
 {
     const std::vector<std::string> fields = splitText(value, ',');

@@ -26,6 +26,8 @@ std::string asciiCased(std::string text, bool upper);
 // no number; none when it holds a number that is not finite ("nan", "inf",
 // "1e999"), which changes nothing rather than reaching the mix.
 std::optional<double> levelOr(std::string_view text, double fallback);
+// Such a number in a value text: the level functions then change nothing.
+bool holdsNonFiniteNumber(std::string_view value);
 
 // The level and duration of a volume fade, from a value "level,ms": the
 // level as levelOr with 0 (none: no fade), the duration 1000 ms unless given.

@@ -19,7 +19,7 @@ namespace kvn {
 namespace {
 
 constexpr std::string_view kBusNameLetters = "ABCDEFG";
-constexpr std::array<std::string_view, 3> kSwitchSuffixes = {"", "On", "Off"};
+constexpr std::array<std::string_view, 3> kBusSwitchSuffixes = {"", "On", "Off"};
 constexpr std::array<std::string_view, 7> kStripAudioSuffixes = {"",          "On",          "Off",       "PluginOn",
                                                                   "PluginOff", "PluginOnOff", "PluginShow"};
 constexpr int kMaxMixerChannel = 16;
@@ -51,13 +51,13 @@ bool matchBusName(std::string_view name, std::string_view prefix, std::string_vi
 }
 
 // "On" and "Off" of a flag that reads as "on" (send, solo).
-FlagChange onOffChange(std::string_view suffix)
+FlagChange busFlagChange(std::string_view suffix)
 {
     return suffix == "On" ? FlagChange::SetTrue : suffix == "Off" ? FlagChange::SetFalse : FlagChange::Toggle;
 }
 
 // "On" and "Off" of a mute flag: audio on is muted false.
-FlagChange muteChange(std::string_view suffix)
+FlagChange busMuteChange(std::string_view suffix)
 {
     return suffix == "On" ? FlagChange::SetFalse : suffix == "Off" ? FlagChange::SetTrue : FlagChange::Toggle;
 }
@@ -66,7 +66,7 @@ FlagChange muteChange(std::string_view suffix)
 // upper-cased, 'A' when it is empty.
 char letterOfValue(std::string_view value) { return value.empty() ? 'A' : upperAscii(value.front()); }
 
-bool isBusLetter(char letter) { return kBusNameLetters.find(letter) != std::string_view::npos; }
+bool isBusNameLetter(char letter) { return kBusNameLetters.find(letter) != std::string_view::npos; }
 
 void patchBusShow(Engine& engine, const std::function<void(ProductionState&)>& change)
 {
@@ -112,7 +112,7 @@ bool handleBusAudio(FunctionContext& context)
     const bool fromValue = letter == 'X';
     if (fromValue)
         letter = letterOfValue(context.value);
-    if (letter != 'M' && !isBusLetter(letter))
+    if (letter != 'M' && !isBusNameLetter(letter))
         throw ApiError("Invalid bus");
     Engine& engine = context.engine;
     if (suffix.starts_with("Plugin")) {
@@ -121,7 +121,7 @@ bool handleBusAudio(FunctionContext& context)
         switchStripPlugin(engine, strip, suffix, fromValue ? secondFieldOr1(context.value) : context.value);
         return true;
     }
-    const FlagChange change = muteChange(suffix);
+    const FlagChange change = busMuteChange(suffix);
     patchBusShow(engine, [&](ProductionState& show) {
         AudioBus& bus = letter == 'M' ? show.audio.master : busOfLetter(show.audio, letter);
         applyFlagChange(bus.muted, change);
@@ -134,11 +134,11 @@ bool handleBusFlag(FunctionContext& context, std::string_view middle, bool Audio
 {
     char letter = 0;
     std::string_view suffix;
-    if (!matchBusName(context.name, "BusX", "", middle, kSwitchSuffixes, letter, suffix))
+    if (!matchBusName(context.name, "BusX", "", middle, kBusSwitchSuffixes, letter, suffix))
         return false;
     const char target = letterOfValue(context.value);
     patchBusShow(context.engine, [&](ProductionState& show) {
-        applyFlagChange(busOfLetter(show.audio, target).*flag, onOffChange(suffix));
+        applyFlagChange(busOfLetter(show.audio, target).*flag, busFlagChange(suffix));
     });
     return true;
 }
@@ -157,6 +157,8 @@ bool handleSetBusDelay(FunctionContext& context)
     std::string_view suffix;
     if (!matchBusName(context.name, "SetBus", kBusNameLetters, "Delay", noSuffix, letter, suffix))
         return false;
+    if (holdsNonFiniteNumber(context.value))
+        return true;
     patchBusShow(context.engine, [&](ProductionState& show) {
         double& delay = busOfLetter(show.audio, letter).delayMs;
         delay = applyValueText(delay, context.value, 0, 2000);
@@ -177,6 +179,8 @@ bool handleSetBusVolume(FunctionContext& context)
             context.engine.startValueFade(2, std::string(1, letter), *fade.level, fade.durationMs);
         return true;
     }
+    if (holdsNonFiniteNumber(context.value))
+        return true;
     patchBusShow(context.engine, [&](ProductionState& show) {
         double& volume = busOfLetter(show.audio, letter).volume;
         volume = applyValueText(volume, context.value, 0, 100);
@@ -194,7 +198,7 @@ bool handleMasterAudio(FunctionContext& context)
         switchStripPlugin(context.engine, "master", suffix, context.value);
         return true;
     }
-    const FlagChange change = muteChange(suffix);
+    const FlagChange change = busMuteChange(suffix);
     patchBusShow(context.engine, [&](ProductionState& show) { applyFlagChange(show.audio.master.muted, change); });
     return true;
 }
@@ -248,7 +252,7 @@ bool handleSetVolumeBusMixer(FunctionContext& context)
     rest.remove_prefix(prefix.size());
     char bus = 0;
     std::string levelText;
-    if (rest.size() == 1 && (rest.front() == 'M' || isBusLetter(rest.front()))) {
+    if (rest.size() == 1 && (rest.front() == 'M' || isBusNameLetter(rest.front()))) {
         bus = rest.front();
         levelText = context.value;
     } else if (rest.empty()) {
@@ -256,7 +260,7 @@ bool handleSetVolumeBusMixer(FunctionContext& context)
         bus = fields.empty() || fields[0].empty() ? 'M' : upperAscii(fields[0].front());
         levelText = fields.size() > 1 ? fields[1] : std::string();
         // A send level to a bus that does not exist would be stored and never heard.
-        if (bus != 'M' && !isBusLetter(bus))
+        if (bus != 'M' && !isBusNameLetter(bus))
             throw ApiError("Invalid bus");
     } else {
         return false;

@@ -104,9 +104,6 @@ void patchShowAudio(Engine& engine, const std::function<void(ProductionAudio&)>&
     engine.store().patch([&](ProductionState& show) { change(show.audio); }, structural);
 }
 
-// A value holding a number that is not finite changes no level.
-bool holdsNonFiniteNumber(std::string_view value) { return !levelOr(value, 0).has_value(); }
-
 // "AudioBus", "AudioBusOn", "AudioBusOff": the routing flag of every letter
 // M or A to G in the value ("M" when empty); other characters are skipped.
 void routeToBuses(FunctionContext& context, FlagChange change)
@@ -193,11 +190,11 @@ void fadeMasterVolume(FunctionContext& context)
         context.engine.startValueFade(1, "M", *fade.level, fade.durationMs);
 }
 
-struct OtherFunction {
+struct InputAudioCall {
     std::string_view name;
     void (*run)(FunctionContext&);
 };
-const OtherFunction kOtherFunctions[] = {
+const InputAudioCall kInputAudioCalls[] = {
     {"AudioBus", [](FunctionContext& c) { routeToBuses(c, FlagChange::Toggle); }},
     {"AudioBusOn", [](FunctionContext& c) { routeToBuses(c, FlagChange::SetTrue); }},
     {"AudioBusOff", [](FunctionContext& c) { routeToBuses(c, FlagChange::SetFalse); }},
@@ -238,7 +235,7 @@ bool handleInputAudio(FunctionContext& context)
         patchShowAudio(engine, [f](ProductionAudio& audio) { applyFlagChange(audio.headphonesMuted, f->change); });
         return true;
     }
-    if (const OtherFunction* f = findAudioFunction(kOtherFunctions, context.name)) {
+    if (const InputAudioCall* f = findAudioFunction(kInputAudioCalls, context.name)) {
         f->run(context);
         return true;
     }

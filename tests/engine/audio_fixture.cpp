@@ -49,6 +49,16 @@ void AudioFixture::run(const std::string& function, const std::string& input, co
     settle();
 }
 
+std::string AudioFixture::errorOf(const std::string& function, const std::string& input, const std::string& value)
+{
+    try {
+        engine->execute(makeFunctionCall(function, input, value));
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return {};
+}
+
 void AudioFixture::mix(int blocks)
 {
     for (int b = 0; b < blocks; ++b) {

@@ -30,6 +30,8 @@ protected:
     std::string soundingInput(const std::string& title, float level);
     // Runs a function call, then the store's change reactions (a new mix).
     void run(const std::string& function, const std::string& input = {}, const std::string& value = {});
+    // The error text of a function call, empty when it succeeds.
+    std::string errorOf(const std::string& function, const std::string& input, const std::string& value);
     // Mixes `blocks` blocks, each source delivering one block before each.
     void mix(int blocks = 3);
     // A tap that receives from the next block on.

@@ -12,16 +12,6 @@ namespace {
 
 class BusFunctions : public AudioFixture {
 protected:
-    std::string errorOf(const std::string& function, const std::string& input, const std::string& value)
-    {
-        try {
-            engine->execute(makeFunctionCall(function, input, value));
-        } catch (const ApiError& e) {
-            return e.what();
-        }
-        return {};
-    }
-
     ProductionAudio& audio() { return store.state.audio; }
 };
 

@@ -9,16 +9,6 @@ namespace {
 
 class InputAudioFunctions : public AudioFixture {
 protected:
-    std::string errorOf(const std::string& function, const std::string& inputText, const std::string& value)
-    {
-        try {
-            engine->execute(makeFunctionCall(function, inputText, value));
-        } catch (const std::exception& e) {
-            return e.what();
-        }
-        return {};
-    }
-
     InputAudio& audioOf(const std::string& key) { return input(key).audio; }
     ProductionAudio& show() { return store.state.audio; }
 };
