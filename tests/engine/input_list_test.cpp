@@ -1,8 +1,8 @@
 // The input list: add, remove with undo, virtual copies, move, replace, and
 // how an Input text names an input.
 #include "engine_fixture.h"
+#include "function_test_calls.h"
 
-#include "model/api_error.h"
 #include "model/input_defaults.h"
 #include "model/input_source.h"
 
@@ -441,12 +441,8 @@ TEST_F(InputFunctions, UnknownInputsFailAndChangeNothing)
     const ProductionState before = store.state;
     for (const char* function : {"SetInputName", "RemoveInput", "ResetInput", "MoveInput", "CreateVirtualInput"}) {
         for (const char* target : {"99", "nobody", "dynamic3"}) {
-            try {
-                run(function, target, "1");
-                ADD_FAILURE() << function << " " << target;
-            } catch (const ApiError& e) {
-                EXPECT_STREQ(e.what(), "Input not found") << function;
-            }
+            EXPECT_EQ(failureOf(*engine, functionCall(function, target, "1")), "Input not found")
+                << function << " " << target;
         }
     }
     EXPECT_TRUE(store.state == before);

@@ -1,8 +1,7 @@
 // Playback of inputs: the engine's controls and the functions that call
 // them keep the show's playback fields and the running source in step.
 #include "engine_fixture.h"
-
-#include "model/api_error.h"
+#include "function_test_calls.h"
 
 #include <climits>
 
@@ -288,12 +287,7 @@ TEST_F(Playback, UnknownInputsFailBeforeAnythingChanges)
           "SetRate", "SetRateSlowMotion", "MarkIn", "MarkOut", "MarkReset", "MarkResetIn", "MarkResetOut", "NextItem",
           "NextPicture", "PreviousItem", "PreviousPicture", "SelectIndex", "AutoPlayOn", "AutoPlayOff", "AutoPauseOn",
           "AutoPauseOff", "AutoRestartOn", "AutoRestartOff"}) {
-        try {
-            run(function, "99", "5");
-            ADD_FAILURE() << function << " succeeded";
-        } catch (const ApiError& e) {
-            EXPECT_STREQ(e.what(), "Input not found") << function;
-        }
+        EXPECT_EQ(failureOf(*engine, functionCall(function, "99", "5")), "Input not found") << function;
     }
     EXPECT_TRUE(store.state == before);
 
