@@ -3,6 +3,7 @@
 // An effect number beyond the input's effects changes nothing.
 #include "engine/engine.h"
 #include "engine/function_families.h"
+#include "engine/function_names.h"
 #include "engine/function_values.h"
 
 #include "model/store.h"
@@ -15,13 +16,7 @@ namespace {
 // The effect of "<prefix><1-4><rest>", or 0 when the name is not one.
 int effectNumberOf(std::string_view name, std::string_view prefix, std::string_view& rest)
 {
-    if (!name.starts_with(prefix) || name.size() <= prefix.size())
-        return 0;
-    const char digit = name[prefix.size()];
-    if (digit < '1' || digit > '4')
-        return 0;
-    rest = name.substr(prefix.size() + 1);
-    return digit - '0';
+    return numberedName(name, prefix, '1', '4', rest);
 }
 
 // Changes effect `number` of the target input when it has one.

@@ -3,6 +3,7 @@
 // the name (1-8) and reach the engine counted from 0.
 #include "engine/engine.h"
 #include "engine/function_families.h"
+#include "engine/function_names.h"
 
 #include "model/store.h"
 
@@ -14,13 +15,7 @@ namespace {
 // The channel of "<prefix><1-8><rest>", or 0 when the name is not one.
 int overlayChannelOf(std::string_view name, std::string_view prefix, std::string_view& rest)
 {
-    if (!name.starts_with(prefix) || name.size() <= prefix.size())
-        return 0;
-    const char digit = name[prefix.size()];
-    if (digit < '1' || digit > '8')
-        return 0;
-    rest = name.substr(prefix.size() + 1);
-    return digit - '0';
+    return numberedName(name, prefix, '1', '8', rest);
 }
 
 void overlayZoom(FunctionContext& context, int channel)
