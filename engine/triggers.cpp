@@ -58,7 +58,7 @@ struct TriggerOwner {
 // and is logged once per input, trigger and value.
 double triggerTime(const TriggerOwner& owner, const InputTrigger& trigger, std::set<std::string>& warned)
 {
-    if (const std::optional<double> ms = readTimeText(trigger.value))
+    if (const std::optional<double> ms = readLenientTimeText(trigger.value))
         return *ms;
     if (warned.insert(owner.key + "|" + trigger.trigger + "|" + trigger.value).second) {
         const std::string shown = trigger.value.substr(0, kLoggedValueChars);

@@ -6,7 +6,7 @@
 namespace kvn::test {
 namespace {
 
-class LayerFunctions : public EngineFixture {
+class LayerPlacement : public EngineFixture {
 protected:
     void SetUp() override
     {
@@ -32,7 +32,7 @@ protected:
     std::string key;
 };
 
-TEST_F(LayerFunctions, EachPropertyPlacesOrCropsTheLayer)
+TEST_F(LayerPlacement, EachPropertyPlacesOrCropsTheLayer)
 {
     struct Case {
         const char* function;
@@ -71,7 +71,7 @@ TEST_F(LayerFunctions, EachPropertyPlacesOrCropsTheLayer)
     }
 }
 
-TEST_F(LayerFunctions, LayersTheInputDoesNotHaveChangeNothing)
+TEST_F(LayerPlacement, LayersTheInputDoesNotHaveChangeNothing)
 {
     const InputState before = input(key);
     const auto revision = store.revision();
@@ -83,7 +83,7 @@ TEST_F(LayerFunctions, LayersTheInputDoesNotHaveChangeNothing)
     EXPECT_EQ(failure("SetLayer1Sideways", "2"), "Function not found: SetLayer1Sideways");
 }
 
-TEST_F(LayerFunctions, DynamicLayerComesFromDynamicValue1)
+TEST_F(LayerPlacement, DynamicLayerComesFromDynamicValue1)
 {
     std::vector<std::string> observed;
     engine->appendFunctionObserver([&](const FunctionCall& call) { observed.push_back(call.function()); });
@@ -98,7 +98,7 @@ TEST_F(LayerFunctions, DynamicLayerComesFromDynamicValue1)
     EXPECT_EQ(layer(2).position.panX, 0.25);
 }
 
-TEST_F(LayerFunctions, EffectsSwitchAndDose)
+TEST_F(LayerPlacement, EffectsSwitchAndDose)
 {
     run("Effect1", "");  // no effects yet: nothing, no error
     EXPECT_TRUE(input(key).effects.empty());
@@ -121,7 +121,7 @@ TEST_F(LayerFunctions, EffectsSwitchAndDose)
     EXPECT_EQ(failure("Effect5", ""), "Function not found: Effect5");
 }
 
-TEST_F(LayerFunctions, ColourCorrectionSetsComponentsAllThreeOrLuma)
+TEST_F(LayerPlacement, ColourCorrectionSetsComponentsAllThreeOrLuma)
 {
     run("SetCCGainRGB", "1.2");
     const ColourCorrection& cc = input(key).colourCorrection;

@@ -10,7 +10,7 @@
 namespace kvn::test {
 namespace {
 
-TEST(TimeText, MinutesAndHoursBeforeSecondsAndNothingElse)
+TEST(TriggerTimeText, MinutesAndHoursBeforeSecondsAndNothingElse)
 {
     const std::pair<const char*, std::optional<double>> cases[] = {
         {"", 0.0},         {"90", 90000.0},     {"1:30", 90000.0},  {"0:01:30", 90000.0}, {"2.5", 2500.0},
@@ -19,8 +19,8 @@ TEST(TimeText, MinutesAndHoursBeforeSecondsAndNothingElse)
         {"nan", std::nullopt}, {"0x10", 0.0},
     };
     for (const auto& [text, ms] : cases)
-        EXPECT_EQ(readTimeText(text), ms) << text;
-    EXPECT_EQ(readTimeText(std::string(400, '9')), std::nullopt);  // not finite
+        EXPECT_EQ(readLenientTimeText(text), ms) << text;
+    EXPECT_EQ(readLenientTimeText(std::string(400, '9')), std::nullopt);  // not finite
     EXPECT_EQ(parseTimeText("abc"), 0.0);
 }
 
