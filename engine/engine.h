@@ -257,8 +257,9 @@ public:
     // Sets a preview-overlay slot (0-7) to `input`, or clears it when it holds it.
     void togglePreviewOverlay(int slot, const std::string& input);
 
-    // The playback an overlay starts and stops: of the input, or of the
-    // input whose source a virtual input shows.
+    // Stand-in until the playback controls land (engine/playback_standin.cpp,
+    // removed then): the playback an overlay starts and stops, of the input
+    // or of the input whose source a virtual input shows.
     void play(const std::string& key);
     void pause(const std::string& key);  // never a live input
     void restart(const std::string& key);

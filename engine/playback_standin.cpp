@@ -1,7 +1,8 @@
-// Play, pause and restart of an input: its saved playback state and its
-// running source kept in step. A virtual input acts on the input whose
-// source it shows; chains of virtual inputs are followed a bounded way, so
-// a cycle ends.
+// Stand-in for the playback controls, until they land: play, pause and
+// restart of an input, its saved playback state and its running source kept
+// in step; a restart also re-arms the input's playback time triggers. A
+// virtual input acts on the input whose source it shows; chains of virtual
+// inputs are followed a bounded way, so a cycle ends.
 #include "engine/engine.h"
 
 #include "model/store.h"
