@@ -166,6 +166,19 @@ TEST_F(Overlays, InputsPlayAndRestartComingInAndPauseOnlyWhenOffAir)
     EXPECT_FALSE(input(title).gt->animating);
 }
 
+TEST_F(Overlays, VirtualInputsCopyingEachOtherEndTheirChain)
+{
+    settings(0).effect = "Cut";
+    input(a).virtualOf = b;
+    input(b).virtualOf = a;
+    input(a).layers[0].input = b;
+    engine->overlayIn(0, a);  // plays through the chain, tally follows it
+    EXPECT_EQ(input(b).state, "Running");
+    EXPECT_TRUE(engine->programmeSet().contains(a) && engine->programmeSet().contains(b));
+    engine->overlayOff(0);
+    EXPECT_EQ(input(b).state, "Paused");
+}
+
 TEST_F(Overlays, PreviewSlotsStingerEntriesAndTheLayersDrawn)
 {
     engine->togglePreviewOverlay(0, a);
@@ -232,7 +245,8 @@ TEST_F(Overlays, OverlayFunctionsAsTheirTableSays)
     EXPECT_EQ(engine->previewOverlays[3], "");
     EXPECT_EQ(failure("PreviewOverlayInput4", "nobody"), "Input not found");
 
-    for (const char* name : {"OverlayInput0In", "OverlayInput9In", "OverlayInput1Sideways", "PreviewOverlayInput9"})
+    for (const char* name :
+         {"OverlayInput0In", "OverlayInput9In", "OverlayInput17In", "OverlayInput1Sideways", "PreviewOverlayInput9"})
         EXPECT_EQ(failure(name, "A"), std::string("Function not found: ") + name);
 
     // No input at all: the channel goes out.
