@@ -312,13 +312,6 @@ public:
     // Sets a preview-overlay slot (0-7) to `input`, or clears it when it holds it.
     void togglePreviewOverlay(int slot, const std::string& input);
 
-    // Stand-in until the playback controls land (engine/playback_standin.cpp,
-    // removed then): the playback an overlay starts and stops, of the input
-    // or of the input whose source a virtual input shows.
-    void play(const std::string& key);
-    void pause(const std::string& key);  // never a live input
-    void restart(const std::string& key);
-
     // Rebuilds the programme and preview sets of the main mix and mutes or
     // unmutes the inputs whose audio follows video when they change air.
     void computeTally();

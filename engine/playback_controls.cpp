@@ -84,8 +84,7 @@ void Engine::restart(const std::string& key)
         selectIndex(at, 0);
     if (Source* source = sourceFor(at))
         source->restart();
-    // The playback-remaining memory of the triggers is theirs to forget
-    // (they see the position jump back).
+    forgetPlaybackPosition(at);  // the playback time triggers may fire again
     patchInput(
         at,
         [](InputState& each) {
