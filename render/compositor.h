@@ -383,6 +383,9 @@ private:
     std::map<std::string, GpuTex*> maskCache_;  // none: the file cannot be used
 };
 
+// The parameters of a blit over the pass at a placement: its uv rectangle and drawn size.
+BlitParams blitAt(const Placement& at);
+
 // The quad of a transform with a uv rectangle and a tilt.
 GpuQuad quadOf(const Transform& transform, float u0 = 0, float v0 = 0, float u1 = 1, float v1 = 1, float rotX = 0,
                float rotY = 0);

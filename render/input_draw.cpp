@@ -90,11 +90,7 @@ void Compositor::drawInput(Target& target, const InputState& input, const std::s
         blit(underlay, whole, BlitParams{});
     if (base) {
         const Placement fitted = placement(Position{}, w, h, true);
-        BlitParams params;
-        params.width = fitted.width;
-        params.height = fitted.height;
-        params.blend = true;
-        blit(base, fitted.transform, params);
+        blit(base, fitted.transform, blitAt(fitted));
     }
     drawLayers(flat, input, depth, excluded);
     Gpu::beginTargetPass(target, true, kInputClear);
@@ -112,19 +108,12 @@ void Compositor::drawLayers(Target& target, const InputState& input, int depth, 
         if (!view)
             continue;
         const Placement at = placement(layer.position, productionWidth, productionHeight, layer.cropping);
-        BlitParams params;
-        params.u0 = at.u0;
-        params.v0 = at.v0;
-        params.u1 = at.u1;
-        params.v1 = at.v1;
-        params.width = at.width;
-        params.height = at.height;
+        BlitParams params = blitAt(at);
         params.border = float(layer.border.thickness);
         params.borderColour = layer.border.colour;
         params.radius = float(layer.border.radius);
         params.rotX = radiansOf(layer.position.rotateX);
         params.rotY = radiansOf(layer.position.rotateY);
-        params.blend = true;
         Gpu::beginTargetPass(target, false, kInputClear);
         blit(view, at.transform, params);
     }

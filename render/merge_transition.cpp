@@ -145,11 +145,10 @@ void Compositor::mergeTransition(Target& target, const std::string& a, const std
         }
         if (!picture)
             continue;
-        BlitParams params;
-        params.blend = true;
-        Placement at = piece.at;
-        if (entry.a && entry.b) {
-            at = lerp(entry.a->at, entry.b->at, c);
+        const bool pair = entry.a && entry.b;
+        const Placement at = pair ? lerp(entry.a->at, entry.b->at, c) : piece.at;
+        BlitParams params = blitAt(at);
+        if (pair) {
             params.border = lerp(entry.a->border, entry.b->border, c);
             params.radius = lerp(entry.a->radius, entry.b->radius, c);
             params.borderColour = c < 0.5f ? entry.a->borderColour : entry.b->borderColour;
@@ -159,12 +158,6 @@ void Compositor::mergeTransition(Target& target, const std::string& a, const std
             params.borderColour = piece.borderColour;
             params.opacity = float(entry.b ? t : 1 - t);
         }
-        params.u0 = at.u0;
-        params.v0 = at.v0;
-        params.u1 = at.u1;
-        params.v1 = at.v1;
-        params.width = at.width;
-        params.height = at.height;
         Gpu::beginTargetPass(target, false, {0, 0, 0, 0});
         blit(picture, at.transform, params);
     }

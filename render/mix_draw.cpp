@@ -162,18 +162,11 @@ void Compositor::drawOverlay(Target& target, const OverlayLayer& overlay)
     else if (effect == "Fade" || effect == "AlphaFade")
         shownPart = progress;
     const Placement at = placement(position, productionWidth, productionHeight, true);
-    BlitParams params;
-    params.u0 = at.u0;
-    params.v0 = at.v0;
-    params.u1 = at.u1;
-    params.v1 = at.v1;
-    params.width = at.width;
-    params.height = at.height;
+    BlitParams params = blitAt(at);
     params.border = float(slot.border.thickness);
     params.borderColour = slot.border.colour;
     params.radius = float(slot.border.radius);
     params.opacity = opacity * float(shownPart);
-    params.blend = true;
     Gpu::beginTargetPass(target, false, kMixClear);
     blit(view, at.transform, params);
 }

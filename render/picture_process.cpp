@@ -179,17 +179,10 @@ void Compositor::drawProcessed(GpuTex* picture, const InputState& input, const P
     const auto rotX = float(input.positionMain.rotateX * std::numbers::pi / 180.0);
     const auto rotY = float(input.positionMain.rotateY * std::numbers::pi / 180.0);
     if (onlyOpacity(b)) {
-        BlitParams params;
+        BlitParams params = blitAt(at);
         params.opacity = b.alpha;
-        params.u0 = at.u0;
-        params.v0 = at.v0;
-        params.u1 = at.u1;
-        params.v1 = at.v1;
-        params.width = at.width;
-        params.height = at.height;
         params.rotX = rotX;
         params.rotY = rotY;
-        params.blend = true;
         blit(picture, at.transform, params);
         return;
     }

@@ -47,4 +47,17 @@ Placement Compositor::placement(const Position& p, double pw, double ph, bool cr
     return result;
 }
 
+BlitParams blitAt(const Placement& at)
+{
+    BlitParams params;
+    params.u0 = at.u0;
+    params.v0 = at.v0;
+    params.u1 = at.u1;
+    params.v1 = at.v1;
+    params.width = at.width;
+    params.height = at.height;
+    params.blend = true;
+    return params;
+}
+
 }  // namespace kvn

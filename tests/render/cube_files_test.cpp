@@ -1,6 +1,7 @@
 // ".cube" files as the LUT effect reads them, and the LUT and mask textures
 // the compositor keeps per path, failures included.
 #include "gpu_fixture.h"
+#include "test_files.h"
 
 #include "render/compositor.h"
 #include "render/cube_file.h"
@@ -23,20 +24,6 @@ std::optional<CubeTable> parse(const std::string& text, int maxWidth = 16384)
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly | QIODevice::Text);
     return readCube(buffer, maxWidth);
-}
-
-// n^3 data lines, red fastest, from the colour of (r, g, b) in 0..1.
-using CubeColour = std::function<std::array<double, 3>(double r, double g, double b)>;
-std::string cubeText(int n, const CubeColour& colour, const std::string& head = {})
-{
-    std::string text = head + "LUT_3D_SIZE " + std::to_string(n) + "\n";
-    for (int b = 0; b < n; ++b)
-        for (int g = 0; g < n; ++g)
-            for (int r = 0; r < n; ++r) {
-                const auto c = colour(r / double(n - 1), g / double(n - 1), b / double(n - 1));
-                text += std::to_string(c[0]) + " " + std::to_string(c[1]) + " " + std::to_string(c[2]) + "\n";
-            }
-    return text;
 }
 
 const CubeColour kIdentity = [](double r, double g, double b) { return std::array{r, g, b}; };
@@ -100,7 +87,7 @@ TEST(CubeFile, ReadsTheCommonFormsOfTheFormat)
 
 TEST(CubeFile, LaysBlueSlicesSideBySideWithRedAlongTheRow)
 {
-    const auto table = parse(cubeText(3, [](double r, double g, double b) { return std::array{r, g, b}; }));
+    const auto table = parse(cubeText(3, kIdentity));
     ASSERT_TRUE(table);
     for (int b = 0; b < 3; ++b)
         for (int g = 0; g < 3; ++g)
@@ -131,14 +118,7 @@ protected:
         GpuTest::TearDown();
     }
 
-    std::string write(const std::string& name, const std::string& text)
-    {
-        const QString path = dir.filePath(QString::fromStdString(name));
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(text.data(), qint64(text.size()));
-        return path.toStdString();
-    }
+    std::string write(const std::string& name, const std::string& text) { return writeFile(dir, name, text); }
 
     QTemporaryDir dir;
     Compositor compositor;

@@ -3,6 +3,7 @@
 #include "double_fixture.h"
 #include "gpu_fixture.h"
 #include "plan_builder.h"
+#include "test_files.h"
 #include "test_pictures.h"
 
 #include "render/compositor.h"
@@ -44,16 +45,12 @@ int byteOf(double v) { return int(std::lround(std::clamp(v, 0.0, 1.0) * 255)); }
 
 std::array<int, 4> opaque(double r, double g, double b) { return {byteOf(r), byteOf(g), byteOf(b), 255}; }
 
-std::string cubeText(int n, bool invert)
+// A 33-point table that keeps or inverts every colour.
+std::string cube33(bool invert)
 {
-    std::string text = "LUT_3D_SIZE " + std::to_string(n) + "\n";
-    for (int b = 0; b < n; ++b)
-        for (int g = 0; g < n; ++g)
-            for (int r = 0; r < n; ++r) {
-                const auto v = [&](int i) { return std::to_string(invert ? 1 - i / double(n - 1) : i / double(n - 1)); };
-                text += v(r) + " " + v(g) + " " + v(b) + "\n";
-            }
-    return text;
+    return cubeText(33, [invert](double r, double g, double b) {
+        return invert ? std::array{1 - r, 1 - g, 1 - b} : std::array{r, g, b};
+    });
 }
 
 LayerState layer(const std::string& input, const Position& position = {}, bool enabled = true)
@@ -94,14 +91,7 @@ protected:
         return compositor.readImage(ViewKind{ViewInput, key});
     }
 
-    std::string write(const std::string& name, const std::string& text)
-    {
-        const QString path = dir.filePath(QString::fromStdString(name));
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(text.data(), qint64(text.size()));
-        return path.toStdString();
-    }
+    std::string write(const std::string& name, const std::string& text) { return writeFile(dir, name, text); }
 
     Compositor compositor;
     PlanBuilder scene;
@@ -332,8 +322,8 @@ TEST_F(InputPictures, ALutKeepsOrInvertsThePictureAndAMaskCutsIt)
     });
     scene.input({.key = "cam", .picture = gradient});
     const QImage before = view("cam");
-    const std::string identity = write("identity.cube", cubeText(33, false));
-    const std::string inverting = write("invert.cube", cubeText(33, true));
+    const std::string identity = write("identity.cube", cube33(false));
+    const std::string inverting = write("invert.cube", cube33(true));
     scene.last().effects = {effect("LUT", 1, identity)};
     const QImage kept = view("cam");
     scene.last().effects = {effect("LUT", 1, inverting)};
