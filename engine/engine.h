@@ -226,6 +226,11 @@ public:
     // changes when the input is gone.
     void patchInput(const std::string& key, const std::function<void(InputState&)>& change, bool structural = true);
 
+    // --- Titles and countdowns ---
+    // The local time of day in milliseconds since midnight, read by a
+    // countdown that ends at a stop time; null: the system clock (tests set it).
+    std::function<int()> timeOfDayMs;
+
     // Installed by the guest-call service and the plug-in hosting module.
     VideoCallReconnectHook videoCallReconnect;
     PluginFactory pluginFactory;
@@ -236,6 +241,21 @@ public:
     std::array<std::string, 8> previewOverlays{};
     FadeToBlackRun fadeToBlackRun;
     std::vector<ValueFade> valueFades;
+
+    // --- Audio mix routing, buses and input audio ---
+
+    // Opens the master, headphones and bus outputs on the devices the
+    // settings name, and hands the settings to the virtual cables; an output
+    // whose device and channels are unchanged is left open as it is. GUI
+    // thread: at start and after every settings change.
+    void routeAudio();
+    // The serial of the mix configuration last handed to the audio engine; 0 before the first.
+    std::int64_t mixSerial() const { return mixSerial_; }
+    // Starts a timed level change of an input's volume (kind 0, its key),
+    // the master's (1, "M") or a bus's (2, its letter) from the level it has
+    // now, replacing one of the same kind and target; the level is bounded
+    // to 0..100 and the duration to at least 1 ms. The tick moves it.
+    void startValueFade(int kind, const std::string& target, double to, double durationMs);
 
 Q_SIGNALS:
     void frameRendered();
@@ -330,6 +350,10 @@ private:
     int multiview2Users_ = 0;
     std::unique_ptr<Host> host_;
     bool started_ = false;
+
+    // --- Audio mix routing ---
+    std::map<std::string, std::string> appliedRoutings_;  // output name -> "device|channels"
+    std::int64_t mixSerial_ = 0;
 };
 
 }  // namespace kvn
