@@ -61,13 +61,16 @@ void Compositor::drawMix(Target& target, const MixPlan& mix, std::optional<std::
         }
     }
 
+    static const int merge = effectIndex("Merge");
     GpuTex* programme = nullptr;
     if (run) {
-        GpuTex* a = inputView(run->from, 0);
-        GpuTex* b = inputView(run->to, 0);
+        Target& under = tempTarget();
+        // Merge draws the pieces of the two inputs itself.
+        const bool morph = !stinger && run->effect == merge;
+        GpuTex* a = morph ? nullptr : inputView(run->from, 0);
+        GpuTex* b = morph ? nullptr : inputView(run->to, 0);
         a = a ? a : empty_.texture;
         b = b ? b : empty_.texture;
-        Target& under = tempTarget();
         if (stinger) {
             Gpu::beginTargetPass(under, true, kMixClear);
             blit(!shown.matte && shown.pastCut ? b : a, whole, BlitParams{});
@@ -80,7 +83,7 @@ void Compositor::drawMix(Target& target, const MixPlan& mix, std::optional<std::
                 if (shown.matte && shown.matteAfter)
                     matteReveal(under, b, shown.matte, shown.matteMode);
             }
-        } else if (run->effect == effectIndex("Merge")) {
+        } else if (morph) {
             mergeTransition(under, run->from, run->to, run->position, run->mergeOnTop);
         } else {
             shaderTransition(under, a, b, run->effect, run->position);
