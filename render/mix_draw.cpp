@@ -94,9 +94,12 @@ void Compositor::drawMix(Target& target, const MixPlan& mix, std::optional<std::
     }
     drawOnBlack(target, programme);
 
-    for (std::size_t i = 0; i < mix.overlays.size(); ++i)
-        if (channelShown(int(i), channels))
-            drawOverlay(target, mix.overlays[i]);
+    // Empty channels are left out of the list: an entry knows its channel.
+    for (std::size_t i = 0; i < mix.overlays.size(); ++i) {
+        const OverlayLayer& overlay = mix.overlays[i];
+        if (channelShown(overlay.channel >= 0 ? overlay.channel : int(i), channels))
+            drawOverlay(target, overlay);
+    }
 
     if (stinger && !shown.below) {
         Gpu::beginTargetPass(target, false, kMixClear);

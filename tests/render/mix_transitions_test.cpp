@@ -237,13 +237,16 @@ TEST_F(MixPictures, AStingerPlaysBelowOrAboveTheOverlays)
     EXPECT_EQ(rgbAt(image, 56, 4), kGreen);
     EXPECT_EQ(rgbAt(image, 56, 30), kBlue) << "after the cut point";
 
-    // An output showing overlay channel 0 only leaves out the stinger of channel 8.
-    image = shown(stinger(false, true), ViewKind{ViewOverlaySubset, {}, 1});
+    // An output showing overlay channel 2 only leaves out the stinger of
+    // channel 8; the overlay is the list's first entry, as channels 0 and 1 are empty.
+    MixPlan third = stinger(false, true);
+    third.overlays[0].channel = 2;
+    image = shown(third, ViewKind{ViewOverlaySubset, {}, 1 << 2});
     EXPECT_EQ(rgbAt(image, 8, 4), kGreen);
     EXPECT_EQ(rgbAt(image, 8, 30), kBlue);
-    image = shown(stinger(false, true), ViewKind{ViewOverlaySubset, {}, 1 << 8});
+    image = shown(third, ViewKind{ViewOverlaySubset, {}, 1 | 1 << 8});
     EXPECT_EQ(rgbAt(image, 8, 4), kWhite);
-    EXPECT_EQ(rgbAt(image, 56, 4), kBlue) << "overlay channel 0 left out";
+    EXPECT_EQ(rgbAt(image, 56, 4), kBlue) << "overlay channel 2 left out";
 }
 
 TEST_F(MixPictures, AStingerMatteRevealsTheNextInput)
