@@ -1,0 +1,11 @@
+// A colour input cut to the output is on air.
+function expectEqual(actual, expected, what) {
+    if (actual !== expected)
+        throw new Error(what + ": expected " + JSON.stringify(expected) + ", got " + JSON.stringify(actual));
+}
+
+var key = kvn.addInput("Colour", '{"colour":"#FF0000"}');
+expectEqual(kvn.exec("Cut", key), "", "Cut");
+kvn.sleep(200);
+expectEqual(JSON.parse(kvn.state()).active, key, "the active input");
+"switching ok";
