@@ -74,6 +74,23 @@ void BM_StateReadFromScript(benchmark::State& state)
 }
 BENCHMARK(BM_StateReadFromScript)->Arg(10)->Arg(100);
 
+// The same show's text alone, as kvn.state() writes it.
+void BM_StateText(benchmark::State& state)
+{
+    Script script;
+    Store::instance().patch(
+        [&](ProductionState& show) {
+            show.inputs.clear();
+            for (int i = 0; i < state.range(0); ++i)
+                show.inputs.push_back(makeInput("Colour", {}, "Input " + std::to_string(i + 1), {}, show.inputs));
+        },
+        true);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(script.api->state());
+    state.counters["bytes"] = double(script.api->state().size());
+}
+BENCHMARK(BM_StateText)->Arg(10)->Arg(100);
+
 }  // namespace
 
 int main(int argc, char** argv)

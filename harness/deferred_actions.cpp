@@ -172,8 +172,12 @@ void TestApi::requestQuit(const QString& how)
 {
     deferOnApp(0, [how] {
         if (how == QLatin1String("close")) {
+            // Guarded: one window's close handling may delete another.
+            QList<QPointer<QWidget>> windows;
             for (QWidget* window : QApplication::topLevelWidgets())
-                if (window->isVisible() && window->inherits("QMainWindow"))
+                windows << window;
+            for (const QPointer<QWidget>& window : windows)
+                if (window && window->isVisible() && window->inherits("QMainWindow"))
                     window->close();
             return;
         }

@@ -13,7 +13,6 @@
 #include "model/store.h"
 #include "support/test_env.h"
 
-#include <QFile>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
@@ -173,10 +172,7 @@ TEST_F(CoreMethods, DialogsReportsTheFourRegistries)
 TEST_F(CoreMethods, FilesAreReadAsUtf8AndMissingOnesGiveNothing)
 {
     const QString folder = freshFolder(QStringLiteral("files"));
-    QFile file(folder + QStringLiteral("/text.txt"));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("caf\xc3\xa9 \xff!");
-    file.close();
+    writeFile(folder + QStringLiteral("/text.txt"), "caf\xc3\xa9 \xff!");
 
     EXPECT_EQ(run(QStringLiteral("kvn.readFile('%1/text.txt')").arg(folder)), QStringLiteral("café \uFFFD!"));
     EXPECT_EQ(run(QStringLiteral("kvn.readFile('%1/missing.txt')").arg(folder)), "");

@@ -1,8 +1,8 @@
 // The program driven as a test driver drives it: a data folder of its own,
 // a script, the tagged lines on standard output and the exit code.
+#include "script_fixture.h"
 #include "support/test_env.h"
 
-#include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <gtest/gtest.h>
@@ -22,12 +22,7 @@ class HarnessProgram : public ::testing::Test {
 protected:
     QString data = freshFolder(QStringLiteral("data"));
 
-    void writeScript(const QByteArray& code)
-    {
-        QFile file(data + QStringLiteral("/t.js"));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(code);
-    }
+    void writeScript(const QByteArray& code) { writeFile(data + QStringLiteral("/t.js"), code); }
 
     // Runs the program in the data folder with these harness options.
     Outcome run(const QStringList& arguments)

@@ -7,7 +7,6 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QFile>
 #include <QImage>
 #include <QMainWindow>
 #include <QTest>
@@ -68,15 +67,12 @@ TEST_F(Runner, FindWindowTakesVisibleWindowsByTitleOrTheFirstMainWindow)
 TEST_F(Runner, InternalFunctionsReachTheNetworkOnlyWhileTheHarnessRuns)
 {
     const QString folder = freshFolder(QStringLiteral("run"));
-    QFile script(folder + QStringLiteral("/t.js"));
-    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-    script.write("kvn.log('running')");
-    script.close();
+    writeFile(folder + QStringLiteral("/t.js"), "kvn.log('running')");
     QWidget window;
     window.resize(64, 48);
     EXPECT_FALSE(net::reachableFromNetwork("__Probe"));
 
-    TestApi::start(&window, folder + QStringLiteral("/shot.png"), script.fileName(), 0, false);
+    TestApi::start(&window, folder + QStringLiteral("/shot.png"), folder + QStringLiteral("/t.js"), 0, false);
     EXPECT_TRUE(net::reachableFromNetwork("__Probe"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return lines.size() == 3; }, 10000)) << lines.join('\n').toStdString();
     EXPECT_EQ(lines, (QStringList{"[log] running", "[eval] undefined",

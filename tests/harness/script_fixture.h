@@ -3,10 +3,18 @@
 #include "harness/output.h"
 #include "harness/test_api.h"
 
+#include <QFile>
 #include <QStringList>
 #include <gtest/gtest.h>
 
 namespace kvn::test {
+
+inline void writeFile(const QString& path, const QByteArray& content)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    file.write(content);
+}
 
 class ScriptTest : public ::testing::Test {
 protected:
