@@ -2,6 +2,7 @@
 // the snapshot and the quit.
 #include "harness/test_api.h"
 
+#include "app/log.h"
 #include "app/startup_hooks.h"
 #include "harness/output.h"
 #include "harness/script_outcome.h"
@@ -15,7 +16,6 @@
 #include <QPointer>
 #include <QTimer>
 #include <algorithm>
-#include <cstdio>
 
 namespace kvn {
 
@@ -46,13 +46,6 @@ QWidget* bareMainWindow()
     window->show();
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, window, [window] { delete window; });
     return window;
-}
-
-void reportFailure(const QString& text)
-{
-    const QByteArray line = text.toUtf8() + '\n';
-    std::fwrite(line.constData(), 1, std::size_t(line.size()), stderr);
-    std::fflush(stderr);
 }
 
 // The snapshot (when asked for), then the quit (when asked for).
@@ -99,7 +92,7 @@ void TestApi::runEval(QWidget* mainWindow, const QString& snapshot, const QStrin
             harness::printLine(QStringLiteral("[eval] ") + evaluate(code, eval));
         } else {
             // No "[eval]" line: a driver waiting for one fails instead of passing silently.
-            reportFailure(QStringLiteral("Unable to open the test script %1: %2").arg(eval, file.errorString()));
+            logCritical(QStringLiteral("Unable to open the test script %1: %2").arg(eval, file.errorString()));
             failed = true;
         }
     }
