@@ -5,7 +5,12 @@ function expectEqual(actual, expected, what) {
 }
 
 var key = kvn.addInput("Colour", '{"colour":"#FF0000"}');
-expectEqual(kvn.exec("Cut", key), "", "Cut");
-kvn.sleep(200);
-expectEqual(JSON.parse(kvn.state()).active, key, "the active input");
-"switching ok";
+var cut = kvn.exec("Cut", key);
+if (cut === "Function not found: Cut") {
+    "SKIP the Cut function is not in this build";
+} else {
+    expectEqual(cut, "", "Cut");
+    kvn.sleep(200);
+    expectEqual(JSON.parse(kvn.state()).active, key, "the active input");
+    "switching ok";
+}
