@@ -38,6 +38,18 @@ struct Script {
     }
 };
 
+// The process's show with `count` colour inputs.
+void showOfColours(int count)
+{
+    Store::instance().patch(
+        [count](ProductionState& show) {
+            show.inputs.clear();
+            for (int i = 0; i < count; ++i)
+                show.inputs.push_back(makeInput("Colour", {}, "Input " + std::to_string(i + 1), {}, show.inputs));
+        },
+        true);
+}
+
 void BM_ExecFromScript(benchmark::State& state)
 {
     Script script;
@@ -60,14 +72,7 @@ BENCHMARK(BM_ExecFromCpp);
 void BM_StateReadFromScript(benchmark::State& state)
 {
     Script script;
-    Store& store = Store::instance();
-    store.patch(
-        [&](ProductionState& show) {
-            show.inputs.clear();
-            for (int i = 0; i < state.range(0); ++i)
-                show.inputs.push_back(makeInput("Colour", {}, "Input " + std::to_string(i + 1), {}, show.inputs));
-        },
-        true);
+    showOfColours(int(state.range(0)));
     QJSValue read = script.engine.evaluate(QStringLiteral("(function () { return JSON.parse(kvn.state()); })"));
     for (auto _ : state)
         benchmark::DoNotOptimize(read.call());
@@ -78,13 +83,7 @@ BENCHMARK(BM_StateReadFromScript)->Arg(10)->Arg(100);
 void BM_StateText(benchmark::State& state)
 {
     Script script;
-    Store::instance().patch(
-        [&](ProductionState& show) {
-            show.inputs.clear();
-            for (int i = 0; i < state.range(0); ++i)
-                show.inputs.push_back(makeInput("Colour", {}, "Input " + std::to_string(i + 1), {}, show.inputs));
-        },
-        true);
+    showOfColours(int(state.range(0)));
     for (auto _ : state)
         benchmark::DoNotOptimize(script.api->state());
     state.counters["bytes"] = double(script.api->state().size());
