@@ -1,0 +1,92 @@
+// The running engine as the control API reaches it.
+#include "engine/control_api.h"
+
+#include "engine/engine.h"
+#include "model/production_state.h"
+#include "model/store.h"
+#include "render/compositor.h"
+#include "sources/source.h"
+
+namespace kvn {
+
+namespace {
+
+// Tally text and activator values as the control API asks for them: the
+// engine's own once it publishes them, empty until then.
+std::string tallyTextOf(Engine& engine)
+{
+    return [](auto& e) -> std::string {
+        if constexpr (requires { e.tallyString(); })
+            return e.tallyString();
+        else
+            return {};
+    }(engine);
+}
+
+std::string activatorOf(Engine& engine, const std::string& name, int index)
+{
+    return [&](auto& e) -> std::string {
+        if constexpr (requires { e.activatorValue(name, index); })
+            return e.activatorValue(name, index);
+        else
+            return {};
+    }(engine);
+}
+
+net::FillKeyStatus fillKeyStatus(const SourceStatus& s)
+{
+    return {.keyDevice = s.keyFrom,
+            .state = s.state,
+            .clock = s.clock,
+            .pairs = s.pairs,
+            .fillDropped = s.fillDropped,
+            .keyDropped = s.keyDropped,
+            .keyless = s.withoutKey,
+            .skewMs = s.skewMeanMs,
+            .maxSkewMs = s.skewMaxMs,
+            .keyLive = s.keyAlive};
+}
+
+}  // namespace
+
+net::ApiBackend controlApiBackend(Engine& engine)
+{
+    Store& store = engine.store();
+    return {
+        .execute = [&engine](const FunctionCall& call) { return engine.execute(call); },
+        .show = [&store]() -> const ProductionState& { return store.state; },
+        .settings = [&store]() -> const AppSettings& { return store.settings; },
+        .tally = [&engine] { return tallyTextOf(engine); },
+        .activator = [&engine](const std::string& name, int index) { return activatorOf(engine, name, index); },
+        .subscribe =
+            [&engine](QObject* receiver, net::TallyListener onTally, net::ActsListener onActs) {
+                QObject::connect(&engine, &Engine::tallyChanged, receiver, std::move(onTally));
+                QObject::connect(&engine, &Engine::acts, receiver, std::move(onActs));
+            },
+        .compositor = [&engine]() -> Compositor* { return engine.makeGpuCurrent() ? engine.compositor() : nullptr; },
+        .inputKey = [&engine](const std::string& reference) -> std::optional<std::string> {
+            const InputState* input = engine.resolveInput(reference, false);
+            return input ? std::optional<std::string>(input->key) : std::nullopt;
+        },
+        .multiviewUsers =
+            [&engine](int delta) {
+                if (delta > 0)
+                    engine.addExternalMultiviewUser();
+                else
+                    engine.removeExternalMultiviewUser();
+            },
+        .genlockInput = [&engine] { return engine.genlockInput(); },
+        .genlockLocked = [&engine] { return engine.genlockLocked(); },
+        .fillKey = [&engine](const std::string& key, net::FillKeyStatus& out) {
+            Source* source = engine.sourceFor(key);
+            SourceStatus status;
+            if (!source || !source->statusDetail(status))
+                return false;
+            out = fillKeyStatus(status);
+            return true;
+        },
+        .flyWorkerStatus = nullptr,  // no fly-through worker in this program yet
+    };
+}
+
+}  // namespace kvn
