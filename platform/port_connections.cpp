@@ -25,7 +25,8 @@ int localPortOf(int fd)
     return -1;
 }
 
-bool connectedStream(int fd)
+// The peer of a connected stream socket; false for any other descriptor.
+bool peerOf(int fd, std::string& address, int& port)
 {
     int type = 0;
     socklen_t length = sizeof type;
@@ -33,12 +34,27 @@ bool connectedStream(int fd)
         return false;
     sockaddr_storage peer{};
     socklen_t peerLength = sizeof peer;
-    return ::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerLength) == 0;
+    if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerLength) != 0)
+        return false;
+    char text[INET6_ADDRSTRLEN] = {};
+    if (peer.ss_family == AF_INET) {
+        const auto& v4 = reinterpret_cast<const sockaddr_in&>(peer);
+        ::inet_ntop(AF_INET, &v4.sin_addr, text, sizeof text);
+        port = ntohs(v4.sin_port);
+    } else if (peer.ss_family == AF_INET6) {
+        const auto& v6 = reinterpret_cast<const sockaddr_in6&>(peer);
+        ::inet_ntop(AF_INET6, &v6.sin6_addr, text, sizeof text);
+        port = ntohs(v6.sin6_port);
+    } else {
+        return false;
+    }
+    address = text;
+    return true;
 }
 
 }  // namespace
 
-int shutDownPortConnections(int port, ConnectionShutdown how)
+int shutDownPortConnections(int port, ConnectionShutdown how, const PeerFilter& spare)
 {
     if (port <= 0)
         return 0;
@@ -56,7 +72,10 @@ int shutDownPortConnections(int port, ConnectionShutdown how)
         if (fd < 0)
             continue;
         struct stat st {};
-        if (::fstat(fd, &st) == 0 && S_ISSOCK(st.st_mode) && localPortOf(fd) == port && connectedStream(fd)) {
+        std::string peerAddress;
+        int peerPort = 0;
+        if (::fstat(fd, &st) == 0 && S_ISSOCK(st.st_mode) && localPortOf(fd) == port &&
+            peerOf(fd, peerAddress, peerPort) && !(spare && spare(peerAddress, peerPort))) {
             if (::shutdown(fd, how == ConnectionShutdown::Reading ? SHUT_RD : SHUT_RDWR) == 0)
                 ++count;
         }

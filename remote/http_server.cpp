@@ -8,9 +8,11 @@
 #include "platform/port_connections.h"
 
 #include <QDir>
+#include <QScopeGuard>
 #include <QtGlobal>
 #include <chrono>
 #include <sys/socket.h>
+#include <unistd.h>
 
 namespace kvn::net {
 
@@ -65,10 +67,20 @@ void replyException(const httplib::Request&, httplib::Response& response, std::e
 }
 
 // The library's server, with its listening socket in reach: the library's
-// own backlog of 5 refuses bursts of connections.
+// own backlog of 5 refuses bursts of connections, and its own stop does
+// nothing until the listener thread has begun to run.
 class HttpServer::Library : public httplib::Server {
 public:
     bool widenBacklog() { return ::listen(svr_sock_.load(), kListenBacklog) == 0; }
+    // Ends the accept loop, or keeps it from starting.
+    void closeListener()
+    {
+        const int socket = svr_sock_.exchange(-1);
+        if (socket < 0)
+            return;
+        ::shutdown(socket, SHUT_RDWR);
+        ::close(socket);
+    }
 };
 
 HttpServer::HttpServer() = default;
@@ -141,7 +153,7 @@ void HttpServer::stop()
     if (!server_)
         return;
     stopping_ = true;  // waiters for the GUI thread give up within one slice
-    server_->stop();   // closes the listening socket: the accept loop ends
+    server_->closeListener();
     drainConnections();
     if (listener_.joinable())
         listener_.join();
@@ -151,13 +163,17 @@ void HttpServer::stop()
 }
 
 // Idle keep-alive connections would hold their workers (and stop) until
-// their time-out: they are shut for reading, so they see the end at once,
-// while answers being written still go out; whatever is still busy after a
-// short grace (a client that does not read) is cut off.
+// their time-out: they are shut for reading, so they see the end at once;
+// requests inside the handler are spared and write their answer (503 when
+// they waited for the GUI thread); whatever is still busy after a short
+// grace (a client that does not read) is cut off.
 void HttpServer::drainConnections()
 {
     const int port = port_.load();
-    shutDownPortConnections(port, ConnectionShutdown::Reading);
+    shutDownPortConnections(port, ConnectionShutdown::Reading, [this](const std::string& address, int peerPort) {
+        std::lock_guard lock(activeMutex_);
+        return active_.count({address, peerPort}) != 0;
+    });
     const auto deadline = std::chrono::steady_clock::now() + kDrainGrace;
     while (pool_->busy() > 0 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -166,6 +182,15 @@ void HttpServer::drainConnections()
 
 void HttpServer::handle(const httplib::Request& request, httplib::Response& response)
 {
+    const std::pair<std::string, int> peer{request.remote_addr, request.remote_port};
+    {
+        std::lock_guard lock(activeMutex_);
+        active_.insert(peer);
+    }
+    const auto leave = qScopeGuard([&] {
+        std::lock_guard lock(activeMutex_);
+        active_.erase(active_.find(peer));
+    });
     const WebSettings settings = currentSettings();
     if (settings.lanOnly && !isLanClient(request.remote_addr)) {
         reply(response, 403, "Forbidden");

@@ -10,8 +10,10 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
+#include <utility>
 
 namespace httplib {
 struct Request;
@@ -67,6 +69,10 @@ private:
     QString webRoot_;
     QString liveLanRoot_;
     std::atomic<int> port_{0};
+    // The peers (address, port) of the requests inside handle(): stop lets
+    // them write their answer while it closes the idle connections.
+    std::mutex activeMutex_;
+    std::multiset<std::pair<std::string, int>> active_;
 };
 
 }  // namespace kvn::net

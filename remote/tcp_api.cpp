@@ -106,8 +106,9 @@ void TcpApi::onReadyRead(QTcpSocket* socket)
         start = end + 1;
         if (!text.isEmpty())
             dispatch(socket, text);
-        if (!clients_.count(socket))
-            return;  // gone while the line ran (QUIT, disconnect, stop)
+        const auto client = clients_.find(socket);
+        if (client == clients_.end() || client->second.dropping)
+            return;  // gone while the line ran (QUIT, disconnect, stop), or being dropped
     }
     const qsizetype rest = data.size() - start;
     if (rest > kMaxLine) {
@@ -130,8 +131,13 @@ void TcpApi::send(QTcpSocket* socket, const QByteArray& bytes)
 {
     if (!socket || socket->state() != QAbstractSocket::ConnectedState)
         return;
+    const auto client = clients_.find(socket);
+    if (client != clients_.end() && client->second.dropping)
+        return;
     if (socket->bytesToWrite() > kMaxUnsent) {
         qWarning("TCP API: client not reading, disconnecting %s", qPrintable(socket->peerAddress().toString()));
+        if (client != clients_.end())
+            client->second.dropping = true;
         QMetaObject::invokeMethod(socket, &QTcpSocket::abort, Qt::QueuedConnection);
         return;
     }

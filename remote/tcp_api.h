@@ -44,6 +44,7 @@ private:
         QByteArray buffer{};  // an unfinished line
         bool tally = false;
         bool acts = false;
+        bool dropping = false;  // not reading: its abort is queued
     };
 
     void onNewConnection();
