@@ -11,28 +11,6 @@ namespace kvn {
 
 namespace {
 
-// Tally text and activator values as the control API asks for them: the
-// engine's own once it publishes them, empty until then.
-std::string tallyTextOf(Engine& engine)
-{
-    return [](auto& e) -> std::string {
-        if constexpr (requires { e.tallyString(); })
-            return e.tallyString();
-        else
-            return {};
-    }(engine);
-}
-
-std::string activatorOf(Engine& engine, const std::string& name, int index)
-{
-    return [&](auto& e) -> std::string {
-        if constexpr (requires { e.activatorValue(name, index); })
-            return e.activatorValue(name, index);
-        else
-            return {};
-    }(engine);
-}
-
 net::FillKeyStatus fillKeyStatus(const SourceStatus& s)
 {
     return {.keyDevice = s.keyFrom,
@@ -56,8 +34,8 @@ net::ApiBackend controlApiBackend(Engine& engine)
         .execute = [&engine](const FunctionCall& call) { return engine.execute(call); },
         .show = [&store]() -> const ProductionState& { return store.state; },
         .settings = [&store]() -> const AppSettings& { return store.settings; },
-        .tally = [&engine] { return tallyTextOf(engine); },
-        .activator = [&engine](const std::string& name, int index) { return activatorOf(engine, name, index); },
+        .tally = [&engine] { return engine.tallyString(); },
+        .activator = [&engine](const std::string& name, int index) { return engine.activatorValue(name, index); },
         .subscribe =
             [&engine](QObject* receiver, net::TallyListener onTally, net::ActsListener onActs) {
                 QObject::connect(&engine, &Engine::tallyChanged, receiver, std::move(onTally));

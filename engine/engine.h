@@ -20,6 +20,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -226,6 +227,11 @@ public:
     // changes when the input is gone.
     void patchInput(const std::string& key, const std::function<void(InputState&)>& change, bool structural = true);
 
+    // --- Titles and countdowns ---
+    // The local time of day in milliseconds since midnight, read by a
+    // countdown that ends at a stop time; null: the system clock (tests set it).
+    std::function<int()> timeOfDayMs;
+
     // Installed by the guest-call service and the plug-in hosting module.
     VideoCallReconnectHook videoCallReconnect;
     PluginFactory pluginFactory;
@@ -236,6 +242,69 @@ public:
     std::array<std::string, 8> previewOverlays{};
     FadeToBlackRun fadeToBlackRun;
     std::vector<ValueFade> valueFades;
+
+    // --- Audio mix routing, buses and input audio ---
+
+    // Opens the master, headphones and bus outputs on the devices the
+    // settings name, and hands the settings to the virtual cables; an output
+    // whose device and channels are unchanged is left open as it is. GUI
+    // thread: at start and after every settings change.
+    void routeAudio();
+    // The serial of the mix configuration last handed to the audio engine; 0 before the first.
+    std::int64_t mixSerial() const { return mixSerial_; }
+    // Starts a timed level change of an input's volume (kind 0, its key),
+    // the master's (1, "M") or a bus's (2, its letter) from the level it has
+    // now, replacing one of the same kind and target; the level is bounded
+    // to 0..100 and the duration to at least 1 ms. The tick moves it.
+    void startValueFade(int kind, const std::string& target, double to, double durationMs);
+
+    // --- Overlay channels, tally, activators and triggers (GUI thread) ---
+
+    // Channels count from 0 (overlay 1 is 0; 8 to 15 are the stingers'
+    // entries, animated but never drawn); numbers out of range are ignored.
+    void overlayIn(int channel, const std::string& input);
+    // Every overlay channel 1-8 goes out; the stingers' entries stay.
+    void overlayOut();
+    // Out when the channel shows something, else in again with its last input.
+    void overlayToggle(int channel);
+    // Out when the channel shows `input`, else in with it.
+    void overlayInput(int channel, const std::string& input);
+    // Sets a preview-overlay slot (0-7) to `input`, or clears it when it holds it.
+    void togglePreviewOverlay(int slot, const std::string& input);
+
+    // Stand-in until the playback controls land (engine/playback_standin.cpp,
+    // removed then): the playback an overlay starts and stops, of the input
+    // or of the input whose source a virtual input shows.
+    void play(const std::string& key);
+    void pause(const std::string& key);  // never a live input
+    void restart(const std::string& key);
+
+    // Rebuilds the programme and preview sets of the main mix and mutes or
+    // unmutes the inputs whose audio follows video when they change air.
+    void computeTally();
+    // One character per input in list order: "1" programme, "2" preview, "0".
+    std::string tallyString() const;
+    const std::set<std::string>& programmeSet() const { return programme_; }
+    const std::set<std::string>& previewSet() const { return preview_; }
+    // Announces a changed tally text (tallyChanged) and every activator
+    // entry whose value changed (acts), in key order.
+    void publishActs();
+    // The value of the entry "<event>|<input>" of the last publication;
+    // empty when there is none.
+    std::string activatorValue(const std::string& event, int input) const;
+
+    // Runs the input's enabled triggers named `event` (those whose value
+    // `accepts`, when given), each by tryExecute, now or after its delay.
+    // An unknown key does nothing.
+    using TriggerFilter = std::function<bool(const std::string& value)>;
+    void fireTriggers(const std::string& key, const std::string& event, const TriggerFilter& accepts = {});
+    // The events the tick watches: playback times, title countdowns and level
+    // crossings (by key: a trigger may remove the input it belongs to).
+    void checkPlaybackTriggers(const std::string& key);
+    void checkCountdown(const std::string& key, double now);
+    void checkAudioTriggers(const std::string& key, float level);
+    // A restart re-arms the input's playback time triggers.
+    void forgetPlaybackPosition(const std::string& key);
 
 Q_SIGNALS:
     void frameRendered();
@@ -266,15 +335,6 @@ private:
     void submitPlan();
     void readMeters();
     void updateStatistics(double now);
-
-    // Tally, activators, triggers and countdowns (by input key: a trigger
-    // may remove the input it belongs to).
-    void computeTally();
-    void publishActs();
-    void fireTriggers(const std::string& key, const std::string& event);
-    void checkPlaybackTriggers(const std::string& key);
-    void checkCountdown(const std::string& key, double now);
-    void checkAudioTriggers(const std::string& key, float level);
 
     void createSource(const InputState& input);
     void destroySource(const std::string& key, bool release);
@@ -330,6 +390,34 @@ private:
     int multiview2Users_ = 0;
     std::unique_ptr<Host> host_;
     bool started_ = false;
+
+    // --- Audio mix routing ---
+    std::map<std::string, std::string> appliedRoutings_;  // output name -> "device|channels"
+    std::int64_t mixSerial_ = 0;
+
+    // --- Overlay channels, tally, activators and triggers ---
+    // One activator entry of a publication: its event (a row of the event
+    // names) and input number; the values are kept beside them by position.
+    struct ActSlot {
+        int event = 0;
+        int input = 0;
+        bool operator==(const ActSlot&) const = default;
+    };
+    std::set<std::string> programme_;
+    std::set<std::string> preview_;
+    std::string lastTally_;
+    struct ActTable {
+        std::vector<ActSlot> slots;
+        std::vector<std::string> values;
+    };
+    ActTable acts_;      // the last publication
+    ActTable actsNext_;  // the next one, built here to reuse its strings
+    std::map<std::string, std::size_t, std::less<>> actIndex_;  // "<event>|<input>" -> position
+    bool actRepeats_ = false;  // two entries shared a key: positions do not identify entries
+    std::set<std::string> countdownMarkers_;
+    std::map<std::string, double> lastAudioLevel_;
+    std::map<std::string, double> lastPlaybackPosition_;
+    std::set<std::string> warnedTimeTexts_;  // malformed trigger times already logged
 };
 
 }  // namespace kvn
