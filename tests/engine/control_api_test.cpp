@@ -153,7 +153,9 @@ TEST_F(ControlApi, FunctionCallsShowInTheXmlAndJsonStates)
     EXPECT_EQ(done.status, 200) << done.body;
     EXPECT_EQ(done.body, "Function completed successfully.");
     EXPECT_EQ(get("/api?XPath=vmix/preview").body, "1");
-    EXPECT_EQ(parseJson(get("/statejson").body)["preview"], 1);
+    const Json state = parseJson(get("/statejson").body);
+    EXPECT_EQ(state["preview"], 1);
+    EXPECT_EQ(state["inputs"][0]["tally"], 1);  // on air and in preview: on air wins
     const Got unknown = get("/api?Function=NoSuchThing");
     EXPECT_EQ(unknown.status, 500);
     EXPECT_EQ(unknown.body, "Function not found: NoSuchThing");
@@ -173,17 +175,33 @@ TEST_F(ControlApi, TcpClientsReadTheShowAndFollowTheEngineSignals)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         return received.count("\r\n") >= n;
     };
-    client.write("XML\r\nSUBSCRIBE TALLY\r\nSUBSCRIBE ACTS\r\n");
-    ASSERT_TRUE(linesArrived(6));
+    client.write("XML\r\nSUBSCRIBE TALLY\r\n");
+    ASSERT_TRUE(linesArrived(5));
     const QList<QByteArray> lines = received.split('\n');
     const QByteArray doc = lines[2].chopped(1);
     EXPECT_EQ(lines[1].chopped(1), "XML " + QByteArray::number(doc.size() + 2));
     EXPECT_TRUE(doc.contains("Kamera \xc3\xa9\xe2\x9c\x93"));
+    EXPECT_EQ(lines[4].chopped(1), "TALLY OK 12");  // input 1 on air, input 2 in preview
     received.clear();
-    Q_EMIT engine->tallyChanged(QStringLiteral("21"));
-    Q_EMIT engine->acts(QStringLiteral("InputPreview"), 1, QStringLiteral("1"));
+
+    // Input 2 comes in as an overlay: on air too, announced with the next publication.
+    client.write("FUNCTION OverlayInput1In Input=2\r\n");
+    ASSERT_TRUE(linesArrived(1));
+    EXPECT_EQ(received, "FUNCTION OK Completed\r\n");
+    received.clear();
+    frame();
+    frame();
+    ASSERT_TRUE(linesArrived(1));
+    EXPECT_EQ(received, "TALLY OK 11\r\n");
+
+    received.clear();
+    client.write("SUBSCRIBE ACTS\r\nACTS Overlay1 2\r\n");
     ASSERT_TRUE(linesArrived(2));
-    EXPECT_EQ(received, "TALLY OK 21\r\nACTS OK InputPreview 1 1\r\n");
+    EXPECT_EQ(received, "SUBSCRIBE OK ACTS\r\nACTS OK Overlay1 2 1\r\n");
+    received.clear();
+    Q_EMIT engine->acts(QStringLiteral("InputPreview"), 1, QStringLiteral("1"));
+    ASSERT_TRUE(linesArrived(1));
+    EXPECT_EQ(received, "ACTS OK InputPreview 1 1\r\n");
 }
 
 }  // namespace
