@@ -9,24 +9,6 @@
 
 namespace kvn {
 
-namespace {
-
-net::FillKeyStatus fillKeyStatus(const SourceStatus& s)
-{
-    return {.keyDevice = s.keyFrom,
-            .state = s.state,
-            .clock = s.clock,
-            .pairs = s.pairs,
-            .fillDropped = s.fillDropped,
-            .keyDropped = s.keyDropped,
-            .keyless = s.withoutKey,
-            .skewMs = s.skewMeanMs,
-            .maxSkewMs = s.skewMaxMs,
-            .keyLive = s.keyAlive};
-}
-
-}  // namespace
-
 net::ApiBackend controlApiBackend(Engine& engine)
 {
     Store& store = engine.store();
@@ -55,13 +37,9 @@ net::ApiBackend controlApiBackend(Engine& engine)
             },
         .genlockInput = [&engine] { return engine.genlockInput(); },
         .genlockLocked = [&engine] { return engine.genlockLocked(); },
-        .fillKey = [&engine](const std::string& key, net::FillKeyStatus& out) {
+        .fillKey = [&engine](const std::string& key, SourceStatus& out) {
             Source* source = engine.sourceFor(key);
-            SourceStatus status;
-            if (!source || !source->statusDetail(status))
-                return false;
-            out = fillKeyStatus(status);
-            return true;
+            return source && source->statusDetail(out);
         },
         .flyWorkerStatus = nullptr,  // no fly-through worker in this program yet
     };

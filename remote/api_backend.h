@@ -6,7 +6,6 @@
 // program without that part would. Used on the GUI thread only.
 #include <QObject>
 #include <QString>
-#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -14,25 +13,12 @@
 namespace kvn {
 class Compositor;
 struct AppSettings;
+struct SourceStatus;
 struct FunctionCall;
 struct ProductionState;
 }  // namespace kvn
 
 namespace kvn::net {
-
-// What a fill-and-key source reports of its pairing.
-struct FillKeyStatus {
-    std::string keyDevice;
-    std::string state;
-    std::string clock;
-    std::int64_t pairs = 0;
-    std::int64_t fillDropped = 0;
-    std::int64_t keyDropped = 0;
-    std::int64_t keyless = 0;
-    double skewMs = 0;
-    double maxSkewMs = 0;
-    bool keyLive = false;
-};
 
 using TallyListener = std::function<void(const QString& tally)>;
 using ActsListener = std::function<void(const QString& name, int index, const QString& value)>;
@@ -71,7 +57,7 @@ struct ApiBackend {
     std::function<bool()> genlockLocked;
     // Fills `out` from the running source of the input; false when it has
     // none or the source pairs no fill and key.
-    std::function<bool(const std::string& key, FillKeyStatus& out)> fillKey;
+    std::function<bool(const std::string& key, SourceStatus& out)> fillKey;
     // The status line of the replay fly-through worker.
     std::function<std::string()> flyWorkerStatus;
 };

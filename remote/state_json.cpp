@@ -6,6 +6,7 @@
 #include "model/app_settings.h"
 #include "model/production_state.h"
 #include "remote/api_backend.h"
+#include "sources/source.h"
 
 #include <array>
 #include <nlohmann/json.hpp>
@@ -141,14 +142,14 @@ Json fillKeyJson(const ProductionState& show)
     if (!fillKey)
         return list;
     for (const InputState& input : show.inputs) {
-        FillKeyStatus s;
+        SourceStatus s;
         if (!input.virtualOf.empty() || !fillKey(input.key, s))
             continue;
         list.push_back(Json{
-            {"clock", s.clock},       {"fillDropped", s.fillDropped}, {"key", input.key},
-            {"keyDevice", s.keyDevice}, {"keyDropped", s.keyDropped},   {"keyLive", s.keyLive},
-            {"keyless", s.keyless},   {"maxSkewMs", s.maxSkewMs},     {"number", input.number},
-            {"pairs", s.pairs},       {"skewMs", s.skewMs},           {"state", s.state},
+            {"clock", s.clock},        {"fillDropped", s.fillDropped}, {"key", input.key},
+            {"keyDevice", s.keyFrom},  {"keyDropped", s.keyDropped},   {"keyLive", s.keyAlive},
+            {"keyless", s.withoutKey}, {"maxSkewMs", s.skewMaxMs},     {"number", input.number},
+            {"pairs", s.pairs},        {"skewMs", s.skewMeanMs},       {"state", s.state},
             {"title", input.title},
         });
     }

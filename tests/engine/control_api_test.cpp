@@ -6,6 +6,7 @@
 #include "model/json.h"
 #include "remote/http_server.h"
 #include "remote/tcp_api.h"
+#include "support/serve_events.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -20,21 +21,6 @@
 
 namespace kvn::test {
 namespace {
-
-// Runs `client` on a thread of its own while this (the GUI) thread serves.
-template <class F> auto whileServing(F client)
-{
-    std::optional<std::invoke_result_t<F&>> result;
-    std::atomic<bool> done{false};
-    std::thread thread([&] {
-        result.emplace(client());
-        done = true;
-    });
-    while (!done)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    thread.join();
-    return std::move(*result);
-}
 
 struct Got {
     int status = 0;
@@ -169,12 +155,7 @@ TEST_F(ControlApi, TcpClientsReadTheShowAndFollowTheEngineSignals)
     QByteArray received;
     QObject::connect(&client, &QTcpSocket::readyRead, [&] { received += client.readAll(); });
     client.connectToHost(QHostAddress::LocalHost, tcp.port());
-    const auto linesArrived = [&](int n) {
-        QDeadlineTimer deadline(10000);
-        while (received.count("\r\n") < n && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        return received.count("\r\n") >= n;
-    };
+    const auto linesArrived = [&](int n) { return serveUntil([&] { return received.count("\r\n") >= n; }); };
     client.write("XML\r\nSUBSCRIBE TALLY\r\n");
     ASSERT_TRUE(linesArrived(5));
     const QList<QByteArray> lines = received.split('\n');

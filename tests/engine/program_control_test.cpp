@@ -4,6 +4,7 @@
 #include "model/app_settings.h"
 #include "model/json.h"
 #include "model/settings_file.h"
+#include "support/serve_events.h"
 #include "support/test_env.h"
 
 #include <QCoreApplication>
@@ -13,7 +14,6 @@
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QThread>
 #include <csignal>
 #include <functional>
 #include <gtest/gtest.h>
@@ -31,18 +31,6 @@ int freePort()
     QTcpServer probe;
     EXPECT_TRUE(probe.listen(QHostAddress::AnyIPv4, 0));
     return probe.serverPort();
-}
-
-bool waitFor(const std::function<bool()>& done)
-{
-    QDeadlineTimer deadline(kControlWaitMs);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents();
-        QThread::msleep(20);
-    }
-    return true;
 }
 
 class ProgramControl : public ::testing::Test {
@@ -65,7 +53,7 @@ protected:
         file.close();
         kavren.start(QStringLiteral(KVN_KAVREN_BIN), {QStringLiteral("--user-data"), data});
         ASSERT_TRUE(kavren.waitForStarted(kControlWaitMs));
-        ASSERT_TRUE(waitFor([&] { return log().contains("TCP API: "); })) << log().constData();
+        ASSERT_TRUE(serveUntil([&] { return log().contains("TCP API: "); })) << log().constData();
     }
 
     int interrupt()

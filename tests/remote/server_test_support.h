@@ -1,60 +1,20 @@
 #pragma once
 // What the server tests share: a program double behind the API backend (a
 // show, settings, a recording executor, tally and activators with their
-// events) and a way to run a client on a thread of its own while this (the
-// GUI) thread serves the work the servers hand over.
+// events), and the waits that keep serving this thread's events.
 #include "model/api_error.h"
 #include "model/app_settings.h"
 #include "model/function_call.h"
 #include "model/production_state.h"
 #include "remote/api_backend.h"
+#include "support/serve_events.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QObject>
-#include <atomic>
-#include <functional>
 #include <optional>
 #include <string>
-#include <thread>
-#include <type_traits>
 #include <vector>
 
 namespace kvn::test {
-
-// Serves this thread's events until `done` holds; false after `ms`.
-inline bool serveUntil(const std::function<bool()>& done, int ms = 10000)
-{
-    QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
-
-inline void serveFor(int ms)
-{
-    serveUntil([] { return false; }, ms);
-}
-
-// Runs `client` on its own thread and serves this thread's events until it
-// returns; its result.
-template <class F> auto whileServing(F client) -> std::invoke_result_t<F&>
-{
-    std::optional<std::invoke_result_t<F&>> result;
-    std::atomic<bool> done{false};
-    std::thread thread([&] {
-        result.emplace(client());
-        done = true;
-    });
-    while (!done)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    thread.join();
-    QCoreApplication::processEvents();
-    return std::move(*result);
-}
 
 // Emits what the engine emits on tally and activator changes.
 class EventSource : public QObject {
