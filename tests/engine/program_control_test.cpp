@@ -4,6 +4,7 @@
 #include "model/app_settings.h"
 #include "model/json.h"
 #include "model/settings_file.h"
+#include "support/free_port.h"
 #include "support/serve_events.h"
 #include "support/test_env.h"
 
@@ -25,13 +26,6 @@ namespace {
 
 constexpr int kControlWaitMs = 30000;
 constexpr const char* kPassword = "s3cret:pass";
-
-int freePort()
-{
-    QTcpServer probe;
-    EXPECT_TRUE(probe.listen(QHostAddress::AnyIPv4, 0));
-    return probe.serverPort();
-}
 
 class ProgramControl : public ::testing::Test {
 protected:

@@ -3,6 +3,7 @@
 #include "model/store.h"
 #include "remote/net_service.h"
 #include "server_test_support.h"
+#include "support/free_port.h"
 
 #include <QDeadlineTimer>
 #include <QTcpServer>
@@ -12,15 +13,9 @@
 namespace kvn::net {
 namespace {
 
+using test::freePort;
 using test::serveFor;
 using test::serveUntil;
-
-int freePort()
-{
-    QTcpServer probe;
-    EXPECT_TRUE(probe.listen(QHostAddress::AnyIPv4, 0));
-    return probe.serverPort();
-}
 
 class NetServiceTest : public ::testing::Test {
 protected:
