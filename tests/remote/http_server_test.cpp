@@ -278,8 +278,29 @@ TEST_F(HttpServerTest, StopClosesIdleKeepAliveConnections)
     EXPECT_LT(stopping.elapsed(), 2000);  // well inside the library's 5 s keep-alive wait
 }
 
+TEST_F(HttpServerTest, LiveLanFilesAreNeverCached)
+{
+    const QString live = test::freshFolder(QStringLiteral("live"));
+    QFile playlist(live + QStringLiteral("/index.m3u8"));
+    ASSERT_TRUE(playlist.open(QIODevice::WriteOnly));
+    playlist.write("#EXTM3U\n");
+    playlist.close();
+    ASSERT_TRUE(server.start(settings, webRoot, live));
+    const Answer served = get("/livelan/hls/index.m3u8");
+    EXPECT_EQ(served.status, 200);
+    EXPECT_EQ(served.body, "#EXTM3U\n");
+    EXPECT_EQ(served.header("Cache-Control"), "no-cache");
+    EXPECT_EQ(served.header("Content-Type"), "application/vnd.apple.mpegurl");
+    EXPECT_EQ(get("/livelan/hls/..%2findex.m3u8").status, 404);
+}
+
 TEST_F(HttpServerTest, APortInUseFailsTheStartWithItsNumber)
 {
+    // Not even a second server of this kind may share the port.
+    HttpServer second;
+    settings.port = server.port();
+    EXPECT_FALSE(second.start(settings, webRoot, {}));
+
     QTcpServer holder;
     ASSERT_TRUE(holder.listen(QHostAddress::AnyIPv4, 0));
     settings.port = holder.serverPort();

@@ -1,4 +1,5 @@
 // Snapshot widths, the bounded capture set and the JPEG encoding.
+#include "remote/api_backend.h"
 #include "remote/snapshot.h"
 #include "remote/snapshot_captures.h"
 
@@ -47,6 +48,19 @@ TEST(Snapshot, CaptureSetIsBoundedAndForgetsIdleCaptures)
     EXPECT_EQ(set.expire(5025), std::vector<std::string>{"c"});
     EXPECT_EQ(set.expire(99999), (std::vector<std::string>{"a", "d"}));
     EXPECT_EQ(set.size(), 0u);
+}
+
+TEST(Snapshot, MultiviewSnapshotsKeepItDrawnCountingOnce)
+{
+    int users = 0;
+    net::ApiBackend backend;
+    backend.multiviewUsers = [&](int delta) { users += delta; };
+    setApiBackend(backend);
+    EXPECT_TRUE(snapshotImage("multiview", 640).isNull());  // no compositor: no picture, still kept drawn
+    EXPECT_TRUE(snapshotImage("MultiView2", 640).isNull());
+    EXPECT_TRUE(snapshotImage("output", 640).isNull());
+    EXPECT_EQ(users, 1);
+    setApiBackend({});
 }
 
 QSize jpegSize(const QByteArray& bytes)
