@@ -72,8 +72,11 @@ protected:
         QByteArray received;
         socket.write(command);
         QDeadlineTimer deadline(kControlWaitMs);
-        while (received.count("\r\n") < lines + 1 && !deadline.hasExpired() && socket.waitForReadyRead(1000))
-            received += socket.readAll();
+        while (received.count("\r\n") < lines + 1 && !deadline.hasExpired() &&
+               socket.state() != QAbstractSocket::UnconnectedState) {
+            if (socket.waitForReadyRead(200))
+                received += socket.readAll();
+        }
         QList<QByteArray> out = received.split('\n');
         for (QByteArray& line : out)
             line = line.trimmed();
