@@ -1,9 +1,14 @@
-// Named functions handed on to the module handlers, and the process engine
+// The dispatcher: names in the catalogue's spelling, the module handlers and
+// their fallback, the observers of outermost calls, the nesting cap, the
+// error texts, texts a network peer can send, and the process engine
 // serving the preset service and the control API.
+#include "engine/function_families.h"
 #include "engine_fixture.h"
 #include "model/api_error.h"
 #include "model/presets.h"
 #include "remote/api_backend.h"
+
+#include <QtGlobal>
 
 namespace kvn::test {
 namespace {
@@ -52,6 +57,173 @@ TEST(FunctionCalls, ObserversSeeOnlyTheOutermostCall)
     engine.appendFunctionObserver([&](const FunctionCall& call) { observed.push_back(call.function()); });
     engine.execute(makeFunctionCall("Macro"));
     EXPECT_EQ(observed, std::vector<std::string>{"Macro"});
+}
+
+std::string failureOf(Engine& engine, const FunctionCall& call)
+{
+    try {
+        engine.execute(call);
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "(no error)";
+}
+
+FunctionCall callOf(std::initializer_list<std::pair<const std::string, std::string>> params)
+{
+    return FunctionCall{{params.begin(), params.end()}};
+}
+
+// The warnings logged while it lives.
+class WarningCapture {
+public:
+    WarningCapture()
+    {
+        lines().clear();
+        previous_ = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+            if (type == QtWarningMsg)
+                lines().push_back(text.toStdString());
+        });
+    }
+    ~WarningCapture() { qInstallMessageHandler(previous_); }
+    static std::vector<std::string>& lines()
+    {
+        static std::vector<std::string> captured;
+        return captured;
+    }
+
+private:
+    QtMessageHandler previous_;
+};
+
+class Dispatcher : public EngineFixture {
+protected:
+    void SetUp() override
+    {
+        start();
+        third = addInput("Video", "Camera 3");
+        settle();
+        engine->appendFunctionObserver([this](const FunctionCall& call) { observed.push_back(call); });
+    }
+
+    std::string first() const { return store.state.inputs[0].key; }
+    std::string second() const { return store.state.inputs[1].key; }
+
+    std::string third;
+    std::vector<FunctionCall> observed;
+};
+
+TEST_F(Dispatcher, NamesAreMatchedInAnyCaseAndObservedInTheCatalogueSpelling)
+{
+    EXPECT_EQ(engine->execute(callOf({{"Function", "cut"}, {"Input", "3"}})), "");
+    EXPECT_EQ(store.state.active, third);
+    EXPECT_EQ(store.state.preview, second());  // input 3 was not the preview: the preview stays
+    ASSERT_EQ(observed.size(), 1u);
+    EXPECT_EQ(observed[0], callOf({{"Function", "Cut"}, {"Input", "3"}}));  // the caller's Input unchanged
+}
+
+TEST_F(Dispatcher, ModulesGetTheInputsKeyAndTheCatalogueSpelling)
+{
+    std::vector<FunctionCall> handled;
+    engine->appendFunctionHandler([&](const std::string& name, const FunctionCall& call) {
+        handled.push_back(call);
+        EXPECT_EQ(name, call.function());
+        return true;
+    });
+    engine->execute(callOf({{"Function", "scriptstart"}, {"Input", "camera 3"}, {"Value", "x"}}));
+    engine->execute(callOf({{"Function", "ScriptStart"}, {"Input", "99"}}));
+    // Transition5 is no transition button: it ends in the module fallback.
+    engine->execute(callOf({{"Function", "Transition5"}, {"Input", "2"}}));
+    ASSERT_EQ(handled.size(), 3u);
+    EXPECT_EQ(handled[0], callOf({{"Function", "ScriptStart"}, {"Input", third}, {"Value", "x"}}));
+    EXPECT_EQ(handled[1], callOf({{"Function", "ScriptStart"}, {"Input", "99"}}));  // names no input: as sent
+    EXPECT_EQ(handled[2], callOf({{"Function", "Transition5"}, {"Input", second()}}));
+    EXPECT_EQ(store.state.active, first());  // no transition ran
+}
+
+TEST_F(Dispatcher, UnknownNamesFailWithTheNameAsSent)
+{
+    const std::string longName(100000, 'x');
+    for (const std::string& name : std::vector<std::string>{"NoSuchFunction", "noSUCHfunction", "Transition5", "Transition0", "Stinger9",
+                                   "SetDynamicValue5", "", longName})
+        EXPECT_EQ(failureOf(*engine, callOf({{"Function", name}})), "Function not found: " + name)
+            << name.substr(0, 20);
+    EXPECT_TRUE(observed.empty());
+}
+
+TEST_F(Dispatcher, NamesOverTheLengthLimitReachNoHandler)
+{
+    std::vector<std::size_t> lengths;
+    engine->appendFunctionHandler([&](const std::string& name, const FunctionCall&) {
+        lengths.push_back(name.size());
+        return true;
+    });
+    const std::string longest(kMaxFunctionNameLength, 'a');
+    const std::string tooLong(kMaxFunctionNameLength + 1, 'a');
+    EXPECT_EQ(engine->execute(callOf({{"Function", longest}})), "");
+    EXPECT_EQ(failureOf(*engine, callOf({{"Function", tooLong}})), "Function not found: " + tooLong);
+    EXPECT_EQ(lengths, std::vector<std::size_t>{kMaxFunctionNameLength});
+}
+
+TEST_F(Dispatcher, HugeTextsFromThePeerAreReadWithoutHarm)
+{
+    const std::string digits(100000, '9');
+    const std::string text(100000, 'q');
+    engine->execute(callOf({{"Function", "SetTransitionDuration1"}, {"Value", digits}}));
+    EXPECT_EQ(store.state.transitions[0].duration, 500);  // not a finite number: the default
+    engine->execute(callOf({{"Function", "SetDynamicValue1"}, {"Value", text}}));
+    EXPECT_EQ(store.state.dynamic.value[0], text);
+    engine->execute(callOf({{"Function", "Fade"}, {"Duration", digits}, {"Mix", digits}}));
+    ASSERT_TRUE(engine->transitionRuns.contains("main"));
+    EXPECT_EQ(engine->transitionRuns["main"].duration, 500);
+    EXPECT_EQ(failureOf(*engine, callOf({{"Function", "CutDirect"}, {"Input", text}})), "Input not found");
+}
+
+TEST_F(Dispatcher, NestingIsCappedAndTheDepthRestored)
+{
+    int runs = 0;
+    engine->appendFunctionHandler([&](const std::string& name, const FunctionCall& call) {
+        if (name != "Again")
+            return false;
+        ++runs;
+        engine->execute(call);
+        return true;
+    });
+    EXPECT_EQ(failureOf(*engine, callOf({{"Function", "Again"}})), "Function calls nested too deeply: Again");
+    EXPECT_EQ(runs, 32);
+    EXPECT_TRUE(observed.empty());
+    engine->execute(callOf({{"Function", "Cut"}}));  // the depth is back at 0
+    EXPECT_EQ(observed.size(), 1u);
+}
+
+TEST_F(Dispatcher, OnlyTheOutermostCallIsObserved)
+{
+    engine->appendFunctionHandler([&](const std::string& name, const FunctionCall&) {
+        if (name != "ScriptStart")
+            return false;
+        engine->execute(callOf({{"Function", "Cut"}}));
+        engine->execute(callOf({{"Function", "SetDynamicValue2"}, {"Value", "v"}}));
+        engine->tryExecute(callOf({{"Function", "Cut"}}));
+        return true;
+    });
+    engine->execute(callOf({{"Function", "SCRIPTSTART"}}));
+    ASSERT_EQ(observed.size(), 1u);
+    EXPECT_EQ(observed[0].function(), "ScriptStart");
+    EXPECT_EQ(store.state.active, first());  // cut twice: there and back
+}
+
+TEST_F(Dispatcher, TryExecuteReportsAFailureOnceAndChangesNothing)
+{
+    const ProductionState before = store.state;
+    WarningCapture warnings;
+    std::string error;
+    EXPECT_FALSE(engine->tryExecute(callOf({{"Function", "cutdirect"}, {"Input", "99"}}), &error));
+    EXPECT_EQ(error, "Input not found");
+    EXPECT_EQ(WarningCapture::lines(), std::vector<std::string>{"function \"cutdirect\" failed: Input not found"});
+    EXPECT_FALSE(engine->tryExecute(callOf({{"Function", "Nothing"}})));  // no error text asked for
+    EXPECT_EQ(WarningCapture::lines().size(), 2u);
+    EXPECT_TRUE(observed.empty());
+    EXPECT_EQ(store.state, before);
 }
 
 TEST(ProcessEngine, ServesThePresetServiceAndTheControlApi)
