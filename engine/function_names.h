@@ -1,20 +1,21 @@
 #pragma once
-// Numbered function names ("Transition3", "SetDynamicInput2") matched by
-// hand: the dispatcher asks every family in turn, so a name that none of the
-// early families takes should cost a few comparisons, not a regular
-// expression per family.
+// Reading the numbered function names ("OverlayInput3In", "Effect2On")
+// without regular expressions.
 #include <string_view>
 
 namespace kvn {
 
-// n when `name` is exactly `prefix` followed by one digit n in first..last,
-// else 0.
-constexpr int numberedName(std::string_view name, std::string_view prefix, int first, int last)
+// For "<prefix><digit><rest>" with the digit from `first` to `last`: the
+// digit's value, with `rest` set to what follows it; 0 for any other name.
+inline int numberedName(std::string_view name, std::string_view prefix, char first, char last, std::string_view& rest)
 {
-    if (name.size() != prefix.size() + 1 || !name.starts_with(prefix))
+    if (!name.starts_with(prefix) || name.size() <= prefix.size())
         return 0;
-    const int n = name.back() - '0';
-    return n >= first && n <= last ? n : 0;
+    const char digit = name[prefix.size()];
+    if (digit < first || digit > last)
+        return 0;
+    rest = name.substr(prefix.size() + 1);
+    return digit - '0';
 }
 
 }  // namespace kvn

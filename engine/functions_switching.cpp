@@ -20,6 +20,14 @@ namespace {
 constexpr double kDefaultTransitionMs = 500;
 constexpr double kFaderRange = 255;  // SetFader's Value: 0..255 for the whole T-bar
 
+// n when the name is exactly `prefix` and one digit n from 1 to `last`, else 0.
+int wholeNumberedName(std::string_view name, std::string_view prefix, char last)
+{
+    std::string_view rest;
+    const int n = numberedName(name, prefix, '1', last, rest);
+    return rest.empty() ? n : 0;
+}
+
 // The input the call names, or none: the operation then uses the mix's preview.
 std::optional<std::string> namedInput(const FunctionContext& c)
 {
@@ -49,7 +57,7 @@ bool switchTransitionEffect(FunctionContext& c)
 
 bool switchTransitionButton(FunctionContext& c)
 {
-    const int n = numberedName(c.name, "Transition", 1, kTransitionButtons);
+    const int n = wholeNumberedName(c.name, "Transition", '4');
     if (n == 0)
         return false;
     const TransitionSetting* button = entryAt(c.engine.store().state.transitions, n - 1);
@@ -62,7 +70,7 @@ bool switchTransitionButton(FunctionContext& c)
 
 bool switchStinger(FunctionContext& c)
 {
-    const int n = numberedName(c.name, "Stinger", 1, 8);
+    const int n = wholeNumberedName(c.name, "Stinger", '8');
     if (n == 0)
         return false;
     // Duration 0: the stinger's own length decides.
@@ -72,7 +80,7 @@ bool switchStinger(FunctionContext& c)
 
 bool setTransitionEffect(FunctionContext& c)
 {
-    const int n = numberedName(c.name, "SetTransitionEffect", 1, kTransitionButtons);
+    const int n = wholeNumberedName(c.name, "SetTransitionEffect", '4');
     if (n == 0)
         return false;
     c.engine.store().patch(
@@ -86,7 +94,7 @@ bool setTransitionEffect(FunctionContext& c)
 
 bool setTransitionDuration(FunctionContext& c)
 {
-    const int n = numberedName(c.name, "SetTransitionDuration", 1, kTransitionButtons);
+    const int n = wholeNumberedName(c.name, "SetTransitionDuration", '4');
     if (n == 0)
         return false;
     const double duration = numberOr(c.value, kDefaultTransitionMs);
@@ -101,7 +109,7 @@ bool setTransitionDuration(FunctionContext& c)
 
 bool setStingerInput(FunctionContext& c)
 {
-    const int n = numberedName(c.name, "SetStingerGTInput", 1, 8);
+    const int n = wholeNumberedName(c.name, "SetStingerGTInput", '8');
     if (n == 0)
         return false;
     const std::string key = c.targetKey();
@@ -142,7 +150,7 @@ bool runPlainSwitch(FunctionContext& c)
 // Operating values, not edits of the show: no revision step, no unsaved mark.
 bool setDynamicSlot(FunctionContext& c)
 {
-    if (const int n = numberedName(c.name, "SetDynamicValue", 1, kDynamicSlots)) {
+    if (const int n = wholeNumberedName(c.name, "SetDynamicValue", '4')) {
         c.engine.store().patch(
             [&](ProductionState& show) {
                 if (std::string* slot = entryAt(show.dynamic.value, n - 1))
@@ -151,7 +159,7 @@ bool setDynamicSlot(FunctionContext& c)
             false);
         return true;
     }
-    if (const int n = numberedName(c.name, "SetDynamicInput", 1, kDynamicSlots)) {
+    if (const int n = wholeNumberedName(c.name, "SetDynamicInput", '4')) {
         const std::string text = c.value.empty() ? c.call.input() : c.value;
         std::optional<std::string> key;
         if (const InputState* input = c.engine.resolveInput(text, false))

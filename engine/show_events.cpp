@@ -4,17 +4,11 @@
 // then they have nothing to act on and do nothing.
 #include "engine/engine.h"
 
-#include "model/store.h"
-
 namespace kvn {
 
 void Engine::computeTally() {}
 
 void Engine::publishActs() {}
-
-// Until tally computes the programme set, the main mix's active input is
-// the whole of it.
-bool Engine::onProgramme(const std::string& key) const { return store_->state.active == key; }
 
 void Engine::fireTriggers(const std::string&, const std::string&) {}
 
