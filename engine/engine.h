@@ -255,6 +255,11 @@ public:
     // changes when the input is gone.
     void patchInput(const std::string& key, const std::function<void(InputState&)>& change, bool structural = true);
 
+    // --- Titles and countdowns ---
+    // The local time of day in milliseconds since midnight, read by a
+    // countdown that ends at a stop time; null: the system clock (tests set it).
+    std::function<int()> timeOfDayMs;
+
     // Installed by the guest-call service and the plug-in hosting module.
     VideoCallReconnectHook videoCallReconnect;
     PluginFactory pluginFactory;

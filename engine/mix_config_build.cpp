@@ -13,7 +13,7 @@
 namespace kvn {
 
 namespace {
-constexpr const char* kBusLetters = "ABCDEFG";
+constexpr const char* kMixBusLetters = "ABCDEFG";
 
 // The strip's or bus's plug-ins that the plug-in host could make, in slot order.
 std::vector<std::shared_ptr<AudioPlugin>> pluginsOf(const Engine::PluginFactory& factory, const std::string& owner,
@@ -92,7 +92,7 @@ void Engine::applyMixConfig()
     const AudioBus* records[] = {&audio.buses.A, &audio.buses.B, &audio.buses.C, &audio.buses.D,
                                  &audio.buses.E, &audio.buses.F, &audio.buses.G};
     for (int i = 0; i < 7; ++i) {
-        const char letter = kBusLetters[i];
+        const char letter = kMixBusLetters[i];
         const std::string owner = std::string("bus:") + letter;
         MixConfig::Bus& bus = config->buses[std::size_t(i + 1)];
         fillBus(bus, *records[i], fxOf(audio, owner));

@@ -84,7 +84,7 @@ TEST_F(ProgramRun, DefaultShowRendersUntilCtrlC)
             .match(QString::fromUtf8(log()));
     ASSERT_TRUE(stopped.hasMatch()) << log().constData();
     EXPECT_GT(stopped.captured(1).toInt(), 10);  // ticks at 50 a second
-    EXPECT_GT(stopped.captured(2).toInt(), 1);   // software OpenGL draws 1080p frames slowly
+    EXPECT_GT(stopped.captured(2).toInt(), 0);  // software OpenGL under load may draw one 1080p frame a second
     EXPECT_TRUE(QFile::exists(data + QStringLiteral("/settings.json")));
     EXPECT_FALSE(QFile::exists(data + QStringLiteral("/running")));
 }

@@ -1,0 +1,324 @@
+// Picture functions: transparency, frame delay, processing switches, colour
+// correction and the chart match, the input's own pan, zoom and crop, the
+// slide settings of Photos and PowerPoint inputs, and the input's layers.
+// Every change is a structural patch of the target input; the compositor and
+// the sources follow the changed show.
+#include "engine/colour_preset.h"
+#include "engine/engine.h"
+#include "engine/function_families.h"
+#include "engine/function_values.h"
+#include "model/api_error.h"
+#include "model/store.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <nlohmann/json.hpp>
+#include <string_view>
+#include <unordered_map>
+
+namespace kvn::picture_functions {
+namespace {
+
+using PictureFunction = void (*)(FunctionContext& c, const InputState& input);
+
+void patch(FunctionContext& c, const InputState& input, const std::function<void(InputState&)>& change)
+{
+    c.engine.patchInput(input.key, change);
+}
+
+// ---- Transparency, delay, switches
+
+void setAlpha(FunctionContext& c, const InputState& input)
+{
+    const double alpha = applyValueText(input.colourAdjust.alpha, c.value, 0, 255);
+    patch(c, input, [&](InputState& in) { in.colourAdjust.alpha = alpha; });
+}
+
+void setFrameDelay(FunctionContext& c, const InputState& input)
+{
+    const double frames = std::max(std::round(numberOr(c.value, 0)), 0.0);
+    patch(c, input, [&](InputState& in) { in.frameDelay = frames; });
+}
+
+struct PictureSwitch {
+    std::string_view name;
+    bool InputState::*flag;
+    bool on;
+};
+constexpr PictureSwitch kPictureSwitches[] = {
+    {"DeinterlaceOn", &InputState::deinterlace, true}, {"DeinterlaceOff", &InputState::deinterlace, false},
+    {"SharpenOn", &InputState::sharpen, true},         {"SharpenOff", &InputState::sharpen, false},
+    {"MirrorOn", &InputState::mirror, true},           {"MirrorOff", &InputState::mirror, false},
+};
+
+void setSwitch(FunctionContext& c, const InputState& input)
+{
+    for (const PictureSwitch& s : kPictureSwitches)
+        if (s.name == c.name)
+            patch(c, input, [&](InputState& in) { in.*s.flag = s.on; });
+}
+
+// ---- Colour correction
+
+void resetColourCorrection(FunctionContext& c, const InputState& input)
+{
+    patch(c, input, [](InputState& in) { in.colourCorrection = ColourCorrection{}; });
+}
+
+// A match is usable with its 3x3 matrix or its 3 x 33 curve knots.
+void switchColourMatch(FunctionContext& c, const InputState& input)
+{
+    const ColourCorrection& cc = input.colourCorrection;
+    if (cc.match.matrix.size() != 9 && cc.match.curves.size() != 99)
+        throw ApiError("The input has no colour chart match");
+    const bool on = c.name == "ColourMatchOn"    ? true
+                    : c.name == "ColourMatchOff" ? false
+                                                 : !(cc.match.enabled && cc.on);
+    patch(c, input, [&](InputState& in) {
+        in.colourCorrection.match.enabled = on;
+        if (on)
+            in.colourCorrection.on = true;
+    });
+}
+
+void loadColourPreset(FunctionContext& c, const InputState& input)
+{
+    ColourCorrection loaded = readColourPreset(c.value);
+    patch(c, input, [&](InputState& in) {
+        loaded.display = in.colourCorrection.display;  // the editor's choice of view stays
+        in.colourCorrection = loaded;
+    });
+}
+
+void autoColourCorrection(FunctionContext& c, const InputState& input)
+{
+    patch(c, input, [](InputState& in) {
+        in.colourCorrection.on = true;
+        in.colourCorrection.liftY = -0.02;
+        in.colourCorrection.gainY = 1.05;
+    });
+}
+
+void setHue(FunctionContext& c, const InputState& input)
+{
+    const double hue = std::clamp(numberOr(c.value, 0), -1.0, 1.0) * 180;
+    patch(c, input, [&](InputState& in) { in.colourCorrection.hue = hue; });
+}
+
+void setSaturation(FunctionContext& c, const InputState& input)
+{
+    const double saturation = numberOr(c.value, 0);
+    patch(c, input, [&](InputState& in) { in.colourCorrection.saturation = saturation; });
+}
+
+// ---- Position: pan, zoom, crop
+
+struct PositionValue {
+    std::string_view name;
+    double Position::*field;
+    double minimum;  // relative texts apply within these bounds
+    double maximum;
+};
+constexpr PositionValue kPositionValues[] = {
+    {"SetPanX", &Position::panX, -10, 10},
+    {"SetPanY", &Position::panY, -10, 10},
+    {"SetZoom", &Position::zoom, 0, 5},
+};
+
+void setPositionValue(FunctionContext& c, const InputState& input)
+{
+    for (const PositionValue& p : kPositionValues)
+        if (p.name == c.name) {
+            const double value = applyValueText(input.positionMain.*p.field, c.value, p.minimum, p.maximum);
+            patch(c, input, [&](InputState& in) { in.positionMain.*p.field = value; });
+        }
+}
+
+struct CropEdge {
+    std::string_view name;
+    double Position::*field;
+    double fallback;
+};
+constexpr CropEdge kCropEdges[] = {
+    {"SetCropX1", &Position::cropX1, 0},
+    {"SetCropY1", &Position::cropY1, 0},
+    {"SetCropX2", &Position::cropX2, 1},
+    {"SetCropY2", &Position::cropY2, 1},
+};
+
+void setCropEdge(FunctionContext& c, const InputState& input)
+{
+    for (const CropEdge& e : kCropEdges)
+        if (e.name == c.name) {
+            const double value = numberOr(c.value, e.fallback);
+            patch(c, input, [&](InputState& in) { in.positionMain.*e.field = value; });
+        }
+}
+
+// A whole field as a finite number, blanks around it allowed.
+bool wholeNumber(std::string_view text, double& out)
+{
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+        text.remove_suffix(1);
+    if (!text.empty() && text.front() == '+')
+        text.remove_prefix(1);
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return !text.empty() && error == std::errc() && end == text.data() + text.size() && std::isfinite(out);
+}
+
+// "X1,Y1,X2,Y2": trailing edges left out take their defaults (0, 0, 1, 1);
+// a field that is empty or not a number fails the whole call.
+void setCrop(FunctionContext& c, const InputState& input)
+{
+    const std::vector<std::string> fields = splitText(c.value, ',');
+    double edges[4] = {0, 0, 1, 1};
+    bool valid = fields.size() <= 4;
+    for (std::size_t i = 0; valid && i < fields.size(); ++i)
+        valid = wholeNumber(fields[i], edges[i]);
+    if (!valid)
+        throw ApiError("Not a crop: " + c.value + " (up to four numbers X1,Y1,X2,Y2 separated by \",\")");
+    patch(c, input, [&](InputState& in) {
+        in.positionMain.cropX1 = edges[0];
+        in.positionMain.cropY1 = edges[1];
+        in.positionMain.cropX2 = edges[2];
+        in.positionMain.cropY2 = edges[3];
+    });
+}
+
+// ---- Slides of Photos and PowerPoint inputs, in the source's own settings
+
+void setSlideSetting(FunctionContext& c, const InputState& input)
+{
+    if (input.type != "Photos" && input.type != "PowerPoint")
+        throw ApiError("Not a Photos or PowerPoint input");
+    patch(c, input, [&](InputState& in) {
+        if (!in.source.params)
+            in.source.params = JsonValue::emptyObject();
+        Json& params = in.source.params->editObject();
+        if (c.name == "SetPictureEffect")
+            params["slideEffect"] = c.value.empty() ? std::string("Fade") : c.value;
+        else if (c.name == "SetPictureEffectDuration")
+            params["slideEffectMs"] = std::clamp(numberOr(c.value, 1000), 0.0, 10000.0);
+        else
+            params["slideSeconds"] = std::max(numberOr(c.value, 0), 0.0);
+    });
+}
+
+// ---- Layers, counted from 1; numbers that name no layer change nothing
+
+void switchLayer(FunctionContext& c, const InputState& input)
+{
+    const long long n = saturatingInt(numberOr(c.value, 1));
+    const std::string_view name = c.name;
+    patch(c, input, [&](InputState& in) {
+        if (n < 1 || n > (long long)in.layers.size())
+            return;
+        bool& enabled = in.layers[std::size_t(n - 1)].enabled;
+        if (name.ends_with("OnOff") || name == "MultiViewOverlay")
+            enabled = !enabled;
+        else
+            enabled = name.ends_with("On");
+    });
+}
+
+// "n,input": layer n shows the input (nothing when the text names none) and is switched on.
+void setLayerInput(FunctionContext& c, const InputState& input)
+{
+    const std::vector<std::string> fields = splitText(c.value, ',');
+    const long long n = saturatingInt(numberOr(fields.empty() ? "1" : fields[0], 1));
+    std::optional<std::string> shown;
+    if (const InputState* found = c.engine.resolveInput(fields.size() > 1 ? fields[1] : std::string(), false))
+        shown = found->key;
+    patch(c, input, [&](InputState& in) {
+        if (n < 1 || n > (long long)in.layers.size())
+            return;
+        LayerState& layer = in.layers[std::size_t(n - 1)];
+        layer.input = shown;
+        layer.enabled = true;
+    });
+}
+
+// "from,to": the layer moves to position `to` (bounded to the list); the
+// others keep their order.
+void moveLayer(FunctionContext& c, const InputState& input)
+{
+    const std::vector<std::string> fields = splitText(c.value, ',');
+    const long long from = saturatingInt(numberOr(fields.size() > 0 ? fields[0] : "1", 1));
+    const long long to = saturatingInt(numberOr(fields.size() > 1 ? fields[1] : "1", 1));
+    patch(c, input, [&](InputState& in) {
+        auto& layers = in.layers;
+        const long long count = (long long)layers.size();
+        if (from < 1 || from > count)
+            return;
+        LayerState moved = std::move(layers[std::size_t(from - 1)]);
+        layers.erase(layers.begin() + std::ptrdiff_t(from - 1));
+        layers.insert(layers.begin() + std::ptrdiff_t(std::clamp(to, 1LL, count) - 1), std::move(moved));
+    });
+}
+
+PictureFunction pictureFunctionFor(std::string_view name)
+{
+    static const std::unordered_map<std::string_view, PictureFunction> table{
+        {"SetAlpha", &setAlpha},
+        {"SetFrameDelay", &setFrameDelay},
+        {"DeinterlaceOn", &setSwitch},
+        {"DeinterlaceOff", &setSwitch},
+        {"SharpenOn", &setSwitch},
+        {"SharpenOff", &setSwitch},
+        {"MirrorOn", &setSwitch},
+        {"MirrorOff", &setSwitch},
+        {"ColourCorrectionReset", &resetColourCorrection},
+        {"ColourMatchOn", &switchColourMatch},
+        {"ColourMatchOff", &switchColourMatch},
+        {"ColourMatchOnOff", &switchColourMatch},
+        {"ColourCorrectionLoad", &loadColourPreset},
+        {"ColourCorrectionAuto", &autoColourCorrection},
+        {"SetCCHue", &setHue},
+        {"SetCCSaturation", &setSaturation},
+        {"SetPanX", &setPositionValue},
+        {"SetPanY", &setPositionValue},
+        {"SetZoom", &setPositionValue},
+        {"SetCrop", &setCrop},
+        {"SetCropX1", &setCropEdge},
+        {"SetCropY1", &setCropEdge},
+        {"SetCropX2", &setCropEdge},
+        {"SetCropY2", &setCropEdge},
+        {"SetPictureEffect", &setSlideSetting},
+        {"SetPictureEffectDuration", &setSlideSetting},
+        {"SetPictureTransition", &setSlideSetting},
+        {"LayerOn", &switchLayer},
+        {"LayerOff", &switchLayer},
+        {"LayerOnOff", &switchLayer},
+        {"MultiViewOverlay", &switchLayer},
+        {"MultiViewOverlayOn", &switchLayer},
+        {"MultiViewOverlayOff", &switchLayer},
+        {"SetLayer", &setLayerInput},
+        {"SetMultiViewOverlay", &setLayerInput},
+        {"MoveLayer", &moveLayer},
+        {"MoveMultiViewOverlay", &moveLayer},
+    };
+    const auto found = table.find(name);
+    return found == table.end() ? nullptr : found->second;
+}
+
+bool handlePicture(FunctionContext& c)
+{
+    if (c.name == "WaitForCompletion")
+        return true;  // nothing to wait for here; not even an input is needed
+    const PictureFunction function = pictureFunctionFor(c.name);
+    if (!function)
+        return false;
+    function(c, c.target());
+    return true;
+}
+
+const bool pictureFunctionsRegistered = [] {
+    registerFunctionFamily(familyOrder::kPicture, &handlePicture);
+    return true;
+}();
+
+}  // namespace
+}  // namespace kvn::picture_functions

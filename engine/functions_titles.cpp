@@ -1,0 +1,309 @@
+// Title, text and countdown functions: they change the title state of a
+// title input (its fields, presets, animation, ticker and countdown), which
+// the title source draws. On an input without a title state each of them
+// does nothing and succeeds.
+#include "engine/engine.h"
+#include "engine/function_families.h"
+#include "engine/function_values.h"
+#include "engine/time_text.h"
+#include "engine/title_fields.h"
+#include "model/api_error.h"
+#include "model/folders.h"
+#include "model/store.h"
+
+#include <QTime>
+#include <QTimer>
+#include <algorithm>
+#include <string_view>
+#include <unordered_map>
+
+namespace kvn::title_functions {
+namespace {
+
+constexpr double kDayMs = 86'400'000;
+// Far beyond any show, and finite whatever number the caller sends.
+constexpr double kMaxAdjustSeconds = 1e12;
+
+using TitleFunction = void (*)(FunctionContext& c, const std::string& key);
+
+// A structural patch of the target's title state.
+void patchTitle(FunctionContext& c, const std::string& key, const std::function<void(InputState&)>& change,
+                bool structural = true)
+{
+    c.engine.patchInput(key, [&](InputState& in) {
+        if (in.gt)
+            change(in);
+    }, structural);
+}
+
+// The patch of the field the call addresses; nothing when none is addressed.
+void patchField(FunctionContext& c, const std::string& key, const std::function<void(TitleField&)>& change)
+{
+    patchTitle(c, key, [&](InputState& in) {
+        if (TitleField* field = findTitleField(in, c.call))
+            change(*field);
+    });
+}
+
+double readCountdownTime(const std::string& text)
+{
+    double ms = 0;
+    if (!readTimeText(text, ms))
+        throw ApiError("Not a countdown time: " + text + " (seconds, m:ss or h:mm:ss; minutes and seconds below 60)");
+    return ms;
+}
+
+// Milliseconds counted so far at engine time `now`.
+double timeSpent(const TitleCountdown& k, double now)
+{
+    return k.running && !k.paused ? k.elapsed + now - k.startedAt : k.elapsed;
+}
+
+// ---- Fields
+
+void setText(FunctionContext& c, const std::string& key)
+{
+    patchField(c, key, [&](TitleField& f) { f.value = c.value; });
+}
+
+void setColour(FunctionContext& c, const std::string& key)
+{
+    patchField(c, key, [&](TitleField& f) {
+        if (f.type == "Color")
+            f.value = c.value;
+        else
+            f.colour = c.value;
+    });
+}
+
+// "...On" shows, "...Off" hides, anything else toggles.
+void setVisible(FunctionContext& c, const std::string& key)
+{
+    const std::string_view name = c.name;
+    patchField(c, key, [&](TitleField& f) {
+        if (name.size() > 2 && name.ends_with("On"))
+            f.visible = true;
+        else if (name.size() >= 4 && name.ends_with("Off"))
+            f.visible = false;
+        else
+            f.visible = !f.visible;
+    });
+}
+
+// The first Image field whose name starts with the selected name (without
+// ".Source"); any Image field when none is selected.
+void setImage(FunctionContext& c, const std::string& key)
+{
+    std::string selector = lower(c.call.param("SelectedName"));
+    if (selector.size() > 7 && selector.ends_with(".source"))
+        selector.resize(selector.size() - 7);
+    patchTitle(c, key, [&](InputState& in) {
+        for (TitleField& f : in.gt->fields)
+            if (f.type == "Image" && lower(f.name).starts_with(selector)) {
+                f.value = c.value;
+                return;
+            }
+    });
+}
+
+// ---- Presets, animation, rendering
+
+void selectPreset(FunctionContext& c, const std::string& key)
+{
+    const long long index = (long long)saturatingInt(numberOr(c.value, 1)) - 1;
+    patchTitle(c, key, [&](InputState& in) { applyTitlePreset(in, index); });
+}
+
+void stepPreset(FunctionContext& c, const std::string& key)
+{
+    const long long step = c.name == "NextTitlePreset" ? 1 : -1;
+    patchTitle(c, key, [&](InputState& in) {
+        const long long count = (long long)in.gt->presets.size();
+        if (count == 0)
+            return;
+        // 64-bit, and wrapped into 0..count-1 whatever the stored number.
+        const long long index = ((in.gt->selectedPreset + step) % count + count) % count;
+        applyTitlePreset(in, index);
+    });
+}
+
+void beginAnimation(FunctionContext& c, const std::string& key)
+{
+    patchTitle(c, key, [](InputState& in) { in.gt->animating = false; }, false);
+    Engine* engine = &c.engine;
+    // Off, then on again in a later turn, so the title starts its animation afresh.
+    QTimer::singleShot(0, engine, [engine, key] {
+        engine->patchInput(key, [](InputState& in) {
+            if (in.gt)
+                in.gt->animating = true;
+        }, false);
+    });
+}
+
+void pauseRender(FunctionContext& c, const std::string& key)
+{
+    patchTitle(c, key, [](InputState& in) { in.gt->renderPaused = true; });
+}
+
+void resumeRender(FunctionContext& c, const std::string& key)
+{
+    patchTitle(c, key, [](InputState& in) { in.gt->renderPaused = false; });
+}
+
+void setTickerSpeed(FunctionContext& c, const std::string& key)
+{
+    const double speed = numberOr(c.value, 5);
+    patchTitle(c, key, [&](InputState& in) { in.gt->tickerSpeed = speed; });
+}
+
+// ---- Countdown
+
+int localTimeOfDayMs(const Engine& engine)
+{
+    return engine.timeOfDayMs ? engine.timeOfDayMs() : QTime::currentTime().msecsSinceStartOfDay();
+}
+
+void startCountdown(FunctionContext& c, const std::string& key)
+{
+    const double now = c.engine.nowMs();
+    patchTitle(c, key, [&](InputState& in) {
+        TitleCountdown& k = in.gt->countdown;
+        if (k.paused) {
+            k.paused = false;
+            k.startedAt = now;
+            return;
+        }
+        if (k.running)
+            return;
+        if (!k.stopTime.empty() && k.stopTime != "00:00:00") {
+            // Counts down to the stop time, tomorrow's when today's has passed.
+            const QTime stop = QTime::fromString(QString::fromStdString(k.stopTime), "hh:mm:ss");
+            if (stop.isValid()) {
+                double left = double(stop.msecsSinceStartOfDay()) - localTimeOfDayMs(c.engine);
+                if (left <= 0)
+                    left += kDayMs;
+                k.duration = left;
+            }
+        }
+        k.running = true;
+        k.paused = false;
+        k.startedAt = now;
+        k.elapsed = 0;
+    }, false);
+}
+
+void stopCountdown(FunctionContext& c, const std::string& key)
+{
+    patchTitle(c, key, [](InputState& in) {
+        TitleCountdown& k = in.gt->countdown;
+        k.running = false;
+        k.paused = false;
+        k.elapsed = 0;
+    }, false);
+}
+
+void pauseCountdown(FunctionContext& c, const std::string& key)
+{
+    const double now = c.engine.nowMs();
+    const bool suspendOnly = c.name == "SuspendCountdown";
+    patchTitle(c, key, [&](InputState& in) {
+        TitleCountdown& k = in.gt->countdown;
+        if (!k.running)
+            return;
+        if (!k.paused) {
+            k.elapsed += now - k.startedAt;
+            k.paused = true;
+        } else if (!suspendOnly) {
+            k.paused = false;
+            k.startedAt = now;
+        }
+    }, false);
+}
+
+void setCountdown(FunctionContext& c, const std::string& key)
+{
+    const double duration = readCountdownTime(c.value);
+    const double now = c.engine.nowMs();
+    patchTitle(c, key, [&](InputState& in) {
+        TitleCountdown& k = in.gt->countdown;
+        k.duration = duration;
+        k.elapsed = 0;
+        k.startedAt = now;
+    });
+}
+
+// The value becomes the time left.
+void changeCountdown(FunctionContext& c, const std::string& key)
+{
+    const double left = readCountdownTime(c.value);
+    const double now = c.engine.nowMs();
+    patchTitle(c, key, [&](InputState& in) {
+        TitleCountdown& k = in.gt->countdown;
+        k.duration = left + timeSpent(k, now);
+    });
+}
+
+void adjustCountdown(FunctionContext& c, const std::string& key)
+{
+    const double seconds = std::clamp(numberOr(c.value, 0), -kMaxAdjustSeconds, kMaxAdjustSeconds);
+    patchTitle(c, key, [&](InputState& in) {
+        TitleCountdown& k = in.gt->countdown;
+        k.duration = std::max(k.duration + seconds * 1000, 0.0);
+    });
+}
+
+const std::unordered_map<std::string_view, TitleFunction>& titleFunctionTable()
+{
+    static const std::unordered_map<std::string_view, TitleFunction> table{
+        {"SetText", &setText},
+        {"SetTextColour", &setColour},
+        {"SetColor", &setColour},
+        {"SetImage", &setImage},
+        {"SelectTitlePreset", &selectPreset},
+        {"NextTitlePreset", &stepPreset},
+        {"PreviousTitlePreset", &stepPreset},
+        {"TitleBeginAnimation", &beginAnimation},
+        {"PauseRender", &pauseRender},
+        {"ResumeRender", &resumeRender},
+        {"SetTickerSpeed", &setTickerSpeed},
+        {"StartCountdown", &startCountdown},
+        {"StopCountdown", &stopCountdown},
+        {"PauseCountdown", &pauseCountdown},
+        {"SuspendCountdown", &pauseCountdown},
+        {"SetCountdown", &setCountdown},
+        {"ChangeCountdown", &changeCountdown},
+        {"AdjustCountdown", &adjustCountdown},
+    };
+    return table;
+}
+
+TitleFunction titleFunctionFor(std::string_view name)
+{
+    const auto& table = titleFunctionTable();
+    if (const auto found = table.find(name); found != table.end())
+        return found->second;
+    if (name.starts_with("SetTextVisible") || name.starts_with("SetImageVisible"))
+        return &setVisible;
+    return nullptr;
+}
+
+bool handleTitles(FunctionContext& c)
+{
+    const TitleFunction function = titleFunctionFor(c.name);
+    if (!function)
+        return false;
+    const InputState& input = c.target();
+    if (input.gt) {
+        const std::string key = input.key;
+        function(c, key);
+    }
+    return true;
+}
+
+const bool titleFunctionsRegistered = [] {
+    registerFunctionFamily(familyOrder::kTitles, &handleTitles);
+    return true;
+}();
+
+}  // namespace
+}  // namespace kvn::title_functions

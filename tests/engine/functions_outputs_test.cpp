@@ -1,0 +1,171 @@
+// Output and device names: modules first, then the engine's own fallbacks
+// (picture PTZ, audio plug-in switches, silence) and the "missing" texts.
+#include "engine_fixture.h"
+#include "function_test_calls.h"
+#include "model/api_error.h"
+
+namespace kvn::test {
+namespace {
+
+class OutputFunctions : public EngineFixture {
+protected:
+    std::string camera = addInput("Video", "Camera 1");
+
+    Position position() { return input(camera).positionMain; }
+    std::string run(const std::string& name, const std::string& value = {})
+    {
+        return failureOf(*engine, functionCall(name, camera, value));
+    }
+};
+
+TEST_F(OutputFunctions, ModulesAreAskedFirstWithTheInputsKey)
+{
+    FunctionCall received;
+    engine->appendFunctionHandler([&](const std::string& name, const FunctionCall& call) {
+        if (name == "Fail")
+            return false;
+        received = call;
+        if (name == "StopStreaming")
+            throw ApiError("Stream 2 is not set up");
+        return name == "StartRecording" || name == "PTZMoveLeft";
+    });
+    EXPECT_EQ(engine->execute(functionCall("startrecording", "Camera 1")), "");
+    EXPECT_EQ(received.function(), "StartRecording");  // the catalogue's spelling
+    EXPECT_EQ(received.input(), camera);
+    EXPECT_EQ(failureOf(*engine, functionCall("StopStreaming")), "Stream 2 is not set up");
+
+    // A PTZ camera module that takes the move leaves the picture alone.
+    input(camera).positionMain.zoom = 2;
+    EXPECT_EQ(run("PTZMoveLeft", "1"), "");
+    EXPECT_EQ(position().panX, 0);
+}
+
+TEST_F(OutputFunctions, NamesNoModuleTakesFailWithWhatIsMissingOrSucceedSilently)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"StartRecording", "Function not available: StartRecording"},
+        {"SnapshotInput", "Function not available: SnapshotInput"},
+        {"ScriptStart", "Function not available: ScriptStart"},
+        {"KeyPress", "Function not available: KeyPress"},
+        {"ZoomJoinMeeting", "Zoom Plugin for Kavren is not installed"},
+        {"NDISelectSourceByName", "NDISelectSourceByName needs an NDI input (Input parameter or the Preview input)"},
+        {"OMTSelectSourceByName", "OMTSelectSourceByName needs an OMT input (Input parameter or the Preview input)"},
+        {"BrowserNavigate", "BrowserNavigate needs a Web Browser input"},
+        {"SendKeys", ""},
+        {"VideoDelayStartRecording", ""},
+        {"SaveVideoDelay", ""},
+    };
+    for (const auto& [name, failure] : cases)
+        EXPECT_EQ(run(name), failure) << name;
+    EXPECT_EQ(position(), Position{});
+}
+
+TEST_F(OutputFunctions, PicturePtzPansOnlyAsFarAsTheZoomAllows)
+{
+    EXPECT_EQ(run("PTZMoveLeft", "1"), "");
+    EXPECT_EQ(position().panX, 0);  // at zoom 1 there is nothing to pan
+    run("PTZZoomIn", "1");
+    EXPECT_DOUBLE_EQ(position().zoom, 1.08);
+    run("PTZMoveLeft", "1");
+    EXPECT_NEAR(position().panX, 0.08, 1e-12);
+    run("PTZMoveLeft", "1");
+    EXPECT_NEAR(position().panX, 0.08, 1e-12);  // at the edge
+    run("PTZZoomOut", "1");
+    EXPECT_EQ(position().zoom, 1);
+    EXPECT_EQ(position().panX, 0);  // zooming out pulls the picture back in
+}
+
+TEST_F(OutputFunctions, PicturePtzMovesByTheSpeedStep)
+{
+    struct Case {
+        std::string name;
+        std::string speed;
+        double panX;
+        double panY;
+    };
+    const Case cases[] = {
+        {"PTZMoveLeft", "1", 0.08, 0},       {"PTZMoveRight", "1", -0.08, 0},    {"PTZMoveUp", "1", 0, -0.08},
+        {"PTZMoveDown", "1", 0, 0.08},       {"PTZMoveUpLeft", "1", 0.08, -0.08}, {"PTZMoveUpRight", "1", -0.08, -0.08},
+        {"PTZMoveDownLeft", "1", 0.08, 0.08}, {"PTZMoveDownRight", "1", -0.08, 0.08},
+        {"PTZMoveLeft", "", 0.04, 0},        // default speed 0.5
+        {"PTZMoveLeft", "0", 0.0008, 0},     // the slowest step is 0.01
+        {"PTZMoveLeft", "-3", 0.0008, 0},
+        {"PTZMoveLeft", "nan", 0.04, 0},
+    };
+    for (const Case& c : cases) {
+        input(camera).positionMain = Position{.zoom = 2};
+        EXPECT_EQ(run(c.name, c.speed), "");
+        EXPECT_NEAR(position().panX, c.panX, 1e-12) << c.name << " " << c.speed;
+        EXPECT_NEAR(position().panY, c.panY, 1e-12) << c.name << " " << c.speed;
+    }
+}
+
+TEST_F(OutputFunctions, PicturePtzZoomStaysBetweenOneAndFiveAndHomeRestoresAll)
+{
+    for (int i = 0; i < 100; ++i)
+        run("PTZZoomIn", "1");
+    EXPECT_EQ(position().zoom, 5);
+    run("PTZZoomIn", "1e300");
+    EXPECT_EQ(position().zoom, 5);
+    for (int i = 0; i < 100; ++i)
+        run("PTZZoomOut", "1");
+    EXPECT_EQ(position().zoom, 1);
+
+    input(camera).positionMain = Position{.zoom = 3, .panX = 1, .rotate = 45, .cropX1 = 0.2, .cropY2 = 0.7};
+    run("PTZHome");
+    EXPECT_EQ(position(), Position{});
+}
+
+TEST_F(OutputFunctions, OtherPtzNamesNeedTheInputButChangeNothing)
+{
+    input(camera).positionMain.zoom = 2;
+    EXPECT_EQ(run("PTZFocusAuto"), "");
+    EXPECT_EQ(position(), Position{.zoom = 2});
+    EXPECT_EQ(failureOf(*engine, functionCall("PTZFocusAuto", "99")), "Input not found");
+    EXPECT_EQ(failureOf(*engine, functionCall("PTZMoveLeft", "Nobody")), "Input not found");
+}
+
+TEST_F(OutputFunctions, PtzCreateVirtualInputAddsAVirtualCopy)
+{
+    // A module stands in for the input list's duplicate when the engine does not take it.
+    engine->appendFunctionHandler([&](const std::string& name, const FunctionCall& call) {
+        if (name != "CreateVirtualInput")
+            return false;
+        InputState copy = input(call.input());
+        copy.key = "copy";
+        copy.virtualOf = call.input();
+        copy.title = "Virtual - " + copy.title;
+        store.state.inputs.push_back(copy);
+        return true;
+    });
+    input(camera).positionMain.zoom = 2;
+    const std::size_t count = store.state.inputs.size();
+    EXPECT_EQ(run("PTZCreateVirtualInput"), "");
+    ASSERT_EQ(store.state.inputs.size(), count + 1);
+    EXPECT_EQ(store.state.inputs.back().virtualOf, camera);
+    EXPECT_EQ(store.state.inputs.back().title, "Virtual - Camera 1");
+    EXPECT_EQ(position(), Position{.zoom = 2});
+}
+
+TEST_F(OutputFunctions, AudioPluginSwitchesCountFromOne)
+{
+    input(camera).audio.plugins = {PluginSlot{}, PluginSlot{}};
+    const auto enabled = [&] {
+        const auto& p = input(camera).audio.plugins;
+        return std::pair(p[0].enabled, p[1].enabled);
+    };
+    EXPECT_EQ(run("AudioPluginOnOff", "3"), "");
+    EXPECT_EQ(run("AudioPluginOnOff", "0"), "");
+    EXPECT_EQ(enabled(), std::pair(true, true));
+    run("AudioPluginOnOff", "2");
+    EXPECT_EQ(enabled(), std::pair(true, false));
+    run("AudioPluginOff");  // the first by default
+    EXPECT_EQ(enabled(), std::pair(false, false));
+    run("AudioPluginOn", "2");
+    run("AudioPluginShow", "1");
+    EXPECT_EQ(enabled(), std::pair(false, true));
+    EXPECT_EQ(failureOf(*engine, functionCall("AudioPluginOn", "99")), "Input not found");
+}
+
+}  // namespace
+}  // namespace kvn::test
