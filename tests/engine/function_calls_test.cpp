@@ -4,6 +4,7 @@
 // serving the preset service and the control API.
 #include "engine/function_families.h"
 #include "engine_fixture.h"
+#include "function_test_calls.h"
 #include "model/api_error.h"
 #include "model/presets.h"
 #include "remote/api_backend.h"
@@ -59,21 +60,6 @@ TEST(FunctionCalls, ObserversSeeOnlyTheOutermostCall)
     EXPECT_EQ(observed, std::vector<std::string>{"Macro"});
 }
 
-std::string failureOf(Engine& engine, const FunctionCall& call)
-{
-    try {
-        engine.execute(call);
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
-
-FunctionCall callOf(std::initializer_list<std::pair<const std::string, std::string>> params)
-{
-    return FunctionCall{{params.begin(), params.end()}};
-}
-
 // The warnings logged while it lives.
 class WarningCapture {
 public:
@@ -115,11 +101,11 @@ protected:
 
 TEST_F(Dispatcher, NamesAreMatchedInAnyCaseAndObservedInTheCatalogueSpelling)
 {
-    EXPECT_EQ(engine->execute(callOf({{"Function", "cut"}, {"Input", "3"}})), "");
+    EXPECT_EQ(engine->execute(functionCall("cut", "3")), "");
     EXPECT_EQ(store.state.active, third);
     EXPECT_EQ(store.state.preview, second());  // input 3 was not the preview: the preview stays
     ASSERT_EQ(observed.size(), 1u);
-    EXPECT_EQ(observed[0], callOf({{"Function", "Cut"}, {"Input", "3"}}));  // the caller's Input unchanged
+    EXPECT_EQ(observed[0], functionCall("Cut", "3"));  // the caller's Input unchanged
 }
 
 TEST_F(Dispatcher, ModulesGetTheInputsKeyAndTheCatalogueSpelling)
@@ -130,14 +116,14 @@ TEST_F(Dispatcher, ModulesGetTheInputsKeyAndTheCatalogueSpelling)
         EXPECT_EQ(name, call.function());
         return true;
     });
-    engine->execute(callOf({{"Function", "scriptstart"}, {"Input", "camera 3"}, {"Value", "x"}}));
-    engine->execute(callOf({{"Function", "ScriptStart"}, {"Input", "99"}}));
+    engine->execute(functionCall("scriptstart", "camera 3", "x"));
+    engine->execute(functionCall("ScriptStart", "99"));
     // Transition5 is no transition button: it ends in the module fallback.
-    engine->execute(callOf({{"Function", "Transition5"}, {"Input", "2"}}));
+    engine->execute(functionCall("Transition5", "2"));
     ASSERT_EQ(handled.size(), 3u);
-    EXPECT_EQ(handled[0], callOf({{"Function", "ScriptStart"}, {"Input", third}, {"Value", "x"}}));
-    EXPECT_EQ(handled[1], callOf({{"Function", "ScriptStart"}, {"Input", "99"}}));  // names no input: as sent
-    EXPECT_EQ(handled[2], callOf({{"Function", "Transition5"}, {"Input", second()}}));
+    EXPECT_EQ(handled[0], functionCall("ScriptStart", third, "x"));
+    EXPECT_EQ(handled[1], functionCall("ScriptStart", "99"));  // names no input: as sent
+    EXPECT_EQ(handled[2], functionCall("Transition5", second()));
     EXPECT_EQ(store.state.active, first());  // no transition ran
 }
 
@@ -146,7 +132,7 @@ TEST_F(Dispatcher, UnknownNamesFailWithTheNameAsSent)
     const std::string longName(100000, 'x');
     for (const std::string& name : std::vector<std::string>{"NoSuchFunction", "noSUCHfunction", "Transition5", "Transition0", "Stinger9",
                                    "SetDynamicValue5", "", longName})
-        EXPECT_EQ(failureOf(*engine, callOf({{"Function", name}})), "Function not found: " + name)
+        EXPECT_EQ(failureOf(*engine, functionCall(name)), "Function not found: " + name)
             << name.substr(0, 20);
     EXPECT_TRUE(observed.empty());
 }
@@ -160,8 +146,8 @@ TEST_F(Dispatcher, NamesOverTheLengthLimitReachNoHandler)
     });
     const std::string longest(kMaxFunctionNameLength, 'a');
     const std::string tooLong(kMaxFunctionNameLength + 1, 'a');
-    EXPECT_EQ(engine->execute(callOf({{"Function", longest}})), "");
-    EXPECT_EQ(failureOf(*engine, callOf({{"Function", tooLong}})), "Function not found: " + tooLong);
+    EXPECT_EQ(engine->execute(functionCall(longest)), "");
+    EXPECT_EQ(failureOf(*engine, functionCall(tooLong)), "Function not found: " + tooLong);
     EXPECT_EQ(lengths, std::vector<std::size_t>{kMaxFunctionNameLength});
 }
 
@@ -169,14 +155,14 @@ TEST_F(Dispatcher, HugeTextsFromThePeerAreReadWithoutHarm)
 {
     const std::string digits(100000, '9');
     const std::string text(100000, 'q');
-    engine->execute(callOf({{"Function", "SetTransitionDuration1"}, {"Value", digits}}));
+    engine->execute(functionCall("SetTransitionDuration1", "", digits));
     EXPECT_EQ(store.state.transitions[0].duration, 500);  // not a finite number: the default
-    engine->execute(callOf({{"Function", "SetDynamicValue1"}, {"Value", text}}));
+    engine->execute(functionCall("SetDynamicValue1", "", text));
     EXPECT_EQ(store.state.dynamic.value[0], text);
-    engine->execute(callOf({{"Function", "Fade"}, {"Duration", digits}, {"Mix", digits}}));
+    engine->execute(functionCall("Fade", "", "", {{"Duration", digits}, {"Mix", digits}}));
     ASSERT_TRUE(engine->transitionRuns.contains("main"));
     EXPECT_EQ(engine->transitionRuns["main"].duration, 500);
-    EXPECT_EQ(failureOf(*engine, callOf({{"Function", "CutDirect"}, {"Input", text}})), "Input not found");
+    EXPECT_EQ(failureOf(*engine, functionCall("CutDirect", text)), "Input not found");
 }
 
 TEST_F(Dispatcher, NestingIsCappedAndTheDepthRestored)
@@ -189,10 +175,10 @@ TEST_F(Dispatcher, NestingIsCappedAndTheDepthRestored)
         engine->execute(call);
         return true;
     });
-    EXPECT_EQ(failureOf(*engine, callOf({{"Function", "Again"}})), "Function calls nested too deeply: Again");
+    EXPECT_EQ(failureOf(*engine, functionCall("Again")), "Function calls nested too deeply: Again");
     EXPECT_EQ(runs, 32);
     EXPECT_TRUE(observed.empty());
-    engine->execute(callOf({{"Function", "Cut"}}));  // the depth is back at 0
+    engine->execute(functionCall("Cut"));  // the depth is back at 0
     EXPECT_EQ(observed.size(), 1u);
 }
 
@@ -201,12 +187,12 @@ TEST_F(Dispatcher, OnlyTheOutermostCallIsObserved)
     engine->appendFunctionHandler([&](const std::string& name, const FunctionCall&) {
         if (name != "ScriptStart")
             return false;
-        engine->execute(callOf({{"Function", "Cut"}}));
-        engine->execute(callOf({{"Function", "SetDynamicValue2"}, {"Value", "v"}}));
-        engine->tryExecute(callOf({{"Function", "Cut"}}));
+        engine->execute(functionCall("Cut"));
+        engine->execute(functionCall("SetDynamicValue2", "", "v"));
+        engine->tryExecute(functionCall("Cut"));
         return true;
     });
-    engine->execute(callOf({{"Function", "SCRIPTSTART"}}));
+    engine->execute(functionCall("SCRIPTSTART"));
     ASSERT_EQ(observed.size(), 1u);
     EXPECT_EQ(observed[0].function(), "ScriptStart");
     EXPECT_EQ(store.state.active, first());  // cut twice: there and back
@@ -217,10 +203,10 @@ TEST_F(Dispatcher, TryExecuteReportsAFailureOnceAndChangesNothing)
     const ProductionState before = store.state;
     WarningCapture warnings;
     std::string error;
-    EXPECT_FALSE(engine->tryExecute(callOf({{"Function", "cutdirect"}, {"Input", "99"}}), &error));
+    EXPECT_FALSE(engine->tryExecute(functionCall("cutdirect", "99"), &error));
     EXPECT_EQ(error, "Input not found");
     EXPECT_EQ(WarningCapture::lines(), std::vector<std::string>{"function \"cutdirect\" failed: Input not found"});
-    EXPECT_FALSE(engine->tryExecute(callOf({{"Function", "Nothing"}})));  // no error text asked for
+    EXPECT_FALSE(engine->tryExecute(functionCall("Nothing")));  // no error text asked for
     EXPECT_EQ(WarningCapture::lines().size(), 2u);
     EXPECT_TRUE(observed.empty());
     EXPECT_EQ(store.state, before);

@@ -4,6 +4,7 @@
 // simulated time.
 #include "engine/mix_auto_flags.h"
 #include "engine_fixture.h"
+#include "function_test_calls.h"
 #include "model/api_error.h"
 #include "remote/api_backend.h"
 #include "remote/api_function.h"
@@ -38,11 +39,6 @@ public:
     std::function<void()> onPlay;
 };
 
-FunctionCall switchingCall(std::initializer_list<std::pair<const std::string, std::string>> params)
-{
-    return FunctionCall{{params.begin(), params.end()}};
-}
-
 class Switching : public EngineFixture {
 protected:
     void SetUp() override
@@ -65,18 +61,10 @@ protected:
     }
 
     std::string key(int number) const { return store.state.inputs[std::size_t(number - 1)].key; }
-    std::string run(std::initializer_list<std::pair<const std::string, std::string>> params)
+    std::string run(const std::string& name, const std::string& inputText = {}, const std::string& value = {},
+                    const std::map<std::string, std::string>& extra = {})
     {
-        return engine->execute(switchingCall(params));
-    }
-    std::string failureOf(std::initializer_list<std::pair<const std::string, std::string>> params)
-    {
-        try {
-            run(params);
-        } catch (const ApiError& e) {
-            return e.what();
-        }
-        return "(no error)";
+        return engine->execute(functionCall(name, inputText, value, extra));
     }
     void advance(double ms) { clock->runUntil(clock->now + ms); }
     ClipSource* clip(int number) { return dynamic_cast<ClipSource*>(engine->sourceFor(key(number))); }
@@ -114,7 +102,7 @@ TEST_F(Switching, FadeRunsForItsDurationThenSwapsPreviewAndProgramme)
                         .show = [this]() -> const ProductionState& { return store.state; },
                         .settings = [this]() -> const AppSettings& { return store.settings; }});
     const double started = clock->now;
-    const net::Reply reply = net::runApiFunction(switchingCall({{"Function", "Fade"}, {"Input", "3"}, {"Duration", "1000"}}));
+    const net::Reply reply = net::runApiFunction(functionCall("Fade", "3", "", {{"Duration", "1000"}}));
     net::setApiBackend(previous);
     EXPECT_EQ(reply.status, 200);
     EXPECT_EQ(reply.body, "Function completed successfully.");
@@ -147,7 +135,7 @@ TEST_F(Switching, EffectDurationsFromTheDurationParameter)
     const Case cases[] = {{nullptr, 500}, {"1,5", 1.5}, {"nan", 500}, {"1e400", 500}, {"0", 0}, {"-5", 0}, {"-1e300", 0}};
     for (const Case& c : cases) {
         resetMain(1, 2);
-        FunctionCall call = switchingCall({{"Function", "wipe"}, {"Input", "3"}});
+        FunctionCall call = functionCall("wipe", "3");
         if (c.duration)
             call.params["Duration"] = c.duration;
         engine->execute(call);
@@ -166,36 +154,36 @@ TEST_F(Switching, EffectDurationsFromTheDurationParameter)
 
 TEST_F(Switching, CutTargetsAndTheirErrors)
 {
-    run({{"Function", "Cut"}, {"Input", "99"}});  // names no input: the preview
+    run("Cut", "99");  // names no input: the preview
     EXPECT_EQ(store.state.active, key(2));
     EXPECT_EQ(store.state.preview, key(1));
 
-    EXPECT_EQ(failureOf({{"Function", "CutDirect"}, {"Input", "99"}}), "Input not found");
+    EXPECT_EQ(failureOf(*engine, functionCall("CutDirect", "99")), "Input not found");
     EXPECT_EQ(store.state.active, key(2));
-    run({{"Function", "CutDirect"}});  // no Input: the preview
+    run("CutDirect");  // no Input: the preview
     EXPECT_EQ(store.state.active, key(1));
-    run({{"Function", "CutDirect"}, {"Input", "Clip 4"}});
+    run("CutDirect", "Clip 4");
     EXPECT_EQ(store.state.active, key(4));
     EXPECT_EQ(store.state.preview, key(2));
 
     clipEvents().clear();
-    run({{"Function", "Fade"}, {"Input", "4"}});  // already on air: nothing happens
-    run({{"Function", "Cut"}, {"Input", "4"}});
+    run("Fade", "4");  // already on air: nothing happens
+    run("Cut", "4");
     EXPECT_FALSE(mainRun());
     EXPECT_TRUE(clipEvents().empty());
 }
 
 TEST_F(Switching, ANewSwitchCompletesTheRunUnderWay)
 {
-    run({{"Function", "Fade"}, {"Input", "2"}, {"Duration", "1000"}});
+    run("Fade", "2", "", {{"Duration", "1000"}});
     advance(100);
-    run({{"Function", "Wipe"}, {"Input", "3"}, {"Duration", "1000"}});
+    run("Wipe", "3", "", {{"Duration", "1000"}});
     EXPECT_EQ(store.state.active, key(2));  // the fade switched at once
     EXPECT_EQ(store.state.preview, key(1));
     ASSERT_TRUE(mainRun());
     EXPECT_EQ(mainRun()->from, key(2));
     EXPECT_EQ(mainRun()->to, key(3));
-    run({{"Function", "Cut"}});
+    run("Cut");
     EXPECT_EQ(store.state.active, key(1));  // the wipe switched, then the cut took the preview
     EXPECT_EQ(store.state.preview, key(3));
 }
@@ -204,19 +192,19 @@ TEST_F(Switching, MixInputsSwitchOnTheirOwn)
 {
     const std::string mix = addMix(1, 2);
     settle();
-    run({{"Function", "Cut"}, {"Mix", "1"}});
+    run("Cut", "", "", {{"Mix", "1"}});
     EXPECT_EQ(input(mix).mix->active, key(2));
     EXPECT_EQ(input(mix).mix->preview, key(1));
     EXPECT_EQ(store.state.active, key(1));  // the main mix is untouched
 
-    run({{"Function", "Fade"}, {"Mix", "1"}, {"Input", "3"}, {"Duration", "100"}});
+    run("Fade", "3", "", {{"Mix", "1"}, {"Duration", "100"}});
     ASSERT_TRUE(engine->transitionRuns.contains(mix));
     EXPECT_FALSE(store.state.transitionActive);  // only the main mix's run shows there
     advance(120);
     EXPECT_EQ(input(mix).mix->active, key(3));
     EXPECT_EQ(input(mix).mix->preview, key(1));
 
-    run({{"Function", "Cut"}, {"Mix", "2"}});  // no second Mix input: the main mix
+    run("Cut", "", "", {{"Mix", "2"}});  // no second Mix input: the main mix
     EXPECT_EQ(store.state.active, key(2));
 
     clipEvents().clear();
@@ -231,36 +219,36 @@ TEST_F(Switching, MixInputsSwitchOnTheirOwn)
 
 TEST_F(Switching, TransitionButtonsUseTheirStoredSettings)
 {
-    run({{"Function", "SetTransitionEffect2"}, {"Value", "Slide"}});
-    run({{"Function", "SetTransitionDuration2"}, {"Value", "2000"}});
-    run({{"Function", "Transition2"}, {"Input", "3"}, {"Duration", "300"}});
+    run("SetTransitionEffect2", "", "Slide");
+    run("SetTransitionDuration2", "", "2000");
+    run("Transition2", "3", "", {{"Duration", "300"}});
     ASSERT_TRUE(mainRun());
     EXPECT_EQ(mainRun()->effect, "Slide");
     EXPECT_EQ(mainRun()->duration, 2000);  // Duration is not read
 
     for (const char* text : {"", "abc", "nan"}) {
         store.state.transitions[0].duration = 1;
-        run({{"Function", "SetTransitionDuration1"}, {"Value", text}});
+        run("SetTransitionDuration1", "", text);
         EXPECT_EQ(store.state.transitions[0].duration, 500) << text;
     }
 
-    run({{"Function", "SetTransitionEffect3"}, {"Value", "Cut"}});
-    run({{"Function", "Transition3"}, {"Input", "4"}});
+    run("SetTransitionEffect3", "", "Cut");
+    run("Transition3", "4");
     EXPECT_FALSE(mainRun());
     EXPECT_EQ(store.state.active, key(4));
 
     // A show whose button list is short: the missing buttons change nothing.
     store.state.transitions.resize(2);
     const ProductionState before = store.state;
-    run({{"Function", "SetTransitionEffect4"}, {"Value", "Wipe"}});
-    run({{"Function", "Transition4"}});
+    run("SetTransitionEffect4", "", "Wipe");
+    run("Transition4");
     EXPECT_EQ(store.state.transitions, before.transitions);
     EXPECT_EQ(store.state.active, key(4));
 }
 
 TEST_F(Switching, StingerWithoutItsInputFallsBackToAFade)
 {
-    run({{"Function", "Stinger1"}, {"Input", "3"}});
+    run("Stinger1", "3");
     ASSERT_TRUE(mainRun());
     EXPECT_EQ(mainRun()->effect, "Fade");
     EXPECT_EQ(mainRun()->duration, 500);
@@ -278,11 +266,11 @@ TEST_F(Switching, StingerWithoutItsInputFallsBackToAFade)
 
 TEST_F(Switching, StingerPlaysItsClipForItsLengthAndRewindsIt)
 {
-    run({{"Function", "SetStingerGTInput1"}, {"Input", "Clip 4"}});
+    run("SetStingerGTInput1", "Clip 4");
     EXPECT_EQ(stingerSlot(1).stingerInput, key(4));
     clip(4)->durationMs = 1200;
     const double started = clock->now;
-    run({{"Function", "Stinger1"}});
+    run("Stinger1");
     ASSERT_TRUE(mainRun());
     EXPECT_EQ(mainRun()->effect, "Stinger1");
     EXPECT_EQ(mainRun()->duration, 1200);
@@ -301,7 +289,7 @@ TEST_F(Switching, StingerPlaysItsClipForItsLengthAndRewindsIt)
     EXPECT_EQ(events(4), (std::vector<std::string>{"restart", "play", "pause", "restart"}));
     EXPECT_EQ(input(key(4)).state, "Paused");
 
-    EXPECT_EQ(failureOf({{"Function", "SetStingerGTInput1"}, {"Input", "99"}}), "Input not found");
+    EXPECT_EQ(failureOf(*engine, functionCall("SetStingerGTInput1", "99")), "Input not found");
     EXPECT_EQ(stingerSlot(1).stingerInput, key(4));
 }
 
@@ -406,7 +394,7 @@ TEST_F(Switching, StingerToTheInputOnAirLeavesThePair)
 {
     stingerSlot(1).stingerInput = key(4);
     clip(4)->durationMs = 400;
-    run({{"Function", "Stinger1"}, {"Input", "1"}});
+    run("Stinger1", "1");
     ASSERT_TRUE(mainRun());
     advance(420);
     EXPECT_FALSE(mainRun());
@@ -423,7 +411,7 @@ TEST_F(Switching, ASwitchReenteredByItsOwnStartIsIgnored)
         engine->cut("main", key(2));
         engine->transition("main", "Fade", 500, key(2));
     };
-    run({{"Function", "Cut"}, {"Input", "2"}});
+    run("Cut", "2");
     EXPECT_EQ(plays, 1);
     EXPECT_EQ(store.state.active, key(2));
     EXPECT_EQ(store.state.preview, key(1));
@@ -433,7 +421,7 @@ TEST_F(Switching, ASwitchReenteredByItsOwnStartIsIgnored)
     resetMain(1, 2);
     input(key(2)).state = "Paused";
     clip(2)->onPlay = [&] { engine->cut("main", key(2)); };
-    run({{"Function", "Fade"}, {"Input", "2"}});
+    run("Fade", "2");
     EXPECT_FALSE(mainRun());
     EXPECT_FALSE(store.state.transitionActive);
     EXPECT_EQ(store.state.active, key(2));
@@ -469,13 +457,13 @@ TEST_F(Switching, SwitchingFlagsPerMix)
 TEST_F(Switching, TheIncomingInputStartsByItsFlags)
 {
     input(key(2)).autoRestart = true;
-    run({{"Function", "Cut"}});
+    run("Cut");
     EXPECT_EQ(events(2), (std::vector<std::string>{"restart", "play"}));
 
     resetMain(1, 3);
     input(key(3)).autoPlay = false;
     input(key(1)).autoPause = false;
-    run({{"Function", "Cut"}});
+    run("Cut");
     EXPECT_TRUE(events(3).empty());
     EXPECT_TRUE(events(1).empty());  // no auto pause either
 
@@ -483,7 +471,7 @@ TEST_F(Switching, TheIncomingInputStartsByItsFlags)
     resetMain(1, 2);
     input(key(4)).mixAuto = {MixAuto{.play = false}};
     const std::string mix = addMix(1, 4);
-    run({{"Function", "Cut"}, {"Mix", "1"}});
+    run("Cut", "", "", {{"Mix", "1"}});
     EXPECT_EQ(input(mix).mix->active, key(4));
     EXPECT_TRUE(events(4).empty());
 
@@ -494,13 +482,13 @@ TEST_F(Switching, TheIncomingInputStartsByItsFlags)
     list.autoPlayFirst = true;
     input(key(2)).list = list;
     resetMain(1, 2);
-    run({{"Function", "Cut"}});
+    run("Cut");
     EXPECT_EQ(input(key(2)).selectedIndex, 1);
 }
 
 TEST_F(Switching, TbarHalfWayAndBackSwitchesNothing)
 {
-    run({{"Function", "SetFader"}, {"Value", "127.5"}});
+    run("SetFader", "", "127.5");
     ASSERT_TRUE(mainRun());
     EXPECT_TRUE(mainRun()->manual);
     EXPECT_EQ(mainRun()->position, 0.5);
@@ -512,7 +500,7 @@ TEST_F(Switching, TbarHalfWayAndBackSwitchesNothing)
     advance(2000);
     EXPECT_EQ(mainRun()->position, 0.5);  // time does not move a manual run
 
-    run({{"Function", "SetFader"}, {"Value", "0"}});
+    run("SetFader", "", "0");
     EXPECT_FALSE(mainRun());
     EXPECT_EQ(store.state.tbar, 0);
     EXPECT_FALSE(store.state.transitionActive);
@@ -531,8 +519,8 @@ TEST_F(Switching, TbarAtTheEndSwitches)
                           {"255", 0, true}, {"1e300", 0, true}};
     for (const Case& c : cases) {
         resetMain(1, 2);
-        run({{"Function", "SetFader"}, {"Value", "0"}});
-        run({{"Function", "SetFader"}, {"Value", c.value}});
+        run("SetFader", "", "0");
+        run("SetFader", "", c.value);
         EXPECT_DOUBLE_EQ(store.state.tbar, c.tbar) << c.value;
         EXPECT_EQ(store.state.active, c.switched ? key(2) : key(1)) << c.value;
         if (c.switched) {
@@ -545,14 +533,14 @@ TEST_F(Switching, TbarAtTheEndSwitches)
     // No preview: only the T-bar moves.
     resetMain(1, 2);
     engine->setPreview("main", std::nullopt);
-    run({{"Function", "SetFader"}, {"Value", "102"}});
+    run("SetFader", "", "102");
     EXPECT_FALSE(mainRun());
     EXPECT_DOUBLE_EQ(store.state.tbar, 0.4);
 }
 
 TEST_F(Switching, TbarTakesOverATimedRun)
 {
-    run({{"Function", "Fade"}, {"Input", "2"}, {"Duration", "1000"}});
+    run("Fade", "2", "", {{"Duration", "1000"}});
     advance(300);
     engine->setTbar("main", 0.6);
     ASSERT_TRUE(mainRun());
@@ -566,21 +554,21 @@ TEST_F(Switching, TbarTakesOverATimedRun)
 
     // On a Mix input only that mix's run moves.
     const std::string mix = addMix(1, 3);
-    run({{"Function", "SetFader"}, {"Mix", "1"}, {"Value", "127.5"}});
+    run("SetFader", "", "127.5", {{"Mix", "1"}});
     ASSERT_TRUE(engine->transitionRuns.contains(mix));
     EXPECT_EQ(store.state.tbar, 0);
-    run({{"Function", "SetFader"}, {"Mix", "1"}, {"Value", "255"}});
+    run("SetFader", "", "255", {{"Mix", "1"}});
     EXPECT_EQ(input(mix).mix->active, key(3));
 }
 
 TEST_F(Switching, FadeToBlackTurnsBackFromTheLevelReached)
 {
     const double started = clock->now;
-    run({{"Function", "FadeToBlack"}});
+    run("FadeToBlack");
     EXPECT_TRUE(store.state.fadeToBlack);
     clock->runUntil(started + 200);
     EXPECT_DOUBLE_EQ(store.state.fadeLevel, 0.2);
-    run({{"Function", "FadeToBlack"}});
+    run("FadeToBlack");
     EXPECT_FALSE(store.state.fadeToBlack);
     clock->runUntil(started + 700);
     EXPECT_DOUBLE_EQ(store.state.fadeLevel, 0.1);
@@ -589,7 +577,7 @@ TEST_F(Switching, FadeToBlackTurnsBackFromTheLevelReached)
     EXPECT_FALSE(engine->fadeToBlackRun.active);
 
     store.settings.options.ftbDuration = 0;  // at least 1 ms: black at the next frame
-    run({{"Function", "FadeToBlack"}});
+    run("FadeToBlack");
     advance(20);
     EXPECT_EQ(store.state.fadeLevel, 1);
     EXPECT_FALSE(engine->fadeToBlackRun.active);
@@ -627,12 +615,12 @@ TEST_F(Switching, QuickPlayUsesTheDefaultEffectOnTheMainMix)
     store.settings.options.quickPlayTransition = "Zoom";
     store.settings.options.quickPlayDuration = 700;
     addMix(1, 2);
-    run({{"Function", "QuickPlay"}, {"Input", "3"}, {"Mix", "1"}});
+    run("QuickPlay", "3", "", {{"Mix", "1"}});
     ASSERT_TRUE(mainRun());
     EXPECT_EQ(mainRun()->effect, "Zoom");
     EXPECT_EQ(mainRun()->duration, 700);
     EXPECT_EQ(mainRun()->to, key(3));
-    EXPECT_EQ(failureOf({{"Function", "QuickPlay"}, {"Input", "99"}}), "Input not found");
+    EXPECT_EQ(failureOf(*engine, functionCall("QuickPlay", "99")), "Input not found");
     EXPECT_EQ(mainRun()->to, key(3));  // nothing changed
 }
 
@@ -640,16 +628,16 @@ TEST_F(Switching, DynamicSlotsAreOperatingValues)
 {
     store.state.unsaved = false;
     const auto revision = store.revision();
-    run({{"Function", "SetDynamicValue4"}, {"Value", "hello"}});
+    run("SetDynamicValue4", "", "hello");
     EXPECT_EQ(store.state.dynamic.value[3], "hello");
-    run({{"Function", "SetDynamicInput2"}, {"Input", "clip 3"}});
+    run("SetDynamicInput2", "clip 3");
     EXPECT_EQ(store.state.dynamic.input[1], key(3));
     EXPECT_EQ(engine->resolveInput("Dynamic2", false), &input(key(3)));
-    run({{"Function", "SetDynamicInput2"}, {"Input", "clip 3"}, {"Value", "4"}});  // the value wins
+    run("SetDynamicInput2", "clip 3", "4");  // the value wins
     EXPECT_EQ(store.state.dynamic.input[1], key(4));
     EXPECT_FALSE(store.state.unsaved);
     EXPECT_EQ(store.revision(), revision);
-    run({{"Function", "SetDynamicInput2"}, {"Value", "nothing-like-this"}});
+    run("SetDynamicInput2", "", "nothing-like-this");
     EXPECT_FALSE(store.state.dynamic.input[1]);
 }
 
