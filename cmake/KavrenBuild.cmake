@@ -2,7 +2,8 @@
 #   kvn_add_library(<folder> [DEPENDS <folder>...] [QT <component>...] [LIBS <target>...] [EXCLUDE <regex>])
 #   kvn_link_libraries(<target> <folder>...)
 #   kvn_add_program(<name> SOURCES <files> [DEPENDS <folder>...] [LIBS <target>...])
-#   kvn_add_test(<folder> [GUI|WIDGETS] [DEPENDS <folder>...] [LIBS <target>...] [ENV <VAR=value>...] [EXCLUDE <regex>])
+#   kvn_add_test(<folder> [GUI|WIDGETS] [DEPENDS <folder>...] [LIBS <target>...] [ENV <VAR=value>...] [EXCLUDE <regex>]
+#                [SERIAL <gtest filter>])
 #   kvn_add_bench(<name> SOURCES <files> [DEPENDS <folder>...] [LIBS <target>...])
 
 if(NOT CMAKE_CXX_COMPILER_LAUNCHER)
@@ -104,9 +105,10 @@ endfunction()
 # QGuiApplication; WIDGETS: a QApplication. ENV: variables set for this
 # program's tests on top of the pinned ones (a variable given here replaces
 # the pinned value). Files matching EXCLUDE stay out (helper programs the
-# tests start).
+# tests start). SERIAL: the tests that run on real-time threads against the
+# wall clock, which ctest runs alone so that other tests do not starve them.
 function(kvn_add_test folder)
-    cmake_parse_arguments(A "GUI;WIDGETS" "EXCLUDE" "DEPENDS;LIBS;ENV" ${ARGN})
+    cmake_parse_arguments(A "GUI;WIDGETS" "EXCLUDE;SERIAL" "DEPENDS;LIBS;ENV" ${ARGN})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
     if(A_EXCLUDE)
         list(FILTER sources EXCLUDE REGEX "${A_EXCLUDE}")
@@ -135,10 +137,23 @@ function(kvn_add_test folder)
     # ENVIRONMENT property would keep only its first variable: every test
     # command (and the discovery) runs under `cmake -E env` instead.
     set_property(TARGET ${target} PROPERTY CROSSCOMPILING_EMULATOR ${CMAKE_COMMAND} -E env ${environment})
-    gtest_discover_tests(${target}
-        DISCOVERY_MODE PRE_TEST
-        DISCOVERY_TIMEOUT 60
-        PROPERTIES TIMEOUT 300)
+    if(A_SERIAL)
+        gtest_discover_tests(${target}
+            TEST_FILTER "${A_SERIAL}"
+            DISCOVERY_MODE PRE_TEST
+            DISCOVERY_TIMEOUT 60
+            PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE)
+        gtest_discover_tests(${target}
+            TEST_FILTER "-${A_SERIAL}"
+            DISCOVERY_MODE PRE_TEST
+            DISCOVERY_TIMEOUT 60
+            PROPERTIES TIMEOUT 300)
+    else()
+        gtest_discover_tests(${target}
+            DISCOVERY_MODE PRE_TEST
+            DISCOVERY_TIMEOUT 60
+            PROPERTIES TIMEOUT 300)
+    endif()
 endfunction()
 
 function(kvn_add_bench name)

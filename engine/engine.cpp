@@ -119,6 +119,8 @@ bool Engine::start(std::string& error)
     nextDue_ = nowMs();
     started_ = true;
     syncSources();
+    appliedRoutings_.clear();  // the audio engine is a new one
+    routeAudio();
     applyMixConfig();
     clock_->arm(0);
     qInfo("Engine started: %dx%d at %.2f frames/s, %s", compositor_->requestedWidth(),
@@ -177,6 +179,7 @@ void Engine::onStoreChanged()
 void Engine::onSettingsChanged()
 {
     applyRenderSize();
+    routeAudio();
     applyMixConfig();
 }
 

@@ -271,6 +271,21 @@ public:
     FadeToBlackRun fadeToBlackRun;
     std::vector<ValueFade> valueFades;
 
+    // --- Audio mix routing, buses and input audio ---
+
+    // Opens the master, headphones and bus outputs on the devices the
+    // settings name, and hands the settings to the virtual cables; an output
+    // whose device and channels are unchanged is left open as it is. GUI
+    // thread: at start and after every settings change.
+    void routeAudio();
+    // The serial of the mix configuration last handed to the audio engine; 0 before the first.
+    std::int64_t mixSerial() const { return mixSerial_; }
+    // Starts a timed level change of an input's volume (kind 0, its key),
+    // the master's (1, "M") or a bus's (2, its letter) from the level it has
+    // now, replacing one of the same kind and target; the level is bounded
+    // to 0..100 and the duration to at least 1 ms. The tick moves it.
+    void startValueFade(int kind, const std::string& target, double to, double durationMs);
+
 Q_SIGNALS:
     void frameRendered();
     void acts(QString event, int input, QString value);
@@ -383,6 +398,10 @@ private:
     int multiview2Users_ = 0;
     std::unique_ptr<Host> host_;
     bool started_ = false;
+
+    // --- Audio mix routing ---
+    std::map<std::string, std::string> appliedRoutings_;  // output name -> "device|channels"
+    std::int64_t mixSerial_ = 0;
 };
 
 }  // namespace kvn

@@ -89,13 +89,12 @@ void Engine::applyMixConfig()
     master.used = true;
     master.meters = audioEngine_->meters("master");
     master.plugins = pluginsOf(pluginFactory, "master", master.pluginSlots);
-    const AudioBus* records[] = {&audio.buses.A, &audio.buses.B, &audio.buses.C, &audio.buses.D,
-                                 &audio.buses.E, &audio.buses.F, &audio.buses.G};
     for (int i = 0; i < 7; ++i) {
         const char letter = kMixBusLetters[i];
         const std::string owner = std::string("bus:") + letter;
         MixConfig::Bus& bus = config->buses[std::size_t(i + 1)];
-        fillBus(bus, *records[i], fxOf(audio, owner));
+        fillBus(bus, audio.buses.bus(i), fxOf(audio, owner));
+        // A bus nothing feeds and nothing plays is not mixed at all.
         bus.used = makesBusActive(settings.audioOutputs.buses.bus(i));
         for (const InputState& input : show.inputs)
             bus.used = bus.used || busFlag(input.audio.buses, letter);
@@ -108,6 +107,7 @@ void Engine::applyMixConfig()
     config->headphonesTestSignal = audio.headphonesTone;
     config->masterFade = settings.audio.ftbIncludesAudio ? 1.0 - show.fadeLevel : 1.0;
     config->soloIsPfl = settings.audio.soloPfl;
+    mixSerial_ = config->serial;
     audioEngine_->setConfig(std::move(config));
 }
 

@@ -31,6 +31,9 @@ KVN_DECLARE_RECORD(AudioBus);
 struct AudioBuses {
     AudioBus A, B, C, D, E, F, G;
 
+    AudioBus& bus(int index);  // 0 "A" to 6 "G", clamped
+    const AudioBus& bus(int index) const;
+
     bool operator==(const AudioBuses&) const = default;
 };
 KVN_DECLARE_RECORD(AudioBuses);

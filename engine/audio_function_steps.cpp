@@ -1,0 +1,64 @@
+#include "engine/audio_function_steps.h"
+
+#include "audio/mix_config.h"
+#include "engine/function_values.h"
+#include "model/production_audio.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace kvn {
+
+void applyFlagChange(bool& flag, FlagChange change)
+{
+    flag = change == FlagChange::Toggle ? !flag : change == FlagChange::SetTrue;
+}
+
+AudioBus& busOfLetter(ProductionAudio& audio, char letter)
+{
+    return audio.buses.bus(std::max(busIndex(letter), 0));
+}
+
+char upperAscii(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
+
+std::string asciiCased(std::string text, bool upper)
+{
+    for (char& c : text) {
+        if (upper)
+            c = upperAscii(c);
+        else if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    }
+    return text;
+}
+
+std::optional<double> levelOr(std::string_view text, double fallback)
+{
+    double value = 0;
+    if (readNumber(text, value))
+        return value;
+    if (text.empty())
+        return fallback;
+    // readNumber refuses both texts without a number and numbers that are
+    // not finite; anything strtod reads here is one of the latter.
+    std::string copy(text);
+    std::replace(copy.begin(), copy.end(), ',', '.');
+    char* end = nullptr;
+    std::strtod(copy.c_str(), &end);
+    if (end != copy.c_str())
+        return std::nullopt;
+    return fallback;
+}
+
+bool holdsNonFiniteNumber(std::string_view value) { return !levelOr(value, 0).has_value(); }
+
+FadeRequest fadeRequestOf(std::string_view value)
+{
+    const std::vector<std::string> fields = splitText(value, ',');
+    return {levelOr(fields.empty() ? std::string() : fields[0], 0),
+            numberOr(fields.size() > 1 ? fields[1] : std::string(), 1000)};
+}
+
+}  // namespace kvn

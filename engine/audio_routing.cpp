@@ -1,0 +1,50 @@
+// Which playback devices and virtual cables the master, the headphones and
+// the buses play on, from the machine's audio output settings.
+#include "engine/engine.h"
+
+#include "audio/audio_engine.h"
+#include "model/store.h"
+
+#include <QtGlobal>
+
+namespace kvn {
+
+namespace {
+
+bool namesADevice(const std::string& device) { return !device.empty() && device != "None" && device != "Enabled"; }
+
+}  // namespace
+
+// GUI thread.
+void Engine::routeAudio()
+{
+    if (!audioEngine_)
+        return;
+    const AudioOutputs& outputs = store_->settings.audioOutputs;
+
+    // Master and headphones on the same channels of one device: the
+    // headphones keep it and the master is not sent there as well.
+    AudioOut master = outputs.master;
+    if (master.device != "None" && !master.device.empty() && master.device == outputs.headphones.device &&
+        master.channels == outputs.headphones.channels)
+        master.device = "None";
+
+    const auto apply = [this](const std::string& name, const AudioOut& out) {
+        std::string routing = out.device + "|" + out.channels;
+        std::string& applied = appliedRoutings_[name];
+        if (routing == applied)
+            return;
+        applied = std::move(routing);
+        audioEngine_->setDeviceOutput(name, out.device, out.channels);
+        if (namesADevice(out.device) && !audioEngine_->status().deviceUnderruns.contains(name))
+            qWarning("Audio output %s: the device \"%s\" could not be opened", name.c_str(), out.device.c_str());
+    };
+    apply("master", master);
+    apply("headphones", outputs.headphones);
+    for (int i = 0; i < 7; ++i)
+        apply(std::string(1, char('A' + i)), outputs.buses.bus(i));
+
+    audioEngine_->applyVirtualCables(outputs);
+}
+
+}  // namespace kvn

@@ -1,0 +1,77 @@
+// The video call functions: what a call input sends back to its guest, and
+// asking the guest-call service to connect the call again. The settings
+// live in the input's call record, which the service reads.
+#include "engine/audio_function_steps.h"
+#include "engine/engine.h"
+#include "engine/function_families.h"
+
+#include "model/store.h"
+
+#include <string_view>
+
+namespace kvn {
+
+namespace {
+
+// "Bus C", "bus c", "BusC" → "Bus C"; "head…" → "Headphones"; else "Master".
+std::string callAudioSourceOf(std::string_view value)
+{
+    const std::string v = asciiCased(std::string(value), false);
+    if (v.starts_with("bus")) {
+        const char letter = upperAscii(v.back());
+        return letter >= 'A' && letter <= 'G' ? "Bus " + std::string(1, letter) : std::string("Master");
+    }
+    return v.starts_with("head") ? "Headphones" : "Master";
+}
+
+// "None" anywhere → "None"; else the first digit 1 to 4 → "Output n"; else "Output 1".
+std::string callVideoSourceOf(std::string_view value)
+{
+    const std::string v = asciiCased(std::string(value), false);
+    if (v.find("none") != std::string::npos)
+        return "None";
+    for (const char c : v)
+        if (c >= '1' && c <= '4')
+            return "Output " + std::string(1, c);
+    return "Output 1";
+}
+
+void setCallSource(FunctionContext& context, std::string CallSource::*field, std::string chosen)
+{
+    context.engine.patchInput(context.targetKey(), [&](InputState& input) {
+        if (!input.source.call)
+            input.source.call = CallSource{};
+        (*input.source.call).*field = chosen;
+    });
+}
+
+bool handleVideoCalls(FunctionContext& context)
+{
+    const std::string& name = context.name;
+    if (name == "VideoCallAudioSource") {
+        setCallSource(context, &CallSource::audioSource, callAudioSourceOf(context.value));
+        return true;
+    }
+    if (name == "VideoCallVideoSource") {
+        setCallSource(context, &CallSource::videoSource, callVideoSourceOf(context.value));
+        return true;
+    }
+    if (name == "VideoCallReconnect" || name == "VideoCallConnect") {
+        // Without the call service there is nothing to connect, and no input is looked for.
+        if (context.engine.videoCallReconnect) {
+            const InputState input = context.target();
+            context.engine.videoCallReconnect(input);
+        }
+        return true;
+    }
+    return false;
+}
+
+const bool videoCallFunctionsRegistered = [] {
+    registerFunctionFamily(familyOrder::kVideoCalls, &handleVideoCalls);
+    return true;
+}();
+
+}  // namespace
+
+}  // namespace kvn
