@@ -286,6 +286,54 @@ public:
     // to 0..100 and the duration to at least 1 ms. The tick moves it.
     void startValueFade(int kind, const std::string& target, double to, double durationMs);
 
+    // --- Overlay channels, tally, activators and triggers (GUI thread) ---
+
+    // Channels count from 0 (overlay 1 is 0; 8 to 15 are the stingers'
+    // entries, animated but never drawn); numbers out of range are ignored.
+    void overlayIn(int channel, const std::string& input);
+    // Every overlay channel 1-8 goes out; the stingers' entries stay.
+    void overlayOut();
+    // Out when the channel shows something, else in again with its last input.
+    void overlayToggle(int channel);
+    // Out when the channel shows `input`, else in with it.
+    void overlayInput(int channel, const std::string& input);
+    // Sets a preview-overlay slot (0-7) to `input`, or clears it when it holds it.
+    void togglePreviewOverlay(int slot, const std::string& input);
+
+    // Stand-in until the playback controls land (engine/playback_standin.cpp,
+    // removed then): the playback an overlay starts and stops, of the input
+    // or of the input whose source a virtual input shows.
+    void play(const std::string& key);
+    void pause(const std::string& key);  // never a live input
+    void restart(const std::string& key);
+
+    // Rebuilds the programme and preview sets of the main mix and mutes or
+    // unmutes the inputs whose audio follows video when they change air.
+    void computeTally();
+    // One character per input in list order: "1" programme, "2" preview, "0".
+    std::string tallyString() const;
+    const std::set<std::string>& programmeSet() const { return programme_; }
+    const std::set<std::string>& previewSet() const { return preview_; }
+    // Announces a changed tally text (tallyChanged) and every activator
+    // entry whose value changed (acts), in key order.
+    void publishActs();
+    // The value of the entry "<event>|<input>" of the last publication;
+    // empty when there is none.
+    std::string activatorValue(const std::string& event, int input) const;
+
+    // Runs the input's enabled triggers named `event` (those whose value
+    // `accepts`, when given), each by tryExecute, now or after its delay.
+    // An unknown key does nothing.
+    using TriggerFilter = std::function<bool(const std::string& value)>;
+    void fireTriggers(const std::string& key, const std::string& event, const TriggerFilter& accepts = {});
+    // The events the tick watches: playback times, title countdowns and level
+    // crossings (by key: a trigger may remove the input it belongs to).
+    void checkPlaybackTriggers(const std::string& key);
+    void checkCountdown(const std::string& key, double now);
+    void checkAudioTriggers(const std::string& key, float level);
+    // A restart re-arms the input's playback time triggers.
+    void forgetPlaybackPosition(const std::string& key);
+
 Q_SIGNALS:
     void frameRendered();
     void acts(QString event, int input, QString value);
@@ -315,15 +363,6 @@ private:
     void submitPlan();
     void readMeters();
     void updateStatistics(double now);
-
-    // Tally, activators, triggers and countdowns (by input key: a trigger
-    // may remove the input it belongs to).
-    void computeTally();
-    void publishActs();
-    void fireTriggers(const std::string& key, const std::string& event);
-    void checkPlaybackTriggers(const std::string& key);
-    void checkCountdown(const std::string& key, double now);
-    void checkAudioTriggers(const std::string& key, float level);
 
     void createSource(const InputState& input);
     void destroySource(const std::string& key, bool release);
@@ -402,6 +441,30 @@ private:
     // --- Audio mix routing ---
     std::map<std::string, std::string> appliedRoutings_;  // output name -> "device|channels"
     std::int64_t mixSerial_ = 0;
+
+    // --- Overlay channels, tally, activators and triggers ---
+    // One activator entry of a publication: its event (a row of the event
+    // names) and input number; the values are kept beside them by position.
+    struct ActSlot {
+        int event = 0;
+        int input = 0;
+        bool operator==(const ActSlot&) const = default;
+    };
+    std::set<std::string> programme_;
+    std::set<std::string> preview_;
+    std::string lastTally_;
+    struct ActTable {
+        std::vector<ActSlot> slots;
+        std::vector<std::string> values;
+    };
+    ActTable acts_;      // the last publication
+    ActTable actsNext_;  // the next one, built here to reuse its strings
+    std::map<std::string, std::size_t, std::less<>> actIndex_;  // "<event>|<input>" -> position
+    bool actRepeats_ = false;  // two entries shared a key: positions do not identify entries
+    std::set<std::string> countdownMarkers_;
+    std::map<std::string, double> lastAudioLevel_;
+    std::map<std::string, double> lastPlaybackPosition_;
+    std::set<std::string> warnedTimeTexts_;  // malformed trigger times already logged
 };
 
 }  // namespace kvn

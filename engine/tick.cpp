@@ -21,7 +21,7 @@ namespace {
 constexpr double kTouchMs = 66.0;
 constexpr double kStatisticsMs = 1000.0;
 constexpr double kStatisticsGapMs = 5000.0;
-constexpr const char* kBusLetters = "ABCDEFG";
+constexpr const char* kTickBusLetters = "ABCDEFG";
 
 double roundTo(double value, double scale) { return std::round(value * scale) / scale; }
 
@@ -29,8 +29,8 @@ AudioBus& busOf(ProductionAudio& audio, char letter)
 {
     AudioBus* buses[] = {&audio.buses.A, &audio.buses.B, &audio.buses.C, &audio.buses.D,
                          &audio.buses.E, &audio.buses.F, &audio.buses.G};
-    const char* at = std::char_traits<char>::find(kBusLetters, 7, letter);
-    return at ? *buses[at - kBusLetters] : audio.buses.A;
+    const char* at = std::char_traits<char>::find(kTickBusLetters, 7, letter);
+    return at ? *buses[at - kTickBusLetters] : audio.buses.A;
 }
 
 // The input stored under `key`, trying list position `hint` first.
@@ -296,7 +296,7 @@ void Engine::readMeters()
     masterMeter_ = levels(audioEngine_->meters("master")->outputPeak);
     audio.master.meterF1 = masterMeter_[0];
     audio.master.meterF2 = masterMeter_[1];
-    for (const char* letter = kBusLetters; *letter; ++letter) {
+    for (const char* letter = kTickBusLetters; *letter; ++letter) {
         const std::array<float, 2> level = levels(audioEngine_->meters(std::string("bus") + *letter)->outputPeak);
         busMeters_[*letter] = level;
         AudioBus& bus = busOf(audio, *letter);

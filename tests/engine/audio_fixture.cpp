@@ -36,6 +36,8 @@ std::string AudioFixture::soundingInput(const std::string& title, float level)
 {
     const std::string key = addInput("Video", title);
     store.inputByKey(key)->hasAudio = true;
+    // Heard whether on air or not: audio follows video would mute it at the first tick.
+    store.inputByKey(key)->audio.autoMix = false;
     settle();
     engine->sourceFor(key)->ensureAudioRing(2, 48000);
     levels_[key] = level;

@@ -92,7 +92,9 @@ TEST(LoadSampler, LoadsBetweenTwoSamples)
     }
     double process = -1;
     double system = -1;
-    cpuLoad(process, system);  // the first reading stands against itself
+    cpuLoad(process, system);
+    process = -1;
+    cpuLoad(process, system);  // a reading right after another keeps the process load
     EXPECT_EQ(process, -1);
 }
 

@@ -231,6 +231,7 @@ TEST_F(Tick, StatisticsOncePerSecondAndNoDropsAtFirst)
 
 TEST_F(Tick, FrameAnnouncedEveryTickAndTheStoreTouchedAtMostEvery66Ms)
 {
+    engine->computeTally();  // audio follows video mutes the inputs off air once
     settle();
     QSignalSpy frames(engine.get(), &Engine::frameRendered);
     QSignalSpy changes(&store, &Store::changed);

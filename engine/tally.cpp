@@ -1,0 +1,147 @@
+// Tally of the main mix: which inputs are on air (programme) and on preview,
+// the tally text, and audio that follows video. Runs every frame and after
+// every overlay switch, so it only reads the show and the transition runs.
+#include "engine/engine.h"
+
+#include "model/store.h"
+
+#include <algorithm>
+
+namespace kvn {
+
+namespace {
+// Virtual inputs, layers and mixes are followed this deep; with the visited
+// set this ends every chain, cycles included.
+constexpr int kTallyDepth = 8;
+// Mixes 2 to 16 can drive audio follows video.
+constexpr std::size_t kFollowedMixes = 15;
+
+struct TallyExpansion {
+    const Store& store;
+    const std::map<std::string, Engine::Run>& runs;
+
+    // Puts `key` into `into` with everything it shows: its source input, its
+    // enabled layers and, for a Mix input, that mix's programme (both ends
+    // while it transitions).
+    void expand(const std::optional<std::string>& key, std::set<std::string>& into, int depth = 0) const
+    {
+        if (!key || key->empty() || depth > kTallyDepth || into.contains(*key))
+            return;
+        into.insert(*key);
+        const InputState* input = store.inputByKey(*key);
+        if (!input)
+            return;
+        if (!input->virtualOf.empty())
+            expand(input->virtualOf, into, depth + 1);
+        for (const LayerState& layer : input->layers)
+            if (layer.enabled)
+                expand(layer.input, into, depth + 1);
+        if (input->isMix() && input->mix)
+            expandMix(*input, into, depth + 1);
+    }
+
+    void expand(const std::string& key, std::set<std::string>& into, int depth) const
+    {
+        expand(std::optional<std::string>(key), into, depth);
+    }
+
+    void expandMix(const InputState& mixInput, std::set<std::string>& into, int depth) const
+    {
+        expand(mixInput.mix->active, into, depth);
+        if (const auto run = runs.find(mixInput.key); run != runs.end()) {
+            expand(run->second.from, into, depth);
+            expand(run->second.to, into, depth);
+        }
+    }
+};
+}  // namespace
+
+void Engine::computeTally()
+{
+    const ProductionState& show = store_->state;
+    const TallyExpansion tally{*store_, transitionRuns};
+
+    std::set<std::string> programme;
+    tally.expand(show.active, programme);
+    // During a transition both ends and the stinger are on air.
+    if (const auto run = transitionRuns.find("main"); run != transitionRuns.end()) {
+        tally.expand(run->second.from, programme);
+        tally.expand(run->second.to, programme);
+        tally.expand(run->second.stingerInput, programme, 0);
+    }
+    // An overlay counts from the start of its in until it is off.
+    const std::size_t drawn = std::min<std::size_t>(show.overlays.size(), 8);
+    for (std::size_t c = 0; c < drawn; ++c)
+        if (show.overlays[c].phase != "off")
+            tally.expand(show.overlays[c].input, programme);
+
+    std::set<std::string> preview;
+    tally.expand(show.preview, preview);
+    for (const std::string& slot : previewOverlays)
+        tally.expand(slot, preview, 0);
+
+    programme_.swap(programme);
+    preview_.swap(preview);
+
+    // The programmes of mixes 2-16, for the inputs that follow them.
+    std::vector<std::set<std::string>> mixProgrammes;
+    for (const InputState& input : show.inputs) {
+        if (!input.isMix())
+            continue;
+        if (mixProgrammes.size() >= kFollowedMixes)
+            break;
+        std::set<std::string>& programmeOfMix = mixProgrammes.emplace_back();
+        if (input.mix)
+            tally.expandMix(input, programmeOfMix, 0);
+    }
+
+    bool muteChanged = false;
+    for (InputState& input : store_->state.inputs) {
+        bool follows = false;
+        bool onAir = false;
+        if (input.audio.autoMix) {
+            follows = true;
+            onAir = programme_.contains(input.key);
+        }
+        // A mix that does not exist (or ranks after the sixteenth) is followed by no one.
+        const std::size_t mixes = std::min(input.mixAuto.size(), mixProgrammes.size());
+        for (std::size_t i = 0; i < mixes; ++i) {
+            if (!input.mixAuto[i].audio)
+                continue;
+            follows = true;
+            onAir = onAir || mixProgrammes[i].contains(input.key);
+        }
+        if (!follows) {
+            onAirMemory_.erase(input.key);
+            continue;
+        }
+        const auto remembered = onAirMemory_.find(input.key);
+        if (remembered != onAirMemory_.end() && remembered->second == onAir)
+            continue;  // a manual mute or unmute holds until the input changes air
+        const bool recordOnly = remembered == onAirMemory_.end() && recordOnly_;
+        onAirMemory_[input.key] = onAir;
+        if (!recordOnly && input.audio.muted == onAir) {
+            input.audio.muted = !onAir;
+            muteChanged = true;
+        }
+    }
+    recordOnly_ = false;
+    if (onAirMemory_.size() > store_->state.inputs.size())
+        std::erase_if(onAirMemory_, [&](const auto& entry) { return !store_->inputByKey(entry.first); });
+
+    if (muteChanged) {
+        store_->touch();
+        applyMixConfig();
+    }
+}
+
+std::string Engine::tallyString() const
+{
+    std::string text;
+    text.reserve(store_->state.inputs.size());
+    for (const InputState& input : store_->state.inputs)
+        text += programme_.contains(input.key) ? '1' : preview_.contains(input.key) ? '2' : '0';
+    return text;
+}
+
+}  // namespace kvn
