@@ -221,9 +221,6 @@ public:
     int mixIndex(const std::string& mix) const;
 
     // --- Stopgap until the playback controls and the input list land ---
-    void play(const std::string& key);
-    void pause(const std::string& key);
-    void restart(const std::string& key);
     void selectIndex(const std::string& key, int index);
     void undoRemove();
 
@@ -383,8 +380,6 @@ private:
     void settleTransition(const std::string& mix, const std::optional<std::string>& from,
                           const std::optional<std::string>& to);
     // Fills a stinger run from its slot; false when the slot has no usable input.
-    // Whether the key is in the programme set of the last tally.
-    bool onProgramme(const std::string& key) const;
     bool prepareStinger(Run& run);
     void startStingerPictures(const Run& run);
     void stopStingerPictures(const Run& run);

@@ -246,10 +246,6 @@ void Engine::announceTransition(const std::string& mix, const std::optional<std:
         fireTriggers(*from, "OnTransitionOut");
 }
 
-// Stand-in until tally computes the programme set: the main mix's active
-// input is the whole of it. With tally this reads the programme set.
-bool Engine::onProgramme(const std::string& key) const { return store_->state.active == key; }
-
 void Engine::settleTransition(const std::string& mix, const std::optional<std::string>& from,
                               const std::optional<std::string>&)
 {
@@ -262,7 +258,7 @@ void Engine::settleTransition(const std::string& mix, const std::optional<std::s
     // A virtual input is on air through its source input.
     const std::string& shown =
         !outgoing->virtualOf.empty() && store_->inputByKey(outgoing->virtualOf) ? outgoing->virtualOf : *from;
-    if (!onProgramme(shown))
+    if (!programmeSet().contains(shown))
         pause(*from);
 }
 

@@ -4,12 +4,12 @@
 // serving the preset service and the control API.
 #include "engine/function_families.h"
 #include "engine_fixture.h"
+#include "engine_test_tools.h"
 #include "function_test_calls.h"
 #include "model/api_error.h"
 #include "model/presets.h"
 #include "remote/api_backend.h"
 
-#include <QtGlobal>
 
 namespace kvn::test {
 namespace {
@@ -59,28 +59,6 @@ TEST(FunctionCalls, ObserversSeeOnlyTheOutermostCall)
     engine.execute(makeFunctionCall("Macro"));
     EXPECT_EQ(observed, std::vector<std::string>{"Macro"});
 }
-
-// The warnings logged while it lives.
-class WarningCapture {
-public:
-    WarningCapture()
-    {
-        lines().clear();
-        previous_ = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
-            if (type == QtWarningMsg)
-                lines().push_back(text.toStdString());
-        });
-    }
-    ~WarningCapture() { qInstallMessageHandler(previous_); }
-    static std::vector<std::string>& lines()
-    {
-        static std::vector<std::string> captured;
-        return captured;
-    }
-
-private:
-    QtMessageHandler previous_;
-};
 
 class Dispatcher : public EngineFixture {
 protected:
@@ -201,13 +179,13 @@ TEST_F(Dispatcher, OnlyTheOutermostCallIsObserved)
 TEST_F(Dispatcher, TryExecuteReportsAFailureOnceAndChangesNothing)
 {
     const ProductionState before = store.state;
-    WarningCapture warnings;
+    LogCapture log;
     std::string error;
     EXPECT_FALSE(engine->tryExecute(functionCall("cutdirect", "99"), &error));
     EXPECT_EQ(error, "Input not found");
-    EXPECT_EQ(WarningCapture::lines(), std::vector<std::string>{"function \"cutdirect\" failed: Input not found"});
+    EXPECT_EQ(log.all(), std::vector<std::string>{"function \"cutdirect\" failed: Input not found"});
     EXPECT_FALSE(engine->tryExecute(functionCall("Nothing")));  // no error text asked for
-    EXPECT_EQ(WarningCapture::lines().size(), 2u);
+    EXPECT_EQ(log.count(" failed: "), 2);
     EXPECT_TRUE(observed.empty());
     EXPECT_EQ(store.state, before);
 }

@@ -4,6 +4,7 @@
 // simulated time.
 #include "engine/mix_auto_flags.h"
 #include "engine_fixture.h"
+#include "engine_test_tools.h"
 #include "function_test_calls.h"
 #include "model/api_error.h"
 #include "remote/api_backend.h"
@@ -484,6 +485,47 @@ TEST_F(Switching, TheIncomingInputStartsByItsFlags)
     resetMain(1, 2);
     run("Cut");
     EXPECT_EQ(input(key(2)).selectedIndex, 1);
+}
+
+TEST_F(Switching, TransitionTriggersFireAtTheStartUnlessTheTbarIsExcluded)
+{
+    CallNotes notes(*engine);
+    addTrigger(store, key(2), makeTrigger("OnTransitionIn", "Note", "in 2"));
+    addTrigger(store, key(1), makeTrigger("OnTransitionOut", "Note", "out 1"));
+    run("Fade", "2", "", {{"Duration", "1000"}});
+    settle();
+    EXPECT_EQ(notes.values, (std::vector<std::string>{"in 2", "out 1"}));  // at once, not at the switch
+    advance(1020);
+    settle();
+    EXPECT_EQ(notes.values.size(), 2u);
+
+    // The T-bar without its triggers still starts and pauses by the flags.
+    resetMain(1, 2);
+    notes.values.clear();
+    store.settings.options.triggersOnTbar = false;
+    input(key(2)).state = "Paused";
+    run("SetFader", "", "127.5");
+    run("SetFader", "", "255");
+    settle();
+    EXPECT_TRUE(notes.values.empty());
+    EXPECT_EQ(events(2), std::vector<std::string>{"play"});
+    EXPECT_EQ(events(1), std::vector<std::string>{"pause"});
+    store.settings.options.triggersOnTbar = true;
+    resetMain(1, 2);
+    run("SetFader", "", "255");
+    settle();
+    EXPECT_EQ(notes.values, (std::vector<std::string>{"in 2", "out 1"}));
+}
+
+TEST_F(Switching, AnOutgoingInputStillOnAirInAnOverlayIsNotPaused)
+{
+    run("OverlayInput1In", "1");
+    clipEvents().clear();
+    run("Cut");
+    EXPECT_EQ(store.state.active, key(2));
+    EXPECT_TRUE(events(1).empty());
+    run("Cut");  // input 2 leaves the air: paused
+    EXPECT_EQ(events(2), (std::vector<std::string>{"play", "pause"}));
 }
 
 TEST_F(Switching, TbarHalfWayAndBackSwitchesNothing)
