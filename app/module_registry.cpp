@@ -51,4 +51,17 @@ bool registerDialog(const std::string& name, std::function<void()> opener)
     return true;
 }
 
+bool openDialog(const std::string& name)
+{
+    const auto& dialogs = dialogRegistry();
+    const auto it = dialogs.find(name);
+    if (it == dialogs.end())
+        return false;
+    // A copy: the opener may register dialogs itself.
+    const std::function<void()> opener = it->second;
+    if (opener)
+        opener();
+    return true;
+}
+
 }  // namespace kvn

@@ -29,6 +29,8 @@ void runModules();
 std::map<std::string, std::function<void()>>& dialogRegistry();
 // Stores the opener under `name`, replacing an earlier one. Returns true.
 bool registerDialog(const std::string& name, std::function<void()> opener);
+// Runs the opener filed under exactly `name`; false when there is none.
+bool openDialog(const std::string& name);
 
 }  // namespace kvn
 

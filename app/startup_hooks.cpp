@@ -3,6 +3,7 @@
 #include "app/log.h"
 #include "model/presets.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 namespace kvn {
@@ -54,6 +55,16 @@ void requestToast(const QString& text, int ms)
 {
     if (startupHooks().showToast)
         startupHooks().showToast(text, ms);
+}
+
+void requestSaveAndQuit()
+{
+    if (startupHooks().saveAndQuit) {
+        startupHooks().saveAndQuit();
+        return;
+    }
+    Presets::instance().saveLastIfChanged();
+    QCoreApplication::quit();
 }
 
 }  // namespace kvn

@@ -25,6 +25,8 @@ struct StartupHooks {
     std::function<void(const QString& path)> openPresetFile;  // reports failures itself, never throws
     std::function<void()> openLastPreset;                     // the same
     std::function<void(const QString& text, int ms)> showToast;
+    // Writes the Last Preset when changed and quits without the closing question.
+    std::function<void()> saveAndQuit;
 
     // Test harness: runs a script and a snapshot once the event loop runs.
     std::function<void(QWidget* mainWindow, const QString& snapshot, const QString& script, int waitMs,
@@ -41,5 +43,7 @@ void requestOpenPresetFile(const QString& path);
 void requestOpenLastPreset();
 void requestOpenFiles(const QStringList& files);
 void requestToast(const QString& text, int ms);
+// Without a window kit: the Last Preset when changed, then the event loop ends.
+void requestSaveAndQuit();
 
 }  // namespace kvn

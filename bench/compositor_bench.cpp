@@ -1,22 +1,28 @@
 // The compositor's reference benchmark: whole frames rendered inline (no
 // render thread) for fixed scenes of 1, 4 and 8 changing 1080p NV12 inputs,
-// each drawn into its own view, with one NV12 and one BGRA capture of the
-// output polled every frame by a frame hook, at 720p and 1080p. 30 warm-up
-// frames, then 300 measured ones: median and 95th percentile frame time,
-// and a checksum of the captured output so that skipped work cannot look
-// fast. Needs an X display:
+// each drawn into its own view, and for a scene of picture processing (a
+// colour correction, a chroma key with a LUT, a running fade and a
+// bordered, rounded picture-in-picture), with one NV12 and one BGRA capture
+// of the output polled every frame by a frame hook, at 720p and 1080p. 30
+// warm-up frames, then 300 measured ones: median and 95th percentile frame
+// time, and a checksum of the captured output so that skipped work cannot
+// look fast. Needs an X display:
 // xvfb-run -a env QT_QPA_PLATFORM=xcb build-bench/bench/bench_compositor
 #include "render/compositor.h"
 #include "render/gpu.h"
 #include "render/render_plan.h"
 #include "sources/video_frame.h"
 
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QSurfaceFormat>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
+#include <functional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -63,75 +69,176 @@ double percentile(std::vector<double> values, double p)
     return values[std::min(values.size() - 1, std::size_t(p * double(values.size() - 1) + 0.5))];
 }
 
-void BM_CompositorFrame(benchmark::State& state)
-{
-    const int inputs = int(state.range(0));
-    const int height = int(state.range(1));
-    const int width = height * 16 / 9;
-
+// A compositor at the size of the run, with a frame hook that polls one NV12
+// and one BGRA capture of the output every frame.
+struct BenchCompositor {
     kvn::Compositor compositor;
-    std::string error;
-    if (!compositor.init(&error)) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
-    compositor.setOutputSize(width, height);
-
-    // Two pictures an input, alternating, so that every frame uploads and converts anew.
-    auto frameState = std::make_shared<kvn::FrameState>();
-    std::vector<std::array<std::shared_ptr<kvn::VideoFrame>, 2>> pictures;
-    for (int i = 0; i < inputs; ++i) {
-        kvn::InputState in;
-        in.key = "cam" + std::to_string(i);
-        in.type = "Capture";
-        in.number = i + 1;
-        frameState->indexByKey[in.key] = i;
-        frameState->inputs.push_back(in);
-        pictures.push_back({nv12Picture(i, 0), nv12Picture(i, 1)});
-    }
-
+    int width = 0;
+    int height = 0;
     std::vector<std::uint8_t> nv12;
     std::vector<std::uint8_t> bgra;
     int polled = 0;
-    compositor.addFrameHook([&](std::int64_t, double) {
-        polled += compositor.pollCapture("bench-nv12", kvn::ViewKind{}, width, height, 2, nv12) ? 1 : 0;
-        polled += compositor.pollCapture("bench-bgra", kvn::ViewKind{}, width, height, 1, bgra) ? 1 : 0;
-    });
 
-    std::vector<double> times;
-    for (auto _ : state) {
-        times.clear();
-        for (int f = 0; f < kWarmUp + kMeasured; ++f) {
-            auto s = std::make_shared<kvn::FrameState>(*frameState);
-            for (int i = 0; i < inputs; ++i)
-                s->feeds["cam" + std::to_string(i)] =
-                    kvn::FeedSnapshot{.picture = pictures[std::size_t(i)][std::size_t(f % 2)], .counter = std::uint64_t(f + 1)};
-            kvn::RenderPlan plan;
-            plan.main.programme = "cam0";
-            plan.previewInput = inputs > 1 ? "cam1" : "cam0";
-            for (const auto& in : s->inputs)
-                plan.inputViews.push_back(in.key);
-            plan.frameState = std::move(s);
-            const auto start = std::chrono::steady_clock::now();
-            compositor.submit(std::move(plan));
-            const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-            if (f >= kWarmUp)
-                times.push_back(ms);
+    bool open(benchmark::State& state, int lines)
+    {
+        height = lines;
+        width = lines * 16 / 9;
+        std::string error;
+        if (!compositor.init(&error)) {
+            state.SkipWithError(error.c_str());
+            return false;
         }
-        double total = 0;
-        for (const double t : times)
-            total += t;
-        state.SetIterationTime(total / 1000.0);
+        compositor.setOutputSize(width, height);
+        compositor.addFrameHook([this](std::int64_t, double) {
+            polled += compositor.pollCapture("bench-nv12", kvn::ViewKind{}, width, height, 2, nv12) ? 1 : 0;
+            polled += compositor.pollCapture("bench-bgra", kvn::ViewKind{}, width, height, 1, bgra) ? 1 : 0;
+        });
+        return true;
     }
-    Gpu::instance()->submit(true);
-    state.counters["median_ms"] = percentile(times, 0.5);
-    state.counters["p95_ms"] = percentile(times, 0.95);
-    state.counters["checksum"] = double(fnv1a(fnv1a(14695981039346656037ull, nv12), bgra) % 1000000007ull);
-    state.counters["polled"] = polled;
+
+    // Warm-up and measured frames of the plans `planFor` makes; the counters of the run.
+    void run(benchmark::State& state, const std::function<kvn::RenderPlan(int frame)>& planFor)
+    {
+        std::vector<double> times;
+        for (auto _ : state) {
+            times.clear();
+            for (int f = 0; f < kWarmUp + kMeasured; ++f) {
+                kvn::RenderPlan plan = planFor(f);
+                const auto start = std::chrono::steady_clock::now();
+                compositor.submit(std::move(plan));
+                const double ms =
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+                if (f >= kWarmUp)
+                    times.push_back(ms);
+            }
+            double total = 0;
+            for (const double t : times)
+                total += t;
+            state.SetIterationTime(total / 1000.0);
+        }
+        Gpu::instance()->submit(true);
+        state.counters["median_ms"] = percentile(times, 0.5);
+        state.counters["p95_ms"] = percentile(times, 0.95);
+        state.counters["checksum"] = double(fnv1a(fnv1a(14695981039346656037ull, nv12), bgra) % 1000000007ull);
+        state.counters["polled"] = polled;
+    }
+};
+
+// The frame state of the inputs with their two alternating pictures, for frame f.
+std::shared_ptr<kvn::FrameState> withPictures(const kvn::FrameState& inputs,
+                                              const std::vector<std::array<std::shared_ptr<kvn::VideoFrame>, 2>>& pictures,
+                                              int f)
+{
+    auto s = std::make_shared<kvn::FrameState>(inputs);
+    for (std::size_t i = 0; i < s->inputs.size() && i < pictures.size(); ++i)
+        s->feeds[s->inputs[i].key] =
+            kvn::FeedSnapshot{.picture = pictures[i][std::size_t(f % 2)], .counter = std::uint64_t(f + 1)};
+    return s;
+}
+
+kvn::InputState benchInput(kvn::FrameState& state, const std::string& key)
+{
+    kvn::InputState in;
+    in.key = key;
+    in.type = "Capture";
+    in.number = int(state.inputs.size()) + 1;
+    state.indexByKey[key] = std::int64_t(state.inputs.size());
+    return in;
+}
+
+void BM_CompositorFrame(benchmark::State& state)
+{
+    const int inputs = int(state.range(0));
+    BenchCompositor bench;
+    if (!bench.open(state, int(state.range(1))))
+        return;
+
+    // Two pictures an input, alternating, so that every frame uploads and converts anew.
+    kvn::FrameState frameState;
+    std::vector<std::array<std::shared_ptr<kvn::VideoFrame>, 2>> pictures;
+    for (int i = 0; i < inputs; ++i) {
+        frameState.inputs.push_back(benchInput(frameState, "cam" + std::to_string(i)));
+        pictures.push_back({nv12Picture(i, 0), nv12Picture(i, 1)});
+    }
+    bench.run(state, [&](int f) {
+        kvn::RenderPlan plan;
+        plan.main.programme = "cam0";
+        plan.previewInput = inputs > 1 ? "cam1" : "cam0";
+        for (const auto& in : frameState.inputs)
+            plan.inputViews.push_back(in.key);
+        plan.frameState = withPictures(frameState, pictures, f);
+        return plan;
+    });
 }
 BENCHMARK(BM_CompositorFrame)
     ->ArgNames({"inputs", "lines"})
     ->ArgsProduct({{1, 4, 8}, {720, 1080}})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// A 33-point ".cube" that warms the picture, written once for the run.
+std::string warmingLut()
+{
+    static const std::string path = [] {
+        std::string text = "LUT_3D_SIZE 33\n";
+        for (int b = 0; b < 33; ++b)
+            for (int g = 0; g < 33; ++g)
+                for (int r = 0; r < 33; ++r)
+                    text += std::to_string(std::min(1.0, r / 32.0 * 1.1)) + " " + std::to_string(g / 32.0) + " "
+                            + std::to_string(b / 32.0 * 0.9) + "\n";
+        const std::string file = QDir::temp().filePath(QStringLiteral("kvn-bench-warm.cube")).toStdString();
+        QFile out(QString::fromStdString(file));
+        if (out.open(QIODevice::WriteOnly))
+            out.write(text.data(), qint64(text.size()));
+        return file;
+    }();
+    return path;
+}
+
+// A show at work: a colour-corrected camera fading into a keyed camera with
+// a LUT, and a bordered, rounded picture-in-picture overlay of a third.
+void BM_CompositorEffectsScene(benchmark::State& state)
+{
+    BenchCompositor bench;
+    if (!bench.open(state, int(state.range(0))))
+        return;
+
+    kvn::FrameState frameState;
+    kvn::InputState corrected = benchInput(frameState, "corrected");
+    corrected.colourCorrection.liftY = 0.05;
+    corrected.colourCorrection.gain = {1.1, 1.0, 0.9};
+    corrected.colourCorrection.saturation = 0.2;
+    frameState.inputs.push_back(corrected);
+    kvn::InputState keyed = benchInput(frameState, "keyed");
+    keyed.colourKey.enabled = true;
+    keyed.colourKey.chromaFilter = true;
+    keyed.effects.push_back(kvn::EffectState{.id = "lut", .type = "LUT", .enabled = true, .strength = 1.0,
+                                            .file = warmingLut(), .crop = {}});
+    frameState.inputs.push_back(keyed);
+    frameState.inputs.push_back(benchInput(frameState, "pip"));
+    std::vector<std::array<std::shared_ptr<kvn::VideoFrame>, 2>> pictures;
+    for (int i = 0; i < 3; ++i)
+        pictures.push_back({nv12Picture(i, 0), nv12Picture(i, 1)});
+
+    kvn::OverlayLayer pip{.input = "pip", .settings = {}, .visibility = 1, .effect = 0};
+    pip.settings.type = "PictureInPicture";
+    pip.settings.border = {.colour = "#FFFFFF", .thickness = 6, .radius = 24};
+    bench.run(state, [&](int f) {
+        kvn::RenderPlan plan;
+        plan.main.programme = "corrected";
+        plan.main.transition = kvn::TransitionPlan{
+            .from = "corrected", .to = "keyed", .effect = 0, .position = double(f % 60) / 60.0};
+        plan.main.overlays = {pip};
+        plan.previewInput = "keyed";
+        plan.frameState = withPictures(frameState, pictures, f);
+        return plan;
+    });
+}
+BENCHMARK(BM_CompositorEffectsScene)
+    ->ArgNames({"lines"})
+    ->Arg(720)
+    ->Arg(1080)
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

@@ -133,7 +133,8 @@ std::vector<Engine::OverlayLayer> Engine::overlayLayers(bool previewSide) const
         layers.push_back({.input = std::move(input),
                           .settings = settings,
                           .visibility = visibility,
-                          .effect = std::max(rowIndex(transitionEffects, settings.effect), 0)});
+                          .effect = std::max(rowIndex(transitionEffects, settings.effect), 0),
+                          .channel = c});
     }
     return layers;
 }

@@ -28,6 +28,10 @@ Compositor::~Compositor()
     // The members' targets go back through the device as they are destroyed;
     // plans and captures last, as their pictures and buffers need no device.
     uploads.clear();
+    for (auto& [path, entry] : lutCache_)
+        releaseTexture(entry.texture);
+    for (auto& [path, texture] : maskCache_)
+        releaseTexture(texture);
 }
 
 bool Compositor::init(std::string* error)
@@ -99,6 +103,7 @@ void Compositor::disposeInput(const std::string& key)
         frameDelays_.erase(key);
         videoDelays_.erase(key);
         renderTimePictures_.erase(key);
+        changeStamps_.erase(key);
         uploads.erase(key);
     });
 }

@@ -9,6 +9,7 @@
 #include "render/delay_rings.h"
 #include "render/frame_stats.h"
 #include "render/gpu.h"
+#include "render/placement.h"
 #include "render/render_plan.h"
 #include "render/target.h"
 #include "render/transform.h"
@@ -18,6 +19,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <future>
 #include <map>
@@ -169,8 +171,37 @@ public:
     // Flywheel frames: running transitions moved on by the time that passed
     // (those moved by hand, rate 0, stay).
     static void advanceTransitions(RenderPlan& plan, double elapsedMs);
-    // The mix into the target: the programme input over opaque black.
+    // The mix into the target: the programme picture or the running
+    // transition over opaque black, the overlays (only the channels set in
+    // `channels`, 0..15, when given), a stinger above them and the fade to black.
     void drawMix(Target& target, const MixPlan& mix, std::optional<std::uint32_t> channels = std::nullopt);
+    // Clears the target and draws the transition program from a to b over the whole canvas.
+    void shaderTransition(Target& target, GpuTex* a, GpuTex* b, int effect, double t);
+    // The Merge morph: the pieces (an input and its layers) the two inputs
+    // share move from their place in a to their place in b.
+    void mergeTransition(Target& target, const std::string& a, const std::string& b, double t, bool mergeOnTop);
+    // A quad of one premultiplied-over colour (alpha in colour[3]) into the current pass.
+    void drawFill(const Transform& transform, const std::array<float, 4>& colour);
+
+    // --- Layers, picture processing and effects (render thread) ---
+
+    // A picture of pw x ph placed on the production canvas by a position
+    // (its crop edges only when `crop` is set).
+    Placement placement(const Position& position, double pw, double ph, bool crop) const;
+    // The picture through the input's processing, over the current pass at
+    // the placement (whose uv rectangle is the crop). `keyFill` may be none;
+    // `stale`: the picture was shown in an earlier frame already.
+    void drawProcessed(GpuTex* picture, const InputState& input, const Placement& placement, GpuTex* keyFill, int pw,
+                       int ph, bool stale);
+    // Rewrites the target with one effect ("GaussianBlur", "LUT",
+    // "AlphaMask"), limited to the area when it is a part of the picture.
+    void applyEffect(Target& target, const std::string& type, double strength, const std::string& file,
+                     const EffectCrop* area);
+    // The 3D table of a ".cube" file as an n*n x n texture (size = n); none
+    // when it cannot be used. Each path is read once; failures are remembered.
+    GpuTex* lutTexture(const std::string& path, std::int32_t& size);
+    // An image file as an RGBA texture, bottom line first; read once a path.
+    GpuTex* maskTexture(const std::string& path);
 
     // --- Drawing primitives (render thread) ---
 
@@ -229,6 +260,16 @@ private:
     const PictureEntry* pictureFor(const std::string& key) const;
     void drawInput(Target& target, const InputState& input, const std::string& key, int depth,
                    const std::set<std::string>* excluded);
+    // The input's layers over the target's content.
+    void drawLayers(Target& target, const InputState& input, int depth, const std::set<std::string>* excluded);
+    void applyEffects(Target& target, const InputState& input);
+    // Whether the input's picture was shown in an earlier frame already.
+    bool pictureStale(const std::string& key, std::uint64_t counter);
+    // The deinterlacing the process program applies to the input's picture.
+    int deinterlaceMode(const InputState& input, int pictureHeight, bool stale) const;
+    // Reveals b through the matte into the destination's content.
+    void matteReveal(Target& destination, GpuTex* b, GpuTex* matte, int mode);
+    void drawOverlay(Target& target, const OverlayLayer& overlay);
     // The input drawn once a frame as the copy makes it (clean and source views).
     GpuTex* drawnCopy(const std::string& key, std::map<std::string, Target>& views,
                       InputState (*copyOf)(const InputState&));
@@ -322,13 +363,28 @@ private:
     std::map<std::string, VideoDelayRing> videoDelays_;
     std::map<std::string, Target> levelsViews_;
     std::map<std::uint32_t, Target> subsetViews_;
-    std::vector<Target> temps_;
+    std::deque<Target> temps_;  // a deque: a temporary in use keeps its place while more are added
     std::size_t tempCursor_ = 0;
     std::set<std::string> drawing_;  // inputs being drawn: a view of one of them is a cycle
     std::map<std::string, PictureEntry> renderTimePictures_;
     std::vector<DropNote> dropNotes_;
     std::int64_t renderStart_ = 0;
+
+    struct ChangeStamp {
+        std::uint64_t counter = 0;  // the feed counter seen last
+        std::int64_t frame = 0;     // the frame in which it changed
+    };
+    std::map<std::string, ChangeStamp> changeStamps_;
+    struct LutEntry {
+        GpuTex* texture = nullptr;  // none: the file cannot be used
+        std::int32_t size = 0;
+    };
+    std::map<std::string, LutEntry> lutCache_;
+    std::map<std::string, GpuTex*> maskCache_;  // none: the file cannot be used
 };
+
+// The parameters of a blit over the pass at a placement: its uv rectangle and drawn size.
+BlitParams blitAt(const Placement& at);
 
 // The quad of a transform with a uv rectangle and a tilt.
 GpuQuad quadOf(const Transform& transform, float u0 = 0, float v0 = 0, float u1 = 1, float v1 = 1, float rotX = 0,

@@ -86,11 +86,6 @@ void Compositor::renderPlan(const RenderPlan& plan)
     lastRenderMs_.store(double(clock_.now() - renderStart_) / 1e6);
 }
 
-void Compositor::drawMix(Target& target, const MixPlan& mix, std::optional<std::uint32_t> channels)
-{
-    drawOnBlack(target, inputView(mix.programme, 0));
-}
-
 void Compositor::drawOnBlack(Target& target, GpuTex* picture)
 {
     Gpu::beginTargetPass(target, true, kOpaqueBlack);

@@ -169,51 +169,6 @@ GpuTex* Compositor::inputViewExcluding(const std::string& key, const std::set<st
     return temp.texture;
 }
 
-// The input's engine view beneath its picture, then the picture fitted to
-// the canvas. Its own processing, layers and effects come on top of this.
-void Compositor::drawInput(Target& target, const InputState& input, const std::string& key, int depth,
-                           const std::set<std::string>* excluded)
-{
-    GpuTex* base = nullptr;
-    int width = productionWidth;
-    int height = productionHeight;
-    bool fitted = true;
-    if (input.type == "Mix") {
-        const auto it = mixOutputs_.find(mixKeyOf(input));
-        base = it != mixOutputs_.end() ? it->second.texture : nullptr;
-    } else if (input.type == "VideoDelay") {
-        base = videoDelay(input, key).texture;
-    } else if (const PictureEntry* entry = pictureFor(key); entry && entry->picture) {
-        base = uploadPicture(key, *entry, input.colourAdjust.premultiplied);
-        if (base) {
-            std::tie(width, height) = std::pair{base->width, base->height};
-            fitted = false;
-        }
-    }
-
-    GpuTex* underlay = nullptr;
-    if (const auto it = frameState_->inputViews.find(key); it != frameState_->inputViews.end()) {
-        const ViewKind& view = it->second;
-        if (view.kind == ViewPreview)
-            underlay = previewCopy_.texture;
-        else if (view.kind == ViewOutput || view.kind == ViewOverlaySubset)
-            underlay = outputCopy_.texture;
-        else if (view.kind == ViewInput)
-            underlay = view.name != key ? inputView(view.name, depth + 1) : nullptr;
-        else
-            underlay = renderedView(view);
-    }
-
-    const Transform whole = pixelTransform(0, 0, productionWidth, productionHeight, -1, -1);
-    Gpu::beginTargetPass(target, true, kClear);
-    if (underlay)
-        blit(underlay, whole, BlitParams{});
-    if (!base)
-        return;
-    const auto [w, h] = fitted ? std::array{productionWidth, productionHeight} : fitSize(width, height, input.aspect);
-    blitOver(base, pixelTransform((productionWidth - w) / 2.0, (productionHeight - h) / 2.0, w, h, -1, -1));
-}
-
 GpuTex* Compositor::frameDelay(const std::string& key, GpuTex* view, int frames)
 {
     FrameDelayRing& ring = frameDelays_[key];

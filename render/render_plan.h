@@ -53,6 +53,7 @@ struct OverlayLayer {
     TransitionSlot settings{};  // the channel's overlay settings
     double visibility = 0;    // 0..1, how far the overlay is shown
     int effect = 0;           // row of the channel's effect in the transition effects
+    int channel = -1;         // the overlay channel 0..15; negative: the entry's place in the list
 };
 
 struct StingerLayerPlan {

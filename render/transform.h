@@ -1,6 +1,8 @@
 #pragma once
 // A 3 x 3 affine transform of the plane, row-major, acting on column vectors
 // (x, y, 1): what the quad stage takes to place the unit square.
+#include <cmath>
+
 namespace kvn {
 
 struct Transform {
@@ -8,6 +10,13 @@ struct Transform {
 
     static Transform translation(double x, double y) { return {{{1, 0, x}, {0, 1, y}, {0, 0, 1}}}; }
     static Transform scaling(double x, double y) { return {{{x, 0, 0}, {0, y, 0}, {0, 0, 1}}}; }
+    // Counter-clockwise by the angle (radians) with y up.
+    static Transform rotation(double radians)
+    {
+        const double c = std::cos(radians);
+        const double s = std::sin(radians);
+        return {{{c, -s, 0}, {s, c, 0}, {0, 0, 1}}};
+    }
 
     // this · other: other applies first.
     Transform operator*(const Transform& other) const

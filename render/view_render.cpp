@@ -1,49 +1,10 @@
 // Views by kind: what renderView draws (at most once a frame) and what
 // renderedView finds without drawing. Render thread.
 #include "render/compositor.h"
-#include "render/shader_blocks.h"
 
 #include <algorithm>
 
 namespace kvn {
-
-namespace {
-
-// The process program's parameters for a production-sized picture of an
-// input at its defaults, with output levels: everything else passes through.
-ProcessBlock levelsBlock(int width, int height, int black, int white)
-{
-    ProcessBlock b{};
-    for (int i = 0; i < 4; ++i)
-        b.gain[i] = 1;
-    b.keyColourTol[1] = 1;  // the default key colour "#00FF00"
-    b.keyColourTol[3] = 0.4f;
-    b.keyRGBSoft[3] = 0.03f;
-    for (int row = 0; row < 3; ++row)
-        b.match[row][row] = 1;
-    for (int c = 0; c < 3; ++c)
-        for (int i = 0; i < 33; ++i) {
-            const int at = c * 33 + i;
-            b.curve[at / 4][at % 4] = float(i) / 32.0f;
-        }
-    b.stretch[1] = 1;
-    b.texel[0] = 1.0f / float(std::max(width, 1));
-    b.texel[1] = 1.0f / float(std::max(height, 1));
-    b.alpha = 1;
-    b.spill = 0.3f;
-    b.srcPremult = 1;
-    b.maskCX = b.maskCY = 0.5f;
-    b.maskW = b.maskH = 1;
-    b.maskRadius = 0.1f;
-    b.maskAspect = float(width) / float(std::max(height, 1));
-    b.maskPx = 1.0f / float(std::max(height, 1));
-    const int lo = std::clamp(black, 0, 254);
-    b.levels[0] = float(lo) / 255.0f;
-    b.levels[1] = float(std::clamp(white, lo + 1, 255)) / 255.0f;
-    return b;
-}
-
-}  // namespace
 
 GpuTex* Compositor::renderView(const ViewKind& view)
 {
@@ -61,10 +22,13 @@ GpuTex* Compositor::renderView(const ViewKind& view)
             Gpu::makeTarget(target, productionWidth, productionHeight, TexRgba8);
         target.frame = currentFrame_;
         Gpu::beginTargetPass(target, true, {0, 0, 0, 0});
-        const ProcessBlock block = levelsBlock(productionWidth, productionHeight, view.blackLevel, view.whiteLevel);
-        if (Gpu* gpu = Gpu::instance())
-            gpu->draw(ProgProcess, quadOf(pixelTransform(0, 0, productionWidth, productionHeight, -1, -1)), &block,
-                      int(sizeof block), {source, source}, true);
+        // A default input with output levels: everything else passes through.
+        InputState levels;
+        const int black = std::clamp(view.blackLevel, 0, 254);
+        levels.colourAdjust.blackLevel = black;
+        levels.colourAdjust.whiteLevel = std::clamp(view.whiteLevel, black + 1, 255);
+        drawProcessed(source, levels, placement(Position{}, productionWidth, productionHeight, true), nullptr,
+                      productionWidth, productionHeight, false);
         return target.texture;
     }
     switch (view.kind) {

@@ -47,9 +47,11 @@ TEST(DialogRegistry, ALaterOpenerReplacesAnEarlierOneOfTheSameName)
     EXPECT_TRUE(registerDialog("whatsNew", [&] { opened = 1; }));
     EXPECT_TRUE(registerDialog("whatsNew", [&] { opened = 2; }));
     EXPECT_TRUE(registerDialog("WhatsNew", [&] { opened = 3; }));
-    dialogRegistry().at("whatsNew")();
+    EXPECT_TRUE(openDialog("whatsNew"));
     EXPECT_EQ(opened, 2);
     EXPECT_EQ(dialogRegistry().count("WhatsNew"), 1u);
+    EXPECT_FALSE(openDialog("whatsnew"));  // names are case-sensitive
+    EXPECT_EQ(opened, 2);
 }
 
 }  // namespace kvn

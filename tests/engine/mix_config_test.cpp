@@ -55,12 +55,19 @@ TEST_F(MixConfigTest, InputsWithSoundAreMixedIntoTheMaster)
 TEST_F(MixConfigTest, FadeToBlackTakesTheMasterDown)
 {
     soundingInput("Heard", true);
+    const auto master = engine->audioEngine()->addTap("Master", 2);
     store.settings.audio.ftbIncludesAudio = true;
     store.state.fadeLevel = 1.0;
     engine->applyMixConfig();
     for (int block = 0; block < 20; ++block)
         engine->audioEngine()->mixOnce();
-    EXPECT_EQ(peakOf("master"), 0.0f);
+    // The master's gain ramps down within the first block (no click), so
+    // the held peak meter may still show that block: the last one is silent.
+    std::vector<float> heard(std::size_t(master->ring.available()) * 2);
+    master->ring.read(heard.data(), master->ring.available());
+    ASSERT_GE(heard.size(), std::size_t(2 * 480));
+    EXPECT_EQ(*std::max_element(heard.end() - 2 * 480, heard.end()), 0.0f);
+    EXPECT_EQ(*std::min_element(heard.end() - 2 * 480, heard.end()), 0.0f);
 }
 
 

@@ -120,6 +120,7 @@ TEST_F(RenderPlanTest, MainMixWithOverlaysAndFade)
     EXPECT_DOUBLE_EQ(plan.main.overlays[1].visibility, 0.6);
     EXPECT_DOUBLE_EQ(plan.main.overlays[2].visibility, 1.0);
     EXPECT_EQ(plan.main.overlays[2].effect, rowIndex(transitionEffects, "Wipe"));
+    EXPECT_EQ(plan.main.overlays[2].channel, 3) << "the channel, not the place in the list";
     ASSERT_EQ(plan.previewOverlays.size(), 1u);
     EXPECT_EQ(plan.previewOverlays[0].input, second());
     EXPECT_EQ(plan.previewOverlays[0].visibility, 1.0);

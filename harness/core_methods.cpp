@@ -1,0 +1,178 @@
+// The script object's core: named functions, the show and the settings as
+// JSON, and the registries modules fill. Nothing a function, a route or a
+// hook throws reaches the script engine: its message becomes the result.
+#include "harness/test_api.h"
+
+#include "app/function_catalog.h"
+#include "app/http_routes.h"
+#include "app/input_pages.h"
+#include "app/module_registry.h"
+#include "app/settings_tabs.h"
+#include "app/test_hooks.h"
+#include "app/window_list.h"
+#include "engine/engine.h"
+#include "model/store.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <nlohmann/json.hpp>
+
+namespace kvn {
+
+namespace {
+
+QString fromUtf8(const std::string& text)
+{
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+// Compact, members in name order, UTF-8 kept; a text that is not valid
+// UTF-8 gets replacement characters instead of failing the method.
+QString compactJson(const Json& value)
+{
+    return fromUtf8(value.dump(-1, ' ', false, Json::error_handler_t::replace));
+}
+
+// Runs `call` the way local controls do: the empty text on success, else
+// the failure's message (tryExecute logs it as a warning).
+QString runCall(const FunctionCall& call)
+{
+    std::string error;
+    try {
+        if (Engine::instance().tryExecute(call, &error))
+            return {};
+    } catch (...) {  // tryExecute passes on what is no std::exception
+        error = "Function failed: " + call.function();
+    }
+    return fromUtf8(error);
+}
+
+// A JSON value as a function parameter: a text as it stands, anything else
+// in its compact JSON form.
+std::string parameterText(const Json& value)
+{
+    return value.is_string() ? value.get<std::string>() : dumpJson(value);
+}
+
+// Every item of the parsed parameter text as a parameter of `call`.
+void addParameters(const Json& params, FunctionCall& call)
+{
+    if (params.is_object()) {
+        for (const auto& [name, value] : params.items())
+            call.params[name] = parameterText(value);
+    } else if (params.is_array()) {
+        for (std::size_t i = 0; i < params.size(); ++i)
+            call.params[std::to_string(i)] = parameterText(params[i]);
+    } else {
+        call.params[""] = parameterText(params);
+    }
+}
+
+Json titles(const std::vector<QString>& list)
+{
+    Json out = Json::array();
+    for (const QString& title : list)
+        out.push_back(title.toStdString());
+    return out;
+}
+
+}  // namespace
+
+QString TestApi::exec(const QString& fn, const QString& input, const QString& value)
+{
+    return runCall(makeFunctionCall(fn.toStdString(), input.toStdString(), value.toStdString()));
+}
+
+QString TestApi::execJson(const QString& fn, const QString& paramsJson)
+{
+    FunctionCall call = makeFunctionCall(fn.toStdString());
+    try {
+        addParameters(parseJson(paramsJson.toStdString()), call);
+    } catch (const std::exception&) {
+        return QStringLiteral("bad JSON");
+    }
+    return runCall(call);
+}
+
+QString TestApi::state()
+{
+    return compactJson(Json(Store::instance().state));
+}
+
+QString TestApi::settings()
+{
+    return compactJson(Json(Store::instance().settings));
+}
+
+QString TestApi::functions()
+{
+    Json list = Json::array();
+    for (const FunctionInfo& info : functionCatalog())
+        list.push_back({{"name", info.name}, {"category", info.category}});
+    return compactJson(list);
+}
+
+QString TestApi::route(const QString& segment, const QString& path)
+{
+    const std::optional<HttpRouteHandler> handler = findHttpRoute(segment.toStdString());
+    if (!handler)
+        return {};
+    HttpRequest request;
+    request.method = "GET";
+    request.path = path.isEmpty() ? "/" + segment.toStdString() : path.toStdString();
+    try {
+        return fromUtf8((*handler)(request).body);
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("Route failed: ") + segment;
+    }
+}
+
+QString TestApi::hook(const QString& name, const QString& arg)
+{
+    const auto& hooks = testHookRegistry();
+    const auto it = hooks.find(name.toStdString());
+    if (it == hooks.end() || !it->second)
+        return QStringLiteral("no hook ") + name;
+    const TestHook run = it->second;  // the hook may register hooks
+    try {
+        return fromUtf8(run(arg.toStdString()));
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("Hook failed: ") + name;
+    }
+}
+
+QString TestApi::dialogs()
+{
+    Json names = Json::array();
+    for (const auto& entry : dialogRegistry())
+        names.push_back(entry.first);
+    std::vector<QString> tabs, pages, tools;
+    for (const SettingsTab& tab : settingsTabRegistry())
+        tabs.push_back(tab.title);
+    for (const InputPageEntry& page : uiHookRegistry())
+        pages.push_back(page.title);
+    for (const WindowEntry& window : windowList())
+        tools.push_back(window.title);
+    const Json report = {{"dialogs", names}, {"settingsTabs", titles(tabs)}, {"inputPages", titles(pages)},
+                         {"tools", titles(tools)}};
+    return compactJson(report);
+}
+
+QString TestApi::readFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll());
+}
+
+bool TestApi::fileExists(const QString& path)
+{
+    return QFileInfo::exists(path);
+}
+
+}  // namespace kvn

@@ -1,0 +1,194 @@
+// Waiting and deferred actions. A call that opens a modal window or a menu
+// does not return until it closes, so a script schedules the capture or the
+// answer first: each action here arms a single shot and returns; the action
+// runs inside whichever event loop turns then (the main one, a sleep's, or
+// the modal window's own).
+#include "harness/test_api.h"
+
+#include "harness/output.h"
+#include "harness/script_outcome.h"
+#include "harness/widget_images.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QEventLoop>
+#include <QJSEngine>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <algorithm>
+
+namespace kvn {
+
+namespace {
+
+// After a capture the window is closed as a user would close it.
+constexpr int kTabCaptureDelayMs = 600;
+
+int notNegative(int ms)
+{
+    return std::max(ms, 0);
+}
+
+// Timers bound to the application run even after the script has ended.
+template <typename Action>
+void deferOnApp(int ms, Action action)
+{
+    QTimer::singleShot(notNegative(ms), qApp, std::move(action));
+}
+
+void captureActiveModal(const QString& png)
+{
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal)
+        return;
+    harness::widgetImage(modal).save(png);  // the outcome is not reported
+    harness::printLine(QStringLiteral("[modal] %1 %2").arg(modal->windowTitle(), png));
+    modal->close();
+}
+
+// Every visible label text, simplified, and every visible button text as it
+// stands, each in creation order; then the button to press.
+void answerActiveModal(const QString& button)
+{
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal) {
+        harness::printLine(QStringLiteral("[modal] none"));
+        return;
+    }
+    QStringList labels;
+    for (const QLabel* label : modal->findChildren<QLabel*>())
+        if (label->isVisible() && !label->text().isEmpty())
+            labels << label->text().simplified();
+    QStringList buttons;
+    QPointer<QAbstractButton> chosen;
+    for (QAbstractButton* candidate : modal->findChildren<QAbstractButton*>()) {
+        if (!candidate->isVisible())
+            continue;
+        buttons << candidate->text();
+        if (!chosen && !button.isEmpty() && candidate->text().contains(button))
+            chosen = candidate;
+    }
+    harness::printLine(QStringLiteral("[modal] %1 | %2 | %3")
+                           .arg(modal->windowTitle(), labels.join(QStringLiteral(" / ")),
+                                buttons.join(QStringLiteral(", "))));
+    if (chosen)
+        chosen->click();
+    else
+        modal->close();
+}
+
+void capturePopupNow(const QString& png, const QString& action)
+{
+    QWidget* popup = QApplication::activePopupWidget();
+    if (!popup)
+        return;
+    if (!png.isEmpty())
+        harness::widgetImage(popup).save(png);
+    QPointer<QAction> chosen;
+    if (!action.isEmpty()) {
+        const QList<QAction*> actions = popup->actions();
+        const auto it = std::find_if(actions.begin(), actions.end(),
+                                     [&](const QAction* a) { return a->text().startsWith(action); });
+        if (it != actions.end())
+            chosen = *it;
+    }
+    harness::printLine(QStringLiteral("[popup] %1 %2").arg(png, chosen ? chosen->text() : QStringLiteral("-")));
+    popup->close();
+    if (chosen)
+        chosen->trigger();
+}
+
+}  // namespace
+
+void TestApi::sleep(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(notNegative(ms), &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+void TestApi::later(int ms, const QString& code)
+{
+    // Bound to this object: it dies with the evaluation, and so does the action.
+    QTimer::singleShot(notNegative(ms), this, [this, code] {
+        auto* engine = qobject_cast<QJSEngine*>(parent());
+        if (!engine)
+            return;
+        const harness::ScriptOutcome outcome = harness::evaluateIn(*engine, code, QString());
+        if (outcome.error)
+            harness::printLine(QStringLiteral("[later] ERROR ") + outcome.text);
+        else if (!outcome.undefined)
+            harness::printLine(QStringLiteral("[later] ") + outcome.text);
+    });
+}
+
+void TestApi::captureModal(const QString& png, int delayMs)
+{
+    deferOnApp(delayMs, [png] { captureActiveModal(png); });
+}
+
+void TestApi::captureModalTab(const QString& png, int delayMs, const QString& tab)
+{
+    deferOnApp(delayMs, [png, tab] {
+        QWidget* modal = QApplication::activeModalWidget();
+        // The tabbed window kit offers showTab to the meta-object.
+        if (modal && modal->inherits("kvn::TabbedWindow"))
+            QMetaObject::invokeMethod(modal, "showTab", Q_ARG(QString, tab));
+        deferOnApp(kTabCaptureDelayMs, [png] { captureActiveModal(png); });
+    });
+}
+
+void TestApi::captureModalAfterClick(const QString& png, int delayMs, const QString& button, int waitMs)
+{
+    deferOnApp(delayMs, [png, button, waitMs] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        // Hidden buttons count too; the text must match whole, ampersands included.
+        for (QPushButton* candidate : modal->findChildren<QPushButton*>()) {
+            if (candidate->text() == button) {
+                candidate->click();
+                break;
+            }
+        }
+        deferOnApp(waitMs, [png] { captureActiveModal(png); });
+    });
+}
+
+void TestApi::answerModal(const QString& button, int delayMs)
+{
+    deferOnApp(delayMs, [button] { answerActiveModal(button); });
+}
+
+void TestApi::capturePopup(const QString& png, int delayMs, const QString& action)
+{
+    deferOnApp(delayMs, [png, action] { capturePopupNow(png, action); });
+}
+
+void TestApi::requestQuit(const QString& how)
+{
+    deferOnApp(0, [how] {
+        if (how == QLatin1String("close")) {
+            // Guarded: one window's close handling may delete another.
+            QList<QPointer<QWidget>> windows;
+            for (QWidget* window : QApplication::topLevelWidgets())
+                windows << window;
+            for (const QPointer<QWidget>& window : windows)
+                if (window && window->isVisible() && window->inherits("QMainWindow"))
+                    window->close();
+            return;
+        }
+        // Asks every window to close; the loop ends unless one refuses.
+        QCoreApplication::postEvent(qApp, new QEvent(QEvent::Quit));
+    });
+}
+
+void TestApi::log(const QString& s)
+{
+    harness::printLine(QStringLiteral("[log] ") + s);
+}
+
+}  // namespace kvn

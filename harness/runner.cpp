@@ -1,0 +1,127 @@
+// The harness runner: from the start-up's call to the script's evaluation,
+// the snapshot and the quit.
+#include "harness/test_api.h"
+
+#include "app/log.h"
+#include "app/startup_hooks.h"
+#include "harness/output.h"
+#include "harness/script_outcome.h"
+#include "harness/widget_images.h"
+#include "remote/api_function.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QJSEngine>
+#include <QMainWindow>
+#include <QPointer>
+#include <QTimer>
+#include <algorithm>
+
+namespace kvn {
+
+namespace {
+
+// The delay from start-up to the evaluation: the program's first frames,
+// a preset the crash recovery opens and queued start-up work come first.
+constexpr int kEvalDelayMs = 1200;
+// The exit code of a run whose script or snapshot failed to be read or written.
+constexpr int kHarnessFailure = 2;
+
+struct HarnessRun {
+    QPointer<QWidget> mainWindow;
+    QString snapshot;
+    QString eval;
+    int waitMs = 0;
+    bool quitAfterSnapshot = false;
+};
+
+// Until the program has a main window of its own the snapshot shows a bare
+// one; it goes before the application object does.
+QWidget* bareMainWindow()
+{
+    auto* window = new QMainWindow;
+    window->setWindowTitle(QStringLiteral("Kavren"));
+    window->setCentralWidget(new QWidget(window));
+    window->resize(1280, 720);
+    window->show();
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, window, [window] { delete window; });
+    return window;
+}
+
+// The snapshot (when asked for), then the quit (when asked for).
+void finishRun(const HarnessRun& run, bool failed)
+{
+    if (!run.snapshot.isEmpty()) {
+        const bool saved = run.mainWindow && harness::widgetImage(run.mainWindow).save(run.snapshot);
+        harness::printLine(QStringLiteral("[snapshot] %1 %2").arg(run.snapshot, saved ? QStringLiteral("ok")
+                                                                                       : QStringLiteral("failed")));
+        failed = failed || !saved;
+    }
+    net::setHarnessRunning(false);
+    if (!run.quitAfterSnapshot)
+        return;
+    requestSaveAndQuit();
+    if (failed)
+        QCoreApplication::exit(kHarnessFailure);
+}
+
+}  // namespace
+
+void TestApi::start(QWidget* mainWindow, const QString& snapshot, const QString& eval, int waitMs,
+                    bool quitAfterSnapshot)
+{
+    if (snapshot.isEmpty() && eval.isEmpty())
+        return;
+    net::setHarnessRunning(true);
+    QWidget* window = mainWindow ? mainWindow : bareMainWindow();
+    QPointer<QWidget> guarded(window);
+    QTimer::singleShot(kEvalDelayMs, qApp, [guarded, snapshot, eval, waitMs, quitAfterSnapshot] {
+        runEval(guarded, snapshot, eval, waitMs, quitAfterSnapshot);
+    });
+}
+
+void TestApi::runEval(QWidget* mainWindow, const QString& snapshot, const QString& eval, int waitMs,
+                      bool quitAfterSnapshot)
+{
+    const HarnessRun run{mainWindow, snapshot, eval, std::max(waitMs, 0), quitAfterSnapshot};
+    bool failed = false;
+    if (!eval.isEmpty()) {
+        QFile file(eval);
+        if (file.open(QIODevice::ReadOnly)) {
+            const QString code = QString::fromUtf8(file.readAll());
+            harness::printLine(QStringLiteral("[eval] ") + evaluate(code, eval));
+        } else {
+            // No "[eval]" line: a driver waiting for one fails instead of passing silently.
+            logCritical(QStringLiteral("Unable to open the test script %1: %2").arg(eval, file.errorString()));
+            failed = true;
+        }
+    }
+    QTimer::singleShot(run.waitMs, qApp, [run, failed] { finishRun(run, failed); });
+}
+
+QString TestApi::evaluate(const QString& code, const QString& fileName)
+{
+    QJSEngine engine;
+    auto* api = new TestApi(&engine);  // goes with the engine
+    QJSEngine::setObjectOwnership(api, QJSEngine::CppOwnership);
+    engine.globalObject().setProperty(QStringLiteral("kvn"), engine.newQObject(api));
+    const harness::ScriptOutcome outcome = harness::evaluateIn(engine, code, fileName);
+    return outcome.error ? QStringLiteral("ERROR ") + outcome.text : outcome.text;
+}
+
+QWidget* TestApi::findWindow(const QString& title)
+{
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (!window->isVisible())
+            continue;
+        if (title.isEmpty() ? window->inherits("QMainWindow") : window->windowTitle().contains(title))
+            return window;
+    }
+    return nullptr;
+}
+
+TestApi::TestApi(QJSEngine* engine) : QObject(engine) {}
+
+TestApi::~TestApi() = default;
+
+}  // namespace kvn

@@ -1,0 +1,166 @@
+// The Merge morph between two inputs: each is cut into pieces (itself and
+// the inputs its layers show); pieces the two share move and resize from
+// their place in the first to their place in the second, the others fade.
+// Render thread.
+#include "render/compositor.h"
+#include "render/transition_effects.h"
+
+#include <algorithm>
+
+namespace kvn {
+
+namespace {
+
+struct MergePiece {
+    std::string input;  // the key of the input the piece shows
+    bool main = false;  // the input itself, not one of its layers
+    Placement at;
+    float border = 0;
+    float radius = 0;
+    std::string borderColour = "#FFFFFF";
+};
+
+// One entry of the draw list: a pair, or a piece of one side alone.
+struct MergeDraw {
+    const MergePiece* a = nullptr;
+    const MergePiece* b = nullptr;
+};
+
+float eased(double t) { return float(t < 0.5 ? 4 * t * t * t : 1 - (2 - 2 * t) * (2 - 2 * t) * (2 - 2 * t) / 2); }
+
+float lerp(float a, float b, float c) { return a + (b - a) * c; }
+
+Placement lerp(const Placement& a, const Placement& b, float c)
+{
+    Placement p;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            p.transform.m[i][j] = a.transform.m[i][j] + (b.transform.m[i][j] - a.transform.m[i][j]) * c;
+    p.u0 = lerp(a.u0, b.u0, c);
+    p.v0 = lerp(a.v0, b.v0, c);
+    p.u1 = lerp(a.u1, b.u1, c);
+    p.v1 = lerp(a.v1, b.v1, c);
+    p.width = lerp(a.width, b.width, c);
+    p.height = lerp(a.height, b.height, c);
+    return p;
+}
+
+// Unmatched pieces of a: with `first`, all before the list; otherwise each
+// just before the pair that holds the next matched piece of a after it.
+std::vector<MergeDraw> drawOrder(const std::vector<MergePiece>& a, const std::vector<int>& partnerOfA,
+                                 const std::vector<MergePiece>& b, const std::vector<int>& partnerOfB, bool first)
+{
+    std::vector<MergeDraw> list;
+    std::vector<int> anchor(a.size(), -1);  // the matched piece of a an unmatched one goes before
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (partnerOfA[i] >= 0 || first)
+            continue;
+        for (std::size_t j = i + 1; j < a.size() && anchor[i] < 0; ++j)
+            if (partnerOfA[j] >= 0)
+                anchor[i] = int(j);
+    }
+    const auto lonesBefore = [&](int matched) {
+        for (std::size_t i = 0; i < a.size(); ++i)
+            if (partnerOfA[i] < 0 && anchor[i] == matched)
+                list.push_back({&a[i], nullptr});
+    };
+    if (first) {
+        lonesBefore(-1);
+    }
+    for (std::size_t j = 0; j < b.size(); ++j) {
+        const int partner = partnerOfB[j];
+        if (partner >= 0 && !first)
+            lonesBefore(partner);
+        list.push_back({partner >= 0 ? &a[std::size_t(partner)] : nullptr, &b[j]});
+    }
+    if (!first)
+        lonesBefore(-1);
+    return list;
+}
+
+}  // namespace
+
+void Compositor::mergeTransition(Target& target, const std::string& a, const std::string& b, double t, bool mergeOnTop)
+{
+    const Transform whole = pixelTransform(0, 0, productionWidth, productionHeight, -1, -1);
+    const auto piecesOf = [&](const std::string& key) {
+        std::vector<MergePiece> pieces;
+        const InputState* in = frameState_ ? frameState_->find(key) : nullptr;
+        if (!in)
+            return pieces;
+        MergePiece self;
+        self.input = in->key;
+        self.main = true;
+        self.at.transform = whole;
+        self.at.width = float(productionWidth);
+        self.at.height = float(productionHeight);
+        pieces.push_back(self);
+        if (in->flattenLayers)
+            return pieces;
+        for (const LayerState& layer : in->layers) {
+            if (!layer.enabled || !layer.input || *layer.input == in->key)
+                continue;
+            pieces.push_back({.input = *layer.input,
+                              .at = placement(layer.position, productionWidth, productionHeight, layer.cropping),
+                              .border = float(layer.border.thickness),
+                              .radius = float(layer.border.radius),
+                              .borderColour = layer.border.colour});
+        }
+        return pieces;
+    };
+    const std::vector<MergePiece> from = piecesOf(a);
+    const std::vector<MergePiece> to = piecesOf(b);
+
+    // Each piece of b takes the first free piece of a showing the same input.
+    std::vector<int> partnerOfA(from.size(), -1);
+    std::vector<int> partnerOfB(to.size(), -1);
+    for (std::size_t j = 0; j < to.size(); ++j)
+        for (std::size_t i = 0; i < from.size(); ++i)
+            if (partnerOfA[i] < 0 && from[i].input == to[j].input) {
+                partnerOfA[i] = int(j);
+                partnerOfB[j] = int(i);
+                break;
+            }
+    if (std::none_of(partnerOfB.begin(), partnerOfB.end(), [](int p) { return p >= 0; })) {
+        shaderTransition(target, inputView(a, 0), inputView(b, 0), effectIndex("Fade"), t);
+        return;
+    }
+
+    const std::vector<MergeDraw> list = drawOrder(from, partnerOfA, to, partnerOfB, mergeOnTop);
+    const float c = eased(std::clamp(t, 0.0, 1.0));
+    Gpu::beginTargetPass(target, true, {0, 0, 0, 1});
+    for (const MergeDraw& entry : list) {
+        const MergePiece& piece = entry.b ? *entry.b : *entry.a;
+        GpuTex* picture = nullptr;
+        if (!piece.main) {
+            picture = inputView(piece.input, 0);
+        } else if (const InputState* in = frameState_->find(piece.input); in && !in->flattenLayers) {
+            std::set<std::string> layerInputs;
+            for (const LayerState& layer : in->layers)
+                if (layer.input)
+                    layerInputs.insert(*layer.input);
+            picture = inputViewExcluding(piece.input, layerInputs);
+        } else {
+            picture = inputView(piece.input, 0);
+        }
+        if (!picture)
+            continue;
+        const bool pair = entry.a && entry.b;
+        const Placement at = pair ? lerp(entry.a->at, entry.b->at, c) : piece.at;
+        BlitParams params = blitAt(at);
+        if (pair) {
+            params.border = lerp(entry.a->border, entry.b->border, c);
+            params.radius = lerp(entry.a->radius, entry.b->radius, c);
+            params.borderColour = c < 0.5f ? entry.a->borderColour : entry.b->borderColour;
+        } else {
+            params.border = piece.border;
+            params.radius = piece.radius;
+            params.borderColour = piece.borderColour;
+            params.opacity = float(entry.b ? t : 1 - t);
+        }
+        Gpu::beginTargetPass(target, false, {0, 0, 0, 0});
+        blit(picture, at.transform, params);
+    }
+}
+
+}  // namespace kvn

@@ -1,0 +1,180 @@
+// One mix drawn into a target: the programme picture or the running
+// transition (a shader effect, a stinger with its matte, or the Merge morph)
+// over opaque black, the overlay channels with their own in and out
+// effects, a stinger above the overlays, and the fade to black. Render thread.
+#include "render/compositor.h"
+#include "render/transition_effects.h"
+
+#include <algorithm>
+
+namespace kvn {
+
+namespace {
+
+constexpr std::array<float, 4> kMixClear = {0, 0, 0, 0};
+constexpr int kChannelBits = 16;
+
+// Whether a channel shows in a view limited to the channels set in `channels`.
+bool channelShown(int channel, const std::optional<std::uint32_t>& channels)
+{
+    return !channels || channel < 0 || channel >= kChannelBits || ((*channels >> channel) & 1u) != 0;
+}
+
+// What a running stinger shows: the entry chosen for the channels drawn.
+struct StingerShown {
+    GpuTex* picture = nullptr;
+    GpuTex* matte = nullptr;
+    int matteMode = 0;  // 0 alpha, 1 luminance, 2 inverted alpha, 3 inverted luminance
+    bool matteAfter = false;
+    bool below = false;
+    bool pastCut = false;
+};
+
+bool isStinger(const TransitionPlan& t) { return !t.stingerInput.empty() || !t.stingerLayers.empty(); }
+
+}  // namespace
+
+void Compositor::drawMix(Target& target, const MixPlan& mix, std::optional<std::uint32_t> channels)
+{
+    const Transform whole = pixelTransform(0, 0, productionWidth, productionHeight, -1, -1);
+    const TransitionPlan* run = mix.transition ? &*mix.transition : nullptr;
+    const bool stinger = run && isStinger(*run);
+
+    StingerShown shown;
+    if (stinger) {
+        const auto& entries = run->stingerLayers;
+        const auto chosen = std::find_if(entries.begin(), entries.end(), [&](const StingerLayerPlan& e) {
+            return channelShown(e.overlayIndex, channels);
+        });
+        shown.below = run->displayUnderneath;
+        shown.pastCut = run->pastCutPoint;
+        const StingerLayerPlan* settings = chosen != entries.end() ? &*chosen : entries.empty() ? nullptr : &entries.front();
+        if (settings) {
+            shown.matte = settings->matteInput.empty() ? nullptr : inputView(settings->matteInput, 0);
+            shown.matteMode = settings->matteFlags & 3;
+            shown.matteAfter = settings->matteOver;
+            shown.pastCut = settings->pastCutPoint;
+        }
+        if (chosen != entries.end()) {
+            shown.picture = chosen->input.empty() ? nullptr : inputView(chosen->input, 0);
+            shown.below = chosen->displayUnderneath;
+        }
+    }
+
+    static const int merge = effectIndex("Merge");
+    GpuTex* programme = nullptr;
+    if (run) {
+        Target& under = tempTarget();
+        // Merge draws the pieces of the two inputs itself.
+        const bool morph = !stinger && run->effect == merge;
+        GpuTex* a = morph ? nullptr : inputView(run->from, 0);
+        GpuTex* b = morph ? nullptr : inputView(run->to, 0);
+        a = a ? a : empty_.texture;
+        b = b ? b : empty_.texture;
+        if (stinger) {
+            Gpu::beginTargetPass(under, true, kMixClear);
+            blit(!shown.matte && shown.pastCut ? b : a, whole, BlitParams{});
+            if (shown.matte && !shown.matteAfter)
+                matteReveal(under, b, shown.matte, shown.matteMode);
+            if (shown.below) {
+                Gpu::beginTargetPass(under, false, kMixClear);
+                if (shown.picture)
+                    blitOver(shown.picture, whole);
+                if (shown.matte && shown.matteAfter)
+                    matteReveal(under, b, shown.matte, shown.matteMode);
+            }
+        } else if (morph) {
+            mergeTransition(under, run->from, run->to, run->position, run->mergeOnTop);
+        } else {
+            shaderTransition(under, a, b, run->effect, run->position);
+        }
+        programme = under.texture;
+    } else {
+        programme = inputView(mix.programme, 0);
+    }
+    drawOnBlack(target, programme);
+
+    // Empty channels are left out of the list: an entry knows its channel.
+    for (std::size_t i = 0; i < mix.overlays.size(); ++i) {
+        const OverlayLayer& overlay = mix.overlays[i];
+        if (channelShown(overlay.channel >= 0 ? overlay.channel : int(i), channels))
+            drawOverlay(target, overlay);
+    }
+
+    if (stinger && !shown.below) {
+        Gpu::beginTargetPass(target, false, kMixClear);
+        if (shown.picture)
+            blitOver(shown.picture, whole);
+        if (shown.matte && shown.matteAfter) {
+            GpuTex* b = inputView(run->to, 0);
+            matteReveal(target, b ? b : empty_.texture, shown.matte, shown.matteMode);
+        }
+    }
+
+    if (mix.fadeToBlack > 0) {
+        Gpu::beginTargetPass(target, false, kMixClear);
+        drawFill(whole, {0, 0, 0, float(std::min(mix.fadeToBlack, 1.0))});
+    }
+}
+
+void Compositor::matteReveal(Target& destination, GpuTex* b, GpuTex* matte, int mode)
+{
+    Target& revealed = tempTarget();
+    Gpu::beginTargetPass(revealed, true, kMixClear);
+    Gpu* gpu = Gpu::instance();
+    if (!gpu)
+        return;
+    const TransitionBlock block{0, 100 + mode, float(productionWidth) / float(std::max(productionHeight, 1))};
+    const Transform whole = pixelTransform(0, 0, productionWidth, productionHeight, -1, -1);
+    gpu->draw(ProgTransition, quadOf(whole), &block, int(sizeof block), {b, matte}, false);
+    Gpu::beginTargetPass(destination, false, kMixClear);
+    blitOver(revealed.texture, whole);
+}
+
+void Compositor::drawOverlay(Target& target, const OverlayLayer& overlay)
+{
+    GpuTex* view = inputView(overlay.input, 0);
+    const double progress = overlay.visibility;
+    if (!view || !(progress > 0))
+        return;
+    const TransitionSlot& slot = overlay.settings;
+    const float opacity = float(slot.alpha / 255.0);
+    if (slot.type != "PictureInPicture") {
+        // Fully in, the picture itself goes over (a copy would draw the same pixels).
+        GpuTex* shown = view;
+        if (progress < 1) {
+            Target& coming = tempTarget();
+            shaderTransition(coming, empty_.texture, view, overlay.effect, progress);
+            shown = coming.texture;
+        }
+        BlitParams params;
+        params.opacity = opacity;
+        params.blend = true;
+        Gpu::beginTargetPass(target, false, kMixClear);
+        blit(shown, pixelTransform(0, 0, productionWidth, productionHeight, -1, -1), params);
+        return;
+    }
+
+    // A picture-in-picture comes in by zooming, sliding in from the right or fading.
+    Position position = slot.pip;
+    const std::string_view effect = effectName(overlay.effect);
+    if (effect == "Zoom" || effect == "CrossZoom" || effect == "Fly" || effect == "FlyRotate")
+        position.zoom *= progress;
+    else if (effect == "Slide" || effect == "Wipe")
+        position.panX += 2 * (1 - progress);
+    double shownPart = 1;
+    if (effect == "Cut")
+        shownPart = progress > 0.5 ? 1 : 0;
+    else if (effect == "Fade" || effect == "AlphaFade")
+        shownPart = progress;
+    const Placement at = placement(position, productionWidth, productionHeight, true);
+    BlitParams params = blitAt(at);
+    params.border = float(slot.border.thickness);
+    params.borderColour = slot.border.colour;
+    params.radius = float(slot.border.radius);
+    params.opacity = opacity * float(shownPart);
+    Gpu::beginTargetPass(target, false, kMixClear);
+    blit(view, at.transform, params);
+}
+
+}  // namespace kvn

@@ -1,0 +1,93 @@
+// The runner in this process: outcomes of an evaluation, the window lookup,
+// and the harness flag that lets internal functions in from the network.
+#include "script_fixture.h"
+
+#include "remote/api_function.h"
+#include "support/test_env.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QImage>
+#include <QMainWindow>
+#include <QTest>
+
+namespace kvn::test {
+namespace {
+
+using Runner = ScriptTest;
+
+TEST_F(Runner, TheEvalTextIsTheCompletionValueOrTheError)
+{
+    struct Case {
+        const char* code;
+        const char* outcome;
+    };
+    const Case cases[] = {
+        {"1 + 1", "2"},
+        {"var a = 3;", "undefined"},
+        {"", "undefined"},
+        {"'text'", "text"},
+        {"({}).x", "undefined"},
+        {"throw new Error('boom')", "ERROR Error: boom"},
+        {"throw 'plain'", "ERROR plain"},
+        {"throw 7", "ERROR 7"},
+        {"var = ;", "ERROR SyntaxError"},
+        {"undefinedName + 1", "ERROR ReferenceError: undefinedName is not defined"},
+        {"kvn.noSuchMethod()", "ERROR TypeError"},
+        {"typeof console + ' ' + typeof setTimeout", "undefined undefined"},  // a plain engine
+    };
+    for (const Case& c : cases)
+        EXPECT_TRUE(run(QString::fromUtf8(c.code)).startsWith(QString::fromUtf8(c.outcome)))
+            << c.code << " gave " << run(QString::fromUtf8(c.code)).toStdString();
+}
+
+TEST_F(Runner, LogPrintsALineAtOnce)
+{
+    EXPECT_EQ(run("kvn.log('first'); kvn.log('zweite ü'); 3"), "3");
+    EXPECT_EQ(lines, (QStringList{"[log] first", "[log] zweite ü"}));
+}
+
+TEST_F(Runner, FindWindowTakesVisibleWindowsByTitleOrTheFirstMainWindow)
+{
+    QDialog hidden;
+    hidden.setWindowTitle(QStringLiteral("Audio Settings - hidden"));
+    QDialog dialog;
+    dialog.setWindowTitle(QStringLiteral("Audio Settings"));
+    dialog.show();
+    QMainWindow main;
+    main.show();
+
+    EXPECT_EQ(TestApi::findWindow(QStringLiteral("Settings")), &dialog);
+    EXPECT_EQ(TestApi::findWindow(QString()), &main);
+    EXPECT_EQ(TestApi::findWindow(QStringLiteral("settings")), nullptr);  // case-sensitive
+    main.hide();
+    EXPECT_EQ(TestApi::findWindow(QString()), nullptr);
+}
+
+TEST_F(Runner, InternalFunctionsReachTheNetworkOnlyWhileTheHarnessRuns)
+{
+    const QString folder = freshFolder(QStringLiteral("run"));
+    writeFile(folder + QStringLiteral("/t.js"), "kvn.log('running')");
+    QWidget window;
+    window.resize(64, 48);
+    EXPECT_FALSE(net::reachableFromNetwork("__Probe"));
+
+    TestApi::start(&window, folder + QStringLiteral("/shot.png"), folder + QStringLiteral("/t.js"), 0, false);
+    EXPECT_TRUE(net::reachableFromNetwork("__Probe"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lines.size() == 3; }, 10000)) << lines.join('\n').toStdString();
+    EXPECT_EQ(lines, (QStringList{"[log] running", "[eval] undefined",
+                                  QStringLiteral("[snapshot] %1/shot.png ok").arg(folder)}));
+    EXPECT_EQ(QImage(folder + QStringLiteral("/shot.png")).size(), QSize(64, 48));
+    EXPECT_FALSE(net::reachableFromNetwork("__Probe"));
+}
+
+TEST_F(Runner, NothingIsScheduledWithoutAScriptOrASnapshot)
+{
+    const qsizetype windows = QApplication::topLevelWidgets().size();
+    TestApi::start(nullptr, QString(), QString(), 0, true);
+    EXPECT_FALSE(net::harnessRunning());
+    EXPECT_EQ(QApplication::topLevelWidgets().size(), windows);  // no bare main window either
+}
+
+}  // namespace
+}  // namespace kvn::test
