@@ -3,6 +3,7 @@
 #include "engine/engine.h"
 
 #include "audio/audio_engine.h"
+#include "engine/control_api.h"
 #include "engine/frame_clock.h"
 #include "model/presets.h"
 #include "model/production_state.h"
@@ -33,12 +34,7 @@ void genlockHookThunk(const std::string& key)
 void connectProcessServices(Engine& engine)
 {
     Presets::instance().setHost(&engine.presetHost());
-    Store& store = engine.store();
-    net::setApiBackend({
-        .execute = [&engine](const FunctionCall& call) { return engine.execute(call); },
-        .show = [&store]() -> const ProductionState& { return store.state; },
-        .settings = [&store]() -> const AppSettings& { return store.settings; },
-    });
+    net::setApiBackend(controlApiBackend(engine));
 }
 }  // namespace
 

@@ -1,18 +1,27 @@
 #pragma once
-// The running program as the control API reaches it: the function executor
-// and the current show and settings. The engine sets it once at start-up
-// (execute: kvn::Engine::execute; show and settings: the store's); tests set
-// fakes. Used on the GUI thread only.
+// The running program as the control API reaches it: the function executor,
+// the current show and settings, tally and activators, the compositor's
+// pictures and a few engine facts. The engine sets it once at start-up;
+// tests set fakes. Every field may be unset: the API then answers as a
+// program without that part would. Used on the GUI thread only.
+#include <QObject>
+#include <QString>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace kvn {
+class Compositor;
 struct AppSettings;
+struct SourceStatus;
 struct FunctionCall;
 struct ProductionState;
 }  // namespace kvn
 
 namespace kvn::net {
+
+using TallyListener = std::function<void(const QString& tally)>;
+using ActsListener = std::function<void(const QString& name, int index, const QString& value)>;
 
 struct ApiBackend {
     // Runs a named function and returns its result text (often empty);
@@ -23,6 +32,34 @@ struct ApiBackend {
     // default settings.
     std::function<const ProductionState&()> show;
     std::function<const AppSettings&()> settings;
+
+    // The tally text: one character per input in input order, "1" on air,
+    // "2" in preview, "0" neither. Unset: empty.
+    std::function<std::string()> tally;
+    // The last published value of an activator (name, input number or 0);
+    // empty when none. Unset: none.
+    std::function<std::string(const std::string& name, int index)> activator;
+    // Calls the listeners on every tally change and every changed activator
+    // for as long as `receiver` lives. Unset: no events.
+    std::function<void(QObject* receiver, TallyListener, ActsListener)> subscribe;
+
+    // The compositor, with the GPU made current on the calling thread; null
+    // without one. Unset: no pictures.
+    std::function<Compositor*()> compositor;
+    // The key of the input a reference names (number, title, key, "preview",
+    // "active", ...); none when nothing matches. Unset: none.
+    std::function<std::optional<std::string>(const std::string& reference)> inputKey;
+    // One more (+1) or one fewer (-1) reader that needs the multiview drawn.
+    std::function<void(int delta)> multiviewUsers;
+
+    // The genlock input's key (empty: none) and whether it is locked.
+    std::function<std::string()> genlockInput;
+    std::function<bool()> genlockLocked;
+    // Fills `out` from the running source of the input; false when it has
+    // none or the source pairs no fill and key.
+    std::function<bool(const std::string& key, SourceStatus& out)> fillKey;
+    // The status line of the replay fly-through worker.
+    std::function<std::string()> flyWorkerStatus;
 };
 
 void setApiBackend(ApiBackend backend);

@@ -73,22 +73,27 @@ std::string urlDecode(std::string_view text)
     return validUtf8(out);
 }
 
-void parseQuery(std::string_view query, FunctionCall& call)
+void forEachParam(std::string_view text, const std::function<void(std::string key, std::string value)>& take)
 {
     size_t start = 0;
-    while (start <= query.size()) {
-        size_t end = query.find('&', start);
+    while (start <= text.size()) {
+        size_t end = text.find('&', start);
         if (end == std::string_view::npos)
-            end = query.size();
-        const std::string_view segment = query.substr(start, end - start);
+            end = text.size();
+        const std::string_view segment = text.substr(start, end - start);
         const size_t eq = segment.find('=');
-        const std::string key = urlDecode(segment.substr(0, eq));
-        if (!key.empty()) {
-            const std::string value = eq == std::string_view::npos ? std::string() : urlDecode(segment.substr(eq + 1));
-            call.params[canonicalKey(key)] = value;
-        }
+        std::string key = urlDecode(segment.substr(0, eq));
+        if (!key.empty())
+            take(std::move(key), eq == std::string_view::npos ? std::string() : urlDecode(segment.substr(eq + 1)));
         start = end + 1;
     }
+}
+
+void parseQuery(std::string_view query, FunctionCall& call)
+{
+    forEachParam(query, [&call](std::string key, std::string value) {
+        call.params[canonicalKey(key)] = std::move(value);
+    });
 }
 
 }  // namespace kvn::net

@@ -1,6 +1,7 @@
 #pragma once
 // Parameter texts of network function calls: one spelling per key and form
 // decoding. Any thread.
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,11 @@ std::string canonicalKey(std::string_view key);
 // that value; a "%" without two hexadecimal digits after it is kept as it
 // is. Ill-formed UTF-8 in the result is replaced (validUtf8).
 std::string urlDecode(std::string_view text);
+
+// Calls `take` with every parameter of a form-encoded text ("a=1&b=2") in
+// order, key and value decoded; segments with an empty key are skipped, a
+// segment without "=" has the empty value.
+void forEachParam(std::string_view text, const std::function<void(std::string key, std::string value)>& take);
 
 // Sets the parameters of a form-encoded text ("a=1&b=2") in `call`: keys and
 // values decoded, keys canonical, the last of equal keys wins; segments with

@@ -3,6 +3,7 @@
 #include "model/app_settings.h"
 #include "model/production_state.h"
 #include "remote/api_backend.h"
+#include "remote/state_json.h"
 #include "remote/xml_values.h"
 
 #include <QDateTime>
@@ -63,17 +64,6 @@ std::string channelVolumeText(double fader) { return numberText(std::pow(clampFa
 std::string meterText(double level) { return numberText(level > 0 ? level : 0.0, 7); }
 
 std::string number15(double v) { return numberText(v, 15); }
-
-int inputNumber(const ProductionState& show, const std::optional<std::string>& key)
-{
-    if (!key)
-        return 0;
-    for (const InputState& input : show.inputs) {
-        if (input.key == *key)
-            return input.number;
-    }
-    return 0;
-}
 
 long long recordingSeconds(const OutputsStatus& status, double nowMs)
 {
@@ -190,7 +180,7 @@ public:
     }
 
 private:
-    int number(const std::optional<std::string>& key) const { return inputNumber(show_, key); }
+    int number(const std::optional<std::string>& key) const { return inputNumberOf(show_, key); }
 
     void writeInput(const InputState& in)
     {

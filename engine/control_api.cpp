@@ -1,0 +1,48 @@
+// The running engine as the control API reaches it.
+#include "engine/control_api.h"
+
+#include "engine/engine.h"
+#include "model/production_state.h"
+#include "model/store.h"
+#include "render/compositor.h"
+#include "sources/source.h"
+
+namespace kvn {
+
+net::ApiBackend controlApiBackend(Engine& engine)
+{
+    Store& store = engine.store();
+    return {
+        .execute = [&engine](const FunctionCall& call) { return engine.execute(call); },
+        .show = [&store]() -> const ProductionState& { return store.state; },
+        .settings = [&store]() -> const AppSettings& { return store.settings; },
+        .tally = [&engine] { return engine.tallyString(); },
+        .activator = [&engine](const std::string& name, int index) { return engine.activatorValue(name, index); },
+        .subscribe =
+            [&engine](QObject* receiver, net::TallyListener onTally, net::ActsListener onActs) {
+                QObject::connect(&engine, &Engine::tallyChanged, receiver, std::move(onTally));
+                QObject::connect(&engine, &Engine::acts, receiver, std::move(onActs));
+            },
+        .compositor = [&engine]() -> Compositor* { return engine.makeGpuCurrent() ? engine.compositor() : nullptr; },
+        .inputKey = [&engine](const std::string& reference) -> std::optional<std::string> {
+            const InputState* input = engine.resolveInput(reference, false);
+            return input ? std::optional<std::string>(input->key) : std::nullopt;
+        },
+        .multiviewUsers =
+            [&engine](int delta) {
+                if (delta > 0)
+                    engine.addExternalMultiviewUser();
+                else
+                    engine.removeExternalMultiviewUser();
+            },
+        .genlockInput = [&engine] { return engine.genlockInput(); },
+        .genlockLocked = [&engine] { return engine.genlockLocked(); },
+        .fillKey = [&engine](const std::string& key, SourceStatus& out) {
+            Source* source = engine.sourceFor(key);
+            return source && source->statusDetail(out);
+        },
+        .flyWorkerStatus = nullptr,  // no fly-through worker in this program yet
+    };
+}
+
+}  // namespace kvn

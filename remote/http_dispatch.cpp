@@ -1,0 +1,205 @@
+// The routes of the web server, in the order a request is offered to them.
+#include "app/http_routes.h"
+#include "model/folders.h"
+#include "model/function_call.h"
+#include "remote/api_function.h"
+#include "remote/gui_handoff.h"
+#include "remote/http_access.h"
+#include "remote/http_reply.h"
+#include "remote/http_server.h"
+#include "remote/query_params.h"
+#include "remote/snapshot.h"
+#include "remote/state_json.h"
+#include "remote/state_xml.h"
+#include "remote/web_files.h"
+#include "remote/xpath.h"
+
+#include <array>
+
+namespace kvn::net {
+
+namespace {
+
+// Documents answered whatever the method, each built on the GUI thread.
+struct StateRoute {
+    std::string_view path;
+    std::string (*build)();
+    std::string_view contentType;
+};
+
+const std::array<StateRoute, 6> kStateRoutes{{
+    {"/tallyupdate", &tallyText, "text/plain; charset=utf-8"},
+    {"/statejson", static_cast<std::string (*)()>(&inputsJson), "application/json"},
+    {"/titlesjson", static_cast<std::string (*)()>(&titlesJson), "application/json"},
+    {"/shortcutsjson", static_cast<std::string (*)()>(&shortcutsJson), "application/json"},
+    {"/api/functions", static_cast<std::string (*)()>(&functionsJson), "application/json"},
+    {"/api/kavren", &stateJson, "application/json"},
+}};
+
+constexpr std::string_view kTelestratorOff =
+    "Telestrator is disabled (Kavren Settings > Web Controller > Telestrator)";
+
+// The query text of the request target, undecoded.
+std::string_view rawQuery(const httplib::Request& request)
+{
+    const std::string_view target = request.target;
+    const std::size_t mark = target.find('?');
+    return mark == std::string_view::npos ? std::string_view() : target.substr(mark + 1);
+}
+
+bool formBody(const httplib::Request& request)
+{
+    return request.method == "POST" &&
+           request.get_header_value("Content-Type").rfind("application/x-www-form-urlencoded", 0) == 0;
+}
+
+// Every parameter in the order received (query, then a form body); a
+// repeated key keeps its last value.
+std::map<std::string, std::string> requestParams(const httplib::Request& request)
+{
+    std::map<std::string, std::string> params;
+    const auto keep = [&](std::string key, std::string value) { params[std::move(key)] = std::move(value); };
+    forEachParam(rawQuery(request), keep);
+    if (formBody(request))
+        forEachParam(request.body, keep);
+    return params;
+}
+
+std::optional<std::string> queryValue(const httplib::Request& request, std::string_view name)
+{
+    const auto params = requestParams(request);
+    const auto it = params.find(std::string(name));
+    return it == params.end() ? std::nullopt : std::optional<std::string>(it->second);
+}
+
+bool telestratorRequest(const httplib::Request& request, const PathForms& path)
+{
+    if (path.lower == "/telestrator" || path.lower == "/telestrator.html" || path.lower == "/telestrator/draw")
+        return true;
+    return path.lower == "/snapshot.jpg" && lower(queryValue(request, "source").value_or("")) == "telestrator";
+}
+
+void sendFile(httplib::Response& response, Reply file)
+{
+    reply(response, file.status, std::move(file.body), file.contentType);
+}
+
+}  // namespace
+
+void HttpServer::dispatch(const httplib::Request& request, httplib::Response& response, const WebSettings& settings)
+{
+    const PathForms path = pathForms(request.path);
+    if (path.lower == "/api") {
+        serveApi(request, response);
+        return;
+    }
+    if (path.lower.rfind("/livelan/hls/", 0) == 0) {
+        Reply file = liveLanFile(liveLanRoot_, std::string_view(path.path).substr(13));
+        if (file.status == 200)
+            response.set_header("Cache-Control", "no-cache");
+        sendFile(response, std::move(file));
+        return;
+    }
+    if (!settings.telestrator && telestratorRequest(request, path)) {
+        reply(response, 403, std::string(kTelestratorOff));
+        return;
+    }
+    if (path.lower == "/snapshot.jpg") {
+        serveSnapshot(request, response, settings);
+        return;
+    }
+    for (const StateRoute& route : kStateRoutes) {
+        if (path.lower == route.path) {
+            replyText(response, runOnGui(route.build, &stopping_, kHttpWaitMs), route.contentType);
+            return;
+        }
+    }
+    if (!path.segment.empty() && hasHttpRoute(path.segment)) {
+        serveModuleRoute(path.segment, request, response);
+        return;
+    }
+    if (request.method == "GET" || request.method == "HEAD") {
+        sendFile(response, staticFile(webRoot_, path.path));
+        return;
+    }
+    reply(response, 405, "Method Not Allowed");
+}
+
+void HttpServer::serveApi(const httplib::Request& request, httplib::Response& response)
+{
+    FunctionCall call;
+    parseQuery(rawQuery(request), call);
+    if (formBody(request))
+        parseQuery(request.body, call);
+    if (!call.function().empty()) {
+        Reply answer = runApiFunctionOnGui(call, &stopping_, kHttpWaitMs);
+        if (answer.status != 503)
+            response.set_header("Cache-Control", "no-store");
+        reply(response, answer.status, std::move(answer.body));
+        return;
+    }
+    const auto xmlText = call.params.find("XMLTEXT");
+    const std::string xpath = xmlText != call.params.end() ? xmlText->second : call.param("XPath");
+    if (!xpath.empty()) {
+        auto answer = runOnGui([xpath] { return net::xmlText(xpath); }, &stopping_, kHttpWaitMs);
+        if (!answer) {
+            reply(response, 503, "Busy");
+            return;
+        }
+        response.set_header("Cache-Control", "no-store");
+        if (*answer)
+            reply(response, 200, std::move(**answer));
+        else
+            reply(response, 404, {});
+        return;
+    }
+    replyText(response, runOnGui([] { return stateXml(); }, &stopping_, kHttpWaitMs), "text/xml; charset=utf-8");
+}
+
+void HttpServer::serveSnapshot(const httplib::Request& request, httplib::Response& response,
+                               const WebSettings& settings)
+{
+    const std::string source = queryValue(request, "source").value_or("output");
+    const int width = snapshotWidth(source, queryValue(request, "w"), settings.telestratorQuality);
+    const auto picture = runOnGui([source, width] { return snapshotImage(source, width); }, &stopping_, kHttpWaitMs);
+    if (!picture) {
+        reply(response, 503, "Busy");
+        return;
+    }
+    if (picture->isNull()) {
+        reply(response, 404, "Not found");
+        return;
+    }
+    const QByteArray jpeg = encodeJpeg(*picture, width, kSnapshotQuality);
+    if (jpeg.isEmpty()) {
+        reply(response, 500, "JPEG encoding failed");
+        return;
+    }
+    response.set_header("Cache-Control", "no-store");
+    reply(response, 200, jpeg.toStdString(), "image/jpeg");
+}
+
+void HttpServer::serveModuleRoute(const std::string& route, const httplib::Request& request,
+                                  httplib::Response& response)
+{
+    HttpRequest forwarded{.method = request.method,
+                          .path = pathForms(request.path).path,
+                          .query = requestParams(request),
+                          .body = request.body};
+    const auto answer = runOnGui(
+        [route, forwarded = std::move(forwarded)] {
+            const std::optional<HttpRouteHandler> handler = findHttpRoute(route);
+            if (!handler || !*handler)
+                return HttpReply{.status = 404, .contentType = "text/plain", .body = "Not found"};
+            return (*handler)(forwarded);
+        },
+        &stopping_, kHttpWaitMs);
+    if (!answer) {
+        reply(response, 503, "Busy");
+        return;
+    }
+    response.set_header("Cache-Control", "no-store");
+    reply(response, answer->status, answer->body, answer->contentType);
+}
+
+}  // namespace kvn::net

@@ -1,0 +1,24 @@
+#pragma once
+// How the web server writes its answers (server files only: brings in the
+// HTTP library's header).
+#include <exception>
+#include <httplib.h>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kvn::net {
+
+inline constexpr int kHttpWaitMs = 15000;
+
+// Status, body and content type ("text/plain; charset=utf-8" by default).
+void reply(httplib::Response& response, int status, std::string body,
+           std::string_view contentType = "text/plain; charset=utf-8");
+// A document from the GUI thread: 200 with "Cache-Control: no-store", or
+// 503 "Busy" when none came.
+void replyText(httplib::Response& response, std::optional<std::string> text, std::string_view contentType);
+// What escaped a handler: 500 with the exception's text, "Internal error"
+// for anything that is no std::exception.
+void replyException(const httplib::Request& request, httplib::Response& response, std::exception_ptr error);
+
+}  // namespace kvn::net

@@ -1,0 +1,217 @@
+// The server's life cycle on the HTTP library and the access order every
+// request passes.
+#include "remote/http_server.h"
+
+#include "remote/elastic_pool.h"
+#include "remote/http_access.h"
+#include "remote/http_reply.h"
+#include "platform/port_connections.h"
+
+#include <QDir>
+#include <QScopeGuard>
+#include <QtGlobal>
+#include <chrono>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace kvn::net {
+
+namespace {
+
+constexpr int kListenBacklog = 1024;
+constexpr std::size_t kKeepAliveRequests = 1000;
+constexpr std::size_t kMaxBody = 8388608;  // 8 MiB
+constexpr int kIoTimeoutSeconds = 10;
+// How long stop lets answers being written finish before it cuts them off.
+constexpr auto kDrainGrace = std::chrono::milliseconds(300);
+
+// The library's task queue on the shared elastic pool.
+class PoolQueue : public httplib::TaskQueue {
+public:
+    explicit PoolQueue(std::shared_ptr<ElasticPool> pool) : pool_(std::move(pool)) {}
+    void enqueue(std::function<void()> job) override { pool_->enqueue(std::move(job)); }
+    void shutdown() override { pool_->shutdown(); }
+
+private:
+    std::shared_ptr<ElasticPool> pool_;
+};
+
+}  // namespace
+
+void reply(httplib::Response& response, int status, std::string body, std::string_view contentType)
+{
+    response.status = status;
+    response.body = std::move(body);
+    response.set_header("Content-Type", std::string(contentType));
+}
+
+void replyText(httplib::Response& response, std::optional<std::string> text, std::string_view contentType)
+{
+    if (!text) {
+        reply(response, 503, "Busy");
+        return;
+    }
+    response.set_header("Cache-Control", "no-store");
+    reply(response, 200, std::move(*text), contentType);
+}
+
+void replyException(const httplib::Request&, httplib::Response& response, std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        reply(response, 500, e.what());
+    } catch (...) {
+        reply(response, 500, "Internal error");
+    }
+}
+
+// The library's server, with its listening socket in reach: the library's
+// own backlog of 5 refuses bursts of connections, and its own stop does
+// nothing until the listener thread has begun to run.
+class HttpServer::Library : public httplib::Server {
+public:
+    bool widenBacklog() { return ::listen(svr_sock_.load(), kListenBacklog) == 0; }
+    // Ends the accept loop, or keeps it from starting.
+    void closeListener()
+    {
+        const int socket = svr_sock_.exchange(-1);
+        if (socket < 0)
+            return;
+        ::shutdown(socket, SHUT_RDWR);
+        ::close(socket);
+    }
+};
+
+HttpServer::HttpServer() = default;
+
+HttpServer::~HttpServer() { stop(); }
+
+WebSettings HttpServer::currentSettings() const
+{
+    std::lock_guard lock(settingsMutex_);
+    return settings_;
+}
+
+void HttpServer::updateSettings(const WebSettings& settings)
+{
+    std::lock_guard lock(settingsMutex_);
+    settings_ = settings;
+}
+
+bool HttpServer::start(const WebSettings& settings, const QString& webRoot, const QString& liveLanRoot,
+                       std::string* error)
+{
+    stop();
+    updateSettings(settings);
+    webRoot_ = webRoot.isEmpty() ? QString() : QDir::cleanPath(webRoot);
+    liveLanRoot_ = liveLanRoot;
+    stopping_ = false;
+
+    auto server = std::make_unique<Library>();
+    auto pool = std::make_shared<ElasticPool>(ElasticPool::Limits{});
+    server->new_task_queue = [pool] { return new PoolQueue(pool); };
+    // Exclusive use of the port: no SO_REUSEPORT (the library's default),
+    // so no other socket can share it; SO_REUSEADDR only lets a restart
+    // bind while old connections linger in TIME_WAIT.
+    server->set_socket_options([](int socket) {
+        const int yes = 1;
+        ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
+    server->set_tcp_nodelay(true);
+    server->set_read_timeout(kIoTimeoutSeconds, 0);
+    server->set_write_timeout(kIoTimeoutSeconds, 0);
+    server->set_keep_alive_max_count(kKeepAliveRequests);
+    server->set_payload_max_length(kMaxBody);
+    const auto handler = [this](const httplib::Request& request, httplib::Response& response) {
+        handle(request, response);
+    };
+    server->Get(".*", handler);
+    server->Post(".*", handler);
+    server->Options(".*", handler);
+    server->set_exception_handler(&replyException);
+
+    const int wanted = settings.port;
+    const int bound = wanted == 0 ? server->bind_to_any_port("0.0.0.0")
+                                  : (server->bind_to_port("0.0.0.0", wanted) ? wanted : -1);
+    if (bound <= 0) {
+        if (error)
+            *error = "Unable to listen on port " + std::to_string(wanted);
+        return false;
+    }
+    if (!server->widenBacklog())
+        qWarning("HTTP server: the listen backlog stays at the library's default");
+    port_ = bound;
+    pool_ = std::move(pool);
+    server_ = std::move(server);
+    listener_ = std::thread([library = server_.get()] { library->listen_after_bind(); });
+    return true;
+}
+
+void HttpServer::stop()
+{
+    if (!server_)
+        return;
+    stopping_ = true;  // waiters for the GUI thread give up within one slice
+    server_->closeListener();
+    drainConnections();
+    if (listener_.joinable())
+        listener_.join();
+    server_.reset();
+    pool_.reset();
+    port_ = 0;
+}
+
+// Idle keep-alive connections would hold their workers (and stop) until
+// their time-out: they are shut for reading, so they see the end at once;
+// requests inside the handler are spared and write their answer (503 when
+// they waited for the GUI thread); whatever is still busy after a short
+// grace (a client that does not read) is cut off.
+void HttpServer::drainConnections()
+{
+    const int port = port_.load();
+    shutDownPortConnections(port, ConnectionShutdown::Reading, [this](const std::string& address, int peerPort) {
+        std::lock_guard lock(activeMutex_);
+        return active_.count({address, peerPort}) != 0;
+    });
+    const auto deadline = std::chrono::steady_clock::now() + kDrainGrace;
+    while (pool_->busy() > 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    shutDownPortConnections(port, ConnectionShutdown::Both);
+}
+
+void HttpServer::handle(const httplib::Request& request, httplib::Response& response)
+{
+    const std::pair<std::string, int> peer{request.remote_addr, request.remote_port};
+    {
+        std::lock_guard lock(activeMutex_);
+        active_.insert(peer);
+    }
+    const auto leave = qScopeGuard([&] {
+        std::lock_guard lock(activeMutex_);
+        active_.erase(active_.find(peer));
+    });
+    const WebSettings settings = currentSettings();
+    if (settings.lanOnly && !isLanClient(request.remote_addr)) {
+        reply(response, 403, "Forbidden");
+        return;
+    }
+    response.set_header("Access-Control-Allow-Origin", "*");
+    if (request.method == "OPTIONS") {
+        response.status = 204;
+        response.set_header("Access-Control-Allow-Methods", "GET, POST, OPTIONS");
+        response.set_header("Access-Control-Allow-Headers", "Content-Type, Authorization");
+        response.set_header("Access-Control-Max-Age", "86400");
+        return;
+    }
+    const PathForms path = pathForms(request.path);
+    if (!settings.password.empty() && !loginWaived(settings, path, request.remote_addr) &&
+        !basicCredentialsMatch(settings, request.get_header_value("Authorization"))) {
+        response.set_header("WWW-Authenticate", std::string(kBasicChallenge));
+        reply(response, 401, "Unauthorized");
+        return;
+    }
+    dispatch(request, response, settings);
+}
+
+}  // namespace kvn::net

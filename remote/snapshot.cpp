@@ -1,0 +1,194 @@
+#include "remote/snapshot.h"
+
+#include "model/folders.h"
+#include "remote/api_backend.h"
+#include "remote/snapshot_captures.h"
+#include "render/compositor.h"
+#include "render/view_kind.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QImageWriter>
+#include <QPointer>
+#include <QTimer>
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <vector>
+
+namespace kvn::net {
+
+namespace {
+
+constexpr int kMinWidth = 16;
+constexpr int kMaxWidth = 3840;
+constexpr int kMultiviewKeepMs = 5000;
+constexpr int kCaptureSweepMs = 1000;
+
+std::optional<ViewKind> viewFor(const std::string& source)
+{
+    const std::string name = lower(source);
+    if (name.empty() || name == "output" || name == "program" || name == "active")
+        return ViewKind{.kind = ViewOutput};
+    if (name == "preview")
+        return ViewKind{.kind = ViewPreview};
+    if (name == "multiview" || name == "multiview1")
+        return ViewKind{.kind = ViewMultiview, .number = 0};
+    if (name == "multiview2")
+        return ViewKind{.kind = ViewMultiview, .number = 1};
+    const auto& inputKey = apiBackend().inputKey;
+    if (!inputKey)
+        return std::nullopt;
+    const std::optional<std::string> key = inputKey(source);
+    if (!key)
+        return std::nullopt;
+    return ViewKind{.kind = ViewInput, .name = *key};
+}
+
+// Keeps the multiview drawn from the first multiview snapshot until 5 s
+// after the last one, counting as one reader meanwhile.
+void keepMultiviewDrawn()
+{
+    static QTimer* timer = [] {
+        auto* t = new QTimer(QCoreApplication::instance());
+        t->setSingleShot(true);
+        t->setInterval(kMultiviewKeepMs);
+        QObject::connect(t, &QTimer::timeout, [] {
+            if (const auto& users = apiBackend().multiviewUsers)
+                users(-1);
+        });
+        return t;
+    }();
+    if (!timer->isActive())
+        if (const auto& users = apiBackend().multiviewUsers)
+            users(+1);
+    timer->start();
+}
+
+// The captures snapshots asked for, released when idle or too many. Lives
+// with the application object.
+class SnapshotCaptures : public QObject {
+public:
+    static SnapshotCaptures& instance()
+    {
+        static QPointer<SnapshotCaptures> captures;
+        if (!captures)
+            captures = new SnapshotCaptures(QCoreApplication::instance());
+        return *captures;
+    }
+
+    void use(Compositor& compositor, const std::string& name)
+    {
+        compositor_ = &compositor;
+        for (const std::string& old : set_.use(name, double(clock_.elapsed())))
+            compositor.dropCapture(old);
+        if (!sweep_.isActive())
+            sweep_.start();
+    }
+
+private:
+    explicit SnapshotCaptures(QObject* parent) : QObject(parent), set_({})
+    {
+        clock_.start();
+        sweep_.setInterval(kCaptureSweepMs);
+        connect(&sweep_, &QTimer::timeout, this, [this] {
+            const auto& current = apiBackend().compositor;
+            Compositor* compositor = current ? current() : nullptr;
+            const std::vector<std::string> idle = set_.expire(double(clock_.elapsed()));
+            // A compositor that was replaced has taken its captures with it.
+            if (compositor && compositor == compositor_)
+                for (const std::string& name : idle)
+                    compositor->dropCapture(name);
+            if (set_.size() == 0)
+                sweep_.stop();
+        });
+    }
+
+    SnapshotCaptureSet set_;
+    QElapsedTimer clock_;
+    QTimer sweep_;
+    Compositor* compositor_ = nullptr;
+};
+
+long long roundedHalfAway(double v) { return static_cast<long long>(std::llround(v)); }
+
+}  // namespace
+
+int snapshotWidth(std::string_view source, const std::optional<std::string>& w, std::string_view quality)
+{
+    int width = 640;
+    if (lower(source) == "telestrator") {
+        const auto has = [&](std::string_view rate) { return quality.find(rate) != std::string_view::npos; };
+        width = has("1mbps") ? 640 : has("2mbps") ? 960 : has("4mbps") ? 1280 : has("6mbps") ? 1600 : 1920;
+    }
+    if (w) {
+        int value = 0;
+        const auto [end, error] = std::from_chars(w->data(), w->data() + w->size(), value);
+        if (error == std::errc() && end != w->data())
+            width = value;
+    }
+    return std::clamp(width, kMinWidth, kMaxWidth);
+}
+
+QImage snapshotImage(const std::string& source, int width)
+{
+    const std::optional<ViewKind> view = viewFor(source);
+    if (!view)
+        return {};
+    if (view->kind == ViewMultiview)
+        keepMultiviewDrawn();
+    const auto& current = apiBackend().compositor;
+    Compositor* compositor = current ? current() : nullptr;
+    if (!compositor)
+        return {};
+    const int W = std::max(compositor->requestedWidth(), 1);
+    const int H = std::max(compositor->requestedHeight(), 1);
+    const int requested = std::clamp(width, kMinWidth, kMaxWidth);
+    if (requested > W || std::max(1LL, roundedHalfAway(double(requested) * H / W)) > H)
+        return compositor->readImage(*view);
+    // Few capture sizes: the width rounded up the ladder, never past the
+    // programme; the encoder scales to the exact width.
+    const int w = std::min(SnapshotCaptureSet::ladderWidth(requested), W);
+    const int h = int(std::clamp(roundedHalfAway(double(w) * H / W), 1LL, (long long)H));
+    int cw = w;
+    int ch = h;
+    if (2 * w <= W && 2 * h <= H) {
+        cw = 2 * w;
+        ch = 2 * h;
+    }
+    cw = std::max(cw & ~1, 2);
+    ch = std::max(ch & ~1, 2);
+    const std::string name = "api:" + lower(source) + ":" + std::to_string(cw);
+    SnapshotCaptures::instance().use(*compositor, name);
+    std::vector<std::uint8_t> pixels;
+    if (compositor->pollCapture(name, *view, cw, ch, 0, pixels) && pixels.size() >= std::size_t(cw) * ch * 4) {
+        QImage image(cw, ch, QImage::Format_RGBA8888_Premultiplied);
+        for (int y = 0; y < ch; ++y)
+            std::copy_n(pixels.data() + std::size_t(y) * cw * 4, std::size_t(cw) * 4, image.scanLine(y));
+        return image;
+    }
+    return compositor->readSmall(*view, cw, ch);
+}
+
+QByteArray encodeJpeg(const QImage& image, int width, int quality)
+{
+    if (image.isNull())
+        return {};
+    const int tw = width < 2 ? 1 : width;
+    const int sourceWidth = image.width() < 2 ? 1 : image.width();
+    const int th = int(std::max(1LL, roundedHalfAway(double(image.height()) * tw / sourceWidth)));
+    const QImage scaled =
+        image.width() == tw ? image : image.scaled(tw, th, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QImage rgb = scaled.convertToFormat(QImage::Format_RGB888);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(quality);
+    if (!writer.write(rgb))
+        return {};
+    return bytes;
+}
+
+}  // namespace kvn::net

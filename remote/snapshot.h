@@ -1,0 +1,33 @@
+#pragma once
+// Pictures for /snapshot.jpg: the engine view a source name means, read back
+// from the compositor near the requested width (GUI thread), then scaled and
+// encoded as JPEG (any thread, so encoding never holds the GUI thread).
+#include <QByteArray>
+#include <QImage>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kvn::net {
+
+inline constexpr int kSnapshotQuality = 75;
+
+// The width a snapshot request asks for: 640, or for the telestrator
+// source one that follows the telestrator quality ("1mbps" 640, "2mbps"
+// 960, "4mbps" 1280, "6mbps" 1600, else 1920); the leading decimal integer
+// of `w` when there is one that fits an int; clamped to 16..3840.
+int snapshotWidth(std::string_view source, const std::optional<std::string>& w, std::string_view telestratorQuality);
+
+// The picture of `source` ("output", "program", "active" or empty: the
+// programme; "preview"; "multiview", "multiview1", "multiview2"; else an
+// input by number, title or key) read back at a size suited to `width`;
+// null when the source names no input or there is no GPU. Snapshots of a
+// multiview keep it drawn until 5 s after the last one. GUI thread.
+QImage snapshotImage(const std::string& source, int width);
+
+// The picture scaled to `width` (height by its aspect, halves rounded away
+// from zero) as JPEG bytes; empty for a null picture or a failed encoding.
+// Any thread.
+QByteArray encodeJpeg(const QImage& image, int width, int quality);
+
+}  // namespace kvn::net

@@ -1,0 +1,233 @@
+#include "remote/tcp_api.h"
+
+#include "model/function_call.h"
+#include "remote/api_backend.h"
+#include "remote/api_function.h"
+#include "remote/http_access.h"
+#include "remote/query_params.h"
+#include "remote/state_json.h"
+#include "remote/state_xml.h"
+#include "remote/xpath.h"
+
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+namespace kvn::net {
+
+namespace {
+
+constexpr const char* kTcpVersion = "29.0.0.49";
+
+QByteArray line(const QString& text) { return text.toUtf8() + "\r\n"; }
+
+// A text placed inside one reply line.
+QString oneLine(QString text)
+{
+    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return text;
+}
+
+QString fromStd(const std::string& text) { return QString::fromStdString(text); }
+
+}  // namespace
+
+TcpApi::TcpApi(QObject* parent) : QObject(parent), server_(std::make_unique<QTcpServer>())
+{
+    connect(server_.get(), &QTcpServer::newConnection, this, &TcpApi::onNewConnection);
+    if (const auto& subscribe = apiBackend().subscribe)
+        subscribe(
+            this, [this](const QString& tally) { onTally(tally); },
+            [this](const QString& name, int index, const QString& value) { onActs(name, index, value); });
+}
+
+TcpApi::~TcpApi() { stop(); }
+
+bool TcpApi::listen(int port, bool lanOnly, QString* error)
+{
+    stop();
+    lanOnly_ = lanOnly;
+    if (server_->listen(QHostAddress::AnyIPv4, quint16(port)))
+        return true;
+    if (error)
+        *error = QStringLiteral("Unable to listen on port %1: %2").arg(port).arg(server_->errorString());
+    return false;
+}
+
+void TcpApi::stop()
+{
+    server_->close();
+    std::map<QTcpSocket*, Client> clients;
+    clients.swap(clients_);
+    for (auto& [socket, client] : clients) {
+        if (!client.socket)
+            continue;
+        client.socket->disconnect(this);
+        client.socket->abort();
+        client.socket->deleteLater();
+    }
+}
+
+quint16 TcpApi::port() const { return server_->isListening() ? server_->serverPort() : 0; }
+
+void TcpApi::onNewConnection()
+{
+    while (QTcpSocket* socket = server_->nextPendingConnection()) {
+        if (lanOnly_ && !isLanClient(socket->peerAddress().toString().toStdString())) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        // Qt stops taking bytes from the system once this much waits unread,
+        // so a flooding client is held back by TCP itself.
+        socket->setReadBufferSize(2 * kMaxLine);
+        clients_[socket] = Client{.socket = socket};
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
+        connect(socket, &QTcpSocket::disconnected, this, [this, socket] { onDisconnected(socket); });
+        send(socket, line(QStringLiteral("VERSION OK ") + QLatin1String(kTcpVersion)));
+    }
+}
+
+void TcpApi::onReadyRead(QTcpSocket* socket)
+{
+    const auto found = clients_.find(socket);
+    if (found == clients_.end())
+        return;
+    QByteArray data = found->second.buffer + socket->readAll();
+    found->second.buffer.clear();
+    qsizetype start = 0;
+    for (qsizetype end = data.indexOf('\n'); end >= 0; end = data.indexOf('\n', start)) {
+        qsizetype length = end - start;
+        if (length > 0 && data[end - 1] == '\r')
+            --length;
+        const QString text = QString::fromUtf8(data.constData() + start, length).trimmed();
+        start = end + 1;
+        if (!text.isEmpty())
+            dispatch(socket, text);
+        const auto client = clients_.find(socket);
+        if (client == clients_.end() || client->second.dropping)
+            return;  // gone while the line ran (QUIT, disconnect, stop), or being dropped
+    }
+    const qsizetype rest = data.size() - start;
+    if (rest > kMaxLine) {
+        socket->abort();
+        return;
+    }
+    if (const auto client = clients_.find(socket); client != clients_.end())
+        client->second.buffer = data.mid(start);
+}
+
+void TcpApi::onDisconnected(QTcpSocket* socket)
+{
+    forget(socket);
+    socket->deleteLater();
+}
+
+void TcpApi::forget(QTcpSocket* socket) { clients_.erase(socket); }
+
+void TcpApi::send(QTcpSocket* socket, const QByteArray& bytes)
+{
+    if (!socket || socket->state() != QAbstractSocket::ConnectedState)
+        return;
+    const auto client = clients_.find(socket);
+    if (client != clients_.end() && client->second.dropping)
+        return;
+    if (socket->bytesToWrite() > kMaxUnsent) {
+        qWarning("TCP API: client not reading, disconnecting %s", qPrintable(socket->peerAddress().toString()));
+        if (client != clients_.end())
+            client->second.dropping = true;
+        QMetaObject::invokeMethod(socket, &QTcpSocket::abort, Qt::QueuedConnection);
+        return;
+    }
+    socket->write(bytes);
+}
+
+void TcpApi::dispatch(QTcpSocket* socket, const QString& text)
+{
+    const qsizetype blank = text.indexOf(QLatin1Char(' '));
+    const QString command = (blank < 0 ? text : text.left(blank)).toUpper();
+    const QString argument = blank < 0 ? QString() : text.mid(blank + 1).trimmed();
+    const QString upperArgument = argument.toUpper();
+    Client& client = clients_[socket];
+    if (!client.socket)
+        client.socket = socket;
+
+    if (command == QLatin1String("FUNCTION")) {
+        const qsizetype split = argument.indexOf(QLatin1Char(' '));
+        FunctionCall call = makeFunctionCall((split < 0 ? argument : argument.left(split)).toStdString());
+        if (split >= 0)
+            parseQuery(argument.mid(split + 1).trimmed().toStdString(), call);
+        const Reply reply = runApiFunction(call);
+        send(socket, line(reply.status == 200 ? QStringLiteral("FUNCTION OK Completed")
+                                              : QStringLiteral("FUNCTION ER ") + oneLine(fromStd(reply.body))));
+    } else if (command == QLatin1String("XML")) {
+        const std::string doc = stateXml();
+        send(socket, "XML " + QByteArray::number(qsizetype(doc.size()) + 2) + "\r\n" +
+                         QByteArray::fromStdString(doc) + "\r\n");
+    } else if (command == QLatin1String("XMLTEXT")) {
+        const std::optional<std::string> value = xmlText(argument.toStdString());
+        send(socket, line(value ? QStringLiteral("XMLTEXT OK ") + oneLine(fromStd(*value))
+                                : QStringLiteral("XMLTEXT ER")));
+    } else if (command == QLatin1String("TALLY")) {
+        send(socket, line(QStringLiteral("TALLY OK ") + fromStd(tallyText())));
+    } else if (command == QLatin1String("SUBSCRIBE") || command == QLatin1String("UNSUBSCRIBE")) {
+        const bool on = command == QLatin1String("SUBSCRIBE");
+        if (upperArgument == QLatin1String("TALLY"))
+            client.tally = on;
+        else if (upperArgument == QLatin1String("ACTS"))
+            client.acts = on;
+        else {
+            send(socket, line(command + QStringLiteral(" ER")));
+            return;
+        }
+        send(socket, line(command + QStringLiteral(" OK ") + upperArgument));
+        if (on && client.tally && upperArgument == QLatin1String("TALLY"))
+            send(socket, line(QStringLiteral("TALLY OK ") + fromStd(tallyText())));
+    } else if (command == QLatin1String("ACTS")) {
+        if (argument.isEmpty()) {
+            send(socket, line(QStringLiteral("ACTS ER")));
+            return;
+        }
+        const QStringList parts = argument.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        const int index = parts.size() > 1 ? parts[1].toInt() : 0;
+        const auto& activator = apiBackend().activator;
+        const std::string value = activator ? activator(parts[0].toStdString(), index) : std::string();
+        if (value.empty()) {
+            send(socket, line(QStringLiteral("ACTS ER ") + oneLine(argument)));
+            return;
+        }
+        const QString number = index != 0 ? QStringLiteral(" %1").arg(index) : QString();
+        send(socket, line(QStringLiteral("ACTS OK ") + parts[0] + number + QLatin1Char(' ') + fromStd(value)));
+    } else if (command == QLatin1String("VERSION")) {
+        send(socket, line(QStringLiteral("VERSION OK ") + QLatin1String(kTcpVersion)));
+    } else if (command == QLatin1String("PING")) {
+        send(socket, line(QStringLiteral("PING OK PONG")));
+    } else if (command == QLatin1String("QUIT")) {
+        send(socket, line(QStringLiteral("QUIT OK Bye")));
+        forget(socket);  // nothing more of this client is read
+        socket->disconnectFromHost();
+    } else {
+        send(socket, line(command + QStringLiteral(" ER Unknown command")));
+    }
+}
+
+void TcpApi::onTally(const QString& tally)
+{
+    const QByteArray bytes = line(QStringLiteral("TALLY OK ") + tally);
+    for (auto& [socket, client] : clients_)
+        if (client.tally)
+            send(client.socket, bytes);
+}
+
+void TcpApi::onActs(const QString& name, int index, const QString& value)
+{
+    const QString number = index != 0 ? QStringLiteral(" %1").arg(index) : QString();
+    const QByteArray bytes = line(QStringLiteral("ACTS OK ") + name + number + QLatin1Char(' ') + value);
+    for (auto& [socket, client] : clients_)
+        if (client.acts)
+            send(client.socket, bytes);
+}
+
+}  // namespace kvn::net

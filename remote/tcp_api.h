@@ -1,0 +1,65 @@
+#pragma once
+// The line-based TCP control API: one command per line (FUNCTION, XML,
+// XMLTEXT, TALLY, SUBSCRIBE, UNSUBSCRIBE, ACTS, VERSION, PING, QUIT), reply
+// lines ending in CR LF, tally and activator pushes to subscribers. The
+// listener and every client live on the GUI thread, so commands run there
+// directly. There is no login: only the LAN-only option limits who connects.
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <map>
+#include <memory>
+
+class QTcpServer;
+class QTcpSocket;
+
+namespace kvn::net {
+
+class TcpApi : public QObject {
+    Q_OBJECT
+
+public:
+    // Longest unfinished line a client may send, and most reply bytes that
+    // may wait unsent for it; beyond either the client is disconnected.
+    static constexpr qint64 kMaxLine = 1048576;
+    static constexpr qint64 kMaxUnsent = 33554432;
+
+    explicit TcpApi(QObject* parent = nullptr);
+    ~TcpApi() override;  // stop
+
+    // Stops, then listens on every IPv4 address at `port` (0: a free one);
+    // with `lanOnly`, clients outside the LAN are dropped unanswered. False
+    // with "Unable to listen on port <port>: <reason>" in `error`.
+    bool listen(int port, bool lanOnly, QString* error = nullptr);
+    // Closes the listener and drops every client at once, unanswered.
+    void stop();
+
+    quint16 port() const;  // 0 while not listening
+    int clientCount() const { return int(clients_.size()); }
+
+private:
+    struct Client {
+        QPointer<QTcpSocket> socket;
+        QByteArray buffer{};  // an unfinished line
+        bool tally = false;
+        bool acts = false;
+        bool dropping = false;  // not reading: its abort is queued
+    };
+
+    void onNewConnection();
+    void onReadyRead(QTcpSocket* socket);
+    void onEndOfInput(QTcpSocket* socket);
+    void onDisconnected(QTcpSocket* socket);
+    void dispatch(QTcpSocket* socket, const QString& line);
+    void send(QTcpSocket* socket, const QByteArray& line);
+    void onTally(const QString& tally);
+    void onActs(const QString& name, int index, const QString& value);
+    void forget(QTcpSocket* socket);
+
+    std::unique_ptr<QTcpServer> server_;
+    std::map<QTcpSocket*, Client> clients_;
+    bool lanOnly_ = true;
+};
+
+}  // namespace kvn::net

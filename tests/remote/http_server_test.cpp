@@ -1,0 +1,314 @@
+// The web server over real connections: access order, routes, status codes
+// and the hand-over to the GUI thread, with a program double behind it.
+#include "app/http_routes.h"
+#include "remote/http_server.h"
+#include "server_test_support.h"
+#include "support/test_env.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTcpServer>
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+namespace kvn::net {
+namespace {
+
+using test::whileServing;
+
+struct Answer {
+    int status = 0;
+    std::string body;
+    httplib::Headers headers;
+
+    std::string header(const char* name) const
+    {
+        const auto it = headers.find(name);
+        return it == headers.end() ? std::string("(none)") : it->second;
+    }
+};
+
+Answer answerOf(const httplib::Result& result)
+{
+    if (!result)
+        return {-1, httplib::to_string(result.error()), {}};
+    return {result->status, result->body, result->headers};
+}
+
+class HttpServerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QFile index(webRoot + QStringLiteral("/index.html"));
+        ASSERT_TRUE(index.open(QIODevice::WriteOnly));
+        index.write("<html>index</html>");
+        settings.port = 0;
+        start();
+    }
+
+    void start()
+    {
+        std::string error;
+        ASSERT_TRUE(server.start(settings, webRoot, {}, &error)) << error;
+    }
+
+    Answer get(const std::string& path, const httplib::Headers& headers = {})
+    {
+        const int port = server.port();
+        return whileServing([&] { return answerOf(httplib::Client("127.0.0.1", port).Get(path, headers)); });
+    }
+
+    Answer send(const std::string& method, const std::string& path, const std::string& body = {},
+                const std::string& type = "application/x-www-form-urlencoded")
+    {
+        const int port = server.port();
+        return whileServing([&] {
+            httplib::Client client("127.0.0.1", port);
+            if (method == "POST")
+                return answerOf(client.Post(path, body, type));
+            if (method == "HEAD")
+                return answerOf(client.Head(path));
+            return answerOf(client.Options(path));
+        });
+    }
+
+    test::ProgramDouble program;
+    WebSettings settings;
+    QString webRoot = test::freshFolder(QStringLiteral("web"));
+    HttpServer server;
+};
+
+TEST_F(HttpServerTest, FunctionCallsAnswerTheirOutcome)
+{
+    Answer ok = get("/api?Function=Cut");
+    EXPECT_EQ(ok.status, 200);
+    EXPECT_EQ(ok.body, "Function completed successfully.");
+    EXPECT_EQ(ok.header("Content-Type"), "text/plain; charset=utf-8");
+    EXPECT_EQ(ok.header("Cache-Control"), "no-store");
+    EXPECT_EQ(ok.header("Access-Control-Allow-Origin"), "*");
+
+    EXPECT_EQ(get("/API/?function=fade&input=2&duration=500").status, 200);
+    EXPECT_EQ(get("/api?function=Cut&FUNCTION=Fade&Input=1&Input=2").status, 200);  // the later spelling wins
+    EXPECT_EQ(send("POST", "/api", "Function=Fade&Duration=1000").status, 200);
+    EXPECT_EQ(send("HEAD", "/api?Function=Stinger1").status, 200);
+    ASSERT_EQ(program.calls.size(), 5u);
+    EXPECT_EQ(program.calls[0].params, (decltype(program.calls[0].params){{"Function", "Cut"}}));
+    EXPECT_EQ(program.calls[1].params,
+              (decltype(program.calls[1].params){{"Duration", "500"}, {"Function", "fade"}, {"Input", "2"}}));
+    EXPECT_EQ(program.calls[2].function(), "Fade");
+    EXPECT_EQ(program.calls[2].input(), "2");
+    EXPECT_EQ(program.calls[3].param("Duration"), "1000");
+    EXPECT_EQ(program.calls[4].function(), "Stinger1");
+
+    program.failWith = "Input not found";
+    const Answer failed = get("/api?Function=Cut&Input=99");
+    EXPECT_EQ(failed.status, 500);
+    EXPECT_EQ(failed.body, "Input not found");
+}
+
+TEST_F(HttpServerTest, XmlStateAndXPath)
+{
+    const Answer doc = get("/api");
+    EXPECT_EQ(doc.status, 200);
+    EXPECT_EQ(doc.header("Content-Type"), "text/xml; charset=utf-8");
+    EXPECT_EQ(doc.body.rfind("<vmix><version>29.0.0.49</version>", 0), 0u) << doc.body;
+
+    const Answer version = get("/api?XPath=vmix/version");
+    EXPECT_EQ(version.status, 200);
+    EXPECT_EQ(version.body, "29.0.0.49");
+    const Answer nothing = get("/api?xpath=vmix/nothing");
+    EXPECT_EQ(nothing.status, 404);
+    EXPECT_EQ(nothing.body, "");
+    EXPECT_EQ(nothing.header("Cache-Control"), "no-store");
+    EXPECT_EQ(get("/api?XMLTEXT=&XPath=vmix/version").body, doc.body);  // an empty XMLTEXT hides XPath
+    EXPECT_EQ(get("/api?Function=&XPath=vmix/version").body, "29.0.0.49");
+    EXPECT_TRUE(program.calls.empty());
+}
+
+TEST_F(HttpServerTest, StateDocuments)
+{
+    program.tally = "12";
+    const Answer tally = get("/tallyupdate");
+    EXPECT_EQ(tally.body, "12");
+    EXPECT_EQ(tally.header("Content-Type"), "text/plain; charset=utf-8");
+    const Answer state = get("/statejson/");
+    EXPECT_EQ(state.header("Content-Type"), "application/json");
+    EXPECT_EQ(state.header("Cache-Control"), "no-store");
+    EXPECT_EQ(state.body.rfind("{\"active\":0,", 0), 0u) << state.body;
+    EXPECT_EQ(get("/api/functions").body.front(), '[');
+    EXPECT_EQ(get("/titlesjson").body, "[]");
+}
+
+TEST_F(HttpServerTest, ModuleRoutesByTheirFirstSegment)
+{
+    HttpRequest seen;
+    registerHttpRoute("decktest", [&](const HttpRequest& request) {
+        seen = request;
+        return HttpReply{.status = 201, .contentType = "text/html", .body = "ok"};
+    });
+    registerHttpRoute("throwtest", [](const HttpRequest&) -> HttpReply { throw std::runtime_error("boom"); });
+
+    const Answer page = get("/DeckTest/page/?a=1&a=2");
+    EXPECT_EQ(page.status, 201);
+    EXPECT_EQ(page.body, "ok");
+    EXPECT_EQ(page.header("Content-Type"), "text/html");
+    EXPECT_EQ(page.header("Cache-Control"), "no-store");
+    EXPECT_EQ(seen.method, "GET");
+    EXPECT_EQ(seen.path, "/DeckTest/page");
+    EXPECT_EQ(seen.query, (std::map<std::string, std::string>{{"a", "2"}}));
+
+    EXPECT_EQ(send("POST", "/decktest/save?x=1", "y=2").status, 201);
+    EXPECT_EQ(seen.method, "POST");
+    EXPECT_EQ(seen.query, (std::map<std::string, std::string>{{"x", "1"}, {"y", "2"}}));
+    EXPECT_EQ(seen.body, "y=2");
+
+    const Answer thrown = get("/throwtest");
+    EXPECT_EQ(thrown.status, 500);
+    EXPECT_EQ(thrown.body, "boom");
+}
+
+TEST_F(HttpServerTest, StaticFilesAndWhatNoRouteTakes)
+{
+    const Answer index = get("/");
+    EXPECT_EQ(index.status, 200);
+    EXPECT_EQ(index.body, "<html>index</html>");
+    EXPECT_EQ(get("/missing.html").status, 404);
+    EXPECT_EQ(get("/%2e%2e/settings.json").status, 403);
+    EXPECT_EQ(get("/x%00.html").status, 403);
+    const Answer post = send("POST", "/missing", "a=1");
+    EXPECT_EQ(post.status, 405);
+    EXPECT_EQ(post.body, "Method Not Allowed");
+}
+
+TEST_F(HttpServerTest, LoginWithBasicCredentials)
+{
+    settings.password = "secret";
+    settings.allowLocal = false;
+    server.updateSettings(settings);
+
+    const Answer refused = get("/statejson");
+    EXPECT_EQ(refused.status, 401);
+    EXPECT_EQ(refused.body, "Unauthorized");
+    EXPECT_EQ(refused.header("WWW-Authenticate"), "Basic realm=\"Kavren\"");
+    EXPECT_EQ(refused.header("Access-Control-Allow-Origin"), "*");
+    EXPECT_EQ(get("/statejson", {{"Authorization", "Basic YWRtaW46c2VjcmV0"}}).status, 200);  // admin:secret
+    EXPECT_EQ(get("/statejson", {{"Authorization", "Basic YWRtaW46d3Jvbmc="}}).status, 401);  // admin:wrong
+    EXPECT_EQ(get("/app.css").status, 404);  // an asset needs no login (and is missing here)
+
+    const Answer preflight = send("OPTIONS", "/api");
+    EXPECT_EQ(preflight.status, 204);
+    EXPECT_EQ(preflight.header("Access-Control-Allow-Methods"), "GET, POST, OPTIONS");
+    EXPECT_EQ(preflight.header("Access-Control-Allow-Headers"), "Content-Type, Authorization");
+    EXPECT_EQ(preflight.header("Access-Control-Max-Age"), "86400");
+
+    settings.allowLocal = true;  // loopback clients pass again
+    server.updateSettings(settings);
+    EXPECT_EQ(get("/statejson").status, 200);
+    EXPECT_TRUE(program.calls.empty());
+}
+
+TEST_F(HttpServerTest, LanOnlyRefusesOtherClientsBeforeAnythingElse)
+{
+    const auto handled = [&](const char* client) {
+        httplib::Request request;
+        request.method = "GET";
+        request.path = "/";
+        request.remote_addr = client;
+        httplib::Response response;
+        server.handle(request, response);
+        return response;
+    };
+    const httplib::Response outside = handled("8.8.8.8");
+    EXPECT_EQ(outside.status, 403);
+    EXPECT_EQ(outside.body, "Forbidden");
+    EXPECT_FALSE(outside.has_header("Access-Control-Allow-Origin"));
+    EXPECT_EQ(handled("10.1.2.3").status, 200);
+    settings.lanOnly = false;
+    server.updateSettings(settings);
+    EXPECT_EQ(handled("8.8.8.8").status, 200);
+}
+
+TEST_F(HttpServerTest, BodiesAboveEightMebibytesAreRefusedUnread)
+{
+    const Answer refused = send("POST", "/api?Function=Cut", std::string(9 * 1024 * 1024, 'x'), "text/plain");
+    EXPECT_EQ(refused.status, 413);
+    EXPECT_TRUE(program.calls.empty());
+}
+
+TEST_F(HttpServerTest, SnapshotsWithoutAPictureAndTheTelestratorGate)
+{
+    EXPECT_EQ(get("/snapshot.jpg?w=640").status, 404);  // no compositor behind the double
+    const Answer gate = get("/snapshot.jpg?source=Telestrator");
+    EXPECT_EQ(gate.status, 403);
+    EXPECT_EQ(gate.body, "Telestrator is disabled (Kavren Settings > Web Controller > Telestrator)");
+    EXPECT_EQ(get("/telestrator/draw").status, 403);
+}
+
+TEST_F(HttpServerTest, StopAnswersWaitingRequestsBusyAtOnce)
+{
+    const int port = server.port();
+    Answer answer;
+    std::thread client([&] { answer = answerOf(httplib::Client("127.0.0.1", port).Get("/api?Function=Cut")); });
+    // This (the GUI) thread serves nothing meanwhile, as when a function blocks it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    QElapsedTimer stopping;
+    stopping.start();
+    server.stop();
+    const qint64 stopMs = stopping.elapsed();
+    client.join();
+    EXPECT_EQ(answer.status, 503);
+    EXPECT_EQ(answer.body, "Busy");
+    EXPECT_LT(stopMs, 2000);  // the wait bound is 15 s; stop cuts it to one 50 ms slice
+    EXPECT_TRUE(program.calls.empty());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(program.calls.size(), 1u);  // handed-over work still runs, once
+    EXPECT_EQ(server.port(), 0);
+}
+
+TEST_F(HttpServerTest, StopClosesIdleKeepAliveConnections)
+{
+    const int port = server.port();
+    httplib::Client client("127.0.0.1", port);
+    client.set_keep_alive(true);
+    EXPECT_EQ(whileServing([&] { return answerOf(client.Get("/tallyupdate")); }).status, 200);
+    QElapsedTimer stopping;
+    stopping.start();
+    server.stop();
+    EXPECT_LT(stopping.elapsed(), 2000);  // well inside the library's 5 s keep-alive wait
+}
+
+TEST_F(HttpServerTest, LiveLanFilesAreNeverCached)
+{
+    const QString live = test::freshFolder(QStringLiteral("live"));
+    QFile playlist(live + QStringLiteral("/index.m3u8"));
+    ASSERT_TRUE(playlist.open(QIODevice::WriteOnly));
+    playlist.write("#EXTM3U\n");
+    playlist.close();
+    ASSERT_TRUE(server.start(settings, webRoot, live));
+    const Answer served = get("/livelan/hls/index.m3u8");
+    EXPECT_EQ(served.status, 200);
+    EXPECT_EQ(served.body, "#EXTM3U\n");
+    EXPECT_EQ(served.header("Cache-Control"), "no-cache");
+    EXPECT_EQ(served.header("Content-Type"), "application/vnd.apple.mpegurl");
+    EXPECT_EQ(get("/livelan/hls/..%2findex.m3u8").status, 404);
+}
+
+TEST_F(HttpServerTest, APortInUseFailsTheStartWithItsNumber)
+{
+    // Not even a second server of this kind may share the port.
+    HttpServer second;
+    settings.port = server.port();
+    EXPECT_FALSE(second.start(settings, webRoot, {}));
+
+    QTcpServer holder;
+    ASSERT_TRUE(holder.listen(QHostAddress::AnyIPv4, 0));
+    settings.port = holder.serverPort();
+    std::string error;
+    EXPECT_FALSE(server.start(settings, webRoot, {}, &error));
+    EXPECT_EQ(error, "Unable to listen on port " + std::to_string(settings.port));
+    EXPECT_EQ(server.port(), 0);
+}
+
+}  // namespace
+}  // namespace kvn::net

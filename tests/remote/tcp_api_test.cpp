@@ -1,0 +1,228 @@
+// The TCP control API over real sockets, with a program double behind it.
+#include "remote/tcp_api.h"
+#include "server_test_support.h"
+
+#include <QDeadlineTimer>
+#include <QTcpSocket>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace kvn::net {
+namespace {
+
+using test::serveFor;
+using test::serveUntil;
+
+// One client: everything it received, split into CR LF lines.
+class Client {
+public:
+    explicit Client(quint16 port)
+    {
+        socket.connectToHost(QHostAddress::LocalHost, port);
+        QObject::connect(&socket, &QTcpSocket::readyRead, [this] { received += socket.readAll(); });
+    }
+
+    void send(const QByteArray& bytes)
+    {
+        socket.write(bytes);
+        socket.flush();
+    }
+
+    // The next `n` lines (without CR LF); fewer when they do not come.
+    QList<QByteArray> lines(int n)
+    {
+        serveUntil([&] { return received.count("\r\n") >= n; });
+        QList<QByteArray> out;
+        while (out.size() < n) {
+            const qsizetype end = received.indexOf("\r\n");
+            if (end < 0)
+                break;
+            out << received.left(end);
+            received.remove(0, end + 2);
+        }
+        return out;
+    }
+    QByteArray line() { return lines(1).value(0); }
+    // Nothing more than what a PING brings: proves that nothing else came.
+    bool onlyPong()
+    {
+        send("PING\n");
+        return line() == "PING OK PONG";
+    }
+
+    QTcpSocket socket;
+    QByteArray received;
+};
+
+class TcpApiTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QString error;
+        ASSERT_TRUE(api.listen(0, true, &error)) << error.toStdString();
+    }
+
+    std::unique_ptr<Client> connect()
+    {
+        auto client = std::make_unique<Client>(api.port());
+        EXPECT_EQ(client->line(), "VERSION OK 29.0.0.49");  // before it sends anything
+        return client;
+    }
+
+    test::ProgramDouble program;
+    TcpApi api;
+};
+
+TEST_F(TcpApiTest, CommandsInAnyCaseAndUnknownOnes)
+{
+    auto client = connect();
+    client->send("ping\r\nVersion\n   \r\n\r\nhello world\n");
+    EXPECT_EQ(client->lines(3),
+              (QList<QByteArray>{"PING OK PONG", "VERSION OK 29.0.0.49", "HELLO ER Unknown command"}));
+    program.tally = "102";
+    client->send("TALLY\n");
+    EXPECT_EQ(client->line(), "TALLY OK 102");
+}
+
+TEST_F(TcpApiTest, FunctionsWithParametersAndFailures)
+{
+    auto client = connect();
+    client->send("function Fade Input=2&Duration=1000\nFUNCTION SetVolume input=1&value=50\n");
+    EXPECT_EQ(client->lines(2), (QList<QByteArray>{"FUNCTION OK Completed", "FUNCTION OK Completed"}));
+    ASSERT_EQ(program.calls.size(), 2u);
+    EXPECT_EQ(program.calls[0].params, (decltype(program.calls[0].params){
+                                           {"Duration", "1000"}, {"Function", "Fade"}, {"Input", "2"}}));
+    EXPECT_EQ(program.calls[1].params, (decltype(program.calls[1].params){
+                                           {"Function", "SetVolume"}, {"Input", "1"}, {"Value", "50"}}));
+    program.failWith = "Input not\r\nfound";
+    client->send("FUNCTION Cut Input=9\n");
+    EXPECT_EQ(client->line(), "FUNCTION ER Input not  found");
+}
+
+TEST_F(TcpApiTest, XmlCountsBytesAndXmlTextEvaluates)
+{
+    InputState input;
+    input.key = "k1";
+    input.title = "Caf\u00e9 \u2713 Kamera";
+    program.show.inputs = {input};
+    auto client = connect();
+    client->send("XML\r\n");
+    const QList<QByteArray> reply = client->lines(2);
+    ASSERT_EQ(reply.size(), 2);
+    ASSERT_TRUE(reply[0].startsWith("XML "));
+    EXPECT_EQ(reply[0].mid(4).toInt(), reply[1].size() + 2);  // bytes, not characters
+    EXPECT_TRUE(reply[1].contains("Caf\xc3\xa9 \xe2\x9c\x93 Kamera"));
+    client->send("XMLTEXT vmix/version\nxmltext vmix/nothing\n");
+    EXPECT_EQ(client->lines(2), (QList<QByteArray>{"XMLTEXT OK 29.0.0.49", "XMLTEXT ER"}));
+}
+
+TEST_F(TcpApiTest, SubscriptionsPushTallyAndActivatorChanges)
+{
+    auto subscriber = connect();
+    auto bystander = connect();
+    program.tally = "12";
+    subscriber->send("SUBSCRIBE tally\nSUBSCRIBE ACTS\n");
+    EXPECT_EQ(subscriber->lines(3), (QList<QByteArray>{"SUBSCRIBE OK TALLY", "TALLY OK 12", "SUBSCRIBE OK ACTS"}));
+    Q_EMIT program.events.tallyChanged(QStringLiteral("21"));
+    Q_EMIT program.events.tallyChanged(QStringLiteral("12"));
+    Q_EMIT program.events.acts(QStringLiteral("Input"), 3, QStringLiteral("1"));
+    Q_EMIT program.events.acts(QStringLiteral("FadeToBlack"), 0, QStringLiteral("0"));
+    EXPECT_EQ(subscriber->lines(4), (QList<QByteArray>{"TALLY OK 21", "TALLY OK 12", "ACTS OK Input 3 1",
+                                                         "ACTS OK FadeToBlack 0"}));
+    EXPECT_TRUE(bystander->onlyPong());
+
+    subscriber->send("UNSUBSCRIBE Tally\nSUBSCRIBE nothing\n");
+    EXPECT_EQ(subscriber->lines(2), (QList<QByteArray>{"UNSUBSCRIBE OK TALLY", "SUBSCRIBE ER"}));
+    Q_EMIT program.events.tallyChanged(QStringLiteral("00"));
+    EXPECT_TRUE(subscriber->onlyPong());
+    bystander->send("unsubscribe acts\n");  // never subscribed: still OK
+    EXPECT_EQ(bystander->line(), "UNSUBSCRIBE OK ACTS");
+}
+
+TEST_F(TcpApiTest, ActivatorQueries)
+{
+    auto client = connect();
+    client->send("ACTS Input 3\nACTS Input\nACTS\nACTS Input x\n");
+    EXPECT_EQ(client->lines(4),
+              (QList<QByteArray>{"ACTS OK Input 3 1", "ACTS ER Input", "ACTS ER", "ACTS ER Input x"}));
+}
+
+TEST_F(TcpApiTest, LinesSplitAcrossPacketsOrWithoutCarriageReturn)
+{
+    auto client = connect();
+    client->send("PI");
+    serveFor(50);
+    client->send("NG\r");  // a bare CR ends nothing
+    serveFor(50);
+    EXPECT_TRUE(client->received.isEmpty());
+    client->send("\nTALLY\nPING");
+    EXPECT_EQ(client->lines(2), (QList<QByteArray>{"PING OK PONG", "TALLY OK "}));
+    client->send("\n");
+    EXPECT_EQ(client->line(), "PING OK PONG");
+}
+
+TEST_F(TcpApiTest, AnUnfinishedLineIsNeverRunWhenTheClientGoes)
+{
+    auto client = connect();
+    client->send("FUNCTION SetVolume Input=1&Value=1");  // cut short: must not run as Value=1
+    serveFor(50);
+    client->socket.disconnectFromHost();
+    ASSERT_TRUE(serveUntil([&] { return api.clientCount() == 0; }));
+    EXPECT_TRUE(program.calls.empty());
+}
+
+TEST_F(TcpApiTest, QuitIsTheLastReply)
+{
+    auto client = connect();
+    client->send("PING\nQUIT\nPING\nFUNCTION Cut\n");
+    EXPECT_EQ(client->lines(2), (QList<QByteArray>{"PING OK PONG", "QUIT OK Bye"}));
+    EXPECT_TRUE(serveUntil([&] { return client->socket.state() == QAbstractSocket::UnconnectedState; }));
+    EXPECT_TRUE(client->received.isEmpty());
+    EXPECT_TRUE(program.calls.empty());
+}
+
+TEST_F(TcpApiTest, ALineLongerThanOneMebibyteDisconnects)
+{
+    auto client = connect();
+    client->send(QByteArray(2 * 1024 * 1024, 'x'));
+    EXPECT_TRUE(serveUntil([&] { return client->socket.state() == QAbstractSocket::UnconnectedState; }));
+    EXPECT_EQ(api.clientCount(), 0);
+    EXPECT_TRUE(client->received.isEmpty());
+}
+
+TEST_F(TcpApiTest, AClientThatDoesNotReadIsDisconnected)
+{
+    InputState input;
+    input.key = "big";
+    input.title = std::string(1024 * 1024, 't');  // a document of over 1 MiB
+    program.show.inputs = {input};
+    Client reader(api.port());
+    // It takes nothing from the system beyond 4 KiB: the server's replies pile up.
+    QObject::disconnect(&reader.socket, &QTcpSocket::readyRead, nullptr, nullptr);
+    reader.socket.setReadBufferSize(4096);
+    ASSERT_TRUE(serveUntil([&] { return api.clientCount() == 1; }));
+    QByteArray requests;
+    for (int i = 0; i < 60; ++i)
+        requests += "XML\n";
+    reader.send(requests);
+    EXPECT_TRUE(serveUntil([&] { return api.clientCount() == 0; }, 30000));
+}
+
+TEST_F(TcpApiTest, StopDropsEveryClientAndAPortInUseFails)
+{
+    auto client = connect();
+    api.stop();
+    EXPECT_EQ(api.port(), 0);
+    EXPECT_TRUE(serveUntil([&] { return client->socket.state() == QAbstractSocket::UnconnectedState; }));
+
+    TcpApi other;
+    ASSERT_TRUE(other.listen(0, true));
+    QString error;
+    EXPECT_FALSE(api.listen(other.port(), true, &error));
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Unable to listen on port %1: ").arg(other.port())))
+        << error.toStdString();
+}
+
+}  // namespace
+}  // namespace kvn::net
