@@ -1,6 +1,7 @@
 // The dispatcher's cost per named function on a started engine with a busy
 // 100-input show: "Cut" with the switch it makes (preview and programme
-// swap on every call), and a name that only a module handles, which is
+// swap on every call; tally and audio follow video run each time), and a
+// name that only a module handles, which is
 // matched against every engine family before the module fallback takes it.
 // Needs an X display:
 // xvfb-run -a env QT_QPA_PLATFORM=xcb build-bench/bench/bench_dispatch
@@ -27,6 +28,10 @@ struct DispatchRig {
     {
         store.settings.display.outputSize = "64x36";
         store.state = kvn::bench::busyShow(kInputs);
+        // Every busy input runs an overlay function on OnTransitionIn; without
+        // them the figure is the switch's own (start, pause, tally, mix).
+        for (kvn::InputState& input : store.state.inputs)
+            input.triggers.clear();
         store.renumberInputs();
         engine = std::make_unique<kvn::Engine>(store);
         std::string error;
