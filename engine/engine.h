@@ -373,6 +373,14 @@ private:
 
     // --- Switching ---
     bool mixExists(const std::string& mix) const;
+    // Where a switch starts: the mix's run completed, its pair, and the
+    // target (`input`, else the preview).
+    struct SwitchPoint {
+        std::optional<std::string> preview;
+        std::optional<std::string> active;
+        std::optional<std::string> target;
+    };
+    SwitchPoint beginSwitch(const std::string& mix, const std::optional<std::string>& input);
     // The work before and after a switch: starting the incoming input,
     // OnTransitionIn/Out, tally, pausing the outgoing input.
     void announceTransition(const std::string& mix, const std::optional<std::string>& from,

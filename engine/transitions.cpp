@@ -124,14 +124,20 @@ void Engine::setPreview(const std::string& mix, const std::optional<std::string>
     setPA(mix, input, mixPA(mix).second);
 }
 
+Engine::SwitchPoint Engine::beginSwitch(const std::string& mix, const std::optional<std::string>& input)
+{
+    if (const auto running = transitionRuns.find(mix); running != transitionRuns.end())
+        finishRun(mix, running->second);
+    auto [preview, active] = mixPA(mix);
+    std::optional<std::string> target = input ? input : preview;
+    return {.preview = std::move(preview), .active = std::move(active), .target = std::move(target)};
+}
+
 void Engine::cut(const std::string& mix, const std::optional<std::string>& input)
 {
     if (!mixExists(mix))
         return;
-    if (const auto running = transitionRuns.find(mix); running != transitionRuns.end())
-        finishRun(mix, running->second);
-    const auto [preview, active] = mixPA(mix);
-    const std::optional<std::string> target = input ? input : preview;
+    const auto [preview, active, target] = beginSwitch(mix, input);
     if (!target || target == active)
         return;
     {
@@ -155,10 +161,7 @@ void Engine::transition(const std::string& mix, const std::string& effect, doubl
     }
     if (!mixExists(mix))
         return;
-    if (const auto running = transitionRuns.find(mix); running != transitionRuns.end())
-        finishRun(mix, running->second);
-    const auto [preview, active] = mixPA(mix);
-    const std::optional<std::string> target = input ? input : preview;
+    const auto [preview, active, target] = beginSwitch(mix, input);
     if (!target)
         return;
     // A stinger to the input on air still plays the stinger.

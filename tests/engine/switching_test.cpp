@@ -99,9 +99,10 @@ TEST_F(Switching, FadeRunsForItsDurationThenSwapsPreviewAndProgramme)
 {
     engine->setPreview("main", key(3));
     const net::ApiBackend previous = net::apiBackend();
-    net::setApiBackend({.execute = [this](const FunctionCall& call) { return engine->execute(call); },
-                        .show = [this]() -> const ProductionState& { return store.state; },
-                        .settings = [this]() -> const AppSettings& { return store.settings; }});
+    net::ApiBackend backend = previous;  // the function API answers with this engine
+    backend.execute = [this](const FunctionCall& call) { return engine->execute(call); };
+    backend.settings = [this]() -> const AppSettings& { return store.settings; };
+    net::setApiBackend(backend);
     const double started = clock->now;
     const net::Reply reply = net::runApiFunction(functionCall("Fade", "3", "", {{"Duration", "1000"}}));
     net::setApiBackend(previous);
