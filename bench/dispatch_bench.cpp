@@ -5,47 +5,32 @@
 // matched against every engine family before the module fallback takes it.
 // Needs an X display:
 // xvfb-run -a env QT_QPA_PLATFORM=xcb build-bench/bench/bench_dispatch
+#include "bench_main.h"
 #include "busy_show.h"
-#include "engine/engine.h"
 #include "model/function_call.h"
-#include "model/store.h"
-
-#include <QGuiApplication>
-#include <QSurfaceFormat>
-#include <benchmark/benchmark.h>
-#include <cstdio>
-#include <memory>
+#include "started_engine.h"
 
 namespace {
 
 constexpr int kInputs = 100;
 
-struct DispatchRig {
-    kvn::Store store;
-    std::unique_ptr<kvn::Engine> engine;
+using DispatchRig = kvn::bench::StartedEngine;
+DispatchRig* theDispatchRig = nullptr;  // made in main
 
-    DispatchRig()
-    {
-        store.settings.display.outputSize = "64x36";
-        store.state = kvn::bench::busyShow(kInputs);
-        // Every busy input runs an overlay function on OnTransitionIn; without
-        // them the figure is the switch's own (start, pause, tally, mix).
-        for (kvn::InputState& input : store.state.inputs)
-            input.triggers.clear();
-        store.renumberInputs();
-        engine = std::make_unique<kvn::Engine>(store);
-        std::string error;
-        if (!engine->start(error))
-            std::fprintf(stderr, "engine: %s\n", error.c_str());
-        // As in the program: the as-run log observes, a module takes its names.
-        engine->appendFunctionObserver([](const kvn::FunctionCall& call) { benchmark::DoNotOptimize(&call); });
-        engine->appendFunctionHandler(
-            [](const std::string& name, const kvn::FunctionCall&) { return name == "ScriptStart"; });
-    }
-    ~DispatchRig() { engine->shutdown(); }
-};
-
-DispatchRig* theDispatchRig = nullptr;
+std::unique_ptr<DispatchRig> makeDispatchRig()
+{
+    kvn::ProductionState show = kvn::bench::busyShow(kInputs);
+    // Every busy input runs an overlay function on OnTransitionIn; without
+    // them the figure is the switch's own (start, pause, tally, mix).
+    for (kvn::InputState& input : show.inputs)
+        input.triggers.clear();
+    auto rig = std::make_unique<DispatchRig>(std::move(show));
+    // As in the program: the as-run log observes, a module takes its names.
+    rig->engine->appendFunctionObserver([](const kvn::FunctionCall& call) { benchmark::DoNotOptimize(&call); });
+    rig->engine->appendFunctionHandler(
+        [](const std::string& name, const kvn::FunctionCall&) { return name == "ScriptStart"; });
+    return rig;
+}
 
 void BM_DispatchCut(benchmark::State& state)
 {
@@ -69,16 +54,5 @@ BENCHMARK(BM_DispatchModuleName)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    QSurfaceFormat format;
-    format.setVersion(3, 3);
-    format.setProfile(QSurfaceFormat::CoreProfile);
-    QSurfaceFormat::setDefaultFormat(format);
-    QGuiApplication app(argc, argv);
-    auto rig = std::make_unique<DispatchRig>();
-    theDispatchRig = rig.get();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    rig.reset();
-    return 0;
+    return kvn::bench::runGuiBenchmarks(argc, argv, theDispatchRig, makeDispatchRig);
 }
