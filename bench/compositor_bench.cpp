@@ -8,6 +8,8 @@
 // time, and a checksum of the captured output so that skipped work cannot
 // look fast. Needs an X display:
 // xvfb-run -a env QT_QPA_PLATFORM=xcb build-bench/bench/bench_compositor
+#include "bench_main.h"
+#include "gpu_device.h"
 #include "render/compositor.h"
 #include "render/gpu.h"
 #include "render/render_plan.h"
@@ -15,8 +17,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QGuiApplication>
-#include <QSurfaceFormat>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -247,22 +247,6 @@ BENCHMARK(BM_CompositorEffectsScene)
 
 int main(int argc, char** argv)
 {
-    QSurfaceFormat format;
-    format.setVersion(3, 3);
-    format.setProfile(QSurfaceFormat::CoreProfile);
-    QSurfaceFormat::setDefaultFormat(format);
-    QGuiApplication app(argc, argv);
-    std::string error;
-    std::unique_ptr<Gpu> gpu = Gpu::create(&error);
-    if (!gpu) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        return 1;
-    }
-    Gpu::setInstance(gpu.get());
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    gpu->shutdown();
-    Gpu::setInstance(nullptr);
-    return 0;
+    kvn::bench::GpuDevice* device = nullptr;
+    return kvn::bench::runGuiBenchmarks(argc, argv, device, &kvn::bench::GpuDevice::open);
 }

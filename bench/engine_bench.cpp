@@ -5,16 +5,10 @@
 // that rendering stays out of the figure. Pictures are shared, never copied.
 // Needs an X display:
 // xvfb-run -a env QT_QPA_PLATFORM=xcb build-bench/bench/bench_engine
-#include "engine/engine.h"
-#include "model/store.h"
+#include "bench_main.h"
+#include "model/production_defaults.h"
 #include "model/uuid.h"
-#include "render/compositor.h"
-
-#include <QGuiApplication>
-#include <QSurfaceFormat>
-#include <benchmark/benchmark.h>
-#include <cstdio>
-#include <memory>
+#include "started_engine.h"
 
 namespace {
 
@@ -22,9 +16,10 @@ constexpr int kInputs = 100;
 
 // A show of `count` inputs: colour inputs (each with a running source and a
 // 1080p picture) and every tenth a virtual copy of the one before it.
-void fillShow(kvn::Store& store, int count)
+kvn::ProductionState colourShow(int count)
 {
-    store.state.inputs.clear();
+    kvn::ProductionState show = kvn::defaultProductionState();
+    show.inputs.clear();
     for (int i = 0; i < count; ++i) {
         kvn::InputState input;
         input.key = kvn::makeUuid();
@@ -34,32 +29,16 @@ void fillShow(kvn::Store& store, int count)
         input.width = 1920;
         input.height = 1080;
         if (i % 10 == 9)
-            input.virtualOf = store.state.inputs.back().key;
-        store.state.inputs.push_back(std::move(input));
+            input.virtualOf = show.inputs.back().key;
+        show.inputs.push_back(std::move(input));
     }
-    store.renumberInputs();
-    store.state.active = store.state.inputs[0].key;
-    store.state.preview = store.state.inputs[1].key;
+    show.active = show.inputs[0].key;
+    show.preview = show.inputs[1].key;
+    return show;
 }
 
-struct Rig {
-    kvn::Store store;
-    std::unique_ptr<kvn::Engine> engine;
-
-    Rig()
-    {
-        store.settings.display.outputSize = "64x36";
-        fillShow(store, kInputs);
-        engine = std::make_unique<kvn::Engine>(store);
-        std::string error;
-        if (!engine->start(error))
-            std::fprintf(stderr, "engine: %s\n", error.c_str());
-    }
-    ~Rig() { engine->shutdown(); }
-};
-
-// Made in main, inside the application's lifetime.
-Rig* theRig = nullptr;
+using Rig = kvn::bench::StartedEngine;
+Rig* theRig = nullptr;  // made in main
 
 Rig& rig() { return *theRig; }
 
@@ -94,16 +73,6 @@ BENCHMARK(BM_FramePlan100Inputs)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    QSurfaceFormat format;
-    format.setVersion(3, 3);
-    format.setProfile(QSurfaceFormat::CoreProfile);
-    QSurfaceFormat::setDefaultFormat(format);
-    QGuiApplication app(argc, argv);
-    auto bench = std::make_unique<Rig>();
-    theRig = bench.get();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    bench.reset();
-    return 0;
+    return kvn::bench::runGuiBenchmarks(argc, argv, theRig,
+                                        [] { return std::make_unique<Rig>(colourShow(kInputs)); });
 }

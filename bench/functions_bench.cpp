@@ -3,11 +3,11 @@
 // input without a PTZ camera) and "SetText" addressing a field by its base
 // name among ten fields (a data feed updating a lower third). No GPU needed:
 // the functions only patch the show.
+#include "bench_main.h"
 #include "busy_show.h"
 #include "engine/engine.h"
 #include "model/store.h"
 
-#include <QGuiApplication>
 #include <benchmark/benchmark.h>
 #include <memory>
 
@@ -76,12 +76,5 @@ BENCHMARK(BM_SetTextByBaseName)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    QGuiApplication app(argc, argv);
-    auto rig = std::make_unique<FunctionsRig>();
-    theRig = rig.get();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    rig.reset();
-    return 0;
+    return kvn::bench::runGuiBenchmarks(argc, argv, theRig, [] { return std::make_unique<FunctionsRig>(); });
 }

@@ -1,12 +1,12 @@
 // The GPU device on the machine's OpenGL: picture upload and conversion,
 // blits per submit and read-back latency. Needs an X display
 // (xvfb-run env QT_QPA_PLATFORM=xcb build-bench/bench/bench_gpu).
+#include "bench_main.h"
+#include "gpu_device.h"
 #include "render/compositor.h"
 #include "render/gpu.h"
 #include "sources/video_frame.h"
 
-#include <QGuiApplication>
-#include <QSurfaceFormat>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
@@ -110,22 +110,6 @@ BENCHMARK(BM_ReadBackLatencyRgba1080p)->Unit(benchmark::kMillisecond)->UseRealTi
 
 int main(int argc, char** argv)
 {
-    QSurfaceFormat format;
-    format.setVersion(3, 3);
-    format.setProfile(QSurfaceFormat::CoreProfile);
-    QSurfaceFormat::setDefaultFormat(format);
-    QGuiApplication app(argc, argv);
-    std::string error;
-    std::unique_ptr<Gpu> gpu = Gpu::create(&error);
-    if (!gpu) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        return 1;
-    }
-    Gpu::setInstance(gpu.get());
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    gpu->shutdown();
-    Gpu::setInstance(nullptr);
-    return 0;
+    kvn::bench::GpuDevice* device = nullptr;
+    return kvn::bench::runGuiBenchmarks(argc, argv, device, &kvn::bench::GpuDevice::open);
 }

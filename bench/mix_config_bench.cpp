@@ -5,17 +5,12 @@
 // Needs an X display:
 // xvfb-run -a env QT_QPA_PLATFORM=xcb KVN_AUDIO_BACKEND=null build-bench/bench/bench_mix_config
 #include "audio/audio_engine.h"
-#include "engine/engine.h"
-#include "model/store.h"
+#include "bench_main.h"
+#include "model/production_defaults.h"
 #include "model/uuid.h"
 #include "sources/source.h"
 #include "sources/source_registry.h"
-
-#include <QGuiApplication>
-#include <QSurfaceFormat>
-#include <benchmark/benchmark.h>
-#include <cstdio>
-#include <memory>
+#include "started_engine.h"
 
 namespace {
 
@@ -29,9 +24,10 @@ public:
 
 // Inputs with sound, each routed to the master and two buses with its own
 // equaliser bands and send levels, as a busy show's mixer is.
-void fillShow(kvn::Store& store)
+kvn::ProductionState soundingShow()
 {
-    store.state.inputs.clear();
+    kvn::ProductionState show = kvn::defaultProductionState();
+    show.inputs.clear();
     for (int i = 0; i < kInputs; ++i) {
         kvn::InputState input;
         input.key = kvn::makeUuid();
@@ -44,32 +40,24 @@ void fillShow(kvn::Store& store)
         input.audio.eq.enabled = true;
         input.audio.eq.bands.resize(4);
         input.audio.channelMixer = {100, 90, 80, 70};
-        store.state.inputs.push_back(std::move(input));
+        show.inputs.push_back(std::move(input));
     }
-    store.renumberInputs();
+    return show;
 }
 
-struct Rig {
-    kvn::Store store;
-    std::unique_ptr<kvn::Engine> engine;
+using Rig = kvn::bench::StartedEngine;
+Rig* theRig = nullptr;  // made in main
 
-    Rig()
-    {
-        kvn::SourceRegistry::add("BenchSound",
-                                 [](const kvn::InputState& input) { return std::make_unique<SoundSource>(input); });
-        store.settings.display.outputSize = "64x36";
-        fillShow(store);
-        engine = std::make_unique<kvn::Engine>(store);
-        std::string error;
-        if (!engine->start(error))
-            std::fprintf(stderr, "engine: %s\n", error.c_str());
-        if (engine->audioEngine())
-            engine->audioEngine()->stop();
-    }
-    ~Rig() { engine->shutdown(); }
-};
-
-Rig* theRig = nullptr;
+// The engine with its mix thread stopped.
+std::unique_ptr<Rig> makeRig()
+{
+    kvn::SourceRegistry::add("BenchSound",
+                             [](const kvn::InputState& input) { return std::make_unique<SoundSource>(input); });
+    auto rig = std::make_unique<Rig>(soundingShow());
+    if (rig->engine->audioEngine())
+        rig->engine->audioEngine()->stop();
+    return rig;
+}
 
 void BM_MixConfig100Inputs(benchmark::State& state)
 {
@@ -86,16 +74,5 @@ BENCHMARK(BM_MixConfig100Inputs)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    QSurfaceFormat format;
-    format.setVersion(3, 3);
-    format.setProfile(QSurfaceFormat::CoreProfile);
-    QSurfaceFormat::setDefaultFormat(format);
-    QGuiApplication app(argc, argv);
-    auto bench = std::make_unique<Rig>();
-    theRig = bench.get();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    bench.reset();
-    return 0;
+    return kvn::bench::runGuiBenchmarks(argc, argv, theRig, makeRig);
 }

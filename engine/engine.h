@@ -200,6 +200,31 @@ public:
     void overlayOut(int channel);
     void overlayOff(int channel);
 
+    // --- Switching: cut, transitions, stingers, T-bar, fade to black ---
+
+    // Switches the mix to `input` (its preview when absent) with `effect`: a
+    // timed run, a stinger run ("Stinger1"…"Stinger8"), or a cut for "Cut"
+    // and for durations of 0 or less. Unknown mixes and missing targets
+    // change nothing.
+    void transition(const std::string& mix, const std::string& effect, double durationMs,
+                    const std::optional<std::string>& input);
+    // Switches at once, finishing the mix's run first.
+    void cut(const std::string& mix, const std::optional<std::string>& input);
+    // The mix's manual T-bar, 0..1: takes over a run, switches at 1, drops
+    // the run without a switch at 0.
+    void setTbar(const std::string& mix, double position);
+    // Starts a fade to black, or back from black from the level reached.
+    void fadeToBlack();
+    // A transition of the main mix with the quick-play effect and duration.
+    void quickTransition(const std::string& input);
+    void setPreview(const std::string& mix, const std::optional<std::string>& input);
+    // 1 for "main"; 2, 3, … for the Mix inputs in list order; 1 when unknown.
+    int mixIndex(const std::string& mix) const;
+
+    // --- Stopgap until the playback controls and the input list land ---
+    void selectIndex(const std::string& key, int index);
+    void undoRemove();
+
     // --- Functions ---
 
     // Runs a named function: the engine's function families in dispatch
@@ -378,6 +403,31 @@ private:
     void finishRun(const std::string& mix, Run run);
     void setPA(const std::string& mix, const std::optional<std::string>& preview,
                const std::optional<std::string>& active);
+
+    // --- Switching ---
+    bool mixExists(const std::string& mix) const;
+    // Where a switch starts: the mix's run completed, its pair, and the
+    // target (`input`, else the preview).
+    struct SwitchPoint {
+        std::optional<std::string> preview;
+        std::optional<std::string> active;
+        std::optional<std::string> target;
+    };
+    SwitchPoint beginSwitch(const std::string& mix, const std::optional<std::string>& input);
+    // The work before and after a switch: starting the incoming input,
+    // OnTransitionIn/Out, tally, pausing the outgoing input.
+    void announceTransition(const std::string& mix, const std::optional<std::string>& from,
+                            const std::optional<std::string>& to, bool manual);
+    void settleTransition(const std::string& mix, const std::optional<std::string>& from,
+                          const std::optional<std::string>& to);
+    // Fills a stinger run from its slot; false when the slot has no usable input.
+    bool prepareStinger(Run& run);
+    void startStingerPictures(const Run& run);
+    void stopStingerPictures(const Run& run);
+    // (mix, target) pairs whose switch is being announced: a trigger of that
+    // switch cannot start it again.
+    std::set<std::pair<std::string, std::string>> transitionsStarting_;
+    std::string tbarEffect_ = "Fade";
 
     // Members in the order their destruction needs: the sources go before
     // the audio engine, the compositor and the GPU device they use.

@@ -140,10 +140,13 @@ bool Engine::advanceTransitions(double now)
         if (run.manual)
             continue;
         changed = true;
+        // An earlier run's switch may have finished this one, or its
+        // triggers replaced it or handed it to the T-bar.
         const auto live = transitionRuns.find(mix);
-        if (live == transitionRuns.end())
-            continue;  // finished by an earlier run's switch
-        const double position = std::min((now - run.start) / std::max(run.duration, 1.0), 1.0);
+        if (live == transitionRuns.end() || live->second.manual)
+            continue;
+        const Run& current = live->second;
+        const double position = std::min((now - current.start) / std::max(current.duration, 1.0), 1.0);
         live->second.position = position;
         if (mix == "main")
             store_->state.transitionProgress = position;

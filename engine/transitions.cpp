@@ -1,10 +1,68 @@
-// The mixes as the tick and the render plan see them: each mix's preview and
-// active input, and the switch at the end of a transition run.
+// What a mix puts on air: each mix's preview and active input, the cut, the
+// timed transition run and its switch at the end, and the work around every
+// switch (starting the incoming input, the transition triggers, tally and
+// pausing the outgoing input). GUI thread.
 #include "engine/engine.h"
+#include "engine/mix_auto_flags.h"
 
 #include "model/store.h"
 
+#include <utility>
+
 namespace kvn {
+
+namespace {
+
+// A stinger whose slot has no usable input falls back to a fade of the
+// requested length, or this long.
+constexpr double kStingerFallbackMs = 500;
+
+int packedAutoFlags(bool pause, bool restart, bool play, bool audio)
+{
+    return (pause ? kAutoPauseFlag : 0) | (restart ? kAutoRestartFlag : 0) | (play ? kAutoPlayFlag : 0) |
+           (audio ? kAutoMixFlag : 0);
+}
+
+bool isStingerEffect(const std::string& effect) { return effect.size() > 6 && effect.starts_with("Stinger"); }
+
+// Marks (mix, target) as being started for as long as the switch is
+// announced, so that a trigger of that switch cannot start it again.
+class StartingMark {
+public:
+    using Marks = std::set<std::pair<std::string, std::string>>;
+    StartingMark(Marks& marks, const std::string& mix, const std::string& target)
+        : marks_(marks), mark_(mix, target), marked_(marks.insert(mark_).second)
+    {
+    }
+    ~StartingMark()
+    {
+        if (marked_)
+            marks_.erase(mark_);
+    }
+    StartingMark(const StartingMark&) = delete;
+    StartingMark& operator=(const StartingMark&) = delete;
+    // False when the pair was being started already (a re-entered switch).
+    bool marked() const { return marked_; }
+
+private:
+    Marks& marks_;
+    std::pair<std::string, std::string> mark_;
+    bool marked_;
+};
+
+}  // namespace
+
+int mixAutoFlags(const InputState& input, int mixIndex)
+{
+    if (mixIndex < 2)
+        return packedAutoFlags(input.autoPause, input.autoRestart, input.autoPlay, input.audio.autoMix);
+    const std::size_t entry = std::size_t(mixIndex - 2);
+    if (entry < input.mixAuto.size()) {
+        const MixAuto& own = input.mixAuto[entry];
+        return packedAutoFlags(own.pause, own.restart, own.play, own.audio);
+    }
+    return packedAutoFlags(input.autoPause, input.autoRestart, input.autoPlay, false);
+}
 
 std::pair<std::optional<std::string>, std::optional<std::string>> Engine::mixPA(const std::string& mix) const
 {
@@ -16,14 +74,34 @@ std::pair<std::optional<std::string>, std::optional<std::string>> Engine::mixPA(
     return {input->mix->preview, input->mix->active};
 }
 
+bool Engine::mixExists(const std::string& mix) const
+{
+    if (mix == "main")
+        return true;
+    const InputState* input = store_->inputByKey(mix);
+    return input && input->mix;
+}
+
+int Engine::mixIndex(const std::string& mix) const
+{
+    if (mix == "main")
+        return 1;
+    int index = 1;
+    for (const InputState& input : store_->state.inputs) {
+        if (!input.isMix())
+            continue;
+        ++index;
+        if (input.key == mix)
+            return index;
+    }
+    return 1;
+}
+
 void Engine::setPA(const std::string& mix, const std::optional<std::string>& preview,
                    const std::optional<std::string>& active)
 {
-    if (mix != "main") {
-        const InputState* input = store_->inputByKey(mix);
-        if (!input || !input->mix)
-            return;
-    }
+    if (!mixExists(mix))
+        return;
     store_->patch(
         [&](ProductionState& show) {
             if (mix == "main") {
@@ -41,6 +119,85 @@ void Engine::setPA(const std::string& mix, const std::optional<std::string>& pre
         true);
 }
 
+void Engine::setPreview(const std::string& mix, const std::optional<std::string>& input)
+{
+    setPA(mix, input, mixPA(mix).second);
+}
+
+Engine::SwitchPoint Engine::beginSwitch(const std::string& mix, const std::optional<std::string>& input)
+{
+    if (const auto running = transitionRuns.find(mix); running != transitionRuns.end())
+        finishRun(mix, running->second);
+    auto [preview, active] = mixPA(mix);
+    std::optional<std::string> target = input ? input : preview;
+    return {.preview = std::move(preview), .active = std::move(active), .target = std::move(target)};
+}
+
+void Engine::cut(const std::string& mix, const std::optional<std::string>& input)
+{
+    if (!mixExists(mix))
+        return;
+    const auto [preview, active, target] = beginSwitch(mix, input);
+    if (!target || target == active)
+        return;
+    {
+        const StartingMark mark(transitionsStarting_, mix, *target);
+        if (!mark.marked())
+            return;
+        announceTransition(mix, active, target, false);
+    }
+    // When the target came from the preview, the outgoing input takes its place.
+    setPA(mix, target == preview ? active : preview, target);
+    settleTransition(mix, active, target);
+}
+
+void Engine::transition(const std::string& mix, const std::string& effect, double durationMs,
+                        const std::optional<std::string>& input)
+{
+    const bool stinger = isStingerEffect(effect);
+    if (effect == "Cut" || (!(durationMs > 0) && !stinger)) {
+        cut(mix, input);
+        return;
+    }
+    if (!mixExists(mix))
+        return;
+    const auto [preview, active, target] = beginSwitch(mix, input);
+    if (!target)
+        return;
+    // A stinger to the input on air still plays the stinger.
+    if (!stinger && target == active)
+        return;
+    if (transitionsStarting_.contains({mix, *target}))
+        return;
+    Run run{.from = active, .to = target, .effect = effect, .start = nowMs(), .duration = durationMs};
+    if (stinger) {
+        if (!prepareStinger(run)) {
+            transition(mix, "Fade", durationMs > 0 ? durationMs : kStingerFallbackMs, input);
+            return;
+        }
+        startStingerPictures(run);
+    }
+    transitionRuns[mix] = std::move(run);
+    {
+        const StartingMark mark(transitionsStarting_, mix, *target);
+        announceTransition(mix, active, target, false);
+    }
+    // A trigger of the switch may have finished the run already.
+    if (mix == "main" && transitionRuns.contains(mix))
+        store_->patch(
+            [](ProductionState& show) {
+                show.transitionActive = true;
+                show.transitionProgress = 0;
+            },
+            false);
+}
+
+void Engine::quickTransition(const std::string& input)
+{
+    const OptionsSettings& options = store_->settings.options;
+    transition("main", options.quickPlayTransition, options.quickPlayDuration, input);
+}
+
 // The switch at the end of a run: the incoming input goes on air and, when
 // it came from the preview, the outgoing one takes its place there.
 void Engine::finishRun(const std::string& mix, Run run)
@@ -48,6 +205,8 @@ void Engine::finishRun(const std::string& mix, Run run)
     transitionRuns.erase(mix);
     const auto [preview, active] = mixPA(mix);
     setPA(mix, run.to == preview ? run.from : preview, run.to);
+    if (!run.stingerInput.empty())
+        stopStingerPictures(run);
     if (mix == "main") {
         store_->patch(
             [](ProductionState& show) {
@@ -56,6 +215,54 @@ void Engine::finishRun(const std::string& mix, Run run)
             },
             false);
     }
+    settleTransition(mix, run.from, run.to);
+}
+
+void Engine::announceTransition(const std::string& mix, const std::optional<std::string>& from,
+                                const std::optional<std::string>& to, bool manual)
+{
+    const bool fire = !manual || store_->settings.options.triggersOnTbar;
+    if (to && to != from && store_->inputByKey(*to)) {
+        const std::string key = *to;
+        if (const InputState* input = store_->inputByKey(key); input->list && input->list->autoPlayFirst) {
+            const std::vector<ListItem>& items = input->list->items;
+            for (std::size_t i = 0; i < items.size(); ++i)
+                if (items[i].enabled) {
+                    if (int(i) != input->selectedIndex)
+                        selectIndex(key, int(i));
+                    break;
+                }
+        }
+        // Each step may change the show: look the input up again.
+        const InputState* input = store_->inputByKey(key);
+        const int flags = input ? mixAutoFlags(*input, mixIndex(mix)) : 0;
+        if (hasAutoFlag(flags, kAutoRestartFlag))
+            restart(key);
+        input = store_->inputByKey(key);
+        if (input && hasAutoFlag(flags, kAutoPlayFlag) && input->state != "Running")
+            play(key);
+        if (fire)
+            fireTriggers(key, "OnTransitionIn");
+    }
+    // Fired even when the outgoing input is gone; it then does nothing.
+    if (from && from != to && fire)
+        fireTriggers(*from, "OnTransitionOut");
+}
+
+void Engine::settleTransition(const std::string& mix, const std::optional<std::string>& from,
+                              const std::optional<std::string>&)
+{
+    computeTally();
+    if (!from)
+        return;
+    const InputState* outgoing = store_->inputByKey(*from);
+    if (!outgoing || !hasAutoFlag(mixAutoFlags(*outgoing, mixIndex(mix)), kAutoPauseFlag))
+        return;
+    // A virtual input is on air through its source input.
+    const std::string& shown =
+        !outgoing->virtualOf.empty() && store_->inputByKey(outgoing->virtualOf) ? outgoing->virtualOf : *from;
+    if (!programmeSet().contains(shown))
+        pause(*from);
 }
 
 }  // namespace kvn

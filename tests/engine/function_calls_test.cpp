@@ -1,9 +1,15 @@
-// Named functions handed on to the module handlers, and the process engine
+// The dispatcher: names in the catalogue's spelling, the module handlers and
+// their fallback, the observers of outermost calls, the nesting cap, the
+// error texts, texts a network peer can send, and the process engine
 // serving the preset service and the control API.
+#include "engine/function_families.h"
 #include "engine_fixture.h"
+#include "engine_test_tools.h"
+#include "function_test_calls.h"
 #include "model/api_error.h"
 #include "model/presets.h"
 #include "remote/api_backend.h"
+
 
 namespace kvn::test {
 namespace {
@@ -52,6 +58,136 @@ TEST(FunctionCalls, ObserversSeeOnlyTheOutermostCall)
     engine.appendFunctionObserver([&](const FunctionCall& call) { observed.push_back(call.function()); });
     engine.execute(makeFunctionCall("Macro"));
     EXPECT_EQ(observed, std::vector<std::string>{"Macro"});
+}
+
+class Dispatcher : public EngineFixture {
+protected:
+    void SetUp() override
+    {
+        start();
+        third = addInput("Video", "Camera 3");
+        settle();
+        engine->appendFunctionObserver([this](const FunctionCall& call) { observed.push_back(call); });
+    }
+
+    std::string first() const { return store.state.inputs[0].key; }
+    std::string second() const { return store.state.inputs[1].key; }
+
+    std::string third;
+    std::vector<FunctionCall> observed;
+};
+
+TEST_F(Dispatcher, NamesAreMatchedInAnyCaseAndObservedInTheCatalogueSpelling)
+{
+    EXPECT_EQ(engine->execute(functionCall("cut", "3")), "");
+    EXPECT_EQ(store.state.active, third);
+    EXPECT_EQ(store.state.preview, second());  // input 3 was not the preview: the preview stays
+    ASSERT_EQ(observed.size(), 1u);
+    EXPECT_EQ(observed[0], functionCall("Cut", "3"));  // the caller's Input unchanged
+}
+
+TEST_F(Dispatcher, ModulesGetTheInputsKeyAndTheCatalogueSpelling)
+{
+    std::vector<FunctionCall> handled;
+    engine->appendFunctionHandler([&](const std::string& name, const FunctionCall& call) {
+        handled.push_back(call);
+        EXPECT_EQ(name, call.function());
+        return true;
+    });
+    engine->execute(functionCall("scriptstart", "camera 3", "x"));
+    engine->execute(functionCall("ScriptStart", "99"));
+    // Transition5 is no transition button: it ends in the module fallback.
+    engine->execute(functionCall("Transition5", "2"));
+    ASSERT_EQ(handled.size(), 3u);
+    EXPECT_EQ(handled[0], functionCall("ScriptStart", third, "x"));
+    EXPECT_EQ(handled[1], functionCall("ScriptStart", "99"));  // names no input: as sent
+    EXPECT_EQ(handled[2], functionCall("Transition5", second()));
+    EXPECT_EQ(store.state.active, first());  // no transition ran
+}
+
+TEST_F(Dispatcher, UnknownNamesFailWithTheNameAsSent)
+{
+    const std::string longName(100000, 'x');
+    for (const std::string& name : std::vector<std::string>{"NoSuchFunction", "noSUCHfunction", "Transition5", "Transition0", "Stinger9",
+                                   "SetDynamicValue5", "", longName})
+        EXPECT_EQ(failureOf(*engine, functionCall(name)), "Function not found: " + name)
+            << name.substr(0, 20);
+    EXPECT_TRUE(observed.empty());
+}
+
+TEST_F(Dispatcher, NamesOverTheLengthLimitReachNoHandler)
+{
+    std::vector<std::size_t> lengths;
+    engine->appendFunctionHandler([&](const std::string& name, const FunctionCall&) {
+        lengths.push_back(name.size());
+        return true;
+    });
+    const std::string longest(kMaxFunctionNameLength, 'a');
+    const std::string tooLong(kMaxFunctionNameLength + 1, 'a');
+    EXPECT_EQ(engine->execute(functionCall(longest)), "");
+    EXPECT_EQ(failureOf(*engine, functionCall(tooLong)), "Function not found: " + tooLong);
+    EXPECT_EQ(lengths, std::vector<std::size_t>{kMaxFunctionNameLength});
+}
+
+TEST_F(Dispatcher, HugeTextsFromThePeerAreReadWithoutHarm)
+{
+    const std::string digits(100000, '9');
+    const std::string text(100000, 'q');
+    engine->execute(functionCall("SetTransitionDuration1", "", digits));
+    EXPECT_EQ(store.state.transitions[0].duration, 500);  // not a finite number: the default
+    engine->execute(functionCall("SetDynamicValue1", "", text));
+    EXPECT_EQ(store.state.dynamic.value[0], text);
+    engine->execute(functionCall("Fade", "", "", {{"Duration", digits}, {"Mix", digits}}));
+    ASSERT_TRUE(engine->transitionRuns.contains("main"));
+    EXPECT_EQ(engine->transitionRuns["main"].duration, 500);
+    EXPECT_EQ(failureOf(*engine, functionCall("CutDirect", text)), "Input not found");
+}
+
+TEST_F(Dispatcher, NestingIsCappedAndTheDepthRestored)
+{
+    int runs = 0;
+    engine->appendFunctionHandler([&](const std::string& name, const FunctionCall& call) {
+        if (name != "Again")
+            return false;
+        ++runs;
+        engine->execute(call);
+        return true;
+    });
+    EXPECT_EQ(failureOf(*engine, functionCall("Again")), "Function calls nested too deeply: Again");
+    EXPECT_EQ(runs, 32);
+    EXPECT_TRUE(observed.empty());
+    engine->execute(functionCall("Cut"));  // the depth is back at 0
+    EXPECT_EQ(observed.size(), 1u);
+}
+
+TEST_F(Dispatcher, OnlyTheOutermostCallIsObserved)
+{
+    engine->appendFunctionHandler([&](const std::string& name, const FunctionCall&) {
+        if (name != "ScriptStart")
+            return false;
+        engine->execute(functionCall("Cut"));
+        engine->execute(functionCall("SetDynamicValue2", "", "v"));
+        engine->tryExecute(functionCall("Cut"));
+        return true;
+    });
+    engine->execute(functionCall("SCRIPTSTART"));
+    ASSERT_EQ(observed.size(), 1u);
+    EXPECT_EQ(observed[0].function(), "ScriptStart");
+    EXPECT_EQ(store.state.active, first());  // cut twice: there and back
+}
+
+TEST_F(Dispatcher, TryExecuteReportsAFailureOnceAndChangesNothing)
+{
+    const ProductionState before = store.state;
+    LogCapture log;
+    std::string error;
+    EXPECT_FALSE(engine->tryExecute(functionCall("cutdirect", "99"), &error));
+    EXPECT_EQ(error, "Input not found");
+    EXPECT_EQ(log.all(), std::vector<std::string>{"function \"cutdirect\" failed: Input not found"});
+    EXPECT_FALSE(engine->tryExecute(functionCall("Nothing")));  // no error text asked for
+    EXPECT_EQ(log.count(" failed: "), 2);
+    EXPECT_TRUE(observed.empty());
+    EXPECT_EQ(store.state, before);
 }
 
 TEST(ProcessEngine, ServesThePresetServiceAndTheControlApi)

@@ -1,0 +1,58 @@
+// The dispatcher's cost per named function on a started engine with a busy
+// 100-input show: "Cut" with the switch it makes (preview and programme
+// swap on every call; tally and audio follow video run each time), and a
+// name that only a module handles, which is
+// matched against every engine family before the module fallback takes it.
+// Needs an X display:
+// xvfb-run -a env QT_QPA_PLATFORM=xcb build-bench/bench/bench_dispatch
+#include "bench_main.h"
+#include "busy_show.h"
+#include "model/function_call.h"
+#include "started_engine.h"
+
+namespace {
+
+constexpr int kInputs = 100;
+
+using DispatchRig = kvn::bench::StartedEngine;
+DispatchRig* theDispatchRig = nullptr;  // made in main
+
+std::unique_ptr<DispatchRig> makeDispatchRig()
+{
+    kvn::ProductionState show = kvn::bench::busyShow(kInputs);
+    // Every busy input runs an overlay function on OnTransitionIn; without
+    // them the figure is the switch's own (start, pause, tally, mix).
+    for (kvn::InputState& input : show.inputs)
+        input.triggers.clear();
+    auto rig = std::make_unique<DispatchRig>(std::move(show));
+    // As in the program: the as-run log observes, a module takes its names.
+    rig->engine->appendFunctionObserver([](const kvn::FunctionCall& call) { benchmark::DoNotOptimize(&call); });
+    rig->engine->appendFunctionHandler(
+        [](const std::string& name, const kvn::FunctionCall&) { return name == "ScriptStart"; });
+    return rig;
+}
+
+void BM_DispatchCut(benchmark::State& state)
+{
+    kvn::Engine& engine = *theDispatchRig->engine;
+    const kvn::FunctionCall call = kvn::makeFunctionCall("Cut");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(engine.execute(call));
+}
+BENCHMARK(BM_DispatchCut)->Unit(benchmark::kMicrosecond);
+
+void BM_DispatchModuleName(benchmark::State& state)
+{
+    kvn::Engine& engine = *theDispatchRig->engine;
+    const kvn::FunctionCall call = kvn::makeFunctionCall("scriptstart", "50", "intro");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(engine.execute(call));
+}
+BENCHMARK(BM_DispatchModuleName)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    return kvn::bench::runGuiBenchmarks(argc, argv, theDispatchRig, makeDispatchRig);
+}

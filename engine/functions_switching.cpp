@@ -1,0 +1,192 @@
+// The switching functions: the transition effect names ("Fade", "Cut", …),
+// the four transition buttons and eight stingers with their settings, the
+// direct cut, quick play, fade to black, the T-bar, undo of an input removal,
+// and the four dynamic values and inputs. Each calls the engine's switching
+// operations (engine/transitions.cpp) with the arguments the call names.
+#include "engine/engine.h"
+#include "engine/function_families.h"
+#include "engine/function_names.h"
+#include "engine/function_values.h"
+
+#include "model/option_tables.h"
+#include "model/store.h"
+
+#include <optional>
+
+namespace kvn {
+
+namespace {
+
+constexpr double kDefaultTransitionMs = 500;
+constexpr double kFaderRange = 255;  // SetFader's Value: 0..255 for the whole T-bar
+
+// n when the name is exactly `prefix` and one digit n from 1 to `last`, else 0.
+int wholeNumberedName(std::string_view name, std::string_view prefix, char last)
+{
+    std::string_view rest;
+    const int n = numberedName(name, prefix, '1', last, rest);
+    return rest.empty() ? n : 0;
+}
+
+// The input the call names, or none: the operation then uses the mix's preview.
+std::optional<std::string> namedInput(const FunctionContext& c)
+{
+    if (c.inputKey.empty())
+        return std::nullopt;
+    return c.inputKey;
+}
+
+// The four buttons and sixteen overlay settings have fixed lengths in every
+// show the store holds; an entry that is missing anyway changes nothing.
+template <typename T>
+T* entryAt(std::vector<T>& list, int index)
+{
+    return index >= 0 && std::size_t(index) < list.size() ? &list[std::size_t(index)] : nullptr;
+}
+
+bool switchTransitionEffect(FunctionContext& c)
+{
+    if (rowIndex(transitionEffects, c.name) < 0)
+        return false;
+    if (c.name == "Cut")
+        c.engine.cut(c.mix, namedInput(c));
+    else
+        c.engine.transition(c.mix, c.name, numberOr(c.call.param("Duration"), kDefaultTransitionMs), namedInput(c));
+    return true;
+}
+
+bool switchTransitionButton(FunctionContext& c)
+{
+    const int n = wholeNumberedName(c.name, "Transition", '4');
+    if (n == 0)
+        return false;
+    const TransitionSetting* button = entryAt(c.engine.store().state.transitions, n - 1);
+    if (button) {
+        const TransitionSetting chosen = *button;  // the switch may change the show
+        c.engine.transition(c.mix, chosen.effect, chosen.duration, namedInput(c));
+    }
+    return true;
+}
+
+bool switchStinger(FunctionContext& c)
+{
+    const int n = wholeNumberedName(c.name, "Stinger", '8');
+    if (n == 0)
+        return false;
+    // Duration 0: the stinger's own length decides.
+    c.engine.transition(c.mix, "Stinger" + std::to_string(n), 0, namedInput(c));
+    return true;
+}
+
+bool setTransitionEffect(FunctionContext& c)
+{
+    const int n = wholeNumberedName(c.name, "SetTransitionEffect", '4');
+    if (n == 0)
+        return false;
+    c.engine.store().patch(
+        [&](ProductionState& show) {
+            if (TransitionSetting* button = entryAt(show.transitions, n - 1))
+                button->effect = c.value;  // judged when the button is used
+        },
+        true);
+    return true;
+}
+
+bool setTransitionDuration(FunctionContext& c)
+{
+    const int n = wholeNumberedName(c.name, "SetTransitionDuration", '4');
+    if (n == 0)
+        return false;
+    const double duration = numberOr(c.value, kDefaultTransitionMs);
+    c.engine.store().patch(
+        [&](ProductionState& show) {
+            if (TransitionSetting* button = entryAt(show.transitions, n - 1))
+                button->duration = duration;
+        },
+        true);
+    return true;
+}
+
+bool setStingerInput(FunctionContext& c)
+{
+    const int n = wholeNumberedName(c.name, "SetStingerGTInput", '8');
+    if (n == 0)
+        return false;
+    const std::string key = c.targetKey();
+    c.engine.store().patch(
+        [&](ProductionState& show) {
+            // Stinger n owns overlay-settings entry 8 + n (counted from 1).
+            if (TransitionSlot* slot = entryAt(show.overlaySettings, 7 + n))
+                slot->stingerInput = key;
+        },
+        true);
+    return true;
+}
+
+struct PlainSwitch {
+    const char* name;
+    void (*run)(FunctionContext& c);
+};
+
+constexpr PlainSwitch kPlainSwitches[] = {
+    {"CutDirect", [](FunctionContext& c) { c.engine.cut(c.mix, c.targetKey()); }},
+    {"FadeToBlack", [](FunctionContext& c) { c.engine.fadeToBlack(); }},
+    // Always the main mix with the default quick-play effect.
+    {"QuickPlay", [](FunctionContext& c) { c.engine.quickTransition(c.targetKey()); }},
+    {"SetFader", [](FunctionContext& c) { c.engine.setTbar(c.mix, numberOr(c.value, 0) / kFaderRange); }},
+    {"Undo", [](FunctionContext& c) { c.engine.undoRemove(); }},
+};
+
+bool runPlainSwitch(FunctionContext& c)
+{
+    for (const PlainSwitch& entry : kPlainSwitches)
+        if (c.name == entry.name) {
+            entry.run(c);
+            return true;
+        }
+    return false;
+}
+
+// Operating values, not edits of the show: no revision step, no unsaved mark.
+bool setDynamicSlot(FunctionContext& c)
+{
+    if (const int n = wholeNumberedName(c.name, "SetDynamicValue", '4')) {
+        c.engine.store().patch(
+            [&](ProductionState& show) {
+                if (std::string* slot = entryAt(show.dynamic.value, n - 1))
+                    *slot = c.value;
+            },
+            false);
+        return true;
+    }
+    if (const int n = wholeNumberedName(c.name, "SetDynamicInput", '4')) {
+        const std::string text = c.value.empty() ? c.call.input() : c.value;
+        std::optional<std::string> key;
+        if (const InputState* input = c.engine.resolveInput(text, false))
+            key = input->key;
+        c.engine.store().patch(
+            [&](ProductionState& show) {
+                if (std::optional<std::string>* slot = entryAt(show.dynamic.input, n - 1))
+                    *slot = key;  // an unknown or empty text clears the slot
+            },
+            false);
+        return true;
+    }
+    return false;
+}
+
+const bool switchingFamiliesRegistered = [] {
+    registerFunctionFamily(familyOrder::kTransitionEffects, &switchTransitionEffect);
+    registerFunctionFamily(familyOrder::kTransition, &switchTransitionButton);
+    registerFunctionFamily(familyOrder::kStinger, &switchStinger);
+    registerFunctionFamily(familyOrder::kSetTransitionEffect, &setTransitionEffect);
+    registerFunctionFamily(familyOrder::kSetTransitionDuration, &setTransitionDuration);
+    registerFunctionFamily(familyOrder::kSetStingerInput, &setStingerInput);
+    registerFunctionFamily(familyOrder::kSwitching, &runPlainSwitch);
+    registerFunctionFamily(familyOrder::kDynamicValues, &setDynamicSlot);
+    return true;
+}();
+
+}  // namespace
+
+}  // namespace kvn
