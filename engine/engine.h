@@ -221,10 +221,6 @@ public:
     // 1 for "main"; 2, 3, … for the Mix inputs in list order; 1 when unknown.
     int mixIndex(const std::string& mix) const;
 
-    // --- Stopgap until the playback controls and the input list land ---
-    void selectIndex(const std::string& key, int index);
-    void undoRemove();
-
     // --- Functions ---
 
     // Runs a named function: the engine's function families in dispatch

@@ -415,8 +415,8 @@ TEST_F(InputFunctions, RenameRemoveMoveAndVirtualCopy)
 
     run("RemoveInput", "B");
     EXPECT_EQ(store.state.inputs.size(), 3u);
-    engine->undoRemove();
-    EXPECT_EQ(store.state.inputs.size(), 4u);
+    run("Undo");
+    EXPECT_EQ(order(), "CBVirtual - B");  // back in its place
 }
 
 TEST_F(InputFunctions, ResetRemakesTheSourceAndReloadsATitle)
