@@ -164,6 +164,7 @@ void Engine::stopAllSources()
     valueFades.clear();
     onAirMemory_.clear();
     recordOnly_ = true;
+    removedInputs_.clear();  // undo belongs to the show being replaced
 }
 
 void Engine::onStoreChanged()

@@ -33,6 +33,7 @@ class Compositor;
 class Gpu;
 class Source;
 class Store;
+struct InputSource;
 struct InputState;
 struct PluginSlot;
 struct SourceInfo;
@@ -220,10 +221,6 @@ public:
     // 1 for "main"; 2, 3, … for the Mix inputs in list order; 1 when unknown.
     int mixIndex(const std::string& mix) const;
 
-    // --- Stopgap until the playback controls and the input list land ---
-    void selectIndex(const std::string& key, int index);
-    void undoRemove();
-
     // --- Functions ---
 
     // Runs a named function: the engine's function families in dispatch
@@ -251,6 +248,45 @@ public:
     // A patch of one input, found again by key inside the patch; nothing
     // changes when the input is gone.
     void patchInput(const std::string& key, const std::function<void(InputState&)>& change, bool structural = true);
+
+    // --- Input list and playback ---
+
+    // The complete new input of a type: its defaults, the machine settings
+    // new inputs inherit and `init` last; not stored.
+    InputState makeInput(const std::string& type, const InputSource& source, const std::string& title,
+                         const std::function<void(InputState&)>& init, int number) const;
+    // Appends a new input (the first of an empty show goes to preview and
+    // programme) and returns it as stored.
+    InputState& addInput(const std::string& type, const InputSource& source, const std::string& title,
+                         const std::function<void(InputState&)>& init = {});
+    // Removes the input and every reference the show and the engine hold to
+    // it; the last ten removed inputs can come back with undoRemove, in their
+    // old places (the cleared references do not).
+    void removeInput(const std::string& key);
+    void undoRemove();
+    const std::vector<InputState>& removedInputs() const { return removedInputs_; }
+    // Appends a virtual copy showing the input's source.
+    void duplicateInput(const std::string& key);
+    // Moves the input to the 1-based position, bounded to the list.
+    void moveInput(const std::string& key, int position);
+    // A new type and source in place: key and number stay; with
+    // keepSettings the picture, layer, audio and control settings too.
+    void replaceInput(const std::string& key, const std::string& type, const InputSource& source,
+                      const std::string& title, const std::function<void(InputState&)>& init, bool keepSettings);
+
+    // Playback of an input and its running source; a virtual input's
+    // calls act on the input whose source it shows. Unknown keys do nothing.
+    void play(const std::string& key);
+    void pause(const std::string& key);  // never a live input
+    void playPause(const std::string& key);
+    void restart(const std::string& key);
+    void seek(const std::string& key, double positionMs);
+    // Selects a list item or slide (0-based), wrapped to the source's items.
+    void selectIndex(const std::string& key, int index);
+    void nextItem(const std::string& key);
+    void previousItem(const std::string& key);
+    void setLoop(const std::string& key, bool on);
+    void setRate(const std::string& key, double rate);
 
     // --- Titles and countdowns ---
     // The local time of day in milliseconds since midnight, read by a
@@ -296,13 +332,6 @@ public:
     void overlayInput(int channel, const std::string& input);
     // Sets a preview-overlay slot (0-7) to `input`, or clears it when it holds it.
     void togglePreviewOverlay(int slot, const std::string& input);
-
-    // Stand-in until the playback controls land (engine/playback_standin.cpp,
-    // removed then): the playback an overlay starts and stops, of the input
-    // or of the input whose source a virtual input shows.
-    void play(const std::string& key);
-    void pause(const std::string& key);  // never a live input
-    void restart(const std::string& key);
 
     // Rebuilds the programme and preview sets of the main mix and mutes or
     // unmutes the inputs whose audio follows video when they change air.
@@ -440,6 +469,9 @@ private:
     int multiview2Users_ = 0;
     std::unique_ptr<Host> host_;
     bool started_ = false;
+
+    // --- Input list ---
+    std::vector<InputState> removedInputs_;  // newest last, at most ten
 
     // --- Audio mix routing ---
     std::map<std::string, std::string> appliedRoutings_;  // output name -> "device|channels"

@@ -6,7 +6,6 @@
 #include "harness/test_api.h"
 
 #include "engine/engine.h"
-#include "model/input_defaults.h"
 #include "model/store.h"
 
 #include <QtGlobal>
@@ -66,39 +65,6 @@ ProductionState withRunTimeState(const ProductionState& current, const Productio
     return show;
 }
 
-// What a new input inherits from the machine settings.
-NewInputDefaults newInputDefaults(const AppSettings& settings, double frameRate)
-{
-    NewInputDefaults defaults;
-    defaults.autoPlay = settings.options.autoPlayWithTransition;
-    defaults.autoRestart = settings.options.autoRestartWithTransition;
-    defaults.autoPause = settings.options.autoPauseAfterTransition;
-    defaults.autoMix = settings.audio.autoMix;
-    defaults.audioDelayMs = settings.audio.defaultDelay;
-    defaults.defaultBus = settings.audioOutputs.defaultBus;
-    defaults.photosSlideEffect = settings.options.photosSlides.effect;
-    defaults.photosSlideMs = settings.options.photosSlides.effectMs;
-    defaults.presentationSlideEffect = settings.options.presentationSlides.effect;
-    defaults.presentationSlideMs = settings.options.presentationSlides.effectMs;
-    defaults.frameRate = frameRate;
-    return defaults;
-}
-
-// A new input of `type` with the defaults of its type, appended to the show
-// with a structural patch and announced; its key.
-std::string appendNewInput(const std::string& type, const InputSource& source)
-{
-    Engine& engine = Engine::instance();
-    Store& store = engine.store();
-    InputState input = makeInput(type, source, {}, newInputDefaults(store.settings, engine.frameRate()),
-                                 store.state.inputs, {}, int(store.state.inputs.size()) + 1);
-    input.userBlank = type == "Blank";
-    const std::string key = input.key;
-    store.patch([&input](ProductionState& show) { show.inputs.push_back(std::move(input)); }, true);
-    Q_EMIT engine.inputsChanged();
-    return key;
-}
-
 }  // namespace
 
 QString TestApi::addInput(const QString& type, const QString& sourceJson)
@@ -109,7 +75,7 @@ QString TestApi::addInput(const QString& type, const QString& sourceJson)
     InputSource source;
     if (value->is_object())
         from_json(*value, source);
-    return QString::fromStdString(appendNewInput(type.toStdString(), source));
+    return QString::fromStdString(Engine::instance().addInput(type.toStdString(), source, {}).key);
 }
 
 void TestApi::patchInput(const QString& key, const QString& js)

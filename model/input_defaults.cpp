@@ -151,6 +151,12 @@ std::function<TitleState(const std::string&)>& titleStateHook()
     return hook;
 }
 
+std::function<void(const std::string&)>& titleReloadHook()
+{
+    static std::function<void(const std::string&)> hook;
+    return hook;
+}
+
 CallSource callDefaults() { return {}; }
 
 ReplaySource replayDefaults() { return {}; }

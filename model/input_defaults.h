@@ -46,6 +46,8 @@ TitleState titleStateFor(const std::string& templateId);
 // Installed by the titles module at its init; empty until then.
 std::function<std::string(const std::string& templateId)>& titleNameHook();
 std::function<TitleState(const std::string& templateId)>& titleStateHook();
+// Reloads a title input from its template or title file (by input key).
+std::function<void(const std::string& inputKey)>& titleReloadHook();
 
 CallSource callDefaults();
 ReplaySource replayDefaults();

@@ -30,4 +30,11 @@ bool isLiveCaptureType(std::string_view type)
     return std::find(std::begin(types), std::end(types), type) != std::end(types);
 }
 
+bool isLiveType(std::string_view type)
+{
+    static constexpr std::string_view types[] = {"Camera", "Desktop", "AudioInput", "NDI",      "OMT",
+                                                 "Syphon", "Stream",  "Browser",    "VideoCall"};
+    return std::find(std::begin(types), std::end(types), type) != std::end(types);
+}
+
 }  // namespace kvn

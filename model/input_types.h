@@ -8,5 +8,6 @@ bool typeHasAudio(std::string_view type);       // a new input of this type carr
 bool typeHasVideo(std::string_view type);       // false only for "AudioFile" and "AudioInput"
 bool isPlaybackType(std::string_view type);     // position and duration follow the source
 bool isLiveCaptureType(std::string_view type);  // may queue a picture per output frame
+bool isLiveType(std::string_view type);         // live signal: never paused
 
 }  // namespace kvn

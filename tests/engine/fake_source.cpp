@@ -25,6 +25,12 @@ void FakeSource::play()
     playing = true;
 }
 
+void FakeSource::pause()
+{
+    ++log().paused;
+    playing = false;
+}
+
 void FakeSource::tick(double, const InputState&)
 {
     ++log().ticks;

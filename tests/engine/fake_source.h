@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace kvn::test {
 
@@ -20,6 +21,10 @@ struct FakeSourceLog {
     int ticks = 0;
     bool loop = false;
     double rate = 0;
+    int paused = 0;
+    int restarted = 0;
+    std::vector<double> seeks;
+    std::vector<int> selected;  // every selectIndex, in order
 };
 
 class FakeSource : public Source {
@@ -37,6 +42,11 @@ public:
     void start() override { ++log().started; }
     void tick(double nowMs, const InputState& input) override;
     void apply(const InputState&) override { ++log().applied; }
+    void pause() override;
+    void restart() override { ++log().restarted; }
+    void seek(double ms) override { log().seeks.push_back(ms); }
+    void selectIndex(int index) override { log().selected.push_back(index); }
+    int itemCount() override { return items; }
 
     FakeSourceLog& log();
 
@@ -44,6 +54,7 @@ public:
     double durationMs = 0;
     bool playing = false;
     bool live = false;
+    int items = 0;  // list items or slides
     std::function<void()> onTick;  // runs inside tick()
 };
 

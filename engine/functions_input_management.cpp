@@ -1,0 +1,124 @@
+// The input management functions: rename, remove, reset, move, virtual
+// copy, and "AddInput", which turns a "word|path" text into an input and
+// fills an unused blank placeholder before it grows the list.
+#include "engine/engine.h"
+#include "engine/function_table.h"
+#include "engine/function_values.h"
+
+#include "model/folders.h"
+#include "model/input_defaults.h"
+#include "model/store.h"
+
+#include <map>
+
+namespace kvn {
+
+namespace {
+
+// The type words of "AddInput"; any other word is a video file.
+const std::map<std::string, std::string, std::less<>>& addInputTypes()
+{
+    static const std::map<std::string, std::string, std::less<>> types{
+        {"video", "Video"},       {"image", "Image"},         {"photos", "Photos"},
+        {"audio", "AudioFile"},   {"audiofile", "AudioFile"}, {"colour", "Colour"},
+        {"color", "Colour"},      {"title", "Title"},         {"xaml", "Title"},
+        {"gt", "Title"},          {"ndi", "NDI"},             {"browser", "Browser"},
+        {"web", "Browser"},       {"list", "List"},           {"videolist", "List"},
+        {"imagesequence", "ImageSequence"},                   {"stream", "Stream"},
+        {"blank", "Blank"},       {"mix", "Mix"},             {"virtualset", "VirtualSet"},
+        {"powerpoint", "PowerPoint"},                         {"omt", "OMT"}};
+    return types;
+}
+
+InputSource addInputSource(const std::string& type, const std::string& path)
+{
+    InputSource source;
+    if (type == "Colour")
+        source.colour = path.empty() ? "#000000" : path;
+    else if (type == "Browser" || type == "Stream")
+        source.url = path;
+    else if (type == "NDI" || type == "OMT")
+        source.deviceLabel = path;
+    else if (!path.empty())
+        source.path = path;
+    return source;
+}
+
+// A blank the show started with and nothing uses: "AddInput" may fill it.
+bool isFreePlaceholder(const InputState& input, const std::vector<InputState>& inputs)
+{
+    if (input.type != "Blank" || input.userBlank || input.title != "Blank")
+        return false;
+    for (const LayerState& layer : input.layers)
+        if (layer.input)
+            return false;
+    for (const InputState& other : inputs)
+        for (const LayerState& layer : other.layers)
+            if (layer.input == input.key)
+                return false;
+    return true;
+}
+
+void addInputFunction(FunctionContext& c)
+{
+    const std::size_t bar = c.value.find('|');
+    const std::string word = c.value.substr(0, bar);
+    const std::string path = bar == std::string::npos ? std::string() : c.value.substr(bar + 1);
+    const auto known = addInputTypes().find(lower(word));
+    const std::string type = known == addInputTypes().end() ? "Video" : known->second;
+    const InputSource source = addInputSource(type, path);
+    if (type != "Blank") {
+        const std::vector<InputState>& inputs = c.engine.store().state.inputs;
+        for (const InputState& input : inputs)
+            if (isFreePlaceholder(input, inputs)) {
+                const std::string key = input.key;  // the list changes under the reference
+                c.engine.replaceInput(key, type, source, {}, {}, false);
+                return;
+            }
+    }
+    c.engine.addInput(type, source, {});
+}
+
+void setInputNameFunction(FunctionContext& c)
+{
+    const std::string key = c.targetKey();
+    c.engine.patchInput(key, [&](InputState& input) { input.title = c.value; });
+}
+
+void removeInputFunction(FunctionContext& c) { c.engine.removeInput(c.targetKey()); }
+
+void resetInputFunction(FunctionContext& c)
+{
+    const InputState& input = c.target();
+    const std::string key = input.key;
+    if (input.gt)
+        if (const auto& reload = titleReloadHook())
+            reload(key);
+    c.engine.reloadSource(key);
+}
+
+void moveInputFunction(FunctionContext& c)
+{
+    const std::string key = c.targetKey();
+    c.engine.moveInput(key, saturatingInt(numberOr(c.value, 1)));
+}
+
+void createVirtualInputFunction(FunctionContext& c) { c.engine.duplicateInput(c.targetKey()); }
+
+const FunctionTable kManagementFunctions{
+    {"SetInputName", setInputNameFunction},
+    {"RemoveInput", removeInputFunction},
+    {"ResetInput", resetInputFunction},
+    {"MoveInput", moveInputFunction},
+    {"CreateVirtualInput", createVirtualInputFunction},
+    {"AddInput", addInputFunction},
+};
+
+const bool inputManagementRegistered = [] {
+    registerFunctionTable(familyOrder::kInputManagement, kManagementFunctions);
+    return true;
+}();
+
+}  // namespace
+
+}  // namespace kvn
