@@ -2,7 +2,7 @@
 
 #include "audio/app_audio.h"
 #include "audio/audio_ring.h"
-#include "audio/channel_spec.h"
+#include "audio/channel_selection.h"
 #include "audio/device_stream.h"
 #include "audio/virtual_audio.h"
 
@@ -75,7 +75,7 @@ struct AudioDeviceIn::State {
     }
 };
 
-AudioDeviceIn::AudioDeviceIn(const std::string& label, const std::string& channelSpec,
+AudioDeviceIn::AudioDeviceIn(const std::string& label, const std::string& channelSelection,
                              std::shared_ptr<AudioRing> ring)
     : state_(std::make_unique<State>())
 {
@@ -90,17 +90,17 @@ AudioDeviceIn::AudioDeviceIn(const std::string& label, const std::string& channe
         ok = state_->placeholder->ok;
         error = state_->placeholder->error;
     } else {
-        openDevice(label, channelSpec);
+        openDevice(label, channelSelection);
     }
 }
 
-void AudioDeviceIn::openDevice(const std::string& name, const std::string& channelSpec)
+void AudioDeviceIn::openDevice(const std::string& name, const std::string& channelSelection)
 {
     State& s = *state_;
-    const ChannelSpec spec = parseChannelSpec(channelSpec);
-    s.first = spec.first;
-    s.single = spec.single;
-    s.allChannels = channelSpec == "All";
+    const ChannelSelection selection = parseChannelSelection(channelSelection);
+    s.first = selection.first;
+    s.single = selection.single;
+    s.allChannels = channelSelection == "All";
     OpenedStream opened = openDeviceStream(name, false, 0, &State::onCapture, &s);
     switch (opened.result) {
     case DeviceOpen::NoBackend:

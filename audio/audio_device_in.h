@@ -13,12 +13,12 @@ class AudioRing;
 // failed: its owner replaces it to retry. Built and destroyed on the
 // caller's thread; never throws for device problems.
 //
-// Device captures write stereo frames built by the channel spec into the
-// ring; with the spec "All" they keep as many device channels as the ring
+// Device captures write stereo frames built by the channel selection into the
+// ring; with the selection "All" they keep as many device channels as the ring
 // has. Frames that do not fit the ring are dropped.
 class AudioDeviceIn {
 public:
-    AudioDeviceIn(const std::string& label, const std::string& channelSpec, std::shared_ptr<AudioRing> ring);
+    AudioDeviceIn(const std::string& label, const std::string& channelSelection, std::shared_ptr<AudioRing> ring);
     ~AudioDeviceIn();
     AudioDeviceIn(const AudioDeviceIn&) = delete;
     AudioDeviceIn& operator=(const AudioDeviceIn&) = delete;
@@ -29,7 +29,7 @@ public:
     struct State;
 
 private:
-    void openDevice(const std::string& name, const std::string& channelSpec);
+    void openDevice(const std::string& name, const std::string& channelSelection);
 
     std::unique_ptr<State> state_;
 };

@@ -26,9 +26,9 @@ public:
 };
 
 // Opens the playback device named `deviceName` for the channels of
-// `channelSpec` ("1 + 2", "3", ...). Caller's thread. May return null or a
+// `channelSelection` ("1 + 2", "3", ...). Caller's thread. May return null or a
 // device whose `ok` is false.
 using AudioDeviceOpener =
-    std::function<std::shared_ptr<AudioDeviceOut>(const std::string& deviceName, const std::string& channelSpec)>;
+    std::function<std::shared_ptr<AudioDeviceOut>(const std::string& deviceName, const std::string& channelSelection)>;
 
 }  // namespace kvn

@@ -202,14 +202,14 @@ std::pair<std::string, int> AudioEngine::listen() const
 }
 
 void AudioEngine::setDeviceOutput(const std::string& key, const std::string& deviceName,
-                                  const std::string& channelSpec)
+                                  const std::string& channelSelection)
 {
     const int slot = DeviceSet::slotOf(key);
     if (slot < 0)
         return;
     std::shared_ptr<AudioDeviceOut> device;
     if (!noDeviceWanted(deviceName) && impl_->openDevice)
-        device = impl_->openDevice(deviceName, channelSpec);
+        device = impl_->openDevice(deviceName, channelSelection);
     if (device && !device->ok)
         device.reset();  // the key stays without a device
 

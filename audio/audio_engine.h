@@ -93,7 +93,7 @@ public:
     // "None" or "Enabled" closes it, one that fails to open leaves the key
     // without a device. The old device is closed here, or, should the mix
     // thread still hold it after 200 ms, by a later call on this side.
-    void setDeviceOutput(const std::string& key, const std::string& deviceName, const std::string& channelSpec);
+    void setDeviceOutput(const std::string& key, const std::string& deviceName, const std::string& channelSelection);
 
     // GUI thread: plays the master and buses A to G also into the playback
     // devices the settings name as their virtual cables (see

@@ -15,16 +15,16 @@ OpenedStream openDeviceStream(const std::string& name, bool playback, int channe
     AudioDeviceId id;  // empty: the system default device
     if (!isDefaultDeviceName(name) && !findDeviceId(name, playback, id))
         return {DeviceOpen::NotFound, nullptr};
-    AudioStreamSpec spec;
-    spec.playback = playback;
-    spec.device = id;
-    spec.channels = channels;
-    spec.sampleRate = kSampleRate;
-    spec.periodFrames = kDevicePeriodFrames;
-    spec.callback = callback;
-    spec.user = user;
+    AudioStreamRequest request;
+    request.playback = playback;
+    request.device = id;
+    request.channels = channels;
+    request.sampleRate = kSampleRate;
+    request.periodFrames = kDevicePeriodFrames;
+    request.callback = callback;
+    request.user = user;
     std::lock_guard lock(audioEnumerationMutex());  // the back end looks the name up again
-    std::unique_ptr<AudioStream> stream = context->open(spec);
+    std::unique_ptr<AudioStream> stream = context->open(request);
     if (!stream)
         return {DeviceOpen::Failed, nullptr};
     return {DeviceOpen::Opened, std::move(stream)};

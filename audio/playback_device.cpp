@@ -2,7 +2,7 @@
 
 #include "audio/audio_format.h"
 #include "audio/audio_ring.h"
-#include "audio/channel_spec.h"
+#include "audio/channel_selection.h"
 #include "audio/device_stream.h"
 
 #include <algorithm>
@@ -71,15 +71,15 @@ struct PlaybackDevice::State {
     }
 };
 
-PlaybackDevice::PlaybackDevice(const std::string& deviceName, const std::string& channelSpec, AudioRing* sourceRing)
+PlaybackDevice::PlaybackDevice(const std::string& deviceName, const std::string& channelSelection, AudioRing* sourceRing)
     : state_(std::make_unique<State>(*this))
 {
     State& s = *state_;
     s.source = sourceRing;
-    const ChannelSpec spec = parseChannelSpec(channelSpec);
-    s.first = spec.first;
-    s.single = spec.single;
-    const int requested = std::max(2, spec.single ? s.first + 1 : s.first + 2);
+    const ChannelSelection selection = parseChannelSelection(channelSelection);
+    s.first = selection.first;
+    s.single = selection.single;
+    const int requested = std::max(2, selection.single ? s.first + 1 : s.first + 2);
     OpenedStream opened = openDeviceStream(deviceName, true, requested, &State::onPlayback, &s);
     if (opened.result == DeviceOpen::Failed) {
         // The device may not offer that many channels: play on 1 and 2.
@@ -115,9 +115,9 @@ PlaybackDevice::~PlaybackDevice()
     state_->device.reset();  // stops the callbacks before the state goes
 }
 
-std::shared_ptr<AudioDeviceOut> openPlaybackDevice(const std::string& deviceName, const std::string& channelSpec)
+std::shared_ptr<AudioDeviceOut> openPlaybackDevice(const std::string& deviceName, const std::string& channelSelection)
 {
-    return std::make_shared<PlaybackDevice>(deviceName, channelSpec);
+    return std::make_shared<PlaybackDevice>(deviceName, channelSelection);
 }
 
 void PlaybackDevice::write(const float* frames, int count)

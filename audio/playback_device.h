@@ -12,7 +12,7 @@ class AudioRing;
 // that the mix thread feeds through write(), or a virtual cable that plays an
 // audio tap's ring directly. The constructor opens and starts the device
 // ("", "default" and "Default" for the system default) on the channels the
-// spec names; `ok` and `error` say how that went. A failed object stays
+// selection names; `ok` and `error` say how that went. A failed object stays
 // failed. Built and destroyed on the caller's thread (never the mix thread);
 // never throws for device problems.
 //
@@ -21,7 +21,7 @@ class AudioRing;
 // short callback.
 class PlaybackDevice final : public AudioDeviceOut {
 public:
-    PlaybackDevice(const std::string& deviceName, const std::string& channelSpec, AudioRing* sourceRing = nullptr);
+    PlaybackDevice(const std::string& deviceName, const std::string& channelSelection, AudioRing* sourceRing = nullptr);
     ~PlaybackDevice() override;
     PlaybackDevice(const PlaybackDevice&) = delete;
     PlaybackDevice& operator=(const PlaybackDevice&) = delete;
@@ -38,6 +38,6 @@ private:
 
 // The audio engine's default device opener: a PlaybackDevice without a
 // source ring. Caller's thread.
-std::shared_ptr<AudioDeviceOut> openPlaybackDevice(const std::string& deviceName, const std::string& channelSpec);
+std::shared_ptr<AudioDeviceOut> openPlaybackDevice(const std::string& deviceName, const std::string& channelSelection);
 
 }  // namespace kvn

@@ -21,7 +21,7 @@ struct AudioDeviceDesc {
 // fills them (the buffer arrives zeroed). No lock, no allocation in here.
 using AudioStreamCallback = void (*)(void* user, float* samples, int frames);
 
-struct AudioStreamSpec {
+struct AudioStreamRequest {
     bool playback = true;
     std::string device;    // empty: the system default device
     int channels = 2;      // 0: the device's own count (capture)
@@ -47,7 +47,7 @@ public:
     virtual ~AudioBackend() = default;
     virtual std::vector<AudioDeviceDesc> devices(bool playback) = 0;
     // The named device, resolved by name now; null when it cannot be opened.
-    virtual std::unique_ptr<AudioStream> open(const AudioStreamSpec& spec) = 0;
+    virtual std::unique_ptr<AudioStream> open(const AudioStreamRequest& request) = 0;
 };
 
 // The back end in use: the one chosen by selectAudioBackend, else by the

@@ -43,10 +43,10 @@ DeviceSet& deviceSet()
 
 class NullStream final : public AudioStream {
 public:
-    NullStream(const NullAudioDevice& device, const AudioStreamSpec& spec, int channels)
-        : device_(device), spec_(spec), channels_(channels),
-          periodNs_(1e9 * spec.periodFrames / (spec.sampleRate * (1.0 + device.ppm * 1e-6))),
-          buffer_(std::size_t(spec.periodFrames) * std::size_t(channels), 0.0f)
+    NullStream(const NullAudioDevice& device, const AudioStreamRequest& request, int channels)
+        : device_(device), request_(request), channels_(channels),
+          periodNs_(1e9 * request.periodFrames / (request.sampleRate * (1.0 + device.ppm * 1e-6))),
+          buffer_(std::size_t(request.periodFrames) * std::size_t(channels), 0.0f)
     {
     }
 
@@ -90,10 +90,10 @@ private:
 
     void serve()
     {
-        const int frames = spec_.periodFrames;
-        if (spec_.playback) {
+        const int frames = request_.periodFrames;
+        if (request_.playback) {
             std::fill(buffer_.begin(), buffer_.end(), 0.0f);
-            spec_.callback(spec_.user, buffer_.data(), frames);
+            request_.callback(request_.user, buffer_.data(), frames);
             if (NullOutputMonitor* monitor = outputMonitor.load(std::memory_order_acquire))
                 monitor->played(device_.name, buffer_.data(), frames, channels_);
             return;
@@ -102,12 +102,12 @@ private:
             fillTone(frames);
         else if (device_.signal == NullSignal::ChannelMarks)
             fillMarks(frames);
-        spec_.callback(spec_.user, buffer_.data(), frames);
+        request_.callback(request_.user, buffer_.data(), frames);
     }
 
     void fillTone(int frames)
     {
-        const double step = 2.0 * std::numbers::pi * kToneHz / spec_.sampleRate;
+        const double step = 2.0 * std::numbers::pi * kToneHz / request_.sampleRate;
         for (int i = 0; i < frames; ++i) {
             const float v = float(kToneAmplitude * std::sin(phase_));
             phase_ = std::fmod(phase_ + step, 2.0 * std::numbers::pi);
@@ -123,7 +123,7 @@ private:
     }
 
     const NullAudioDevice device_;
-    const AudioStreamSpec spec_;
+    const AudioStreamRequest request_;
     const int channels_;
     const double periodNs_;
     std::vector<float> buffer_;
@@ -145,26 +145,26 @@ public:
         return list;
     }
 
-    std::unique_ptr<AudioStream> open(const AudioStreamSpec& spec) override
+    std::unique_ptr<AudioStream> open(const AudioStreamRequest& request) override
     {
-        if (!spec.callback || spec.periodFrames <= 0 || spec.sampleRate <= 0)
+        if (!request.callback || request.periodFrames <= 0 || request.sampleRate <= 0)
             return nullptr;
         NullAudioDevice device;
-        if (!find(spec, device))
+        if (!find(request, device))
             return nullptr;
-        const int channels = spec.channels == 0 ? device.channels : spec.channels;
+        const int channels = request.channels == 0 ? device.channels : request.channels;
         if (channels < 1 || channels > device.channels)
             return nullptr;  // like hardware, a device offers no more than its channels
-        return std::make_unique<NullStream>(device, spec, channels);
+        return std::make_unique<NullStream>(device, request, channels);
     }
 
 private:
-    static bool find(const AudioStreamSpec& spec, NullAudioDevice& out)
+    static bool find(const AudioStreamRequest& request, NullAudioDevice& out)
     {
         std::lock_guard lock(deviceSet().mutex);
         const auto& all = deviceSet().devices;
         const auto match = std::find_if(all.begin(), all.end(), [&](const NullAudioDevice& d) {
-            return d.playback == spec.playback && (spec.device.empty() ? d.isDefault : d.name == spec.device);
+            return d.playback == request.playback && (request.device.empty() ? d.isDefault : d.name == request.device);
         });
         if (match == all.end())
             return false;

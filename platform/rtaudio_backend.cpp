@@ -124,16 +124,16 @@ std::vector<RtDevice> probeApi(RtAudio::Api api)
     return rt ? probe(*rt) : std::vector<RtDevice>{};
 }
 
-const RtDevice* pick(const std::vector<RtDevice>& devices, const AudioStreamSpec& spec)
+const RtDevice* pick(const std::vector<RtDevice>& devices, const AudioStreamRequest& request)
 {
-    const auto usable = [&](const RtDevice& d) { return d.channels(spec.playback) > 0; };
-    if (!spec.device.empty()) {
+    const auto usable = [&](const RtDevice& d) { return d.channels(request.playback) > 0; };
+    if (!request.device.empty()) {
         const auto it = std::find_if(devices.begin(), devices.end(),
-                                     [&](const RtDevice& d) { return usable(d) && d.info.name == spec.device; });
+                                     [&](const RtDevice& d) { return usable(d) && d.info.name == request.device; });
         return it == devices.end() ? nullptr : &*it;
     }
     auto it = std::find_if(devices.begin(), devices.end(),
-                           [&](const RtDevice& d) { return usable(d) && d.isDefault(spec.playback); });
+                           [&](const RtDevice& d) { return usable(d) && d.isDefault(request.playback); });
     if (it == devices.end())
         it = std::find_if(devices.begin(), devices.end(), usable);
     return it == devices.end() ? nullptr : &*it;
@@ -146,9 +146,9 @@ thread_local RtStream* activeStream = nullptr;
 
 class RtStream final : public AudioStream {
 public:
-    RtStream(std::unique_ptr<RtAudio> rt, const AudioStreamSpec& spec, int channels)
-        : rt_(std::move(rt)), spec_(spec), channels_(channels),
-          periodNs_(std::int64_t(1e9 * spec.periodFrames / spec.sampleRate))
+    RtStream(std::unique_ptr<RtAudio> rt, const AudioStreamRequest& request, int channels)
+        : rt_(std::move(rt)), request_(request), channels_(channels),
+          periodNs_(std::int64_t(1e9 * request.periodFrames / request.sampleRate))
     {
     }
 
@@ -180,10 +180,10 @@ public:
         options.flags = RTAUDIO_MINIMIZE_LATENCY;
         options.numberOfBuffers = periods;
         options.streamName = "Kavren";
-        unsigned frames = unsigned(spec_.periodFrames);
+        unsigned frames = unsigned(request_.periodFrames);
         try {
-            rt_->openStream(spec_.playback ? &params : nullptr, spec_.playback ? nullptr : &params,
-                            RTAUDIO_FLOAT32, unsigned(spec_.sampleRate), &frames, &RtStream::onData, this,
+            rt_->openStream(request_.playback ? &params : nullptr, request_.playback ? nullptr : &params,
+                            RTAUDIO_FLOAT32, unsigned(request_.sampleRate), &frames, &RtStream::onData, this,
                             &options, &RtStream::onError);
             return rt_->isStreamOpen() && !failed_.load(std::memory_order_acquire);
         } catch (const std::exception&) {
@@ -229,7 +229,7 @@ private:
                        self->periodNs_);
             return 0;
         }
-        self->spec_.callback(self->spec_.user, static_cast<float*>(self->spec_.playback ? out : in), int(frames));
+        self->request_.callback(self->request_.user, static_cast<float*>(self->request_.playback ? out : in), int(frames));
         return 0;
     }
 
@@ -244,7 +244,7 @@ private:
     }
 
     std::unique_ptr<RtAudio> rt_;
-    const AudioStreamSpec spec_;
+    const AudioStreamRequest request_;
     const int channels_;
     const std::int64_t periodNs_;
     std::atomic<bool> failed_{false};
@@ -264,9 +264,9 @@ public:
         return list;
     }
 
-    std::unique_ptr<AudioStream> open(const AudioStreamSpec& spec) override
+    std::unique_ptr<AudioStream> open(const AudioStreamRequest& request) override
     {
-        if (!spec.callback || spec.periodFrames <= 0 || spec.sampleRate <= 0)
+        if (!request.callback || request.periodFrames <= 0 || request.sampleRate <= 0)
             return nullptr;
         const RtAudio::Api api = enumerate().api;
         if (api == RtAudio::UNSPECIFIED)
@@ -276,14 +276,14 @@ public:
         if (!rt)
             return nullptr;
         const std::vector<RtDevice> devices = probe(*rt);
-        const RtDevice* device = pick(devices, spec);
+        const RtDevice* device = pick(devices, request);
         if (!device)
             return nullptr;
-        const unsigned own = std::min(device->channels(spec.playback), kMaxStreamChannels);
-        const unsigned channels = spec.channels == 0 ? own : unsigned(spec.channels);
-        if (spec.channels < 0 || channels > own)
+        const unsigned own = std::min(device->channels(request.playback), kMaxStreamChannels);
+        const unsigned channels = request.channels == 0 ? own : unsigned(request.channels);
+        if (request.channels < 0 || channels > own)
             return nullptr;
-        auto stream = std::make_unique<RtStream>(std::move(rt), spec, int(channels));
+        auto stream = std::make_unique<RtStream>(std::move(rt), request, int(channels));
         if (!stream->open(device->index, api == RtAudio::LINUX_PULSE ? kPulsePeriods : kAlsaPeriods))
             return nullptr;
         return stream;

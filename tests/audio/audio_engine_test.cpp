@@ -192,8 +192,8 @@ TEST(AudioEngine, DeviceOutputsOpenReplaceAndCloseOnTheCallersSide)
 {
     AudioEngine engine;
     std::vector<std::string> closed;
-    engine.setDeviceOpener([&](const std::string& name, const std::string& spec) {
-        return std::make_shared<FakeDevice>(name + "/" + spec, &closed);
+    engine.setDeviceOpener([&](const std::string& name, const std::string& selection) {
+        return std::make_shared<FakeDevice>(name + "/" + selection, &closed);
     });
     auto config = std::make_shared<MixConfig>();
     config->buses[1].used = true;

@@ -1,5 +1,5 @@
 // Capture objects on the Null back end: which device channels reach the
-// input's ring for each channel spec, and the capture errors.
+// input's ring for each channel selection, and the capture errors.
 #include "audio/app_audio.h"
 #include "audio/audio_device_in.h"
 #include "audio/audio_ring.h"
@@ -24,10 +24,10 @@ protected:
     }
 
     // The first frame the capture delivers into a ring of `ringChannels`.
-    std::vector<float> firstFrame(const std::string& device, const std::string& spec, int ringChannels = 2)
+    std::vector<float> firstFrame(const std::string& device, const std::string& selection, int ringChannels = 2)
     {
         auto ring = std::make_shared<AudioRing>(ringChannels, 4800);
-        AudioDeviceIn in(device, spec, ring);
+        AudioDeviceIn in(device, selection, ring);
         EXPECT_TRUE(in.ok) << in.error;
         EXPECT_TRUE(waitFor([&] { return ring->available() > 0; })) << device;
         std::vector<float> frame(std::size_t(ringChannels), -1.0f);
@@ -36,11 +36,11 @@ protected:
     }
 };
 
-TEST_F(CaptureTest, ChannelSpecsPickDeviceChannels)
+TEST_F(CaptureTest, ChannelSelectionsPickDeviceChannels)
 {
     struct Case {
         const char* device;
-        const char* spec;
+        const char* selection;
         float left, right;
     };
     const Case cases[] = {
@@ -54,14 +54,14 @@ TEST_F(CaptureTest, ChannelSpecsPickDeviceChannels)
         {"Eight In", "9", 0.0f, 0.0f},
         {"Eight In", "99999999999", mark(0), mark(1)},
         {"Mono Mic", "1 + 2", mark(0), mark(0)},
-        {"Mono Mic", "3 + 4", mark(0), mark(0)},  // one channel feeds both sides, whatever the spec
+        {"Mono Mic", "3 + 4", mark(0), mark(0)},  // one channel feeds both sides, whatever the selection
         {"Stereo Card", "3 + 4", 0.0f, 0.0f},
         {"Stereo Card", "2 + 3", mark(1), mark(1)},
     };
     for (const Case& c : cases) {
-        const std::vector<float> frame = firstFrame(c.device, c.spec);
-        EXPECT_FLOAT_EQ(frame[0], c.left) << c.device << " \"" << c.spec << '"';
-        EXPECT_FLOAT_EQ(frame[1], c.right) << c.device << " \"" << c.spec << '"';
+        const std::vector<float> frame = firstFrame(c.device, c.selection);
+        EXPECT_FLOAT_EQ(frame[0], c.left) << c.device << " \"" << c.selection << '"';
+        EXPECT_FLOAT_EQ(frame[1], c.right) << c.device << " \"" << c.selection << '"';
     }
 }
 

@@ -19,9 +19,9 @@ protected:
     }
 
     // A block the device played with the constant frame (kLeft, kRight).
-    PlayedSound::Block playedBlock(const std::string& device, const std::string& spec)
+    PlayedSound::Block playedBlock(const std::string& device, const std::string& selection)
     {
-        PlaybackDevice out(device, spec);
+        PlaybackDevice out(device, selection);
         EXPECT_TRUE(out.ok) << out.error;
         const std::vector<float> frames = constantFrames(480);
         for (int i = 0; i < 10; ++i)
@@ -42,11 +42,11 @@ protected:
     }
 };
 
-TEST_F(PlaybackTest, ChannelSpecsPlaceTheMixOnDeviceChannels)
+TEST_F(PlaybackTest, ChannelSelectionsPlaceTheMixOnDeviceChannels)
 {
     struct Case {
         const char* device;
-        const char* spec;
+        const char* selection;
         std::vector<float> frame;  // the device frame; its size is the channel count asked for
     };
     const float mono = (kLeft + kRight) / 2;
@@ -61,10 +61,10 @@ TEST_F(PlaybackTest, ChannelSpecsPlaceTheMixOnDeviceChannels)
         {"Eight Out", "99999999999", {kLeft, kRight}},
     };
     for (const Case& c : cases) {
-        const PlayedSound::Block block = playedBlock(c.device, c.spec);
-        ASSERT_EQ(block.channels, int(c.frame.size())) << c.device << " \"" << c.spec << '"';
+        const PlayedSound::Block block = playedBlock(c.device, c.selection);
+        ASSERT_EQ(block.channels, int(c.frame.size())) << c.device << " \"" << c.selection << '"';
         for (std::size_t ch = 0; ch < c.frame.size(); ++ch)
-            EXPECT_FLOAT_EQ(block.samples[ch], c.frame[ch]) << c.device << " \"" << c.spec << "\" channel " << ch + 1;
+            EXPECT_FLOAT_EQ(block.samples[ch], c.frame[ch]) << c.device << " \"" << c.selection << "\" channel " << ch + 1;
     }
 }
 

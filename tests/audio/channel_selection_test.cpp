@@ -1,6 +1,6 @@
 // Channel specs and virtual-input labels: the texts users and settings
 // files write, read with bounds.
-#include "audio/channel_spec.h"
+#include "audio/channel_selection.h"
 #include "audio/virtual_audio.h"
 #include "model/audio_settings.h"
 
@@ -9,10 +9,10 @@
 namespace kvn::test {
 namespace {
 
-TEST(ChannelSpecTest, ReadsPairsSingleChannelsAndEverythingElseAsTheFirstPair)
+TEST(ChannelSelectionTest, ReadsPairsSingleChannelsAndEverythingElseAsTheFirstPair)
 {
     struct Case {
-        const char* spec;
+        const char* selection;
         int first;
         bool single;
     };
@@ -38,9 +38,9 @@ TEST(ChannelSpecTest, ReadsPairsSingleChannelsAndEverythingElseAsTheFirstPair)
         {"99999999999999999999999999 + 1", 0, false},
     };
     for (const Case& c : cases) {
-        const ChannelSpec spec = parseChannelSpec(c.spec);
-        EXPECT_EQ(spec.first, c.first) << '"' << c.spec << '"';
-        EXPECT_EQ(spec.single, c.single) << '"' << c.spec << '"';
+        const ChannelSelection selection = parseChannelSelection(c.selection);
+        EXPECT_EQ(selection.first, c.first) << '"' << c.selection << '"';
+        EXPECT_EQ(selection.single, c.single) << '"' << c.selection << '"';
     }
 }
 

@@ -1,4 +1,4 @@
-#include "audio/channel_spec.h"
+#include "audio/channel_selection.h"
 
 #include <cstdint>
 
@@ -63,12 +63,12 @@ int channelNumber(std::string_view digits)
 
 }  // namespace
 
-ChannelSpec parseChannelSpec(std::string_view spec)
+ChannelSelection parseChannelSelection(std::string_view selection)
 {
-    Found number = findPair(spec);
+    Found number = findPair(selection);
     bool single = false;
     if (!number.found) {
-        number = findNumber(spec);
+        number = findNumber(selection);
         single = number.found;
     }
     if (!number.found)
