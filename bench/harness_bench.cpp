@@ -3,12 +3,12 @@
 // same call made from C++, against a module function that does nothing, so
 // the figures are the harness's own share. Also the state read a script
 // makes after most calls.
+#include "core_bench_main.h"
 #include "engine/engine.h"
 #include "harness/test_api.h"
 #include "model/input_defaults.h"
 #include "model/store.h"
 
-#include <QCoreApplication>
 #include <QJSEngine>
 #include <benchmark/benchmark.h>
 
@@ -94,9 +94,5 @@ BENCHMARK(BM_StateText)->Arg(10)->Arg(100);
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return kvn::bench::runCoreBenchmarks(argc, argv);
 }

@@ -2,6 +2,7 @@
 // controllers poll (/statejson) and function calls (/api?Function=...), both
 // handed to the GUI thread. Requests per second, p50 and p99 latency, and
 // every answer that is not 200 counted.
+#include "core_bench_main.h"
 #include "model/function_call.h"
 #include "model/input_defaults.h"
 #include "model/production_defaults.h"
@@ -148,9 +149,5 @@ int main(int argc, char** argv)
     QTemporaryDir home;
     setenv("XDG_CONFIG_HOME", home.path().toLocal8Bit().constData(), 1);
     setenv("APPDATA", home.path().toLocal8Bit().constData(), 1);
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return kvn::bench::runCoreBenchmarks(argc, argv);
 }

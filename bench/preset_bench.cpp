@@ -2,13 +2,13 @@
 // (document built, written atomically and flushed) and opening it again
 // (read, migrated, repaired, installed); and the memory a bundle's 1 GiB
 // media entry costs while it is unpacked.
+#include "core_bench_main.h"
 #include "busy_show.h"
 #include "model/folders.h"
 #include "model/presets.h"
 #include "model/store.h"
 #include "platform/zip_archive.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -123,9 +123,5 @@ int main(int argc, char** argv)
     QTemporaryDir folder;
     scratch = &folder;
     setDataFolder(folder.path() + "/data");
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return kvn::bench::runCoreBenchmarks(argc, argv);
 }

@@ -1,9 +1,9 @@
 // Loading and saving a well-filled settings.json: read, unseal, normalise;
 // seal, write with a private atomic replace.
+#include "core_bench_main.h"
 #include "model/default_settings.h"
 #include "model/settings_file.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -82,9 +82,5 @@ int main(int argc, char** argv)
     // The seal key goes into a throw-away config folder, never the user's.
     QTemporaryDir config;
     setenv("XDG_CONFIG_HOME", config.path().toLocal8Bit().constData(), 1);
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return kvn::bench::runCoreBenchmarks(argc, argv);
 }

@@ -4,11 +4,11 @@
 // shows the one before it as a layer, so the preview's chain runs to the
 // depth bound; two Mix inputs and three overlays add their entries. The
 // engine is not started: no GPU or sound is needed.
+#include "core_bench_main.h"
 #include "bench/busy_show.h"
 #include "engine/engine.h"
 #include "model/store.h"
 
-#include <QCoreApplication>
 #include <benchmark/benchmark.h>
 #include <memory>
 
@@ -77,9 +77,5 @@ BENCHMARK(BM_Tally200Inputs)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return kvn::bench::runCoreBenchmarks(argc, argv);
 }
