@@ -1,4 +1,4 @@
-// Channel specs and virtual-input labels: the texts users and settings
+// Channel selections and virtual-input labels: the texts users and settings
 // files write, read with bounds.
 #include "audio/channel_selection.h"
 #include "audio/virtual_audio.h"
