@@ -19,11 +19,13 @@ BUILD_DIR ?= build
 endif
 BENCH_DIR ?= build-bench
 
-# GL and widget tests need an X display; Xvfb provides one in CI.
+# GL and widget tests need an X display; Xvfb provides one in CI. -noreset:
+# an X server resets when its last client leaves, and a test connecting
+# during that reset is refused.
 # `make run` keeps Xvfb out of reach of Ctrl+C, so that Kavren shuts down
 # while its display is still there.
 ifeq ($(strip $(DISPLAY)),)
-XRUN = xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp"
+XRUN = xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp -noreset"
 XRUN_PROGRAM = sh scripts/run-headless.sh
 else
 XRUN =

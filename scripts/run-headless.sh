@@ -5,7 +5,7 @@
 # and Xvfb goes after it.
 set -u
 ready=$(mktemp)
-setsid Xvfb -displayfd 1 -screen 0 1920x1080x24 -nolisten tcp >"$ready" 2>/dev/null &
+setsid Xvfb -displayfd 1 -screen 0 1920x1080x24 -nolisten tcp -noreset >"$ready" 2>/dev/null &
 xvfb=$!
 trap 'kill "$xvfb" 2>/dev/null; rm -f "$ready"' EXIT
 # The program gets the Ctrl+C itself; the script ends (and Xvfb with it) only

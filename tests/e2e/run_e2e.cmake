@@ -36,7 +36,7 @@ if("$ENV{DISPLAY}" STREQUAL "")
     if(NOT KVN_XVFB_RUN)
         message(FATAL_ERROR "No X display and no xvfb-run")
     endif()
-    set(command ${KVN_XVFB_RUN} -a -s "-screen 0 1920x1080x24 -nolisten tcp" ${command})
+    set(command ${KVN_XVFB_RUN} -a -s "-screen 0 1920x1080x24 -nolisten tcp -noreset" ${command})
 endif()
 
 execute_process(COMMAND ${command}
