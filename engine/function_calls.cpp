@@ -127,7 +127,6 @@ std::string Engine::executeImpl(const FunctionCall& call)
     const InputState* resolved = resolveInput(call.input(), false);
     FunctionContext context{.engine = *this,
                             .call = call,
-                            .given = given,
                             .name = canonicalFunctionName(given),
                             .mix = resolveMix(call.param("Mix")),
                             .value = call.value(),
