@@ -423,7 +423,6 @@ private:
     // (mix, target) pairs whose switch is being announced: a trigger of that
     // switch cannot start it again.
     std::set<std::pair<std::string, std::string>> transitionsStarting_;
-    std::string tbarEffect_ = "Fade";
 
     // Members in the order their destruction needs: the sources go before
     // the audio engine, the compositor and the GPU device they use.
