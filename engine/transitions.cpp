@@ -258,9 +258,7 @@ void Engine::settleTransition(const std::string& mix, const std::optional<std::s
     if (!outgoing || !hasAutoFlag(mixAutoFlags(*outgoing, mixIndex(mix)), kAutoPauseFlag))
         return;
     // A virtual input is on air through its source input.
-    const std::string& shown =
-        !outgoing->virtualOf.empty() && store_->inputByKey(outgoing->virtualOf) ? outgoing->virtualOf : *from;
-    if (!programmeSet().contains(shown))
+    if (!programmeSet().contains(sourceInputId(*from)))
         pause(*from);
 }
 
