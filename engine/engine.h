@@ -414,8 +414,7 @@ private:
     // OnTransitionIn/Out, tally, pausing the outgoing input.
     void announceTransition(const std::string& mix, const std::optional<std::string>& from,
                             const std::optional<std::string>& to, bool manual);
-    void settleTransition(const std::string& mix, const std::optional<std::string>& from,
-                          const std::optional<std::string>& to);
+    void settleTransition(const std::string& mix, const std::optional<std::string>& from);
     // Fills a stinger run from its slot; false when the slot has no usable input.
     bool prepareStinger(Run& run);
     void startStingerPictures(const Run& run);
@@ -423,7 +422,6 @@ private:
     // (mix, target) pairs whose switch is being announced: a trigger of that
     // switch cannot start it again.
     std::set<std::pair<std::string, std::string>> transitionsStarting_;
-    std::string tbarEffect_ = "Fade";
 
     // Members in the order their destruction needs: the sources go before
     // the audio engine, the compositor and the GPU device they use.

@@ -7,6 +7,7 @@
 
 #include "app/function_catalog.h"
 #include "model/api_error.h"
+#include "model/folders.h"
 #include "model/store.h"
 
 #include <QtGlobal>
@@ -38,14 +39,6 @@ std::string trimmed(const std::string& text)
         return {};
     const auto last = text.find_last_not_of(" \t");
     return text.substr(first, last - first + 1);
-}
-
-std::string asciiLower(std::string text)
-{
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    return text;
 }
 
 }  // namespace
@@ -127,7 +120,6 @@ std::string Engine::executeImpl(const FunctionCall& call)
     const InputState* resolved = resolveInput(call.input(), false);
     FunctionContext context{.engine = *this,
                             .call = call,
-                            .given = given,
                             .name = canonicalFunctionName(given),
                             .mix = resolveMix(call.param("Mix")),
                             .value = call.value(),
@@ -171,7 +163,7 @@ std::string Engine::resolveMix(const std::string& text) const
     if (negative || n <= 0)
         return "main";
     for (const InputState& input : store_->state.inputs)
-        if (input.type == "Mix" && input.virtualOf.empty() && --n == 0)
+        if (input.isMix() && --n == 0)
             return input.key;
     return "main";
 }
@@ -185,8 +177,8 @@ InputState* Engine::resolveInput(const std::string& text, bool previewWhenEmpty)
     const std::string t = trimmed(text);
     if (t.empty())
         return previewWhenEmpty ? byKey(show.preview) : nullptr;
-    const std::string l = asciiLower(t);
-    if (l.size() > 6 && l.starts_with("dynamic") && l.size() == 8 && l[7] >= '1' && l[7] <= '4') {
+    const std::string l = lower(t);
+    if (l.size() == 8 && l.starts_with("dynamic") && l[7] >= '1' && l[7] <= '4') {
         const std::size_t slot = std::size_t(l[7] - '1');
         return slot < show.dynamic.input.size() ? byKey(show.dynamic.input[slot]) : nullptr;
     }

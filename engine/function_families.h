@@ -17,7 +17,6 @@ struct InputState;
 struct FunctionContext {
     Engine& engine;
     const FunctionCall& call;
-    std::string given;     // "Function" as the caller spelled it
     std::string name;      // the catalogue's spelling; families compare against it
     std::string mix;       // "main" or a Mix input's key
     std::string value;     // "Value" unchanged

@@ -229,15 +229,7 @@ void Engine::replaceInput(const std::string& keyText, const std::string& type, c
         input.filters = old.filters;
         input.frameDelay = old.frameDelay;
     }
-    store_->patch(
-        [&](ProductionState& show) {
-            for (InputState& each : show.inputs)
-                if (each.key == key) {
-                    each = std::move(input);
-                    return;
-                }
-        },
-        true);
+    patchInput(key, [&](InputState& each) { each = std::move(input); });
     // The same source key would keep the old source: make it anew.
     reloadSource(key);
     Q_EMIT inputsChanged();

@@ -9,6 +9,13 @@
 
 namespace kvn {
 
+namespace {
+
+// A run the T-bar starts is always a fade.
+constexpr const char* kTbarEffect = "Fade";
+
+}  // namespace
+
 void Engine::setTbar(const std::string& mix, double position)
 {
     const double v = position > 0 ? std::min(position, 1.0) : 0.0;  // NaN reads as 0
@@ -24,7 +31,7 @@ void Engine::setTbar(const std::string& mix, double position)
                 showTbar(v);
             return;
         }
-        transitionRuns[mix] = Run{.from = active, .to = preview, .effect = tbarEffect_, .start = nowMs(),
+        transitionRuns[mix] = Run{.from = active, .to = preview, .effect = kTbarEffect, .start = nowMs(),
                                   .duration = 0, .manual = true};
         announceTransition(mix, active, preview, true);
         running = transitionRuns.find(mix);

@@ -65,13 +65,14 @@ void Engine::pause(const std::string& key)
 
 void Engine::playPause(const std::string& key)
 {
-    const InputState* input = store_->inputByKey(key);
+    const std::string at = playbackKey(*store_, key);
+    const InputState* input = store_->inputByKey(at);
     if (!input)
         return;
     if (input->state == "Running")
-        pause(key);
+        pause(at);
     else
-        play(key);
+        play(at);
 }
 
 void Engine::restart(const std::string& key)
@@ -120,14 +121,16 @@ void Engine::selectIndex(const std::string& key, int index)
 
 void Engine::nextItem(const std::string& key)
 {
-    if (const InputState* input = store_->inputByKey(key))
-        selectIndex(key, input->selectedIndex == INT_MAX ? INT_MAX : input->selectedIndex + 1);
+    const std::string at = playbackKey(*store_, key);
+    if (const InputState* input = store_->inputByKey(at))
+        selectIndex(at, input->selectedIndex == INT_MAX ? INT_MAX : input->selectedIndex + 1);
 }
 
 void Engine::previousItem(const std::string& key)
 {
-    if (const InputState* input = store_->inputByKey(key))
-        selectIndex(key, input->selectedIndex == INT_MIN ? INT_MIN : input->selectedIndex - 1);
+    const std::string at = playbackKey(*store_, key);
+    if (const InputState* input = store_->inputByKey(at))
+        selectIndex(at, input->selectedIndex == INT_MIN ? INT_MIN : input->selectedIndex - 1);
 }
 
 void Engine::setLoop(const std::string& key, bool on)

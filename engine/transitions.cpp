@@ -148,7 +148,7 @@ void Engine::cut(const std::string& mix, const std::optional<std::string>& input
     }
     // When the target came from the preview, the outgoing input takes its place.
     setPA(mix, target == preview ? active : preview, target);
-    settleTransition(mix, active, target);
+    settleTransition(mix, active);
 }
 
 void Engine::transition(const std::string& mix, const std::string& effect, double durationMs,
@@ -215,7 +215,7 @@ void Engine::finishRun(const std::string& mix, Run run)
             },
             false);
     }
-    settleTransition(mix, run.from, run.to);
+    settleTransition(mix, run.from);
 }
 
 void Engine::announceTransition(const std::string& mix, const std::optional<std::string>& from,
@@ -249,8 +249,7 @@ void Engine::announceTransition(const std::string& mix, const std::optional<std:
         fireTriggers(*from, "OnTransitionOut");
 }
 
-void Engine::settleTransition(const std::string& mix, const std::optional<std::string>& from,
-                              const std::optional<std::string>&)
+void Engine::settleTransition(const std::string& mix, const std::optional<std::string>& from)
 {
     computeTally();
     if (!from)
@@ -259,9 +258,7 @@ void Engine::settleTransition(const std::string& mix, const std::optional<std::s
     if (!outgoing || !hasAutoFlag(mixAutoFlags(*outgoing, mixIndex(mix)), kAutoPauseFlag))
         return;
     // A virtual input is on air through its source input.
-    const std::string& shown =
-        !outgoing->virtualOf.empty() && store_->inputByKey(outgoing->virtualOf) ? outgoing->virtualOf : *from;
-    if (!programmeSet().contains(shown))
+    if (!programmeSet().contains(sourceInputId(*from)))
         pause(*from);
 }
 

@@ -126,6 +126,19 @@ TEST_F(Playback, VirtualInputsDriveTheInputTheyShow)
     EXPECT_EQ(input(clip).position, 1500);
     EXPECT_EQ(log(clip).seeks.back(), 1500);
 
+    // Toggling and stepping read the shown input's state and item, not the
+    // copy's own, which no call through the copy changes.
+    run("PlayPause", copy);
+    EXPECT_EQ(input(clip).state, "Paused");
+    run("PlayPause", copy);
+    EXPECT_EQ(input(clip).state, "Running");
+    fake(clip)->items = 5;
+    engine->selectIndex(clip, 3);
+    run("NextItem", copy);
+    EXPECT_EQ(input(clip).selectedIndex, 4);
+    run("PreviousItem", copy);
+    EXPECT_EQ(input(clip).selectedIndex, 3);
+
     // Virtual inputs that name each other: the walk ends.
     const std::string a = addInput("Video", "A");
     const std::string b = addInput("Video", "B");
