@@ -8,6 +8,7 @@
 // key texts are built when that shape changes.
 #include "engine/engine.h"
 
+#include "audio/mix_config.h"
 #include "model/store.h"
 
 #include <algorithm>
@@ -84,18 +85,6 @@ std::string eventName(int event)
 std::string actKey(const std::string& event, int input) { return event + "|" + std::to_string(input); }
 
 bool isOn(const std::optional<std::string>& key, const std::string& of) { return key && *key == of; }
-
-bool routedTo(const BusRouting& buses, int bus)
-{
-    const bool routes[] = {buses.A, buses.B, buses.C, buses.D, buses.E, buses.F, buses.G};
-    return routes[bus];
-}
-
-const AudioBus& busAt(const AudioBuses& buses, int bus)
-{
-    const AudioBus* all[] = {&buses.A, &buses.B, &buses.C, &buses.D, &buses.E, &buses.F, &buses.G};
-    return *all[bus];
-}
 
 // Appends entries to a publication, reusing the strings of earlier ones.
 template <class Slot>
@@ -176,7 +165,7 @@ void Engine::publishActs()
             write.flag(kInputHeadphones, n, audio.headphones);
             write.flag(kInputMasterAudio, n, audio.buses.M);
             for (int bus = 0; bus < 7; ++bus)
-                write.flag(kInputBusAudio + bus, n, routedTo(audio.buses, bus));
+                write.flag(kInputBusAudio + bus, n, busFlag(audio.buses, kActBusLetters[bus]));
             for (int c = 0; c < kActOverlays; ++c) {
                 const std::string* shown = overlayInput(c);
                 write.flag(kOverlayOfInput + c, n, shown && *shown == input.key);
@@ -204,7 +193,7 @@ void Engine::publishActs()
         write.flag(kMasterAudio, 0, !show.audio.master.muted);
         write.level(kMasterHeadphones, 0, show.audio.headphonesVolume);
         for (int b = 0; b < 7; ++b) {
-            const AudioBus& bus = busAt(show.audio.buses, b);
+            const AudioBus& bus = show.audio.buses.bus(b);
             write.level(kBusEvents + 3 * b, 0, bus.volume);
             write.flag(kBusEvents + 3 * b + 1, 0, !bus.muted);
             write.flag(kBusEvents + 3 * b + 2, 0, bus.solo);

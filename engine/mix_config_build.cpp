@@ -13,8 +13,6 @@
 namespace kvn {
 
 namespace {
-constexpr const char* kMixBusLetters = "ABCDEFG";
-
 // The strip's or bus's plug-ins that the plug-in host could make, in slot order.
 std::vector<std::shared_ptr<AudioPlugin>> pluginsOf(const Engine::PluginFactory& factory, const std::string& owner,
                                                     const std::vector<PluginSlot>& slots)
@@ -90,7 +88,7 @@ void Engine::applyMixConfig()
     master.meters = audioEngine_->meters("master");
     master.plugins = pluginsOf(pluginFactory, "master", master.pluginSlots);
     for (int i = 0; i < 7; ++i) {
-        const char letter = kMixBusLetters[i];
+        const char letter = busLetter(i + 1);
         const std::string owner = std::string("bus:") + letter;
         MixConfig::Bus& bus = config->buses[std::size_t(i + 1)];
         fillBus(bus, audio.buses.bus(i), fxOf(audio, owner));

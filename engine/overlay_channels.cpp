@@ -148,8 +148,7 @@ void Engine::overlayOut(int channel)
     const OverlayState& overlay = show.overlays[std::size_t(channel)];
     if (overlay.phase == "off" || overlay.phase == "out")
         return;
-    const bool hasSettings = std::size_t(channel) < show.overlaySettings.size();
-    const TransitionSlot settings = hasSettings ? show.overlaySettings[std::size_t(channel)] : TransitionSlot{};
+    const TransitionSlot settings = channelSettings(show, channel);
     if (settings.effect == "Cut" || settings.effectDuration <= 0) {
         overlayOff(channel);
         return;

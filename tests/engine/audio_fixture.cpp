@@ -1,5 +1,6 @@
 #include "audio_fixture.h"
 
+#include "function_test_calls.h"
 #include "audio/audio_engine.h"
 #include "audio/audio_ring.h"
 #include "audio/audio_tap.h"
@@ -53,12 +54,7 @@ void AudioFixture::run(const std::string& function, const std::string& input, co
 
 std::string AudioFixture::errorOf(const std::string& function, const std::string& input, const std::string& value)
 {
-    try {
-        engine->execute(makeFunctionCall(function, input, value));
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return {};
+    return failureOf(*engine, makeFunctionCall(function, input, value));
 }
 
 void AudioFixture::mix(int blocks)
