@@ -81,12 +81,7 @@ void setVisible(FunctionContext& c, const std::string& key)
 {
     const std::string_view name = c.name;
     patchField(c, key, [&](TitleField& f) {
-        if (name.size() > 2 && name.ends_with("On"))
-            f.visible = true;
-        else if (name.size() >= 4 && name.ends_with("Off"))
-            f.visible = false;
-        else
-            f.visible = !f.visible;
+        f.visible = name.ends_with("On") ? true : name.ends_with("Off") ? false : !f.visible;
     });
 }
 

@@ -2,11 +2,10 @@
 // trigger times.
 #include "engine/time_text.h"
 
-#include <clocale>
+#include "engine/function_values.h"
+
 #include <cmath>
 #include <cstddef>
-#include <cstdlib>
-#include <string>
 
 namespace kvn {
 
@@ -67,8 +66,8 @@ namespace {
 bool isTimeDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The decimal number a part begins with (blanks, sign, digits, fraction,
-// exponent), read in the C locale; none when no digit comes first, so
-// "inf", "nan" and the letters of hexadecimal texts are no numbers.
+// exponent); none when no digit comes first (so "inf", "nan" and the letters
+// of hexadecimal texts are no numbers) or when it is not finite.
 std::optional<double> leadingDecimal(std::string_view part)
 {
     std::size_t at = 0;
@@ -95,9 +94,10 @@ std::optional<double> leadingDecimal(std::string_view part)
             at = exponent;
         }
     }
-    static locale_t cLocale = newlocale(LC_NUMERIC_MASK, "C", locale_t(nullptr));
-    const std::string number(part.substr(begin, at - begin));
-    return strtod_l(number.c_str(), nullptr, cLocale);
+    double number = 0;
+    if (!readNumber(part.substr(begin, at - begin), number))
+        return std::nullopt;
+    return number;
 }
 }  // namespace
 

@@ -15,8 +15,8 @@ bool readTimeText(std::string_view text, double& milliseconds);
 // The lenient reading of trigger times: parts separated by ":" (each a
 // decimal number with optional blanks, sign, fraction and exponent;
 // anything after the number ignored), read as total × 60 + part, in
-// seconds. The empty text is 0; none when a part does not begin with a
-// number or the total is not finite.
+// seconds, and given in milliseconds. The empty text is 0; none when a part
+// does not begin with a number or the total is not finite.
 std::optional<double> readLenientTimeText(std::string_view text);
 // The same, 0 for a text that is not a time.
 double parseTimeText(std::string_view text);
