@@ -9,8 +9,6 @@
 
 namespace kvn::net {
 
-inline constexpr int kHttpWaitMs = 15000;
-
 // Status, body and content type ("text/plain; charset=utf-8" by default).
 void reply(httplib::Response& response, int status, std::string body,
            std::string_view contentType = "text/plain; charset=utf-8");
