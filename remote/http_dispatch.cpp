@@ -86,9 +86,9 @@ void sendFile(httplib::Response& response, Reply file)
 
 }  // namespace
 
-void HttpServer::dispatch(const httplib::Request& request, httplib::Response& response, const WebSettings& settings)
+void HttpServer::dispatch(const httplib::Request& request, httplib::Response& response, const PathForms& path,
+                          const WebSettings& settings)
 {
-    const PathForms path = pathForms(request.path);
     if (path.lower == "/api") {
         serveApi(request, response);
         return;
@@ -115,7 +115,7 @@ void HttpServer::dispatch(const httplib::Request& request, httplib::Response& re
         }
     }
     if (!path.segment.empty() && hasHttpRoute(path.segment)) {
-        serveModuleRoute(path.segment, request, response);
+        serveModuleRoute(path, request, response);
         return;
     }
     if (request.method == "GET" || request.method == "HEAD") {
@@ -179,15 +179,15 @@ void HttpServer::serveSnapshot(const httplib::Request& request, httplib::Respons
     reply(response, 200, jpeg.toStdString(), "image/jpeg");
 }
 
-void HttpServer::serveModuleRoute(const std::string& route, const httplib::Request& request,
+void HttpServer::serveModuleRoute(const PathForms& path, const httplib::Request& request,
                                   httplib::Response& response)
 {
     HttpRequest forwarded{.method = request.method,
-                          .path = pathForms(request.path).path,
+                          .path = path.path,
                           .query = requestParams(request),
                           .body = request.body};
     const auto answer = runOnGui(
-        [route, forwarded = std::move(forwarded)] {
+        [route = path.segment, forwarded = std::move(forwarded)] {
             const std::optional<HttpRouteHandler> handler = findHttpRoute(route);
             if (!handler || !*handler)
                 return HttpReply{.status = 404, .contentType = "text/plain", .body = "Not found"};
