@@ -28,7 +28,7 @@ struct StateRoute {
 };
 
 const std::array<StateRoute, 6> kStateRoutes{{
-    {"/tallyupdate", &tallyText, "text/plain; charset=utf-8"},
+    {"/tallyupdate", &tallyText, kTextPlain},
     {"/statejson", static_cast<std::string (*)()>(&inputsJson), "application/json"},
     {"/titlesjson", static_cast<std::string (*)()>(&titlesJson), "application/json"},
     {"/shortcutsjson", static_cast<std::string (*)()>(&shortcutsJson), "application/json"},
