@@ -51,16 +51,6 @@ std::optional<HttpRouteHandler> findHttpRoute(const std::string& name)
     return it->second;
 }
 
-std::vector<std::string> httpRouteNames()
-{
-    Registry& r = registry();
-    const std::lock_guard lock(r.mutex);
-    std::vector<std::string> names;
-    for (const auto& entry : r.routes)
-        names.push_back(entry.first);
-    return names;
-}
-
 HttpReply jsonReply(const Json& value, int status)
 {
     return HttpReply{.status = status, .contentType = "application/json", .body = value.dump()};

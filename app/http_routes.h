@@ -8,7 +8,6 @@
 #include <map>
 #include <optional>
 #include <string>
-#include <vector>
 
 namespace kvn {
 
@@ -35,8 +34,6 @@ bool registerHttpRoute(const std::string& name, HttpRouteHandler handler);
 bool hasHttpRoute(const std::string& name);
 // A copy of the named handler, or none; called outside the registry's lock.
 std::optional<HttpRouteHandler> findHttpRoute(const std::string& name);
-// The route names in byte order.
-std::vector<std::string> httpRouteNames();
 
 // `value` serialised compactly (UTF-8 kept, not escaped) as a JSON reply.
 // Throws the JSON library's type error for text that is not valid UTF-8.

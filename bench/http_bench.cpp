@@ -2,10 +2,9 @@
 // controllers poll (/statejson) and function calls (/api?Function=...), both
 // handed to the GUI thread. Requests per second, p50 and p99 latency, and
 // every answer that is not 200 counted.
+#include "busy_show.h"
 #include "core_bench_main.h"
 #include "model/function_call.h"
-#include "model/input_defaults.h"
-#include "model/production_defaults.h"
 #include "model/store.h"
 #include "remote/api_backend.h"
 #include "remote/http_server.h"
@@ -90,10 +89,7 @@ Store& benchStore()
 {
     static Store* store = [] {
         auto* s = new Store;
-        s->state = defaultProductionState();
-        for (int i = 0; i < 38; ++i)
-            s->state.inputs.push_back(makeInput("Colour", {}, "Camera " + std::to_string(i + 3), {},
-                                                s->state.inputs, {}, int(s->state.inputs.size()) + 1));
+        s->state = bench::busyShow(40);
         return s;
     }();
     return *store;

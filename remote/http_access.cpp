@@ -42,11 +42,6 @@ const std::map<std::string, std::string, std::less<>>& pageTable()
 
 constexpr std::array<std::string_view, 8> kAssetEndings{".css", ".js", ".svg", ".ico", ".png", ".map", ".woff", ".woff2"};
 
-bool endsWith(std::string_view text, std::string_view end)
-{
-    return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
-}
-
 // Equal texts, compared in a time that does not depend on where they differ.
 bool sameSecret(std::string_view a, std::string_view b)
 {
@@ -108,7 +103,7 @@ std::string pageName(std::string_view segment)
     const auto& table = pageTable();
     if (const auto it = table.find(segment); it != table.end())
         return it->second;
-    if (endsWith(segment, ".html"))
+    if (segment.ends_with(".html"))
         segment.remove_suffix(5);
     return std::string(segment);
 }
@@ -116,7 +111,7 @@ std::string pageName(std::string_view segment)
 bool loginWaived(const WebSettings& settings, const PathForms& path, std::string_view client)
 {
     const std::string_view segment = path.segment;
-    if (std::any_of(kAssetEndings.begin(), kAssetEndings.end(), [&](std::string_view e) { return endsWith(segment, e); }))
+    if (std::any_of(kAssetEndings.begin(), kAssetEndings.end(), [&](std::string_view e) { return segment.ends_with(e); }))
         return true;
     if (settings.allowLocal && isLoopbackClient(client))
         return true;

@@ -28,7 +28,7 @@ struct StateRoute {
 };
 
 const std::array<StateRoute, 6> kStateRoutes{{
-    {"/tallyupdate", &tallyText, "text/plain; charset=utf-8"},
+    {"/tallyupdate", &tallyText, kTextPlain},
     {"/statejson", static_cast<std::string (*)()>(&inputsJson), "application/json"},
     {"/titlesjson", static_cast<std::string (*)()>(&titlesJson), "application/json"},
     {"/shortcutsjson", static_cast<std::string (*)()>(&shortcutsJson), "application/json"},
@@ -86,9 +86,9 @@ void sendFile(httplib::Response& response, Reply file)
 
 }  // namespace
 
-void HttpServer::dispatch(const httplib::Request& request, httplib::Response& response, const WebSettings& settings)
+void HttpServer::dispatch(const httplib::Request& request, httplib::Response& response, const PathForms& path,
+                          const WebSettings& settings)
 {
-    const PathForms path = pathForms(request.path);
     if (path.lower == "/api") {
         serveApi(request, response);
         return;
@@ -110,12 +110,12 @@ void HttpServer::dispatch(const httplib::Request& request, httplib::Response& re
     }
     for (const StateRoute& route : kStateRoutes) {
         if (path.lower == route.path) {
-            replyText(response, runOnGui(route.build, &stopping_, kHttpWaitMs), route.contentType);
+            replyText(response, runOnGui(route.build, &stopping_, kGuiWaitMs), route.contentType);
             return;
         }
     }
     if (!path.segment.empty() && hasHttpRoute(path.segment)) {
-        serveModuleRoute(path.segment, request, response);
+        serveModuleRoute(path, request, response);
         return;
     }
     if (request.method == "GET" || request.method == "HEAD") {
@@ -132,7 +132,7 @@ void HttpServer::serveApi(const httplib::Request& request, httplib::Response& re
     if (formBody(request))
         parseQuery(request.body, call);
     if (!call.function().empty()) {
-        Reply answer = runApiFunctionOnGui(call, &stopping_, kHttpWaitMs);
+        Reply answer = runApiFunctionOnGui(call, &stopping_, kGuiWaitMs);
         if (answer.status != 503)
             response.set_header("Cache-Control", "no-store");
         reply(response, answer.status, std::move(answer.body));
@@ -141,7 +141,7 @@ void HttpServer::serveApi(const httplib::Request& request, httplib::Response& re
     const auto xmlText = call.params.find("XMLTEXT");
     const std::string xpath = xmlText != call.params.end() ? xmlText->second : call.param("XPath");
     if (!xpath.empty()) {
-        auto answer = runOnGui([xpath] { return net::xmlText(xpath); }, &stopping_, kHttpWaitMs);
+        auto answer = runOnGui([xpath] { return net::xmlText(xpath); }, &stopping_, kGuiWaitMs);
         if (!answer) {
             reply(response, 503, "Busy");
             return;
@@ -153,7 +153,7 @@ void HttpServer::serveApi(const httplib::Request& request, httplib::Response& re
             reply(response, 404, {});
         return;
     }
-    replyText(response, runOnGui([] { return stateXml(); }, &stopping_, kHttpWaitMs), "text/xml; charset=utf-8");
+    replyText(response, runOnGui([] { return stateXml(); }, &stopping_, kGuiWaitMs), "text/xml; charset=utf-8");
 }
 
 void HttpServer::serveSnapshot(const httplib::Request& request, httplib::Response& response,
@@ -161,7 +161,7 @@ void HttpServer::serveSnapshot(const httplib::Request& request, httplib::Respons
 {
     const std::string source = queryValue(request, "source").value_or("output");
     const int width = snapshotWidth(source, queryValue(request, "w"), settings.telestratorQuality);
-    const auto picture = runOnGui([source, width] { return snapshotImage(source, width); }, &stopping_, kHttpWaitMs);
+    const auto picture = runOnGui([source, width] { return snapshotImage(source, width); }, &stopping_, kGuiWaitMs);
     if (!picture) {
         reply(response, 503, "Busy");
         return;
@@ -179,21 +179,21 @@ void HttpServer::serveSnapshot(const httplib::Request& request, httplib::Respons
     reply(response, 200, jpeg.toStdString(), "image/jpeg");
 }
 
-void HttpServer::serveModuleRoute(const std::string& route, const httplib::Request& request,
+void HttpServer::serveModuleRoute(const PathForms& path, const httplib::Request& request,
                                   httplib::Response& response)
 {
     HttpRequest forwarded{.method = request.method,
-                          .path = pathForms(request.path).path,
+                          .path = path.path,
                           .query = requestParams(request),
                           .body = request.body};
     const auto answer = runOnGui(
-        [route, forwarded = std::move(forwarded)] {
+        [route = path.segment, forwarded = std::move(forwarded)] {
             const std::optional<HttpRouteHandler> handler = findHttpRoute(route);
             if (!handler || !*handler)
                 return HttpReply{.status = 404, .contentType = "text/plain", .body = "Not found"};
             return (*handler)(forwarded);
         },
-        &stopping_, kHttpWaitMs);
+        &stopping_, kGuiWaitMs);
     if (!answer) {
         reply(response, 503, "Busy");
         return;

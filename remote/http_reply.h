@@ -1,6 +1,8 @@
 #pragma once
 // How the web server writes its answers (server files only: brings in the
 // HTTP library's header).
+#include "remote/api_function.h"
+
 #include <exception>
 #include <httplib.h>
 #include <optional>
@@ -9,11 +11,9 @@
 
 namespace kvn::net {
 
-inline constexpr int kHttpWaitMs = 15000;
-
-// Status, body and content type ("text/plain; charset=utf-8" by default).
+// Status, body and content type (kTextPlain by default).
 void reply(httplib::Response& response, int status, std::string body,
-           std::string_view contentType = "text/plain; charset=utf-8");
+           std::string_view contentType = kTextPlain);
 // A document from the GUI thread: 200 with "Cache-Control: no-store", or
 // 503 "Busy" when none came.
 void replyText(httplib::Response& response, std::optional<std::string> text, std::string_view contentType);

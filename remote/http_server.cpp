@@ -211,7 +211,7 @@ void HttpServer::handle(const httplib::Request& request, httplib::Response& resp
         reply(response, 401, "Unauthorized");
         return;
     }
-    dispatch(request, response, settings);
+    dispatch(request, response, path, settings);
 }
 
 }  // namespace kvn::net

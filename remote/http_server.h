@@ -23,6 +23,7 @@ struct Response;
 namespace kvn::net {
 
 class ElasticPool;
+struct PathForms;
 
 class HttpServer {
 public:
@@ -54,10 +55,11 @@ private:
     class Library;
 
     WebSettings currentSettings() const;
-    void dispatch(const httplib::Request& request, httplib::Response& response, const WebSettings& settings);
+    void dispatch(const httplib::Request& request, httplib::Response& response, const PathForms& path,
+                  const WebSettings& settings);
     void serveApi(const httplib::Request& request, httplib::Response& response);
     void serveSnapshot(const httplib::Request& request, httplib::Response& response, const WebSettings& settings);
-    void serveModuleRoute(const std::string& route, const httplib::Request& request, httplib::Response& response);
+    void serveModuleRoute(const PathForms& path, const httplib::Request& request, httplib::Response& response);
     void drainConnections();
 
     std::unique_ptr<Library> server_;

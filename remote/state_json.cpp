@@ -242,14 +242,6 @@ int inputNumberOf(const ProductionState& show, const std::optional<std::string>&
     return 0;
 }
 
-Json transitionsJson(const std::vector<TransitionSetting>& slots)
-{
-    Json list = Json::array();
-    for (const TransitionSetting& slot : slots)
-        list.push_back(slot);
-    return list;
-}
-
 std::string inputsJson(const ProductionState& show, std::string_view tally)
 {
     Json inputs = Json::array();
@@ -273,7 +265,7 @@ std::string inputsJson(const ProductionState& show, std::string_view tally)
         {"preview", inputNumberOf(show, show.preview)},
         {"recording", status.recording},
         {"streaming", anySet(status.streaming)},
-        {"transitions", transitionsJson(show.transitions)},
+        {"transitions", Json(show.transitions)},
     });
 }
 

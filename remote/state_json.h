@@ -15,7 +15,6 @@ namespace kvn {
 struct AppSettings;
 struct FunctionInfo;
 struct ProductionState;
-struct TransitionSetting;
 }  // namespace kvn
 
 namespace kvn::net {
@@ -39,7 +38,6 @@ std::string stateJson();
 // The backend's tally text; empty without one. GUI thread.
 std::string tallyText();
 
-Json transitionsJson(const std::vector<TransitionSetting>& slots);
 // The number of the input with that key; 0 for none.
 int inputNumberOf(const ProductionState& show, const std::optional<std::string>& key);
 

@@ -31,6 +31,17 @@ QString oneLine(QString text)
 
 QString fromStd(const std::string& text) { return QString::fromStdString(text); }
 
+QByteArray versionLine() { return line(QStringLiteral("VERSION OK ") + QLatin1String(kTcpVersion)); }
+
+QByteArray tallyLine(const QString& tally) { return line(QStringLiteral("TALLY OK ") + tally); }
+
+// An activator's value; index 0 (no input) is left out.
+QByteArray actsLine(const QString& name, int index, const QString& value)
+{
+    const QString number = index != 0 ? QStringLiteral(" %1").arg(index) : QString();
+    return line(QStringLiteral("ACTS OK ") + name + number + QLatin1Char(' ') + value);
+}
+
 }  // namespace
 
 TcpApi::TcpApi(QObject* parent) : QObject(parent), server_(std::make_unique<QTcpServer>())
@@ -86,7 +97,7 @@ void TcpApi::onNewConnection()
         clients_[socket] = Client{.socket = socket};
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] { onDisconnected(socket); });
-        send(socket, line(QStringLiteral("VERSION OK ") + QLatin1String(kTcpVersion)));
+        send(socket, versionLine());
     }
 }
 
@@ -171,7 +182,7 @@ void TcpApi::dispatch(QTcpSocket* socket, const QString& text)
         send(socket, line(value ? QStringLiteral("XMLTEXT OK ") + oneLine(fromStd(*value))
                                 : QStringLiteral("XMLTEXT ER")));
     } else if (command == QLatin1String("TALLY")) {
-        send(socket, line(QStringLiteral("TALLY OK ") + fromStd(tallyText())));
+        send(socket, tallyLine(fromStd(tallyText())));
     } else if (command == QLatin1String("SUBSCRIBE") || command == QLatin1String("UNSUBSCRIBE")) {
         const bool on = command == QLatin1String("SUBSCRIBE");
         if (upperArgument == QLatin1String("TALLY"))
@@ -184,7 +195,7 @@ void TcpApi::dispatch(QTcpSocket* socket, const QString& text)
         }
         send(socket, line(command + QStringLiteral(" OK ") + upperArgument));
         if (on && client.tally && upperArgument == QLatin1String("TALLY"))
-            send(socket, line(QStringLiteral("TALLY OK ") + fromStd(tallyText())));
+            send(socket, tallyLine(fromStd(tallyText())));
     } else if (command == QLatin1String("ACTS")) {
         if (argument.isEmpty()) {
             send(socket, line(QStringLiteral("ACTS ER")));
@@ -198,10 +209,9 @@ void TcpApi::dispatch(QTcpSocket* socket, const QString& text)
             send(socket, line(QStringLiteral("ACTS ER ") + oneLine(argument)));
             return;
         }
-        const QString number = index != 0 ? QStringLiteral(" %1").arg(index) : QString();
-        send(socket, line(QStringLiteral("ACTS OK ") + parts[0] + number + QLatin1Char(' ') + fromStd(value)));
+        send(socket, actsLine(parts[0], index, fromStd(value)));
     } else if (command == QLatin1String("VERSION")) {
-        send(socket, line(QStringLiteral("VERSION OK ") + QLatin1String(kTcpVersion)));
+        send(socket, versionLine());
     } else if (command == QLatin1String("PING")) {
         send(socket, line(QStringLiteral("PING OK PONG")));
     } else if (command == QLatin1String("QUIT")) {
@@ -215,7 +225,7 @@ void TcpApi::dispatch(QTcpSocket* socket, const QString& text)
 
 void TcpApi::onTally(const QString& tally)
 {
-    const QByteArray bytes = line(QStringLiteral("TALLY OK ") + tally);
+    const QByteArray bytes = tallyLine(tally);
     for (auto& [socket, client] : clients_)
         if (client.tally)
             send(client.socket, bytes);
@@ -223,8 +233,7 @@ void TcpApi::onTally(const QString& tally)
 
 void TcpApi::onActs(const QString& name, int index, const QString& value)
 {
-    const QString number = index != 0 ? QStringLiteral(" %1").arg(index) : QString();
-    const QByteArray bytes = line(QStringLiteral("ACTS OK ") + name + number + QLatin1Char(' ') + value);
+    const QByteArray bytes = actsLine(name, index, value);
     for (auto& [socket, client] : clients_)
         if (client.acts)
             send(client.socket, bytes);

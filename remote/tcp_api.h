@@ -49,7 +49,6 @@ private:
 
     void onNewConnection();
     void onReadyRead(QTcpSocket* socket);
-    void onEndOfInput(QTcpSocket* socket);
     void onDisconnected(QTcpSocket* socket);
     void dispatch(QTcpSocket* socket, const QString& line);
     void send(QTcpSocket* socket, const QByteArray& line);
