@@ -63,11 +63,13 @@ void addParameters(const Json& params, FunctionCall& call)
     }
 }
 
-Json titles(const std::vector<QString>& list)
+// The titles of a registry's entries, in its order.
+template <typename Entries>
+Json titlesOf(const Entries& entries)
 {
     Json out = Json::array();
-    for (const QString& title : list)
-        out.push_back(title.toStdString());
+    for (const auto& entry : entries)
+        out.push_back(entry.title.toStdString());
     return out;
 }
 
@@ -145,15 +147,10 @@ QString TestApi::dialogs()
     Json names = Json::array();
     for (const auto& entry : dialogRegistry())
         names.push_back(entry.first);
-    std::vector<QString> tabs, pages, tools;
-    for (const SettingsTab& tab : settingsTabRegistry())
-        tabs.push_back(tab.title);
-    for (const InputPageEntry& page : uiHookRegistry())
-        pages.push_back(page.title);
-    for (const WindowEntry& window : windowList())
-        tools.push_back(window.title);
-    const Json report = {{"dialogs", names}, {"settingsTabs", titles(tabs)}, {"inputPages", titles(pages)},
-                         {"tools", titles(tools)}};
+    const Json report = {{"dialogs", names},
+                         {"settingsTabs", titlesOf(settingsTabRegistry())},
+                         {"inputPages", titlesOf(uiHookRegistry())},
+                         {"tools", titlesOf(windowList())}};
     return compactJson(report);
 }
 
