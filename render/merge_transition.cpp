@@ -45,6 +45,16 @@ Placement lerp(const Placement& a, const Placement& b, float c)
     return p;
 }
 
+// The inputs the input's layers name.
+std::set<std::string> layerInputs(const InputState& in)
+{
+    std::set<std::string> inputs;
+    for (const LayerState& layer : in.layers)
+        if (layer.input)
+            inputs.insert(*layer.input);
+    return inputs;
+}
+
 // Unmatched parts of a: with `first`, all before the list; otherwise each
 // just before the pair that holds the next matched part of a after it.
 std::vector<MergeDraw> drawOrder(const std::vector<MergePart>& a, const std::vector<int>& partnerOfA,
@@ -131,18 +141,10 @@ void Compositor::mergeTransition(Target& target, const std::string& a, const std
     Gpu::beginTargetPass(target, true, {0, 0, 0, 1});
     for (const MergeDraw& entry : list) {
         const MergePart& part = entry.b ? *entry.b : *entry.a;
-        GpuTex* picture = nullptr;
-        if (!part.main) {
-            picture = inputView(part.input, 0);
-        } else if (const InputState* in = frameState_->find(part.input); in && !in->flattenLayers) {
-            std::set<std::string> layerInputs;
-            for (const LayerState& layer : in->layers)
-                if (layer.input)
-                    layerInputs.insert(*layer.input);
-            picture = inputViewExcluding(part.input, layerInputs);
-        } else {
-            picture = inputView(part.input, 0);
-        }
+        // An input that keeps its layers apart is drawn without them: they move as parts of their own.
+        const InputState* in = part.main ? frameState_->find(part.input) : nullptr;
+        GpuTex* picture = in && !in->flattenLayers ? inputViewExcluding(part.input, layerInputs(*in))
+                                                   : inputView(part.input, 0);
         if (!picture)
             continue;
         const bool pair = entry.a && entry.b;
