@@ -21,16 +21,11 @@ namespace kvn {
 
 namespace {
 
-QString fromUtf8(const std::string& text)
-{
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-
 // Compact, members in name order, UTF-8 kept; a text that is not valid
 // UTF-8 gets replacement characters instead of failing the method.
 QString compactJson(const Json& value)
 {
-    return fromUtf8(value.dump(-1, ' ', false, Json::error_handler_t::replace));
+    return QString::fromStdString(value.dump(-1, ' ', false, Json::error_handler_t::replace));
 }
 
 // Runs `call` the way local controls do: the empty text on success, else
@@ -44,7 +39,7 @@ QString runCall(const FunctionCall& call)
     } catch (...) {  // tryExecute passes on what is no std::exception
         error = "Function failed: " + call.function();
     }
-    return fromUtf8(error);
+    return QString::fromStdString(error);
 }
 
 // A JSON value as a function parameter: a text as it stands, anything else
@@ -68,11 +63,13 @@ void addParameters(const Json& params, FunctionCall& call)
     }
 }
 
-Json titles(const std::vector<QString>& list)
+// The titles of a registry's entries, in its order.
+template <typename Entries>
+Json titlesOf(const Entries& entries)
 {
     Json out = Json::array();
-    for (const QString& title : list)
-        out.push_back(title.toStdString());
+    for (const auto& entry : entries)
+        out.push_back(entry.title.toStdString());
     return out;
 }
 
@@ -121,7 +118,7 @@ QString TestApi::route(const QString& segment, const QString& path)
     request.method = "GET";
     request.path = path.isEmpty() ? "/" + segment.toStdString() : path.toStdString();
     try {
-        return fromUtf8((*handler)(request).body);
+        return QString::fromStdString((*handler)(request).body);
     } catch (const std::exception& e) {
         return QString::fromUtf8(e.what());
     } catch (...) {
@@ -137,7 +134,7 @@ QString TestApi::hook(const QString& name, const QString& arg)
         return QStringLiteral("no hook ") + name;
     const TestHook run = it->second;  // the hook may register hooks
     try {
-        return fromUtf8(run(arg.toStdString()));
+        return QString::fromStdString(run(arg.toStdString()));
     } catch (const std::exception& e) {
         return QString::fromUtf8(e.what());
     } catch (...) {
@@ -150,15 +147,10 @@ QString TestApi::dialogs()
     Json names = Json::array();
     for (const auto& entry : dialogRegistry())
         names.push_back(entry.first);
-    std::vector<QString> tabs, pages, tools;
-    for (const SettingsTab& tab : settingsTabRegistry())
-        tabs.push_back(tab.title);
-    for (const InputPageEntry& page : uiHookRegistry())
-        pages.push_back(page.title);
-    for (const WindowEntry& window : windowList())
-        tools.push_back(window.title);
-    const Json report = {{"dialogs", names}, {"settingsTabs", titles(tabs)}, {"inputPages", titles(pages)},
-                         {"tools", titles(tools)}};
+    const Json report = {{"dialogs", names},
+                         {"settingsTabs", titlesOf(settingsTabRegistry())},
+                         {"inputPages", titlesOf(uiHookRegistry())},
+                         {"tools", titlesOf(windowList())}};
     return compactJson(report);
 }
 

@@ -24,7 +24,7 @@ namespace kvn {
 
 namespace {
 
-// After a capture the window is closed as a user would close it.
+// The time a tab switched to takes to show before the capture.
 constexpr int kTabCaptureDelayMs = 600;
 
 int notNegative(int ms)

@@ -30,7 +30,6 @@ constexpr int kHarnessFailure = 2;
 struct HarnessRun {
     QPointer<QWidget> mainWindow;
     QString snapshot;
-    QString eval;
     int waitMs = 0;
     bool quitAfterSnapshot = false;
 };
@@ -83,7 +82,7 @@ void TestApi::start(QWidget* mainWindow, const QString& snapshot, const QString&
 void TestApi::runEval(QWidget* mainWindow, const QString& snapshot, const QString& eval, int waitMs,
                       bool quitAfterSnapshot)
 {
-    const HarnessRun run{mainWindow, snapshot, eval, std::max(waitMs, 0), quitAfterSnapshot};
+    const HarnessRun run{mainWindow, snapshot, std::max(waitMs, 0), quitAfterSnapshot};
     bool failed = false;
     if (!eval.isEmpty()) {
         QFile file(eval);

@@ -177,7 +177,7 @@ public:
     void drawMix(Target& target, const MixPlan& mix, std::optional<std::uint32_t> channels = std::nullopt);
     // Clears the target and draws the transition program from a to b over the whole canvas.
     void shaderTransition(Target& target, GpuTex* a, GpuTex* b, int effect, double t);
-    // The Merge morph: the pieces (an input and its layers) the two inputs
+    // The Merge morph: the parts (an input and its layers) the two inputs
     // share move from their place in a to their place in b.
     void mergeTransition(Target& target, const std::string& a, const std::string& b, double t, bool mergeOnTop);
     // A quad of one premultiplied-over colour (alpha in colour[3]) into the current pass.

@@ -1,5 +1,5 @@
-// The Merge morph between two inputs: each is cut into pieces (itself and
-// the inputs its layers show); pieces the two share move and resize from
+// The Merge morph between two inputs: each is cut into parts (itself and
+// the inputs its layers show); parts the two share move and resize from
 // their place in the first to their place in the second, the others fade.
 // Render thread.
 #include "render/compositor.h"
@@ -11,8 +11,8 @@ namespace kvn {
 
 namespace {
 
-struct MergePiece {
-    std::string input;  // the key of the input the piece shows
+struct MergePart {
+    std::string input;  // the key of the input the part shows
     bool main = false;  // the input itself, not one of its layers
     Placement at;
     float border = 0;
@@ -20,10 +20,10 @@ struct MergePiece {
     std::string borderColour = "#FFFFFF";
 };
 
-// One entry of the draw list: a pair, or a piece of one side alone.
+// One entry of the draw list: a pair, or a part of one side alone.
 struct MergeDraw {
-    const MergePiece* a = nullptr;
-    const MergePiece* b = nullptr;
+    const MergePart* a = nullptr;
+    const MergePart* b = nullptr;
 };
 
 float eased(double t) { return float(t < 0.5 ? 4 * t * t * t : 1 - (2 - 2 * t) * (2 - 2 * t) * (2 - 2 * t) / 2); }
@@ -45,13 +45,23 @@ Placement lerp(const Placement& a, const Placement& b, float c)
     return p;
 }
 
-// Unmatched pieces of a: with `first`, all before the list; otherwise each
-// just before the pair that holds the next matched piece of a after it.
-std::vector<MergeDraw> drawOrder(const std::vector<MergePiece>& a, const std::vector<int>& partnerOfA,
-                                 const std::vector<MergePiece>& b, const std::vector<int>& partnerOfB, bool first)
+// The inputs the input's layers name.
+std::set<std::string> layerInputs(const InputState& in)
+{
+    std::set<std::string> inputs;
+    for (const LayerState& layer : in.layers)
+        if (layer.input)
+            inputs.insert(*layer.input);
+    return inputs;
+}
+
+// Unmatched parts of a: with `first`, all before the list; otherwise each
+// just before the pair that holds the next matched part of a after it.
+std::vector<MergeDraw> drawOrder(const std::vector<MergePart>& a, const std::vector<int>& partnerOfA,
+                                 const std::vector<MergePart>& b, const std::vector<int>& partnerOfB, bool first)
 {
     std::vector<MergeDraw> list;
-    std::vector<int> anchor(a.size(), -1);  // the matched piece of a an unmatched one goes before
+    std::vector<int> anchor(a.size(), -1);  // the matched part of a an unmatched one goes before
     for (std::size_t i = 0; i < a.size(); ++i) {
         if (partnerOfA[i] >= 0 || first)
             continue;
@@ -83,35 +93,35 @@ std::vector<MergeDraw> drawOrder(const std::vector<MergePiece>& a, const std::ve
 void Compositor::mergeTransition(Target& target, const std::string& a, const std::string& b, double t, bool mergeOnTop)
 {
     const Transform whole = pixelTransform(0, 0, productionWidth, productionHeight, -1, -1);
-    const auto piecesOf = [&](const std::string& key) {
-        std::vector<MergePiece> pieces;
+    const auto partsOf = [&](const std::string& key) {
+        std::vector<MergePart> parts;
         const InputState* in = frameState_ ? frameState_->find(key) : nullptr;
         if (!in)
-            return pieces;
-        MergePiece self;
+            return parts;
+        MergePart self;
         self.input = in->key;
         self.main = true;
         self.at.transform = whole;
         self.at.width = float(productionWidth);
         self.at.height = float(productionHeight);
-        pieces.push_back(self);
+        parts.push_back(self);
         if (in->flattenLayers)
-            return pieces;
+            return parts;
         for (const LayerState& layer : in->layers) {
             if (!layer.enabled || !layer.input || *layer.input == in->key)
                 continue;
-            pieces.push_back({.input = *layer.input,
-                              .at = placement(layer.position, productionWidth, productionHeight, layer.cropping),
-                              .border = float(layer.border.thickness),
-                              .radius = float(layer.border.radius),
-                              .borderColour = layer.border.colour});
+            parts.push_back({.input = *layer.input,
+                             .at = placement(layer.position, productionWidth, productionHeight, layer.cropping),
+                             .border = float(layer.border.thickness),
+                             .radius = float(layer.border.radius),
+                             .borderColour = layer.border.colour});
         }
-        return pieces;
+        return parts;
     };
-    const std::vector<MergePiece> from = piecesOf(a);
-    const std::vector<MergePiece> to = piecesOf(b);
+    const std::vector<MergePart> from = partsOf(a);
+    const std::vector<MergePart> to = partsOf(b);
 
-    // Each piece of b takes the first free piece of a showing the same input.
+    // Each part of b takes the first free part of a showing the same input.
     std::vector<int> partnerOfA(from.size(), -1);
     std::vector<int> partnerOfB(to.size(), -1);
     for (std::size_t j = 0; j < to.size(); ++j)
@@ -130,32 +140,24 @@ void Compositor::mergeTransition(Target& target, const std::string& a, const std
     const float c = eased(std::clamp(t, 0.0, 1.0));
     Gpu::beginTargetPass(target, true, {0, 0, 0, 1});
     for (const MergeDraw& entry : list) {
-        const MergePiece& piece = entry.b ? *entry.b : *entry.a;
-        GpuTex* picture = nullptr;
-        if (!piece.main) {
-            picture = inputView(piece.input, 0);
-        } else if (const InputState* in = frameState_->find(piece.input); in && !in->flattenLayers) {
-            std::set<std::string> layerInputs;
-            for (const LayerState& layer : in->layers)
-                if (layer.input)
-                    layerInputs.insert(*layer.input);
-            picture = inputViewExcluding(piece.input, layerInputs);
-        } else {
-            picture = inputView(piece.input, 0);
-        }
+        const MergePart& part = entry.b ? *entry.b : *entry.a;
+        // An input that keeps its layers apart is drawn without them: they move as parts of their own.
+        const InputState* in = part.main ? frameState_->find(part.input) : nullptr;
+        GpuTex* picture = in && !in->flattenLayers ? inputViewExcluding(part.input, layerInputs(*in))
+                                                   : inputView(part.input, 0);
         if (!picture)
             continue;
         const bool pair = entry.a && entry.b;
-        const Placement at = pair ? lerp(entry.a->at, entry.b->at, c) : piece.at;
+        const Placement at = pair ? lerp(entry.a->at, entry.b->at, c) : part.at;
         BlitParams params = blitAt(at);
         if (pair) {
             params.border = lerp(entry.a->border, entry.b->border, c);
             params.radius = lerp(entry.a->radius, entry.b->radius, c);
             params.borderColour = c < 0.5f ? entry.a->borderColour : entry.b->borderColour;
         } else {
-            params.border = piece.border;
-            params.radius = piece.radius;
-            params.borderColour = piece.borderColour;
+            params.border = part.border;
+            params.radius = part.radius;
+            params.borderColour = part.borderColour;
             params.opacity = float(entry.b ? t : 1 - t);
         }
         Gpu::beginTargetPass(target, false, {0, 0, 0, 0});

@@ -65,7 +65,7 @@ void Compositor::drawMix(Target& target, const MixPlan& mix, std::optional<std::
     GpuTex* programme = nullptr;
     if (run) {
         Target& under = tempTarget();
-        // Merge draws the pieces of the two inputs itself.
+        // Merge draws the parts of the two inputs itself.
         const bool morph = !stinger && run->effect == merge;
         GpuTex* a = morph ? nullptr : inputView(run->from, 0);
         GpuTex* b = morph ? nullptr : inputView(run->to, 0);

@@ -19,7 +19,7 @@ std::string_view effectName(int number)
 
 void Compositor::shaderTransition(Target& target, GpuTex* a, GpuTex* b, int effect, double t)
 {
-    // Merge morphs pieces; where only a shader can draw it, it fades.
+    // Merge morphs parts; where only a shader can draw it, it fades.
     static const int merge = effectIndex("Merge");
     static const int fade = effectIndex("Fade");
     Gpu::beginTargetPass(target, true, {0, 0, 0, 0});

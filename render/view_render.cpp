@@ -2,8 +2,6 @@
 // renderedView finds without drawing. Render thread.
 #include "render/compositor.h"
 
-#include <algorithm>
-
 namespace kvn {
 
 GpuTex* Compositor::renderView(const ViewKind& view)
@@ -22,11 +20,11 @@ GpuTex* Compositor::renderView(const ViewKind& view)
             Gpu::makeTarget(target, productionWidth, productionHeight, TexRgba8);
         target.frame = currentFrame_;
         Gpu::beginTargetPass(target, true, {0, 0, 0, 0});
-        // A default input with output levels: everything else passes through.
+        // A default input with output levels (held to 0..255 by the processing):
+        // everything else passes through.
         InputState levels;
-        const int black = std::clamp(view.blackLevel, 0, 254);
-        levels.colourAdjust.blackLevel = black;
-        levels.colourAdjust.whiteLevel = std::clamp(view.whiteLevel, black + 1, 255);
+        levels.colourAdjust.blackLevel = view.blackLevel;
+        levels.colourAdjust.whiteLevel = view.whiteLevel;
         drawProcessed(source, levels, placement(Position{}, productionWidth, productionHeight, true), nullptr,
                       productionWidth, productionHeight, false);
         return target.texture;

@@ -1,4 +1,4 @@
-// The device-independent pieces: quad packing, colour texts, pixel
+// The device-independent parts: quad packing, colour texts, pixel
 // transforms, plane layouts and range vectors, and the parameter blocks
 // against the shader packages' own reflection.
 #include "render/colour_text.h"
