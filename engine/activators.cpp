@@ -17,7 +17,6 @@
 namespace kvn {
 
 namespace {
-constexpr const char* kActBusLetters = "ABCDEFG";
 constexpr int kActOverlays = 8;
 constexpr int kActDynamicSlots = 4;
 
@@ -56,8 +55,8 @@ std::vector<std::string> fixedEventNames()
     std::vector<std::string> names{"Input",     "InputPreview",    "InputPlaying",   "InputVolume",
                                    "InputAudio", "InputSolo",      "InputAudioAuto", "InputHeadphones",
                                    "InputMasterAudio"};
-    for (const char* letter = kActBusLetters; *letter; ++letter)
-        names.push_back(std::string("InputBus") + *letter + "Audio");
+    for (const char letter : kAudioBusLetters)
+        names.push_back(std::string("InputBus") + letter + "Audio");
     for (int n = 1; n <= kActOverlays; ++n)
         names.push_back("Overlay" + std::to_string(n));
     for (int n = 1; n <= kActDynamicSlots; ++n)
@@ -67,9 +66,9 @@ std::vector<std::string> fixedEventNames()
     for (const char* name : {"FadeToBlack", "Recording", "Streaming", "External", "MultiCorder", "Fullscreen",
                              "MasterVolume", "MasterAudio", "MasterHeadphones"})
         names.emplace_back(name);
-    for (const char* letter = kActBusLetters; *letter; ++letter)
+    for (const char letter : kAudioBusLetters)
         for (const char* what : {"Volume", "Audio", "Solo"})
-            names.push_back(std::string("Bus") + *letter + what);
+            names.push_back(std::string("Bus") + letter + what);
     return names;
 }
 
@@ -165,7 +164,7 @@ void Engine::publishActs()
             write.flag(kInputHeadphones, n, audio.headphones);
             write.flag(kInputMasterAudio, n, audio.buses.M);
             for (int bus = 0; bus < 7; ++bus)
-                write.flag(kInputBusAudio + bus, n, busFlag(audio.buses, kActBusLetters[bus]));
+                write.flag(kInputBusAudio + bus, n, busFlag(audio.buses, kAudioBusLetters[std::size_t(bus)]));
             for (int c = 0; c < kActOverlays; ++c) {
                 const std::string* shown = overlayInput(c);
                 write.flag(kOverlayOfInput + c, n, shown && *shown == input.key);

@@ -23,32 +23,14 @@ AudioBus& busOfLetter(ProductionAudio& audio, char letter)
 
 char upperAscii(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
 
-std::string asciiCased(std::string text, bool upper)
-{
-    for (char& c : text) {
-        if (upper)
-            c = upperAscii(c);
-        else if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    }
-    return text;
-}
-
 std::optional<double> levelOr(std::string_view text, double fallback)
 {
     double value = 0;
-    if (readNumber(text, value))
-        return value;
-    if (text.empty())
-        return fallback;
-    // readNumber refuses both texts without a number and numbers that are
-    // not finite; anything strtod reads here is one of the latter.
-    std::string copy(text);
-    std::replace(copy.begin(), copy.end(), ',', '.');
-    char* end = nullptr;
-    std::strtod(copy.c_str(), &end);
-    if (end != copy.c_str())
-        return std::nullopt;
+    switch (readNumberText(text, value)) {
+    case NumberText::Finite: return value;
+    case NumberText::NotFinite: return std::nullopt;
+    case NumberText::None: break;
+    }
     return fallback;
 }
 

@@ -19,8 +19,6 @@ void applyFlagChange(bool& flag, FlagChange change);
 AudioBus& busOfLetter(ProductionAudio& audio, char letter);
 
 char upperAscii(char c);
-// The text with its ASCII letters upper-cased (or lower-cased).
-std::string asciiCased(std::string text, bool upper);
 
 // A level read from a value text: `fallback` when the text is empty or holds
 // no number; none when it holds a number that is not finite ("nan", "inf",

@@ -2,8 +2,8 @@
 // the network and may be long.
 #include "engine/channel_matrix.h"
 
-#include "engine/audio_function_steps.h"
 #include "model/api_error.h"
+#include "model/folders.h"
 
 #include <algorithm>
 #include <optional>
@@ -80,8 +80,8 @@ std::optional<long long> singleChannel(std::string_view text)
 
 MatrixRows parseChannelMatrix(std::string_view text)
 {
-    const std::string lower = asciiCased(std::string(text), false);
-    if (lower.empty() || lower == "default" || lower == "current")
+    const std::string name = lower(text);
+    if (name.empty() || name == "default" || name == "current")
         return {};
 
     MatrixRows matrix(kMatrixRowCount, std::vector<double>(kMatrixColumnCount, 0.0));
@@ -98,7 +98,7 @@ MatrixRows parseChannelMatrix(std::string_view text)
             matrix[row][std::size_t(column)] = 1.0;
     };
 
-    if (const auto pair = findPair(lower)) {
+    if (const auto pair = findPair(name)) {
         const auto [a, b] = *pair;
         if (a < 1 || a > kMatrixColumnCount || b < 1 || b > kMatrixColumnCount)
             throw ApiError("Channel matrix channels must be 1 to 64");
@@ -106,17 +106,17 @@ MatrixRows parseChannelMatrix(std::string_view text)
         rightRows(int(b - 1));
         return matrix;
     }
-    if (lower == "mono" || lower == "mono mix") {
+    if (name == "mono" || name == "mono mix") {
         everyRow(0, 0.5);
         everyRow(1, 0.5);
-    } else if (lower == "left") {
+    } else if (name == "left") {
         everyRow(0, 1.0);
-    } else if (lower == "right") {
+    } else if (name == "right") {
         everyRow(1, 1.0);
-    } else if (lower == "swap") {
+    } else if (name == "swap") {
         leftRows(1);
         rightRows(0);
-    } else if (const auto channel = singleChannel(lower)) {
+    } else if (const auto channel = singleChannel(name)) {
         everyRow(int(std::clamp(*channel - 1, 0LL, (long long)kMatrixColumnCount - 1)), 1.0);
     } else {
         return {};

@@ -9,10 +9,10 @@
 
 namespace kvn {
 
-bool readNumber(std::string_view text, double& out)
+NumberText readNumberText(std::string_view text, double& out)
 {
     if (text.empty())
-        return false;
+        return NumberText::None;
     // strtod needs a terminated text and reads "." whatever the locale's
     // decimal point only in the C locale: parse by hand-fed C-locale strtod.
     std::string copy(text);
@@ -20,11 +20,15 @@ bool readNumber(std::string_view text, double& out)
     static locale_t cLocale = newlocale(LC_NUMERIC_MASK, "C", locale_t(nullptr));
     char* end = nullptr;
     const double value = strtod_l(copy.c_str(), &end, cLocale);
-    if (end == copy.c_str() || !std::isfinite(value))
-        return false;
+    if (end == copy.c_str())
+        return NumberText::None;
+    if (!std::isfinite(value))
+        return NumberText::NotFinite;
     out = value;
-    return true;
+    return NumberText::Finite;
 }
+
+bool readNumber(std::string_view text, double& out) { return readNumberText(text, out) == NumberText::Finite; }
 
 double numberOr(std::string_view text, double fallback)
 {

@@ -13,6 +13,10 @@ namespace kvn {
 double numberOr(std::string_view text, double fallback);
 // The same number, or false when there is none.
 bool readNumber(std::string_view text, double& out);
+// What the start of `text` holds, read as above: no number, a number that
+// is not finite, or a finite one (then in `out`).
+enum class NumberText { None, NotFinite, Finite };
+NumberText readNumberText(std::string_view text, double& out);
 // `value` as an int, saturated at the int range (NaN gives 0).
 int saturatingInt(double value);
 

@@ -18,7 +18,6 @@ namespace kvn {
 
 namespace {
 
-constexpr std::string_view kBusNameLetters = "ABCDEFG";
 constexpr std::array<std::string_view, 3> kBusSwitchSuffixes = {"", "On", "Off"};
 constexpr std::array<std::string_view, 7> kStripAudioSuffixes = {"",          "On",          "Off",       "PluginOn",
                                                                   "PluginOff", "PluginOnOff", "PluginShow"};
@@ -66,7 +65,7 @@ FlagChange busMuteChange(std::string_view suffix)
 // upper-cased, 'A' when it is empty.
 char letterOfValue(std::string_view value) { return value.empty() ? 'A' : upperAscii(value.front()); }
 
-bool isBusNameLetter(char letter) { return kBusNameLetters.find(letter) != std::string_view::npos; }
+bool isBusNameLetter(char letter) { return kAudioBusLetters.find(letter) != std::string_view::npos; }
 
 void patchBusShow(Engine& engine, const std::function<void(ProductionState&)>& change)
 {
@@ -155,7 +154,7 @@ bool handleSetBusDelay(FunctionContext& context)
     static constexpr std::array<std::string_view, 1> noSuffix = {""};
     char letter = 0;
     std::string_view suffix;
-    if (!matchBusName(context.name, "SetBus", kBusNameLetters, "Delay", noSuffix, letter, suffix))
+    if (!matchBusName(context.name, "SetBus", kAudioBusLetters, "Delay", noSuffix, letter, suffix))
         return false;
     if (holdsNonFiniteNumber(context.value))
         return true;
@@ -171,7 +170,7 @@ bool handleSetBusVolume(FunctionContext& context)
     static constexpr std::array<std::string_view, 2> suffixes = {"", "Fade"};
     char letter = 0;
     std::string_view suffix;
-    if (!matchBusName(context.name, "SetBus", kBusNameLetters, "Volume", suffixes, letter, suffix))
+    if (!matchBusName(context.name, "SetBus", kAudioBusLetters, "Volume", suffixes, letter, suffix))
         return false;
     if (suffix == "Fade") {
         const FadeRequest fade = fadeRequestOf(context.value);

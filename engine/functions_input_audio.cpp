@@ -10,6 +10,7 @@
 #include "engine/function_values.h"
 
 #include "model/api_error.h"
+#include "model/folders.h"
 #include "model/store.h"
 
 #include <algorithm>
@@ -126,8 +127,9 @@ void routeToBuses(FunctionContext& context, FlagChange change)
 void setTestTone(FunctionContext& context)
 {
     const std::vector<std::string> fields = splitText(context.value, ',');
-    std::string output = asciiCased(fields.empty() ? std::string() : fields[0], true);
-    const std::string signalText = fields.size() > 1 ? asciiCased(fields[1], false) : std::string("tone");
+    std::string output = fields.empty() ? std::string() : fields[0];
+    std::transform(output.begin(), output.end(), output.begin(), [](char c) { return upperAscii(c); });
+    const std::string signalText = fields.size() > 1 ? lower(fields[1]) : std::string("tone");
     const TestSignalName* signal = findAudioFunction(kTestSignalNames, signalText);
     if (!signal)
         throw ApiError("Signal must be Off, Tone, LeftRight, Pink or Beep");

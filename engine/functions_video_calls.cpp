@@ -5,6 +5,7 @@
 #include "engine/engine.h"
 #include "engine/function_families.h"
 
+#include "model/folders.h"
 #include "model/store.h"
 
 #include <string_view>
@@ -16,7 +17,7 @@ namespace {
 // "Bus C", "bus c", "BusC" → "Bus C"; "head…" → "Headphones"; else "Master".
 std::string callAudioSourceOf(std::string_view value)
 {
-    const std::string v = asciiCased(std::string(value), false);
+    const std::string v = lower(value);
     if (v.starts_with("bus")) {
         const char letter = upperAscii(v.back());
         return letter >= 'A' && letter <= 'G' ? "Bus " + std::string(1, letter) : std::string("Master");
@@ -27,7 +28,7 @@ std::string callAudioSourceOf(std::string_view value)
 // "None" anywhere → "None"; else the first digit 1 to 4 → "Output n"; else "Output 1".
 std::string callVideoSourceOf(std::string_view value)
 {
-    const std::string v = asciiCased(std::string(value), false);
+    const std::string v = lower(value);
     if (v.find("none") != std::string::npos)
         return "None";
     for (const char c : v)

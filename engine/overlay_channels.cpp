@@ -3,8 +3,8 @@
 // the preview-overlay slots, and the layers the render plan draws.
 #include "engine/engine.h"
 
-#include "model/option_tables.h"
 #include "model/store.h"
+#include "render/transition_effects.h"
 
 #include <algorithm>
 #include <limits>
@@ -12,7 +12,6 @@
 namespace kvn {
 
 namespace {
-constexpr int kDrawnChannels = 8;  // channels 9 to 16 hold stinger settings only
 
 bool validChannel(const ProductionState& show, int channel)
 {
@@ -70,7 +69,7 @@ void Engine::overlayIn(int channel, const std::string& input)
 
 void Engine::overlayOut()
 {
-    for (int channel = 0; channel < kDrawnChannels; ++channel)
+    for (int channel = 0; channel < kDrawnOverlayChannels; ++channel)
         overlayOut(channel);
 }
 
@@ -112,7 +111,7 @@ std::vector<Engine::OverlayLayer> Engine::overlayLayers(bool previewSide) const
 {
     const ProductionState& show = store_->state;
     std::vector<OverlayLayer> layers;
-    const int channels = std::min<int>(kDrawnChannels, int(show.overlaySettings.size()));
+    const int channels = std::min<int>(kDrawnOverlayChannels, int(show.overlaySettings.size()));
     for (int c = 0; c < channels; ++c) {
         const TransitionSlot& settings = show.overlaySettings[std::size_t(c)];
         std::string input;
@@ -133,7 +132,7 @@ std::vector<Engine::OverlayLayer> Engine::overlayLayers(bool previewSide) const
         layers.push_back({.input = std::move(input),
                           .settings = settings,
                           .visibility = visibility,
-                          .effect = std::max(rowIndex(transitionEffects, settings.effect), 0),
+                          .effect = effectIndex(settings.effect),
                           .channel = c});
     }
     return layers;

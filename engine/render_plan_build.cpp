@@ -3,10 +3,10 @@
 #include "engine/engine.h"
 
 #include "engine/output_size.h"
-#include "model/option_tables.h"
 #include "model/store.h"
 #include "model/video_formats.h"
 #include "render/compositor.h"
+#include "render/transition_effects.h"
 #include "sources/frame_feed.h"
 #include "sources/source.h"
 
@@ -15,8 +15,6 @@
 namespace kvn {
 
 namespace {
-int effectIndex(const std::string& effect) { return std::max(rowIndex(transitionEffects, effect), 0); }
-
 StingerLayerPlan stingerLayerPlan(const Engine::StingerLayer& layer, double elapsed)
 {
     return {.input = layer.input,

@@ -70,7 +70,7 @@ void Engine::computeTally()
         tally.expand(run->second.stingerInput, programme, 0);
     }
     // An overlay counts from the start of its in until it is off.
-    const std::size_t drawn = std::min<std::size_t>(show.overlays.size(), 8);
+    const std::size_t drawn = std::min<std::size_t>(show.overlays.size(), kDrawnOverlayChannels);
     for (std::size_t c = 0; c < drawn; ++c)
         if (show.overlays[c].phase != "off")
             tally.expand(show.overlays[c].input, programme);

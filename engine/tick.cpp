@@ -6,6 +6,7 @@
 
 #include "audio/audio_engine.h"
 #include "audio/strip_meters.h"
+#include "engine/audio_function_steps.h"
 #include "engine/status_alerts.h"
 #include "model/input_types.h"
 #include "model/store.h"
@@ -21,17 +22,8 @@ namespace {
 constexpr double kTouchMs = 66.0;
 constexpr double kStatisticsMs = 1000.0;
 constexpr double kStatisticsGapMs = 5000.0;
-constexpr const char* kTickBusLetters = "ABCDEFG";
 
 double roundTo(double value, double scale) { return std::round(value * scale) / scale; }
-
-AudioBus& busOf(ProductionAudio& audio, char letter)
-{
-    AudioBus* buses[] = {&audio.buses.A, &audio.buses.B, &audio.buses.C, &audio.buses.D,
-                         &audio.buses.E, &audio.buses.F, &audio.buses.G};
-    const char* at = std::char_traits<char>::find(kTickBusLetters, 7, letter);
-    return at ? *buses[at - kTickBusLetters] : audio.buses.A;
-}
 
 // The input stored under `key`, trying list position `hint` first.
 InputState* inputAt(Store& store, std::size_t hint, const std::string& key)
@@ -221,7 +213,7 @@ bool Engine::advanceValueFades(double now)
         } else if (fade.kind == 1) {
             store_->state.audio.master.volume = value;
         } else if (fade.kind == 2 && !fade.target.empty()) {
-            busOf(store_->state.audio, fade.target.front()).volume = value;
+            busOfLetter(store_->state.audio, fade.target.front()).volume = value;
         }
         if (k < 1)
             remaining.push_back(fade);
@@ -296,10 +288,10 @@ void Engine::readMeters()
     masterMeter_ = levels(audioEngine_->meters("master")->outputPeak);
     audio.master.meterF1 = masterMeter_[0];
     audio.master.meterF2 = masterMeter_[1];
-    for (const char* letter = kTickBusLetters; *letter; ++letter) {
-        const std::array<float, 2> level = levels(audioEngine_->meters(std::string("bus") + *letter)->outputPeak);
-        busMeters_[*letter] = level;
-        AudioBus& bus = busOf(audio, *letter);
+    for (const char letter : kAudioBusLetters) {
+        const std::array<float, 2> level = levels(audioEngine_->meters(std::string("bus") + letter)->outputPeak);
+        busMeters_[letter] = level;
+        AudioBus& bus = busOfLetter(audio, letter);
         bus.meterF1 = level[0];
         bus.meterF2 = level[1];
     }

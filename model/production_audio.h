@@ -4,6 +4,7 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 
 namespace kvn {
 
@@ -28,6 +29,8 @@ struct AudioBus {
 KVN_DECLARE_RECORD(AudioBus);
 
 // The seven buses, keyed by their letters.
+inline constexpr std::string_view kAudioBusLetters = "ABCDEFG";
+
 struct AudioBuses {
     AudioBus A, B, C, D, E, F, G;
 

@@ -21,6 +21,7 @@ namespace kvn {
 struct AppSettings;
 
 inline constexpr int kOverlayChannels = 16;  // overlay channels 1-8, then stingers 1-8
+inline constexpr int kDrawnOverlayChannels = 8;  // the channels that put an input on air
 inline constexpr int kTransitionButtons = 4;
 inline constexpr int kStreams = 5;
 inline constexpr int kDynamicSlots = 4;
