@@ -1,7 +1,7 @@
 #include "app/function_catalog.h"
 
 #include "app/builtin_functions.h"
-#include "model/folders.h"
+#include "model/text.h"
 #include "model/json.h"
 #include "model/option_tables.h"
 

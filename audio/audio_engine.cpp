@@ -116,8 +116,8 @@ void AudioEngine::setConfig(std::shared_ptr<const MixConfig> config)
                                                       std::memory_order_release);
     }
     std::shared_ptr<StripMeters> headphonesMeters = meters("headphones");
-    impl_->plans.update([&](const std::shared_ptr<MixPlan>& latest, const std::shared_ptr<MixPlan>& taken) {
-        return makeMixPlan(std::move(config), latest.get(), taken.get(), std::move(headphonesMeters));
+    impl_->plans.update([&](const std::shared_ptr<PreparedMix>& latest, const std::shared_ptr<PreparedMix>& taken) {
+        return prepareMix(std::move(config), latest.get(), taken.get(), std::move(headphonesMeters));
     });
 }
 

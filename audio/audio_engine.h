@@ -16,7 +16,7 @@ namespace kvn {
 struct AudioOutputs;
 struct AudioTap;
 struct MixConfig;
-struct MixPlan;
+struct PreparedMix;
 struct StripMeters;
 
 // The real-time audio mixer: one mix thread that every 10 ms mixes a block of
@@ -119,12 +119,12 @@ private:
     struct Impl;
 
     void mixLoop(std::int64_t count);
-    void mixBlock(MixPlan& plan);
-    void mixStrip(const MixConfig& config, std::size_t index, MixPlan& plan);
+    void mixBlock(PreparedMix& plan);
+    void mixStrip(const MixConfig& config, std::size_t index, PreparedMix& plan);
     void processBus(int index, const MixConfig& config);
-    void finishBlock(const MixConfig& config, MixPlan& plan);
-    void makeHeadphones(const MixConfig& config, MixPlan& plan);
-    void fillTaps(const MixConfig& config, const MixPlan& plan);
+    void finishBlock(const MixConfig& config, PreparedMix& plan);
+    void makeHeadphones(const MixConfig& config, PreparedMix& plan);
+    void fillTaps(const MixConfig& config, const PreparedMix& plan);
     void feedDevices(const MixConfig& config);
 
     std::unique_ptr<Impl> impl_;

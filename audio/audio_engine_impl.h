@@ -31,13 +31,13 @@ struct AudioEngine::Impl {
 
     // Handed over to the mix thread.
     std::array<std::atomic<DelayLine*>, MixConfig::kBuses> liveDelayLines{};
-    Handover<MixPlan> plans;
+    Handover<PreparedMix> plans;
     Handover<TapList> taps;
     Handover<MixControls> controls;
     Handover<DeviceSet> devices;
 
     // The mix thread's own.
-    std::shared_ptr<MixPlan> currentPlan;
+    std::shared_ptr<PreparedMix> currentPlan;
     std::shared_ptr<TapList> heldTaps;
     std::shared_ptr<MixControls> heldControls;
     std::shared_ptr<DeviceSet> heldDevices;

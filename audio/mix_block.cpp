@@ -29,7 +29,7 @@ void runDelay(AudioEngine::BusState& bus, DelayLine& line, double delayMs)
 }  // namespace
 
 // Mix thread.
-void AudioEngine::mixBlock(MixPlan& plan)
+void AudioEngine::mixBlock(PreparedMix& plan)
 {
     Impl& d = *impl_;
     d.controls.pick(d.heldControls);
@@ -57,7 +57,7 @@ void AudioEngine::mixBlock(MixPlan& plan)
 
 // Mix thread: buses A to G, the master, the headphones, the taps and the
 // devices, in that order.
-void AudioEngine::finishBlock(const MixConfig& config, MixPlan& plan)
+void AudioEngine::finishBlock(const MixConfig& config, PreparedMix& plan)
 {
     Impl& d = *impl_;
     BusState& master = d.buses[0];
@@ -160,7 +160,7 @@ void AudioEngine::processBus(int index, const MixConfig& config)
 // headphones mix when a strip's headphones setting differs from the master,
 // else the master before its delay; then the headphones' own test signal
 // and fader.
-void AudioEngine::makeHeadphones(const MixConfig& config, MixPlan& plan)
+void AudioEngine::makeHeadphones(const MixConfig& config, PreparedMix& plan)
 {
     Impl& d = *impl_;
     const MixConfig::Bus& master = config.buses[0];

@@ -107,7 +107,7 @@ struct AudioEngine::BusState {
 // A configuration prepared for the mix thread: a state for every strip,
 // taken over from the plan before when the strip was there, and the delay
 // lines a changed delay needs.
-struct MixPlan {
+struct PreparedMix {
     struct Entry {
         std::shared_ptr<AudioEngine::StripState> state;  // null for a second strip of the same name
         std::shared_ptr<StripDelays> delays;
@@ -125,8 +125,8 @@ struct MixPlan {
 // `latest` (the newest plan handed over) or else `taken` (the plan the mix
 // thread picked last), unless its ring has more channels than that state was
 // made for.
-std::shared_ptr<MixPlan> makeMixPlan(std::shared_ptr<const MixConfig> config, const MixPlan* latest,
-                                     const MixPlan* taken, std::shared_ptr<StripMeters> headphonesMeters);
+std::shared_ptr<PreparedMix> prepareMix(std::shared_ptr<const MixConfig> config, const PreparedMix* latest,
+                                     const PreparedMix* taken, std::shared_ptr<StripMeters> headphonesMeters);
 
 // The tap list with what the mix thread needs to fill it.
 struct TapList {

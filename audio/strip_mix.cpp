@@ -238,7 +238,7 @@ void matrixThroughFader(const AudioEngine::StripState& s, std::size_t pair, cons
 
 // Mix thread: strip `index` of the plan, from its ring into the buses, the
 // headphones mix and the listen bus.
-void AudioEngine::mixStrip(const MixConfig& config, std::size_t index, MixPlan& plan)
+void AudioEngine::mixStrip(const MixConfig& config, std::size_t index, PreparedMix& plan)
 {
     Impl& d = *impl_;
     const MixConfig::Strip& strip = config.strips[index];

@@ -40,7 +40,7 @@ void addScaled(AudioBlock& to, const float* from, float gain)
 }  // namespace
 
 // Mix thread.
-void AudioEngine::fillTaps(const MixConfig& config, const MixPlan& plan)
+void AudioEngine::fillTaps(const MixConfig& config, const PreparedMix& plan)
 {
     Impl& d = *impl_;
     if (!d.heldTaps)
@@ -109,12 +109,12 @@ void AudioEngine::fillTaps(const MixConfig& config, const MixPlan& plan)
             }
             break;
         case TapRoute::Kind::Channel:
-            if (const MixPlan::Entry* strip = plan.find(route.names.front()))
+            if (const PreparedMix::Entry* strip = plan.find(route.names.front()))
                 placePair(block, tap.channels, 0, strip->state->postLeft.data(), strip->state->postRight.data());
             break;
         case TapRoute::Kind::Sum:
             for (const std::string& name : route.names)
-                if (const MixPlan::Entry* strip = plan.find(name))
+                if (const PreparedMix::Entry* strip = plan.find(name))
                     addStrip(*strip->state, 0, 1.0f);
             placePair(block, tap.channels, 0, sumLeft.data(), sumRight.data());
             break;

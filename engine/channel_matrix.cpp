@@ -3,7 +3,7 @@
 #include "engine/channel_matrix.h"
 
 #include "model/api_error.h"
-#include "model/folders.h"
+#include "model/text.h"
 
 #include <algorithm>
 #include <optional>

@@ -7,8 +7,8 @@
 
 #include "app/function_catalog.h"
 #include "model/api_error.h"
-#include "model/folders.h"
 #include "model/store.h"
+#include "model/text.h"
 
 #include <QtGlobal>
 #include <algorithm>
@@ -30,15 +30,6 @@ std::vector<FamilyEntry>& familyList()
 {
     static std::vector<FamilyEntry> list;
     return list;
-}
-
-std::string trimmed(const std::string& text)
-{
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string::npos)
-        return {};
-    const auto last = text.find_last_not_of(" \t");
-    return text.substr(first, last - first + 1);
 }
 
 }  // namespace
@@ -174,7 +165,7 @@ InputState* Engine::resolveInput(const std::string& text, bool previewWhenEmpty)
     const auto byKey = [&](const std::optional<std::string>& key) -> InputState* {
         return key ? store_->inputByKey(*key) : nullptr;
     };
-    const std::string t = trimmed(text);
+    const std::string t(trimmed(text));
     if (t.empty())
         return previewWhenEmpty ? byKey(show.preview) : nullptr;
     const std::string l = lower(t);

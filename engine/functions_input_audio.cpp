@@ -10,7 +10,7 @@
 #include "engine/function_values.h"
 
 #include "model/api_error.h"
-#include "model/folders.h"
+#include "model/text.h"
 #include "model/store.h"
 
 #include <algorithm>

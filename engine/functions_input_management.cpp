@@ -5,7 +5,7 @@
 #include "engine/function_table.h"
 #include "engine/function_values.h"
 
-#include "model/folders.h"
+#include "model/text.h"
 #include "model/input_defaults.h"
 #include "model/store.h"
 

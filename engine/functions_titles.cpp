@@ -8,7 +8,7 @@
 #include "engine/time_text.h"
 #include "engine/title_fields.h"
 #include "model/api_error.h"
-#include "model/folders.h"
+#include "model/text.h"
 #include "model/store.h"
 
 #include <QTime>

@@ -5,7 +5,7 @@
 #include "engine/engine.h"
 #include "engine/function_families.h"
 
-#include "model/folders.h"
+#include "model/text.h"
 #include "model/store.h"
 
 #include <string_view>

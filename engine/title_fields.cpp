@@ -4,6 +4,7 @@
 #include "engine/function_values.h"
 #include "model/api_error.h"
 #include "model/input_state.h"
+#include "model/text.h"
 
 #include <nlohmann/json.hpp>
 
@@ -11,24 +12,12 @@ namespace kvn {
 
 namespace {
 
-char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
-
-bool sameIgnoringCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (lowerAscii(a[i]) != lowerAscii(b[i]))
-            return false;
-    return true;
-}
-
 // The name without the first of the property endings it carries (and is
 // longer than), compared without regard to ASCII case.
 std::string_view titleBaseName(std::string_view name)
 {
     for (std::string_view ending : {".text", ".source", ".fill.color", ".color"})
-        if (name.size() > ending.size() && sameIgnoringCase(name.substr(name.size() - ending.size()), ending))
+        if (name.size() > ending.size() && equalsIgnoreCase(name.substr(name.size() - ending.size()), ending))
             return name.substr(0, name.size() - ending.size());
     return name;
 }
@@ -43,11 +32,11 @@ TitleField* findTitleField(InputState& input, const FunctionCall& call)
     const std::string selectedName = call.param("SelectedName");
     if (!selectedName.empty()) {
         for (TitleField& field : fields)
-            if (sameIgnoringCase(field.name, selectedName))
+            if (equalsIgnoreCase(field.name, selectedName))
                 return &field;
         const std::string_view base = titleBaseName(selectedName);
         for (TitleField& field : fields)
-            if (sameIgnoringCase(titleBaseName(field.name), base))
+            if (equalsIgnoreCase(titleBaseName(field.name), base))
                 return &field;
         return nullptr;
     }

@@ -51,13 +51,4 @@ QString resourcesFolder()
     return QStringLiteral(KVN_DEV_RESOURCES);
 }
 
-std::string lower(std::string_view text)
-{
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    return out;
-}
-
 }  // namespace kvn

@@ -1,7 +1,5 @@
 #pragma once
 #include <QString>
-#include <string>
-#include <string_view>
 
 namespace kvn {
 
@@ -17,8 +15,5 @@ QString documentsFolder();
 // "<application folder>/resources" when it holds "web/", else the source tree's
 // resources folder (development runs and tests).
 QString resourcesFolder();
-
-// ASCII A-Z lowered; every other byte copied unchanged.
-std::string lower(std::string_view text);
 
 }  // namespace kvn

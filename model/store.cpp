@@ -2,6 +2,7 @@
 
 #include "model/default_settings.h"
 #include "model/folders.h"
+#include "model/text.h"
 #include "model/production_defaults.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "remote/api_function.h"
 
 #include "model/app_settings.h"
-#include "model/folders.h"
+#include "model/text.h"
 #include "model/function_call.h"
 #include "remote/api_backend.h"
 #include "remote/gui_handoff.h"

@@ -1,7 +1,7 @@
 #include "remote/http_access.h"
 
 #include "model/control_settings.h"
-#include "model/folders.h"
+#include "model/text.h"
 
 #include <QByteArray>
 #include <algorithm>

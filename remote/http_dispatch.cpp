@@ -1,6 +1,6 @@
 // The routes of the web server, in the order a request is offered to them.
 #include "app/http_routes.h"
-#include "model/folders.h"
+#include "model/text.h"
 #include "model/function_call.h"
 #include "remote/api_function.h"
 #include "remote/gui_handoff.h"

@@ -1,6 +1,6 @@
 #include "remote/query_params.h"
 
-#include "model/folders.h"
+#include "model/text.h"
 #include "model/function_call.h"
 #include "remote/utf8_text.h"
 

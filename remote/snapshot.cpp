@@ -1,6 +1,6 @@
 #include "remote/snapshot.h"
 
-#include "model/folders.h"
+#include "model/text.h"
 #include "remote/api_backend.h"
 #include "remote/snapshot_captures.h"
 #include "render/compositor.h"

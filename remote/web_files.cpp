@@ -1,6 +1,6 @@
 #include "remote/web_files.h"
 
-#include "model/folders.h"
+#include "model/text.h"
 
 #include <QDir>
 #include <QFile>

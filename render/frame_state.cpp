@@ -1,22 +1,14 @@
 // Looking inputs up in a frame's snapshot, and the text of a view.
 #include "render/render_plan.h"
 
+#include "model/text.h"
+
 #include <QString>
 #include <algorithm>
 
 namespace kvn {
 
 namespace {
-
-std::string_view trimmed(std::string_view text)
-{
-    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-    while (!text.empty() && blank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && blank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
 
 bool allDigits(std::string_view text)
 {

@@ -1,6 +1,6 @@
 #include "app/builtin_functions.h"
 #include "app/function_catalog.h"
-#include "model/folders.h"
+#include "model/text.h"
 #include "model/json.h"
 #include "model/option_tables.h"
 

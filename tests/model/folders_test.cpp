@@ -1,4 +1,5 @@
 #include "model/folders.h"
+#include "model/text.h"
 #include "support/test_env.h"
 
 #include <QDir>

@@ -13,19 +13,19 @@ int ringChannelsOf(const MixConfig::Strip& strip)
 }
 
 // The delay set `plan` gives `state` when it is one for `frames` frames.
-std::shared_ptr<StripDelays> delaysFrom(const MixPlan* plan, std::string_view name,
+std::shared_ptr<StripDelays> delaysFrom(const PreparedMix* plan, std::string_view name,
                                         const AudioEngine::StripState* state, std::int64_t frames)
 {
-    const MixPlan::Entry* entry = plan ? plan->find(name) : nullptr;
+    const PreparedMix::Entry* entry = plan ? plan->find(name) : nullptr;
     if (entry && entry->state.get() == state && entry->delays && entry->delays->frames == frames)
         return entry->delays;
     return nullptr;
 }
 
 // A strip's running state from the plans before, when it fits the ring.
-std::shared_ptr<AudioEngine::StripState> stateFrom(const MixPlan* plan, const MixConfig::Strip& strip)
+std::shared_ptr<AudioEngine::StripState> stateFrom(const PreparedMix* plan, const MixConfig::Strip& strip)
 {
-    const MixPlan::Entry* entry = plan ? plan->find(strip.name) : nullptr;
+    const PreparedMix::Entry* entry = plan ? plan->find(strip.name) : nullptr;
     if (entry && entry->state && entry->state->ringChannels >= ringChannelsOf(strip))
         return entry->state;
     return nullptr;
@@ -50,7 +50,7 @@ AudioEngine::StripState::StripState(int channels)
     buffering.scratch.resize(std::size_t(ringChannels) * (kBlockFrames + 1));
 }
 
-const MixPlan::Entry* MixPlan::find(std::string_view name) const
+const PreparedMix::Entry* PreparedMix::find(std::string_view name) const
 {
     for (std::size_t i = 0; i < strips.size(); ++i)
         if (strips[i].state && config->strips[i].name == name)
@@ -58,10 +58,10 @@ const MixPlan::Entry* MixPlan::find(std::string_view name) const
     return nullptr;
 }
 
-std::shared_ptr<MixPlan> makeMixPlan(std::shared_ptr<const MixConfig> config, const MixPlan* latest,
-                                     const MixPlan* taken, std::shared_ptr<StripMeters> headphonesMeters)
+std::shared_ptr<PreparedMix> prepareMix(std::shared_ptr<const MixConfig> config, const PreparedMix* latest,
+                                     const PreparedMix* taken, std::shared_ptr<StripMeters> headphonesMeters)
 {
-    auto plan = std::make_shared<MixPlan>();
+    auto plan = std::make_shared<PreparedMix>();
     plan->config = std::move(config);
     plan->headphonesMeters = std::move(headphonesMeters);
     plan->strips.resize(plan->config->strips.size());
@@ -69,7 +69,7 @@ std::shared_ptr<MixPlan> makeMixPlan(std::shared_ptr<const MixConfig> config, co
         const MixConfig::Strip& strip = plan->config->strips[i];
         if (plan->find(strip.name))
             continue;  // a second strip of one name is not mixed
-        MixPlan::Entry& entry = plan->strips[i];
+        PreparedMix::Entry& entry = plan->strips[i];
         entry.state = stateFrom(latest, strip);
         if (!entry.state)
             entry.state = stateFrom(taken, strip);

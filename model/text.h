@@ -1,0 +1,18 @@
+#pragma once
+// Small text helpers every layer shares. ASCII only: names, keys and
+// parameters are compared without their letter case, never by locale.
+#include <string>
+#include <string_view>
+
+namespace kvn {
+
+// ASCII A-Z lowered; every other byte copied unchanged.
+std::string lower(std::string_view text);
+
+// The text without leading and trailing spaces and tabs.
+std::string_view trimmed(std::string_view text);
+
+// Whether the two texts are equal when ASCII A-Z are lowered.
+bool equalsIgnoreCase(std::string_view a, std::string_view b);
+
+}  // namespace kvn
