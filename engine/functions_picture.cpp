@@ -8,6 +8,7 @@
 #include "engine/function_families.h"
 #include "engine/function_values.h"
 #include "model/api_error.h"
+#include "model/input_kinds.h"
 #include "model/store.h"
 
 #include <algorithm>
@@ -192,7 +193,7 @@ void setCrop(FunctionContext& c, const InputState& input)
 
 void setSlideSetting(FunctionContext& c, const InputState& input)
 {
-    if (input.type != "Photos" && input.type != "PowerPoint")
+    if (!inputKind(input.type).slideTransitions)
         throw ApiError("Not a Photos or PowerPoint input");
     patch(c, input, [&](InputState& in) {
         if (!in.source.params)

@@ -3,6 +3,7 @@
 // every operation on it acts on the input whose source it shows.
 #include "engine/engine.h"
 
+#include "model/input_kinds.h"
 #include "model/input_types.h"
 #include "model/store.h"
 #include "sources/source.h"
@@ -81,7 +82,7 @@ void Engine::restart(const std::string& key)
     const InputState* input = store_->inputByKey(at);
     if (!input)
         return;
-    if (input->type == "PowerPoint" || input->type == "PDF" || input->type == "Photos")
+    if (inputKind(input->type).restartSelectsFirst)
         selectIndex(at, 0);
     if (Source* source = sourceFor(at))
         source->restart();

@@ -4,27 +4,15 @@
 // report that arrives after its input went changes nothing.
 #include "engine/engine.h"
 
+#include "model/input_kinds.h"
 #include "model/store.h"
 #include "sources/source.h"
 
 #include <QMetaObject>
-#include <array>
-#include <string_view>
 
 namespace kvn {
 
 namespace {
-// Types whose sources say whether their signal carries sound.
-constexpr std::array<std::string_view, 6> kReportsAudio = {"Video", "Stream", "NDI", "OMT", "DeckLink", "PowerPoint"};
-
-bool reportsAudio(const std::string& type)
-{
-    for (std::string_view t : kReportsAudio)
-        if (type == t)
-            return true;
-    return false;
-}
-
 void applyInfo(InputState& input, const SourceInfo& info)
 {
     if (info.duration)
@@ -47,9 +35,10 @@ void applyInfo(InputState& input, const SourceInfo& info)
         input.error = *info.error;
     else if (info.clearError)
         input.error.reset();
-    if (info.hasAudio && reportsAudio(input.type))
+    const SoundReport sound = inputKind(input.type).soundReport;
+    if (info.hasAudio && sound == SoundReport::Followed)
         input.hasAudio = *info.hasAudio;
-    if (input.type == "List")
+    if (sound == SoundReport::Always)
         input.hasAudio = true;
 }
 }  // namespace

@@ -1,38 +1,15 @@
 #include "model/input_defaults.h"
 
+#include "model/input_kinds.h"
+#include "model/input_preparation.h"
 #include "model/input_types.h"
 #include "model/uuid.h"
 
-#include <algorithm>
-#include <cmath>
-#include <iterator>
-#include <nlohmann/json.hpp>
-#include <random>
-#include <set>
 #include <string_view>
 
 namespace kvn {
 
 namespace {
-
-constexpr const char* kDefaultTemplate = "classic-Blue";
-
-bool startsRunning(const std::string& type)
-{
-    static const std::set<std::string, std::less<>> types{
-        "Camera", "DeckLink", "Desktop", "NDI",       "OMT",    "Syphon",  "Stream",
-        "Browser", "VideoCall", "Zoom", "Telemost",   "Jitsi",  "Teams",   "MtsLink",
-        "Replay",  "Telestrator", "Title", "AudioInput", "PresenterView"};
-    return types.count(type) > 0;
-}
-
-// A call identity of ten digits.
-std::string randomConnectId()
-{
-    thread_local std::mt19937 generator{std::random_device{}()};
-    std::uniform_int_distribution<int> below(0, 899999999);
-    return std::to_string(1000000000LL + below(generator));
-}
 
 // The last component of a path (a folder's own name for a path ending in a
 // separator), extension kept.
@@ -45,66 +22,6 @@ std::string lastPathComponent(const std::optional<std::string>& path)
         p.remove_suffix(1);
     const size_t slash = p.find_last_of("/\\");
     return std::string(slash == std::string_view::npos ? p : p.substr(slash + 1));
-}
-
-std::string textOrFallback(const std::optional<std::string>& text, std::string_view otherwise)
-{
-    return text && !text->empty() ? *text : std::string(otherwise);
-}
-
-// Titles taken from one source field (or fixed when `field` is null), with a
-// fallback; `fromPath` takes the path's file name.
-struct TitleRule {
-    std::string_view type;
-    std::optional<std::string> InputSource::*field;
-    std::string_view otherwise;
-    bool fromPath = false;
-};
-
-constexpr TitleRule kTitleRules[] = {
-    {"Video", &InputSource::path, "Video", true},
-    {"AudioFile", &InputSource::path, "AudioFile", true},
-    {"Image", &InputSource::path, "Image", true},
-    {"DVD", &InputSource::path, "DVD", true},
-    {"ImageSequence", &InputSource::path, "ImageSequence", true},
-    {"PowerPoint", &InputSource::path, "PowerPoint", true},
-    {"Photos", &InputSource::path, "Photos", true},
-    {"ColourBars", nullptr, "Colour Bars"},
-    {"Camera", &InputSource::deviceLabel, "Camera"},
-    {"AudioInput", &InputSource::audioDeviceLabel, "Audio Input"},
-    {"Desktop", &InputSource::deviceLabel, "Desktop Capture"},
-    {"NDI", &InputSource::deviceLabel, "NDI"},
-    {"OMT", &InputSource::deviceLabel, "OMT"},
-    {"Syphon", &InputSource::deviceLabel, "Syphon"},
-    {"Stream", &InputSource::url, "Stream"},
-    {"Browser", &InputSource::url, "Web Browser"},
-    {"VirtualSet", &InputSource::virtualSet, "Virtual Set"},
-    {"VideoDelay", nullptr, "Video Delay"},
-    {"Replay", nullptr, "Instant Replay"},
-    {"VideoCall", nullptr, "Kavren Call"},
-    {"List", nullptr, "List"},
-    {"TestSignal", nullptr, "Test Signal"},
-    {"QRCode", nullptr, "QR Code"},
-    {"AudioVisualizer", nullptr, "Audio Visualizer"},
-};
-
-std::string colourTitle(const InputSource& source)
-{
-    const std::string mode = source.colourMode.value_or("Colour");
-    if (mode == "Transparent")
-        return "Transparent";
-    if (mode == "ColourBars")
-        return "Colour Bars";
-    return "Colour " + source.colour.value_or("");
-}
-
-// The first Mix input is mix 2: the main mix is mix 1.
-std::string mixTitle(const std::vector<InputState>& inputs)
-{
-    const auto mixes = std::count_if(inputs.begin(), inputs.end(), [](const InputState& i) {
-        return i.type == "Mix" && i.virtualOf.empty();
-    });
-    return "Mix " + std::to_string(mixes + 2);
 }
 
 // Routes a new input to the default bus instead of the master; a text that
@@ -120,21 +37,6 @@ void routeToDefaultBus(BusRouting& buses, const std::string& defaultBus)
         return;
     buses.M = false;
     buses.*flags[letter - 'A'] = true;
-}
-
-// Photos and presentations start with the machine's picture transition,
-// unless their parameters already name one.
-void applySlideDefaults(InputSource& source, const std::string& effect, double effectMs)
-{
-    if (effect.empty())
-        return;
-    if (source.params && source.params->object().contains("slideEffect"))
-        return;
-    if (!source.params)
-        source.params = JsonValue();
-    Json& params = source.params->editObject();
-    params["slideEffect"] = effect;
-    params["slideEffectMs"] = effectMs;
 }
 
 }  // namespace
@@ -176,7 +78,7 @@ InputState makeInputState(const std::string& type, int number, const std::string
 
 TitleState titleStateFor(const std::string& templateId)
 {
-    const std::string id = templateId.empty() ? kDefaultTemplate : templateId;
+    const std::string id = templateId.empty() ? std::string(kDefaultTitleTemplate) : templateId;
     if (const auto& hook = titleStateHook())
         return hook(id);
     TitleState state;
@@ -188,73 +90,35 @@ TitleState titleStateFor(const std::string& templateId)
 
 std::string defaultTitle(const std::string& type, const InputSource& source, const std::vector<InputState>& inputs)
 {
-    if (type == "Colour")
-        return colourTitle(source);
-    if (type == "Mix")
-        return mixTitle(inputs);
-    if (type == "Title") {
-        const std::string name = titleNameHook() ? titleNameHook()(source.path.value_or(kDefaultTemplate)) : "";
-        return name.empty() ? "Title" : name;
-    }
-    for (const TitleRule& rule : kTitleRules) {
-        if (rule.type != type)
-            continue;
-        if (!rule.field)
-            return std::string(rule.otherwise);
-        const std::optional<std::string>& text = source.*rule.field;
-        return textOrFallback(rule.fromPath ? std::optional(lastPathComponent(text)) : text, rule.otherwise);
-    }
-    return type;
+    const DefaultTitle& rule = inputKind(type).title;
+    if (rule.derive)
+        return rule.derive(source, inputs);
+    const std::string otherwise = rule.otherwise.empty() ? type : std::string(rule.otherwise);
+    if (!rule.from)
+        return otherwise;
+    const std::optional<std::string>& text = source.*rule.from;
+    const std::string named = rule.fileName ? lastPathComponent(text) : text.value_or("");
+    return named.empty() ? otherwise : named;
 }
 
 InputState makeInput(const std::string& type, const InputSource& source, const std::string& title,
                      const NewInputDefaults& defaults, const std::vector<InputState>& inputs,
                      const std::function<void(InputState&)>& init, int number)
 {
+    const InputKind& kind = inputKind(type);
     InputState input = makeInputState(type, number, title.empty() ? defaultTitle(type, source, inputs) : title);
     input.source = source;
     input.deinterlace = source.interlaced.value_or(false);
-
-    const bool srtStream = type == "Stream" && source.srt;
-    const int decoderDelay = srtStream ? source.srt->decoderDelay : 0;
-    if (decoderDelay > 0)
-        input.frameDelay = std::min(std::round(decoderDelay * defaults.frameRate / 1000.0), 60.0);
-    input.audio.delayMs = defaults.audioDelayMs + decoderDelay;
-    input.audio.autoMix = defaults.autoMix;
+    input.audio.delayMs = defaults.audioDelayMs;
+    input.audio.autoMix = kind.autoMix == AutoMixDefault::FromSettings && defaults.autoMix;
     input.autoPlay = defaults.autoPlay;
     input.autoRestart = defaults.autoRestart;
     input.autoPause = defaults.autoPause;
     routeToDefaultBus(input.audio.buses, defaults.defaultBus);
-
-    if (type == "Title")
-        input.gt = titleStateFor(source.path.value_or(""));
-    if (type == "Mix")
-        input.mix = MixState{};
-    if (type == "List" && !input.list) {
-        input.list = ListState{};
-        for (const std::string& file : source.files.value_or(std::vector<std::string>{}))
-            input.list->items.push_back(ListItem{file, true, std::nullopt});
-    }
-    if (startsRunning(type))
+    if (kind.startsRunning)
         input.state = "Running";
-    if (type == "Camera" || type == "DeckLink" || type == "AudioInput" || type == "AudioFile")
-        input.audio.autoMix = false;
-    if (type == "VideoCall" && !input.source.call) {
-        input.source.call = callDefaults();
-        input.source.call->connectId = randomConnectId();
-    }
-    if (type == "Replay" && !input.source.replay) {
-        input.source.replay = replayDefaults();
-        input.source.replay->cameras.resize(8);
-    }
-    if (type == "ImageSequence")
-        input.autoPlay = input.autoRestart = true;
-    if (type == "PowerPoint")
-        input.autoPlay = input.autoPause = false;
-    if (type == "Photos")
-        applySlideDefaults(input.source, defaults.photosSlideEffect, defaults.photosSlideMs);
-    if (type == "PowerPoint")
-        applySlideDefaults(input.source, defaults.presentationSlideEffect, defaults.presentationSlideMs);
+    if (kind.prepare)
+        kind.prepare(input, defaults);
     if (init)
         init(input);
     return input;

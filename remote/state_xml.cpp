@@ -1,6 +1,7 @@
 #include "remote/state_xml.h"
 
 #include "model/app_settings.h"
+#include "model/input_kinds.h"
 #include "model/production_state.h"
 #include "remote/api_backend.h"
 #include "remote/state_json.h"
@@ -10,7 +11,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <map>
 
 namespace kvn::net {
 
@@ -19,27 +19,11 @@ namespace {
 constexpr std::string_view kVersion = "29.0.0.49";
 constexpr std::string_view kEdition = "4K";
 
-// How each input type is named in the document; other types keep their name.
-const std::map<std::string, std::string, std::less<>>& typeNames()
-{
-    static const std::map<std::string, std::string, std::less<>> table{
-        {"Blank", "Blank"}, {"Colour", "Colour"}, {"ColourBars", "Colour"}, {"Image", "Image"},
-        {"Photos", "Photos"}, {"Video", "Video"}, {"List", "VideoList"}, {"AudioFile", "AudioFile"},
-        {"AudioInput", "Audio"}, {"Camera", "Capture"}, {"Desktop", "Capture"}, {"NDI", "NDI"},
-        {"OMT", "OMT"}, {"Stream", "Stream"}, {"Title", "GT"}, {"Browser", "Browser"},
-        {"Mix", "Mix"}, {"VirtualSet", "VirtualSet"}, {"ImageSequence", "ImageSequence"}, {"VideoDelay", "VideoDelay"},
-        {"Replay", "Replay"}, {"VideoCall", "VideoCall"}, {"Zoom", "Zoom"}, {"Telemost", "Telemost"},
-        {"Jitsi", "Jitsi"}, {"Teams", "Teams"}, {"MtsLink", "MtsLink"}, {"Telestrator", "Telestrator"},
-        {"PowerPoint", "PowerPoint"}, {"DVD", "DVD"}, {"Output", "Output"}, {"Preview", "Preview"},
-    };
-    return table;
-}
-
+// How an input's type is named in the document (its kind's XML type).
 std::string_view typeName(const std::string& type)
 {
-    const auto& table = typeNames();
-    const auto it = table.find(type);
-    return it == table.end() ? std::string_view(type) : std::string_view(it->second);
+    const std::string& named = inputKind(type).xmlType;
+    return named.empty() ? std::string_view(type) : std::string_view(named);
 }
 
 std::string_view flag(bool on) { return on ? "True" : "False"; }
@@ -196,7 +180,7 @@ private:
             .attr("loop", flag(in.loop));
         if (in.hasAudio)
             writeInputAudio(in.audio);
-        if (in.type == "List" || in.type == "Photos" || in.type == "PowerPoint")
+        if (inputKind(in.type).xmlSelectedIndex)
             x_.attr("selectedIndex", integer(static_cast<long long>(in.selectedIndex) + 1));
         if (in.type == "VideoCall" && in.source.call) {
             x_.attrEscaped("callAudioSource", withoutBlanks(in.source.call->audioSource))

@@ -2,6 +2,7 @@
 // from the input's picture settings, and the plain blit that stands in for
 // the program when nothing but the opacity would change (software GL runs
 // every branch of the program whether it is switched on or not). Render thread.
+#include "model/input_kinds.h"
 #include "render/colour_text.h"
 #include "render/compositor.h"
 #include "render/shader_blocks.h"
@@ -14,11 +15,6 @@
 namespace kvn {
 
 namespace {
-
-// Inputs whose deinterlacing follows the live-input setting.
-constexpr std::string_view kLiveInputTypes[] = {"Camera", "DeckLink", "NDI",    "OMT",   "Syphon",
-                                                "Stream", "Desktop",  "VideoCall", "Zoom", "Telemost",
-                                                "Jitsi",  "Teams",    "MtsLink", "Replay"};
 
 // Mask shapes by the number the program takes (position + 1); other texts: none.
 constexpr std::string_view kMaskShapes[] = {"Ellipse", "Rounded", "Diamond", "Hexagon", "SplitLeft", "SplitRight"};
@@ -135,8 +131,7 @@ int Compositor::deinterlaceMode(const InputState& input, int pictureHeight, bool
 {
     if (!input.deinterlace)
         return 0;
-    const bool live = std::find(std::begin(kLiveInputTypes), std::end(kLiveInputTypes), input.type)
-                      != std::end(kLiveInputTypes);
+    const bool live = inputKind(input.type).deinterlace == DeinterlaceSetting::Camera;
     const std::string& mode = live ? deintCamera_ : deintVideo_;
     if (mode == "None")
         return 0;

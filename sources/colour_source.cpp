@@ -1,5 +1,6 @@
 #include "sources/colour_source.h"
 
+#include "model/input_kinds.h"
 #include "model/input_state.h"
 
 #include <QColor>
@@ -44,5 +45,23 @@ void ColourSource::apply(const InputState& input)
     image.fill(mode == "Colour" ? readColour(input.source.colour.value_or("#000000")) : QColor(Qt::transparent));
     deliverImage(image);
 }
+
+namespace {
+
+// Colour inputs show their picture at once.
+std::unique_ptr<Source> makeColourSource(const InputState& input)
+{
+    auto source = std::make_unique<ColourSource>(input);
+    source->apply(input);
+    return source;
+}
+
+const bool colourKindsSet = [] {
+    for (const char* kind : {"Blank", "Colour", "ColourBars"})
+        setSourceMaker(kind, makeColourSource);
+    return true;
+}();
+
+}  // namespace
 
 }  // namespace kvn

@@ -1,5 +1,6 @@
 #include "sources/image_source.h"
 
+#include "model/input_kinds.h"
 #include "model/input_state.h"
 
 #include <QFileInfo>
@@ -131,5 +132,11 @@ void ImageSource::animate(double nowMs)
     nextFrameMs = nowMs + delaysMs[std::size_t(frameIndex)];
     deliverImage(frames[std::size_t(frameIndex)]);
 }
+
+namespace {
+const bool imageKindSet = setSourceMaker("Image", [](const InputState& input) -> std::unique_ptr<Source> {
+    return std::make_unique<ImageSource>(input);
+});
+}  // namespace
 
 }  // namespace kvn

@@ -1,47 +1,22 @@
 #pragma once
-#include "sources/media_options.h"
-
-#include <QStringList>
-#include <functional>
+// The one place an input becomes its running source.
 #include <memory>
-#include <set>
-#include <string>
 
 namespace kvn {
 
 struct InputState;
 class Source;
 
-// Turns an input into its running source (GUI thread): a registered factory
-// first, then the built-in rules; null for inputs the compositor draws from
-// other inputs. May throw when a factory throws.
+// Turns an input into its running source (GUI thread): a factory a module
+// registered for its type first (sources/source_registry.h); when there is
+// none or it gives null, the maker of the input's kind (model/input_kinds.h),
+// and the "starting" card for a kind without one. Null for the kinds the
+// compositor draws from other inputs. May throw when a maker throws.
 std::unique_ptr<Source> makeSource(const InputState& input);
 
-// The address a Stream input opens: an SRT URL built from its srt settings,
-// else its url, else its path. The result may hold a passphrase: show or log
-// it only through redactUrl.
-std::string srtUrl(const InputState& input);
-
-// Lower-case extensions that make an "ImageSequence" input play as media.
-const std::set<std::string>& videoExtensions();
-
-// Makers of the built-in kinds whose classes are built on their own (the
-// media player, the slide show, capture); each is set by the code that holds
-// the class. The factory decides which one to call and with what; while one
-// is unset its inputs get the "starting" card.
-struct BuiltinSourceMakers {
-    using Media = std::function<std::unique_ptr<Source>(const InputState&, const MediaOptions&)>;
-    using Photos = std::function<std::unique_ptr<Source>(const InputState&, const QStringList& files,
-                                                         bool sequence, double fps)>;
-    using Plain = std::function<std::unique_ptr<Source>(const InputState&)>;
-
-    Media media;          // MediaSource
-    Media listMedia;      // ListMediaSource
-    Photos photos;        // PhotosSource
-    Plain camera;         // CameraSource
-    Plain desktop;        // DesktopSource
-    Plain audioInput;     // AudioInputSource
-};
-BuiltinSourceMakers& builtinSourceMakers();
+// The card of a kind whose source is not there: "This input type is starting…".
+std::unique_ptr<Source> startingCard(const InputState& input);
+// The same card with a warning in the log: the kind's source class is missing.
+std::unique_ptr<Source> unavailableSourceCard(const InputState& input);
 
 }  // namespace kvn

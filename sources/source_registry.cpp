@@ -1,29 +1,34 @@
 #include "sources/source_registry.h"
 
+#include "model/registry.h"
 #include "sources/source.h"
-
-#include <map>
 
 namespace kvn {
 
 namespace {
-std::map<std::string, SourceFactory>& factories()
+
+struct FactoryEntry {
+    std::string name;  // the input type
+    SourceFactory factory;
+};
+
+Registry<FactoryEntry>& factories()
 {
-    static std::map<std::string, SourceFactory> map;
-    return map;
+    static Registry<FactoryEntry> registry;
+    return registry;
 }
+
 }  // namespace
 
 void SourceRegistry::add(const std::string& type, SourceFactory factory)
 {
-    factories()[type] = std::move(factory);
+    factories().add({type, std::move(factory)});
 }
 
 const SourceFactory* SourceRegistry::find(const std::string& type)
 {
-    const auto& map = factories();
-    const auto it = map.find(type);
-    return it == map.end() ? nullptr : &it->second;
+    const FactoryEntry* entry = factories().find(type);
+    return entry ? &entry->factory : nullptr;
 }
 
 }  // namespace kvn

@@ -1,22 +1,25 @@
 #pragma once
-#include <functional>
-#include <memory>
+// Factories that modules add at their init for input types, by exact type
+// name: a registered factory is asked first, and when it gives null the
+// maker of the input's kind follows (model/input_kinds.h). The facts of a
+// kind stay in its descriptor; this only says who makes its source.
+//
+// GUI thread only: modules start after the engine, so these factories are
+// kept apart from the descriptors, which the render thread reads and which
+// never change while an engine runs.
+#include "model/input_kinds.h"
+
 #include <string>
 
 namespace kvn {
 
-struct InputState;
-class Source;
+using SourceFactory = SourceMaker;
 
-using SourceFactory = std::function<std::unique_ptr<Source>(const InputState&)>;
-
-// Input types that modules add at init, by exact type name. Filled on the GUI
-// thread during start-up and read afterwards without locks.
 class SourceRegistry {
 public:
     // Inserts or replaces the factory of `type`.
     static void add(const std::string& type, SourceFactory factory);
-    // The factory of `type`, or null.
+    // The factory of `type`, or null; valid until the next add.
     static const SourceFactory* find(const std::string& type);
 };
 

@@ -1,8 +1,7 @@
-// Module "virtualset": the "VirtualSet" input kind and its picks for the
-// input selection window.
+// Module "virtualset": the picks of the "VirtualSet" input kind for the
+// input selection window (the kind's source is set beside its class).
 #include "app/module_registry.h"
 #include "sources/catalog.h"
-#include "sources/source_registry.h"
 #include "sources/virtual_set.h"
 
 #include <QImage>
@@ -13,9 +12,6 @@ KVN_MODULE(54, virtualset)
 
 void kvn_module_init_virtualset()
 {
-    SourceRegistry::add("VirtualSet", [](const InputState& input) -> std::unique_ptr<Source> {
-        return std::make_unique<VirtualSetSource>(input);
-    });
     Catalog::virtualSetsHook() = [] {
         std::vector<Catalog::TitleInfo> sets;
         for (const std::string& name : virtualSetNames())

@@ -1,5 +1,6 @@
 #include "sources/virtual_set.h"
 
+#include "model/input_kinds.h"
 #include "model/input_state.h"
 #include "model/store.h"
 
@@ -13,6 +14,10 @@ constexpr int kSetHeight = 1080;
 constexpr int kCameraCount = 4;
 
 std::string setOf(const InputState& input) { return input.source.virtualSet.value_or("Studio 1"); }
+
+const bool virtualSetKindSet = setSourceMaker("VirtualSet", [](const InputState& input) -> std::unique_ptr<Source> {
+    return std::make_unique<VirtualSetSource>(input);
+});
 }  // namespace
 
 VirtualSetSource::VirtualSetSource(const InputState& input) : Source(input) {}

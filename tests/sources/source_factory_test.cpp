@@ -1,7 +1,9 @@
+#include "model/input_kinds.h"
 #include "source_test_support.h"
 #include "sources/black_source.h"
 #include "sources/colour_source.h"
 #include "sources/image_source.h"
+#include "sources/media_makers.h"
 #include "sources/message_source.h"
 #include "sources/source_factory.h"
 #include "sources/source_registry.h"
@@ -33,38 +35,51 @@ QImage cardOf(const std::unique_ptr<Source>& source) { return pictureOf(*source)
 
 }  // namespace
 
+// The kinds whose classes are built on their own get stand-ins, set the
+// way those classes will set their kinds' makers.
 struct FactoryFixture : ::testing::Test {
-    BuiltinSourceMakers saved = builtinSourceMakers();
+    static constexpr const char* kStoodIn[] = {"Video",         "DVD",    "AudioFile", "Stream",  "List",
+                                               "ImageSequence", "Photos", "Camera",    "Desktop", "AudioInput"};
+    std::vector<SourceMaker> saved;
 
     void SetUp() override
     {
-        auto& makers = builtinSourceMakers();
-        const auto media = [](std::string name) {
+        for (const char* kind : kStoodIn)
+            saved.push_back(inputKind(kind).maker);
+        const auto media = [](std::string name) -> MediaPlayer {
             return [name](const InputState& input, const MediaOptions& options) -> std::unique_ptr<Source> {
                 auto s = std::make_unique<MadeBy>(input, name);
                 s->options = options;
                 return s;
             };
         };
-        const auto plain = [](std::string name) {
+        const auto plain = [](std::string name) -> SourceMaker {
             return [name](const InputState& input) -> std::unique_ptr<Source> {
                 return std::make_unique<MadeBy>(input, name);
             };
         };
-        makers.media = media("MediaSource");
-        makers.listMedia = media("ListMediaSource");
-        makers.photos = [](const InputState& input, const QStringList& files, bool sequence, double fps) {
+        const SlideShow photos = [](const InputState& input, const QStringList& files, bool sequence, double fps) {
             auto s = std::make_unique<MadeBy>(input, "PhotosSource");
             s->files = files;
             s->sequence = sequence;
             s->fps = fps;
             return std::unique_ptr<Source>(std::move(s));
         };
-        makers.camera = plain("CameraSource");
-        makers.desktop = plain("DesktopSource");
-        makers.audioInput = plain("AudioInputSource");
+        for (const char* kind : {"Video", "DVD", "AudioFile"})
+            setSourceMaker(kind, playFile(media("MediaSource")));
+        setSourceMaker("Stream", playStream(media("MediaSource")));
+        setSourceMaker("List", playList(media("ListMediaSource")));
+        setSourceMaker("ImageSequence", playSequence(media("MediaSource"), photos));
+        setSourceMaker("Photos", showPhotos(photos));
+        setSourceMaker("Camera", plain("CameraSource"));
+        setSourceMaker("Desktop", plain("DesktopSource"));
+        setSourceMaker("AudioInput", plain("AudioInputSource"));
     }
-    void TearDown() override { builtinSourceMakers() = saved; }
+    void TearDown() override
+    {
+        for (std::size_t i = 0; i < saved.size(); ++i)
+            setSourceMaker(kStoodIn[i], saved[i]);
+    }
 
     static const MadeBy* made(const std::unique_ptr<Source>& s) { return dynamic_cast<const MadeBy*>(s.get()); }
     static std::string makerOf(const std::unique_ptr<Source>& s) { return made(s) ? made(s)->maker : "?"; }
@@ -136,9 +151,8 @@ TEST_F(FactoryFixture, CardsForMissingContentAndUnknownTypes)
     }
 }
 
-TEST_F(FactoryFixture, AKindWhoseMakerIsMissingShowsTheStartingCard)
+TEST(SourceFactory, AKindWhoseClassIsMissingShowsTheStartingCard)
 {
-    builtinSourceMakers().camera = nullptr;
     const auto source = makeSource(makeInput("Camera"));
     ASSERT_NE(dynamic_cast<MessageSource*>(source.get()), nullptr);
     EXPECT_EQ(cardOf(source), messageCard("Camera", QString::fromUtf8("This input type is starting\u2026")));

@@ -158,19 +158,21 @@ TEST(VirtualSetSource, StartsWithTheSetTheShowNamesForItsInput)
     Store::instance().patch([](ProductionState& show) { show.inputs.pop_back(); }, true);
 }
 
-TEST(VirtualSetModule, RegistersTheInputKindAndThePreviews)
+// The kind makes its source before any module starts (the engine makes the
+// sources of a loaded show first); the module adds the selection's sets.
+TEST(VirtualSetModule, TheKindNeedsNoModuleAndTheModuleOffersTheSets)
 {
+    InputState input = makeInput("VirtualSet");
+    input.source.virtualSet = "Loft";
+    const auto source = makeSource(input);
+    ASSERT_NE(dynamic_cast<VirtualSetSource*>(source.get()), nullptr);
+
     const auto& modules = moduleList();
     const auto entry = std::find_if(modules.begin(), modules.end(),
                                     [](const ModuleEntry& m) { return m.name == "virtualset"; });
     ASSERT_NE(entry, modules.end());
     EXPECT_EQ(entry->priority, 54);
     entry->init();
-    InputState input = makeInput("VirtualSet");
-    input.source.virtualSet = "Loft";
-    const auto source = makeSource(input);
-    ASSERT_NE(dynamic_cast<VirtualSetSource*>(source.get()), nullptr);
-
     ASSERT_TRUE(Catalog::virtualSetsHook());
     const auto sets = Catalog::virtualSetsHook()();
     ASSERT_EQ(sets.size(), 6u);

@@ -1,0 +1,134 @@
+#include "model/input_kinds.h"
+
+#include "model/input_preparation.h"
+#include "model/input_source.h"
+#include "model/registry.h"
+
+namespace kvn {
+
+namespace {
+
+using Deint = DeinterlaceSetting;
+
+// The built-in kinds, one row each; a field a row leaves out has the
+// default of a type name no kind has (see InputKind). Makers come from
+// sources/.
+std::vector<InputKind> builtInKinds()
+{
+    constexpr auto path = &InputSource::path;
+    constexpr auto device = &InputSource::deviceLabel;
+    constexpr auto url = &InputSource::url;
+    constexpr DefaultTitle fileName{.from = path, .fileName = true};
+    return {
+        // Pictures drawn from settings or files.
+        {.name = "Blank"},
+        {.name = "Colour", .title = {.derive = colourTitle}},
+        {.name = "ColourBars", .xmlType = "Colour", .title = {.otherwise = "Colour Bars"}},
+        {.name = "Image", .title = fileName},
+        {.name = "Photos", .playback = true, .slideTransitions = true, .restartSelectsFirst = true,
+         .xmlSelectedIndex = true, .title = fileName, .prepare = preparePhotos},
+        {.name = "ImageSequence", .playback = true, .title = fileName, .prepare = prepareImageSequence},
+        {.name = "PowerPoint", .playback = true, .soundReport = SoundReport::Followed, .slideTransitions = true,
+         .restartSelectsFirst = true, .xmlSelectedIndex = true, .title = fileName, .prepare = preparePowerPoint},
+        {.name = "PDF", .restartSelectsFirst = true},
+        {.name = "Title", .xmlType = "GT", .playback = true, .startsRunning = true,
+         .title = {.derive = titleInputTitle}, .prepare = prepareTitle},
+        {.name = "VirtualSet", .title = {.from = &InputSource::virtualSet, .otherwise = "Virtual Set"}},
+
+        // Media files and play lists.
+        {.name = "Video", .hasAudio = true, .playback = true, .soundReport = SoundReport::Followed, .title = fileName},
+        {.name = "DVD", .hasAudio = true, .playback = true, .title = fileName},
+        {.name = "AudioFile", .hasAudio = true, .hasVideo = false, .playback = true,
+         .autoMix = AutoMixDefault::Off, .title = fileName},
+        {.name = "List", .xmlType = "VideoList", .hasAudio = true, .playback = true,
+         .soundReport = SoundReport::Always, .xmlSelectedIndex = true, .prepare = prepareList},
+
+        // Capture devices, network video and streams.
+        {.name = "Camera", .xmlType = "Capture", .hasAudio = true, .liveCapture = true, .live = true,
+         .startsRunning = true, .deinterlace = Deint::Camera, .autoMix = AutoMixDefault::Off,
+         .title = {.from = device}},
+        {.name = "DeckLink", .hasAudio = true, .liveCapture = true, .startsRunning = true,
+         .deinterlace = Deint::Camera, .autoMix = AutoMixDefault::Off, .soundReport = SoundReport::Followed},
+        {.name = "AudioInput", .xmlType = "Audio", .hasAudio = true, .hasVideo = false, .live = true,
+         .startsRunning = true, .autoMix = AutoMixDefault::Off,
+         .title = {.from = &InputSource::audioDeviceLabel, .otherwise = "Audio Input"}},
+        {.name = "Desktop", .xmlType = "Capture", .live = true, .startsRunning = true, .deinterlace = Deint::Camera,
+         .title = {.from = device, .otherwise = "Desktop Capture"}},
+        {.name = "NDI", .hasAudio = true, .liveCapture = true, .live = true, .startsRunning = true,
+         .deinterlace = Deint::Camera, .soundReport = SoundReport::Followed, .title = {.from = device}},
+        {.name = "OMT", .hasAudio = true, .liveCapture = true, .live = true, .startsRunning = true,
+         .deinterlace = Deint::Camera, .soundReport = SoundReport::Followed, .title = {.from = device}},
+        {.name = "Syphon", .liveCapture = true, .live = true, .startsRunning = true, .deinterlace = Deint::Camera,
+         .title = {.from = device}},
+        {.name = "Stream", .hasAudio = true, .live = true, .startsRunning = true, .deinterlace = Deint::Camera,
+         .soundReport = SoundReport::Followed, .title = {.from = url}, .prepare = prepareStream},
+        {.name = "Browser", .hasAudio = true, .live = true, .startsRunning = true,
+         .title = {.from = url, .otherwise = "Web Browser"}},
+
+        // Calls and meetings.
+        {.name = "VideoCall", .hasAudio = true, .live = true, .startsRunning = true, .deinterlace = Deint::Camera,
+         .title = {.otherwise = "Kavren Call"}, .prepare = prepareVideoCall},
+        {.name = "Zoom", .hasAudio = true, .startsRunning = true, .deinterlace = Deint::Camera},
+        {.name = "Telemost", .hasAudio = true, .startsRunning = true, .deinterlace = Deint::Camera},
+        {.name = "Jitsi", .hasAudio = true, .startsRunning = true, .deinterlace = Deint::Camera},
+        {.name = "Teams", .hasAudio = true, .startsRunning = true, .deinterlace = Deint::Camera},
+        {.name = "MtsLink", .hasAudio = true, .startsRunning = true, .deinterlace = Deint::Camera},
+
+        // Replay, presentation tools and generated sources.
+        {.name = "Replay", .hasAudio = true, .playback = true, .startsRunning = true, .deinterlace = Deint::Camera,
+         .title = {.otherwise = "Instant Replay"}, .prepare = prepareReplay},
+        {.name = "Telestrator", .startsRunning = true},
+        {.name = "PresenterView", .startsRunning = true},
+        {.name = "TestSignal", .title = {.otherwise = "Test Signal"}},
+        {.name = "QRCode", .title = {.otherwise = "QR Code"}},
+        {.name = "AudioVisualizer", .title = {.otherwise = "Audio Visualizer"}},
+
+        // Drawn by the compositor from other inputs.
+        {.name = "Mix", .ownSource = false, .title = {.derive = mixTitle}, .prepare = prepareMix},
+        {.name = "VideoDelay", .ownSource = false, .title = {.otherwise = "Video Delay"}},
+        {.name = "Output", .ownSource = false},
+        {.name = "Preview", .ownSource = false},
+    };
+}
+
+Registry<InputKind>& kinds()
+{
+    static Registry<InputKind> registry = [] {
+        Registry<InputKind> made;
+        for (InputKind& kind : builtInKinds())
+            made.add(std::move(kind));
+        return made;
+    }();
+    return registry;
+}
+
+}  // namespace
+
+const InputKind& inputKind(std::string_view type)
+{
+    static const InputKind unknown;
+    const InputKind* kind = kinds().find(type);
+    return kind ? *kind : unknown;
+}
+
+const InputKind* findInputKind(std::string_view type) { return kinds().find(type); }
+
+const std::vector<InputKind>& inputKinds() { return kinds().entries(); }
+
+void addInputKind(InputKind kind) { kinds().add(std::move(kind)); }
+
+bool removeInputKind(std::string_view type) { return kinds().remove(type); }
+
+bool setSourceMaker(std::string_view type, SourceMaker maker)
+{
+    auto& registry = kinds();
+    const InputKind* kind = registry.find(type);
+    if (!kind)
+        return false;
+    InputKind changed = *kind;
+    changed.maker = std::move(maker);
+    registry.add(std::move(changed));
+    return true;
+}
+
+}  // namespace kvn

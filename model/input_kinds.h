@@ -1,0 +1,118 @@
+#pragma once
+// Everything the program knows about each kind of input, one descriptor a
+// kind, registered once by its exact type name ("Video", "Camera", ...) and
+// read by the model (new inputs, type classes), the compositor
+// (deinterlacing), the XML state, the engine and the source factory alike.
+// A new kind is one descriptor plus its source file.
+//
+// The facts of the built-in kinds are one table in input_kinds.cpp. Their
+// makers live with the source classes in sources/ (which the model may not
+// include): each source file sets its kind's maker with one setSourceMaker
+// line from a static initialiser; a kind whose class is still to come keeps
+// the stand-in that sources/stand_in_makers.cpp sets.
+//
+// Threads: static initialisers and tests add kinds and set makers before any
+// engine starts; nothing changes the registry while an engine runs, so every
+// thread (the render thread included) reads it without locks. Modules that
+// come up after the engine add their factories to kvn::SourceRegistry
+// (sources/source_registry.h, GUI thread only) instead.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kvn {
+
+class Source;
+struct InputSource;
+struct InputState;
+struct NewInputDefaults;
+
+// Which decoder setting deinterlaces the kind's pictures.
+enum class DeinterlaceSetting {
+    Video,   // deintVideo: files and everything else
+    Camera,  // deintCamera: live signals (capture, network video, streams, calls, replay)
+};
+
+// What a new input's automatic mixing starts as.
+enum class AutoMixDefault {
+    FromSettings,  // the audio setting autoMix
+    Off,           // off whatever the settings say (devices and sound files)
+};
+
+// What a report of sound from the running source does to the input's hasAudio.
+enum class SoundReport {
+    Ignored,   // hasAudio stays as the kind set it
+    Followed,  // hasAudio becomes what the source reports
+    Always,    // any report sets hasAudio (a list may reach a clip with sound)
+};
+
+// The title a new input without one gets.
+struct DefaultTitle {
+    std::optional<std::string> InputSource::*from = nullptr;  // the source text that names it, when set
+    bool fileName = false;                                    // ... the last component of that path
+    std::string_view otherwise{};                             // else this; empty: the type name
+    // Computed instead, from the source and the show's current inputs.
+    std::string (*derive)(const InputSource&, const std::vector<InputState>&) = nullptr;
+};
+
+// Makes the running source of an input (GUI thread). May throw.
+using SourceMaker = std::function<std::unique_ptr<Source>(const InputState&)>;
+
+// One kind of input. Every field's default is what a type name no kind has
+// gets, so a descriptor names only what sets its kind apart.
+struct InputKind {
+    std::string name{};     // the type name, exact and case-sensitive
+    std::string xmlType{};  // its type in the XML state; empty: the type name
+
+    // Classes of the kind. liveCapture, live, startsRunning and a Camera
+    // deinterlace setting each hold a different set of "live" kinds: they
+    // are different facts, kept apart on purpose.
+    bool hasAudio = false;       // a new input carries sound
+    bool hasVideo = true;        // a new input carries pictures
+    bool playback = false;       // position and duration follow the source
+    bool liveCapture = false;    // a capture device: may queue a picture per output frame
+    bool live = false;           // a live signal: play and pause never pause it
+    bool startsRunning = false;  // a new input starts in state "Running" (devices, calls, titles)
+    DeinterlaceSetting deinterlace = DeinterlaceSetting::Video;
+    AutoMixDefault autoMix = AutoMixDefault::FromSettings;
+    SoundReport soundReport = SoundReport::Ignored;
+
+    // Steps through pictures with a slide transition kept in the source's
+    // params ("slideEffect", "slideEffectMs").
+    bool slideTransitions = false;
+    bool restartSelectsFirst = false;  // restarting also goes back to the first slide or page
+    bool xmlSelectedIndex = false;     // the XML state shows which item is selected
+
+    // False: the compositor draws the kind from other inputs; it has no source.
+    bool ownSource = true;
+
+    DefaultTitle title{};
+    // The kind's own part of making a new input (records it starts with,
+    // switching flags it overrides), after the common defaults.
+    void (*prepare)(InputState&, const NewInputDefaults&) = nullptr;
+    // Makes the kind's running source; empty: the "This input type is
+    // starting…" card. A factory in kvn::SourceRegistry comes first.
+    SourceMaker maker{};
+};
+
+// The descriptor of a type name (exact); a name no kind has gets the
+// defaults above, with an empty name. Any thread.
+const InputKind& inputKind(std::string_view type);
+// The registered descriptor, or null. Any thread.
+const InputKind* findInputKind(std::string_view type);
+// Every kind in registration order, the built-in ones first.
+const std::vector<InputKind>& inputKinds();
+
+// Adds a kind, or replaces the one of the same name in its place. Before any
+// engine starts (see the thread rule above).
+void addInputKind(InputKind kind);
+// Takes a kind out again (tests that added their own); false when unknown.
+bool removeInputKind(std::string_view type);
+// Sets the maker of a kind; false when no kind has that name. Source files
+// call it from a static initialiser: `const bool set = setSourceMaker("Image", makeImage);`
+bool setSourceMaker(std::string_view type, SourceMaker maker);
+
+}  // namespace kvn
