@@ -126,7 +126,7 @@ namespace kvn {
 
 KVN_MODULE(50, net)
 
-void kvn_module_init_net()
+void kvn_module_init_net(const ModuleContext& context)
 {
     Store& store = Store::instance();
     auto* service = new net::NetService(store, resourcesFolder() + QStringLiteral("/web"), net::liveLanDir(),
@@ -136,7 +136,7 @@ void kvn_module_init_net()
     QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, service,
                      [service] { service->shutdown(); });
     service->apply(true);
-    registerDialog("webController", &net::openWebController);
+    context.dialogs.add({"webController", &net::openWebController});
 }
 
 }  // namespace kvn

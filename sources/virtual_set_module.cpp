@@ -11,7 +11,7 @@ namespace kvn {
 
 KVN_MODULE(54, virtualset)
 
-void kvn_module_init_virtualset()
+void kvn_module_init_virtualset(const ModuleContext&)
 {
     SourceRegistry::add("VirtualSet", [](const InputState& input) -> std::unique_ptr<Source> {
         return std::make_unique<VirtualSetSource>(input);

@@ -165,7 +165,7 @@ TEST(VirtualSetModule, RegistersTheInputKindAndThePreviews)
                                     [](const ModuleEntry& m) { return m.name == "virtualset"; });
     ASSERT_NE(entry, modules.end());
     EXPECT_EQ(entry->priority, 54);
-    entry->init();
+    entry->init(programContext());
     InputState input = makeInput("VirtualSet");
     input.source.virtualSet = "Loft";
     const auto source = makeSource(input);
