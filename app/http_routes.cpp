@@ -28,6 +28,11 @@ std::optional<HttpRouteHandler> findHttpRoute(const std::string& name)
     return std::move(route->handle);
 }
 
+HttpReply textReply(int status, std::string body)
+{
+    return HttpReply{.status = status, .contentType = std::string(kTextPlain), .body = std::move(body)};
+}
+
 HttpReply jsonReply(const Json& value, int status)
 {
     return HttpReply{.status = status, .contentType = "application/json", .body = value.dump()};

@@ -1,7 +1,8 @@
 #pragma once
-// Module web endpoints: a module files a handler under the first path
-// segment it serves ("clock" serves /clock and /clock/...); the web server
-// looks the segment up in lower case and runs the handler on the GUI thread.
+// The web server's request and reply records, and module web endpoints: a
+// module files a handler under the first path segment it serves ("clock"
+// serves /clock and /clock/...); the web server looks the segment up in
+// lower case and runs the handler on the GUI thread.
 #include "model/json.h"
 #include "model/registry.h"
 
@@ -9,6 +10,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace kvn {
 
@@ -19,12 +21,20 @@ struct HttpRequest {
     std::string body;
 };
 
+// One answer of the web server: a module route's, the function API's (which
+// the TCP API renders too), a served file's.
 struct HttpReply {
-    int status = 200;
+    int status = 200;  // HTTP: 200, 400, 404, 500, 503, …
     std::string contentType = "application/json";
     std::string body;
+
+    bool operator==(const HttpReply&) const = default;
 };
 
+inline constexpr std::string_view kTextPlain = "text/plain; charset=utf-8";
+
+// `body` as UTF-8 plain text (kTextPlain).
+HttpReply textReply(int status, std::string body);
 // `value` serialised compactly (UTF-8 kept, not escaped) as a JSON reply.
 // Throws the JSON library's type error for text that is not valid UTF-8.
 HttpReply jsonReply(const Json& value, int status = 200);
