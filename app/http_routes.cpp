@@ -1,54 +1,36 @@
-// The process-wide registry of module web routes. Modules register while
-// the web server may already take requests, so every access holds the lock;
-// handlers run outside it.
 #include "app/http_routes.h"
 
-#include <mutex>
 #include <nlohmann/json.hpp>
 
 namespace kvn {
 
-namespace {
-struct Registry {
-    std::mutex mutex;
-    std::map<std::string, HttpRouteHandler> routes;
-};
-
-Registry& registry()
+HttpRouteRegistry& httpRouteRegistry()
 {
-    static Registry instance;
-    return instance;
+    static HttpRouteRegistry routes;
+    return routes;
 }
-}  // namespace
 
 bool registerHttpRoute(const std::string& name, HttpRouteHandler handler)
 {
-    Registry& r = registry();
-    HttpRouteHandler old;  // destroyed outside the lock
-    {
-        const std::lock_guard lock(r.mutex);
-        HttpRouteHandler& slot = r.routes[name];
-        old = std::move(slot);
-        slot = std::move(handler);
-    }
-    return true;
+    return httpRouteRegistry().add({name, std::move(handler)});
 }
 
 bool hasHttpRoute(const std::string& name)
 {
-    Registry& r = registry();
-    const std::lock_guard lock(r.mutex);
-    return r.routes.count(name) != 0;
+    return httpRouteRegistry().contains(name);
 }
 
 std::optional<HttpRouteHandler> findHttpRoute(const std::string& name)
 {
-    Registry& r = registry();
-    const std::lock_guard lock(r.mutex);
-    const auto it = r.routes.find(name);
-    if (it == r.routes.end())
+    std::optional<HttpRoute> route = httpRouteRegistry().find(name);
+    if (!route)
         return std::nullopt;
-    return it->second;
+    return std::move(route->handle);
+}
+
+HttpReply textReply(int status, std::string body)
+{
+    return HttpReply{.status = status, .contentType = std::string(kTextPlain), .body = std::move(body)};
 }
 
 HttpReply jsonReply(const Json& value, int status)

@@ -1,13 +1,16 @@
 #pragma once
-// Module web endpoints: a module files a handler under the first path
-// segment it serves ("clock" serves /clock and /clock/...); the web server
-// looks the segment up in lower case and runs the handler on the GUI thread.
+// The web server's request and reply records, and module web endpoints: a
+// module files a handler under the first path segment it serves ("clock"
+// serves /clock and /clock/...); the web server looks the segment up in
+// lower case and runs the handler on the GUI thread.
 #include "model/json.h"
+#include "model/registry.h"
 
 #include <functional>
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace kvn {
 
@@ -18,25 +21,43 @@ struct HttpRequest {
     std::string body;
 };
 
+// One answer of the web server: a module route's, the function API's (which
+// the TCP API renders too), a served file's.
 struct HttpReply {
-    int status = 200;
+    int status = 200;  // HTTP: 200, 400, 404, 500, 503, …
     std::string contentType = "application/json";
     std::string body;
+
+    bool operator==(const HttpReply&) const = default;
 };
+
+inline constexpr std::string_view kTextPlain = "text/plain; charset=utf-8";
+
+// `body` as UTF-8 plain text (kTextPlain).
+HttpReply textReply(int status, std::string body);
+// `value` serialised compactly (UTF-8 kept, not escaped) as a JSON reply.
+// Throws the JSON library's type error for text that is not valid UTF-8.
+HttpReply jsonReply(const Json& value, int status = 200);
 
 using HttpRouteHandler = std::function<HttpReply(const HttpRequest&)>;
 
-// Files `handler` under `name` (one lower-case path segment), replacing an
-// earlier handler of that name. Always true. Any thread; registrations and
-// look-ups are serialised.
+struct HttpRoute {
+    std::string name;  // one lower-case path segment
+    HttpRouteHandler handle;
+};
+
+// A later handler of a name replaces the earlier one. Any thread: module
+// inits add while the server's request threads look up.
+class HttpRouteRegistry : public LockedRegistry<HttpRoute> {};
+
+// The process-wide routes, created on first use.
+HttpRouteRegistry& httpRouteRegistry();
+// Files `handler` under `name` in the process-wide routes (for code outside
+// a module init). Always true.
 bool registerHttpRoute(const std::string& name, HttpRouteHandler handler);
 // Whether a route of that name exists (the server's request threads ask).
 bool hasHttpRoute(const std::string& name);
 // A copy of the named handler, or none; called outside the registry's lock.
 std::optional<HttpRouteHandler> findHttpRoute(const std::string& name);
-
-// `value` serialised compactly (UTF-8 kept, not escaped) as a JSON reply.
-// Throws the JSON library's type error for text that is not valid UTF-8.
-HttpReply jsonReply(const Json& value, int status = 200);
 
 }  // namespace kvn

@@ -2,9 +2,9 @@
 
 namespace kvn {
 
-std::vector<InputPageEntry>& uiHookRegistry()
+InputPageRegistry& uiHookRegistry()
 {
-    static std::vector<InputPageEntry> pages;
+    static InputPageRegistry pages;
     return pages;
 }
 

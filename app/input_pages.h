@@ -3,6 +3,7 @@
 // whose maker turns the operator's choices into new inputs. Filled by
 // module inits on the GUI thread; readers never change the list.
 #include "model/input_source.h"
+#include "model/registry.h"
 
 #include <QString>
 #include <functional>
@@ -32,7 +33,13 @@ struct InputPageEntry {
     QString after;                                   // the built-in kind it follows; empty: after all
 };
 
-// The pages in registration order; created on first use.
-std::vector<InputPageEntry>& uiHookRegistry();
+// Pages are named by their title (UTF-8).
+inline std::string registryName(const InputPageEntry& entry) { return entry.title.toStdString(); }
+
+// In registration order; a repeated title is listed again.
+class InputPageRegistry : public Registry<InputPageEntry, OnDuplicate::KeepAll> {};
+
+// The process-wide pages, created on first use.
+InputPageRegistry& uiHookRegistry();
 
 }  // namespace kvn

@@ -7,7 +7,7 @@ namespace kvn {
 
 KVN_MODULE(44, localitems)
 
-void kvn_module_init_localitems()
+void kvn_module_init_localitems(const ModuleContext&)
 {
     localItems();
 }

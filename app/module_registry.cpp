@@ -5,60 +5,56 @@
 namespace kvn {
 
 namespace {
-// Created on first use, so registrations from any unit's static initialiser
-// find it whatever order the initialisers run in.
-std::vector<ModuleEntry>& modules()
+ModuleList& modules()
 {
-    static std::vector<ModuleEntry> list;
+    static ModuleList list;
     return list;
 }
 }  // namespace
 
-bool registerModule(int priority, std::string name, std::function<void()> init)
+bool registerModule(int priority, std::string name, std::function<void(const ModuleContext&)> init)
 {
-    modules().push_back({priority, std::move(name), std::move(init)});
-    return true;
+    return modules().add({priority, std::move(name), std::move(init)});
 }
 
-const std::vector<ModuleEntry>& moduleList()
+const ModuleList& moduleList()
 {
     return modules();
 }
 
-void startModules(std::vector<ModuleEntry> list)
+void startModules(std::vector<ModuleEntry> list, const ModuleContext& context)
 {
     std::stable_sort(list.begin(), list.end(),
                      [](const ModuleEntry& a, const ModuleEntry& b) { return a.priority < b.priority; });
     for (const ModuleEntry& module : list)
         if (module.init)
-            module.init();
+            module.init(context);
 }
 
 void runModules()
 {
-    startModules(modules());
+    startModules(modules().entries(), programContext());
 }
 
-std::map<std::string, std::function<void()>>& dialogRegistry()
+DialogRegistry& dialogRegistry()
 {
-    static std::map<std::string, std::function<void()>> dialogs;
+    static DialogRegistry dialogs;
     return dialogs;
 }
 
 bool registerDialog(const std::string& name, std::function<void()> opener)
 {
-    dialogRegistry()[name] = std::move(opener);
+    dialogRegistry().add({name, std::move(opener)});
     return true;
 }
 
 bool openDialog(const std::string& name)
 {
-    const auto& dialogs = dialogRegistry();
-    const auto it = dialogs.find(name);
-    if (it == dialogs.end())
+    const DialogEntry* dialog = dialogRegistry().find(name);
+    if (!dialog)
         return false;
     // A copy: the opener may register dialogs itself.
-    const std::function<void()> opener = it->second;
+    const std::function<void()> opener = dialog->open;
     if (opener)
         opener();
     return true;

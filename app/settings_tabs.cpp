@@ -2,9 +2,9 @@
 
 namespace kvn {
 
-std::vector<SettingsTab>& settingsTabRegistry()
+SettingsTabRegistry& settingsTabRegistry()
 {
-    static std::vector<SettingsTab> tabs;
+    static SettingsTabRegistry tabs;
     return tabs;
 }
 

@@ -2,9 +2,11 @@
 // Settings pages that modules add to the Settings window, which builds each
 // page the first time its tab is shown. Filled by static initialisers and
 // module inits on the GUI thread before the Settings window first opens.
+#include "model/registry.h"
+
 #include <QString>
 #include <functional>
-#include <vector>
+#include <string>
 
 class QWidget;
 
@@ -17,7 +19,13 @@ struct SettingsTab {
     QString icon;                     // a name of the program's icon set
 };
 
-// The tabs in registration order; created on first use.
-std::vector<SettingsTab>& settingsTabRegistry();
+// Tabs are named by their title (UTF-8).
+inline std::string registryName(const SettingsTab& tab) { return tab.title.toStdString(); }
+
+// In registration order, which is the order of the tabs.
+class SettingsTabRegistry : public Registry<SettingsTab, OnDuplicate::KeepAll> {};
+
+// The process-wide tabs, created on first use.
+SettingsTabRegistry& settingsTabRegistry();
 
 }  // namespace kvn

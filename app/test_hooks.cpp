@@ -2,15 +2,15 @@
 
 namespace kvn {
 
-std::map<std::string, TestHook>& testHookRegistry()
+TestHookRegistry& testHookRegistry()
 {
-    static std::map<std::string, TestHook> hooks;
+    static TestHookRegistry hooks;
     return hooks;
 }
 
 bool registerTestHook(const std::string& name, TestHook hook)
 {
-    testHookRegistry()[name] = std::move(hook);
+    testHookRegistry().add({name, std::move(hook)});
     return true;
 }
 

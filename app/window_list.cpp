@@ -2,16 +2,15 @@
 
 namespace kvn {
 
-std::vector<WindowEntry>& windowList()
+WindowList& windowList()
 {
-    static std::vector<WindowEntry> entries;
+    static WindowList entries;
     return entries;
 }
 
 bool registerWindowEntry(WindowEntry entry)
 {
-    windowList().push_back(std::move(entry));
-    return true;
+    return windowList().add(std::move(entry));
 }
 
 }  // namespace kvn

@@ -2,7 +2,7 @@
 #   kvn_add_library(<folder> [DEPENDS <folder>...] [QT <component>...] [LIBS <target>...] [EXCLUDE <regex>])
 #   kvn_link_libraries(<target> <folder>...)
 #   kvn_add_program(<name> SOURCES <files> [DEPENDS <folder>...] [LIBS <target>...])
-#   kvn_add_test(<folder> [GUI|WIDGETS] [DEPENDS <folder>...] [LIBS <target>...] [ENV <VAR=value>...] [EXCLUDE <regex>]
+#   kvn_add_test(<folder> [GUI|WIDGETS] [DEPENDS <folder above>...] [LIBS <target>...] [ENV <VAR=value>...] [EXCLUDE <regex>]
 #                [SERIAL <gtest filter>])
 #   kvn_add_bench(<name> SOURCES <files> [DEPENDS <folder>...] [LIBS <target>...])
 
@@ -125,7 +125,10 @@ function(kvn_add_test folder)
         set(main kvn_test_main_widgets)
     endif()
     target_link_libraries(${target} PRIVATE ${main} GTest::gtest GTest::gmock ${A_LIBS})
-    kvn_link_libraries(${target} ${folder} ${A_DEPENDS})
+    # DEPENDS names folders above the tested one (tests/engine drives the
+    # control API of remote/): they come first, so that the link line holds
+    # every library once; a whole archive given twice defines everything twice.
+    kvn_link_libraries(${target} ${A_DEPENDS} ${folder})
     kvn_precompile(${target})
     set(environment ${KVN_TEST_ENVIRONMENT})
     foreach(pair IN LISTS A_ENV)

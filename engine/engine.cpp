@@ -3,13 +3,11 @@
 #include "engine/engine.h"
 
 #include "audio/audio_engine.h"
-#include "engine/control_api.h"
 #include "engine/frame_clock.h"
 #include "model/presets.h"
 #include "model/production_state.h"
 #include "model/store.h"
 #include "platform/thread_qos.h"
-#include "remote/api_backend.h"
 #include "render/compositor.h"
 #include "render/gpu.h"
 #include "sources/source.h"
@@ -30,11 +28,10 @@ void genlockHookThunk(const std::string& key)
         engine->notifyGenlockPicture(key);
 }
 
-// The process engine serves the preset service and the control API.
+// The process engine serves the preset service.
 void connectProcessServices(Engine& engine)
 {
     Presets::instance().setHost(&engine.presetHost());
-    net::setApiBackend(controlApiBackend(engine));
 }
 }  // namespace
 

@@ -15,6 +15,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 namespace kvn {
@@ -128,11 +129,10 @@ QString TestApi::route(const QString& segment, const QString& path)
 
 QString TestApi::hook(const QString& name, const QString& arg)
 {
-    const auto& hooks = testHookRegistry();
-    const auto it = hooks.find(name.toStdString());
-    if (it == hooks.end() || !it->second)
+    const TestHookEntry* entry = testHookRegistry().find(name.toStdString());
+    if (!entry || !entry->run)
         return QStringLiteral("no hook ") + name;
-    const TestHook run = it->second;  // the hook may register hooks
+    const TestHook run = entry->run;  // the hook may register hooks
     try {
         return QString::fromStdString(run(arg.toStdString()));
     } catch (const std::exception& e) {
@@ -144,9 +144,10 @@ QString TestApi::hook(const QString& name, const QString& arg)
 
 QString TestApi::dialogs()
 {
-    Json names = Json::array();
-    for (const auto& entry : dialogRegistry())
-        names.push_back(entry.first);
+    std::vector<std::string> names;
+    for (const DialogEntry& dialog : dialogRegistry())
+        names.push_back(dialog.name);
+    std::sort(names.begin(), names.end());  // by code unit
     const Json report = {{"dialogs", names},
                          {"settingsTabs", titlesOf(settingsTabRegistry())},
                          {"inputPages", titlesOf(uiHookRegistry())},

@@ -15,8 +15,6 @@ namespace {
 
 std::atomic<bool> harness{false};
 
-Reply textReply(int status, std::string body) { return {status, std::move(body), std::string(kTextPlain)}; }
-
 // The call with ill-formed UTF-8 replaced in its keys and values; a copy only
 // when something needs replacing.
 const FunctionCall& withValidUtf8(const FunctionCall& call, FunctionCall& repaired)
@@ -49,7 +47,7 @@ bool reachableFromNetwork(std::string_view functionName)
     return harness || functionName.substr(0, 2) != "__";
 }
 
-Reply runApiFunction(const FunctionCall& incoming)
+HttpReply runApiFunction(const FunctionCall& incoming)
 {
     FunctionCall repaired;
     const FunctionCall& call = withValidUtf8(incoming, repaired);
@@ -66,7 +64,7 @@ Reply runApiFunction(const FunctionCall& incoming)
     }
 }
 
-Reply runApiFunctionOnGui(const FunctionCall& call, const std::atomic<bool>* cancel, int timeoutMs)
+HttpReply runApiFunctionOnGui(const FunctionCall& call, const std::atomic<bool>* cancel, int timeoutMs)
 {
     auto reply = runOnGui([call] { return runApiFunction(call); }, cancel, timeoutMs);
     return reply ? std::move(*reply) : textReply(503, "Busy");

@@ -79,11 +79,6 @@ bool telestratorRequest(const httplib::Request& request, const PathForms& path)
     return path.lower == "/snapshot.jpg" && lower(queryValue(request, "source").value_or("")) == "telestrator";
 }
 
-void sendFile(httplib::Response& response, Reply file)
-{
-    reply(response, file.status, std::move(file.body), file.contentType);
-}
-
 }  // namespace
 
 void HttpServer::dispatch(const httplib::Request& request, httplib::Response& response, const PathForms& path,
@@ -94,10 +89,10 @@ void HttpServer::dispatch(const httplib::Request& request, httplib::Response& re
         return;
     }
     if (path.lower.rfind("/livelan/hls/", 0) == 0) {
-        Reply file = liveLanFile(liveLanRoot_, std::string_view(path.path).substr(13));
+        HttpReply file = liveLanFile(liveLanRoot_, std::string_view(path.path).substr(13));
         if (file.status == 200)
             response.set_header("Cache-Control", "no-cache");
-        sendFile(response, std::move(file));
+        reply(response, std::move(file));
         return;
     }
     if (!settings.telestrator && telestratorRequest(request, path)) {
@@ -119,7 +114,7 @@ void HttpServer::dispatch(const httplib::Request& request, httplib::Response& re
         return;
     }
     if (request.method == "GET" || request.method == "HEAD") {
-        sendFile(response, staticFile(webRoot_, path.path));
+        reply(response, staticFile(webRoot_, path.path));
         return;
     }
     reply(response, 405, "Method Not Allowed");
@@ -132,7 +127,7 @@ void HttpServer::serveApi(const httplib::Request& request, httplib::Response& re
     if (formBody(request))
         parseQuery(request.body, call);
     if (!call.function().empty()) {
-        Reply answer = runApiFunctionOnGui(call, &stopping_, kGuiWaitMs);
+        HttpReply answer = runApiFunctionOnGui(call, &stopping_, kGuiWaitMs);
         if (answer.status != 503)
             response.set_header("Cache-Control", "no-store");
         reply(response, answer.status, std::move(answer.body));
@@ -186,7 +181,7 @@ void HttpServer::serveModuleRoute(const PathForms& path, const httplib::Request&
                           .path = path.path,
                           .query = requestParams(request),
                           .body = request.body};
-    const auto answer = runOnGui(
+    auto answer = runOnGui(
         [route = path.segment, forwarded = std::move(forwarded)] {
             const std::optional<HttpRouteHandler> handler = findHttpRoute(route);
             if (!handler || !*handler)
@@ -199,7 +194,7 @@ void HttpServer::serveModuleRoute(const PathForms& path, const httplib::Request&
         return;
     }
     response.set_header("Cache-Control", "no-store");
-    reply(response, answer->status, answer->body, answer->contentType);
+    reply(response, std::move(*answer));
 }
 
 }  // namespace kvn::net

@@ -14,6 +14,8 @@ namespace kvn::net {
 // Status, body and content type (kTextPlain by default).
 void reply(httplib::Response& response, int status, std::string body,
            std::string_view contentType = kTextPlain);
+// The same from a reply record.
+void reply(httplib::Response& response, HttpReply answer);
 // A document from the GUI thread: 200 with "Cache-Control: no-store", or
 // 503 "Busy" when none came.
 void replyText(httplib::Response& response, std::optional<std::string> text, std::string_view contentType);

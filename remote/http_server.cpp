@@ -45,6 +45,11 @@ void reply(httplib::Response& response, int status, std::string body, std::strin
     response.set_header("Content-Type", std::string(contentType));
 }
 
+void reply(httplib::Response& response, HttpReply answer)
+{
+    reply(response, answer.status, std::move(answer.body), answer.contentType);
+}
+
 void replyText(httplib::Response& response, std::optional<std::string> text, std::string_view contentType)
 {
     if (!text) {

@@ -1,8 +1,11 @@
 #include "remote/net_service.h"
 
 #include "app/module_registry.h"
+#include "engine/engine.h"
 #include "model/folders.h"
 #include "model/store.h"
+#include "remote/api_backend.h"
+#include "remote/control_api.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -126,8 +129,11 @@ namespace kvn {
 
 KVN_MODULE(50, net)
 
-void kvn_module_init_net()
+// The control API answers with the process engine from here on; then both
+// servers start as the web settings say.
+void kvn_module_init_net(const ModuleContext& context)
 {
+    net::setApiBackend(controlApiBackend(Engine::instance()));
     Store& store = Store::instance();
     auto* service = new net::NetService(store, resourcesFolder() + QStringLiteral("/web"), net::liveLanDir(),
                                         QCoreApplication::instance());
@@ -136,7 +142,7 @@ void kvn_module_init_net()
     QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, service,
                      [service] { service->shutdown(); });
     service->apply(true);
-    registerDialog("webController", &net::openWebController);
+    context.dialogs.add({"webController", &net::openWebController});
 }
 
 }  // namespace kvn

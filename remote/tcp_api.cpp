@@ -170,7 +170,7 @@ void TcpApi::dispatch(QTcpSocket* socket, const QString& text)
         FunctionCall call = makeFunctionCall((split < 0 ? argument : argument.left(split)).toStdString());
         if (split >= 0)
             parseQuery(argument.mid(split + 1).trimmed().toStdString(), call);
-        const Reply reply = runApiFunction(call);
+        const HttpReply reply = runApiFunction(call);
         send(socket, line(reply.status == 200 ? QStringLiteral("FUNCTION OK Completed")
                                               : QStringLiteral("FUNCTION ER ") + oneLine(fromStd(reply.body))));
     } else if (command == QLatin1String("XML")) {

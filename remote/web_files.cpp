@@ -43,8 +43,6 @@ const std::map<std::string, std::string, std::less<>>& contentTypes()
 constexpr std::array<std::string_view, 6> kPagePaths{"/controller", "/shortcuts", "/titles",
                                                       "/tally",      "/livelan",   "/telestrator"};
 
-Reply textReply(int status, std::string body) { return {status, std::move(body), std::string(kTextPlain)}; }
-
 bool climbsOut(std::string_view path)
 {
     if (path.find('\0') != std::string_view::npos || path.find('\\') != std::string_view::npos)
@@ -90,7 +88,7 @@ std::string contentTypeFor(std::string_view path)
     return it == table.end() ? std::string("application/octet-stream") : it->second;
 }
 
-Reply staticFile(const QString& webRoot, std::string_view requested)
+HttpReply staticFile(const QString& webRoot, std::string_view requested)
 {
     std::string path = requested == "/" ? std::string("/index.html") : std::string(requested);
     const std::string lowered = lower(path);
@@ -111,10 +109,10 @@ Reply staticFile(const QString& webRoot, std::string_view requested)
     std::optional<std::string> body = readWhole(full);
     if (!body)
         return textReply(404, "Not found");
-    return {200, std::move(*body), contentTypeFor(path)};
+    return {.status = 200, .contentType = contentTypeFor(path), .body = std::move(*body)};
 }
 
-Reply liveLanFile(const QString& liveLanRoot, std::string_view name)
+HttpReply liveLanFile(const QString& liveLanRoot, std::string_view name)
 {
     std::string kept;
     for (const char c : name) {
@@ -128,7 +126,7 @@ Reply liveLanFile(const QString& liveLanRoot, std::string_view name)
     std::optional<std::string> body = readWhole(liveLanRoot + QLatin1Char('/') + QString::fromLatin1(kept));
     if (!body)
         return textReply(404, {});
-    return {200, std::move(*body), contentTypeFor(kept)};
+    return {.status = 200, .contentType = contentTypeFor(kept), .body = std::move(*body)};
 }
 
 }  // namespace kvn::net

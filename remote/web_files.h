@@ -18,11 +18,11 @@ std::string contentTypeFor(std::string_view path);
 // path that would leave `webRoot` (a ".." segment, encoded or not, a NUL
 // byte or a backslash, a link that points outside); 404 "Not found" for a
 // missing or unreadable file; else 200 with the whole file.
-Reply staticFile(const QString& webRoot, std::string_view path);
+HttpReply staticFile(const QString& webRoot, std::string_view path);
 
 // A LiveLAN file by name, kept to ASCII letters, digits, "_", "-" and ".":
 // 404 with an empty body when nothing is left, the name holds "..", there
 // is no folder or the file does not open; else 200 with the whole file.
-Reply liveLanFile(const QString& liveLanRoot, std::string_view name);
+HttpReply liveLanFile(const QString& liveLanRoot, std::string_view name);
 
 }  // namespace kvn::net

@@ -1,5 +1,6 @@
 #include "sources/input_menu_registry.h"
 
+#include "app/module_context.h"
 #include "model/input_state.h"
 
 #include <QAction>
@@ -9,11 +10,11 @@ namespace kvn {
 
 namespace {
 
-std::vector<InputMenuRegistry::Item>& registry()
-{
-    static std::vector<InputMenuRegistry::Item> list;
-    return list;
-}
+// Module inits reach the items through their context.
+[[maybe_unused]] const bool inputMenusInContext = [] {
+    programContext().inputMenus = &InputMenuRegistry::instance();
+    return true;
+}();
 
 bool appliesTo(const InputMenuRegistry::Item& item, const InputState& input)
 {
@@ -22,25 +23,23 @@ bool appliesTo(const InputMenuRegistry::Item& item, const InputState& input)
 
 }  // namespace
 
-bool InputMenuRegistry::add(Item item)
+InputMenuRegistry& InputMenuRegistry::instance()
 {
-    registry().push_back(std::move(item));
-    return true;
+    static InputMenuRegistry items;
+    return items;
 }
 
-const std::vector<InputMenuRegistry::Item>& InputMenuRegistry::items() { return registry(); }
-
-void InputMenuRegistry::addCardItems(QMenu* menu, const InputState& input)
+void InputMenuRegistry::addCardItems(QMenu* menu, const InputState& input) const
 {
-    for (const Item& item : registry())
+    for (const Item& item : entries())
         if (item.inCardMenu && item.buildMenu && appliesTo(item, input))
             item.buildMenu(menu, input.key);
 }
 
-void InputMenuRegistry::addTrailingItems(QMenu* menu, const InputState& input)
+void InputMenuRegistry::addTrailingItems(QMenu* menu, const InputState& input) const
 {
     bool first = true;
-    for (const Item& item : registry()) {
+    for (const Item& item : entries()) {
         if (item.inCardMenu || !appliesTo(item, input))
             continue;
         if (first && !menu->actions().isEmpty())

@@ -32,8 +32,4 @@ private:
     void redraw();
 };
 
-// Init of the "virtualset" module: registers the selection window's list
-// of sets.
-void kvn_module_init_virtualset();
-
 }  // namespace kvn

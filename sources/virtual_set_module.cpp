@@ -10,7 +10,7 @@ namespace kvn {
 
 KVN_MODULE(54, virtualset)
 
-void kvn_module_init_virtualset()
+void kvn_module_init_virtualset(const ModuleContext&)
 {
     Catalog::virtualSetsHook() = [] {
         std::vector<Catalog::TitleInfo> sets;

@@ -1,4 +1,9 @@
+#include "app/http_routes.h"
+#include "app/input_pages.h"
 #include "app/module_registry.h"
+#include "app/settings_tabs.h"
+#include "app/test_hooks.h"
+#include "app/window_list.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +25,14 @@ std::vector<std::string> testModules()
             names.push_back(module.name);
     return names;
 }
+
+// Whether an init was handed the program's registries.
+bool programRegistries(const ModuleContext& context)
+{
+    return &context.dialogs == &dialogRegistry() && &context.httpRoutes == &httpRouteRegistry() &&
+           &context.testHooks == &testHookRegistry() && &context.windows == &windowList() &&
+           &context.settingsTabs == &settingsTabRegistry() && &context.inputPages == &uiHookRegistry();
+}
 }  // namespace
 
 // Registered by static initialisers before main, as feature units do, and
@@ -28,9 +41,12 @@ KVN_MODULE(60, test_alpha)
 KVN_MODULE(40, test_beta)
 KVN_MODULE(60, test_gamma)
 
-void kvn_module_init_test_alpha() { started().push_back("test_alpha"); }
-void kvn_module_init_test_beta() { started().push_back("test_beta"); }
-void kvn_module_init_test_gamma() { started().push_back("test_gamma"); }
+void kvn_module_init_test_alpha(const ModuleContext& context)
+{
+    started().push_back(programRegistries(context) ? "test_alpha" : "test_alpha elsewhere");
+}
+void kvn_module_init_test_beta(const ModuleContext&) { started().push_back("test_beta"); }
+void kvn_module_init_test_gamma(const ModuleContext&) { started().push_back("test_gamma"); }
 
 TEST(ModuleRegistry, StartsInPriorityOrderKeepingTheOrderOfTies)
 {
@@ -41,6 +57,38 @@ TEST(ModuleRegistry, StartsInPriorityOrderKeepingTheOrderOfTies)
     EXPECT_EQ(testModules(), registered);  // the sort works on a copy
 }
 
+TEST(ModuleRegistry, AnInitFillsTheRegistriesOfTheContextItIsHanded)
+{
+    DialogRegistry dialogs;
+    HttpRouteRegistry routes;
+    TestHookRegistry hooks;
+    WindowList windows;
+    SettingsTabRegistry tabs;
+    InputPageRegistry pages;
+    const ModuleContext context{dialogs, routes, hooks, windows, tabs, pages};
+    const auto init = [](const ModuleContext& c) {
+        c.dialogs.add({"contextDialog", [] {}});
+        c.httpRoutes.add({"contextroute", [](const HttpRequest&) { return HttpReply{}; }});
+        c.testHooks.add({"contextHook", [](const std::string& arg) { return arg; }});
+        c.windows.add({"Context Tool", [] {}, "Tests"});
+        c.settingsTabs.add({"Context Tab", {}, {}, "music"});
+        c.inputPages.add({"Context Kind", "grid", {}, false, {}});
+    };
+    startModules({{70, "test_context", init}}, context);
+
+    EXPECT_NE(dialogs.find("contextDialog"), nullptr);
+    EXPECT_TRUE(routes.contains("contextroute"));
+    EXPECT_NE(hooks.find("contextHook"), nullptr);
+    EXPECT_NE(windows.find("Context Tool"), nullptr);
+    EXPECT_NE(tabs.find("Context Tab"), nullptr);
+    EXPECT_NE(pages.find("Context Kind"), nullptr);
+    // Nothing reached the program's registries.
+    EXPECT_FALSE(openDialog("contextDialog"));
+    EXPECT_FALSE(hasHttpRoute("contextroute"));
+    EXPECT_EQ(testHookRegistry().find("contextHook"), nullptr);
+    EXPECT_EQ(windowList().find("Context Tool"), nullptr);
+}
+
 TEST(DialogRegistry, ALaterOpenerReplacesAnEarlierOneOfTheSameName)
 {
     int opened = 0;
@@ -49,7 +97,7 @@ TEST(DialogRegistry, ALaterOpenerReplacesAnEarlierOneOfTheSameName)
     EXPECT_TRUE(registerDialog("WhatsNew", [&] { opened = 3; }));
     EXPECT_TRUE(openDialog("whatsNew"));
     EXPECT_EQ(opened, 2);
-    EXPECT_EQ(dialogRegistry().count("WhatsNew"), 1u);
+    EXPECT_NE(dialogRegistry().find("WhatsNew"), nullptr);
     EXPECT_FALSE(openDialog("whatsnew"));  // names are case-sensitive
     EXPECT_EQ(opened, 2);
 }

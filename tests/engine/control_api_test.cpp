@@ -1,7 +1,7 @@
 // The control API on a running engine: snapshots read from the compositor,
 // function calls over HTTP changing what the XML and JSON documents show,
 // and the engine's tally and activator signals reaching TCP subscribers.
-#include "engine/control_api.h"
+#include "remote/control_api.h"
 #include "engine_fixture.h"
 #include "model/json.h"
 #include "remote/http_server.h"

@@ -8,7 +8,6 @@
 #include "function_test_calls.h"
 #include "model/api_error.h"
 #include "model/presets.h"
-#include "remote/api_backend.h"
 
 
 namespace kvn::test {
@@ -190,19 +189,13 @@ TEST_F(Dispatcher, TryExecuteReportsAFailureOnceAndChangesNothing)
     EXPECT_EQ(store.state, before);
 }
 
-TEST(ProcessEngine, ServesThePresetServiceAndTheControlApi)
+// The control API's side (the net module serving this engine) is tested with remote/.
+TEST(ProcessEngine, ServesThePresetService)
 {
     qputenv("KVN_RENDER_THREAD", "0");
     Engine& engine = Engine::instance();
     std::string error;
     ASSERT_TRUE(engine.start(error)) << error;
-    EXPECT_EQ(&net::currentShow(), &Store::instance().state);
-    try {
-        net::apiBackend().execute(makeFunctionCall("NoSuchFunction"));
-        ADD_FAILURE() << "no error";
-    } catch (const ApiError& e) {
-        EXPECT_STREQ(e.what(), "Function not found: NoSuchFunction");
-    }
     // The preset functions reach the engine's handlers once the service starts.
     Presets::instance().init();
     EXPECT_EQ(engine.execute(makeFunctionCall("OpenPreset")), "");  // no file named: nothing to open

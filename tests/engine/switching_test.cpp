@@ -104,7 +104,7 @@ TEST_F(Switching, FadeRunsForItsDurationThenSwapsPreviewAndProgramme)
     backend.settings = [this]() -> const AppSettings& { return store.settings; };
     net::setApiBackend(backend);
     const double started = clock->now;
-    const net::Reply reply = net::runApiFunction(functionCall("Fade", "3", "", {{"Duration", "1000"}}));
+    const HttpReply reply = net::runApiFunction(functionCall("Fade", "3", "", {{"Duration", "1000"}}));
     net::setApiBackend(previous);
     EXPECT_EQ(reply.status, 200);
     EXPECT_EQ(reply.body, "Function completed successfully.");

@@ -151,9 +151,9 @@ TEST_F(CoreMethods, DialogsReportsTheFourRegistries)
 {
     registerDialog("zebra", [] {});
     registerDialog("Zoom", [] {});
-    settingsTabRegistry().push_back({"Harness B", {}, {}, "music"});
-    settingsTabRegistry().push_back({"Harness A", {}, {}, "auto"});
-    uiHookRegistry().push_back({"Harness Kind", "grid", {}, true, {}});
+    settingsTabRegistry().add({"Harness B", {}, {}, "music"});
+    settingsTabRegistry().add({"Harness A", {}, {}, "auto"});
+    uiHookRegistry().add({"Harness Kind", "grid", {}, true, {}});
     registerWindowEntry({"Harness Tool", [] {}, "Tests"});
     registerWindowEntry({"Harness Tool", [] {}, "Tests"});  // duplicates are listed
 

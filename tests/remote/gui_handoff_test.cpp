@@ -120,17 +120,17 @@ TEST(GuiHandoff, NetworkFunctionCallAnswersBusyAndStillRuns)
     };
     setApiBackend(backend);
 
-    Reply busy;
+    HttpReply busy;
     std::thread worker([&] { busy = runApiFunctionOnGui(makeFunctionCall("Fade", "3"), nullptr, 60); });
     worker.join();
-    EXPECT_EQ(busy, (Reply{503, "Busy", std::string(kTextPlain)}));
+    EXPECT_EQ(busy, (HttpReply{.status = 503, .contentType = "text/plain; charset=utf-8", .body = "Busy"}));
     EXPECT_TRUE(calls.empty());
     QCoreApplication::processEvents();
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0], makeFunctionCall("Fade", "3"));
 
     std::atomic<bool> done{false};
-    Reply ok;
+    HttpReply ok;
     std::thread second([&] {
         ok = runApiFunctionOnGui(makeFunctionCall("Cut"), nullptr, kLongWaitMs);
         done = true;

@@ -1,6 +1,15 @@
 // The net module's service follows the web settings, restarting only the
 // server whose listening settings changed, and says why one does not run.
+#include "app/http_routes.h"
+#include "app/input_pages.h"
+#include "app/module_registry.h"
+#include "app/settings_tabs.h"
+#include "app/test_hooks.h"
+#include "app/window_list.h"
+#include "model/api_error.h"
+#include "model/function_call.h"
 #include "model/store.h"
+#include "remote/api_backend.h"
 #include "remote/net_service.h"
 #include "server_test_support.h"
 #include "support/free_port.h"
@@ -115,6 +124,39 @@ TEST_F(NetServiceTest, AfterShutdownSettingsChangesStartNothing)
     service.apply(true);
     EXPECT_EQ(service.http().port(), 0);
     EXPECT_EQ(service.tcp().port(), 0);
+}
+
+// The module itself, as start-up runs it: the control API answers with the
+// process engine, and the web controller opens by name.
+TEST(NetModule, ServesTheProcessEngineAndOffersTheWebControllerDialog)
+{
+    Store::instance().settings.web.enabled = false;
+    Store::instance().settings.web.tcpEnabled = false;
+    const ModuleEntry* module = moduleList().find("net");
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(module->priority, 50);
+    DialogRegistry dialogs;
+    HttpRouteRegistry routes;
+    TestHookRegistry hooks;
+    WindowList windows;
+    SettingsTabRegistry tabs;
+    InputPageRegistry pages;
+    module->init({dialogs, routes, hooks, windows, tabs, pages});
+
+    EXPECT_EQ(&currentShow(), &Store::instance().state);
+    EXPECT_EQ(&currentSettings(), &Store::instance().settings);
+    try {
+        apiBackend().execute(makeFunctionCall("NoSuchFunction"));
+        ADD_FAILURE() << "no error";
+    } catch (const ApiError& e) {
+        EXPECT_STREQ(e.what(), "Function not found: NoSuchFunction");
+    }
+    EXPECT_NE(dialogs.find("webController"), nullptr);
+    ASSERT_NE(NetService::instance(), nullptr);
+    EXPECT_EQ(NetService::instance()->httpStatus(), "disabled");
+    EXPECT_EQ(NetService::instance()->tcpStatus(), "disabled");
+    NetService::instance()->shutdown();
+    setApiBackend({});
 }
 
 }  // namespace

@@ -113,7 +113,10 @@ protected:
         setApiBackend({});
         setHarnessRunning(false);
     }
-    static Reply text(int status, std::string body) { return {status, std::move(body), std::string(kTextPlain)}; }
+    static HttpReply text(int status, std::string body)
+    {
+        return {.status = status, .contentType = "text/plain; charset=utf-8", .body = std::move(body)};
+    }
 
     AppSettings settings;
     std::vector<FunctionCall> calls;
@@ -147,7 +150,7 @@ TEST_F(RunApiFunction, OnlyStandardExceptionsBecomeReplies)
 
 TEST_F(RunApiFunction, EnhancedSecurityRefusesOnlyScriptStartDynamic)
 {
-    const Reply refused = text(500, "Function not available with enhanced security enabled");
+    const HttpReply refused = text(500, "Function not available with enhanced security enabled");
     for (const char* name : {"ScriptStartDynamic", "scriptstartdynamic", "SCRIPTSTARTDYNAMIC"})
         EXPECT_EQ(runApiFunction(makeFunctionCall(name, {}, "x=1")), refused) << name;
     EXPECT_TRUE(calls.empty());
@@ -186,7 +189,7 @@ TEST_F(RunApiFunction, IllFormedUtf8IsReplacedBeforeTheCallRuns)
 TEST(NetworkCallWithoutBackend, EveryFunctionIsUnknown)
 {
     EXPECT_EQ(runApiFunction(makeFunctionCall("Cut")),
-              (Reply{500, "Function not found: Cut", std::string(kTextPlain)}));
+              (HttpReply{.status = 500, .contentType = "text/plain; charset=utf-8", .body = "Function not found: Cut"}));
 }
 
 }  // namespace

@@ -50,12 +50,12 @@ TEST_F(WebFiles, PagesAndFilesOfTheFolder)
         {"/js/app.js", "js", "text/javascript; charset=utf-8"},
     };
     for (const auto& c : cases) {
-        const Reply reply = staticFile(root, c.path);
+        const HttpReply reply = staticFile(root, c.path);
         EXPECT_EQ(reply.status, 200) << c.path;
         EXPECT_EQ(reply.body, c.body) << c.path;
         EXPECT_EQ(reply.contentType, c.type) << c.path;
     }
-    EXPECT_EQ(staticFile(root, "/missing.html"), (Reply{404, "Not found", std::string(kTextPlain)}));
+    EXPECT_EQ(staticFile(root, "/missing.html"), (HttpReply{.status = 404, .contentType = "text/plain; charset=utf-8", .body = "Not found"}));
     EXPECT_EQ(staticFile(root, "/js").status, 404);  // a folder is no file
 }
 
@@ -64,21 +64,21 @@ TEST_F(WebFiles, PathsLeavingTheFolderAreForbidden)
     // The server hands over paths already percent-decoded: "%2e%2e" arrives as "..".
     for (const std::string& path : std::vector<std::string>{"/../settings.json", "/js/../../settings.json", "/..", "/js/..",
                                    std::string("/index.html\0.png", 16), "/..\\settings.json", "/leak.json"}) {
-        EXPECT_EQ(staticFile(root, path), (Reply{403, "Forbidden", std::string(kTextPlain)})) << path;
+        EXPECT_EQ(staticFile(root, path), (HttpReply{.status = 403, .contentType = "text/plain; charset=utf-8", .body = "Forbidden"})) << path;
     }
     EXPECT_EQ(staticFile({}, "/index.html").status, 403);  // no folder serves nothing
 }
 
 TEST_F(WebFiles, LiveLanNamesAreFilteredToPlainFileNames)
 {
-    const Reply playlist = liveLanFile(live, "index.m3u8");
+    const HttpReply playlist = liveLanFile(live, "index.m3u8");
     EXPECT_EQ(playlist.status, 200);
     EXPECT_EQ(playlist.body, "#EXTM3U");
     EXPECT_EQ(playlist.contentType, "application/vnd.apple.mpegurl");
     EXPECT_EQ(liveLanFile(live, "seg~1.ts").body, "ts");  // looked up as seg1.ts
     EXPECT_EQ(liveLanFile(live, "seg~1.ts").contentType, "video/mp2t");
     for (const char* name : {"../x", "", "//", "missing.ts"})
-        EXPECT_EQ(liveLanFile(live, name), (Reply{404, "", std::string(kTextPlain)})) << name;
+        EXPECT_EQ(liveLanFile(live, name), (HttpReply{.status = 404, .contentType = "text/plain; charset=utf-8", .body = ""})) << name;
     EXPECT_EQ(liveLanFile({}, "index.m3u8").status, 404);
 }
 

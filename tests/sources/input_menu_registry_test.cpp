@@ -1,3 +1,4 @@
+#include "app/module_context.h"
 #include "source_test_support.h"
 #include "sources/input_menu_registry.h"
 
@@ -11,30 +12,25 @@ using test::makeInput;
 
 TEST(InputMenuRegistry, CardItemsFirstThenTrailingItemsBehindOneSeparator)
 {
-    // The registry lives as long as the process: register once.
-    static std::vector<std::string> triggered;
-    triggered.clear();
-    static const bool registered = [] {
+    std::vector<std::string> triggered;
+    InputMenuRegistry items;
     const auto onlyCameras = [](const InputState& input) { return input.type == "Camera"; };
-    InputMenuRegistry::add({"Adjust", {}, {}, [](QMenu* menu, const std::string& key) {
-                                menu->addAction(QString::fromStdString("Adjust " + key));
-                            }, true});
-    InputMenuRegistry::add({"Card but no builder", {}, [](const std::string&) { triggered.push_back("x"); }, {}, true});
-    EXPECT_TRUE(InputMenuRegistry::add({"Reset", {}, [](const std::string& key) { triggered.push_back(key); }, {}, false}));
-    InputMenuRegistry::add({"Camera only", onlyCameras, [](const std::string&) { triggered.push_back("cam"); }, {}, false});
-    InputMenuRegistry::add({"More", {}, {}, [](QMenu* menu, const std::string& key) {
-                                menu->addAction(QString::fromStdString("Sub " + key));
-                            }, false});
-    return true;
-    }();
-    ASSERT_TRUE(registered);
-    ASSERT_EQ(InputMenuRegistry::items().size(), 5u);
+    items.add({"Adjust", {}, {}, [](QMenu* menu, const std::string& key) {
+                   menu->addAction(QString::fromStdString("Adjust " + key));
+               }, true});
+    items.add({"Card but no builder", {}, [&](const std::string&) { triggered.push_back("x"); }, {}, true});
+    EXPECT_TRUE(items.add({"Reset", {}, [&](const std::string& key) { triggered.push_back(key); }, {}, false}));
+    items.add({"Camera only", onlyCameras, [&](const std::string&) { triggered.push_back("cam"); }, {}, false});
+    items.add({"More", {}, {}, [](QMenu* menu, const std::string& key) {
+                   menu->addAction(QString::fromStdString("Sub " + key));
+               }, false});
+    ASSERT_EQ(items.items().size(), 5u);
 
     QMenu menu;
     const InputState input = makeInput("Colour", "k7");
-    InputMenuRegistry::addCardItems(&menu, input);
+    items.addCardItems(&menu, input);
     menu.addAction("Card's own entry");
-    InputMenuRegistry::addTrailingItems(&menu, input);
+    items.addTrailingItems(&menu, input);
 
     QStringList texts;
     for (QAction* action : menu.actions())
@@ -49,10 +45,15 @@ TEST(InputMenuRegistry, CardItemsFirstThenTrailingItemsBehindOneSeparator)
 
     // An empty menu gets no leading separator; the camera gets its entry.
     QMenu bare;
-    InputMenuRegistry::addTrailingItems(&bare, makeInput("Camera", "c1"));
+    items.addTrailingItems(&bare, makeInput("Camera", "c1"));
     ASSERT_EQ(bare.actions().size(), 3);
     EXPECT_EQ(bare.actions()[0]->text(), "Reset");
     EXPECT_EQ(bare.actions()[1]->text(), "Camera only");
+}
+
+TEST(InputMenuRegistry, TheProgramsModuleContextHoldsTheProcessItems)
+{
+    EXPECT_EQ(programContext().inputMenus, &InputMenuRegistry::instance());
 }
 
 }  // namespace kvn

@@ -172,7 +172,7 @@ TEST(VirtualSetModule, TheKindNeedsNoModuleAndTheModuleOffersTheSets)
                                     [](const ModuleEntry& m) { return m.name == "virtualset"; });
     ASSERT_NE(entry, modules.end());
     EXPECT_EQ(entry->priority, 54);
-    entry->init();
+    entry->init(programContext());
     ASSERT_TRUE(Catalog::virtualSetsHook());
     const auto sets = Catalog::virtualSetsHook()();
     ASSERT_EQ(sets.size(), 6u);

@@ -1,5 +1,5 @@
 // The running engine as the control API reaches it.
-#include "engine/control_api.h"
+#include "remote/control_api.h"
 
 #include "engine/engine.h"
 #include "model/production_state.h"
