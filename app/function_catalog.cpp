@@ -1,6 +1,6 @@
 #include "app/function_catalog.h"
 
-#include "app/builtin_functions.h"
+#include "app/function_listing.h"
 #include "model/text.h"
 #include "model/json.h"
 #include "model/option_tables.h"
@@ -12,29 +12,23 @@
 namespace kvn {
 
 namespace {
-std::vector<FunctionInfo>& catalog()
+// The records in listing order, with each record's listing rank beside it.
+struct Catalogue {
+    std::vector<FunctionInfo> records;
+    std::vector<std::size_t> ranks;
+    std::map<std::string, std::string> names;
+};
+
+Catalogue& catalogue()
 {
-    static std::vector<FunctionInfo> records = [] {
-        std::vector<FunctionInfo> out;
-        std::set<std::string, std::less<>> seen;
-        for (builtinFunctionGroup& group : builtinFunctionTable())
-            for (std::string& name : group.names)
-                if (seen.insert(name).second)
-                    out.push_back({name, group.category, functionDescription(name)});
-        return out;
-    }();
-    return records;
+    static Catalogue instance;
+    return instance;
 }
 
-std::map<std::string, std::string>& nameMap()
+const std::vector<std::string>& transitionEffectNames()
 {
-    static std::map<std::string, std::string> map = [] {
-        std::map<std::string, std::string> out;
-        for (const FunctionInfo& info : catalog())
-            out.emplace(lower(info.name), info.name);
-        return out;
-    }();
-    return map;
+    static const std::vector<std::string> names(transitionEffects.begin(), transitionEffects.end());
+    return names;
 }
 
 char lowerAscii(char c)
@@ -51,27 +45,22 @@ bool lessIgnoringCase(const std::string& a, const std::string& b)
 }
 }  // namespace
 
-const std::vector<FunctionInfo>& functionCatalog()
-{
-    return catalog();
-}
+const std::vector<FunctionInfo>& functionCatalog() { return catalogue().records; }
 
-const std::map<std::string, std::string>& functionNameMap()
-{
-    catalog();  // the map is always built from a catalogue that holds the built-ins
-    return nameMap();
-}
+const std::map<std::string, std::string>& functionNameMap() { return catalogue().names; }
 
-void registerFunctions(const std::string& group, const std::vector<FunctionInfo>& entries)
+void listFunctions(const std::string& group, const std::vector<FunctionInfo>& entries)
 {
     addFunctionGroup(group);
-    auto& records = catalog();
-    auto& map = nameMap();
+    Catalogue& c = catalogue();
     for (const FunctionInfo& entry : entries) {
-        const auto [it, added] = map.emplace(lower(entry.name), entry.name);
-        if (!added)
+        if (!c.names.emplace(lower(entry.name), entry.name).second)
             continue;
-        records.push_back({entry.name, entry.category.empty() ? group : entry.category, entry.description});
+        const std::size_t rank = functionListingRank(entry.name);
+        const auto at = std::upper_bound(c.ranks.begin(), c.ranks.end(), rank);
+        c.records.insert(c.records.begin() + (at - c.ranks.begin()),
+                         {entry.name, entry.category.empty() ? group : entry.category, entry.description});
+        c.ranks.insert(at, rank);
     }
 }
 
@@ -82,15 +71,24 @@ std::string canonicalFunctionName(std::string_view name)
     return it == map.end() ? std::string(name) : it->second;
 }
 
+std::string functionDescription(std::string_view name)
+{
+    for (const FunctionInfo& info : functionCatalog())
+        if (info.name == name)
+            return info.description;
+    return {};
+}
+
 bool functionUsesMix(std::string_view name)
 {
     static const std::set<std::string, std::less<>> mixNames = [] {
         std::set<std::string, std::less<>> out{"CutDirect", "SetFader", "PreviewInput", "ActiveInput",
                                                "PreviewInputNext", "PreviewInputPrevious"};
-        for (const std::string& n : numberedNames(4, "Transition"))
-            out.insert(n);
-        for (const std::string& n : numberedNames(8, "Stinger"))
-            out.insert(n);
+        for (int n = 1; n <= 8; ++n) {
+            if (n <= 4)
+                out.insert("Transition" + std::to_string(n));
+            out.insert("Stinger" + std::to_string(n));
+        }
         return out;
     }();
     const std::string canonical = canonicalFunctionName(name);

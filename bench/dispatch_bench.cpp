@@ -1,8 +1,8 @@
 // The dispatcher's cost per named function on a started engine with a busy
 // 100-input show: "Cut" with the switch it makes (preview and programme
 // swap on every call; tally and audio follow video run each time), and a
-// name that only a module handles, which is
-// matched against every engine family before the module fallback takes it.
+// name of the output and device group, which a module takes when the
+// group's step offers it to the module handlers.
 // Needs an X display:
 // xvfb-run -a env QT_QPA_PLATFORM=xcb build-bench/bench/bench_dispatch
 #include "bench_main.h"

@@ -223,9 +223,9 @@ public:
 
     // --- Functions ---
 
-    // Runs a named function: the engine's function families in dispatch
-    // order (engine/function_families.h), then the module handlers in
-    // registration order; else "Function not found: <name>". Throws
+    // Runs a named function: its registration, the engine's families, then
+    // the module handlers in registration order (engine/function_dispatch.cpp);
+    // else "Function not found: <name>". Throws
     // kvn::ApiError (or another std::exception) with the caller's text;
     // returns the result text (often empty). Calls nested deeper than 32
     // fail. Only outermost calls reach the observers. GUI thread.

@@ -1,9 +1,10 @@
-// The dispatcher: every named function that reaches the program runs here,
-// on the GUI thread. The engine's own families are asked first, in their
-// dispatch order, then the module handlers in the order they registered;
+// Running named functions: every call that reaches the program runs here,
+// on the GUI thread, through the dispatcher (engine/function_dispatch.cpp);
 // only the outermost call of a nest reaches the function-call observers.
+// Also the steps every function shares: the mix, the input and the input
+// patch a call names.
 #include "engine/engine.h"
-#include "engine/function_families.h"
+#include "engine/function_context.h"
 
 #include "app/function_catalog.h"
 #include "model/api_error.h"
@@ -11,7 +12,6 @@
 #include "model/text.h"
 
 #include <QtGlobal>
-#include <algorithm>
 
 namespace kvn {
 
@@ -21,26 +21,7 @@ namespace {
 // macro calling itself fails long before the stack does.
 constexpr int kMaxCallDepth = 32;
 
-struct FamilyEntry {
-    int order;
-    FunctionFamily family;
-};
-
-std::vector<FamilyEntry>& familyList()
-{
-    static std::vector<FamilyEntry> list;
-    return list;
-}
-
 }  // namespace
-
-void registerFunctionFamily(int order, FunctionFamily family)
-{
-    auto& list = familyList();
-    const auto at = std::upper_bound(list.begin(), list.end(), order,
-                                     [](int o, const FamilyEntry& entry) { return o < entry.order; });
-    list.insert(at, FamilyEntry{order, std::move(family)});
-}
 
 class Engine::Host final : public PresetHost {
 public:
@@ -101,43 +82,6 @@ bool Engine::tryExecute(const FunctionCall& call, std::string* error)
         qWarning("function \"%s\" failed: %s", call.function().c_str(), e.what());
         return false;
     }
-}
-
-std::string Engine::executeImpl(const FunctionCall& call)
-{
-    const std::string given = call.function();
-    if (given.size() > kMaxFunctionNameLength)
-        throw ApiError("Function not found: " + given);
-    const InputState* resolved = resolveInput(call.input(), false);
-    FunctionContext context{.engine = *this,
-                            .call = call,
-                            .name = canonicalFunctionName(given),
-                            .mix = resolveMix(call.param("Mix")),
-                            .value = call.value(),
-                            .inputKey = resolved ? resolved->key : std::string()};
-    for (const FamilyEntry& entry : familyList())
-        if (entry.family(context))
-            return {};
-
-    // Modules receive the stable identity of the input, whatever the caller used.
-    FunctionCall copy = call;
-    copy.params["Function"] = context.name;
-    if (!context.inputKey.empty())
-        copy.params["Input"] = context.inputKey;
-    if (offerToModules(context.name, copy))
-        return {};
-    throw ApiError("Function not found: " + given);
-}
-
-bool Engine::offerToModules(const std::string& name, const FunctionCall& call)
-{
-    // A handler may register another: walk by index.
-    for (std::size_t i = 0; i < functionHandlers_.size(); ++i) {
-        const FunctionHandler handler = functionHandlers_[i];
-        if (handler(name, call))
-            return true;
-    }
-    return false;
 }
 
 std::string Engine::resolveMix(const std::string& text) const

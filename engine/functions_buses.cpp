@@ -4,7 +4,9 @@
 // store; the engine hands the audio engine a new mix after every change.
 #include "engine/audio_function_steps.h"
 #include "engine/engine.h"
-#include "engine/function_families.h"
+#include "engine/function_context.h"
+#include "engine/function_names.h"
+#include "engine/function_registry.h"
 #include "engine/function_values.h"
 
 #include "model/api_error.h"
@@ -273,15 +275,47 @@ bool handleSetVolumeBusMixer(FunctionContext& context)
     return true;
 }
 
+// "Delay everything Bus C sends out …" for SetBusADelay … SetBusGDelay.
+std::string busDelayHelp(std::string_view name)
+{
+    return "Delay everything Bus " + std::string(name.substr(6, 1)) +
+           " sends out (its audio output, recordings, streams and other outputs that take it, its Send To Master); "
+           "its meters, Solo and the headphones stay live (Kavren). Value = milliseconds 0-2000, +/- for relative.";
+}
+
+std::string busMixerHelp(std::string_view name)
+{
+    return name == "SetVolumeBusMixer" ? "Set the Input's send level to a bus. Value = Bus,Volume (M-G, 0-100)."
+                                       : std::string();
+}
+
 const bool busFunctionsRegistered = [] {
-    registerFunctionFamily(familyOrder::kBusAudio, &handleBusAudio);
-    registerFunctionFamily(familyOrder::kBusSendToMaster, &handleBusSendToMaster);
-    registerFunctionFamily(familyOrder::kBusSolo, &handleBusSolo);
-    registerFunctionFamily(familyOrder::kSetBusDelay, &handleSetBusDelay);
-    registerFunctionFamily(familyOrder::kSetBusVolume, &handleSetBusVolume);
-    registerFunctionFamily(familyOrder::kMasterAudio, &handleMasterAudio);
-    registerFunctionFamily(familyOrder::kSetVolumeChannelMixer, &handleSetVolumeChannelMixer);
-    registerFunctionFamily(familyOrder::kSetVolumeBusMixer, &handleSetVolumeBusMixer);
+    const std::vector<std::string_view> audioSuffixes(kStripAudioSuffixes.begin(), kStripAudioSuffixes.end());
+    const std::vector<std::string_view> switchSuffixes(kBusSwitchSuffixes.begin(), kBusSwitchSuffixes.end());
+    const std::string busLetters(kAudioBusLetters);
+
+    // BusAAudio…, BusBAudio… and BusXAudio… (the bus from the value).
+    const std::vector<std::string> busAudio = familyNames("Bus", letters("ABX"), {"Audio"});
+    registerFunctions("Audio", familyFunctions(familyNames("", busAudio, audioSuffixes), &handleBusAudio));
+    registerFunctions("Audio",
+                      familyFunctions(familyNames("BusXSendToMaster", {""}, switchSuffixes), &handleBusSendToMaster));
+    registerFunctions("Audio", familyFunctions(familyNames("BusXSolo", {""}, switchSuffixes), &handleBusSolo));
+    registerFunctions("Audio", familyFunctions(familyNames("MasterAudio", {""}, audioSuffixes), &handleMasterAudio));
+    registerFunctions("Audio", familyFunctions(familyNames("SetBus", letters(busLetters), {"Volume", "VolumeFade"}),
+                                               &handleSetBusVolume));
+    registerFunctions("Audio", familyFunctions(familyNames("SetBus", letters(busLetters), {"Delay"}),
+                                               &handleSetBusDelay, &busDelayHelp));
+    registerFunctions("Audio", familyFunctions(familyNames("SetVolumeBusMixer", letters("M" + busLetters), {""}),
+                                               &handleSetVolumeBusMixer));
+    registerFunctions("Audio", familyFunctions({"SetVolumeBusMixer"}, &handleSetVolumeBusMixer, &busMixerHelp));
+    registerFunctions("Audio", familyFunctions(familyNames("SetVolumeChannelMixer", numbers(1, kMaxMixerChannel)),
+                                               &handleSetVolumeChannelMixer));
+    registerFunctions("Audio", familyFunctions({"SetVolumeChannelMixer"}, &handleSetVolumeChannelMixer));
+    // Names the catalogue does not list: BusCAudio … BusGAudio…, and mixer
+    // channels past 16 or written with leading zeros, which the step refuses
+    // or reads.
+    functionRegistry().addFamily(&handleBusAudio);
+    functionRegistry().addFamily(&handleSetVolumeChannelMixer);
     return true;
 }();
 

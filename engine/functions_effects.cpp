@@ -2,8 +2,9 @@
 // toggle), SetEffect1-4Strength and SetCC(Lift|Gamma|Gain)(R|G|B|Y|RGB).
 // An effect number beyond the input's effects changes nothing.
 #include "engine/engine.h"
-#include "engine/function_families.h"
+#include "engine/function_context.h"
 #include "engine/function_names.h"
+#include "engine/function_registry.h"
 #include "engine/function_values.h"
 
 #include "model/store.h"
@@ -101,11 +102,15 @@ bool handleSetColourCorrection(FunctionContext& context)
 }
 
 const bool effectFunctionsRegistered = [] {
-    registerFunctionFamily(familyOrder::kEffect, &handleEffect);
-    registerFunctionFamily(familyOrder::kSetEffectStrength, &handleSetEffectStrength);
-    registerFunctionFamily(familyOrder::kSetColourCorrection, &handleSetColourCorrection);
+    registerFunctions("Input", familyFunctions(familyNames("Effect", numbers(1, 4), {"", "Off", "On"}), &handleEffect));
+    registerFunctions("Input",
+                      familyFunctions(familyNames("SetEffect", numbers(1, 4), {"Strength"}), &handleSetEffectStrength));
+    registerFunctions("Input",
+                      familyFunctions(familyNames("SetCC", {"Lift", "Gamma", "Gain"}, {"R", "G", "B", "Y", "RGB"}),
+                                      &handleSetColourCorrection));
     return true;
 }();
+
 }  // namespace
 
 }  // namespace kvn

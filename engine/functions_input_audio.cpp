@@ -6,7 +6,8 @@
 #include "engine/audio_function_steps.h"
 #include "engine/channel_matrix.h"
 #include "engine/engine.h"
-#include "engine/function_families.h"
+#include "engine/function_context.h"
+#include "engine/function_registry.h"
 #include "engine/function_values.h"
 
 #include "model/api_error.h"
@@ -25,6 +26,7 @@ struct InputFlagFunction {
     std::string_view name;
     bool InputAudio::*flag;
     FlagChange change;
+    std::string_view help = {};
 };
 const InputFlagFunction kInputFlagFunctions[] = {
     {"Audio", &InputAudio::muted, FlagChange::Toggle},
@@ -46,17 +48,21 @@ struct InputLevelFunction {
     std::string_view name;
     double InputAudio::*level;
     double minimum, maximum;
+    std::string_view help = {};
 };
 const InputLevelFunction kInputLevelFunctions[] = {
-    {"SetVolume", &InputAudio::volume, 0, 100},
+    {"SetVolume", &InputAudio::volume, 0, 100,
+     "Set Input volume 0-100 (Value). Prefix with + or - for relative change."},
     {"SetBalance", &InputAudio::balance, -1, 1},
     {"SetGain", &InputAudio::gainDb, 0, 24},
     {"SetGainChannel1", &InputAudio::gainChannel1, 0, 24},
     {"SetGainChannel2", &InputAudio::gainChannel2, 0, 24},
     {"SetVolumeChannel1", &InputAudio::volumeChannel1, 0, 100},
     {"SetVolumeChannel2", &InputAudio::volumeChannel2, 0, 100},
-    {"SetNoiseSuppression", &InputAudio::denoise, 0, 100},
-    {"SetDereverb", &InputAudio::dereverb, 0, 100},
+    {"SetNoiseSuppression", &InputAudio::denoise, 0, 100,
+     "Noise suppression of an input (Kavren). Value = 0 (off) to 100, +/- for relative."},
+    {"SetDereverb", &InputAudio::dereverb, 0, 100,
+     "Room echo (reverberation tail) suppression of an input (Kavren). Value = 0 (off) to 100, +/- for relative."},
 };
 
 // Levels of the show's own mix.
@@ -64,21 +70,25 @@ struct ShowLevelFunction {
     std::string_view name;
     double& (*level)(ProductionAudio&);
     double minimum, maximum;
+    std::string_view help = {};
 };
 const ShowLevelFunction kShowLevelFunctions[] = {
     {"SetHeadphonesVolume", [](ProductionAudio& a) -> double& { return a.headphonesVolume; }, 0, 100},
-    {"SetMasterDelay", [](ProductionAudio& a) -> double& { return a.master.delayMs; }, 0, 2000},
+    {"SetMasterDelay", [](ProductionAudio& a) -> double& { return a.master.delayMs; }, 0, 2000,
+     "Delay everything the Master sends out (its audio output, recordings, streams and other outputs that take "
+     "it); its meters, Solo and the headphones stay live (Kavren). Value = milliseconds 0-2000, +/- for relative."},
     {"SetMasterVolume", [](ProductionAudio& a) -> double& { return a.master.volume; }, 0, 100},
 };
 
 struct ShowFlagFunction {
     std::string_view name;
     FlagChange change;
+    std::string_view help;
 };
 const ShowFlagFunction kHeadphonesFunctions[] = {
-    {"HeadphonesAudio", FlagChange::Toggle},
-    {"HeadphonesAudioOn", FlagChange::SetFalse},
-    {"HeadphonesAudioOff", FlagChange::SetTrue},
+    {"HeadphonesAudio", FlagChange::Toggle, "Turn the headphones output on or off (Kavren)."},
+    {"HeadphonesAudioOn", FlagChange::SetFalse, "Turn the headphones output on (Kavren)."},
+    {"HeadphonesAudioOff", FlagChange::SetTrue, "Turn the headphones output off (Kavren)."},
 };
 
 // The test-signal numbers by name: 0 off, 1 tone, 2 left-right, 3 pink, 4 beep.
@@ -192,60 +202,70 @@ void fadeMasterVolume(FunctionContext& context)
         context.engine.startValueFade(1, "M", *fade.level, fade.durationMs);
 }
 
-struct InputAudioCall {
-    std::string_view name;
-    void (*run)(FunctionContext&);
-};
-const InputAudioCall kInputAudioCalls[] = {
-    {"AudioBus", [](FunctionContext& c) { routeToBuses(c, FlagChange::Toggle); }},
-    {"AudioBusOn", [](FunctionContext& c) { routeToBuses(c, FlagChange::SetTrue); }},
-    {"AudioBusOff", [](FunctionContext& c) { routeToBuses(c, FlagChange::SetFalse); }},
-    {"AudioChannelMatrixApplyPreset", &applyMatrixPreset},
-    {"SetVolumeFade", &fadeInputVolume},
-    {"AudioTestTone", &setTestTone},
-    {"SetMasterVolumeFade", &fadeMasterVolume},
-    {"SoloAllOff", &clearAllSolo},
-};
-
-bool handleInputAudio(FunctionContext& context)
+void switchInputFlag(FunctionContext& context, const InputFlagFunction& f)
 {
-    Engine& engine = context.engine;
-    if (const InputFlagFunction* f = findAudioFunction(kInputFlagFunctions, context.name)) {
-        engine.patchInput(context.targetKey(), [f](InputState& input) { applyFlagChange(input.audio.*(f->flag), f->change); });
-        return true;
-    }
-    if (const InputLevelFunction* f = findAudioFunction(kInputLevelFunctions, context.name)) {
-        const std::string key = context.targetKey();
-        if (holdsNonFiniteNumber(context.value))
-            return true;
-        engine.patchInput(key, [&](InputState& input) {
-            double& level = input.audio.*(f->level);
-            level = applyValueText(level, context.value, f->minimum, f->maximum);
-        });
-        return true;
-    }
-    if (const ShowLevelFunction* f = findAudioFunction(kShowLevelFunctions, context.name)) {
-        if (holdsNonFiniteNumber(context.value))
-            return true;
-        patchShowAudio(engine, [&](ProductionAudio& audio) {
-            double& level = f->level(audio);
-            level = applyValueText(level, context.value, f->minimum, f->maximum);
-        });
-        return true;
-    }
-    if (const ShowFlagFunction* f = findAudioFunction(kHeadphonesFunctions, context.name)) {
-        patchShowAudio(engine, [f](ProductionAudio& audio) { applyFlagChange(audio.headphonesMuted, f->change); });
-        return true;
-    }
-    if (const InputAudioCall* f = findAudioFunction(kInputAudioCalls, context.name)) {
-        f->run(context);
-        return true;
-    }
-    return false;
+    context.engine.patchInput(context.targetKey(),
+                              [&f](InputState& input) { applyFlagChange(input.audio.*(f.flag), f.change); });
+}
+
+void setInputLevel(FunctionContext& context, const InputLevelFunction& f)
+{
+    const std::string key = context.targetKey();
+    if (holdsNonFiniteNumber(context.value))
+        return;
+    context.engine.patchInput(key, [&](InputState& input) {
+        double& level = input.audio.*(f.level);
+        level = applyValueText(level, context.value, f.minimum, f.maximum);
+    });
+}
+
+void setShowLevel(FunctionContext& context, const ShowLevelFunction& f)
+{
+    if (holdsNonFiniteNumber(context.value))
+        return;
+    patchShowAudio(context.engine, [&](ProductionAudio& audio) {
+        double& level = f.level(audio);
+        level = applyValueText(level, context.value, f.minimum, f.maximum);
+    });
+}
+
+void switchHeadphones(FunctionContext& context, const ShowFlagFunction& f)
+{
+    patchShowAudio(context.engine, [&f](ProductionAudio& audio) { applyFlagChange(audio.headphonesMuted, f.change); });
+}
+
+// One registration per row of `table`, each running `step` with its row.
+template <typename Row, std::size_t N>
+std::vector<FunctionRegistration> rowFunctions(const Row (&table)[N], void (*step)(FunctionContext&, const Row&))
+{
+    std::vector<FunctionRegistration> out;
+    for (const Row& row : table)
+        out.push_back({.name = std::string(row.name),
+                       .help = std::string(row.help),
+                       .run = [&row, step](FunctionContext& context) { step(context, row); }});
+    return out;
 }
 
 const bool inputAudioFunctionsRegistered = [] {
-    registerFunctionFamily(familyOrder::kInputAudio, &handleInputAudio);
+    registerFunctions("Audio", rowFunctions(kInputFlagFunctions, &switchInputFlag));
+    registerFunctions("Audio", rowFunctions(kInputLevelFunctions, &setInputLevel));
+    registerFunctions("Audio", rowFunctions(kShowLevelFunctions, &setShowLevel));
+    registerFunctions("Audio", rowFunctions(kHeadphonesFunctions, &switchHeadphones));
+    registerFunctions(
+        "Audio",
+        {
+            {.name = "AudioBus", .run = [](FunctionContext& c) { routeToBuses(c, FlagChange::Toggle); }},
+            {.name = "AudioBusOn", .run = [](FunctionContext& c) { routeToBuses(c, FlagChange::SetTrue); }},
+            {.name = "AudioBusOff", .run = [](FunctionContext& c) { routeToBuses(c, FlagChange::SetFalse); }},
+            {.name = "AudioChannelMatrixApplyPreset", .run = &applyMatrixPreset},
+            {.name = "SetVolumeFade", .run = &fadeInputVolume},
+            {.name = "AudioTestTone",
+             .help = "Play a test signal on an output instead of its mix (Kavren). Value = Output,Signal: Output M, "
+                     "A-G or H (headphones); Signal Off, Tone, LeftRight, Pink or Beep. At -18 dBFS.",
+             .run = &setTestTone},
+            {.name = "SetMasterVolumeFade", .run = &fadeMasterVolume},
+            {.name = "SoloAllOff", .help = "Turn off Solo for all Inputs and Busses.", .run = &clearAllSolo},
+        });
     return true;
 }();
 

@@ -2,7 +2,8 @@
 // copy, and "AddInput", which turns a "word|path" text into an input and
 // fills an unused blank placeholder before it grows the list.
 #include "engine/engine.h"
-#include "engine/function_table.h"
+#include "engine/function_context.h"
+#include "engine/function_registry.h"
 #include "engine/function_values.h"
 
 #include "model/text.h"
@@ -105,19 +106,19 @@ void moveInputFunction(FunctionContext& c)
 
 void createVirtualInputFunction(FunctionContext& c) { c.engine.duplicateInput(c.targetKey()); }
 
-const FunctionTable kManagementFunctions{
-    {"SetInputName", setInputNameFunction},
-    {"RemoveInput", removeInputFunction},
-    {"ResetInput", resetInputFunction},
-    {"MoveInput", moveInputFunction},
-    {"CreateVirtualInput", createVirtualInputFunction},
-    {"AddInput", addInputFunction},
-};
-
-const bool inputManagementRegistered = [] {
-    registerFunctionTable(familyOrder::kInputManagement, kManagementFunctions);
-    return true;
-}();
+const bool inputManagementRegistered = registerFunctions(
+    "Input",
+    {
+        {.name = "SetInputName", .run = setInputNameFunction},
+        {.name = "RemoveInput", .run = removeInputFunction},
+        {.name = "ResetInput",
+         .help = "Re-open the Input with the same settings (reconnects cameras, streams and capture devices; a "
+                 "Title is loaded again from its file, with its pictures and Data Sources).",
+         .run = resetInputFunction},
+        {.name = "MoveInput", .run = moveInputFunction},
+        {.name = "CreateVirtualInput", .run = createVirtualInputFunction},
+        {.name = "AddInput", .run = addInputFunction},
+    });
 
 }  // namespace
 

@@ -3,7 +3,9 @@
 // nothing changes), and SetLayerDynamic<property> takes N from Dynamic
 // Value 1 and runs the SetLayer call it names.
 #include "engine/engine.h"
-#include "engine/function_families.h"
+#include "engine/function_context.h"
+#include "engine/function_names.h"
+#include "engine/function_registry.h"
 #include "engine/function_values.h"
 #include "engine/output_size.h"
 
@@ -12,11 +14,13 @@
 
 #include <limits>
 #include <string_view>
+#include <vector>
 
 namespace kvn {
 
 namespace {
 constexpr int kDynamicLayers = 10;
+constexpr int kListedLayers = 10;  // the catalogue lists SetLayer1… to SetLayer10…
 
 // The production picture the pixel properties are measured in.
 struct LayerFrame {
@@ -198,10 +202,18 @@ bool handleSetLayerDynamic(FunctionContext& context)
 }
 
 const bool layerFunctionsRegistered = [] {
-    registerFunctionFamily(familyOrder::kSetLayerDynamic, &handleSetLayerDynamic);
-    registerFunctionFamily(familyOrder::kSetLayer, &handleSetLayer);
+    std::vector<std::string_view> properties;
+    for (const LayerProperty& property : kLayerProperties)
+        properties.push_back(property.name);
+    registerFunctions("Input",
+                      familyFunctions(familyNames("SetLayer", numbers(1, kListedLayers), properties), &handleSetLayer));
+    registerFunctions("Input",
+                      familyFunctions(familyNames("SetLayerDynamic", {""}, properties), &handleSetLayerDynamic));
+    // Layer numbers the catalogue does not list ("SetLayer12Zoom", "SetLayer0X", "SetLayer01Crop").
+    functionRegistry().addFamily(&handleSetLayer);
     return true;
 }();
+
 }  // namespace
 
 }  // namespace kvn

@@ -2,7 +2,9 @@
 // main mix and export the list as an M3U file. Item numbers count from 1;
 // a number outside the list is an error, never a silent success.
 #include "engine/engine.h"
-#include "engine/function_families.h"
+#include "engine/function_context.h"
+#include "engine/function_names.h"
+#include "engine/function_registry.h"
 #include "engine/function_values.h"
 #include "engine/list_export.h"
 #include "model/api_error.h"
@@ -10,7 +12,6 @@
 
 #include <algorithm>
 #include <string_view>
-#include <unordered_map>
 
 namespace kvn::list_functions {
 namespace {
@@ -94,31 +95,40 @@ void autoPlayFlag(FunctionContext& c, const InputState& input)
     });
 }
 
-ListFunction listFunctionFor(std::string_view name)
+// The step of a list function: it acts on a copy of the target input as it
+// was when the call began.
+FunctionStep onTarget(ListFunction function)
 {
-    static const std::unordered_map<std::string_view, ListFunction> table{
-        {"ListAdd", &listAdd},         {"ListRemove", &listRemove},   {"ListRemoveAll", &listRemoveAll},
-        {"ListShuffle", &listShuffle}, {"ListPlayOut", &listPlayOut}, {"ListExport", &listExport},
+    return [function](FunctionContext& c) {
+        const InputState input = c.target();
+        function(c, input);
     };
-    if (const auto found = table.find(name); found != table.end())
-        return found->second;
-    if (name.starts_with("AutoPlayFirst") || name.starts_with("AutoPlayNext"))
-        return &autoPlayFlag;
-    return nullptr;
 }
 
-bool handleLists(FunctionContext& c)
+// AutoPlayFirst… and AutoPlayNext… with any ending, the listed On, Off and
+// toggle among them.
+bool handleAutoPlayFlags(FunctionContext& c)
 {
-    const ListFunction function = listFunctionFor(c.name);
-    if (!function)
+    if (!c.name.starts_with("AutoPlayFirst") && !c.name.starts_with("AutoPlayNext"))
         return false;
     const InputState input = c.target();
-    function(c, input);
+    autoPlayFlag(c, input);
     return true;
 }
 
 const bool listFunctionsRegistered = [] {
-    registerFunctionFamily(familyOrder::kLists, &handleLists);
+    registerFunctions("Input",
+                      {
+                          {.name = "ListAdd", .run = onTarget(&listAdd)},
+                          {.name = "ListRemove", .run = onTarget(&listRemove)},
+                          {.name = "ListRemoveAll", .run = onTarget(&listRemoveAll)},
+                          {.name = "ListShuffle", .run = onTarget(&listShuffle)},
+                          {.name = "ListPlayOut", .run = onTarget(&listPlayOut)},
+                          {.name = "ListExport", .run = onTarget(&listExport)},
+                      });
+    registerFunctions(
+        "Input", familyFunctions(familyNames("AutoPlay", {"First", "Next"}, {"", "Off", "On"}), &handleAutoPlayFlags));
+    functionRegistry().addFamily(&handleAutoPlayFlags);
     return true;
 }();
 

@@ -5,36 +5,23 @@
 // first. Only when none takes it does the engine act itself: a picture PTZ
 // on the input's own position, the switches of the input's audio plug-ins,
 // silence for keystrokes and video delay, or a text naming what is missing.
+// A module that comes to handle some of these names registers them from its
+// own file and takes them out of the lists here.
 #include "engine/engine.h"
-#include "engine/function_families.h"
+#include "engine/function_context.h"
+#include "engine/function_names.h"
+#include "engine/function_registry.h"
 #include "engine/function_values.h"
 #include "model/api_error.h"
 #include "model/store.h"
 
 #include <algorithm>
-#include <regex>
+#include <map>
 #include <string_view>
+#include <vector>
 
 namespace kvn::output_functions {
 namespace {
-
-// Built once and kept; the dispatcher has bounded the name's length, so the
-// recursive matcher stays shallow.
-const std::regex& outputAndDevicePattern()
-{
-    static const std::regex pattern(
-        "(Start|Stop|StartStop)(Recording|Streaming|External|MultiCorder|SRTOutput|NDIOutput|OMTOutput|"
-        "VirtualCamera|PlayList)|Fullscreen(On|Off)?|Snapshot(Input)?|"
-        "SetOutput(2|3|4|5|6|7|8|External2|Fullscreen|Fullscreen2|Fullscreen3|Fullscreen4)|"
-        "WriteDurationToRecordingLog|Streaming(SetKey|SetURL|SetUsername|SetPassword)|Script.*|OpenPreset|"
-        "SavePreset|LastPreset|DataSource.*|Replay.*|Browser.*|NDI.*|OMT.*|(Next|Previous)PlayListEntry|"
-        "SelectPlayList|ActivatorRefresh|CallManagerShowHide|AudioMixerShowHide|TransitionPanelShowHide|"
-        "ListShowHide|InputPreview(Show|Hide|ShowHide)|KeyPress|SendKeys|AudioPlugin(On|Off|OnOff|Show)|PTZ.*|"
-        "VideoDelay.*|SaveVideoDelay|"
-        "Zoom(JoinMeeting|MuteSelf|UnMuteSelf|SelectParticipantByName|LeaveMeeting|ManagerShowHide)",
-        std::regex::ECMAScript | std::regex::optimize);
-    return pattern;
-}
 
 // ---- Picture PTZ: an input without a PTZ camera pans and zooms its picture.
 
@@ -135,16 +122,15 @@ const FallbackRule& fallbackFor(std::string_view name)
     return kNotAvailable;
 }
 
-bool handleOutputsAndDevices(FunctionContext& c)
+// Offers the call to the module handlers, then falls back.
+void offerThenFallBack(FunctionContext& c)
 {
-    if (!std::regex_match(c.name, outputAndDevicePattern()))
-        return false;
     FunctionCall offered = c.call;
     offered.params["Function"] = c.name;
     if (!c.inputKey.empty())
         offered.params["Input"] = c.inputKey;
     if (c.engine.offerToModules(c.name, offered))
-        return true;
+        return;
 
     const FallbackRule& rule = fallbackFor(c.name);
     switch (rule.fallback) {
@@ -159,11 +145,184 @@ bool handleOutputsAndDevices(FunctionContext& c)
     case Fallback::Fail:
         throw ApiError(std::string(rule.before) + (rule.withName ? c.name : std::string()) + std::string(rule.after));
     }
+}
+
+// ---- The names of the group that the catalogue does not list: these whole
+// names, and any name that begins with one of the prefixes and has no line
+// break in it.
+
+constexpr std::string_view kUnlistedNames[] = {
+    "SetOutput5",           "SetOutput6",           "SetOutput7",        "SetOutput8",
+    "SetOutputFullscreen3", "SetOutputFullscreen4", "StartStopPlayList", "TransitionPanelShowHide",
+    "ZoomLeaveMeeting",     "ZoomManagerShowHide",
+};
+constexpr std::string_view kNamePrefixes[] = {"Script", "DataSource", "Replay", "Browser",
+                                              "NDI",    "OMT",        "PTZ",    "VideoDelay"};
+
+bool isUnlistedName(std::string_view name)
+{
+    if (std::find(std::begin(kUnlistedNames), std::end(kUnlistedNames), name) != std::end(kUnlistedNames))
+        return true;
+    for (const std::string_view prefix : kNamePrefixes)
+        if (name.starts_with(prefix))
+            return name.find_first_of("\n\r") == std::string_view::npos;
+    return false;
+}
+
+bool handleUnlistedName(FunctionContext& c)
+{
+    if (!isUnlistedName(c.name))
+        return false;
+    offerThenFallBack(c);
     return true;
 }
 
+// ---- The listed names of the group
+
+// Registrations of the group's listed names, each with its help in `help`
+// when it has one there.
+std::vector<FunctionRegistration> offered(const std::vector<std::string>& names,
+                                          const std::map<std::string, std::string, std::less<>>& help = {})
+{
+    std::vector<FunctionRegistration> out;
+    for (const std::string& name : names) {
+        const auto text = help.find(name);
+        out.push_back(
+            {.name = name, .help = text == help.end() ? std::string() : text->second, .run = &offerThenFallBack});
+    }
+    return out;
+}
+
+// "Start" + x, "Stop" + x and "StartStop" + x for each x.
+std::vector<std::string> startStopNames(const std::vector<std::string>& xs)
+{
+    std::vector<std::string> out;
+    for (const std::string& x : xs)
+        for (const char* verb : {"Start", "Stop", "StartStop"})
+            out.push_back(verb + x);
+    return out;
+}
+
+std::vector<std::string> joined(std::initializer_list<std::vector<std::string>> runs)
+{
+    std::vector<std::string> out;
+    for (const std::vector<std::string>& run : runs)
+        out.insert(out.end(), run.begin(), run.end());
+    return out;
+}
+
 const bool outputFunctionsRegistered = [] {
-    registerFunctionFamily(familyOrder::kOutputsAndDevices, &handleOutputsAndDevices);
+    registerFunctions("General", offered({"ActivatorRefresh", "CallManagerShowHide", "KeyPress", "SendKeys"}));
+    registerFunctions("Audio", offered({"AudioMixerShowHide", "AudioPluginOff", "AudioPluginOn", "AudioPluginOnOff",
+                                        "AudioPluginShow"}));
+    registerFunctions(
+        "Output",
+        offered(joined({
+            {"Fullscreen", "FullscreenOff", "FullscreenOn", "SetOutput2", "SetOutput3", "SetOutput4",
+             "SetOutputExternal2", "SetOutputFullscreen", "SetOutputFullscreen2", "Snapshot", "SnapshotInput",
+             "StreamingSetKey", "StreamingSetPassword", "StreamingSetURL", "StreamingSetUsername",
+             "WriteDurationToRecordingLog"},
+            startStopNames({"External", "MultiCorder", "NDIOutput", "OMTOutput", "SRTOutput", "Streaming",
+                            "VirtualCamera", "Recording"}),
+        }),
+                {{"StartStopRecording", "Start or stop recording."}}));
+    registerFunctions("Input", offered({"InputPreviewHide", "InputPreviewShow", "InputPreviewShowHide", "ListShowHide",
+                                        "VideoDelayStartRecording", "VideoDelayStartStopRecording",
+                                        "VideoDelayStopRecording", "SaveVideoDelay", "ZoomJoinMeeting", "ZoomMuteSelf",
+                                        "ZoomSelectParticipantByName", "ZoomUnMuteSelf"}));
+    registerFunctions("PlayList", offered({"NextPlayListEntry", "PreviousPlayListEntry", "SelectPlayList",
+                                           "StartPlayList", "StopPlayList"}));
+    registerFunctions("Preset", offered({"LastPreset", "OpenPreset", "SavePreset"}));
+    registerFunctions("Scripting", offered({"ScriptStart", "ScriptStartDynamic", "ScriptStop", "ScriptStopAll",
+                                            "ScriptStopDynamic"}));
+    registerFunctions("NDI", offered({"NDICommand", "NDISelectSourceByIndex", "NDISelectSourceByName",
+                                      "NDIStartRecording", "NDIStopRecording"}));
+    registerFunctions("OMT", offered({"OMTPreviewOff", "OMTPreviewOn", "OMTSelectSourceByIndex",
+                                      "OMTSelectSourceByName"}));
+    registerFunctions(
+        "PTZ",
+        offered({"PTZCreateVirtualInput", "PTZFocusAuto", "PTZFocusFar", "PTZFocusManual", "PTZFocusNear",
+                 "PTZFocusStop", "PTZHome", "PTZMoveDown", "PTZMoveDownLeft", "PTZMoveDownRight", "PTZMoveLeft",
+                 "PTZMoveRight", "PTZMoveStop", "PTZMoveToVirtualInputPosition", "PTZMoveToVirtualInputPositionByIndex",
+                 "PTZMoveUp", "PTZMoveUpLeft", "PTZMoveUpRight", "PTZUpdateVirtualInput", "PTZZoomIn", "PTZZoomOut",
+                 "PTZZoomStop"}));
+    registerFunctions("DataSources",
+                      offered({"DataSourceAutoNextOff", "DataSourceAutoNextOn", "DataSourceAutoNextOnOff",
+                               "DataSourceNextRow", "DataSourcePause", "DataSourcePlay", "DataSourcePlayPause",
+                               "DataSourcePreviousRow", "DataSourceSelectRow"}));
+    registerFunctions("Browser", offered({"BrowserBack", "BrowserForward", "BrowserKeyboardDisabled",
+                                          "BrowserKeyboardEnabled", "BrowserMouseDisabled", "BrowserMouseEnabled",
+                                          "BrowserNavigate", "BrowserReload"}));
+    registerFunctions(
+        "Replay",
+        offered(
+            {"ReplayChangeDirection", "ReplayChangeSpeed", "ReplayCopyLastEvent", "ReplayCopySelectedEvent",
+             "ReplayDeleteLastEvent", "ReplayDeleteSelectedEvent", "ReplayDuplicateLastEvent",
+             "ReplayDuplicateSelectedEvent", "ReplayExportLastEvent", "ReplayFastBackward", "ReplayFastForward",
+             "ReplayJumpFrames", "ReplayJumpFramesFastOff", "ReplayJumpFramesFastOn", "ReplayJumpToNow",
+             "ReplayJumpToSelectedInPoint", "ReplayJumpToSelectedOutPoint", "ReplayLastEventCameraOff",
+             "ReplayLastEventCameraOn", "ReplayLastEventSingleCameraOn", "ReplayLive", "ReplayLiveToggle",
+             "ReplayMarkCancel", "ReplayMarkIn", "ReplayMarkInLive", "ReplayMarkInOut", "ReplayMarkInOutLive",
+             "ReplayMarkInOutLiveFuture", "ReplayMarkInOutRecorded", "ReplayMarkInRecorded", "ReplayMarkInRecordedNow",
+             "ReplayMarkOut", "ReplayMoveLastEvent", "ReplayMoveSelectedEvent", "ReplayMoveSelectedEventDown",
+             "ReplayMoveSelectedEventUp", "ReplayMoveSelectedInPoint", "ReplayMoveSelectedOutPoint", "ReplayPause",
+             "ReplayPlay", "ReplayPlayAllEvents", "ReplayPlayAllEventsToOutput", "ReplayPlayBackward",
+             "ReplayPlayEvent", "ReplayPlayEventsByID", "ReplayPlayEventsByIDToOutput", "ReplayPlayEventToOutput",
+             "ReplayPlayForward", "ReplayPlayLastEvent", "ReplayPlayLastEventToOutput", "ReplayPlayNext",
+             "ReplayPlayPause", "ReplayPlayPrevious", "ReplayPlaySelectedEvent", "ReplayPlaySelectedEventToOutput",
+             "ReplayQuadModeOff", "ReplayQuadModeOn", "ReplayRecorded", "ReplayScrollSelectedEvent",
+             "ReplaySelectAllEvents", "ReplaySelectChannelA", "ReplaySelectChannelAB", "ReplaySelectChannelB",
+             "ReplaySelectedEventCameraOff", "ReplaySelectedEventCameraOn", "ReplaySelectedEventSingleCameraOn",
+             "ReplaySelectFirstEvent", "ReplaySelectLastEvent", "ReplaySelectNextEvent", "ReplaySelectPreviousEvent",
+             "ReplaySetAudioSource", "ReplaySetChannelAToBTimecode", "ReplaySetChannelAToBTimecodeAndCamera",
+             "ReplaySetChannelBToATimecode", "ReplaySetChannelBToATimecodeAndCamera", "ReplaySetDirectionBackward",
+             "ReplaySetDirectionForward", "ReplaySetLastEventText", "ReplaySetLastEventTextCamera",
+             "ReplaySetSelectedEventText", "ReplaySetSelectedEventTextCamera", "ReplayAppendLastEventText",
+             "ReplayAppendSelectedEventText", "ReplayAppendLastEventTextCamera", "ReplayAppendSelectedEventTextCamera",
+             "ReplaySetSpeed", "ReplaySetTimecode", "ReplayShowHide", "ReplayStartRecording",
+             "ReplayStartStopRecording", "ReplayStopEvents", "ReplayStopRecording", "ReplaySwapChannels",
+             "ReplayToggleQuadMode", "ReplayUpdateSelectedInPoint", "ReplayUpdateSelectedOutPoint",
+             "ReplayUpdateSelectedSpeed", "ReplayUpdateSelectedSpeedDefault", "ReplayUpdateSelectedSpeedFromValue",
+             "ReplayMoveSelectedEventsToList", "ReplayImportClip", "ReplayMarkFly", "ReplaySetLastEventFly",
+             "ReplaySetSelectedEventFly", "ReplaySetLastEventFlyPoint", "ReplaySetSelectedEventFlyPoint",
+             "ReplaySetLastEventFlySeconds", "ReplaySetSelectedEventFlySeconds", "ReplayRenderLastEventFly",
+             "ReplayRenderSelectedEventFly"},
+            {
+                {"ReplayImportClip",
+                 "Import video files into Instant Replay as events of the current event list (Kavren). Value = file "
+                 "path; several paths separated by |."},
+                {"ReplayMarkFly",
+                 "Fly-through (Kavren): freeze the moment now (Live; else the replay position) and make an event "
+                 "round it that plays the first camera of the preset, a flight through the frozen moment along the "
+                 "preset's cameras, then the rest on its last camera. Value = preset name (Configure Instant Replay "
+                 "▸ Fly-throughs)."},
+                {"ReplaySetLastEventFly",
+                 "Give the last event a fly-through (Kavren). Value = preset name; empty or None removes it. The "
+                 "frozen moment stays, else the replay position inside the event, else its middle."},
+                {"ReplaySetSelectedEventFly",
+                 "Give the selected events a fly-through (Kavren). Value = preset name; empty or None removes it."},
+                {"ReplaySetLastEventFlyPoint",
+                 "Freeze the last event's fly-through at the current replay position (Kavren); the flight is "
+                 "rendered again."},
+                {"ReplaySetSelectedEventFlyPoint",
+                 "Freeze the selected events' fly-through at the current replay position (Kavren); the flight is "
+                 "rendered again."},
+                {"ReplaySetLastEventFlySeconds",
+                 "Length of the last event's flight in seconds (Kavren). Value = seconds; 0 = the preset's."},
+                {"ReplaySetSelectedEventFlySeconds",
+                 "Length of the selected events' flight in seconds (Kavren). Value = seconds; 0 = the preset's."},
+                {"ReplayRenderLastEventFly",
+                 "Render the last event's fly-through again (Kavren), for example after a camera was calibrated."},
+                {"ReplayRenderSelectedEventFly", "Render the selected events' fly-throughs again (Kavren)."},
+            }));
+    for (const char* channel : {"A", "B", "C", "D", ""})
+        registerFunctions("Replay", offered(familyNames(std::string("Replay") + channel + "Camera", numbers(1, 16))));
+    registerFunctions("Replay", offered(joined({
+                                    familyNames("ReplaySelectEvents", numbers(1, 20)),
+                                    familyNames("ReplayToggleLastEventCamera", numbers(1, 16)),
+                                    familyNames("ReplayToggleSelectedEventCamera", numbers(1, 16)),
+                                })));
+    functionRegistry().addFamily(&handleUnlistedName);
     return true;
 }();
 

@@ -2,8 +2,9 @@
 // suffix, OverlayInputAllOff and PreviewOverlayInput1-8. Channels come from
 // the name (1-8) and reach the engine counted from 0.
 #include "engine/engine.h"
-#include "engine/function_families.h"
+#include "engine/function_context.h"
 #include "engine/function_names.h"
+#include "engine/function_registry.h"
 
 #include "model/store.h"
 
@@ -92,12 +93,31 @@ bool handlePreviewOverlayInput(FunctionContext& context)
     return true;
 }
 
+// "Transition the Input into Overlay 3." and its siblings; none for Off,
+// Last and Zoom.
+std::string overlayHelp(std::string_view name)
+{
+    std::string_view rest;
+    const std::string channel = std::to_string(overlayChannelOf(name, "OverlayInput", rest));
+    if (rest == "In")
+        return "Transition the Input into Overlay " + channel + ".";
+    if (rest == "Out")
+        return "Transition Overlay " + channel + " out.";
+    if (rest.empty())
+        return "Toggle the Input on or off as Overlay " + channel + ".";
+    return {};
+}
+
 const bool overlayFunctionsRegistered = [] {
-    registerFunctionFamily(familyOrder::kOverlayInput, &handleOverlayInput);
-    registerFunctionFamily(familyOrder::kOverlayInputAllOff, &handleOverlayInputAllOff);
-    registerFunctionFamily(familyOrder::kPreviewOverlayInput, &handlePreviewOverlayInput);
+    registerFunctions(
+        "Overlay", familyFunctions(familyNames("OverlayInput", numbers(1, 8), {"", "In", "Out", "Off", "Last", "Zoom"}),
+                                   &handleOverlayInput, &overlayHelp));
+    registerFunctions("Overlay", familyFunctions({"OverlayInputAllOff"}, &handleOverlayInputAllOff));
+    registerFunctions("Overlay",
+                      familyFunctions(familyNames("PreviewOverlayInput", numbers(1, 8)), &handlePreviewOverlayInput));
     return true;
 }();
+
 }  // namespace
 
 }  // namespace kvn

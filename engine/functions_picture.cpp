@@ -5,7 +5,8 @@
 // the sources follow the changed show.
 #include "engine/colour_preset.h"
 #include "engine/engine.h"
-#include "engine/function_families.h"
+#include "engine/function_context.h"
+#include "engine/function_registry.h"
 #include "engine/function_values.h"
 #include "model/api_error.h"
 #include "model/input_kinds.h"
@@ -16,7 +17,6 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 #include <string_view>
-#include <unordered_map>
 
 namespace kvn::picture_functions {
 namespace {
@@ -260,66 +260,60 @@ void moveLayer(FunctionContext& c, const InputState& input)
     });
 }
 
-PictureFunction pictureFunctionFor(std::string_view name)
+// A picture function's registration: its step acts on the target input.
+FunctionRegistration picture(std::string name, PictureFunction function, std::string help = {})
 {
-    static const std::unordered_map<std::string_view, PictureFunction> table{
-        {"SetAlpha", &setAlpha},
-        {"SetFrameDelay", &setFrameDelay},
-        {"DeinterlaceOn", &setSwitch},
-        {"DeinterlaceOff", &setSwitch},
-        {"SharpenOn", &setSwitch},
-        {"SharpenOff", &setSwitch},
-        {"MirrorOn", &setSwitch},
-        {"MirrorOff", &setSwitch},
-        {"ColourCorrectionReset", &resetColourCorrection},
-        {"ColourMatchOn", &switchColourMatch},
-        {"ColourMatchOff", &switchColourMatch},
-        {"ColourMatchOnOff", &switchColourMatch},
-        {"ColourCorrectionLoad", &loadColourPreset},
-        {"ColourCorrectionAuto", &autoColourCorrection},
-        {"SetCCHue", &setHue},
-        {"SetCCSaturation", &setSaturation},
-        {"SetPanX", &setPositionValue},
-        {"SetPanY", &setPositionValue},
-        {"SetZoom", &setPositionValue},
-        {"SetCrop", &setCrop},
-        {"SetCropX1", &setCropEdge},
-        {"SetCropY1", &setCropEdge},
-        {"SetCropX2", &setCropEdge},
-        {"SetCropY2", &setCropEdge},
-        {"SetPictureEffect", &setSlideSetting},
-        {"SetPictureEffectDuration", &setSlideSetting},
-        {"SetPictureTransition", &setSlideSetting},
-        {"LayerOn", &switchLayer},
-        {"LayerOff", &switchLayer},
-        {"LayerOnOff", &switchLayer},
-        {"MultiViewOverlay", &switchLayer},
-        {"MultiViewOverlayOn", &switchLayer},
-        {"MultiViewOverlayOff", &switchLayer},
-        {"SetLayer", &setLayerInput},
-        {"SetMultiViewOverlay", &setLayerInput},
-        {"MoveLayer", &moveLayer},
-        {"MoveMultiViewOverlay", &moveLayer},
-    };
-    const auto found = table.find(name);
-    return found == table.end() ? nullptr : found->second;
+    return {.name = std::move(name),
+            .help = std::move(help),
+            .run = [function](FunctionContext& c) { function(c, c.target()); }};
 }
 
-bool handlePicture(FunctionContext& c)
-{
-    if (c.name == "WaitForCompletion")
-        return true;  // nothing to wait for here; not even an input is needed
-    const PictureFunction function = pictureFunctionFor(c.name);
-    if (!function)
-        return false;
-    function(c, c.target());
-    return true;
-}
-
-const bool pictureFunctionsRegistered = [] {
-    registerFunctionFamily(familyOrder::kPicture, &handlePicture);
-    return true;
-}();
+const bool pictureFunctionsRegistered = registerFunctions(
+    "Input",
+    {
+        picture("SetAlpha", &setAlpha),
+        picture("SetFrameDelay", &setFrameDelay),
+        picture("DeinterlaceOn", &setSwitch),
+        picture("DeinterlaceOff", &setSwitch),
+        picture("SharpenOn", &setSwitch),
+        picture("SharpenOff", &setSwitch),
+        picture("MirrorOn", &setSwitch),
+        picture("MirrorOff", &setSwitch),
+        picture("ColourCorrectionReset", &resetColourCorrection),
+        picture("ColourMatchOn", &switchColourMatch,
+                "Turn on the input's colour chart match (Colour Correction ▸ Match with a Colour Chart; Kavren)."),
+        picture("ColourMatchOff", &switchColourMatch, "Turn off the input's colour chart match (Kavren)."),
+        picture("ColourMatchOnOff", &switchColourMatch, "Toggle the input's colour chart match on or off (Kavren)."),
+        picture("ColourCorrectionLoad", &loadColourPreset,
+                "Apply a saved Colour Correction preset (Colour Correction ▸ Presets ▸ Save, with its colour chart "
+                "match) to the input (Kavren). Value = file path."),
+        picture("ColourCorrectionAuto", &autoColourCorrection),
+        picture("SetCCHue", &setHue),
+        picture("SetCCSaturation", &setSaturation),
+        picture("SetPanX", &setPositionValue),
+        picture("SetPanY", &setPositionValue),
+        picture("SetZoom", &setPositionValue),
+        picture("SetCrop", &setCrop),
+        picture("SetCropX1", &setCropEdge),
+        picture("SetCropY1", &setCropEdge),
+        picture("SetCropX2", &setCropEdge),
+        picture("SetCropY2", &setCropEdge),
+        picture("SetPictureEffect", &setSlideSetting),
+        picture("SetPictureEffectDuration", &setSlideSetting),
+        picture("SetPictureTransition", &setSlideSetting),
+        picture("LayerOn", &switchLayer),
+        picture("LayerOff", &switchLayer),
+        picture("LayerOnOff", &switchLayer),
+        picture("MultiViewOverlay", &switchLayer),
+        picture("MultiViewOverlayOn", &switchLayer),
+        picture("MultiViewOverlayOff", &switchLayer),
+        picture("SetLayer", &setLayerInput),
+        picture("SetMultiViewOverlay", &setLayerInput),
+        picture("MoveLayer", &moveLayer),
+        picture("MoveMultiViewOverlay", &moveLayer),
+        // Nothing to wait for here; not even an input is needed.
+        {.name = "WaitForCompletion", .run = [](FunctionContext&) {}},
+    });
 
 }  // namespace
 }  // namespace kvn::picture_functions

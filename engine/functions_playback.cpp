@@ -3,14 +3,14 @@
 // automatic playback flags. Each reads the target input and hands over to
 // the engine's playback controls.
 #include "engine/engine.h"
-#include "engine/function_table.h"
+#include "engine/function_context.h"
+#include "engine/function_registry.h"
 #include "engine/function_values.h"
 #include "engine/title_fields.h"
 
 #include "model/store.h"
 #include "sources/source.h"
 
-#include <map>
 #include <string>
 
 namespace kvn {
@@ -91,40 +91,37 @@ void markResetFunction(FunctionContext& c)
 
 constexpr double kNoPlaybackMark = -1;
 
-const FunctionTable kPlaybackFunctions{
-    {"Play", [](FunctionContext& c) { c.engine.play(c.targetKey()); }},
-    {"Pause", [](FunctionContext& c) { c.engine.pause(c.targetKey()); }},
-    {"LivePlayPause", livePlayPauseFunction},
-    {"PlayPause", [](FunctionContext& c) { c.engine.playPause(c.targetKey()); }},
-    {"Restart", [](FunctionContext& c) { c.engine.restart(c.targetKey()); }},
-    {"Loop", [](FunctionContext& c) { c.engine.setLoop(c.targetKey(), !c.target().loop); }},
-    {"LoopOn", [](FunctionContext& c) { c.engine.setLoop(c.targetKey(), true); }},
-    {"LoopOff", [](FunctionContext& c) { c.engine.setLoop(c.targetKey(), false); }},
-    {"SetPosition", setPositionFunction},
-    {"SetRate", setRateFunction},
-    {"SetRateSlowMotion", setRateFunction},
-    {"MarkIn", markInFunction},
-    {"MarkOut", markOutFunction},
-    {"MarkReset", markResetFunction},
-    {"MarkResetIn", setPlaybackField<&InputState::markIn, kNoPlaybackMark>},
-    {"MarkResetOut", setPlaybackField<&InputState::markOut, kNoPlaybackMark>},
-    {"NextItem", [](FunctionContext& c) { c.engine.nextItem(c.targetKey()); }},
-    {"NextPicture", [](FunctionContext& c) { c.engine.nextItem(c.targetKey()); }},
-    {"PreviousItem", [](FunctionContext& c) { c.engine.previousItem(c.targetKey()); }},
-    {"PreviousPicture", [](FunctionContext& c) { c.engine.previousItem(c.targetKey()); }},
-    {"SelectIndex", selectIndexFunction},
-    {"AutoPlayOn", setPlaybackField<&InputState::autoPlay, true>},
-    {"AutoPlayOff", setPlaybackField<&InputState::autoPlay, false>},
-    {"AutoPauseOn", setPlaybackField<&InputState::autoPause, true>},
-    {"AutoPauseOff", setPlaybackField<&InputState::autoPause, false>},
-    {"AutoRestartOn", setPlaybackField<&InputState::autoRestart, true>},
-    {"AutoRestartOff", setPlaybackField<&InputState::autoRestart, false>},
-};
-
-const bool playbackFunctionsRegistered = [] {
-    registerFunctionTable(familyOrder::kInputSelection, kPlaybackFunctions);
-    return true;
-}();
+const bool playbackFunctionsRegistered = registerFunctions(
+    "Input",
+    {
+        {.name = "Play", .run = [](FunctionContext& c) { c.engine.play(c.targetKey()); }},
+        {.name = "Pause", .run = [](FunctionContext& c) { c.engine.pause(c.targetKey()); }},
+        {.name = "LivePlayPause", .run = livePlayPauseFunction},
+        {.name = "PlayPause", .run = [](FunctionContext& c) { c.engine.playPause(c.targetKey()); }},
+        {.name = "Restart", .run = [](FunctionContext& c) { c.engine.restart(c.targetKey()); }},
+        {.name = "Loop", .run = [](FunctionContext& c) { c.engine.setLoop(c.targetKey(), !c.target().loop); }},
+        {.name = "LoopOn", .run = [](FunctionContext& c) { c.engine.setLoop(c.targetKey(), true); }},
+        {.name = "LoopOff", .run = [](FunctionContext& c) { c.engine.setLoop(c.targetKey(), false); }},
+        {.name = "SetPosition", .run = setPositionFunction},
+        {.name = "SetRate", .run = setRateFunction},
+        {.name = "SetRateSlowMotion", .run = setRateFunction},
+        {.name = "MarkIn", .run = markInFunction},
+        {.name = "MarkOut", .run = markOutFunction},
+        {.name = "MarkReset", .run = markResetFunction},
+        {.name = "MarkResetIn", .run = setPlaybackField<&InputState::markIn, kNoPlaybackMark>},
+        {.name = "MarkResetOut", .run = setPlaybackField<&InputState::markOut, kNoPlaybackMark>},
+        {.name = "NextItem", .run = [](FunctionContext& c) { c.engine.nextItem(c.targetKey()); }},
+        {.name = "NextPicture", .run = [](FunctionContext& c) { c.engine.nextItem(c.targetKey()); }},
+        {.name = "PreviousItem", .run = [](FunctionContext& c) { c.engine.previousItem(c.targetKey()); }},
+        {.name = "PreviousPicture", .run = [](FunctionContext& c) { c.engine.previousItem(c.targetKey()); }},
+        {.name = "SelectIndex", .run = selectIndexFunction},
+        {.name = "AutoPlayOn", .run = setPlaybackField<&InputState::autoPlay, true>},
+        {.name = "AutoPlayOff", .run = setPlaybackField<&InputState::autoPlay, false>},
+        {.name = "AutoPauseOn", .run = setPlaybackField<&InputState::autoPause, true>},
+        {.name = "AutoPauseOff", .run = setPlaybackField<&InputState::autoPause, false>},
+        {.name = "AutoRestartOn", .run = setPlaybackField<&InputState::autoRestart, true>},
+        {.name = "AutoRestartOff", .run = setPlaybackField<&InputState::autoRestart, false>},
+    });
 
 }  // namespace
 

@@ -2,7 +2,8 @@
 // through the input list, choose the category the list shows, and run an
 // input's own GO action.
 #include "engine/engine.h"
-#include "engine/function_table.h"
+#include "engine/function_context.h"
+#include "engine/function_registry.h"
 #include "engine/function_values.h"
 
 #include "model/store.h"
@@ -91,19 +92,20 @@ void selectCategoryFunction(FunctionContext& c)
     c.engine.store().patch([&](ProductionState& show) { show.ui.categoryFilter = category; }, false);
 }
 
-const FunctionTable kSelectionFunctions{
-    {"PreviewInput", [](FunctionContext& c) { c.engine.setPreview(c.mix, c.targetKey()); }},
-    {"ActiveInput", [](FunctionContext& c) { c.engine.cut(c.mix, c.targetKey()); }},
-    {"PreviewInputNext", [](FunctionContext& c) { stepPreview(c, true); }},
-    {"PreviewInputPrevious", [](FunctionContext& c) { stepPreview(c, false); }},
-    {"SelectCategory", selectCategoryFunction},
-    {"GO", goFunction},
-};
-
-const bool selectionFunctionsRegistered = [] {
-    registerFunctionTable(familyOrder::kInputSelection, kSelectionFunctions);
-    return true;
-}();
+const bool selectionFunctionsRegistered = registerFunctions(
+    "Input",
+    {
+        {.name = "PreviewInput",
+         .help = "Send the specified Input to Preview.",
+         .run = [](FunctionContext& c) { c.engine.setPreview(c.mix, c.targetKey()); }},
+        {.name = "ActiveInput",
+         .help = "Cut the specified Input directly to the Output.",
+         .run = [](FunctionContext& c) { c.engine.cut(c.mix, c.targetKey()); }},
+        {.name = "PreviewInputNext", .run = [](FunctionContext& c) { stepPreview(c, true); }},
+        {.name = "PreviewInputPrevious", .run = [](FunctionContext& c) { stepPreview(c, false); }},
+        {.name = "SelectCategory", .run = selectCategoryFunction},
+        {.name = "GO", .run = goFunction},
+    });
 
 }  // namespace
 

@@ -4,8 +4,9 @@
 // and the four dynamic values and inputs. Each calls the engine's switching
 // operations (engine/transitions.cpp) with the arguments the call names.
 #include "engine/engine.h"
-#include "engine/function_families.h"
+#include "engine/function_context.h"
 #include "engine/function_names.h"
+#include "engine/function_registry.h"
 #include "engine/function_values.h"
 
 #include "model/option_tables.h"
@@ -123,30 +124,6 @@ bool setStingerInput(FunctionContext& c)
     return true;
 }
 
-struct PlainSwitch {
-    const char* name;
-    void (*run)(FunctionContext& c);
-};
-
-constexpr PlainSwitch kPlainSwitches[] = {
-    {"CutDirect", [](FunctionContext& c) { c.engine.cut(c.mix, c.targetKey()); }},
-    {"FadeToBlack", [](FunctionContext& c) { c.engine.fadeToBlack(); }},
-    // Always the main mix with the default quick-play effect.
-    {"QuickPlay", [](FunctionContext& c) { c.engine.quickTransition(c.targetKey()); }},
-    {"SetFader", [](FunctionContext& c) { c.engine.setTbar(c.mix, numberOr(c.value, 0) / kFaderRange); }},
-    {"Undo", [](FunctionContext& c) { c.engine.undoRemove(); }},
-};
-
-bool runPlainSwitch(FunctionContext& c)
-{
-    for (const PlainSwitch& entry : kPlainSwitches)
-        if (c.name == entry.name) {
-            entry.run(c);
-            return true;
-        }
-    return false;
-}
-
 // Operating values, not edits of the show: no revision step, no unsaved mark.
 bool setDynamicSlot(FunctionContext& c)
 {
@@ -175,15 +152,40 @@ bool setDynamicSlot(FunctionContext& c)
     return false;
 }
 
-const bool switchingFamiliesRegistered = [] {
-    registerFunctionFamily(familyOrder::kTransitionEffects, &switchTransitionEffect);
-    registerFunctionFamily(familyOrder::kTransition, &switchTransitionButton);
-    registerFunctionFamily(familyOrder::kStinger, &switchStinger);
-    registerFunctionFamily(familyOrder::kSetTransitionEffect, &setTransitionEffect);
-    registerFunctionFamily(familyOrder::kSetTransitionDuration, &setTransitionDuration);
-    registerFunctionFamily(familyOrder::kSetStingerInput, &setStingerInput);
-    registerFunctionFamily(familyOrder::kSwitching, &runPlainSwitch);
-    registerFunctionFamily(familyOrder::kDynamicValues, &setDynamicSlot);
+std::string transitionEffectHelp(std::string_view effect)
+{
+    if (effect == "Cut")
+        return "Cut the Preview Input (or the specified Input) to the Output.";
+    if (effect == "Fade")
+        return "Fade the Preview Input (or the specified Input) to the Output. Duration in milliseconds.";
+    return {};
+}
+
+const bool switchingFunctionsRegistered = [] {
+    const std::vector<std::string> effects(transitionEffects.begin(), transitionEffects.end());
+    registerFunctions("Transition", familyFunctions(effects, &switchTransitionEffect, &transitionEffectHelp));
+    registerFunctions("Transition", familyFunctions(familyNames("Transition", numbers(1, 4)), &switchTransitionButton));
+    registerFunctions("Transition", familyFunctions(familyNames("Stinger", numbers(1, 8)), &switchStinger));
+    registerFunctions("Transition",
+                      familyFunctions(familyNames("SetTransitionEffect", numbers(1, 4)), &setTransitionEffect));
+    registerFunctions("Transition",
+                      familyFunctions(familyNames("SetTransitionDuration", numbers(1, 4)), &setTransitionDuration));
+    registerFunctions("Transition", familyFunctions(familyNames("SetStingerGTInput", numbers(1, 8)), &setStingerInput));
+    registerFunctions(
+        "Transition",
+        {
+            {.name = "CutDirect", .run = [](FunctionContext& c) { c.engine.cut(c.mix, c.targetKey()); }},
+            {.name = "FadeToBlack",
+             .help = "Toggle Fade To Black on the Output.",
+             .run = [](FunctionContext& c) { c.engine.fadeToBlack(); }},
+            // Always the main mix with the default quick-play effect.
+            {.name = "QuickPlay", .run = [](FunctionContext& c) { c.engine.quickTransition(c.targetKey()); }},
+            {.name = "SetFader",
+             .run = [](FunctionContext& c) { c.engine.setTbar(c.mix, numberOr(c.value, 0) / kFaderRange); }},
+        });
+    registerFunctions("General", {{.name = "Undo", .run = [](FunctionContext& c) { c.engine.undoRemove(); }}});
+    registerFunctions("General", familyFunctions(familyNames("SetDynamicValue", numbers(1, 4)), &setDynamicSlot));
+    registerFunctions("General", familyFunctions(familyNames("SetDynamicInput", numbers(1, 4)), &setDynamicSlot));
     return true;
 }();
 

@@ -3,7 +3,9 @@
 // the title source draws. On an input without a title state each of them
 // does nothing and succeeds.
 #include "engine/engine.h"
-#include "engine/function_families.h"
+#include "engine/function_context.h"
+#include "engine/function_names.h"
+#include "engine/function_registry.h"
 #include "engine/function_values.h"
 #include "engine/time_text.h"
 #include "engine/title_fields.h"
@@ -15,7 +17,6 @@
 #include <QTimer>
 #include <algorithm>
 #include <string_view>
-#include <unordered_map>
 
 namespace kvn::title_functions {
 namespace {
@@ -247,56 +248,59 @@ void adjustCountdown(FunctionContext& c, const std::string& key)
     });
 }
 
-const std::unordered_map<std::string_view, TitleFunction>& titleFunctionTable()
+// Runs `function` on the target input when it is a title.
+void runOnTitle(FunctionContext& c, TitleFunction function)
 {
-    static const std::unordered_map<std::string_view, TitleFunction> table{
-        {"SetText", &setText},
-        {"SetTextColour", &setColour},
-        {"SetColor", &setColour},
-        {"SetImage", &setImage},
-        {"SelectTitlePreset", &selectPreset},
-        {"NextTitlePreset", &stepPreset},
-        {"PreviousTitlePreset", &stepPreset},
-        {"TitleBeginAnimation", &beginAnimation},
-        {"PauseRender", &pauseRender},
-        {"ResumeRender", &resumeRender},
-        {"SetTickerSpeed", &setTickerSpeed},
-        {"StartCountdown", &startCountdown},
-        {"StopCountdown", &stopCountdown},
-        {"PauseCountdown", &pauseCountdown},
-        {"SuspendCountdown", &pauseCountdown},
-        {"SetCountdown", &setCountdown},
-        {"ChangeCountdown", &changeCountdown},
-        {"AdjustCountdown", &adjustCountdown},
-    };
-    return table;
-}
-
-TitleFunction titleFunctionFor(std::string_view name)
-{
-    const auto& table = titleFunctionTable();
-    if (const auto found = table.find(name); found != table.end())
-        return found->second;
-    if (name.starts_with("SetTextVisible") || name.starts_with("SetImageVisible"))
-        return &setVisible;
-    return nullptr;
-}
-
-bool handleTitles(FunctionContext& c)
-{
-    const TitleFunction function = titleFunctionFor(c.name);
-    if (!function)
-        return false;
     const InputState& input = c.target();
     if (input.gt) {
         const std::string key = input.key;
         function(c, key);
     }
+}
+
+FunctionRegistration title(std::string name, TitleFunction function, std::string help = {})
+{
+    return {.name = std::move(name),
+            .help = std::move(help),
+            .run = [function](FunctionContext& c) { runOnTitle(c, function); }};
+}
+
+// SetTextVisible… and SetImageVisible… with any ending, the listed On, Off
+// and toggle among them.
+bool handleVisibility(FunctionContext& c)
+{
+    if (!c.name.starts_with("SetTextVisible") && !c.name.starts_with("SetImageVisible"))
+        return false;
+    runOnTitle(c, &setVisible);
     return true;
 }
 
 const bool titleFunctionsRegistered = [] {
-    registerFunctionFamily(familyOrder::kTitles, &handleTitles);
+    registerFunctions(
+        "Title",
+        {
+            title("SetText", &setText, "Set text of a Title field. Input, SelectedName (field) and Value required."),
+            title("SetTextColour", &setColour),
+            title("SetColor", &setColour),
+            title("SetImage", &setImage),
+            title("SelectTitlePreset", &selectPreset),
+            title("NextTitlePreset", &stepPreset),
+            title("PreviousTitlePreset", &stepPreset),
+            title("TitleBeginAnimation", &beginAnimation),
+            title("PauseRender", &pauseRender),
+            title("ResumeRender", &resumeRender),
+            title("SetTickerSpeed", &setTickerSpeed),
+            title("StartCountdown", &startCountdown),
+            title("StopCountdown", &stopCountdown),
+            title("PauseCountdown", &pauseCountdown),
+            title("SuspendCountdown", &pauseCountdown),
+            title("SetCountdown", &setCountdown),
+            title("ChangeCountdown", &changeCountdown),
+            title("AdjustCountdown", &adjustCountdown),
+        });
+    registerFunctions("Title", familyFunctions(familyNames("Set", {"TextVisible", "ImageVisible"}, {"", "Off", "On"}),
+                                               &handleVisibility));
+    functionRegistry().addFamily(&handleVisibility);
     return true;
 }();
 

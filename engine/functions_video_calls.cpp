@@ -3,7 +3,8 @@
 // live in the input's call record, which the service reads.
 #include "engine/audio_function_steps.h"
 #include "engine/engine.h"
-#include "engine/function_families.h"
+#include "engine/function_context.h"
+#include "engine/function_registry.h"
 
 #include "model/text.h"
 #include "model/store.h"
@@ -46,32 +47,32 @@ void setCallSource(FunctionContext& context, std::string CallSource::*field, std
     });
 }
 
-bool handleVideoCalls(FunctionContext& context)
+// Without the call service there is nothing to connect, and no input is looked for.
+void reconnectCall(FunctionContext& context)
 {
-    const std::string& name = context.name;
-    if (name == "VideoCallAudioSource") {
-        setCallSource(context, &CallSource::audioSource, callAudioSourceOf(context.value));
-        return true;
+    if (context.engine.videoCallReconnect) {
+        const InputState input = context.target();
+        context.engine.videoCallReconnect(input);
     }
-    if (name == "VideoCallVideoSource") {
-        setCallSource(context, &CallSource::videoSource, callVideoSourceOf(context.value));
-        return true;
-    }
-    if (name == "VideoCallReconnect" || name == "VideoCallConnect") {
-        // Without the call service there is nothing to connect, and no input is looked for.
-        if (context.engine.videoCallReconnect) {
-            const InputState input = context.target();
-            context.engine.videoCallReconnect(input);
-        }
-        return true;
-    }
-    return false;
 }
 
-const bool videoCallFunctionsRegistered = [] {
-    registerFunctionFamily(familyOrder::kVideoCalls, &handleVideoCalls);
-    return true;
-}();
+const bool videoCallFunctionsRegistered = registerFunctions(
+    "Input",
+    {
+        {.name = "VideoCallAudioSource",
+         .help = "Set the return audio of a Video Call: Master, Headphones, BusA-BusG (automatic mix-minus).",
+         .run =
+             [](FunctionContext& c) {
+                 setCallSource(c, &CallSource::audioSource, callAudioSourceOf(c.value));
+             }},
+        {.name = "VideoCallVideoSource",
+         .run =
+             [](FunctionContext& c) {
+                 setCallSource(c, &CallSource::videoSource, callVideoSourceOf(c.value));
+             }},
+        {.name = "VideoCallReconnect", .run = &reconnectCall},
+        {.name = "VideoCallConnect", .run = &reconnectCall},
+    });
 
 }  // namespace
 

@@ -9,7 +9,7 @@ namespace kvn {
 namespace {
 // A decimal number after optional blanks and a sign, as scanf's %d reads it;
 // values far beyond any size saturate.
-std::optional<std::int64_t> readNumber(std::string_view text, std::size_t& at)
+std::optional<std::int64_t> readDecimal(std::string_view text, std::size_t& at)
 {
     while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at])))
         ++at;
@@ -33,11 +33,11 @@ bool inRange(std::int64_t side) { return side >= kMinOutputSide && side <= kMaxO
 std::optional<OutputSize> parseOutputSize(std::string_view text)
 {
     std::size_t at = 0;
-    const std::optional<std::int64_t> width = readNumber(text, at);
+    const std::optional<std::int64_t> width = readDecimal(text, at);
     if (!width || at >= text.size() || text[at] != 'x')
         return std::nullopt;
     ++at;
-    const std::optional<std::int64_t> height = readNumber(text, at);
+    const std::optional<std::int64_t> height = readDecimal(text, at);
     if (!height || !inRange(*width) || !inRange(*height))
         return std::nullopt;
     return OutputSize{int(*width), int(*height)};

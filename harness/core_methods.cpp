@@ -106,7 +106,7 @@ QString TestApi::functions()
 {
     Json list = Json::array();
     for (const FunctionInfo& info : functionCatalog())
-        list.push_back({{"name", info.name}, {"category", info.category}});
+        list.push_back({{"name", info.name}, {"category", info.category}, {"description", info.description}});
     return compactJson(list);
 }
 

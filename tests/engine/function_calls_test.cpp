@@ -2,7 +2,9 @@
 // their fallback, the observers of outermost calls, the nesting cap, the
 // error texts, texts a network peer can send, and the process engine
 // serving the preset service and the control API.
-#include "engine/function_families.h"
+#include "app/function_catalog.h"
+#include "engine/function_context.h"
+#include "engine/function_registry.h"
 #include "engine_fixture.h"
 #include "engine_test_tools.h"
 #include "function_test_calls.h"
@@ -102,6 +104,45 @@ TEST_F(Dispatcher, ModulesGetTheInputsKeyAndTheCatalogueSpelling)
     EXPECT_EQ(handled[1], functionCall("ScriptStart", "99"));  // names no input: as sent
     EXPECT_EQ(handled[2], functionCall("Transition5", second()));
     EXPECT_EQ(store.state.active, first());  // no transition ran
+}
+
+// What the module functions of the next test saw; the registry outlives the test.
+std::vector<std::string>& moduleSteps()
+{
+    static std::vector<std::string> steps;
+    return steps;
+}
+
+TEST_F(Dispatcher, AModuleRegistrationIsListedAndRunsLikeTheEnginesOwn)
+{
+    const auto record = [](FunctionContext& c) { moduleSteps().push_back(c.name + " " + c.inputKey + " " + c.value); };
+    registerFunctions("Dispatch Tests",
+                      {
+                          {.name = "TestRecordStep", .help = "Records the call.", .run = record},
+                          {.name = "TestListedOnly"},
+                          // A name the engine registered first: the engine's step stays.
+                          {.name = "cut", .run = [](FunctionContext&) { moduleSteps().push_back("not the engine's"); }},
+                      });
+    const auto& catalog = functionCatalog();
+    const FunctionInfo listed{"TestRecordStep", "Dispatch Tests", "Records the call."};
+    EXPECT_NE(std::find(catalog.begin(), catalog.end(), listed), catalog.end());
+
+    EXPECT_EQ(engine->execute(functionCall("testrecordstep", "3", "v")), "");
+    EXPECT_EQ(moduleSteps(), std::vector<std::string>{"TestRecordStep " + third + " v"});
+    engine->execute(functionCall("Cut", "3"));
+    EXPECT_EQ(store.state.active, third);
+    EXPECT_EQ(moduleSteps().size(), 1u);
+
+    // Listed without a step: the module handlers are asked, then it is not found.
+    std::vector<std::string> offered;
+    engine->appendFunctionHandler([&](const std::string& name, const FunctionCall&) {
+        offered.push_back(name);
+        return false;
+    });
+    EXPECT_EQ(failureOf(*engine, functionCall("testlistedonly")), "Function not found: testlistedonly");
+    EXPECT_EQ(offered, std::vector<std::string>{"TestListedOnly"});
+    ASSERT_EQ(observed.size(), 2u);
+    EXPECT_EQ(observed[0].function(), "TestRecordStep");
 }
 
 TEST_F(Dispatcher, UnknownNamesFailWithTheNameAsSent)

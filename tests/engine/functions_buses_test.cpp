@@ -32,6 +32,8 @@ TEST_F(BusFunctions, MuteSendAndSoloPickTheirBusByLetter)
         {"BusBAudio", "", 'B', &AudioBus::muted, true},  // toggles
         {"BusBAudio", "", 'B', &AudioBus::muted, false},
         {"busaaudioon", "", 'A', &AudioBus::muted, false},  // any letter case of a catalogue name
+        {"BusCAudioOff", "", 'C', &AudioBus::muted, true},  // letters the catalogue does not list
+        {"BusGAudio", "", 'G', &AudioBus::muted, true},
         {"MasterAudioOn", "", 'M', &AudioBus::muted, false},
         {"MasterAudio", "", 'M', &AudioBus::muted, true},
         {"BusXSolo", "z", 'A', &AudioBus::solo, true},  // letters other than B to G select bus A

@@ -145,6 +145,7 @@ TEST_F(ListFunctions, AutoPlayFlagsSetClearOrToggleAndCreateTheList)
         {"AutoPlayFirst", true, false},   {"AutoPlayFirst", false, false}, {"AutoPlayFirstOn", true, false},
         {"AutoPlayFirstOn", true, false}, {"AutoPlayNext", true, true},    {"AutoPlayNextOn", true, true},
         {"AutoPlayFirstOff", false, true},
+        {"AutoPlayNextAgain", false, false},  // any other ending toggles
     };
     for (const auto& [name, first, next] : steps) {
         run(name, plain);

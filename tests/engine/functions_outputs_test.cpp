@@ -60,6 +60,41 @@ TEST_F(OutputFunctions, NamesNoModuleTakesFailWithWhatIsMissingOrSucceedSilently
     EXPECT_EQ(position(), Position{});
 }
 
+TEST_F(OutputFunctions, NamesTheCatalogueDoesNotListBelongByWholeNameOrPrefix)
+{
+    std::vector<std::string> offered;
+    engine->appendFunctionHandler([&](const std::string& name, const FunctionCall&) {
+        offered.push_back(name);
+        return false;
+    });
+    const std::pair<std::string, std::string> cases[] = {
+        {"SetOutput8", "Function not available: SetOutput8"},
+        {"SetOutputFullscreen4", "Function not available: SetOutputFullscreen4"},
+        {"StartStopPlayList", "Function not available: StartStopPlayList"},
+        {"TransitionPanelShowHide", "Function not available: TransitionPanelShowHide"},
+        {"ZoomLeaveMeeting", "Zoom Plugin for Kavren is not installed"},
+        {"Replay", "Function not available: Replay"},  // a prefix alone
+        {"ReplayWhatever 1", "Function not available: ReplayWhatever 1"},
+        {"DataSourceX", "Function not available: DataSourceX"},
+        {"NDIx", "NDIx needs an NDI input (Input parameter or the Preview input)"},
+        {"VideoDelayX", ""},
+        {"PTZAnything", ""},
+        // Not the group's: a line break after a prefix, another letter case
+        // of a name the catalogue does not know, near misses.
+        {"Replay\nX", "Function not found: Replay\nX"},
+        {"Script\r", "Function not found: Script\r"},
+        {"replayfoo", "Function not found: replayfoo"},
+        {"SetOutput9", "Function not found: SetOutput9"},
+        {"Fullscreen2", "Function not found: Fullscreen2"},
+        {"ZoomIn", "Function not found: ZoomIn"},
+    };
+    for (const auto& [name, failure] : cases) {
+        offered.clear();
+        EXPECT_EQ(run(name), failure) << name;
+        EXPECT_EQ(offered, std::vector<std::string>{name}) << name;  // once, before the fallback or the end
+    }
+}
+
 TEST_F(OutputFunctions, PicturePtzPansOnlyAsFarAsTheZoomAllows)
 {
     EXPECT_EQ(run("PTZMoveLeft", "1"), "");

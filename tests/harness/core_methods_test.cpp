@@ -109,12 +109,13 @@ TEST_F(CoreMethods, StateAndSettingsAreTheStoresRecordsAsCompactJson)
     EXPECT_EQ(run("kvn.settings()").toStdString(), Json(Store::instance().settings).dump());
 }
 
-TEST_F(CoreMethods, FunctionsListsTheCatalogueByNameAndCategoryOnly)
+TEST_F(CoreMethods, FunctionsListsTheCatalogueWithCategoryAndHelp)
 {
     const Json list = nlohmann::json::parse(run("kvn.functions()").toStdString());
     ASSERT_EQ(list.size(), functionCatalog().size());
     for (std::size_t i = 0; i < list.size(); ++i) {
-        EXPECT_EQ(list[i], (Json{{"name", functionCatalog()[i].name}, {"category", functionCatalog()[i].category}}));
+        const FunctionInfo& info = functionCatalog()[i];
+        EXPECT_EQ(list[i], (Json{{"name", info.name}, {"category", info.category}, {"description", info.description}}));
     }
 }
 

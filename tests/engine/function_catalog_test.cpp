@@ -1,5 +1,10 @@
-#include "app/builtin_functions.h"
+// The catalogue as the engine's registrations fill it: the built-in
+// functions in their listing order with their categories and help, the
+// names in any letter case, the functions acting on a mix, and what a
+// later registration adds.
 #include "app/function_catalog.h"
+#include "app/function_listing.h"
+#include "engine/function_registry.h"
 #include "model/text.h"
 #include "model/json.h"
 #include "model/option_tables.h"
@@ -50,11 +55,39 @@ size_t indexOf(const std::vector<std::string>& names, const std::string& name)
 {
     return size_t(std::find(names.begin(), names.end(), name) - names.begin());
 }
+
+// The records of the built-in functions: those the listing places, which
+// come before any other.
+std::vector<FunctionInfo> builtinRecords()
+{
+    std::vector<FunctionInfo> out;
+    for (const FunctionInfo& info : functionCatalog())
+        if (functionListingRank(info.name) != kUnlistedFunction)
+            out.push_back(info);
+    return out;
+}
+
+struct CategoryRun {
+    std::string category;
+    std::vector<std::string> names;
+};
+
+// The built-in records as runs of one category each, in catalogue order.
+std::vector<CategoryRun> builtinRuns()
+{
+    std::vector<CategoryRun> runs;
+    for (const FunctionInfo& info : builtinRecords()) {
+        if (runs.empty() || runs.back().category != info.category)
+            runs.push_back({info.category, {}});
+        runs.back().names.push_back(info.name);
+    }
+    return runs;
+}
 }  // namespace
 
 TEST(BuiltinFunctions, EveryCategoryHoldsItsNamesInTableOrder)
 {
-    const auto table = builtinFunctionTable();
+    const auto table = builtinRuns();
     ASSERT_EQ(table.size(), std::size(kCategories));
     for (size_t i = 0; i < table.size(); ++i) {
         const CategoryRow& row = kCategories[i];
@@ -81,22 +114,25 @@ TEST(BuiltinFunctions, GeneratedRunsKeepTheirOrderInsideACategory)
         {5, 53, "SetCCGainRGB"},  {5, 138, "SetLayer1Crop"},      {5, 288, "SetLayerDynamicCrop"},
         {9, 110, "ReplayACamera1"}, {9, 174, "ReplayCamera1"},    {9, 190, "ReplaySelectEvents1"},
     };
-    const auto table = builtinFunctionTable();
+    const auto table = builtinRuns();
     for (const Spot& spot : spots)
         EXPECT_EQ(table.at(spot.group).names.at(spot.index), spot.name);
 }
 
 TEST(FunctionCatalog, HoldsEveryBuiltinNameOnceWithItsCategory)
 {
-    const auto& catalog = functionCatalog();
+    const auto catalog = builtinRecords();
     ASSERT_EQ(catalog.size(), 913u);
     std::set<std::string> lowered;
-    for (const FunctionInfo& info : catalog) {
+    for (const FunctionInfo& info : functionCatalog()) {
         EXPECT_TRUE(lowered.insert(lower(info.name)).second) << info.name;
         EXPECT_FALSE(info.name.empty());
     }
-    EXPECT_EQ(catalog.front(), (FunctionInfo{"Fade", "Transition", functionDescription("Fade")}));
+    EXPECT_EQ(functionCatalog().front(),
+              (FunctionInfo{"Fade", "Transition", "Fade the Preview Input (or the specified Input) to the Output. "
+                                                  "Duration in milliseconds."}));
     EXPECT_EQ(catalog.back().name, "BrowserReload");
+    EXPECT_EQ(functionCatalog()[catalog.size() - 1].name, "BrowserReload");  // the built-ins come first
     EXPECT_EQ(functionsInCategory("Replay").size(), 242u);
     const auto described = std::count_if(catalog.begin(), catalog.end(),
                                          [](const FunctionInfo& info) { return !info.description.empty(); });
@@ -133,11 +169,11 @@ TEST(FunctionCatalog, TheFirstRegistrationOfANameWins)
     const size_t before = functionCatalog().size();
     const size_t groupsBefore = functionGroups().size();
     registerFunctions("Teleprompter", {
-                                          {"PrompterStart", "", "Start scrolling."},
-                                          {"fade", "", ""},
-                                          {"PrompterMirror", "Custom", ""},
-                                          {"prompterstart", "", "dropped"},
-                                          {"PrompterSpeed", "General", ""},
+                                          {"PrompterStart", "", "Start scrolling.", {}},
+                                          {"fade", "", "", {}},
+                                          {"PrompterMirror", "Custom", "", {}},
+                                          {"prompterstart", "", "dropped", {}},
+                                          {"PrompterSpeed", "General", "", {}},
                                       });
     ASSERT_EQ(functionCatalog().size(), before + 3);
     EXPECT_EQ(functionCatalog()[before], (FunctionInfo{"PrompterStart", "Teleprompter", "Start scrolling."}));
@@ -170,9 +206,10 @@ TEST(FunctionCatalog, StartsWithAllThenTheSixteenCategories)
 
 TEST(FunctionCatalog, AllListsTheEffectsFirstThenTheRestWithoutCase)
 {
+    // Whatever other tests of this program registered before: every name.
     const auto all = functionsInCategory("All");
-    ASSERT_EQ(all.size(), 913u);
-    const auto& effects = transitionEffectNames();
+    ASSERT_EQ(all.size(), functionCatalog().size());
+    const std::vector<std::string> effects(transitionEffects.begin(), transitionEffects.end());
     EXPECT_TRUE(std::equal(effects.begin(), effects.end(), all.begin()));
     const std::vector<std::string> head(all.begin() + 20, all.begin() + 26);
     EXPECT_EQ(head, (std::vector<std::string>{"ActivatorRefresh", "ActiveInput", "AddInput", "AdjustCountdown",
@@ -190,12 +227,14 @@ TEST(FunctionCatalog, AllListsTheEffectsFirstThenTheRestWithoutCase)
 
 TEST(FunctionDescription, GeneratedAndFixedTexts)
 {
+    // Help belongs to a registered function: a name no function has, like
+    // OverlayInput9In, has none.
     const std::pair<const char*, const char*> cases[] = {
         {"OverlayInput3In", "Transition the Input into Overlay 3."},
         {"OverlayInput7", "Toggle the Input on or off as Overlay 7."},
         {"OverlayInput2Out", "Transition Overlay 2 out."},
-        {"OverlayInput9In", "Transition the Input into Overlay 9."},
-        {"OverlayInputXOut", "Transition Overlay X out."},
+        {"OverlayInput9In", ""},
+        {"OverlayInputXOut", ""},
         {"OverlayInput3Off", ""},
         {"OverlayInput10In", ""},
         {"OverlayInput", ""},
@@ -226,6 +265,7 @@ TEST(FunctionCatalog, WebListIsACompactArrayInCatalogueOrder)
     ASSERT_TRUE(list.is_array());
     ASSERT_EQ(list.size(), functionCatalog().size());
     EXPECT_EQ(list[0], (Json{{"name", "Fade"}, {"category", "Transition"}, {"description", functionDescription("Fade")}}));
+    EXPECT_FALSE(list[0]["description"].get<std::string>().empty());
     EXPECT_EQ(functionCatalogJson().find('\n'), std::string::npos);
 }
 
