@@ -71,8 +71,35 @@ std::string canonicalFunctionName(std::string_view name)
     return it == map.end() ? std::string(name) : it->second;
 }
 
+std::string familyDescription(std::string_view name)
+{
+    if (name.size() > 12 && name.starts_with("OverlayInput")) {
+        const std::string channel(1, name[12]);
+        const std::string_view rest = name.substr(13);
+        if (rest == "In")
+            return "Transition the Input into Overlay " + channel + ".";
+        if (rest == "Out")
+            return "Transition Overlay " + channel + " out.";
+        if (rest.empty())
+            return "Toggle the Input on or off as Overlay " + channel + ".";
+        return {};
+    }
+    const bool master = name == "SetMasterDelay";
+    const bool bus = name.size() == 12 && name.starts_with("SetBus") && name[6] >= 'A' && name[6] <= 'G' &&
+                     name.ends_with("Delay");
+    if (!master && !bus)
+        return {};
+    const std::string who = master ? std::string("the Master") : "Bus " + std::string(1, name[6]);
+    const std::string_view tail = master ? "" : ", its Send To Master";
+    return "Delay everything " + who + " sends out (its audio output, recordings, streams and other outputs that take it" +
+           std::string(tail) +
+           "); its meters, Solo and the headphones stay live (Kavren). Value = milliseconds 0-2000, +/- for relative.";
+}
+
 std::string functionDescription(std::string_view name)
 {
+    if (std::string family = familyDescription(name); !family.empty())
+        return family;
     for (const FunctionInfo& info : functionCatalog())
         if (info.name == name)
             return info.description;

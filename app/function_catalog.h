@@ -33,8 +33,16 @@ void listFunctions(const std::string& group, const std::vector<FunctionInfo>& en
 // The catalogue's spelling of `name`, or `name` unchanged when unknown.
 std::string canonicalFunctionName(std::string_view name);
 
-// The help of the function named exactly `name`; empty when it has none.
+// The help text of `name`: the text of the two families whose help follows
+// from the name itself (familyDescription), else the help of the function
+// named exactly `name`; empty when neither has one.
 std::string functionDescription(std::string_view name);
+
+// The help the overlay family ("OverlayInput<D>", "...In", "...Out": D is
+// the 13th byte, whatever it is) and the delay family ("SetMasterDelay",
+// "SetBusADelay" ... "SetBusGDelay") take from their names; empty for any
+// other name. Their registrations take their help from here.
+std::string familyDescription(std::string_view name);
 
 // Whether the function acts on a selectable mix (transition effects, CutDirect,
 // SetFader, PreviewInput, ActiveInput, Transition1-4, Stinger1-8, ...).

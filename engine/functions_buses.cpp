@@ -2,6 +2,7 @@
 // its timed change, the plug-in chains of the master and the buses, and an
 // input's per-channel and per-bus levels. They change the show through the
 // store; the engine hands the audio engine a new mix after every change.
+#include "app/function_catalog.h"
 #include "engine/audio_function_steps.h"
 #include "engine/engine.h"
 #include "engine/function_context.h"
@@ -275,14 +276,6 @@ bool handleSetVolumeBusMixer(FunctionContext& context)
     return true;
 }
 
-// "Delay everything Bus C sends out …" for SetBusADelay … SetBusGDelay.
-std::string busDelayHelp(std::string_view name)
-{
-    return "Delay everything Bus " + std::string(name.substr(6, 1)) +
-           " sends out (its audio output, recordings, streams and other outputs that take it, its Send To Master); "
-           "its meters, Solo and the headphones stay live (Kavren). Value = milliseconds 0-2000, +/- for relative.";
-}
-
 std::string busMixerHelp(std::string_view name)
 {
     return name == "SetVolumeBusMixer" ? "Set the Input's send level to a bus. Value = Bus,Volume (M-G, 0-100)."
@@ -304,7 +297,7 @@ const bool busFunctionsRegistered = [] {
     registerFunctions("Audio", familyFunctions(familyNames("SetBus", letters(busLetters), {"Volume", "VolumeFade"}),
                                                &handleSetBusVolume));
     registerFunctions("Audio", familyFunctions(familyNames("SetBus", letters(busLetters), {"Delay"}),
-                                               &handleSetBusDelay, &busDelayHelp));
+                                               &handleSetBusDelay, &familyDescription));
     registerFunctions("Audio", familyFunctions(familyNames("SetVolumeBusMixer", letters("M" + busLetters), {""}),
                                                &handleSetVolumeBusMixer));
     registerFunctions("Audio", familyFunctions({"SetVolumeBusMixer"}, &handleSetVolumeBusMixer, &busMixerHelp));

@@ -3,6 +3,7 @@
 // the master's and headphones' levels, the headphones' mute and the test
 // tones of the outputs. They change only the show; the engine hands the
 // audio engine a new mix after every change.
+#include "app/function_catalog.h"
 #include "engine/audio_function_steps.h"
 #include "engine/channel_matrix.h"
 #include "engine/engine.h"
@@ -74,9 +75,7 @@ struct ShowLevelFunction {
 };
 const ShowLevelFunction kShowLevelFunctions[] = {
     {"SetHeadphonesVolume", [](ProductionAudio& a) -> double& { return a.headphonesVolume; }, 0, 100},
-    {"SetMasterDelay", [](ProductionAudio& a) -> double& { return a.master.delayMs; }, 0, 2000,
-     "Delay everything the Master sends out (its audio output, recordings, streams and other outputs that take "
-     "it); its meters, Solo and the headphones stay live (Kavren). Value = milliseconds 0-2000, +/- for relative."},
+    {"SetMasterDelay", [](ProductionAudio& a) -> double& { return a.master.delayMs; }, 0, 2000},
     {"SetMasterVolume", [](ProductionAudio& a) -> double& { return a.master.volume; }, 0, 100},
 };
 
@@ -234,14 +233,15 @@ void switchHeadphones(FunctionContext& context, const ShowFlagFunction& f)
     patchShowAudio(context.engine, [&f](ProductionAudio& audio) { applyFlagChange(audio.headphonesMuted, f.change); });
 }
 
-// One registration per row of `table`, each running `step` with its row.
+// One registration per row of `table`, each running `step` with its row; a
+// row without help of its own takes its family's (SetMasterDelay).
 template <typename Row, std::size_t N>
 std::vector<FunctionRegistration> rowFunctions(const Row (&table)[N], void (*step)(FunctionContext&, const Row&))
 {
     std::vector<FunctionRegistration> out;
     for (const Row& row : table)
         out.push_back({.name = std::string(row.name),
-                       .help = std::string(row.help),
+                       .help = row.help.empty() ? familyDescription(row.name) : std::string(row.help),
                        .run = [&row, step](FunctionContext& context) { step(context, row); }});
     return out;
 }

@@ -1,6 +1,7 @@
 // The overlay functions: OverlayInput1-8 with In, Out, Off, Last, Zoom or no
 // suffix, OverlayInputAllOff and PreviewOverlayInput1-8. Channels come from
 // the name (1-8) and reach the engine counted from 0.
+#include "app/function_catalog.h"
 #include "engine/engine.h"
 #include "engine/function_context.h"
 #include "engine/function_names.h"
@@ -93,25 +94,10 @@ bool handlePreviewOverlayInput(FunctionContext& context)
     return true;
 }
 
-// "Transition the Input into Overlay 3." and its siblings; none for Off,
-// Last and Zoom.
-std::string overlayHelp(std::string_view name)
-{
-    std::string_view rest;
-    const std::string channel = std::to_string(overlayChannelOf(name, "OverlayInput", rest));
-    if (rest == "In")
-        return "Transition the Input into Overlay " + channel + ".";
-    if (rest == "Out")
-        return "Transition Overlay " + channel + " out.";
-    if (rest.empty())
-        return "Toggle the Input on or off as Overlay " + channel + ".";
-    return {};
-}
-
 const bool overlayFunctionsRegistered = [] {
     registerFunctions(
         "Overlay", familyFunctions(familyNames("OverlayInput", numbers(1, 8), {"", "In", "Out", "Off", "Last", "Zoom"}),
-                                   &handleOverlayInput, &overlayHelp));
+                                   &handleOverlayInput, &familyDescription));
     registerFunctions("Overlay", familyFunctions({"OverlayInputAllOff"}, &handleOverlayInputAllOff));
     registerFunctions("Overlay",
                       familyFunctions(familyNames("PreviewOverlayInput", numbers(1, 8)), &handlePreviewOverlayInput));

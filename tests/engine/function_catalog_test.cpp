@@ -227,14 +227,13 @@ TEST(FunctionCatalog, AllListsTheEffectsFirstThenTheRestWithoutCase)
 
 TEST(FunctionDescription, GeneratedAndFixedTexts)
 {
-    // Help belongs to a registered function: a name no function has, like
-    // OverlayInput9In, has none.
+    // Any single byte in the channel's place is taken, listed or not.
     const std::pair<const char*, const char*> cases[] = {
         {"OverlayInput3In", "Transition the Input into Overlay 3."},
         {"OverlayInput7", "Toggle the Input on or off as Overlay 7."},
         {"OverlayInput2Out", "Transition Overlay 2 out."},
-        {"OverlayInput9In", ""},
-        {"OverlayInputXOut", ""},
+        {"OverlayInput9In", "Transition the Input into Overlay 9."},
+        {"OverlayInputXOut", "Transition Overlay X out."},
         {"OverlayInput3Off", ""},
         {"OverlayInput10In", ""},
         {"OverlayInput", ""},
