@@ -3,6 +3,7 @@
 // input's per-channel and per-bus levels. They change the show through the
 // store; the engine hands the audio engine a new mix after every change.
 #include "engine/audio_function_steps.h"
+#include "engine/audio_mix.h"
 #include "engine/engine.h"
 #include "engine/function_families.h"
 #include "engine/function_values.h"
@@ -175,7 +176,7 @@ bool handleSetBusVolume(FunctionContext& context)
     if (suffix == "Fade") {
         const FadeRequest fade = fadeRequestOf(context.value);
         if (fade.level)
-            context.engine.startValueFade(2, std::string(1, letter), *fade.level, fade.durationMs);
+            context.engine.startValueFade(FadedLevel::Bus, std::string(1, letter), *fade.level, fade.durationMs);
         return true;
     }
     if (holdsNonFiniteNumber(context.value))
