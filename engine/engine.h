@@ -4,11 +4,12 @@
 // channels, tally and activators, triggers, running sources, the frame pacer,
 // the audio mix, view demand, the render planner and the input list), runs
 // the frame tick through them and dispatches the named functions that reach
-// the program. The engine holds no run-time state of its own: each component
-// keeps its state behind its own header (engine/<component>.h), and the
-// operations other subsystems call stay here as one-line forwards. The show
-// lives in the store; the engine reads it there and changes it only through
-// the store's patches.
+// the program. Each component keeps its run-time state behind its own header
+// (engine/<component>.h, reached by the accessors below); the operations the
+// rest of the program calls stay here as one-line forwards. Apart from the
+// dispatcher's handlers and call depth, the engine keeps no state of its own.
+// The show lives in the store; the engine reads it there and changes it only
+// through the store's patches.
 #include "engine/frame_clock.h"
 #include "model/function_call.h"
 #include "model/preset_host.h"
