@@ -44,6 +44,10 @@ InputList::InputList(Store& store, const FramePacer& pacer, RunningSources& sour
 {
 }
 
+InputList::~InputList() = default;
+
+void InputList::forgetRemoved() { removedInputs_.clear(); }
+
 InputState InputList::makeInput(const std::string& type, const InputSource& source, const std::string& title,
                                 const std::function<void(InputState&)>& init, int number) const
 {

@@ -23,6 +23,7 @@ public:
     // `inputsChanged` runs after every change of the list.
     InputList(Store& store, const FramePacer& pacer, RunningSources& sources, Switcher& switcher,
               OverlayChannels& overlays, std::function<void()> inputsChanged);
+    ~InputList();
     InputList(const InputList&) = delete;
     InputList& operator=(const InputList&) = delete;
 
@@ -49,7 +50,7 @@ public:
     void replaceInput(const std::string& key, const std::string& type, const InputSource& source,
                       const std::string& title, const std::function<void(InputState&)>& init, bool keepSettings);
     // Undo belongs to the show being replaced.
-    void forgetRemoved() { removedInputs_.clear(); }
+    void forgetRemoved();
 
 private:
     Store& store_;
