@@ -129,6 +129,29 @@ TEST_F(Tick, ValueFadesStepInHundredthsAndEnd)
     EXPECT_TRUE(audio.valueFades().empty());
 }
 
+TEST_F(Tick, MovingRunStateNeitherCountsAsAnEditNorMarksTheShowUnsaved)
+{
+    const std::string video = addInput("Video");
+    settle();
+    fake(video)->playing = true;
+    store.settings.options.ftbDuration = 1000;
+    engine->transition("main", "Fade", 1000, second());
+    engine->startValueFade(FadedLevel::Master, "M", 0, 1000);
+    engine->fadeToBlack();
+    const std::uint64_t revision = store.revision();
+    const bool unsaved = store.state.unsaved;
+    for (double t = 100; t <= 900; t += 100) {
+        fake(video)->positionMs = t;
+        engine->tick(t);
+    }
+    EXPECT_DOUBLE_EQ(store.state.transitionProgress, 0.9);
+    EXPECT_DOUBLE_EQ(store.state.fadeLevel, 0.9);
+    EXPECT_EQ(store.state.audio.master.volume, 10);
+    EXPECT_EQ(input(video).position, 900);
+    EXPECT_EQ(store.revision(), revision);  // the switch at the run's end is the next edit
+    EXPECT_EQ(store.state.unsaved, unsaved);
+}
+
 TEST_F(Tick, PlaybackFollowsTheSource)
 {
     const std::string video = addInput("Video");
