@@ -1,6 +1,7 @@
 // The frame's render plan, its snapshot of the inputs, the counted views and
 // the production size.
 #include "engine/output_size.h"
+#include "engine/view_demand.h"
 #include "model/option_tables.h"
 #include "engine_fixture.h"
 #include "render/compositor.h"
@@ -97,6 +98,14 @@ TEST_F(RenderPlanTest, ViewsStayWhileAnyoneWatches)
     plan = engine->planner().makeFramePlan();
     EXPECT_TRUE(plan.inputViews.empty());
     EXPECT_TRUE(plan.maskedOutputs.empty());
+    engine->useView({.kind = ViewMultiview, .number = 1});
+    EXPECT_TRUE(engine->views().multiviewWanted());
+    engine->releaseView({.kind = ViewMultiview, .number = 1});
+    engine->removeExternalMultiviewUser();  // never below 0 either
+    engine->addExternalMultiviewUser();
+    EXPECT_TRUE(engine->views().multiviewWanted());
+    engine->removeExternalMultiviewUser();
+    EXPECT_FALSE(engine->views().multiviewWanted());
 }
 
 TEST_F(RenderPlanTest, MainMixWithOverlaysAndFade)
