@@ -6,6 +6,8 @@
 // Needs an X display:
 // xvfb-run -a env QT_QPA_PLATFORM=xcb build-bench/bench/bench_engine
 #include "bench_main.h"
+#include "engine/render_planner.h"
+#include "render/render_plan.h"
 #include "model/production_defaults.h"
 #include "model/uuid.h"
 #include "started_engine.h"
@@ -61,7 +63,7 @@ void BM_FramePlan100Inputs(benchmark::State& state)
 {
     kvn::Engine& engine = *rig().engine;
     for (auto _ : state) {
-        kvn::RenderPlan plan = engine.makeFramePlan();
+        kvn::RenderPlan plan = engine.planner().makeFramePlan();
         benchmark::DoNotOptimize(plan);
     }
     state.counters["per_input"] = benchmark::Counter(double(state.iterations()) * kInputs,

@@ -25,7 +25,6 @@ ProductionState xmlShow()
         InputState input = makeInput(types[i % 8], {}, "Input & title " + std::to_string(i + 1), {}, show.inputs, {},
                                      i + 1);
         input.hasAudio = true;
-        input.audio.meterF1 = 0.01 * (i % 100);
         input.positionMain.zoom = 0.5;
         input.layers[0].input = show.inputs.empty() ? input.key : show.inputs.back().key;
         input.gt.emplace().fields.resize(2);
@@ -43,7 +42,9 @@ ProductionState xmlShow()
     return show;
 }
 
-const net::XmlStateTime kTime{1.7e12, "2026-03-01T12:00:00.000"};
+// Every meter shows a level, as in a show with sound.
+const net::XmlStateTime kTime{1.7e12, "2026-03-01T12:00:00.000",
+                              [](net::MeterOf, const std::string&) { return std::array<double, 2>{0.25, 0.5}; }};
 
 void BM_StateXml500(benchmark::State& state)
 {

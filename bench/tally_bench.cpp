@@ -7,6 +7,7 @@
 #include "core_bench_main.h"
 #include "bench/busy_show.h"
 #include "engine/engine.h"
+#include "engine/tally.h"
 #include "model/store.h"
 
 #include <benchmark/benchmark.h>
@@ -32,8 +33,8 @@ struct TallyRig {
             store.state.overlays[std::size_t(c)] = {.input = store.state.inputs[std::size_t(40 + c)].key, .phase = "on"};
         store.renumberInputs();
         engine = std::make_unique<kvn::Engine>(store);
-        engine->computeTally();
-        engine->publishActs();
+        engine->tally().computeTally();
+        engine->tally().publishActs();
     }
 };
 
@@ -45,8 +46,8 @@ void BM_TallyAndActivators200Inputs(benchmark::State& state)
     for (auto _ : state) {
         volume = volume >= 100 ? 0 : volume + 1;
         rig.store.state.inputs[5].audio.volume = volume;
-        rig.engine->computeTally();
-        rig.engine->publishActs();
+        rig.engine->tally().computeTally();
+        rig.engine->tally().publishActs();
     }
     state.counters["inputs"] = kInputs;
 }
@@ -58,7 +59,7 @@ void BM_ActivatorsAfterTheListChanged200Inputs(benchmark::State& state)
     TallyRig rig;
     for (auto _ : state) {
         std::swap(rig.store.state.inputs[7].number, rig.store.state.inputs[8].number);
-        rig.engine->publishActs();
+        rig.engine->tally().publishActs();
     }
 }
 BENCHMARK(BM_ActivatorsAfterTheListChanged200Inputs)->Unit(benchmark::kMicrosecond);
@@ -67,8 +68,8 @@ void BM_Tally200Inputs(benchmark::State& state)
 {
     TallyRig rig;
     for (auto _ : state) {
-        rig.engine->computeTally();
-        benchmark::DoNotOptimize(rig.engine->tallyString());
+        rig.engine->tally().computeTally();
+        benchmark::DoNotOptimize(rig.engine->tally().tallyString());
     }
 }
 BENCHMARK(BM_Tally200Inputs)->Unit(benchmark::kMicrosecond);

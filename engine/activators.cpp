@@ -6,7 +6,7 @@
 // Entries are produced in a fixed order, so while the inputs and mixes stay
 // the same the publication only compares values position by position; the
 // key texts are built when that shape changes.
-#include "engine/engine.h"
+#include "engine/tally.h"
 
 #include "audio/mix_config.h"
 #include "model/store.h"
@@ -129,15 +129,16 @@ struct ActChange {
 };
 }  // namespace
 
-void Engine::publishActs()
+void Tally::publishActs()
 {
     const std::string tally = tallyString();
     if (tally != lastTally_) {
         lastTally_ = tally;
-        Q_EMIT tallyChanged(QString::fromStdString(tally));
+        if (listeners_.tallyChanged)
+            listeners_.tallyChanged(tally);
     }
 
-    const ProductionState& show = store_->state;
+    const ProductionState& show = store_.state;
     std::vector<const InputState*> mixes;
     for (const InputState& input : show.inputs)
         if (input.isMix())
@@ -226,12 +227,12 @@ void Engine::publishActs()
     std::swap(acts_, actsNext_);
 
     // Listeners may run functions: the publication is complete before they hear of it.
-    for (const ActChange& changed : changes)
-        Q_EMIT acts(QString::fromStdString(eventName(changed.event)), changed.input,
-                    QString::fromStdString(changed.value));
+    if (listeners_.act)
+        for (const ActChange& changed : changes)
+            listeners_.act(eventName(changed.event), changed.input, changed.value);
 }
 
-std::string Engine::activatorValue(const std::string& event, int input) const
+std::string Tally::activatorValue(const std::string& event, int input) const
 {
     const auto found = actIndex_.find(actKey(event, input));
     return found == actIndex_.end() ? std::string() : acts_.values[found->second];

@@ -1,6 +1,8 @@
 // Which playback devices and virtual cables the master, the headphones and
 // the buses play on, from the machine's audio output settings.
-#include "engine/engine.h"
+#include "engine/audio_mix.h"
+
+#include "engine/engine_devices.h"
 
 #include "audio/audio_engine.h"
 #include "model/store.h"
@@ -16,11 +18,12 @@ bool namesADevice(const std::string& device) { return !device.empty() && device 
 }  // namespace
 
 // GUI thread.
-void Engine::routeAudio()
+void AudioMix::routeAudio()
 {
-    if (!audioEngine_)
+    AudioEngine* audioEngine = devices_.audioEngine();
+    if (!audioEngine)
         return;
-    const AudioOutputs& outputs = store_->settings.audioOutputs;
+    const AudioOutputs& outputs = store_.settings.audioOutputs;
 
     // Master and headphones on the same channels of one device: the
     // headphones keep it and the master is not sent there as well.
@@ -29,14 +32,14 @@ void Engine::routeAudio()
         master.channels == outputs.headphones.channels)
         master.device = "None";
 
-    const auto apply = [this](const std::string& name, const AudioOut& out) {
+    const auto apply = [this, audioEngine](const std::string& name, const AudioOut& out) {
         std::string routing = out.device + "|" + out.channels;
         std::string& applied = appliedRoutings_[name];
         if (routing == applied)
             return;
         applied = std::move(routing);
-        audioEngine_->setDeviceOutput(name, out.device, out.channels);
-        if (namesADevice(out.device) && !audioEngine_->status().deviceUnderruns.contains(name))
+        audioEngine->setDeviceOutput(name, out.device, out.channels);
+        if (namesADevice(out.device) && !audioEngine->status().deviceUnderruns.contains(name))
             qWarning("Audio output %s: the device \"%s\" could not be opened", name.c_str(), out.device.c_str());
     };
     apply("master", master);
@@ -44,7 +47,7 @@ void Engine::routeAudio()
     for (int i = 0; i < 7; ++i)
         apply(std::string(1, char('A' + i)), outputs.buses.bus(i));
 
-    audioEngine_->applyVirtualCables(outputs);
+    audioEngine->applyVirtualCables(outputs);
 }
 
 }  // namespace kvn

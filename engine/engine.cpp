@@ -1,31 +1,29 @@
-// The engine object: construction, start, shutdown, the reactions to the
-// store and the release of the show's run-time state.
+// The engine object: its components wired together, start, shutdown, the
+// reactions to the store and the release of the show's run-time state.
 #include "engine/engine.h"
 
-#include "audio/audio_engine.h"
+#include "engine/engine_parts.h"
 #include "engine/frame_clock.h"
 #include "model/presets.h"
 #include "model/production_state.h"
 #include "model/store.h"
-#include "platform/thread_qos.h"
 #include "render/compositor.h"
-#include "render/gpu.h"
 #include "sources/source.h"
 
 #include <QtGlobal>
-#include <system_error>
+#include <atomic>
 
 namespace kvn {
 
 namespace {
 Engine* processEngine = nullptr;
-// The engine whose sources pace rendering; read by producer threads.
-std::atomic<Engine*> genlockEngine{nullptr};
+// The pacer whose sources pace rendering; read by producer threads.
+std::atomic<FramePacer*> genlockPacer{nullptr};
 
 void genlockHookThunk(const std::string& key)
 {
-    if (Engine* engine = genlockEngine.load())
-        engine->notifyGenlockPicture(key);
+    if (FramePacer* pacer = genlockPacer.load())
+        pacer->notifyGenlockPicture(key);
 }
 
 // The process engine serves the preset service.
@@ -33,6 +31,7 @@ void connectProcessServices(Engine& engine)
 {
     Presets::instance().setHost(&engine.presetHost());
 }
+
 }  // namespace
 
 Engine& Engine::instance()
@@ -43,138 +42,194 @@ Engine& Engine::instance()
 }
 
 Engine::Engine(Store& store, std::unique_ptr<FrameClock> clock)
-    : store_(&store), gpuFactory_(&Gpu::create), clock_(clock ? std::move(clock) : makeSteadyFrameClock())
+    : store_(&store), parts_(std::make_unique<Parts>(*this, store, std::move(clock)))
 {
 }
 
 Engine::~Engine()
 {
     // The sources' producers end before the genlock hook lets go of this
-    // engine; the other members then go in reverse order: the audio engine,
-    // the compositor and the GPU device.
-    sources_.clear();
-    Engine* self = this;
-    genlockEngine.compare_exchange_strong(self, nullptr);
+    // engine; the components then go in reverse order, the devices last.
+    parts_->sources.stopAll();
+    FramePacer* pacer = &parts_->pacer;
+    genlockPacer.compare_exchange_strong(pacer, nullptr);
     if (processEngine == this)
         processEngine = nullptr;
 }
 
-double Engine::nowMs() const { return clock_->nowMs(); }
+EngineDevices& Engine::devices() { return parts_->devices; }
+Switcher& Engine::switcher() { return parts_->switcher; }
+OverlayChannels& Engine::overlays() { return parts_->overlays; }
+Tally& Engine::tally() { return parts_->tally; }
+Triggers& Engine::triggers() { return parts_->triggers; }
+RunningSources& Engine::sources() { return parts_->sources; }
+FramePacer& Engine::pacer() { return parts_->pacer; }
+AudioMix& Engine::audioMix() { return parts_->audio; }
+ViewDemand& Engine::views() { return parts_->views; }
+RenderPlanner& Engine::planner() { return parts_->planner; }
+InputList& Engine::inputList() { return parts_->inputs; }
 
-void Engine::setGpuFactory(GpuFactory factory) { gpuFactory_ = std::move(factory); }
-
-bool Engine::makeGpuCurrent() { return gpu_ && gpu_->makeCurrent(); }
+void Engine::setGpuFactory(GpuFactory factory) { parts_->devices.setGpuFactory(std::move(factory)); }
 
 bool Engine::start(std::string& error)
 {
-    // A start after a failed one replaces what that one made.
-    if (compositor_) {
-        compositor_->stopRenderThread();
-        makeGpuCurrent();
-        compositor_.reset();
-    }
-    if (gpu_) {
-        Gpu::setInstance(nullptr);
-        gpu_->shutdown();
-        gpu_.reset();
-    }
-    gpu_ = gpuFactory_ ? gpuFactory_(&error) : nullptr;
-    if (!gpu_) {
-        if (error.empty())
-            error = "No GPU device";
+    Parts& p = *parts_;
+    if (!p.devices.start(error))
         return false;
-    }
-    Gpu::setInstance(gpu_.get());
-
-    compositor_ = std::make_unique<Compositor>();
-    if (!compositor_->init(&error))
-        return false;
-    if (Compositor::renderThreadWanted(*gpu_)) {
-        compositor_->startRenderThread();
-        setThreadQos(ThreadGui);
-    }
-
-    audioEngine_ = std::make_unique<AudioEngine>();
-    try {
-        audioEngine_->start();
-    } catch (const std::system_error& e) {
-        qWarning("Audio engine: the mix thread did not start: %s", e.what());
-    }
-
-    applyRenderSize();
+    p.pacer.applyRenderSize();
     connect(store_, &Store::changed, this, &Engine::onStoreChanged, Qt::UniqueConnection);
     connect(store_, &Store::settingsChanged, this, &Engine::onSettingsChanged, Qt::UniqueConnection);
-    clock_->fire = [this] { onFrameTimer(); };
-    genlockEngine.store(this);
+    genlockPacer.store(&p.pacer);
     setGenlockHook(&genlockHookThunk);
     if (processEngine == this)
         connectProcessServices(*this);
-    nextDue_ = nowMs();
-    started_ = true;
-    syncSources();
-    appliedRoutings_.clear();  // the audio engine is a new one
-    routeAudio();
-    applyMixConfig();
-    clock_->arm(0);
-    qInfo("Engine started: %dx%d at %.2f frames/s, %s", compositor_->requestedWidth(),
-          compositor_->requestedHeight(), frameRate_,
-          compositor_->renderThreadRunning() ? "render thread" : "rendering inline");
+    p.pacer.start();
+    p.sources.syncSources();
+    p.audio.forgetRouting();  // the audio engine is a new one
+    p.audio.routeAudio();
+    p.audio.applyMixConfig();
+    const Compositor& compositor = *p.devices.compositor();
+    qInfo("Engine started: %dx%d at %.2f frames/s, %s", compositor.requestedWidth(), compositor.requestedHeight(),
+          p.pacer.frameRate(), compositor.renderThreadRunning() ? "render thread" : "rendering inline");
     return true;
 }
 
 void Engine::shutdown()
 {
-    clock_->stop();
-    started_ = false;
-    makeGpuCurrent();
-    sources_.clear();
-    if (audioEngine_)
-        audioEngine_->stop();
-    if (compositor_) {
-        compositor_->stopRenderThread();
-        qInfo("Engine stopped after %llu ticks and %lld frames drawn", static_cast<unsigned long long>(tickCount_),
-              static_cast<long long>(compositor_->frameCounter()));
-        makeGpuCurrent();
-        compositor_.reset();
-    }
-    if (gpu_) {
-        gpu_->shutdown();
-        Gpu::setInstance(nullptr);
-        gpu_.reset();
-    }
+    Parts& p = *parts_;
+    p.pacer.stop();
+    p.devices.makeGpuCurrent();
+    p.sources.stopAll();
+    if (const std::optional<long long> drawn = p.devices.shutdown())
+        qInfo("Engine stopped after %llu ticks and %lld frames drawn",
+              static_cast<unsigned long long>(p.pacer.tickCount()), *drawn);
 }
 
 void Engine::stopAllSources()
 {
-    std::vector<std::string> keys;
-    for (const auto& [key, source] : sources_)
-        keys.push_back(key);
-    for (const auto& [key, sourceKey] : sourceKeys_)
-        keys.push_back(key);
-    for (const std::string& key : keys)
-        destroySource(key, true);
-    sourceKeys_.clear();
-    transitionRuns.clear();
-    overlayAnimations.fill(OverlayAnimation{});
-    previewOverlays.fill(std::string());
-    fadeToBlackRun.active = false;
-    valueFades.clear();
-    onAirMemory_.clear();
-    recordOnly_ = true;
-    removedInputs_.clear();  // undo belongs to the show being replaced
+    Parts& p = *parts_;
+    p.sources.releaseAll();
+    p.switcher.clear();
+    p.overlays.clear();
+    p.audio.clearValueFades();
+    p.tally.clear();
+    p.inputs.forgetRemoved();
 }
 
 void Engine::onStoreChanged()
 {
-    syncSources();
-    applyMixConfig();
+    parts_->sources.syncSources();
+    parts_->audio.applyMixConfig();
 }
 
 void Engine::onSettingsChanged()
 {
-    applyRenderSize();
-    routeAudio();
-    applyMixConfig();
+    parts_->pacer.applyRenderSize();
+    parts_->audio.routeAudio();
+    parts_->audio.applyMixConfig();
+}
+
+// --- Forwards ---
+
+bool Engine::makeGpuCurrent() { return parts_->devices.makeGpuCurrent(); }
+Compositor* Engine::compositor() const { return parts_->devices.compositor(); }
+AudioEngine* Engine::audioEngine() const { return parts_->devices.audioEngine(); }
+
+double Engine::nowMs() const { return parts_->pacer.nowMs(); }
+double Engine::frameRate() const { return parts_->pacer.frameRate(); }
+void Engine::applyRenderSize() { parts_->pacer.applyRenderSize(); }
+void Engine::setGenlockInput(const std::string& key) { parts_->pacer.setGenlockInput(key); }
+bool Engine::genlockLocked() const { return parts_->pacer.genlockLocked(); }
+const std::string& Engine::genlockInput() const { return parts_->pacer.genlockInput(); }
+
+void Engine::syncSources() { parts_->sources.syncSources(); }
+Source* Engine::sourceFor(const std::string& key) const { return parts_->sources.sourceFor(key); }
+std::string Engine::sourceInputId(const std::string& key) const { return parts_->sources.sourceInputId(key); }
+void Engine::reloadSource(const std::string& key) { parts_->sources.reloadSource(key); }
+void Engine::play(const std::string& key) { parts_->sources.play(key); }
+void Engine::pause(const std::string& key) { parts_->sources.pause(key); }
+void Engine::playPause(const std::string& key) { parts_->sources.playPause(key); }
+void Engine::restart(const std::string& key) { parts_->sources.restart(key); }
+void Engine::seek(const std::string& key, double positionMs) { parts_->sources.seek(key, positionMs); }
+void Engine::selectIndex(const std::string& key, int index) { parts_->sources.selectIndex(key, index); }
+void Engine::nextItem(const std::string& key) { parts_->sources.nextItem(key); }
+void Engine::previousItem(const std::string& key) { parts_->sources.previousItem(key); }
+void Engine::setLoop(const std::string& key, bool on) { parts_->sources.setLoop(key, on); }
+void Engine::setRate(const std::string& key, double rate) { parts_->sources.setRate(key, rate); }
+
+std::pair<std::optional<std::string>, std::optional<std::string>> Engine::mixPA(const std::string& mix) const
+{
+    return parts_->switcher.mixPA(mix);
+}
+void Engine::transition(const std::string& mix, const std::string& effect, double durationMs,
+                        const std::optional<std::string>& input)
+{
+    parts_->switcher.transition(mix, effect, durationMs, input);
+}
+void Engine::cut(const std::string& mix, const std::optional<std::string>& input) { parts_->switcher.cut(mix, input); }
+void Engine::setTbar(const std::string& mix, double position) { parts_->switcher.setTbar(mix, position); }
+void Engine::fadeToBlack() { parts_->switcher.fadeToBlack(); }
+void Engine::quickTransition(const std::string& input) { parts_->switcher.quickTransition(input); }
+void Engine::setPreview(const std::string& mix, const std::optional<std::string>& input)
+{
+    parts_->switcher.setPreview(mix, input);
+}
+
+void Engine::overlayIn(int channel, const std::string& input) { parts_->overlays.overlayIn(channel, input); }
+void Engine::overlayOut(int channel) { parts_->overlays.overlayOut(channel); }
+void Engine::overlayOut() { parts_->overlays.overlayOut(); }
+void Engine::overlayOff(int channel) { parts_->overlays.overlayOff(channel); }
+void Engine::overlayToggle(int channel) { parts_->overlays.overlayToggle(channel); }
+void Engine::overlayInput(int channel, const std::string& input) { parts_->overlays.overlayInput(channel, input); }
+void Engine::togglePreviewOverlay(int slot, const std::string& input)
+{
+    parts_->overlays.togglePreviewOverlay(slot, input);
+}
+
+void Engine::computeTally() { parts_->tally.computeTally(); }
+std::string Engine::tallyString() const { return parts_->tally.tallyString(); }
+std::string Engine::activatorValue(const std::string& event, int input) const
+{
+    return parts_->tally.activatorValue(event, input);
+}
+
+void Engine::fireTriggers(const std::string& key, const std::string& event, const TriggerFilter& accepts)
+{
+    parts_->triggers.fireTriggers(key, event, accepts);
+}
+
+void Engine::applyMixConfig() { parts_->audio.applyMixConfig(); }
+void Engine::routeAudio() { parts_->audio.routeAudio(); }
+void Engine::startValueFade(FadedLevel level, const std::string& target, double to, double durationMs)
+{
+    parts_->audio.startValueFade(level, target, to, durationMs);
+}
+
+void Engine::useView(const ViewKind& view) { parts_->views.useView(view); }
+void Engine::releaseView(const ViewKind& view) { parts_->views.releaseView(view); }
+void Engine::addExternalMultiviewUser() { parts_->views.addExternalMultiviewUser(); }
+void Engine::removeExternalMultiviewUser() { parts_->views.removeExternalMultiviewUser(); }
+RenderPlan Engine::buildPlan() { return parts_->planner.buildPlan(); }
+std::shared_ptr<const FrameState> Engine::snapshotFrameState() { return parts_->planner.snapshotFrameState(); }
+
+InputState Engine::makeInput(const std::string& type, const InputSource& source, const std::string& title,
+                             const std::function<void(InputState&)>& init, int number) const
+{
+    return parts_->inputs.makeInput(type, source, title, init, number);
+}
+InputState& Engine::addInput(const std::string& type, const InputSource& source, const std::string& title,
+                             const std::function<void(InputState&)>& init)
+{
+    return parts_->inputs.addInput(type, source, title, init);
+}
+void Engine::removeInput(const std::string& key) { parts_->inputs.removeInput(key); }
+void Engine::undoRemove() { parts_->inputs.undoRemove(); }
+void Engine::duplicateInput(const std::string& key) { parts_->inputs.duplicateInput(key); }
+void Engine::moveInput(const std::string& key, int position) { parts_->inputs.moveInput(key, position); }
+void Engine::replaceInput(const std::string& key, const std::string& type, const InputSource& source,
+                          const std::string& title, const std::function<void(InputState&)>& init, bool keepSettings)
+{
+    parts_->inputs.replaceInput(key, type, source, title, init, keepSettings);
 }
 
 }  // namespace kvn

@@ -1,9 +1,13 @@
 // The frame clock: a single-shot timer re-armed every frame on a drift-free
-// schedule, which drops missed frames instead of replaying them.
-#include "engine/engine.h"
+// schedule, which drops missed frames instead of replaying them, and the
+// production's frame rate and picture size from the display settings.
+#include "engine/frame_pacer.h"
 
+#include "engine/engine_devices.h"
 #include "engine/frame_clock.h"
+#include "engine/output_size.h"
 #include "model/store.h"
+#include "model/video_formats.h"
 #include "render/compositor.h"
 
 #include <QtGlobal>
@@ -21,11 +25,49 @@ constexpr double kMaxAdjustment = kMsPerHour / 2;
 constexpr double kBehindPeriods = 4;
 }  // namespace
 
-double Engine::plainFramePeriod() const { return 1000.0 / std::max(frameRate_, 1.0); }
-
-double Engine::framePeriod() const
+FramePacer::FramePacer(Store& store, EngineDevices& devices, RunningSources& sources,
+                       std::unique_ptr<FrameClock> clock, Tick tick)
+    : store_(store),
+      devices_(devices),
+      sources_(sources),
+      clock_(clock ? std::move(clock) : makeSteadyFrameClock()),
+      tick_(std::move(tick))
 {
-    double adjustment = store_->settings.performance.clockAdjustment;
+}
+
+FramePacer::~FramePacer() = default;
+
+double FramePacer::nowMs() const { return clock_->nowMs(); }
+
+void FramePacer::start()
+{
+    clock_->fire = [this] { onFrameTimer(); };
+    nextDue_ = nowMs();
+    running_ = true;
+    clock_->arm(0);
+}
+
+void FramePacer::stop()
+{
+    clock_->stop();
+    running_ = false;
+}
+
+void FramePacer::applyRenderSize()
+{
+    const OutputSize size = outputSizeOrDefault(store_.settings.display.outputSize);
+    if (Compositor* compositor = devices_.compositor()) {
+        devices_.makeGpuCurrent();
+        compositor->setOutputSize(size.width, size.height);
+    }
+    frameRate_ = videoFormatFieldRate(store_.settings.display.frameRate);
+}
+
+double FramePacer::plainFramePeriod() const { return 1000.0 / std::max(frameRate_, 1.0); }
+
+double FramePacer::framePeriod() const
+{
+    double adjustment = store_.settings.performance.clockAdjustment;
     if (!std::isfinite(adjustment))
         adjustment = 0;
     adjustment = std::clamp(adjustment, -kMaxAdjustment, kMaxAdjustment);
@@ -33,14 +75,14 @@ double Engine::framePeriod() const
 }
 
 // GUI thread.
-void Engine::onFrameTimer()
+void FramePacer::onFrameTimer()
 {
     const double period = framePeriod();
     const double now = nowMs();
-    if (compositor_) {
+    if (const Compositor* compositor = devices_.compositor()) {
         // The render thread drew a frame on its own because the engine was
         // late: restart the schedule from now rather than catch up.
-        const auto flywheel = std::uint64_t(compositor_->flywheelFrames());
+        const auto flywheel = std::uint64_t(compositor->flywheelFrames());
         if (flywheel != lastFlywheelCount_) {
             lastFlywheelCount_ = flywheel;
             nextDue_ = now;
@@ -54,16 +96,16 @@ void Engine::onFrameTimer()
     armTimer(nextDue_);
 }
 
-void Engine::runTickCaught(double now)
+void FramePacer::runTickCaught(double now)
 {
     try {
-        tick(now);
+        tick_(now);
     } catch (const std::exception& e) {
         qWarning("frame error %s", e.what());
     }
 }
 
-void Engine::armTimer(double dueMs)
+void FramePacer::armTimer(double dueMs)
 {
     const double delay = std::floor(dueMs - nowMs());
     clock_->arm(delay > 0 ? int(std::min(delay, 1e9)) : 0);

@@ -4,6 +4,7 @@
 // store; the engine hands the audio engine a new mix after every change.
 #include "app/function_catalog.h"
 #include "engine/audio_function_steps.h"
+#include "engine/audio_mix.h"
 #include "engine/engine.h"
 #include "engine/function_context.h"
 #include "engine/function_names.h"
@@ -178,7 +179,7 @@ bool handleSetBusVolume(FunctionContext& context)
     if (suffix == "Fade") {
         const FadeRequest fade = fadeRequestOf(context.value);
         if (fade.level)
-            context.engine.startValueFade(2, std::string(1, letter), *fade.level, fade.durationMs);
+            context.engine.startValueFade(FadedLevel::Bus, std::string(1, letter), *fade.level, fade.durationMs);
         return true;
     }
     if (holdsNonFiniteNumber(context.value))

@@ -5,6 +5,7 @@
 // audio engine a new mix after every change.
 #include "app/function_catalog.h"
 #include "engine/audio_function_steps.h"
+#include "engine/audio_mix.h"
 #include "engine/channel_matrix.h"
 #include "engine/engine.h"
 #include "engine/function_context.h"
@@ -191,14 +192,14 @@ void fadeInputVolume(FunctionContext& context)
     const std::string key = context.targetKey();
     const FadeRequest fade = fadeRequestOf(context.value);
     if (fade.level)
-        context.engine.startValueFade(0, key, *fade.level, fade.durationMs);
+        context.engine.startValueFade(FadedLevel::Input, key, *fade.level, fade.durationMs);
 }
 
 void fadeMasterVolume(FunctionContext& context)
 {
     const FadeRequest fade = fadeRequestOf(context.value);
     if (fade.level)
-        context.engine.startValueFade(1, "M", *fade.level, fade.durationMs);
+        context.engine.startValueFade(FadedLevel::Master, "M", *fade.level, fade.durationMs);
 }
 
 void switchInputFlag(FunctionContext& context, const InputFlagFunction& f)

@@ -2,9 +2,11 @@
 // follows that input's clock; the frame timer covers 1.5 periods after the
 // last picture. The input is chosen by a function or, with low-latency
 // capture, follows a live programme input.
-#include "engine/engine.h"
+#include "engine/frame_pacer.h"
 
+#include "engine/engine_devices.h"
 #include "engine/frame_clock.h"
+#include "engine/running_sources.h"
 #include "model/store.h"
 #include "render/compositor.h"
 #include "sources/frame_feed.h"
@@ -29,28 +31,29 @@ bool followsRate(double fps, double rate)
 }  // namespace
 
 // Any thread (the genlock source's producer).
-void Engine::notifyGenlockPicture(const std::string& key)
+void FramePacer::notifyGenlockPicture(const std::string& key)
 {
-    if (compositor_)
-        compositor_->genlockPicture();
+    if (Compositor* compositor = devices_.compositor())
+        compositor->genlockPicture();
     if (genlockTickQueued_.exchange(true))
         return;
-    QMetaObject::invokeMethod(this, [this, key] { onGenlockFrame(key); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(&queued_, [this, key] { onGenlockFrame(key); }, Qt::QueuedConnection);
 }
 
 // GUI thread.
-void Engine::onGenlockFrame(const std::string& key)
+void FramePacer::onGenlockFrame(const std::string& key)
 {
     genlockTickQueued_.store(false);
     if (key != genlockInput_ || !genlockHealth_.empty())
         return;
     const double now = nowMs();
-    Source* source = sourceFor(key);
+    Source* source = sources_.sourceFor(key);
     const std::uint64_t count = source ? std::uint64_t(source->feed->serial.load()) : 0;
     if (source && count == lastGenlockCount_)
         return;
-    const bool renderThread = compositor_ && compositor_->renderThreadRunning();
-    if (renderThread && !compositor_->genlockMode())
+    const Compositor* compositor = devices_.compositor();
+    const bool renderThread = compositor && compositor->renderThreadRunning();
+    if (renderThread && !compositor->genlockMode())
         return;
     const std::uint64_t previous = lastGenlockCount_;
     lastGenlockCount_ = count;
@@ -66,18 +69,17 @@ void Engine::onGenlockFrame(const std::string& key)
     clock_->arm(int(std::ceil(fallback)));
 }
 
-void Engine::setGenlockInput(const std::string& key)
+void FramePacer::setGenlockInput(const std::string& key)
 {
     genlockInput_ = key;
-    if (const InputState* input = store_->inputByKey(key); input && !input->virtualOf.empty())
+    if (const InputState* input = store_.inputByKey(key); input && !input->virtualOf.empty())
         genlockInput_ = input->virtualOf;
-    for (auto& [sourceKey, source] : sources_)
-        source->genlock.store(!genlockInput_.empty() && genlockInput_ == sourceKey);
+    sources_.setGenlockSource(genlockInput_);
     genlockHealth_.clear();
     lastGenlockCount_ = 0;
     lastHealthCheck_ = -1e9;
     checkInputHealth(nowMs());
-    if (key.empty() && started_) {
+    if (key.empty() && running_) {
         // Free running again at once, without waiting for the genlock fallback.
         const double now = nowMs();
         nextDue_ = std::max(lastTickTime_ + plainFramePeriod(), now);
@@ -86,15 +88,15 @@ void Engine::setGenlockInput(const std::string& key)
 }
 
 // Every tick, after the health check.
-void Engine::chooseGenlockInput()
+void FramePacer::chooseGenlockInput()
 {
     if (!genlockInput_.empty() && genlockInput_ != autoGenlockInput_)
         return;  // chosen by a function: stays until cleared
     std::string candidate;
-    const InputState* active = store_->state.active ? store_->inputByKey(*store_->state.active) : nullptr;
-    if (store_->settings.performance.lowLatencyCapture && active && active->hasVideo &&
+    const InputState* active = store_.state.active ? store_.inputByKey(*store_.state.active) : nullptr;
+    if (store_.settings.performance.lowLatencyCapture && active && active->hasVideo &&
         followsRate(active->fps, frameRate_)) {
-        if (Source* source = sourceFor(active->key); source && source->isLive())
+        if (Source* source = sources_.sourceFor(active->key); source && source->isLive())
             candidate = active->virtualOf.empty() ? active->key : active->virtualOf;
     }
     if (candidate != genlockInput_) {
@@ -103,13 +105,13 @@ void Engine::chooseGenlockInput()
     }
 }
 
-bool Engine::genlockLocked() const
+bool FramePacer::genlockLocked() const
 {
     if (genlockInput_.empty())
         return false;
     const double window = kLockedPeriods * plainFramePeriod();
-    if (compositor_ && compositor_->genlockMode())
-        return window > compositor_->msSinceGenlockPicture();
+    if (Compositor* compositor = devices_.compositor(); compositor && compositor->genlockMode())
+        return window > compositor->msSinceGenlockPicture();
     return window > nowMs() - lastGenlockPicture_;
 }
 

@@ -1,6 +1,9 @@
 // Genlock health: whether the genlock input's pictures arrive at the
 // production's rate and regularly enough to pace rendering on them.
-#include "engine/engine.h"
+#include "engine/frame_pacer.h"
+
+#include "engine/engine_devices.h"
+#include "engine/running_sources.h"
 
 #include "model/store.h"
 #include "render/compositor.h"
@@ -24,15 +27,14 @@ std::string format(const QString& text) { return text.toStdString(); }
 }  // namespace
 
 // GUI thread: every tick and whenever the genlock input is chosen.
-void Engine::checkInputHealth(double now)
+void FramePacer::checkInputHealth(double now)
 {
     if (now - lastHealthCheck_ < kCheckMs && now >= lastHealthCheck_)
         return;
     lastHealthCheck_ = now;
 
     std::string text;
-    const auto stored = sources_.find(genlockInput_);
-    Source* source = stored == sources_.end() ? nullptr : stored->second.get();
+    Source* source = sources_.ownSource(genlockInput_);
     double measured = 0;
     if (!genlockInput_.empty()) {
         measured = source ? source->measuredRate() : 0.0;
@@ -49,7 +51,7 @@ void Engine::checkInputHealth(double now)
                                   .arg(measured, 0, 'f', 2)
                                   .arg(rate, 0, 'f', 2));
             }
-        } else if (const InputState* input = store_->inputByKey(genlockInput_)) {
+        } else if (const InputState* input = store_.inputByKey(genlockInput_)) {
             const double reported = input->fps;
             if (reported > 0 && std::abs(reported - rate) / d >= kReportedTolerance &&
                 std::abs(reported - 2 * rate) / std::max(2 * rate, 1.0) >= kReportedTolerance)
@@ -58,9 +60,9 @@ void Engine::checkInputHealth(double now)
     }
     genlockHealth_ = text;
 
-    if (compositor_) {
-        Source* pacing = genlockInput_.empty() ? nullptr : sourceFor(genlockInput_);
-        compositor_->setGenlock(pacing && text.empty() && pacing->measuredRate() > 0);
+    if (Compositor* compositor = devices_.compositor()) {
+        Source* pacing = genlockInput_.empty() ? nullptr : sources_.sourceFor(genlockInput_);
+        compositor->setGenlock(pacing && text.empty() && pacing->measuredRate() > 0);
     }
 }
 

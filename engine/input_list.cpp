@@ -1,10 +1,11 @@
-// The show's input list: add, remove with undo, duplicate as a virtual
-// input, move and replace. Numbers stay 1..n in list order and keys stay
-// unique; removal clears the references the show and the engine hold to the
-// input, so nothing is left pointing at an input that is gone. The store's
-// change signal then makes, restarts or drops the running sources.
-#include "engine/engine.h"
+// The show's input list: add, remove with undo, duplicate, move and replace.
+#include "engine/input_list.h"
 
+#include "engine/frame_pacer.h"
+#include "engine/input_patch.h"
+#include "engine/overlay_channels.h"
+#include "engine/running_sources.h"
+#include "engine/switcher.h"
 #include "model/input_defaults.h"
 #include "model/store.h"
 #include "model/uuid.h"
@@ -32,10 +33,25 @@ std::size_t insertionIndex(long long position, std::size_t count)
 
 }  // namespace
 
-InputState Engine::makeInput(const std::string& type, const InputSource& source, const std::string& title,
-                             const std::function<void(InputState&)>& init, int number) const
+InputList::InputList(Store& store, const FramePacer& pacer, RunningSources& sources, Switcher& switcher,
+                     OverlayChannels& overlays, std::function<void()> inputsChanged)
+    : store_(store),
+      pacer_(pacer),
+      sources_(sources),
+      switcher_(switcher),
+      overlays_(overlays),
+      inputsChanged_(std::move(inputsChanged))
 {
-    const AppSettings& settings = store_->settings;
+}
+
+InputList::~InputList() = default;
+
+void InputList::forgetRemoved() { removedInputs_.clear(); }
+
+InputState InputList::makeInput(const std::string& type, const InputSource& source, const std::string& title,
+                                const std::function<void(InputState&)>& init, int number) const
+{
+    const AppSettings& settings = store_.settings;
     NewInputDefaults defaults;
     defaults.autoPlay = settings.options.autoPlayWithTransition;
     defaults.autoRestart = settings.options.autoRestartWithTransition;
@@ -47,20 +63,20 @@ InputState Engine::makeInput(const std::string& type, const InputSource& source,
     defaults.photosSlideMs = settings.options.photosSlides.effectMs;
     defaults.presentationSlideEffect = settings.options.presentationSlides.effect;
     defaults.presentationSlideMs = settings.options.presentationSlides.effectMs;
-    defaults.frameRate = frameRate_;
-    return kvn::makeInput(type, source, title, defaults, store_->state.inputs, init, number);
+    defaults.frameRate = pacer_.frameRate();
+    return kvn::makeInput(type, source, title, defaults, store_.state.inputs, init, number);
 }
 
-InputState& Engine::addInput(const std::string& type, const InputSource& source, const std::string& title,
-                             const std::function<void(InputState&)>& init)
+InputState& InputList::addInput(const std::string& type, const InputSource& source, const std::string& title,
+                                const std::function<void(InputState&)>& init)
 {
-    InputState input = makeInput(type, source, title, init, int(store_->state.inputs.size()) + 1);
+    InputState input = makeInput(type, source, title, init, int(store_.state.inputs.size()) + 1);
     input.userBlank = type == "Blank";
     // `init` may set a key; a clash would make two inputs one.
-    if (input.key.empty() || store_->inputByKey(input.key))
+    if (input.key.empty() || store_.inputByKey(input.key))
         input.key = makeUuid();
     const std::string key = input.key;
-    store_->patch(
+    store_.patch(
         [&](ProductionState& show) {
             show.inputs.push_back(std::move(input));
             if (!show.preview)
@@ -69,21 +85,22 @@ InputState& Engine::addInput(const std::string& type, const InputSource& source,
                 show.active = key;
         },
         true);
-    Q_EMIT inputsChanged();
-    InputState* stored = store_->inputByKey(key);
+    inputsChanged_();
+    InputState* stored = store_.inputByKey(key);
     if (!stored)
         throw std::runtime_error("Input not found");  // a listener removed it again
     return *stored;
 }
 
-void Engine::removeInput(const std::string& keyText)
+void InputList::removeInput(const std::string& keyText)
 {
     const std::string key = keyText;  // the caller's text may live in the input removed here
-    const InputState* gone = store_->inputByKey(key);
+    const InputState* gone = store_.inputByKey(key);
     if (!gone)
         return;
     const InputState copy = *gone;
-    store_->patch(
+    overlays_.forgetInput(key);
+    store_.patch(
         [&](ProductionState& show) {
             removedInputs_.push_back(copy);
             if (removedInputs_.size() > kUndoDepth)
@@ -101,46 +118,29 @@ void Engine::removeInput(const std::string& keyText)
             }
             clearKey(show.preview, key);
             clearKey(show.active, key);
-            for (std::size_t c = 0; c < show.overlays.size(); ++c) {
-                OverlayState& overlay = show.overlays[c];
+            for (OverlayState& overlay : show.overlays) {
                 if (overlay.input == key) {
                     overlay.input.reset();
                     overlay.phase = "off";
-                    if (c < overlayAnimations.size())
-                        overlayAnimations[c] = {};
                 }
                 clearKey(overlay.lastInput, key);
             }
             for (std::optional<std::string>& slot : show.dynamic.input)
                 clearKey(slot, key);
-            // A run towards the input has nothing left to switch to; a run
-            // away from it no longer puts it back into the preview; a run of
-            // the removed Mix input has no mix left.
-            for (auto run = transitionRuns.begin(); run != transitionRuns.end();) {
-                if (run->first == key || run->second.to == key) {
-                    if (run->first == "main") {
-                        show.transitionActive = false;
-                        show.transitionProgress = 0;
-                    }
-                    run = transitionRuns.erase(run);
-                    continue;
-                }
-                clearKey(run->second.from, key);
-                ++run;
+            if (switcher_.forgetInput(key)) {
+                show.transitionActive = false;
+                show.transitionProgress = 0;
             }
         },
         true);
-    for (std::string& slot : previewOverlays)
-        if (slot == key)
-            slot.clear();
-    Q_EMIT inputsChanged();
+    inputsChanged_();
 }
 
-void Engine::undoRemove()
+void InputList::undoRemove()
 {
     if (removedInputs_.empty())
         return;
-    store_->patch(
+    store_.patch(
         [&](ProductionState& show) {
             InputState input = std::move(removedInputs_.back());
             removedInputs_.pop_back();
@@ -152,37 +152,37 @@ void Engine::undoRemove()
             show.inputs.insert(show.inputs.begin() + std::ptrdiff_t(at), std::move(input));
         },
         true);
-    store_->renumberInputs();
-    Q_EMIT inputsChanged();
+    store_.renumberInputs();
+    inputsChanged_();
 }
 
-void Engine::duplicateInput(const std::string& key)
+void InputList::duplicateInput(const std::string& key)
 {
-    const InputState* input = store_->inputByKey(key);
+    const InputState* input = store_.inputByKey(key);
     if (!input)
         return;
     const InputState* source = input;
     if (!input->virtualOf.empty())
-        if (const InputState* shown = store_->inputByKey(input->virtualOf))
+        if (const InputState* shown = store_.inputByKey(input->virtualOf))
             source = shown;
     InputState copy = *input;
     copy.key = makeUuid();
-    copy.number = int(store_->state.inputs.size()) + 1;
+    copy.number = int(store_.state.inputs.size()) + 1;
     copy.error.reset();
     copy.virtualOf = source == input && !input->virtualOf.empty() ? input->virtualOf : source->key;
     copy.title = "Virtual - " + source->title;
     copy.hasAudio = false;
-    store_->patch([&](ProductionState& show) { show.inputs.push_back(std::move(copy)); }, true);
-    Q_EMIT inputsChanged();
+    store_.patch([&](ProductionState& show) { show.inputs.push_back(std::move(copy)); }, true);
+    inputsChanged_();
 }
 
-void Engine::moveInput(const std::string& keyText, int position)
+void InputList::moveInput(const std::string& keyText, int position)
 {
     const std::string key = keyText;
-    const int index = store_->inputIndex(key);
+    const int index = store_.inputIndex(key);
     if (index < 0)
         return;
-    store_->patch(
+    store_.patch(
         [&](ProductionState& show) {
             InputState input = std::move(show.inputs[std::size_t(index)]);
             show.inputs.erase(show.inputs.begin() + index);
@@ -190,16 +190,16 @@ void Engine::moveInput(const std::string& keyText, int position)
             show.inputs.insert(show.inputs.begin() + std::ptrdiff_t(at), std::move(input));
         },
         true);
-    store_->renumberInputs();
-    Q_EMIT inputsChanged();
+    store_.renumberInputs();
+    inputsChanged_();
 }
 
-void Engine::replaceInput(const std::string& keyText, const std::string& type, const InputSource& source,
-                          const std::string& title, const std::function<void(InputState&)>& init,
-                          bool keepSettings)
+void InputList::replaceInput(const std::string& keyText, const std::string& type, const InputSource& source,
+                             const std::string& title, const std::function<void(InputState&)>& init,
+                             bool keepSettings)
 {
     const std::string key = keyText;
-    const InputState* found = store_->inputByKey(key);
+    const InputState* found = store_.inputByKey(key);
     if (!found)
         return;
     const InputState old = *found;
@@ -229,10 +229,10 @@ void Engine::replaceInput(const std::string& keyText, const std::string& type, c
         input.filters = old.filters;
         input.frameDelay = old.frameDelay;
     }
-    patchInput(key, [&](InputState& each) { each = std::move(input); });
+    patchInputByKey(store_, key, [&](InputState& each) { each = std::move(input); }, true);
     // The same source key would keep the old source: make it anew.
-    reloadSource(key);
-    Q_EMIT inputsChanged();
+    sources_.reloadSource(key);
+    inputsChanged_();
 }
 
 }  // namespace kvn

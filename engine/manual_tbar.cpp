@@ -1,8 +1,9 @@
 // The manual T-bar of a mix: moving it off 0 starts a manual run towards
 // the preview (or takes over the timed run under way), reaching 1 switches,
 // and going back to 0 drops the run without a switch. GUI thread.
-#include "engine/engine.h"
+#include "engine/switcher.h"
 
+#include "engine/frame_pacer.h"
 #include "model/store.h"
 
 #include <algorithm>
@@ -16,26 +17,26 @@ constexpr const char* kTbarEffect = "Fade";
 
 }  // namespace
 
-void Engine::setTbar(const std::string& mix, double position)
+void Switcher::setTbar(const std::string& mix, double position)
 {
     const double v = position > 0 ? std::min(position, 1.0) : 0.0;  // NaN reads as 0
     const bool main = mix == "main";
     const auto showTbar = [&](double tbar) {
-        store_->patch([tbar](ProductionState& show) { show.tbar = tbar; }, false);
+        store_.patch([tbar](ProductionState& show) { show.tbar = tbar; }, false);
     };
-    auto running = transitionRuns.find(mix);
-    if (running == transitionRuns.end()) {
+    auto running = runs_.find(mix);
+    if (running == runs_.end()) {
         const auto [preview, active] = mixPA(mix);
         if (v <= 0 || !preview) {
             if (main)
                 showTbar(v);
             return;
         }
-        transitionRuns[mix] = Run{.from = active, .to = preview, .effect = kTbarEffect, .start = nowMs(),
-                                  .duration = 0, .manual = true};
+        runs_[mix] = TransitionRun{.from = active, .to = preview, .effect = kTbarEffect, .start = pacer_.nowMs(),
+                                   .duration = 0, .manual = true};
         announceTransition(mix, active, preview, true);
-        running = transitionRuns.find(mix);
-        if (running == transitionRuns.end()) {  // a trigger of the switch took it over
+        running = runs_.find(mix);
+        if (running == runs_.end()) {  // a trigger of the switch took it over
             if (main)
                 showTbar(0);
             return;
@@ -43,9 +44,9 @@ void Engine::setTbar(const std::string& mix, double position)
     }
     running->second.manual = true;
     running->second.position = v;
-    const Run run = running->second;
+    const TransitionRun run = running->second;
     if (main)
-        store_->patch(
+        store_.patch(
             [v](ProductionState& show) {
                 show.tbar = v;
                 show.transitionActive = true;
@@ -57,9 +58,9 @@ void Engine::setTbar(const std::string& mix, double position)
         if (main)
             showTbar(0);
     } else if (v <= 0) {
-        transitionRuns.erase(mix);
+        runs_.erase(mix);
         if (main)
-            store_->patch(
+            store_.patch(
                 [](ProductionState& show) {
                     show.transitionActive = false;
                     show.transitionProgress = 0;

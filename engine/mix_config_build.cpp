@@ -1,6 +1,9 @@
 // The audio mix the engine hands the audio engine: built whole from the show
 // and the settings on the GUI thread after every change, never read back.
-#include "engine/engine.h"
+#include "engine/audio_mix.h"
+
+#include "engine/engine_devices.h"
+#include "engine/running_sources.h"
 
 #include "audio/audio_engine.h"
 #include "audio/audio_plugin.h"
@@ -14,7 +17,7 @@ namespace kvn {
 
 namespace {
 // The strip's or bus's plug-ins that the plug-in host could make, in slot order.
-std::vector<std::shared_ptr<AudioPlugin>> pluginsOf(const Engine::PluginFactory& factory, const std::string& owner,
+std::vector<std::shared_ptr<AudioPlugin>> pluginsOf(const AudioMix::PluginFactory& factory, const std::string& owner,
                                                     const std::vector<PluginSlot>& slots)
 {
     std::vector<std::shared_ptr<AudioPlugin>> plugins;
@@ -55,21 +58,22 @@ const AudioFx* fxOf(const ProductionAudio& audio, const std::string& name)
 }  // namespace
 
 // GUI thread.
-void Engine::applyMixConfig()
+void AudioMix::applyMixConfig()
 {
-    if (!audioEngine_)
+    AudioEngine* audioEngine = devices_.audioEngine();
+    if (!audioEngine)
         return;
-    const ProductionState& show = store_->state;
-    const AppSettings& settings = store_->settings;
+    const ProductionState& show = store_.state;
+    const AppSettings& settings = store_.settings;
     auto config = std::make_shared<MixConfig>();
 
     for (const InputState& input : show.inputs) {
         if (!input.virtualOf.empty() || !input.hasAudio)
             continue;
-        const auto running = sources_.find(input.key);
-        if (running == sources_.end())
+        Source* running = sources_.ownSource(input.key);
+        if (!running)
             continue;
-        Source& source = *running->second;
+        Source& source = *running;
         std::shared_ptr<AudioRing> ring = std::atomic_load(&source.audio);
         if (!ring)
             continue;
@@ -77,16 +81,16 @@ void Engine::applyMixConfig()
                                   .ring = std::move(ring),
                                   .audio = input.audio,
                                   .live = source.isLive(),
-                                  .meters = audioEngine_->meters(input.key),
-                                  .plugins = pluginsOf(pluginFactory, input.key, input.audio.plugins)});
+                                  .meters = audioEngine->meters(input.key),
+                                  .plugins = pluginsOf(pluginFactory_, input.key, input.audio.plugins)});
     }
 
     const ProductionAudio& audio = show.audio;
     MixConfig::Bus& master = config->buses[0];
     fillBus(master, audio.master, fxOf(audio, "master"));
     master.used = true;
-    master.meters = audioEngine_->meters("master");
-    master.plugins = pluginsOf(pluginFactory, "master", master.pluginSlots);
+    master.meters = audioEngine->meters("master");
+    master.plugins = pluginsOf(pluginFactory_, "master", master.pluginSlots);
     for (int i = 0; i < 7; ++i) {
         const char letter = busLetter(i + 1);
         const std::string owner = std::string("bus:") + letter;
@@ -96,8 +100,8 @@ void Engine::applyMixConfig()
         bus.used = makesBusActive(settings.audioOutputs.buses.bus(i));
         for (const InputState& input : show.inputs)
             bus.used = bus.used || busFlag(input.audio.buses, letter);
-        bus.meters = audioEngine_->meters(std::string("bus") + letter);
-        bus.plugins = pluginsOf(pluginFactory, owner, bus.pluginSlots);
+        bus.meters = audioEngine->meters(std::string("bus") + letter);
+        bus.plugins = pluginsOf(pluginFactory_, owner, bus.pluginSlots);
     }
 
     config->headphonesVolume = audio.headphonesVolume;
@@ -106,7 +110,7 @@ void Engine::applyMixConfig()
     config->masterFade = settings.audio.ftbIncludesAudio ? 1.0 - show.fadeLevel : 1.0;
     config->soloIsPfl = settings.audio.soloPfl;
     mixSerial_ = config->serial;
-    audioEngine_->setConfig(std::move(config));
+    audioEngine->setConfig(std::move(config));
 }
 
 }  // namespace kvn

@@ -1,7 +1,10 @@
 // Playback of an input: its saved playback fields in the show and its
 // running source kept in step. A virtual input has no source of its own, so
 // every operation on it acts on the input whose source it shows.
-#include "engine/engine.h"
+#include "engine/running_sources.h"
+
+#include "engine/input_patch.h"
+#include "engine/triggers.h"
 
 #include "model/input_kinds.h"
 #include "model/input_types.h"
@@ -13,16 +16,14 @@
 
 namespace kvn {
 
-namespace {
-
 // Follows virtual inputs to the one whose source they show; a chain is
 // followed to its end, a loop of virtual inputs stops where it closes.
-std::string playbackKey(const Store& store, const std::string& key)
+std::string RunningSources::playbackKey(const std::string& key) const
 {
     std::string at = key;
     std::set<std::string> seen{at};
-    for (const InputState* input = store.inputByKey(at); input && !input->virtualOf.empty();) {
-        const InputState* shown = store.inputByKey(input->virtualOf);
+    for (const InputState* input = store_.inputByKey(at); input && !input->virtualOf.empty();) {
+        const InputState* shown = store_.inputByKey(input->virtualOf);
         if (!shown || !seen.insert(shown->key).second)
             break;
         at = shown->key;
@@ -31,15 +32,13 @@ std::string playbackKey(const Store& store, const std::string& key)
     return at;
 }
 
-}  // namespace
-
-void Engine::play(const std::string& key)
+void RunningSources::play(const std::string& key)
 {
-    const std::string at = playbackKey(*store_, key);
-    if (!store_->inputByKey(at))
+    const std::string at = playbackKey(key);
+    if (!store_.inputByKey(at))
         return;
-    patchInput(
-        at,
+    patchInputByKey(
+        store_, at,
         [](InputState& input) {
             input.state = "Running";
             if (input.gt)
@@ -50,24 +49,24 @@ void Engine::play(const std::string& key)
         source->play();
 }
 
-void Engine::pause(const std::string& key)
+void RunningSources::pause(const std::string& key)
 {
-    const std::string at = playbackKey(*store_, key);
-    const InputState* input = store_->inputByKey(at);
+    const std::string at = playbackKey(key);
+    const InputState* input = store_.inputByKey(at);
     if (!input || isLiveType(input->type))
         return;
     Source* source = sourceFor(at);
     if (source && source->isLive())
         return;
-    patchInput(at, [](InputState& each) { each.state = "Paused"; }, false);
+    patchInputByKey(store_, at, [](InputState& each) { each.state = "Paused"; }, false);
     if (source)
         source->pause();
 }
 
-void Engine::playPause(const std::string& key)
+void RunningSources::playPause(const std::string& key)
 {
-    const std::string at = playbackKey(*store_, key);
-    const InputState* input = store_->inputByKey(at);
+    const std::string at = playbackKey(key);
+    const InputState* input = store_.inputByKey(at);
     if (!input)
         return;
     if (input->state == "Running")
@@ -76,19 +75,19 @@ void Engine::playPause(const std::string& key)
         play(at);
 }
 
-void Engine::restart(const std::string& key)
+void RunningSources::restart(const std::string& key)
 {
-    const std::string at = playbackKey(*store_, key);
-    const InputState* input = store_->inputByKey(at);
+    const std::string at = playbackKey(key);
+    const InputState* input = store_.inputByKey(at);
     if (!input)
         return;
     if (inputKind(input->type).restartSelectsFirst)
         selectIndex(at, 0);
     if (Source* source = sourceFor(at))
         source->restart();
-    forgetPlaybackPosition(at);  // the playback time triggers may fire again
-    patchInput(
-        at,
+    triggers_.forgetPlaybackPosition(at);  // the playback time triggers may fire again
+    patchInputByKey(
+        store_, at,
         [](InputState& each) {
             each.position = each.markIn > 0 ? each.markIn : 0;
             if (each.state == "Completed")
@@ -97,19 +96,19 @@ void Engine::restart(const std::string& key)
         false);
 }
 
-void Engine::seek(const std::string& key, double positionMs)
+void RunningSources::seek(const std::string& key, double positionMs)
 {
-    const std::string at = playbackKey(*store_, key);
+    const std::string at = playbackKey(key);
     if (Source* source = sourceFor(at))
         source->seek(positionMs);
-    if (store_->inputByKey(at))
-        patchInput(at, [&](InputState& input) { input.position = positionMs; }, false);
+    if (store_.inputByKey(at))
+        patchInputByKey(store_, at, [&](InputState& input) { input.position = positionMs; }, false);
 }
 
-void Engine::selectIndex(const std::string& key, int index)
+void RunningSources::selectIndex(const std::string& key, int index)
 {
-    const std::string at = playbackKey(*store_, key);
-    if (!store_->inputByKey(at))
+    const std::string at = playbackKey(key);
+    if (!store_.inputByKey(at))
         return;
     if (Source* source = sourceFor(at)) {
         const long long count = source->itemCount();
@@ -117,39 +116,39 @@ void Engine::selectIndex(const std::string& key, int index)
             index = int((count + index % count) % count);
         source->selectIndex(index);
     }
-    patchInput(at, [&](InputState& input) { input.selectedIndex = index; }, true);
+    patchInputByKey(store_, at, [&](InputState& input) { input.selectedIndex = index; }, true);
 }
 
-void Engine::nextItem(const std::string& key)
+void RunningSources::nextItem(const std::string& key)
 {
-    const std::string at = playbackKey(*store_, key);
-    if (const InputState* input = store_->inputByKey(at))
+    const std::string at = playbackKey(key);
+    if (const InputState* input = store_.inputByKey(at))
         selectIndex(at, input->selectedIndex == INT_MAX ? INT_MAX : input->selectedIndex + 1);
 }
 
-void Engine::previousItem(const std::string& key)
+void RunningSources::previousItem(const std::string& key)
 {
-    const std::string at = playbackKey(*store_, key);
-    if (const InputState* input = store_->inputByKey(at))
+    const std::string at = playbackKey(key);
+    if (const InputState* input = store_.inputByKey(at))
         selectIndex(at, input->selectedIndex == INT_MIN ? INT_MIN : input->selectedIndex - 1);
 }
 
-void Engine::setLoop(const std::string& key, bool on)
+void RunningSources::setLoop(const std::string& key, bool on)
 {
-    const std::string at = playbackKey(*store_, key);
-    if (!store_->inputByKey(at))
+    const std::string at = playbackKey(key);
+    if (!store_.inputByKey(at))
         return;
-    patchInput(at, [&](InputState& input) { input.loop = on; }, true);
+    patchInputByKey(store_, at, [&](InputState& input) { input.loop = on; }, true);
     if (Source* source = sourceFor(at))
         source->setLoop(on);
 }
 
-void Engine::setRate(const std::string& key, double rate)
+void RunningSources::setRate(const std::string& key, double rate)
 {
-    const std::string at = playbackKey(*store_, key);
-    if (!store_->inputByKey(at))
+    const std::string at = playbackKey(key);
+    if (!store_.inputByKey(at))
         return;
-    patchInput(at, [&](InputState& input) { input.rate = rate; }, true);
+    patchInputByKey(store_, at, [&](InputState& input) { input.rate = rate; }, true);
     if (Source* source = sourceFor(at))
         source->setRate(rate);
 }

@@ -1,10 +1,13 @@
-// The frame's render plan and its snapshot of every input, the counted view
-// requests of the consumers, and the production size and rate.
-#include "engine/engine.h"
+// The frame's render plan and its snapshot of every input.
+#include "engine/render_planner.h"
 
-#include "engine/output_size.h"
+#include "engine/engine_devices.h"
+#include "engine/frame_pacer.h"
+#include "engine/overlay_channels.h"
+#include "engine/running_sources.h"
+#include "engine/switcher.h"
+#include "engine/view_demand.h"
 #include "model/store.h"
-#include "model/video_formats.h"
 #include "render/compositor.h"
 #include "render/transition_effects.h"
 #include "sources/frame_feed.h"
@@ -15,7 +18,7 @@
 namespace kvn {
 
 namespace {
-StingerLayerPlan stingerLayerPlan(const Engine::StingerLayer& layer, double elapsed)
+StingerLayerPlan stingerLayerPlan(const StingerLayer& layer, double elapsed)
 {
     return {.input = layer.input,
             .matteInput = layer.matte,
@@ -26,7 +29,7 @@ StingerLayerPlan stingerLayerPlan(const Engine::StingerLayer& layer, double elap
             .overlayIndex = layer.entry};
 }
 
-TransitionPlan transitionPlan(const Engine::Run& run, bool mergeOnTop, double now)
+TransitionPlan transitionPlan(const TransitionRun& run, bool mergeOnTop, double now)
 {
     TransitionPlan plan;
     plan.from = run.from.value_or(std::string());
@@ -42,30 +45,46 @@ TransitionPlan transitionPlan(const Engine::Run& run, bool mergeOnTop, double no
     plan.stingerInput = run.stingerInput;
     plan.pastCutPoint = run.cutPoint <= elapsed;
     plan.displayUnderneath = run.underneath;
-    for (const Engine::StingerLayer& layer : run.layers)
+    for (const StingerLayer& layer : run.layers)
         plan.stingerLayers.push_back(stingerLayerPlan(layer, elapsed));
     return plan;
 }
 }  // namespace
 
-RenderPlan Engine::makeFramePlan()
+RenderPlanner::RenderPlanner(const Store& store, EngineDevices& devices, const RunningSources& sources,
+                             const FramePacer& pacer, const Switcher& switcher, const OverlayChannels& overlays,
+                             const ViewDemand& views)
+    : store_(store),
+      devices_(devices),
+      sources_(sources),
+      pacer_(pacer),
+      switcher_(switcher),
+      overlays_(overlays),
+      views_(views)
 {
-    multiviewNeeded_ = multiview1Users_ > 0 || multiview2Users_ > 0 || externalMultiviewUsers_ > 0;
+}
+
+// Every tick.
+void RenderPlanner::submitPlan()
+{
+    devices_.makeGpuCurrent();
+    RenderPlan plan = makeFramePlan();
+    if (Compositor* compositor = devices_.compositor())
+        compositor->submit(std::move(plan));
+}
+
+RenderPlan RenderPlanner::makeFramePlan() const
+{
     RenderPlan plan = buildPlan();
     plan.frameState = snapshotFrameState();
-    for (const auto& [key, users] : inputViewUsers_)
-        if (users > 0)
-            plan.inputViews.push_back(key);
-    for (const auto& [mask, users] : maskedOutputUsers_)
-        if (users > 0)
-            plan.maskedOutputs.push_back(mask);
+    views_.addWatchedViews(plan);
     return plan;
 }
 
-RenderPlan Engine::buildPlan()
+RenderPlan RenderPlanner::buildPlan() const
 {
     RenderPlan plan;
-    for (const InputState& input : store_->state.inputs) {
+    for (const InputState& input : store_.state.inputs) {
         if (!input.isMix())
             continue;
         MixEntry entry{.mixKey = input.key, .plan = buildMixPlan(input.key), .previewInput = {}};
@@ -74,42 +93,43 @@ RenderPlan Engine::buildPlan()
         plan.mixes.push_back(std::move(entry));
     }
     plan.main = buildMixPlan("main");
-    plan.previewInput = store_->state.preview.value_or(std::string());
-    plan.previewOverlays = overlayLayers(true);
+    plan.previewInput = store_.state.preview.value_or(std::string());
+    plan.previewOverlays = overlays_.overlayLayers(true);
     // The multiviews are described only while someone watches one; until
     // their layouts exist they stay absent.
     return plan;
 }
 
-MixPlan Engine::buildMixPlan(const std::string& mix)
+MixPlan RenderPlanner::buildMixPlan(const std::string& mix) const
 {
     MixPlan plan;
-    plan.programme = mixPA(mix).second.value_or(std::string());
-    if (const auto run = transitionRuns.find(mix); run != transitionRuns.end())
-        plan.transition = transitionPlan(run->second, store_->state.mergeOnTop, nowMs());
+    plan.programme = switcher_.mixPA(mix).second.value_or(std::string());
+    if (const TransitionRun* run = switcher_.run(mix))
+        plan.transition = transitionPlan(*run, store_.state.mergeOnTop, pacer_.nowMs());
     if (mix == "main") {
-        plan.overlays = overlayLayers(false);
-        plan.fadeToBlack = store_->state.fadeLevel;
+        plan.overlays = overlays_.overlayLayers(false);
+        plan.fadeToBlack = store_.state.fadeLevel;
     }
     return plan;
 }
 
-std::shared_ptr<const FrameState> Engine::snapshotFrameState()
+std::shared_ptr<const FrameState> RenderPlanner::snapshotFrameState() const
 {
     auto state = std::make_shared<FrameState>();
-    const std::vector<InputState>& inputs = store_->state.inputs;
+    const std::vector<InputState>& inputs = store_.state.inputs;
     state->inputs.reserve(inputs.size());
+    const Compositor* compositor = devices_.compositor();
     const Compositor::InputViewHook* viewHook =
-        compositor_ && compositor_->inputViewHook ? &compositor_->inputViewHook : nullptr;
+        compositor && compositor->inputViewHook ? &compositor->inputViewHook : nullptr;
     for (const InputState& input : inputs) {
         state->indexByKey[input.key] = std::int64_t(state->inputs.size());
         state->inputs.push_back(input);
         // A virtual input shares its source input's source.
-        auto found = sources_.find(input.key);
-        if (found == sources_.end() && !input.virtualOf.empty())
-            found = sources_.find(input.virtualOf);
-        if (found != sources_.end()) {
-            Source& source = *found->second;
+        Source* found = sources_.ownSource(input.key);
+        if (!found && !input.virtualOf.empty())
+            found = sources_.ownSource(input.virtualOf);
+        if (found) {
+            Source& source = *found;
             FeedSnapshot& feed = state->feeds[input.key];
             feed.counter = std::uint64_t(source.feed->serial.load());
             feed.picture = source.feed->latestFrame();
@@ -122,68 +142,13 @@ std::shared_ptr<const FrameState> Engine::snapshotFrameState()
                 state->inputViews[input.key] = *view;
         }
     }
-    const AppSettings& settings = store_->settings;
-    state->frameRate = frameRate_;
+    const AppSettings& settings = store_.settings;
+    state->frameRate = pacer_.frameRate();
     state->aspect = settings.display.aspect;
     state->deintCamera = settings.decoders.deintCamera;
     state->deintVideo = settings.decoders.deintVideo;
     state->convertYuvRange = settings.performance.convertYuvRange;
     return state;
-}
-
-void Engine::useView(const ViewKind& view)
-{
-    switch (view.kind) {
-    case ViewInput:
-        ++inputViewUsers_[view.name];
-        break;
-    case ViewMultiview:
-        ++(view.number == 1 ? multiview2Users_ : multiview1Users_);
-        break;
-    case ViewOverlaySubset:
-        ++maskedOutputUsers_[view.number];
-        break;
-    default:
-        break;
-    }
-}
-
-void Engine::releaseView(const ViewKind& view)
-{
-    const auto releaseIn = [](auto& users, const auto& key) {
-        const auto it = users.find(key);
-        if (it != users.end() && --it->second <= 0)
-            users.erase(it);
-    };
-    switch (view.kind) {
-    case ViewInput:
-        releaseIn(inputViewUsers_, view.name);
-        break;
-    case ViewMultiview: {
-        int& users = view.number == 1 ? multiview2Users_ : multiview1Users_;
-        users = std::max(users - 1, 0);
-        break;
-    }
-    case ViewOverlaySubset:
-        releaseIn(maskedOutputUsers_, view.number);
-        break;
-    default:
-        break;
-    }
-}
-
-void Engine::addExternalMultiviewUser() { ++externalMultiviewUsers_; }
-
-void Engine::removeExternalMultiviewUser() { externalMultiviewUsers_ = std::max(externalMultiviewUsers_ - 1, 0); }
-
-void Engine::applyRenderSize()
-{
-    const OutputSize size = outputSizeOrDefault(store_->settings.display.outputSize);
-    if (compositor_) {
-        makeGpuCurrent();
-        compositor_->setOutputSize(size.width, size.height);
-    }
-    frameRate_ = videoFormatFieldRate(store_->settings.display.frameRate);
 }
 
 }  // namespace kvn

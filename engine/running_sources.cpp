@@ -1,9 +1,10 @@
 // The running source of every input: made from the input's settings, kept
 // in step with the show after every change (a new source when a setting of
 // its source key changed, an apply otherwise), destroyed with its input.
-#include "engine/engine.h"
+#include "engine/running_sources.h"
 
 #include "audio/audio_engine.h"
+#include "engine/engine_devices.h"
 #include "model/json_fields.h"
 #include "model/store.h"
 #include "render/compositor.h"
@@ -20,7 +21,15 @@ namespace {
 Json textOrEmpty(const std::optional<std::string>& text) { return text.value_or(std::string()); }
 }  // namespace
 
-std::string Engine::sourceKey(const InputState& input)
+RunningSources::RunningSources(Store& store, EngineDevices& devices, Triggers& triggers,
+                               std::function<void()> audioChanged)
+    : store_(store), devices_(devices), triggers_(triggers), audioChanged_(std::move(audioChanged))
+{
+}
+
+RunningSources::~RunningSources() = default;
+
+std::string RunningSources::sourceKey(const InputState& input)
 {
     const InputSource& source = input.source;
     Json key = Json::array({input.type});
@@ -60,45 +69,51 @@ std::string Engine::sourceKey(const InputState& input)
     return key.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-Source* Engine::sourceFor(const std::string& key) const
+Source* RunningSources::ownSource(const std::string& key) const
+{
+    const auto it = sources_.find(key);
+    return it == sources_.end() ? nullptr : it->second.get();
+}
+
+Source* RunningSources::sourceFor(const std::string& key) const
 {
     if (const auto it = sources_.find(key); it != sources_.end())
         return it->second.get();
-    const InputState* input = store_->inputByKey(key);
+    const InputState* input = store_.inputByKey(key);
     if (!input || input->virtualOf.empty())
         return nullptr;
     const auto it = sources_.find(input->virtualOf);
     return it == sources_.end() ? nullptr : it->second.get();
 }
 
-std::string Engine::sourceInputId(const std::string& key) const
+std::string RunningSources::sourceInputId(const std::string& key) const
 {
-    const InputState* input = store_->inputByKey(key);
-    if (input && !input->virtualOf.empty() && store_->inputByKey(input->virtualOf))
+    const InputState* input = store_.inputByKey(key);
+    if (input && !input->virtualOf.empty() && store_.inputByKey(input->virtualOf))
         return input->virtualOf;
     return key;
 }
 
-void Engine::reloadSource(const std::string& key)
+void RunningSources::reloadSource(const std::string& key)
 {
     sourceKeys_.erase(key);
     syncSources();
 }
 
 // GUI thread, after every change of the store.
-void Engine::syncSources()
+void RunningSources::syncSources()
 {
-    if (!compositor_ || syncing_)
+    if (!devices_.compositor() || syncing_)
         return;
     syncing_ = true;
     std::set<std::string> present;
     // Starting a source may change the show: walk a copy of the keys.
     std::vector<std::string> keys;
-    keys.reserve(store_->state.inputs.size());
-    for (const InputState& input : store_->state.inputs)
+    keys.reserve(store_.state.inputs.size());
+    for (const InputState& input : store_.state.inputs)
         keys.push_back(input.key);
     for (const std::string& key : keys) {
-        const InputState* input = store_->inputByKey(key);
+        const InputState* input = store_.inputByKey(key);
         if (!input)
             continue;
         present.insert(key);
@@ -130,7 +145,28 @@ void Engine::syncSources()
     syncing_ = false;
 }
 
-void Engine::destroySource(const std::string& key, bool release)
+void RunningSources::releaseAll()
+{
+    std::vector<std::string> keys;
+    for (const auto& [key, source] : sources_)
+        keys.push_back(key);
+    for (const auto& [key, sourceKey] : sourceKeys_)
+        keys.push_back(key);
+    for (const std::string& key : keys)
+        destroySource(key, true);
+    sourceKeys_.clear();
+}
+
+void RunningSources::stopAll() { sources_.clear(); }
+
+void RunningSources::setGenlockSource(const std::string& key)
+{
+    genlockSource_ = key;
+    for (auto& [sourceKey, source] : sources_)
+        source->genlock.store(!genlockSource_.empty() && genlockSource_ == sourceKey);
+}
+
+void RunningSources::destroySource(const std::string& key, bool release)
 {
     if (const auto it = sources_.find(key); it != sources_.end()) {
         std::unique_ptr<Source> source = std::move(it->second);
@@ -139,15 +175,15 @@ void Engine::destroySource(const std::string& key, bool release)
     }
     if (!release)
         return;
-    if (compositor_) {
-        makeGpuCurrent();
-        compositor_->disposeInput(key);
+    if (Compositor* compositor = devices_.compositor()) {
+        devices_.makeGpuCurrent();
+        compositor->disposeInput(key);
     }
-    if (audioEngine_)
-        audioEngine_->dropMeters(key);
+    if (AudioEngine* audio = devices_.audioEngine())
+        audio->dropMeters(key);
 }
 
-void Engine::createSource(const InputState& input)
+void RunningSources::createSource(const InputState& input)
 {
     std::unique_ptr<Source> source;
     try {
@@ -159,7 +195,7 @@ void Engine::createSource(const InputState& input)
     if (!source)
         return;
     installReports(*source, input.key);
-    source->genlock.store(!genlockInput_.empty() && genlockInput_ == input.key);
+    source->genlock.store(!genlockSource_.empty() && genlockSource_ == input.key);
     // A paused live input shows a frozen picture.
     source->paused.store(source->isLive() && input.state == "Paused" && input.hasVideo);
     Source& started = *source;
@@ -169,7 +205,7 @@ void Engine::createSource(const InputState& input)
     started.start();
     if (input.state == "Running")
         started.play();
-    applyMixConfig();
+    audioChanged_();
 }
 
 }  // namespace kvn

@@ -2,7 +2,9 @@
 // The callbacks run on the producers' threads: they copy what they get and
 // queue the work to the GUI thread, addressing the input by its key, so a
 // report that arrives after its input went changes nothing.
-#include "engine/engine.h"
+#include "engine/running_sources.h"
+
+#include "engine/triggers.h"
 
 #include "model/input_kinds.h"
 #include "model/store.h"
@@ -43,23 +45,23 @@ void applyInfo(InputState& input, const SourceInfo& info)
 }
 }  // namespace
 
-void Engine::installReports(Source& source, const std::string& key)
+void RunningSources::installReports(Source& source, const std::string& key)
 {
     // Any thread.
     source.onInfo = [this, key](const SourceInfo& info) {
-        QMetaObject::invokeMethod(this, [this, key, info] { applySourceInfo(key, info); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(&reports_, [this, key, info] { applySourceInfo(key, info); }, Qt::QueuedConnection);
     };
     source.onCompleted = [this, key] {
-        QMetaObject::invokeMethod(this, [this, key] { completed(key); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(&reports_, [this, key] { completed(key); }, Qt::QueuedConnection);
     };
     source.onIndex = [this, key](int index) {
-        QMetaObject::invokeMethod(this, [this, key, index] { applySourceIndex(key, index); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(&reports_, [this, key, index] { applySourceIndex(key, index); }, Qt::QueuedConnection);
     };
 }
 
-void Engine::applySourceInfo(const std::string& key, const SourceInfo& info)
+void RunningSources::applySourceInfo(const std::string& key, const SourceInfo& info)
 {
-    store_->patch(
+    store_.patch(
         [&](ProductionState& show) {
             for (InputState& input : show.inputs)
                 if (input.key == key) {
@@ -68,15 +70,15 @@ void Engine::applySourceInfo(const std::string& key, const SourceInfo& info)
                 }
         },
         false);
-    applyMixConfig();
+    audioChanged_();
 }
 
-void Engine::applySourceIndex(const std::string& key, int index)
+void RunningSources::applySourceIndex(const std::string& key, int index)
 {
-    const InputState* input = store_->inputByKey(key);
+    const InputState* input = store_.inputByKey(key);
     if (!input || input->selectedIndex == index)
         return;
-    store_->patch(
+    store_.patch(
         [&](ProductionState& show) {
             for (InputState& each : show.inputs)
                 if (each.key == key)
@@ -86,10 +88,10 @@ void Engine::applySourceIndex(const std::string& key, int index)
 }
 
 // The end of a source's playback.
-void Engine::completed(const std::string& key)
+void RunningSources::completed(const std::string& key)
 {
-    if (const InputState* input = store_->inputByKey(key); input && !input->loop) {
-        store_->patch(
+    if (const InputState* input = store_.inputByKey(key); input && !input->loop) {
+        store_.patch(
             [&](ProductionState& show) {
                 for (InputState& each : show.inputs)
                     if (each.key == key)
@@ -97,7 +99,7 @@ void Engine::completed(const std::string& key)
             },
             false);
     }
-    fireTriggers(key, "OnCompletion");
+    triggers_.fireTriggers(key, "OnCompletion");
 }
 
 }  // namespace kvn

@@ -1,7 +1,6 @@
 // The status alert and the load sampler; both run from the tick.
 #include "engine/status_alerts.h"
 
-#include "engine/engine.h"
 #include "model/store.h"
 
 #include <QApplication>
@@ -69,14 +68,13 @@ void cpuLoad(double& processPercent, double& systemPercent)
 }
 
 // GUI thread, every tick.
-void Engine::checkAlerts(double now)
+void checkAlerts(const Store& store, double now, float masterPeak, double frameRate)
 {
     AlertState& state = alertState();
-    const AlertSettings& alerts = store_->settings.alerts;
-    const ProductionState& show = store_->state;
+    const AlertSettings& alerts = store.settings.alerts;
+    const ProductionState& show = store.state;
 
-    const float peak = std::max(masterMeter_[0], masterMeter_[1]);
-    const double levelDb = peak > 0 ? 20.0 * std::log10(double(peak)) : kSilentDb;
+    const double levelDb = masterPeak > 0 ? 20.0 * std::log10(double(masterPeak)) : kSilentDb;
     if (alerts.volume && alerts.volumeDb > levelDb) {
         if (state.quietSince == 0)
             state.quietSince = now;
@@ -87,8 +85,8 @@ void Engine::checkAlerts(double now)
         alerts.volume && state.quietSince > 0 && now - state.quietSince >= std::max(alerts.volumeSeconds, 1.0) * 1000;
 
     bool overload = false;
-    const double renderLimit = kRenderBudgetShare * 1000.0 / std::max(frameRate_, 1.0);
-    if (store_->settings.performance.gpuAlerts && (show.renderMs > renderLimit || show.cpuTotal > kOverloadPercent)) {
+    const double renderLimit = kRenderBudgetShare * 1000.0 / std::max(frameRate, 1.0);
+    if (store.settings.performance.gpuAlerts && (show.renderMs > renderLimit || show.cpuTotal > kOverloadPercent)) {
         if (state.overloadSince == 0)
             state.overloadSince = now;
         overload = now - state.overloadSince >= kOverloadMs;
@@ -109,7 +107,7 @@ void Engine::checkAlerts(double now)
     if (alert == state.text)
         return;
     state.text = alert;
-    if (!alert.empty() && store_->settings.audio.notificationSounds)
+    if (!alert.empty() && store.settings.audio.notificationSounds)
         beep();
 }
 

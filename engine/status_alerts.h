@@ -7,6 +7,13 @@
 
 namespace kvn {
 
+class Store;
+
+// Step of the tick: chooses the alert from the settings, the show, the
+// master's peak level (linear, the louder side) and the frame rate, and
+// beeps when a new one starts. GUI thread.
+void checkAlerts(const Store& store, double now, float masterPeak, double frameRate);
+
 // The current alert ("FADE TO BLACK", "LOW VOLUME", "CPU OVERLOAD",
 // "GPU OVERLOAD", "NO RECORDING"), empty when none. GUI thread.
 std::string currentAlert();

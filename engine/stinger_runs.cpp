@@ -2,8 +2,11 @@
 // point learnt from the stinger clip, its picture layers (a second stinger
 // may play together with the first) and the clips started for the run and
 // rewound at its end. GUI thread.
-#include "engine/engine.h"
+#include "engine/switcher.h"
 
+#include "engine/frame_pacer.h"
+#include "engine/input_patch.h"
+#include "engine/running_sources.h"
 #include "model/store.h"
 #include "sources/source.h"
 
@@ -34,7 +37,7 @@ double cutPointOf(const TransitionSlot& slot, double length, double frameRate)
 }
 
 // The distinct non-empty input and matte keys of a run's layers, in order.
-std::vector<std::string> stingerPictureKeys(const Engine::Run& run)
+std::vector<std::string> stingerPictureKeys(const TransitionRun& run)
 {
     std::vector<std::string> keys;
     const auto add = [&keys](const std::string& key) {
@@ -42,7 +45,7 @@ std::vector<std::string> stingerPictureKeys(const Engine::Run& run)
             keys.push_back(key);
     };
     add(run.stingerInput);
-    for (const Engine::StingerLayer& layer : run.layers) {
+    for (const StingerLayer& layer : run.layers) {
         add(layer.input);
         add(layer.matte);
     }
@@ -51,19 +54,19 @@ std::vector<std::string> stingerPictureKeys(const Engine::Run& run)
 
 }  // namespace
 
-bool Engine::prepareStinger(Run& run)
+bool Switcher::prepareStinger(TransitionRun& run)
 {
-    const std::vector<TransitionSlot>& slots = store_->state.overlaySettings;
+    const std::vector<TransitionSlot>& slots = store_.state.overlaySettings;
     const auto slotOf = [&](int n) -> const TransitionSlot* {
         const std::size_t entry = std::size_t(kFirstStingerEntry + n - 1);
         return entry < slots.size() ? &slots[entry] : nullptr;
     };
     const auto inputNamed = [&](const std::optional<std::string>& key) -> const InputState* {
-        return key ? store_->inputByKey(*key) : nullptr;
+        return key ? store_.inputByKey(*key) : nullptr;
     };
     // The length of an input's clip: its source's, else the stored one; 0 when unknown.
     const auto clipLength = [&](const InputState& input) {
-        Source* source = sourceFor(input.key);
+        Source* source = sources_.sourceFor(input.key);
         const double reported = source ? source->duration() : 0;
         return reported > 0 ? reported : input.duration;
     };
@@ -74,7 +77,7 @@ bool Engine::prepareStinger(Run& run)
         double length = input ? clipLength(*input) : 0;
         if (length <= 0)
             length = run.duration;
-        layer.cutPoint = cutPointOf(slot, length, frameRate_);
+        layer.cutPoint = cutPointOf(slot, length, pacer_.frameRate());
         if (const InputState* matte = inputNamed(slot.stingerMatte)) {
             layer.matte = matte->key;
             layer.matteFlags = (slot.matteInvert ? 2 : 0) | (slot.matteChannel == "Luma" ? 1 : 0);
@@ -93,7 +96,7 @@ bool Engine::prepareStinger(Run& run)
         length = slot->effectDuration > 0 ? slot->effectDuration : kStingerDefaultMs;
     run.duration = length;
     run.stingerInput = clip->key;
-    run.cutPoint = cutPointOf(*slot, length, frameRate_);
+    run.cutPoint = cutPointOf(*slot, length, pacer_.frameRate());
     run.underneath = slot->displayUnderneath;
     run.layers.push_back(layerFrom(n, *slot, clip));
 
@@ -110,26 +113,26 @@ bool Engine::prepareStinger(Run& run)
 }
 
 // Every clip of the run plays from its start.
-void Engine::startStingerPictures(const Run& run)
+void Switcher::startStingerPictures(const TransitionRun& run)
 {
     for (const std::string& key : stingerPictureKeys(run)) {
-        if (Source* source = sourceFor(key)) {
+        if (Source* source = sources_.sourceFor(key)) {
             source->restart();
             source->play();
         }
-        patchInput(key, [](InputState& input) { input.state = "Running"; }, false);
+        patchInputByKey(store_, key, [](InputState& input) { input.state = "Running"; }, false);
     }
 }
 
 // Every clip of the run stops and rewinds for its next use.
-void Engine::stopStingerPictures(const Run& run)
+void Switcher::stopStingerPictures(const TransitionRun& run)
 {
     for (const std::string& key : stingerPictureKeys(run)) {
-        if (Source* source = sourceFor(key)) {
+        if (Source* source = sources_.sourceFor(key)) {
             source->pause();
             source->restart();
         }
-        patchInput(key, [](InputState& input) { input.state = "Paused"; }, false);
+        patchInputByKey(store_, key, [](InputState& input) { input.state = "Paused"; }, false);
     }
 }
 

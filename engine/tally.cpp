@@ -1,8 +1,12 @@
 // Tally of the main mix: which inputs are on air (programme) and on preview,
 // the tally text, and audio that follows video. Runs every frame and after
-// every overlay switch, so it only reads the show and the transition runs.
-#include "engine/engine.h"
+// every switch, so it only reads the show, the transition runs and the
+// preview-overlay slots; a changed mute is run state and rebuilds the mix.
+#include "engine/tally.h"
 
+#include "engine/audio_mix.h"
+#include "engine/overlay_channels.h"
+#include "engine/switcher.h"
 #include "model/store.h"
 
 #include <algorithm>
@@ -18,7 +22,7 @@ constexpr std::size_t kFollowedMixes = 15;
 
 struct TallyExpansion {
     const Store& store;
-    const std::map<std::string, Engine::Run>& runs;
+    const std::map<std::string, TransitionRun>& runs;
 
     // Puts `key` into `into` with everything it shows: its source input, its
     // enabled layers and, for a Mix input, that mix's programme (both ends
@@ -56,15 +60,28 @@ struct TallyExpansion {
 };
 }  // namespace
 
-void Engine::computeTally()
+Tally::Tally(Store& store, const Switcher& switcher, const OverlayChannels& overlays, AudioMix& audioMix,
+             Listeners listeners)
+    : store_(store), switcher_(switcher), overlays_(overlays), audioMix_(audioMix), listeners_(std::move(listeners))
 {
-    const ProductionState& show = store_->state;
-    const TallyExpansion tally{*store_, transitionRuns};
+}
+
+void Tally::clear()
+{
+    onAirMemory_.clear();
+    recordOnly_ = true;
+}
+
+void Tally::computeTally()
+{
+    const ProductionState& show = store_.state;
+    const std::map<std::string, TransitionRun>& runs = switcher_.runs();
+    const TallyExpansion tally{store_, runs};
 
     std::set<std::string> programme;
     tally.expand(show.active, programme);
     // During a transition both ends and the stinger are on air.
-    if (const auto run = transitionRuns.find("main"); run != transitionRuns.end()) {
+    if (const auto run = runs.find("main"); run != runs.end()) {
         tally.expand(run->second.from, programme);
         tally.expand(run->second.to, programme);
         tally.expand(run->second.stingerInput, programme, 0);
@@ -77,7 +94,7 @@ void Engine::computeTally()
 
     std::set<std::string> preview;
     tally.expand(show.preview, preview);
-    for (const std::string& slot : previewOverlays)
+    for (const std::string& slot : overlays_.previewOverlays())
         tally.expand(slot, preview, 0);
 
     programme_.swap(programme);
@@ -95,8 +112,11 @@ void Engine::computeTally()
             tally.expandMix(input, programmeOfMix, 0);
     }
 
-    bool muteChanged = false;
-    for (InputState& input : store_->state.inputs) {
+    // Who changes mute is decided on the show as it is; the mutes then change
+    // as run state: following the picture does not mark the show unsaved.
+    std::vector<std::pair<std::size_t, bool>> mutes;
+    for (std::size_t at = 0; at < show.inputs.size(); ++at) {
+        const InputState& input = show.inputs[at];
         bool follows = false;
         bool onAir = false;
         if (input.audio.autoMix) {
@@ -120,26 +140,29 @@ void Engine::computeTally()
             continue;  // a manual mute or unmute holds until the input changes air
         const bool recordOnly = remembered == onAirMemory_.end() && recordOnly_;
         onAirMemory_[input.key] = onAir;
-        if (!recordOnly && input.audio.muted == onAir) {
-            input.audio.muted = !onAir;
-            muteChanged = true;
-        }
+        if (!recordOnly && input.audio.muted == onAir)
+            mutes.emplace_back(at, !onAir);
     }
+    if (!mutes.empty())
+        store_.patchRunState([&](ProductionState& edited) {
+            for (const auto& [at, muted] : mutes)
+                edited.inputs[at].audio.muted = muted;
+        });
     recordOnly_ = false;
-    if (onAirMemory_.size() > store_->state.inputs.size())
-        std::erase_if(onAirMemory_, [&](const auto& entry) { return !store_->inputByKey(entry.first); });
+    if (onAirMemory_.size() > show.inputs.size())
+        std::erase_if(onAirMemory_, [&](const auto& entry) { return !store_.inputByKey(entry.first); });
 
-    if (muteChanged) {
-        store_->touch();
-        applyMixConfig();
+    if (!mutes.empty()) {
+        store_.touch();
+        audioMix_.applyMixConfig();
     }
 }
 
-std::string Engine::tallyString() const
+std::string Tally::tallyString() const
 {
     std::string text;
-    text.reserve(store_->state.inputs.size());
-    for (const InputState& input : store_->state.inputs)
+    text.reserve(store_.state.inputs.size());
+    for (const InputState& input : store_.state.inputs)
         text += programme_.contains(input.key) ? '1' : preview_.contains(input.key) ? '2' : '0';
     return text;
 }

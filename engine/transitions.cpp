@@ -2,10 +2,16 @@
 // timed transition run and its switch at the end, and the work around every
 // switch (starting the incoming input, the transition triggers, tally and
 // pausing the outgoing input). GUI thread.
-#include "engine/engine.h"
-#include "engine/mix_auto_flags.h"
+#include "engine/switcher.h"
 
+#include "engine/frame_pacer.h"
+#include "engine/mix_auto_flags.h"
+#include "engine/running_sources.h"
+#include "engine/tally.h"
+#include "engine/triggers.h"
 #include "model/store.h"
+
+#include <algorithm>
 
 #include <utility>
 
@@ -64,30 +70,41 @@ int mixAutoFlags(const InputState& input, int mixIndex)
     return packedAutoFlags(input.autoPause, input.autoRestart, input.autoPlay, false);
 }
 
-std::pair<std::optional<std::string>, std::optional<std::string>> Engine::mixPA(const std::string& mix) const
+Switcher::Switcher(Store& store, const FramePacer& pacer, RunningSources& sources, Triggers& triggers, Tally& tally)
+    : store_(store), pacer_(pacer), sources_(sources), triggers_(triggers), tally_(tally)
+{
+}
+
+const TransitionRun* Switcher::run(const std::string& mix) const
+{
+    const auto found = runs_.find(mix);
+    return found == runs_.end() ? nullptr : &found->second;
+}
+
+std::pair<std::optional<std::string>, std::optional<std::string>> Switcher::mixPA(const std::string& mix) const
 {
     if (mix == "main")
-        return {store_->state.preview, store_->state.active};
-    const InputState* input = store_->inputByKey(mix);
+        return {store_.state.preview, store_.state.active};
+    const InputState* input = store_.inputByKey(mix);
     if (!input || !input->mix)
         return {};
     return {input->mix->preview, input->mix->active};
 }
 
-bool Engine::mixExists(const std::string& mix) const
+bool Switcher::mixExists(const std::string& mix) const
 {
     if (mix == "main")
         return true;
-    const InputState* input = store_->inputByKey(mix);
+    const InputState* input = store_.inputByKey(mix);
     return input && input->mix;
 }
 
-int Engine::mixIndex(const std::string& mix) const
+int Switcher::mixIndex(const std::string& mix) const
 {
     if (mix == "main")
         return 1;
     int index = 1;
-    for (const InputState& input : store_->state.inputs) {
+    for (const InputState& input : store_.state.inputs) {
         if (!input.isMix())
             continue;
         ++index;
@@ -97,12 +114,12 @@ int Engine::mixIndex(const std::string& mix) const
     return 1;
 }
 
-void Engine::setPA(const std::string& mix, const std::optional<std::string>& preview,
-                   const std::optional<std::string>& active)
+void Switcher::setPA(const std::string& mix, const std::optional<std::string>& preview,
+                     const std::optional<std::string>& active)
 {
     if (!mixExists(mix))
         return;
-    store_->patch(
+    store_.patch(
         [&](ProductionState& show) {
             if (mix == "main") {
                 show.preview = preview;
@@ -119,21 +136,21 @@ void Engine::setPA(const std::string& mix, const std::optional<std::string>& pre
         true);
 }
 
-void Engine::setPreview(const std::string& mix, const std::optional<std::string>& input)
+void Switcher::setPreview(const std::string& mix, const std::optional<std::string>& input)
 {
     setPA(mix, input, mixPA(mix).second);
 }
 
-Engine::SwitchPoint Engine::beginSwitch(const std::string& mix, const std::optional<std::string>& input)
+Switcher::SwitchPoint Switcher::beginSwitch(const std::string& mix, const std::optional<std::string>& input)
 {
-    if (const auto running = transitionRuns.find(mix); running != transitionRuns.end())
+    if (const auto running = runs_.find(mix); running != runs_.end())
         finishRun(mix, running->second);
     auto [preview, active] = mixPA(mix);
     std::optional<std::string> target = input ? input : preview;
     return {.preview = std::move(preview), .active = std::move(active), .target = std::move(target)};
 }
 
-void Engine::cut(const std::string& mix, const std::optional<std::string>& input)
+void Switcher::cut(const std::string& mix, const std::optional<std::string>& input)
 {
     if (!mixExists(mix))
         return;
@@ -151,8 +168,8 @@ void Engine::cut(const std::string& mix, const std::optional<std::string>& input
     settleTransition(mix, active);
 }
 
-void Engine::transition(const std::string& mix, const std::string& effect, double durationMs,
-                        const std::optional<std::string>& input)
+void Switcher::transition(const std::string& mix, const std::string& effect, double durationMs,
+                          const std::optional<std::string>& input)
 {
     const bool stinger = isStingerEffect(effect);
     if (effect == "Cut" || (!(durationMs > 0) && !stinger)) {
@@ -169,7 +186,8 @@ void Engine::transition(const std::string& mix, const std::string& effect, doubl
         return;
     if (transitionsStarting_.contains({mix, *target}))
         return;
-    Run run{.from = active, .to = target, .effect = effect, .start = nowMs(), .duration = durationMs};
+    TransitionRun run{
+        .from = active, .to = target, .effect = effect, .start = pacer_.nowMs(), .duration = durationMs};
     if (stinger) {
         if (!prepareStinger(run)) {
             transition(mix, "Fade", durationMs > 0 ? durationMs : kStingerFallbackMs, input);
@@ -177,14 +195,14 @@ void Engine::transition(const std::string& mix, const std::string& effect, doubl
         }
         startStingerPictures(run);
     }
-    transitionRuns[mix] = std::move(run);
+    runs_[mix] = std::move(run);
     {
         const StartingMark mark(transitionsStarting_, mix, *target);
         announceTransition(mix, active, target, false);
     }
     // A trigger of the switch may have finished the run already.
-    if (mix == "main" && transitionRuns.contains(mix))
-        store_->patch(
+    if (mix == "main" && runs_.contains(mix))
+        store_.patch(
             [](ProductionState& show) {
                 show.transitionActive = true;
                 show.transitionProgress = 0;
@@ -192,23 +210,73 @@ void Engine::transition(const std::string& mix, const std::string& effect, doubl
             false);
 }
 
-void Engine::quickTransition(const std::string& input)
+// Every tick.
+bool Switcher::advanceTransitions(double now)
 {
-    const OptionsSettings& options = store_->settings.options;
+    if (runs_.empty())
+        return false;
+    bool changed = false;
+    // Finishing a run changes the map.
+    const std::map<std::string, TransitionRun> runs = runs_;
+    for (const auto& [mix, run] : runs) {
+        if (run.manual)
+            continue;
+        changed = true;
+        // An earlier run's switch may have finished this one, or its
+        // triggers replaced it or handed it to the T-bar.
+        const auto live = runs_.find(mix);
+        if (live == runs_.end() || live->second.manual)
+            continue;
+        const TransitionRun& current = live->second;
+        const double position = std::min((now - current.start) / std::max(current.duration, 1.0), 1.0);
+        live->second.position = position;
+        if (mix == "main")
+            store_.patchRunState([position](ProductionState& show) { show.transitionProgress = position; });
+        if (position >= 1)
+            finishRun(mix, live->second);
+    }
+    return changed;
+}
+
+bool Switcher::forgetInput(const std::string& key)
+{
+    bool mainDropped = false;
+    for (auto run = runs_.begin(); run != runs_.end();) {
+        if (run->first == key || run->second.to == key) {
+            mainDropped = mainDropped || run->first == "main";
+            run = runs_.erase(run);
+            continue;
+        }
+        if (run->second.from == key)
+            run->second.from.reset();
+        ++run;
+    }
+    return mainDropped;
+}
+
+void Switcher::clear()
+{
+    runs_.clear();
+    fadeToBlackRun_.active = false;
+}
+
+void Switcher::quickTransition(const std::string& input)
+{
+    const OptionsSettings& options = store_.settings.options;
     transition("main", options.quickPlayTransition, options.quickPlayDuration, input);
 }
 
 // The switch at the end of a run: the incoming input goes on air and, when
 // it came from the preview, the outgoing one takes its place there.
-void Engine::finishRun(const std::string& mix, Run run)
+void Switcher::finishRun(const std::string& mix, TransitionRun run)
 {
-    transitionRuns.erase(mix);
+    runs_.erase(mix);
     const auto [preview, active] = mixPA(mix);
     setPA(mix, run.to == preview ? run.from : preview, run.to);
     if (!run.stingerInput.empty())
         stopStingerPictures(run);
     if (mix == "main") {
-        store_->patch(
+        store_.patch(
             [](ProductionState& show) {
                 show.transitionActive = false;
                 show.transitionProgress = 0;
@@ -218,48 +286,48 @@ void Engine::finishRun(const std::string& mix, Run run)
     settleTransition(mix, run.from);
 }
 
-void Engine::announceTransition(const std::string& mix, const std::optional<std::string>& from,
-                                const std::optional<std::string>& to, bool manual)
+void Switcher::announceTransition(const std::string& mix, const std::optional<std::string>& from,
+                                  const std::optional<std::string>& to, bool manual)
 {
-    const bool fire = !manual || store_->settings.options.triggersOnTbar;
-    if (to && to != from && store_->inputByKey(*to)) {
+    const bool fire = !manual || store_.settings.options.triggersOnTbar;
+    if (to && to != from && store_.inputByKey(*to)) {
         const std::string key = *to;
-        if (const InputState* input = store_->inputByKey(key); input->list && input->list->autoPlayFirst) {
+        if (const InputState* input = store_.inputByKey(key); input->list && input->list->autoPlayFirst) {
             const std::vector<ListItem>& items = input->list->items;
             for (std::size_t i = 0; i < items.size(); ++i)
                 if (items[i].enabled) {
                     if (int(i) != input->selectedIndex)
-                        selectIndex(key, int(i));
+                        sources_.selectIndex(key, int(i));
                     break;
                 }
         }
         // Each step may change the show: look the input up again.
-        const InputState* input = store_->inputByKey(key);
+        const InputState* input = store_.inputByKey(key);
         const int flags = input ? mixAutoFlags(*input, mixIndex(mix)) : 0;
         if (hasAutoFlag(flags, kAutoRestartFlag))
-            restart(key);
-        input = store_->inputByKey(key);
+            sources_.restart(key);
+        input = store_.inputByKey(key);
         if (input && hasAutoFlag(flags, kAutoPlayFlag) && input->state != "Running")
-            play(key);
+            sources_.play(key);
         if (fire)
-            fireTriggers(key, "OnTransitionIn");
+            triggers_.fireTriggers(key, "OnTransitionIn");
     }
     // Fired even when the outgoing input is gone; it then does nothing.
     if (from && from != to && fire)
-        fireTriggers(*from, "OnTransitionOut");
+        triggers_.fireTriggers(*from, "OnTransitionOut");
 }
 
-void Engine::settleTransition(const std::string& mix, const std::optional<std::string>& from)
+void Switcher::settleTransition(const std::string& mix, const std::optional<std::string>& from)
 {
-    computeTally();
+    tally_.computeTally();
     if (!from)
         return;
-    const InputState* outgoing = store_->inputByKey(*from);
+    const InputState* outgoing = store_.inputByKey(*from);
     if (!outgoing || !hasAutoFlag(mixAutoFlags(*outgoing, mixIndex(mix)), kAutoPauseFlag))
         return;
     // A virtual input is on air through its source input.
-    if (!programmeSet().contains(sourceInputId(*from)))
-        pause(*from);
+    if (!tally_.programmeSet().contains(sources_.sourceInputId(*from)))
+        sources_.pause(*from);
 }
 
 }  // namespace kvn

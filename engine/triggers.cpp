@@ -3,10 +3,11 @@
 // countdown progress, playback positions and audio level crossings. A
 // trigger's call may remove inputs (its own included), so everything here
 // works on copies and looks inputs up again by key.
-#include "engine/engine.h"
+#include "engine/triggers.h"
 
 #include "engine/function_values.h"
 #include "engine/time_text.h"
+#include "model/function_call.h"
 #include "model/store.h"
 
 #include <QTimer>
@@ -35,7 +36,7 @@ FunctionCall triggerCall(const InputTrigger& trigger, const std::string& owner)
     return call;
 }
 
-Engine::TriggerFilter valueIs(const std::string& value)
+Triggers::Filter valueIs(const std::string& value)
 {
     return [value](const std::string& candidate) { return candidate == value; };
 }
@@ -69,9 +70,11 @@ double triggerTime(const TriggerOwner& owner, const InputTrigger& trigger, std::
 }
 }  // namespace
 
-void Engine::fireTriggers(const std::string& key, const std::string& event, const TriggerFilter& accepts)
+Triggers::Triggers(const Store& store, Runner run) : store_(store), run_(std::move(run)) {}
+
+void Triggers::fireTriggers(const std::string& key, const std::string& event, const Filter& accepts)
 {
-    const InputState* input = store_->inputByKey(key);
+    const InputState* input = store_.inputByKey(key);
     if (!input)
         return;
     // `key` may live in the show, and the calls may change the trigger list.
@@ -82,15 +85,15 @@ void Engine::fireTriggers(const std::string& key, const std::string& event, cons
             continue;
         const FunctionCall call = triggerCall(trigger, owner);
         if (trigger.delay > 0)
-            QTimer::singleShot(saturatingInt(trigger.delay), this, [this, call] { tryExecute(call); });
+            QTimer::singleShot(saturatingInt(trigger.delay), &delayed_, [this, call] { run_(call); });
         else
-            tryExecute(call);
+            run_(call);
     }
 }
 
-void Engine::checkCountdown(const std::string& key, double now)
+void Triggers::checkCountdown(const std::string& key, double now)
 {
-    const InputState* input = store_->inputByKey(key);
+    const InputState* input = store_.inputByKey(key);
     if (!input || !input->gt)
         return;
     if (!input->gt->countdown.running || input->gt->countdown.paused) {
@@ -116,9 +119,9 @@ void Engine::checkCountdown(const std::string& key, double now)
     }
 }
 
-void Engine::checkPlaybackTriggers(const std::string& key)
+void Triggers::checkPlaybackTriggers(const std::string& key)
 {
-    const InputState* input = store_->inputByKey(key);
+    const InputState* input = store_.inputByKey(key);
     if (!input || input->triggers.empty() || input->state != "Running")
         return;
     const TriggerOwner owner(*input);
@@ -141,9 +144,9 @@ void Engine::checkPlaybackTriggers(const std::string& key)
     }
 }
 
-void Engine::checkAudioTriggers(const std::string& key, float level)
+void Triggers::checkAudioTriggers(const std::string& key, float level)
 {
-    const InputState* input = store_->inputByKey(key);
+    const InputState* input = store_.inputByKey(key);
     if (!input || std::ranges::none_of(input->triggers, [](const InputTrigger& trigger) {
             return trigger.trigger.starts_with("OnAudioMeter");
         }))
@@ -159,6 +162,6 @@ void Engine::checkAudioTriggers(const std::string& key, float level)
             fireTriggers(owner, "OnAudioMeterDB" + std::to_string(mark));
 }
 
-void Engine::forgetPlaybackPosition(const std::string& key) { lastPlaybackPosition_.erase(key); }
+void Triggers::forgetPlaybackPosition(const std::string& key) { lastPlaybackPosition_.erase(key); }
 
 }  // namespace kvn

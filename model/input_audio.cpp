@@ -4,7 +4,6 @@
 
 namespace kvn {
 
-// The meters are left out: they are run-time values.
 KVN_RECORD(InputAudio, volume, balance, muted, solo, buses, gainDb, gainChannel1, gainChannel2, autoMix,
            delayMs, eq, compressor, gate, agc, headphones, headphonesVolume, channelMode, volumeChannel1,
            volumeChannel2, pad20, visibleInMixer, soloPfl, stripCollapsed, plugins, channelMixer, matrix,

@@ -43,10 +43,6 @@ struct InputAudio {
     double denoise = 0.0;
     double dereverb = 0.0;
 
-    // Run time, never saved: the meter levels the engine sets every frame.
-    double meterF1 = 0.0;
-    double meterF2 = 0.0;
-
     bool operator==(const InputAudio&) const = default;
 };
 KVN_DECLARE_RECORD(InputAudio);

@@ -20,8 +20,6 @@ struct AudioBus {
     double delayMs = 0.0;
 
     // Run time, never saved.
-    double meterF1 = 0.0;
-    double meterF2 = 0.0;
     int testTone = 0;  // 0 off, 1 tone, 2 left-right, 3 pink noise, 4 beep
 
     bool operator==(const AudioBus&) const = default;

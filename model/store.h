@@ -2,7 +2,8 @@
 // The one owner of the show and the machine settings. Everything reads both
 // records here, on the GUI thread, and changes them only through patch and
 // patchSettings, so that every change is counted and announced once per
-// event-loop turn.
+// event-loop turn, or, for the values the frame tick moves, through
+// patchRunState, which the tick announces itself.
 #include "model/app_settings.h"
 #include "model/production_state.h"
 #include "model/settings_file.h"
@@ -37,6 +38,17 @@ public:
     // the next turn. An exception from `edit` reaches the caller with the
     // counters, mark and signals untouched.
     void patch(const std::function<void(ProductionState&)>& edit, bool structural);
+    // Runs `edit` on the show's run state, the values the frame tick keeps
+    // moving (transition and overlay progress, playback positions, levels of
+    // a timed change, render statistics): neither the revision nor the
+    // unsaved mark moves and nothing is announced. The tick announces what
+    // it changed with touch, a few times a second, so that listeners of
+    // `changed` do not run every frame. Inline: the tick calls it per input.
+    template <class Edit>
+    void patchRunState(Edit&& edit)
+    {
+        edit(state);
+    }
     // Runs `edit` on the settings, emits settingsChanged before returning and
     // saves settings.json once, the save delay after the first of a burst.
     void patchSettings(const std::function<void(AppSettings&)>& edit);

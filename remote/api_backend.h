@@ -4,6 +4,8 @@
 // pictures and a few engine facts. The engine sets it once at start-up;
 // tests set fakes. Every field may be unset: the API then answers as a
 // program without that part would. Used on the GUI thread only.
+#include "remote/meter_reader.h"
+
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -42,6 +44,9 @@ struct ApiBackend {
     // Calls the listeners on every tally change and every changed activator
     // for as long as `receiver` lives. Unset: no events.
     std::function<void(QObject* receiver, TallyListener, ActsListener)> subscribe;
+
+    // The meter levels of an input, the master or a bus. Unset: 0 and 0.
+    MeterReader meters;
 
     // The compositor, with the GPU made current on the calling thread; null
     // without one. Unset: no pictures.

@@ -1,6 +1,7 @@
 // The running engine as the control API reaches it.
 #include "remote/control_api.h"
 
+#include "engine/audio_mix.h"
 #include "engine/engine.h"
 #include "model/production_state.h"
 #include "model/store.h"
@@ -23,6 +24,13 @@ net::ApiBackend controlApiBackend(Engine& engine)
                 QObject::connect(&engine, &Engine::tallyChanged, receiver, std::move(onTally));
                 QObject::connect(&engine, &Engine::acts, receiver, std::move(onActs));
             },
+        .meters = [&engine](net::MeterOf of, const std::string& name) -> std::array<double, 2> {
+            const AudioMix& audio = engine.audioMix();
+            const StereoLevel level = of == net::MeterOf::Input    ? audio.inputLevel(name)
+                                      : of == net::MeterOf::Master ? audio.masterLevels()
+                                                                   : audio.busLevels(name.empty() ? '\0' : name[0]);
+            return {level.left, level.right};
+        },
         .compositor = [&engine]() -> Compositor* { return engine.makeGpuCurrent() ? engine.compositor() : nullptr; },
         .inputKey = [&engine](const std::string& reference) -> std::optional<std::string> {
             const InputState* input = engine.resolveInput(reference, false);

@@ -179,7 +179,7 @@ private:
             .attr("duration", rounded(in.duration))
             .attr("loop", flag(in.loop));
         if (in.hasAudio)
-            writeInputAudio(in.audio);
+            writeInputAudio(in.audio, meters(MeterOf::Input, in.key));
         if (inputKind(in.type).xmlSelectedIndex)
             x_.attr("selectedIndex", integer(static_cast<long long>(in.selectedIndex) + 1));
         if (in.type == "VideoCall" && in.source.call) {
@@ -200,7 +200,13 @@ private:
         x_.end("input");
     }
 
-    void writeInputAudio(const InputAudio& a)
+    // The meter levels of the moment; 0 without a reader.
+    std::array<double, 2> meters(MeterOf of, const std::string& name) const
+    {
+        return time_.meters ? time_.meters(of, name) : std::array<double, 2>{};
+    }
+
+    void writeInputAudio(const InputAudio& a, const std::array<double, 2>& level)
     {
         static constexpr std::array<std::pair<char, bool BusRouting::*>, 8> kBuses{{
             {'M', &BusRouting::M}, {'A', &BusRouting::A}, {'B', &BusRouting::B}, {'C', &BusRouting::C},
@@ -220,8 +226,8 @@ private:
             .attr("solo", flag(a.solo))
             .attr("soloPFL", flag(a.solo && a.soloPfl))
             .attr("audiobusses", buses)
-            .attr("meterF1", meterText(a.meterF1))
-            .attr("meterF2", meterText(a.meterF2))
+            .attr("meterF1", meterText(level[0]))
+            .attr("meterF2", meterText(level[1]))
             .attr("gainDb", number15(a.gainDb));
         if (a.channelMode == "SeparateMono") {
             x_.attr("volumeF1", channelVolumeText(a.volumeChannel1))
@@ -373,12 +379,13 @@ private:
     void writeAudio()
     {
         const ProductionAudio& a = show_.audio;
+        const std::array<double, 2> master = meters(MeterOf::Master, {});
         x_.start("audio");
         x_.open("master")
             .attr("volume", volumeText(a.master.volume))
             .attr("muted", flag(a.master.muted))
-            .attr("meterF1", meterText(a.master.meterF1))
-            .attr("meterF2", meterText(a.master.meterF2))
+            .attr("meterF1", meterText(master[0]))
+            .attr("meterF2", meterText(master[1]))
             .attr("headphonesVolume", volumeText(a.headphonesVolume))
             .endEmpty();
         const std::array<const AudioBus*, 7> buses{&a.buses.A, &a.buses.B, &a.buses.C, &a.buses.D,
@@ -388,11 +395,12 @@ private:
             if (device.empty() || device == "None")
                 continue;
             const AudioBus& bus = *buses[i];
+            const std::array<double, 2> level = meters(MeterOf::Bus, std::string(1, char('A' + i)));
             x_.open(std::string("bus") + char('A' + i))
                 .attr("volume", volumeText(bus.volume))
                 .attr("muted", flag(bus.muted))
-                .attr("meterF1", meterText(bus.meterF1))
-                .attr("meterF2", meterText(bus.meterF2))
+                .attr("meterF1", meterText(level[0]))
+                .attr("meterF2", meterText(level[1]))
                 .attr("solo", flag(bus.solo))
                 .attr("sendToMaster", flag(bus.sendToMaster));
             if (!bus.name.empty())
@@ -427,7 +435,8 @@ private:
 XmlStateTime XmlStateTime::now()
 {
     const QDateTime now = QDateTime::currentDateTime();
-    return {double(now.toMSecsSinceEpoch()), now.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")).toStdString()};
+    return {double(now.toMSecsSinceEpoch()), now.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")).toStdString(),
+            apiBackend().meters};
 }
 
 std::string stateXml(const ProductionState& show, const AppSettings& settings, const XmlStateTime& time)

@@ -20,7 +20,7 @@ protected:
     std::vector<std::string> publish()
     {
         QSignalSpy spy(engine.get(), &Engine::acts);
-        engine->publishActs();
+        engine->tally().publishActs();
         std::vector<std::string> announced;
         for (const QList<QVariant>& args : spy)
             announced.push_back(args[0].toString().toStdString() + "|" + std::to_string(args[1].toInt()) + "=" +

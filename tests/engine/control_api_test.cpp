@@ -1,6 +1,8 @@
 // The control API on a running engine: snapshots read from the compositor,
 // function calls over HTTP changing what the XML and JSON documents show,
 // and the engine's tally and activator signals reaching TCP subscribers.
+#include "audio/audio_engine.h"
+#include "audio/strip_meters.h"
 #include "remote/control_api.h"
 #include "engine_fixture.h"
 #include "model/json.h"
@@ -145,6 +147,18 @@ TEST_F(ControlApi, FunctionCallsShowInTheXmlAndJsonStates)
     const Got unknown = get("/api?Function=NoSuchThing");
     EXPECT_EQ(unknown.status, 500);
     EXPECT_EQ(unknown.body, "Function not found: NoSuchThing");
+}
+
+TEST_F(ControlApi, TheXmlStateShowsTheMetersTheTickRead)
+{
+    AudioEngine& audio = *engine->audioEngine();
+    audio.stop();  // the meters hold what the test writes
+    audio.meters("master")->outputPeak[0].store(0.5f);
+    audio.meters("master")->outputPeak[1].store(0.25f);
+    EXPECT_EQ(get("/api?XPath=vmix/audio/master/@meterF1").body, "0");  // not read yet
+    frame();
+    EXPECT_EQ(get("/api?XPath=vmix/audio/master/@meterF1").body, "0.5");
+    EXPECT_EQ(get("/api?XPath=vmix/audio/master/@meterF2").body, "0.25");
 }
 
 TEST_F(ControlApi, TcpClientsReadTheShowAndFollowTheEngineSignals)

@@ -1,9 +1,19 @@
 #pragma once
 // An engine of its own on a store of its own, with simulated time, a small
 // production picture and the real compositor drawing inline on OpenGL.
+#include "engine/audio_mix.h"
 #include "engine/engine.h"
+#include "engine/frame_pacer.h"
+#include "engine/input_list.h"
+#include "engine/overlay_channels.h"
+#include "engine/render_planner.h"
+#include "engine/running_sources.h"
+#include "engine/switcher.h"
+#include "engine/tally.h"
+#include "engine/triggers.h"
 #include "fake_source.h"
 #include "model/store.h"
+#include "render/render_plan.h"
 #include "simulated_frame_clock.h"
 
 #include <gtest/gtest.h>

@@ -125,11 +125,16 @@ TEST_F(EngineLifecycle, StopAllSourcesReleasesEveryInputAndTheRunState)
     AudioEngine& audio = *engine->audioEngine();
     const auto videoMeters = audio.meters(video);
     const auto copyMeters = audio.meters(copy);
-    engine->transitionRuns["main"] = Engine::Run{.effect = "Fade", .duration = 1000};
-    engine->overlayAnimations[2].active = true;
-    engine->previewOverlays[1] = video;
-    engine->fadeToBlackRun.active = true;
-    engine->valueFades.push_back({.kind = 1, .to = 50, .duration = 100});
+    store.state.overlaySettings[2].effect = "Wipe";
+    store.state.overlaySettings[2].effectDuration = 500;
+    engine->transition("main", "Fade", 1000, video);
+    engine->overlayIn(2, copy);
+    engine->togglePreviewOverlay(1, video);
+    engine->fadeToBlack();
+    engine->startValueFade(FadedLevel::Master, "M", 50, 100);
+    ASSERT_TRUE(engine->switcher().run("main"));
+    ASSERT_TRUE(engine->overlays().animation(2).active);
+    ASSERT_TRUE(engine->switcher().fadeToBlackRun().active);
 
     engine->stopAllSources();
 
@@ -138,11 +143,11 @@ TEST_F(EngineLifecycle, StopAllSourcesReleasesEveryInputAndTheRunState)
     // The virtual input had no source, only a source key: its meters go too.
     EXPECT_NE(audio.meters(video), videoMeters);
     EXPECT_NE(audio.meters(copy), copyMeters);
-    EXPECT_TRUE(engine->transitionRuns.empty());
-    EXPECT_FALSE(engine->overlayAnimations[2].active);
-    EXPECT_TRUE(engine->previewOverlays[1].empty());
-    EXPECT_FALSE(engine->fadeToBlackRun.active);
-    EXPECT_TRUE(engine->valueFades.empty());
+    EXPECT_TRUE(engine->switcher().runs().empty());
+    EXPECT_FALSE(engine->overlays().animation(2).active);
+    EXPECT_TRUE(engine->overlays().previewOverlays()[1].empty());
+    EXPECT_FALSE(engine->switcher().fadeToBlackRun().active);
+    EXPECT_TRUE(engine->audioMix().valueFades().empty());
     // The next change of the store makes the sources again.
     store.touch();
     settle();

@@ -54,8 +54,8 @@ TEST_F(FrameClock, PeriodFollowsTheClockAdjustment)
         store.settings.display.frameRate = c.format;
         store.settings.performance.clockAdjustment = c.adjustment;
         engine->applyRenderSize();
-        EXPECT_NEAR(engine->framePeriod(), c.period, 1e-9) << c.format << " " << c.adjustment;
-        EXPECT_GT(engine->framePeriod(), 0);
+        EXPECT_NEAR(engine->pacer().framePeriod(), c.period, 1e-9) << c.format << " " << c.adjustment;
+        EXPECT_GT(engine->pacer().framePeriod(), 0);
     }
 }
 
@@ -111,7 +111,7 @@ TEST_F(FrameClock, FlywheelFrameRestartsTheScheduleFromNow)
     // The engine is late: the render thread draws the last plan again on its own.
     ASSERT_TRUE(QTest::qWaitFor([&] { return engine->compositor()->flywheelFrames() > 0; }, 10000));
     clock->now = 5;
-    engine->onFrameTimer();
+    engine->pacer().onFrameTimer();
     EXPECT_EQ(clock->due, 25.0);  // one period from now, not 40 on the old schedule
 }
 
@@ -134,7 +134,7 @@ protected:
 TEST_F(Genlock, PicturesPaceTheTickAndTheTimerTakesOver)
 {
     ASSERT_TRUE(engine->sourceFor(camera)->genlock.load());
-    EXPECT_EQ(engine->genlockHealth(), "");
+    EXPECT_EQ(engine->pacer().genlockHealth(), "");
     // A camera at 25 frames a second, 5 ms after the engine's own beat.
     clock->runUntil(0);
     ticks.clear();
@@ -193,7 +193,7 @@ TEST_F(Genlock, UnhealthyInputDoesNotPace)
 {
     store.patch([&](ProductionState& show) { show.inputs.back().fps = 30; }, false);
     engine->setGenlockInput(camera);
-    EXPECT_EQ(engine->genlockHealth(), "30.00 fps \u2260 25.00 fps");
+    EXPECT_EQ(engine->pacer().genlockHealth(), "30.00 fps \u2260 25.00 fps");
     clock->runUntil(0);
     ticks.clear();
     clock->runUntil(15);

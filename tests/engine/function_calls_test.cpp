@@ -178,8 +178,8 @@ TEST_F(Dispatcher, HugeTextsFromThePeerAreReadWithoutHarm)
     engine->execute(functionCall("SetDynamicValue1", "", text));
     EXPECT_EQ(store.state.dynamic.value[0], text);
     engine->execute(functionCall("Fade", "", "", {{"Duration", digits}, {"Mix", digits}}));
-    ASSERT_TRUE(engine->transitionRuns.contains("main"));
-    EXPECT_EQ(engine->transitionRuns["main"].duration, 500);
+    ASSERT_TRUE(engine->switcher().run("main"));
+    EXPECT_EQ(engine->switcher().run("main")->duration, 500);
     EXPECT_EQ(failureOf(*engine, functionCall("CutDirect", text)), "Input not found");
 }
 

@@ -86,9 +86,9 @@ TEST_F(BusFunctions, ABusVolumeFadeRampsTheBusOverItsDuration)
     EXPECT_NEAR(level(busC), 0.5f, 1e-6);
 
     const double start = clock->now;
-    const std::int64_t serialBefore = engine->mixSerial();
+    const std::int64_t serialBefore = engine->audioMix().mixSerial();
     run("SetBusCVolumeFade", "", "0,2000");
-    ASSERT_EQ(engine->valueFades.size(), 1u);
+    ASSERT_EQ(engine->audioMix().valueFades().size(), 1u);
     for (const double at : {500.0, 1000.0, 1500.0}) {
         clock->runUntil(start + at);
         const double volume = audio().buses.C.volume;
@@ -96,10 +96,10 @@ TEST_F(BusFunctions, ABusVolumeFadeRampsTheBusOverItsDuration)
         const double gain = std::pow(volume / 100.0, 4);
         EXPECT_NEAR(level(busC), 0.5 * gain, 1e-4) << at;
     }
-    EXPECT_GT(engine->mixSerial(), serialBefore + 50);  // the ticks that moved it built the mix again
+    EXPECT_GT(engine->audioMix().mixSerial(), serialBefore + 50);  // the ticks that moved it built the mix again
     clock->runUntil(start + 2040);
     EXPECT_EQ(audio().buses.C.volume, 0);
-    EXPECT_TRUE(engine->valueFades.empty());
+    EXPECT_TRUE(engine->audioMix().valueFades().empty());
     EXPECT_EQ(level(busC), 0.0f);
 }
 
@@ -110,17 +110,17 @@ TEST_F(BusFunctions, ANewFadeReplacesTheRunningOneFromTheLevelReached)
     clock->runUntil(start + 1000);
     const double reached = audio().buses.C.volume;
     run("SetBusCVolumeFade", "", "80,500");
-    ASSERT_EQ(engine->valueFades.size(), 1u);
-    EXPECT_EQ(engine->valueFades[0].from, reached);
-    EXPECT_EQ(engine->valueFades[0].to, 80);
-    EXPECT_EQ(engine->valueFades[0].duration, 500);
+    ASSERT_EQ(engine->audioMix().valueFades().size(), 1u);
+    EXPECT_EQ(engine->audioMix().valueFades()[0].from, reached);
+    EXPECT_EQ(engine->audioMix().valueFades()[0].to, 80);
+    EXPECT_EQ(engine->audioMix().valueFades()[0].duration, 500);
 
     run("SetBusAVolumeFade");  // no value: to 0 over a second
-    EXPECT_EQ(engine->valueFades.back().to, 0);
-    EXPECT_EQ(engine->valueFades.back().duration, 1000);
+    EXPECT_EQ(engine->audioMix().valueFades().back().to, 0);
+    EXPECT_EQ(engine->audioMix().valueFades().back().duration, 1000);
     run("SetBusAVolumeFade", "", "nan,300");  // a level nobody can hear starts nothing
-    EXPECT_EQ(engine->valueFades.back().duration, 1000);
-    EXPECT_EQ(engine->valueFades.size(), 2u);
+    EXPECT_EQ(engine->audioMix().valueFades().back().duration, 1000);
+    EXPECT_EQ(engine->audioMix().valueFades().size(), 2u);
 }
 
 TEST_F(BusFunctions, PlugInSwitchesAreOfferedToTheHostAndKeptInTheChain)

@@ -176,19 +176,19 @@ TEST_F(InputAudioFunctions, VolumeFadesStartFromTheLevelNow)
     const Case cases[] = {{"30", 30, 1000}, {"30,0", 30, 1}, {",2000", 0, 2000}, {"150,-5", 100, 1}};
     for (const Case& c : cases) {
         run("SetVolumeFade", key, c.value);
-        ASSERT_EQ(engine->valueFades.size(), 1u) << c.value;  // each replaces the one before
-        const Engine::ValueFade& fade = engine->valueFades[0];
-        EXPECT_EQ(fade.kind, 0);
+        ASSERT_EQ(engine->audioMix().valueFades().size(), 1u) << c.value;  // each replaces the one before
+        const ValueFade& fade = engine->audioMix().valueFades()[0];
+        EXPECT_EQ(fade.level, FadedLevel::Input);
         EXPECT_EQ(fade.target, key);
         EXPECT_EQ(fade.from, 80);
         EXPECT_EQ(fade.to, c.to) << c.value;
         EXPECT_EQ(fade.duration, c.duration) << c.value;
     }
     run("SetVolumeFade", key, "nan,100");
-    EXPECT_EQ(engine->valueFades[0].to, 100);  // unchanged
+    EXPECT_EQ(engine->audioMix().valueFades()[0].to, 100);  // unchanged
     run("SetMasterVolumeFade", "", "20,400");
-    EXPECT_EQ(engine->valueFades.back().kind, 1);
-    EXPECT_EQ(engine->valueFades.back().target, "M");
+    EXPECT_EQ(engine->audioMix().valueFades().back().level, FadedLevel::Master);
+    EXPECT_EQ(engine->audioMix().valueFades().back().target, "M");
     EXPECT_EQ(errorOf("SetVolumeFade", "99", "10"), "Input not found");
 }
 

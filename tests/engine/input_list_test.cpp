@@ -82,8 +82,8 @@ TEST_F(InputList, RemovalClearsEveryReferenceToTheInput)
     store.state.overlays[1] = {.input = b, .lastInput = b, .phase = "on", .progress = 0.7};
     store.state.overlays[2] = {.input = a, .lastInput = b, .phase = "on", .progress = 1};
     store.state.dynamic.input[1] = b;
-    engine->previewOverlays[3] = b;
-    engine->previewOverlays[4] = a;
+    engine->togglePreviewOverlay(3, b);
+    engine->togglePreviewOverlay(4, a);
     input(a).triggers.push_back({});
     input(a).triggers.back().input = b;
 
@@ -104,11 +104,11 @@ TEST_F(InputList, RemovalClearsEveryReferenceToTheInput)
     EXPECT_EQ(store.state.overlays[2].input, a);
     EXPECT_FALSE(store.state.overlays[2].lastInput);
     EXPECT_FALSE(store.state.dynamic.input[1]);
-    EXPECT_EQ(engine->previewOverlays[3], "");
-    EXPECT_EQ(engine->previewOverlays[4], a);
+    EXPECT_EQ(engine->overlays().previewOverlays()[3], "");
+    EXPECT_EQ(engine->overlays().previewOverlays()[4], a);
     EXPECT_EQ(input(a).triggers.back().input, b);  // only the listed references are cleared
-    ASSERT_EQ(engine->removedInputs().size(), 1u);
-    EXPECT_EQ(engine->removedInputs()[0].key, b);
+    ASSERT_EQ(engine->inputList().removedInputs().size(), 1u);
+    EXPECT_EQ(engine->inputList().removedInputs()[0].key, b);
 }
 
 TEST_F(InputList, RemovalDuringARunLeavesNoReferenceToTheInput)
@@ -119,17 +119,18 @@ TEST_F(InputList, RemovalDuringARunLeavesNoReferenceToTheInput)
     // A fade from A to B: B is removed, so the run has nothing to switch to.
     store.state.active = a;
     store.state.preview = b;
-    engine->transitionRuns["main"] = Engine::Run{.from = a, .to = b, .effect = "Fade", .start = 0, .duration = 100};
-    store.state.transitionActive = true;
+    engine->transition("main", "Fade", 100, b);
+    ASSERT_TRUE(store.state.transitionActive);
     engine->removeInput(b);
-    EXPECT_TRUE(engine->transitionRuns.empty());
+    EXPECT_TRUE(engine->switcher().runs().empty());
     EXPECT_FALSE(store.state.transitionActive);
     EXPECT_EQ(store.state.active, a);
 
     // A fade from A to C: A is removed; at the end C is on air and the
     // preview holds nothing rather than the removed input.
     store.state.preview = c;
-    engine->transitionRuns["main"] = Engine::Run{.from = a, .to = c, .effect = "Fade", .start = 0, .duration = 100};
+    engine->transition("main", "Fade", 100, c);
+    ASSERT_EQ(engine->switcher().run("main")->from, a);
     engine->removeInput(a);
     engine->tick(200);
     EXPECT_EQ(store.state.active, c);

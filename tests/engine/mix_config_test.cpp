@@ -94,12 +94,12 @@ class MixConfigBuild : public AudioFixture {};
 TEST_F(MixConfigBuild, TheSerialGrowsByOnePerBuildEvenWhenNothingChanged)
 {
     engine->applyMixConfig();
-    const std::int64_t first = engine->mixSerial();
+    const std::int64_t first = engine->audioMix().mixSerial();
     EXPECT_GE(first, 1);
     engine->applyMixConfig();
-    EXPECT_EQ(engine->mixSerial(), first + 1);
+    EXPECT_EQ(engine->audioMix().mixSerial(), first + 1);
     run("SetMasterVolume", "", "50");  // a store change builds once
-    EXPECT_EQ(engine->mixSerial(), first + 2);
+    EXPECT_EQ(engine->audioMix().mixSerial(), first + 2);
 }
 
 TEST_F(MixConfigBuild, BusCIsMixedOnlyOnceSomethingIsRoutedToItOrAnOutputPlaysIt)

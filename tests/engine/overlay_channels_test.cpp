@@ -68,8 +68,8 @@ TEST_F(Overlays, FadeOutCaughtHalfwayInLeavesFromWhereItIs)
     EXPECT_DOUBLE_EQ(overlay(0).progress, 0.5);
 
     at(1400);
-    ASSERT_EQ(engine->overlayLayers(false).size(), 1u);
-    EXPECT_NEAR(engine->overlayLayers(false)[0].visibility, 0.2, 1e-9);
+    ASSERT_EQ(engine->overlays().overlayLayers(false).size(), 1u);
+    EXPECT_NEAR(engine->overlays().overlayLayers(false)[0].visibility, 0.2, 1e-9);
     at(1500);
     EXPECT_EQ(overlay(0).phase, "off");
     EXPECT_FALSE(overlay(0).input);
@@ -174,7 +174,7 @@ TEST_F(Overlays, VirtualInputsCopyingEachOtherEndTheirChain)
     input(a).layers[0].input = b;
     engine->overlayIn(0, a);  // plays through the chain, tally follows it
     EXPECT_EQ(input(b).state, "Running");
-    EXPECT_TRUE(engine->programmeSet().contains(a) && engine->programmeSet().contains(b));
+    EXPECT_TRUE(engine->tally().programmeSet().contains(a) && engine->tally().programmeSet().contains(b));
     engine->overlayOff(0);
     EXPECT_EQ(input(b).state, "Paused");
 }
@@ -183,7 +183,7 @@ TEST_F(Overlays, PreviewSlotsStingerEntriesAndTheLayersDrawn)
 {
     engine->togglePreviewOverlay(0, a);
     engine->togglePreviewOverlay(0, a);
-    EXPECT_EQ(engine->previewOverlays[0], "");
+    EXPECT_EQ(engine->overlays().previewOverlays()[0], "");
     settings(3).effect = "Wipe";
     engine->togglePreviewOverlay(3, b);
     engine->togglePreviewOverlay(8, a);   // no slot 9
@@ -240,9 +240,9 @@ TEST_F(Overlays, OverlayFunctionsAsTheirTableSays)
     EXPECT_EQ(overlay(8).phase, "on");
 
     run("PreviewOverlayInput4", "B");
-    EXPECT_EQ(engine->previewOverlays[3], b);
+    EXPECT_EQ(engine->overlays().previewOverlays()[3], b);
     run("PreviewOverlayInput4", "B");
-    EXPECT_EQ(engine->previewOverlays[3], "");
+    EXPECT_EQ(engine->overlays().previewOverlays()[3], "");
     EXPECT_EQ(failure("PreviewOverlayInput4", "nobody"), "Input not found");
 
     for (const char* name :

@@ -1,6 +1,7 @@
 // The frame's render plan, its snapshot of the inputs, the counted views and
 // the production size.
 #include "engine/output_size.h"
+#include "engine/view_demand.h"
 #include "model/option_tables.h"
 #include "engine_fixture.h"
 #include "render/compositor.h"
@@ -87,16 +88,24 @@ TEST_F(RenderPlanTest, ViewsStayWhileAnyoneWatches)
     engine->useView({.kind = ViewOverlaySubset, .number = 0x5});
     engine->useView({.kind = ViewOutput});  // always rendered: not counted
     engine->releaseView(view);
-    RenderPlan plan = engine->makeFramePlan();
+    RenderPlan plan = engine->planner().makeFramePlan();
     EXPECT_EQ(plan.inputViews, std::vector<std::string>{first()});
     EXPECT_EQ(plan.maskedOutputs, std::vector<int>{0x5});
     engine->releaseView(view);
     engine->releaseView({.kind = ViewOverlaySubset, .number = 0x5});
     engine->releaseView({.kind = ViewMultiview, .number = 1});  // never used: stays at 0
     engine->releaseView({.kind = ViewInput, .name = "nobody"});
-    plan = engine->makeFramePlan();
+    plan = engine->planner().makeFramePlan();
     EXPECT_TRUE(plan.inputViews.empty());
     EXPECT_TRUE(plan.maskedOutputs.empty());
+    engine->useView({.kind = ViewMultiview, .number = 1});
+    EXPECT_TRUE(engine->views().multiviewWanted());
+    engine->releaseView({.kind = ViewMultiview, .number = 1});
+    engine->removeExternalMultiviewUser();  // never below 0 either
+    engine->addExternalMultiviewUser();
+    EXPECT_TRUE(engine->views().multiviewWanted());
+    engine->removeExternalMultiviewUser();
+    EXPECT_FALSE(engine->views().multiviewWanted());
 }
 
 TEST_F(RenderPlanTest, MainMixWithOverlaysAndFade)
@@ -108,7 +117,7 @@ TEST_F(RenderPlanTest, MainMixWithOverlaysAndFade)
     store.state.overlays[3] = overlayOf(first(), "on", 1);
     store.state.overlaySettings[3].effect = "Wipe";
     store.state.overlays[11] = overlayOf(first(), "on", 1);  // a stinger's settings: never drawn
-    engine->previewOverlays[4] = second();
+    engine->togglePreviewOverlay(4, second());
 
     const RenderPlan plan = engine->buildPlan();
     EXPECT_EQ(plan.main.programme, first());
@@ -130,9 +139,8 @@ TEST_F(RenderPlanTest, MainMixWithOverlaysAndFade)
 
 TEST_F(RenderPlanTest, TransitionRunsAsPlanned)
 {
-    clock->now = 500;
-    engine->transitionRuns["main"] = Engine::Run{.from = first(), .to = second(), .effect = "Wipe", .start = 0,
-                                                 .duration = 1000, .position = 0.5};
+    engine->transition("main", "Wipe", 1000, second());  // at 0 ms
+    engine->tick(500);
     RenderPlan plan = engine->buildPlan();
     ASSERT_TRUE(plan.main.transition);
     EXPECT_EQ(plan.main.transition->from, first());
@@ -140,17 +148,31 @@ TEST_F(RenderPlanTest, TransitionRunsAsPlanned)
     EXPECT_DOUBLE_EQ(plan.main.transition->rate, 0.001);
     EXPECT_DOUBLE_EQ(plan.main.transition->position, 0.5);
 
-    engine->transitionRuns["main"].manual = true;
-    engine->transitionRuns["main"].effect = "No Such Effect";
+    // Taken over by the T-bar, a run of an effect nobody knows.
+    engine->setTbar("main", 0);
+    engine->transition("main", "No Such Effect", 1000, second());
+    engine->setTbar("main", 0.5);
     plan = engine->buildPlan();
     EXPECT_EQ(plan.main.transition->rate, 0.0);
     EXPECT_EQ(plan.main.transition->effect, 0);
 
-    // A stinger: its cut point and each layer's against the time since the start.
-    engine->transitionRuns["main"] = Engine::Run{
-        .to = second(), .effect = "Stinger1", .start = 0, .duration = 2000, .stingerInput = first(),
-        .cutPoint = 400, .underneath = true,
-        .layers = {{.input = first(), .cutPoint = 400, .entry = 8}, {.matte = second(), .matteFlags = 3, .cutPoint = 600, .entry = 9}}};
+    // A stinger: its cut point and each layer's against the time since the
+    // start. Stinger 1 plays the first input with the second's matte of
+    // stinger 2 beside it.
+    engine->setTbar("main", 0);
+    TransitionSlot& stinger1 = store.state.overlaySettings[8];
+    stinger1.stingerInput = first();
+    stinger1.effectDuration = 2000;
+    stinger1.stingerCutPoint = 400;
+    stinger1.displayUnderneath = true;
+    stinger1.stingerAlso = 2;
+    TransitionSlot& stinger2 = store.state.overlaySettings[9];
+    stinger2.stingerMatte = second();
+    stinger2.matteInvert = true;
+    stinger2.matteChannel = "Luma";
+    stinger2.stingerCutPoint = 600;
+    engine->transition("main", "Stinger1", 0, second());
+    clock->now = 500;
     plan = engine->buildPlan();
     const TransitionPlan& stinger = *plan.main.transition;
     EXPECT_EQ(stinger.effect, 0);

@@ -106,14 +106,14 @@ TEST_F(RunningSources, IdenticalInputsGetIdenticalKeysButTheirOwnSources)
     const std::string a = addInput("Video", "Same");
     const std::string b = addInput("Video", "Same");
     settle();
-    EXPECT_EQ(Engine::sourceKey(input(a)), Engine::sourceKey(input(b)));
+    EXPECT_EQ(kvn::RunningSources::sourceKey(input(a)), kvn::RunningSources::sourceKey(input(b)));
     EXPECT_NE(engine->sourceFor(a), engine->sourceFor(b));
 }
 
 TEST(SourceKey, HoldsWhatNeedsANewSource)
 {
     InputState plain;
-    EXPECT_EQ(Engine::sourceKey(plain), R"(["Blank","","","","","","","","","","",false,false,false,0])");
+    EXPECT_EQ(kvn::RunningSources::sourceKey(plain), R"(["Blank","","","","","","","","","","",false,false,false,0])");
 
     InputState full;
     full.type = "Video";
@@ -138,13 +138,13 @@ TEST(SourceKey, HoldsWhatNeedsANewSource)
     full.gt->templateId = "Lower third";
     full.source.audioChannelOffset = 2;
     full.source.colour = "#123456";  // not in the key
-    EXPECT_EQ(Engine::sourceKey(full),
+    EXPECT_EQ(kvn::RunningSources::sourceKey(full),
               R"(["Video","/clips/a.mp4","","","","","","","","","",true,false,false,["1.png","2.png"],)"
               R"(800,600,"body{}",["k1",null],"/replay",[["x.mp4",false]],"Lower third",2])");
 
     InputState broken;
     broken.source.path = std::string("\xff\xfe.mp4");  // not UTF-8: still a key
-    EXPECT_FALSE(Engine::sourceKey(broken).empty());
+    EXPECT_FALSE(kvn::RunningSources::sourceKey(broken).empty());
 }
 
 TEST_F(RunningSources, FailingFactoryIsLoggedAndNotRetriedUntilTheKeyChanges)

@@ -113,19 +113,19 @@ TEST_F(Selection, GoRunsTheInputsOwnAction)
 
     input(keys[4]).goAction = "Transition2";
     run("GO", "Five");
-    ASSERT_TRUE(engine->transitionRuns.count("main"));
-    EXPECT_EQ(engine->transitionRuns["main"].effect, "Wipe");
-    EXPECT_EQ(engine->transitionRuns["main"].duration, 800);
-    EXPECT_EQ(engine->transitionRuns["main"].to, keys[4]);
-    engine->transitionRuns.clear();
+    ASSERT_TRUE(engine->switcher().run("main"));
+    EXPECT_EQ(engine->switcher().run("main")->effect, "Wipe");
+    EXPECT_EQ(engine->switcher().run("main")->duration, 800);
+    EXPECT_EQ(engine->switcher().run("main")->to, keys[4]);
+    engine->setTbar("main", 0);  // the T-bar pulled back: the run ends without a switch
 
     store.settings.options.quickPlayTransition = "Zoom";
     input(keys[0]).goAction = "QuickPlay";
     run("GO", "One");
-    ASSERT_TRUE(engine->transitionRuns.count("main"));
-    EXPECT_EQ(engine->transitionRuns["main"].effect, "Zoom");
-    EXPECT_EQ(engine->transitionRuns["main"].to, keys[0]);
-    engine->transitionRuns.clear();
+    ASSERT_TRUE(engine->switcher().run("main"));
+    EXPECT_EQ(engine->switcher().run("main")->effect, "Zoom");
+    EXPECT_EQ(engine->switcher().run("main")->to, keys[0]);
+    engine->setTbar("main", 0);
 
     // Only four buttons: other digits and letters name nothing.
     const ProductionState before = store.state;
@@ -133,7 +133,7 @@ TEST_F(Selection, GoRunsTheInputsOwnAction)
                                "Shortcut"}) {
         input(keys[1]).goAction = action;
         run("GO", "Two");
-        EXPECT_TRUE(engine->transitionRuns.empty()) << action;
+        EXPECT_TRUE(engine->switcher().runs().empty()) << action;
         EXPECT_EQ(store.state.active, before.active) << action;
         EXPECT_EQ(store.state.preview, before.preview) << action;
     }

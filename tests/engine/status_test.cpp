@@ -14,6 +14,13 @@ protected:
         engine->audioEngine()->stop();  // a silent master
         engine->tick(1);
     }
+
+    // The tick's alert step at `now`, with the master's meter as the tick read it.
+    void checkAlerts(double now)
+    {
+        const StereoLevel master = engine->audioMix().masterLevels();
+        kvn::checkAlerts(store, now, std::max(master.left, master.right), engine->frameRate());
+    }
 };
 
 TEST_F(StatusAlert, FadeToBlackWinsOverAQuietMaster)
@@ -22,12 +29,12 @@ TEST_F(StatusAlert, FadeToBlackWinsOverAQuietMaster)
     store.settings.alerts.volume = true;
     store.settings.alerts.volumeSeconds = 0;  // waits one second all the same
     store.state.fadeToBlack = true;
-    engine->checkAlerts(100);
+    checkAlerts(100);
     EXPECT_EQ(currentAlert(), "FADE TO BLACK");
     store.state.fadeToBlack = false;
-    engine->checkAlerts(1099);
+    checkAlerts(1099);
     EXPECT_EQ(currentAlert(), "");
-    engine->checkAlerts(1100);
+    checkAlerts(1100);
     EXPECT_EQ(currentAlert(), "LOW VOLUME");  // silence counts as -100 dB
 }
 
@@ -36,31 +43,31 @@ TEST_F(StatusAlert, OverloadAfterThreeSeconds)
     store.settings.display.frameRate = "PAL 25p";
     engine->applyRenderSize();
     store.state.renderMs = 37;  // above 0.9 of a 40 ms frame
-    engine->checkAlerts(100);
-    engine->checkAlerts(3100);
+    checkAlerts(100);
+    checkAlerts(3100);
     EXPECT_EQ(currentAlert(), "");  // alerts for the load are off
     store.settings.performance.gpuAlerts = true;
-    engine->checkAlerts(4000);
-    engine->checkAlerts(6900);
+    checkAlerts(4000);
+    checkAlerts(6900);
     EXPECT_EQ(currentAlert(), "");
-    engine->checkAlerts(7000);
+    checkAlerts(7000);
     EXPECT_EQ(currentAlert(), "GPU OVERLOAD");
     store.state.cpuTotal = 95;
-    engine->checkAlerts(7020);
+    checkAlerts(7020);
     EXPECT_EQ(currentAlert(), "CPU OVERLOAD");
     store.state.cpuTotal = 10;
     store.state.renderMs = 36;
-    engine->checkAlerts(7040);
+    checkAlerts(7040);
     EXPECT_EQ(currentAlert(), "");
 }
 
 TEST_F(StatusAlert, NoRecordingUntilARecordingRuns)
 {
     store.settings.alerts.noRecording = true;
-    engine->checkAlerts(100);
+    checkAlerts(100);
     EXPECT_EQ(currentAlert(), "NO RECORDING");
     store.state.outputsStatus.recording = true;
-    engine->checkAlerts(120);
+    checkAlerts(120);
     EXPECT_EQ(currentAlert(), "");
 }
 
@@ -129,8 +136,8 @@ protected:
     {
         measure(fps, jitter);
         store.inputByKey(camera)->fps = reported;
-        engine->checkInputHealth(now += 500);
-        return engine->genlockHealth();
+        engine->pacer().checkInputHealth(now += 500);
+        return engine->pacer().genlockHealth();
     }
 
     std::string camera;
@@ -153,10 +160,10 @@ TEST_F(GenlockHealth, CheckedAtMostEveryHalfSecond)
 {
     EXPECT_EQ(healthAfter(0, 0, 30), "30.00 fps \u2260 25.00 fps");
     store.inputByKey(camera)->fps = 25;
-    engine->checkInputHealth(now + 499);
-    EXPECT_NE(engine->genlockHealth(), "");
-    engine->checkInputHealth(now + 500);
-    EXPECT_EQ(engine->genlockHealth(), "");
+    engine->pacer().checkInputHealth(now + 499);
+    EXPECT_NE(engine->pacer().genlockHealth(), "");
+    engine->pacer().checkInputHealth(now + 500);
+    EXPECT_EQ(engine->pacer().genlockHealth(), "");
 }
 
 TEST_F(GenlockHealth, LowLatencyCaptureFollowsALiveProgrammeInput)

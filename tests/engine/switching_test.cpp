@@ -88,11 +88,7 @@ protected:
         return mix;
     }
     TransitionSlot& stingerSlot(int n) { return store.state.overlaySettings[std::size_t(7 + n)]; }
-    const Engine::Run* mainRun() const
-    {
-        const auto found = engine->transitionRuns.find("main");
-        return found == engine->transitionRuns.end() ? nullptr : &found->second;
-    }
+    const TransitionRun* mainRun() const { return engine->switcher().run("main"); }
 };
 
 TEST_F(Switching, FadeRunsForItsDurationThenSwapsPreviewAndProgramme)
@@ -200,7 +196,7 @@ TEST_F(Switching, MixInputsSwitchOnTheirOwn)
     EXPECT_EQ(store.state.active, key(1));  // the main mix is untouched
 
     run("Fade", "3", "", {{"Mix", "1"}, {"Duration", "100"}});
-    ASSERT_TRUE(engine->transitionRuns.contains(mix));
+    ASSERT_TRUE(engine->switcher().run(mix));
     EXPECT_FALSE(store.state.transitionActive);  // only the main mix's run shows there
     advance(120);
     EXPECT_EQ(input(mix).mix->active, key(3));
@@ -215,7 +211,7 @@ TEST_F(Switching, MixInputsSwitchOnTheirOwn)
     engine->transition("no-such-mix", "Fade", 500, key(4));
     engine->setTbar("no-such-mix", 0.5);
     EXPECT_EQ(store.state, before);
-    EXPECT_TRUE(engine->transitionRuns.empty());
+    EXPECT_TRUE(engine->switcher().runs().empty());
     EXPECT_TRUE(clipEvents().empty());
 }
 
@@ -362,11 +358,11 @@ TEST_F(Switching, StingerNumbersSecondStingersAndMattes)
     engine->transition("main", "Stinger1", 0, key(4));
     ASSERT_TRUE(mainRun());
     ASSERT_EQ(mainRun()->layers.size(), 2u);
-    const Engine::StingerLayer& matted = mainRun()->layers[0];
+    const StingerLayer& matted = mainRun()->layers[0];
     EXPECT_EQ(matted.matte, key(2));
     EXPECT_EQ(matted.matteFlags, 3);
     EXPECT_TRUE(matted.matteOver);
-    const Engine::StingerLayer& also = mainRun()->layers[1];
+    const StingerLayer& also = mainRun()->layers[1];
     EXPECT_EQ(also.input, key(4));
     EXPECT_EQ(also.entry, 10);
     EXPECT_TRUE(also.underneath);
@@ -449,10 +445,10 @@ TEST_F(Switching, SwitchingFlagsPerMix)
     const std::string copy = addInput("Mix", "Virtual mix");
     input(copy).virtualOf = mix;
     const std::string second = addInput("Mix", "Second mix");
-    EXPECT_EQ(engine->mixIndex("main"), 1);
-    EXPECT_EQ(engine->mixIndex(mix), 2);
-    EXPECT_EQ(engine->mixIndex(second), 3);  // virtual Mix inputs do not count
-    EXPECT_EQ(engine->mixIndex("unknown"), 1);
+    EXPECT_EQ(engine->switcher().mixIndex("main"), 1);
+    EXPECT_EQ(engine->switcher().mixIndex(mix), 2);
+    EXPECT_EQ(engine->switcher().mixIndex(second), 3);  // virtual Mix inputs do not count
+    EXPECT_EQ(engine->switcher().mixIndex("unknown"), 1);
     EXPECT_EQ(engine->resolveMix("2"), second);
 }
 
@@ -598,7 +594,7 @@ TEST_F(Switching, TbarTakesOverATimedRun)
     // On a Mix input only that mix's run moves.
     const std::string mix = addMix(1, 3);
     run("SetFader", "", "127.5", {{"Mix", "1"}});
-    ASSERT_TRUE(engine->transitionRuns.contains(mix));
+    ASSERT_TRUE(engine->switcher().run(mix));
     EXPECT_EQ(store.state.tbar, 0);
     run("SetFader", "", "255", {{"Mix", "1"}});
     EXPECT_EQ(input(mix).mix->active, key(3));
@@ -617,40 +613,44 @@ TEST_F(Switching, FadeToBlackTurnsBackFromTheLevelReached)
     EXPECT_DOUBLE_EQ(store.state.fadeLevel, 0.1);
     clock->runUntil(started + 1200);
     EXPECT_EQ(store.state.fadeLevel, 0);
-    EXPECT_FALSE(engine->fadeToBlackRun.active);
+    EXPECT_FALSE(engine->switcher().fadeToBlackRun().active);
 
     store.settings.options.ftbDuration = 0;  // at least 1 ms: black at the next frame
     run("FadeToBlack");
     advance(20);
     EXPECT_EQ(store.state.fadeLevel, 1);
-    EXPECT_FALSE(engine->fadeToBlackRun.active);
+    EXPECT_FALSE(engine->switcher().fadeToBlackRun().active);
 }
 
 TEST_F(Switching, ValueFadesStepInHundredthsAndEnd)
 {
-    using Fade = Engine::ValueFade;
+    // Each starts at 1000 ms from the level it has then.
+    store.state.audio.master.volume = 0;
     store.state.audio.buses.A.volume = 5;
-    engine->valueFades = {Fade{.kind = 1, .target = "M", .from = 0, .to = 100, .start = 1000, .duration = 1000},
-                          Fade{.kind = 2, .target = "C", .from = 100, .to = 0, .start = 1000, .duration = 1000},
-                          Fade{.kind = 2, .target = "x", .from = 0, .to = 10, .start = 1000, .duration = 0},
-                          Fade{.kind = 2, .target = "", .from = 0, .to = 50, .start = 1000, .duration = 0},
-                          Fade{.kind = 0, .target = key(3), .from = 20, .to = 40, .start = 1000, .duration = 2000},
-                          Fade{.kind = 0, .target = "gone", .from = 0, .to = 1, .start = 1000, .duration = 10}};
+    input(key(3)).audio.volume = 20;
+    clock->now = 1000;
+    AudioMix& fades = engine->audioMix();
+    fades.startValueFade(FadedLevel::Master, "M", 100, 1000);
+    fades.startValueFade(FadedLevel::Bus, "C", 0, 1000);
+    fades.startValueFade(FadedLevel::Bus, "x", 10, 0);
+    fades.startValueFade(FadedLevel::Bus, "", 50, 0);
+    fades.startValueFade(FadedLevel::Input, key(3), 40, 2000);
+    fades.startValueFade(FadedLevel::Input, "gone", 1, 10);
     engine->tick(1333.3);
     const ProductionAudio& audio = store.state.audio;
     EXPECT_EQ(audio.master.volume, 33.33);
     EXPECT_EQ(audio.buses.C.volume, 66.67);
     EXPECT_EQ(audio.buses.A.volume, 10);  // any other letter is bus A; no duration ends at once
     EXPECT_EQ(input(key(3)).audio.volume, 23.33);
-    ASSERT_EQ(engine->valueFades.size(), 3u);
-    EXPECT_EQ(engine->valueFades[0].kind, 1);  // in order
+    ASSERT_EQ(engine->audioMix().valueFades().size(), 3u);
+    EXPECT_EQ(engine->audioMix().valueFades()[0].level, FadedLevel::Master);  // in order
     engine->tick(2000);
     EXPECT_EQ(audio.master.volume, 100);
     EXPECT_EQ(audio.buses.C.volume, 0);
-    ASSERT_EQ(engine->valueFades.size(), 1u);
+    ASSERT_EQ(engine->audioMix().valueFades().size(), 1u);
     engine->tick(3000);
     EXPECT_EQ(input(key(3)).audio.volume, 40);
-    EXPECT_TRUE(engine->valueFades.empty());
+    EXPECT_TRUE(engine->audioMix().valueFades().empty());
 }
 
 TEST_F(Switching, QuickPlayUsesTheDefaultEffectOnTheMainMix)

@@ -36,7 +36,7 @@ TEST_F(Tally, ProgrammeBeatsPreviewAndNoInputsGiveNoText)
 {
     EXPECT_EQ(tally(), "");
     QSignalSpy changed(engine.get(), &Engine::tallyChanged);
-    engine->publishActs();
+    engine->tally().publishActs();
     EXPECT_EQ(changed.count(), 0);
 
     const auto k = addInputs(3);
@@ -53,13 +53,14 @@ TEST_F(Tally, BothEndsAndTheStingerAreOnAirDuringATransition)
     const auto k = addInputs(4);
     store.state.active = k[0];
     store.state.preview = k[1];
-    engine->transitionRuns["main"] = Engine::Run{.from = k[0], .to = k[1], .effect = "Stinger1", .start = 0,
-                                                 .duration = 1000, .stingerInput = k[2]};
+    store.state.overlaySettings[8].stingerInput = k[2];  // stinger 1 plays input 3
+    engine->transition("main", "Stinger1", 0, k[1]);
+    ASSERT_EQ(engine->switcher().run("main")->stingerInput, k[2]);
     EXPECT_EQ(tally(), "1110");
-    // The fade's end: the incoming input on air, the outgoing on preview.
-    engine->transitionRuns.erase("main");
-    store.state.active = k[1];
-    store.state.preview = k[0];
+    // The run's end: the incoming input on air, the outgoing on preview.
+    engine->setTbar("main", 1);
+    EXPECT_EQ(store.state.active, k[1]);
+    EXPECT_EQ(store.state.preview, k[0]);
     EXPECT_EQ(tally(), "2100");
 }
 
@@ -105,7 +106,7 @@ TEST_F(Tally, AMixOnAirPutsItsProgrammeAndBothEndsOfItsTransitionOnAir)
     const std::string mix = addInput("Mix", "Mix");
     input(mix).mix = MixState{.preview = k[3], .active = k[1]};
     store.state.active = mix;
-    engine->transitionRuns[mix] = Engine::Run{.from = k[1], .to = k[2], .effect = "Fade", .duration = 500};
+    engine->transition(mix, "Fade", 500, k[2]);
     EXPECT_EQ(tally(), "01101");
 }
 

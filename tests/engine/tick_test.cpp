@@ -16,13 +16,11 @@ protected:
     const std::string first() const { return store.state.inputs[0].key; }
     const std::string second() const { return store.state.inputs[1].key; }
     OverlayState& overlay(int channel) { return store.state.overlays[std::size_t(channel)]; }
-
-    // Puts `key` into overlay channel `channel` in `phase` as the channel functions do.
-    void showOverlay(int channel, const std::string& key, const std::string& phase, double duration)
+    // The channel's in and out take `duration` ms with a wipe.
+    void animateChannel(int channel, double duration)
     {
-        overlay(channel) = {.input = key, .lastInput = key, .phase = phase, .progress = phase == "on" ? 1.0 : 0.0};
-        engine->overlayAnimations[std::size_t(channel)] = {
-            .start = clock->now, .duration = duration, .onSince = phase == "on" ? clock->now : 0, .active = true};
+        store.state.overlaySettings[std::size_t(channel)].effect = "Wipe";
+        store.state.overlaySettings[std::size_t(channel)].effectDuration = duration;
     }
 };
 
@@ -31,11 +29,10 @@ TEST_F(Tick, RunOfNoLengthSwitchesAtTheFirstTick)
     // The default show: input 1 on air, input 2 on preview.
     ASSERT_EQ(store.state.active, first());
     clock->now = 1000;
-    engine->transitionRuns["main"] = Engine::Run{.from = first(), .to = second(), .effect = "Fade", .start = 1000,
-                                                 .duration = 0.3};
-    store.state.transitionActive = true;
+    engine->switcher().transition("main", "Fade", 0.3, second());
+    ASSERT_TRUE(store.state.transitionActive);
     engine->tick(1020);  // the next frame
-    EXPECT_TRUE(engine->transitionRuns.empty());
+    EXPECT_TRUE(engine->switcher().runs().empty());
     EXPECT_EQ(store.state.active, second());
     EXPECT_EQ(store.state.preview, first());  // preview and programme swap
     EXPECT_FALSE(store.state.transitionActive);
@@ -43,29 +40,35 @@ TEST_F(Tick, RunOfNoLengthSwitchesAtTheFirstTick)
 
 TEST_F(Tick, TimedRunMovesLinearlyAndManualRunsStay)
 {
-    engine->transitionRuns["main"] = Engine::Run{.from = first(), .to = second(), .effect = "Wipe", .start = 0,
-                                                 .duration = 1000};
+    Switcher& switcher = engine->switcher();
+    switcher.transition("main", "Wipe", 1000, second());  // at 0 ms
     const std::string mix = addInput("Mix");
-    engine->transitionRuns[mix] = Engine::Run{.effect = "Fade", .start = 0, .manual = true, .position = 0.3};
+    input(mix).mix = MixState{.preview = first()};
+    switcher.setTbar(mix, 0.3);
+    ASSERT_TRUE(switcher.run(mix));
     engine->tick(250);
-    EXPECT_DOUBLE_EQ(engine->transitionRuns["main"].position, 0.25);
+    EXPECT_DOUBLE_EQ(switcher.run("main")->position, 0.25);
     EXPECT_DOUBLE_EQ(store.state.transitionProgress, 0.25);
-    EXPECT_DOUBLE_EQ(engine->transitionRuns[mix].position, 0.3);
+    EXPECT_DOUBLE_EQ(switcher.run(mix)->position, 0.3);
 }
 
 TEST_F(Tick, OverlayOfNoLengthComesInAndGoesOutInOneTick)
 {
-    showOverlay(0, first(), "in", 0);
+    // A wipe of no length is on at once and off at once; the tick keeps it so.
+    animateChannel(0, 0);
+    engine->overlayIn(0, first());
     engine->tick(10);
     EXPECT_EQ(overlay(0).phase, "on");
     EXPECT_EQ(overlay(0).progress, 1.0);
 
-    showOverlay(1, second(), "out", 0);
+    animateChannel(1, 0);
+    engine->overlayIn(1, second());
+    engine->overlayOut(1);
     engine->tick(20);
     EXPECT_EQ(overlay(1).phase, "off");
     EXPECT_FALSE(overlay(1).input);
     EXPECT_EQ(overlay(1).lastInput, second());
-    EXPECT_FALSE(engine->overlayAnimations[1].active);
+    EXPECT_FALSE(engine->overlays().animation(1).active);
 }
 
 TEST_F(Tick, OverlayAnimatesAndLeavesAfterItsDurationInFrames)
@@ -76,7 +79,8 @@ TEST_F(Tick, OverlayAnimatesAndLeavesAfterItsDurationInFrames)
     store.settings.display.frameRate = "PAL 25p";
     engine->applyRenderSize();
     clock->now = 1000;
-    showOverlay(0, first(), "in", 500);
+    animateChannel(0, 500);
+    engine->overlayIn(0, first());
     engine->tick(1250);
     EXPECT_EQ(overlay(0).phase, "in");
     EXPECT_DOUBLE_EQ(overlay(0).progress, 0.5);
@@ -91,34 +95,61 @@ TEST_F(Tick, OverlayAnimatesAndLeavesAfterItsDurationInFrames)
 
 TEST_F(Tick, FadeToBlackMovesTheLevelAndTheMix)
 {
-    engine->fadeToBlackRun = {.start = 0, .from = 0, .to = 1, .duration = 1000, .active = true};
+    store.settings.options.ftbDuration = 1000;
+    engine->fadeToBlack();  // at 0 ms
     engine->tick(400);
     EXPECT_DOUBLE_EQ(store.state.fadeLevel, 0.4);
     engine->tick(1200);
     EXPECT_DOUBLE_EQ(store.state.fadeLevel, 1.0);
-    EXPECT_FALSE(engine->fadeToBlackRun.active);
+    EXPECT_FALSE(engine->switcher().fadeToBlackRun().active);
 }
 
 TEST_F(Tick, ValueFadesStepInHundredthsAndEnd)
 {
-    engine->valueFades = {
-        {.kind = 0, .target = first(), .from = 0, .to = 100, .start = 0, .duration = 1000},
-        {.kind = 1, .target = "M", .from = 100, .to = 0, .start = 0, .duration = 1000},
-        {.kind = 2, .target = "x", .from = 0, .to = 100, .start = 0, .duration = 1000},  // bus A
-        {.kind = 2, .target = "C", .from = 0, .to = 100, .start = 0, .duration = 0},     // at once
-        {.kind = 0, .target = "gone", .from = 0, .to = 100, .start = 0, .duration = 1000},
-    };
+    // Each starts at 0 ms from the level it has then.
+    input(first()).audio.volume = 0;
+    store.state.audio.buses.A.volume = 0;
+    store.state.audio.buses.C.volume = 0;
+    AudioMix& audio = engine->audioMix();
+    audio.startValueFade(FadedLevel::Input, first(), 100, 1000);
+    audio.startValueFade(FadedLevel::Master, "M", 0, 1000);
+    audio.startValueFade(FadedLevel::Bus, "x", 100, 1000);  // bus A
+    audio.startValueFade(FadedLevel::Bus, "C", 100, 0);     // at once
+    audio.startValueFade(FadedLevel::Input, "gone", 100, 1000);
     engine->tick(333.3);
     EXPECT_EQ(input(first()).audio.volume, 33.33);
     EXPECT_EQ(store.state.audio.master.volume, 66.67);
     EXPECT_EQ(store.state.audio.buses.A.volume, 33.33);
     EXPECT_EQ(store.state.audio.buses.C.volume, 100);
-    EXPECT_EQ(engine->valueFades.size(), 4u);
+    EXPECT_EQ(audio.valueFades().size(), 4u);
     engine->tick(500);
     EXPECT_EQ(input(first()).audio.volume, 50);
     engine->tick(1000);
     EXPECT_EQ(input(first()).audio.volume, 100);
-    EXPECT_TRUE(engine->valueFades.empty());
+    EXPECT_TRUE(audio.valueFades().empty());
+}
+
+TEST_F(Tick, MovingRunStateNeitherCountsAsAnEditNorMarksTheShowUnsaved)
+{
+    const std::string video = addInput("Video");
+    settle();
+    fake(video)->playing = true;
+    store.settings.options.ftbDuration = 1000;
+    engine->transition("main", "Fade", 1000, second());
+    engine->startValueFade(FadedLevel::Master, "M", 0, 1000);
+    engine->fadeToBlack();
+    const std::uint64_t revision = store.revision();
+    const bool unsaved = store.state.unsaved;
+    for (double t = 100; t <= 900; t += 100) {
+        fake(video)->positionMs = t;
+        engine->tick(t);
+    }
+    EXPECT_DOUBLE_EQ(store.state.transitionProgress, 0.9);
+    EXPECT_DOUBLE_EQ(store.state.fadeLevel, 0.9);
+    EXPECT_EQ(store.state.audio.master.volume, 10);
+    EXPECT_EQ(input(video).position, 900);
+    EXPECT_EQ(store.revision(), revision);  // the switch at the run's end is the next edit
+    EXPECT_EQ(store.state.unsaved, unsaved);
 }
 
 TEST_F(Tick, PlaybackFollowsTheSource)
@@ -202,17 +233,22 @@ TEST_F(Tick, MetersOfInputsBusesAndMaster)
 {
     AudioEngine& audio = *engine->audioEngine();
     audio.stop();  // the meters hold what the test writes
+    engine->tick(1);  // audio follows video mutes the input off air
     audio.meters(first())->outputPeak[0].store(0.5f);
     audio.meters(first())->inputPeak[0].store(0.25f);
     audio.meters("master")->outputPeak[1].store(0.75f);
     audio.meters("busC")->outputPeak[0].store(0.125f);
+    const ProductionState before = store.state;
     engine->tick(10);
-    EXPECT_EQ(input(first()).audio.meterF1, 0.5);
-    EXPECT_EQ(store.state.audio.master.meterF2, 0.75);
-    EXPECT_EQ(store.state.audio.buses.C.meterF1, 0.125);
+    const AudioMix& levels = engine->audioMix();
+    EXPECT_EQ(levels.inputLevel(first()).left, 0.5);
+    EXPECT_EQ(levels.masterLevels().right, 0.75);
+    EXPECT_EQ(levels.busLevels('C').left, 0.125);
+    EXPECT_EQ(store.state.inputs, before.inputs) << "meters are no part of the show";
+    EXPECT_EQ(store.state.audio, before.audio);
     store.settings.audio.metersPreFader = true;
     engine->tick(30);
-    EXPECT_EQ(input(first()).audio.meterF1, 0.25);
+    EXPECT_EQ(levels.inputLevel(first()).left, 0.25);
 }
 
 TEST_F(Tick, StatisticsOncePerSecondAndNoDropsAtFirst)
@@ -232,10 +268,11 @@ TEST_F(Tick, StatisticsOncePerSecondAndNoDropsAtFirst)
 TEST_F(Tick, FrameAnnouncedEveryTickAndTheStoreTouchedAtMostEvery66Ms)
 {
     engine->computeTally();  // audio follows video mutes the inputs off air once
+    store.settings.options.ftbDuration = 100000;
+    engine->fadeToBlack();  // moves the show every tick
     settle();
     QSignalSpy frames(engine.get(), &Engine::frameRendered);
     QSignalSpy changes(&store, &Store::changed);
-    engine->fadeToBlackRun = {.start = 0, .from = 0, .to = 1, .duration = 100000, .active = true};
     for (double t = 0; t < 1000; t += 20) {
         engine->tick(t);
         settle();

@@ -99,7 +99,7 @@ TEST_F(Triggers, CountdownTimesFireOnceAndCompletionOncePerRun)
     add(tagged("OnCountdownTime", "abc", 4));  // not a time: at once
     add(tagged("OnCountdownCompleted", "", 5));
     LogCapture log;
-    const auto check = [&](double now) { engine->checkCountdown(owner, now); };
+    const auto check = [&](double now) { engine->triggers().checkCountdown(owner, now); };
 
     check(1000);
     EXPECT_EQ(durations(), Tags{"4"});
@@ -141,7 +141,7 @@ TEST_F(Triggers, PlaybackTimesFireWhenThePositionPassesThemWhilePlaying)
     clip.state = "Running";
     const auto at = [&](double position) {
         input(owner).position = position;
-        engine->checkPlaybackTriggers(owner);
+        engine->triggers().checkPlaybackTriggers(owner);
     };
     at(0);  // "abc" reads as 0
     at(29000);
@@ -168,15 +168,15 @@ TEST_F(Triggers, LevelTriggersFireOnUpwardCrossings)
     add(makeTrigger("OnAudioMeterDB6", "Note", "6"));
     add(makeTrigger("OnAudioMeterDB12", "Note", "12"));
     add(makeTrigger("OnAudioMeterDB18", "Note", "18"));
-    const auto level = [&](double db) { engine->checkAudioTriggers(owner, float(std::pow(10.0, db / 20))); };
+    const auto level = [&](double db) { engine->triggers().checkAudioTriggers(owner, float(std::pow(10.0, db / 20))); };
     level(-7);  // from nothing: above -12 and -18
     EXPECT_EQ(notes.values, (std::vector<std::string>{"12", "18"}));
     level(-5);
     level(-7);
     level(-5);
     EXPECT_EQ(notes.values, (std::vector<std::string>{"12", "18", "6", "6"}));
-    engine->checkAudioTriggers(owner, 0);
-    engine->checkAudioTriggers(owner, 1);
+    engine->triggers().checkAudioTriggers(owner, 0);
+    engine->triggers().checkAudioTriggers(owner, 1);
     EXPECT_EQ(notes.values, (std::vector<std::string>{"12", "18", "6", "6", "6", "12", "18"}));
 }
 

@@ -258,9 +258,7 @@ TEST(AudioReading, StripFields)
     EXPECT_EQ(read<InputAudio>(R"({"eq": 5})", eq).eq, EqSettings{});
     EXPECT_EQ(read<InputAudio>(R"({"eq": null})", eq).eq, eq.eq);
 
-    // Meters are run time: not written, not touched by a read.
-    eq.meterF1 = 0.7;
-    EXPECT_EQ(read<InputAudio>(R"({"volume": 20})", eq).meterF1, 0.7);
+    // Every member is saved; the meter levels are the engine's, not the record's.
     EXPECT_EQ(memberNames(test::writeRecord(InputAudio{})),
               (std::vector<std::string>{"agc", "autoMix", "balance", "busVolume", "buses", "channelMixer",
                                         "channelMode", "compressor", "delayMs", "denoise", "dereverb", "eq",
@@ -296,7 +294,6 @@ TEST(AudioReading, ProductionAudio)
     ProductionAudio tones = fresh;
     tones.master.testTone = 3;
     tones.headphonesTone = 1;
-    tones.buses.C.meterF2 = 0.5;
     EXPECT_EQ(write(tones), write(fresh));
     EXPECT_EQ(memberNames(test::writeRecord(AudioBus{})),
               (std::vector<std::string>{"collapsed", "colour", "delayMs", "muted", "name", "sendToMaster", "solo",

@@ -61,6 +61,24 @@ TEST_F(StoreTest, ValuePatchChangesNeitherRevisionNorMark)
     EXPECT_TRUE(changed.wait(1000));
 }
 
+TEST_F(StoreTest, RunStatePatchIsNeitherCountedNorAnnounced)
+{
+    Store store;
+    QSignalSpy changed(&store, &Store::changed);
+    const auto serial = store.serial();
+    store.patchRunState([](ProductionState& s) {
+        s.transitionProgress = 0.5;
+        s.inputs.at(0).audio.volume = 40;  // a saved value moved by a timed change
+    });
+    EXPECT_EQ(store.state.transitionProgress, 0.5);
+    EXPECT_EQ(store.state.inputs[0].audio.volume, 40);
+    EXPECT_EQ(store.revision(), 0u);
+    EXPECT_EQ(store.serial(), serial);
+    EXPECT_FALSE(store.state.unsaved);
+    QTest::qWait(20);
+    EXPECT_EQ(changed.count(), 0) << "the tick announces its changes with touch";
+}
+
 TEST_F(StoreTest, ListenerPatchIsAnnouncedOnTheFollowingTurn)
 {
     Store store;

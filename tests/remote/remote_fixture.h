@@ -1,12 +1,14 @@
 #pragma once
 // The show fixture of the control API tests: a preset's show with inputs of
 // several kinds, overlays, a list, a title and audio buses, plus the run-time
-// values the engine and the outputs keep current, at a fixed moment.
+// values the engine and the outputs keep current (outputs status, meter
+// levels), at a fixed moment.
 #include "model/app_settings.h"
 #include "model/production_state.h"
 #include "model/show_fixture.h"  // readData: files of this program's data folder
 #include "remote/state_xml.h"
 
+#include <array>
 #include <limits>
 #include <string>
 
@@ -14,27 +16,37 @@ namespace kvn::test {
 
 inline constexpr double kFixtureNowMs = 1700000061900.0;
 
-inline net::XmlStateTime fixtureTime() { return {kFixtureNowMs, "2026-03-01T12:34:56.789"}; }
-
 inline ProductionState fixtureShow()
 {
     ProductionState show;
     from_json(parseJson(readData("show.json")), show);
-    auto& inputs = show.inputs;
-    inputs[1].audio.meterF1 = 0.00001;
-    inputs[1].audio.meterF2 = -0.3;
-    inputs[3].audio.meterF1 = std::numeric_limits<double>::quiet_NaN();
-    inputs[3].audio.meterF2 = 0.123456789;
-    show.audio.master.meterF1 = 0.5;
-    show.audio.master.meterF2 = 0.25;
-    show.audio.buses.A.meterF1 = 0.75;
-    show.audio.buses.A.meterF2 = 1e15;
     show.outputsStatus.recording = true;
     show.outputsStatus.recordingStart = kFixtureNowMs - 61900;
     show.outputsStatus.streaming = {false, false, true, false, false};
     show.outputsStatus.multiCorder = true;
     return show;
 }
+
+// The meter levels of the moment: inputs 2 and 4, the master and bus A.
+inline net::MeterReader fixtureMeters()
+{
+    const ProductionState show = fixtureShow();
+    const std::string second = show.inputs[1].key;
+    const std::string fourth = show.inputs[3].key;
+    return [second, fourth](net::MeterOf of, const std::string& name) -> std::array<double, 2> {
+        if (of == net::MeterOf::Input && name == second)
+            return {0.00001, -0.3};
+        if (of == net::MeterOf::Input && name == fourth)
+            return {std::numeric_limits<double>::quiet_NaN(), 0.123456789};
+        if (of == net::MeterOf::Master)
+            return {0.5, 0.25};
+        if (of == net::MeterOf::Bus && name == "A")
+            return {0.75, 1e15};
+        return {};
+    };
+}
+
+inline net::XmlStateTime fixtureTime() { return {kFixtureNowMs, "2026-03-01T12:34:56.789", fixtureMeters()}; }
 
 // Buses A and C play on a device; B is "None", D has no device.
 inline AppSettings fixtureSettings()

@@ -178,11 +178,14 @@ TEST(StateXml, DocumentOfTheCurrentShowReadsTheBackend)
     ApiBackend backend;
     backend.show = [&]() -> const ProductionState& { return show; };
     backend.settings = [&]() -> const AppSettings& { return settings; };
+    backend.meters = test::fixtureMeters();
     setApiBackend(backend);
     const std::string now = stateXml();
     const std::string viaPath = xmlText("/vmix/inputs/input[@number='3']/@type").value_or("");
+    const std::string master = xmlText("/vmix/audio/master/@meterF1").value_or("");
     setApiBackend({});
     EXPECT_EQ(viaPath, "GT");
+    EXPECT_EQ(master, "0.5");  // the meters are the engine's, read through the backend
     EXPECT_NE(now.find("<busC "), std::string::npos);
     EXPECT_EQ(stateXml().find("<input "), std::string::npos);  // no backend: an empty show
 }

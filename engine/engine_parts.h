@@ -1,0 +1,71 @@
+#pragma once
+// The engine's components, as the engine owns them: private to the engine's
+// own files (engine.cpp and tick.cpp); everyone else reaches a component
+// through the engine's accessor and the component's header.
+#include "engine/audio_mix.h"
+#include "engine/engine.h"
+#include "engine/engine_devices.h"
+#include "engine/frame_pacer.h"
+#include "engine/input_list.h"
+#include "engine/overlay_channels.h"
+#include "engine/render_planner.h"
+#include "engine/running_sources.h"
+#include "engine/switcher.h"
+#include "engine/tally.h"
+#include "engine/triggers.h"
+#include "engine/view_demand.h"
+
+#include <QString>
+#include <memory>
+
+namespace kvn {
+
+class FrameClock;
+
+namespace detail {
+// A component built after the one that keeps it: bound now, reached only
+// once the engine is complete.
+template <class Component>
+Component& builtLater(Component& component)
+{
+    return component;
+}
+}  // namespace detail
+
+// Declared in the order the components depend on each other; the few that
+// call back into a later one (a switch refreshes the tally, which reads the
+// runs) hold it through builtLater.
+struct Engine::Parts {
+    EngineDevices devices;
+    Triggers triggers;
+    RunningSources sources;
+    FramePacer pacer;
+    AudioMix audio;
+    ViewDemand views;
+    Switcher switcher;
+    OverlayChannels overlays;
+    Tally tally;
+    RenderPlanner planner;
+    InputList inputs;
+
+    Parts(Engine& engine, Store& store, std::unique_ptr<FrameClock> clock)
+        : triggers(store, [&engine](const FunctionCall& call) { engine.tryExecute(call); }),
+          sources(store, devices, triggers, [this] { audio.applyMixConfig(); }),
+          pacer(store, devices, sources, std::move(clock), [&engine](double now) { engine.tick(now); }),
+          audio(store, devices, sources, triggers, pacer, engine.pluginFactory),
+          switcher(store, pacer, sources, triggers, detail::builtLater(tally)),
+          overlays(store, pacer, sources, triggers, detail::builtLater(tally)),
+          tally(store, switcher, overlays, audio,
+                {.tallyChanged = [&engine](const std::string& text) {
+                     Q_EMIT engine.tallyChanged(QString::fromStdString(text));
+                 },
+                 .act = [&engine](const std::string& event, int input, const std::string& value) {
+                     Q_EMIT engine.acts(QString::fromStdString(event), input, QString::fromStdString(value));
+                 }}),
+          planner(store, devices, sources, pacer, switcher, overlays, views),
+          inputs(store, pacer, sources, switcher, overlays, [&engine] { Q_EMIT engine.inputsChanged(); })
+    {
+    }
+};
+
+}  // namespace kvn

@@ -1,0 +1,65 @@
+#pragma once
+// The show's input list: add, remove with undo, duplicate as a virtual
+// input, move and replace. Numbers stay 1..n in list order and keys stay
+// unique; removal clears the references the show, the switcher and the
+// overlay channels hold to the input. The store's change signal then makes,
+// restarts or drops the running sources. GUI thread.
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace kvn {
+
+class FramePacer;
+class OverlayChannels;
+class RunningSources;
+class Store;
+class Switcher;
+struct InputSource;
+struct InputState;
+
+class InputList {
+public:
+    // `inputsChanged` runs after every change of the list.
+    InputList(Store& store, const FramePacer& pacer, RunningSources& sources, Switcher& switcher,
+              OverlayChannels& overlays, std::function<void()> inputsChanged);
+    ~InputList();
+    InputList(const InputList&) = delete;
+    InputList& operator=(const InputList&) = delete;
+
+    // The complete new input of a type: its defaults, the machine settings
+    // new inputs inherit and `init` last; not stored.
+    InputState makeInput(const std::string& type, const InputSource& source, const std::string& title,
+                         const std::function<void(InputState&)>& init, int number) const;
+    // Appends a new input (the first of an empty show goes to preview and
+    // programme) and returns it as stored.
+    InputState& addInput(const std::string& type, const InputSource& source, const std::string& title,
+                         const std::function<void(InputState&)>& init = {});
+    // Removes the input and every reference to it; the last ten removed
+    // inputs can come back with undoRemove, in their old places (the cleared
+    // references do not).
+    void removeInput(const std::string& key);
+    void undoRemove();
+    const std::vector<InputState>& removedInputs() const { return removedInputs_; }
+    // Appends a virtual copy showing the input's source.
+    void duplicateInput(const std::string& key);
+    // Moves the input to the 1-based position, bounded to the list.
+    void moveInput(const std::string& key, int position);
+    // A new type and source in place: key and number stay; with
+    // keepSettings the picture, layer, audio and control settings too.
+    void replaceInput(const std::string& key, const std::string& type, const InputSource& source,
+                      const std::string& title, const std::function<void(InputState&)>& init, bool keepSettings);
+    // Undo belongs to the show being replaced.
+    void forgetRemoved();
+
+private:
+    Store& store_;
+    const FramePacer& pacer_;
+    RunningSources& sources_;
+    Switcher& switcher_;
+    OverlayChannels& overlays_;
+    std::function<void()> inputsChanged_;
+    std::vector<InputState> removedInputs_;  // newest last, at most ten
+};
+
+}  // namespace kvn

@@ -1,0 +1,47 @@
+#pragma once
+// The frame's render plan: every mix with its programme, transition,
+// stinger, overlays and fade to black, the watched views, and the snapshot
+// of every input with its source's latest picture. GUI thread.
+#include <memory>
+#include <string>
+
+namespace kvn {
+
+class EngineDevices;
+class FramePacer;
+class OverlayChannels;
+class RunningSources;
+class Store;
+class Switcher;
+class ViewDemand;
+struct FrameState;
+struct MixPlan;
+struct RenderPlan;
+
+class RenderPlanner {
+public:
+    RenderPlanner(const Store& store, EngineDevices& devices, const RunningSources& sources, const FramePacer& pacer,
+                  const Switcher& switcher, const OverlayChannels& overlays, const ViewDemand& views);
+    RenderPlanner(const RenderPlanner&) = delete;
+    RenderPlanner& operator=(const RenderPlanner&) = delete;
+
+    // Step of the tick: the frame's plan to the compositor, with the GPU
+    // device current.
+    void submitPlan();
+    // The frame's whole plan: buildPlan with the snapshot and the watched views.
+    RenderPlan makeFramePlan() const;
+    RenderPlan buildPlan() const;
+    MixPlan buildMixPlan(const std::string& mix) const;
+    std::shared_ptr<const FrameState> snapshotFrameState() const;
+
+private:
+    const Store& store_;
+    EngineDevices& devices_;
+    const RunningSources& sources_;
+    const FramePacer& pacer_;
+    const Switcher& switcher_;
+    const OverlayChannels& overlays_;
+    const ViewDemand& views_;
+};
+
+}  // namespace kvn

@@ -1,0 +1,82 @@
+#pragma once
+// Tally of the main mix (which inputs are on air and on preview), audio
+// that follows video, and the activator publication: every second tick the
+// production's state as entries "<event>|<input number>" with a value, each
+// new or changed entry announced in key order after a changed tally text.
+// GUI thread.
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace kvn {
+
+class AudioMix;
+class OverlayChannels;
+class Store;
+class Switcher;
+
+class Tally {
+public:
+    // Where the publication is announced.
+    struct Listeners {
+        std::function<void(const std::string& tally)> tallyChanged;
+        std::function<void(const std::string& event, int input, const std::string& value)> act;
+    };
+
+    // Reads the runs of the switcher and the preview-overlay slots; hands a
+    // changed audio-follows-video mute to the audio mix.
+    Tally(Store& store, const Switcher& switcher, const OverlayChannels& overlays, AudioMix& audioMix,
+          Listeners listeners);
+    Tally(const Tally&) = delete;
+    Tally& operator=(const Tally&) = delete;
+
+    // Rebuilds the programme and preview sets of the main mix and mutes or
+    // unmutes the inputs whose audio follows video when they change air.
+    void computeTally();
+    // One character per input in list order: "1" programme, "2" preview, "0".
+    std::string tallyString() const;
+    const std::set<std::string>& programmeSet() const { return programme_; }
+    const std::set<std::string>& previewSet() const { return preview_; }
+    // Announces a changed tally text and every activator entry whose value
+    // changed, in key order.
+    void publishActs();
+    // The value of the entry "<event>|<input>" of the last publication;
+    // empty when there is none.
+    std::string activatorValue(const std::string& event, int input) const;
+    // A new show: audio follows video records who is on air at the next
+    // computation and changes no mute then.
+    void clear();
+
+private:
+    Store& store_;
+    const Switcher& switcher_;
+    const OverlayChannels& overlays_;
+    AudioMix& audioMix_;
+    Listeners listeners_;
+
+    std::set<std::string> programme_;
+    std::set<std::string> preview_;
+    std::map<std::string, bool> onAirMemory_;
+    bool recordOnly_ = false;
+    std::string lastTally_;
+
+    // One activator entry of a publication: its event (a row of the event
+    // names) and input number; the values are kept beside them by position.
+    struct ActSlot {
+        int event = 0;
+        int input = 0;
+        bool operator==(const ActSlot&) const = default;
+    };
+    struct ActTable {
+        std::vector<ActSlot> slots;
+        std::vector<std::string> values;
+    };
+    ActTable acts_;      // the last publication
+    ActTable actsNext_;  // the next one, built here to reuse its strings
+    std::map<std::string, std::size_t, std::less<>> actIndex_;  // "<event>|<input>" -> position
+    bool actRepeats_ = false;  // two entries shared a key: positions do not identify entries
+};
+
+}  // namespace kvn
