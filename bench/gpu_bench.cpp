@@ -57,7 +57,7 @@ void BM_HundredBlitsPerSubmit(benchmark::State& state)
     Gpu& gpu = *Gpu::instance();
     kvn::Compositor compositor;
     kvn::CompositorTarget target;
-    Gpu::makeTarget(target, 1920, 1080, kvn::TexRgba8);
+    Gpu::makeTarget(target, 1920, 1080, kvn::TextureFormat::Rgba8);
     kvn::Compositor::PictureEntry entry{.picture = nv12Picture(1920, 1080, 120), .counter = 1};
     kvn::GpuTex* source = compositor.uploadPicture("src", entry, false);
     gpu.submit(true);
@@ -76,9 +76,9 @@ void BM_ReadBackLatencyRgba1080p(benchmark::State& state)
 {
     Gpu& gpu = *Gpu::instance();
     kvn::CompositorTarget target;
-    Gpu::makeTarget(target, 1920, 1080, kvn::TexRgba8);
+    Gpu::makeTarget(target, 1920, 1080, kvn::TextureFormat::Rgba8);
     kvn::CompositorTarget small;
-    Gpu::makeTarget(small, 64, 64, kvn::TexRgba8);
+    Gpu::makeTarget(small, 64, 64, kvn::TextureFormat::Rgba8);
     gpu.submit(true);
     double totalMs = 0;
     double totalFrames = 0;

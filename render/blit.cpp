@@ -55,7 +55,7 @@ void Compositor::blit(GpuTex* texture, const Transform& transform, const BlitPar
     block.noTex = 0;
     block.swapRB = params.swapRB ? 1 : 0;
     const GpuQuad quad = quadOf(transform, params.u0, params.v0, params.u1, params.v1, params.rotX, params.rotY);
-    gpu->draw(ProgBlit, quad, &block, int(sizeof block), {texture}, params.blend, scissor);
+    gpu->draw(GpuProgram::Blit, quad, &block, int(sizeof block), {texture}, params.blend, scissor);
 }
 
 void Compositor::blitOver(GpuTex* texture, const Transform& transform)

@@ -308,7 +308,7 @@ void Compositor::recordCapture(Capture& c)
         std::shared_ptr<void> surface = gpu->newSurface(captureFourcc(format), w, h);
         if (!surface)
             return;
-        const auto drawInto = [&](int plane, int texFormat, int pw, int ph, int mode) {
+        const auto drawInto = [&](int plane, TextureFormat texFormat, int pw, int ph, int mode) {
             Target target;
             target.texture = gpu->surfacePlane(surface.get(), plane, texFormat);
             target.width = pw;
@@ -318,10 +318,10 @@ void Compositor::recordCapture(Capture& c)
             target.texture = nullptr;  // borrowed from the surface
         };
         if (format == CapNv12) {
-            drawInto(0, TexR8, w, h, 0);
-            drawInto(1, TexRg8, w / 2, h / 2, 1);
+            drawInto(0, TextureFormat::R8, w, h, 0);
+            drawInto(1, TextureFormat::Rg8, w / 2, h / 2, 1);
         } else {
-            drawInto(0, TexRgba8, format == CapUyvy ? w / 2 : w, h, planeModeOf(format));
+            drawInto(0, TextureFormat::Rgba8, format == CapUyvy ? w / 2 : w, h, planeModeOf(format));
         }
         gpu->onFrameEnd([buf, frame, surface] {
             std::lock_guard lock(buf->mutex);
@@ -335,10 +335,10 @@ void Compositor::recordCapture(Capture& c)
 
     if (!c.target0.texture) {
         if (format == CapNv12) {
-            Gpu::makeTarget(c.target0, w, h, TexR8);
-            Gpu::makeTarget(c.target1, w / 2, h / 2, TexRg8);
+            Gpu::makeTarget(c.target0, w, h, TextureFormat::R8);
+            Gpu::makeTarget(c.target1, w / 2, h / 2, TextureFormat::Rg8);
         } else {
-            Gpu::makeTarget(c.target0, format == CapUyvy ? w / 2 : w, h, TexRgba8);
+            Gpu::makeTarget(c.target0, format == CapUyvy ? w / 2 : w, h, TextureFormat::Rgba8);
         }
     }
     if (!c.target0.texture || (format == CapNv12 && !c.target1.texture))
@@ -398,7 +398,7 @@ void Compositor::drawPlane(const Target& plane, GpuTex* source, int mode, int wi
     block.texel[1] = 1.0f / float(height);
     block.plane = mode;
     const GpuQuad quad = quadOf(pixelTransform(0, 0, plane.width, plane.height, plane.width, plane.height), 0, 1, 1, 0);
-    gpu->draw(ProgYuv, quad, &block, int(sizeof block), {source}, false);
+    gpu->draw(GpuProgram::Yuv, quad, &block, int(sizeof block), {source}, false);
 }
 
 }  // namespace kvn

@@ -52,8 +52,8 @@ bool Compositor::init(std::string* error)
 void Compositor::createTargets()
 {
     for (Target* t : {&output_, &preview_, &outputCopy_, &previewCopy_, &multiview1_, &multiview2_})
-        Gpu::makeTarget(*t, productionWidth, productionHeight, TexRgba8);
-    Gpu::makeTarget(empty_, kEmptySize, kEmptySize, TexRgba8);
+        Gpu::makeTarget(*t, productionWidth, productionHeight, TextureFormat::Rgba8);
+    Gpu::makeTarget(empty_, kEmptySize, kEmptySize, TextureFormat::Rgba8);
     Gpu::beginTargetPass(empty_, true, {0, 0, 0, 0});
 }
 

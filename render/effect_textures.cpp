@@ -39,7 +39,7 @@ GpuTex* Compositor::lutTexture(const std::string& path, std::int32_t& size)
         return nullptr;
     }
     const int n = table->size;
-    GpuTex* texture = gpu->newTexture(n * n, n, TexRgba8, false);
+    GpuTex* texture = gpu->newTexture(n * n, n, TextureFormat::Rgba8, false);
     if (!texture) {
         qWarning("LUT effect: no texture for \"%s\"; the effect is skipped", path.c_str());
         return nullptr;
@@ -68,7 +68,7 @@ GpuTex* Compositor::maskTexture(const std::string& path)
     }
     // Bottom line first, as every texture of the compositor.
     auto pixels = std::make_shared<const QImage>(image.convertToFormat(QImage::Format_RGBA8888).mirrored(false, true));
-    texture = gpu->newTexture(pixels->width(), pixels->height(), TexRgba8, false);
+    texture = gpu->newTexture(pixels->width(), pixels->height(), TextureFormat::Rgba8, false);
     if (!texture) {
         qWarning("Alpha mask effect: no texture for \"%s\"; the effect is skipped", path.c_str());
         return nullptr;

@@ -40,12 +40,12 @@ void Compositor::renderPlan(const RenderPlan& plan)
     for (const MixEntry& mix : plan.mixes) {
         Target& out = mixOutputs_[mix.mixKey];
         if (!out.texture)
-            Gpu::makeTarget(out, productionWidth, productionHeight, TexRgba8);
+            Gpu::makeTarget(out, productionWidth, productionHeight, TextureFormat::Rgba8);
         drawMix(out, mix.plan);
         out.frame = currentFrame_;
         Target& preview = mixPreviews_[mix.mixKey];
         if (!preview.texture)
-            Gpu::makeTarget(preview, productionWidth, productionHeight, TexRgba8);
+            Gpu::makeTarget(preview, productionWidth, productionHeight, TextureFormat::Rgba8);
         drawOnBlack(preview, inputView(mix.previewInput, 0));
         preview.frame = currentFrame_;
     }
@@ -97,7 +97,7 @@ Compositor::Target& Compositor::tempTarget()
 {
     if (tempCursor_ == temps_.size()) {
         temps_.emplace_back();
-        Gpu::makeTarget(temps_.back(), productionWidth, productionHeight, TexRgba8);
+        Gpu::makeTarget(temps_.back(), productionWidth, productionHeight, TextureFormat::Rgba8);
     }
     return temps_[tempCursor_++];
 }

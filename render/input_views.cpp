@@ -113,7 +113,7 @@ GpuTex* Compositor::inputView(const std::string& key, int depth)
 
     drawing_.insert(in->key);
     if (!slot.target.texture)
-        Gpu::makeTarget(slot.target, productionWidth, productionHeight, TexRgba8);
+        Gpu::makeTarget(slot.target, productionWidth, productionHeight, TextureFormat::Rgba8);
     slot.target.frame = currentFrame_;
     drawInput(slot.target, *in, in->key, depth, nullptr);
     drawing_.erase(in->key);
@@ -135,7 +135,7 @@ GpuTex* Compositor::drawnCopy(const std::string& key, std::map<std::string, Targ
     if ((target.texture && target.frame == currentFrame_) || drawing_.count(in->key))
         return target.texture;
     if (!target.texture)
-        Gpu::makeTarget(target, productionWidth, productionHeight, TexRgba8);
+        Gpu::makeTarget(target, productionWidth, productionHeight, TextureFormat::Rgba8);
     target.frame = currentFrame_;
     drawing_.insert(in->key);
     drawInput(target, copyOf(*in), in->key, 1, nullptr);
@@ -177,7 +177,7 @@ GpuTex* Compositor::frameDelay(const std::string& key, GpuTex* view, int frames)
         ring.frames = frames;
         ring.targets.resize(std::size_t(frames + 1));
         for (Target& t : ring.targets)
-            Gpu::makeTarget(t, productionWidth, productionHeight, TexRgba8);
+            Gpu::makeTarget(t, productionWidth, productionHeight, TextureFormat::Rgba8);
     }
     const int size = frames + 1;
     Target& slot = ring.targets[std::size_t(ring.write)];

@@ -126,7 +126,7 @@ void Compositor::matteReveal(Target& destination, GpuTex* b, GpuTex* matte, int 
         return;
     const TransitionBlock block{0, 100 + mode, float(productionWidth) / float(std::max(productionHeight, 1))};
     const Transform whole = pixelTransform(0, 0, productionWidth, productionHeight, -1, -1);
-    gpu->draw(ProgTransition, quadOf(whole), &block, int(sizeof block), {b, matte}, false);
+    gpu->draw(GpuProgram::Transition, quadOf(whole), &block, int(sizeof block), {b, matte}, false);
     Gpu::beginTargetPass(destination, false, kMixClear);
     blitOver(revealed.texture, whole);
 }

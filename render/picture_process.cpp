@@ -186,7 +186,7 @@ void Compositor::drawProcessed(GpuTex* picture, const InputState& input, const P
         blit(picture, at.transform, params);
         return;
     }
-    gpu->draw(ProgProcess, quadOf(at.transform, at.u0, at.v0, at.u1, at.v1, rotX, rotY), &b, int(sizeof b),
+    gpu->draw(GpuProgram::Process, quadOf(at.transform, at.u0, at.v0, at.u1, at.v1, rotX, rotY), &b, int(sizeof b),
               {picture, keyFill ? keyFill : picture}, true);
 }
 

@@ -69,7 +69,7 @@ GpuTex* Compositor::uploadPicture(const std::string& key, const PictureEntry& en
     slot.hardware = hardware;
 
     if (!slot.converted.texture || slot.converted.width != f.width || slot.converted.height != f.height)
-        Gpu::makeTarget(slot.converted, f.width, f.height, TexRgba8);
+        Gpu::makeTarget(slot.converted, f.width, f.height, TextureFormat::Rgba8);
     if (!slot.converted.texture)
         return nullptr;
     Gpu::beginTargetPass(slot.converted, true, {0, 0, 0, 0});
@@ -81,7 +81,7 @@ GpuTex* Compositor::uploadPicture(const std::string& key, const PictureEntry& en
     block.flip = f.topDown ? 1 : 0;
     block.width = float(f.width);
     const GpuQuad quad = quadOf(pixelTransform(0, 0, f.width, f.height, f.width, f.height));
-    gpu->draw(ProgConvert, quad, &block, int(sizeof block), Gpu::Textures(slot.planes, 3), false, std::nullopt);
+    gpu->draw(GpuProgram::Convert, quad, &block, int(sizeof block), Gpu::Textures(slot.planes, 3), false, std::nullopt);
     slot.counter = entry.counter;
     slot.format = f.format;
     slot.premultiplied = premultiplied;

@@ -35,7 +35,7 @@ QImage Compositor::readNow(const ViewKind& view, int width, int height)
             return;
         GpuTex* texture = renderView(view);
         Target target;
-        Gpu::makeTarget(target, width, height, TexRgba8);
+        Gpu::makeTarget(target, width, height, TextureFormat::Rgba8);
         if (!target.texture)
             return;
         Gpu::beginTargetPass(target, true, {0, 0, 0, 1});

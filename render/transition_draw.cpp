@@ -29,7 +29,8 @@ void Compositor::shaderTransition(Target& target, GpuTex* a, GpuTex* b, int effe
     const TransitionBlock block{float(t), effect == merge ? fade : effect,
                                 float(productionWidth) / float(std::max(productionHeight, 1))};
     const GpuQuad quad = quadOf(pixelTransform(0, 0, productionWidth, productionHeight, -1, -1));
-    gpu->draw(ProgTransition, quad, &block, int(sizeof block), {a ? a : empty_.texture, b ? b : empty_.texture}, false);
+    gpu->draw(GpuProgram::Transition, quad, &block, int(sizeof block),
+              {a ? a : empty_.texture, b ? b : empty_.texture}, false);
 }
 
 void Compositor::drawFill(const Transform& transform, const std::array<float, 4>& colour)
@@ -46,7 +47,7 @@ void Compositor::drawFill(const Transform& transform, const std::array<float, 4>
     block.sizePx[1] = float(productionHeight);
     block.opacity = 1;
     block.noTex = 1;
-    gpu->draw(ProgBlit, quadOf(transform), &block, int(sizeof block), {empty_.texture}, true);
+    gpu->draw(GpuProgram::Blit, quadOf(transform), &block, int(sizeof block), {empty_.texture}, true);
 }
 
 }  // namespace kvn

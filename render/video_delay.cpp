@@ -66,7 +66,7 @@ Compositor::Sized Compositor::videoDelay(const InputState& input, const std::str
         GpuTex* picture = from ? inputView(from->key, 0) : outputCopy_.texture;
         if (ring.targets.size() < std::size_t(frames)) {
             ring.targets.emplace_back();
-            Gpu::makeTarget(ring.targets.back(), width, height, TexRgba8);
+            Gpu::makeTarget(ring.targets.back(), width, height, TextureFormat::Rgba8);
         }
         // While the ring fills, the picture just appended is the one at the write count.
         Target& slot = ring.targets[std::size_t(ring.written % frames)];

@@ -17,7 +17,7 @@ GpuTex* Compositor::renderView(const ViewKind& view)
         if (target.texture && target.frame == currentFrame_)
             return target.texture;
         if (!target.texture)
-            Gpu::makeTarget(target, productionWidth, productionHeight, TexRgba8);
+            Gpu::makeTarget(target, productionWidth, productionHeight, TextureFormat::Rgba8);
         target.frame = currentFrame_;
         Gpu::beginTargetPass(target, true, {0, 0, 0, 0});
         // A default input with output levels (held to 0..255 by the processing):
@@ -53,7 +53,7 @@ GpuTex* Compositor::renderView(const ViewKind& view)
         if (target.texture && target.frame == currentFrame_)
             return target.texture;
         if (!target.texture)
-            Gpu::makeTarget(target, productionWidth, productionHeight, TexRgba8);
+            Gpu::makeTarget(target, productionWidth, productionHeight, TextureFormat::Rgba8);
         target.frame = currentFrame_;
         drawMix(target, mainMix_, std::uint32_t(view.number) & 0xFFFFu);
         return target.texture;

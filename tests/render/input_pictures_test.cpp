@@ -415,10 +415,10 @@ TEST_F(InputPrograms, ThePlainBlitStandsInForTheProcessProgramWhileNothingElseCh
         set(one.last());
         gpu.draws.clear();
         submit(one.plan("cam"));
-        std::set<int> programs;
+        std::set<GpuProgram> programs;
         for (const auto& d : gpu.draws)
             programs.insert(d.program);
-        return programs.count(ProgProcess) ? "process" : "blit";
+        return programs.count(GpuProgram::Process) ? "process" : "blit";
     };
     EXPECT_STREQ(programsFor([](InputState&) {}), "blit") << "a new input";
     EXPECT_STREQ(programsFor([](InputState& in) { in.colourAdjust.alpha = 100, in.positionMain.zoom = 0.5; }), "blit");
