@@ -3,6 +3,7 @@
 #include "model/text.h"
 #include "remote/api_backend.h"
 #include "remote/snapshot_captures.h"
+#include "render/capture_format.h"
 #include "render/compositor.h"
 #include "render/view_kind.h"
 
@@ -162,7 +163,7 @@ QImage snapshotImage(const std::string& source, int width)
     const std::string name = "api:" + lower(source) + ":" + std::to_string(cw);
     SnapshotCaptures::instance().use(*compositor, name);
     std::vector<std::uint8_t> pixels;
-    if (compositor->pollCapture(name, *view, cw, ch, 0, pixels) && pixels.size() >= std::size_t(cw) * ch * 4) {
+    if (compositor->pollCapture(name, *view, cw, ch, CaptureFormat::Rgba, pixels) && pixels.size() >= std::size_t(cw) * ch * 4) {
         QImage image(cw, ch, QImage::Format_RGBA8888_Premultiplied);
         for (int y = 0; y < ch; ++y)
             std::copy_n(pixels.data() + std::size_t(y) * cw * 4, std::size_t(cw) * 4, image.scanLine(y));

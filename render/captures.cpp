@@ -24,18 +24,15 @@ constexpr std::uint32_t fourcc(char a, char b, char c, char d)
            | std::uint32_t(std::uint8_t(c)) << 8 | std::uint8_t(d);
 }
 
-// Pixel formats of captures.
-enum CaptureFormat : int { CapRgba = 0, CapBgra = 1, CapNv12 = 2, CapUyvy = 3, CapBgrx = 4, CapBgraStraight = 5 };
-
 // The yuv program's plane mode of a single-plane format (NV12 uses modes 0 and 1).
-int planeModeOf(int format)
+int planeModeOf(CaptureFormat format)
 {
     switch (format) {
-    case CapUyvy:
+    case CaptureFormat::Uyvy:
         return 2;
-    case CapBgrx:
+    case CaptureFormat::Bgrx:
         return 3;
-    case CapBgraStraight:
+    case CaptureFormat::BgraStraight:
         return 5;
     default:
         return 4;  // BGRA, premultiplied alpha kept
@@ -44,14 +41,19 @@ int planeModeOf(int format)
 
 int evenSize(int v) { return std::max(v & ~1, 2); }
 
-std::size_t bytesOf(int format, int w, int h)
+std::size_t bytesOf(CaptureFormat format, int w, int h)
 {
-    if (format == CapNv12)
+    if (format == CaptureFormat::Nv12)
         return std::size_t(w) * std::size_t(h) * 3 / 2;
-    return std::size_t(w) * std::size_t(h) * (format == CapUyvy ? 2 : 4);
+    return std::size_t(w) * std::size_t(h) * (format == CaptureFormat::Uyvy ? 2 : 4);
 }
 
-int knownFormat(int format) { return format >= CapBgra && format <= CapBgraStraight ? format : CapRgba; }
+bool gpuFormat(CaptureFormat format)
+{
+    return format >= CaptureFormat::Bgra && format <= CaptureFormat::BgraStraight;
+}
+
+CaptureFormat knownFormat(CaptureFormat format) { return gpuFormat(format) ? format : CaptureFormat::Rgba; }
 
 }  // namespace
 
@@ -76,16 +78,16 @@ void CaptureBuf::recycle(std::vector<std::uint8_t>&& buffer)
         pool.push_back(std::move(buffer));
 }
 
-std::uint32_t Compositor::captureFourcc(int format)
+std::uint32_t Compositor::captureFourcc(CaptureFormat format)
 {
     switch (format) {
-    case CapBgra:
-    case CapBgrx:
-    case CapBgraStraight:
+    case CaptureFormat::Bgra:
+    case CaptureFormat::Bgrx:
+    case CaptureFormat::BgraStraight:
         return fourcc('B', 'G', 'R', 'A');
-    case CapNv12:
+    case CaptureFormat::Nv12:
         return fourcc('4', '2', '0', 'v');
-    case CapUyvy:
+    case CaptureFormat::Uyvy:
         return fourcc('2', 'v', 'u', 'y');
     default:
         return 0;
@@ -107,7 +109,7 @@ void Compositor::runFrameHooks()
 }
 
 // Capture-map mutex held.
-Capture& Compositor::updateCapture(const std::string& name, const ViewKind& view, int width, int height, int format,
+Capture& Compositor::updateCapture(const std::string& name, const ViewKind& view, int width, int height, CaptureFormat format,
                                    bool gpuMode)
 {
     Capture& c = captures_[name];
@@ -147,7 +149,7 @@ bool Compositor::pollLocked(Capture& c, std::int64_t reference, std::vector<std:
     return true;
 }
 
-bool Compositor::pollCapture(const std::string& name, const ViewKind& view, int width, int height, int format,
+bool Compositor::pollCapture(const std::string& name, const ViewKind& view, int width, int height, CaptureFormat format,
                              std::vector<std::uint8_t>& pixels, int* age)
 {
     std::lock_guard lock(captureMutex_);
@@ -155,7 +157,7 @@ bool Compositor::pollCapture(const std::string& name, const ViewKind& view, int 
     return pollLocked(c, frameCounter_.load(), pixels, age);
 }
 
-int Compositor::drainCapture(const std::string& name, const ViewKind& view, int width, int height, int format,
+int Compositor::drainCapture(const std::string& name, const ViewKind& view, int width, int height, CaptureFormat format,
                              const PixelSink& sink, std::int64_t frame)
 {
     width = evenSize(width);
@@ -194,7 +196,7 @@ int Compositor::drainCapture(const std::string& name, const ViewKind& view, int 
     return calls;
 }
 
-bool Compositor::grabCapture(const std::string& name, const ViewKind& view, int width, int height, int format,
+bool Compositor::grabCapture(const std::string& name, const ViewKind& view, int width, int height, CaptureFormat format,
                              std::vector<std::uint8_t>& pixels)
 {
     int age = -1;
@@ -221,11 +223,11 @@ bool Compositor::grabCapture(const std::string& name, const ViewKind& view, int 
     return first || second;
 }
 
-int Compositor::takeCaptures(const std::string& name, const ViewKind& view, int width, int height, int format,
+int Compositor::takeCaptures(const std::string& name, const ViewKind& view, int width, int height, CaptureFormat format,
                              const SurfaceSink& sink, std::int64_t frame)
 {
     Gpu* gpu = Gpu::instance();
-    if (!gpu || !gpu->cudaSurfaces() || format < CapBgra || format > CapBgraStraight)
+    if (!gpu || !gpu->cudaSurfaces() || !gpuFormat(format))
         return -1;
     const std::int64_t reference = frame >= 0 ? frame : frameCounter_.load();
     std::deque<CaptureBuf::GpuFrame> taken;
@@ -299,7 +301,7 @@ void Compositor::recordCapture(Capture& c)
     }
     const int w = c.width;
     const int h = c.height;
-    const int format = knownFormat(c.format);
+    const CaptureFormat format = knownFormat(c.format);
     const std::int64_t frame = currentFrame_;
     std::shared_ptr<CaptureBuf> buf = c.buffer;
     GpuTex* view = renderView(c.view);
@@ -317,11 +319,11 @@ void Compositor::recordCapture(Capture& c)
                 drawPlane(target, view ? view : empty_.texture, mode, w, h);
             target.texture = nullptr;  // borrowed from the surface
         };
-        if (format == CapNv12) {
+        if (format == CaptureFormat::Nv12) {
             drawInto(0, TextureFormat::R8, w, h, 0);
             drawInto(1, TextureFormat::Rg8, w / 2, h / 2, 1);
         } else {
-            drawInto(0, TextureFormat::Rgba8, format == CapUyvy ? w / 2 : w, h, planeModeOf(format));
+            drawInto(0, TextureFormat::Rgba8, format == CaptureFormat::Uyvy ? w / 2 : w, h, planeModeOf(format));
         }
         gpu->onFrameEnd([buf, frame, surface] {
             std::lock_guard lock(buf->mutex);
@@ -334,28 +336,28 @@ void Compositor::recordCapture(Capture& c)
     }
 
     if (!c.target0.texture) {
-        if (format == CapNv12) {
+        if (format == CaptureFormat::Nv12) {
             Gpu::makeTarget(c.target0, w, h, TextureFormat::R8);
             Gpu::makeTarget(c.target1, w / 2, h / 2, TextureFormat::Rg8);
         } else {
-            Gpu::makeTarget(c.target0, format == CapUyvy ? w / 2 : w, h, TextureFormat::Rgba8);
+            Gpu::makeTarget(c.target0, format == CaptureFormat::Uyvy ? w / 2 : w, h, TextureFormat::Rgba8);
         }
     }
-    if (!c.target0.texture || (format == CapNv12 && !c.target1.texture))
+    if (!c.target0.texture || (format == CaptureFormat::Nv12 && !c.target1.texture))
         return;
 
-    if (format == CapRgba || format == CapBgra) {
+    if (format == CaptureFormat::Rgba || format == CaptureFormat::Bgra) {
         Gpu::beginTargetPass(c.target0, true, {0, 0, 0, 1});
         if (view)
-            blitFlipped(view, w, h, format == CapBgra);
-    } else if (format == CapNv12) {
+            blitFlipped(view, w, h, format == CaptureFormat::Bgra);
+    } else if (format == CaptureFormat::Nv12) {
         drawPlane(c.target0, view ? view : empty_.texture, 0, w, h);
         drawPlane(c.target1, view ? view : empty_.texture, 1, w, h);
     } else {
         drawPlane(c.target0, view ? view : empty_.texture, planeModeOf(format), w, h);
     }
 
-    if (format == CapNv12) {
+    if (format == CaptureFormat::Nv12) {
         gpu->readBack(c.target0.texture, [buf](const QByteArray& luma) {
             std::lock_guard lock(buf->mutex);
             buf->luma.assign(luma.begin(), luma.end());

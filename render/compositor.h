@@ -6,6 +6,7 @@
 // statistics. Other threads reach the GPU only through runSync.
 #include "render/blit_params.h"
 #include "render/capture_buffer.h"
+#include "render/capture_format.h"
 #include "render/delay_rings.h"
 #include "render/frame_stats.h"
 #include "render/gpu.h"
@@ -123,19 +124,19 @@ public:
 
     void addFrameHook(FrameHook hook);
     // The newest read-back of the capture, at most 6 frames old.
-    bool pollCapture(const std::string& name, const ViewKind& view, int width, int height, int format,
+    bool pollCapture(const std::string& name, const ViewKind& view, int width, int height, CaptureFormat format,
                      std::vector<std::uint8_t>& pixels, int* age = nullptr);
     // Every read-back at most 6 frames old (relative to `frame`, or the current frame when negative), oldest first.
-    int drainCapture(const std::string& name, const ViewKind& view, int width, int height, int format,
+    int drainCapture(const std::string& name, const ViewKind& view, int width, int height, CaptureFormat format,
                      const PixelSink& sink, std::int64_t frame = -1);
     // A picture of the current frame when one comes within 40 ms.
-    bool grabCapture(const std::string& name, const ViewKind& view, int width, int height, int format,
+    bool grabCapture(const std::string& name, const ViewKind& view, int width, int height, CaptureFormat format,
                      std::vector<std::uint8_t>& pixels);
     // GPU frames for hardware encoders; -1 when the device makes no capture surfaces.
-    int takeCaptures(const std::string& name, const ViewKind& view, int width, int height, int format,
+    int takeCaptures(const std::string& name, const ViewKind& view, int width, int height, CaptureFormat format,
                      const SurfaceSink& sink, std::int64_t frame = -1);
     void dropCapture(const std::string& name);
-    static std::uint32_t captureFourcc(int format);
+    static std::uint32_t captureFourcc(CaptureFormat format);
     // The view at the production size or at width x height (stretched),
     // premultiplied RGBA; waits for the render thread. Opaque black where
     // nothing could be read.
@@ -283,7 +284,7 @@ private:
     void recordCaptures();
     void recordCapture(Capture& capture);
     void drawPlane(const Target& plane, GpuTex* source, int mode, int width, int height);
-    Capture& updateCapture(const std::string& name, const ViewKind& view, int width, int height, int format,
+    Capture& updateCapture(const std::string& name, const ViewKind& view, int width, int height, CaptureFormat format,
                            bool gpuMode);
     bool pollLocked(Capture& capture, std::int64_t reference, std::vector<std::uint8_t>& pixels, int* age);
     QImage readNow(const ViewKind& view, int width, int height);
