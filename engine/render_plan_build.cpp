@@ -19,7 +19,7 @@ StingerLayerPlan stingerLayerPlan(const Engine::StingerLayer& layer, double elap
 {
     return {.input = layer.input,
             .matteInput = layer.matte,
-            .matteFlags = layer.matteFlags,
+            .matte = matteMode(layer.matteFlags & 1, layer.matteFlags & 2),
             .matteOver = layer.matteOver,
             .displayUnderneath = layer.underneath,
             .pastCutPoint = layer.cutPoint <= elapsed,
@@ -134,13 +134,13 @@ std::shared_ptr<const FrameState> Engine::snapshotFrameState()
 void Engine::useView(const ViewKind& view)
 {
     switch (view.kind) {
-    case ViewInput:
+    case ViewKind::Input:
         ++inputViewUsers_[view.name];
         break;
-    case ViewMultiview:
+    case ViewKind::Multiview:
         ++(view.number == 1 ? multiview2Users_ : multiview1Users_);
         break;
-    case ViewOverlaySubset:
+    case ViewKind::OverlaySubset:
         ++maskedOutputUsers_[view.number];
         break;
     default:
@@ -156,15 +156,15 @@ void Engine::releaseView(const ViewKind& view)
             users.erase(it);
     };
     switch (view.kind) {
-    case ViewInput:
+    case ViewKind::Input:
         releaseIn(inputViewUsers_, view.name);
         break;
-    case ViewMultiview: {
+    case ViewKind::Multiview: {
         int& users = view.number == 1 ? multiview2Users_ : multiview1Users_;
         users = std::max(users - 1, 0);
         break;
     }
-    case ViewOverlaySubset:
+    case ViewKind::OverlaySubset:
         releaseIn(maskedOutputUsers_, view.number);
         break;
     default:

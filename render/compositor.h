@@ -269,7 +269,7 @@ private:
     // The deinterlacing the process program applies to the input's picture.
     int deinterlaceMode(const InputState& input, int pictureHeight, bool stale) const;
     // Reveals b through the matte into the destination's content.
-    void matteReveal(Target& destination, GpuTex* b, GpuTex* matte, int mode);
+    void matteReveal(Target& destination, GpuTex* b, GpuTex* matte, MatteMode mode);
     void drawOverlay(Target& target, const OverlayLayer& overlay);
     // The input drawn once a frame as the copy makes it (clean and source views).
     GpuTex* drawnCopy(const std::string& key, std::map<std::string, Target>& views,

@@ -67,7 +67,7 @@ void Compositor::renderPlan(const RenderPlan& plan)
     for (const std::string& key : plan.inputViews)
         inputView(key, 0);
     for (const int mask : plan.maskedOutputs)
-        renderView(ViewKind{ViewOverlaySubset, {}, mask});
+        renderView(ViewKind{ViewKind::OverlaySubset, {}, mask});
     trace("views recorded", renderStart_);
 
     recordCaptures();

@@ -46,11 +46,11 @@ void Compositor::drawInput(Target& target, const InputState& input, const std::s
     GpuTex* underlay = nullptr;
     if (const auto it = frameState_->inputViews.find(key); it != frameState_->inputViews.end()) {
         const ViewKind& view = it->second;
-        if (view.kind == ViewPreview)
+        if (view.kind == ViewKind::Preview)
             underlay = previewCopy_.texture;
-        else if (view.kind == ViewOutput || view.kind == ViewOverlaySubset)
+        else if (view.kind == ViewKind::Output || view.kind == ViewKind::OverlaySubset)
             underlay = outputCopy_.texture;
-        else if (view.kind == ViewInput)
+        else if (view.kind == ViewKind::Input)
             underlay = view.name != key ? inputView(view.name, depth + 1) : nullptr;
         else
             underlay = renderedView(view);

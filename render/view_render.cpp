@@ -30,25 +30,25 @@ GpuTex* Compositor::renderView(const ViewKind& view)
         return target.texture;
     }
     switch (view.kind) {
-    case ViewPreview:
+    case ViewKind::Preview:
         return preview_.texture;
-    case ViewOutput:
+    case ViewKind::Output:
         return output_.texture;
-    case ViewInput:
+    case ViewKind::Input:
         if (view.number == 1)
             return inputCleanView(view.name);
         if (view.number == 2)
             return inputSourceView(view.name);
         return inputView(view.name, 0);
-    case ViewMultiview:
+    case ViewKind::Multiview:
         return view.number == 1 ? multiview2_.texture : multiview1_.texture;
-    case ViewMixPreview:
-    case ViewMixOutput: {
-        auto& targets = view.kind == ViewMixPreview ? mixPreviews_ : mixOutputs_;
+    case ViewKind::MixPreview:
+    case ViewKind::MixOutput: {
+        auto& targets = view.kind == ViewKind::MixPreview ? mixPreviews_ : mixOutputs_;
         const auto it = targets.find(view.name);
         return it != targets.end() ? it->second.texture : nullptr;
     }
-    case ViewOverlaySubset: {
+    case ViewKind::OverlaySubset: {
         Target& target = subsetViews_[std::uint32_t(view.number)];
         if (target.texture && target.frame == currentFrame_)
             return target.texture;
@@ -72,11 +72,11 @@ GpuTex* Compositor::renderedView(const ViewKind& view)
     if (view.wantsLevels())
         return textureIn(levelsViews_, view.text());
     switch (view.kind) {
-    case ViewPreview:
+    case ViewKind::Preview:
         return preview_.texture;
-    case ViewOutput:
+    case ViewKind::Output:
         return output_.texture;
-    case ViewInput: {
+    case ViewKind::Input: {
         if (view.number == 1)
             return textureIn(cleanViews_, view.name);
         if (view.number == 2)
@@ -87,13 +87,13 @@ GpuTex* Compositor::renderedView(const ViewKind& view)
         }
         return textureIn(mixOutputs_, view.name);
     }
-    case ViewMultiview:
+    case ViewKind::Multiview:
         return view.number == 1 ? multiview2_.texture : multiview1_.texture;
-    case ViewMixPreview:
+    case ViewKind::MixPreview:
         return textureIn(mixPreviews_, view.name);
-    case ViewMixOutput:
+    case ViewKind::MixOutput:
         return textureIn(mixOutputs_, view.name);
-    case ViewOverlaySubset:
+    case ViewKind::OverlaySubset:
         return textureIn(subsetViews_, std::uint32_t(view.number));
     default:
         return nullptr;

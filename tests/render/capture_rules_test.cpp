@@ -108,10 +108,10 @@ TEST_F(CaptureRules, AChangedParameterRestartsTheCapture)
     pixels = kept;
     EXPECT_FALSE(compositor->pollCapture("rec", kCaptured, 4, 4, CaptureFormat::Nv12, pixels)) << "nothing of the old format";
     EXPECT_EQ(pixels, kept) << "the caller's vector is untouched";
-    EXPECT_FALSE(compositor->pollCapture("rec", ViewKind{ViewPreview}, 4, 4, CaptureFormat::Nv12, pixels));
+    EXPECT_FALSE(compositor->pollCapture("rec", ViewKind{ViewKind::Preview}, 4, 4, CaptureFormat::Nv12, pixels));
     frame();
     frame();
-    ASSERT_TRUE(compositor->pollCapture("rec", ViewKind{ViewPreview}, 4, 4, CaptureFormat::Nv12, pixels));
+    ASSERT_TRUE(compositor->pollCapture("rec", ViewKind{ViewKind::Preview}, 4, 4, CaptureFormat::Nv12, pixels));
     EXPECT_EQ(pixels.size(), 24u) << "NV12: 4 x 4 luma and 2 x 2 chroma pairs";
 }
 

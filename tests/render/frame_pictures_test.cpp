@@ -95,7 +95,7 @@ TEST_F(FramePictures, EachCaptureFormatLaysOutTheViewItsWay)
 TEST_F(FramePictures, AViewThatCannotBeDrawnGivesBlackOfEachFormat)
 {
     frame(scene.plan({}));
-    const ViewKind nothing{6};
+    const ViewKind nothing{ViewKind::Kind(6)};
     using F = CaptureFormat;
     const std::vector<std::pair<F, Bytes>> cases = {{F::Rgba, {0, 0, 0, 255}},
                                                     {F::Bgra, {0, 0, 0, 255}},
@@ -113,7 +113,7 @@ TEST_F(FramePictures, AViewThatCannotBeDrawnGivesBlackOfEachFormat)
     ASSERT_TRUE(compositor.grabCapture("nv12", nothing, 4, 2, CaptureFormat::Nv12, nv12));
     EXPECT_EQ(nv12, (Bytes{16, 16, 16, 16, 16, 16, 16, 16, 128, 128, 128, 128}));
 
-    for (const ViewKind& view : {nothing, ViewKind{ViewInput, "nobody"}}) {
+    for (const ViewKind& view : {nothing, ViewKind{ViewKind::Input, "nobody"}}) {
         const QImage image = compositor.readSmall(view, 5, 3);
         for (int py = 0; py < 3; ++py)
             for (int px = 0; px < 5; ++px)
@@ -144,8 +144,8 @@ TEST_F(FramePictures, AnOutputInputShowsThePreviousFrame)
     for (int k = 1; k <= 3; ++k) {
         scene.picture("cam", grey(k * 50));
         frame(scene.plan("cam", "out"));
-        EXPECT_EQ(centreRed(ViewKind{ViewOutput}), k * 50);
-        EXPECT_EQ(centreRed(ViewKind{ViewPreview}), k == 1 ? 0 : (k - 1) * 50) << "frame " << k;
+        EXPECT_EQ(centreRed(ViewKind{ViewKind::Output}), k * 50);
+        EXPECT_EQ(centreRed(ViewKind{ViewKind::Preview}), k == 1 ? 0 : (k - 1) * 50) << "frame " << k;
     }
 }
 
@@ -153,7 +153,7 @@ TEST_F(FramePictures, InputsShowingEachOtherEndWithTheFrameBeforeAtTheRepeat)
 {
     // Each shows the other beneath itself; "a" is 4:3, so "b" shows at its sides.
     scene.input({.key = "a", .picture = flat(255, 0, 0, 8, 6)}).input({.key = "b", .picture = flat(0, 0, 255)});
-    scene.showsView("a", ViewKind{ViewInput, "b"}).showsView("b", ViewKind{ViewInput, "a"});
+    scene.showsView("a", ViewKind{ViewKind::Input, "b"}).showsView("b", ViewKind{ViewKind::Input, "a"});
     for (int k = 0; k < 3; ++k)
         frame(scene.plan("a"));
     const QImage image = compositor.readImage(kShown);

@@ -88,7 +88,7 @@ protected:
     QImage view(const std::string& key)
     {
         compositor.submit(scene.plan(key));
-        return compositor.readImage(ViewKind{ViewInput, key});
+        return compositor.readImage(ViewKind{ViewKind::Input, key});
     }
 
     std::string write(const std::string& name, const std::string& text) { return writeFile(dir, name, text); }
