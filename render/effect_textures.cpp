@@ -1,7 +1,7 @@
 // The textures of the LUT and alpha-mask effects, made from their files once
 // per path and kept for the compositor's life; a file that cannot be used is
 // remembered as such (one warning) and never read again. Render thread.
-#include "render/compositor.h"
+#include "render/frame_renderer.h"
 #include "render/cube_file.h"
 
 #include <QFile>
@@ -17,7 +17,7 @@ QString localPath(const std::string& path) { return QFile::decodeName(QByteArray
 
 }  // namespace
 
-GpuTex* Compositor::lutTexture(const std::string& path, std::int32_t& size)
+GpuTex* FrameRenderer::lutTexture(const std::string& path, std::int32_t& size)
 {
     if (const auto it = lutCache_.find(path); it != lutCache_.end()) {
         size = it->second.size;
@@ -50,7 +50,7 @@ GpuTex* Compositor::lutTexture(const std::string& path, std::int32_t& size)
     return texture;
 }
 
-GpuTex* Compositor::maskTexture(const std::string& path)
+GpuTex* FrameRenderer::maskTexture(const std::string& path)
 {
     if (const auto it = maskCache_.find(path); it != maskCache_.end())
         return it->second;

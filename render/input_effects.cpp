@@ -1,7 +1,7 @@
 // The picture effects of an input, applied to its view target: Gaussian
 // blur, 3D LUT and alpha mask, each over the whole picture or put back only
 // inside its area. Temporaries come from the frame's pool. Render thread.
-#include "render/compositor.h"
+#include "render/frame_renderer.h"
 #include "render/shader_blocks.h"
 
 #include <algorithm>
@@ -24,7 +24,7 @@ bool partialArea(const EffectCrop* area)
 
 }  // namespace
 
-void Compositor::applyEffect(Target& target, const std::string& type, double strength, const std::string& file,
+void FrameRenderer::applyEffect(Target& target, const std::string& type, double strength, const std::string& file,
                              const EffectCrop* area)
 {
     Gpu* gpu = Gpu::instance();

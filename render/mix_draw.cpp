@@ -2,7 +2,7 @@
 // transition (a shader effect, a stinger with its matte, or the Merge morph)
 // over opaque black, the overlay channels with their own in and out
 // effects, a stinger above the overlays, and the fade to black. Render thread.
-#include "render/compositor.h"
+#include "render/frame_renderer.h"
 #include "render/transition_effects.h"
 
 #include <algorithm>
@@ -34,7 +34,7 @@ bool isStinger(const TransitionPlan& t) { return !t.stingerInput.empty() || !t.s
 
 }  // namespace
 
-void Compositor::drawMix(Target& target, const MixPlan& mix, std::optional<std::uint32_t> channels)
+void FrameRenderer::drawMix(Target& target, const MixPlan& mix, std::optional<std::uint32_t> channels)
 {
     const Transform whole = pixelTransform(0, 0, productionWidth, productionHeight, -1, -1);
     const TransitionPlan* run = mix.transition ? &*mix.transition : nullptr;
@@ -117,7 +117,7 @@ void Compositor::drawMix(Target& target, const MixPlan& mix, std::optional<std::
     }
 }
 
-void Compositor::matteReveal(Target& destination, GpuTex* b, GpuTex* matte, MatteMode mode)
+void FrameRenderer::matteReveal(Target& destination, GpuTex* b, GpuTex* matte, MatteMode mode)
 {
     Target& revealed = tempTarget();
     Gpu::beginTargetPass(revealed, true, kMixClear);
@@ -131,7 +131,7 @@ void Compositor::matteReveal(Target& destination, GpuTex* b, GpuTex* matte, Matt
     blitOver(revealed.texture, whole);
 }
 
-void Compositor::drawOverlay(Target& target, const OverlayLayer& overlay)
+void FrameRenderer::drawOverlay(Target& target, const OverlayLayer& overlay)
 {
     GpuTex* view = inputView(overlay.input, 0);
     const double progress = overlay.visibility;

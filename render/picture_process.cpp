@@ -3,7 +3,7 @@
 // the program when nothing but the opacity would change (software GL runs
 // every branch of the program whether it is switched on or not). Render thread.
 #include "render/colour_text.h"
-#include "render/compositor.h"
+#include "render/frame_renderer.h"
 #include "render/shader_blocks.h"
 
 #include <algorithm>
@@ -131,7 +131,7 @@ bool onlyOpacity(const ProcessBlock& b)
 
 }  // namespace
 
-int Compositor::deinterlaceMode(const InputState& input, int pictureHeight, bool stale) const
+int FrameRenderer::deinterlaceMode(const InputState& input, int pictureHeight, bool stale) const
 {
     if (!input.deinterlace)
         return 0;
@@ -150,7 +150,7 @@ int Compositor::deinterlaceMode(const InputState& input, int pictureHeight, bool
     return 3 + ((otherField ? 1 : 0) ^ (stale ? 1 : 0));
 }
 
-bool Compositor::pictureStale(const std::string& key, std::uint64_t counter)
+bool FrameRenderer::pictureStale(const std::string& key, std::uint64_t counter)
 {
     const auto [it, added] = changeStamps_.try_emplace(key, ChangeStamp{counter, currentFrame_});
     if (!added && it->second.counter != counter)
@@ -158,8 +158,8 @@ bool Compositor::pictureStale(const std::string& key, std::uint64_t counter)
     return it->second.frame < currentFrame_;
 }
 
-void Compositor::drawProcessed(GpuTex* picture, const InputState& input, const Placement& at, GpuTex* keyFill, int pw,
-                               int ph, bool stale)
+void FrameRenderer::drawProcessed(GpuTex* picture, const InputState& input, const Placement& at, GpuTex* keyFill,
+                                  int pw, int ph, bool stale)
 {
     Gpu* gpu = Gpu::instance();
     if (!gpu || !picture)

@@ -1,6 +1,6 @@
 // The transition program over the whole canvas, the fill quads of the fade
 // to black, and the transition effects by number. Render thread.
-#include "render/compositor.h"
+#include "render/frame_renderer.h"
 #include "render/shader_blocks.h"
 #include "render/transition_effects.h"
 
@@ -17,7 +17,7 @@ std::string_view effectName(int number)
     return transitionEffects[std::size_t(std::clamp(number, 0, int(transitionEffects.size()) - 1))];
 }
 
-void Compositor::shaderTransition(Target& target, GpuTex* a, GpuTex* b, int effect, double t)
+void FrameRenderer::shaderTransition(Target& target, GpuTex* a, GpuTex* b, int effect, double t)
 {
     // Merge morphs parts; where only a shader can draw it, it fades.
     static const int merge = effectIndex("Merge");
@@ -33,7 +33,7 @@ void Compositor::shaderTransition(Target& target, GpuTex* a, GpuTex* b, int effe
               {a ? a : empty_.texture, b ? b : empty_.texture}, false);
 }
 
-void Compositor::drawFill(const Transform& transform, const std::array<float, 4>& colour)
+void FrameRenderer::drawFill(const Transform& transform, const std::array<float, 4>& colour)
 {
     Gpu* gpu = Gpu::instance();
     if (!gpu)

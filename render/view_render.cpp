@@ -1,10 +1,10 @@
 // Views by kind: what renderView draws (at most once a frame) and what
 // renderedView finds without drawing. Render thread.
-#include "render/compositor.h"
+#include "render/frame_renderer.h"
 
 namespace kvn {
 
-GpuTex* Compositor::renderView(const ViewKind& view)
+GpuTex* FrameRenderer::renderView(const ViewKind& view)
 {
     if (view.wantsLevels()) {
         ViewKind plain = view;
@@ -63,7 +63,7 @@ GpuTex* Compositor::renderView(const ViewKind& view)
     }
 }
 
-GpuTex* Compositor::renderedView(const ViewKind& view)
+GpuTex* FrameRenderer::renderedView(const ViewKind& view)
 {
     const auto textureIn = [](const auto& targets, const auto& key) -> GpuTex* {
         const auto it = targets.find(key);

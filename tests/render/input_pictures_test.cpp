@@ -7,6 +7,7 @@
 #include "test_pictures.h"
 
 #include "render/compositor.h"
+#include "render/frame_renderer.h"
 
 #include <QFile>
 #include <QImage>
@@ -358,7 +359,7 @@ TEST_F(InputPictures, ALutKeepsOrInvertsThePictureAndAMaskCutsIt)
 
 TEST(Placement, ComposesCropZoomRotationAndPanAboutTheCanvasCentre)
 {
-    Compositor c;
+    FrameRenderer c;
     c.productionWidth = 200;
     c.productionHeight = 100;
     // Where the unit square's corners (0, 0) and (1, 1) land in pixels, y up.

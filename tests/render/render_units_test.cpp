@@ -2,7 +2,7 @@
 // transforms, plane layouts and range vectors, and the parameter blocks
 // against the shader packages' own reflection.
 #include "render/colour_text.h"
-#include "render/compositor.h"
+#include "render/frame_renderer.h"
 #include "render/picture_planes.h"
 #include "render/shader_blocks.h"
 #include "sources/video_frame.h"
@@ -48,7 +48,7 @@ TEST(ColourText, ReadsSixOrThreeHexDigitsAndGivesBlackOtherwise)
 
 TEST(PixelTransform, MapsAPixelRectangleToClipSpaceWithYUp)
 {
-    Compositor c;
+    FrameRenderer c;
     c.productionWidth = 200;
     c.productionHeight = 100;
     const auto apply = [](const Transform& t, double x, double y) {

@@ -1,7 +1,7 @@
 // Every program, drawn with a parameter that has a known effect: a shader
 // that fails to link, or a uniform that does not reach it, shows here.
 #include "gpu_fixture.h"
-#include "render/compositor.h"
+#include "render/frame_renderer.h"
 #include "render/gl/gl_gpu.h"
 #include "render/shader_blocks.h"
 
@@ -48,7 +48,7 @@ protected:
     {
         CompositorTarget& t = target(w, h);
         Gpu::beginTargetPass(t, true, {0, 0, 0, 0});
-        const GpuQuad quad = quadOf(Compositor().pixelTransform(0, 0, w, h, w, h), 0, 0, 1, 1, 0, rotY);
+        const GpuQuad quad = quadOf(FrameRenderer().pixelTransform(0, 0, w, h, w, h), 0, 0, 1, 1, 0, rotY);
         gpu().draw(program, quad, block, size, Gpu::Textures(textures), false, std::nullopt);
         return read(t.texture);
     }
@@ -82,7 +82,7 @@ ProcessBlock plainProcess(int w, int h)
 
 TEST_F(ProgramTest, BlitTintsFadesSwapsAndFills)
 {
-    Compositor c;
+    FrameRenderer c;
     c.productionWidth = 4;
     c.productionHeight = 4;
     GpuTex* white = filled(2, 2, kWhitePx);
@@ -115,7 +115,7 @@ TEST_F(ProgramTest, BlitTintsFadesSwapsAndFills)
 
 TEST_F(ProgramTest, BlitDrawsBordersAndRoundsCorners)
 {
-    Compositor c;
+    FrameRenderer c;
     GpuTex* white = filled(2, 2, kWhitePx);
     CompositorTarget& t = target(20, 20);
     BlitParams border;
