@@ -77,7 +77,7 @@ void FrameRenderer::blitFlipped(GpuTex* texture, int width, int height, bool swa
     blit(texture, pixelTransform(0, 0, width, height, width, height), flipped);
 }
 
-void FrameRenderer::drawPlane(const Target& plane, GpuTex* source, int mode, int width, int height)
+void FrameRenderer::drawPlane(const Target& plane, GpuTex* source, YuvPlane mode, int width, int height)
 {
     Gpu* gpu = Gpu::instance();
     if (!gpu)
@@ -86,7 +86,7 @@ void FrameRenderer::drawPlane(const Target& plane, GpuTex* source, int mode, int
     YuvBlock block{};
     block.texel[0] = 1.0f / float(width);
     block.texel[1] = 1.0f / float(height);
-    block.plane = mode;
+    block.plane = int(mode);
     const GpuQuad quad = quadOf(pixelTransform(0, 0, plane.width, plane.height, plane.width, plane.height), 0, 1, 1, 0);
     gpu->draw(GpuProgram::Yuv, quad, &block, int(sizeof block), {source}, false);
 }

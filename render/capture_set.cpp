@@ -19,18 +19,18 @@ constexpr std::int64_t kMaxAge = 6;       // frames: older pictures are never ha
 constexpr std::int64_t kRecordFor = 3;    // frames recorded after each request
 constexpr std::int64_t kForgetAfter = 121; // frames without a request that end a capture
 
-// The yuv program's plane mode of a single-plane format (NV12 uses modes 0 and 1).
-int planeModeOf(CaptureFormat format)
+// What the yuv program writes for a single-plane format (NV12 has two planes).
+YuvPlane planeModeOf(CaptureFormat format)
 {
     switch (format) {
     case CaptureFormat::Uyvy:
-        return 2;
+        return YuvPlane::Uyvy;
     case CaptureFormat::Bgrx:
-        return 3;
+        return YuvPlane::Bgrx;
     case CaptureFormat::BgraStraight:
-        return 5;
+        return YuvPlane::BgraStraight;
     default:
-        return 4;  // BGRA, premultiplied alpha kept
+        return YuvPlane::Bgra;  // premultiplied alpha kept
     }
 }
 
@@ -252,7 +252,7 @@ void CaptureSet::record(Capture& c, FrameRenderer& renderer)
         std::shared_ptr<void> surface = gpu->newSurface(Compositor::captureFourcc(format), w, h);
         if (!surface)
             return;
-        const auto drawInto = [&](int plane, TextureFormat texFormat, int pw, int ph, int mode) {
+        const auto drawInto = [&](int plane, TextureFormat texFormat, int pw, int ph, YuvPlane mode) {
             CompositorTarget target;
             target.texture = gpu->surfacePlane(surface.get(), plane, texFormat);
             target.width = pw;
@@ -262,8 +262,8 @@ void CaptureSet::record(Capture& c, FrameRenderer& renderer)
             target.texture = nullptr;  // borrowed from the surface
         };
         if (format == CaptureFormat::Nv12) {
-            drawInto(0, TextureFormat::R8, w, h, 0);
-            drawInto(1, TextureFormat::Rg8, w / 2, h / 2, 1);
+            drawInto(0, TextureFormat::R8, w, h, YuvPlane::Luma);
+            drawInto(1, TextureFormat::Rg8, w / 2, h / 2, YuvPlane::Chroma);
         } else {
             drawInto(0, TextureFormat::Rgba8, format == CaptureFormat::Uyvy ? w / 2 : w, h, planeModeOf(format));
         }
@@ -293,8 +293,8 @@ void CaptureSet::record(Capture& c, FrameRenderer& renderer)
         if (view)
             renderer.blitFlipped(view, w, h, format == CaptureFormat::Bgra);
     } else if (format == CaptureFormat::Nv12) {
-        renderer.drawPlane(c.target0, source, 0, w, h);
-        renderer.drawPlane(c.target1, source, 1, w, h);
+        renderer.drawPlane(c.target0, source, YuvPlane::Luma, w, h);
+        renderer.drawPlane(c.target1, source, YuvPlane::Chroma, w, h);
     } else {
         renderer.drawPlane(c.target0, source, planeModeOf(format), w, h);
     }

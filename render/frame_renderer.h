@@ -36,6 +36,16 @@ namespace kvn {
 class CaptureSet;
 class RenderClock;
 
+// What the yuv program writes into a plane of a capture.
+enum class YuvPlane : int {
+    Luma = 0,          // NV12 luma (R8)
+    Chroma = 1,        // NV12 interleaved Cb, Cr at half size (RG8)
+    Uyvy = 2,          // packed 4:2:2, one texel for two pixels
+    Bgrx = 3,          // B, G, R, 255
+    Bgra = 4,          // B, G, R, A, premultiplied
+    BgraStraight = 5,  // B, G, R, A, straight alpha
+};
+
 // How the frame being drawn is paced: by the frame clock, or by a picture
 // of the genlock input (every input then shows the picture that came with it).
 enum class FramePacing { Clock, Genlock };
@@ -155,9 +165,9 @@ public:
     // A replace-blit of the whole texture over a width x height pass, top row at the bottom
     // (so that bytes read back start with the picture's top row).
     void blitFlipped(GpuTex* texture, int width, int height, bool swapRB);
-    // The view drawn into one plane of a capture by the yuv program in plane
-    // mode `mode`, flipped so that bytes read back start with the top row.
-    void drawPlane(const Target& plane, GpuTex* source, int mode, int width, int height);
+    // The view drawn into one plane of a capture of width x height by the yuv
+    // program, flipped so that bytes read back start with the top row.
+    void drawPlane(const Target& plane, GpuTex* source, YuvPlane mode, int width, int height);
     // The pixel rectangle (x, y, w, h) of a cw x ch canvas, origin bottom-left,
     // y up, as a transform of the unit square to clip space. A canvas size
     // of 0 or below means the production size.
