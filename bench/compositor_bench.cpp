@@ -90,8 +90,9 @@ struct BenchCompositor {
         }
         compositor.setOutputSize(width, height);
         compositor.addFrameHook([this](std::int64_t, double) {
-            polled += compositor.pollCapture("bench-nv12", kvn::ViewKind{}, width, height, 2, nv12) ? 1 : 0;
-            polled += compositor.pollCapture("bench-bgra", kvn::ViewKind{}, width, height, 1, bgra) ? 1 : 0;
+            using kvn::CaptureFormat;
+            polled += compositor.pollCapture("bench-nv12", kvn::ViewKind{}, width, height, CaptureFormat::Nv12, nv12);
+            polled += compositor.pollCapture("bench-bgra", kvn::ViewKind{}, width, height, CaptureFormat::Bgra, bgra);
         });
         return true;
     }

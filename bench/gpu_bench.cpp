@@ -3,7 +3,7 @@
 // (xvfb-run env QT_QPA_PLATFORM=xcb build-bench/bench/bench_gpu).
 #include "bench_main.h"
 #include "gpu_device.h"
-#include "render/compositor.h"
+#include "render/frame_renderer.h"
 #include "render/gpu.h"
 #include "sources/video_frame.h"
 
@@ -39,13 +39,13 @@ std::shared_ptr<kvn::VideoFrame> nv12Picture(int w, int h, std::uint8_t luma)
 // A 1080p NV12 picture that changes every frame, uploaded, converted and finished on the GPU.
 void BM_UploadConvertNv12_1080p(benchmark::State& state)
 {
-    kvn::Compositor compositor;
+    kvn::FrameRenderer renderer;
     const auto pictures = std::vector{nv12Picture(1920, 1080, 60), nv12Picture(1920, 1080, 200)};
     std::uint64_t counter = 0;
     for (auto _ : state) {
         ++counter;
-        const kvn::Compositor::PictureEntry entry{.picture = pictures[counter % 2], .counter = counter};
-        benchmark::DoNotOptimize(compositor.uploadPicture("cam", entry, false));
+        const kvn::FeedSnapshot entry{.picture = pictures[counter % 2], .counter = counter};
+        benchmark::DoNotOptimize(renderer.uploadPicture("cam", entry, false));
         Gpu::instance()->submit(true);
     }
 }
@@ -55,16 +55,16 @@ BENCHMARK(BM_UploadConvertNv12_1080p)->Unit(benchmark::kMillisecond)->UseRealTim
 void BM_HundredBlitsPerSubmit(benchmark::State& state)
 {
     Gpu& gpu = *Gpu::instance();
-    kvn::Compositor compositor;
+    kvn::FrameRenderer renderer;
     kvn::CompositorTarget target;
-    Gpu::makeTarget(target, 1920, 1080, kvn::TexRgba8);
-    kvn::Compositor::PictureEntry entry{.picture = nv12Picture(1920, 1080, 120), .counter = 1};
-    kvn::GpuTex* source = compositor.uploadPicture("src", entry, false);
+    Gpu::makeTarget(target, 1920, 1080, kvn::TextureFormat::Rgba8);
+    kvn::FeedSnapshot entry{.picture = nv12Picture(1920, 1080, 120), .counter = 1};
+    kvn::GpuTex* source = renderer.uploadPicture("src", entry, false);
     gpu.submit(true);
     for (auto _ : state) {
         Gpu::beginTargetPass(target, true, {0, 0, 0, 1});
         for (int i = 0; i < 100; ++i)
-            compositor.blitOver(source, compositor.pixelTransform(192 * (i % 10), 108 * (i / 10), 192, 108, -1, -1));
+            renderer.blitOver(source, renderer.pixelTransform(192 * (i % 10), 108 * (i / 10), 192, 108, -1, -1));
         gpu.submit(true);
     }
 }
@@ -76,9 +76,9 @@ void BM_ReadBackLatencyRgba1080p(benchmark::State& state)
 {
     Gpu& gpu = *Gpu::instance();
     kvn::CompositorTarget target;
-    Gpu::makeTarget(target, 1920, 1080, kvn::TexRgba8);
+    Gpu::makeTarget(target, 1920, 1080, kvn::TextureFormat::Rgba8);
     kvn::CompositorTarget small;
-    Gpu::makeTarget(small, 64, 64, kvn::TexRgba8);
+    Gpu::makeTarget(small, 64, 64, kvn::TextureFormat::Rgba8);
     gpu.submit(true);
     double totalMs = 0;
     double totalFrames = 0;

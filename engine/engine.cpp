@@ -8,6 +8,7 @@
 #include "model/production_state.h"
 #include "model/store.h"
 #include "render/compositor.h"
+#include "render/render_plan.h"
 #include "sources/source.h"
 
 #include <QtGlobal>

@@ -22,7 +22,7 @@ StingerLayerPlan stingerLayerPlan(const StingerLayer& layer, double elapsed)
 {
     return {.input = layer.input,
             .matteInput = layer.matte,
-            .matteFlags = layer.matteFlags,
+            .matte = matteMode(layer.matteFlags & 1, layer.matteFlags & 2),
             .matteOver = layer.matteOver,
             .displayUnderneath = layer.underneath,
             .pastCutPoint = layer.cutPoint <= elapsed,

@@ -10,13 +10,13 @@ namespace kvn {
 void ViewDemand::useView(const ViewKind& view)
 {
     switch (view.kind) {
-    case ViewInput:
+    case ViewKind::Input:
         ++inputViewUsers_[view.name];
         break;
-    case ViewMultiview:
+    case ViewKind::Multiview:
         ++(view.number == 1 ? multiview2Users_ : multiview1Users_);
         break;
-    case ViewOverlaySubset:
+    case ViewKind::OverlaySubset:
         ++maskedOutputUsers_[view.number];
         break;
     default:
@@ -32,15 +32,15 @@ void ViewDemand::releaseView(const ViewKind& view)
             users.erase(it);
     };
     switch (view.kind) {
-    case ViewInput:
+    case ViewKind::Input:
         releaseIn(inputViewUsers_, view.name);
         break;
-    case ViewMultiview: {
+    case ViewKind::Multiview: {
         int& users = view.number == 1 ? multiview2Users_ : multiview1Users_;
         users = std::max(users - 1, 0);
         break;
     }
-    case ViewOverlaySubset:
+    case ViewKind::OverlaySubset:
         releaseIn(maskedOutputUsers_, view.number);
         break;
     default:

@@ -3,6 +3,7 @@
 #include "model/text.h"
 #include "remote/api_backend.h"
 #include "remote/snapshot_captures.h"
+#include "render/capture_format.h"
 #include "render/compositor.h"
 #include "render/view_kind.h"
 
@@ -30,20 +31,20 @@ std::optional<ViewKind> viewFor(const std::string& source)
 {
     const std::string name = lower(source);
     if (name.empty() || name == "output" || name == "program" || name == "active")
-        return ViewKind{.kind = ViewOutput};
+        return ViewKind{.kind = ViewKind::Output};
     if (name == "preview")
-        return ViewKind{.kind = ViewPreview};
+        return ViewKind{.kind = ViewKind::Preview};
     if (name == "multiview" || name == "multiview1")
-        return ViewKind{.kind = ViewMultiview, .number = 0};
+        return ViewKind{.kind = ViewKind::Multiview, .number = 0};
     if (name == "multiview2")
-        return ViewKind{.kind = ViewMultiview, .number = 1};
+        return ViewKind{.kind = ViewKind::Multiview, .number = 1};
     const auto& inputKey = apiBackend().inputKey;
     if (!inputKey)
         return std::nullopt;
     const std::optional<std::string> key = inputKey(source);
     if (!key)
         return std::nullopt;
-    return ViewKind{.kind = ViewInput, .name = *key};
+    return ViewKind{.kind = ViewKind::Input, .name = *key};
 }
 
 // Keeps the multiview drawn from the first multiview snapshot until 5 s
@@ -136,7 +137,7 @@ QImage snapshotImage(const std::string& source, int width)
     const std::optional<ViewKind> view = viewFor(source);
     if (!view)
         return {};
-    if (view->kind == ViewMultiview)
+    if (view->kind == ViewKind::Multiview)
         keepMultiviewDrawn();
     const auto& current = apiBackend().compositor;
     Compositor* compositor = current ? current() : nullptr;
@@ -162,7 +163,7 @@ QImage snapshotImage(const std::string& source, int width)
     const std::string name = "api:" + lower(source) + ":" + std::to_string(cw);
     SnapshotCaptures::instance().use(*compositor, name);
     std::vector<std::uint8_t> pixels;
-    if (compositor->pollCapture(name, *view, cw, ch, 0, pixels) && pixels.size() >= std::size_t(cw) * ch * 4) {
+    if (compositor->pollCapture(name, *view, cw, ch, CaptureFormat::Rgba, pixels) && pixels.size() >= std::size_t(cw) * ch * 4) {
         QImage image(cw, ch, QImage::Format_RGBA8888_Premultiplied);
         for (int y = 0; y < ch; ++y)
             std::copy_n(pixels.data() + std::size_t(y) * cw * 4, std::size_t(cw) * 4, image.scanLine(y));

@@ -1,6 +1,7 @@
-// Textured and filled quads, and the transform of a pixel rectangle.
+// Textured quads (plain, flipped for read-backs, a capture plane) and the
+// transform of a pixel rectangle.
 #include "render/colour_text.h"
-#include "render/compositor.h"
+#include "render/frame_renderer.h"
 #include "render/shader_blocks.h"
 
 #include <algorithm>
@@ -20,7 +21,7 @@ GpuQuad quadOf(const Transform& transform, float u0, float v0, float u1, float v
     return quad;
 }
 
-Transform Compositor::pixelTransform(double x, double y, double w, double h, double cw, double ch) const
+Transform FrameRenderer::pixelTransform(double x, double y, double w, double h, double cw, double ch) const
 {
     if (cw <= 0)
         cw = productionWidth;
@@ -31,7 +32,7 @@ Transform Compositor::pixelTransform(double x, double y, double w, double h, dou
            * Transform::scaling(w, h);
 }
 
-void Compositor::blit(GpuTex* texture, const Transform& transform, const BlitParams& params,
+void FrameRenderer::blit(GpuTex* texture, const Transform& transform, const BlitParams& params,
                       const std::optional<GpuRect>& scissor)
 {
     Gpu* gpu = Gpu::instance();
@@ -55,14 +56,39 @@ void Compositor::blit(GpuTex* texture, const Transform& transform, const BlitPar
     block.noTex = 0;
     block.swapRB = params.swapRB ? 1 : 0;
     const GpuQuad quad = quadOf(transform, params.u0, params.v0, params.u1, params.v1, params.rotX, params.rotY);
-    gpu->draw(ProgBlit, quad, &block, int(sizeof block), {texture}, params.blend, scissor);
+    gpu->draw(GpuProgram::Blit, quad, &block, int(sizeof block), {texture}, params.blend, scissor);
 }
 
-void Compositor::blitOver(GpuTex* texture, const Transform& transform)
+void FrameRenderer::blitOver(GpuTex* texture, const Transform& transform)
 {
     BlitParams params;
     params.blend = true;
     blit(texture, transform, params);
+}
+
+void FrameRenderer::blitFlipped(GpuTex* texture, int width, int height, bool swapRB)
+{
+    BlitParams flipped;
+    flipped.v0 = 1;
+    flipped.v1 = 0;
+    flipped.width = float(width);
+    flipped.height = float(height);
+    flipped.swapRB = swapRB;
+    blit(texture, pixelTransform(0, 0, width, height, width, height), flipped);
+}
+
+void FrameRenderer::drawPlane(const Target& plane, GpuTex* source, YuvPlane mode, int width, int height)
+{
+    Gpu* gpu = Gpu::instance();
+    if (!gpu)
+        return;
+    Gpu::beginTargetPass(plane, true, {0, 0, 0, 0});
+    YuvBlock block{};
+    block.texel[0] = 1.0f / float(width);
+    block.texel[1] = 1.0f / float(height);
+    block.plane = int(mode);
+    const GpuQuad quad = quadOf(pixelTransform(0, 0, plane.width, plane.height, plane.width, plane.height), 0, 1, 1, 0);
+    gpu->draw(GpuProgram::Yuv, quad, &block, int(sizeof block), {source}, false);
 }
 
 }  // namespace kvn

@@ -2,6 +2,7 @@
 // The rings of one named capture: finished read-backs and GPU frames,
 // shared between the capture entry, the render thread's pending read-backs
 // and consumers waiting for a picture.
+#include "render/capture_format.h"
 #include "render/target.h"
 #include "render/view_kind.h"
 
@@ -48,7 +49,7 @@ struct Capture {
     CompositorTarget target1;  // NV12 chroma only
     int width = 0;
     int height = 0;
-    int format = 0;
+    CaptureFormat format = CaptureFormat::Rgba;
     ViewKind view;
     std::shared_ptr<CaptureBuf> buffer = std::make_shared<CaptureBuf>();
     std::int64_t lastPolled = -1;

@@ -1,38 +1,22 @@
-// The compositor's life cycle: fixed targets, the production size and the
-// release of an input's GPU resources.
-#include "render/compositor.h"
+// The compositor's life cycle, the production size, the release of an
+// input's GPU resources, and the statistics and render-thread operations it
+// passes on to its parts.
+#include "render/compositor_impl.h"
 
+#include "render/gpu.h"
 #include "render/render_clock.h"
 
 #include <QtGlobal>
 
 namespace kvn {
 
-namespace {
-constexpr int kEmptySize = 4;
-}
-
-Compositor::UploadSlot::~UploadSlot()
-{
-    for (GpuTex*& plane : planes)
-        releaseTexture(plane);
-}
+Compositor::Impl::Impl(RenderClock& clock) : clock(clock), renderer(clock), captures(frameCounter) {}
 
 Compositor::Compositor() : Compositor(RenderClock::steady()) {}
 
-Compositor::Compositor(RenderClock& clock) : clock_(clock) {}
+Compositor::Compositor(RenderClock& clock) : impl_(std::make_unique<Impl>(clock)) {}
 
-Compositor::~Compositor()
-{
-    stopRenderThread();
-    // The members' targets go back through the device as they are destroyed;
-    // plans and captures last, as their pictures and buffers need no device.
-    uploads.clear();
-    for (auto& [path, entry] : lutCache_)
-        releaseTexture(entry.texture);
-    for (auto& [path, texture] : maskCache_)
-        releaseTexture(texture);
-}
+Compositor::~Compositor() { stopRenderThread(); }
 
 bool Compositor::init(std::string* error)
 {
@@ -42,19 +26,11 @@ bool Compositor::init(std::string* error)
             *error = "No GPU device";
         return false;
     }
-    requestedWidth_.store(productionWidth);
-    requestedHeight_.store(productionHeight);
-    createTargets();
+    impl_->requestedWidth.store(impl_->renderer.productionWidth);
+    impl_->requestedHeight.store(impl_->renderer.productionHeight);
+    impl_->renderer.createTargets();
     gpu->submit(true);
     return true;
-}
-
-void Compositor::createTargets()
-{
-    for (Target* t : {&output_, &preview_, &outputCopy_, &previewCopy_, &multiview1_, &multiview2_})
-        Gpu::makeTarget(*t, productionWidth, productionHeight, TexRgba8);
-    Gpu::makeTarget(empty_, kEmptySize, kEmptySize, TexRgba8);
-    Gpu::beginTargetPass(empty_, true, {0, 0, 0, 0});
 }
 
 void Compositor::setOutputSize(int width, int height)
@@ -63,49 +39,52 @@ void Compositor::setOutputSize(int width, int height)
         qWarning("Compositor: output size %dx%d refused", width, height);
         return;
     }
-    requestedWidth_.store(width);
-    requestedHeight_.store(height);
-    runSync([this, width, height] { applyOutputSize(width, height); });
+    impl_->requestedWidth.store(width);
+    impl_->requestedHeight.store(height);
+    runSync([this, width, height] { impl_->renderer.applyOutputSize(width, height); });
 }
 
-// Render thread.
-void Compositor::applyOutputSize(int width, int height)
-{
-    if (width == productionWidth && height == productionHeight)
-        return;
-    productionWidth = width;
-    productionHeight = height;
-    // Everything drawn at the production size is made again at the new one.
-    inputViews_.clear();
-    cleanViews_.clear();
-    sourceViews_.clear();
-    mixOutputs_.clear();
-    mixPreviews_.clear();
-    frameDelays_.clear();
-    videoDelays_.clear();
-    levelsViews_.clear();
-    subsetViews_.clear();
-    temps_.clear();
-    tempCursor_ = 0;
-    createTargets();
-    if (Gpu* gpu = Gpu::instance())
-        gpu->submit(true);
-}
+int Compositor::requestedWidth() const { return impl_->requestedWidth.load(); }
+
+int Compositor::requestedHeight() const { return impl_->requestedHeight.load(); }
 
 void Compositor::disposeInput(const std::string& key)
 {
-    runSync([this, key] {
-        inputViews_.erase(key);
-        cleanViews_.erase(key);
-        sourceViews_.erase(key);
-        mixOutputs_.erase(key);
-        mixPreviews_.erase(key);
-        frameDelays_.erase(key);
-        videoDelays_.erase(key);
-        renderTimePictures_.erase(key);
-        changeStamps_.erase(key);
-        uploads.erase(key);
-    });
+    runSync([this, key] { impl_->renderer.disposeInput(key); });
+}
+
+void Compositor::stallRender(int ms) { impl_->renderer.stallNextFrame(ms); }
+
+const FrameStats& Compositor::frameStats() const { return impl_->stats; }
+
+std::int64_t Compositor::frameCounter() const { return impl_->frameCounter.load(); }
+
+std::int64_t Compositor::flywheelFrames() const { return impl_->flywheelFrames.load(); }
+
+double Compositor::lastRenderMs() const { return impl_->renderer.lastRenderMs(); }
+
+std::int64_t Compositor::droppedFrames(const std::string& key) { return impl_->renderer.drops().dropped(key); }
+
+std::int64_t Compositor::timingDrops(const std::string& key) { return impl_->renderer.drops().timingDrops(key); }
+
+void Compositor::resetInputStats() { impl_->renderer.drops().reset(); }
+
+bool Compositor::holdsPicture(const std::string& key)
+{
+    bool held = false;
+    runSync([&] { held = impl_->renderer.holdsUpload(key); });
+    return held;
+}
+
+GpuTex* Compositor::inputView(const std::string& key, int depth) { return impl_->renderer.inputView(key, depth); }
+
+GpuTex* Compositor::renderView(const ViewKind& view) { return impl_->renderer.renderView(view); }
+
+GpuTex* Compositor::renderedView(const ViewKind& view) { return impl_->renderer.renderedView(view); }
+
+GpuTex* Compositor::uploadPicture(const std::string& key, const FeedSnapshot& entry, bool premultiplied)
+{
+    return impl_->renderer.uploadPicture(key, entry, premultiplied);
 }
 
 }  // namespace kvn

@@ -1,7 +1,7 @@
 // The textures of the LUT and alpha-mask effects, made from their files once
 // per path and kept for the compositor's life; a file that cannot be used is
 // remembered as such (one warning) and never read again. Render thread.
-#include "render/compositor.h"
+#include "render/frame_renderer.h"
 #include "render/cube_file.h"
 
 #include <QFile>
@@ -17,7 +17,7 @@ QString localPath(const std::string& path) { return QFile::decodeName(QByteArray
 
 }  // namespace
 
-GpuTex* Compositor::lutTexture(const std::string& path, std::int32_t& size)
+GpuTex* FrameRenderer::lutTexture(const std::string& path, std::int32_t& size)
 {
     if (const auto it = lutCache_.find(path); it != lutCache_.end()) {
         size = it->second.size;
@@ -39,7 +39,7 @@ GpuTex* Compositor::lutTexture(const std::string& path, std::int32_t& size)
         return nullptr;
     }
     const int n = table->size;
-    GpuTex* texture = gpu->newTexture(n * n, n, TexRgba8, false);
+    GpuTex* texture = gpu->newTexture(n * n, n, TextureFormat::Rgba8, false);
     if (!texture) {
         qWarning("LUT effect: no texture for \"%s\"; the effect is skipped", path.c_str());
         return nullptr;
@@ -50,7 +50,7 @@ GpuTex* Compositor::lutTexture(const std::string& path, std::int32_t& size)
     return texture;
 }
 
-GpuTex* Compositor::maskTexture(const std::string& path)
+GpuTex* FrameRenderer::maskTexture(const std::string& path)
 {
     if (const auto it = maskCache_.find(path); it != maskCache_.end())
         return it->second;
@@ -68,7 +68,7 @@ GpuTex* Compositor::maskTexture(const std::string& path)
     }
     // Bottom line first, as every texture of the compositor.
     auto pixels = std::make_shared<const QImage>(image.convertToFormat(QImage::Format_RGBA8888).mirrored(false, true));
-    texture = gpu->newTexture(pixels->width(), pixels->height(), TexRgba8, false);
+    texture = gpu->newTexture(pixels->width(), pixels->height(), TextureFormat::Rgba8, false);
     if (!texture) {
         qWarning("Alpha mask effect: no texture for \"%s\"; the effect is skipped", path.c_str());
         return nullptr;

@@ -1,7 +1,8 @@
 // The inputs' newest pictures taken from their feeds by the render thread:
 // queued pictures at the start of every frame, and every feed's latest
 // picture for flywheel frames. Render thread, holding no compositor mutex.
-#include "render/compositor.h"
+#include "render/flywheel.h"
+#include "render/frame_renderer.h"
 
 #include "sources/frame_feed.h"
 
@@ -27,7 +28,7 @@ bool takeLatest(FeedSnapshot& entry)
 
 }  // namespace
 
-void Compositor::refreshFeeds()
+void FrameRenderer::refreshFeeds(FramePacing pacing)
 {
     renderTimePictures_.clear();
     dropNotes_.clear();
@@ -43,7 +44,7 @@ void Compositor::refreshFeeds()
         if (!feed || !feed->pending.load())
             continue;
         const bool taken = std::any_of(dropNotes_.begin(), dropNotes_.end(),
-                                       [feed](const DropNote& n) { return n.feed == feed; });
+                                       [feed](const PictureDrops::Note& n) { return n.feed == feed; });
         if (!taken) {
             // A source running ahead shows its newest picture; one in step keeps one waiting.
             std::int64_t dropped = 0;
@@ -53,7 +54,7 @@ void Compositor::refreshFeeds()
         if (!entry.paused)
             refresh(key, entry);
     }
-    if (!genlockFrame_)
+    if (pacing != FramePacing::Genlock)
         return;
     // Paced by the genlock input: every input shows the picture that arrived with it.
     for (const auto& [key, entry] : frameState_->feeds)
@@ -61,7 +62,7 @@ void Compositor::refreshFeeds()
             refresh(key, entry);
 }
 
-std::shared_ptr<const FrameState> Compositor::refreshedState(const FrameState& state)
+std::shared_ptr<const FrameState> refreshedState(const FrameState& state)
 {
     auto copy = std::make_shared<FrameState>(state);
     for (auto& [key, entry] : copy->feeds) {

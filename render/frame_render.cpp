@@ -1,6 +1,8 @@
-// One frame: a render plan drawn into the mix, preview and view targets,
-// captures recorded, copies refreshed and the GPU work submitted.
-#include "render/compositor.h"
+// The renderer's life cycle and one frame: a render plan drawn into the
+// mix, preview and view targets, captures recorded, copies refreshed and
+// the GPU work submitted.
+#include "render/capture_set.h"
+#include "render/frame_renderer.h"
 #include "render/render_clock.h"
 #include "render/render_switches.h"
 
@@ -12,11 +14,82 @@ namespace {
 
 constexpr std::array<float, 4> kTransparent = {0, 0, 0, 0};
 constexpr std::array<float, 4> kOpaqueBlack = {0, 0, 0, 1};
+constexpr int kEmptySize = 4;
 
 }  // namespace
 
-// Render thread.
-void Compositor::renderPlan(const RenderPlan& plan)
+FrameRenderer::UploadSlot::~UploadSlot()
+{
+    for (GpuTex*& plane : planes)
+        releaseTexture(plane);
+}
+
+FrameRenderer::FrameRenderer() : FrameRenderer(RenderClock::steady()) {}
+
+FrameRenderer::FrameRenderer(RenderClock& clock) : clock_(clock) {}
+
+FrameRenderer::~FrameRenderer()
+{
+    // The targets go back through the device as the members are destroyed.
+    uploads_.clear();
+    for (auto& [path, entry] : lutCache_)
+        releaseTexture(entry.texture);
+    for (auto& [path, texture] : maskCache_)
+        releaseTexture(texture);
+}
+
+void FrameRenderer::createTargets()
+{
+    for (Target* t : {&output_, &preview_, &outputCopy_, &previewCopy_, &multiview1_, &multiview2_})
+        Gpu::makeTarget(*t, productionWidth, productionHeight, TextureFormat::Rgba8);
+    Gpu::makeTarget(empty_, kEmptySize, kEmptySize, TextureFormat::Rgba8);
+    Gpu::beginTargetPass(empty_, true, kTransparent);
+}
+
+void FrameRenderer::applyOutputSize(int width, int height)
+{
+    if (width == productionWidth && height == productionHeight)
+        return;
+    productionWidth = width;
+    productionHeight = height;
+    // Everything drawn at the production size is made again at the new one.
+    inputViews_.clear();
+    cleanViews_.clear();
+    sourceViews_.clear();
+    mixOutputs_.clear();
+    mixPreviews_.clear();
+    frameDelays_.clear();
+    videoDelays_.clear();
+    levelsViews_.clear();
+    subsetViews_.clear();
+    temps_.clear();
+    tempCursor_ = 0;
+    createTargets();
+    if (Gpu* gpu = Gpu::instance())
+        gpu->submit(true);
+}
+
+void FrameRenderer::disposeInput(const std::string& key)
+{
+    inputViews_.erase(key);
+    cleanViews_.erase(key);
+    sourceViews_.erase(key);
+    mixOutputs_.erase(key);
+    mixPreviews_.erase(key);
+    frameDelays_.erase(key);
+    videoDelays_.erase(key);
+    renderTimePictures_.erase(key);
+    changeStamps_.erase(key);
+    uploads_.erase(key);
+}
+
+void FrameRenderer::retire(Target&& target, std::int64_t after)
+{
+    std::lock_guard lock(retiredMutex_);
+    retired_.push_back({after, std::move(target)});
+}
+
+void FrameRenderer::renderPlan(const RenderPlan& plan, FramePacing pacing, CaptureSet& captures)
 {
     renderStart_ = clock_.now();
     if (const int stall = testStall_.exchange(0); stall > 0)
@@ -30,8 +103,8 @@ void Compositor::renderPlan(const RenderPlan& plan)
         deintVideo_ = frameState_->deintVideo;
         convertYuvRange = frameState_->convertYuvRange;
     }
-    refreshFeeds();
-    frameDrops_ = countRendererDrops();
+    refreshFeeds(pacing);
+    frameDrops_ = frameState_ ? drops_.count(*frameState_, renderTimePictures_, dropNotes_, frameRate_) : 0;
     tempCursor_ = 0;
     Gpu* gpu = Gpu::instance();
     if (!gpu)
@@ -40,12 +113,12 @@ void Compositor::renderPlan(const RenderPlan& plan)
     for (const MixEntry& mix : plan.mixes) {
         Target& out = mixOutputs_[mix.mixKey];
         if (!out.texture)
-            Gpu::makeTarget(out, productionWidth, productionHeight, TexRgba8);
+            Gpu::makeTarget(out, productionWidth, productionHeight, TextureFormat::Rgba8);
         drawMix(out, mix.plan);
         out.frame = currentFrame_;
         Target& preview = mixPreviews_[mix.mixKey];
         if (!preview.texture)
-            Gpu::makeTarget(preview, productionWidth, productionHeight, TexRgba8);
+            Gpu::makeTarget(preview, productionWidth, productionHeight, TextureFormat::Rgba8);
         drawOnBlack(preview, inputView(mix.previewInput, 0));
         preview.frame = currentFrame_;
     }
@@ -67,10 +140,10 @@ void Compositor::renderPlan(const RenderPlan& plan)
     for (const std::string& key : plan.inputViews)
         inputView(key, 0);
     for (const int mask : plan.maskedOutputs)
-        renderView(ViewKind{ViewOverlaySubset, {}, mask});
+        renderView(ViewKind{ViewKind::OverlaySubset, {}, mask});
     trace("views recorded", renderStart_);
 
-    recordCaptures();
+    captures.recordDue(*this);
     releaseRetired();
 
     const Transform whole = pixelTransform(0, 0, productionWidth, productionHeight, -1, -1);
@@ -86,29 +159,29 @@ void Compositor::renderPlan(const RenderPlan& plan)
     lastRenderMs_.store(double(clock_.now() - renderStart_) / 1e6);
 }
 
-void Compositor::drawOnBlack(Target& target, GpuTex* picture)
+void FrameRenderer::drawOnBlack(Target& target, GpuTex* picture)
 {
     Gpu::beginTargetPass(target, true, kOpaqueBlack);
     if (picture)
         blitOver(picture, pixelTransform(0, 0, productionWidth, productionHeight, -1, -1));
 }
 
-Compositor::Target& Compositor::tempTarget()
+FrameRenderer::Target& FrameRenderer::tempTarget()
 {
     if (tempCursor_ == temps_.size()) {
         temps_.emplace_back();
-        Gpu::makeTarget(temps_.back(), productionWidth, productionHeight, TexRgba8);
+        Gpu::makeTarget(temps_.back(), productionWidth, productionHeight, TextureFormat::Rgba8);
     }
     return temps_[tempCursor_++];
 }
 
-void Compositor::releaseRetired()
+void FrameRenderer::releaseRetired()
 {
-    std::lock_guard lock(monitorMutex_);
+    std::lock_guard lock(retiredMutex_);
     std::erase_if(retired_, [this](const Retired& r) { return r.frame <= currentFrame_; });
 }
 
-void Compositor::trace(const char* label, std::int64_t start)
+void FrameRenderer::trace(const char* label, std::int64_t start)
 {
     if (!renderTraceOn())
         return;

@@ -44,7 +44,7 @@ const InputState* FrameState::find(std::string_view text) const
 
 std::string ViewKind::text() const
 {
-    return std::to_string(kind) + '|' + name + '|' + std::to_string(number) + '|' + std::to_string(blackLevel) + '|'
+    return std::to_string(int(kind)) + '|' + name + '|' + std::to_string(number) + '|' + std::to_string(blackLevel) + '|'
            + std::to_string(whiteLevel);
 }
 

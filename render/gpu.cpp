@@ -2,6 +2,7 @@
 
 #include "render/target.h"
 
+#include <iterator>
 #include <utility>
 
 namespace kvn {
@@ -16,45 +17,46 @@ struct ProgramRow {
 };
 
 // Indexed by program number.
-constexpr ProgramRow kPrograms[GpuProgramCount] = {
+constexpr ProgramRow kPrograms[kGpuProgramCount] = {
     {"convert", 3}, {"process", 2}, {"blit", 1}, {"transition", 2}, {"blur", 1}, {"lut", 3}, {"yuv", 1},
 };
 
 // Indexed by texture format.
 constexpr int kBytesPerPixel[] = {4, 1, 2, 2, 4};
 
+const ProgramRow* rowOf(GpuProgram program)
+{
+    const auto index = std::size_t(program);
+    return index < kGpuProgramCount ? &kPrograms[index] : nullptr;
+}
+
 }  // namespace
 
-int gpuBytesPerPixel(int format)
+int gpuBytesPerPixel(TextureFormat format)
 {
-    return format >= 0 && format < int(std::size(kBytesPerPixel)) ? kBytesPerPixel[format] : 4;
+    const auto index = std::size_t(format);
+    return index < std::size(kBytesPerPixel) ? kBytesPerPixel[index] : 4;
 }
 
-const char* gpuProgramName(int program)
+const char* gpuProgramName(GpuProgram program)
 {
-    return program >= 0 && program < GpuProgramCount ? kPrograms[program].name : "";
+    const ProgramRow* row = rowOf(program);
+    return row ? row->name : "";
 }
 
-int gpuProgramTextures(int program)
+int gpuProgramTextures(GpuProgram program)
 {
-    return program >= 0 && program < GpuProgramCount ? kPrograms[program].textures : 0;
+    const ProgramRow* row = rowOf(program);
+    return row ? row->textures : 0;
 }
 
 Gpu::~Gpu() = default;
 
 void Gpu::moveToThread(QThread*) {}
 bool Gpu::cudaSurfaces() const { return false; }
-GpuTex* Gpu::surfacePlane(void*, int, int) { return nullptr; }
+GpuTex* Gpu::surfacePlane(void*, int, TextureFormat) { return nullptr; }
 std::shared_ptr<void> Gpu::newSurface(std::uint32_t, int, int) { return {}; }
-bool Gpu::cudaInterop() const { return false; }
 bool Gpu::copyCuda(GpuTex*, void*, const void*, int) { return false; }
-GpuWindowOutput* Gpu::newWindowOutput(QWindow*) { return nullptr; }
-void Gpu::setOutputSize(GpuWindowOutput*, int, int) {}
-void Gpu::setOutputArea(GpuWindowOutput*, int, int, int, int) {}
-void Gpu::deleteWindowOutput(GpuWindowOutput*) {}
-std::shared_ptr<void> Gpu::retain(GpuTex*) { return {}; }
-bool Gpu::present(GpuWindowOutput*, const std::shared_ptr<void>&, int, int, bool) { return false; }
-void Gpu::closeWindowOutput(GpuWindowOutput*) {}
 bool Gpu::framesInFlight() const { return false; }
 void Gpu::pollFrames() {}
 
@@ -70,7 +72,7 @@ void releaseTexture(GpuTex*& texture)
         texture = nullptr;
 }
 
-void Gpu::makeTarget(CompositorTarget& target, int width, int height, int format)
+void Gpu::makeTarget(CompositorTarget& target, int width, int height, TextureFormat format)
 {
     kvn::releaseTexture(target.texture);
     target.width = width;

@@ -3,9 +3,10 @@
 // textured-quad draws with one of seven fixed programs, asks for read-backs
 // and submits the frame; nothing above render/ knows which back end runs.
 // The device belongs to one thread at a time (see moveToThread).
+#include "render/gpu_types.h"
+
 #include <QByteArray>
 #include <array>
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -14,45 +15,20 @@
 #include <span>
 #include <string>
 
-class QRhi;
 class QShader;
 class QString;
 class QThread;
-class QWindow;
 
 namespace kvn {
 
 struct CompositorTarget;
-struct GpuWindowOutput; // opaque record of a full-screen window output
-
-// Texture formats: the number newTexture takes and GpuTex::format holds.
-enum GpuFormat : std::int32_t { TexRgba8 = 0, TexR8 = 1, TexRg8 = 2, TexR16 = 3, TexRg16 = 4 };
-
-// Bytes per pixel of a texture format (unknown formats count as RGBA8).
-int gpuBytesPerPixel(int format);
-
-// The fixed programs, by the number draw takes.
-enum GpuProgram : int {
-    ProgConvert = 0,
-    ProgProcess = 1,
-    ProgBlit = 2,
-    ProgTransition = 3,
-    ProgBlur = 4,
-    ProgLut = 5,
-    ProgYuv = 6,
-    GpuProgramCount = 7
-};
-
-// Fragment stage name of a program ("convert", ...) and how many textures it samples.
-const char* gpuProgramName(int program);
-int gpuProgramTextures(int program);
 
 // A texture. Owned by whoever created it; released only through the device.
 struct GpuTex {
     virtual ~GpuTex() = default;
     std::int32_t width = 1;
     std::int32_t height = 1;
-    std::int32_t format = TexRgba8;
+    TextureFormat format = TextureFormat::Rgba8;
     bool renderTarget = false;
     bool nearest = false; // sample with nearest filtering (planes that must not be filtered)
 };
@@ -75,53 +51,51 @@ public:
     using FrameEndFn = std::function<void()>;
     using Textures = std::span<GpuTex* const>;
 
-    // Newest submitted frame known to be finished (written on the device's thread).
-    std::atomic<std::uint64_t> completedFrame{0};
-    // Last frame submit executed; 0 before the first.
-    std::uint64_t submittedFrame = 0;
-
     virtual ~Gpu();
+    // Waits for every frame and frees all GPU objects; the engine calls it before deleting the device.
     virtual void shutdown() = 0;
+    // The render thread must run whenever this device is used.
     virtual bool needsOwnThread() const = 0;
     virtual std::string rendererName() const = 0;
-    virtual std::string vendor() const = 0;
     virtual int maxTextureSize() const = 0;
-    virtual QRhi* rhi() const = 0;
+    // Makes the device's context current on its owner thread; false without one.
     virtual bool makeCurrent() = 0;
+    // Hands the device to another thread (called on the thread that owns it).
     virtual void moveToThread(QThread* thread);
-    virtual GpuTex* newTexture(int width, int height, int format, bool renderTarget) = 0;
+
+    // Textures. A size below 1 becomes 1; none when the device cannot make it.
+    virtual GpuTex* newTexture(int width, int height, TextureFormat format, bool renderTarget) = 0;
+    // Clears the pointer; the texture goes now or once the recorded work no longer needs it.
     virtual void releaseTexture(GpuTex*& texture) = 0;
+    // Copies the pixels in (rows `stride` bytes apart); keepAlive holds them until the device is done with them.
     virtual void upload(GpuTex* texture, const void* data, int stride, std::shared_ptr<const void> keepAlive) = 0;
-    virtual GpuTex* blankTexture() const = 0;
-    virtual std::uint64_t nativeTexture(const GpuTex* texture) const = 0;
+
+    // Pictures in GPU memory: capture surfaces for hardware encoders and
+    // decoded pictures copied in place. The defaults have none of it.
     virtual bool cudaSurfaces() const;
-    virtual bool preferGpuFrames() const = 0;
-    virtual GpuTex* surfacePlane(void* surface, int plane, int format);
+    virtual GpuTex* surfacePlane(void* surface, int plane, TextureFormat format);
     virtual std::shared_ptr<void> newSurface(std::uint32_t fourcc, int width, int height);
-    virtual bool cudaInterop() const;
     virtual bool copyCuda(GpuTex* texture, void* cudaContext, const void* devicePtr, int pitch);
-    virtual bool isOpenGL() const = 0;
-    virtual GpuWindowOutput* newWindowOutput(QWindow* window);
-    virtual void setOutputSize(GpuWindowOutput* output, int width, int height);
-    virtual void setOutputArea(GpuWindowOutput* output, int x, int y, int width, int height);
-    virtual void deleteWindowOutput(GpuWindowOutput* output);
-    virtual std::shared_ptr<void> retain(GpuTex* texture);
-    virtual bool present(GpuWindowOutput* output, const std::shared_ptr<void>& retained, int width, int height,
-                         bool limitedRange);
-    virtual void closeWindowOutput(GpuWindowOutput* output);
+
+    // Recording: a pass on a target, draws into the last pass, read-backs
+    // after all passes, callbacks once the GPU finished the frame; submit
+    // executes it all and gives the frame's number (the previous one when
+    // nothing was recorded). Read-backs and callbacks run on the device's
+    // thread: at a later submit, a waiting one, or pollFrames.
     virtual void beginPass(const CompositorTarget& target, bool clear, float r, float g, float b, float a) = 0;
-    virtual void draw(int program, const GpuQuad& quad, const void* params, int size, Textures textures, bool blend,
-                      const std::optional<GpuRect>& scissor) = 0;
+    virtual void draw(GpuProgram program, const GpuQuad& quad, const void* params, int size, Textures textures,
+                      bool blend, const std::optional<GpuRect>& scissor) = 0;
     virtual void readBack(GpuTex* texture, ReadBackFn callback) = 0;
     virtual void onFrameEnd(FrameEndFn callback) = 0;
     virtual std::uint64_t submit(bool wait) = 0;
-    virtual bool hasPendingWork() const = 0;
+    // Some submitted frame still has read-backs or callbacks to deliver.
     virtual bool framesInFlight() const;
+    // Delivers every finished frame without waiting.
     virtual void pollFrames();
 
-    // draw with a braced list of textures: draw(ProgBlit, quad, &p, sizeof p, {tex}, true)
-    void draw(int program, const GpuQuad& quad, const void* params, int size, std::initializer_list<GpuTex*> textures,
-              bool blend, const std::optional<GpuRect>& scissor = std::nullopt)
+    // draw with a braced list of textures: draw(GpuProgram::Blit, quad, &p, sizeof p, {tex}, true)
+    void draw(GpuProgram program, const GpuQuad& quad, const void* params, int size,
+              std::initializer_list<GpuTex*> textures, bool blend, const std::optional<GpuRect>& scissor = std::nullopt)
     {
         draw(program, quad, params, size, Textures(textures.begin(), textures.size()), blend, scissor);
     }
@@ -134,7 +108,7 @@ public:
     static Gpu* instance();
 
     // Releases the target's texture and gives it a new render target of that size and format.
-    static void makeTarget(CompositorTarget& target, int width, int height, int format);
+    static void makeTarget(CompositorTarget& target, int width, int height, TextureFormat format);
     // beginPass on the instance when the target has a texture.
     static void beginTargetPass(const CompositorTarget& target, bool clear, const std::array<float, 4>& colour);
 

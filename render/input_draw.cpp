@@ -2,7 +2,7 @@
 // through its processing at its main position, its effects and its layers
 // (or, when it flattens its layers, the picture and layers processed as
 // one). Render thread.
-#include "render/compositor.h"
+#include "render/frame_renderer.h"
 
 #include <algorithm>
 #include <numbers>
@@ -22,7 +22,7 @@ bool drawnLayer(const LayerState& layer, const std::string& key)
 
 }  // namespace
 
-void Compositor::drawInput(Target& target, const InputState& input, const std::string& key, int depth,
+void FrameRenderer::drawInput(Target& target, const InputState& input, const std::string& key, int depth,
                            const std::set<std::string>* excluded)
 {
     // 1. The base picture and its own size.
@@ -34,7 +34,7 @@ void Compositor::drawInput(Target& target, const InputState& input, const std::s
         base = it != mixOutputs_.end() ? it->second.texture : nullptr;
     } else if (input.type == "VideoDelay") {
         base = videoDelay(input, key).texture;
-    } else if (const PictureEntry* entry = pictureFor(key); entry && entry->picture) {
+    } else if (const FeedSnapshot* entry = pictureFor(key); entry && entry->picture) {
         base = uploadPicture(key, *entry, input.colourAdjust.premultiplied);
         productionSized = false;
         stale = pictureStale(key, entry->counter);
@@ -46,11 +46,11 @@ void Compositor::drawInput(Target& target, const InputState& input, const std::s
     GpuTex* underlay = nullptr;
     if (const auto it = frameState_->inputViews.find(key); it != frameState_->inputViews.end()) {
         const ViewKind& view = it->second;
-        if (view.kind == ViewPreview)
+        if (view.kind == ViewKind::Preview)
             underlay = previewCopy_.texture;
-        else if (view.kind == ViewOutput || view.kind == ViewOverlaySubset)
+        else if (view.kind == ViewKind::Output || view.kind == ViewKind::OverlaySubset)
             underlay = outputCopy_.texture;
-        else if (view.kind == ViewInput)
+        else if (view.kind == ViewKind::Input)
             underlay = view.name != key ? inputView(view.name, depth + 1) : nullptr;
         else
             underlay = renderedView(view);
@@ -99,7 +99,8 @@ void Compositor::drawInput(Target& target, const InputState& input, const std::s
     applyEffects(target, input);
 }
 
-void Compositor::drawLayers(Target& target, const InputState& input, int depth, const std::set<std::string>* excluded)
+void FrameRenderer::drawLayers(Target& target, const InputState& input, int depth,
+                               const std::set<std::string>* excluded)
 {
     for (const LayerState& layer : input.layers) {
         if (!drawnLayer(layer, input.key) || (excluded && excluded->count(*layer.input)))
@@ -119,7 +120,7 @@ void Compositor::drawLayers(Target& target, const InputState& input, int depth, 
     }
 }
 
-void Compositor::applyEffects(Target& target, const InputState& input)
+void FrameRenderer::applyEffects(Target& target, const InputState& input)
 {
     for (const EffectState& effect : input.effects)
         if (effect.enabled)

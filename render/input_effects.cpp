@@ -1,7 +1,7 @@
 // The picture effects of an input, applied to its view target: Gaussian
 // blur, 3D LUT and alpha mask, each over the whole picture or put back only
 // inside its area. Temporaries come from the frame's pool. Render thread.
-#include "render/compositor.h"
+#include "render/frame_renderer.h"
 #include "render/shader_blocks.h"
 
 #include <algorithm>
@@ -24,7 +24,7 @@ bool partialArea(const EffectCrop* area)
 
 }  // namespace
 
-void Compositor::applyEffect(Target& target, const std::string& type, double strength, const std::string& file,
+void FrameRenderer::applyEffect(Target& target, const std::string& type, double strength, const std::string& file,
                              const EffectCrop* area)
 {
     Gpu* gpu = Gpu::instance();
@@ -73,15 +73,15 @@ void Compositor::applyEffect(Target& target, const std::string& type, double str
         const float radius = float(std::max(strength * 64, 0.5));
         const BlurBlock across{{1.0f / float(w), 0}, radius};
         Gpu::beginTargetPass(temp, true, kEffectClear);
-        gpu->draw(ProgBlur, quad, &across, int(sizeof across), {target.texture}, false);
+        gpu->draw(GpuProgram::Blur, quad, &across, int(sizeof across), {target.texture}, false);
         const BlurBlock down{{0, 1.0f / float(h)}, radius};
         Gpu::beginTargetPass(target, true, kEffectClear);
-        gpu->draw(ProgBlur, quad, &down, int(sizeof down), {temp.texture}, false);
+        gpu->draw(GpuProgram::Blur, quad, &down, int(sizeof down), {temp.texture}, false);
         return;
     }
     const LutBlock block{float(lutSize > 0 ? lutSize : 2), float(strength), mask ? 1 : 0};
     Gpu::beginTargetPass(temp, true, kEffectClear);
-    gpu->draw(ProgLut, quad, &block, int(sizeof block),
+    gpu->draw(GpuProgram::Lut, quad, &block, int(sizeof block),
               {target.texture, table ? table : empty_.texture, image ? image : empty_.texture}, false);
     Gpu::beginTargetPass(target, true, kEffectClear);
     blit(temp.texture, whole, BlitParams{});

@@ -1,7 +1,7 @@
 // Inputs as the mixes show them: their view targets drawn once a frame,
 // the clean and source variants, frame delays and the fit of a picture on
 // the production canvas. Render thread.
-#include "render/compositor.h"
+#include "render/frame_renderer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -68,7 +68,7 @@ double aspectOf(const std::string& text, double otherwise)
 
 }  // namespace
 
-std::array<int, 2> Compositor::fitSize(int width, int height, const std::string& aspect) const
+std::array<int, 2> FrameRenderer::fitSize(int width, int height, const std::string& aspect) const
 {
     const double canvas = double(productionWidth) / std::max(productionHeight, 1);
     if (aspect == "Anamorphic")
@@ -80,7 +80,7 @@ std::array<int, 2> Compositor::fitSize(int width, int height, const std::string&
     return {int(std::lround(productionWidth * a / o)), productionHeight};
 }
 
-const Compositor::PictureEntry* Compositor::pictureFor(const std::string& key) const
+const FeedSnapshot* FrameRenderer::pictureFor(const std::string& key) const
 {
     if (const auto it = renderTimePictures_.find(key); it != renderTimePictures_.end())
         return &it->second;
@@ -90,7 +90,7 @@ const Compositor::PictureEntry* Compositor::pictureFor(const std::string& key) c
     return it != frameState_->feeds.end() ? &it->second : nullptr;
 }
 
-GpuTex* Compositor::inputView(const std::string& key, int depth)
+GpuTex* FrameRenderer::inputView(const std::string& key, int depth)
 {
     if (key.empty() || !frameState_)
         return nullptr;
@@ -113,7 +113,7 @@ GpuTex* Compositor::inputView(const std::string& key, int depth)
 
     drawing_.insert(in->key);
     if (!slot.target.texture)
-        Gpu::makeTarget(slot.target, productionWidth, productionHeight, TexRgba8);
+        Gpu::makeTarget(slot.target, productionWidth, productionHeight, TextureFormat::Rgba8);
     slot.target.frame = currentFrame_;
     drawInput(slot.target, *in, in->key, depth, nullptr);
     drawing_.erase(in->key);
@@ -123,7 +123,7 @@ GpuTex* Compositor::inputView(const std::string& key, int depth)
     return slot.delayed ? slot.delayed : slot.target.texture;
 }
 
-GpuTex* Compositor::drawnCopy(const std::string& key, std::map<std::string, Target>& views,
+GpuTex* FrameRenderer::drawnCopy(const std::string& key, std::map<std::string, Target>& views,
                               InputState (*copyOf)(const InputState&))
 {
     const InputState* in = frameState_ ? frameState_->find(key) : nullptr;
@@ -135,7 +135,7 @@ GpuTex* Compositor::drawnCopy(const std::string& key, std::map<std::string, Targ
     if ((target.texture && target.frame == currentFrame_) || drawing_.count(in->key))
         return target.texture;
     if (!target.texture)
-        Gpu::makeTarget(target, productionWidth, productionHeight, TexRgba8);
+        Gpu::makeTarget(target, productionWidth, productionHeight, TextureFormat::Rgba8);
     target.frame = currentFrame_;
     drawing_.insert(in->key);
     drawInput(target, copyOf(*in), in->key, 1, nullptr);
@@ -143,11 +143,11 @@ GpuTex* Compositor::drawnCopy(const std::string& key, std::map<std::string, Targ
     return target.texture;
 }
 
-GpuTex* Compositor::inputCleanView(const std::string& key) { return drawnCopy(key, cleanViews_, cleanCopy); }
+GpuTex* FrameRenderer::inputCleanView(const std::string& key) { return drawnCopy(key, cleanViews_, cleanCopy); }
 
-GpuTex* Compositor::inputSourceView(const std::string& key) { return drawnCopy(key, sourceViews_, sourceCopy); }
+GpuTex* FrameRenderer::inputSourceView(const std::string& key) { return drawnCopy(key, sourceViews_, sourceCopy); }
 
-GpuTex* Compositor::inputViewExcluding(const std::string& key, const std::set<std::string>& excluded)
+GpuTex* FrameRenderer::inputViewExcluding(const std::string& key, const std::set<std::string>& excluded)
 {
     if (excluded.empty()) {
         GpuTex* view = inputView(key, 0);
@@ -169,7 +169,7 @@ GpuTex* Compositor::inputViewExcluding(const std::string& key, const std::set<st
     return temp.texture;
 }
 
-GpuTex* Compositor::frameDelay(const std::string& key, GpuTex* view, int frames)
+GpuTex* FrameRenderer::frameDelay(const std::string& key, GpuTex* view, int frames)
 {
     FrameDelayRing& ring = frameDelays_[key];
     if (ring.frames != frames) {
@@ -177,7 +177,7 @@ GpuTex* Compositor::frameDelay(const std::string& key, GpuTex* view, int frames)
         ring.frames = frames;
         ring.targets.resize(std::size_t(frames + 1));
         for (Target& t : ring.targets)
-            Gpu::makeTarget(t, productionWidth, productionHeight, TexRgba8);
+            Gpu::makeTarget(t, productionWidth, productionHeight, TextureFormat::Rgba8);
     }
     const int size = frames + 1;
     Target& slot = ring.targets[std::size_t(ring.write)];

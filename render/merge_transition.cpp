@@ -2,7 +2,7 @@
 // the inputs its layers show); parts the two share move and resize from
 // their place in the first to their place in the second, the others fade.
 // Render thread.
-#include "render/compositor.h"
+#include "render/frame_renderer.h"
 #include "render/transition_effects.h"
 
 #include <algorithm>
@@ -90,7 +90,8 @@ std::vector<MergeDraw> drawOrder(const std::vector<MergePart>& a, const std::vec
 
 }  // namespace
 
-void Compositor::mergeTransition(Target& target, const std::string& a, const std::string& b, double t, bool mergeOnTop)
+void FrameRenderer::mergeTransition(Target& target, const std::string& a, const std::string& b, double t,
+                                    bool mergeOnTop)
 {
     const Transform whole = pixelTransform(0, 0, productionWidth, productionHeight, -1, -1);
     const auto partsOf = [&](const std::string& key) {

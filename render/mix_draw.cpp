@@ -2,7 +2,7 @@
 // transition (a shader effect, a stinger with its matte, or the Merge morph)
 // over opaque black, the overlay channels with their own in and out
 // effects, a stinger above the overlays, and the fade to black. Render thread.
-#include "render/compositor.h"
+#include "render/frame_renderer.h"
 #include "render/transition_effects.h"
 
 #include <algorithm>
@@ -24,7 +24,7 @@ bool channelShown(int channel, const std::optional<std::uint32_t>& channels)
 struct StingerShown {
     GpuTex* picture = nullptr;
     GpuTex* matte = nullptr;
-    int matteMode = 0;  // 0 alpha, 1 luminance, 2 inverted alpha, 3 inverted luminance
+    MatteMode matteMode = MatteMode::Alpha;
     bool matteAfter = false;
     bool below = false;
     bool pastCut = false;
@@ -34,7 +34,7 @@ bool isStinger(const TransitionPlan& t) { return !t.stingerInput.empty() || !t.s
 
 }  // namespace
 
-void Compositor::drawMix(Target& target, const MixPlan& mix, std::optional<std::uint32_t> channels)
+void FrameRenderer::drawMix(Target& target, const MixPlan& mix, std::optional<std::uint32_t> channels)
 {
     const Transform whole = pixelTransform(0, 0, productionWidth, productionHeight, -1, -1);
     const TransitionPlan* run = mix.transition ? &*mix.transition : nullptr;
@@ -51,7 +51,7 @@ void Compositor::drawMix(Target& target, const MixPlan& mix, std::optional<std::
         const StingerLayerPlan* settings = chosen != entries.end() ? &*chosen : entries.empty() ? nullptr : &entries.front();
         if (settings) {
             shown.matte = settings->matteInput.empty() ? nullptr : inputView(settings->matteInput, 0);
-            shown.matteMode = settings->matteFlags & 3;
+            shown.matteMode = settings->matte;
             shown.matteAfter = settings->matteOver;
             shown.pastCut = settings->pastCutPoint;
         }
@@ -117,21 +117,21 @@ void Compositor::drawMix(Target& target, const MixPlan& mix, std::optional<std::
     }
 }
 
-void Compositor::matteReveal(Target& destination, GpuTex* b, GpuTex* matte, int mode)
+void FrameRenderer::matteReveal(Target& destination, GpuTex* b, GpuTex* matte, MatteMode mode)
 {
     Target& revealed = tempTarget();
     Gpu::beginTargetPass(revealed, true, kMixClear);
     Gpu* gpu = Gpu::instance();
     if (!gpu)
         return;
-    const TransitionBlock block{0, 100 + mode, float(productionWidth) / float(std::max(productionHeight, 1))};
+    const TransitionBlock block{0, 100 + int(mode), float(productionWidth) / float(std::max(productionHeight, 1))};
     const Transform whole = pixelTransform(0, 0, productionWidth, productionHeight, -1, -1);
-    gpu->draw(ProgTransition, quadOf(whole), &block, int(sizeof block), {b, matte}, false);
+    gpu->draw(GpuProgram::Transition, quadOf(whole), &block, int(sizeof block), {b, matte}, false);
     Gpu::beginTargetPass(destination, false, kMixClear);
     blitOver(revealed.texture, whole);
 }
 
-void Compositor::drawOverlay(Target& target, const OverlayLayer& overlay)
+void FrameRenderer::drawOverlay(Target& target, const OverlayLayer& overlay)
 {
     GpuTex* view = inputView(overlay.input, 0);
     const double progress = overlay.visibility;

@@ -6,10 +6,13 @@
 
 namespace kvn {
 
+// The tally border a multiview tile shows.
+enum class TileTally : int { None = 0, Preview = 1, Programme = 2 };
+
 struct MultiviewTile {
     std::string view{};   // an input key, "preview", "output", a Mix input key, or empty (nothing)
     std::string label{};
-    int tally = 0;      // 0 none, 1 preview, 2 programme
+    TileTally tally = TileTally::None;
     float levelLeft = -1.0f;  // -1: the tile has no meter
     float levelRight = -1.0f;
 };

@@ -35,28 +35,33 @@ PlaneLayout planeLayout(const VideoFrame& f)
     const int h = f.height;
     switch (f.format) {
     case Nv12:
-        return {2, {{{w, h, TexR8}, {halved(w), halved(h), TexRg8}}}};
+        return {2, {{{w, h, TextureFormat::R8}, {halved(w), halved(h), TextureFormat::Rg8}}}};
     case I420:
-        return {3, {{{w, h, TexR8}, {halved(w), halved(h), TexR8}, {halved(w), halved(h), TexR8}}}};
+        return {3,
+                {{{w, h, TextureFormat::R8},
+                  {halved(w), halved(h), TextureFormat::R8},
+                  {halved(w), halved(h), TextureFormat::R8}}}};
     case Uyvy:
     case Yuy2:
-        return {1, {{{halved(w), h, TexRgba8, true}}}};
+        return {1, {{{halved(w), h, TextureFormat::Rgba8, true}}}};
     case UyvyAlpha:
     case UyvyAlphaPremul:
-        return {2, {{{halved(w), h, TexRgba8, true}, {w, h, TexR8}}}};
+        return {2, {{{halved(w), h, TextureFormat::Rgba8, true}, {w, h, TextureFormat::R8}}}};
     case YuvPlanar: {
-        const int sample = isDeep(f) ? TexR16 : TexR8;
+        const TextureFormat sample = isDeep(f) ? TextureFormat::R16 : TextureFormat::R8;
         const int cw = shifted(w, f.chromaShiftX);
         const int ch = shifted(h, f.chromaShiftY);
         return {3, {{{w, h, sample}, {cw, ch, sample}, {cw, ch, sample}}}};
     }
     case YuvSemiPlanar: {
         const bool deep = isDeep(f);
-        return {2, {{{w, h, deep ? TexR16 : TexR8},
-                     {shifted(w, f.chromaShiftX), shifted(h, f.chromaShiftY), deep ? TexRg16 : TexRg8}}}};
+        return {2,
+                {{{w, h, deep ? TextureFormat::R16 : TextureFormat::R8},
+                  {shifted(w, f.chromaShiftX), shifted(h, f.chromaShiftY),
+                   deep ? TextureFormat::Rg16 : TextureFormat::Rg8}}}};
     }
     default: // four bytes a pixel
-        return {1, {{{w, h, TexRgba8}}}};
+        return {1, {{{w, h, TextureFormat::Rgba8}}}};
     }
 }
 

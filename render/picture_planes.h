@@ -1,6 +1,8 @@
 #pragma once
 // How a picture of each pixel format goes onto the GPU: its plane textures,
 // the convert program's format number and its range vector.
+#include "render/gpu_types.h"
+
 #include <array>
 
 namespace kvn {
@@ -10,7 +12,7 @@ struct VideoFrame;
 struct PlaneTexture {
     int width = 0;
     int height = 0;
-    int format = 0;       // texture format
+    TextureFormat format = TextureFormat::Rgba8;
     bool nearest = false; // packed 4:2:2: one texel holds two pixels, never filter across them
 };
 

@@ -4,7 +4,7 @@
 // every branch of the program whether it is switched on or not). Render thread.
 #include "model/input_kinds.h"
 #include "render/colour_text.h"
-#include "render/compositor.h"
+#include "render/frame_renderer.h"
 #include "render/shader_blocks.h"
 
 #include <algorithm>
@@ -127,7 +127,7 @@ bool onlyOpacity(const ProcessBlock& b)
 
 }  // namespace
 
-int Compositor::deinterlaceMode(const InputState& input, int pictureHeight, bool stale) const
+int FrameRenderer::deinterlaceMode(const InputState& input, int pictureHeight, bool stale) const
 {
     if (!input.deinterlace)
         return 0;
@@ -145,7 +145,7 @@ int Compositor::deinterlaceMode(const InputState& input, int pictureHeight, bool
     return 3 + ((otherField ? 1 : 0) ^ (stale ? 1 : 0));
 }
 
-bool Compositor::pictureStale(const std::string& key, std::uint64_t counter)
+bool FrameRenderer::pictureStale(const std::string& key, std::uint64_t counter)
 {
     const auto [it, added] = changeStamps_.try_emplace(key, ChangeStamp{counter, currentFrame_});
     if (!added && it->second.counter != counter)
@@ -153,8 +153,8 @@ bool Compositor::pictureStale(const std::string& key, std::uint64_t counter)
     return it->second.frame < currentFrame_;
 }
 
-void Compositor::drawProcessed(GpuTex* picture, const InputState& input, const Placement& at, GpuTex* keyFill, int pw,
-                               int ph, bool stale)
+void FrameRenderer::drawProcessed(GpuTex* picture, const InputState& input, const Placement& at, GpuTex* keyFill,
+                                  int pw, int ph, bool stale)
 {
     Gpu* gpu = Gpu::instance();
     if (!gpu || !picture)
@@ -181,7 +181,7 @@ void Compositor::drawProcessed(GpuTex* picture, const InputState& input, const P
         blit(picture, at.transform, params);
         return;
     }
-    gpu->draw(ProgProcess, quadOf(at.transform, at.u0, at.v0, at.u1, at.v1, rotX, rotY), &b, int(sizeof b),
+    gpu->draw(GpuProgram::Process, quadOf(at.transform, at.u0, at.v0, at.u1, at.v1, rotX, rotY), &b, int(sizeof b),
               {picture, keyFill ? keyFill : picture}, true);
 }
 

@@ -1,6 +1,6 @@
 // Input pictures onto the GPU: their planes uploaded as they are and turned
 // into premultiplied RGBA by the convert program, only when they changed.
-#include "render/compositor.h"
+#include "render/frame_renderer.h"
 #include "render/picture_planes.h"
 #include "render/shader_blocks.h"
 #include "sources/video_frame.h"
@@ -12,7 +12,7 @@ namespace kvn {
 namespace {
 
 // Fills the slot's planes from the picture; false leaves the frame without a texture.
-bool loadPlanes(Gpu& gpu, Compositor::UploadSlot& slot, const std::shared_ptr<const VideoFrame>& picture,
+bool loadPlanes(Gpu& gpu, FrameRenderer::UploadSlot& slot, const std::shared_ptr<const VideoFrame>& picture,
                 const PlaneLayout& layout, bool hardware)
 {
     const VideoFrame& f = *picture;
@@ -48,14 +48,14 @@ bool loadPlanes(Gpu& gpu, Compositor::UploadSlot& slot, const std::shared_ptr<co
 
 }  // namespace
 
-GpuTex* Compositor::uploadPicture(const std::string& key, const PictureEntry& entry, bool premultiplied)
+GpuTex* FrameRenderer::uploadPicture(const std::string& key, const FeedSnapshot& entry, bool premultiplied)
 {
     Gpu* gpu = Gpu::instance();
     const auto& picture = entry.picture;
     if (!gpu || !picture || picture->width <= 0 || picture->height <= 0)
         return nullptr;
     const VideoFrame& f = *picture;
-    UploadSlot& slot = uploads[key];
+    UploadSlot& slot = uploads_[key];
     const bool unchanged = slot.counter == entry.counter && slot.premultiplied == premultiplied
                            && slot.convertRange == convertYuvRange && slot.converted.width == f.width
                            && slot.converted.height == f.height;
@@ -69,7 +69,7 @@ GpuTex* Compositor::uploadPicture(const std::string& key, const PictureEntry& en
     slot.hardware = hardware;
 
     if (!slot.converted.texture || slot.converted.width != f.width || slot.converted.height != f.height)
-        Gpu::makeTarget(slot.converted, f.width, f.height, TexRgba8);
+        Gpu::makeTarget(slot.converted, f.width, f.height, TextureFormat::Rgba8);
     if (!slot.converted.texture)
         return nullptr;
     Gpu::beginTargetPass(slot.converted, true, {0, 0, 0, 0});
@@ -81,7 +81,7 @@ GpuTex* Compositor::uploadPicture(const std::string& key, const PictureEntry& en
     block.flip = f.topDown ? 1 : 0;
     block.width = float(f.width);
     const GpuQuad quad = quadOf(pixelTransform(0, 0, f.width, f.height, f.width, f.height));
-    gpu->draw(ProgConvert, quad, &block, int(sizeof block), Gpu::Textures(slot.planes, 3), false, std::nullopt);
+    gpu->draw(GpuProgram::Convert, quad, &block, int(sizeof block), Gpu::Textures(slot.planes, 3), false, std::nullopt);
     slot.counter = entry.counter;
     slot.format = f.format;
     slot.premultiplied = premultiplied;

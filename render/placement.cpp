@@ -1,6 +1,6 @@
 // The placement of a picture on the production canvas by a position: crop,
 // zoom, rotation and pan, composed about the canvas centre. Render thread.
-#include "render/compositor.h"
+#include "render/frame_renderer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,7 +17,7 @@ double cropEdge(double v) { return std::clamp(finiteOrZero(v), 0.0, 1.0); }
 
 }  // namespace
 
-Placement Compositor::placement(const Position& p, double pw, double ph, bool crop) const
+Placement FrameRenderer::placement(const Position& p, double pw, double ph, bool crop) const
 {
     const double w = productionWidth;
     const double h = productionHeight;

@@ -1,6 +1,8 @@
 // Synchronous read-backs of a view into an image: the caller waits while
 // the render thread draws and reads it.
-#include "render/compositor.h"
+#include "render/compositor_impl.h"
+
+#include "render/gpu.h"
 
 #include <QImage>
 #include <algorithm>
@@ -12,8 +14,8 @@ QImage Compositor::readImage(const ViewKind& view)
     int width = 0;
     int height = 0;
     runSync([&] {
-        width = productionWidth;
-        height = productionHeight;
+        width = impl_->renderer.productionWidth;
+        height = impl_->renderer.productionHeight;
     });
     return readNow(view, width, height);
 }
@@ -29,35 +31,40 @@ QImage Compositor::readNow(const ViewKind& view, int width, int height)
     if (image.isNull())
         return {};
     image.fill(Qt::black);
-    runSync([&] {
-        Gpu* gpu = Gpu::instance();
-        if (!gpu)
-            return;
-        GpuTex* texture = renderView(view);
-        Target target;
-        Gpu::makeTarget(target, width, height, TexRgba8);
-        if (!target.texture)
-            return;
-        Gpu::beginTargetPass(target, true, {0, 0, 0, 1});
-        if (texture)
-            blitFlipped(texture, width, height, false);
-        readBackInto(target.texture, image);
-    });
+    runSync([&] { impl_->renderer.readView(view, image); });
     return image;
 }
 
-void Compositor::blitFlipped(GpuTex* texture, int width, int height, bool swapRB)
+QImage Compositor::delayFrame(const std::string& key, int n)
 {
-    BlitParams flipped;
-    flipped.v0 = 1;
-    flipped.v1 = 0;
-    flipped.width = float(width);
-    flipped.height = float(height);
-    flipped.swapRB = swapRB;
-    blit(texture, pixelTransform(0, 0, width, height, width, height), flipped);
+    QImage image;
+    runSync([&] { image = impl_->renderer.delayFrame(key, n); });
+    return image;
 }
 
-void Compositor::readBackInto(GpuTex* texture, QImage& image)
+int Compositor::delayFrameCount(const std::string& key)
+{
+    int count = 0;
+    runSync([&] { count = impl_->renderer.delayFrameCount(key); });
+    return count;
+}
+
+void FrameRenderer::readView(const ViewKind& view, QImage& image)
+{
+    if (!Gpu::instance())
+        return;
+    GpuTex* texture = renderView(view);
+    Target target;
+    Gpu::makeTarget(target, image.width(), image.height(), TextureFormat::Rgba8);
+    if (!target.texture)
+        return;
+    Gpu::beginTargetPass(target, true, {0, 0, 0, 1});
+    if (texture)
+        blitFlipped(texture, image.width(), image.height(), false);
+    readBackInto(target.texture, image);
+}
+
+void FrameRenderer::readBackInto(GpuTex* texture, QImage& image)
 {
     Gpu* gpu = Gpu::instance();
     if (!gpu || !texture)

@@ -56,10 +56,19 @@ struct OverlayLayer {
     int channel = -1;         // the overlay channel 0..15; negative: the entry's place in the list
 };
 
+// How a stinger's matte reveals the next input: by its alpha or its
+// luminance, either as it is or inverted.
+enum class MatteMode : int { Alpha = 0, Luma = 1, InvertedAlpha = 2, InvertedLuma = 3 };
+
+constexpr MatteMode matteMode(bool luma, bool inverted)
+{
+    return MatteMode((luma ? 1 : 0) | (inverted ? 2 : 0));
+}
+
 struct StingerLayerPlan {
     std::string input{};
     std::string matteInput{};  // empty: none
-    int matteFlags = 0;      // 1 luma, 2 invert
+    MatteMode matte = MatteMode::Alpha;
     bool matteOver = false;
     bool displayUnderneath = false;
     bool pastCutPoint = false;

@@ -1,6 +1,7 @@
 // The render thread: starting and stopping it, handing plans over, genlock
 // pictures and work run on the thread for other threads.
-#include "render/compositor.h"
+#include "render/compositor_impl.h"
+#include "render/gpu.h"
 #include "render/render_clock.h"
 #include "render/render_switches.h"
 
@@ -41,25 +42,25 @@ bool Compositor::renderThreadWanted(const Gpu& gpu)
 
 bool Compositor::renderThreadRunning() const
 {
-    std::lock_guard lock(planMutex_);
-    return running_;
+    std::lock_guard lock(impl_->planMutex);
+    return impl_->running;
 }
 
 void Compositor::startRenderThread()
 {
     {
-        std::lock_guard lock(planMutex_);
-        if (running_)
+        std::lock_guard lock(impl_->planMutex);
+        if (impl_->running)
             return;
-        running_ = true;
-        stop_ = false;
+        impl_->running = true;
+        impl_->stop = false;
     }
     // A hands the render thread's Qt thread object over, B the go-ahead back.
     std::promise<QThread*> handOverA;
     std::promise<int> handOverB;
     std::future<QThread*> renderQThread = handOverA.get_future();
-    thread_ = std::thread(&Compositor::renderThreadMain, this, QThread::currentThread(), &handOverA,
-                          handOverB.get_future());
+    impl_->thread = std::thread(&Impl::renderThreadMain, impl_.get(), QThread::currentThread(), &handOverA,
+                                handOverB.get_future());
     QThread* renderThread = renderQThread.get();
     if (Gpu* gpu = Gpu::instance())
         gpu->moveToThread(renderThread);
@@ -67,12 +68,12 @@ void Compositor::startRenderThread()
 }
 
 // Render thread.
-void Compositor::renderThreadMain(QThread* caller, std::promise<QThread*>* threadOut, std::future<int> go)
+void Compositor::Impl::renderThreadMain(QThread* caller, std::promise<QThread*>* threadOut, std::future<int> go)
 {
     setThreadQos(ThreadWorker);
     if (timeCriticalSwitch(std::getenv("KVN_RENDER_PRIORITY")))
         setThreadQos(ThreadTimeCritical);
-    renderThreadId_.store(std::this_thread::get_id());
+    renderThreadId.store(std::this_thread::get_id());
     threadOut->set_value(QThread::currentThread());
     go.get();
     Gpu* gpu = Gpu::instance();
@@ -85,25 +86,26 @@ void Compositor::renderThreadMain(QThread* caller, std::promise<QThread*>* threa
 
 void Compositor::stopRenderThread()
 {
+    Impl& d = *impl_;
     {
-        std::lock_guard lock(planMutex_);
-        if (!running_)
+        std::lock_guard lock(d.planMutex);
+        if (!d.running)
             return;
-        stop_ = true;
+        d.stop = true;
     }
-    wake_.notify_all();
-    thread_.join();
-    renderThreadId_.store(std::thread::id());
+    d.wake.notify_all();
+    d.thread.join();
+    d.renderThreadId.store(std::thread::id());
     // Work queued while the loop ended runs here, on the thread that owns the
     // device again, so that no caller of runSync is left waiting; from now on
     // runSync runs its work directly.
     std::vector<std::function<void()>> orphans;
     {
-        std::lock_guard lock(planMutex_);
-        orphans.swap(tasks_);
-        pendingPlan_.reset();
-        running_ = false;
-        stop_ = false;
+        std::lock_guard lock(d.planMutex);
+        orphans.swap(d.tasks);
+        d.pendingPlan.reset();
+        d.running = false;
+        d.stop = false;
     }
     for (const auto& task : orphans)
         task();
@@ -111,70 +113,75 @@ void Compositor::stopRenderThread()
 
 void Compositor::submit(RenderPlan plan)
 {
-    const std::int64_t submitted = clock_.now();
+    Impl& d = *impl_;
+    const std::int64_t submitted = d.clock.now();
     plan.submitTime = std::chrono::steady_clock::time_point(std::chrono::nanoseconds(submitted));
     {
-        std::unique_lock lock(planMutex_);
-        if (running_) {
+        std::unique_lock lock(d.planMutex);
+        if (d.running) {
             plan.frameSequence = 0;
-            pendingPlan_ = std::move(plan);
+            d.pendingPlan = std::move(plan);
             lock.unlock();
-            wake_.notify_one();
+            d.wake.notify_one();
             return;
         }
     }
-    plan.frameSequence = std::uint64_t(frameCounter_.fetch_add(1) + 1);
-    finishFrame(plan, submitted, FrameInline, -1);
+    plan.frameSequence = std::uint64_t(d.nextFrameNumber());
+    d.finishFrame(plan, FramePacing::Clock, submitted, FrameInline, -1);
 }
 
 void Compositor::setGenlock(bool on)
 {
-    std::lock_guard lock(planMutex_);
-    if (!running_ || genlockMode_.load() == on)
+    std::lock_guard lock(impl_->planMutex);
+    if (!impl_->running || impl_->genlockMode.load() == on)
         return;
-    genlockMode_.store(on);
-    genlockPicturePending_ = false;
+    impl_->genlockMode.store(on);
+    impl_->genlockPicturePending = false;
 }
+
+bool Compositor::genlockMode() const { return impl_->genlockMode.load(); }
 
 void Compositor::genlockPicture()
 {
-    if (!genlockMode_.load())
+    Impl& d = *impl_;
+    if (!d.genlockMode.load())
         return;
     {
-        std::lock_guard lock(planMutex_);
-        genlockPicturePending_ = true;
-        genlockTimes_[std::size_t(genlockCount_ % 8)] = clock_.now();
-        ++genlockCount_;
+        std::lock_guard lock(d.planMutex);
+        d.genlockPicturePending = true;
+        d.genlockTimes[std::size_t(d.genlockCount % 8)] = d.clock.now();
+        ++d.genlockCount;
     }
-    wake_.notify_one();
+    d.wake.notify_one();
 }
 
 double Compositor::msSinceGenlockPicture()
 {
-    const std::int64_t last = lastGenlockFrame_.load();
-    return last == 0 ? 1e9 : double(clock_.now() - last) / 1e6;
+    const std::int64_t last = impl_->lastGenlockFrame.load();
+    return last == 0 ? 1e9 : double(impl_->clock.now() - last) / 1e6;
 }
 
 void Compositor::runSync(const std::function<void()>& fn)
 {
+    Impl& d = *impl_;
     std::mutex doneMutex;
     std::condition_variable doneCond;
     bool done = false;
     {
-        std::unique_lock lock(planMutex_);
-        if (!running_ || std::this_thread::get_id() == renderThreadId_.load()) {
+        std::unique_lock lock(d.planMutex);
+        if (!d.running || std::this_thread::get_id() == d.renderThreadId.load()) {
             lock.unlock();
             fn();
             return;
         }
-        tasks_.push_back([&] {
+        d.tasks.push_back([&] {
             fn();
             std::lock_guard doneLock(doneMutex);
             done = true;
             doneCond.notify_all();
         });
     }
-    wake_.notify_one();
+    d.wake.notify_one();
     std::unique_lock doneLock(doneMutex);
     doneCond.wait(doneLock, [&] { return done; });
 }

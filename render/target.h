@@ -2,6 +2,8 @@
 // A texture the compositor owns, with its size and the frame it was last
 // drawn in. The texture goes back through the GPU device when the target is
 // destroyed or another one is moved in.
+#include "render/gpu_types.h"
+
 #include <cstdint>
 
 namespace kvn {
@@ -13,7 +15,7 @@ struct CompositorTarget {
     int width = 0;
     int height = 0;
     std::int64_t frame = -1; // frame number of the last drawing; -1 = never
-    int format = 0;          // texture format, 0 = RGBA8
+    TextureFormat format = TextureFormat::Rgba8;
 
     CompositorTarget() = default;
     CompositorTarget(const CompositorTarget&) = delete;

@@ -1,6 +1,6 @@
 // The transition program over the whole canvas, the fill quads of the fade
 // to black, and the transition effects by number. Render thread.
-#include "render/compositor.h"
+#include "render/frame_renderer.h"
 #include "render/shader_blocks.h"
 #include "render/transition_effects.h"
 
@@ -17,7 +17,7 @@ std::string_view effectName(int number)
     return transitionEffects[std::size_t(std::clamp(number, 0, int(transitionEffects.size()) - 1))];
 }
 
-void Compositor::shaderTransition(Target& target, GpuTex* a, GpuTex* b, int effect, double t)
+void FrameRenderer::shaderTransition(Target& target, GpuTex* a, GpuTex* b, int effect, double t)
 {
     // Merge morphs parts; where only a shader can draw it, it fades.
     static const int merge = effectIndex("Merge");
@@ -29,10 +29,11 @@ void Compositor::shaderTransition(Target& target, GpuTex* a, GpuTex* b, int effe
     const TransitionBlock block{float(t), effect == merge ? fade : effect,
                                 float(productionWidth) / float(std::max(productionHeight, 1))};
     const GpuQuad quad = quadOf(pixelTransform(0, 0, productionWidth, productionHeight, -1, -1));
-    gpu->draw(ProgTransition, quad, &block, int(sizeof block), {a ? a : empty_.texture, b ? b : empty_.texture}, false);
+    gpu->draw(GpuProgram::Transition, quad, &block, int(sizeof block),
+              {a ? a : empty_.texture, b ? b : empty_.texture}, false);
 }
 
-void Compositor::drawFill(const Transform& transform, const std::array<float, 4>& colour)
+void FrameRenderer::drawFill(const Transform& transform, const std::array<float, 4>& colour)
 {
     Gpu* gpu = Gpu::instance();
     if (!gpu)
@@ -46,7 +47,7 @@ void Compositor::drawFill(const Transform& transform, const std::array<float, 4>
     block.sizePx[1] = float(productionHeight);
     block.opacity = 1;
     block.noTex = 1;
-    gpu->draw(ProgBlit, quadOf(transform), &block, int(sizeof block), {empty_.texture}, true);
+    gpu->draw(GpuProgram::Blit, quadOf(transform), &block, int(sizeof block), {empty_.texture}, true);
 }
 
 }  // namespace kvn

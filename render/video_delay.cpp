@@ -1,7 +1,7 @@
 // VideoDelay inputs: a ring of reduced-size pictures of a source (the output
 // unless the input names another input), played back some seconds later.
-// Render thread, except the read-backs that wait for it.
-#include "render/compositor.h"
+// Render thread.
+#include "render/frame_renderer.h"
 
 #include <QImage>
 #include <algorithm>
@@ -40,7 +40,7 @@ bool paramOr(const InputState& input, const char* name, bool otherwise)
 
 }  // namespace
 
-Compositor::Sized Compositor::videoDelay(const InputState& input, const std::string& key)
+FrameRenderer::Sized FrameRenderer::videoDelay(const InputState& input, const std::string& key)
 {
     const double rate = frameRate_ > 0 ? frameRate_ : kDefaultRate;
     const double seconds = input.source.delaySeconds.value_or(kDefaultSeconds);
@@ -66,7 +66,7 @@ Compositor::Sized Compositor::videoDelay(const InputState& input, const std::str
         GpuTex* picture = from ? inputView(from->key, 0) : outputCopy_.texture;
         if (ring.targets.size() < std::size_t(frames)) {
             ring.targets.emplace_back();
-            Gpu::makeTarget(ring.targets.back(), width, height, TexRgba8);
+            Gpu::makeTarget(ring.targets.back(), width, height, TextureFormat::Rgba8);
         }
         // While the ring fills, the picture just appended is the one at the write count.
         Target& slot = ring.targets[std::size_t(ring.written % frames)];
@@ -97,39 +97,31 @@ Compositor::Sized Compositor::videoDelay(const InputState& input, const std::str
     return {ring.targets[index].texture, width, height};
 }
 
-QImage Compositor::delayFrame(const std::string& key, int n)
+QImage FrameRenderer::delayFrame(const std::string& key, int n)
 {
-    QImage image;
-    runSync([&] {
-        const auto it = videoDelays_.find(key);
-        if (it == videoDelays_.end())
-            return;
-        const VideoDelayRing& ring = it->second;
-        const auto count = std::int64_t(ring.targets.size());
-        if (count == 0 || n < 0 || n >= count || ring.written == 0)
-            return;
-        std::int64_t index = ring.written - 1 - n;
-        if (count >= ring.frames)
-            index %= ring.frames;
-        const Target& target = ring.targets[std::size_t(index % count)];
-        if (!Gpu::instance() || !target.texture)
-            return;
-        QImage read(target.width, target.height, QImage::Format_RGBA8888_Premultiplied);
-        read.fill(Qt::black);
-        readBackInto(target.texture, read);
-        image = read.mirrored(false, true);
-    });
-    return image;
+    const auto it = videoDelays_.find(key);
+    if (it == videoDelays_.end())
+        return {};
+    const VideoDelayRing& ring = it->second;
+    const auto count = std::int64_t(ring.targets.size());
+    if (count == 0 || n < 0 || n >= count || ring.written == 0)
+        return {};
+    std::int64_t index = ring.written - 1 - n;
+    if (count >= ring.frames)
+        index %= ring.frames;
+    const Target& target = ring.targets[std::size_t(index % count)];
+    if (!Gpu::instance() || !target.texture)
+        return {};
+    QImage read(target.width, target.height, QImage::Format_RGBA8888_Premultiplied);
+    read.fill(Qt::black);
+    readBackInto(target.texture, read);
+    return read.mirrored(false, true);
 }
 
-int Compositor::delayFrameCount(const std::string& key)
+int FrameRenderer::delayFrameCount(const std::string& key) const
 {
-    int count = 0;
-    runSync([&] {
-        if (const auto it = videoDelays_.find(key); it != videoDelays_.end())
-            count = int(it->second.targets.size());
-    });
-    return count;
+    const auto it = videoDelays_.find(key);
+    return it != videoDelays_.end() ? int(it->second.targets.size()) : 0;
 }
 
 }  // namespace kvn

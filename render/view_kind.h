@@ -6,18 +6,19 @@
 
 namespace kvn {
 
-enum ViewKindNumber : int {
-    ViewPreview = 0,
-    ViewOutput = 1,
-    ViewInput = 2,          // name = input key; number 1 its clean view, 2 its source view
-    ViewMultiview = 3,      // number 1 = multiview 2, else multiview 1
-    ViewMixPreview = 4,     // name = Mix input key
-    ViewMixOutput = 5,      // name = Mix input key
-    ViewOverlaySubset = 7,  // number = bit i set for overlay channel i (0..15) shown
-};
-
 struct ViewKind {
-    int kind = ViewOutput;  // any other kind than the above yields no picture
+    enum class Kind : int {
+        Preview = 0,
+        Output = 1,
+        Input = 2,          // name = input key; number 1 its clean view, 2 its source view
+        Multiview = 3,      // number 1 = multiview 2, else multiview 1
+        MixPreview = 4,     // name = Mix input key
+        MixOutput = 5,      // name = Mix input key
+        OverlaySubset = 7,  // number = bit i set for overlay channel i (0..15) shown
+    };
+    using enum Kind;
+
+    Kind kind = Output;  // a number outside the list yields no picture
     std::string name{};
     int number = 0;
     int blackLevel = 0;    // above 0, or a white level below 255, draws through output levels

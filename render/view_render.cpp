@@ -1,10 +1,10 @@
 // Views by kind: what renderView draws (at most once a frame) and what
 // renderedView finds without drawing. Render thread.
-#include "render/compositor.h"
+#include "render/frame_renderer.h"
 
 namespace kvn {
 
-GpuTex* Compositor::renderView(const ViewKind& view)
+GpuTex* FrameRenderer::renderView(const ViewKind& view)
 {
     if (view.wantsLevels()) {
         ViewKind plain = view;
@@ -17,7 +17,7 @@ GpuTex* Compositor::renderView(const ViewKind& view)
         if (target.texture && target.frame == currentFrame_)
             return target.texture;
         if (!target.texture)
-            Gpu::makeTarget(target, productionWidth, productionHeight, TexRgba8);
+            Gpu::makeTarget(target, productionWidth, productionHeight, TextureFormat::Rgba8);
         target.frame = currentFrame_;
         Gpu::beginTargetPass(target, true, {0, 0, 0, 0});
         // A default input with output levels (held to 0..255 by the processing):
@@ -30,30 +30,30 @@ GpuTex* Compositor::renderView(const ViewKind& view)
         return target.texture;
     }
     switch (view.kind) {
-    case ViewPreview:
+    case ViewKind::Preview:
         return preview_.texture;
-    case ViewOutput:
+    case ViewKind::Output:
         return output_.texture;
-    case ViewInput:
+    case ViewKind::Input:
         if (view.number == 1)
             return inputCleanView(view.name);
         if (view.number == 2)
             return inputSourceView(view.name);
         return inputView(view.name, 0);
-    case ViewMultiview:
+    case ViewKind::Multiview:
         return view.number == 1 ? multiview2_.texture : multiview1_.texture;
-    case ViewMixPreview:
-    case ViewMixOutput: {
-        auto& targets = view.kind == ViewMixPreview ? mixPreviews_ : mixOutputs_;
+    case ViewKind::MixPreview:
+    case ViewKind::MixOutput: {
+        auto& targets = view.kind == ViewKind::MixPreview ? mixPreviews_ : mixOutputs_;
         const auto it = targets.find(view.name);
         return it != targets.end() ? it->second.texture : nullptr;
     }
-    case ViewOverlaySubset: {
+    case ViewKind::OverlaySubset: {
         Target& target = subsetViews_[std::uint32_t(view.number)];
         if (target.texture && target.frame == currentFrame_)
             return target.texture;
         if (!target.texture)
-            Gpu::makeTarget(target, productionWidth, productionHeight, TexRgba8);
+            Gpu::makeTarget(target, productionWidth, productionHeight, TextureFormat::Rgba8);
         target.frame = currentFrame_;
         drawMix(target, mainMix_, std::uint32_t(view.number) & 0xFFFFu);
         return target.texture;
@@ -63,7 +63,7 @@ GpuTex* Compositor::renderView(const ViewKind& view)
     }
 }
 
-GpuTex* Compositor::renderedView(const ViewKind& view)
+GpuTex* FrameRenderer::renderedView(const ViewKind& view)
 {
     const auto textureIn = [](const auto& targets, const auto& key) -> GpuTex* {
         const auto it = targets.find(key);
@@ -72,11 +72,11 @@ GpuTex* Compositor::renderedView(const ViewKind& view)
     if (view.wantsLevels())
         return textureIn(levelsViews_, view.text());
     switch (view.kind) {
-    case ViewPreview:
+    case ViewKind::Preview:
         return preview_.texture;
-    case ViewOutput:
+    case ViewKind::Output:
         return output_.texture;
-    case ViewInput: {
+    case ViewKind::Input: {
         if (view.number == 1)
             return textureIn(cleanViews_, view.name);
         if (view.number == 2)
@@ -87,13 +87,13 @@ GpuTex* Compositor::renderedView(const ViewKind& view)
         }
         return textureIn(mixOutputs_, view.name);
     }
-    case ViewMultiview:
+    case ViewKind::Multiview:
         return view.number == 1 ? multiview2_.texture : multiview1_.texture;
-    case ViewMixPreview:
+    case ViewKind::MixPreview:
         return textureIn(mixPreviews_, view.name);
-    case ViewMixOutput:
+    case ViewKind::MixOutput:
         return textureIn(mixOutputs_, view.name);
-    case ViewOverlaySubset:
+    case ViewKind::OverlaySubset:
         return textureIn(subsetViews_, std::uint32_t(view.number));
     default:
         return nullptr;

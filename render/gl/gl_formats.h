@@ -1,5 +1,7 @@
 #pragma once
-// OpenGL formats of the device's texture formats (GpuFormat).
+// OpenGL formats of the device's texture formats.
+#include "render/gpu_types.h"
+
 #include <QtGui/qopengl.h>
 
 namespace kvn {
@@ -10,7 +12,7 @@ struct GlFormat {
     GLenum type;
 };
 
-// Unknown numbers are RGBA8.
-GlFormat glFormatOf(int format);
+// Numbers outside the list are RGBA8.
+GlFormat glFormatOf(TextureFormat format);
 
 }  // namespace kvn

@@ -48,10 +48,10 @@ void GlGpu::beginPass(const CompositorTarget& target, bool clear, float r, float
     passes_.push_back(std::move(pass));
 }
 
-void GlGpu::draw(int program, const GpuQuad& quad, const void* params, int size, Textures textures, bool blend,
+void GlGpu::draw(GpuProgram program, const GpuQuad& quad, const void* params, int size, Textures textures, bool blend,
                  const std::optional<GpuRect>& scissor)
 {
-    if (passes_.empty() || program < 0 || program >= GpuProgramCount)
+    if (passes_.empty() || std::size_t(program) >= kGpuProgramCount)
         return;
     size = std::max(size, 0);
     Draw d;
@@ -61,7 +61,7 @@ void GlGpu::draw(int program, const GpuQuad& quad, const void* params, int size,
     d.rect = scissor.value_or(GpuRect{});
     // Blocks start on 16 bytes so that every member reads aligned.
     d.offset = (int(arena_.size()) + 15) & ~15;
-    d.reserved = std::max(programs_[program].fragmentBlockSize, size);
+    d.reserved = std::max(programs_[std::size_t(program)].fragmentBlockSize, size);
     arena_.resize(d.offset + d.reserved, '\0');
     std::memset(arena_.data() + d.offset, 0, std::size_t(d.reserved));
     if (params && size > 0)
@@ -101,17 +101,17 @@ void GlGpu::pollFrames()
 std::uint64_t GlGpu::submit(bool wait)
 {
     if (!context_ || !gl_ || !makeCurrent())
-        return submittedFrame;
+        return submittedFrame_;
     if (!hasPendingWork()) {
-        retire(wait ? submittedFrame : 0);
-        return submittedFrame;
+        retire(wait ? submittedFrame_ : 0);
+        return submittedFrame_;
     }
     const bool trace = gpuTraceOn();
     QElapsedTimer timer;
     timer.start();
 
     executePasses();
-    const std::uint64_t number = ++submittedFrame;
+    const std::uint64_t number = ++submittedFrame_;
     Frame frame;
     frame.number = number;
     startReadBacks(frame);
@@ -157,7 +157,7 @@ void GlGpu::executePasses()
             gl_->glClear(GL_COLOR_BUFFER_BIT);
         }
         for (const Draw& d : pass.draws) {
-            const GlProgram& program = programs_[d.program];
+            const GlProgram& program = programs_[std::size_t(d.program)];
             gl_->glUseProgram(program.name);
             applyGlUniforms(*gl_, program.vertexUniforms, reinterpret_cast<const char*>(d.vertexBlock.data()));
             applyGlUniforms(*gl_, program.fragmentUniforms, arena_.constData() + d.offset);
@@ -258,7 +258,7 @@ void GlGpu::deliver(Frame& frame)
     for (FrameEndFn& callback : frame.callbacks)
         if (callback)
             callback();
-    completedFrame.store(frame.number);
+    completedFrame_ = frame.number;
 }
 
 }  // namespace kvn

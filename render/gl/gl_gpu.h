@@ -7,6 +7,7 @@
 #include "render/gpu.h"
 
 #include <QByteArray>
+#include <array>
 #include <deque>
 #include <functional>
 #include <string>
@@ -39,35 +40,32 @@ public:
     void shutdown() override;
     bool needsOwnThread() const override { return false; }
     std::string rendererName() const override { return renderer_; }
-    std::string vendor() const override { return vendor_; }
     int maxTextureSize() const override { return maxTextureSize_; }
-    QRhi* rhi() const override { return nullptr; }
     bool makeCurrent() override;
     void moveToThread(QThread* thread) override;
-    GpuTex* newTexture(int width, int height, int format, bool renderTarget) override;
+    GpuTex* newTexture(int width, int height, TextureFormat format, bool renderTarget) override;
     void releaseTexture(GpuTex*& texture) override;
     void upload(GpuTex* texture, const void* data, int stride, std::shared_ptr<const void> keepAlive) override;
-    GpuTex* blankTexture() const override { return blank_; }
-    std::uint64_t nativeTexture(const GpuTex* texture) const override;
-    bool preferGpuFrames() const override { return false; }
-    bool isOpenGL() const override { return true; }
     void beginPass(const CompositorTarget& target, bool clear, float r, float g, float b, float a) override;
     using Gpu::draw;
-    void draw(int program, const GpuQuad& quad, const void* params, int size, Textures textures, bool blend,
+    void draw(GpuProgram program, const GpuQuad& quad, const void* params, int size, Textures textures, bool blend,
               const std::optional<GpuRect>& scissor) override;
     void readBack(GpuTex* texture, ReadBackFn callback) override;
     void onFrameEnd(FrameEndFn callback) override;
     std::uint64_t submit(bool wait) override;
-    bool hasPendingWork() const override;
     bool framesInFlight() const override;
     void pollFrames() override;
 
     // Frames submitted whose GPU work has not been retired yet.
     std::size_t framesQueued() const { return frames_.size(); }
+    // Last frame submit executed (0 before the first), and the newest one
+    // known to be finished; device thread.
+    std::uint64_t submittedFrame() const { return submittedFrame_; }
+    std::uint64_t completedFrame() const { return completedFrame_; }
 
 private:
     struct Draw {
-        int program = 0;
+        GpuProgram program = GpuProgram::Convert;
         bool blend = false;
         bool scissor = false;
         GpuRect rect;
@@ -104,6 +102,8 @@ private:
         GLuint buffer = 0;
     };
 
+    // Passes, read-backs or callbacks are recorded.
+    bool hasPendingWork() const;
     bool loadPrograms(std::string* error);
     QByteArray readPackage(const QString& name) const;
     void freeTexture(GlTex* texture);
@@ -119,11 +119,10 @@ private:
     QOffscreenSurface* surface_ = nullptr;
     QOpenGLFunctions_3_3_Core* gl_ = nullptr;
     std::string renderer_;
-    std::string vendor_;
     int maxTextureSize_ = 0;
     GLuint quadArray_ = 0;
     GLuint quadBuffer_ = 0;
-    GlProgram programs_[GpuProgramCount];
+    std::array<GlProgram, kGpuProgramCount> programs_;
     GlTex* blank_ = nullptr;
     std::deque<PooledBuffer> pool_;
     std::deque<Frame> frames_;
@@ -132,6 +131,8 @@ private:
     QByteArray arena_;
     std::vector<FrameEndFn> frameEnd_;
     std::vector<GlTex*> deferred_;
+    std::uint64_t submittedFrame_ = 0;
+    std::uint64_t completedFrame_ = 0;
 };
 
 }  // namespace kvn

@@ -67,7 +67,6 @@ bool GlGpu::open(std::string* error)
         return openFailed(error, "OpenGL 3.3 core profile is required");
     }
     renderer_ = glString(*gl_, GL_RENDERER) + " (OpenGL)";
-    vendor_ = glString(*gl_, GL_VENDOR);
     gl_->glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize_);
     if (!loadPrograms(error))
         return false;
@@ -82,7 +81,7 @@ bool GlGpu::open(std::string* error)
     gl_->glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     gl_->glPixelStorei(GL_PACK_ALIGNMENT, 1);
 
-    blank_ = static_cast<GlTex*>(newTexture(4, 4, TexRgba8, false));
+    blank_ = static_cast<GlTex*>(newTexture(4, 4, TextureFormat::Rgba8, false));
     static const char zeros[64] = {};
     upload(blank_, zeros, 16, nullptr);
     return true;
@@ -93,8 +92,8 @@ bool GlGpu::loadPrograms(std::string* error)
     const QShader vertex = shaderFromPackage(readPackage(QStringLiteral("quad.vert")));
     if (!vertex.isValid())
         return openFailed(error, "Missing shader quad.vert");
-    for (int program = 0; program < GpuProgramCount; ++program) {
-        const QString name = QString::fromLatin1(gpuProgramName(program));
+    for (std::size_t program = 0; program < kGpuProgramCount; ++program) {
+        const QString name = QString::fromLatin1(gpuProgramName(GpuProgram(program)));
         const QShader fragment = shaderFromPackage(readPackage(name + QStringLiteral(".frag")));
         if (!fragment.isValid()) {
             if (error && error->empty())
@@ -132,7 +131,7 @@ void GlGpu::shutdown()
     if (!context_)
         return;
     if (makeCurrent() && gl_) {
-        retire(submittedFrame);
+        retire(submittedFrame_);
         passes_.clear();
         readBacks_.clear();
         arena_.clear();

@@ -5,6 +5,7 @@
 #include <QOpenGLFunctions_3_3_Core>
 #include <QtGlobal>
 #include <algorithm>
+#include <iterator>
 
 namespace kvn {
 
@@ -18,12 +19,13 @@ constexpr GlFormat kGlFormats[] = {
 
 }  // namespace
 
-GlFormat glFormatOf(int format)
+GlFormat glFormatOf(TextureFormat format)
 {
-    return format >= 0 && format < int(std::size(kGlFormats)) ? kGlFormats[format] : kGlFormats[0];
+    const auto index = std::size_t(format);
+    return index < std::size(kGlFormats) ? kGlFormats[index] : kGlFormats[0];
 }
 
-GpuTex* GlGpu::newTexture(int width, int height, int format, bool renderTarget)
+GpuTex* GlGpu::newTexture(int width, int height, TextureFormat format, bool renderTarget)
 {
     if (!makeCurrent() || !gl_)
         return nullptr;
@@ -114,11 +116,6 @@ void GlGpu::freeDeferred()
     textures.swap(deferred_);
     for (GlTex* tex : textures)
         freeTexture(tex);
-}
-
-std::uint64_t GlGpu::nativeTexture(const GpuTex* texture) const
-{
-    return texture ? static_cast<const GlTex*>(texture)->name : 0;
 }
 
 }  // namespace kvn

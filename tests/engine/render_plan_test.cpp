@@ -82,25 +82,25 @@ TEST_F(RenderPlanTest, RenderSizeAndRateFromTheSettings)
 
 TEST_F(RenderPlanTest, ViewsStayWhileAnyoneWatches)
 {
-    const ViewKind view{.kind = ViewInput, .name = first()};
+    const ViewKind view{.kind = ViewKind::Input, .name = first()};
     engine->useView(view);
     engine->useView(view);
-    engine->useView({.kind = ViewOverlaySubset, .number = 0x5});
-    engine->useView({.kind = ViewOutput});  // always rendered: not counted
+    engine->useView({.kind = ViewKind::OverlaySubset, .number = 0x5});
+    engine->useView({.kind = ViewKind::Output});  // always rendered: not counted
     engine->releaseView(view);
     RenderPlan plan = engine->planner().makeFramePlan();
     EXPECT_EQ(plan.inputViews, std::vector<std::string>{first()});
     EXPECT_EQ(plan.maskedOutputs, std::vector<int>{0x5});
     engine->releaseView(view);
-    engine->releaseView({.kind = ViewOverlaySubset, .number = 0x5});
-    engine->releaseView({.kind = ViewMultiview, .number = 1});  // never used: stays at 0
-    engine->releaseView({.kind = ViewInput, .name = "nobody"});
+    engine->releaseView({.kind = ViewKind::OverlaySubset, .number = 0x5});
+    engine->releaseView({.kind = ViewKind::Multiview, .number = 1});  // never used: stays at 0
+    engine->releaseView({.kind = ViewKind::Input, .name = "nobody"});
     plan = engine->planner().makeFramePlan();
     EXPECT_TRUE(plan.inputViews.empty());
     EXPECT_TRUE(plan.maskedOutputs.empty());
-    engine->useView({.kind = ViewMultiview, .number = 1});
+    engine->useView({.kind = ViewKind::Multiview, .number = 1});
     EXPECT_TRUE(engine->views().multiviewWanted());
-    engine->releaseView({.kind = ViewMultiview, .number = 1});
+    engine->releaseView({.kind = ViewKind::Multiview, .number = 1});
     engine->removeExternalMultiviewUser();  // never below 0 either
     engine->addExternalMultiviewUser();
     EXPECT_TRUE(engine->views().multiviewWanted());
@@ -182,7 +182,7 @@ TEST_F(RenderPlanTest, TransitionRunsAsPlanned)
     ASSERT_EQ(stinger.stingerLayers.size(), 2u);
     EXPECT_TRUE(stinger.stingerLayers[0].pastCutPoint);
     EXPECT_FALSE(stinger.stingerLayers[1].pastCutPoint);
-    EXPECT_EQ(stinger.stingerLayers[1].matteFlags, 3);
+    EXPECT_EQ(stinger.stingerLayers[1].matte, MatteMode::InvertedLuma);
     EXPECT_EQ(stinger.stingerLayers[1].overlayIndex, 9);
 }
 
@@ -237,12 +237,12 @@ TEST_F(RenderPlanTest, InputViewsAsTheCompositorsHookDecides)
 {
     engine->compositor()->inputViewHook = [this](const InputState& input) -> std::optional<ViewKind> {
         if (input.key == second())
-            return ViewKind{.kind = ViewMultiview};
+            return ViewKind{.kind = ViewKind::Multiview};
         return std::nullopt;
     };
     const auto state = engine->snapshotFrameState();
     ASSERT_EQ(state->inputViews.size(), 1u);
-    EXPECT_EQ(state->inputViews.at(second()).kind, ViewMultiview);
+    EXPECT_EQ(state->inputViews.at(second()).kind, ViewKind::Multiview);
 }
 
 }  // namespace

@@ -59,14 +59,14 @@ TEST_F(RunningSources, PathChangeMakesANewSourceAndOtherChangesApply)
     EXPECT_GE(fakeSourceLogs()[video].applied, 3);
 
     drawOnAir(video);
-    ASSERT_EQ(engine->compositor()->uploads.count(video), 1u);
+    ASSERT_TRUE(engine->compositor()->holdsPicture(video));
     edit(video, [](InputState& in) { in.source.path = "/media/clip.mp4"; });
     EXPECT_EQ(fakeSourceLogs()[video].created, 2);
     EXPECT_EQ(fakeSourceLogs()[video].destroyed, 1);
     EXPECT_TRUE(fakeSourceLogs()[video].loop);  // the new one starts with the input's settings
     EXPECT_EQ(fakeSourceLogs()[video].rate, 2);
     // A source made again keeps the input's GPU resources.
-    EXPECT_EQ(engine->compositor()->uploads.count(video), 1u);
+    EXPECT_TRUE(engine->compositor()->holdsPicture(video));
 }
 
 TEST_F(RunningSources, RemovingAnInputDestroysItsSourceAndReleasesItsResources)
@@ -75,13 +75,13 @@ TEST_F(RunningSources, RemovingAnInputDestroysItsSourceAndReleasesItsResources)
     settle();
     drawOnAir(video);
     const auto meters = engine->audioEngine()->meters(video);
-    ASSERT_EQ(engine->compositor()->uploads.count(video), 1u);
+    ASSERT_TRUE(engine->compositor()->holdsPicture(video));
     store.patch([&](ProductionState& show) { show.inputs.pop_back(); }, true);
     store.state.active = store.state.inputs[0].key;
     settle();
     EXPECT_EQ(fakeSourceLogs()[video].destroyed, 1);
     EXPECT_EQ(engine->sourceFor(video), nullptr);
-    EXPECT_EQ(engine->compositor()->uploads.count(video), 0u);
+    EXPECT_FALSE(engine->compositor()->holdsPicture(video));
     EXPECT_NE(engine->audioEngine()->meters(video), meters);
 }
 

@@ -31,7 +31,7 @@ protected:
             if (n % every != 0)
                 return;
             int age = -1;
-            ages.push_back(compositor->pollCapture("rec", kCaptured, 8, 8, 1, pixels, &age) ? age : 0);
+            ages.push_back(compositor->pollCapture("rec", kCaptured, 8, 8, CaptureFormat::Bgra, pixels, &age) ? age : 0);
         });
         for (int i = 0; i < frames; ++i)
             frame();
@@ -47,10 +47,10 @@ TEST_F(CaptureRules, SizesAreMadeEvenAndAtLeastTwo)
     for (const Case c : {Case{1279, 719, 1278, 718}, Case{0, 0, 2, 2}, Case{-5, 3, 2, 2}, Case{2, 1, 2, 2}}) {
         std::vector<std::uint8_t> pixels;
         const std::string name = std::to_string(c.w) + "x" + std::to_string(c.h);
-        compositor->pollCapture(name, kCaptured, c.w, c.h, 1, pixels);
+        compositor->pollCapture(name, kCaptured, c.w, c.h, CaptureFormat::Bgra, pixels);
         frame();
         frame();
-        ASSERT_TRUE(compositor->pollCapture(name, kCaptured, c.w, c.h, 1, pixels)) << name;
+        ASSERT_TRUE(compositor->pollCapture(name, kCaptured, c.w, c.h, CaptureFormat::Bgra, pixels)) << name;
         EXPECT_EQ(pixels.size(), std::size_t(c.wantW * c.wantH * 4)) << name;
     }
 }
@@ -77,14 +77,14 @@ TEST_F(CaptureRules, ReadBacksFinishedTogetherAreKeptFourAtMostAndDrainedOldestF
     gpu.latency = 10;
     std::vector<std::uint8_t> pixels;
     for (int i = 0; i < 6; ++i) {
-        compositor->pollCapture("a", kCaptured, 4, 4, 1, pixels);
-        compositor->pollCapture("b", kCaptured, 4, 4, 1, pixels);
+        compositor->pollCapture("a", kCaptured, 4, 4, CaptureFormat::Bgra, pixels);
+        compositor->pollCapture("b", kCaptured, 4, 4, CaptureFormat::Bgra, pixels);
         frame();
     }
     gpu.pollFrames();  // the GPU finished all six frames at once
 
     std::vector<int> drained;
-    EXPECT_EQ(compositor->drainCapture("a", kCaptured, 4, 4, 1,
+    EXPECT_EQ(compositor->drainCapture("a", kCaptured, 4, 4, CaptureFormat::Bgra,
                                        [&](std::vector<std::uint8_t>& p, int age) {
                                            EXPECT_EQ(p.size(), 64u);
                                            drained.push_back(age);
@@ -92,26 +92,26 @@ TEST_F(CaptureRules, ReadBacksFinishedTogetherAreKeptFourAtMostAndDrainedOldestF
               4);
     EXPECT_EQ(drained, (std::vector{3, 2, 1, 0}));
     int age = -1;
-    EXPECT_TRUE(compositor->pollCapture("b", kCaptured, 4, 4, 1, pixels, &age));
+    EXPECT_TRUE(compositor->pollCapture("b", kCaptured, 4, 4, CaptureFormat::Bgra, pixels, &age));
     EXPECT_EQ(age, 0) << "a poll takes the newest";
-    EXPECT_FALSE(compositor->pollCapture("b", kCaptured, 4, 4, 1, pixels)) << "and drops the others";
+    EXPECT_FALSE(compositor->pollCapture("b", kCaptured, 4, 4, CaptureFormat::Bgra, pixels)) << "and drops the others";
 }
 
 TEST_F(CaptureRules, AChangedParameterRestartsTheCapture)
 {
     std::vector<std::uint8_t> pixels;
     for (int i = 0; i < 3; ++i) {
-        compositor->pollCapture("rec", kCaptured, 4, 4, 1, pixels);
+        compositor->pollCapture("rec", kCaptured, 4, 4, CaptureFormat::Bgra, pixels);
         frame();
     }
     const std::vector<std::uint8_t> kept(7, 1);
     pixels = kept;
-    EXPECT_FALSE(compositor->pollCapture("rec", kCaptured, 4, 4, 2, pixels)) << "nothing of the old format";
+    EXPECT_FALSE(compositor->pollCapture("rec", kCaptured, 4, 4, CaptureFormat::Nv12, pixels)) << "nothing of the old format";
     EXPECT_EQ(pixels, kept) << "the caller's vector is untouched";
-    EXPECT_FALSE(compositor->pollCapture("rec", ViewKind{ViewPreview}, 4, 4, 2, pixels));
+    EXPECT_FALSE(compositor->pollCapture("rec", ViewKind{ViewKind::Preview}, 4, 4, CaptureFormat::Nv12, pixels));
     frame();
     frame();
-    ASSERT_TRUE(compositor->pollCapture("rec", ViewKind{ViewPreview}, 4, 4, 2, pixels));
+    ASSERT_TRUE(compositor->pollCapture("rec", ViewKind{ViewKind::Preview}, 4, 4, CaptureFormat::Nv12, pixels));
     EXPECT_EQ(pixels.size(), 24u) << "NV12: 4 x 4 luma and 2 x 2 chroma pairs";
 }
 
@@ -122,16 +122,16 @@ TEST_F(CaptureRules, GpuFramesAreHandedOutOnceAndOnlyForNv12OnAnOpenGlLikeDevice
         EXPECT_TRUE(surface);
         ++calls;
     };
-    EXPECT_EQ(compositor->takeCaptures("enc", kCaptured, 8, 8, 2, sink), -1) << "no capture surfaces";
+    EXPECT_EQ(compositor->takeCaptures("enc", kCaptured, 8, 8, CaptureFormat::Nv12, sink), -1) << "no capture surfaces";
     gpu.surfaces = true;
-    for (const int format : {0, 6, -1})
-        EXPECT_EQ(compositor->takeCaptures("enc", kCaptured, 8, 8, format, sink), -1) << format;
+    for (const CaptureFormat format : {CaptureFormat::Rgba, CaptureFormat(6), CaptureFormat(-1)})
+        EXPECT_EQ(compositor->takeCaptures("enc", kCaptured, 8, 8, format, sink), -1) << int(format);
 
     std::vector<int> nv12;
     std::vector<int> bgra;
     for (int i = 0; i < 4; ++i) {
-        nv12.push_back(compositor->takeCaptures("nv12", kCaptured, 8, 8, 2, sink));
-        bgra.push_back(compositor->takeCaptures("bgra", kCaptured, 8, 8, 1, sink));
+        nv12.push_back(compositor->takeCaptures("nv12", kCaptured, 8, 8, CaptureFormat::Nv12, sink));
+        bgra.push_back(compositor->takeCaptures("bgra", kCaptured, 8, 8, CaptureFormat::Bgra, sink));
         frame();
     }
     EXPECT_EQ(nv12, (std::vector{0, 0, 1, 1})) << "each GPU frame once, a frame after it was drawn";
@@ -140,8 +140,8 @@ TEST_F(CaptureRules, GpuFramesAreHandedOutOnceAndOnlyForNv12OnAnOpenGlLikeDevice
     // Alternating with a poll restarts the capture every time.
     std::vector<std::uint8_t> pixels;
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(compositor->takeCaptures("both", kCaptured, 8, 8, 2, sink), 0);
-        EXPECT_FALSE(compositor->pollCapture("both", kCaptured, 8, 8, 2, pixels));
+        EXPECT_EQ(compositor->takeCaptures("both", kCaptured, 8, 8, CaptureFormat::Nv12, sink), 0);
+        EXPECT_FALSE(compositor->pollCapture("both", kCaptured, 8, 8, CaptureFormat::Nv12, pixels));
         frame();
     }
 }
@@ -151,8 +151,8 @@ TEST_F(CaptureRules, ACaptureNobodyAsksForEndsAndADroppedOneGoesAtTheNextFrame)
     frame();
     const int baseline = gpu.liveTextures;
     std::vector<std::uint8_t> pixels;
-    compositor->pollCapture("idle", kCaptured, 4, 4, 2, pixels);
-    compositor->pollCapture("dropped", kCaptured, 4, 4, 1, pixels);
+    compositor->pollCapture("idle", kCaptured, 4, 4, CaptureFormat::Nv12, pixels);
+    compositor->pollCapture("dropped", kCaptured, 4, 4, CaptureFormat::Bgra, pixels);
     frame();
     EXPECT_EQ(gpu.liveTextures, baseline + 3) << "NV12 luma and chroma, one BGRA target";
 
@@ -169,10 +169,10 @@ TEST_F(CaptureRules, AShortReadBackIsNeverHandedOut)
 {
     gpu.shortBy = 1;
     std::vector<std::uint8_t> pixels;
-    for (const int format : {1, 2, 3}) {
-        const std::string name = "short" + std::to_string(format);
+    for (const CaptureFormat format : {CaptureFormat::Bgra, CaptureFormat::Nv12, CaptureFormat::Uyvy}) {
+        const std::string name = "short" + std::to_string(int(format));
         for (int i = 0; i < 4; ++i) {
-            EXPECT_FALSE(compositor->pollCapture(name, kCaptured, 4, 4, format, pixels)) << format;
+            EXPECT_FALSE(compositor->pollCapture(name, kCaptured, 4, 4, format, pixels)) << int(format);
             frame();
         }
     }
@@ -188,9 +188,9 @@ TEST_F(CaptureRules, GrabReportsAPictureOnlyWhenAPollFoundOne)
     frame();
     std::vector<std::uint8_t> pixels = {9, 9, 9};
     gpu.shortBy = 1;
-    EXPECT_FALSE(compositor->grabCapture("grab", kCaptured, 4, 4, 1, pixels)) << "a left-over vector is no picture";
+    EXPECT_FALSE(compositor->grabCapture("grab", kCaptured, 4, 4, CaptureFormat::Bgra, pixels)) << "a left-over vector is no picture";
     gpu.shortBy = 0;
-    EXPECT_TRUE(compositor->grabCapture("grab", kCaptured, 4, 4, 1, pixels)) << "recorded and read at once inline";
+    EXPECT_TRUE(compositor->grabCapture("grab", kCaptured, 4, 4, CaptureFormat::Bgra, pixels)) << "recorded and read at once inline";
     EXPECT_EQ(pixels, std::vector<std::uint8_t>(64, gpu.fill));
 }
 
@@ -208,10 +208,12 @@ TEST_F(CaptureRules, FrameHooksSeeEveryFrameInOrder)
 
 TEST(CaptureFourcc, NamesTheLayoutOfEachFormat)
 {
-    const std::vector<std::pair<int, std::uint32_t>> cases = {
-        {0, 0}, {1, 0x42475241}, {2, 0x34323076}, {3, 0x32767579}, {4, 0x42475241}, {5, 0x42475241}, {6, 0}, {-1, 0}};
+    using F = CaptureFormat;
+    const std::vector<std::pair<F, std::uint32_t>> cases = {
+        {F::Rgba, 0},          {F::Bgra, 0x42475241},         {F::Nv12, 0x34323076}, {F::Uyvy, 0x32767579},
+        {F::Bgrx, 0x42475241}, {F::BgraStraight, 0x42475241}, {F(6), 0},             {F(-1), 0}};
     for (const auto& [format, want] : cases)
-        EXPECT_EQ(Compositor::captureFourcc(format), want) << format;
+        EXPECT_EQ(Compositor::captureFourcc(format), want) << int(format);
 }
 
 }  // namespace kvn::test

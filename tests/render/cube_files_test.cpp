@@ -3,7 +3,7 @@
 #include "gpu_fixture.h"
 #include "test_files.h"
 
-#include "render/compositor.h"
+#include "render/frame_renderer.h"
 #include "render/cube_file.h"
 
 #include <QBuffer>
@@ -105,7 +105,6 @@ protected:
     void SetUp() override
     {
         GpuTest::SetUp();
-        ASSERT_TRUE(compositor.init());
         warnings = 0;
         previousHandler = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString&) {
             if (type == QtWarningMsg)
@@ -121,7 +120,7 @@ protected:
     std::string write(const std::string& name, const std::string& text) { return writeFile(dir, name, text); }
 
     QTemporaryDir dir;
-    Compositor compositor;
+    FrameRenderer renderer;
     static inline int warnings = 0;
     QtMessageHandler previousHandler = nullptr;
 };
@@ -130,14 +129,14 @@ TEST_F(EffectTextures, AThirtyThreePointCubeBecomesOneWideTextureMadeOnce)
 {
     const std::string path = write("identity.cube", cubeText(33, kIdentity, "TITLE \"identity\"\n"));
     std::int32_t size = 0;
-    GpuTex* lut = compositor.lutTexture(path, size);
+    GpuTex* lut = renderer.lutTexture(path, size);
     ASSERT_NE(lut, nullptr);
     EXPECT_EQ(size, 33);
     EXPECT_EQ(lut->width, 1089);
     EXPECT_EQ(lut->height, 33);
     QFile::remove(QString::fromStdString(path));
     std::int32_t again = 0;
-    EXPECT_EQ(compositor.lutTexture(path, again), lut) << "kept: the file is not read again";
+    EXPECT_EQ(renderer.lutTexture(path, again), lut) << "kept: the file is not read again";
     EXPECT_EQ(again, 33);
 }
 
@@ -148,19 +147,19 @@ TEST_F(EffectTextures, AFileThatFailsOnceFailsForGoodWithOneWarning)
     for (const std::string& path : {broken, missing}) {
         warnings = 0;
         std::int32_t size = -1;
-        EXPECT_EQ(compositor.lutTexture(path, size), nullptr);
+        EXPECT_EQ(renderer.lutTexture(path, size), nullptr);
         EXPECT_EQ(size, -1) << "left alone on a new failure";
         write(QFileInfo(QString::fromStdString(path)).fileName().toStdString(), cubeText(2, kIdentity));
-        EXPECT_EQ(compositor.lutTexture(path, size), nullptr) << "remembered, even though the file is good now";
+        EXPECT_EQ(renderer.lutTexture(path, size), nullptr) << "remembered, even though the file is good now";
         EXPECT_EQ(size, 0) << "a remembered failure has size 0";
         EXPECT_EQ(warnings, 1) << path;
     }
 
     warnings = 0;
     const std::string noImage = dir.filePath("mask.png").toStdString();
-    EXPECT_EQ(compositor.maskTexture(noImage), nullptr);
+    EXPECT_EQ(renderer.maskTexture(noImage), nullptr);
     QImage(4, 4, QImage::Format_RGB32).save(QString::fromStdString(noImage));
-    EXPECT_EQ(compositor.maskTexture(noImage), nullptr);
+    EXPECT_EQ(renderer.maskTexture(noImage), nullptr);
     EXPECT_EQ(warnings, 1);
 }
 
@@ -173,14 +172,14 @@ TEST_F(EffectTextures, AMaskImageIsUploadedBottomLineFirst)
         image.setPixel(x, 359, qRgb(255, 255, 255));
     const QString path = dir.filePath("mask.jpg");
     ASSERT_TRUE(image.save(path, "PNG"));
-    GpuTex* mask = compositor.maskTexture(path.toStdString());
+    GpuTex* mask = renderer.maskTexture(path.toStdString());
     ASSERT_NE(mask, nullptr);
     EXPECT_EQ(mask->width, 640);
     EXPECT_EQ(mask->height, 360);
     const QByteArray pixels = read(mask);
     EXPECT_EQ(pixelAt(pixels, 640, 10, 0).r, 255) << "the first texture row is the image's last";
     EXPECT_EQ(pixelAt(pixels, 640, 10, 1).r, 0);
-    EXPECT_EQ(compositor.maskTexture(path.toStdString()), mask);
+    EXPECT_EQ(renderer.maskTexture(path.toStdString()), mask);
 }
 
 }  // namespace kvn::test::cube_files

@@ -50,7 +50,7 @@ protected:
     {
         std::vector<int> ids;
         for (const auto& d : gpu.draws)
-            if (d.program == ProgConvert)
+            if (d.program == GpuProgram::Convert)
                 ids.push_back(d.targetWidth);
         gpu.draws.clear();
         return ids;

@@ -59,7 +59,7 @@ TEST_F(FramePictures, AnNv12CaptureOfWhiteIsVideoRangeWhite)
     scene.input({.key = "cam", .picture = flat(255, 255, 255)});
     frame(scene.plan("cam"));
     Bytes pixels;
-    ASSERT_TRUE(compositor.grabCapture("nv12", kShown, 32, 18, 2, pixels)) << "inline: recorded and read at once";
+    ASSERT_TRUE(compositor.grabCapture("nv12", kShown, 32, 18, CaptureFormat::Nv12, pixels)) << "inline: recorded and read at once";
     ASSERT_EQ(pixels.size(), 32u * 18 * 3 / 2);
     for (std::size_t i = 0; i < pixels.size(); ++i)
         ASSERT_NEAR(pixels[i], i < 32 * 18 ? 235 : 128, 1) << "byte " << i;
@@ -74,35 +74,46 @@ TEST_F(FramePictures, EachCaptureFormatLaysOutTheViewItsWay)
     const int y = int(std::lround(255 * (16 / 255.0 + 0.1826 * r + 0.6142 * g + 0.0620 * b)));
     const int u = int(std::lround(255 * (128 / 255.0 - 0.1006 * r - 0.3386 * g + 0.4392 * b)));
     const int v = int(std::lround(255 * (128 / 255.0 + 0.4392 * r - 0.3989 * g - 0.0403 * b)));
-    const std::vector<std::pair<int, Bytes>> cases = {
-        {0, {200, 100, 50, 255}}, {1, {50, 100, 200, 255}}, {3, {std::uint8_t(u), std::uint8_t(y), std::uint8_t(v), std::uint8_t(y)}},
-        {4, {50, 100, 200, 255}}, {5, {50, 100, 200, 255}}, {-7, {200, 100, 50, 255}}};
+    using F = CaptureFormat;
+    const std::vector<std::pair<F, Bytes>> cases = {
+        {F::Rgba, {200, 100, 50, 255}},
+        {F::Bgra, {50, 100, 200, 255}},
+        {F::Uyvy, {std::uint8_t(u), std::uint8_t(y), std::uint8_t(v), std::uint8_t(y)}},
+        {F::Bgrx, {50, 100, 200, 255}},
+        {F::BgraStraight, {50, 100, 200, 255}},
+        {F(-7), {200, 100, 50, 255}}};
     for (const auto& [format, want] : cases) {
+        const int number = int(format);
         Bytes pixels;
-        ASSERT_TRUE(compositor.grabCapture("f" + std::to_string(format), kShown, 8, 4, format, pixels)) << format;
-        ASSERT_EQ(pixels.size(), format == 3 ? 64u : 128u) << format;
+        ASSERT_TRUE(compositor.grabCapture("f" + std::to_string(number), kShown, 8, 4, format, pixels)) << number;
+        ASSERT_EQ(pixels.size(), format == F::Uyvy ? 64u : 128u) << number;
         for (std::size_t i = 0; i < pixels.size(); ++i)
-            ASSERT_NEAR(pixels[i], want[i % 4], 1) << "format " << format << " byte " << i;
+            ASSERT_NEAR(pixels[i], want[i % 4], 1) << "format " << number << " byte " << i;
     }
 }
 
 TEST_F(FramePictures, AViewThatCannotBeDrawnGivesBlackOfEachFormat)
 {
     frame(scene.plan({}));
-    const ViewKind nothing{6};
-    const std::vector<std::pair<int, Bytes>> cases = {
-        {0, {0, 0, 0, 255}}, {1, {0, 0, 0, 255}}, {3, {128, 16, 128, 16}}, {4, {0, 0, 0, 255}}, {5, {0, 0, 0, 0}}};
+    const ViewKind nothing{ViewKind::Kind(6)};
+    using F = CaptureFormat;
+    const std::vector<std::pair<F, Bytes>> cases = {{F::Rgba, {0, 0, 0, 255}},
+                                                    {F::Bgra, {0, 0, 0, 255}},
+                                                    {F::Uyvy, {128, 16, 128, 16}},
+                                                    {F::Bgrx, {0, 0, 0, 255}},
+                                                    {F::BgraStraight, {0, 0, 0, 0}}};
     for (const auto& [format, want] : cases) {
+        const int number = int(format);
         Bytes pixels;
-        ASSERT_TRUE(compositor.grabCapture("f" + std::to_string(format), nothing, 4, 2, format, pixels)) << format;
+        ASSERT_TRUE(compositor.grabCapture("f" + std::to_string(number), nothing, 4, 2, format, pixels)) << number;
         for (std::size_t i = 0; i < pixels.size(); ++i)
-            ASSERT_NEAR(pixels[i], want[i % 4], 1) << "format " << format << " byte " << i;
+            ASSERT_NEAR(pixels[i], want[i % 4], 1) << "format " << number << " byte " << i;
     }
     Bytes nv12;
-    ASSERT_TRUE(compositor.grabCapture("nv12", nothing, 4, 2, 2, nv12));
+    ASSERT_TRUE(compositor.grabCapture("nv12", nothing, 4, 2, CaptureFormat::Nv12, nv12));
     EXPECT_EQ(nv12, (Bytes{16, 16, 16, 16, 16, 16, 16, 16, 128, 128, 128, 128}));
 
-    for (const ViewKind& view : {nothing, ViewKind{ViewInput, "nobody"}}) {
+    for (const ViewKind& view : {nothing, ViewKind{ViewKind::Input, "nobody"}}) {
         const QImage image = compositor.readSmall(view, 5, 3);
         for (int py = 0; py < 3; ++py)
             for (int px = 0; px < 5; ++px)
@@ -133,8 +144,8 @@ TEST_F(FramePictures, AnOutputInputShowsThePreviousFrame)
     for (int k = 1; k <= 3; ++k) {
         scene.picture("cam", grey(k * 50));
         frame(scene.plan("cam", "out"));
-        EXPECT_EQ(centreRed(ViewKind{ViewOutput}), k * 50);
-        EXPECT_EQ(centreRed(ViewKind{ViewPreview}), k == 1 ? 0 : (k - 1) * 50) << "frame " << k;
+        EXPECT_EQ(centreRed(ViewKind{ViewKind::Output}), k * 50);
+        EXPECT_EQ(centreRed(ViewKind{ViewKind::Preview}), k == 1 ? 0 : (k - 1) * 50) << "frame " << k;
     }
 }
 
@@ -142,7 +153,7 @@ TEST_F(FramePictures, InputsShowingEachOtherEndWithTheFrameBeforeAtTheRepeat)
 {
     // Each shows the other beneath itself; "a" is 4:3, so "b" shows at its sides.
     scene.input({.key = "a", .picture = flat(255, 0, 0, 8, 6)}).input({.key = "b", .picture = flat(0, 0, 255)});
-    scene.showsView("a", ViewKind{ViewInput, "b"}).showsView("b", ViewKind{ViewInput, "a"});
+    scene.showsView("a", ViewKind{ViewKind::Input, "b"}).showsView("b", ViewKind{ViewKind::Input, "a"});
     for (int k = 0; k < 3; ++k)
         frame(scene.plan("a"));
     const QImage image = compositor.readImage(kShown);
@@ -211,7 +222,7 @@ TEST_F(FramePictures, AFrameHookReceivesEveryFrameWithTheCapturesPixels)
     compositor.addFrameHook([&](std::int64_t n, double) {
         frames.push_back(n);
         Bytes pixels;
-        if (compositor.pollCapture("hook", kShown, 8, 4, 1, pixels))
+        if (compositor.pollCapture("hook", kShown, 8, 4, CaptureFormat::Bgra, pixels))
             pictures.push_back(std::move(pixels));
         ++hooked;
     });

@@ -1,6 +1,6 @@
 // The frame-statistics ring and frame intervals, and looking inputs up in a
 // frame's snapshot.
-#include "render/compositor.h"
+#include "render/flywheel.h"
 #include "render/frame_stats.h"
 #include "render/render_plan.h"
 
@@ -137,7 +137,7 @@ TEST(FlywheelTransitions, RunningTransitionsMoveOnByTheirRateAndStopAtTheEnd)
     plan.mixes.push_back({.mixKey = "mix", .plan = {.transition = TransitionPlan{.position = 0.5, .rate = 0}}});
     plan.mixes.push_back({.mixKey = "fast", .plan = {.transition = TransitionPlan{.position = 0.9, .rate = 0.01}}});
     plan.mixes.push_back({.mixKey = "still"});
-    Compositor::advanceTransitions(plan, 40);
+    advanceTransitions(plan, 40);
     EXPECT_DOUBLE_EQ(plan.main.transition->position, 0.29);
     EXPECT_DOUBLE_EQ(plan.mixes[0].plan.transition->position, 0.5) << "moved by hand: stays";
     EXPECT_DOUBLE_EQ(plan.mixes[1].plan.transition->position, 1.0);

@@ -1,6 +1,6 @@
 // The recording contract of the GPU device and the OpenGL back end's frames.
 #include "gpu_fixture.h"
-#include "render/compositor.h"
+#include "render/frame_renderer.h"
 #include "render/gl/gl_gpu.h"
 #include "render/shader_blocks.h"
 
@@ -20,7 +20,7 @@ const std::vector<std::uint8_t> kRed2x2 = {255, 0, 0, 255, 255, 0, 0, 255, 255, 
 // A whole-target replace-blit of a texture.
 void blitAll(GpuTex* tex, const CompositorTarget& t, bool blend = false)
 {
-    Compositor c;
+    FrameRenderer c;
     BlitParams params;
     params.blend = blend;
     c.blit(tex, c.pixelTransform(0, 0, t.width, t.height, t.width, t.height), params);
@@ -43,39 +43,38 @@ struct EnvGuard {
 TEST_F(GpuTest, IdentifiesTheRendererAndLimits)
 {
     EXPECT_NE(gpu().rendererName().find(" (OpenGL)"), std::string::npos);
-    EXPECT_FALSE(gpu().vendor().empty());
     EXPECT_GE(gpu().maxTextureSize(), 4096);
-    EXPECT_TRUE(gpu().isOpenGL());
+    EXPECT_NE(dynamic_cast<GlGpu*>(&gpu()), nullptr);
     EXPECT_FALSE(gpu().needsOwnThread());
-    EXPECT_EQ(gpu().rhi(), nullptr);
 }
 
 TEST_F(GpuTest, TextureSizesAreAtLeastOnePixelAndWithinTheDeviceLimit)
 {
     for (auto [w, h] : {std::pair{0, 0}, {1, 1}, {-5, 1}}) {
-        GpuTex* tex = texture(w, h, TexRgba8, {});
+        GpuTex* tex = texture(w, h, TextureFormat::Rgba8, {});
         ASSERT_NE(tex, nullptr);
         EXPECT_EQ(tex->width, 1);
         EXPECT_EQ(tex->height, 1);
         EXPECT_EQ(read(tex).size(), 4);
     }
-    EXPECT_EQ(gpu().newTexture(gpu().maxTextureSize() + 1, 4, TexRgba8, true), nullptr);
+    EXPECT_EQ(gpu().newTexture(gpu().maxTextureSize() + 1, 4, TextureFormat::Rgba8, true), nullptr);
 }
 
 TEST_F(GpuTest, ReadBacksDeliverTightRowsBottomFirstInEveryFormat)
 {
+    using F = TextureFormat;
     struct Case {
-        int format;
+        F format;
         int bytes; // of a 3 x 2 texture
-    } cases[] = {{TexRgba8, 24}, {TexR8, 6}, {TexRg8, 12}, {TexR16, 12}, {TexRg16, 24}, {99, 24}};
+    } cases[] = {{F::Rgba8, 24}, {F::R8, 6}, {F::Rg8, 12}, {F::R16, 12}, {F::Rg16, 24}, {F(99), 24}};
     for (const Case& c : cases) {
         std::vector<std::uint8_t> bytes(std::size_t(c.bytes));
         for (std::size_t i = 0; i < bytes.size(); ++i)
             bytes[i] = std::uint8_t(i * 7 + 1);
         GpuTex* tex = texture(3, 2, c.format, bytes);
         const QByteArray back = read(tex);
-        ASSERT_EQ(back.size(), c.bytes) << "format " << c.format;
-        EXPECT_EQ(back, QByteArray(reinterpret_cast<const char*>(bytes.data()), c.bytes)) << "format " << c.format;
+        ASSERT_EQ(back.size(), c.bytes) << "format " << int(c.format);
+        EXPECT_EQ(back, QByteArray(reinterpret_cast<const char*>(bytes.data()), c.bytes)) << "format " << int(c.format);
     }
 }
 
@@ -86,7 +85,7 @@ TEST_F(GpuTest, UploadsSkipThePaddingOfEachRow)
     for (int y = 0; y < 2; ++y)
         for (int i = 0; i < 12; ++i)
             padded[std::size_t(y * 16 + i)] = std::uint8_t(y * 12 + i);
-    GpuTex* rgba = gpu().newTexture(3, 2, TexRgba8, false);
+    GpuTex* rgba = gpu().newTexture(3, 2, TextureFormat::Rgba8, false);
     owned_.push_back(rgba);
     gpu().upload(rgba, padded.data(), 16, nullptr);
     const QByteArray back = read(rgba);
@@ -98,7 +97,7 @@ TEST_F(GpuTest, UploadsSkipThePaddingOfEachRow)
     std::vector<std::uint8_t> r8(16, 0xEE);
     for (int i = 0; i < 5; ++i)
         r8[std::size_t(i)] = std::uint8_t(i), r8[std::size_t(8 + i)] = std::uint8_t(10 + i);
-    GpuTex* red = gpu().newTexture(5, 2, TexR8, false);
+    GpuTex* red = gpu().newTexture(5, 2, TextureFormat::R8, false);
     owned_.push_back(red);
     gpu().upload(red, r8.data(), 8, nullptr);
     EXPECT_EQ(read(red), QByteArray("\x00\x01\x02\x03\x04\x0a\x0b\x0c\x0d\x0e", 10));
@@ -108,7 +107,7 @@ TEST_F(GpuTest, UploadReleasesItsKeepAliveWhenDone)
 {
     auto pixels = std::make_shared<std::vector<std::uint8_t>>(kRed2x2);
     std::weak_ptr<std::vector<std::uint8_t>> watch = pixels;
-    GpuTex* tex = gpu().newTexture(2, 2, TexRgba8, false);
+    GpuTex* tex = gpu().newTexture(2, 2, TextureFormat::Rgba8, false);
     owned_.push_back(tex);
     const std::uint8_t* data = pixels->data();
     gpu().upload(tex, data, 8, std::move(pixels));
@@ -129,19 +128,19 @@ TEST_F(GpuTest, RenderTargetsStartTransparentAndPassesClearOrKeep)
     gpu().submit(true);
     EXPECT_EQ(pixelAt(read(t.texture), 4, 2, 2).b, 255) << "a keeping pass leaves the content";
     CompositorTarget none;
+    const std::uint64_t before = glGpu().submittedFrame();
     Gpu::beginTargetPass(none, true, {1, 1, 1, 1}); // a target without a texture is ignored
-    EXPECT_FALSE(gpu().hasPendingWork());
+    EXPECT_EQ(gpu().submit(false), before) << "nothing recorded";
 }
 
 TEST_F(GpuTest, ADrawWithoutAPassIsDropped)
 {
-    GpuTex* red = texture(2, 2, TexRgba8, kRed2x2);
-    const std::uint64_t before = gpu().submittedFrame;
+    GpuTex* red = texture(2, 2, TextureFormat::Rgba8, kRed2x2);
+    const std::uint64_t before = glGpu().submittedFrame();
     BlitBlock block{};
-    gpu().draw(ProgBlit, GpuQuad{}, &block, int(sizeof block), {red}, false);
-    EXPECT_FALSE(gpu().hasPendingWork());
+    gpu().draw(GpuProgram::Blit, GpuQuad{}, &block, int(sizeof block), {red}, false);
     EXPECT_EQ(gpu().submit(false), before);
-    EXPECT_EQ(gpu().submittedFrame, before);
+    EXPECT_EQ(glGpu().submittedFrame(), before);
 }
 
 TEST_F(GpuTest, MissingTexturesSampleTheBlankTexture)
@@ -150,51 +149,50 @@ TEST_F(GpuTest, MissingTexturesSampleTheBlankTexture)
     for (auto list : {std::vector<GpuTex*>{}, std::vector<GpuTex*>{nullptr}}) {
         Gpu::beginTargetPass(t, true, {1, 1, 1, 1});
         BlitParams params;
-        Compositor c;
+        FrameRenderer c;
         BlitBlock block{};
         block.tint[0] = block.tint[1] = block.tint[2] = block.opacity = 1;
         block.sizePx[0] = block.sizePx[1] = 4;
         const GpuQuad quad = quadOf(c.pixelTransform(0, 0, 4, 4, 4, 4));
-        gpu().draw(ProgBlit, quad, &block, int(sizeof block), Gpu::Textures(list), false, std::nullopt);
+        gpu().draw(GpuProgram::Blit, quad, &block, int(sizeof block), Gpu::Textures(list), false, std::nullopt);
         EXPECT_EQ(read(t.texture), QByteArray(64, '\0')) << list.size() << " textures given";
     }
 }
 
 TEST_F(GpuTest, ParameterBlocksShorterThanTheProgramsAreZeroFilled)
 {
-    GpuTex* red = texture(2, 2, TexRgba8, kRed2x2);
+    GpuTex* red = texture(2, 2, TextureFormat::Rgba8, kRed2x2);
     CompositorTarget& t = target(2, 2);
-    const GpuQuad quad = quadOf(Compositor().pixelTransform(0, 0, 2, 2, 2, 2));
+    const GpuQuad quad = quadOf(FrameRenderer().pixelTransform(0, 0, 2, 2, 2, 2));
     BlitBlock full{};
     full.tint[0] = full.tint[1] = full.tint[2] = full.opacity = 1;
     // Only the tint: opacity reads 0, so nothing shows.
     Gpu::beginTargetPass(t, true, {0, 0, 0, 0});
-    gpu().draw(ProgBlit, quad, &full, 16, {red}, false);
+    gpu().draw(GpuProgram::Blit, quad, &full, 16, {red}, false);
     EXPECT_EQ(pixelAt(read(t.texture), 2, 0, 0).a, 0);
     // Longer than the block: passed whole, the block part is used.
     std::vector<std::uint8_t> longer(200, 0);
     std::memcpy(longer.data(), &full, sizeof full);
     Gpu::beginTargetPass(t, true, {0, 0, 0, 0});
-    gpu().draw(ProgBlit, quad, longer.data(), int(longer.size()), {red}, false);
+    gpu().draw(GpuProgram::Blit, quad, longer.data(), int(longer.size()), {red}, false);
     EXPECT_EQ(pixelAt(read(t.texture), 2, 0, 0).r, 255);
 }
 
 TEST_F(GpuTest, FrameNumbersAdvanceOnlyWithWork)
 {
-    const std::uint64_t start = gpu().submittedFrame;
+    const std::uint64_t start = glGpu().submittedFrame();
     EXPECT_EQ(gpu().submit(false), start);
     EXPECT_EQ(gpu().submit(true), start);
     bool ended = false;
     gpu().onFrameEnd([&] { ended = true; });
-    EXPECT_TRUE(gpu().hasPendingWork()) << "an end-of-frame callback alone makes a frame";
-    EXPECT_EQ(gpu().submit(true), start + 1);
+    EXPECT_EQ(gpu().submit(true), start + 1) << "an end-of-frame callback alone makes a frame";
     EXPECT_TRUE(ended);
-    EXPECT_EQ(gpu().completedFrame.load(), start + 1);
+    EXPECT_EQ(glGpu().completedFrame(), start + 1);
 }
 
 TEST_F(GpuTest, AtMostThreeFramesStayInFlight)
 {
-    const std::uint64_t start = gpu().submittedFrame;
+    const std::uint64_t start = glGpu().submittedFrame();
     std::vector<std::uint64_t> ended;
     CompositorTarget& t = target(64, 64);
     for (int i = 1; i <= 4; ++i) {
@@ -205,8 +203,8 @@ TEST_F(GpuTest, AtMostThreeFramesStayInFlight)
     }
     ASSERT_FALSE(ended.empty()) << "the fourth submit retires the first frame";
     EXPECT_EQ(ended.front(), start + 1);
-    EXPECT_GE(gpu().completedFrame.load(), start + 1);
-    EXPECT_LE(gpu().completedFrame.load(), gpu().submittedFrame);
+    EXPECT_GE(glGpu().completedFrame(), start + 1);
+    EXPECT_LE(glGpu().completedFrame(), glGpu().submittedFrame());
     gpu().submit(true);
     EXPECT_EQ(ended, (std::vector<std::uint64_t>{start + 1, start + 2, start + 3, start + 4}));
     EXPECT_EQ(glGpu().framesQueued(), 0u);
@@ -215,7 +213,7 @@ TEST_F(GpuTest, AtMostThreeFramesStayInFlight)
 
 TEST_F(GpuTest, ReadBacksArriveWhenTheFrameFinishes)
 {
-    GpuTex* red = texture(2, 2, TexRgba8, kRed2x2);
+    GpuTex* red = texture(2, 2, TextureFormat::Rgba8, kRed2x2);
     QByteArray got;
     gpu().readBack(red, [&](const QByteArray& px) { got = px; });
     gpu().readBack(nullptr, [&](const QByteArray&) { ADD_FAILURE() << "nothing to read"; });
@@ -238,9 +236,9 @@ TEST_F(GpuTest, ATextureReleasedWhileRecordedLivesUntilTheSubmit)
     ASSERT_TRUE(gpu().makeCurrent());
     QOpenGLFunctions* gl = QOpenGLContext::currentContext()->functions();
 
-    GpuTex* red = gpu().newTexture(2, 2, TexRgba8, false);
+    GpuTex* red = gpu().newTexture(2, 2, TextureFormat::Rgba8, false);
     gpu().upload(red, kRed2x2.data(), 8, nullptr);
-    const auto name = GLuint(gpu().nativeTexture(red));
+    const GLuint name = static_cast<GlTex*>(red)->name;
     CompositorTarget& t = target(2, 2);
     Gpu::beginTargetPass(t, true, {0, 0, 0, 0});
     blitAll(red, t);
@@ -250,19 +248,18 @@ TEST_F(GpuTest, ATextureReleasedWhileRecordedLivesUntilTheSubmit)
     EXPECT_EQ(pixelAt(read(t.texture), 2, 1, 1).r, 255);
     EXPECT_FALSE(gl->glIsTexture(name)) << "freed by the submit";
 
-    GpuTex* idle = gpu().newTexture(2, 2, TexRgba8, true);
-    const auto idleName = GLuint(gpu().nativeTexture(idle));
+    GpuTex* idle = gpu().newTexture(2, 2, TextureFormat::Rgba8, true);
+    const GLuint idleName = static_cast<GlTex*>(idle)->name;
     gpu().releaseTexture(idle);
     EXPECT_FALSE(gl->glIsTexture(idleName)) << "nothing recorded: freed at once";
     GpuTex* none = nullptr;
     gpu().releaseTexture(none);
-    EXPECT_EQ(gpu().nativeTexture(nullptr), 0u);
 }
 
 TEST_F(GpuTest, BlendingComposesPremultipliedOver)
 {
     // Half-transparent premultiplied red over opaque blue.
-    GpuTex* halfRed = texture(1, 1, TexRgba8, {128, 0, 0, 128});
+    GpuTex* halfRed = texture(1, 1, TextureFormat::Rgba8, {128, 0, 0, 128});
     CompositorTarget& t = target(2, 2);
     Gpu::beginTargetPass(t, true, {0, 0, 1, 1});
     blitAll(halfRed, t, true);
@@ -279,10 +276,10 @@ TEST_F(GpuTest, BlendingComposesPremultipliedOver)
 
 TEST_F(GpuTest, ScissorLimitsADrawToItsRectangleFromTheBottomLeft)
 {
-    GpuTex* red = texture(2, 2, TexRgba8, kRed2x2);
+    GpuTex* red = texture(2, 2, TextureFormat::Rgba8, kRed2x2);
     CompositorTarget& t = target(4, 4);
     Gpu::beginTargetPass(t, true, {0, 0, 0, 0});
-    Compositor c;
+    FrameRenderer c;
     c.blit(red, c.pixelTransform(0, 0, 4, 4, 4, 4), BlitParams{}, GpuRect{1, 0, 2, 1});
     const QByteArray px = read(t.texture);
     for (int y = 0; y < 4; ++y)
@@ -292,7 +289,7 @@ TEST_F(GpuTest, ScissorLimitsADrawToItsRectangleFromTheBottomLeft)
 
 TEST_F(GpuTest, NearestTexturesAreNotFilteredBetweenTexels)
 {
-    GpuTex* pair = texture(2, 1, TexRgba8, {255, 0, 0, 255, 0, 0, 255, 255});
+    GpuTex* pair = texture(2, 1, TextureFormat::Rgba8, {255, 0, 0, 255, 0, 0, 255, 255});
     CompositorTarget& t = target(8, 1);
     for (bool nearest : {false, true, false}) {
         pair->nearest = nearest;
@@ -308,7 +305,7 @@ TEST_F(GpuTest, NearestTexturesAreNotFilteredBetweenTexels)
 
 TEST_F(GpuTest, TheContextFollowsTheThreadItIsHandedTo)
 {
-    GpuTex* red = texture(2, 2, TexRgba8, kRed2x2);
+    GpuTex* red = texture(2, 2, TextureFormat::Rgba8, kRed2x2);
     CompositorTarget& t = target(2, 2);
     QThread render;
     render.start();
@@ -350,7 +347,7 @@ TEST(GpuFactory, TheRhiBackEndIsChosenByKvnRhiWhateverItsCase)
         std::string error;
         auto device = Gpu::create(&error);
         ASSERT_NE(device, nullptr) << value << ": " << error;
-        EXPECT_TRUE(device->isOpenGL());
+        EXPECT_NE(dynamic_cast<GlGpu*>(device.get()), nullptr);
         device->shutdown();
         EXPECT_FALSE(device->makeCurrent()) << "shut down: no context";
     }

@@ -52,7 +52,8 @@ void GpuTest::TearDown()
     gpu().submit(true);
 }
 
-GpuTex* GpuTest::texture(int width, int height, int format, const std::vector<std::uint8_t>& bytes, bool renderTarget)
+GpuTex* GpuTest::texture(int width, int height, TextureFormat format, const std::vector<std::uint8_t>& bytes,
+                         bool renderTarget)
 {
     GpuTex* tex = gpu().newTexture(width, height, format, renderTarget);
     if (tex && !bytes.empty())
@@ -61,7 +62,7 @@ GpuTex* GpuTest::texture(int width, int height, int format, const std::vector<st
     return tex;
 }
 
-CompositorTarget& GpuTest::target(int width, int height, int format)
+CompositorTarget& GpuTest::target(int width, int height, TextureFormat format)
 {
     auto t = std::make_unique<CompositorTarget>();
     Gpu::makeTarget(*t, width, height, format);

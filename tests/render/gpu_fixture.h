@@ -20,9 +20,10 @@ protected:
     void TearDown() override;
 
     // A texture of the given format filled with bytes (tightly packed rows).
-    GpuTex* texture(int width, int height, int format, const std::vector<std::uint8_t>& bytes, bool renderTarget = false);
+    GpuTex* texture(int width, int height, TextureFormat format, const std::vector<std::uint8_t>& bytes,
+                    bool renderTarget = false);
     // A render target of the given size, cleared to transparent.
-    CompositorTarget& target(int width, int height, int format = TexRgba8);
+    CompositorTarget& target(int width, int height, TextureFormat format = TextureFormat::Rgba8);
     // The texture's pixels after everything recorded so far ran (bottom row first).
     QByteArray read(GpuTex* texture);
 

@@ -7,6 +7,7 @@
 #include "test_pictures.h"
 
 #include "render/compositor.h"
+#include "render/frame_renderer.h"
 
 #include <QFile>
 #include <QImage>
@@ -88,7 +89,7 @@ protected:
     QImage view(const std::string& key)
     {
         compositor.submit(scene.plan(key));
-        return compositor.readImage(ViewKind{ViewInput, key});
+        return compositor.readImage(ViewKind{ViewKind::Input, key});
     }
 
     std::string write(const std::string& name, const std::string& text) { return writeFile(dir, name, text); }
@@ -358,7 +359,7 @@ TEST_F(InputPictures, ALutKeepsOrInvertsThePictureAndAMaskCutsIt)
 
 TEST(Placement, ComposesCropZoomRotationAndPanAboutTheCanvasCentre)
 {
-    Compositor c;
+    FrameRenderer c;
     c.productionWidth = 200;
     c.productionHeight = 100;
     // Where the unit square's corners (0, 0) and (1, 1) land in pixels, y up.
@@ -415,10 +416,10 @@ TEST_F(InputPrograms, ThePlainBlitStandsInForTheProcessProgramWhileNothingElseCh
         set(one.last());
         gpu.draws.clear();
         submit(one.plan("cam"));
-        std::set<int> programs;
+        std::set<GpuProgram> programs;
         for (const auto& d : gpu.draws)
             programs.insert(d.program);
-        return programs.count(ProgProcess) ? "process" : "blit";
+        return programs.count(GpuProgram::Process) ? "process" : "blit";
     };
     EXPECT_STREQ(programsFor([](InputState&) {}), "blit") << "a new input";
     EXPECT_STREQ(programsFor([](InputState& in) { in.colourAdjust.alpha = 100, in.positionMain.zoom = 0.5; }), "blit");

@@ -241,10 +241,10 @@ TEST_F(MixPictures, AStingerPlaysBelowOrAboveTheOverlays)
     // channel 8; the overlay is the list's first entry, as channels 0 and 1 are empty.
     MixPlan third = stinger(false, true);
     third.overlays[0].channel = 2;
-    image = shown(third, ViewKind{ViewOverlaySubset, {}, 1 << 2});
+    image = shown(third, ViewKind{ViewKind::OverlaySubset, {}, 1 << 2});
     EXPECT_EQ(rgbAt(image, 8, 4), kGreen);
     EXPECT_EQ(rgbAt(image, 8, 30), kBlue);
-    image = shown(third, ViewKind{ViewOverlaySubset, {}, 1 | 1 << 8});
+    image = shown(third, ViewKind{ViewKind::OverlaySubset, {}, 1 | 1 << 8});
     EXPECT_EQ(rgbAt(image, 8, 4), kWhite);
     EXPECT_EQ(rgbAt(image, 56, 4), kBlue) << "overlay channel 2 left out";
 }
@@ -254,18 +254,20 @@ TEST_F(MixPictures, AStingerMatteRevealsTheNextInput)
     scene.input({.key = "a", .picture = flat({255, 0, 0, 255})}).input({.key = "b", .picture = flat({0, 0, 255, 255})});
     scene.input({.key = "sting", .picture = part({255, 255, 255, 255}, [](int x, int) { return x < 16; })});
     scene.input({.key = "matte", .picture = part({255, 255, 255, 255}, [](int, int y) { return y < kH / 2; })});
-    for (const int mode : {0, 1, 2, 3}) {
+    for (const MatteMode mode :
+         {MatteMode::Alpha, MatteMode::Luma, MatteMode::InvertedAlpha, MatteMode::InvertedLuma}) {
         for (const bool after : {false, true}) {
             MixPlan mix = running("a", "b", 0, 0.3);
             mix.transition->stingerInput = "sting";
             mix.transition->stingerLayers = {StingerLayerPlan{
-                .input = "sting", .matteInput = "matte", .matteFlags = mode, .matteOver = after, .overlayIndex = 8}};
+                .input = "sting", .matteInput = "matte", .matte = mode, .matteOver = after, .overlayIndex = 8}};
             const QImage image = shown(mix);
-            const bool inverted = mode >= 2;
-            EXPECT_EQ(rgbAt(image, 40, 4), inverted ? kRed : kBlue) << "mode " << mode << (after ? " after" : "");
-            EXPECT_EQ(rgbAt(image, 40, 30), inverted ? kBlue : kRed) << "mode " << mode;
+            const bool inverted = mode == MatteMode::InvertedAlpha || mode == MatteMode::InvertedLuma;
+            const int number = int(mode);
+            EXPECT_EQ(rgbAt(image, 40, 4), inverted ? kRed : kBlue) << "mode " << number << (after ? " after" : "");
+            EXPECT_EQ(rgbAt(image, 40, 30), inverted ? kBlue : kRed) << "mode " << number;
             // Drawn after the stinger, the revealed picture covers it too.
-            EXPECT_EQ(rgbAt(image, 8, 4), after && !inverted ? kBlue : kWhite) << "mode " << mode;
+            EXPECT_EQ(rgbAt(image, 8, 4), after && !inverted ? kBlue : kWhite) << "mode " << number;
         }
     }
 }

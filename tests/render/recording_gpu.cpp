@@ -6,10 +6,7 @@
 
 namespace kvn::test {
 
-RecordingGpu::RecordingGpu() : blank_(std::make_unique<GpuTex>())
-{
-    blank_->width = blank_->height = 4;
-}
+RecordingGpu::RecordingGpu() = default;
 
 RecordingGpu::~RecordingGpu() = default;
 
@@ -25,7 +22,7 @@ void RecordingGpu::moveToThread(QThread* thread)
     owner = thread;
 }
 
-GpuTex* RecordingGpu::newTexture(int width, int height, int format, bool renderTarget)
+GpuTex* RecordingGpu::newTexture(int width, int height, TextureFormat format, bool renderTarget)
 {
     checkThread();
     auto* tex = new GpuTex;
@@ -52,7 +49,7 @@ void RecordingGpu::releaseTexture(GpuTex*& texture)
     --liveTextures;
 }
 
-GpuTex* RecordingGpu::surfacePlane(void* surface, int plane, int format)
+GpuTex* RecordingGpu::surfacePlane(void* surface, int plane, TextureFormat format)
 {
     if (!surface)
         return nullptr;
@@ -79,8 +76,8 @@ void RecordingGpu::beginPass(const CompositorTarget& target, bool clear, float r
     passes.push_back({target.texture, clear, {r, g, b, a}});
 }
 
-void RecordingGpu::draw(int program, const GpuQuad& quad, const void* params, int size, Textures textures, bool blend,
-                        const std::optional<GpuRect>&)
+void RecordingGpu::draw(GpuProgram program, const GpuQuad& quad, const void* params, int size, Textures textures,
+                        bool blend, const std::optional<GpuRect>&)
 {
     checkThread();
     Draw d;
@@ -112,8 +109,6 @@ void RecordingGpu::onFrameEnd(FrameEndFn callback)
     ends_.push_back(std::move(callback));
 }
 
-bool RecordingGpu::hasPendingWork() const { return !readBacks_.empty() || !ends_.empty(); }
-
 std::uint64_t RecordingGpu::submit(bool wait)
 {
     checkThread();
@@ -126,7 +121,7 @@ std::uint64_t RecordingGpu::submit(bool wait)
     frame.ends = std::move(ends_);
     readBacks_.clear();
     ends_.clear();
-    const std::uint64_t number = ++submittedFrame;
+    const std::uint64_t number = ++submitted_;
     inFlight_.push_back(std::move(frame));
     deliver(wait ? 0 : latency);
     return number;

@@ -21,7 +21,7 @@ public:
         std::array<float, 4> colour{};
     };
     struct Draw {
-        int program = -1;
+        GpuProgram program = GpuProgram::Convert;
         const GpuTex* target = nullptr;
         int targetWidth = 0;  // the target may be gone when a test looks
         int targetHeight = 0;
@@ -51,29 +51,22 @@ public:
     void shutdown() override {}
     bool needsOwnThread() const override { return false; }
     std::string rendererName() const override { return "recording"; }
-    std::string vendor() const override { return "test"; }
     int maxTextureSize() const override { return 16384; }
-    QRhi* rhi() const override { return nullptr; }
     bool makeCurrent() override { return true; }
     void moveToThread(QThread* thread) override;
-    GpuTex* newTexture(int width, int height, int format, bool renderTarget) override;
+    GpuTex* newTexture(int width, int height, TextureFormat format, bool renderTarget) override;
     void releaseTexture(GpuTex*& texture) override;
     void upload(GpuTex*, const void*, int, std::shared_ptr<const void>) override { checkThread(); }
-    GpuTex* blankTexture() const override { return blank_.get(); }
-    std::uint64_t nativeTexture(const GpuTex*) const override { return 0; }
     bool cudaSurfaces() const override { return surfaces; }
-    bool preferGpuFrames() const override { return false; }
-    GpuTex* surfacePlane(void* surface, int plane, int format) override;
+    GpuTex* surfacePlane(void* surface, int plane, TextureFormat format) override;
     std::shared_ptr<void> newSurface(std::uint32_t fourcc, int width, int height) override;
-    bool isOpenGL() const override { return false; }
     void beginPass(const CompositorTarget& target, bool clear, float r, float g, float b, float a) override;
     using Gpu::draw;
-    void draw(int program, const GpuQuad& quad, const void* params, int size, Textures textures, bool blend,
+    void draw(GpuProgram program, const GpuQuad& quad, const void* params, int size, Textures textures, bool blend,
               const std::optional<GpuRect>& scissor) override;
     void readBack(GpuTex* texture, ReadBackFn callback) override;
     void onFrameEnd(FrameEndFn callback) override;
     std::uint64_t submit(bool wait) override;
-    bool hasPendingWork() const override;
     bool framesInFlight() const override;
     void pollFrames() override;
 
@@ -88,12 +81,12 @@ private:
     void checkThread();
     void deliver(std::size_t keep);
 
-    std::unique_ptr<GpuTex> blank_;
     std::deque<std::unique_ptr<GpuTex>> borrowed_;
     std::vector<std::pair<GpuTex*, ReadBackFn>> readBacks_;
     std::vector<FrameEndFn> ends_;
     std::deque<Frame> inFlight_;
     const GpuTex* passTarget_ = nullptr;
+    std::uint64_t submitted_ = 0;
 };
 
 }  // namespace kvn::test

@@ -2,7 +2,7 @@
 // transforms, plane layouts and range vectors, and the parameter blocks
 // against the shader packages' own reflection.
 #include "render/colour_text.h"
-#include "render/compositor.h"
+#include "render/frame_renderer.h"
 #include "render/picture_planes.h"
 #include "render/shader_blocks.h"
 #include "sources/video_frame.h"
@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <gtest/gtest.h>
 #include <map>
+#include <tuple>
 
 namespace kvn::test {
 
@@ -47,7 +48,7 @@ TEST(ColourText, ReadsSixOrThreeHexDigitsAndGivesBlackOtherwise)
 
 TEST(PixelTransform, MapsAPixelRectangleToClipSpaceWithYUp)
 {
-    Compositor c;
+    FrameRenderer c;
     c.productionWidth = 200;
     c.productionHeight = 100;
     const auto apply = [](const Transform& t, double x, double y) {
@@ -63,25 +64,27 @@ TEST(PixelTransform, MapsAPixelRectangleToClipSpaceWithYUp)
 
 TEST(PlaneLayout, GivesThePlanesOfEachPixelFormat)
 {
+    using F = TextureFormat;
     struct Case {
         int format;
         int width, height, bitDepth, shiftX, shiftY;
         int count;
-        std::vector<std::array<int, 4>> planes; // width, height, texture format, nearest
+        std::vector<std::tuple<int, int, TextureFormat, bool>> planes; // width, height, texture format, nearest
         int convert;
     } cases[] = {
-        {Rgba, 4, 2, 8, 1, 1, 1, {{4, 2, TexRgba8, 0}}, Rgba},
-        {Nv12, 1919, 1081, 8, 1, 1, 2, {{1919, 1081, TexR8, 0}, {960, 541, TexRg8, 0}}, Nv12},
-        {I420, 5, 3, 8, 1, 1, 3, {{5, 3, TexR8, 0}, {3, 2, TexR8, 0}, {3, 2, TexR8, 0}}, I420},
-        {Uyvy, 7, 2, 8, 1, 1, 1, {{4, 2, TexRgba8, 1}}, Uyvy},
-        {Yuy2, 8, 2, 8, 1, 1, 1, {{4, 2, TexRgba8, 1}}, Yuy2},
-        {UyvyAlpha, 7, 2, 8, 1, 1, 2, {{4, 2, TexRgba8, 1}, {7, 2, TexR8, 0}}, UyvyAlpha},
-        {UyvyAlphaPremul, 7, 2, 8, 1, 1, 2, {{4, 2, TexRgba8, 1}, {7, 2, TexR8, 0}}, UyvyAlphaPremul},
-        {YuvPlanar, 8, 4, 8, 1, 0, 3, {{8, 4, TexR8, 0}, {4, 4, TexR8, 0}, {4, 4, TexR8, 0}}, YuvPlanar},
-        {YuvPlanar, 9, 4, 10, 2, 1, 3, {{9, 4, TexR16, 0}, {3, 2, TexR16, 0}, {3, 2, TexR16, 0}}, YuvPlanar},
-        {YuvSemiPlanar, 8, 4, 10, 1, 1, 2, {{8, 4, TexR16, 0}, {4, 2, TexRg16, 0}}, YuvSemiPlanar},
-        {YuvSemiPlanar, 8, 4, 8, 0, 0, 2, {{8, 4, TexR8, 0}, {8, 4, TexRg8, 0}}, YuvSemiPlanar},
-        {BgraPremul, 3, 3, 8, 1, 1, 1, {{3, 3, TexRgba8, 0}}, BgraPremul},
+        {Rgba, 4, 2, 8, 1, 1, 1, {{4, 2, F::Rgba8, false}}, Rgba},
+        {Nv12, 1919, 1081, 8, 1, 1, 2, {{1919, 1081, F::R8, false}, {960, 541, F::Rg8, false}}, Nv12},
+        {I420, 5, 3, 8, 1, 1, 3, {{5, 3, F::R8, false}, {3, 2, F::R8, false}, {3, 2, F::R8, false}}, I420},
+        {Uyvy, 7, 2, 8, 1, 1, 1, {{4, 2, F::Rgba8, true}}, Uyvy},
+        {Yuy2, 8, 2, 8, 1, 1, 1, {{4, 2, F::Rgba8, true}}, Yuy2},
+        {UyvyAlpha, 7, 2, 8, 1, 1, 2, {{4, 2, F::Rgba8, true}, {7, 2, F::R8, false}}, UyvyAlpha},
+        {UyvyAlphaPremul, 7, 2, 8, 1, 1, 2, {{4, 2, F::Rgba8, true}, {7, 2, F::R8, false}}, UyvyAlphaPremul},
+        {YuvPlanar, 8, 4, 8, 1, 0, 3, {{8, 4, F::R8, false}, {4, 4, F::R8, false}, {4, 4, F::R8, false}}, YuvPlanar},
+        {YuvPlanar, 9, 4, 10, 2, 1, 3, {{9, 4, F::R16, false}, {3, 2, F::R16, false}, {3, 2, F::R16, false}},
+         YuvPlanar},
+        {YuvSemiPlanar, 8, 4, 10, 1, 1, 2, {{8, 4, F::R16, false}, {4, 2, F::Rg16, false}}, YuvSemiPlanar},
+        {YuvSemiPlanar, 8, 4, 8, 0, 0, 2, {{8, 4, F::R8, false}, {8, 4, F::Rg8, false}}, YuvSemiPlanar},
+        {BgraPremul, 3, 3, 8, 1, 1, 1, {{3, 3, F::Rgba8, false}}, BgraPremul},
     };
     for (const Case& c : cases) {
         VideoFrame f;
@@ -91,7 +94,7 @@ TEST(PlaneLayout, GivesThePlanesOfEachPixelFormat)
         ASSERT_EQ(layout.count, c.count) << "format " << c.format;
         for (int i = 0; i < c.count; ++i) {
             const PlaneTexture& p = layout.planes[std::size_t(i)];
-            EXPECT_EQ((std::array<int, 4>{p.width, p.height, p.format, p.nearest ? 1 : 0}), c.planes[std::size_t(i)])
+            EXPECT_EQ(std::tuple(p.width, p.height, p.format, p.nearest), c.planes[std::size_t(i)])
                 << "format " << c.format << " plane " << i;
         }
         EXPECT_EQ(convertFormat(c.format, false), c.convert);
@@ -186,7 +189,8 @@ TEST(ShaderPackages, ParameterBlocksMatchTheirReflection)
                 << want.package << " " << want.members[i].name;
         }
     }
-    for (int program = 0; program < GpuProgramCount; ++program) {
+    for (std::size_t number = 0; number < kGpuProgramCount; ++number) {
+        const auto program = GpuProgram(number);
         const QShader stage = Gpu::loadShader(QString::fromLatin1(gpuProgramName(program)) + ".frag");
         int samplers = int(stage.description().combinedImageSamplers().size());
         EXPECT_EQ(samplers, gpuProgramTextures(program)) << gpuProgramName(program);

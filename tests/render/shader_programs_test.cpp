@@ -1,7 +1,7 @@
 // Every program, drawn with a parameter that has a known effect: a shader
 // that fails to link, or a uniform that does not reach it, shows here.
 #include "gpu_fixture.h"
-#include "render/compositor.h"
+#include "render/frame_renderer.h"
 #include "render/gl/gl_gpu.h"
 #include "render/shader_blocks.h"
 
@@ -43,17 +43,20 @@ constexpr std::array<std::uint8_t, 4> kBluePx{0, 0, 255, 255};
 class ProgramTest : public GpuTest {
 protected:
     // Draws the program over a whole w x h target cleared to transparent.
-    QByteArray run(int program, const void* block, int size, std::vector<GpuTex*> textures, int w, int h,
+    QByteArray run(GpuProgram program, const void* block, int size, std::vector<GpuTex*> textures, int w, int h,
                    float rotY = 0)
     {
         CompositorTarget& t = target(w, h);
         Gpu::beginTargetPass(t, true, {0, 0, 0, 0});
-        const GpuQuad quad = quadOf(Compositor().pixelTransform(0, 0, w, h, w, h), 0, 0, 1, 1, 0, rotY);
+        const GpuQuad quad = quadOf(FrameRenderer().pixelTransform(0, 0, w, h, w, h), 0, 0, 1, 1, 0, rotY);
         gpu().draw(program, quad, block, size, Gpu::Textures(textures), false, std::nullopt);
         return read(t.texture);
     }
 
-    GpuTex* filled(int w, int h, std::array<std::uint8_t, 4> px) { return texture(w, h, TexRgba8, solid(w, h, px)); }
+    GpuTex* filled(int w, int h, std::array<std::uint8_t, 4> px)
+    {
+        return texture(w, h, TextureFormat::Rgba8, solid(w, h, px));
+    }
 };
 
 ProcessBlock plainProcess(int w, int h)
@@ -79,7 +82,7 @@ ProcessBlock plainProcess(int w, int h)
 
 TEST_F(ProgramTest, BlitTintsFadesSwapsAndFills)
 {
-    Compositor c;
+    FrameRenderer c;
     c.productionWidth = 4;
     c.productionHeight = 4;
     GpuTex* white = filled(2, 2, kWhitePx);
@@ -107,12 +110,12 @@ TEST_F(ProgramTest, BlitTintsFadesSwapsAndFills)
     fill.fill[1] = fill.fill[3] = 1;
     fill.tint[0] = fill.tint[1] = fill.tint[2] = 1;
     fill.opacity = 1;
-    EXPECT_TRUE(closeTo(pixelAt(run(ProgBlit, &fill, sizeof fill, {white}, 2, 2), 2, 0, 0), {0, 255, 0, 255}));
+    EXPECT_TRUE(closeTo(pixelAt(run(GpuProgram::Blit, &fill, sizeof fill, {white}, 2, 2), 2, 0, 0), {0, 255, 0, 255}));
 }
 
 TEST_F(ProgramTest, BlitDrawsBordersAndRoundsCorners)
 {
-    Compositor c;
+    FrameRenderer c;
     GpuTex* white = filled(2, 2, kWhitePx);
     CompositorTarget& t = target(20, 20);
     BlitParams border;
@@ -142,8 +145,9 @@ TEST_F(ProgramTest, QuadStageTiltsAboutTheCentre)
     BlitBlock b{};
     b.tint[0] = b.tint[1] = b.tint[2] = b.opacity = 1;
     b.sizePx[0] = b.sizePx[1] = 8;
-    EXPECT_EQ(pixelAt(run(ProgBlit, &b, sizeof b, {white}, 8, 8, 0.3f), 8, 4, 4).a, 255) << "a slight tilt still covers the centre";
-    const QByteArray edgeOn = run(ProgBlit, &b, sizeof b, {white}, 8, 8, float(M_PI / 2));
+    EXPECT_EQ(pixelAt(run(GpuProgram::Blit, &b, sizeof b, {white}, 8, 8, 0.3f), 8, 4, 4).a, 255)
+        << "a slight tilt still covers the centre";
+    const QByteArray edgeOn = run(GpuProgram::Blit, &b, sizeof b, {white}, 8, 8, float(M_PI / 2));
     EXPECT_EQ(pixelAt(edgeOn, 8, 1, 4).a, 0) << "seen edge-on the quad covers nothing";
 }
 
@@ -155,9 +159,10 @@ TEST_F(ProgramTest, ProcessAppliesEachStageItIsAskedFor)
     GpuTex* green = filled(w, h, {0, 255, 0, 255});
     GpuTex* dark = filled(w, h, {50, 50, 50, 255});
     GpuTex* black = filled(w, h, {0, 0, 0, 255});
-    GpuTex* redBlue = texture(2, 1, TexRgba8, {255, 0, 0, 255, 0, 0, 255, 255});
+    GpuTex* redBlue = texture(2, 1, TextureFormat::Rgba8, {255, 0, 0, 255, 0, 0, 255, 255});
     // Rows from the bottom: black, white, black, white.
-    GpuTex* rows = texture(1, 4, TexRgba8, {0, 0, 0, 255, 255, 255, 255, 255, 0, 0, 0, 255, 255, 255, 255, 255});
+    GpuTex* rows =
+        texture(1, 4, TextureFormat::Rgba8, {0, 0, 0, 255, 255, 255, 255, 255, 0, 0, 0, 255, 255, 255, 255, 255});
     struct Case {
         const char* name;
         std::vector<GpuTex*> textures;
@@ -198,7 +203,8 @@ TEST_F(ProgramTest, ProcessAppliesEachStageItIsAskedFor)
     for (const Case& c : cases) {
         ProcessBlock b = plainProcess(w, h);
         c.set(b);
-        EXPECT_TRUE(closeTo(pixelAt(run(ProgProcess, &b, sizeof b, c.textures, w, h), w, c.x, c.y), c.want)) << c.name;
+        EXPECT_TRUE(closeTo(pixelAt(run(GpuProgram::Process, &b, sizeof b, c.textures, w, h), w, c.x, c.y),
+                            c.want)) << c.name;
     }
 }
 
@@ -229,7 +235,8 @@ TEST_F(ProgramTest, TransitionDrawsTheEffectAtItsPosition)
     };
     for (const Case& c : cases) {
         TransitionBlock block{c.t, c.effect, 10.0f};
-        EXPECT_TRUE(closeTo(pixelAt(run(ProgTransition, &block, sizeof block, {a, c.b}, 20, 2), 20, c.x, 0), c.want)) << c.name;
+        EXPECT_TRUE(closeTo(pixelAt(run(GpuProgram::Transition, &block, sizeof block, {a, c.b}, 20, 2), 20, c.x, 0),
+                            c.want)) << c.name;
     }
 }
 
@@ -238,15 +245,15 @@ TEST_F(ProgramTest, BlurSpreadsAnEdgeAlongItsDirectionOnly)
     std::vector<std::uint8_t> edge;
     for (int x = 0; x < 32; ++x)
         edge.insert(edge.end(), {std::uint8_t(x < 16 ? 255 : 0), 0, 0, 255});
-    GpuTex* tex = texture(32, 1, TexRgba8, edge);
+    GpuTex* tex = texture(32, 1, TextureFormat::Rgba8, edge);
     BlurBlock across{{1.0f / 32, 0}, 8};
-    const QByteArray blurred = run(ProgBlur, &across, sizeof across, {tex}, 32, 1);
+    const QByteArray blurred = run(GpuProgram::Blur, &across, sizeof across, {tex}, 32, 1);
     EXPECT_NEAR(pixelAt(blurred, 32, 15, 0).r, 160, 40) << "next to the edge";
     EXPECT_NEAR(pixelAt(blurred, 32, 16, 0).r, 96, 40);
     EXPECT_EQ(pixelAt(blurred, 32, 0, 0).r, 255) << "far from the edge";
     EXPECT_EQ(pixelAt(blurred, 32, 31, 0).r, 0);
     BlurBlock along{{0, 1}, 8};
-    EXPECT_EQ(pixelAt(run(ProgBlur, &along, sizeof along, {tex}, 32, 1), 32, 15, 0).r, 255);
+    EXPECT_EQ(pixelAt(run(GpuProgram::Blur, &along, sizeof along, {tex}, 32, 1), 32, 15, 0).r, 255);
 }
 
 TEST_F(ProgramTest, LutLooksColoursUpAndMasksByAlpha)
@@ -258,18 +265,22 @@ TEST_F(ProgramTest, LutLooksColoursUpAndMasksByAlpha)
             for (int r = 0; r < 2; ++r)
                 table.insert(table.end(), {std::uint8_t(255 * (1 - r)), std::uint8_t(255 * (1 - g)),
                                            std::uint8_t(255 * (1 - b)), 255});
-    GpuTex* lut = texture(4, 2, TexRgba8, table);
+    GpuTex* lut = texture(4, 2, TextureFormat::Rgba8, table);
     GpuTex* red = filled(2, 2, kRedPx);
     LutBlock full{2, 1, 0};
-    EXPECT_TRUE(closeTo(pixelAt(run(ProgLut, &full, sizeof full, {red, lut}, 2, 2), 2, 0, 0), {0, 255, 255, 255}));
+    EXPECT_TRUE(closeTo(pixelAt(run(GpuProgram::Lut, &full, sizeof full, {red, lut}, 2, 2), 2, 0, 0),
+                        {0, 255, 255, 255}));
     LutBlock half{2, 0.5f, 0};
-    EXPECT_TRUE(closeTo(pixelAt(run(ProgLut, &half, sizeof half, {red, lut}, 2, 2), 2, 0, 0), {128, 128, 128, 255}));
+    EXPECT_TRUE(closeTo(pixelAt(run(GpuProgram::Lut, &half, sizeof half, {red, lut}, 2, 2), 2, 0, 0),
+                        {128, 128, 128, 255}));
 
     LutBlock mask{2, 1, 1};
     GpuTex* white = filled(2, 2, kWhitePx);
     GpuTex* black = filled(2, 2, {0, 0, 0, 255});
-    EXPECT_TRUE(closeTo(pixelAt(run(ProgLut, &mask, sizeof mask, {red, nullptr, white}, 2, 2), 2, 0, 0), {255, 0, 0, 255}));
-    EXPECT_TRUE(closeTo(pixelAt(run(ProgLut, &mask, sizeof mask, {red, nullptr, black}, 2, 2), 2, 0, 0), {0, 0, 0, 0}));
+    EXPECT_TRUE(closeTo(pixelAt(run(GpuProgram::Lut, &mask, sizeof mask, {red, nullptr, white}, 2, 2), 2, 0, 0),
+                        {255, 0, 0, 255}));
+    EXPECT_TRUE(closeTo(pixelAt(run(GpuProgram::Lut, &mask, sizeof mask, {red, nullptr, black}, 2, 2), 2, 0, 0),
+                        {0, 0, 0, 0}));
 }
 
 TEST_F(ProgramTest, YuvWritesEachCapturePlane)
@@ -290,17 +301,19 @@ TEST_F(ProgramTest, YuvWritesEachCapturePlane)
     };
     for (const Case& c : cases) {
         YuvBlock block{{0.5f, 0.5f}, c.plane};
-        EXPECT_TRUE(closeTo(pixelAt(run(ProgYuv, &block, sizeof block, {c.tex}, 2, 2), 2, 0, 0), c.want)) << "plane " << c.plane;
+        EXPECT_TRUE(closeTo(pixelAt(run(GpuProgram::Yuv, &block, sizeof block, {c.tex}, 2, 2), 2, 0, 0),
+                            c.want)) << "plane " << c.plane;
     }
 }
 
 TEST_F(ProgramTest, ConvertReadsTheRangeVector)
 {
     // Full-range NV12 white with the luma scale halved.
-    GpuTex* luma = texture(2, 2, TexR8, {255, 255, 255, 255});
-    GpuTex* chroma = texture(1, 1, TexRg8, {128, 128});
+    GpuTex* luma = texture(2, 2, TextureFormat::R8, {255, 255, 255, 255});
+    GpuTex* chroma = texture(1, 1, TextureFormat::Rg8, {128, 128});
     ConvertBlock block{{0.5f, 0, 1, -128.0f / 255}, 3, 709, 0, 2};
-    EXPECT_TRUE(closeTo(pixelAt(run(ProgConvert, &block, sizeof block, {luma, chroma}, 2, 2), 2, 0, 0), {128, 128, 128, 255}));
+    EXPECT_TRUE(closeTo(pixelAt(run(GpuProgram::Convert, &block, sizeof block, {luma, chroma}, 2, 2), 2, 0, 0),
+                        {128, 128, 128, 255}));
 }
 
 TEST_F(ProgramTest, ViewShowsThePictureOverACheckerboard)
@@ -329,7 +342,7 @@ TEST_F(ProgramTest, ViewShowsThePictureOverACheckerboard)
         applyGlUniforms(*gl, view.vertexUniforms, reinterpret_cast<const char*>(&block));
         applyGlUniforms(*gl, view.fragmentUniforms, reinterpret_cast<const char*>(&block));
         gl->glActiveTexture(GL_TEXTURE0);
-        gl->glBindTexture(GL_TEXTURE_2D, GLuint(gpu().nativeTexture(picture)));
+        gl->glBindTexture(GL_TEXTURE_2D, static_cast<GlTex*>(picture)->name);
         gl->glBindVertexArray(array);
         gl->glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
         gl->glBindFramebuffer(GL_FRAMEBUFFER, 0);

@@ -1,6 +1,8 @@
 // Pictures of an input that arrived but were never shown, counted once a
 // frame, and the queries of the Statistics window.
-#include "render/compositor.h"
+#include "render/picture_drops.h"
+
+#include "render/render_plan.h"
 
 #include <algorithm>
 
@@ -18,23 +20,21 @@ bool sameFeed(const std::weak_ptr<FrameFeed>& seen, const std::shared_ptr<FrameF
 
 }  // namespace
 
-// Render thread.
-std::int64_t Compositor::countRendererDrops()
+std::int64_t PictureDrops::count(const FrameState& state, const std::map<std::string, FeedSnapshot>& shown,
+                                 const std::vector<Note>& notes, double frameRate)
 {
-    if (!frameState_)
-        return 0;
-    std::lock_guard lock(statsMutex_);
+    std::lock_guard lock(mutex_);
     std::uint64_t frameCount = 0;
-    for (const auto& [key, entry] : frameState_->feeds) {
-        if (!entry.feed || entry.measuredRate <= 0 || entry.measuredRate > frameRate_ * kAheadFactor)
+    for (const auto& [key, entry] : state.feeds) {
+        if (!entry.feed || entry.measuredRate <= 0 || entry.measuredRate > frameRate * kAheadFactor)
             continue;
-        if (const auto at = frameState_->indexByKey.find(key); at != frameState_->indexByKey.end())
-            if (at->second >= 0 && std::size_t(at->second) < frameState_->inputs.size()
-                && !frameState_->inputs[std::size_t(at->second)].virtualOf.empty())
+        if (const auto at = state.indexByKey.find(key); at != state.indexByKey.end())
+            if (at->second >= 0 && std::size_t(at->second) < state.inputs.size()
+                && !state.inputs[std::size_t(at->second)].virtualOf.empty())
                 continue;  // a virtual copy shows its source's pictures: counted there
-        const PictureEntry* shown = pictureFor(key);
-        const std::uint64_t c = shown ? shown->counter : entry.counter;
-        InputDrops& rec = inputDrops_[key];
+        const auto taken = shown.find(key);
+        const std::uint64_t c = taken != shown.end() ? taken->second.counter : entry.counter;
+        Input& rec = inputs_[key];
         if (!rec.counted || !sameFeed(rec.feed, entry.feed)) {
             rec.feed = entry.feed;
             rec.counted = true;
@@ -42,9 +42,9 @@ std::int64_t Compositor::countRendererDrops()
             rec.backlog = 0;
             continue;
         }
-        const auto note = std::find_if(dropNotes_.begin(), dropNotes_.end(),
-                                       [&](const DropNote& n) { return n.feed == entry.feed.get(); });
-        if (note != dropNotes_.end()) {
+        const auto note =
+            std::find_if(notes.begin(), notes.end(), [&](const Note& n) { return n.feed == entry.feed.get(); });
+        if (note != notes.end()) {
             const auto dropped = std::uint64_t(std::max<std::int64_t>(note->dropped, 0));
             rec.skipped += dropped;
             rec.excess += dropped;
@@ -69,26 +69,26 @@ std::int64_t Compositor::countRendererDrops()
     return std::int64_t(frameCount);
 }
 
-std::int64_t Compositor::droppedFrames(const std::string& key)
+std::int64_t PictureDrops::dropped(const std::string& key) const
 {
-    std::lock_guard lock(statsMutex_);
-    const auto it = inputDrops_.find(key);
-    return it != inputDrops_.end() ? std::int64_t(it->second.skipped) : 0;
+    std::lock_guard lock(mutex_);
+    const auto it = inputs_.find(key);
+    return it != inputs_.end() ? std::int64_t(it->second.skipped) : 0;
 }
 
-std::int64_t Compositor::timingDrops(const std::string& key)
+std::int64_t PictureDrops::timingDrops(const std::string& key) const
 {
-    std::lock_guard lock(statsMutex_);
-    const auto it = inputDrops_.find(key);
-    if (it == inputDrops_.end() || it->second.excess >= it->second.skipped)
+    std::lock_guard lock(mutex_);
+    const auto it = inputs_.find(key);
+    if (it == inputs_.end() || it->second.excess >= it->second.skipped)
         return 0;
     return std::int64_t(it->second.skipped - it->second.excess);
 }
 
-void Compositor::resetInputStats()
+void PictureDrops::reset()
 {
-    std::lock_guard lock(statsMutex_);
-    for (auto& [key, rec] : inputDrops_) {
+    std::lock_guard lock(mutex_);
+    for (auto& [key, rec] : inputs_) {
         rec.skipped = 0;
         rec.excess = 0;
     }

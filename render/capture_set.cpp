@@ -1,0 +1,332 @@
+// Named captures: a view scaled and converted to a pixel format, read back
+// from the GPU a frame or two later and kept in a small ring for consumers
+// that poll, drain or take them.
+#include "render/capture_set.h"
+
+#include "render/compositor.h"
+#include "render/frame_renderer.h"
+#include "render/gpu.h"
+
+#include <QtGlobal>
+#include <algorithm>
+#include <cstring>
+
+namespace kvn {
+
+namespace {
+
+constexpr std::int64_t kMaxAge = 6;       // frames: older pictures are never handed out
+constexpr std::int64_t kRecordFor = 3;    // frames recorded after each request
+constexpr std::int64_t kForgetAfter = 121; // frames without a request that end a capture
+
+// What the yuv program writes for a single-plane format (NV12 has two planes).
+YuvPlane planeModeOf(CaptureFormat format)
+{
+    switch (format) {
+    case CaptureFormat::Uyvy:
+        return YuvPlane::Uyvy;
+    case CaptureFormat::Bgrx:
+        return YuvPlane::Bgrx;
+    case CaptureFormat::BgraStraight:
+        return YuvPlane::BgraStraight;
+    default:
+        return YuvPlane::Bgra;  // premultiplied alpha kept
+    }
+}
+
+int evenSize(int v) { return std::max(v & ~1, 2); }
+
+std::size_t bytesOf(CaptureFormat format, int w, int h)
+{
+    if (format == CaptureFormat::Nv12)
+        return std::size_t(w) * std::size_t(h) * 3 / 2;
+    return std::size_t(w) * std::size_t(h) * (format == CaptureFormat::Uyvy ? 2 : 4);
+}
+
+bool gpuFormat(CaptureFormat format)
+{
+    return format >= CaptureFormat::Bgra && format <= CaptureFormat::BgraStraight;
+}
+
+CaptureFormat knownFormat(CaptureFormat format) { return gpuFormat(format) ? format : CaptureFormat::Rgba; }
+
+}  // namespace
+
+std::vector<std::uint8_t>& CaptureBuf::push(std::int64_t frame)
+{
+    while (ready.size() > kMaxReady - 1) {
+        recycle(std::move(ready.front().pixels));
+        ready.pop_front();
+    }
+    std::vector<std::uint8_t> buffer;
+    if (!pool.empty()) {
+        buffer = std::move(pool.back());
+        pool.pop_back();
+    }
+    ready.push_back({frame, std::move(buffer)});
+    return ready.back().pixels;
+}
+
+void CaptureBuf::recycle(std::vector<std::uint8_t>&& buffer)
+{
+    if (buffer.capacity() > 0 && pool.size() < kMaxPooled)
+        pool.push_back(std::move(buffer));
+}
+
+CaptureSet::CaptureSet(const std::atomic<std::int64_t>& frameCounter) : frameCounter_(frameCounter) {}
+
+Capture& CaptureSet::update(const std::string& name, const ViewKind& view, int width, int height, CaptureFormat format,
+                            bool gpuMode)
+{
+    Capture& c = captures_[name];
+    if (c.width != width || c.height != height || c.format != format || !(c.view == view) || c.gpuMode != gpuMode) {
+        // Pictures of the old parameters are never handed out.
+        c.buffer = std::make_shared<CaptureBuf>();
+        c.changed = true;
+        c.lastTaken = -1;
+        c.width = width;
+        c.height = height;
+        c.format = format;
+        c.view = view;
+        c.gpuMode = gpuMode;
+    }
+    c.lastPolled = frameCounter_.load();
+    return c;
+}
+
+bool CaptureSet::pollLocked(Capture& c, std::int64_t reference, std::vector<std::uint8_t>& pixels, int* age)
+{
+    CaptureBuf& buf = *c.buffer;
+    std::lock_guard lock(buf.mutex);
+    while (buf.ready.size() > 1) {
+        buf.recycle(std::move(buf.ready.front().pixels));
+        buf.ready.pop_front();
+    }
+    if (buf.ready.empty() || buf.ready.back().frame < reference - kMaxAge)
+        return false;
+    CaptureBuf::Ready& newest = buf.ready.back();
+    std::swap(newest.pixels, pixels);
+    buf.recycle(std::move(newest.pixels));
+    c.lastTaken = newest.frame;
+    if (age)
+        *age = int(reference - newest.frame);
+    buf.ready.pop_back();
+    return true;
+}
+
+bool CaptureSet::poll(const std::string& name, const ViewKind& view, int width, int height, CaptureFormat format,
+                      std::vector<std::uint8_t>& pixels, int* age)
+{
+    std::lock_guard lock(mutex_);
+    Capture& c = update(name, view, evenSize(width), evenSize(height), format, false);
+    return pollLocked(c, frameCounter_.load(), pixels, age);
+}
+
+int CaptureSet::drain(const std::string& name, const ViewKind& view, int width, int height, CaptureFormat format,
+                      const PixelSink& sink, std::int64_t frame)
+{
+    width = evenSize(width);
+    height = evenSize(height);
+    const std::int64_t reference = frame >= 0 ? frame : frameCounter_.load();
+    std::deque<CaptureBuf::Ready> older;
+    std::vector<std::uint8_t> newest;
+    int newestAge = 0;
+    bool polled = false;
+    {
+        std::lock_guard lock(mutex_);
+        if (const auto it = captures_.find(name); it != captures_.end()) {
+            const Capture& c = it->second;
+            if (c.width == width && c.height == height && c.format == format && c.view == view && !c.gpuMode) {
+                std::lock_guard bufLock(c.buffer->mutex);
+                auto& ready = c.buffer->ready;
+                while (ready.size() > 1) {
+                    older.push_back(std::move(ready.front()));
+                    ready.pop_front();
+                }
+            }
+        }
+        Capture& c = update(name, view, width, height, format, false);
+        polled = pollLocked(c, reference, newest, &newestAge);
+    }
+    int calls = 0;
+    for (CaptureBuf::Ready& entry : older)
+        if (entry.frame >= reference - kMaxAge) {
+            sink(entry.pixels, int(reference - entry.frame));
+            ++calls;
+        }
+    if (polled) {
+        sink(newest, newestAge);
+        ++calls;
+    }
+    return calls;
+}
+
+std::shared_ptr<CaptureBuf> CaptureSet::buffer(const std::string& name)
+{
+    std::lock_guard lock(mutex_);
+    return captures_[name].buffer;
+}
+
+int CaptureSet::take(const std::string& name, const ViewKind& view, int width, int height, CaptureFormat format,
+                     const SurfaceSink& sink, std::int64_t frame)
+{
+    Gpu* gpu = Gpu::instance();
+    if (!gpu || !gpu->cudaSurfaces() || !gpuFormat(format))
+        return -1;
+    const std::int64_t reference = frame >= 0 ? frame : frameCounter_.load();
+    std::deque<CaptureBuf::GpuFrame> taken;
+    std::int64_t handedOut = -1;
+    {
+        std::lock_guard lock(mutex_);
+        Capture& c = update(name, view, evenSize(width), evenSize(height), format, true);
+        {
+            std::lock_guard bufLock(c.buffer->mutex);
+            taken.swap(c.buffer->gpuFrames);
+        }
+        handedOut = c.lastTaken;
+        for (const auto& f : taken)
+            if (f.frame > handedOut && f.frame >= reference - kMaxAge)
+                c.lastTaken = std::max(c.lastTaken, f.frame);
+    }
+    int calls = 0;
+    for (const auto& f : taken)
+        if (f.frame > handedOut && f.frame >= reference - kMaxAge) {
+            sink(f.surface, int(reference - f.frame));
+            ++calls;
+        }
+    return calls;
+}
+
+std::optional<Capture> CaptureSet::drop(const std::string& name)
+{
+    std::lock_guard lock(mutex_);
+    const auto it = captures_.find(name);
+    if (it == captures_.end())
+        return std::nullopt;
+    std::optional<Capture> dropped = std::move(it->second);
+    captures_.erase(it);
+    return dropped;
+}
+
+void CaptureSet::recordDue(FrameRenderer& renderer)
+{
+    std::lock_guard lock(mutex_);
+    for (auto it = captures_.begin(); it != captures_.end();) {
+        const std::int64_t behind = renderer.currentFrame() - it->second.lastPolled;
+        if (behind >= kForgetAfter) {
+            it = captures_.erase(it);
+            continue;
+        }
+        if (behind <= kRecordFor)
+            record(it->second, renderer);
+        ++it;
+    }
+}
+
+void CaptureSet::recordNow(const std::string& name, FrameRenderer& renderer)
+{
+    std::lock_guard lock(mutex_);
+    record(captures_[name], renderer);
+}
+
+// Mutex held.
+void CaptureSet::record(Capture& c, FrameRenderer& renderer)
+{
+    Gpu* gpu = Gpu::instance();
+    if (!gpu || c.width <= 0 || c.height <= 0)
+        return;
+    if (c.changed) {
+        releaseTexture(c.target0.texture);
+        releaseTexture(c.target1.texture);
+        c.changed = false;
+    }
+    const int w = c.width;
+    const int h = c.height;
+    const CaptureFormat format = knownFormat(c.format);
+    const std::int64_t frame = renderer.currentFrame();
+    std::shared_ptr<CaptureBuf> buf = c.buffer;
+    GpuTex* view = renderer.renderView(c.view);
+    GpuTex* source = view ? view : renderer.emptyTexture();
+
+    if (c.gpuMode) {
+        std::shared_ptr<void> surface = gpu->newSurface(Compositor::captureFourcc(format), w, h);
+        if (!surface)
+            return;
+        const auto drawInto = [&](int plane, TextureFormat texFormat, int pw, int ph, YuvPlane mode) {
+            CompositorTarget target;
+            target.texture = gpu->surfacePlane(surface.get(), plane, texFormat);
+            target.width = pw;
+            target.height = ph;
+            if (target.texture)
+                renderer.drawPlane(target, source, mode, w, h);
+            target.texture = nullptr;  // borrowed from the surface
+        };
+        if (format == CaptureFormat::Nv12) {
+            drawInto(0, TextureFormat::R8, w, h, YuvPlane::Luma);
+            drawInto(1, TextureFormat::Rg8, w / 2, h / 2, YuvPlane::Chroma);
+        } else {
+            drawInto(0, TextureFormat::Rgba8, format == CaptureFormat::Uyvy ? w / 2 : w, h, planeModeOf(format));
+        }
+        gpu->onFrameEnd([buf, frame, surface] {
+            std::lock_guard lock(buf->mutex);
+            while (buf->gpuFrames.size() >= CaptureBuf::kMaxGpuFrames)
+                buf->gpuFrames.pop_front();
+            buf->gpuFrames.push_back({frame, surface});
+            buf->cond.notify_all();
+        });
+        return;
+    }
+
+    if (!c.target0.texture) {
+        if (format == CaptureFormat::Nv12) {
+            Gpu::makeTarget(c.target0, w, h, TextureFormat::R8);
+            Gpu::makeTarget(c.target1, w / 2, h / 2, TextureFormat::Rg8);
+        } else {
+            Gpu::makeTarget(c.target0, format == CaptureFormat::Uyvy ? w / 2 : w, h, TextureFormat::Rgba8);
+        }
+    }
+    if (!c.target0.texture || (format == CaptureFormat::Nv12 && !c.target1.texture))
+        return;
+
+    if (format == CaptureFormat::Rgba || format == CaptureFormat::Bgra) {
+        Gpu::beginTargetPass(c.target0, true, {0, 0, 0, 1});
+        if (view)
+            renderer.blitFlipped(view, w, h, format == CaptureFormat::Bgra);
+    } else if (format == CaptureFormat::Nv12) {
+        renderer.drawPlane(c.target0, source, YuvPlane::Luma, w, h);
+        renderer.drawPlane(c.target1, source, YuvPlane::Chroma, w, h);
+    } else {
+        renderer.drawPlane(c.target0, source, planeModeOf(format), w, h);
+    }
+
+    if (format == CaptureFormat::Nv12) {
+        gpu->readBack(c.target0.texture, [buf](const QByteArray& luma) {
+            std::lock_guard lock(buf->mutex);
+            buf->luma.assign(luma.begin(), luma.end());
+        });
+        gpu->readBack(c.target1.texture, [buf, frame, w, h](const QByteArray& chroma) {
+            const std::size_t lumaBytes = std::size_t(w) * std::size_t(h);
+            std::lock_guard lock(buf->mutex);
+            if (buf->luma.size() < lumaBytes || std::size_t(chroma.size()) < lumaBytes / 2)
+                return;  // a short read-back is dropped
+            std::vector<std::uint8_t>& pixels = buf->push(frame);
+            pixels.resize(lumaBytes * 3 / 2);
+            std::memcpy(pixels.data(), buf->luma.data(), lumaBytes);
+            std::memcpy(pixels.data() + lumaBytes, chroma.constData(), lumaBytes / 2);
+            buf->cond.notify_all();
+        });
+        return;
+    }
+    const std::size_t size = bytesOf(format, w, h);
+    gpu->readBack(c.target0.texture, [buf, frame, size](const QByteArray& bytes) {
+        if (std::size_t(bytes.size()) < size)
+            return;  // a short read-back is dropped
+        std::lock_guard lock(buf->mutex);
+        std::vector<std::uint8_t>& pixels = buf->push(frame);
+        pixels.resize(size);
+        std::memcpy(pixels.data(), bytes.constData(), size);
+        buf->cond.notify_all();
+    });
+}
+
+}  // namespace kvn

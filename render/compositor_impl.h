@@ -1,0 +1,80 @@
+#pragma once
+// The compositor's members: the plan hand-over and the render thread's
+// pacing, the frame hooks, the captures, the statistics and the renderer
+// that draws. Only render/ includes this.
+#include "render/capture_set.h"
+#include "render/compositor.h"
+#include "render/frame_renderer.h"
+#include "render/frame_stats.h"
+#include "render/render_plan.h"
+
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <future>
+#include <mutex>
+#include <thread>
+
+class QThread;
+
+namespace kvn {
+
+struct Compositor::Impl {
+    explicit Impl(RenderClock& clock);
+
+    // Render thread: the thread's body and its loop, one pass a turn.
+    void renderThreadMain(QThread* caller, std::promise<QThread*>* threadOut, std::future<int> go);
+    void renderLoop();
+    // Render thread (or the submitting thread without one): draws the plan,
+    // runs the hooks and writes the frame's record.
+    void finishFrame(const RenderPlan& plan, FramePacing pacing, std::int64_t start, std::uint8_t flags,
+                     float pictureWait);
+    void recordFrameStats(std::int64_t t, std::int64_t renderEnd, std::int64_t hooksEnd, std::int64_t submitTime,
+                          std::uint8_t flags, float pictureWait);
+    void runFrameHooks();
+    // Render thread: the last plan made ready to be drawn again.
+    void advancePlan(RenderPlan& plan, double elapsedMs);
+    std::int64_t nextFrameNumber() { return frameCounter.fetch_add(1) + 1; }
+
+    RenderClock& clock;
+    FrameRenderer renderer;
+    FrameStats stats;
+
+    std::atomic<int> requestedWidth{1920};
+    std::atomic<int> requestedHeight{1080};
+    std::atomic<std::int64_t> frameCounter{0};
+    std::atomic<std::int64_t> flywheelFrames{0};
+    std::atomic<bool> genlockMode{false};
+    std::atomic<std::int64_t> lastGenlockFrame{0};
+
+    // The hand-over, guarded by planMutex.
+    mutable std::mutex planMutex;
+    std::condition_variable wake;
+    bool running = false;
+    bool stop = false;
+    std::optional<RenderPlan> pendingPlan;
+    std::vector<std::function<void()>> tasks;
+    bool genlockPicturePending = false;
+    std::array<std::int64_t, 8> genlockTimes{};
+    std::int64_t genlockCount = 0;
+    std::thread thread;
+    std::atomic<std::thread::id> renderThreadId{};
+
+    // Pacing, render thread only.
+    std::optional<RenderPlan> lastPlan;
+    std::int64_t nextDue = 0;
+    std::int64_t lastFrameTime = 0;
+    double tokens = 0;
+    std::int64_t tokenTime = 0;
+    bool previousGenlockActive = false;
+    std::size_t lastTaskCount = 0;
+    double lastTaskMs = 0;
+    double lastHooksMs = 0;
+
+    // Hooks, then captures: the lock order inside a frame hook.
+    std::mutex hookMutex;
+    std::vector<FrameHook> hooks;
+    CaptureSet captures;
+};
+
+}  // namespace kvn
