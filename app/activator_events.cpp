@@ -2,6 +2,8 @@
 // mixes start at 2 because the plain Input and InputPreview stand for mix 1.
 #include "app/activator_events.h"
 
+#include "model/audio_bus_id.h"
+
 #include <initializer_list>
 
 namespace kvn {
@@ -24,9 +26,9 @@ void appendNumberedEvents(EventList& out, const std::string& prefix, int first, 
 
 void appendBusEvents(EventList& out, const std::string& prefix, std::initializer_list<const char*> suffixes)
 {
-    for (char bus = 'A'; bus <= 'G'; ++bus)
+    for (const AudioBusId bus : kAudioBuses)
         for (const char* suffix : suffixes)
-            out.push_back(prefix + bus + suffix);
+            out.push_back(prefix + bus.letter() + suffix);
 }
 
 EventList buildActivatorEvents()

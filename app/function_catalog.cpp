@@ -1,11 +1,13 @@
 #include "app/function_catalog.h"
 
 #include "app/function_listing.h"
+#include "model/audio_bus_id.h"
 #include "model/text.h"
 #include "model/json.h"
 #include "model/option_tables.h"
 
 #include <algorithm>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <set>
 
@@ -85,11 +87,12 @@ std::string familyDescription(std::string_view name)
         return {};
     }
     const bool master = name == "SetMasterDelay";
-    const bool bus = name.size() == 12 && name.starts_with("SetBus") && name[6] >= 'A' && name[6] <= 'G' &&
-                     name.ends_with("Delay");
-    if (!master && !bus)
+    const std::optional<AudioBusId> bus = name.size() == 12 && name.starts_with("SetBus") && name.ends_with("Delay")
+                                              ? AudioBusId::fromLetter(name[6])
+                                              : std::nullopt;
+    if (!master && (!bus || bus->isMaster()))
         return {};
-    const std::string who = master ? std::string("the Master") : "Bus " + std::string(1, name[6]);
+    const std::string who = master ? std::string("the Master") : bus->displayName();
     const std::string_view tail = master ? "" : ", its Send To Master";
     return "Delay everything " + who + " sends out (its audio output, recordings, streams and other outputs that take it" +
            std::string(tail) +

@@ -6,6 +6,7 @@
 #include "audio/mix_config.h"
 #include "audio/playback_device.h"
 #include "audio/strip_meters.h"
+#include "model/audio_bus_id.h"
 #include "platform/thread_qos.h"
 
 #include <algorithm>
@@ -21,12 +22,7 @@ constexpr std::int64_t kLateNs = 40'000'000;      // past the deadline: more tha
 constexpr std::size_t kBusDelayCapacity = 96000;  // 2 s
 constexpr int kDeviceReleaseTries = 200;          // of 1 ms
 
-struct OutputKey {
-    int slot;
-    const char* key;
-};
-constexpr OutputKey kOutputKeys[] = {{DeviceSet::kMaster, "master"}, {DeviceSet::kHeadphones, "headphones"},
-                                     {2, "A"}, {3, "B"}, {4, "C"}, {5, "D"}, {6, "E"}, {7, "F"}, {8, "G"}};
+constexpr std::string_view kHeadphonesKey = "headphones";
 
 bool noDeviceWanted(const std::string& name)
 {
@@ -37,18 +33,20 @@ bool noDeviceWanted(const std::string& name)
 
 int DeviceSet::slotOf(std::string_view key)
 {
-    for (const OutputKey& entry : kOutputKeys)
-        if (key == entry.key)
-            return entry.slot;
-    return -1;
+    if (key == kHeadphonesKey)
+        return kHeadphones;
+    const std::optional<AudioBusId> bus = AudioBusId::fromStripKey(key);
+    if (!bus)
+        return -1;
+    return bus->isMaster() ? kMaster : kHeadphones + bus->mixIndex();
 }
 
 std::string DeviceSet::keyOf(int slot)
 {
-    for (const OutputKey& entry : kOutputKeys)
-        if (entry.slot == slot)
-            return entry.key;
-    return {};
+    if (slot == kHeadphones)
+        return std::string(kHeadphonesKey);
+    const std::optional<AudioBusId> bus = AudioBusId::fromMixIndex(slot == kMaster ? 0 : slot - kHeadphones);
+    return bus ? bus->stripKey() : std::string();
 }
 
 AudioEngine::Impl::Impl() : clock(MixClock::system()), openDevice(openPlaybackDevice) {}
@@ -115,7 +113,7 @@ void AudioEngine::setConfig(std::shared_ptr<const MixConfig> config)
         impl_->liveDelayLines[std::size_t(bus)].store(impl_->delayLines[std::size_t(bus)].get(),
                                                       std::memory_order_release);
     }
-    std::shared_ptr<StripMeters> headphonesMeters = meters("headphones");
+    std::shared_ptr<StripMeters> headphonesMeters = meters(std::string(kHeadphonesKey));
     impl_->plans.update([&](const std::shared_ptr<PreparedMix>& latest, const std::shared_ptr<PreparedMix>& taken) {
         return prepareMix(std::move(config), latest.get(), taken.get(), std::move(headphonesMeters));
     });

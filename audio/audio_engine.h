@@ -72,9 +72,9 @@ public:
     std::shared_ptr<AudioTap> addTap(const std::string& name, int channels) override;
     void removeTap(const std::shared_ptr<AudioTap>& tap) override;
 
-    // The meters of an input's key, "master", "bus" + letter or
-    // "headphones", made on first request. Dropping forgets the entry;
-    // holders keep theirs.
+    // The meters of a strip: an input's key, a bus's AudioBusId::stripKey
+    // ("master", "bus:A" …) or "headphones", made on first request.
+    // Dropping forgets the entry; holders keep theirs.
     std::shared_ptr<StripMeters> meters(const std::string& name);
     void dropMeters(const std::string& name);
 
@@ -89,9 +89,9 @@ public:
     std::pair<std::string, int> listen() const;
 
     // GUI thread: opens, replaces or closes the playback device of an output
-    // key ("master", "headphones", "A" to "G"); a device name that is empty,
-    // "None" or "Enabled" closes it, one that fails to open leaves the key
-    // without a device. The old device is closed here, or, should the mix
+    // key (a bus's AudioBusId::stripKey or "headphones"); a device name that
+    // is empty, "None" or "Enabled" closes it, one that fails to open leaves
+    // the key without a device. The old device is closed here, or, should the mix
     // thread still hold it after 200 ms, by a later call on this side.
     void setDeviceOutput(const std::string& key, const std::string& deviceName, const std::string& channelSelection);
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "model/audio_bus_id.h"
 #include "model/audio_processing.h"
 #include "model/eq_settings.h"
 #include "model/input_audio.h"
@@ -25,7 +26,7 @@ std::int64_t nextMixSerial();
 // AudioEngine::setConfig; from then on it is never changed (only the
 // plug-ins' atomic `enabled` flags may move).
 struct MixConfig {
-    static constexpr int kBuses = 8;  // index 0 the master, 1 to 7 buses A to G
+    static constexpr int kBuses = int(kMixBuses.size());  // by AudioBusId::mixIndex: the master, then A to G
 
     struct Strip {
         std::string name;                  // the input's key
@@ -68,15 +69,5 @@ struct MixConfig {
     // it, so a copy that is then changed needs `serial = nextMixSerial()`.
     std::int64_t serial;
 };
-
-// A strip's routing flag by letter: 'A' to 'G' the buses, any other letter
-// the master.
-bool busFlag(const BusRouting& buses, char letter);
-
-// The position of a letter in "ABCDEFG" (0 to 6), or -1.
-int busIndex(char letter);
-
-// The letter of a mix-configuration bus index: 0 'M', 1 to 7 'A' to 'G'.
-char busLetter(int index);
 
 }  // namespace kvn

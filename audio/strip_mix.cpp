@@ -298,11 +298,11 @@ void AudioEngine::mixStrip(const MixConfig& config, std::size_t index, PreparedM
     // the master's send also feeds the headphones mix.
     const float m = a.muted ? 0.0f : 1.0f;
     for (int k = 0; k < MixConfig::kBuses; ++k) {
-        const char letter = busLetter(k);
-        const bool routed = busFlag(a.buses, letter) && (k == 0 || config.buses[std::size_t(k)].used);
+        const AudioBusId id = kMixBuses[std::size_t(k)];
+        const bool routed = a.buses.to(id) && (k == 0 || config.buses[std::size_t(k)].used);
         float send = 0.0f;
         if (routed) {
-            const auto level = a.busVolume.find(std::string(1, letter));
+            const auto level = a.busVolume.find(id.letterText());  // short: no allocation
             send = level == a.busVolume.end() ? m : m * float(faderGain(level->second));
         }
         const float prev = std::exchange(s.prevSend[std::size_t(k)], send);

@@ -1,17 +1,11 @@
 #include "audio/tap_routes.h"
 
-#include <algorithm>
+#include "model/audio_bus_id.h"
+
+#include <optional>
 
 namespace kvn {
 namespace {
-
-// The mix-configuration bus index of a letter M or A to G, or -1.
-int letterBus(char letter)
-{
-    if (letter == 'M')
-        return 0;
-    return letter >= 'A' && letter <= 'G' ? letter - 'A' + 1 : -1;
-}
 
 std::vector<std::string> splitKeys(std::string_view list)
 {
@@ -33,21 +27,18 @@ TapRoute parseMixMinus(std::string_view rest)
     route.kind = TapRoute::Kind::MixMinus;
     const std::size_t colon = rest.find(':');
     route.names = splitKeys(rest.substr(0, colon));
-    const char target = colon != std::string_view::npos && colon + 1 < rest.size() ? rest[colon + 1] : 'M';
-    route.target = target == 'H' ? TapRoute::kHeadphones : std::max(letterBus(target), 0);
+    const bool hasTarget = colon != std::string_view::npos && colon + 1 < rest.size();
+    const char target = hasTarget ? rest[colon + 1] : AudioBusId::Master.letter();
+    route.target = target == 'H' ? TapRoute::kHeadphones : AudioBusId::fromLetterOrMaster(target).mixIndex();
     return route;
 }
 
 TapRoute busLetters(std::string_view name)
 {
     TapRoute route;
-    if (name == "Master") {
-        route.buses.push_back(0);
-        return route;
-    }
     for (const char c : name)
-        if (const int bus = letterBus(c); bus >= 0)
-            route.buses.push_back(bus);
+        if (const std::optional<AudioBusId> bus = AudioBusId::fromLetter(c))
+            route.buses.push_back(bus->mixIndex());
     return route;
 }
 
@@ -58,8 +49,8 @@ TapRoute parseTapName(std::string_view name)
     TapRoute route;
     if (name == "Headphones") {
         route.kind = TapRoute::Kind::Headphones;
-    } else if (name.size() == 4 && name.starts_with("Bus")) {
-        route.buses.push_back(std::max(letterBus(name[3]), 0));
+    } else if (const std::optional<AudioBusId> bus = AudioBusId::fromTapName(name)) {
+        route.buses.push_back(bus->mixIndex());
     } else if (name.starts_with("mm:")) {
         route = parseMixMinus(name.substr(3));
     } else if (name.starts_with("ch:")) {

@@ -1,6 +1,5 @@
 #include "audio/virtual_audio.h"
 
-#include "model/audio_settings.h"
 
 #include <cstdint>
 
@@ -72,13 +71,6 @@ VirtualAudioStatus virtualAudioStatus() { return {}; }
 VirtualAudioInput::VirtualAudioInput(int slot, std::shared_ptr<AudioRing>)
     : error(virtualInputName(slot) + " is only available on macOS")
 {
-}
-
-const AudioOut& busAt(const AudioOutBuses& buses, char letter)
-{
-    if (letter >= 'B' && letter <= 'G')
-        return buses.bus(letter - 'A');
-    return buses.bus(0);
 }
 
 }  // namespace kvn

@@ -9,8 +9,6 @@
 namespace kvn {
 
 class AudioRing;
-struct AudioOut;
-struct AudioOutBuses;
 
 inline constexpr int kVirtualInputs = 8;
 
@@ -42,9 +40,5 @@ public:
     bool ok = false;
     std::string error;
 };
-
-// The output record of bus `letter` among the seven bus records: "B" to "G"
-// their own, "A" and anything else bus A.
-const AudioOut& busAt(const AudioOutBuses& buses, char letter);
 
 }  // namespace kvn

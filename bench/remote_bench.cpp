@@ -44,7 +44,8 @@ ProductionState xmlShow()
 
 // Every meter shows a level, as in a show with sound.
 const net::XmlStateTime kTime{1.7e12, "2026-03-01T12:00:00.000",
-                              [](net::MeterOf, const std::string&) { return std::array<double, 2>{0.25, 0.5}; }};
+                              {.input = [](const std::string&) { return net::MeterLevels{0.25, 0.5}; },
+                               .bus = [](AudioBusId) { return net::MeterLevels{0.25, 0.5}; }}};
 
 void BM_StateXml500(benchmark::State& state)
 {

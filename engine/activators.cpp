@@ -8,7 +8,7 @@
 // key texts are built when that shape changes.
 #include "engine/tally.h"
 
-#include "audio/mix_config.h"
+#include "model/audio_bus_id.h"
 #include "model/store.h"
 
 #include <algorithm>
@@ -34,7 +34,7 @@ enum ActEvent : int {
     kInputHeadphones,
     kInputMasterAudio,
     kInputBusAudio,                          // A-G
-    kOverlayOfInput = kInputBusAudio + 7,    // Overlay1-8
+    kOverlayOfInput = kInputBusAudio + int(kAudioBuses.size()),  // Overlay1-8
     kInputDynamic = kOverlayOfInput + kActOverlays,
     kOverlayAny = kInputDynamic + kActDynamicSlots,
     kFadeToBlack = kOverlayAny + kActOverlays,
@@ -47,7 +47,7 @@ enum ActEvent : int {
     kMasterAudio,
     kMasterHeadphones,
     kBusEvents,                              // per bus: Volume, Audio, Solo
-    kMixEvents = kBusEvents + 3 * 7,
+    kMixEvents = kBusEvents + 3 * int(kAudioBuses.size()),
 };
 
 std::vector<std::string> fixedEventNames()
@@ -55,8 +55,8 @@ std::vector<std::string> fixedEventNames()
     std::vector<std::string> names{"Input",     "InputPreview",    "InputPlaying",   "InputVolume",
                                    "InputAudio", "InputSolo",      "InputAudioAuto", "InputHeadphones",
                                    "InputMasterAudio"};
-    for (const char letter : kAudioBusLetters)
-        names.push_back(std::string("InputBus") + letter + "Audio");
+    for (const AudioBusId bus : kAudioBuses)
+        names.push_back(std::string("InputBus") + bus.letter() + "Audio");
     for (int n = 1; n <= kActOverlays; ++n)
         names.push_back("Overlay" + std::to_string(n));
     for (int n = 1; n <= kActDynamicSlots; ++n)
@@ -66,9 +66,9 @@ std::vector<std::string> fixedEventNames()
     for (const char* name : {"FadeToBlack", "Recording", "Streaming", "External", "MultiCorder", "Fullscreen",
                              "MasterVolume", "MasterAudio", "MasterHeadphones"})
         names.emplace_back(name);
-    for (const char letter : kAudioBusLetters)
+    for (const AudioBusId bus : kAudioBuses)
         for (const char* what : {"Volume", "Audio", "Solo"})
-            names.push_back(std::string("Bus") + letter + what);
+            names.push_back(std::string("Bus") + bus.letter() + what);
     return names;
 }
 
@@ -164,8 +164,8 @@ void Tally::publishActs()
             write.flag(kInputAudioAuto, n, audio.autoMix);
             write.flag(kInputHeadphones, n, audio.headphones);
             write.flag(kInputMasterAudio, n, audio.buses.M);
-            for (int bus = 0; bus < 7; ++bus)
-                write.flag(kInputBusAudio + bus, n, busFlag(audio.buses, kAudioBusLetters[std::size_t(bus)]));
+            for (const AudioBusId bus : kAudioBuses)
+                write.flag(kInputBusAudio + bus.busIndex(), n, audio.buses.to(bus));
             for (int c = 0; c < kActOverlays; ++c) {
                 const std::string* shown = overlayInput(c);
                 write.flag(kOverlayOfInput + c, n, shown && *shown == input.key);
@@ -192,8 +192,9 @@ void Tally::publishActs()
         write.level(kMasterVolume, 0, show.audio.master.volume);
         write.flag(kMasterAudio, 0, !show.audio.master.muted);
         write.level(kMasterHeadphones, 0, show.audio.headphonesVolume);
-        for (int b = 0; b < 7; ++b) {
-            const AudioBus& bus = show.audio.buses.bus(b);
+        for (const AudioBusId id : kAudioBuses) {
+            const int b = id.busIndex();
+            const AudioBus& bus = show.audio.bus(id);
             write.level(kBusEvents + 3 * b, 0, bus.volume);
             write.flag(kBusEvents + 3 * b + 1, 0, !bus.muted);
             write.flag(kBusEvents + 3 * b + 2, 0, bus.solo);

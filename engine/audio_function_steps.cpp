@@ -1,8 +1,6 @@
 #include "engine/audio_function_steps.h"
 
-#include "audio/mix_config.h"
 #include "engine/function_values.h"
-#include "model/production_audio.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -14,11 +12,6 @@ namespace kvn {
 void applyFlagChange(bool& flag, FlagChange change)
 {
     flag = change == FlagChange::Toggle ? !flag : change == FlagChange::SetTrue;
-}
-
-AudioBus& busOfLetter(ProductionAudio& audio, char letter)
-{
-    return audio.buses.bus(std::max(busIndex(letter), 0));
 }
 
 char upperAscii(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }

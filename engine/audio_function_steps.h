@@ -6,17 +6,10 @@
 
 namespace kvn {
 
-struct AudioBus;
-struct ProductionAudio;
-
 // What a switching function does to its flag: no suffix toggles it, the
 // "On" and "Off" suffixes set it (true or false as the flag reads).
 enum class FlagChange { Toggle, SetTrue, SetFalse };
 void applyFlagChange(bool& flag, FlagChange change);
-
-// The bus record of a letter: 'B' to 'G' select buses B to G, any other
-// letter bus A.
-AudioBus& busOfLetter(ProductionAudio& audio, char letter);
 
 char upperAscii(char c);
 

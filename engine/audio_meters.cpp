@@ -17,12 +17,6 @@ namespace kvn {
 
 namespace {
 StereoLevel levelsOf(const MeterPair& pair) { return {pair[0].load(), pair[1].load()}; }
-
-std::size_t busSlot(char letter)
-{
-    const std::size_t at = kAudioBusLetters.find(letter);
-    return at == std::string_view::npos ? kAudioBusLetters.size() : at;
-}
 }  // namespace
 
 // Every tick.
@@ -44,9 +38,8 @@ void AudioMix::readMeters()
         if (!store_.state.inputs[std::size_t(at)].triggers.empty())
             triggers_.checkAudioTriggers(keys[i], std::max(level.left, level.right));
     }
-    masterLevels_ = levelsOf(audioEngine->meters("master")->outputPeak);
-    for (std::size_t b = 0; b < kAudioBusLetters.size(); ++b)
-        busLevels_[b] = levelsOf(audioEngine->meters(std::string("bus") + kAudioBusLetters[b])->outputPeak);
+    for (const AudioBusId bus : kMixBuses)
+        busLevels_[std::size_t(bus.mixIndex())] = levelsOf(audioEngine->meters(bus.stripKey())->outputPeak);
     headphonesLevels_ = levelsOf(audioEngine->meters("headphones")->outputPeak);
 }
 
@@ -54,12 +47,6 @@ StereoLevel AudioMix::inputLevel(const std::string& key) const
 {
     const auto found = inputLevels_.find(key);
     return found == inputLevels_.end() ? StereoLevel{} : found->second;
-}
-
-StereoLevel AudioMix::busLevels(char letter) const
-{
-    const std::size_t at = busSlot(letter);
-    return at < busLevels_.size() ? busLevels_[at] : StereoLevel{};
 }
 
 }  // namespace kvn

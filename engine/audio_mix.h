@@ -4,6 +4,8 @@
 // headphones and the buses play on, timed level changes moved by the tick,
 // and the meter levels read back every frame (run-time values, never saved
 // with the show). GUI thread.
+#include "model/audio_bus_id.h"
+
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -25,8 +27,8 @@ struct PluginSlot;
 // Whose level a timed level change moves.
 enum class FadedLevel {
     Input,   // an input's volume; the target is its key
-    Master,  // the master's; the target is "M"
-    Bus,     // a bus's; the target is its letter ('B' to 'G', anything else bus A)
+    Master,  // the master's; the target is its letter text, "M"
+    Bus,     // a bus's; the target is its letter text ("A" to "G"; any other letter bus A)
 };
 
 // A timed level change, from its level when it started to `to` (0..100).
@@ -82,12 +84,12 @@ public:
     void readMeters();
 
     // The latest levels: an input's (pre- or post-fader as the settings
-    // say; an input never read is silent), the master's, a bus's ('A' to
-    // 'G') and the headphones'.
+    // say; an input never read is silent), the master's or a bus's, and the
+    // headphones'.
     const std::map<std::string, StereoLevel>& inputLevels() const { return inputLevels_; }
     StereoLevel inputLevel(const std::string& key) const;
-    StereoLevel masterLevels() const { return masterLevels_; }
-    StereoLevel busLevels(char letter) const;
+    StereoLevel masterLevels() const { return busLevels(AudioBusId::Master); }
+    StereoLevel busLevels(AudioBusId bus) const { return busLevels_[std::size_t(bus.mixIndex())]; }
     StereoLevel headphonesLevels() const { return headphonesLevels_; }
 
 private:
@@ -102,8 +104,7 @@ private:
     std::int64_t mixSerial_ = 0;
     std::vector<ValueFade> valueFades_;
     std::map<std::string, StereoLevel> inputLevels_;
-    StereoLevel masterLevels_;
-    std::array<StereoLevel, 7> busLevels_{};
+    std::array<StereoLevel, kMixBuses.size()> busLevels_{};  // by AudioBusId::mixIndex
     StereoLevel headphonesLevels_;
 };
 

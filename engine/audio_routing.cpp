@@ -42,10 +42,10 @@ void AudioMix::routeAudio()
         if (namesADevice(out.device) && !audioEngine->status().deviceUnderruns.contains(name))
             qWarning("Audio output %s: the device \"%s\" could not be opened", name.c_str(), out.device.c_str());
     };
-    apply("master", master);
+    apply(AudioBusId::Master.stripKey(), master);
     apply("headphones", outputs.headphones);
-    for (int i = 0; i < 7; ++i)
-        apply(std::string(1, char('A' + i)), outputs.buses.bus(i));
+    for (const AudioBusId bus : kAudioBuses)
+        apply(bus.stripKey(), outputs.output(bus));
 
     audioEngine->applyVirtualCables(outputs);
 }

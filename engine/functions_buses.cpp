@@ -12,10 +12,12 @@
 #include "engine/function_values.h"
 
 #include "model/api_error.h"
+#include "model/audio_bus_id.h"
 #include "model/store.h"
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string_view>
 
 namespace kvn {
@@ -27,30 +29,41 @@ constexpr std::array<std::string_view, 7> kStripAudioSuffixes = {"",          "O
                                                                   "PluginOff", "PluginOnOff", "PluginShow"};
 constexpr int kMaxMixerChannel = 16;
 
-// A name made of `prefix`, one of `letters` (none when `letters` is empty),
-// `middle` and one of `suffixes`; gives the letter and the suffix.
+// What follows the prefix of a bus function's name: nothing, a bus letter
+// 'A' to 'G', or a bus letter or 'X' (the bus is then read from the value).
+enum class BusHead { None, Letter, LetterOrX };
+
+struct BusName {
+    std::optional<AudioBusId> bus;  // none without a letter and for 'X'
+    std::string_view suffix;
+};
+
+// A name made of `prefix`, its head, `middle` and one of `suffixes`.
 template <std::size_t N>
-bool matchBusName(std::string_view name, std::string_view prefix, std::string_view letters, std::string_view middle,
-                  const std::array<std::string_view, N>& suffixes, char& letter, std::string_view& suffix)
+std::optional<BusName> matchBusName(std::string_view name, std::string_view prefix, BusHead head,
+                                    std::string_view middle, const std::array<std::string_view, N>& suffixes)
 {
     if (!name.starts_with(prefix))
-        return false;
+        return std::nullopt;
     name.remove_prefix(prefix.size());
-    letter = 0;
-    if (!letters.empty()) {
-        if (name.empty() || letters.find(name.front()) == std::string_view::npos)
-            return false;
-        letter = name.front();
+    BusName match;
+    if (head != BusHead::None) {
+        if (name.empty())
+            return std::nullopt;
+        match.bus = AudioBusId::fromLetter(name.front());
+        const bool isX = head == BusHead::LetterOrX && name.front() == 'X';
+        if ((!match.bus || match.bus->isMaster()) && !isX)
+            return std::nullopt;
         name.remove_prefix(1);
     }
     if (!name.starts_with(middle))
-        return false;
+        return std::nullopt;
     name.remove_prefix(middle.size());
     const auto found = std::find(suffixes.begin(), suffixes.end(), name);
     if (found == suffixes.end())
-        return false;
-    suffix = *found;
-    return true;
+        return std::nullopt;
+    match.suffix = *found;
+    return match;
 }
 
 // "On" and "Off" of a flag that reads as "on" (send, solo).
@@ -69,18 +82,17 @@ FlagChange busMuteChange(std::string_view suffix)
 // upper-cased, 'A' when it is empty.
 char letterOfValue(std::string_view value) { return value.empty() ? 'A' : upperAscii(value.front()); }
 
-bool isBusNameLetter(char letter) { return kAudioBusLetters.find(letter) != std::string_view::npos; }
-
 void patchBusShow(Engine& engine, const std::function<void(ProductionState&)>& change)
 {
     engine.store().patch(change, true);
 }
 
 // Offers the plug-in host the switch or editor of plug-in `number` (from 1)
-// of strip `strip` ("master", "bus:A" …), then records the switch in the
-// show's chain of that strip, which is created when missing.
-void switchStripPlugin(Engine& engine, const std::string& strip, std::string_view op, std::string_view number)
+// of the strip of `bus`, then records the switch in the show's chain of that
+// strip, which is created when missing.
+void switchStripPlugin(Engine& engine, AudioBusId bus, std::string_view op, std::string_view number)
 {
+    const std::string strip = bus.stripKey();
     const long long index = (long long)saturatingInt(numberOr(number, 1)) - 1;
     FunctionCall offer;
     offer.params["Function"] = op == "PluginShow" ? "__PluginShow" : "__PluginToggle";
@@ -108,40 +120,35 @@ std::string secondFieldOr1(std::string_view value)
 // BusAAudio … BusGAudio and BusXAudio, with a switch or plug-in suffix.
 bool handleBusAudio(FunctionContext& context)
 {
-    char letter = 0;
-    std::string_view suffix;
-    if (!matchBusName(context.name, "Bus", "ABCDEFGX", "Audio", kStripAudioSuffixes, letter, suffix))
+    const std::optional<BusName> name =
+        matchBusName(context.name, "Bus", BusHead::LetterOrX, "Audio", kStripAudioSuffixes);
+    if (!name)
         return false;
-    const bool fromValue = letter == 'X';
-    if (fromValue)
-        letter = letterOfValue(context.value);
-    if (letter != 'M' && !isBusNameLetter(letter))
+    const bool fromValue = !name->bus;
+    // From the value, 'M' is the master.
+    const std::optional<AudioBusId> bus = fromValue ? AudioBusId::fromLetter(letterOfValue(context.value)) : name->bus;
+    if (!bus)
         throw ApiError("Invalid bus");
     Engine& engine = context.engine;
-    if (suffix.starts_with("Plugin")) {
+    if (name->suffix.starts_with("Plugin")) {
         // A plug-in switch on the master acts on the master's chain, never on its mute.
-        const std::string strip = letter == 'M' ? std::string("master") : "bus:" + std::string(1, letter);
-        switchStripPlugin(engine, strip, suffix, fromValue ? secondFieldOr1(context.value) : context.value);
+        switchStripPlugin(engine, *bus, name->suffix, fromValue ? secondFieldOr1(context.value) : context.value);
         return true;
     }
-    const FlagChange change = busMuteChange(suffix);
-    patchBusShow(engine, [&](ProductionState& show) {
-        AudioBus& bus = letter == 'M' ? show.audio.master : busOfLetter(show.audio, letter);
-        applyFlagChange(bus.muted, change);
-    });
+    const FlagChange change = busMuteChange(name->suffix);
+    patchBusShow(engine, [&](ProductionState& show) { applyFlagChange(show.audio.bus(*bus).muted, change); });
     return true;
 }
 
 // BusXSendToMaster and BusXSolo: letters other than B to G select bus A.
 bool handleBusFlag(FunctionContext& context, std::string_view middle, bool AudioBus::*flag)
 {
-    char letter = 0;
-    std::string_view suffix;
-    if (!matchBusName(context.name, "BusX", "", middle, kBusSwitchSuffixes, letter, suffix))
+    const std::optional<BusName> name = matchBusName(context.name, "BusX", BusHead::None, middle, kBusSwitchSuffixes);
+    if (!name)
         return false;
-    const char target = letterOfValue(context.value);
+    const AudioBusId bus = AudioBusId::busFromLetterOrA(letterOfValue(context.value));
     patchBusShow(context.engine, [&](ProductionState& show) {
-        applyFlagChange(busOfLetter(show.audio, target).*flag, busFlagChange(suffix));
+        applyFlagChange(show.audio.bus(bus).*flag, busFlagChange(name->suffix));
     });
     return true;
 }
@@ -156,14 +163,13 @@ bool handleBusSolo(FunctionContext& context) { return handleBusFlag(context, "So
 bool handleSetBusDelay(FunctionContext& context)
 {
     static constexpr std::array<std::string_view, 1> noSuffix = {""};
-    char letter = 0;
-    std::string_view suffix;
-    if (!matchBusName(context.name, "SetBus", kAudioBusLetters, "Delay", noSuffix, letter, suffix))
+    const std::optional<BusName> name = matchBusName(context.name, "SetBus", BusHead::Letter, "Delay", noSuffix);
+    if (!name)
         return false;
     if (holdsNonFiniteNumber(context.value))
         return true;
     patchBusShow(context.engine, [&](ProductionState& show) {
-        double& delay = busOfLetter(show.audio, letter).delayMs;
+        double& delay = show.audio.bus(*name->bus).delayMs;
         delay = applyValueText(delay, context.value, 0, 2000);
     });
     return true;
@@ -172,20 +178,20 @@ bool handleSetBusDelay(FunctionContext& context)
 bool handleSetBusVolume(FunctionContext& context)
 {
     static constexpr std::array<std::string_view, 2> suffixes = {"", "Fade"};
-    char letter = 0;
-    std::string_view suffix;
-    if (!matchBusName(context.name, "SetBus", kAudioBusLetters, "Volume", suffixes, letter, suffix))
+    const std::optional<BusName> name = matchBusName(context.name, "SetBus", BusHead::Letter, "Volume", suffixes);
+    if (!name)
         return false;
-    if (suffix == "Fade") {
+    const AudioBusId bus = *name->bus;
+    if (name->suffix == "Fade") {
         const FadeRequest fade = fadeRequestOf(context.value);
         if (fade.level)
-            context.engine.startValueFade(FadedLevel::Bus, std::string(1, letter), *fade.level, fade.durationMs);
+            context.engine.startValueFade(FadedLevel::Bus, bus.letterText(), *fade.level, fade.durationMs);
         return true;
     }
     if (holdsNonFiniteNumber(context.value))
         return true;
     patchBusShow(context.engine, [&](ProductionState& show) {
-        double& volume = busOfLetter(show.audio, letter).volume;
+        double& volume = show.audio.bus(bus).volume;
         volume = applyValueText(volume, context.value, 0, 100);
     });
     return true;
@@ -193,15 +199,15 @@ bool handleSetBusVolume(FunctionContext& context)
 
 bool handleMasterAudio(FunctionContext& context)
 {
-    char letter = 0;
-    std::string_view suffix;
-    if (!matchBusName(context.name, "MasterAudio", "", "", kStripAudioSuffixes, letter, suffix))
+    const std::optional<BusName> name =
+        matchBusName(context.name, "MasterAudio", BusHead::None, "", kStripAudioSuffixes);
+    if (!name)
         return false;
-    if (suffix.starts_with("Plugin")) {
-        switchStripPlugin(context.engine, "master", suffix, context.value);
+    if (name->suffix.starts_with("Plugin")) {
+        switchStripPlugin(context.engine, AudioBusId::Master, name->suffix, context.value);
         return true;
     }
-    const FlagChange change = busMuteChange(suffix);
+    const FlagChange change = busMuteChange(name->suffix);
     patchBusShow(context.engine, [&](ProductionState& show) { applyFlagChange(show.audio.master.muted, change); });
     return true;
 }
@@ -253,17 +259,17 @@ bool handleSetVolumeBusMixer(FunctionContext& context)
     if (!rest.starts_with(prefix))
         return false;
     rest.remove_prefix(prefix.size());
-    char bus = 0;
+    std::optional<AudioBusId> bus;
     std::string levelText;
-    if (rest.size() == 1 && (rest.front() == 'M' || isBusNameLetter(rest.front()))) {
-        bus = rest.front();
+    if (rest.size() == 1 && (bus = AudioBusId::fromLetter(rest.front()))) {
         levelText = context.value;
     } else if (rest.empty()) {
         const std::vector<std::string> fields = splitText(context.value, ',');
-        bus = fields.empty() || fields[0].empty() ? 'M' : upperAscii(fields[0].front());
+        const bool none = fields.empty() || fields[0].empty();
+        bus = none ? AudioBusId::Master : AudioBusId::fromLetterAnyCase(fields[0].front());
         levelText = fields.size() > 1 ? fields[1] : std::string();
         // A send level to a bus that does not exist would be stored and never heard.
-        if (bus != 'M' && !isBusNameLetter(bus))
+        if (!bus)
             throw ApiError("Invalid bus");
     } else {
         return false;
@@ -273,7 +279,7 @@ bool handleSetVolumeBusMixer(FunctionContext& context)
     if (!level)
         return true;
     context.engine.patchInput(
-        key, [&](InputState& input) { input.audio.busVolume[std::string(1, bus)] = std::clamp(*level, 0.0, 100.0); });
+        key, [&](InputState& input) { input.audio.busVolume[bus->letterText()] = std::clamp(*level, 0.0, 100.0); });
     return true;
 }
 
@@ -286,10 +292,13 @@ std::string busMixerHelp(std::string_view name)
 const bool busFunctionsRegistered = [] {
     const std::vector<std::string_view> audioSuffixes(kStripAudioSuffixes.begin(), kStripAudioSuffixes.end());
     const std::vector<std::string_view> switchSuffixes(kBusSwitchSuffixes.begin(), kBusSwitchSuffixes.end());
-    const std::string busLetters(kAudioBusLetters);
+    std::string busLetters;
+    for (const AudioBusId bus : kAudioBuses)
+        busLetters += bus.letter();
 
     // BusAAudio…, BusBAudio… and BusXAudio… (the bus from the value).
-    const std::vector<std::string> busAudio = familyNames("Bus", letters("ABX"), {"Audio"});
+    const std::vector<std::string> busAudio =
+        familyNames("Bus", {AudioBusId::A.letterText(), AudioBusId::B.letterText(), "X"}, {"Audio"});
     registerFunctions("Audio", familyFunctions(familyNames("", busAudio, audioSuffixes), &handleBusAudio));
     registerFunctions("Audio",
                       familyFunctions(familyNames("BusXSendToMaster", {""}, switchSuffixes), &handleBusSendToMaster));
@@ -299,7 +308,8 @@ const bool busFunctionsRegistered = [] {
                                                &handleSetBusVolume));
     registerFunctions("Audio", familyFunctions(familyNames("SetBus", letters(busLetters), {"Delay"}),
                                                &handleSetBusDelay, &familyDescription));
-    registerFunctions("Audio", familyFunctions(familyNames("SetVolumeBusMixer", letters("M" + busLetters), {""}),
+    registerFunctions("Audio", familyFunctions(familyNames("SetVolumeBusMixer",
+                                                           letters(AudioBusId::Master.letter() + busLetters), {""}),
                                                &handleSetVolumeBusMixer));
     registerFunctions("Audio", familyFunctions({"SetVolumeBusMixer"}, &handleSetVolumeBusMixer, &busMixerHelp));
     registerFunctions("Audio", familyFunctions(familyNames("SetVolumeChannelMixer", numbers(1, kMaxMixerChannel)),

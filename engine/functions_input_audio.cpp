@@ -13,10 +13,12 @@
 #include "engine/function_values.h"
 
 #include "model/api_error.h"
+#include "model/audio_bus_id.h"
 #include "model/text.h"
 #include "model/store.h"
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
 
 namespace kvn {
@@ -119,17 +121,11 @@ void patchShowAudio(Engine& engine, const std::function<void(ProductionAudio&)>&
 // M or A to G in the value ("M" when empty); other characters are skipped.
 void routeToBuses(FunctionContext& context, FlagChange change)
 {
-    const std::string letters = context.value.empty() ? std::string("M") : context.value;
+    const std::string letters = context.value.empty() ? AudioBusId::Master.letterText() : context.value;
     context.engine.patchInput(context.targetKey(), [&](InputState& input) {
-        BusRouting& buses = input.audio.buses;
-        bool* const flags[] = {&buses.A, &buses.B, &buses.C, &buses.D, &buses.E, &buses.F, &buses.G};
-        for (const char c : letters) {
-            const char letter = upperAscii(c);
-            if (letter == 'M')
-                applyFlagChange(buses.M, change);
-            else if (letter >= 'A' && letter <= 'G')
-                applyFlagChange(*flags[letter - 'A'], change);
-        }
+        for (const char c : letters)
+            if (const std::optional<AudioBusId> bus = AudioBusId::fromLetterAnyCase(c))
+                applyFlagChange(input.audio.buses.to(*bus), change);
     });
 }
 
@@ -143,25 +139,23 @@ void setTestTone(FunctionContext& context)
     const TestSignalName* signal = findAudioFunction(kTestSignalNames, signalText);
     if (!signal)
         throw ApiError("Signal must be Off, Tone, LeftRight, Pink or Beep");
-    if (output == "MASTER")
-        output = "M";
-    else if (output == "HEADPHONES")
-        output = "H";
-    else if (output.starts_with("BUS"))
-        output.erase(0, 3);
-    if (output.size() != 1 || std::string_view("MHABCDEFG").find(output.front()) == std::string_view::npos)
+    // "Master", "Headphones", "Bus" and a letter, or a letter M, A to G or H.
+    std::optional<AudioBusId> bus;
+    bool headphones = output == "HEADPHONES";
+    if (equalsIgnoreCase(output, AudioBusId::Master.tapName())) {
+        bus = AudioBusId::Master;
+    } else if (!headphones) {
+        if (output.starts_with("BUS"))
+            output.erase(0, 3);
+        headphones = output == "H";
+        if (output.size() == 1)
+            bus = AudioBusId::fromLetter(output.front());
+    }
+    if (!headphones && !bus)
         throw ApiError("Output must be M, A-G or H");
-    const char which = output.front();
     patchShowAudio(
         context.engine,
-        [&](ProductionAudio& audio) {
-            if (which == 'H')
-                audio.headphonesTone = signal->signal;
-            else if (which == 'M')
-                audio.master.testTone = signal->signal;
-            else
-                busOfLetter(audio, which).testTone = signal->signal;
-        },
+        [&](ProductionAudio& audio) { (headphones ? audio.headphonesTone : audio.bus(*bus).testTone) = signal->signal; },
         false);
 }
 
@@ -181,8 +175,8 @@ void clearAllSolo(FunctionContext& context)
         [](ProductionState& show) {
             for (InputState& input : show.inputs)
                 input.audio.solo = false;
-            for (int i = 0; i < 7; ++i)
-                show.audio.buses.bus(i).solo = false;
+            for (const AudioBusId bus : kAudioBuses)
+                show.audio.bus(bus).solo = false;
         },
         true);
 }
@@ -199,7 +193,8 @@ void fadeMasterVolume(FunctionContext& context)
 {
     const FadeRequest fade = fadeRequestOf(context.value);
     if (fade.level)
-        context.engine.startValueFade(FadedLevel::Master, "M", *fade.level, fade.durationMs);
+        context.engine.startValueFade(FadedLevel::Master, AudioBusId::Master.letterText(), *fade.level,
+                                      fade.durationMs);
 }
 
 void switchInputFlag(FunctionContext& context, const InputFlagFunction& f)

@@ -1,11 +1,11 @@
 // The video call functions: what a call input sends back to its guest, and
 // asking the guest-call service to connect the call again. The settings
 // live in the input's call record, which the service reads.
-#include "engine/audio_function_steps.h"
 #include "engine/engine.h"
 #include "engine/function_context.h"
 #include "engine/function_registry.h"
 
+#include "model/audio_bus_id.h"
 #include "model/text.h"
 #include "model/store.h"
 
@@ -20,10 +20,10 @@ std::string callAudioSourceOf(std::string_view value)
 {
     const std::string v = lower(value);
     if (v.starts_with("bus")) {
-        const char letter = upperAscii(v.back());
-        return letter >= 'A' && letter <= 'G' ? "Bus " + std::string(1, letter) : std::string("Master");
+        // The last character is the letter; 'M' and any other letter name the master.
+        return AudioBusId::fromLetterAnyCase(v.back()).value_or(AudioBusId::Master).displayName();
     }
-    return v.starts_with("head") ? "Headphones" : "Master";
+    return v.starts_with("head") ? "Headphones" : AudioBusId::Master.displayName();
 }
 
 // "None" anywhere → "None"; else the first digit 1 to 4 → "Output n"; else "Output 1".

@@ -86,21 +86,15 @@ void AudioMix::applyMixConfig()
     }
 
     const ProductionAudio& audio = show.audio;
-    MixConfig::Bus& master = config->buses[0];
-    fillBus(master, audio.master, fxOf(audio, "master"));
-    master.used = true;
-    master.meters = audioEngine->meters("master");
-    master.plugins = pluginsOf(pluginFactory_, "master", master.pluginSlots);
-    for (int i = 0; i < 7; ++i) {
-        const char letter = busLetter(i + 1);
-        const std::string owner = std::string("bus:") + letter;
-        MixConfig::Bus& bus = config->buses[std::size_t(i + 1)];
-        fillBus(bus, audio.buses.bus(i), fxOf(audio, owner));
-        // A bus nothing feeds and nothing plays is not mixed at all.
-        bus.used = makesBusActive(settings.audioOutputs.buses.bus(i));
+    for (const AudioBusId id : kMixBuses) {
+        const std::string owner = id.stripKey();
+        MixConfig::Bus& bus = config->buses[std::size_t(id.mixIndex())];
+        fillBus(bus, audio.bus(id), fxOf(audio, owner));
+        // A bus nothing feeds and nothing plays is not mixed at all; the master always is.
+        bus.used = id.isMaster() || makesBusActive(settings.audioOutputs.output(id));
         for (const InputState& input : show.inputs)
-            bus.used = bus.used || busFlag(input.audio.buses, letter);
-        bus.meters = audioEngine->meters(std::string("bus") + letter);
+            bus.used = bus.used || input.audio.buses.to(id);
+        bus.meters = audioEngine->meters(owner);
         bus.plugins = pluginsOf(pluginFactory_, owner, bus.pluginSlots);
     }
 

@@ -3,8 +3,8 @@
 // is run state: it changes the show without marking it unsaved.
 #include "engine/audio_mix.h"
 
-#include "engine/audio_function_steps.h"
 #include "engine/frame_pacer.h"
+#include "model/audio_bus_id.h"
 #include "model/store.h"
 
 #include <algorithm>
@@ -29,7 +29,7 @@ double* fadedVolume(ProductionState& show, FadedLevel level, const std::string& 
     case FadedLevel::Master:
         return &show.audio.master.volume;
     case FadedLevel::Bus:
-        return target.empty() ? nullptr : &busOfLetter(show.audio, target.front()).volume;
+        return target.empty() ? nullptr : &show.audio.bus(AudioBusId::busFromLetterOrA(target.front())).volume;
     }
     return nullptr;
 }

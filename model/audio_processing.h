@@ -1,6 +1,7 @@
 #pragma once
 // The processing records shared by input strips and by the master and bus
 // chains: routing flags, compressor, gate, plug-in slots and the chain itself.
+#include "model/audio_bus_id.h"
 #include "model/eq_settings.h"
 #include "model/json.h"
 
@@ -19,6 +20,9 @@ struct BusRouting {
     bool E = false;
     bool F = false;
     bool G = false;
+
+    bool& to(AudioBusId id);  // the flag of the master or a bus
+    bool to(AudioBusId id) const;
 
     bool operator==(const BusRouting&) const = default;
 };
@@ -68,7 +72,7 @@ struct PluginSlot {
 KVN_DECLARE_RECORD(PluginSlot);
 
 // The processing chain of the master or of one bus (entries of the show's
-// audio "fx" map: "master", "bus:A" ... "bus:G").
+// audio "fx" map, by AudioBusId::stripKey: "master", "bus:A" ... "bus:G").
 struct AudioFx {
     double gainDb = 0.0;
     bool agc = false;

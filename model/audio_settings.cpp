@@ -38,4 +38,8 @@ AudioOut& AudioOutBuses::bus(int index)
 
 const AudioOut& AudioOutBuses::bus(int index) const { return const_cast<AudioOutBuses*>(this)->bus(index); }
 
+AudioOut& AudioOutputs::output(AudioBusId id) { return id.isMaster() ? master : buses.bus(id.busIndex()); }
+
+const AudioOut& AudioOutputs::output(AudioBusId id) const { return const_cast<AudioOutputs*>(this)->output(id); }
+
 }  // namespace kvn

@@ -1,6 +1,7 @@
 #pragma once
 // The machine's audio options (mixer display, defaults of new inputs,
 // recording formats) and which playback device each mix plays on.
+#include "model/audio_bus_id.h"
 #include "model/json.h"
 
 #include <string>
@@ -70,6 +71,9 @@ struct AudioOutputs {
     std::string defaultBus = "Master";  // or "A" to "G"
     bool showAllBusButtons = false;
     bool virtualInputs = true;
+
+    AudioOut& output(AudioBusId id);  // the master's or a bus's
+    const AudioOut& output(AudioBusId id) const;
 
     bool operator==(const AudioOutputs&) const = default;
 };

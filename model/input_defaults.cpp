@@ -1,10 +1,12 @@
 #include "model/input_defaults.h"
 
+#include "model/audio_bus_id.h"
 #include "model/input_kinds.h"
 #include "model/input_preparation.h"
 #include "model/input_types.h"
 #include "model/uuid.h"
 
+#include <optional>
 #include <string_view>
 
 namespace kvn {
@@ -28,15 +30,12 @@ std::string lastPathComponent(const std::optional<std::string>& path)
 // names no bus keeps the master.
 void routeToDefaultBus(BusRouting& buses, const std::string& defaultBus)
 {
-    if (defaultBus.empty() || defaultBus == "Master")
-        return;
-    bool BusRouting::*const flags[] = {&BusRouting::A, &BusRouting::B, &BusRouting::C, &BusRouting::D,
-                                       &BusRouting::E, &BusRouting::F, &BusRouting::G};
-    const char letter = defaultBus[0];
-    if (letter < 'A' || letter > 'G')
+    // Only the first character counts: "A" to "G" (and so "BusB" reads as bus B).
+    const std::optional<AudioBusId> bus = defaultBus.empty() ? std::nullopt : AudioBusId::fromLetter(defaultBus[0]);
+    if (!bus || bus->isMaster())
         return;
     buses.M = false;
-    buses.*flags[letter - 'A'] = true;
+    buses.to(*bus) = true;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "model/output_rules.h"
 
+#include "model/audio_bus_id.h"
 #include "model/streaming_presets.h"
 
 #include <QLocale>
@@ -33,11 +34,11 @@ QString formatTimes(QString text, const QDateTime& when)
 
 int audioLayoutChannels(std::string_view layout)
 {
-    if (layout == "Master" || layout == "Headphones" || (layout.size() == 4 && startsWith(layout, "Bus")) ||
-        startsWith(layout, "ch:") || startsWith(layout, "mm:"))
+    if (AudioBusId::fromTapName(layout) || layout == "Headphones" || startsWith(layout, "ch:") ||
+        startsWith(layout, "mm:"))
         return 2;
     const auto pairs = std::count_if(layout.begin(), layout.end(),
-                                     [](char c) { return std::string_view("MABCDEFG").find(c) != std::string_view::npos; });
+                                     [](char c) { return AudioBusId::fromLetter(c).has_value(); });
     return std::max(2, int(pairs) * 2);
 }
 
@@ -49,7 +50,7 @@ std::string externalAudioSource(const ExternalSettings& external, const OutputsS
         return own;
     const bool hasOutput = n >= 1 && n <= int(outputs.slots.size());
     if (!hasOutput || outputs.slots[size_t(n - 1)].audioChannels.empty())
-        return "Master";
+        return AudioBusId::Master.tapName();
     return outputs.slots[size_t(n - 1)].audioChannels;
 }
 

@@ -19,4 +19,8 @@ AudioBus& AudioBuses::bus(int index)
 
 const AudioBus& AudioBuses::bus(int index) const { return const_cast<AudioBuses*>(this)->bus(index); }
 
+AudioBus& ProductionAudio::bus(AudioBusId id) { return id.isMaster() ? master : buses.bus(id.busIndex()); }
+
+const AudioBus& ProductionAudio::bus(AudioBusId id) const { return const_cast<ProductionAudio*>(this)->bus(id); }
+
 }  // namespace kvn

@@ -1,10 +1,10 @@
 #pragma once
+#include "model/audio_bus_id.h"
 #include "model/audio_processing.h"
 #include "model/json.h"
 
 #include <map>
 #include <string>
-#include <string_view>
 
 namespace kvn {
 
@@ -26,9 +26,7 @@ struct AudioBus {
 };
 KVN_DECLARE_RECORD(AudioBus);
 
-// The seven buses, keyed by their letters.
-inline constexpr std::string_view kAudioBusLetters = "ABCDEFG";
-
+// The seven buses, named by their letters.
 struct AudioBuses {
     AudioBus A, B, C, D, E, F, G;
 
@@ -45,10 +43,13 @@ struct ProductionAudio {
     AudioBuses buses;
     double headphonesVolume = 100.0;
     bool showBuses = false;  // carried only
-    std::map<std::string, AudioFx> fx;  // "master", "bus:A" ... "bus:G"
+    std::map<std::string, AudioFx> fx;  // by AudioBusId::stripKey: "master", "bus:A" ... "bus:G"
     bool headphonesMuted = false;
 
     int headphonesTone = 0;  // run time, never saved; values as AudioBus::testTone
+
+    AudioBus& bus(AudioBusId id);  // the master or a bus
+    const AudioBus& bus(AudioBusId id) const;
 
     bool operator==(const ProductionAudio&) const = default;
 };

@@ -21,9 +21,8 @@ const char* const kDefaultCategoryNames[] = {"All", "Red", "Green", "Orange", "P
 // The master and every bus have a processing chain; present entries stay.
 void addMissingChains(ProductionAudio& audio)
 {
-    audio.fx.try_emplace("master");
-    for (char letter : std::string_view("ABCDEFG"))
-        audio.fx.try_emplace(std::string("bus:") + letter);
+    for (const AudioBusId bus : kMixBuses)
+        audio.fx.try_emplace(bus.stripKey());
 }
 
 // Numbers follow the places; a missing or repeated key gets a fresh one, so

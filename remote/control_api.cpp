@@ -24,13 +24,16 @@ net::ApiBackend controlApiBackend(Engine& engine)
                 QObject::connect(&engine, &Engine::tallyChanged, receiver, std::move(onTally));
                 QObject::connect(&engine, &Engine::acts, receiver, std::move(onActs));
             },
-        .meters = [&engine](net::MeterOf of, const std::string& name) -> std::array<double, 2> {
-            const AudioMix& audio = engine.audioMix();
-            const StereoLevel level = of == net::MeterOf::Input    ? audio.inputLevel(name)
-                                      : of == net::MeterOf::Master ? audio.masterLevels()
-                                                                   : audio.busLevels(name.empty() ? '\0' : name[0]);
-            return {level.left, level.right};
-        },
+        .meters = {.input =
+                       [&engine](const std::string& key) -> net::MeterLevels {
+                           const StereoLevel level = engine.audioMix().inputLevel(key);
+                           return {level.left, level.right};
+                       },
+                   .bus =
+                       [&engine](AudioBusId bus) -> net::MeterLevels {
+                           const StereoLevel level = engine.audioMix().busLevels(bus);
+                           return {level.left, level.right};
+                       }},
         .compositor = [&engine]() -> Compositor* { return engine.makeGpuCurrent() ? engine.compositor() : nullptr; },
         .inputKey = [&engine](const std::string& reference) -> std::optional<std::string> {
             const InputState* input = engine.resolveInput(reference, false);

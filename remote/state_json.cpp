@@ -4,6 +4,7 @@
 #include "app/http_routes.h"
 #include "app/version.h"
 #include "model/app_settings.h"
+#include "model/audio_bus_id.h"
 #include "model/production_state.h"
 #include "remote/api_backend.h"
 #include "sources/source.h"
@@ -106,9 +107,10 @@ bool frozen(const ProductionState& show)
 
 Json busDelayJson(const ProductionAudio& audio)
 {
-    const AudioBuses& b = audio.buses;
-    return Json{{"M", audio.master.delayMs}, {"A", b.A.delayMs}, {"B", b.B.delayMs}, {"C", b.C.delayMs},
-                {"D", b.D.delayMs},          {"E", b.E.delayMs}, {"F", b.F.delayMs}, {"G", b.G.delayMs}};
+    Json delays = Json::object();
+    for (const AudioBusId bus : kMixBuses)
+        delays[bus.letterText()] = audio.bus(bus).delayMs;
+    return delays;
 }
 
 Json generatorJson(const InputState& input)
@@ -259,7 +261,8 @@ std::string inputsJson(const ProductionState& show, std::string_view tally)
         {"fadeToBlack", show.fadeToBlack},
         {"fullscreen", status.fullscreen},
         {"inputs", std::move(inputs)},
-        {"master", Json{{"muted", show.audio.master.muted}, {"volume", show.audio.master.volume}}},
+        {AudioBusId::Master.elementName(),
+         Json{{"muted", show.audio.master.muted}, {"volume", show.audio.master.volume}}},
         {"multiCorder", status.multiCorder},
         {"overlays", std::move(overlays)},
         {"preview", inputNumberOf(show, show.preview)},

@@ -1,6 +1,7 @@
 #include "remote/state_xml.h"
 
 #include "model/app_settings.h"
+#include "model/audio_bus_id.h"
 #include "model/input_kinds.h"
 #include "model/production_state.h"
 #include "remote/api_backend.h"
@@ -179,7 +180,7 @@ private:
             .attr("duration", rounded(in.duration))
             .attr("loop", flag(in.loop));
         if (in.hasAudio)
-            writeInputAudio(in.audio, meters(MeterOf::Input, in.key));
+            writeInputAudio(in.audio, inputMeters(in.key));
         if (inputKind(in.type).xmlSelectedIndex)
             x_.attr("selectedIndex", integer(static_cast<long long>(in.selectedIndex) + 1));
         if (in.type == "VideoCall" && in.source.call) {
@@ -201,23 +202,20 @@ private:
     }
 
     // The meter levels of the moment; 0 without a reader.
-    std::array<double, 2> meters(MeterOf of, const std::string& name) const
+    MeterLevels inputMeters(const std::string& key) const
     {
-        return time_.meters ? time_.meters(of, name) : std::array<double, 2>{};
+        return time_.meters.input ? time_.meters.input(key) : MeterLevels{};
     }
+    MeterLevels busMeters(AudioBusId bus) const { return time_.meters.bus ? time_.meters.bus(bus) : MeterLevels{}; }
 
     void writeInputAudio(const InputAudio& a, const std::array<double, 2>& level)
     {
-        static constexpr std::array<std::pair<char, bool BusRouting::*>, 8> kBuses{{
-            {'M', &BusRouting::M}, {'A', &BusRouting::A}, {'B', &BusRouting::B}, {'C', &BusRouting::C},
-            {'D', &BusRouting::D}, {'E', &BusRouting::E}, {'F', &BusRouting::F}, {'G', &BusRouting::G},
-        }};
         std::string buses;
-        for (const auto& [letter, member] : kBuses) {
-            if (a.buses.*member) {
+        for (const AudioBusId bus : kMixBuses) {
+            if (a.buses.to(bus)) {
                 if (!buses.empty())
                     buses += ',';
-                buses += letter;
+                buses += bus.letter();
             }
         }
         x_.attr("muted", flag(a.muted))
@@ -379,24 +377,22 @@ private:
     void writeAudio()
     {
         const ProductionAudio& a = show_.audio;
-        const std::array<double, 2> master = meters(MeterOf::Master, {});
+        const MeterLevels master = busMeters(AudioBusId::Master);
         x_.start("audio");
-        x_.open("master")
+        x_.open(AudioBusId::Master.elementName())
             .attr("volume", volumeText(a.master.volume))
             .attr("muted", flag(a.master.muted))
             .attr("meterF1", meterText(master[0]))
             .attr("meterF2", meterText(master[1]))
             .attr("headphonesVolume", volumeText(a.headphonesVolume))
             .endEmpty();
-        const std::array<const AudioBus*, 7> buses{&a.buses.A, &a.buses.B, &a.buses.C, &a.buses.D,
-                                                   &a.buses.E, &a.buses.F, &a.buses.G};
-        for (int i = 0; i < 7; ++i) {
-            const std::string& device = settings_.audioOutputs.buses.bus(i).device;
+        for (const AudioBusId id : kAudioBuses) {
+            const std::string& device = settings_.audioOutputs.output(id).device;
             if (device.empty() || device == "None")
                 continue;
-            const AudioBus& bus = *buses[i];
-            const std::array<double, 2> level = meters(MeterOf::Bus, std::string(1, char('A' + i)));
-            x_.open(std::string("bus") + char('A' + i))
+            const AudioBus& bus = a.bus(id);
+            const MeterLevels level = busMeters(id);
+            x_.open(id.elementName())
                 .attr("volume", volumeText(bus.volume))
                 .attr("muted", flag(bus.muted))
                 .attr("meterF1", meterText(level[0]))

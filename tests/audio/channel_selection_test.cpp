@@ -2,7 +2,6 @@
 // files write, read with bounds.
 #include "audio/channel_selection.h"
 #include "audio/virtual_audio.h"
-#include "model/audio_settings.h"
 
 #include <gtest/gtest.h>
 
@@ -86,18 +85,6 @@ TEST(VirtualInputTest, OpeningOneFailsWithItsName)
     EXPECT_FALSE(input.ok);
     EXPECT_EQ(input.error, "Kavren Audio In 3 is only available on macOS");
     EXPECT_FALSE(virtualAudioStatus().inputsAvailable);
-}
-
-TEST(VirtualInputTest, BusRecordsByLetter)
-{
-    AudioOutBuses buses;
-    for (int i = 0; i < 7; ++i)
-        buses.bus(i).virtualCable = std::string(1, char('A' + i));
-    for (char letter : std::string("ABCDEFG"))
-        EXPECT_EQ(busAt(buses, letter).virtualCable, std::string(1, letter));
-    EXPECT_EQ(busAt(buses, 'M').virtualCable, "A");
-    EXPECT_EQ(busAt(buses, 'H').virtualCable, "A");
-    EXPECT_EQ(busAt(buses, 'b').virtualCable, "A");
 }
 
 }  // namespace

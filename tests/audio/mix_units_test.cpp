@@ -24,25 +24,6 @@ TEST(MixConfig, EveryConfigurationTakesTheNextSerialAndUsesTheMaster)
     EXPECT_EQ(a.masterFade, 1.0);
 }
 
-TEST(MixConfig, BusLettersAndFlags)
-{
-    BusRouting routing;
-    routing.M = false;
-    routing.B = true;
-    EXPECT_TRUE(busFlag(routing, 'B'));
-    EXPECT_FALSE(busFlag(routing, 'A'));
-    EXPECT_FALSE(busFlag(routing, 'M'));
-    routing.M = true;
-    EXPECT_TRUE(busFlag(routing, 'x'));  // any other letter is the master
-
-    EXPECT_EQ(busIndex('A'), 0);
-    EXPECT_EQ(busIndex('G'), 6);
-    EXPECT_EQ(busIndex('M'), -1);
-    EXPECT_EQ(busIndex('H'), -1);
-    EXPECT_EQ(busLetter(0), 'M');
-    EXPECT_EQ(busLetter(7), 'G');
-}
-
 TEST(GainRamp, RampsOnlyWhenTheGainChanges)
 {
     std::vector<float> x(4, 1.0f);

@@ -237,13 +237,13 @@ TEST_F(Tick, MetersOfInputsBusesAndMaster)
     audio.meters(first())->outputPeak[0].store(0.5f);
     audio.meters(first())->inputPeak[0].store(0.25f);
     audio.meters("master")->outputPeak[1].store(0.75f);
-    audio.meters("busC")->outputPeak[0].store(0.125f);
+    audio.meters(AudioBusId::C.stripKey())->outputPeak[0].store(0.125f);
     const ProductionState before = store.state;
     engine->tick(10);
     const AudioMix& levels = engine->audioMix();
     EXPECT_EQ(levels.inputLevel(first()).left, 0.5);
     EXPECT_EQ(levels.masterLevels().right, 0.75);
-    EXPECT_EQ(levels.busLevels('C').left, 0.125);
+    EXPECT_EQ(levels.busLevels(AudioBusId::C).left, 0.125);
     EXPECT_EQ(store.state.inputs, before.inputs) << "meters are no part of the show";
     EXPECT_EQ(store.state.audio, before.audio);
     store.settings.audio.metersPreFader = true;

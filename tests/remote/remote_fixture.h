@@ -33,17 +33,20 @@ inline net::MeterReader fixtureMeters()
     const ProductionState show = fixtureShow();
     const std::string second = show.inputs[1].key;
     const std::string fourth = show.inputs[3].key;
-    return [second, fourth](net::MeterOf of, const std::string& name) -> std::array<double, 2> {
-        if (of == net::MeterOf::Input && name == second)
-            return {0.00001, -0.3};
-        if (of == net::MeterOf::Input && name == fourth)
-            return {std::numeric_limits<double>::quiet_NaN(), 0.123456789};
-        if (of == net::MeterOf::Master)
-            return {0.5, 0.25};
-        if (of == net::MeterOf::Bus && name == "A")
-            return {0.75, 1e15};
-        return {};
-    };
+    return {.input = [second, fourth](const std::string& key) -> net::MeterLevels {
+                if (key == second)
+                    return {0.00001, -0.3};
+                if (key == fourth)
+                    return {std::numeric_limits<double>::quiet_NaN(), 0.123456789};
+                return {};
+            },
+            .bus = [](AudioBusId bus) -> net::MeterLevels {
+                if (bus == AudioBusId::Master)
+                    return {0.5, 0.25};
+                if (bus == AudioBusId::A)
+                    return {0.75, 1e15};
+                return {};
+            }};
 }
 
 inline net::XmlStateTime fixtureTime() { return {kFixtureNowMs, "2026-03-01T12:34:56.789", fixtureMeters()}; }
