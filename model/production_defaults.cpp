@@ -16,7 +16,7 @@ namespace {
 const TransitionSetting kDefaultTransitions[kTransitionButtons] = {
     {"Fade", 500}, {"Zoom", 500}, {"Wipe", 500}, {"Slide", 500}};
 
-const char* const kDefaultCategoryNames[] = {"All", "Red", "Green", "Orange", "Purple", "Aqua", "Blue"};
+const char* const kShowCategoryNames[] = {"All", "Red", "Green", "Orange", "Purple", "Aqua", "Blue"};
 
 // The master and every bus have a processing chain; present entries stay.
 void addMissingChains(ProductionAudio& audio)
@@ -76,8 +76,8 @@ void ProductionState::normalize()
         playLists.emplace_back();
     dynamic.input.resize(kDynamicSlots);
     dynamic.value.resize(kDynamicSlots);
-    for (size_t i = categoryNames.size(); i < std::size(kDefaultCategoryNames); ++i)
-        categoryNames.push_back(kDefaultCategoryNames[i]);
+    for (size_t i = categoryNames.size(); i < std::size(kShowCategoryNames); ++i)
+        categoryNames.push_back(kShowCategoryNames[i]);
     repairInputs(inputs);
     outputsStatus = OutputsStatus{};
 }

@@ -2,59 +2,17 @@
 
 #include "model/default_settings.h"
 #include "model/folders.h"
+#include "model/input_reference.h"
 #include "model/text.h"
 #include "model/production_defaults.h"
 
 #include <algorithm>
-#include <charconv>
 
 namespace kvn {
 
 namespace {
 
 constexpr int kSettingsSaveMs = 400;
-constexpr size_t kMaxNumberDigits = 6;
-
-std::string_view trimBlanks(std::string_view text)
-{
-    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-    while (!text.empty() && blank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && blank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
-bool allDigits(std::string_view text)
-{
-    return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-// The place of the input a reference names, or -1.
-int findInputIndex(const std::vector<InputState>& inputs, std::string_view reference)
-{
-    const std::string_view text = trimBlanks(reference);
-    if (text.empty())
-        return -1;
-    const auto firstWhere = [&](auto&& matches) {
-        const auto it = std::find_if(inputs.begin(), inputs.end(), matches);
-        return it == inputs.end() ? -1 : int(it - inputs.begin());
-    };
-    if (allDigits(text)) {
-        if (text.size() > kMaxNumberDigits)
-            return -1;
-        int number = 0;
-        std::from_chars(text.data(), text.data() + text.size(), number);
-        return firstWhere([&](const InputState& input) { return input.number == number; });
-    }
-    if (const int byKey = firstWhere([&](const InputState& input) { return input.key == text; }); byKey >= 0)
-        return byKey;
-    const std::string wanted = lower(text);
-    if (const int exact = firstWhere([&](const InputState& input) { return lower(input.title) == wanted; });
-        exact >= 0)
-        return exact;
-    return firstWhere([&](const InputState& input) { return lower(input.title).starts_with(wanted); });
-}
 
 }  // namespace
 
@@ -122,7 +80,7 @@ QString Store::settingsPath() { return dataFolder() + "/settings.json"; }
 
 InputState* Store::findInput(std::string_view reference)
 {
-    const int index = findInputIndex(state.inputs, reference);
+    const int index = findInputReference(state.inputs, reference);
     return index < 0 ? nullptr : &state.inputs[size_t(index)];
 }
 

@@ -65,10 +65,9 @@ public:
     // The data folder + "/settings.json" (the folder is created).
     static QString settingsPath();
 
-    // Resolves a reference a user or a peer gives: trimmed of blanks and
-    // tabs; at most 6 digits is a number; else the exact key, then the title
-    // ignoring ASCII case, then the first title that begins with it.
-    // Pointers are valid until the input list next changes.
+    // Resolves a reference a user or a peer gives, by findInputReference
+    // (model/input_reference.h): a number, a key, a title or the beginning
+    // of one. Pointers are valid until the input list next changes.
     InputState* findInput(std::string_view reference);
     const InputState* findInput(std::string_view reference) const;
     InputState* inputByKey(std::string_view key);

@@ -42,8 +42,8 @@ struct FrameState {
     std::string deintVideo = "Motion Adaptive";
     bool convertYuvRange = true;
 
-    // By key; else (spaces and tabs trimmed, none when empty) by number when
-    // all digits, by title ignoring case, by title prefix ignoring case.
+    // The input a reference names, by the store's rule (findInputReference
+    // in model/input_reference.h); null when none.
     const InputState* find(std::string_view text) const;
 };
 
