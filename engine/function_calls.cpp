@@ -88,7 +88,7 @@ std::string Engine::resolveMix(const std::string& text) const
 {
     std::size_t at = text.find_first_not_of(" \t");
     if (at == std::string::npos)
-        return "main";
+        return kMainMix;
     bool negative = false;
     if (text[at] == '+' || text[at] == '-')
         negative = text[at++] == '-';
@@ -96,11 +96,11 @@ std::string Engine::resolveMix(const std::string& text) const
     for (; at < text.size() && text[at] >= '0' && text[at] <= '9' && n <= 1000000; ++at)
         n = n * 10 + (text[at] - '0');
     if (negative || n <= 0)
-        return "main";
+        return kMainMix;
     for (const InputState& input : store_->state.inputs)
         if (input.isMix() && --n == 0)
             return input.key;
-    return "main";
+    return kMainMix;
 }
 
 InputState* Engine::resolveInput(const std::string& text, bool previewWhenEmpty)

@@ -1,5 +1,6 @@
 #pragma once
 // One named-function call as the function steps see it.
+#include "engine/main_mix.h"
 #include "model/function_call.h"
 
 #include <cstddef>
@@ -15,7 +16,7 @@ struct FunctionContext {
     Engine& engine;
     const FunctionCall& call;
     std::string name;      // the catalogue's spelling; steps compare against it
-    std::string mix;       // "main" or a Mix input's key
+    std::string mix;       // kMainMix or a Mix input's key
     std::string value;     // "Value" unchanged
     std::string inputKey;  // the input "Input" names, empty when none
 

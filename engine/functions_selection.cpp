@@ -51,9 +51,9 @@ void goFunction(FunctionContext& c)
     const std::optional<std::string> shortcut = input.goShortcut;
     Engine& engine = c.engine;
     if (action == "Preview") {
-        engine.setPreview("main", key);
+        engine.setPreview(kMainMix, key);
     } else if (action == "Cut") {
-        engine.cut("main", key);
+        engine.cut(kMainMix, key);
     } else if (action == "QuickPlay") {
         engine.quickTransition(key);
     } else if (action.size() == 11 && action.starts_with("Transition")) {
@@ -62,7 +62,7 @@ void goFunction(FunctionContext& c)
         const std::vector<TransitionSetting>& buttons = engine.store().state.transitions;
         if (button >= 0 && button < kTransitionButtons && std::size_t(button) < buttons.size()) {
             const TransitionSetting setting = buttons[std::size_t(button)];
-            engine.transition("main", setting.effect, setting.duration, key);
+            engine.transition(kMainMix, setting.effect, setting.duration, key);
         }
     } else if (action == "Shortcut" && shortcut) {
         runShortcut(engine, *shortcut);

@@ -20,7 +20,7 @@ constexpr const char* kTbarEffect = "Fade";
 void Switcher::setTbar(const std::string& mix, double position)
 {
     const double v = position > 0 ? std::min(position, 1.0) : 0.0;  // NaN reads as 0
-    const bool main = mix == "main";
+    const bool main = isMainMix(mix);
     const auto showTbar = [&](double tbar) {
         store_.patch([tbar](ProductionState& show) { show.tbar = tbar; }, false);
     };

@@ -92,7 +92,7 @@ RenderPlan RenderPlanner::buildPlan() const
             entry.previewInput = *input.mix->preview;
         plan.mixes.push_back(std::move(entry));
     }
-    plan.main = buildMixPlan("main");
+    plan.main = buildMixPlan(kMainMix);
     plan.previewInput = store_.state.preview.value_or(std::string());
     plan.previewOverlays = overlays_.overlayLayers(true);
     // The multiviews are described only while someone watches one; until
@@ -106,7 +106,7 @@ MixPlan RenderPlanner::buildMixPlan(const std::string& mix) const
     plan.programme = switcher_.mixPA(mix).second.value_or(std::string());
     if (const TransitionRun* run = switcher_.run(mix))
         plan.transition = transitionPlan(*run, store_.state.mergeOnTop, pacer_.nowMs());
-    if (mix == "main") {
+    if (isMainMix(mix)) {
         plan.overlays = overlays_.overlayLayers(false);
         plan.fadeToBlack = store_.state.fadeLevel;
     }

@@ -3,7 +3,9 @@
 // timed transition run (a stinger run plays stinger clips over it), the
 // manual T-bar, fade to black, and the work around every switch (starting
 // the incoming input, the transition triggers, tally, pausing the outgoing
-// input). A mix is "main" or a Mix input's key. GUI thread.
+// input). A mix is kMainMix or a Mix input's key. GUI thread.
+#include "engine/main_mix.h"
+
 #include <map>
 #include <optional>
 #include <set>
@@ -63,7 +65,7 @@ public:
 
     // A mix's preview and active inputs; none for an unknown mix.
     std::pair<std::optional<std::string>, std::optional<std::string>> mixPA(const std::string& mix) const;
-    // 1 for "main"; 2, 3, … for the Mix inputs in list order; 1 when unknown.
+    // 1 for the main mix; 2, 3, … for the Mix inputs in list order; 1 when unknown.
     int mixIndex(const std::string& mix) const;
     // The mix's run; null when it has none.
     const TransitionRun* run(const std::string& mix) const;

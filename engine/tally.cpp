@@ -81,7 +81,7 @@ void Tally::computeTally()
     std::set<std::string> programme;
     tally.expand(show.active, programme);
     // During a transition both ends and the stinger are on air.
-    if (const auto run = runs.find("main"); run != runs.end()) {
+    if (const auto run = runs.find(kMainMix); run != runs.end()) {
         tally.expand(run->second.from, programme);
         tally.expand(run->second.to, programme);
         tally.expand(run->second.stingerInput, programme, 0);

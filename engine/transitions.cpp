@@ -83,7 +83,7 @@ const TransitionRun* Switcher::run(const std::string& mix) const
 
 std::pair<std::optional<std::string>, std::optional<std::string>> Switcher::mixPA(const std::string& mix) const
 {
-    if (mix == "main")
+    if (isMainMix(mix))
         return {store_.state.preview, store_.state.active};
     const InputState* input = store_.inputByKey(mix);
     if (!input || !input->mix)
@@ -93,7 +93,7 @@ std::pair<std::optional<std::string>, std::optional<std::string>> Switcher::mixP
 
 bool Switcher::mixExists(const std::string& mix) const
 {
-    if (mix == "main")
+    if (isMainMix(mix))
         return true;
     const InputState* input = store_.inputByKey(mix);
     return input && input->mix;
@@ -101,7 +101,7 @@ bool Switcher::mixExists(const std::string& mix) const
 
 int Switcher::mixIndex(const std::string& mix) const
 {
-    if (mix == "main")
+    if (isMainMix(mix))
         return 1;
     int index = 1;
     for (const InputState& input : store_.state.inputs) {
@@ -121,7 +121,7 @@ void Switcher::setPA(const std::string& mix, const std::optional<std::string>& p
         return;
     store_.patch(
         [&](ProductionState& show) {
-            if (mix == "main") {
+            if (isMainMix(mix)) {
                 show.preview = preview;
                 show.active = active;
                 return;
@@ -201,7 +201,7 @@ void Switcher::transition(const std::string& mix, const std::string& effect, dou
         announceTransition(mix, active, target, false);
     }
     // A trigger of the switch may have finished the run already.
-    if (mix == "main" && runs_.contains(mix))
+    if (isMainMix(mix) && runs_.contains(mix))
         store_.patch(
             [](ProductionState& show) {
                 show.transitionActive = true;
@@ -230,7 +230,7 @@ bool Switcher::advanceTransitions(double now)
         const TransitionRun& current = live->second;
         const double position = std::min((now - current.start) / std::max(current.duration, 1.0), 1.0);
         live->second.position = position;
-        if (mix == "main")
+        if (isMainMix(mix))
             store_.patchRunState([position](ProductionState& show) { show.transitionProgress = position; });
         if (position >= 1)
             finishRun(mix, live->second);
@@ -243,7 +243,7 @@ bool Switcher::forgetInput(const std::string& key)
     bool mainDropped = false;
     for (auto run = runs_.begin(); run != runs_.end();) {
         if (run->first == key || run->second.to == key) {
-            mainDropped = mainDropped || run->first == "main";
+            mainDropped = mainDropped || isMainMix(run->first);
             run = runs_.erase(run);
             continue;
         }
@@ -263,7 +263,7 @@ void Switcher::clear()
 void Switcher::quickTransition(const std::string& input)
 {
     const OptionsSettings& options = store_.settings.options;
-    transition("main", options.quickPlayTransition, options.quickPlayDuration, input);
+    transition(kMainMix, options.quickPlayTransition, options.quickPlayDuration, input);
 }
 
 // The switch at the end of a run: the incoming input goes on air and, when
@@ -275,7 +275,7 @@ void Switcher::finishRun(const std::string& mix, TransitionRun run)
     setPA(mix, run.to == preview ? run.from : preview, run.to);
     if (!run.stingerInput.empty())
         stopStingerPictures(run);
-    if (mix == "main") {
+    if (isMainMix(mix)) {
         store_.patch(
             [](ProductionState& show) {
                 show.transitionActive = false;
