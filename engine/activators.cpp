@@ -144,7 +144,7 @@ void Tally::publishActs()
         if (input.isMix())
             mixes.push_back(&input);
     const auto overlayInput = [&](int c) -> const std::string* {
-        if (std::size_t(c) >= show.overlays.size() || show.overlays[std::size_t(c)].phase == "off")
+        if (std::size_t(c) >= show.overlays.size() || overlayPhase(show.overlays[std::size_t(c)]) == OverlayPhase::Off)
             return nullptr;
         const auto& input = show.overlays[std::size_t(c)].input;
         return input ? &*input : nullptr;
@@ -157,7 +157,7 @@ void Tally::publishActs()
             const InputAudio& audio = input.audio;
             write.flag(kInput, n, isOn(show.active, input.key));
             write.flag(kInputPreview, n, isOn(show.preview, input.key));
-            write.flag(kInputPlaying, n, input.state == "Running");
+            write.flag(kInputPlaying, n, playState(input) == PlayState::Running);
             write.level(kInputVolume, n, audio.volume);
             write.flag(kInputAudio, n, !audio.muted);
             write.flag(kInputSolo, n, audio.solo);

@@ -34,7 +34,8 @@ void livePlayPauseFunction(FunctionContext& c)
     bool was = source->paused.load();
     while (!source->paused.compare_exchange_weak(was, !was)) {
     }
-    c.engine.patchInput(key, [&](InputState& input) { input.state = was ? "Running" : "Paused"; }, false);
+    const PlayState now = was ? PlayState::Running : PlayState::Paused;
+    c.engine.patchInput(key, [&](InputState& input) { setPlayState(input, now); }, false);
 }
 
 void setPositionFunction(FunctionContext& c)
@@ -63,7 +64,7 @@ void selectIndexFunction(FunctionContext& c)
         return;
     }
     c.engine.selectIndex(key, index);
-    if (const InputState* now = c.engine.store().inputByKey(key); now && now->state == "Running")
+    if (const InputState* now = c.engine.store().inputByKey(key); now && playState(*now) == PlayState::Running)
         c.engine.play(key);
 }
 

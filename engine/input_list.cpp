@@ -121,7 +121,7 @@ void InputList::removeInput(const std::string& keyText)
             for (OverlayState& overlay : show.overlays) {
                 if (overlay.input == key) {
                     overlay.input.reset();
-                    overlay.phase = "off";
+                    setOverlayPhase(overlay, OverlayPhase::Off);
                 }
                 clearKey(overlay.lastInput, key);
             }

@@ -63,7 +63,7 @@ void OverlayChannels::overlayIn(int channel, const std::string& input)
         return;
     const std::string key = input;  // `input` may live in the show
     const OverlayState& overlay = store_.state.overlays[std::size_t(channel)];
-    if (overlay.input && *overlay.input != key && overlay.phase != "off")
+    if (overlay.input && *overlay.input != key && overlayPhase(overlay) != OverlayPhase::Off)
         overlayOff(channel);
     const TransitionSlot settings = channelSettings(store_.state, channel);
     const double duration = settings.effect == "Cut" ? 0.0 : settings.effectDuration;
@@ -73,7 +73,7 @@ void OverlayChannels::overlayIn(int channel, const std::string& input)
             OverlayState& entry = show.overlays[std::size_t(channel)];
             entry.input = key;
             entry.lastInput = key;
-            entry.phase = animated ? "in" : "on";
+            setOverlayPhase(entry, animated ? OverlayPhase::In : OverlayPhase::On);
             entry.progress = animated ? 0.0 : 1.0;
         },
         false);
@@ -87,7 +87,7 @@ void OverlayChannels::overlayIn(int channel, const std::string& input)
         if (autoRestart)
             sources_.restart(key);
         shown = store_.inputByKey(key);
-        if (shown && autoPlay && shown->state != "Running")
+        if (shown && autoPlay && playState(*shown) != PlayState::Running)
             sources_.play(key);
         setTitleAnimating(store_, key, true);
         triggers_.fireTriggers(key, "OnOverlayIn");
@@ -106,7 +106,7 @@ void OverlayChannels::overlayToggle(int channel)
     if (!validChannel(store_.state, channel))
         return;
     const OverlayState& overlay = store_.state.overlays[std::size_t(channel)];
-    if (overlay.input && overlay.phase != "off") {
+    if (overlay.input && overlayPhase(overlay) != OverlayPhase::Off) {
         overlayOut(channel);
         return;
     }
@@ -120,7 +120,8 @@ void OverlayChannels::overlayInput(int channel, const std::string& input)
         return;
     const OverlayState& overlay = store_.state.overlays[std::size_t(channel)];
     // A channel going out with this input comes back in.
-    if (overlay.input == input && (overlay.phase == "in" || overlay.phase == "on"))
+    const std::optional<OverlayPhase> phase = overlayPhase(overlay);
+    if (overlay.input == input && (phase == OverlayPhase::In || phase == OverlayPhase::On))
         overlayOut(channel);
     else
         overlayIn(channel, input);
@@ -148,11 +149,12 @@ std::vector<OverlayLayer> OverlayChannels::overlayLayers(bool previewSide) const
             input = previewOverlays_[std::size_t(c)];
         } else if (std::size_t(c) < show.overlays.size()) {
             const OverlayState& overlay = show.overlays[std::size_t(c)];
-            if (overlay.input && overlay.phase != "off") {
+            const std::optional<OverlayPhase> phase = overlayPhase(overlay);
+            if (overlay.input && phase != OverlayPhase::Off) {
                 input = *overlay.input;
-                visibility = overlay.phase == "in" ? overlay.progress
-                             : overlay.phase == "out" ? 1 - overlay.progress
-                                                      : 1.0;
+                visibility = phase == OverlayPhase::In    ? overlay.progress
+                             : phase == OverlayPhase::Out ? 1 - overlay.progress
+                                                          : 1.0;
             }
         }
         if (input.empty())
@@ -173,7 +175,8 @@ void OverlayChannels::overlayOut(int channel)
     if (!validChannel(show, channel))
         return;
     const OverlayState& overlay = show.overlays[std::size_t(channel)];
-    if (overlay.phase == "off" || overlay.phase == "out")
+    const std::optional<OverlayPhase> phase = overlayPhase(overlay);
+    if (phase == OverlayPhase::Off || phase == OverlayPhase::Out)
         return;
     const TransitionSlot settings = channelSettings(show, channel);
     if (settings.effect == "Cut" || settings.effectDuration <= 0) {
@@ -181,10 +184,10 @@ void OverlayChannels::overlayOut(int channel)
         return;
     }
     const double duration = settings.effectDuration;
-    const double shown = overlay.phase == "in" ? overlay.progress : 1.0;
+    const double shown = phase == OverlayPhase::In ? overlay.progress : 1.0;
     store_.patch(
         [&](ProductionState& s) {
-            s.overlays[std::size_t(channel)].phase = "out";
+            setOverlayPhase(s.overlays[std::size_t(channel)], OverlayPhase::Out);
             s.overlays[std::size_t(channel)].progress = 1 - shown;
         },
         false);
@@ -201,7 +204,7 @@ void OverlayChannels::overlayOff(int channel)
     store_.patch(
         [&](ProductionState& s) {
             OverlayState& overlay = s.overlays[std::size_t(channel)];
-            overlay.phase = "off";
+            setOverlayPhase(overlay, OverlayPhase::Off);
             overlay.progress = 0;
             overlay.input.reset();
         },
@@ -231,15 +234,16 @@ bool OverlayChannels::advance(double now)
         if (std::size_t(channel) >= store_.state.overlays.size())
             break;
         const OverlayState& moving = store_.state.overlays[std::size_t(channel)];
-        const bool goingIn = moving.phase == "in";
-        if (goingIn || moving.phase == "out") {
+        const std::optional<OverlayPhase> phase = overlayPhase(moving);
+        const bool goingIn = phase == OverlayPhase::In;
+        if (goingIn || phase == OverlayPhase::Out) {
             const double progress =
                 animation.duration > 0 ? std::min((now - animation.start) / animation.duration, 1.0) : 1.0;
             store_.patchRunState([&](ProductionState& show) {
                 OverlayState& overlay = show.overlays[std::size_t(channel)];
                 overlay.progress = progress;
                 if (goingIn && progress >= 1)
-                    overlay.phase = "on";
+                    setOverlayPhase(overlay, OverlayPhase::On);
             });
             changed = true;
             if (progress >= 1) {
@@ -251,7 +255,7 @@ bool OverlayChannels::advance(double now)
             }
         }
         const OverlayState& overlay = store_.state.overlays[std::size_t(channel)];
-        if (overlay.phase != "on")
+        if (overlayPhase(overlay) != OverlayPhase::On)
             continue;
         const std::vector<TransitionSlot>& settings = store_.state.overlaySettings;
         if (std::size_t(channel) >= settings.size())

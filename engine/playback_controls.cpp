@@ -40,7 +40,7 @@ void RunningSources::play(const std::string& key)
     patchInputByKey(
         store_, at,
         [](InputState& input) {
-            input.state = "Running";
+            setPlayState(input, PlayState::Running);
             if (input.gt)
                 input.gt->animating = true;
         },
@@ -58,7 +58,7 @@ void RunningSources::pause(const std::string& key)
     Source* source = sourceFor(at);
     if (source && source->isLive())
         return;
-    patchInputByKey(store_, at, [](InputState& each) { each.state = "Paused"; }, false);
+    patchInputByKey(store_, at, [](InputState& each) { setPlayState(each, PlayState::Paused); }, false);
     if (source)
         source->pause();
 }
@@ -69,7 +69,7 @@ void RunningSources::playPause(const std::string& key)
     const InputState* input = store_.inputByKey(at);
     if (!input)
         return;
-    if (input->state == "Running")
+    if (playState(*input) == PlayState::Running)
         pause(at);
     else
         play(at);
@@ -90,8 +90,8 @@ void RunningSources::restart(const std::string& key)
         store_, at,
         [](InputState& each) {
             each.position = each.markIn > 0 ? each.markIn : 0;
-            if (each.state == "Completed")
-                each.state = "Paused";
+            if (playState(each) == PlayState::Completed)
+                setPlayState(each, PlayState::Paused);
         },
         false);
 }

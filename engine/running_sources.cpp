@@ -197,13 +197,13 @@ void RunningSources::createSource(const InputState& input)
     installReports(*source, input.key);
     source->genlock.store(!genlockSource_.empty() && genlockSource_ == input.key);
     // A paused live input shows a frozen picture.
-    source->paused.store(source->isLive() && input.state == "Paused" && input.hasVideo);
+    source->paused.store(source->isLive() && playState(input) == PlayState::Paused && input.hasVideo);
     Source& started = *source;
     sources_[input.key] = std::move(source);
     started.setLoop(input.loop);
     started.setRate(input.rate);
     started.start();
-    if (input.state == "Running")
+    if (playState(input) == PlayState::Running)
         started.play();
     audioChanged_();
 }

@@ -95,7 +95,7 @@ void RunningSources::completed(const std::string& key)
             [&](ProductionState& show) {
                 for (InputState& each : show.inputs)
                     if (each.key == key)
-                        each.state = "Completed";
+                        setPlayState(each, PlayState::Completed);
             },
             false);
     }

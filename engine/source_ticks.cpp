@@ -49,8 +49,8 @@ bool mirrorPlayback(InputState& input, Source& source)
             input.duration = duration;
         changed = true;
     }
-    if (source.isPlaying() && input.state != "Running") {
-        input.state = "Running";
+    if (source.isPlaying() && playState(input) != PlayState::Running) {
+        setPlayState(input, PlayState::Running);
         changed = true;
     }
     return changed;

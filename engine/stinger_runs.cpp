@@ -120,7 +120,7 @@ void Switcher::startStingerPictures(const TransitionRun& run)
             source->restart();
             source->play();
         }
-        patchInputByKey(store_, key, [](InputState& input) { input.state = "Running"; }, false);
+        patchInputByKey(store_, key, [](InputState& input) { setPlayState(input, PlayState::Running); }, false);
     }
 }
 
@@ -132,7 +132,7 @@ void Switcher::stopStingerPictures(const TransitionRun& run)
             source->pause();
             source->restart();
         }
-        patchInputByKey(store_, key, [](InputState& input) { input.state = "Paused"; }, false);
+        patchInputByKey(store_, key, [](InputState& input) { setPlayState(input, PlayState::Paused); }, false);
     }
 }
 

@@ -89,7 +89,7 @@ void Tally::computeTally()
     // An overlay counts from the start of its in until it is off.
     const std::size_t drawn = std::min<std::size_t>(show.overlays.size(), kDrawnOverlayChannels);
     for (std::size_t c = 0; c < drawn; ++c)
-        if (show.overlays[c].phase != "off")
+        if (overlayPhase(show.overlays[c]) != OverlayPhase::Off)
             tally.expand(show.overlays[c].input, programme);
 
     std::set<std::string> preview;

@@ -307,7 +307,7 @@ void Switcher::announceTransition(const std::string& mix, const std::optional<st
         if (hasAutoFlag(flags, kAutoRestartFlag))
             sources_.restart(key);
         input = store_.inputByKey(key);
-        if (input && hasAutoFlag(flags, kAutoPlayFlag) && input->state != "Running")
+        if (input && hasAutoFlag(flags, kAutoPlayFlag) && playState(*input) != PlayState::Running)
             sources_.play(key);
         if (fire)
             triggers_.fireTriggers(key, "OnTransitionIn");

@@ -122,7 +122,7 @@ void Triggers::checkCountdown(const std::string& key, double now)
 void Triggers::checkPlaybackTriggers(const std::string& key)
 {
     const InputState* input = store_.inputByKey(key);
-    if (!input || input->triggers.empty() || input->state != "Running")
+    if (!input || input->triggers.empty() || playState(*input) != PlayState::Running)
         return;
     const TriggerOwner owner(*input);
     const double position = input->position;

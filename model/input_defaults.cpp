@@ -115,7 +115,7 @@ InputState makeInput(const std::string& type, const InputSource& source, const s
     input.autoPause = defaults.autoPause;
     routeToDefaultBus(input.audio.buses, defaults.defaultBus);
     if (kind.startsRunning)
-        input.state = "Running";
+        setPlayState(input, PlayState::Running);
     if (kind.prepare)
         kind.prepare(input, defaults);
     if (init)

@@ -11,4 +11,34 @@ KVN_RECORD(InputState, key, number, type, title, source, state, position, durati
            frameDelay, hasAudio, hasVideo, width, height, fps, error, interlaced, virtualOf, mixAuto, mask,
            audioSourceChannels, userBlank)
 
+namespace {
+struct PlayStateName {
+    PlayState state;
+    const char* text;
+};
+constexpr PlayStateName kPlayStateNames[] = {
+    {PlayState::Running, "Running"},
+    {PlayState::Paused, "Paused"},
+    {PlayState::Completed, "Completed"},
+};
+}  // namespace
+
+const char* playStateText(PlayState state)
+{
+    for (const PlayStateName& name : kPlayStateNames)
+        if (name.state == state)
+            return name.text;
+    return "Paused";
+}
+
+std::optional<PlayState> playState(const InputState& input)
+{
+    for (const PlayStateName& name : kPlayStateNames)
+        if (input.state == name.text)
+            return name.state;
+    return std::nullopt;
+}
+
+void setPlayState(InputState& input, PlayState state) { input.state = playStateText(state); }
+
 }  // namespace kvn

@@ -26,7 +26,7 @@ struct InputState {
     std::string type = "Blank";
     std::string title;
     InputSource source;
-    std::string state = "Paused";  // Running, Paused, Completed
+    std::string state = "Paused";  // as saved; code reads and writes it through playState
     double position = 0.0;
     double duration = 0.0;
     bool loop = false;
@@ -82,5 +82,15 @@ struct InputState {
     bool operator==(const InputState&) const = default;
 };
 KVN_DECLARE_RECORD(InputState);
+
+// Whether an input's source plays: its "state" text.
+enum class PlayState { Running, Paused, Completed };
+
+// "Running", "Paused", "Completed".
+const char* playStateText(PlayState state);
+// The state an input's text names; none for a text this program does not
+// know (kept as it was read, and equal to none of the three).
+std::optional<PlayState> playState(const InputState& input);
+void setPlayState(InputState& input, PlayState state);
 
 }  // namespace kvn

@@ -48,8 +48,8 @@ ProductionState savedForm(const ProductionState& show)
     ProductionState copy = show;
     copy.tbar = 0;
     for (OverlayState& overlay : copy.overlays)
-        if (overlay.phase != "off")
-            overlay.phase = "on";
+        if (overlayPhase(overlay) != OverlayPhase::Off)
+            setOverlayPhase(overlay, OverlayPhase::On);
     for (InputState& input : copy.inputs) {
         input.fps = 0;
         input.error.reset();

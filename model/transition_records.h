@@ -21,12 +21,27 @@ KVN_DECLARE_RECORD(TransitionSetting);
 struct OverlayState {
     std::optional<std::string> input;      // key of the input shown
     std::optional<std::string> lastInput;  // kept when the channel is switched off
-    std::string phase = "off";             // off, in, on, out
+    std::string phase = "off";             // as saved; code reads and writes it through overlayPhase
     double progress = 0.0;
 
     bool operator==(const OverlayState&) const = default;
 };
 KVN_DECLARE_RECORD(OverlayState);
+
+// Where an overlay channel is: its "phase" text.
+enum class OverlayPhase {
+    Off,  // nothing shown
+    In,   // transitioning in; `progress` runs 0 to 1
+    On,   // shown
+    Out,  // transitioning out; `progress` runs 0 to 1
+};
+
+// "off", "in", "on", "out".
+const char* overlayPhaseText(OverlayPhase phase);
+// The phase a channel's text names; none for a text this program does not
+// know (kept as it was read, and equal to none of the four).
+std::optional<OverlayPhase> overlayPhase(const OverlayState& overlay);
+void setOverlayPhase(OverlayState& overlay, OverlayPhase phase);
 
 // The transition settings of one overlay channel (entries 1-8) or stinger
 // (entries 9-16).

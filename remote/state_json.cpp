@@ -252,7 +252,7 @@ std::string inputsJson(const ProductionState& show, std::string_view tally)
     Json overlays = Json::array();
     for (std::size_t i = 0; i < show.overlays.size() && i < 8; ++i) {
         const OverlayState& channel = show.overlays[i];
-        overlays.push_back(channel.phase == "off" ? 0 : inputNumberOf(show, channel.input));
+        overlays.push_back(overlayPhase(channel) == OverlayPhase::Off ? 0 : inputNumberOf(show, channel.input));
     }
     const OutputsStatus& status = show.outputsStatus;
     return dumpJson(Json{

@@ -320,7 +320,7 @@ private:
         for (size_t i = 0; i < show_.overlays.size(); ++i) {
             const OverlayState& o = show_.overlays[i];
             x_.open("overlay").attr("number", integer(static_cast<long long>(i) + 1));
-            const int n = o.input && o.phase != "off" ? number(o.input) : 0;
+            const int n = o.input && overlayPhase(o) != OverlayPhase::Off ? number(o.input) : 0;
             if (n == 0) {
                 x_.endEmpty();
                 continue;
