@@ -144,9 +144,9 @@ std::shared_ptr<const FrameState> RenderPlanner::snapshotFrameState() const
     }
     const AppSettings& settings = store_.settings;
     state->frameRate = pacer_.frameRate();
-    state->aspect = settings.display.aspect;
-    state->deintCamera = settings.decoders.deintCamera;
-    state->deintVideo = settings.decoders.deintVideo;
+    state->aspect = pictureAspectOf(settings.display.aspect);
+    state->deintCamera = deinterlaceModeOf(settings.decoders.deintCamera);
+    state->deintVideo = deinterlaceModeOf(settings.decoders.deintVideo);
     state->convertYuvRange = settings.performance.convertYuvRange;
     return state;
 }

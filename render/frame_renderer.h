@@ -119,7 +119,7 @@ public:
     GpuTex* emptyTexture() const { return empty_.texture; }
     Target& tempTarget();
     // The size an input's picture of w x h takes on the production canvas.
-    std::array<int, 2> fitSize(int width, int height, const std::string& aspect) const;
+    std::array<int, 2> fitSize(int width, int height, PictureAspect aspect) const;
 
     // --- Mixes and transitions ---
 
@@ -243,9 +243,9 @@ private:
 
     // Frame settings adopted from every rendered plan.
     double frameRate_ = 29.97;
-    std::string aspect_ = "Widescreen";
-    std::string deintCamera_ = "Motion Adaptive";
-    std::string deintVideo_ = "Motion Adaptive";
+    PictureAspect aspect_ = PictureAspect::Widescreen;
+    DeinterlaceMode deintCamera_ = DeinterlaceMode::MotionAdaptive;
+    DeinterlaceMode deintVideo_ = DeinterlaceMode::MotionAdaptive;
     std::int64_t currentFrame_ = 0;
     std::int64_t frameDrops_ = 0;
     std::int64_t renderStart_ = 0;

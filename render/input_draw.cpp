@@ -67,7 +67,7 @@ void FrameRenderer::drawInput(Target& target, const InputState& input, const std
     const bool flatten = input.flattenLayers && std::any_of(input.layers.begin(), input.layers.end(),
                                                             [&](const LayerState& l) { return drawnLayer(l, key); });
     const auto [w, h] = productionSized ? std::array{productionWidth, productionHeight}
-                                        : fitSize(pw, ph, input.aspect);
+                                        : fitSize(pw, ph, pictureAspectOf(input.aspect));
     const Transform whole = pixelTransform(0, 0, productionWidth, productionHeight, -1, -1);
 
     if (!flatten) {

@@ -57,21 +57,23 @@ InputState sourceCopy(const InputState& in)
     return copy;
 }
 
-double aspectOf(const std::string& text, double otherwise)
+double aspectOf(PictureAspect aspect, double otherwise)
 {
-    if (text == "Normal")
-        return 4.0 / 3.0;
-    if (text == "Widescreen")
-        return 16.0 / 9.0;
+    switch (aspect) {
+    case PictureAspect::Normal: return 4.0 / 3.0;
+    case PictureAspect::Widescreen: return 16.0 / 9.0;
+    case PictureAspect::Source:
+    case PictureAspect::Anamorphic: break;
+    }
     return otherwise;
 }
 
 }  // namespace
 
-std::array<int, 2> FrameRenderer::fitSize(int width, int height, const std::string& aspect) const
+std::array<int, 2> FrameRenderer::fitSize(int width, int height, PictureAspect aspect) const
 {
     const double canvas = double(productionWidth) / std::max(productionHeight, 1);
-    if (aspect == "Anamorphic")
+    if (aspect == PictureAspect::Anamorphic)
         return {productionWidth, productionHeight};
     const double a = aspectOf(aspect, double(width) / std::max(height, 1));
     const double o = aspectOf(aspect_, canvas);

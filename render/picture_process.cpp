@@ -132,13 +132,12 @@ int FrameRenderer::deinterlaceMode(const InputState& input, int pictureHeight, b
     if (!input.deinterlace)
         return 0;
     const bool live = inputKind(input.type).deinterlace == DeinterlaceSetting::Camera;
-    const std::string& mode = live ? deintCamera_ : deintVideo_;
-    if (mode == "None")
-        return 0;
-    if (mode == "Discard")
-        return 2;
-    if (mode == "Blend")
-        return 1;
+    switch (live ? deintCamera_ : deintVideo_) {
+    case DeinterlaceMode::None: return 0;
+    case DeinterlaceMode::Blend: return 1;
+    case DeinterlaceMode::Discard: return 2;
+    case DeinterlaceMode::MotionAdaptive: break;
+    }
     // Motion adaptive: NTSC-height pictures lead with the other field, and a
     // picture shown again shows its other field.
     const bool otherField = pictureHeight == 480 || pictureHeight == 486;

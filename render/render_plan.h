@@ -2,6 +2,7 @@
 // What the engine hands the compositor once per tick: the frame's snapshot
 // of every input (settings and newest picture) and what to draw from it.
 #include "model/input_state.h"
+#include "model/picture_modes.h"
 #include "model/transition_records.h"
 #include "render/multiview_overlay.h"
 #include "render/view_kind.h"
@@ -37,9 +38,9 @@ struct FrameState {
     std::map<std::string, FeedSnapshot> feeds{};         // inputs with a running source
     std::map<std::string, ViewKind> inputViews{};        // inputs that show an engine view beneath their picture
     double frameRate = 29.97;
-    std::string aspect = "Widescreen";
-    std::string deintCamera = "Motion Adaptive";
-    std::string deintVideo = "Motion Adaptive";
+    PictureAspect aspect = PictureAspect::Widescreen;  // the display's
+    DeinterlaceMode deintCamera = DeinterlaceMode::MotionAdaptive;
+    DeinterlaceMode deintVideo = DeinterlaceMode::MotionAdaptive;
     bool convertYuvRange = true;
 
     // The input a reference names, by the store's rule (findInputReference

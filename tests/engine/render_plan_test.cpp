@@ -226,8 +226,8 @@ TEST_F(RenderPlanTest, SnapshotSharesTheNewestPicturesWithoutCopying)
     EXPECT_EQ(shared.counter, 1u);
     EXPECT_EQ(state->feeds.at(silent).picture, nullptr);
     EXPECT_EQ(state->frameRate, 50.0);
-    EXPECT_EQ(state->aspect, "4:3");
-    EXPECT_EQ(state->deintVideo, "Blend");
+    EXPECT_EQ(state->aspect, PictureAspect::Source);  // a text that names no aspect: the frame's own
+    EXPECT_EQ(state->deintVideo, DeinterlaceMode::Blend);
     // An input that never delivers draws as nothing; the frame goes on.
     engine->tick(20);
     EXPECT_EQ(engine->compositor()->frameCounter(), 1);

@@ -165,7 +165,7 @@ TEST_F(FramePictures, InputsShowingEachOtherEndWithTheFrameBeforeAtTheRepeat)
 TEST_F(FramePictures, PicturesAreFittedToTheProductionAspect)
 {
     compositor.setOutputSize(32, 24);
-    scene.aspect("Normal").input({.key = "wide", .picture = flat(255, 255, 255)});
+    scene.aspect(PictureAspect::Normal).input({.key = "wide", .picture = flat(255, 255, 255)});
     scene.last().aspect = "Widescreen";
     frame(scene.plan("wide"));
     QImage image = compositor.readImage(kShown);

@@ -22,7 +22,7 @@ PlanBuilder& PlanBuilder::input(const TestInput& in)
     return *this;
 }
 
-PlanBuilder& PlanBuilder::aspect(const std::string& aspect)
+PlanBuilder& PlanBuilder::aspect(PictureAspect aspect)
 {
     state_.aspect = aspect;
     return *this;

@@ -19,7 +19,7 @@ struct TestInput {
 class PlanBuilder {
 public:
     PlanBuilder& frameRate(double rate);
-    PlanBuilder& aspect(const std::string& aspect);
+    PlanBuilder& aspect(PictureAspect aspect);
     PlanBuilder& input(const TestInput& input);
     // The last input added, to change its settings.
     InputState& last();
