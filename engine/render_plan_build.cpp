@@ -22,7 +22,7 @@ StingerLayerPlan stingerLayerPlan(const StingerLayer& layer, double elapsed)
 {
     return {.input = layer.input,
             .matteInput = layer.matte,
-            .matte = matteMode(layer.matteFlags & 1, layer.matteFlags & 2),
+            .matte = layer.matteMode,
             .matteOver = layer.matteOver,
             .displayUnderneath = layer.underneath,
             .pastCutPoint = layer.cutPoint <= elapsed,

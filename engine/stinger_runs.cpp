@@ -8,6 +8,7 @@
 #include "engine/input_patch.h"
 #include "engine/running_sources.h"
 #include "model/store.h"
+#include "render/render_plan.h"
 #include "sources/source.h"
 
 #include <algorithm>
@@ -80,7 +81,7 @@ bool Switcher::prepareStinger(TransitionRun& run)
         layer.cutPoint = cutPointOf(slot, length, pacer_.frameRate());
         if (const InputState* matte = inputNamed(slot.stingerMatte)) {
             layer.matte = matte->key;
-            layer.matteFlags = (slot.matteInvert ? 2 : 0) | (slot.matteChannel == "Luma" ? 1 : 0);
+            layer.matteMode = matteMode(slot.matteChannel == "Luma", slot.matteInvert);
             layer.matteOver = slot.matteOver;
         }
         return layer;

@@ -15,6 +15,7 @@
 
 namespace kvn {
 
+enum class MatteMode : int;
 class FramePacer;
 class RunningSources;
 class Store;
@@ -25,7 +26,7 @@ class Triggers;
 struct StingerLayer {
     std::string input{};  // empty: a matte only
     std::string matte{};
-    int matteFlags = 0;  // 1 luma, 2 inverted
+    MatteMode matteMode{};  // Alpha unless the slot says otherwise
     bool matteOver = false;
     bool underneath = false;
     double cutPoint = 0;  // ms after the run's start

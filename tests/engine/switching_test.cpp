@@ -9,6 +9,7 @@
 #include "model/api_error.h"
 #include "remote/api_backend.h"
 #include "remote/api_function.h"
+#include "render/render_plan.h"
 #include "sources/source_registry.h"
 
 namespace kvn::test {
@@ -360,7 +361,7 @@ TEST_F(Switching, StingerNumbersSecondStingersAndMattes)
     ASSERT_EQ(mainRun()->layers.size(), 2u);
     const StingerLayer& matted = mainRun()->layers[0];
     EXPECT_EQ(matted.matte, key(2));
-    EXPECT_EQ(matted.matteFlags, 3);
+    EXPECT_EQ(matted.matteMode, MatteMode::InvertedLuma);
     EXPECT_TRUE(matted.matteOver);
     const StingerLayer& also = mainRun()->layers[1];
     EXPECT_EQ(also.input, key(4));
