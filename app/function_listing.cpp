@@ -4,6 +4,7 @@
 // category's run begins.
 #include "app/function_listing.h"
 
+#include "model/audio_bus_id.h"
 #include "model/option_tables.h"
 
 #include <initializer_list>
@@ -62,11 +63,20 @@ Names combine(const Names& heads, const Names& suffixes, std::string_view prefix
     return out;
 }
 
-Names letters(std::string_view chars)
+// The letters of buses A to G, as heads of names.
+Names busLetters()
 {
     Names out;
-    for (char c : chars)
-        out.emplace_back(1, c);
+    for (const AudioBusId bus : kAudioBuses)
+        out.push_back(bus.letterText());
+    return out;
+}
+
+// A to G, then M for the master.
+Names busesThenMaster()
+{
+    Names out = busLetters();
+    out.push_back(AudioBusId::Master.letterText());
     return out;
 }
 
@@ -80,13 +90,13 @@ Names transitionGroup()
 
 Names audioBusVolumes()
 {
-    return combine(letters("ABCDEFG"), {"Volume", "VolumeFade"}, "SetBus");
+    return combine(busLetters(), {"Volume", "VolumeFade"}, "SetBus");
 }
 
 Names audioDelays()
 {
     Names out{"SetMasterDelay"};
-    for (const std::string& bus : combine(letters("ABCDEFG"), {"Delay"}, "SetBus"))
+    for (const std::string& bus : combine(busLetters(), {"Delay"}, "SetBus"))
         out.push_back(bus);
     return out;
 }
@@ -160,7 +170,7 @@ Names listing()
                  busAudioNames("Master"), audioBusVolumes(),
                  {"SetGain", "SetGainChannel1", "SetGainChannel2", "SetHeadphonesVolume", "SetMasterVolume",
                   "SetMasterVolumeFade", "SetVolume", "SetVolumeBusMixer"},
-                 combine(letters("ABCDEFGM"), {""}, "SetVolumeBusMixer"),
+                 combine(busesThenMaster(), {""}, "SetVolumeBusMixer"),
                  {"SetVolumeChannel1", "SetVolumeChannel2", "SetVolumeChannelMixer"},
                  numberedNames(16, "SetVolumeChannelMixer"),
                  {"SetVolumeFade", "Solo", "SoloAllOff", "SoloOff", "SoloOn", "SoloPFL", "SoloPFLOff", "SoloPFLOn",
