@@ -183,7 +183,7 @@ TEST_F(Triggers, LevelTriggersFireOnUpwardCrossings)
 TEST_F(Triggers, ATriggerThatRemovesItsOwnInputEndsCleanly)
 {
     // A function that removes the input its Input names.
-    engine->appendFunctionHandler([&](const std::string& name, const FunctionCall& call) {
+    engine->functionHandlers().add([&](const std::string& name, const FunctionCall& call) {
         if (name != "Remove")
             return false;
         store.patch([&](ProductionState& show) { std::erase_if(show.inputs, [&](const InputState& i) { return i.key == call.input(); }); },
