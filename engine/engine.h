@@ -6,8 +6,9 @@
 // the frame tick through them and dispatches the named functions that reach
 // the program. Each component keeps its run-time state behind its own header
 // (engine/<component>.h, reached by the accessors below); the operations the
-// rest of the program calls stay here as one-line forwards. Apart from the
-// dispatcher's handlers and call depth, the engine keeps no state of its own.
+// rest of the program calls stay here as one-line forwards. Apart from what
+// modules install (function handlers, hooks) and the dispatcher's call
+// depth, the engine keeps no state of its own.
 // The show lives in the store; the engine reads it there and changes it only
 // through the store's patches.
 #include "engine/engine_hooks.h"

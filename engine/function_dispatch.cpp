@@ -24,6 +24,7 @@
 
 #include "app/function_catalog.h"
 #include "model/api_error.h"
+#include "model/input_state.h"
 
 namespace kvn {
 

@@ -9,6 +9,7 @@
 #include "engine/view_demand.h"
 #include "model/store.h"
 #include "render/compositor.h"
+#include "render/render_plan.h"
 #include "render/transition_effects.h"
 #include "sources/frame_feed.h"
 #include "sources/source.h"

@@ -4,7 +4,9 @@
 #include "engine_fixture.h"
 #include "engine_test_tools.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <cmath>
 
 namespace kvn::test {
