@@ -6,14 +6,19 @@
 #   make run      build and start Kavren
 #   make bench    build the benchmarks (build-bench/bench/)
 #   SANITIZE=1    ASan + UBSan build in build-asan/ (make test SANITIZE=1)
+#   BUILD_TYPE=Debug  -O0 debug build in build-debug/ (make test BUILD_TYPE=Debug)
 
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 SANITIZE ?= 0
+BUILD_TYPE ?=
 CMAKE_ARGS ?=
 
 ifeq ($(SANITIZE),1)
 BUILD_DIR ?= build-asan
 CMAKE_ARGS += -DKVN_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
+else ifeq ($(BUILD_TYPE),Debug)
+BUILD_DIR ?= build-debug
+CMAKE_ARGS += -DCMAKE_BUILD_TYPE=Debug
 else
 BUILD_DIR ?= build
 endif
@@ -59,4 +64,4 @@ bench: deps
 	@echo "Benchmarks: $(BENCH_DIR)/bench/bench_*"
 
 clean:
-	rm -rf build build-asan $(BENCH_DIR)
+	rm -rf build build-asan build-debug $(BENCH_DIR)

@@ -1,17 +1,24 @@
 #pragma once
-// What a module's init receives: the registries through which a feature
-// plugs into the program. An init fills these and nothing else of the
-// program's start-up; runModules hands every init the program's context,
+// What a module's init receives: the registries and hooks through which a
+// feature plugs into the program. An init fills these and nothing else of
+// the program's start-up; runModules hands every init the program's context,
 // and a test may hand an init a context over registries of its own to see
 // what it registers.
 //
 // Every registry has the one shape of model/registry.h (add, find, entries).
-// The registries of app/ are held by reference. A registry owned by a folder
-// above app/ (sources/, engine/) is only forward-declared here and held by
-// pointer: that folder sets its slot of programContext() from a static
-// initialiser in its own unit, the way the engine fills startupHooks(), so
-// app/ never includes a folder above it. Such a slot is null only in a
-// program that does not link the folder (the test programs of lower folders).
+// The registries of app/ are held by reference. What a folder above app/
+// owns (sources/, engine/) is only forward-declared here and held by
+// pointer, so app/ never includes a folder above it: that folder sets its
+// slot of programContext() from a static initialiser in its own unit, the
+// way the engine fills startupHooks(). The two slots of the process engine
+// are set when start-up makes the engine, before any init runs. A slot is
+// null only in a program that does not link its folder (the test programs
+// of lower folders).
+//
+// The input kinds (model/input_kinds.h) are not here: the render thread
+// reads their descriptors without a lock, so every kind is added before the
+// first engine starts, and module inits run after it. A module makes the
+// sources of an input type through `sources` instead.
 namespace kvn {
 
 class DialogRegistry;       // app/module_registry.h
@@ -21,6 +28,11 @@ class WindowList;           // app/window_list.h
 class SettingsTabRegistry;  // app/settings_tabs.h
 class InputPageRegistry;    // app/input_pages.h
 class InputMenuRegistry;    // sources/input_menu_registry.h
+class SourceRegistry;       // sources/source_registry.h
+struct Catalog;             // sources/catalog.h
+class FunctionRegistry;     // engine/function_registry.h
+class FunctionHandlers;     // model/function_handlers.h
+struct EngineHooks;         // engine/engine_hooks.h
 
 struct ModuleContext {
     DialogRegistry& dialogs;            // windows opened by name
@@ -30,10 +42,16 @@ struct ModuleContext {
     SettingsTabRegistry& settingsTabs;  // pages of the Settings window
     InputPageRegistry& inputPages;      // kinds in the Add Input dialog
     InputMenuRegistry* inputMenus = nullptr;  // items of every input card's menu (sources/)
+    SourceRegistry* sources = nullptr;        // source factories by input type (sources/)
+    Catalog* catalog = nullptr;               // lists of the input selection window (sources/)
+    FunctionRegistry* functions = nullptr;    // named functions: name, category, help and step (engine/)
+    // The process engine's (engine/):
+    FunctionHandlers* functionHandlers = nullptr;  // asked for calls no named function took
+    EngineHooks* engineHooks = nullptr;            // the engine's hooks and function-call observers
 };
 
 // The program's context over the process-wide registries, created on first
-// use; folders above app/ fill their slots in it before main.
+// use; folders above app/ fill their slots in it.
 ModuleContext& programContext();
 
 }  // namespace kvn

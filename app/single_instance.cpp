@@ -6,6 +6,7 @@
 #include <QCryptographicHash>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QVariant>
 
 namespace kvn {
 

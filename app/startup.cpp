@@ -6,6 +6,7 @@
 #include "app/command_line.h"
 #include "app/crash_recovery.h"
 #include "app/log.h"
+#include "app/module_context.h"
 #include "app/module_registry.h"
 #include "app/opengl_setup.h"
 #include "app/process_priority_setting.h"
@@ -188,7 +189,7 @@ int runKavren(int argc, char** argv)
     if (!startEngine())
         return 1;
     runModules();
-    Presets::instance().init();
+    Presets::instance().init(programContext().functionHandlers);
     std::unique_ptr<QWidget> mainWindow = createMainWindow();
     mainWindowRef = mainWindow.get();
     chooseStartMode(store);

@@ -26,8 +26,9 @@ std::unique_ptr<DispatchRig> makeDispatchRig()
         input.triggers.clear();
     auto rig = std::make_unique<DispatchRig>(std::move(show));
     // As in the program: the as-run log observes, a module takes its names.
-    rig->engine->appendFunctionObserver([](const kvn::FunctionCall& call) { benchmark::DoNotOptimize(&call); });
-    rig->engine->appendFunctionHandler(
+    rig->engine->hooks().functionObservers.push_back(
+        [](const kvn::FunctionCall& call) { benchmark::DoNotOptimize(&call); });
+    rig->engine->functionHandlers().add(
         [](const std::string& name, const kvn::FunctionCall&) { return name == "ScriptStart"; });
     return rig;
 }

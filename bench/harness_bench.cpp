@@ -19,7 +19,7 @@ using namespace kvn;
 void installNoOpFunction()
 {
     static const bool installed = [] {
-        Engine::instance().appendFunctionHandler(
+        Engine::instance().functionHandlers().add(
             [](const std::string& name, const FunctionCall&) { return name == "__BenchNoOp"; });
         return true;
     }();

@@ -51,7 +51,7 @@ Rig* theRig = nullptr;  // made in main
 // The engine with its mix thread stopped.
 std::unique_ptr<Rig> makeRig()
 {
-    kvn::SourceRegistry::add("BenchSound",
+    kvn::sourceRegistry().add("BenchSound",
                              [](const kvn::InputState& input) { return std::make_unique<SoundSource>(input); });
     auto rig = std::make_unique<Rig>(soundingShow());
     if (rig->engine->audioEngine())

@@ -6,12 +6,15 @@
 // the frame tick through them and dispatches the named functions that reach
 // the program. Each component keeps its run-time state behind its own header
 // (engine/<component>.h, reached by the accessors below); the operations the
-// rest of the program calls stay here as one-line forwards. Apart from the
-// dispatcher's handlers and call depth, the engine keeps no state of its own.
+// rest of the program calls stay here as one-line forwards. Apart from what
+// modules install (function handlers, hooks) and the dispatcher's call
+// depth, the engine keeps no state of its own.
 // The show lives in the store; the engine reads it there and changes it only
 // through the store's patches.
+#include "engine/engine_hooks.h"
 #include "engine/frame_clock.h"
 #include "model/function_call.h"
+#include "model/function_handlers.h"
 #include "model/preset_host.h"
 
 #include <QObject>
@@ -54,9 +57,6 @@ class Engine : public QObject {
     Q_OBJECT
 
 public:
-    using FunctionObserver = std::function<void(const FunctionCall&)>;
-    using VideoCallReconnectHook = std::function<void(const InputState&)>;
-    using PluginFactory = std::function<std::shared_ptr<AudioPlugin>(const std::string& owner, const PluginSlot&)>;
     using GpuFactory = std::function<std::unique_ptr<Gpu>(std::string* error)>;
     using TriggerFilter = std::function<bool(const std::string& value)>;
 
@@ -188,9 +188,8 @@ public:
     // execute for local controls: a failure is logged, its text stored in
     // `error` when given, and gives false.
     bool tryExecute(const FunctionCall& call, std::string* error = nullptr);
-    void appendFunctionHandler(FunctionHandler handler);
-    void appendFunctionObserver(FunctionObserver observer);
-    // Offers a call to the module handlers in order; false when none took it.
+    // Offers a call to the module function handlers in order; false when
+    // none took it.
     bool offerToModules(const std::string& name, const FunctionCall& call);
 
     // A Mix parameter: "main", or the key of the n-th Mix input.
@@ -204,13 +203,15 @@ public:
     // changes when the input is gone.
     void patchInput(const std::string& key, const std::function<void(InputState&)>& change, bool structural = true);
 
-    // --- Hooks modules install ---
+    // --- What modules install (the process engine's through their context) ---
+    // The module function handlers, asked after the engine's own functions.
+    FunctionHandlers& functionHandlers() { return functionHandlers_; }
+    // The hooks and the function-call observers.
+    EngineHooks& hooks() { return hooks_; }
+
     // The local time of day in milliseconds since midnight, read by a
     // countdown that ends at a stop time; null: the system clock (tests set it).
     std::function<int()> timeOfDayMs;
-    // Installed by the guest-call service and the plug-in hosting module.
-    VideoCallReconnectHook videoCallReconnect;
-    PluginFactory pluginFactory;
 
 Q_SIGNALS:
     void frameRendered();
@@ -230,8 +231,8 @@ private:
     void onSettingsChanged();
 
     Store* store_;
-    std::vector<FunctionHandler> functionHandlers_;
-    std::vector<FunctionObserver> functionObservers_;
+    FunctionHandlers functionHandlers_;
+    EngineHooks hooks_;  // before the components, which keep references into it
     int callDepth_ = 0;
     std::unique_ptr<PresetHost> host_;  // an Engine::Host, made on first use
     // The components, made in the order they depend on each other and

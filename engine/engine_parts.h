@@ -52,7 +52,7 @@ struct Engine::Parts {
         : triggers(store, [&engine](const FunctionCall& call) { engine.tryExecute(call); }),
           sources(store, devices, triggers, [this] { audio.applyMixConfig(); }),
           pacer(store, devices, sources, std::move(clock), [&engine](double now) { engine.tick(now); }),
-          audio(store, devices, sources, triggers, pacer, engine.pluginFactory),
+          audio(store, devices, sources, triggers, pacer, engine.hooks().pluginFactory),
           switcher(store, pacer, sources, triggers, detail::builtLater(tally)),
           overlays(store, pacer, sources, triggers, detail::builtLater(tally)),
           tally(store, switcher, overlays, audio,
@@ -62,7 +62,7 @@ struct Engine::Parts {
                  .act = [&engine](const std::string& event, int input, const std::string& value) {
                      Q_EMIT engine.acts(QString::fromStdString(event), input, QString::fromStdString(value));
                  }}),
-          planner(store, devices, sources, pacer, switcher, overlays, views),
+          planner(store, devices, sources, pacer, switcher, overlays, views, engine.hooks().inputViewHook),
           inputs(store, pacer, sources, switcher, overlays, [&engine] { Q_EMIT engine.inputsChanged(); })
     {
     }

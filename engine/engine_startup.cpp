@@ -1,6 +1,8 @@
 // The program's start-up runs the process engine: started after the
 // settings are loaded, shut down after the event loop and before the
-// settings are saved.
+// settings are saved. Module inits, which run once it started, reach what
+// they install on it through the program's module context.
+#include "app/module_context.h"
 #include "app/startup_hooks.h"
 #include "engine/engine.h"
 
@@ -10,8 +12,12 @@ namespace {
 const bool engineHooked = [] {
     StartupHooks& hooks = startupHooks();
     hooks.startEngine = [](QString& error) {
+        Engine& engine = Engine::instance();
+        ModuleContext& context = programContext();
+        context.functionHandlers = &engine.functionHandlers();
+        context.engineHooks = &engine.hooks();
         std::string text;
-        const bool started = Engine::instance().start(text);
+        const bool started = engine.start(text);
         error = QString::fromStdString(text);
         return started;
     };

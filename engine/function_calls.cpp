@@ -31,7 +31,6 @@ public:
     void stopAllSources() override { engine_.stopAllSources(); }
     void syncSources() override { engine_.syncSources(); }
     void applyMixConfig() override { engine_.applyMixConfig(); }
-    void appendFunctionHandler(FunctionHandler handler) override { engine_.appendFunctionHandler(std::move(handler)); }
 
 private:
     Engine& engine_;
@@ -44,10 +43,6 @@ PresetHost& Engine::presetHost()
     return *host_;
 }
 
-void Engine::appendFunctionHandler(FunctionHandler handler) { functionHandlers_.push_back(std::move(handler)); }
-
-void Engine::appendFunctionObserver(FunctionObserver observer) { functionObservers_.push_back(std::move(observer)); }
-
 // GUI thread.
 std::string Engine::execute(const FunctionCall& call)
 {
@@ -59,12 +54,13 @@ std::string Engine::execute(const FunctionCall& call)
         ~Depth() { --depth; }
     } depth(callDepth_);
     std::string result = executeImpl(call);
-    if (callDepth_ == 1 && !functionObservers_.empty()) {
+    const std::vector<EngineHooks::FunctionObserver>& observers = hooks_.functionObservers;
+    if (callDepth_ == 1 && !observers.empty()) {
         FunctionCall copy = call;
         copy.params["Function"] = canonicalFunctionName(call.function());
         // An observer may append another: walk by index.
-        for (std::size_t i = 0; i < functionObservers_.size(); ++i) {
-            const FunctionObserver observer = functionObservers_[i];
+        for (std::size_t i = 0; i < observers.size(); ++i) {
+            const EngineHooks::FunctionObserver observer = observers[i];
             observer(copy);
         }
     }

@@ -24,6 +24,7 @@
 
 #include "app/function_catalog.h"
 #include "model/api_error.h"
+#include "model/input_state.h"
 
 namespace kvn {
 
@@ -60,13 +61,7 @@ std::string Engine::executeImpl(const FunctionCall& call)
 
 bool Engine::offerToModules(const std::string& name, const FunctionCall& call)
 {
-    // A handler may register another: walk by index.
-    for (std::size_t i = 0; i < functionHandlers_.size(); ++i) {
-        const FunctionHandler handler = functionHandlers_[i];
-        if (handler(name, call))
-            return true;
-    }
-    return false;
+    return functionHandlers_.offer(name, call);
 }
 
 }  // namespace kvn

@@ -1,8 +1,17 @@
 #include "engine/function_registry.h"
 
 #include "app/function_catalog.h"
+#include "app/module_context.h"
 
 namespace kvn {
+
+namespace {
+// Module inits register their functions through their context.
+[[maybe_unused]] const bool functionsInContext = [] {
+    programContext().functions = &functionRegistry();
+    return true;
+}();
+}  // namespace
 
 void FunctionRegistry::add(const std::string& group, std::vector<FunctionRegistration> functions)
 {

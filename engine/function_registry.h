@@ -2,9 +2,10 @@
 // One registration per named function: its name, the category editors list
 // it under, its one-line help and the step that runs it, together, from the
 // file that handles it. The engine's function files register from static
-// initialisers, feature modules from their init; the catalogue
-// (app/function_catalog.h) lists every registration and the dispatcher
-// (engine/function_dispatch.cpp) runs them. GUI thread.
+// initialisers, feature modules from their init through their context's
+// `functions`; the catalogue (app/function_catalog.h) lists every
+// registration and the dispatcher (engine/function_dispatch.cpp) runs them.
+// GUI thread.
 #include "model/registry.h"
 
 #include <functional>

@@ -50,9 +50,9 @@ void setCallSource(FunctionContext& context, std::string CallSource::*field, std
 // Without the call service there is nothing to connect, and no input is looked for.
 void reconnectCall(FunctionContext& context)
 {
-    if (context.engine.videoCallReconnect) {
+    if (const EngineHooks::VideoCallReconnectHook& reconnect = context.engine.hooks().videoCallReconnect) {
         const InputState input = context.target();
-        context.engine.videoCallReconnect(input);
+        reconnect(input);
     }
 }
 

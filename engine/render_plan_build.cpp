@@ -9,6 +9,7 @@
 #include "engine/view_demand.h"
 #include "model/store.h"
 #include "render/compositor.h"
+#include "render/render_plan.h"
 #include "render/transition_effects.h"
 #include "sources/frame_feed.h"
 #include "sources/source.h"
@@ -53,14 +54,15 @@ TransitionPlan transitionPlan(const TransitionRun& run, bool mergeOnTop, double 
 
 RenderPlanner::RenderPlanner(const Store& store, EngineDevices& devices, const RunningSources& sources,
                              const FramePacer& pacer, const Switcher& switcher, const OverlayChannels& overlays,
-                             const ViewDemand& views)
+                             const ViewDemand& views, const EngineHooks::InputViewHook& inputViewHook)
     : store_(store),
       devices_(devices),
       sources_(sources),
       pacer_(pacer),
       switcher_(switcher),
       overlays_(overlays),
-      views_(views)
+      views_(views),
+      inputViewHook_(inputViewHook)
 {
 }
 
@@ -118,9 +120,6 @@ std::shared_ptr<const FrameState> RenderPlanner::snapshotFrameState() const
     auto state = std::make_shared<FrameState>();
     const std::vector<InputState>& inputs = store_.state.inputs;
     state->inputs.reserve(inputs.size());
-    const Compositor* compositor = devices_.compositor();
-    const Compositor::InputViewHook* viewHook =
-        compositor && compositor->inputViewHook ? &compositor->inputViewHook : nullptr;
     for (const InputState& input : inputs) {
         state->indexByKey[input.key] = std::int64_t(state->inputs.size());
         state->inputs.push_back(input);
@@ -137,8 +136,8 @@ std::shared_ptr<const FrameState> RenderPlanner::snapshotFrameState() const
             feed.feed = source.feed;
             feed.measuredRate = source.measuredRate();
         }
-        if (viewHook) {
-            if (std::optional<ViewKind> view = (*viewHook)(input))
+        if (inputViewHook_) {
+            if (std::optional<ViewKind> view = inputViewHook_(input))
                 state->inputViews[input.key] = *view;
         }
     }

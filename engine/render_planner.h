@@ -2,6 +2,8 @@
 // The frame's render plan: every mix with its programme, transition,
 // stinger, overlays and fade to black, the watched views, and the snapshot
 // of every input with its source's latest picture. GUI thread.
+#include "engine/engine_hooks.h"
+
 #include <memory>
 #include <string>
 
@@ -21,7 +23,8 @@ struct RenderPlan;
 class RenderPlanner {
 public:
     RenderPlanner(const Store& store, EngineDevices& devices, const RunningSources& sources, const FramePacer& pacer,
-                  const Switcher& switcher, const OverlayChannels& overlays, const ViewDemand& views);
+                  const Switcher& switcher, const OverlayChannels& overlays, const ViewDemand& views,
+                  const EngineHooks::InputViewHook& inputViewHook);
     RenderPlanner(const RenderPlanner&) = delete;
     RenderPlanner& operator=(const RenderPlanner&) = delete;
 
@@ -42,6 +45,7 @@ private:
     const Switcher& switcher_;
     const OverlayChannels& overlays_;
     const ViewDemand& views_;
+    const EngineHooks::InputViewHook& inputViewHook_;  // the engine's hook; may be empty
 };
 
 }  // namespace kvn

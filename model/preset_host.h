@@ -1,18 +1,11 @@
 #pragma once
-// What opening a preset asks of the production engine, and how the preset
-// functions reach the engine's dispatcher. The engine implements this and
-// hands it to Presets::setHost when it starts (before Presets::init); until
-// then, and in tests without an engine, those steps are skipped.
+// What opening a preset asks of the production engine. The engine implements
+// this and hands it to Presets::setHost when it starts (before
+// Presets::init); until then, and in tests without an engine, those steps
+// are skipped.
 #include "model/function_call.h"
 
-#include <functional>
-#include <string>
-
 namespace kvn {
-
-// A module function handler: true when the call's name is its own (also when
-// it then did nothing); failures are thrown as kvn::ApiError.
-using FunctionHandler = std::function<bool(const std::string& name, const FunctionCall& call)>;
 
 class PresetHost {
 public:
@@ -26,8 +19,6 @@ public:
     virtual void syncSources() = 0;
     // Hands the show's audio routing to the audio engine.
     virtual void applyMixConfig() = 0;
-    // Appends `handler` at the end of the engine's module function handlers.
-    virtual void appendFunctionHandler(FunctionHandler handler) = 0;
 };
 
 }  // namespace kvn

@@ -1,6 +1,7 @@
 #include "model/presets.h"
 
 #include "model/folders.h"
+#include "model/function_handlers.h"
 #include "model/preset_document.h"
 #include "model/preset_formats.h"
 #include "model/preset_host.h"
@@ -75,14 +76,13 @@ Presets& Presets::instance()
 
 void Presets::setHost(PresetHost* host) { host_ = host; }
 
-void Presets::init()
+void Presets::init(FunctionHandlers* handlers)
 {
     if (initialised_)
         return;
     initialised_ = true;
-    if (host_)
-        host_->appendFunctionHandler(
-            [this](const std::string& name, const FunctionCall& call) { return handleFunction(name, call); });
+    if (handlers)
+        handlers->add([this](const std::string& name, const FunctionCall& call) { return handleFunction(name, call); });
     else
         qWarning("presets: no engine; OpenPreset, SavePreset and LastPreset are not reachable");
     connect(&store_, &Store::changed, this, &Presets::armAutosave);

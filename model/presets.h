@@ -17,6 +17,7 @@
 
 namespace kvn {
 
+class FunctionHandlers;
 class PresetHost;
 class Store;
 
@@ -33,9 +34,11 @@ public:
     // The engine's side of opening a show (see preset_host.h); not owned.
     void setHost(PresetHost* host);
 
-    // Start-up, after every module's init: appends the preset functions to
-    // the engine's handlers (last) and starts the Last Preset autosave.
-    void init();
+    // Start-up, after every module's init: adds the preset functions to
+    // `handlers` (the engine's, from the program's module context), so that
+    // they are asked last, and starts the Last Preset autosave. Without
+    // handlers (no engine) the functions are not reachable.
+    void init(FunctionHandlers* handlers);
 
     // Replaces the show with the file's; `isLast` for last.kavr. Throws a
     // std::exception with the message for the user; the show is then unchanged.

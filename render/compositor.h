@@ -43,8 +43,6 @@ struct RenderPlan;
 
 class Compositor {
 public:
-    // Which engine view an input shows beneath its own picture.
-    using InputViewHook = std::function<std::optional<ViewKind>(const InputState&)>;
     // Render thread, after every frame: the frame number and the frame rate.
     using FrameHook = std::function<void(std::int64_t frame, double frameRate)>;
     using PixelSink = std::function<void(std::vector<std::uint8_t>& pixels, int age)>;
@@ -87,9 +85,6 @@ public:
     void runSync(const std::function<void()>& fn);
     // Test harness: the next frame takes this much longer.
     void stallRender(int ms);
-
-    // Installed once by the module that needs it; the engine asks it for every input.
-    InputViewHook inputViewHook;
 
     // --- Captures, read-backs and frame hooks ---
 

@@ -3,6 +3,7 @@
 #include "render/gpu.h"
 
 #include <QByteArray>
+#include <QString>
 #include <QtGlobal>
 
 namespace kvn {

@@ -3,6 +3,7 @@
 // over opaque black, the overlay channels with their own in and out
 // effects, a stinger above the overlays, and the fade to black. Render thread.
 #include "render/frame_renderer.h"
+#include "render/shader_blocks.h"
 #include "render/transition_effects.h"
 
 #include <algorithm>

@@ -1,11 +1,21 @@
 #include "sources/catalog.h"
 
+#include "app/module_context.h"
+
 namespace kvn {
 
-Catalog::ListHook& Catalog::virtualSetsHook()
+namespace {
+// Module inits reach the catalogue through their context.
+[[maybe_unused]] const bool catalogInContext = [] {
+    programContext().catalog = &Catalog::instance();
+    return true;
+}();
+}  // namespace
+
+Catalog& Catalog::instance()
 {
-    static ListHook hook;
-    return hook;
+    static Catalog catalog;
+    return catalog;
 }
 
 }  // namespace kvn

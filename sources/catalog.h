@@ -1,4 +1,7 @@
 #pragma once
+// What the input selection window offers beside the plain input kinds:
+// lists that modules install at init (through their context's `catalog`)
+// and that the window calls only when set. GUI thread.
 #include <QImage>
 #include <functional>
 #include <string>
@@ -6,8 +9,6 @@
 
 namespace kvn {
 
-// What the input selection window offers beside the plain input kinds:
-// lists that modules install at init and the window calls when set.
 struct Catalog {
     struct TitleInfo {
         std::string id;
@@ -17,7 +18,10 @@ struct Catalog {
     };
     using ListHook = std::function<std::vector<TitleInfo>()>;
 
-    static ListHook& virtualSetsHook();
+    // The process-wide catalogue, created on first use.
+    static Catalog& instance();
+
+    ListHook virtualSetsHook;  // the built-in virtual sets; set by the "virtualset" module
 };
 
 }  // namespace kvn

@@ -23,7 +23,7 @@ std::unique_ptr<Source> unavailableSourceCard(const InputState& input)
 
 std::unique_ptr<Source> makeSource(const InputState& input)
 {
-    if (const SourceFactory* factory = SourceRegistry::find(input.type)) {
+    if (const SourceFactory* factory = sourceRegistry().find(input.type)) {
         if (auto source = (*factory)(input))
             return source;
     }

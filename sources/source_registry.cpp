@@ -1,34 +1,33 @@
 #include "sources/source_registry.h"
 
-#include "model/registry.h"
+#include "app/module_context.h"
 #include "sources/source.h"
 
 namespace kvn {
 
 namespace {
-
-struct FactoryEntry {
-    std::string name;  // the input type
-    SourceFactory factory;
-};
-
-Registry<FactoryEntry>& factories()
-{
-    static Registry<FactoryEntry> registry;
-    return registry;
-}
-
+// Module inits reach the factories through their context.
+[[maybe_unused]] const bool sourcesInContext = [] {
+    programContext().sources = &sourceRegistry();
+    return true;
+}();
 }  // namespace
 
 void SourceRegistry::add(const std::string& type, SourceFactory factory)
 {
-    factories().add({type, std::move(factory)});
+    factories_.add({type, std::move(factory)});
 }
 
-const SourceFactory* SourceRegistry::find(const std::string& type)
+const SourceFactory* SourceRegistry::find(std::string_view type) const
 {
-    const FactoryEntry* entry = factories().find(type);
+    const SourceFactoryEntry* entry = factories_.find(type);
     return entry ? &entry->factory : nullptr;
+}
+
+SourceRegistry& sourceRegistry()
+{
+    static SourceRegistry registry;
+    return registry;
 }
 
 }  // namespace kvn

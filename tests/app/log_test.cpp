@@ -4,6 +4,7 @@
 #include "support/test_env.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <thread>

@@ -4,6 +4,7 @@
 #include "app/settings_tabs.h"
 #include "app/test_hooks.h"
 #include "app/window_list.h"
+#include "model/function_handlers.h"
 
 #include <gtest/gtest.h>
 
@@ -65,7 +66,9 @@ TEST(ModuleRegistry, AnInitFillsTheRegistriesOfTheContextItIsHanded)
     WindowList windows;
     SettingsTabRegistry tabs;
     InputPageRegistry pages;
-    const ModuleContext context{dialogs, routes, hooks, windows, tabs, pages};
+    FunctionHandlers handlers;
+    ModuleContext context{dialogs, routes, hooks, windows, tabs, pages};
+    context.functionHandlers = &handlers;
     const auto init = [](const ModuleContext& c) {
         c.dialogs.add({"contextDialog", [] {}});
         c.httpRoutes.add({"contextroute", [](const HttpRequest&) { return HttpReply{}; }});
@@ -73,6 +76,7 @@ TEST(ModuleRegistry, AnInitFillsTheRegistriesOfTheContextItIsHanded)
         c.windows.add({"Context Tool", [] {}, "Tests"});
         c.settingsTabs.add({"Context Tab", {}, {}, "music"});
         c.inputPages.add({"Context Kind", "grid", {}, false, {}});
+        c.functionHandlers->add([](const std::string& name, const FunctionCall&) { return name == "ContextCall"; });
     };
     startModules({{70, "test_context", init}}, context);
 
@@ -82,6 +86,7 @@ TEST(ModuleRegistry, AnInitFillsTheRegistriesOfTheContextItIsHanded)
     EXPECT_NE(windows.find("Context Tool"), nullptr);
     EXPECT_NE(tabs.find("Context Tab"), nullptr);
     EXPECT_NE(pages.find("Context Kind"), nullptr);
+    EXPECT_TRUE(handlers.offer("ContextCall", makeFunctionCall("ContextCall")));
     // Nothing reached the program's registries.
     EXPECT_FALSE(openDialog("contextDialog"));
     EXPECT_FALSE(hasHttpRoute("contextroute"));

@@ -5,6 +5,8 @@
 #include "audio/audio_ring.h"
 #include "device_test_support.h"
 
+#include <cmath>
+
 namespace kvn::test {
 namespace {
 

@@ -130,7 +130,7 @@ TEST_F(ControlApi, CapturedSnapshotsStandTheRightWayUp)
 
 TEST_F(ControlApi, FunctionCallsShowInTheXmlAndJsonStates)
 {
-    engine->appendFunctionHandler([this](const std::string& name, const FunctionCall& call) {
+    engine->functionHandlers().add([this](const std::string& name, const FunctionCall& call) {
         if (name != "TestPreview")
             return false;
         const std::string key = engine->resolveInput(call.input(), false)->key;

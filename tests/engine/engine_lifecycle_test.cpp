@@ -103,7 +103,7 @@ TEST_F(EngineLifecycle, ShutdownDestroysSourcesFirst)
             witness.compositorThere = watched->compositor() != nullptr;
         }
     };
-    SourceRegistry::add("Witness", [](const InputState& input) { return std::make_unique<WitnessSource>(input); });
+    sourceRegistry().add("Witness", [](const InputState& input) { return std::make_unique<WitnessSource>(input); });
     addInput("Witness");
     start();
     engine->shutdown();

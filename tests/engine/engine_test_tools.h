@@ -42,7 +42,7 @@ private:
 struct CallNotes {
     explicit CallNotes(Engine& engine)
     {
-        engine.appendFunctionHandler([this](const std::string& name, const FunctionCall& call) {
+        engine.functionHandlers().add([this](const std::string& name, const FunctionCall& call) {
             if (name != "Note")
                 return false;
             values.push_back(call.value());

@@ -40,13 +40,13 @@ void FakeSource::tick(double, const InputState&)
 
 void registerFakeSources()
 {
-    SourceRegistry::add("Video", [](const InputState& input) { return std::make_unique<FakeSource>(input); });
-    SourceRegistry::add("Camera", [](const InputState& input) {
+    sourceRegistry().add("Video", [](const InputState& input) { return std::make_unique<FakeSource>(input); });
+    sourceRegistry().add("Camera", [](const InputState& input) {
         auto source = std::make_unique<FakeSource>(input);
         source->live = true;
         return source;
     });
-    SourceRegistry::add("Throwing", [](const InputState&) -> std::unique_ptr<Source> {
+    sourceRegistry().add("Throwing", [](const InputState&) -> std::unique_ptr<Source> {
         throw std::runtime_error("No file selected");
     });
 }

@@ -3,6 +3,8 @@
 // error texts, texts a network peer can send, and the process engine
 // serving the preset service and the control API.
 #include "app/function_catalog.h"
+#include "app/module_context.h"
+#include "app/startup_hooks.h"
 #include "engine/function_context.h"
 #include "engine/function_registry.h"
 #include "engine_fixture.h"
@@ -20,18 +22,18 @@ TEST(FunctionCalls, HandlersInRegistrationOrderThenNotFound)
     Store store;
     Engine engine(store, std::make_unique<SimulatedFrameClock>());
     std::vector<std::string> asked;
-    engine.appendFunctionHandler([&](const std::string& name, const FunctionCall&) {
+    engine.functionHandlers().add([&](const std::string& name, const FunctionCall&) {
         asked.push_back("first " + name);
         return name == "Mine";
     });
-    engine.appendFunctionHandler([&](const std::string& name, const FunctionCall& call) {
+    engine.functionHandlers().add([&](const std::string& name, const FunctionCall& call) {
         asked.push_back("second " + name);
         if (name == "Broken")
             throw ApiError("Value out of range: " + call.value());
         return name == "Mine" || name == "Theirs";
     });
     std::vector<std::string> observed;
-    engine.appendFunctionObserver([&](const FunctionCall& call) { observed.push_back(call.function()); });
+    engine.hooks().functionObservers.push_back([&](const FunctionCall& call) { observed.push_back(call.function()); });
 
     EXPECT_EQ(engine.execute(makeFunctionCall("Mine")), "");
     EXPECT_EQ(asked, (std::vector<std::string>{"first Mine"}));
@@ -50,13 +52,13 @@ TEST(FunctionCalls, ObserversSeeOnlyTheOutermostCall)
 {
     Store store;
     Engine engine(store, std::make_unique<SimulatedFrameClock>());
-    engine.appendFunctionHandler([&](const std::string& name, const FunctionCall&) {
+    engine.functionHandlers().add([&](const std::string& name, const FunctionCall&) {
         if (name == "Macro")
             engine.execute(makeFunctionCall("Step"));
         return true;
     });
     std::vector<std::string> observed;
-    engine.appendFunctionObserver([&](const FunctionCall& call) { observed.push_back(call.function()); });
+    engine.hooks().functionObservers.push_back([&](const FunctionCall& call) { observed.push_back(call.function()); });
     engine.execute(makeFunctionCall("Macro"));
     EXPECT_EQ(observed, std::vector<std::string>{"Macro"});
 }
@@ -68,7 +70,7 @@ protected:
         start();
         third = addInput("Video", "Camera 3");
         settle();
-        engine->appendFunctionObserver([this](const FunctionCall& call) { observed.push_back(call); });
+        engine->hooks().functionObservers.push_back([this](const FunctionCall& call) { observed.push_back(call); });
     }
 
     std::string first() const { return store.state.inputs[0].key; }
@@ -90,7 +92,7 @@ TEST_F(Dispatcher, NamesAreMatchedInAnyCaseAndObservedInTheCatalogueSpelling)
 TEST_F(Dispatcher, ModulesGetTheInputsKeyAndTheCatalogueSpelling)
 {
     std::vector<FunctionCall> handled;
-    engine->appendFunctionHandler([&](const std::string& name, const FunctionCall& call) {
+    engine->functionHandlers().add([&](const std::string& name, const FunctionCall& call) {
         handled.push_back(call);
         EXPECT_EQ(name, call.function());
         return true;
@@ -116,13 +118,16 @@ std::vector<std::string>& moduleSteps()
 TEST_F(Dispatcher, AModuleRegistrationIsListedAndRunsLikeTheEnginesOwn)
 {
     const auto record = [](FunctionContext& c) { moduleSteps().push_back(c.name + " " + c.inputKey + " " + c.value); };
-    registerFunctions("Dispatch Tests",
-                      {
-                          {.name = "TestRecordStep", .help = "Records the call.", .run = record},
-                          {.name = "TestListedOnly"},
-                          // A name the engine registered first: the engine's step stays.
-                          {.name = "cut", .run = [](FunctionContext&) { moduleSteps().push_back("not the engine's"); }},
-                      });
+    // As a module's init registers: through the program's context.
+    FunctionRegistry* functions = programContext().functions;
+    ASSERT_EQ(functions, &functionRegistry());
+    functions->add("Dispatch Tests",
+                   {
+                       {.name = "TestRecordStep", .help = "Records the call.", .run = record},
+                       {.name = "TestListedOnly"},
+                       // A name the engine registered first: the engine's step stays.
+                       {.name = "cut", .run = [](FunctionContext&) { moduleSteps().push_back("not the engine's"); }},
+                   });
     const auto& catalog = functionCatalog();
     const FunctionInfo listed{"TestRecordStep", "Dispatch Tests", "Records the call."};
     EXPECT_NE(std::find(catalog.begin(), catalog.end(), listed), catalog.end());
@@ -135,7 +140,7 @@ TEST_F(Dispatcher, AModuleRegistrationIsListedAndRunsLikeTheEnginesOwn)
 
     // Listed without a step: the module handlers are asked, then it is not found.
     std::vector<std::string> offered;
-    engine->appendFunctionHandler([&](const std::string& name, const FunctionCall&) {
+    engine->functionHandlers().add([&](const std::string& name, const FunctionCall&) {
         offered.push_back(name);
         return false;
     });
@@ -158,7 +163,7 @@ TEST_F(Dispatcher, UnknownNamesFailWithTheNameAsSent)
 TEST_F(Dispatcher, NamesOverTheLengthLimitReachNoHandler)
 {
     std::vector<std::size_t> lengths;
-    engine->appendFunctionHandler([&](const std::string& name, const FunctionCall&) {
+    engine->functionHandlers().add([&](const std::string& name, const FunctionCall&) {
         lengths.push_back(name.size());
         return true;
     });
@@ -186,7 +191,7 @@ TEST_F(Dispatcher, HugeTextsFromThePeerAreReadWithoutHarm)
 TEST_F(Dispatcher, NestingIsCappedAndTheDepthRestored)
 {
     int runs = 0;
-    engine->appendFunctionHandler([&](const std::string& name, const FunctionCall& call) {
+    engine->functionHandlers().add([&](const std::string& name, const FunctionCall& call) {
         if (name != "Again")
             return false;
         ++runs;
@@ -202,7 +207,7 @@ TEST_F(Dispatcher, NestingIsCappedAndTheDepthRestored)
 
 TEST_F(Dispatcher, OnlyTheOutermostCallIsObserved)
 {
-    engine->appendFunctionHandler([&](const std::string& name, const FunctionCall&) {
+    engine->functionHandlers().add([&](const std::string& name, const FunctionCall&) {
         if (name != "ScriptStart")
             return false;
         engine->execute(functionCall("Cut"));
@@ -234,13 +239,17 @@ TEST_F(Dispatcher, TryExecuteReportsAFailureOnceAndChangesNothing)
 TEST(ProcessEngine, ServesThePresetService)
 {
     qputenv("KVN_RENDER_THREAD", "0");
+    QString error;
+    ASSERT_TRUE(startupHooks().startEngine(error)) << error.toStdString();
+    // Start-up hands the preset service the process engine's handlers from
+    // the program's module context, where the module inits find them too.
     Engine& engine = Engine::instance();
-    std::string error;
-    ASSERT_TRUE(engine.start(error)) << error;
-    // The preset functions reach the engine's handlers once the service starts.
-    Presets::instance().init();
+    const ModuleContext& context = programContext();
+    ASSERT_EQ(context.functionHandlers, &engine.functionHandlers());
+    EXPECT_EQ(context.engineHooks, &engine.hooks());
+    Presets::instance().init(context.functionHandlers);
     EXPECT_EQ(engine.execute(makeFunctionCall("OpenPreset")), "");  // no file named: nothing to open
-    engine.shutdown();
+    startupHooks().shutdownEngine();
 }
 
 }  // namespace

@@ -126,7 +126,7 @@ TEST_F(BusFunctions, ANewFadeReplacesTheRunningOneFromTheLevelReached)
 TEST_F(BusFunctions, PlugInSwitchesAreOfferedToTheHostAndKeptInTheChain)
 {
     std::vector<FunctionCall> offered;
-    engine->appendFunctionHandler([&](const std::string& name, const FunctionCall& call) {
+    engine->functionHandlers().add([&](const std::string& name, const FunctionCall& call) {
         if (!name.starts_with("__Plugin"))
             return false;
         offered.push_back(call);

@@ -90,7 +90,7 @@ TEST_F(ListFunctions, ItemNumbersOutsideTheListAndInputsWithoutOneFailClearly)
 // stands in for any of them the engine does not take itself.
 void standInForSelectionAndPlayback(Engine& engine, Store& store)
 {
-    engine.appendFunctionHandler([&](const std::string& name, const FunctionCall& call) {
+    engine.functionHandlers().add([&](const std::string& name, const FunctionCall& call) {
         InputState* input = store.inputByKey(call.input());
         if (!input)
             return false;

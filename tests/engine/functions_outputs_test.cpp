@@ -21,7 +21,7 @@ protected:
 TEST_F(OutputFunctions, ModulesAreAskedFirstWithTheInputsKey)
 {
     FunctionCall received;
-    engine->appendFunctionHandler([&](const std::string& name, const FunctionCall& call) {
+    engine->functionHandlers().add([&](const std::string& name, const FunctionCall& call) {
         if (name == "Fail")
             return false;
         received = call;
@@ -63,7 +63,7 @@ TEST_F(OutputFunctions, NamesNoModuleTakesFailWithWhatIsMissingOrSucceedSilently
 TEST_F(OutputFunctions, NamesTheCatalogueDoesNotListBelongByWholeNameOrPrefix)
 {
     std::vector<std::string> offered;
-    engine->appendFunctionHandler([&](const std::string& name, const FunctionCall&) {
+    engine->functionHandlers().add([&](const std::string& name, const FunctionCall&) {
         offered.push_back(name);
         return false;
     });
@@ -163,7 +163,7 @@ TEST_F(OutputFunctions, OtherPtzNamesNeedTheInputButChangeNothing)
 TEST_F(OutputFunctions, PtzCreateVirtualInputAddsAVirtualCopy)
 {
     // A module stands in for the input list's duplicate when the engine does not take it.
-    engine->appendFunctionHandler([&](const std::string& name, const FunctionCall& call) {
+    engine->functionHandlers().add([&](const std::string& name, const FunctionCall& call) {
         if (name != "CreateVirtualInput")
             return false;
         InputState copy = input(call.input());

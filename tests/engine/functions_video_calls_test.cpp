@@ -58,7 +58,7 @@ TEST_F(VideoCallFunctions, ReconnectGoesToTheCallServiceWhenItRuns)
     EXPECT_EQ(engine->execute(makeFunctionCall("VideoCallConnect", "99")), "");
 
     std::vector<std::string> asked;
-    engine->videoCallReconnect = [&](const InputState& input) { asked.push_back(input.key); };
+    engine->hooks().videoCallReconnect = [&](const InputState& input) { asked.push_back(input.key); };
     engine->execute(makeFunctionCall("VideoCallReconnect", "Guest"));
     engine->execute(makeFunctionCall("videocallconnect", key));
     EXPECT_EQ(asked, (std::vector<std::string>{key, key}));

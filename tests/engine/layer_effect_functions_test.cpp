@@ -86,7 +86,7 @@ TEST_F(LayerPlacement, LayersTheInputDoesNotHaveChangeNothing)
 TEST_F(LayerPlacement, DynamicLayerComesFromDynamicValue1)
 {
     std::vector<std::string> observed;
-    engine->appendFunctionObserver([&](const FunctionCall& call) { observed.push_back(call.function()); });
+    engine->hooks().functionObservers.push_back([&](const FunctionCall& call) { observed.push_back(call.function()); });
     store.state.dynamic.value[0] = "2.7";
     run("SetLayerDynamicPanX", "0.25");
     EXPECT_EQ(layer(2).position.panX, 0.25);

@@ -148,7 +148,7 @@ TEST_F(MixConfigBuild, PlugInsComeFromTheFactoryWithTheirSlotsSwitch)
 
     std::vector<std::string> owners;
     std::map<std::string, std::shared_ptr<ScalingPlugin>> made;
-    engine->pluginFactory = [&](const std::string& owner, const PluginSlot& slot) -> std::shared_ptr<AudioPlugin> {
+    engine->hooks().pluginFactory = [&](const std::string& owner, const PluginSlot& slot) -> std::shared_ptr<AudioPlugin> {
         owners.push_back(owner + "/" + slot.name);
         if (slot.name == "missing")
             return nullptr;  // a plug-in the host could not load

@@ -233,9 +233,9 @@ TEST_F(RenderPlanTest, SnapshotSharesTheNewestPicturesWithoutCopying)
     EXPECT_EQ(engine->compositor()->frameCounter(), 1);
 }
 
-TEST_F(RenderPlanTest, InputViewsAsTheCompositorsHookDecides)
+TEST_F(RenderPlanTest, InputViewsAsTheEnginesHookDecides)
 {
-    engine->compositor()->inputViewHook = [this](const InputState& input) -> std::optional<ViewKind> {
+    engine->hooks().inputViewHook = [this](const InputState& input) -> std::optional<ViewKind> {
         if (input.key == second())
             return ViewKind{.kind = ViewKind::Multiview};
         return std::nullopt;

@@ -142,7 +142,7 @@ TEST_F(Selection, GoRunsTheInputsOwnAction)
 TEST_F(Selection, GoRunsTheFirstEnabledShortcutOfThatName)
 {
     std::vector<FunctionCall> probes;
-    engine->appendFunctionHandler([&](const std::string& name, const FunctionCall& call) {
+    engine->functionHandlers().add([&](const std::string& name, const FunctionCall& call) {
         if (name == "Probe")
             probes.push_back(call);
         return name == "Probe";

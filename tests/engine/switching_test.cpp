@@ -45,7 +45,7 @@ class Switching : public EngineFixture {
 protected:
     void SetUp() override
     {
-        SourceRegistry::add("Clip", [](const InputState& input) { return std::make_unique<ClipSource>(input); });
+        sourceRegistry().add("Clip", [](const InputState& input) { return std::make_unique<ClipSource>(input); });
         store.patch([](ProductionState& show) { show.inputs.clear(); }, true);
         for (int n = 1; n <= 4; ++n)
             addInput("Clip", "Clip " + std::to_string(n));

@@ -4,7 +4,9 @@
 #include "engine_fixture.h"
 #include "engine_test_tools.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <cmath>
 
 namespace kvn::test {
@@ -183,7 +185,7 @@ TEST_F(Triggers, LevelTriggersFireOnUpwardCrossings)
 TEST_F(Triggers, ATriggerThatRemovesItsOwnInputEndsCleanly)
 {
     // A function that removes the input its Input names.
-    engine->appendFunctionHandler([&](const std::string& name, const FunctionCall& call) {
+    engine->functionHandlers().add([&](const std::string& name, const FunctionCall& call) {
         if (name != "Remove")
             return false;
         store.patch([&](ProductionState& show) { std::erase_if(show.inputs, [&](const InputState& i) { return i.key == call.input(); }); },

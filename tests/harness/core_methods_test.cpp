@@ -24,7 +24,7 @@ std::vector<FunctionCall>& recordedCalls()
 {
     static std::vector<FunctionCall> calls;
     static const bool installed = [] {
-        Engine::instance().appendFunctionHandler([](const std::string& name, const FunctionCall& call) {
+        Engine::instance().functionHandlers().add([](const std::string& name, const FunctionCall& call) {
             if (name == "__Throw")
                 throw 42;  // no std::exception: must not cross the script engine
             if (name != "__Record")

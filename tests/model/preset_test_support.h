@@ -2,6 +2,7 @@
 // The preset tests' world: a fresh data folder, a store and its presets, and
 // an engine that only records what it was asked.
 #include "model/folders.h"
+#include "model/function_handlers.h"
 #include "model/preset_host.h"
 #include "model/presets.h"
 #include "model/store.h"
@@ -29,11 +30,9 @@ public:
     void stopAllSources() override { note("stopAllSources"); }
     void syncSources() override { note("syncSources"); }
     void applyMixConfig() override { note("applyMixConfig"); }
-    void appendFunctionHandler(FunctionHandler handler) override { handlers.push_back(std::move(handler)); }
 
-    std::vector<std::string> calls;           // step names
-    std::vector<std::string> shows;           // the show's name at each step
-    std::vector<FunctionHandler> handlers;
+    std::vector<std::string> calls;  // step names
+    std::vector<std::string> shows;  // the show's name at each step
 
 private:
     void note(const std::string& step)
@@ -82,6 +81,7 @@ protected:
     Store store;
     Presets presets{store};
     test::RecordingHost host{store};
+    FunctionHandlers handlers;  // the engine's, as start-up hands them to init
 };
 
 }  // namespace kvn

@@ -256,9 +256,9 @@ TEST_F(PresetsTest, RegisteredFormatsOpenAndSaveByTheirSuffix)
 
 TEST_F(PresetsTest, PresetFunctions)
 {
-    presets.init();
-    ASSERT_EQ(host.handlers.size(), 1u) << "the handler is appended to the engine's";
-    EXPECT_FALSE(host.handlers[0]("Cut", makeFunctionCall("Cut")));
+    presets.init(&handlers);
+    ASSERT_EQ(handlers.size(), 1u) << "the handler is appended to the engine's";
+    EXPECT_FALSE(handlers.offer("Cut", makeFunctionCall("Cut")));
 
     QSignalSpy loaded(&presets, &Presets::loaded);
     EXPECT_TRUE(call("OpenPreset"));

@@ -13,6 +13,7 @@
 #include "remote/net_service.h"
 #include "server_test_support.h"
 #include "support/free_port.h"
+#include "support/test_env.h"
 
 #include <QDeadlineTimer>
 #include <QTcpServer>

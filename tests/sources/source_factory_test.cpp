@@ -1,3 +1,4 @@
+#include "app/module_context.h"
 #include "model/input_kinds.h"
 #include "source_test_support.h"
 #include "sources/black_source.h"
@@ -161,31 +162,33 @@ TEST(SourceFactory, AKindWhoseClassIsMissingShowsTheStartingCard)
 TEST_F(FactoryFixture, RegisteredFactoriesComeFirstAndFallBackWhenTheyGiveNothing)
 {
     int calls = 0;
-    SourceRegistry::add("Image", [&](const InputState&) -> std::unique_ptr<Source> {
+    // As a module's init adds it: through the program's context.
+    ASSERT_NE(programContext().sources, nullptr);
+    programContext().sources->add("Image", [&](const InputState&) -> std::unique_ptr<Source> {
         ++calls;
         return nullptr;
     });
     EXPECT_NE(dynamic_cast<ImageSource*>(makeSource(makeInput("Image")).get()), nullptr);
     EXPECT_EQ(calls, 1);
 
-    SourceRegistry::add("Image", [](const InputState& input) -> std::unique_ptr<Source> {
+    sourceRegistry().add("Image", [](const InputState& input) -> std::unique_ptr<Source> {
         return std::make_unique<MadeBy>(input, "second");
     });
     EXPECT_EQ(makerOf(makeSource(makeInput("Image"))), "second");  // replaced
-    ASSERT_NE(SourceRegistry::find("Image"), nullptr);
-    EXPECT_EQ(SourceRegistry::find("image"), nullptr);  // exact names
+    ASSERT_NE(sourceRegistry().find("Image"), nullptr);
+    EXPECT_EQ(sourceRegistry().find("image"), nullptr);  // exact names
 
-    SourceRegistry::add("Broken", [](const InputState&) -> std::unique_ptr<Source> {
+    sourceRegistry().add("Broken", [](const InputState&) -> std::unique_ptr<Source> {
         throw std::runtime_error("device gone");
     });
     EXPECT_THROW(makeSource(makeInput("Broken")), std::runtime_error);
 
-    SourceRegistry::add("Image", [](const InputState&) { return std::unique_ptr<Source>(); });
+    sourceRegistry().add("Image", [](const InputState&) { return std::unique_ptr<Source>(); });
 }
 
 TEST_F(FactoryFixture, NetworkInputsNamingADesktopTargetCaptureIt)
 {
-    SourceRegistry::add("NDI", [](const InputState& input) -> std::unique_ptr<Source> {
+    sourceRegistry().add("NDI", [](const InputState& input) -> std::unique_ptr<Source> {
         if (input.source.desktopSourceId && !input.source.desktopSourceId->empty())
             return nullptr;
         return std::make_unique<MadeBy>(input, "NdiSource");
@@ -198,7 +201,7 @@ TEST_F(FactoryFixture, NetworkInputsNamingADesktopTargetCaptureIt)
     EXPECT_EQ(makerOf(makeSource(input)), "DesktopSource");
     input.source.desktopSourceId = "";
     EXPECT_NE(dynamic_cast<MessageSource*>(makeSource(input).get()), nullptr);
-    SourceRegistry::add("NDI", [](const InputState&) { return std::unique_ptr<Source>(); });
+    sourceRegistry().add("NDI", [](const InputState&) { return std::unique_ptr<Source>(); });
 }
 
 TEST_F(FactoryFixture, MediaFilesCarryTheInputsPlaybackSettings)

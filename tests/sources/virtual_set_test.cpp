@@ -173,8 +173,8 @@ TEST(VirtualSetModule, TheKindNeedsNoModuleAndTheModuleOffersTheSets)
     ASSERT_NE(entry, modules.end());
     EXPECT_EQ(entry->priority, 54);
     entry->init(programContext());
-    ASSERT_TRUE(Catalog::virtualSetsHook());
-    const auto sets = Catalog::virtualSetsHook()();
+    ASSERT_TRUE(Catalog::instance().virtualSetsHook);
+    const auto sets = Catalog::instance().virtualSetsHook();
     ASSERT_EQ(sets.size(), 6u);
     for (std::size_t i = 0; i < sets.size(); ++i) {
         EXPECT_EQ(sets[i].id, virtualSetNames()[i]);
