@@ -35,7 +35,7 @@ int DeviceSet::slotOf(std::string_view key)
 {
     if (key == kHeadphonesKey)
         return kHeadphones;
-    const std::optional<AudioBusId> bus = AudioBusId::fromStripKey(key);
+    const std::optional<AudioBusId> bus = AudioBusId::fromOutputName(key);
     if (!bus)
         return -1;
     return bus->isMaster() ? kMaster : kHeadphones + bus->mixIndex();
@@ -46,7 +46,7 @@ std::string DeviceSet::keyOf(int slot)
     if (slot == kHeadphones)
         return std::string(kHeadphonesKey);
     const std::optional<AudioBusId> bus = AudioBusId::fromMixIndex(slot == kMaster ? 0 : slot - kHeadphones);
-    return bus ? bus->stripKey() : std::string();
+    return bus ? bus->outputName() : std::string();
 }
 
 AudioEngine::Impl::Impl() : clock(MixClock::system()), openDevice(openPlaybackDevice) {}

@@ -72,8 +72,8 @@ public:
     std::shared_ptr<AudioTap> addTap(const std::string& name, int channels) override;
     void removeTap(const std::shared_ptr<AudioTap>& tap) override;
 
-    // The meters of a strip: an input's key, a bus's AudioBusId::stripKey
-    // ("master", "bus:A" …) or "headphones", made on first request.
+    // The meters of a strip: an input's key, a bus's AudioBusId::meterName
+    // ("master", "busA" …) or "headphones", made on first request.
     // Dropping forgets the entry; holders keep theirs.
     std::shared_ptr<StripMeters> meters(const std::string& name);
     void dropMeters(const std::string& name);
@@ -89,7 +89,8 @@ public:
     std::pair<std::string, int> listen() const;
 
     // GUI thread: opens, replaces or closes the playback device of an output
-    // key (a bus's AudioBusId::stripKey or "headphones"); a device name that
+    // key (a bus's AudioBusId::outputName, "master" or "A" … "G", or
+    // "headphones"); a device name that
     // is empty, "None" or "Enabled" closes it, one that fails to open leaves
     // the key without a device. The old device is closed here, or, should the mix
     // thread still hold it after 200 ms, by a later call on this side.

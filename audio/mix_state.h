@@ -151,8 +151,7 @@ struct DeviceSet {
     static constexpr int kHeadphones = 1;  // then buses A to G
     static constexpr int kOutputs = 9;
 
-    // The slot of an output key (a bus's AudioBusId::stripKey or
-    // "headphones"), or -1.
+    // The slot of an output key ("master", "headphones", "A" to "G"), or -1.
     static int slotOf(std::string_view key);
     static std::string keyOf(int slot);
 

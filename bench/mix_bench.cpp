@@ -132,7 +132,7 @@ struct Show {
             }
             bus.sendToMaster = b == 1;
             bus.delayMs = b == 2 ? 120.0 : 0.0;
-            bus.meters = engine.meters(kvn::kMixBuses[std::size_t(b)].stripKey());
+            bus.meters = engine.meters(kvn::kMixBuses[std::size_t(b)].meterName());
         }
         engine.setConfig(config);
         for (const char* name : {"Master", "Headphones", "BusA", "BusB", "BusC", "AB", "mm:input1,input2",

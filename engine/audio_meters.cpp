@@ -39,7 +39,7 @@ void AudioMix::readMeters()
             triggers_.checkAudioTriggers(keys[i], std::max(level.left, level.right));
     }
     for (const AudioBusId bus : kMixBuses)
-        busLevels_[std::size_t(bus.mixIndex())] = levelsOf(audioEngine->meters(bus.stripKey())->outputPeak);
+        busLevels_[std::size_t(bus.mixIndex())] = levelsOf(audioEngine->meters(bus.meterName())->outputPeak);
     headphonesLevels_ = levelsOf(audioEngine->meters("headphones")->outputPeak);
 }
 

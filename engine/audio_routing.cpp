@@ -42,10 +42,10 @@ void AudioMix::routeAudio()
         if (namesADevice(out.device) && !audioEngine->status().deviceUnderruns.contains(name))
             qWarning("Audio output %s: the device \"%s\" could not be opened", name.c_str(), out.device.c_str());
     };
-    apply(AudioBusId::Master.stripKey(), master);
+    apply(AudioBusId::Master.outputName(), master);
     apply("headphones", outputs.headphones);
     for (const AudioBusId bus : kAudioBuses)
-        apply(bus.stripKey(), outputs.output(bus));
+        apply(bus.outputName(), outputs.output(bus));
 
     audioEngine->applyVirtualCables(outputs);
 }

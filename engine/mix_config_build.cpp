@@ -94,7 +94,7 @@ void AudioMix::applyMixConfig()
         bus.used = id.isMaster() || makesBusActive(settings.audioOutputs.output(id));
         for (const InputState& input : show.inputs)
             bus.used = bus.used || input.audio.buses.to(id);
-        bus.meters = audioEngine->meters(owner);
+        bus.meters = audioEngine->meters(id.meterName());
         bus.plugins = pluginsOf(pluginFactory_, owner, bus.pluginSlots);
     }
 

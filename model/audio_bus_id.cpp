@@ -6,6 +6,8 @@ std::string AudioBusId::tapName() const { return isMaster() ? std::string("Maste
 
 std::string AudioBusId::stripKey() const { return isMaster() ? std::string("master") : "bus:" + letterText(); }
 
+std::string AudioBusId::outputName() const { return isMaster() ? std::string("master") : letterText(); }
+
 std::string AudioBusId::elementName() const { return isMaster() ? std::string("master") : "bus" + letterText(); }
 
 std::string AudioBusId::displayName() const { return isMaster() ? std::string("Master") : "Bus " + letterText(); }
@@ -47,6 +49,15 @@ std::optional<AudioBusId> AudioBusId::fromStripKey(std::string_view key)
         return Master;
     if (key.size() == 5 && key.starts_with("bus:") && key[4] != 'M')
         return fromLetter(key[4]);
+    return std::nullopt;
+}
+
+std::optional<AudioBusId> AudioBusId::fromOutputName(std::string_view name)
+{
+    if (name == "master")
+        return Master;
+    if (name.size() == 1 && name[0] != 'M')
+        return fromLetter(name[0]);
     return std::nullopt;
 }
 

@@ -30,9 +30,12 @@ public:
     // "Master", "BusA" … "BusG": its audio tap and output audio layout.
     std::string tapName() const;
     // "master", "bus:A" … "bus:G": its processing chain in the show's audio
-    // "fx", the owner of its plug-ins, and its meters and device output in
-    // the audio engine.
+    // "fx" and the owner of its plug-ins.
     std::string stripKey() const;
+    // "master", "busA" … "busG": its meters in the audio engine.
+    std::string meterName() const { return elementName(); }
+    // "master", "A" … "G": its device output in the audio engine.
+    std::string outputName() const;
     // "master", "busA" … "busG": its element in the XML state (and the
     // master's field in the JSON state).
     std::string elementName() const;
@@ -52,6 +55,8 @@ public:
     static std::optional<AudioBusId> fromTapName(std::string_view name);
     // "master" or "bus:A" … "bus:G" exactly.
     static std::optional<AudioBusId> fromStripKey(std::string_view key);
+    // "master" or "A" … "G" exactly.
+    static std::optional<AudioBusId> fromOutputName(std::string_view name);
     // 0 the master, 1 to 7 A to G.
     static std::optional<AudioBusId> fromMixIndex(int index);
 

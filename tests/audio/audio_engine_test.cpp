@@ -201,19 +201,19 @@ TEST(AudioEngine, DeviceOutputsOpenReplaceAndCloseOnTheCallersSide)
     engine.start();
 
     engine.setDeviceOutput("master", "Speakers", "1 + 2");
-    engine.setDeviceOutput(AudioBusId::A.stripKey(), "Phones", "3 + 4");
-    engine.setDeviceOutput(AudioBusId::B.stripKey(), "Phones", "5 + 6");  // bus B is not used: nothing is fed
+    engine.setDeviceOutput("A", "Phones", "3 + 4");
+    engine.setDeviceOutput("B", "Phones", "5 + 6");  // bus B is not used: nothing is fed
     engine.setDeviceOutput("nowhere", "Speakers", "1 + 2");  // no such output key
     EXPECT_EQ(engine.status().deviceUnderruns,
-              (std::map<std::string, std::int64_t>{{"bus:A", 0}, {"bus:B", 0}, {"master", 0}}));
+              (std::map<std::string, std::int64_t>{{"A", 0}, {"B", 0}, {"master", 0}}));
 
     // A device that fails to open leaves the key without one; the old one is
     // closed here, before the call returns, once the mix thread let go of it.
     engine.setDeviceOutput("master", "Broken", "1 + 2");
     EXPECT_EQ(closed, std::vector<std::string>({"Broken/1 + 2", "Speakers/1 + 2"}));
     EXPECT_EQ(FakeDevice::closedOn, std::this_thread::get_id());
-    engine.setDeviceOutput(AudioBusId::A.stripKey(), "None", "");
-    engine.setDeviceOutput(AudioBusId::B.stripKey(), "Enabled", "");
+    engine.setDeviceOutput("A", "None", "");
+    engine.setDeviceOutput("B", "Enabled", "");
     EXPECT_EQ(closed.size(), 4u);
     EXPECT_TRUE(engine.status().deviceUnderruns.empty());
     engine.stop();

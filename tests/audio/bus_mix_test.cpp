@@ -23,7 +23,7 @@ TEST(BusMix, TestSignalOnAMutedBusPlaysAtItsOwnLevel)
     busA.used = busA.muted = true;
     busA.testSignal = 1;
     busA.volume = 10;
-    busA.meters = rig.engine.meters(AudioBusId::A.stripKey());
+    busA.meters = rig.engine.meters(AudioBusId::A.meterName());
     rig.apply();
     auto tap = rig.engine.addTap("BusA", 2);
     rig.run(20);
@@ -41,7 +41,7 @@ TEST(BusMix, AMutedBusMetersZeroAndAnUnusedBusIsSilent)
     a.buses.A = a.buses.B = true;
     MixConfig::Bus& busA = rig.config.buses[1];
     busA.used = busA.muted = true;
-    busA.meters = rig.engine.meters(AudioBusId::A.stripKey());
+    busA.meters = rig.engine.meters(AudioBusId::A.meterName());
     rig.apply();
     auto tap = rig.engine.addTap("AB", 4);
     rig.run(3);

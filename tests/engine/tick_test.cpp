@@ -237,7 +237,7 @@ TEST_F(Tick, MetersOfInputsBusesAndMaster)
     audio.meters(first())->outputPeak[0].store(0.5f);
     audio.meters(first())->inputPeak[0].store(0.25f);
     audio.meters("master")->outputPeak[1].store(0.75f);
-    audio.meters(AudioBusId::C.stripKey())->outputPeak[0].store(0.125f);
+    audio.meters(AudioBusId::C.meterName())->outputPeak[0].store(0.125f);
     const ProductionState before = store.state;
     engine->tick(10);
     const AudioMix& levels = engine->audioMix();

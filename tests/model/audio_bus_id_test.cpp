@@ -17,14 +17,15 @@ TEST(AudioBusId, TextsOfEveryBus)
         const char* tap;
         const char* strip;
         const char* element;
+        const char* output;
         const char* display;
         int mixIndex;
         int busIndex;
     } cases[] = {
-        {AudioBusId::Master, 'M', "Master", "master", "master", "Master", 0, -1},
-        {AudioBusId::A, 'A', "BusA", "bus:A", "busA", "Bus A", 1, 0},
-        {AudioBusId::D, 'D', "BusD", "bus:D", "busD", "Bus D", 4, 3},
-        {AudioBusId::G, 'G', "BusG", "bus:G", "busG", "Bus G", 7, 6},
+        {AudioBusId::Master, 'M', "Master", "master", "master", "master", "Master", 0, -1},
+        {AudioBusId::A, 'A', "BusA", "bus:A", "busA", "A", "Bus A", 1, 0},
+        {AudioBusId::D, 'D', "BusD", "bus:D", "busD", "D", "Bus D", 4, 3},
+        {AudioBusId::G, 'G', "BusG", "bus:G", "busG", "G", "Bus G", 7, 6},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.tap);
@@ -33,6 +34,8 @@ TEST(AudioBusId, TextsOfEveryBus)
         EXPECT_EQ(c.bus.tapName(), c.tap);
         EXPECT_EQ(c.bus.stripKey(), c.strip);
         EXPECT_EQ(c.bus.elementName(), c.element);
+        EXPECT_EQ(c.bus.meterName(), c.element);
+        EXPECT_EQ(c.bus.outputName(), c.output);
         EXPECT_EQ(c.bus.displayName(), c.display);
         EXPECT_EQ(c.bus.mixIndex(), c.mixIndex);
         EXPECT_EQ(c.bus.busIndex(), c.busIndex);
@@ -41,6 +44,7 @@ TEST(AudioBusId, TextsOfEveryBus)
         EXPECT_EQ(AudioBusId::fromLetter(c.letter), c.bus);
         EXPECT_EQ(AudioBusId::fromTapName(c.tap), c.bus);
         EXPECT_EQ(AudioBusId::fromStripKey(c.strip), c.bus);
+        EXPECT_EQ(AudioBusId::fromOutputName(c.output), c.bus);
         EXPECT_EQ(AudioBusId::fromMixIndex(c.mixIndex), c.bus);
     }
     for (std::size_t i = 0; i < kMixBuses.size(); ++i)
@@ -85,6 +89,8 @@ TEST(AudioBusId, ParsersKeepTheirLeniency)
         EXPECT_EQ(AudioBusId::fromTapName(name), bus) << name;
     for (const char* key : {"Master", "bus:M", "bus:a", "bus:", "busA", "bus:AB", "headphones"})
         EXPECT_EQ(AudioBusId::fromStripKey(key), none) << key;
+    for (const char* name : {"M", "Master", "a", "H", "", "AB", "headphones"})
+        EXPECT_EQ(AudioBusId::fromOutputName(name), none) << name;
     for (const int index : {-1, 8})
         EXPECT_EQ(AudioBusId::fromMixIndex(index), none) << index;
 }
