@@ -1,6 +1,7 @@
 #include "harness/view_names.h"
 
 #include "engine/engine.h"
+#include "engine/main_mix.h"
 #include "model/store.h"
 
 namespace kvn::harness {

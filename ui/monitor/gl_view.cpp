@@ -15,6 +15,7 @@
 #include <QOpenGLVersionFunctionsFactory>
 #include <QPainter>
 #include <QPicture>
+#include <QtGui/private/qshader_p.h>
 
 #include <cmath>
 
