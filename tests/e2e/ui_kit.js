@@ -21,6 +21,8 @@ kvn.sleep(300);
 
 // The programme through the pixel probes.
 expectEqual(kvn.outputPixels("960,540;5,7;-1,0"), "255,0,0;255,0,0;0,0,0", "outputPixels");
+expectEqual(kvn.outputPixels(""), "255,0,0", "an empty point is (0,0)");
+expectEqual(kvn.outputPixels("a,b;1920,0"), "255,0,0;0,0,0", "malformed points read 0; x 1920 is outside");
 expectTrue(kvn.saveOutput("output.png"), "saveOutput writes the PNG");
 expectEqual(kvn.saveOutput("no/such/folder/output.png"), false, "an unwritable path");
 kvn.log("expect-media output.png stream:0:width=1920");

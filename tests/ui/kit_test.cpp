@@ -130,6 +130,7 @@ TEST(Icons, AreDrawnAtTwiceTheirSizeAndUnknownNamesStayBlank)
     EXPECT_FALSE(blank(pixmap.toImage()));
     EXPECT_TRUE(blank(pixmapOf(makeIcon("nope", Qt::white, 16), 16)));
     EXPECT_TRUE(blank(pixmapOf(makeIcon("Gear", Qt::white, 16), 16))) << "names are case-sensitive";
+    EXPECT_TRUE(makeIcon("gear", Qt::white, 0).isNull());
     for (const char* name :
          {"gear",  "speaker", "mute",   "headphones", "pin",     "expand", "shrink", "tbar",   "monitor", "close",
           "loop",  "play",    "pause",  "bars",       "safe",    "search", "menu",   "stats",  "grid",    "camera",

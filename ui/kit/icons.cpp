@@ -362,7 +362,9 @@ void drawIcon(QPainter& painter, const QString& name, const QRectF& rect, const 
 
 QIcon makeIcon(const QString& name, const QColor& colour, int size)
 {
-    const int side = std::max(size, 0) * 2;
+    if (size <= 0)
+        return QIcon();
+    const int side = size * 2;
     QPixmap pixmap(side, side);
     pixmap.fill(Qt::transparent);
     {
