@@ -97,11 +97,17 @@ void MonitorViews::draw(Compositor& compositor, std::int64_t frame)
     Gpu* gpu = Gpu::instance();
     if (!gpu)
         return;
-    bool drew = false;
-    {
+    // Outside the lock: submitting delivers frame-end callbacks.
+    if (recordDrawings(compositor, *gpu, frame))
+        gpu->submit(false);
+}
+
+bool MonitorViews::recordDrawings(Compositor& compositor, Gpu& gpu, std::int64_t frame)
+{
     std::lock_guard lock(mutex_);
     while (!retired_.empty() && retired_.front().first <= frame)
         retired_.pop_front();
+    bool drew = false;
     for (auto it = views_.begin(); it != views_.end();) {
         View& entry = it->second;
         if (frame - entry.lastRequested >= kKeepFrames) {
@@ -122,16 +128,13 @@ void MonitorViews::draw(Compositor& compositor, std::int64_t frame)
                 replaceBlit(picture, entry.width, entry.height);
             slot.serial = nextSerial_++;
             slot.finished = std::make_shared<std::atomic<bool>>(false);
-            gpu->onFrameEnd([finished = slot.finished] { finished->store(true); });
+            gpu.onFrameEnd([finished = slot.finished] { finished->store(true); });
             drew = true;
         }
         entry.writeIndex = (entry.writeIndex + 1) % 4;
         ++it;
     }
-    }
-    // Outside the lock: submitting delivers frame-end callbacks.
-    if (drew)
-        gpu->submit(false);
+    return drew;
 }
 
 std::size_t MonitorViews::size()

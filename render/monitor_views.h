@@ -19,6 +19,8 @@
 
 namespace kvn {
 
+class Gpu;
+
 class MonitorViews {
 public:
     // A view not asked for in this many frames is dropped.
@@ -57,6 +59,8 @@ private:
     };
 
     void retire(CompositorTarget& target, std::int64_t frame);
+    // Render thread, under the lock: the passes of every view asked for lately; true when any was recorded.
+    bool recordDrawings(Compositor& compositor, Gpu& gpu, std::int64_t frame);
 
     std::mutex mutex_;
     std::map<std::string, View> views_;
