@@ -51,7 +51,7 @@ CommandLine processCommandLine(QApplication& app, QCommandLineParser& parser)
     CommandLine line = readCommandLine(parser);
     setCommandLine(line);
     if (!line.userData.isEmpty())
-        setDataFolder(line.userData);
+        setDataFolderOverride(line.userData);
     return line;
 }
 
