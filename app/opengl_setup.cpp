@@ -45,6 +45,10 @@ int swapIntervalFor(const std::string& displayMethod)
 void applySwapInterval(const std::string& displayMethod)
 {
     QSurfaceFormat format = QSurfaceFormat::defaultFormat();
+    // Qt warns about every change once the shared context exists: change
+    // nothing that is already so.
+    if (format.swapInterval() == swapIntervalFor(displayMethod))
+        return;
     format.setSwapInterval(swapIntervalFor(displayMethod));
     QSurfaceFormat::setDefaultFormat(format);
 }

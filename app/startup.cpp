@@ -22,6 +22,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDir>
 #include <QMessageBox>
 #include <QPointer>
 #include <QStyleFactory>
@@ -29,6 +30,7 @@
 #include <QWidget>
 #include <clocale>
 #include <memory>
+#include <unistd.h>
 
 namespace kvn {
 
@@ -51,7 +53,7 @@ CommandLine processCommandLine(QApplication& app, QCommandLineParser& parser)
     CommandLine line = readCommandLine(parser);
     setCommandLine(line);
     if (!line.userData.isEmpty())
-        setDataFolder(line.userData);
+        setDataFolderOverride(line.userData);
     return line;
 }
 
@@ -178,6 +180,7 @@ int runKavren(int argc, char** argv)
     auto parser = std::make_unique<QCommandLineParser>();
     const CommandLine line = processCommandLine(*app, *parser);
     openLogFile();
+    qInfo("Data folder: %s", qPrintable(QDir::toNativeSeparators(dataFolder())));
     Store& store = Store::instance();
     store.load();
     applyEarlySettings(*app, store);
@@ -199,6 +202,8 @@ int runKavren(int argc, char** argv)
     if (startupHooks().installFileOpenFilter)
         startupHooks().installFileOpenFilter();
     startTestHarness(mainWindow.get(), line);
+    if (isatty(STDIN_FILENO))
+        qInfo("Running: press Ctrl+C (or send SIGTERM) to stop.");
 
     const int result = app->exec();
 

@@ -97,7 +97,7 @@ AudioDeviceIn::AudioDeviceIn(const std::string& label, const std::string& channe
 void AudioDeviceIn::openDevice(const std::string& name, const std::string& channelSelection)
 {
     State& s = *state_;
-    const ChannelSelection selection = parseChannelSelection(channelSelection);
+    const ChannelSelection selection = parseChannelSpec(channelSelection);
     s.first = selection.first;
     s.single = selection.single;
     s.allChannels = channelSelection == "All";

@@ -63,7 +63,7 @@ int channelNumber(std::string_view digits)
 
 }  // namespace
 
-ChannelSelection parseChannelSelection(std::string_view selection)
+ChannelSelection parseChannelSpec(std::string_view selection)
 {
     Found number = findPair(selection);
     bool single = false;

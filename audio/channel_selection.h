@@ -15,6 +15,6 @@ struct ChannelSelection {
 // selection as the pair 1 + 2, as do numbers beyond any integer.
 inline constexpr int kMaxChannelNumber = 254;
 
-ChannelSelection parseChannelSelection(std::string_view selection);
+ChannelSelection parseChannelSpec(std::string_view selection);
 
 }  // namespace kvn

@@ -76,7 +76,7 @@ PlaybackDevice::PlaybackDevice(const std::string& deviceName, const std::string&
 {
     State& s = *state_;
     s.source = sourceRing;
-    const ChannelSelection selection = parseChannelSelection(channelSelection);
+    const ChannelSelection selection = parseChannelSpec(channelSelection);
     s.first = selection.first;
     s.single = selection.single;
     const int requested = std::max(2, selection.single ? s.first + 1 : s.first + 2);

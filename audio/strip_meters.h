@@ -1,6 +1,6 @@
 #pragma once
 #include "audio/compressor_meter.h"
-#include "audio/frequency_scope.h"
+#include "audio/spectrum_scope.h"
 
 #include <array>
 #include <atomic>
@@ -31,8 +31,8 @@ struct StripMeters {
     std::array<MeterPair, kMeteredChannels> channelPeaks;
     CompressorMeter compressor;
     std::atomic<float> gateGain{1.0f};
-    FrequencyScope preScope;   // after noise suppression, before the plug-ins
-    FrequencyScope postScope;  // after the whole chain
+    SpectrumScope preScope;   // after noise suppression, before the plug-ins
+    SpectrumScope postScope;  // after the whole chain
     std::atomic<bool> scopesEnabled{false};  // set by the equaliser graph; the mixer feeds the scopes only then
 };
 

@@ -122,6 +122,6 @@ int main(int argc, char** argv)
     setenv("XDG_CONFIG_HOME", home.path().toLocal8Bit().constData(), 1);
     QTemporaryDir folder;
     scratch = &folder;
-    setDataFolder(folder.path() + "/data");
+    setDataFolderOverride(folder.path() + "/data");
     return kvn::bench::runCoreBenchmarks(argc, argv);
 }

@@ -1,6 +1,7 @@
 // List functions: edit the item list of an input, play one item out on the
-// main mix and export the list as an M3U file. Item numbers count from 1;
-// a number outside the list is an error, never a silent success.
+// main mix and export the list as an M3U file. Item numbers count from 1.
+// Only the export needs a list: removing, clearing and shuffling a list the
+// input does not have, or an item it does not have, changes nothing.
 #include "engine/engine.h"
 #include "engine/function_context.h"
 #include "engine/function_names.h"
@@ -18,24 +19,6 @@ namespace {
 
 using ListFunction = void (*)(FunctionContext& c, const InputState& input);
 
-// The list of an input that must have one.
-const ListState& requireList(const InputState& input)
-{
-    if (!input.list)
-        throw ApiError("Not a List input");
-    return *input.list;
-}
-
-// An item number (from 1) as a 0-based index; fails when the list has no
-// such item.
-std::size_t itemIndex(long long number, const ListState& list)
-{
-    if (number < 1 || number > (long long)list.items.size())
-        throw ApiError("List item " + std::to_string(number) + " is out of range: the list has " +
-                       std::to_string(list.items.size()) + " items");
-    return std::size_t(number - 1);
-}
-
 void patchList(FunctionContext& c, const InputState& input, const std::function<void(ListState&)>& change)
 {
     c.engine.patchInput(input.key, [&](InputState& in) {
@@ -52,32 +35,33 @@ void listAdd(FunctionContext& c, const InputState& input)
 
 void listRemove(FunctionContext& c, const InputState& input)
 {
-    const std::size_t index = itemIndex(saturatingInt(numberOr(c.value, 1)), requireList(input));
+    const long long index = (long long)saturatingInt(numberOr(c.value, 1)) - 1;
+    if (!input.list || index < 0 || index >= (long long)input.list->items.size())
+        return;
     patchList(c, input, [&](ListState& list) { list.items.erase(list.items.begin() + std::ptrdiff_t(index)); });
 }
 
 void listRemoveAll(FunctionContext& c, const InputState& input)
 {
-    requireList(input);
-    patchList(c, input, [](ListState& list) { list.items.clear(); });
+    if (input.list)
+        patchList(c, input, [](ListState& list) { list.items.clear(); });
 }
 
 void listShuffle(FunctionContext& c, const InputState& input)
 {
-    requireList(input);
-    patchList(c, input, [](ListState& list) { list.shuffle = !list.shuffle; });
+    if (input.list)
+        patchList(c, input, [](ListState& list) { list.shuffle = !list.shuffle; });
 }
 
-// Selects the item, cuts the main mix to the input and plays it. An empty
-// value or one below 1 is the first item, as an operator expects of
-// "play the list out".
+// Selects the item (the selection wraps past the end), cuts the main mix to
+// the input and plays it; an empty value or one below 1 is the first item.
+// The list itself is not looked at: any input with items plays out.
 void listPlayOut(FunctionContext& c, const InputState& input)
 {
-    const ListState& list = requireList(input);
-    const std::size_t index = itemIndex(std::max(saturatingInt(numberOr(c.value, 1)), 1), list);
+    const int number = std::max(saturatingInt(numberOr(c.value, 1)), 1);
     const std::string key = input.key;
     // Selection, switching and playback belong to their own functions.
-    c.dispatch(makeFunctionCall("SelectIndex", key, std::to_string(index + 1)));
+    c.dispatch(makeFunctionCall("SelectIndex", key, std::to_string(number)));
     c.dispatch(makeFunctionCall("ActiveInput", key));
     c.dispatch(makeFunctionCall("Play", key));
 }

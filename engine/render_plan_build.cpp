@@ -130,7 +130,7 @@ std::shared_ptr<const FrameState> RenderPlanner::snapshotFrameState() const
         if (found) {
             Source& source = *found;
             FeedSnapshot& feed = state->feeds[input.key];
-            feed.counter = std::uint64_t(source.feed->serial.load());
+            feed.counter = source.feed->pictureId();
             feed.picture = source.feed->latestFrame();
             feed.paused = source.paused.load();
             feed.feed = source.feed;

@@ -19,7 +19,7 @@ QString makePath(const QString& path)
 }
 }  // namespace
 
-void setDataFolder(const QString& folder)
+void setDataFolderOverride(const QString& folder)
 {
     std::lock_guard lock(overrideMutex);
     overrideFolder = folder;

@@ -7,7 +7,7 @@ namespace kvn {
 // XDG data location + "/Kavren". Created (with parents) on every call.
 QString dataFolder();
 // Sets the --user-data override; called once at start-up, before the store loads.
-void setDataFolder(const QString& folder);
+void setDataFolderOverride(const QString& folder);
 
 // The user's writable Documents folder.
 QString documentsFolder();

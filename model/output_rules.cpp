@@ -98,7 +98,7 @@ std::string recordingFileName(const std::string& filenameFormat, const RecorderS
 SrtEncoding srtEncoding(const SrtOutputSettings& srt)
 {
     SrtEncoding e;
-    if (const StreamingQualityPreset* preset = findQualityPreset(srtQualityPresets, srt.quality)) {
+    if (const StreamingQualityPreset* preset = findQualityPreset(outputQualityPresets, srt.quality)) {
         e.codec = preset->codec == "HEVC" ? "HEVC" : "H264";
         e.videoKbps = preset->videoKbps;
         e.audioKbps = preset->audioKbps;

@@ -38,7 +38,7 @@ struct SrtEncoding {
     bool cbr = false;
     int keyframeSeconds = 2;
 };
-// A named quality from srtQualityPresets wins over the record's own codec and
+// A named quality from outputQualityPresets wins over the record's own codec and
 // bit rates.
 SrtEncoding srtEncoding(const SrtOutputSettings& srt);
 

@@ -21,7 +21,7 @@ struct SrtOutputSettings {
     std::string passphrase;
     int keyLength = 32;
     std::string streamId;
-    std::string quality = "H264 2mbps AAC 128kbps";  // a row of srtQualityPresets wins over the three below
+    std::string quality = "H264 2mbps AAC 128kbps";  // a row of outputQualityPresets wins over the three below
     bool hwEncoder = true;
     bool lowPower = true;
     std::string codec = "H264";

@@ -125,7 +125,7 @@ const StreamingQualityPreset* streamingRow(std::string_view name)
 }  // namespace
 
 constinit const QualityPresetTable streamingProfiles{kStreamingProfiles};
-constinit const QualityPresetTable srtQualityPresets{kSrtQualityPresets};
+constinit const QualityPresetTable outputQualityPresets{kSrtQualityPresets};
 constinit const OptionTable streamDestinationKinds{kStreamDestinationKinds};
 constinit const std::span<const StreamPlatform> streamPlatforms{kStreamPlatforms};
 constinit const std::span<const BandwidthLevel> bandwidthLevels{kBandwidthLevels};

@@ -25,7 +25,7 @@ using QualityPresetTable = std::span<const StreamingQualityPreset>;
 // The stream quality choices (29 rows).
 extern const QualityPresetTable streamingProfiles;
 // The "Quality" choices of an output's SRT settings (13 rows).
-extern const QualityPresetTable srtQualityPresets;
+extern const QualityPresetTable outputQualityPresets;
 // The first row named exactly `name`, or null.
 const StreamingQualityPreset* findQualityPreset(QualityPresetTable table, std::string_view name);
 

@@ -6,6 +6,7 @@
 // the name up again.
 #include "platform/rtaudio_backend.h"
 
+#include "platform/alsa_messages.h"
 #include "platform/thread_qos.h"
 
 #include <RtAudio.h>
@@ -137,6 +138,13 @@ const RtDevice* pick(const std::vector<RtDevice>& devices, const AudioStreamRequ
     if (it == devices.end())
         it = std::find_if(devices.begin(), devices.end(), usable);
     return it == devices.end() ? nullptr : &*it;
+}
+
+// What the ALSA library said while `during` ran, as one log line.
+void logAlsaMessages(const std::string& during)
+{
+    if (const std::string line = takeAlsaMessages(during); !line.empty())
+        qInfo("%s", line.c_str());
 }
 
 class RtStream;
@@ -284,7 +292,9 @@ public:
         if (request.channels < 0 || channels > own)
             return nullptr;
         auto stream = std::make_unique<RtStream>(std::move(rt), request, int(channels));
-        if (!stream->open(device->index, api == RtAudio::LINUX_PULSE ? kPulsePeriods : kAlsaPeriods))
+        const bool opened = stream->open(device->index, api == RtAudio::LINUX_PULSE ? kPulsePeriods : kAlsaPeriods);
+        logAlsaMessages("opening " + (request.device.empty() ? std::string("the default device") : request.device));
+        if (!opened)
             return nullptr;
         return stream;
     }
@@ -294,14 +304,18 @@ private:
     // PulseAudio server sometimes answers its first listing empty: ask twice.
     Enumeration enumerate() const
     {
+        Enumeration found;
         for (RtAudio::Api api : apis_) {
             std::vector<RtDevice> devices = probeApi(api);
             if (devices.empty() && api == RtAudio::LINUX_PULSE)
                 devices = probeApi(api);
-            if (!devices.empty())
-                return {api, std::move(devices)};
+            if (!devices.empty()) {
+                found = {api, std::move(devices)};
+                break;
+            }
         }
-        return {};
+        logAlsaMessages("listing sound devices");
+        return found;
     }
 
     const std::vector<RtAudio::Api> apis_;
@@ -323,6 +337,7 @@ std::unique_ptr<AudioBackend> makeRtAudioBackend()
             apis.push_back(wanted);
     if (apis.empty())
         return nullptr;
+    catchAlsaMessages();
     return std::make_unique<RtAudioBackend>(std::move(apis));
 }
 

@@ -9,6 +9,7 @@
 #include "remote/http_server.h"
 #include "remote/query_params.h"
 #include "remote/snapshot.h"
+#include "remote/telestrator_route.h"
 #include "remote/state_json.h"
 #include "remote/state_xml.h"
 #include "remote/web_files.h"
@@ -99,6 +100,10 @@ void HttpServer::dispatch(const httplib::Request& request, httplib::Response& re
         reply(response, 403, std::string(kTelestratorOff));
         return;
     }
+    if (path.lower == "/telestrator/draw") {
+        serveTelestrator(request, response);
+        return;
+    }
     if (path.lower == "/snapshot.jpg") {
         serveSnapshot(request, response, settings);
         return;
@@ -149,6 +154,21 @@ void HttpServer::serveApi(const httplib::Request& request, httplib::Response& re
         return;
     }
     replyText(response, runOnGui([] { return stateXml(); }, &stopping_, kGuiWaitMs), "text/xml; charset=utf-8");
+}
+
+void HttpServer::serveTelestrator(const httplib::Request& request, httplib::Response& response)
+{
+    if (request.method != "POST") {
+        reply(response, 405, "Method Not Allowed");
+        return;
+    }
+    const std::string body = request.body;
+    const auto answer = runOnGui([body] { return telestratorRequest(body); }, &stopping_, kGuiWaitMs);
+    if (!answer) {
+        reply(response, 503, R"({"error":"Busy"})", "application/json");
+        return;
+    }
+    reply(response, answer->status, answer->body, "application/json");
 }
 
 void HttpServer::serveSnapshot(const httplib::Request& request, httplib::Response& response,

@@ -59,6 +59,7 @@ private:
                   const WebSettings& settings);
     void serveApi(const httplib::Request& request, httplib::Response& response);
     void serveSnapshot(const httplib::Request& request, httplib::Response& response, const WebSettings& settings);
+    void serveTelestrator(const httplib::Request& request, httplib::Response& response);
     void serveModuleRoute(const PathForms& path, const httplib::Request& request, httplib::Response& response);
     void drainConnections();
 

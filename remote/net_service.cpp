@@ -1,15 +1,18 @@
 #include "remote/net_service.h"
 
 #include "app/module_registry.h"
+#include "app/test_hooks.h"
 #include "engine/engine.h"
 #include "model/folders.h"
 #include "model/store.h"
 #include "remote/api_backend.h"
 #include "remote/control_api.h"
+#include "remote/snapshot.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFile>
 #include <QNetworkInterface>
 #include <QPointer>
 #include <QUrl>
@@ -123,6 +126,26 @@ void openWebController()
     QDesktopServices::openUrl(QUrl(QStringLiteral("http://localhost:%1/").arg(port)));
 }
 
+namespace {
+// Test hook "snapshot", argument "<width>|<file>|<source>": writes what
+// /snapshot.jpg?source=<source>&w=<width> answers into <file>; answers "ok"
+// or why not.
+std::string saveSnapshot(const std::string& arg)
+{
+    const QStringList parts = QString::fromStdString(arg).split(QLatin1Char('|'));
+    if (parts.size() != 3)
+        return "wants <width>|<file>|<source>";
+    const int width = parts[0].toInt();
+    const QByteArray jpeg = encodeJpeg(snapshotImage(parts[2].toStdString(), width), width, kSnapshotQuality);
+    if (jpeg.isEmpty())
+        return "no picture";
+    QFile file(parts[1]);
+    if (!file.open(QIODevice::WriteOnly) || file.write(jpeg) != jpeg.size())
+        return "cannot write " + parts[1].toStdString();
+    return "ok";
+}
+}  // namespace
+
 }  // namespace kvn::net
 
 namespace kvn {
@@ -143,6 +166,7 @@ void kvn_module_init_net(const ModuleContext& context)
                      [service] { service->shutdown(); });
     service->apply(true);
     context.dialogs.add({"webController", &net::openWebController});
+    context.testHooks.add({"snapshot", &net::saveSnapshot});
 }
 
 }  // namespace kvn

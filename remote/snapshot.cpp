@@ -132,6 +132,24 @@ int snapshotWidth(std::string_view source, const std::optional<std::string>& w, 
     return std::clamp(width, kMinWidth, kMaxWidth);
 }
 
+std::optional<QSize> snapshotCaptureSize(int programmeWidth, int programmeHeight, int width)
+{
+    const long long W = std::max(programmeWidth, 1);
+    const long long H = std::max(programmeHeight, 1);
+    const long long w = std::clamp(width, kMinWidth, kMaxWidth);
+    const long long h = std::max(1LL, roundedHalfAway(double(w) * double(H) / double(W)));
+    long long cw = w;
+    long long ch = h;
+    if (2 * w <= W && 2 * h <= H) {
+        cw = 2 * w;
+        ch = 2 * h;
+    } else if (w > W || h > H) {
+        return std::nullopt;
+    }
+    // Even sizes; a 1-pixel side stays 1 rather than vanishing.
+    return QSize(int(std::max(cw & ~1LL, 1LL)), int(std::max(ch & ~1LL, 1LL)));
+}
+
 QImage snapshotImage(const std::string& source, int width)
 {
     const std::optional<ViewKind> view = viewFor(source);
@@ -143,23 +161,12 @@ QImage snapshotImage(const std::string& source, int width)
     Compositor* compositor = current ? current() : nullptr;
     if (!compositor)
         return {};
-    const int W = std::max(compositor->requestedWidth(), 1);
-    const int H = std::max(compositor->requestedHeight(), 1);
-    const int requested = std::clamp(width, kMinWidth, kMaxWidth);
-    if (requested > W || std::max(1LL, roundedHalfAway(double(requested) * H / W)) > H)
+    const std::optional<QSize> size =
+        snapshotCaptureSize(compositor->requestedWidth(), compositor->requestedHeight(), width);
+    if (!size)
         return compositor->readImage(*view);
-    // Few capture sizes: the width rounded up the ladder, never past the
-    // programme; the encoder scales to the exact width.
-    const int w = std::min(SnapshotCaptureSet::ladderWidth(requested), W);
-    const int h = int(std::clamp(roundedHalfAway(double(w) * H / W), 1LL, (long long)H));
-    int cw = w;
-    int ch = h;
-    if (2 * w <= W && 2 * h <= H) {
-        cw = 2 * w;
-        ch = 2 * h;
-    }
-    cw = std::max(cw & ~1, 2);
-    ch = std::max(ch & ~1, 2);
+    const int cw = size->width();
+    const int ch = size->height();
     const std::string name = "api:" + lower(source) + ":" + std::to_string(cw);
     SnapshotCaptures::instance().use(*compositor, name);
     std::vector<std::uint8_t> pixels;

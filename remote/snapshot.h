@@ -4,6 +4,7 @@
 // encoded as JPEG (any thread, so encoding never holds the GUI thread).
 #include <QByteArray>
 #include <QImage>
+#include <QSize>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,6 +25,13 @@ int snapshotWidth(std::string_view source, const std::optional<std::string>& w, 
 // null when the source names no input or there is no GPU. Snapshots of a
 // multiview keep it drawn until 5 s after the last one. GUI thread.
 QImage snapshotImage(const std::string& source, int width);
+
+// The size at which a programme of W x H is read back for a snapshot of
+// `width` (clamped to 16..3840; height by the aspect, halves rounded away
+// from zero): doubled while the programme holds twice that, else as asked,
+// both sides made even; none when the programme is smaller than the request
+// (it is then read at its own size).
+std::optional<QSize> snapshotCaptureSize(int programmeWidth, int programmeHeight, int width);
 
 // The picture scaled to `width` (height by its aspect, halves rounded away
 // from zero) as JPEG bytes; empty for a null picture or a failed encoding.

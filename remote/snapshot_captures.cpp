@@ -1,21 +1,10 @@
 #include "remote/snapshot_captures.h"
 
 #include <algorithm>
-#include <array>
 
 namespace kvn::net {
 
-namespace {
-constexpr std::array<int, 12> kLadder{160, 240, 320, 480, 640, 800, 960, 1280, 1600, 1920, 2560, 3840};
-}
-
 SnapshotCaptureSet::SnapshotCaptureSet(Limits limits) : limits_(limits) {}
-
-int SnapshotCaptureSet::ladderWidth(int width)
-{
-    const auto it = std::lower_bound(kLadder.begin(), kLadder.end(), width);
-    return it == kLadder.end() ? kLadder.back() : *it;
-}
 
 std::vector<std::string> SnapshotCaptureSet::use(const std::string& name, double nowMs)
 {

@@ -1,7 +1,6 @@
 #pragma once
-// Keeps the named captures that snapshot requests create few: requested
-// widths are rounded up to a short ladder, at most a handful of captures
-// live at once (the least recently used goes first), and one that nobody
+// Keeps the named captures that snapshot requests create few: at most a
+// handful of captures live at once (the least recently used goes first), and one that nobody
 // asked for during a few seconds is let go. So a client sweeping the width
 // cannot make the compositor read back thousands of pictures every frame.
 #include <cstddef>
@@ -18,9 +17,6 @@ public:
     };
 
     explicit SnapshotCaptureSet(Limits limits);
-
-    // The smallest ladder width (160 ... 3840) not below `width`.
-    static int ladderWidth(int width);
 
     // Notes a request for capture `name` at `nowMs`; returns the captures to
     // release so that no more than the limit stay.

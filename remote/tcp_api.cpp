@@ -97,7 +97,10 @@ void TcpApi::onNewConnection()
         clients_[socket] = Client{.socket = socket};
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] { onDisconnected(socket); });
+        // The greeting goes out now, on its own: clients take their first
+        // read as the greeting and drop it whole, so no reply may join it.
         send(socket, versionLine());
+        socket->flush();
     }
 }
 
@@ -211,7 +214,10 @@ void TcpApi::dispatch(QTcpSocket* socket, const QString& text)
         }
         send(socket, actsLine(parts[0], index, fromStd(value)));
     } else if (command == QLatin1String("VERSION")) {
+        // The greeting goes out now, on its own: clients take their first
+        // read as the greeting and drop it whole, so no reply may join it.
         send(socket, versionLine());
+        socket->flush();
     } else if (command == QLatin1String("PING")) {
         send(socket, line(QStringLiteral("PING OK PONG")));
     } else if (command == QLatin1String("QUIT")) {

@@ -18,7 +18,7 @@ constexpr double kAheadFactor = 1.03;  // a source this much faster than the out
 bool takeLatest(FeedSnapshot& entry)
 {
     std::lock_guard lock(entry.feed->mutex);
-    const auto counter = std::uint64_t(entry.feed->serial.load());
+    const std::uint64_t counter = entry.feed->pictureId();
     if (counter == entry.counter)
         return false;
     entry.picture = entry.feed->latest;

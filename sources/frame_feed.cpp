@@ -4,7 +4,17 @@
 
 namespace kvn {
 
-FrameFeed::FrameFeed()
+namespace {
+// Each feed's identities start 2^40 above the previous feed's: no feed
+// publishes that many pictures.
+std::uint64_t nextIdentityBase()
+{
+    static std::atomic<std::uint64_t> next{0};
+    return (next.fetch_add(1) + 1) << 40;
+}
+}  // namespace
+
+FrameFeed::FrameFeed() : identityBase(nextIdentityBase())
 {
     // One more than the cap: enqueue appends before it trims, and a steady
     // queue must not allocate.

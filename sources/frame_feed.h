@@ -21,6 +21,9 @@ struct FrameFeed {
     std::mutex mutex;                // guards latest, queue and the writing of pending
     FramePtr latest;                 // empty until the first delivery
     std::atomic<std::int64_t> serial{0};  // pictures published into latest
+    // Apart for every feed of the process, so a source made again for the
+    // same input never repeats an identity its predecessor's picture had.
+    const std::uint64_t identityBase;
     std::vector<FramePtr> queue;     // queued mode, oldest first
     std::atomic<bool> pending{false};
     std::mutex pullMutex;            // guards pull; held while it runs
@@ -31,6 +34,9 @@ struct FrameFeed {
     // Queued mode: appends, keeping the newest kMaxQueued.
     void enqueue(FramePtr frame);
     FramePtr latestFrame();
+    // The identity of the newest picture: unique in the process, different
+    // from every earlier picture of any feed.
+    std::uint64_t pictureId() const { return identityBase + std::uint64_t(serial.load()); }
 
     // Render thread: moves the oldest waiting picture into latest after
     // dropping all but the newest `keep` (at least 1); the surplus is added

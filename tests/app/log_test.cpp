@@ -152,7 +152,7 @@ void recordingHandler(QtMsgType type, const QMessageLogContext&, const QString& 
 
 TEST(ProcessLog, RoutesQtMessagesIntoTheDataFolderAndOnToThePreviousHandler)
 {
-    setDataFolder(test::freshFolder(QStringLiteral("data")));
+    setDataFolderOverride(test::freshFolder(QStringLiteral("data")));
     qInstallMessageHandler(recordingHandler);
     openLogFile();
     const QString path = dataFolder() + QStringLiteral("/logs/kavren.log");

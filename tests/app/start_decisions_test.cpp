@@ -53,7 +53,7 @@ TEST(CrashRecovery, ChoosesWhatOpensAndWhatTheMarkerSays)
 
 TEST(CrashRecovery, ARecoveryRunCountsAsOrdinaryAgainAfterItsWindow)
 {
-    setDataFolder(test::freshFolder(QStringLiteral("recovery")));
+    setDataFolderOverride(test::freshFolder(QStringLiteral("recovery")));
     for (const char* name : {"/running", "/last.kavr"}) {
         QFile file(dataFolder() + QLatin1String(name));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));

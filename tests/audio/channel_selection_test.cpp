@@ -37,7 +37,7 @@ TEST(ChannelSelectionTest, ReadsPairsSingleChannelsAndEverythingElseAsTheFirstPa
         {"99999999999999999999999999 + 1", 0, false},
     };
     for (const Case& c : cases) {
-        const ChannelSelection selection = parseChannelSelection(c.selection);
+        const ChannelSelection selection = parseChannelSpec(c.selection);
         EXPECT_EQ(selection.first, c.first) << '"' << c.selection << '"';
         EXPECT_EQ(selection.single, c.single) << '"' << c.selection << '"';
     }

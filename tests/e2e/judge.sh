@@ -36,7 +36,7 @@ pixel() { # png "x,y" "#RRGGBB" tolerance
         return
     fi
     local bytes
-    bytes=$("$ffmpeg" -nostdin -v error -i "$png" -vf "crop=1:1:$x:$y,format=rgb24" -frames:v 1 -f rawvideo - | od -An -tu1)
+    bytes=$("$ffmpeg" -nostdin -v error -i "$png" -vf "format=rgb24,crop=1:1:$x:$y" -frames:v 1 -f rawvideo - | od -An -tu1)
     read -r r g b <<<"$bytes"
     [ -n "${b:-}" ] || { fail "ffmpeg decoded nothing"; return; }
     local want=(0x${colour:1:2} 0x${colour:3:2} 0x${colour:5:2}) got=("$r" "$g" "$b") i

@@ -10,7 +10,9 @@
 #   <name>.setup.sh runs in WORK before the program (generated media);
 #   "[log] expect-pixel ..." and "[log] expect-media ..." lines are checked
 #     after the run (judge.sh);
-#   <name>.check.sh runs in WORK after the program; non-zero fails;
+#   <name>.check.sh runs in WORK after the program (its standard output and
+#     error in output.txt and errors.txt); non-zero fails;
+#   "// env: NAME=value" sets the program's environment (empty: unset);
 # the set-up and the check get FFMPEG, FFPROBE and WORK in their environment.
 # The peers stop last. With -DMUST_FAIL=1 the run passes only when it fails
 # with a text matching the script's "// fails-with: <regex>" line.
@@ -51,6 +53,13 @@ set(ENV{LC_ALL} C.UTF-8)
 set(ENV{TZ} UTC)
 set(ENV{KVN_AUDIO_BACKEND} null)
 set(ENV{QT_QPA_PLATFORM} xcb)
+# "// env: NAME=value" lines in the script change this environment (an empty
+# value removes the variable).
+file(STRINGS ${SCRIPT} env_lines REGEX "^// env: [A-Za-z_][A-Za-z0-9_]*=")
+foreach(env_line IN LISTS env_lines)
+    string(REGEX MATCH "^// env: ([A-Za-z_][A-Za-z0-9_]*)=(.*)$" matched "${env_line}")
+    set(ENV{${CMAKE_MATCH_1}} "${CMAKE_MATCH_2}")
+endforeach()
 
 find_program(KVN_FFMPEG ffmpeg)
 find_program(KVN_FFPROBE ffprobe)
@@ -108,6 +117,7 @@ if(NOT failures)
         ERROR_VARIABLE errors)
     message("---- standard output\n${output}---- standard error\n${errors}----")
     file(WRITE ${WORK}/output.txt "${output}")
+    file(WRITE ${WORK}/errors.txt "${errors}")
 
     if(result MATCHES "timeout")
         list(APPEND failures "no end within ${TIME_LIMIT} s")

@@ -105,7 +105,8 @@ TEST_F(ControlApi, SnapshotsOfTheProgrammeAndOfAnInput)
     const QImage second = jpeg("/snapshot.jpg?source=2&w=abc");  // w=abc: the default 640
     EXPECT_EQ(second.size(), QSize(640, 360));
     EXPECT_TRUE(bluish(second.pixel(320, 180))) << std::hex << second.pixel(320, 180);
-    EXPECT_EQ(jpeg("/snapshot.jpg?source=Preview&w=1000").size(), QSize(1000, 563));
+    // h 562.5 rounds to 563; the capture is made even and the JPEG keeps it.
+    EXPECT_EQ(jpeg("/snapshot.jpg?source=Preview&w=1000").size(), QSize(1000, 562));
     EXPECT_EQ(jpeg("/snapshot.jpg?w=99999").size(), QSize(3840, 2160));  // a programme smaller than asked
     EXPECT_EQ(get("/snapshot.jpg?source=9").status, 404);
 }

@@ -66,24 +66,20 @@ TEST_F(ListFunctions, AddCreatesTheListRemoveTakesItemsByNumber)
     EXPECT_EQ(paths(), std::vector<std::string>{"/media/c.mp4"});
 }
 
-TEST_F(ListFunctions, ItemNumbersOutsideTheListAndInputsWithoutOneFailClearly)
+TEST_F(ListFunctions, ItemNumbersOutsideTheListAndInputsWithoutOneChangeNothingAndSucceed)
 {
     fill({item("a"), item("b"), item("c")});
-    const std::pair<std::string, std::string> removals[] = {
-        {"0", "List item 0 is out of range: the list has 3 items"},
-        {"4", "List item 4 is out of range: the list has 3 items"},
-        {"-1", "List item -1 is out of range: the list has 3 items"},
-        {"1e300", "List item 2147483647 is out of range: the list has 3 items"},
-    };
-    for (const auto& [value, failure] : removals)
-        EXPECT_EQ(run("ListRemove", list, value), failure) << value;
+    for (const char* value : {"0", "4", "-1", "1e300"})
+        EXPECT_EQ(run("ListRemove", list, value), "") << value;
     EXPECT_EQ(paths(), (std::vector<std::string>{"a", "b", "c"}));
-    EXPECT_EQ(run("ListPlayOut", list, "4"), "List item 4 is out of range: the list has 3 items");
 
-    for (const char* name : {"ListRemove", "ListRemoveAll", "ListShuffle", "ListPlayOut", "ListExport"})
-        EXPECT_EQ(run(name, plain, "1"), "Not a List input") << name;
+    input(plain).list.reset();
+    for (const char* name : {"ListRemove", "ListRemoveAll", "ListShuffle"})
+        EXPECT_EQ(run(name, plain, "1"), "") << name;
     EXPECT_FALSE(input(plain).list);
+    EXPECT_EQ(run("ListExport", plain, "x.m3u"), "Not a List input");
     EXPECT_EQ(run("ListAdd", "99", "x"), "Input not found");
+    EXPECT_EQ(run("ListRemove", "99", "1"), "Input not found");
 }
 
 // Selection, switching and playback are their own functions; a module
@@ -110,7 +106,8 @@ TEST_F(ListFunctions, PlayOutSelectsTheItemCutsToTheInputAndPlaysIt)
 {
     standInForSelectionAndPlayback(*engine, store);
     fill({item("a"), item("b"), item("c")});
-    const std::pair<std::string, int> cases[] = {{"3", 2}, {"", 0}, {"0", 0}, {"2", 1}};
+    // The index goes to the selection as it is: wrapping it is the source's.
+    const std::pair<std::string, int> cases[] = {{"3", 2}, {"", 0}, {"0", 0}, {"2", 1}, {"5", 4}};
     for (const auto& [value, index] : cases) {
         input(list).state = "Paused";
         store.state.active = plain;
@@ -119,6 +116,11 @@ TEST_F(ListFunctions, PlayOutSelectsTheItemCutsToTheInputAndPlaysIt)
         EXPECT_EQ(store.state.active, list);
         EXPECT_EQ(input(list).state, "Running");
     }
+    store.state.active = list;
+    input(plain).list.reset();
+    EXPECT_EQ(run("ListPlayOut", plain, "2"), "");  // no list to check: played out all the same
+    EXPECT_EQ(input(plain).selectedIndex, 1);
+    EXPECT_EQ(store.state.active, plain);
 }
 
 TEST_F(ListFunctions, RemoveAllAndShuffleKeepTheFlags)

@@ -200,6 +200,22 @@ TEST_F(RenderPlanTest, MixInputsButNotTheirVirtualCopies)
     EXPECT_TRUE(plan.mixes[0].plan.overlays.empty());
 }
 
+// The renderer keeps an input's upload while the picture identity stays: a
+// source made again under the same key must not repeat its predecessor's.
+TEST_F(RenderPlanTest, ASourceMadeAgainForAnInputGivesItsPicturesNewIdentities)
+{
+    const std::string key = addInput("Blank");
+    settle();
+    engine->sourceFor(key)->deliver(std::make_shared<VideoFrame>());
+    const std::uint64_t before = engine->snapshotFrameState()->feeds.at(key).counter;
+    InputSource red;
+    red.colour = "#FF0000";
+    engine->replaceInput(key, "Colour", red, {}, {}, false);
+    settle();
+    engine->sourceFor(key)->deliver(std::make_shared<VideoFrame>());
+    EXPECT_NE(engine->snapshotFrameState()->feeds.at(key).counter, before);
+}
+
 TEST_F(RenderPlanTest, SnapshotSharesTheNewestPicturesWithoutCopying)
 {
     const std::string video = addInput("Video");
@@ -218,12 +234,12 @@ TEST_F(RenderPlanTest, SnapshotSharesTheNewestPicturesWithoutCopying)
     EXPECT_EQ(state->indexByKey.at(copy), 3);
     const FeedSnapshot& own = state->feeds.at(video);
     EXPECT_EQ(own.picture.get(), picture.get());
-    EXPECT_EQ(own.counter, 1u);
+    EXPECT_EQ(own.counter, engine->sourceFor(video)->feed->pictureId());
     EXPECT_TRUE(own.paused);
     EXPECT_EQ(own.feed, engine->sourceFor(video)->feed);
     const FeedSnapshot& shared = state->feeds.at(copy);
     EXPECT_EQ(shared.picture.get(), picture.get());
-    EXPECT_EQ(shared.counter, 1u);
+    EXPECT_EQ(shared.counter, own.counter);
     EXPECT_EQ(state->feeds.at(silent).picture, nullptr);
     EXPECT_EQ(state->frameRate, 50.0);
     EXPECT_EQ(state->aspect, PictureAspect::Source);  // a text that names no aspect: the frame's own

@@ -18,10 +18,10 @@ TEST(Folders, DataFolderFollowsOverrideThenAppDataThenXdg)
     EXPECT_TRUE(QFileInfo(home + "/.local/share/Kavren").isDir());
 
     const QString custom = home + "/not/yet/there";
-    setDataFolder(custom);
+    setDataFolderOverride(custom);
     EXPECT_EQ(dataFolder(), custom);  // no "/Kavren" appended
     EXPECT_TRUE(QFileInfo(custom).isDir());
-    setDataFolder({});
+    setDataFolderOverride({});
 }
 
 TEST(Folders, DocumentsAndResources)

@@ -64,12 +64,12 @@ class PresetsTest : public ::testing::Test {
 protected:
     PresetsTest()
     {
-        setDataFolder(test::freshFolder("preset-data"));
+        setDataFolderOverride(test::freshFolder("preset-data"));
         folder = test::freshFolder("presets");
         store.setSettingsSaveDelay(10);
         presets.setHost(&host);
     }
-    ~PresetsTest() override { setDataFolder({}); }
+    ~PresetsTest() override { setDataFolderOverride({}); }
 
     // Runs one of the preset functions as the engine would.
     bool call(const std::string& name, const std::string& value = {})

@@ -31,8 +31,8 @@ ino_t inodeOf(const QString& path)
 
 class StoreTest : public ::testing::Test {
 protected:
-    void SetUp() override { setDataFolder(test::freshFolder("store-data")); }
-    void TearDown() override { setDataFolder({}); }
+    void SetUp() override { setDataFolderOverride(test::freshFolder("store-data")); }
+    void TearDown() override { setDataFolderOverride({}); }
 };
 
 TEST_F(StoreTest, PatchesOfOneTurnAreAnnouncedOnceOnTheNext)

@@ -9,7 +9,7 @@ namespace kvn {
 TEST(StreamingPresets, Tables)
 {
     ASSERT_EQ(streamingProfiles.size(), 29u);
-    ASSERT_EQ(srtQualityPresets.size(), 13u);
+    ASSERT_EQ(outputQualityPresets.size(), 13u);
     ASSERT_EQ(streamDestinationKinds.size(), 29u);
     ASSERT_EQ(streamPlatforms.size(), 7u);
     ASSERT_EQ(bandwidthLevels.size(), 6u);
@@ -27,12 +27,12 @@ TEST(StreamingPresets, Tables)
     EXPECT_LT(vertical->width, vertical->height);
     EXPECT_FALSE(findQualityPreset(streamingProfiles, "h264 720p 2.5mbps aac 128kbps"));
 
-    for (const StreamingQualityPreset& row : srtQualityPresets) {
+    for (const StreamingQualityPreset& row : outputQualityPresets) {
         EXPECT_EQ(row.width, 1920) << row.name;
         EXPECT_EQ(row.height, 1080) << row.name;
         EXPECT_TRUE(row.name.starts_with(row.codec)) << row.name;
     }
-    EXPECT_EQ(srtQualityPresets[0].name, "H264 2mbps AAC 128kbps");
+    EXPECT_EQ(outputQualityPresets[0].name, "H264 2mbps AAC 128kbps");
     EXPECT_EQ(streamDestinationKinds[2], "None");
     EXPECT_EQ(streamDestinationKinds[28], "YouTube Live RTMPS");
 

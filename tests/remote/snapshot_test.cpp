@@ -30,13 +30,28 @@ TEST(Snapshot, RequestedWidths)
         EXPECT_EQ(snapshotWidth(c.source, c.w, c.quality), c.width) << c.source << " " << c.w.value_or("-");
 }
 
+TEST(Snapshot, CaptureSizes)
+{
+    const struct {
+        int W, H, width;
+        std::optional<QSize> capture;  // none: read at the programme's own size
+    } cases[] = {
+        {1920, 1080, 640, QSize(1280, 720)},   // doubled
+        {1920, 1080, 1280, QSize(1280, 720)},  // 2560 > 1920: as asked
+        {1920, 1080, 1000, QSize(1000, 562)},  // h 563 (562.5 away from zero), made even
+        {1920, 1080, 960, QSize(1920, 1080)},  // exactly doubled
+        {1920, 1080, 1920, QSize(1920, 1080)},
+        {1920, 1080, 3840, std::nullopt},      // larger than the programme
+        {1920, 1080, 5, QSize(32, 18)},        // clamped to 16 (h 9), doubled
+        {1280, 720, 1281, std::nullopt},
+        {0, 0, 640, std::nullopt},             // an empty programme counts as 1 x 1
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(snapshotCaptureSize(c.W, c.H, c.width), c.capture) << c.W << "x" << c.H << " w=" << c.width;
+}
+
 TEST(Snapshot, CaptureSetIsBoundedAndForgetsIdleCaptures)
 {
-    EXPECT_EQ(SnapshotCaptureSet::ladderWidth(16), 160);
-    EXPECT_EQ(SnapshotCaptureSet::ladderWidth(640), 640);
-    EXPECT_EQ(SnapshotCaptureSet::ladderWidth(641), 800);
-    EXPECT_EQ(SnapshotCaptureSet::ladderWidth(3840), 3840);
-
     SnapshotCaptureSet set({.maxCaptures = 3, .idleMs = 5000});
     EXPECT_TRUE(set.use("a", 0).empty());
     EXPECT_TRUE(set.use("b", 10).empty());

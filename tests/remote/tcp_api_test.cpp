@@ -1,12 +1,21 @@
 // The TCP control API over real sockets, with a program double behind it.
+#include "remote/api_backend.h"
 #include "remote/tcp_api.h"
 #include "server_test_support.h"
 
 #include <QDeadlineTimer>
 #include <QTcpSocket>
+#include <arpa/inet.h>
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <netinet/in.h>
+#include <string>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
 
 namespace kvn::net {
 namespace {
@@ -115,6 +124,78 @@ TEST_F(TcpApiTest, XmlCountsBytesAndXmlTextEvaluates)
     EXPECT_TRUE(reply[1].contains("Caf\xc3\xa9 \xe2\x9c\x93 Kamera"));
     client->send("XMLTEXT vmix/version\nxmltext vmix/nothing\n");
     EXPECT_EQ(client->lines(2), (QList<QByteArray>{"XMLTEXT OK 29.0.0.49", "XMLTEXT ER"}));
+}
+
+// A client as the other vendor's tools are written: blocking reads, the
+// first of which is the greeting and is dropped whole when it begins with
+// "VERSION"; then "XML" and reads until the announced document is complete.
+struct GreetingReader {
+    bool sendFirst = false;  // "XML" goes out before the greeting is read
+    std::string firstRead;
+    std::string document;  // what follows the "XML <bytes>" line
+
+    void run(quint16 port)
+    {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        const timeval limit{.tv_sec = 10, .tv_usec = 0};  // a lost reply fails, never hangs
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+            ::close(fd);
+            return;
+        }
+        if (sendFirst)
+            ::send(fd, "XML\r\n", 5, 0);
+        char buffer[65536];
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        firstRead.assign(buffer, std::size_t(std::max<ssize_t>(n, 0)));
+        std::string received = firstRead.rfind("VERSION", 0) == 0 ? std::string() : firstRead;
+        if (!sendFirst)
+            ::send(fd, "XML\r\n", 5, 0);
+        for (;;) {
+            const std::size_t end = received.find("\r\n");
+            if (end != std::string::npos && received.rfind("XML ", 0) == 0) {
+                const std::size_t size = std::stoul(received.substr(4, end - 4));
+                if (received.size() >= end + 2 + size) {
+                    document = received.substr(end + 2, size);
+                    break;
+                }
+            }
+            const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
+            if (got <= 0)
+                break;
+            received.append(buffer, std::size_t(got));
+        }
+        ::close(fd);
+    }
+};
+
+TEST_F(TcpApiTest, TheGreetingIsAReadOfItsOwnSoClientsThatDropItGetTheWholeDocument)
+{
+    // A show that takes a moment to write out, as a large one does: the
+    // client's first read comes while its reply is being made.
+    ApiBackend slow = apiBackend();
+    slow.show = [this]() -> const ProductionState& {
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        return program.show;
+    };
+    setApiBackend(slow);
+    for (const bool sendFirst : {true, false}) {
+        GreetingReader reader{.sendFirst = sendFirst};
+        std::atomic<bool> done{false};
+        std::thread client([&] {
+            reader.run(api.port());
+            done.store(true);
+        });
+        serveUntil([&] { return done.load(); });
+        client.join();
+        EXPECT_EQ(reader.firstRead, "VERSION OK 29.0.0.49\r\n") << "XML sent first: " << sendFirst;
+        EXPECT_TRUE(reader.document.starts_with("<vmix>")) << reader.document.substr(0, 40);
+        EXPECT_TRUE(reader.document.ends_with("</vmix>\r\n")) << "XML sent first: " << sendFirst;
+    }
 }
 
 TEST_F(TcpApiTest, SubscriptionsPushTallyAndActivatorChanges)

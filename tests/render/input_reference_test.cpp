@@ -47,7 +47,7 @@ TEST(InputReference, TheStoreAndTheRendererFindTheSameInput)
         {"\xc3\x89" "cran", 5}, {"\xc3\x89" "CR", 5}, {"\xc3\xa9" "cran", 0}, {"\xc3\xa9" "CRAN", 0},
     };
 
-    setDataFolder(test::freshFolder("input-reference"));
+    setDataFolderOverride(test::freshFolder("input-reference"));
     Store store;
     store.state.inputs = inputs;
     FrameState frame;
@@ -61,7 +61,7 @@ TEST(InputReference, TheStoreAndTheRendererFindTheSameInput)
         EXPECT_EQ(stored ? stored->number : 0, c.number) << "store: \"" << c.reference << '"';
         EXPECT_EQ(rendered ? rendered->number : 0, c.number) << "renderer: \"" << c.reference << '"';
     }
-    setDataFolder({});
+    setDataFolderOverride({});
 }
 
 }  // namespace

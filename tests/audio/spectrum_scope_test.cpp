@@ -1,5 +1,5 @@
 #include "audio/fft.h"
-#include "audio/frequency_scope.h"
+#include "audio/spectrum_scope.h"
 
 #include "test_signals.h"
 
@@ -34,7 +34,7 @@ std::vector<std::complex<double>> naiveDft(const std::vector<std::complex<float>
     return out;
 }
 
-void pushAll(FrequencyScope& scope, test::Stereo& s)
+void pushAll(SpectrumScope& scope, test::Stereo& s)
 {
     test::inBlocks(s, [&](float* l, float* r, int n) { scope.push(l, r, n); });
 }
@@ -71,9 +71,9 @@ TEST(Fft, InverseRoundTripsAndOtherLengthsAreRefused)
     }
 }
 
-TEST(FrequencyScope, FirstReadStartsFromMinus120)
+TEST(SpectrumScope, FirstReadStartsFromMinus120)
 {
-    FrequencyScope scope;
+    SpectrumScope scope;
     const std::vector<float> levels = scope.spectrumDb();
     ASSERT_EQ(levels.size(), 2048u);
     // Silence (−180 dB) pulls the start value of −120 dB 15 % of the way down.
@@ -81,9 +81,9 @@ TEST(FrequencyScope, FirstReadStartsFromMinus120)
         ASSERT_FLOAT_EQ(level, -129.0f);
 }
 
-TEST(FrequencyScope, FullScaleToneReadsZeroDbNearItsBinThenFallsBack)
+TEST(SpectrumScope, FullScaleToneReadsZeroDbNearItsBinThenFallsBack)
 {
-    FrequencyScope scope;
+    SpectrumScope scope;
     test::Stereo tone = test::sine(1000, 1.0, 4800);
     pushAll(scope, tone);
     const std::vector<float> levels = scope.spectrumDb();

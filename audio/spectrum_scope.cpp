@@ -1,4 +1,4 @@
-#include "audio/frequency_scope.h"
+#include "audio/spectrum_scope.h"
 
 #include "audio/fft.h"
 #include "audio/finite_samples.h"
@@ -10,12 +10,12 @@ namespace kvn {
 namespace {
 
 // Symmetric Hann window over the 4096 points, in single precision.
-const std::array<float, FrequencyScope::kSize>& scopeWindow()
+const std::array<float, SpectrumScope::kSize>& scopeWindow()
 {
-    static const std::array<float, FrequencyScope::kSize> window = [] {
-        std::array<float, FrequencyScope::kSize> w{};
-        for (int i = 0; i < FrequencyScope::kSize; ++i)
-            w[i] = (1.0f - std::cos(2.0f * std::numbers::pi_v<float> * float(i) / float(FrequencyScope::kSize - 1)))
+    static const std::array<float, SpectrumScope::kSize> window = [] {
+        std::array<float, SpectrumScope::kSize> w{};
+        for (int i = 0; i < SpectrumScope::kSize; ++i)
+            w[i] = (1.0f - std::cos(2.0f * std::numbers::pi_v<float> * float(i) / float(SpectrumScope::kSize - 1)))
                    / 2.0f;
         return w;
     }();
@@ -28,13 +28,13 @@ constexpr float kScopeFall = 0.85f;  // share of the stored level kept per read 
 
 }  // namespace
 
-FrequencyScope::FrequencyScope()
+SpectrumScope::SpectrumScope()
 {
     for (std::atomic<float>& sample : ring_)
         sample.store(0.0f, std::memory_order_relaxed);
 }
 
-void FrequencyScope::push(const float* left, const float* right, int frames)
+void SpectrumScope::push(const float* left, const float* right, int frames)
 {
     int index = writeIndex_.load(std::memory_order_relaxed);
     for (int i = 0; i < frames; ++i) {
@@ -44,7 +44,7 @@ void FrequencyScope::push(const float* left, const float* right, int frames)
     writeIndex_.store(index, std::memory_order_release);
 }
 
-std::vector<float> FrequencyScope::spectrumDb()
+std::vector<float> SpectrumScope::spectrumDb()
 {
     const std::array<float, kSize>& window = scopeWindow();
     const int start = writeIndex_.load(std::memory_order_acquire);

@@ -10,14 +10,14 @@ namespace kvn {
 // for the equaliser editor's graph. The mix thread pushes, the GUI thread
 // reads, without a lock: a spectrum taken across a push mixes two adjacent
 // moments, nothing worse.
-class FrequencyScope {
+class SpectrumScope {
 public:
     static constexpr int kSize = 4096;
     static constexpr int kBins = 2048;  // bin i stands for i × 48000 / 4096 Hz
 
-    FrequencyScope();
-    FrequencyScope(const FrequencyScope&) = delete;
-    FrequencyScope& operator=(const FrequencyScope&) = delete;
+    SpectrumScope();
+    SpectrumScope(const SpectrumScope&) = delete;
+    SpectrumScope& operator=(const SpectrumScope&) = delete;
 
     // Mix thread: appends (left + right) / 2 of every frame.
     void push(const float* left, const float* right, int frames);
