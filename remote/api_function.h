@@ -13,6 +13,10 @@ struct FunctionCall;
 
 namespace kvn::net {
 
+// The reply of one API request (HTTP or TCP): status, body, content type.
+// It is the module routes' reply type, so that every answer is one type.
+using Reply = HttpReply;
+
 // Runs the call through the backend's executor, replying in plain text
 // (textReply): 200 with the result text, or
 // "Function completed successfully." when it is empty; 500 with the error
