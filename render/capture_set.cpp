@@ -313,7 +313,8 @@ void CaptureSet::record(Capture& c, FrameRenderer& renderer, bool keep)
         return;
 
     if (format == CaptureFormat::Rgba || format == CaptureFormat::Bgra) {
-        Gpu::beginTargetPass(c.target0, true, {0, 0, 0, 1});
+        // Opaque black where there is no view; a view replaces every pixel.
+        Gpu::beginTargetPass(c.target0, !view, {0, 0, 0, 1});
         if (view)
             renderer.blitFlipped(view, w, h, format == CaptureFormat::Bgra);
     } else if (format == CaptureFormat::Nv12) {

@@ -7,6 +7,7 @@
 #include "render/render_switches.h"
 
 #include <QtGlobal>
+#include <algorithm>
 #include <tuple>
 
 namespace kvn {
@@ -120,8 +121,16 @@ void FrameRenderer::renderPlan(const RenderPlan& plan, FramePacing pacing, Captu
     if (!gpu)
         return;
     if (gpu->takeDrawError()) {
-        qWarning("GPU: a frame failed to draw; every kept picture is drawn again");
+        // Nothing drawn before can be trusted: the kept views are made anew
+        // and everything is drawn again. One warning until a frame draws well.
+        if (!drawFailing_)
+            qWarning("GPU: a frame failed to draw; every kept picture is drawn again");
+        drawFailing_ = true;
         forgetDrawn();
+        inputViews_.clear();
+        directViews_.clear();
+    } else {
+        drawFailing_ = false;
     }
 
     unchanged_ = sameAsDrawn(plan);
@@ -157,7 +166,16 @@ void FrameRenderer::drawFrame(const RenderPlan& plan)
         preview.frame = drawFrame_;
     }
 
+    // The programme is drawn straight into the output when nothing else of this frame shows its view.
+    const std::string& programme = plan.main.transition ? std::string() : plan.main.programme;
+    programmeInPlace_ = !programme.empty() && plan.mixes.empty() && plan.previewInput != programme
+                        && std::find(plan.inputViews.begin(), plan.inputViews.end(), programme) == plan.inputViews.end()
+                        && std::none_of(plan.main.overlays.begin(), plan.main.overlays.end(),
+                                        [&](const OverlayLayer& o) { return o.input == programme; })
+                        && std::none_of(plan.previewOverlays.begin(), plan.previewOverlays.end(),
+                                        [&](const OverlayLayer& o) { return o.input == programme; });
     drawMix(output_, plan.main);
+    programmeInPlace_ = false;
     output_.frame = drawFrame_;
     mainMix_ = plan.main;
 

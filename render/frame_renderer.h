@@ -269,8 +269,24 @@ private:
     void refreshCopies();
     bool plainPicture(const InputState& input, int pictureHeight, bool stale) const;
     const FeedSnapshot* pictureFor(const std::string& key) const;
+    // What an input's view is drawn from.
+    struct InputParts {
+        GpuTex* base = nullptr;  // its picture, converted
+        int pw = 0;              // the picture's size
+        int ph = 0;
+        bool stale = false;
+        bool productionSized = true;
+        GpuTex* underlay = nullptr;
+        GpuTex* keyFill = nullptr;
+        bool flatten = false;
+        std::array<int, 2> size{};  // the picture fitted to the canvas
+    };
+    InputParts partsOf(const InputState& input, const std::string& key, int depth);
     void drawInput(Target& target, const InputState& input, const std::string& key, int depth,
                    const std::set<std::string>* excluded);
+    // The mix's programme drawn straight over opaque black into the target
+    // when its view would be drawn for it alone; false when the mix takes its view.
+    bool drawnInPlace(Target& target, const std::string& key);
     // The input's layers over the target's content.
     void drawLayers(Target& target, const InputState& input, int depth, const std::set<std::string>* excluded);
     void applyEffects(Target& target, const InputState& input);
@@ -302,6 +318,8 @@ private:
     std::int64_t currentFrame_ = 0;
     std::int64_t drawFrame_ = 0;  // the frame whose drawing the targets hold: stamps compare with it
     bool unchanged_ = false;
+    bool drawFailing_ = false;
+    bool programmeInPlace_ = false;  // while the main mix draws: its programme's view is wanted by nothing else  // the device reported a failed frame and none has drawn well since
     mutable bool settling_ = false; // this frame showed a field that the next frame shows the other of
     std::uint64_t contentGeneration_ = 0;
     std::uint64_t settingsGeneration_ = 1;  // raised when the frame settings change

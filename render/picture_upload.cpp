@@ -88,7 +88,7 @@ GpuTex* FrameRenderer::uploadPicture(const std::string& key, const FeedSnapshot&
         Gpu::makeTarget(slot.converted, f.width, f.height, TextureFormat::Rgba8);
     if (!slot.converted.texture)
         return nullptr;
-    Gpu::beginTargetPass(slot.converted, true, {0, 0, 0, 0});
+    Gpu::beginTargetPass(slot.converted, false, {0, 0, 0, 0});  // the conversion replaces every pixel
     const auto range = rangeVector(f, convertYuvRange);
     ConvertBlock block{};
     std::copy(range.begin(), range.end(), block.range);

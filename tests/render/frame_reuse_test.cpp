@@ -134,6 +134,12 @@ TEST_F(FrameReuse, WhateverChangesDrawsTheFrameAgain)
         EXPECT_FALSE(frame(plan(true)).empty());
     }
     EXPECT_EQ(failedFrameWarnings, 1) << "one warning for the failed frame";
+    frame(scene.plan("cam"));  // drawn well
+    for (int i = 0; i < 3; ++i) {
+        gpu.drawError = true;
+        EXPECT_FALSE(frame(scene.plan("cam")).empty()) << "failing frames draw everything";
+    }
+    EXPECT_EQ(failedFrameWarnings, 2) << "one warning while frames keep failing";
     qInstallMessageHandler(previousHandler);
 }
 
@@ -143,18 +149,35 @@ TEST_F(FrameReuse, AnInputsViewIsDrawnOnlyWhenWhatItShowsChanges)
     layer.input = "pip";
     layer.position.zoom = 0.5;
     scene.last().layers.push_back(layer);  // cam shows pip as a layer: its view is a target of its own
-    frame(scene.plan("cam"));
+    const auto watched = [&](const std::string& preview) {
+        RenderPlan p = scene.plan("pip", preview);
+        p.inputViews = {"cam"};
+        return p;
+    };
+    frame(watched(""));
     GpuTex* view = compositor->renderedView(ViewKind{ViewKind::Input, "cam"});
     ASSERT_NE(view, nullptr);
 
-    EXPECT_EQ(drawsInto(frame(scene.plan("cam", "pip")), view), 0) << "only the preview changed";
+    EXPECT_EQ(drawsInto(frame(watched("pip")), view), 0) << "only the preview changed";
     scene.picture("pip", rgbaPicture(16, 9));
-    EXPECT_GT(drawsInto(frame(scene.plan("cam", "pip")), view), 0) << "the layer's picture changed";
+    EXPECT_GT(drawsInto(frame(watched("pip")), view), 0) << "the layer's picture changed";
     scene.last().colourAdjust.alpha = 200;
-    EXPECT_GT(drawsInto(frame(scene.plan("cam", "pip")), view), 0) << "its own setting changed";
+    EXPECT_GT(drawsInto(frame(watched("pip")), view), 0) << "its own setting changed";
     scene.last().layers.front().position.panX = 0.5;
-    EXPECT_GT(drawsInto(frame(scene.plan("cam", "pip")), view), 0) << "the layer moved";
-    EXPECT_EQ(drawsInto(frame(scene.plan("cam")), view), 0);
+    EXPECT_GT(drawsInto(frame(watched("pip")), view), 0) << "the layer moved";
+    EXPECT_EQ(drawsInto(frame(watched("")), view), 0);
+}
+
+TEST_F(FrameReuse, AProgrammeNothingElseShowsIsDrawnStraightIntoTheOutput)
+{
+    LayerState layer;
+    layer.input = "pip";
+    layer.position.zoom = 0.5;
+    scene.last().layers.push_back(layer);
+    frame(scene.plan("cam"));
+    EXPECT_EQ(compositor->renderedView(ViewKind{ViewKind::Input, "cam"}), nullptr) << "no view of its own";
+    frame(scene.plan("cam", "cam"));
+    EXPECT_NE(compositor->renderedView(ViewKind{ViewKind::Input, "cam"}), nullptr) << "the preview shows its view";
 }
 
 TEST_F(FrameReuse, APlainPictureReachesTheMixWithoutATargetOfItsOwn)
@@ -162,10 +185,10 @@ TEST_F(FrameReuse, APlainPictureReachesTheMixWithoutATargetOfItsOwn)
     // A full-frame picture with nothing applied: the mix samples its converted picture.
     scene.input({.key = "wide", .picture = rgbaPicture(32, 18)});
     const auto draws = frame(scene.plan("wide"));
-    EXPECT_EQ(compositor->renderedView(ViewKind{ViewKind::Input, "wide"}), nullptr);
     const auto converted = std::find_if(draws.begin(), draws.end(),
                                         [](const auto& d) { return d.program == GpuProgram::Convert; });
     ASSERT_NE(converted, draws.end());
+    EXPECT_EQ(compositor->renderedView(ViewKind{ViewKind::Input, "wide"}), converted->target);
     EXPECT_TRUE(std::any_of(draws.begin(), draws.end(), [&](const auto& d) {
         return d.program == GpuProgram::Blit && d.textures[0] == converted->target;
     })) << "the output samples the converted picture";
