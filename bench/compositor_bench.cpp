@@ -1,6 +1,9 @@
 // The compositor's reference benchmark: whole frames rendered inline (no
 // render thread) for fixed scenes of 1, 4 and 8 changing 1080p NV12 inputs,
-// each drawn into its own view, and for a scene of picture processing (a
+// each drawn into its own view; for a layered show of 8 inputs (one full
+// frame, seven as its layers) whose pictures never change (stills) or all
+// change every frame (changing), with the same work done in plain OpenGL as
+// the floor (BM_Floor); and for a scene of picture processing (a
 // colour correction, a chroma key with a LUT, a running fade and a
 // bordered, rounded picture-in-picture), with one NV12 and one BGRA capture
 // of the output polled every frame by a frame hook, at 720p and 1080p. 30
@@ -9,6 +12,7 @@
 // look fast. Needs an X display:
 // xvfb-run -a env QT_QPA_PLATFORM=xcb build-bench/bench/bench_compositor
 #include "bench_main.h"
+#include "compositor_floor.h"
 #include "gpu_device.h"
 #include "render/compositor.h"
 #include "render/gpu.h"
@@ -174,6 +178,108 @@ void BM_CompositorFrame(benchmark::State& state)
 BENCHMARK(BM_CompositorFrame)
     ->ArgNames({"inputs", "lines"})
     ->ArgsProduct({{1, 4, 8}, {720, 1080}})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The layered show: cam0 full frame with cam1..cam7 as its layers (tiles in
+// the lower half), cam1 on preview; the pictures of every input change every
+// frame, or never.
+kvn::FrameState layeredShow()
+{
+    kvn::FrameState state;
+    for (int i = 0; i < 8; ++i)
+        state.inputs.push_back(benchInput(state, "cam" + std::to_string(i)));
+    for (int i = 1; i < 8; ++i) {
+        const kvn::bench::PipRect r = kvn::bench::pipRect(i);
+        kvn::LayerState layer;
+        layer.input = "cam" + std::to_string(i);
+        layer.position.zoom = r.half;
+        layer.position.panX = r.x;
+        layer.position.panY = r.y;
+        state.inputs.front().layers.push_back(layer);
+    }
+    return state;
+}
+
+void layeredShow(benchmark::State& state, bool changing)
+{
+    BenchCompositor bench;
+    if (!bench.open(state, int(state.range(0))))
+        return;
+    const kvn::FrameState show = layeredShow();
+    std::vector<std::array<std::shared_ptr<kvn::VideoFrame>, 2>> pictures;
+    for (int i = 0; i < 8; ++i)
+        pictures.push_back({nv12Picture(i, 0), nv12Picture(i, 1)});
+    const auto still = withPictures(show, pictures, 0);
+    bench.run(state, [&](int f) {
+        kvn::RenderPlan plan;
+        plan.main.programme = "cam0";
+        plan.previewInput = "cam1";
+        plan.frameState = changing ? withPictures(show, pictures, f) : std::make_shared<kvn::FrameState>(*still);
+        return plan;
+    });
+}
+
+// Nothing changes: after the first frame the compositor has nothing to draw.
+void BM_CompositorStills(benchmark::State& state) { layeredShow(state, false); }
+BENCHMARK(BM_CompositorStills)
+    ->ArgNames({"lines"})
+    ->Arg(720)
+    ->Arg(1080)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// Every picture changes every frame: everything is uploaded, converted and drawn.
+void BM_CompositorChanging(benchmark::State& state) { layeredShow(state, true); }
+BENCHMARK(BM_CompositorChanging)
+    ->ArgNames({"lines"})
+    ->Arg(720)
+    ->Arg(1080)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The same work as BM_CompositorChanging in plain OpenGL on a context of its own.
+void BM_Floor(benchmark::State& state)
+{
+    const int lines = int(state.range(0));
+    kvn::bench::FloorRenderer floor;
+    if (!floor.open(lines * 16 / 9, lines, 1920, 1080)) {
+        state.SkipWithError("no OpenGL 3.3 context");
+        return;
+    }
+    std::vector<std::array<std::shared_ptr<kvn::VideoFrame>, 2>> pictures;
+    for (int i = 0; i < 8; ++i)
+        pictures.push_back({nv12Picture(i, 0), nv12Picture(i, 1)});
+    std::vector<double> times;
+    for (auto _ : state) {
+        times.clear();
+        for (int f = 0; f < kWarmUp + kMeasured; ++f) {
+            std::vector<const std::uint8_t*> planes;
+            for (const auto& p : pictures)
+                planes.push_back(static_cast<const std::uint8_t*>(p[std::size_t(f % 2)]->planes[0]));
+            const auto start = std::chrono::steady_clock::now();
+            floor.frame(planes);
+            const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            if (f >= kWarmUp)
+                times.push_back(ms);
+        }
+        double total = 0;
+        for (const double t : times)
+            total += t;
+        state.SetIterationTime(total / 1000.0);
+    }
+    floor.finish();
+    state.counters["median_ms"] = percentile(times, 0.5);
+    state.counters["p95_ms"] = percentile(times, 0.95);
+    state.counters["checksum"] = double(fnv1a(fnv1a(14695981039346656037ull, floor.nv12), floor.bgra) % 1000000007ull);
+}
+BENCHMARK(BM_Floor)
+    ->ArgNames({"lines"})
+    ->Arg(720)
+    ->Arg(1080)
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

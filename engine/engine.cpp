@@ -101,9 +101,16 @@ void Engine::shutdown()
     p.pacer.stop();
     p.devices.makeGpuCurrent();
     p.sources.stopAll();
+    long long unchanged = 0;
+    long long late = 0;
+    if (Compositor* compositor = p.devices.compositor()) {
+        compositor->stopRenderThread();  // the counts are final from here
+        unchanged = static_cast<long long>(compositor->unchangedFrames());
+        late = static_cast<long long>(compositor->lateFrames());
+    }
     if (const std::optional<long long> drawn = p.devices.shutdown())
-        qInfo("Engine stopped after %llu ticks and %lld frames drawn",
-              static_cast<unsigned long long>(p.pacer.tickCount()), *drawn);
+        qInfo("Engine stopped: %lld frames drawn of %llu ticks (%lld not redrawn as nothing changed, %lld late)",
+              *drawn, static_cast<unsigned long long>(p.pacer.tickCount()), unchanged, late);
 }
 
 void Engine::stopAllSources()

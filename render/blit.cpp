@@ -82,7 +82,7 @@ void FrameRenderer::drawPlane(const Target& plane, GpuTex* source, YuvPlane mode
     Gpu* gpu = Gpu::instance();
     if (!gpu)
         return;
-    Gpu::beginTargetPass(plane, true, {0, 0, 0, 0});
+    Gpu::beginTargetPass(plane, false, {0, 0, 0, 0});  // the plane is drawn whole, blending off
     YuvBlock block{};
     block.texel[0] = 1.0f / float(width);
     block.texel[1] = 1.0f / float(height);

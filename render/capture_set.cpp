@@ -52,6 +52,29 @@ CaptureFormat knownFormat(CaptureFormat format) { return gpuFormat(format) ? for
 
 }  // namespace
 
+std::vector<std::uint8_t> CaptureBuf::takeBuffer(std::size_t size)
+{
+    std::vector<std::uint8_t> buffer;
+    if (!pool.empty()) {
+        buffer = std::move(pool.back());
+        pool.pop_back();
+    }
+    buffer.resize(size);
+    return buffer;
+}
+
+void CaptureBuf::store(std::int64_t frame, std::vector<std::uint8_t>&& pixels)
+{
+    completed = std::max(completed, frame);
+    if (keep || waiting > 0) {
+        held.assign(pixels.begin(), pixels.end());
+        heldFrame = frame;
+    }
+    push(frame).swap(pixels);
+    recycle(std::move(pixels));
+    cond.notify_all();
+}
+
 std::vector<std::uint8_t>& CaptureBuf::push(std::int64_t frame)
 {
     while (ready.size() > kMaxReady - 1) {
@@ -89,6 +112,7 @@ Capture& CaptureSet::update(const std::string& name, const ViewKind& view, int w
         c.format = format;
         c.view = view;
         c.gpuMode = gpuMode;
+        c.content = 0;
     }
     c.lastPolled = frameCounter_.load();
     return c;
@@ -217,8 +241,8 @@ void CaptureSet::recordDue(FrameRenderer& renderer)
             it = captures_.erase(it);
             continue;
         }
-        if (behind <= kRecordFor)
-            record(it->second, renderer);
+        if (behind <= kRecordFor && !(renderer.frameUnchanged() && repeat(it->second, renderer)))
+            record(it->second, renderer, renderer.frameUnchanged());
         ++it;
     }
 }
@@ -226,11 +250,11 @@ void CaptureSet::recordDue(FrameRenderer& renderer)
 void CaptureSet::recordNow(const std::string& name, FrameRenderer& renderer)
 {
     std::lock_guard lock(mutex_);
-    record(captures_[name], renderer);
+    record(captures_[name], renderer, false);
 }
 
 // Mutex held.
-void CaptureSet::record(Capture& c, FrameRenderer& renderer)
+void CaptureSet::record(Capture& c, FrameRenderer& renderer, bool keep)
 {
     Gpu* gpu = Gpu::instance();
     if (!gpu || c.width <= 0 || c.height <= 0)
@@ -289,7 +313,8 @@ void CaptureSet::record(Capture& c, FrameRenderer& renderer)
         return;
 
     if (format == CaptureFormat::Rgba || format == CaptureFormat::Bgra) {
-        Gpu::beginTargetPass(c.target0, true, {0, 0, 0, 1});
+        // Opaque black where there is no view; a view replaces every pixel.
+        Gpu::beginTargetPass(c.target0, !view, {0, 0, 0, 1});
         if (view)
             renderer.blitFlipped(view, w, h, format == CaptureFormat::Bgra);
     } else if (format == CaptureFormat::Nv12) {
@@ -299,34 +324,83 @@ void CaptureSet::record(Capture& c, FrameRenderer& renderer)
         renderer.drawPlane(c.target0, source, planeModeOf(format), w, h);
     }
 
+    {
+        // Held only when frames that draw nothing new may follow.
+        std::lock_guard lock(buf->mutex);
+        buf->recorded = frame;
+        buf->keep = keep;
+    }
+    c.content = renderer.contentGeneration();
     if (format == CaptureFormat::Nv12) {
-        gpu->readBack(c.target0.texture, [buf](const QByteArray& luma) {
+        const std::size_t lumaBytes = std::size_t(w) * std::size_t(h);
+        gpu->readBack(c.target0.texture, [buf, lumaBytes](const QByteArray& luma) {
             std::lock_guard lock(buf->mutex);
-            buf->luma.assign(luma.begin(), luma.end());
+            if (std::size_t(luma.size()) < lumaBytes) {
+                buf->luma.clear();
+                return;  // the chroma read-back drops the picture
+            }
+            buf->luma = buf->takeBuffer(lumaBytes * 3 / 2);
+            std::memcpy(buf->luma.data(), luma.constData(), lumaBytes);
         });
-        gpu->readBack(c.target1.texture, [buf, frame, w, h](const QByteArray& chroma) {
-            const std::size_t lumaBytes = std::size_t(w) * std::size_t(h);
+        gpu->readBack(c.target1.texture, [buf, frame, lumaBytes](const QByteArray& chroma) {
             std::lock_guard lock(buf->mutex);
-            if (buf->luma.size() < lumaBytes || std::size_t(chroma.size()) < lumaBytes / 2)
+            if (buf->luma.size() < lumaBytes * 3 / 2 || std::size_t(chroma.size()) < lumaBytes / 2) {
+                buf->completed = frame;
                 return;  // a short read-back is dropped
-            std::vector<std::uint8_t>& pixels = buf->push(frame);
-            pixels.resize(lumaBytes * 3 / 2);
-            std::memcpy(pixels.data(), buf->luma.data(), lumaBytes);
-            std::memcpy(pixels.data() + lumaBytes, chroma.constData(), lumaBytes / 2);
-            buf->cond.notify_all();
+            }
+            std::memcpy(buf->luma.data() + lumaBytes, chroma.constData(), lumaBytes / 2);
+            buf->store(frame, std::move(buf->luma));
+            buf->luma.clear();
         });
         return;
     }
     const std::size_t size = bytesOf(format, w, h);
     gpu->readBack(c.target0.texture, [buf, frame, size](const QByteArray& bytes) {
-        if (std::size_t(bytes.size()) < size)
-            return;  // a short read-back is dropped
         std::lock_guard lock(buf->mutex);
-        std::vector<std::uint8_t>& pixels = buf->push(frame);
-        pixels.resize(size);
+        if (std::size_t(bytes.size()) < size) {
+            buf->completed = frame;
+            return;  // a short read-back is dropped
+        }
+        std::vector<std::uint8_t> pixels = buf->takeBuffer(size);
         std::memcpy(pixels.data(), bytes.constData(), size);
+        buf->store(frame, std::move(pixels));
+    });
+}
+
+// Mutex held. A frame that drew nothing new hands out the picture of the
+// capture's last read-back again, once the GPU has finished this frame (so
+// that it comes as late as a read-back would). False when that picture is
+// no longer at hand: the capture is then recorded as usual, and its
+// read-back held for the frames after.
+bool CaptureSet::repeat(Capture& c, FrameRenderer& renderer)
+{
+    Gpu* gpu = Gpu::instance();
+    if (!gpu || c.gpuMode || c.changed || c.content == 0 || c.content != renderer.contentGeneration())
+        return false;
+    std::shared_ptr<CaptureBuf> buf = c.buffer;
+    std::int64_t source = -1;
+    {
+        std::lock_guard lock(buf->mutex);
+        const bool held = buf->heldFrame >= 0 && buf->heldFrame == buf->recorded;
+        const bool inFlight = buf->recorded > buf->completed;  // held when it arrives
+        if (!held && !inFlight)
+            return false;
+        source = buf->recorded;
+        ++buf->waiting;
+    }
+    const std::int64_t frame = renderer.currentFrame();
+    gpu->onFrameEnd([buf, frame, source] {
+        std::lock_guard lock(buf->mutex);
+        --buf->waiting;
+        if (buf->heldFrame != source)
+            return;  // its read-back came short: there is nothing to repeat
+        std::vector<std::uint8_t> pixels = buf->takeBuffer(buf->held.size());
+        std::copy(buf->held.begin(), buf->held.end(), pixels.begin());
+        buf->push(frame).swap(pixels);
+        buf->recycle(std::move(pixels));
         buf->cond.notify_all();
     });
+    return true;
 }
 
 }  // namespace kvn

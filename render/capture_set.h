@@ -58,7 +58,9 @@ private:
     Capture& update(const std::string& name, const ViewKind& view, int width, int height, CaptureFormat format,
                     bool gpuMode);
     bool pollLocked(Capture& capture, std::int64_t reference, std::vector<std::uint8_t>& pixels, int* age);
-    void record(Capture& capture, FrameRenderer& renderer);
+    // `keep`: hold the read-back for frames that draw nothing new.
+    void record(Capture& capture, FrameRenderer& renderer, bool keep);
+    bool repeat(Capture& capture, FrameRenderer& renderer);
 
     const std::atomic<std::int64_t>& frameCounter_;
     std::mutex mutex_;

@@ -60,6 +60,8 @@ const FrameStats& Compositor::frameStats() const { return impl_->stats; }
 std::int64_t Compositor::frameCounter() const { return impl_->frameCounter.load(); }
 
 std::int64_t Compositor::flywheelFrames() const { return impl_->flywheelFrames.load(); }
+std::int64_t Compositor::unchangedFrames() const { return impl_->stats.unchangedFrames(); }
+std::int64_t Compositor::lateFrames() const { return impl_->stats.lateFrames(); }
 
 double Compositor::lastRenderMs() const { return impl_->renderer.lastRenderMs(); }
 

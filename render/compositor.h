@@ -117,6 +117,11 @@ public:
     const FrameStats& frameStats() const;
     std::int64_t frameCounter() const;  // the last frame number handed out
     std::int64_t flywheelFrames() const;
+    // Frames in which nothing changed, so that the previous pictures stood
+    // and nothing was drawn; frames whose rendering and hooks overran the
+    // frame period.
+    std::int64_t unchangedFrames() const;
+    std::int64_t lateFrames() const;
     double lastRenderMs() const;
     std::int64_t droppedFrames(const std::string& key);
     std::int64_t timingDrops(const std::string& key);

@@ -7,6 +7,8 @@
 #include "render/render_switches.h"
 
 #include <QtGlobal>
+#include <algorithm>
+#include <tuple>
 
 namespace kvn {
 
@@ -44,6 +46,7 @@ void FrameRenderer::createTargets()
         Gpu::makeTarget(*t, productionWidth, productionHeight, TextureFormat::Rgba8);
     Gpu::makeTarget(empty_, kEmptySize, kEmptySize, TextureFormat::Rgba8);
     Gpu::beginTargetPass(empty_, true, kTransparent);
+    forgetDrawn();
 }
 
 void FrameRenderer::applyOutputSize(int width, int height)
@@ -53,7 +56,9 @@ void FrameRenderer::applyOutputSize(int width, int height)
     productionWidth = width;
     productionHeight = height;
     // Everything drawn at the production size is made again at the new one.
+    forgetDrawn();
     inputViews_.clear();
+    directViews_.clear();
     cleanViews_.clear();
     sourceViews_.clear();
     mixOutputs_.clear();
@@ -71,7 +76,10 @@ void FrameRenderer::applyOutputSize(int width, int height)
 
 void FrameRenderer::disposeInput(const std::string& key)
 {
+    // The last frame may show the input's textures: nothing of it is kept.
+    forgetDrawn();
     inputViews_.erase(key);
+    directViews_.erase(key);
     cleanViews_.erase(key);
     sourceViews_.erase(key);
     mixOutputs_.erase(key);
@@ -97,6 +105,9 @@ void FrameRenderer::renderPlan(const RenderPlan& plan, FramePacing pacing, Captu
     currentFrame_ = std::int64_t(plan.frameSequence);
     frameState_ = plan.frameState;
     if (frameState_) {
+        if (frameState_->aspect != aspect_ || frameState_->deintCamera != deintCamera_
+            || frameState_->deintVideo != deintVideo_ || frameState_->convertYuvRange != convertYuvRange)
+            ++settingsGeneration_;
         frameRate_ = frameState_->frameRate;
         aspect_ = frameState_->aspect;
         deintCamera_ = frameState_->deintCamera;
@@ -109,22 +120,63 @@ void FrameRenderer::renderPlan(const RenderPlan& plan, FramePacing pacing, Captu
     Gpu* gpu = Gpu::instance();
     if (!gpu)
         return;
+    if (gpu->takeDrawError()) {
+        // Nothing drawn before can be trusted: the kept views are made anew
+        // and everything is drawn again. One warning until a frame draws well.
+        if (!drawFailing_)
+            qWarning("GPU: a frame failed to draw; every kept picture is drawn again");
+        drawFailing_ = true;
+        forgetDrawn();
+        inputViews_.clear();
+        directViews_.clear();
+    } else {
+        drawFailing_ = false;
+    }
 
+    unchanged_ = sameAsDrawn(plan);
+    if (!unchanged_) {
+        drawFrame_ = currentFrame_;
+        ++contentGeneration_;
+        settling_ = false;
+        drawFrame(plan);
+        rememberDrawn(plan);
+    }
+    captures.recordDue(*this);
+    releaseRetired();
+    trace("captures, copies, screens recorded", renderStart_);
+
+    gpu->submit(false);
+    trace("submitted", renderStart_);
+    lastRenderMs_.store(double(clock_.now() - renderStart_) / 1e6);
+}
+
+void FrameRenderer::drawFrame(const RenderPlan& plan)
+{
+    refreshCopies();
     for (const MixEntry& mix : plan.mixes) {
         Target& out = mixOutputs_[mix.mixKey];
         if (!out.texture)
             Gpu::makeTarget(out, productionWidth, productionHeight, TextureFormat::Rgba8);
         drawMix(out, mix.plan);
-        out.frame = currentFrame_;
+        out.frame = drawFrame_;
         Target& preview = mixPreviews_[mix.mixKey];
         if (!preview.texture)
             Gpu::makeTarget(preview, productionWidth, productionHeight, TextureFormat::Rgba8);
         drawOnBlack(preview, inputView(mix.previewInput, 0));
-        preview.frame = currentFrame_;
+        preview.frame = drawFrame_;
     }
 
+    // The programme is drawn straight into the output when nothing else of this frame shows its view.
+    const std::string& programme = plan.main.transition ? std::string() : plan.main.programme;
+    programmeInPlace_ = !programme.empty() && plan.mixes.empty() && plan.previewInput != programme
+                        && std::find(plan.inputViews.begin(), plan.inputViews.end(), programme) == plan.inputViews.end()
+                        && std::none_of(plan.main.overlays.begin(), plan.main.overlays.end(),
+                                        [&](const OverlayLayer& o) { return o.input == programme; })
+                        && std::none_of(plan.previewOverlays.begin(), plan.previewOverlays.end(),
+                                        [&](const OverlayLayer& o) { return o.input == programme; });
     drawMix(output_, plan.main);
-    output_.frame = currentFrame_;
+    programmeInPlace_ = false;
+    output_.frame = drawFrame_;
     mainMix_ = plan.main;
 
     if (plan.previewOverlays.empty()) {
@@ -135,35 +187,52 @@ void FrameRenderer::renderPlan(const RenderPlan& plan, FramePacing pacing, Captu
         previewMix.overlays = plan.previewOverlays;
         drawMix(preview_, previewMix);
     }
-    preview_.frame = currentFrame_;
+    preview_.frame = drawFrame_;
 
     for (const std::string& key : plan.inputViews)
         inputView(key, 0);
     for (const int mask : plan.maskedOutputs)
         renderView(ViewKind{ViewKind::OverlaySubset, {}, mask});
     trace("views recorded", renderStart_);
+}
 
-    captures.recordDue(*this);
-    releaseRetired();
-
-    const Transform whole = pixelTransform(0, 0, productionWidth, productionHeight, -1, -1);
-    for (auto [copy, source] : {std::pair{&outputCopy_, &output_}, std::pair{&previewCopy_, &preview_}}) {
-        Gpu::beginTargetPass(*copy, true, kTransparent);
-        blit(source->texture, whole, BlitParams{});
-        copy->frame = currentFrame_;
+// The copies hold the output and preview of the frame before: refreshed
+// before this frame draws over them, and only when some input shows them.
+void FrameRenderer::refreshCopies()
+{
+    bool output = false;
+    bool preview = false;
+    for (const InputState& in : frameState_ ? frameState_->inputs : std::vector<InputState>{}) {
+        output = output || in.type == "Output";
+        preview = preview || in.type == "Preview";
     }
-    trace("captures, copies, screens recorded", renderStart_);
-
-    gpu->submit(false);
-    trace("submitted", renderStart_);
-    lastRenderMs_.store(double(clock_.now() - renderStart_) / 1e6);
+    for (const auto& [key, view] : frameState_ ? frameState_->inputViews : std::map<std::string, ViewKind>{}) {
+        output = output || view.kind == ViewKind::Output || view.kind == ViewKind::OverlaySubset;
+        preview = preview || view.kind == ViewKind::Preview;
+    }
+    const Transform whole = pixelTransform(0, 0, productionWidth, productionHeight, -1, -1);
+    for (auto [copy, source, wanted] :
+         {std::tuple{&outputCopy_, &output_, output}, std::tuple{&previewCopy_, &preview_, preview}}) {
+        if (!wanted)
+            continue;
+        Gpu::beginTargetPass(*copy, false, kTransparent);
+        blit(source->texture, whole, BlitParams{});
+        copy->frame = drawFrame_;
+    }
 }
 
 void FrameRenderer::drawOnBlack(Target& target, GpuTex* picture)
 {
+    const Transform whole = pixelTransform(0, 0, productionWidth, productionHeight, -1, -1);
+    if (picture && picture->opaque) {
+        // An opaque picture over the whole target hides the black: no clear, no blending.
+        Gpu::beginTargetPass(target, false, kOpaqueBlack);
+        blit(picture, whole, BlitParams{});
+        return;
+    }
     Gpu::beginTargetPass(target, true, kOpaqueBlack);
     if (picture)
-        blitOver(picture, pixelTransform(0, 0, productionWidth, productionHeight, -1, -1));
+        blitOver(picture, whole);
 }
 
 FrameRenderer::Target& FrameRenderer::tempTarget()

@@ -63,6 +63,7 @@ public:
         bool premultiplied = false;
         bool convertRange = true;
         bool hardware = false; // the planes are views of a hardware picture
+        std::uint64_t conversions = 0; // pictures converted into `converted` so far
 
         UploadSlot() = default;
         UploadSlot(const UploadSlot&) = delete;
@@ -95,6 +96,13 @@ public:
     // the frame to the device.
     void renderPlan(const RenderPlan& plan, FramePacing pacing, CaptureSet& captures);
     std::int64_t currentFrame() const { return currentFrame_; }
+    // The frame just rendered drew nothing: plan, settings and pictures were
+    // those of the last drawn frame, whose pictures stand.
+    bool frameUnchanged() const { return unchanged_; }
+    // Changes whenever a drawn frame may have changed a picture; unchanged frames keep it.
+    std::uint64_t contentGeneration() const { return contentGeneration_; }
+    // Drops everything kept from earlier frames: the next frame draws every picture anew.
+    void forgetDrawn();
     double frameRate() const { return frameRate_; }
     // Pictures the inputs delivered but the last frame never showed.
     std::int64_t frameDrops() const { return frameDrops_; }
@@ -191,9 +199,40 @@ public:
     bool convertYuvRange = true; // the performance setting, from the frame state
 
 private:
+    // What an input's view was drawn from: its settings, its picture and the
+    // views it shows of other inputs. A view drawn from the same is kept.
+    struct ViewSignature {
+        bool valid = false;  // false: the view is drawn every frame
+        InputState input;
+        const void* picture = nullptr;
+        std::uint64_t counter = 0;
+        bool stale = false;
+        std::uint64_t settings = 0;
+        std::vector<std::uint64_t> shown;  // stamps of the views of other inputs it shows
+        bool operator==(const ViewSignature&) const = default;
+    };
     struct ViewSlot {
         Target target;
         GpuTex* delayed = nullptr;  // the frame-delayed picture of this frame, when delayed
+        ViewSignature kept;         // what the target holds
+        std::uint64_t generation = 0; // raised whenever the target is drawn
+    };
+    // The picture a frame shows of an input with a running source.
+    struct PictureId {
+        std::string key;
+        const void* feed = nullptr;
+        const void* picture = nullptr;
+        std::uint64_t counter = 0;
+        bool paused = false;
+        bool operator==(const PictureId&) const = default;
+    };
+    struct DrawnFrame {
+        bool valid = false;
+        bool redrawNext = false;  // the next frame differs even from the same plan (a field shown again)
+        RenderPlan plan;          // with the frame state it was drawn from
+        std::vector<PictureId> pictures;
+        int width = 0;
+        int height = 0;
     };
     struct Retired {
         std::int64_t frame = 0;  // released once this frame is rendered
@@ -215,9 +254,39 @@ private:
 
     void releaseRetired();
     void refreshFeeds(FramePacing pacing);
+    // Frames that need not be drawn (frame_reuse.cpp).
+    std::vector<PictureId> shownPictures() const;
+    bool sameAsDrawn(const RenderPlan& plan) const;
+    void rememberDrawn(const RenderPlan& plan);
+    void drawFrame(const RenderPlan& plan);
+    // The input's converted picture when its view would be that picture
+    // stretched over the canvas and nothing more; none otherwise.
+    GpuTex* pictureAsView(const InputState& input, const std::string& key);
+    ViewSignature signatureOf(const InputState& input, const std::string& key, int depth);
+    // Changes whenever what inputView(key) gives changes; 0 when it changes every frame.
+    std::uint64_t viewStamp(const std::string& key);
+    // Refreshes the output and preview copies from the previous frame's pictures when an input shows them.
+    void refreshCopies();
+    bool plainPicture(const InputState& input, int pictureHeight, bool stale) const;
     const FeedSnapshot* pictureFor(const std::string& key) const;
+    // What an input's view is drawn from.
+    struct InputParts {
+        GpuTex* base = nullptr;  // its picture, converted
+        int pw = 0;              // the picture's size
+        int ph = 0;
+        bool stale = false;
+        bool productionSized = true;
+        GpuTex* underlay = nullptr;
+        GpuTex* keyFill = nullptr;
+        bool flatten = false;
+        std::array<int, 2> size{};  // the picture fitted to the canvas
+    };
+    InputParts partsOf(const InputState& input, const std::string& key, int depth);
     void drawInput(Target& target, const InputState& input, const std::string& key, int depth,
                    const std::set<std::string>* excluded);
+    // The mix's programme drawn straight over opaque black into the target
+    // when its view would be drawn for it alone; false when the mix takes its view.
+    bool drawnInPlace(Target& target, const std::string& key);
     // The input's layers over the target's content.
     void drawLayers(Target& target, const InputState& input, int depth, const std::set<std::string>* excluded);
     void applyEffects(Target& target, const InputState& input);
@@ -247,6 +316,14 @@ private:
     DeinterlaceMode deintCamera_ = DeinterlaceMode::MotionAdaptive;
     DeinterlaceMode deintVideo_ = DeinterlaceMode::MotionAdaptive;
     std::int64_t currentFrame_ = 0;
+    std::int64_t drawFrame_ = 0;  // the frame whose drawing the targets hold: stamps compare with it
+    bool unchanged_ = false;
+    bool drawFailing_ = false;
+    bool programmeInPlace_ = false;  // while the main mix draws: its programme's view is wanted by nothing else  // the device reported a failed frame and none has drawn well since
+    mutable bool settling_ = false; // this frame showed a field that the next frame shows the other of
+    std::uint64_t contentGeneration_ = 0;
+    std::uint64_t settingsGeneration_ = 1;  // raised when the frame settings change
+    DrawnFrame drawn_;
     std::int64_t frameDrops_ = 0;
     std::int64_t renderStart_ = 0;
     std::atomic<double> lastRenderMs_{0};
@@ -265,6 +342,7 @@ private:
     std::map<std::string, Target> mixOutputs_;
     std::map<std::string, Target> mixPreviews_;
     std::map<std::string, ViewSlot> inputViews_;
+    std::map<std::string, GpuTex*> directViews_;  // inputs shown as their converted picture
     std::map<std::string, Target> cleanViews_;
     std::map<std::string, Target> sourceViews_;
     std::map<std::string, FrameDelayRing> frameDelays_;

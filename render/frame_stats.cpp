@@ -43,6 +43,8 @@ FrameStats::FrameStats() : ring_(new FrameRecord[kRecords]) {}
 
 void FrameStats::write(const FrameSample& s)
 {
+    if (s.render + s.hooks > s.budget)
+        late_.fetch_add(1, relaxed);
     const std::int64_t i = count_.load(relaxed);
     FrameRecord& r = ring_[std::size_t(i) % kRecords];
     r.sequence.store(r.sequence.load(relaxed) + 1, relaxed);

@@ -74,12 +74,19 @@ public:
     // Rendering thread: counts a rendered frame at `now` and updates the jitter.
     void noteInterval(std::int64_t now, double frameRate);
     std::int64_t frames() const { return frames_.load(); }
+    // Rendering thread: a frame in which nothing changed, so nothing was drawn.
+    void noteUnchanged() { unchanged_.fetch_add(1, std::memory_order_relaxed); }
+    // Frames noted unchanged, and frames whose rendering and hooks took longer than their budget.
+    std::int64_t unchangedFrames() const { return unchanged_.load(); }
+    std::int64_t lateFrames() const { return late_.load(); }
     double jitter() const { return jitter_.load(); }  // ms
 
 private:
     std::unique_ptr<FrameRecord[]> ring_;
     std::atomic<std::int64_t> count_{0};
     std::atomic<std::int64_t> frames_{0};
+    std::atomic<std::int64_t> unchanged_{0};
+    std::atomic<std::int64_t> late_{0};
     std::atomic<double> jitter_{0};
     std::int64_t previousFrame_ = 0;
 };

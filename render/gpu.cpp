@@ -59,6 +59,7 @@ std::shared_ptr<void> Gpu::newSurface(std::uint32_t, int, int) { return {}; }
 bool Gpu::copyCuda(GpuTex*, void*, const void*, int) { return false; }
 bool Gpu::framesInFlight() const { return false; }
 void Gpu::pollFrames() {}
+bool Gpu::takeDrawError() { return false; }
 
 void Gpu::setInstance(Gpu* gpu) { published = gpu; }
 

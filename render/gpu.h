@@ -31,6 +31,7 @@ struct GpuTex {
     TextureFormat format = TextureFormat::Rgba8;
     bool renderTarget = false;
     bool nearest = false; // sample with nearest filtering (planes that must not be filtered)
+    bool opaque = false;  // every pixel drawn into it has alpha 1 (a converted picture without alpha)
 };
 
 // The geometry of one draw of the unit square.
@@ -92,6 +93,9 @@ public:
     virtual bool framesInFlight() const;
     // Delivers every finished frame without waiting.
     virtual void pollFrames();
+    // Whether a frame submitted since the last call failed to draw (what it
+    // drew may be wrong); clears the report. The default never fails.
+    virtual bool takeDrawError();
 
     // draw with a braced list of textures: draw(GpuProgram::Blit, quad, &p, sizeof p, {tex}, true)
     void draw(GpuProgram program, const GpuQuad& quad, const void* params, int size,

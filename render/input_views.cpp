@@ -2,6 +2,7 @@
 // the clean and source variants, frame delays and the fit of a picture on
 // the production canvas. Render thread.
 #include "render/frame_renderer.h"
+#include "sources/video_frame.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,6 +13,14 @@ namespace {
 
 constexpr int kMaxDepth = 6;
 constexpr int kMaxFrameDelay = 60;
+
+// Whole frames of an input's frame delay: 0 when off or not a number, at most 60.
+int frameDelayFrames(double frameDelay)
+{
+    if (!(frameDelay > 0))
+        return 0;
+    return frameDelay >= kMaxFrameDelay ? kMaxFrameDelay : int(frameDelay);
+}
 constexpr std::array<float, 4> kClear = {0, 0, 0, 0};
 
 bool identity(const Position& p)
@@ -106,23 +115,108 @@ GpuTex* FrameRenderer::inputView(const std::string& key, int depth)
     if (in->type == "Mix" && plainMix(*in))
         if (const auto it = mixOutputs_.find(mixKeyOf(*in)); it != mixOutputs_.end() && it->second.texture)
             return it->second.texture;
+    if (GpuTex* picture = pictureAsView(*in, in->key)) {
+        // Nothing to draw: the mixes take the converted picture itself.
+        inputViews_.erase(in->key);
+        directViews_[in->key] = picture;
+        return picture;
+    }
+    directViews_.erase(in->key);
 
     ViewSlot& slot = inputViews_[in->key];
-    if (slot.target.texture && slot.target.frame == currentFrame_)
+    if (slot.target.texture && slot.target.frame == drawFrame_)
         return slot.delayed ? slot.delayed : slot.target.texture;
     if (drawing_.count(in->key) || depth > kMaxDepth)
         return slot.target.texture;  // a cycle: the picture as it stands, from the frame before
 
     drawing_.insert(in->key);
+    ViewSignature signature = signatureOf(*in, in->key, depth);
+    const bool keep = slot.target.texture && signature.valid && signature == slot.kept;
     if (!slot.target.texture)
         Gpu::makeTarget(slot.target, productionWidth, productionHeight, TextureFormat::Rgba8);
-    slot.target.frame = currentFrame_;
-    drawInput(slot.target, *in, in->key, depth, nullptr);
+    slot.target.frame = drawFrame_;
+    if (!keep) {
+        drawInput(slot.target, *in, in->key, depth, nullptr);
+        slot.kept = std::move(signature);
+        ++slot.generation;
+    }
     drawing_.erase(in->key);
-    slot.delayed = in->frameDelay > 0
-                       ? frameDelay(in->key, slot.target.texture, std::min(int(in->frameDelay), kMaxFrameDelay))
-                       : nullptr;
+    const int delay = frameDelayFrames(in->frameDelay);
+    slot.delayed = delay > 0 ? frameDelay(in->key, slot.target.texture, delay) : nullptr;
     return slot.delayed ? slot.delayed : slot.target.texture;
+}
+
+GpuTex* FrameRenderer::pictureAsView(const InputState& in, const std::string& key)
+{
+    if (in.type == "Mix" || in.type == "VideoDelay" || frameDelayFrames(in.frameDelay) > 0 || in.flattenLayers
+        || in.colourKey.keyFillInput || frameState_->inputViews.count(key) || !identity(in.positionMain))
+        return nullptr;
+    const auto drawn = [&](const LayerState& l) { return l.enabled && l.input && *l.input != key; };
+    if (std::any_of(in.layers.begin(), in.layers.end(), drawn)
+        || std::any_of(in.effects.begin(), in.effects.end(), [](const EffectState& e) { return e.enabled; }))
+        return nullptr;
+    const FeedSnapshot* entry = pictureFor(key);
+    if (!entry || !entry->picture || entry->picture->width <= 0 || entry->picture->height <= 0)
+        return nullptr;
+    const int pw = entry->picture->width;
+    const int ph = entry->picture->height;
+    if (fitSize(pw, ph, pictureAspectOf(in.aspect)) != std::array{productionWidth, productionHeight})
+        return nullptr;
+    if (!plainPicture(in, ph, pictureStale(key, entry->counter)))
+        return nullptr;
+    return uploadPicture(key, *entry, in.colourAdjust.premultiplied);
+}
+
+FrameRenderer::ViewSignature FrameRenderer::signatureOf(const InputState& in, const std::string& key, int depth)
+{
+    ViewSignature s;
+    // Drawn from other frames' pictures, or from views that change every frame.
+    if (in.type == "Mix" || in.type == "VideoDelay" || frameState_->inputViews.count(key))
+        return s;
+    const auto showsOther = [&](const std::string& other) {
+        if (drawing_.count(other))
+            return false;  // a cycle shows an earlier frame
+        inputView(other, depth + 1);
+        const std::uint64_t stamp = viewStamp(other);
+        s.shown.push_back(stamp);
+        return stamp != 0;
+    };
+    if (in.colourKey.keyFillInput) {
+        const InputState* fill = frameState_->find(*in.colourKey.keyFillInput);
+        if (fill && fill->key != key && !showsOther(fill->key))
+            return s;
+    }
+    for (const LayerState& layer : in.layers)
+        if (layer.enabled && layer.input && *layer.input != key) {
+            const InputState* shown = frameState_->find(*layer.input);
+            if (shown && !showsOther(shown->key))
+                return s;
+        }
+    if (const FeedSnapshot* entry = pictureFor(key); entry && entry->picture) {
+        s.picture = entry->picture.get();
+        s.counter = entry->counter;
+        s.stale = in.deinterlace && pictureStale(key, entry->counter);
+    }
+    s.input = in;
+    s.settings = settingsGeneration_;
+    s.valid = true;
+    return s;
+}
+
+std::uint64_t FrameRenderer::viewStamp(const std::string& key)
+{
+    const InputState* in = frameState_->find(key);
+    if (!in)
+        return 1;  // shows nothing, always
+    if (directViews_.count(in->key)) {
+        const auto it = uploads_.find(in->key);
+        // Odd for converted pictures, even for drawn views: the two never meet.
+        return it != uploads_.end() ? it->second.conversions * 2 + 3 : 0;
+    }
+    const auto it = inputViews_.find(in->key);
+    if (it == inputViews_.end() || !it->second.kept.valid || it->second.delayed)
+        return 0;
+    return it->second.generation * 2 + 2;
 }
 
 GpuTex* FrameRenderer::drawnCopy(const std::string& key, std::map<std::string, Target>& views,

@@ -90,10 +90,10 @@ void FrameRenderer::drawMix(Target& target, const MixPlan& mix, std::optional<st
             shaderTransition(under, a, b, run->effect, run->position);
         }
         programme = under.texture;
-    } else {
-        programme = inputView(mix.programme, 0);
+        drawOnBlack(target, programme);
+    } else if (!drawnInPlace(target, mix.programme)) {
+        drawOnBlack(target, inputView(mix.programme, 0));
     }
-    drawOnBlack(target, programme);
 
     // Empty channels are left out of the list: an entry knows its channel.
     for (std::size_t i = 0; i < mix.overlays.size(); ++i) {

@@ -15,6 +15,8 @@ struct MultiviewTile {
     TileTally tally = TileTally::None;
     float levelLeft = -1.0f;  // -1: the tile has no meter
     float levelRight = -1.0f;
+
+    bool operator==(const MultiviewTile&) const = default;
 };
 
 struct MultiviewOverlay {
@@ -24,6 +26,8 @@ struct MultiviewOverlay {
     std::string alert{};  // the status alert while it is in its visible half-second
     std::string previewColour = "#E08000";
     std::string programColour = "#C00000";
+
+    bool operator==(const MultiviewOverlay&) const = default;
 };
 
 }  // namespace kvn

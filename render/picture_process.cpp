@@ -139,9 +139,24 @@ int FrameRenderer::deinterlaceMode(const InputState& input, int pictureHeight, b
     case DeinterlaceMode::MotionAdaptive: break;
     }
     // Motion adaptive: NTSC-height pictures lead with the other field, and a
-    // picture shown again shows its other field.
+    // picture shown again shows its other field, so the next frame differs.
+    if (!stale)
+        settling_ = true;
     const bool otherField = pictureHeight == 480 || pictureHeight == 486;
     return 3 + ((otherField ? 1 : 0) ^ (stale ? 1 : 0));
+}
+
+bool FrameRenderer::plainPicture(const InputState& input, int pictureHeight, bool stale) const
+{
+    ProcessBlock b{};
+    setCorrection(b, input.colourCorrection);
+    setKey(b, input.colourKey, false);
+    setAdjust(b, input.colourAdjust);
+    b.maskShape = maskShapeNumber(input.mask.shape);
+    b.mirror = input.mirror ? 1 : 0;
+    b.sharpen = input.sharpen ? 1 : 0;
+    b.deint = deinterlaceMode(input, pictureHeight, stale);
+    return onlyOpacity(b) && b.alpha == 1.0f;
 }
 
 bool FrameRenderer::pictureStale(const std::string& key, std::uint64_t counter)

@@ -46,6 +46,22 @@ bool loadPlanes(Gpu& gpu, FrameRenderer::UploadSlot& slot, const std::shared_ptr
     return true;
 }
 
+// Formats without alpha convert to opaque pictures.
+bool opaqueFormat(int format)
+{
+    switch (format) {
+    case Nv12:
+    case I420:
+    case Uyvy:
+    case Yuy2:
+    case YuvPlanar:
+    case YuvSemiPlanar:
+        return true;
+    default:
+        return false;
+    }
+}
+
 }  // namespace
 
 GpuTex* FrameRenderer::uploadPicture(const std::string& key, const FeedSnapshot& entry, bool premultiplied)
@@ -72,7 +88,7 @@ GpuTex* FrameRenderer::uploadPicture(const std::string& key, const FeedSnapshot&
         Gpu::makeTarget(slot.converted, f.width, f.height, TextureFormat::Rgba8);
     if (!slot.converted.texture)
         return nullptr;
-    Gpu::beginTargetPass(slot.converted, true, {0, 0, 0, 0});
+    Gpu::beginTargetPass(slot.converted, false, {0, 0, 0, 0});  // the conversion replaces every pixel
     const auto range = rangeVector(f, convertYuvRange);
     ConvertBlock block{};
     std::copy(range.begin(), range.end(), block.range);
@@ -82,6 +98,8 @@ GpuTex* FrameRenderer::uploadPicture(const std::string& key, const FeedSnapshot&
     block.width = float(f.width);
     const GpuQuad quad = quadOf(pixelTransform(0, 0, f.width, f.height, f.width, f.height));
     gpu->draw(GpuProgram::Convert, quad, &block, int(sizeof block), Gpu::Textures(slot.planes, 3), false, std::nullopt);
+    ++slot.conversions;
+    slot.converted.texture->opaque = opaqueFormat(f.format);
     slot.counter = entry.counter;
     slot.format = f.format;
     slot.premultiplied = premultiplied;

@@ -171,6 +171,8 @@ void Compositor::Impl::finishFrame(const RenderPlan& plan, FramePacing pacing, s
                                    float pictureWait)
 {
     renderer.renderPlan(plan, pacing, captures);
+    if (renderer.frameUnchanged())
+        stats.noteUnchanged();
     const std::int64_t rendered = clock.now();
     stats.noteInterval(rendered, renderer.frameRate());
     runFrameHooks();

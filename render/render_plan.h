@@ -55,6 +55,8 @@ struct OverlayLayer {
     double visibility = 0;    // 0..1, how far the overlay is shown
     int effect = 0;           // row of the channel's effect in the transition effects
     int channel = -1;         // the overlay channel 0..15; negative: the entry's place in the list
+
+    bool operator==(const OverlayLayer&) const = default;
 };
 
 // How a stinger's matte reveals the next input: by its alpha or its
@@ -74,6 +76,8 @@ struct StingerLayerPlan {
     bool displayUnderneath = false;
     bool pastCutPoint = false;
     int overlayIndex = -1;   // overlay settings index of the layer; negative: none
+
+    bool operator==(const StingerLayerPlan&) const = default;
 };
 
 // A transition that runs in a mix.
@@ -88,6 +92,8 @@ struct TransitionPlan {
     std::vector<StingerLayerPlan> stingerLayers{};
     double rate = 0;        // position per ms; 0 when moved by hand
     bool mergeOnTop = false;
+
+    bool operator==(const TransitionPlan&) const = default;
 };
 
 struct MixPlan {
@@ -95,6 +101,8 @@ struct MixPlan {
     std::optional<TransitionPlan> transition{};
     std::vector<OverlayLayer> overlays{};  // main mix only
     double fadeToBlack = 0;              // main mix only, 0..1
+
+    bool operator==(const MixPlan&) const = default;
 };
 
 // The mix of one Mix input.
@@ -102,6 +110,8 @@ struct MixEntry {
     std::string mixKey{};
     MixPlan plan{};
     std::string previewInput{};
+
+    bool operator==(const MixEntry&) const = default;
 };
 
 struct RenderPlan {

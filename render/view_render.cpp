@@ -81,6 +81,8 @@ GpuTex* FrameRenderer::renderedView(const ViewKind& view)
             return textureIn(cleanViews_, view.name);
         if (view.number == 2)
             return textureIn(sourceViews_, view.name);
+        if (const auto it = directViews_.find(view.name); it != directViews_.end())
+            return it->second;
         if (const auto it = inputViews_.find(view.name); it != inputViews_.end()) {
             if (GpuTex* shown = it->second.delayed ? it->second.delayed : it->second.target.texture)
                 return shown;

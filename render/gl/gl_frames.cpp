@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace kvn {
 
@@ -19,6 +20,27 @@ constexpr std::size_t kMaxPooledBuffers = 16;
 constexpr std::size_t kMaxFramesInFlight = 3;
 constexpr GLuint64 kFrameTimeoutNs = 1'000'000'000;
 constexpr int kTraceEvery = 120;
+
+// Whether the program reads its first texture only at the pixel's own place
+// (or at whole texels from it): drawn one to one, nearest sampling reads the
+// same as linear. The NV12 chroma and packed 4:2:2 capture planes average
+// neighbours through the filter, the other programs move their samples.
+bool samplesAtTexelCentres(GpuProgram program, const void* params, int size)
+{
+    switch (program) {
+    case GpuProgram::Blit:
+    case GpuProgram::Convert:
+    case GpuProgram::Process:
+        return true;
+    case GpuProgram::Yuv: {
+        const int variant = glVariantFor(program, params, size);
+        const char* name = variant >= 0 ? kGlVariants[std::size_t(variant)].package : "";
+        return std::strcmp(name, "yuv_chroma") != 0 && std::strcmp(name, "yuv_uyvy") != 0;
+    }
+    default:
+        return false;
+    }
+}
 
 bool gpuTraceOn()
 {
@@ -70,6 +92,11 @@ void GlGpu::draw(GpuProgram program, const GpuQuad& quad, const void* params, in
         GpuTex* tex = i < textures.size() ? textures[i] : nullptr;
         d.textures[i] = static_cast<GlTex*>(tex ? tex : blank_);
     }
+    const int variant = glVariantFor(program, params, size);
+    d.variant = variant >= 0 && variants_[std::size_t(variant)].name ? variant : -1;
+    const Pass& pass = passes_.back();
+    d.oneToOne = samplesAtTexelCentres(program, params, size)
+                 && glOneToOne(quad, *d.textures[0], pass.width, pass.height);
     d.vertexBlock = packQuad(quad, true);
     passes_.back().draws.push_back(d);
 }
@@ -157,7 +184,8 @@ void GlGpu::executePasses()
             gl_->glClear(GL_COLOR_BUFFER_BIT);
         }
         for (const Draw& d : pass.draws) {
-            const GlProgram& program = programs_[std::size_t(d.program)];
+            const GlProgram& program =
+                d.variant >= 0 ? variants_[std::size_t(d.variant)] : programs_[std::size_t(d.program)];
             gl_->glUseProgram(program.name);
             applyGlUniforms(*gl_, program.vertexUniforms, reinterpret_cast<const char*>(d.vertexBlock.data()));
             applyGlUniforms(*gl_, program.fragmentUniforms, arena_.constData() + d.offset);
@@ -166,7 +194,7 @@ void GlGpu::executePasses()
                 GlTex* tex = d.textures[i];
                 gl_->glActiveTexture(GL_TEXTURE0 + GLenum(i));
                 gl_->glBindTexture(GL_TEXTURE_2D, tex->name);
-                const GLint filter = tex->nearest ? GL_NEAREST : GL_LINEAR;
+                const GLint filter = tex->nearest || (i == 0 && d.oneToOne) ? GL_NEAREST : GL_LINEAR;
                 if (tex->filter != filter) {
                     gl_->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
                     gl_->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
@@ -191,7 +219,13 @@ void GlGpu::executePasses()
     }
     gl_->glDisable(GL_SCISSOR_TEST);
     gl_->glDisable(GL_BLEND);
+    // Drawing into a target that went bad (a lost texture, an exhausted
+    // driver) shows as an error here: what was drawn cannot be trusted.
+    for (int i = 0; i < 8 && gl_->glGetError() != GL_NO_ERROR; ++i)
+        drawError_ = true;
 }
+
+bool GlGpu::takeDrawError() { return std::exchange(drawError_, false); }
 
 void GlGpu::startReadBacks(Frame& frame)
 {
@@ -243,10 +277,11 @@ void GlGpu::deliver(Frame& frame)
         gl_->glBindBuffer(GL_PIXEL_PACK_BUFFER, rb.buffer);
         const void* mapped = gl_->glMapBufferRange(GL_PIXEL_PACK_BUFFER, 0, rb.size, GL_MAP_READ_BIT);
         if (mapped) {
-            const QByteArray pixels(static_cast<const char*>(mapped), rb.size);
-            gl_->glUnmapBuffer(GL_PIXEL_PACK_BUFFER);
+            // The callback copies what it keeps straight out of the mapping.
+            const QByteArray pixels = QByteArray::fromRawData(static_cast<const char*>(mapped), rb.size);
             if (rb.callback)
                 rb.callback(pixels);
+            gl_->glUnmapBuffer(GL_PIXEL_PACK_BUFFER);
         }
         gl_->glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
         pool_.push_back({rb.size, rb.buffer});

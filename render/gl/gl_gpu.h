@@ -4,6 +4,7 @@
 // read-backs and end-of-frame callbacks once a fence says the GPU finished
 // that frame. At most three frames stay in flight.
 #include "render/gl/gl_programs.h"
+#include "render/gl/gl_variants.h"
 #include "render/gpu.h"
 
 #include <QByteArray>
@@ -55,6 +56,7 @@ public:
     std::uint64_t submit(bool wait) override;
     bool framesInFlight() const override;
     void pollFrames() override;
+    bool takeDrawError() override;
 
     // Frames submitted whose GPU work has not been retired yet.
     std::size_t framesQueued() const { return frames_.size(); }
@@ -70,6 +72,8 @@ private:
         bool scissor = false;
         GpuRect rect;
         GlTex* textures[3] = {nullptr, nullptr, nullptr};
+        int variant = -1;       // index into kGlVariants; -1: the program itself
+        bool oneToOne = false;  // the first texture maps texel to pixel: sampled nearest
         std::array<float, 20> vertexBlock{};
         int offset = 0;   // of the fragment block in the parameter arena
         int reserved = 0;
@@ -123,6 +127,8 @@ private:
     GLuint quadArray_ = 0;
     GLuint quadBuffer_ = 0;
     std::array<GlProgram, kGpuProgramCount> programs_;
+    std::array<GlProgram, kGlVariantCount> variants_;  // name 0: not usable
+    bool drawError_ = false;
     GlTex* blank_ = nullptr;
     std::deque<PooledBuffer> pool_;
     std::deque<Frame> frames_;

@@ -103,6 +103,14 @@ bool GlGpu::loadPrograms(std::string* error)
         if (!linkGlProgram(*gl_, programs_[program], vertex, fragment, 2, error))
             return false;
     }
+    // A variant that is missing or does not link leaves its draws to the program itself.
+    for (std::size_t i = 0; i < kGlVariantCount; ++i) {
+        const QShader fragment =
+            shaderFromPackage(readPackage(QString::fromLatin1(kGlVariants[i].package) + QStringLiteral(".frag")));
+        std::string ignored;
+        if (!fragment.isValid() || !linkGlProgram(*gl_, variants_[i], vertex, fragment, 2, &ignored))
+            variants_[i] = GlProgram();
+    }
     return true;
 }
 
@@ -143,10 +151,13 @@ void GlGpu::shutdown()
         GpuTex* blank = blank_;
         blank_ = nullptr;
         releaseTexture(blank);
-        for (GlProgram& program : programs_) {
-            if (program.name)
-                gl_->glDeleteProgram(program.name);
-            program = GlProgram();
+        for (auto* list : {&programs_[0], &variants_[0]}) {
+            const std::size_t count = list == &programs_[0] ? programs_.size() : variants_.size();
+            for (std::size_t i = 0; i < count; ++i) {
+                if (list[i].name)
+                    gl_->glDeleteProgram(list[i].name);
+                list[i] = GlProgram();
+            }
         }
         gl_->glDeleteBuffers(1, &quadBuffer_);
         gl_->glDeleteVertexArrays(1, &quadArray_);

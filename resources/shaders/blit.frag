@@ -18,6 +18,20 @@ layout(std140, binding = 1) uniform fsu {
 
 layout(binding = 2) uniform sampler2D u_tex;
 
+#if defined(KVN_BLIT_PLAIN)
+// Neither border nor rounded corners nor fill: the texel, tinted and faded
+// (red and blue swapped in the swapping build).
+void main()
+{
+    vec4 c = texture(u_tex, v_uv);
+    vec4 o = vec4(c.rgb * p.u_tint.rgb, c.a) * p.u_opacity;
+#if defined(KVN_BLIT_SWAP)
+    fragColor = o.bgra;
+#else
+    fragColor = o;
+#endif
+}
+#else
 void main()
 {
     vec4 c = p.u_noTex != 0 ? p.u_fill : texture(u_tex, v_uv);
@@ -31,3 +45,4 @@ void main()
     vec4 o = c * inside * p.u_opacity;
     fragColor = p.u_swapRB != 0 ? o.bgra : o;
 }
+#endif

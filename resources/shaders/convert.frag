@@ -30,6 +30,56 @@ vec3 toRgb(float y, float u, float v)
     return clamp(rgb, 0.0, 1.0);
 }
 
+#if defined(KVN_CONVERT_RGBA)
+// Four bytes a pixel (formats 0, 1, 2, 7 and any other): one sample, the
+// order and the alpha chosen without branching around the sample.
+void main()
+{
+    vec2 uv = vec2(v_uv.x, p.u_flip != 0 ? 1.0 - v_uv.y : v_uv.y);
+    vec4 c = texture(u_t0, uv);
+    int f = p.u_format;
+    if (f == 2 || f == 7)
+        c = c.bgra;
+    if (f == 0 || f == 2)
+        c.rgb *= c.a;
+    fragColor = c;
+}
+#elif defined(KVN_CONVERT_BIPLANAR)
+// NV12 and semi-planar YUV (formats 3 and 10).
+void main()
+{
+    vec2 uv = vec2(v_uv.x, p.u_flip != 0 ? 1.0 - v_uv.y : v_uv.y);
+    vec2 c = texture(u_t1, uv).rg;
+    fragColor = vec4(toRgb(texture(u_t0, uv).r, c.x, c.y), 1.0);
+}
+#elif defined(KVN_CONVERT_PLANAR)
+// I420 and planar YUV (formats 4 and 9).
+void main()
+{
+    vec2 uv = vec2(v_uv.x, p.u_flip != 0 ? 1.0 - v_uv.y : v_uv.y);
+    fragColor = vec4(toRgb(texture(u_t0, uv).r, texture(u_t1, uv).r, texture(u_t2, uv).r), 1.0);
+}
+#elif defined(KVN_CONVERT_PACKED)
+// Packed 4:2:2, one texel for two pixels (formats 5, 6, 8 and 11; the last
+// two with an alpha plane).
+void main()
+{
+    vec2 uv = vec2(v_uv.x, p.u_flip != 0 ? 1.0 - v_uv.y : v_uv.y);
+    vec4 t = texture(u_t0, uv);
+    bool odd = mod(floor(uv.x * p.u_width), 2.0) >= 1.0;
+    int f = p.u_format;
+    float y = f == 6 ? (odd ? t.b : t.r) : (odd ? t.a : t.g);
+    float u = f == 6 ? t.g : t.r;
+    float v = f == 6 ? t.a : t.b;
+    vec3 rgb = toRgb(y, u, v);
+#if defined(KVN_CONVERT_ALPHA)
+    float a = texture(u_t1, uv).r;
+    fragColor = f == 11 ? vec4(rgb, a) : vec4(rgb * a, a);
+#else
+    fragColor = vec4(rgb, 1.0);
+#endif
+}
+#else
 void main()
 {
     vec2 uv = v_uv;
@@ -82,3 +132,4 @@ void main()
     }
     fragColor = texture(u_t0, uv);
 }
+#endif

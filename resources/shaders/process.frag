@@ -192,12 +192,17 @@ void main()
     vec2 uv = v_uv;
     if (p.u_mirror != 0)
         uv.x = 1.0 - uv.x;
+#if defined(KVN_PROCESS_PLAIN)
+    // Built for pictures drawn without deinterlacing, sharpening or key fill.
+    vec4 c = texture(u_tex, uv);
+#else
     vec4 c = deinterlaced(uv);
     if (p.u_sharpen != 0) {
         vec4 around = (texture(u_tex, uv + vec2(p.u_texel.x, 0.0)) + texture(u_tex, uv - vec2(p.u_texel.x, 0.0))
                        + texture(u_tex, uv + vec2(0.0, p.u_texel.y)) + texture(u_tex, uv - vec2(0.0, p.u_texel.y))) / 4.0;
         c = clamp(c + (c - around) * 0.8, 0.0, 1.0);
     }
+#endif
     vec3 rgb = c.rgb;
     if (p.u_srcPremult != 0 && c.a > 0.0)
         rgb /= c.a;
@@ -223,8 +228,10 @@ void main()
     }
     if (p.u_luma > 0.0)
         a *= smoothstep(p.u_luma, p.u_luma + 0.04, dot(rgb, kLuma));
+#if !defined(KVN_PROCESS_PLAIN)
     if (p.u_keyFill != 0)
         a *= dot(texture(u_keyTex, v_uv).rgb, kLuma);
+#endif
     if (p.u_maskShape != 0) {
         float f = max(p.u_maskFeather, p.u_maskPx);
         float inside = 1.0 - smoothstep(-f, f, maskDistance(vec2(v_local.x, 1.0 - v_local.y)));

@@ -80,11 +80,13 @@ TEST_F(ProgramRun, DefaultShowRendersUntilCtrlC)
     EXPECT_EQ(interrupt(), 0) << kavren.readAllStandardError().constData();
 
     const QRegularExpressionMatch stopped =
-        QRegularExpression(QStringLiteral("Engine stopped after (\\d+) ticks and (\\d+) frames drawn"))
+        QRegularExpression(QStringLiteral("Engine stopped: (\\d+) frames drawn of (\\d+) ticks \\((\\d+) not redrawn "
+                                          "as nothing changed, (\\d+) late\\)"))
             .match(QString::fromUtf8(log()));
     ASSERT_TRUE(stopped.hasMatch()) << log().constData();
-    EXPECT_GT(stopped.captured(1).toInt(), 10);  // ticks at 50 a second
-    EXPECT_GT(stopped.captured(2).toInt(), 0);  // software OpenGL under load may draw one 1080p frame a second
+    EXPECT_GT(stopped.captured(2).toInt(), 10);  // ticks at 50 a second
+    EXPECT_GT(stopped.captured(1).toInt(), 0);  // software OpenGL under load may draw one 1080p frame a second
+    EXPECT_LE(stopped.captured(3).toInt(), stopped.captured(1).toInt()) << "unchanged frames are frames drawn";
     EXPECT_TRUE(QFile::exists(data + QStringLiteral("/settings.json")));
     EXPECT_FALSE(QFile::exists(data + QStringLiteral("/running")));
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace kvn::test {
@@ -39,6 +40,7 @@ public:
     std::size_t latency = 1;     // submitted frames that stay in flight after a submit
     int shortBy = 0;             // read-backs come this many bytes short
     std::uint8_t fill = 0x55;    // every read-back byte
+    bool drawError = false;      // the next takeDrawError reports a failed frame
 
     // What happened.
     std::vector<Pass> passes;
@@ -69,6 +71,7 @@ public:
     std::uint64_t submit(bool wait) override;
     bool framesInFlight() const override;
     void pollFrames() override;
+    bool takeDrawError() override { return std::exchange(drawError, false); }
 
     // Draws whose textures include this one.
     int drawsOf(const GpuTex* texture) const;

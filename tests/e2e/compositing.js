@@ -1,0 +1,42 @@
+// Cuts, a fade and layers of colour inputs: after each step the picture
+// /snapshot.jpg serves is saved, and the judge decodes it, so that a frame
+// kept when it should have been drawn again (the output of the step before)
+// fails. Pixels at 640 x 360: the whole picture, and the layer's tile in the
+// top-right quarter.
+function expectEqual(actual, expected, what) {
+    if (actual !== expected)
+        throw new Error(what + ": expected " + JSON.stringify(expected) + ", got " + JSON.stringify(actual));
+}
+
+var steps = 0;
+// Saves the output after the step and names what the judge must find in it.
+function expectOutput(what, pixels) {
+    kvn.sleep(400);
+    var file = "step" + (++steps) + ".jpg";
+    expectEqual(kvn.hook("snapshotJpeg", file + " output 640"), "ok", "the snapshot after " + what);
+    pixels.forEach(function (p) {
+        kvn.log("expect-pixel " + file + " " + p[0] + " " + p[1] + " 40");
+    });
+}
+
+var red = kvn.addInput("Colour", '{"colour":"#FF0000"}');
+var blue = kvn.addInput("Colour", '{"colour":"#0000FF"}');
+var green = kvn.addInput("Colour", '{"colour":"#00FF00"}');
+if (kvn.exec("Cut", red) === "Function not found: Cut") {
+    "SKIP the Cut function is not in this build";
+} else {
+    expectOutput("a cut to red", [["320,180", "#FF0000"], ["600,40", "#FF0000"]]);
+    expectEqual(kvn.exec("Cut", blue), "", "Cut");
+    expectOutput("a cut to blue", [["320,180", "#0000FF"], ["20,340", "#0000FF"]]);
+    expectEqual(kvn.execJson("Fade", '{"Input":"' + red + '","Duration":"400"}'), "", "Fade");
+    kvn.sleep(800);
+    expectOutput("a fade to red", [["320,180", "#FF0000"], ["20,20", "#FF0000"]]);
+    kvn.patchInput(red, '{"layers":[{"input":"' + green + '","position":{"zoom":0.5,"panX":0.5,"panY":0.5}}]}');
+    expectOutput("a layer on red", [["480,90", "#00FF00"], ["160,270", "#FF0000"], ["480,270", "#FF0000"]]);
+    kvn.patchInput(green, '{"source":{"colour":"#FFFF00"}}');
+    expectOutput("the layer's colour changed", [["480,90", "#FFFF00"], ["160,270", "#FF0000"]]);
+    kvn.patchInput(red, '{"layers":[]}');
+    expectOutput("the layer gone", [["480,90", "#FF0000"], ["160,270", "#FF0000"]]);
+    expectEqual(JSON.parse(kvn.state()).active, red, "the active input");
+    "compositing ok";
+}
