@@ -21,8 +21,8 @@ quiet="aevalsrc=0|0:s=48000:d=5"
 # 10 s of 1280x720 25p H.264/AAC: red with the tone, then green and silent.
 ff -f lavfi -i "color=red:s=1280x720:r=25:d=5" -f lavfi -i "color=green:s=1280x720:r=25:d=5" \
    -f lavfi -i "$tone" -f lavfi -i "$quiet" \
-   -filter_complex "[0:v][1:v]concat=n=2:v=1:a=0[v];[2:a][3:a]concat=n=2:v=0:a=1[a]" \
-   -map "[v]" -map "[a]" -c:v libx264 -preset ultrafast -pix_fmt yuv420p -g 25 -colorspace bt709 \
+   -filter_complex "[0:v][1:v]concat=n=2:v=1:a=0,scale=out_color_matrix=bt709:out_range=tv[v];[2:a][3:a]concat=n=2:v=0:a=1[a]" \
+   -map "[v]" -map "[a]" -c:v libx264 -preset ultrafast -pix_fmt yuv420p -g 25 -colorspace bt709 -color_primaries bt709 -color_trc bt709 \
    -c:a aac -b:a 192k "$out/red_green.mp4"
 
 # The same sound as WAV and MP3.
