@@ -86,6 +86,10 @@ bool hasAlpha(AVPixelFormat format)
     return d && (d->flags & AV_PIX_FMT_FLAG_ALPHA);
 }
 
+// Swscale's fast YUV to RGB path is off by up to 3 levels; pictures with alpha
+// and scaled pictures are rare enough to take the exact one.
+constexpr int kRgbaScaling = SWS_BILINEAR | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT;
+
 const int* coefficientsFor(int colourSpace)
 {
     return sws_getCoefficients(colourSpace == 601 ? SWS_CS_ITU601 : SWS_CS_ITU709);
@@ -199,7 +203,7 @@ FramePtr FrameConv::convert(const AVFrame& picture)
         target != mainTarget_ || colourSpace != mainColourSpace_ || fullRange != mainFullRange_) {
         sws_freeContext(main_);
         main_ = sws_getContext(picture.width, picture.height, source, picture.width, picture.height, target,
-                               SWS_BILINEAR, nullptr, nullptr, nullptr);
+                               target == AV_PIX_FMT_RGBA ? kRgbaScaling : SWS_BILINEAR, nullptr, nullptr, nullptr);
         mainSource_ = main_ ? source : -1;
         if (!main_)
             return {};
@@ -225,7 +229,7 @@ FramePtr FrameConv::convertScaled(const AVFrame& picture, int width, int height)
 {
     const auto source = AVPixelFormat(picture.format);
     SwsContext* context = sws_getCachedContext(scaled_, picture.width, picture.height, source, width, height,
-                                               AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+                                               AV_PIX_FMT_RGBA, kRgbaScaling, nullptr, nullptr, nullptr);
     if (!context) {
         scaled_ = nullptr;  // sws_getCachedContext freed the old one
         scaledSource_ = -1;

@@ -44,7 +44,8 @@ ff -i "$out/tone.mp3" -i "$out/cover.png" -map 0:a -map 1:v -c copy -id3v2_versi
 # Short clips in layouts the conversion handles differently.
 for fmt in yuv422p10le nv21 yuva420p rgb24 yuv420p; do
     ff -f lavfi -i "smptebars=s=320x240:r=25:d=0.2" -pix_fmt "$fmt" -c:v rawvideo "$out/bars_$fmt.nut"
-    ff -i "$out/bars_$fmt.nut" -frames:v 1 -pix_fmt rgb24 -f rawvideo "$out/bars_$fmt.rgb"
+    ff -i "$out/bars_$fmt.nut" -frames:v 1 -sws_flags bicubic+accurate_rnd+full_chroma_int -pix_fmt rgb24 \
+       -f rawvideo "$out/bars_$fmt.rgb"
 done
 
 # 60 s of a white flash and a 1 kHz beep at the start of every second.
