@@ -98,7 +98,10 @@ void MediaReader::pass()
     if (reopen || !opened_) {
         attempted_ = true;
         lastOpenAttempt_ = s_.now();
-        generation_ = s_.generation;
+        {
+            std::lock_guard lock(s_.mutex);
+            generation_ = s_.generation;
+        }
         if (!open()) {
             wait(200);
             return;
@@ -401,8 +404,15 @@ void MediaReader::takeSeek()
             source_.deliver(std::move(frame));  // the last picture decoded towards the earlier target
     av_frame_unref(held_);
     heldReachedTarget_ = false;
-    generation_ = s_.generation;
-    const std::int64_t target = s_.seekTarget;
+    std::int64_t target = 0;
+    {
+        // A seek sets its target, its request and the new generation under
+        // the mutex: read them together, or a request seen half-made would
+        // leave the thread on the old generation for good.
+        std::lock_guard lock(s_.mutex);
+        generation_ = s_.generation;
+        target = s_.seekTarget;
+    }
     av_seek_frame(format_, -1, target + startTime_, AVSEEK_FLAG_BACKWARD);
     if (video_)
         avcodec_flush_buffers(video_);

@@ -221,3 +221,19 @@ TEST(MediaSeek, ANewSeekWaitsWhileTheEarlierOneIsStillWorkedTowards)
 
 }  // namespace
 }  // namespace kvn::test
+namespace kvn::test {
+namespace {
+TEST(MediaFile, LoopingPastTheEndStartsAgain)
+{
+    PlayedMedia m("Video", mediaFile("red_green.mp4"));
+    ASSERT_TRUE(m.opened());
+    m.input.loop = true;
+    m.source->seek(9400);
+    m.source->play();
+    ASSERT_TRUE(m.tickUntil([&] { return m.source->position() > 200 && m.source->position() < 4000; }));
+    m.tickFor(300);
+    EXPECT_TRUE(near(m.centre(), 255, 0, 0, 8)) << std::hex << m.centre() << " at " << std::dec << m.source->position();
+    EXPECT_EQ(m.completed, 0);
+}
+}  // namespace
+}  // namespace kvn::test
