@@ -219,10 +219,7 @@ TEST(MediaSeek, ANewSeekWaitsWhileTheEarlierOneIsStillWorkedTowards)
     }
 }
 
-}  // namespace
-}  // namespace kvn::test
-namespace kvn::test {
-namespace {
+
 TEST(MediaFile, LoopingPastTheEndStartsAgain)
 {
     PlayedMedia m("Video", mediaFile("red_green.mp4"));
@@ -234,6 +231,17 @@ TEST(MediaFile, LoopingPastTheEndStartsAgain)
     m.tickFor(300);
     EXPECT_TRUE(near(m.centre(), 255, 0, 0, 8)) << std::hex << m.centre() << " at " << std::dec << m.source->position();
     EXPECT_EQ(m.completed, 0);
+}
+
+TEST(MediaFile, ASeekPastTheEndShowsTheLastPictureAndEnds)
+{
+    PlayedMedia m("Video", mediaFile("red_green.mp4"));
+    ASSERT_TRUE(m.opened());
+    m.source->seek(60000);
+    ASSERT_TRUE(m.tickUntil([&] { return near(m.centre(), 0, 128, 0, 12); }));
+    m.source->play();
+    ASSERT_TRUE(m.tickUntil([&] { return m.completed == 1; }));
+    EXPECT_FALSE(m.source->isPlaying());
 }
 }  // namespace
 }  // namespace kvn::test
