@@ -182,11 +182,20 @@ void BM_PlayOnTwoCores(benchmark::State& state)
         source.play();
         const auto start = std::chrono::steady_clock::now();
         auto next = start;
+        int lateTicks = 0;  // ticks a whole picture late: the machine, not the decoder
+        std::size_t queuedLeast = 12;
         while (!source.state().ended.load() && std::chrono::steady_clock::now() - start < std::chrono::seconds(65)) {
             next += std::chrono::microseconds(33333);
             std::this_thread::sleep_until(next);
+            if (std::chrono::steady_clock::now() - next > std::chrono::microseconds(33333))
+                ++lateTicks;
             source.tick(0, input);
+            std::lock_guard lock(source.state().mutex);
+            if (std::chrono::steady_clock::now() - start > std::chrono::seconds(2))
+                queuedLeast = std::min(queuedLeast, source.state().videoQueue.size());
         }
+        state.counters["late_ticks"] = lateTicks;
+        state.counters["least_queued"] = double(queuedLeast);
         const double dropped = double(source.rendererDropped());
         state.counters["dropped"] = dropped;
         state.counters["dropped_pct"] = dropped * 100 / 1800;
