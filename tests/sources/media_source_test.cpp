@@ -233,15 +233,16 @@ TEST(MediaFile, LoopingPastTheEndStartsAgain)
     EXPECT_EQ(m.completed, 0);
 }
 
-TEST(MediaFile, ASeekPastTheEndShowsTheLastPictureAndEnds)
+TEST(MediaFile, ASeekPastTheEndShowsTheLastPictureAndPlayStartsAgain)
 {
     PlayedMedia m("Video", mediaFile("red_green.mp4"));
     ASSERT_TRUE(m.opened());
     m.source->seek(60000);
-    ASSERT_TRUE(m.tickUntil([&] { return near(m.centre(), 0, 128, 0, 12); }));
+    ASSERT_TRUE(m.tickUntil([&] { return near(m.centre(), 0, 128, 0, 12) && m.source->state().ended; }));
     m.source->play();
-    ASSERT_TRUE(m.tickUntil([&] { return m.completed == 1; }));
-    EXPECT_FALSE(m.source->isPlaying());
+    ASSERT_TRUE(m.tickUntil([&] { return near(m.centre(), 255, 0, 0, 8); }));
+    EXPECT_LT(m.source->position(), 2000);
+    EXPECT_EQ(m.completed, 0);
 }
 }  // namespace
 }  // namespace kvn::test
