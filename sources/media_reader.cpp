@@ -122,6 +122,8 @@ void MediaReader::pass()
         return;
     }
 
+    if (!video_ && !pending_.empty())
+        freePending();  // kept for a decoder that could not be opened again
     bool videoFull = false;
     bool audioWants = false;
     {

@@ -7,6 +7,7 @@
 #include "sources/media_state.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace kvn {
 
@@ -19,7 +20,7 @@ MediaSource::MediaSource(const InputState& input, MediaOptions options, std::fun
 {
     State& s = *state_;
     s.steadyUs = steadyUs ? std::move(steadyUs) : std::function<std::int64_t()>(&Source::steadyUs);
-    s.rate = std::clamp(options.rate, State::kSlowestRate, State::kFastestRate);
+    s.rate = std::isnan(options.rate) ? 1.0 : std::clamp(options.rate, State::kSlowestRate, State::kFastestRate);
     s.loop = options.loop;
     s.currentPath = options.path;
     s.options = std::move(options);
