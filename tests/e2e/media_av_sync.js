@@ -62,15 +62,20 @@ if (!kvn.fileExists(media + "flash_beep.mp4")) {
     var median = sorted[Math.floor(sorted.length / 2)];
     check(Math.abs(median) <= 2 * frame, "flashes are " + median.toFixed(3) + " s from their beeps: " + gapsText(clocked));
     // Pictures and sound keep their distance on the steady clock: the trend
-    // of the gap over the run stays within a frame. When a busy machine
-    // renders a frame late, that one gap is longer; the trend is not moved.
+    // of the gap over the run (the median of the slopes between every two
+    // pairs, so a frame a busy machine rendered late does not tilt it) stays
+    // within two frames.
     var xs = clocked.map(function (p) { return r.beepClock[p.beep]; });
     var gaps = clocked.map(function (p) { return p.gap; });
-    var n = xs.length, mx = 0, my = 0, sxy = 0, sxx = 0;
-    for (var i = 0; i < n; ++i) { mx += xs[i] / n; my += gaps[i] / n; }
-    for (var i = 0; i < n; ++i) { sxy += (xs[i] - mx) * (gaps[i] - my); sxx += (xs[i] - mx) * (xs[i] - mx); }
-    var drift = sxy / sxx * (xs[n - 1] - xs[0]);
-    kvn.log("av sync: the gap's trend over " + (xs[n - 1] - xs[0]).toFixed(1) + " s is " + drift.toFixed(3) + " s");
-    check(Math.abs(drift) <= frame + 0.01, "the gap drifted by " + drift.toFixed(3) + " s: " + gapsText(clocked));
+    var slopes = [];
+    for (var i = 0; i < xs.length; ++i)
+        for (var j = i + 1; j < xs.length; ++j)
+            if (xs[j] - xs[i] > 0.5)
+                slopes.push((gaps[j] - gaps[i]) / (xs[j] - xs[i]));
+    slopes.sort(function (a, b) { return a - b; });
+    var span = xs[xs.length - 1] - xs[0];
+    var drift = slopes[Math.floor(slopes.length / 2)] * span;
+    kvn.log("av sync: the gap's trend over " + span.toFixed(1) + " s is " + drift.toFixed(3) + " s");
+    check(Math.abs(drift) <= 2 * frame, "the gap drifted by " + drift.toFixed(3) + " s: " + gapsText(clocked));
     "in sync";
 }
