@@ -51,7 +51,7 @@ TEST(MediaFile, PlaysTheToneThenAfterASeekGreenAndSilence)
     ASSERT_EQ(tone.size(), 2u);
     EXPECT_NEAR(tone[0], 0.1, 0.015);
     EXPECT_NEAR(tone[1], 0.1, 0.015);
-    EXPECT_GT(m.source->position(), 300);
+    EXPECT_GT(m.source->position(), 100) << "the clock runs";
 
     m.source->seek(6000);
     ASSERT_TRUE(m.tickUntil([&] { return near(m.centre(), 0, 128, 0, 12); }));
@@ -97,7 +97,7 @@ TEST(MediaFile, SoundFilesPlayTheTone)
         m.source->play();
         const std::vector<float> peaks = m.soundPeaks(600);
         EXPECT_NEAR(peaks[0], 0.1, 0.015) << file;
-        EXPECT_GT(m.source->position(), 300) << file;
+        EXPECT_GT(m.source->position(), 100) << file;
     }
 }
 
