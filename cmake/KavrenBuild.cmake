@@ -108,7 +108,7 @@ endfunction()
 # tests start). SERIAL: the tests that run on real-time threads against the
 # wall clock, which ctest runs alone so that other tests do not starve them.
 function(kvn_add_test folder)
-    cmake_parse_arguments(A "GUI;WIDGETS" "EXCLUDE;SERIAL" "DEPENDS;LIBS;ENV" ${ARGN})
+    cmake_parse_arguments(A "GUI;WIDGETS" "EXCLUDE;SERIAL;FIXTURES" "DEPENDS;LIBS;ENV" ${ARGN})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
     if(A_EXCLUDE)
         list(FILTER sources EXCLUDE REGEX "${A_EXCLUDE}")
@@ -140,22 +140,27 @@ function(kvn_add_test folder)
     # ENVIRONMENT property would keep only its first variable: every test
     # command (and the discovery) runs under `cmake -E env` instead.
     set_property(TARGET ${target} PROPERTY CROSSCOMPILING_EMULATOR ${CMAKE_COMMAND} -E env ${environment})
+    # FIXTURES names a ctest fixture every test of the program needs.
+    set(fixtures)
+    if(A_FIXTURES)
+        set(fixtures FIXTURES_REQUIRED ${A_FIXTURES})
+    endif()
     if(A_SERIAL)
         gtest_discover_tests(${target}
             TEST_FILTER "${A_SERIAL}"
             DISCOVERY_MODE PRE_TEST
             DISCOVERY_TIMEOUT 60
-            PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE)
+            PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE ${fixtures})
         gtest_discover_tests(${target}
             TEST_FILTER "-${A_SERIAL}"
             DISCOVERY_MODE PRE_TEST
             DISCOVERY_TIMEOUT 60
-            PROPERTIES TIMEOUT 300)
+            PROPERTIES TIMEOUT 300 ${fixtures})
     else()
         gtest_discover_tests(${target}
             DISCOVERY_MODE PRE_TEST
             DISCOVERY_TIMEOUT 60
-            PROPERTIES TIMEOUT 300)
+            PROPERTIES TIMEOUT 300 ${fixtures})
     endif()
 endfunction()
 

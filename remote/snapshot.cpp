@@ -1,6 +1,5 @@
 #include "remote/snapshot.h"
 
-#include "app/test_hooks.h"
 #include "model/text.h"
 #include "remote/api_backend.h"
 #include "remote/snapshot_captures.h"
@@ -11,7 +10,6 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QImageWriter>
 #include <QPointer>
 #include <QTimer>
@@ -200,24 +198,5 @@ QByteArray encodeJpeg(const QImage& image, int width, int quality)
         return {};
     return bytes;
 }
-
-namespace {
-
-// For the test harness: saves the bytes /snapshot.jpg would serve.
-// Argument: "<file> [source] [width]"; answers "ok" or what went wrong.
-const bool snapshotHookRegistered = registerTestHook("snapshotJpeg", [](const std::string& arg) -> std::string {
-    const QStringList words = QString::fromStdString(arg).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    if (words.isEmpty())
-        return "no file";
-    const std::string source = words.size() > 1 ? words[1].toStdString() : std::string();
-    const int width = snapshotWidth(source, words.size() > 2 ? std::optional(words[2].toStdString()) : std::nullopt, "");
-    const QByteArray jpeg = encodeJpeg(snapshotImage(source, width), width, kSnapshotQuality);
-    QFile file(words[0]);
-    if (jpeg.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(jpeg) != jpeg.size())
-        return "no snapshot";
-    return "ok";
-});
-
-}  // namespace
 
 }  // namespace kvn::net

@@ -42,13 +42,9 @@ const bool standInsSet = [] {
         const char* kind;
         SourceMaker maker;
     } standIns[] = {
-        {"Video", playFile(nullptr)},
-        {"DVD", playFile(nullptr)},
-        {"AudioFile", playFile(nullptr)},
         {"Stream", playStream(nullptr)},
         {"List", playList(nullptr)},
         {"Photos", showPhotos(nullptr)},
-        {"ImageSequence", playSequence(nullptr, nullptr)},
         {"Camera", unavailableSourceCard},
         {"Desktop", unavailableSourceCard},
         {"AudioInput", unavailableSourceCard},

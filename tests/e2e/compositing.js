@@ -13,7 +13,7 @@ var steps = 0;
 function expectOutput(what, pixels) {
     kvn.sleep(400);
     var file = "step" + (++steps) + ".jpg";
-    expectEqual(kvn.hook("snapshotJpeg", file + " output 640"), "ok", "the snapshot after " + what);
+    expectEqual(kvn.hook("snapshot", "640|" + file + "|output"), "ok", "the snapshot after " + what);
     pixels.forEach(function (p) {
         kvn.log("expect-pixel " + file + " " + p[0] + " " + p[1] + " 40");
     });

@@ -1,0 +1,58 @@
+#pragma once
+// Decoded FFmpeg pictures as VideoFrame records the compositor uploads. A
+// media thread owns one FrameConv: layouts the compositor takes are wrapped
+// without copying (the frame keeps a reference to the decoder's picture);
+// everything else goes through libswscale to Nv12, or Rgba when the picture
+// has alpha. Not thread-safe: one media thread only.
+#include "sources/video_frame.h"
+
+#include <memory>
+
+struct AVFrame;
+struct SwsContext;
+
+namespace kvn {
+
+class HardwareFallback;
+
+// 709, 601 or 2020 for a decoded picture; untagged pictures below 720 lines
+// count as 601.
+int frameColourSpace(const AVFrame& picture);
+// Full range: tagged so, or one of the YUVJ formats.
+bool frameFullRange(const AVFrame& picture);
+
+// A frame of CUDA device pointers, or empty unless the GPU takes them
+// directly (cudaInteropReady) and the picture's format is Nv12, P010 or P016.
+FramePtr cudaFrame(const AVFrame& picture);
+
+class FrameConv {
+public:
+    FrameConv();
+    ~FrameConv();
+    FrameConv(const FrameConv&) = delete;
+    FrameConv& operator=(const FrameConv&) = delete;
+
+    // Empty when the scaler cannot be set up.
+    FramePtr convert(const AVFrame& picture);
+    // Exactly width × height Rgba.
+    FramePtr convertScaled(const AVFrame& picture, int width, int height);
+
+    // The picture step: hardware pictures are handed on as CUDA frames or
+    // brought to memory first (a failed transfer counts in `fallback`);
+    // with outWidth > 0 every picture is scaled to outWidth × outHeight.
+    FramePtr picture(const AVFrame& decoded, HardwareFallback& fallback, int outWidth, int outHeight);
+
+private:
+    SwsContext* main_ = nullptr;
+    int mainWidth_ = 0;
+    int mainHeight_ = 0;
+    int mainSource_ = -1;
+    int mainTarget_ = -1;
+    int mainColourSpace_ = 0;
+    bool mainFullRange_ = false;
+    SwsContext* scaled_ = nullptr;
+    int scaledSource_ = -1;
+    AVFrame* transfer_ = nullptr;
+};
+
+}  // namespace kvn

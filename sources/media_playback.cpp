@@ -1,0 +1,305 @@
+// The consumer side of a media source: the play clock, handing out the
+// queued picture that is due, moving due sound into the ring, the per-frame
+// step with its end and falls-behind rules, and the transport.
+#include "sources/media_source.h"
+
+#include "audio/audio_ring.h"
+#include "model/input_state.h"
+#include "sources/frame_feed.h"
+#include "sources/media_state.h"
+
+#include <QString>
+#include <QtGlobal>
+#include <algorithm>
+#include <cmath>
+
+namespace kvn {
+
+namespace {
+
+constexpr int kPlaybackSampleRate = 48000;
+
+std::int64_t framesToUs(std::int64_t frames) { return frames * 1000000 / kPlaybackSampleRate; }
+
+// Pictures a buffered stream keeps queued.
+int streamQueueLength()
+{
+    static const int length = [] {
+        bool ok = false;
+        const int value = qEnvironmentVariableIntValue("KVN_STREAM_QUEUE", &ok);
+        return ok && value > 0 ? value : 3;
+    }();
+    return length;
+}
+
+// A mark-out at or before the start of play would end (or loop) the media
+// the moment it starts: such a mark-out counts as none.
+bool markOutReached(double markIn, double markOut, std::int64_t clockUs)
+{
+    return markOut > 0 && markOut > std::max(markIn, 0.0) && markOut <= double(clockUs) / 1000.0;
+}
+
+}  // namespace
+
+std::int64_t MediaSource::playClock() const
+{
+    const State& s = *state_;
+    const std::int64_t base = s.basePosition.load();
+    if (!s.playing.load() || s.clockHeld.load())
+        return base;
+    return base + std::int64_t(double(s.now() - s.baseWallTime.load()) * s.rate.load());
+}
+
+void MediaSource::releaseClockHold()
+{
+    State& s = *state_;
+    if (!s.clockHeld.load())
+        return;
+    s.baseWallTime = s.now();
+    s.clockHeld = false;
+}
+
+FramePtr MediaSource::pullPicture(std::int64_t clockUs, bool* exhausted)
+{
+    State& s = *state_;
+    std::lock_guard lock(s.mutex);
+    auto& queue = s.videoQueue;
+    while (queue.size() > 1 && queue[1].pts <= clockUs) {
+        if (s.playing && queue.front().pts != s.lastShownPts)
+            ++s.droppedPictures;
+        queue.pop_front();
+    }
+    FramePtr result;
+    if (!queue.empty() && queue.front().pts != s.lastShownPts &&
+        (clockUs + State::kEarlyUs >= queue.front().pts || s.lastShownPts == kNoTime || !s.playing)) {
+        result = queue.front().picture;
+        s.lastShownPts = queue.front().pts;
+        s.wake.notify_all();
+    }
+    if (exhausted)
+        *exhausted = queue.empty() ||
+                     (queue.size() == 1 && queue.front().pts == s.lastShownPts && clockUs >= queue.front().pts);
+    return result;
+}
+
+FramePtr MediaSource::pullLivePicture()
+{
+    State& s = *state_;
+    std::lock_guard lock(s.mutex);
+    if (++s.livePulls >= 120) {
+        s.liveFast = s.livePushes > 1.2 * s.livePulls;
+        s.livePushes = 0;
+        s.livePulls = 0;
+    }
+    if (s.liveQueue.empty())
+        return {};
+    const std::size_t keep = s.liveFast ? 1 : std::size_t(streamQueueLength());
+    while (s.liveQueue.size() > keep) {
+        s.liveQueue.pop_front();
+        if (!s.liveFast)
+            ++s.droppedPictures;
+    }
+    FramePtr picture = std::move(s.liveQueue.front());
+    s.liveQueue.pop_front();
+    return picture;
+}
+
+void MediaSource::pumpAudio()
+{
+    State& s = *state_;
+    if (s.options.stream)
+        return;
+    const std::shared_ptr<AudioRing> ring = std::atomic_load(&audio);
+    if (!ring)
+        return;
+    std::lock_guard lock(s.mutex);
+    const std::int64_t clock = playClock();
+    auto& queue = s.audioQueue;
+    const int channels = ring->channels();
+    auto framesOf = [channels](const QueuedSound& sound) { return std::int64_t(sound.samples.size()) / channels; };
+    if (!s.playing || s.clockHeld || std::abs(s.rate - 1.0) > 0.001) {
+        // No sound while paused, held or at another rate: what the clock passed goes.
+        while (!queue.empty() && queue.front().pts + framesToUs(framesOf(queue.front())) < clock)
+            queue.pop_front();
+        return;
+    }
+    const std::uint64_t mostAhead = std::uint64_t(State::kSoundAheadUs * kPlaybackSampleRate / 1000000);
+    while (!queue.empty()) {
+        QueuedSound& sound = queue.front();
+        const std::int64_t frames = framesOf(sound);
+        if (sound.pts + framesToUs(frames) < clock - State::kSoundLateUs || sound.samples.size() % channels) {
+            queue.pop_front();  // too late, or queued for another ring
+            continue;
+        }
+        if (sound.pts > clock + State::kSoundAheadUs || ring->available() > mostAhead)
+            break;
+        const std::int64_t skip =
+            sound.pts < clock - State::kSoundCutUs ? (clock - sound.pts) * kPlaybackSampleRate / 1000000 : 0;
+        if (skip < frames)
+            ring->write(sound.samples.data() + skip * channels, std::uint64_t(frames - skip));
+        queue.pop_front();
+    }
+}
+
+void MediaSource::tick(double, const InputState& input)
+{
+    State& s = *state_;
+    s.loop = input.loop;
+    s.options.markIn = input.markIn;
+    s.options.markOut = input.markOut;
+    if (s.options.stream) {
+        if (!s.options.paced)
+            return;
+        if (!genlock.load()) {
+            if (FramePtr picture = pullLivePicture())
+                feed->publish(std::move(picture));
+        } else {
+            std::lock_guard lock(s.mutex);
+            s.liveQueue.clear();  // the media thread delivers every picture itself
+        }
+        return;
+    }
+
+    const std::int64_t clock = playClock();
+    bool exhausted = false;
+    if (FramePtr picture = pullPicture(clock, &exhausted))
+        deliver(std::move(picture));
+
+    // One warning for the life of the source when decoding cannot keep up.
+    if (!s.behindReported && s.playing && input.fps > 0) {
+        const double t = double(s.now()) / 1000.0;
+        if (s.behindWindowStartMs <= 0 || t - s.behindWindowStartMs > 10000) {
+            s.behindWindowStartMs = t;
+            s.behindWindowDrops = s.droppedPictures;
+        } else if (t - s.behindWindowStartMs >= 5000) {
+            const std::int64_t dropped = s.droppedPictures - s.behindWindowDrops;
+            const double seconds = (t - s.behindWindowStartMs) / 1000.0;
+            const double expected = seconds * input.fps * s.rate;
+            if (double(dropped) > expected * 0.05 && dropped > 9) {
+                QString info;
+                {
+                    std::lock_guard lock(s.mutex);
+                    info = QString::fromStdString(s.decoderInfo);
+                }
+                const QString text = QStringLiteral("Video %1: decoding falls behind, %2 of %3 pictures passed over "
+                                                    "in %4 s (%5)")
+                                         .arg(QString::fromStdString(input.title))
+                                         .arg(dropped)
+                                         .arg(qint64(expected))
+                                         .arg(seconds, 0, 'f', 0)
+                                         .arg(info);
+                qWarning("%s", qPrintable(text));
+                s.behindReported = true;
+            }
+            s.behindWindowStartMs = t;
+            s.behindWindowDrops = s.droppedPictures;
+        }
+    }
+
+    s.wake.notify_all();
+    const bool atMarkOut = markOutReached(s.options.markIn, s.options.markOut, clock);
+    const bool atEnd = s.ended && exhausted;
+    if (!s.playing || !(atMarkOut || atEnd))
+        return;
+    if (s.loop) {
+        seek(std::max(s.options.markIn, 0.0));
+        return;
+    }
+    if (s.endHandled)
+        return;
+    s.endHandled = true;
+    s.basePosition = playClock();
+    s.playing = false;
+    if (onEnd)
+        onEnd();
+    else if (onCompleted)
+        onCompleted();
+}
+
+void MediaSource::play()
+{
+    State& s = *state_;
+    if (s.playing)
+        return;
+    // A file that has played to its end starts again from its mark-in.
+    if (s.ended && !s.options.stream)
+        seek(std::max(s.options.markIn, 0.0));
+    s.endHandled = false;
+    s.baseWallTime = s.now();
+    s.playing = true;
+    s.wake.notify_all();
+}
+
+void MediaSource::pause()
+{
+    State& s = *state_;
+    if (!s.playing)
+        return;
+    s.basePosition = playClock();
+    s.playing = false;
+}
+
+void MediaSource::seek(double ms)
+{
+    State& s = *state_;
+    if (s.options.stream)
+        return;
+    // Microseconds must stay far inside 64 bits; NaN counts as the start.
+    const double limitMs = 1e13;
+    const std::int64_t target = std::int64_t(std::clamp(std::isnan(ms) ? 0.0 : ms, 0.0, limitMs) * 1000);
+    {
+        std::lock_guard lock(s.mutex);
+        s.basePosition = target;
+        s.baseWallTime = s.now();
+        s.clockHeld = true;
+        s.seekTarget = target;
+        s.seekRequested = true;
+        ++s.generation;
+        s.videoQueue.clear();
+        s.audioQueue.clear();
+    }
+    s.endHandled = false;
+    s.ended = false;
+    // The mix thread is the ring's only reader: clear() lets it skip what waits.
+    if (const std::shared_ptr<AudioRing> ring = std::atomic_load(&audio))
+        ring->clear();
+    s.wake.notify_all();
+}
+
+void MediaSource::restart() { seek(std::max(state_->options.markIn, 0.0)); }
+
+void MediaSource::setLoop(bool loop) { state_->loop = loop; }
+
+void MediaSource::setRate(double rate)
+{
+    State& s = *state_;
+    rate = std::clamp(std::isnan(rate) ? 1.0 : rate, State::kSlowestRate, State::kFastestRate);
+    s.basePosition = playClock();
+    s.baseWallTime = s.now();
+    s.rate = rate;
+}
+
+void MediaSource::switchTo(const std::string& path, bool play)
+{
+    State& s = *state_;
+    {
+        std::lock_guard lock(s.mutex);
+        s.currentPath = path;
+        s.videoQueue.clear();
+        s.audioQueue.clear();
+        s.clockHeld = true;
+        ++s.generation;
+        s.lastShownPts = kNoTime;
+    }
+    if (const std::shared_ptr<AudioRing> ring = std::atomic_load(&audio))
+        ring->clear();
+    s.basePosition = s.options.markIn > 0 ? std::int64_t(s.options.markIn * 1000) : 0;
+    s.baseWallTime = s.now();
+    s.ended = false;
+    s.endHandled = false;
+    s.reopenRequested = true;
+    s.playing = play;
+    s.wake.notify_all();
+}
+
+}  // namespace kvn

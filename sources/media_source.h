@@ -1,0 +1,69 @@
+#pragma once
+// The input that plays a media file (or a network stream) with FFmpeg. A
+// media thread of its own opens, reads and decodes; pictures wait in a short
+// queue and are handed out by the play clock (every engine tick, and on the
+// render thread's flywheel frames through the feed's pull callback); sound
+// is resampled to 48 kHz float and written into the input's ring in step
+// with the clock.
+//
+// Threads: the GUI thread constructs, starts, ticks, drives the transport
+// and destroys; the media thread runs the reading loop (media_reader.cpp);
+// the render thread calls the pull callback; the mix thread reads the ring.
+// The shared state (State, media_state.h) is guarded as that file says.
+#include "sources/media_options.h"
+#include "sources/source.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace kvn {
+
+class MediaSource : public Source {
+public:
+    // `steadyUs` replaces the steady clock (microseconds) for tests.
+    MediaSource(const InputState& input, MediaOptions options, std::function<std::int64_t()> steadyUs = {});
+    ~MediaSource() override;
+
+    // Called at the end of the media instead of onCompleted when set (lists).
+    std::function<void()> onEnd;
+
+    std::int64_t rendererDropped() override;
+    bool timingInfo(SourceTiming& out) override;
+    void play() override;
+    void pause() override;
+    void restart() override;
+    void seek(double ms) override;
+    void setLoop(bool loop) override;
+    void setRate(double rate) override;
+    double position() override;
+    double duration() override;
+    bool isPlaying() override;
+    bool isLive() override;
+    void start() override;
+    void tick(double nowMs, const InputState& input) override;
+
+    // The media position now, in microseconds.
+    std::int64_t playClock() const;
+    // The picture due at `clockUs`, when one is newly due; any thread.
+    FramePtr pullPicture(std::int64_t clockUs, bool* exhausted = nullptr);
+    // Buffered streams: the next picture of the live queue.
+    FramePtr pullLivePicture();
+    // Media thread: moves queued sound that is due into the ring.
+    void pumpAudio();
+    // Closes the current media and opens `path` (lists).
+    void switchTo(const std::string& path, bool play);
+
+    struct State;
+    State& state() { return *state_; }
+
+private:
+    void releaseClockHold();
+    void threadMain();
+
+    std::unique_ptr<State> state_;
+    friend class MediaReader;
+};
+
+}  // namespace kvn

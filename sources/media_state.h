@@ -1,0 +1,98 @@
+#pragma once
+// What a MediaSource's media thread, the GUI thread and the render thread
+// share (private to the media source files and their tests).
+//
+// `mutex` guards the three queues, currentPath, lastShownPts, decoderInfo,
+// the live-queue counters and every rise of `generation`; it is held only for
+// queue and member work, never while demuxing, decoding or delivering. The
+// clock members and flags are atomics read without it. endHandled and the
+// falls-behind watch belong to the GUI thread.
+#include "sources/media_source.h"
+#include "sources/video_frame.h"
+
+#include <atomic>
+#include <climits>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace kvn {
+
+// "No time" for media timestamps in microseconds.
+inline constexpr std::int64_t kNoTime = INT64_MIN;
+
+struct QueuedPicture {
+    FramePtr picture;
+    std::int64_t pts = kNoTime;
+};
+
+struct QueuedSound {
+    std::vector<float> samples;  // interleaved, 48 kHz, `channels` wide
+    std::int64_t pts = kNoTime;  // of the first frame
+};
+
+struct MediaSource::State {
+    // Timing constants of the consumer side, in microseconds.
+    static constexpr std::int64_t kEarlyUs = 15000;        // a picture is due this early
+    static constexpr std::int64_t kSoundAheadUs = 120000;  // sound written at most this far ahead
+    static constexpr std::int64_t kSoundLateUs = 40000;    // a chunk ending this late is dropped
+    static constexpr std::int64_t kSoundCutUs = 20000;     // a chunk starting this late is cut
+    static constexpr double kSlowestRate = 0.0625;
+    static constexpr double kFastestRate = 16;
+
+    MediaOptions options;
+    std::function<std::int64_t()> steadyUs;
+    std::atomic<int> channels{2};  // width of the queued sound
+
+    std::thread thread;
+    std::atomic<bool> stop{false};
+    std::mutex mutex;
+    std::condition_variable wake;
+
+    std::deque<FramePtr> liveQueue;
+    int livePushes = 0;
+    int livePulls = 0;
+    bool liveFast = false;
+    std::deque<QueuedPicture> videoQueue;  // decoding order
+    std::deque<QueuedSound> audioQueue;
+
+    std::atomic<bool> seekRequested{false};
+    std::atomic<std::int64_t> seekTarget{0};
+    std::atomic<bool> reopenRequested{false};
+    std::string currentPath;
+
+    // The play clock.
+    std::atomic<bool> playing{false};
+    std::atomic<bool> clockHeld{true};
+    std::atomic<std::int64_t> basePosition{0};
+    std::atomic<std::int64_t> baseWallTime{0};
+    std::atomic<double> rate{1.0};
+    std::atomic<double> durationMs{0};
+
+    std::atomic<bool> ended{false};
+    std::atomic<bool> loop{false};
+    std::atomic<std::int64_t> generation{0};
+    std::int64_t lastShownPts = kNoTime;
+    bool endHandled = false;
+
+    std::atomic<std::int64_t> droppedPictures{0};
+    std::string decoderInfo;
+    double behindWindowStartMs = 0;
+    std::int64_t behindWindowDrops = 0;
+    bool behindReported = false;
+
+    // Network link figures; srtSince 0 = none.
+    std::atomic<std::int64_t> srtSince{0};
+    std::atomic<std::int64_t> receivedBytes{0};
+    std::atomic<double> receiveMbps{-1};
+    std::atomic<double> lossPct{-1};
+    std::atomic<double> rttMs{-1};
+
+    std::int64_t now() const { return steadyUs(); }
+};
+
+}  // namespace kvn

@@ -1,0 +1,279 @@
+// The consumer side of the media source on an injected clock: which picture
+// is handed out when, what sound reaches the ring, the end and the marks.
+// No media thread runs: the tests fill the queues themselves.
+#include "audio/audio_ring.h"
+#include "sources/media_state.h"
+#include "source_test_support.h"
+
+#include <QString>
+#include <QtGlobal>
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace kvn::test {
+namespace {
+
+struct ClockedMedia {
+    std::int64_t nowUs = 1'000'000;
+    InputState input = makeInput("Video");
+    MediaSource source;
+    int completed = 0;
+
+    explicit ClockedMedia(MediaOptions options = fileOptions())
+        : source(input, std::move(options), [this] { return nowUs; })
+    {
+        source.onCompleted = [this] { ++completed; };
+    }
+    static MediaOptions fileOptions()
+    {
+        MediaOptions o;
+        o.path = "clip.mp4";
+        return o;
+    }
+    MediaSource::State& s() { return source.state(); }
+    void queuePicture(int tag, std::int64_t pts) { s().videoQueue.push_back({taggedFrame(tag), pts}); }
+    // Playing from `positionUs` as if the media thread had just queued the first picture.
+    void playFrom(std::int64_t positionUs)
+    {
+        s().basePosition = positionUs;
+        source.play();
+        s().clockHeld = false;
+        s().baseWallTime = nowUs;
+    }
+    void queueSound(std::int64_t ptsUs, std::int64_t ms, float value = 0.5f)
+    {
+        s().audioQueue.push_back({std::vector<float>(std::size_t(ms * 48 * 2), value), ptsUs});
+    }
+    std::uint64_t ringFrames() { return std::atomic_load(&source.audio)->available(); }
+    void tick() { source.tick(double(nowUs) / 1000.0, input); }
+};
+
+TEST(MediaClock, RunsAtTheRateOnlyWhilePlayingAndNotHeld)
+{
+    ClockedMedia m;
+    m.s().basePosition = 2'000'000;
+    EXPECT_EQ(m.source.playClock(), 2'000'000);  // stopped and held
+    m.source.play();
+    m.nowUs += 500'000;
+    EXPECT_EQ(m.source.playClock(), 2'000'000) << "held until the first picture is queued";
+    m.s().clockHeld = false;
+    m.s().baseWallTime = m.nowUs;
+    m.nowUs += 500'000;
+    EXPECT_EQ(m.source.playClock(), 2'500'000);
+    m.source.setRate(2);
+    m.nowUs += 500'000;
+    EXPECT_EQ(m.source.playClock(), 3'500'000);
+    m.source.pause();
+    m.nowUs += 500'000;
+    EXPECT_EQ(m.source.playClock(), 3'500'000);
+    EXPECT_DOUBLE_EQ(m.source.position(), 3500);
+}
+
+TEST(MediaClock, RatesOutsideTheRangeAreClamped)
+{
+    for (const auto& [asked, kept] : std::vector<std::pair<double, double>>{{32, 16}, {0, 0.0625}, {-1, 0.0625}}) {
+        ClockedMedia m;
+        m.playFrom(0);
+        m.source.setRate(asked);
+        m.nowUs += 1'000'000;
+        EXPECT_EQ(m.source.playClock(), std::int64_t(kept * 1'000'000)) << asked;
+    }
+}
+
+TEST(MediaClock, APictureIsDueFifteenMillisecondsEarlyAndHandedOutOnce)
+{
+    ClockedMedia m;
+    m.queuePicture(1, 0);
+    m.queuePicture(2, 40'000);
+    m.playFrom(0);
+    EXPECT_EQ(tagOf(m.source.pullPicture(0)), 1);
+    EXPECT_EQ(m.source.pullPicture(0), nullptr) << "already shown";
+    EXPECT_EQ(m.source.pullPicture(39'000), nullptr) << "the shown one stays until the next is due";
+    EXPECT_EQ(tagOf(m.source.pullPicture(40'000)), 2);
+    m.source.state().videoQueue.clear();
+    m.queuePicture(3, 65'000);  // a late decoder: nothing waits behind the shown picture
+    EXPECT_EQ(m.source.pullPicture(49'000), nullptr) << "16 ms before its time";
+    EXPECT_EQ(tagOf(m.source.pullPicture(50'000)), 3) << "15 ms before its time";
+    bool exhausted = false;
+    m.source.pullPicture(65'000, &exhausted);
+    EXPECT_TRUE(exhausted) << "the last picture is shown and its time has come";
+    EXPECT_EQ(m.s().droppedPictures, 0);
+}
+
+TEST(MediaClock, PicturesPassedOverCountAsDroppedOnlyWhilePlaying)
+{
+    for (const bool playing : {true, false}) {
+        ClockedMedia m;
+        for (int i = 0; i < 4; ++i)
+            m.queuePicture(i, i * 40'000);
+        if (playing)
+            m.playFrom(0);
+        EXPECT_EQ(tagOf(m.source.pullPicture(120'000)), 3);
+        EXPECT_EQ(m.s().droppedPictures, playing ? 3 : 0);
+    }
+}
+
+TEST(MediaClock, ASeekWhilePausedShowsThePictureThereAndKeepsTheClock)
+{
+    ClockedMedia m;
+    m.source.seek(6000);
+    EXPECT_TRUE(m.s().seekRequested);
+    EXPECT_EQ(m.s().seekTarget, 6'000'000);
+    // The media thread queues the picture at the target and releases the hold.
+    m.queuePicture(7, 6'000'000);
+    m.s().clockHeld = false;
+    m.nowUs += 2'000'000;
+    m.tick();
+    EXPECT_EQ(tagOf(m.source.feed->latestFrame()), 7);
+    EXPECT_EQ(m.source.playClock(), 6'000'000);
+}
+
+TEST(MediaClock, SeeksClampTheirTarget)
+{
+    for (const auto& [ms, us] : std::vector<std::pair<double, std::int64_t>>{{-500, 0}, {1e300, 10'000'000'000'000'000}}) {
+        ClockedMedia m;
+        m.source.seek(ms);
+        EXPECT_EQ(m.s().seekTarget, us) << ms;
+    }
+}
+
+TEST(MediaSound, IsWrittenInStepWithTheClockTrimmedOrDropped)
+{
+    ClockedMedia m;
+    m.playFrom(1'000'000);
+    m.queueSound(1'000'000 - 150'000, 100);  // ended 50 ms ago
+    m.queueSound(1'000'000 - 30'000, 100);   // began 30 ms ago
+    m.queueSound(1'000'000 + 150'000, 100);  // 150 ms ahead
+    m.source.pumpAudio();
+    EXPECT_EQ(m.ringFrames(), 70u * 48) << "the late chunk goes, the next loses its first 30 ms";
+    ASSERT_EQ(m.s().audioQueue.size(), 1u) << "the chunk far ahead waits";
+    m.nowUs += 60'000;
+    m.source.pumpAudio();
+    EXPECT_EQ(m.ringFrames(), 170u * 48);
+}
+
+TEST(MediaSound, NothingIsWrittenAtAnotherRateAndPassedSoundGoes)
+{
+    ClockedMedia m;
+    m.playFrom(0);
+    m.source.setRate(2);
+    for (int i = 0; i < 10; ++i)
+        m.queueSound(i * 100'000, 100);
+    m.nowUs += 200'000;  // the clock stands at 400 ms
+    m.source.pumpAudio();
+    EXPECT_EQ(m.ringFrames(), 0u);
+    EXPECT_EQ(m.s().audioQueue.front().pts, 300'000) << "sound the clock passed is gone";
+    m.source.setRate(1);
+    m.source.pumpAudio();
+    EXPECT_GT(m.ringFrames(), 0u) << "back at rate 1 sound resumes at the clock";
+    EXPECT_LE(m.ringFrames(), 48u * (100 + 120 + 10));
+}
+
+TEST(MediaEnd, AMarkOutPausesOnceAndReportsOnceOrLoopsToTheMarkIn)
+{
+    for (const bool loop : {false, true}) {
+        ClockedMedia m;
+        m.input.markIn = 1000;
+        m.input.markOut = 5000;
+        m.input.loop = loop;
+        m.playFrom(1'000'000);
+        m.tick();
+        m.nowUs += 4'000'000;
+        m.tick();
+        m.tick();
+        if (loop) {
+            EXPECT_TRUE(m.source.isPlaying());
+            EXPECT_TRUE(m.s().seekRequested);
+            EXPECT_EQ(m.s().seekTarget, 1'000'000);
+            EXPECT_EQ(m.completed, 0);
+        } else {
+            EXPECT_FALSE(m.source.isPlaying());
+            EXPECT_EQ(m.completed, 1);
+            EXPECT_DOUBLE_EQ(m.source.position(), 5000);
+        }
+    }
+}
+
+TEST(MediaEnd, AMarkOutBeforeTheMarkInCountsAsNone)
+{
+    ClockedMedia m;
+    m.input.markIn = 4000;
+    m.input.markOut = 2000;
+    m.input.loop = true;
+    m.playFrom(4'000'000);
+    m.queuePicture(1, 4'000'000);
+    m.tick();
+    m.nowUs += 1'000'000;
+    m.tick();
+    EXPECT_FALSE(m.s().seekRequested) << "no endless seeking back to the mark-in";
+    EXPECT_TRUE(m.source.isPlaying());
+}
+
+TEST(MediaEnd, TheEndReportsOnceAndPlayStartsAgainFromTheMarkIn)
+{
+    ClockedMedia m;
+    m.input.markIn = 1500;
+    m.queuePicture(1, 9'960'000);
+    m.playFrom(9'960'000);
+    m.s().ended = true;  // the media thread found the end of the input
+    m.tick();
+    m.tick();
+    EXPECT_EQ(m.completed, 1);
+    EXPECT_FALSE(m.source.isPlaying());
+    ASSERT_EQ(m.s().videoQueue.size(), 1u) << "the last picture stays queued";
+    m.source.play();
+    EXPECT_TRUE(m.source.isPlaying());
+    EXPECT_TRUE(m.s().seekRequested);
+    EXPECT_EQ(m.s().seekTarget, 1'500'000);
+}
+
+TEST(MediaEnd, SeekAndItemChangeEmptyTheRingThroughItsReader)
+{
+    ClockedMedia m;
+    m.playFrom(0);
+    m.queueSound(0, 100);
+    m.source.pumpAudio();
+    ASSERT_GT(m.ringFrames(), 0u);
+    m.source.seek(3000);
+    EXPECT_EQ(m.ringFrames(), 0u);
+    m.queueSound(3'000'000, 100);
+    m.s().clockHeld = false;
+    m.s().baseWallTime = m.nowUs;
+    m.source.pumpAudio();
+    ASSERT_GT(m.ringFrames(), 0u);
+    m.source.switchTo("other.mp4", true);
+    EXPECT_EQ(m.ringFrames(), 0u);
+    EXPECT_TRUE(m.s().reopenRequested);
+    EXPECT_EQ(m.s().currentPath, "other.mp4");
+}
+
+std::vector<QString>* warnings = nullptr;
+void keepWarnings(QtMsgType type, const QMessageLogContext&, const QString& text)
+{
+    if (type == QtWarningMsg && warnings)
+        warnings->push_back(text);
+}
+
+TEST(MediaEnd, FallingBehindIsReportedOnceAboveFivePercent)
+{
+    std::vector<QString> seen;
+    warnings = &seen;
+    const QtMessageHandler previous = qInstallMessageHandler(keepWarnings);
+    ClockedMedia m;
+    m.input.fps = 50;
+    m.input.title = "Clip";
+    m.playFrom(0);
+    m.tick();  // opens the window
+    for (const int dropped : {12, 13, 13}) {
+        m.s().droppedPictures += dropped;
+        m.nowUs += 5'000'000;
+        m.tick();
+    }
+    qInstallMessageHandler(previous);
+    warnings = nullptr;
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0], "Video Clip: decoding falls behind, 13 of 250 pictures passed over in 5 s ()");
+}
+
+}  // namespace
+}  // namespace kvn::test

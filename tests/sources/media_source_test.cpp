@@ -1,0 +1,248 @@
+// Media sources on generated files: what they report, the pictures and the
+// sound they give, seeks, tracks and bad input.
+#include "media_test_support.h"
+#include "sources/frame_feed.h"
+#include "sources/media_reader.h"
+#include "sources/media_state.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace kvn::test {
+namespace {
+
+double probedDurationMs(const std::string& path)
+{
+    QProcess probe;
+    probe.start("ffprobe", {"-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0",
+                            QString::fromStdString(path)});
+    probe.waitForFinished();
+    return probe.readAllStandardOutput().trimmed().toDouble() * 1000;
+}
+
+TEST(MediaFile, AVideoReportsItsSignalAndShowsItsFirstPictureBeforePlay)
+{
+    PlayedMedia m("Video", mediaFile("red_green.mp4"));
+    ASSERT_TRUE(m.opened());
+    const SourceInfo info = m.reported().front();
+    EXPECT_FALSE(info.error);
+    EXPECT_TRUE(info.clearError);
+    EXPECT_EQ(info.width, 1280);
+    EXPECT_EQ(info.height, 720);
+    EXPECT_DOUBLE_EQ(info.fps, 25);
+    ASSERT_TRUE(info.duration);
+    EXPECT_NEAR(*info.duration, probedDurationMs(mediaFile("red_green.mp4")), 40);
+    EXPECT_EQ(info.hasAudio, true);
+    EXPECT_EQ(info.audioChannels, 2);
+    ASSERT_TRUE(m.tickUntil([&] { return m.centre() != 0; }));
+    EXPECT_TRUE(near(m.centre(), 255, 0, 0, 8)) << std::hex << m.centre();
+    EXPECT_FALSE(m.source->isPlaying());
+    EXPECT_DOUBLE_EQ(m.source->position(), 0);
+}
+
+TEST(MediaFile, PlaysTheToneThenAfterASeekGreenAndSilence)
+{
+    PlayedMedia m("Video", mediaFile("red_green.mp4"));
+    ASSERT_TRUE(m.opened());
+    m.source->play();
+    const std::vector<float> tone = m.soundPeaks(600);
+    ASSERT_EQ(tone.size(), 2u);
+    EXPECT_NEAR(tone[0], 0.1, 0.015);
+    EXPECT_NEAR(tone[1], 0.1, 0.015);
+    EXPECT_GT(m.source->position(), 100) << "the clock runs";
+
+    m.source->seek(6000);
+    ASSERT_TRUE(m.tickUntil([&] { return near(m.centre(), 0, 128, 0, 12); }));
+    EXPECT_GE(m.source->position(), 6000);
+    const std::vector<float> quiet = m.soundPeaks(400);
+    EXPECT_LT(quiet[0], 0.002);
+}
+
+TEST(MediaFile, SeeksInQuickSuccessionEndAtTheLastTarget)
+{
+    PlayedMedia m("Video", mediaFile("red_green.mp4"));
+    ASSERT_TRUE(m.opened());
+    for (const double ms : {1000.0, 7000.0, 2000.0, 8000.0})
+        m.source->seek(ms);
+    ASSERT_TRUE(m.tickUntil([&] { return near(m.centre(), 0, 128, 0, 12); }));
+    m.tickFor(200);
+    EXPECT_DOUBLE_EQ(m.source->position(), 8000);
+}
+
+TEST(MediaFile, AtTheEndItReportsOnceAndPlayStartsItAgain)
+{
+    PlayedMedia m("Video", mediaFile("red_green.mp4"));
+    ASSERT_TRUE(m.opened());
+    m.source->seek(9500);
+    m.source->play();
+    ASSERT_TRUE(m.tickUntil([&] { return m.completed > 0; }));
+    m.tickFor(200);
+    EXPECT_EQ(m.completed, 1);
+    EXPECT_FALSE(m.source->isPlaying());
+    m.source->play();
+    ASSERT_TRUE(m.tickUntil([&] { return near(m.centre(), 255, 0, 0, 8); }));
+    EXPECT_LT(m.source->position(), 2000);
+}
+
+TEST(MediaFile, SoundFilesPlayTheTone)
+{
+    for (const char* file : {"tone.wav", "tone.mp3"}) {
+        PlayedMedia m("AudioFile", mediaFile(file));
+        ASSERT_TRUE(m.opened()) << file;
+        const SourceInfo info = m.reported().front();
+        EXPECT_EQ(info.width, 0) << file;
+        EXPECT_EQ(info.hasAudio, true) << file;
+        m.source->play();
+        const std::vector<float> peaks = m.soundPeaks(600);
+        EXPECT_NEAR(peaks[0], 0.1, 0.015) << file;
+        EXPECT_GT(m.source->position(), 100) << file;
+    }
+}
+
+TEST(MediaFile, CoverArtIsNoPicture)
+{
+    PlayedMedia m("Video", mediaFile("cover.mp3"));
+    ASSERT_TRUE(m.opened());
+    const SourceInfo info = m.reported().front();
+    EXPECT_EQ(info.width, 0);
+    EXPECT_EQ(info.hasAudio, true);
+    m.source->play();
+    EXPECT_NEAR(m.soundPeaks(500)[0], 0.1, 0.015);
+    EXPECT_EQ(m.source->feed->latestFrame(), nullptr);
+}
+
+TEST(MediaFile, AdditionalTracksFollowTheMainOneInOneRing)
+{
+    PlayedMedia m("AudioFile", mediaFile("tracks.mkv"));
+    ASSERT_TRUE(m.opened());
+    EXPECT_EQ(m.reported().front().audioChannels, 8);
+    ASSERT_EQ(m.ring()->channels(), 8);
+    m.source->play();
+    const std::vector<float> peaks = m.soundPeaks(600);
+    EXPECT_NEAR(peaks[0], 0.1, 0.01);
+    EXPECT_NEAR(peaks[1], 0.1, 0.01);
+    for (int k = 1; k <= 6; ++k)
+        EXPECT_NEAR(peaks[std::size_t(k + 1)], 0.05 * k, 0.01) << "channel " << k + 2;
+}
+
+TEST(MediaFile, AnAudioTrackBeyondTheLastPlaysTheBestOneAlone)
+{
+    PlayedMedia m("AudioFile", mediaFile("tracks.mkv"), [](MediaOptions& o) { o.audioTrack = 9; });
+    ASSERT_TRUE(m.opened());
+    EXPECT_EQ(m.reported().front().audioChannels, 2) << "no additional tracks when a track is chosen";
+}
+
+TEST(MediaFile, BadFilesReportOnceAndAreNotRetried)
+{
+    const struct {
+        std::string path;
+        std::string error;
+    } cases[] = {
+        {mediaFile("missing.mp4"), "Unable to open: No such file or directory"},
+        {mediaFile("empty.mp4"), "Unable to open: "},
+        {mediaFile("text.mp4"), "Unable to open: "},
+        {mediaFile("subtitles_only.mkv"), "No playable audio or video stream"},
+        {"", "No media selected"},
+    };
+    for (const auto& c : cases) {
+        PlayedMedia m("Video", c.path);
+        ASSERT_TRUE(m.opened()) << c.path;
+        m.tickFor(600);
+        const std::vector<SourceInfo> reports = m.reported();
+        ASSERT_EQ(reports.size(), 1u) << c.path;
+        ASSERT_TRUE(reports[0].error) << c.path;
+        EXPECT_EQ(reports[0].error->rfind(c.error, 0), 0u) << *reports[0].error;
+    }
+}
+
+TEST(MediaFile, ATruncatedFileEndsWithoutHarm)
+{
+    PlayedMedia m("Video", mediaFile("truncated.mp4"));
+    ASSERT_TRUE(m.opened());
+    m.source->play();
+    m.tickFor(500);
+    m.source->seek(5000);
+    m.tickFor(200);
+}
+
+TEST(MediaFile, AFileOverwrittenWhilePlayingDoesNoHarm)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("clip.mp4");
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(mediaFile("red_green.mp4")), path));
+    PlayedMedia m("Video", path.toStdString());
+    ASSERT_TRUE(m.opened());
+    m.source->play();
+    m.tickFor(300);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QByteArray(4096, 'x'));
+    file.close();
+    m.source->seek(3000);
+    m.tickFor(500);
+    m.source->restart();
+    m.tickFor(300);
+}
+
+TEST(MediaFile, AnAddressWithAPasswordIsNeverShown)
+{
+    PlayedMedia m("Video", "http://user:secret@127.0.0.1:9/clip.mp4");
+    ASSERT_TRUE(m.opened());
+    const SourceInfo info = m.reported().front();
+    ASSERT_TRUE(info.error);
+    EXPECT_EQ(info.error->find("secret"), std::string::npos);
+}
+
+TEST(MediaSeek, ANewSeekWaitsWhileTheEarlierOneIsStillWorkedTowards)
+{
+    const SeekProgress working{.targetPending = true,
+                               .hasVideo = true,
+                               .heldPicture = true,
+                               .reachedTarget = false,
+                               .endOfInput = false,
+                               .packetsSinceSeek = 10};
+    EXPECT_TRUE(seekDeferred(working));
+    const std::vector<std::pair<const char*, std::function<void(SeekProgress&)>>> goAhead = {
+        {"no earlier target", [](SeekProgress& p) { p.targetPending = false; }},
+        {"no video", [](SeekProgress& p) { p.hasVideo = false; }},
+        {"nothing decoded towards it yet", [](SeekProgress& p) { p.heldPicture = false; }},
+        {"the earlier target reached", [](SeekProgress& p) { p.reachedTarget = true; }},
+        {"the input ended", [](SeekProgress& p) { p.endOfInput = true; }},
+        {"600 packets read", [](SeekProgress& p) { p.packetsSinceSeek = 600; }},
+    };
+    for (const auto& [what, change] : goAhead) {
+        SeekProgress p = working;
+        change(p);
+        EXPECT_FALSE(seekDeferred(p)) << what;
+    }
+}
+
+
+TEST(MediaFile, LoopingPastTheEndStartsAgain)
+{
+    PlayedMedia m("Video", mediaFile("red_green.mp4"));
+    ASSERT_TRUE(m.opened());
+    m.input.loop = true;
+    m.source->seek(9400);
+    m.source->play();
+    ASSERT_TRUE(m.tickUntil([&] { return m.source->position() > 200 && m.source->position() < 4000; }));
+    m.tickFor(300);
+    EXPECT_TRUE(near(m.centre(), 255, 0, 0, 8)) << std::hex << m.centre() << " at " << std::dec << m.source->position();
+    EXPECT_EQ(m.completed, 0);
+}
+
+TEST(MediaFile, ASeekPastTheEndShowsTheLastPictureAndPlayStartsAgain)
+{
+    PlayedMedia m("Video", mediaFile("red_green.mp4"));
+    ASSERT_TRUE(m.opened());
+    m.source->seek(60000);
+    ASSERT_TRUE(m.tickUntil([&] { return near(m.centre(), 0, 128, 0, 12) && m.source->state().ended; }));
+    m.source->play();
+    ASSERT_TRUE(m.tickUntil([&] { return near(m.centre(), 255, 0, 0, 8); }));
+    EXPECT_LT(m.source->position(), 2000);
+    EXPECT_EQ(m.completed, 0);
+}
+}  // namespace
+}  // namespace kvn::test
