@@ -119,8 +119,10 @@ GpuTex* FrameRenderer::inputView(const std::string& key, int depth)
     slot.target.frame = currentFrame_;
     drawInput(slot.target, *in, in->key, depth, nullptr);
     drawing_.erase(in->key);
+    // Compared as a double before the conversion: any stored number is safe.
     slot.delayed = in->frameDelay > 0
-                       ? frameDelay(in->key, slot.target.texture, std::min(int(in->frameDelay), kMaxFrameDelay))
+                       ? frameDelay(in->key, slot.target.texture,
+                                    in->frameDelay < kMaxFrameDelay ? int(in->frameDelay) : kMaxFrameDelay)
                        : nullptr;
     return slot.delayed ? slot.delayed : slot.target.texture;
 }

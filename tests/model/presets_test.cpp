@@ -175,6 +175,22 @@ TEST_F(PresetsTest, BadFilesLeaveTheShowAlone)
     EXPECT_TRUE(store.settings.recentPresets.empty());
 }
 
+// Numbers the compositor turns into counts of frames are bounded when read:
+// the largest double once opened "successfully" and crashed the next frame.
+TEST_F(PresetsTest, FrameDelaysBeyondWhatIsKeptAreReadAsTheLongest)
+{
+    const QString path = folder + "/delays.kavr";
+    test::writeBytes(path, R"({"format": "Kavren-preset", "version": "1.0.31", "state": {"inputs": [)"
+                           R"({"key": "a", "type": "Colour", "frameDelay": 1.7976931348623157e308},)"
+                           R"({"key": "b", "type": "Colour", "frameDelay": 12.0},)"
+                           R"({"key": "c", "type": "Colour", "frameDelay": -3.0}]}})");
+    presets.open(path, false);
+    ASSERT_EQ(store.state.inputs.size(), 3u);
+    EXPECT_EQ(store.state.inputs[0].frameDelay, 60.0);
+    EXPECT_EQ(store.state.inputs[1].frameDelay, 12.0);
+    EXPECT_EQ(store.state.inputs[2].frameDelay, -3.0);  // below 0 means none, kept as read
+}
+
 TEST_F(PresetsTest, OpeningAsksTheEngineInOrder)
 {
     test::writeBytes(folder + "/next.kavr", R"({"format": "Kavren-preset", "state": {"presetName": "x"}})");
