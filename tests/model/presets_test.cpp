@@ -248,6 +248,23 @@ TEST_F(PresetsTest, FailedSaveKeepsPathNameMarkAndRecentList)
     EXPECT_TRUE(store.settings.recentPresets.empty());
 }
 
+// A save killed between writing its temporary and renaming it leaves the
+// temporary: the next save of that file removes it, and nothing else.
+TEST_F(PresetsTest, ASaveRemovesTheTemporariesAnInterruptedSaveLeft)
+{
+    const QStringList stale = {"show.kavr.tmp-Ab12Cd", "show.kavr.tmp-000000"};
+    const QStringList kept = {"show.kavr.tmp-Ab12C", "show.kavr.tmp-Ab12C!", "other.kavr.tmp-Ab12Cd",
+                              "show.kavr.tmp-Ab12Cd.txt", "xshow.kavr.tmp-Ab12Cd"};
+    for (const QString& name : stale + kept)
+        test::writeBytes(folder + "/" + name, "partial");
+    presets.save(folder + "/show.kavr");
+    for (const QString& name : stale)
+        EXPECT_FALSE(QFile::exists(folder + "/" + name)) << name.toStdString();
+    for (const QString& name : kept)
+        EXPECT_TRUE(QFile::exists(folder + "/" + name)) << name.toStdString();
+    EXPECT_TRUE(QFile::exists(folder + "/show.kavr"));
+}
+
 TEST_F(PresetsTest, RegisteredFormatsOpenAndSaveByTheirSuffix)
 {
     std::vector<std::string> written;
