@@ -93,12 +93,12 @@ class HttpServer::Library : public httplib::Server {
 public:
     Library() : limits_(connectionLimits()), waiting_(limits_.maxWaitingPerAddress)
     {
-        set_error_handler([](const httplib::Request&, httplib::Response& response) {
+        set_error_handler(HandlerWithResponse([](const httplib::Request&, httplib::Response& response) {
             if (!bodyOverLimitOnThisThread())
                 return HandlerResponse::Unhandled;
             reply(response, 413, "Payload Too Large");
             return HandlerResponse::Handled;
-        });
+        }));
     }
 
     bool widenBacklog() { return ::listen(svr_sock_.load(), kListenBacklog) == 0; }

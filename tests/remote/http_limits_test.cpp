@@ -57,11 +57,14 @@ public:
         }
         return true;
     }
-    // Whether the server has closed the connection (without waiting).
+    // Whether the server has closed the connection (without waiting); what
+    // it answered before is read and dropped.
     bool closedByServer()
     {
-        char byte;
-        const ssize_t n = ::recv(fd_, &byte, 1, MSG_DONTWAIT | MSG_PEEK);
+        char buffer[4096];
+        ssize_t n;
+        while ((n = ::recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT)) > 0) {
+        }
         return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
     }
     // Everything the server sends until it closes or 10 s pass.
@@ -98,7 +101,8 @@ protected:
         QElapsedTimer timer;
         timer.start();
         httplib::Client client("127.0.0.1", port);
-        client.set_read_timeout(20, 0);
+        client.set_connection_timeout(5, 0);
+        client.set_read_timeout(5, 0);
         const auto result = client.Get("/api?Function=Cut");
         return result && result->status == 200 ? double(timer.nsecsElapsed()) / 1e6 : -1;
     }
@@ -108,19 +112,14 @@ protected:
     int port = 0;
 };
 
-std::string chunked(std::size_t size)
+// Sends `size` bytes as 64 KiB chunks, as long as the server takes them.
+void sendChunked(RawConnection& connection, std::size_t size)
 {
-    std::string chunk(64 * 1024, 'x');
-    std::string body;
-    char line[32];
-    for (std::size_t sent = 0; sent < size; sent += chunk.size()) {
-        const std::size_t n = std::min(chunk.size(), size - sent);
-        std::snprintf(line, sizeof line, "%zx\r\n", n);
-        body += line;
-        body.append(chunk, 0, n);
-        body += "\r\n";
-    }
-    return body + "0\r\n\r\n";
+    const std::string chunk = "10000\r\n" + std::string(0x10000, 'x') + "\r\n";
+    for (std::size_t sent = 0; sent < size; sent += 0x10000)
+        if (!connection.send(chunk))
+            return;
+    connection.send("0\r\n\r\n");
 }
 
 TEST_F(HttpLimitsTest, ChunkedBodiesHaveTheSameLimitAsOthers)
@@ -130,7 +129,7 @@ TEST_F(HttpLimitsTest, ChunkedBodiesHaveTheSameLimitAsOthers)
     const std::string answer = whileServing([&] {
         RawConnection connection(port);
         connection.send(head);
-        connection.send(chunked(400 * 1024 * 1024));  // stops where the server closes
+        sendChunked(connection, 400 * 1024 * 1024);  // stops where the server closes
         return connection.readAll();
     });
     EXPECT_TRUE(answer.starts_with("HTTP/1.1 413 ")) << answer.substr(0, 80);
@@ -161,9 +160,12 @@ TEST_F(HttpLimitsTest, HeadsThatNeverEndAreCutOff)
         connection.send("GET /index.html HTTP/1.1\r\n");
         QElapsedTimer timer;
         timer.start();
-        while (timer.elapsed() < 12000 && connection.send("X-Slow: 1\r\n") && !connection.closedByServer())
+        bool closed = false;
+        while (timer.elapsed() < 12000 && !closed) {
             std::this_thread::sleep_for(1s);
-        return std::pair(timer.elapsed(), connection.closedByServer());
+            closed = connection.closedByServer() || !connection.send("X-Slow: 1\r\n");
+        }
+        return std::pair(timer.elapsed(), closed);
     });
     EXPECT_TRUE(slowClosed);
     EXPECT_GE(slowMs, 4000);
@@ -226,7 +228,7 @@ TEST_F(HttpLimitsTest, ASlowHeadFloodLeavesOtherClientsServed)
     std::vector<double> flooded;
     whileServing([&] {
         std::this_thread::sleep_for(2s);  // most of the 600 are open by now
-        for (int i = 0; i < 40; ++i)
+        for (int i = 0; i < 40 && (flooded.empty() || flooded.back() > 0); ++i)
             flooded.push_back(timedCall());
         std::this_thread::sleep_for(6s);  // every flood connection has passed its head's deadline
         return 0;
