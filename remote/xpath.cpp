@@ -183,11 +183,12 @@ std::string normalizeSpace(std::string_view text)
 
 // Element items of `set`, each followed by the elements below it in
 // pre-order; value items dropped, every node taken once.
-void addDescendants(const XmlNode& node, XPathNodeSet& out, std::unordered_set<const XmlNode*>& seen,
+// `seen` is null when the walk cannot meet a node twice (one start node).
+void addDescendants(const XmlNode& node, XPathNodeSet& out, std::unordered_set<const XmlNode*>* seen,
                     WorkBudget& budget)
 {
     budget.spend(1);
-    if (seen.insert(&node).second)
+    if (!seen || seen->insert(&node).second)
         out.push_back({&node, {}});
     for (const XmlChild& child : node.children) {
         if (child.element)
@@ -201,21 +202,23 @@ XPathNodeSet descendants(const XPathNodeSet& set, WorkBudget& budget)
     std::unordered_set<const XmlNode*> seen;
     for (const XPathItem& item : set) {
         if (item.node)
-            addDescendants(*item.node, out, seen, budget);
+            addDescendants(*item.node, out, set.size() > 1 ? &seen : nullptr, budget);
     }
     return out;
 }
 
 enum class Axis { Self, Parent, Attribute, Child, Text, Node };
 
-XPathNodeSet candidates(const XPathItem& item, Axis axis, const std::string& name)
+// Appends the items of `axis` from `item` that pass the name test to `out`.
+void addCandidates(const XPathItem& item, Axis axis, const std::string& name, XPathNodeSet& out)
 {
-    if (axis == Axis::Self)
-        return {item};
-    XPathNodeSet out;
+    if (axis == Axis::Self) {
+        out.push_back(item);
+        return;
+    }
     const XmlNode* node = item.node;
     if (!node)
-        return out;
+        return;
     const bool any = name == "*";
     switch (axis) {
     case Axis::Parent:
@@ -237,7 +240,6 @@ XPathNodeSet candidates(const XPathItem& item, Axis axis, const std::string& nam
         }
         break;
     }
-    return out;
 }
 
 class XPathEvaluator;
@@ -331,7 +333,7 @@ private:
     {
         XPathNodeSet set;
         if (accept("//")) {
-            set = step(descendants({{&root_, {}}}, budget_));
+            set = step(rootDescendants());
         } else if (accept("/")) {
             set = {{&root_, {}}};
             if (!(atNameStart() || at('*') || at('@') || at('.')))
@@ -383,14 +385,19 @@ private:
         }
         const size_t after = pos_;
         XPathNodeSet result;
+        // Only parents can repeat: the input holds each node once, and
+        // distinct nodes have distinct children.
         std::unordered_set<const XmlNode*> taken;
+        const bool mayRepeat = axis == Axis::Parent;
+        XPathNodeSet kept;
         for (const XPathItem& item : input) {
-            XPathNodeSet kept = candidates(item, axis, name);
+            kept.clear();
+            addCandidates(item, axis, name, kept);
             budget_.spend(1 + kept.size());
             for (const size_t start : predicates)
                 kept = filter(kept, start);
             for (XPathItem& c : kept) {
-                if (!c.node || taken.insert(c.node).second)
+                if (!c.node || !mayRepeat || taken.insert(c.node).second)
                     result.push_back(std::move(c));
             }
         }
@@ -546,6 +553,15 @@ private:
 
     static const std::map<std::string, Function, std::less<>>& functions();
 
+    // Every element of the document, walked once per evaluation: predicates
+    // that start with "//" ask for it once per candidate.
+    const XPathNodeSet& rootDescendants()
+    {
+        if (!rootDescendants_)
+            rootDescendants_ = descendants({{&root_, {}}}, budget_);
+        return *rootDescendants_;
+    }
+
     std::string text_;  // owned: strtod needs a terminated text
     size_t pos_ = 0;
     const XmlNode& root_;
@@ -554,6 +570,7 @@ private:
     double contextSize_ = 1;
     int nesting_ = 0;
     WorkBudget budget_;
+    std::optional<XPathNodeSet> rootDescendants_;
 };
 
 const std::map<std::string, Function, std::less<>>& XPathEvaluator::functions()
