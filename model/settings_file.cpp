@@ -64,6 +64,8 @@ QString parseFailure(const std::exception& e)
 {
     if (const auto* parse = dynamic_cast<const Json::parse_error*>(&e))
         return QString("not valid JSON (at byte %1)").arg(parse->byte);
+    if (dynamic_cast<const Json::out_of_range*>(&e))  // a number no double holds ("1e400")
+        return QStringLiteral("not valid JSON (a number out of range)");
     return QString("not valid JSON (%1)").arg(e.what());
 }
 

@@ -155,6 +155,9 @@ TEST_F(PresetsTest, BadFilesLeaveTheShowAlone)
          ": not a preset document"},
         {"truncated.kavr", R"({"format": "Kavren-preset", "state": {"presetName": ")" + secret.toUtf8(),
          ": not valid JSON (at byte "},
+        // Once an exception of another type that escaped every caller.
+        {"overflow.kavr", R"({"format": "Kavren-preset", "state": {"inputs": [{"frameDelay": 6e4444}]}})",
+         ": not valid JSON (a number out of range)"},
     };
     QSignalSpy loaded(&presets, &Presets::loaded);
     store.state.outputsStatus.recording = true;

@@ -196,6 +196,7 @@ TEST(SettingsFile, UnusableFilesAreKeptAsideAndTheDefaultsUsed)
         "{\"display\": {\"theme\": \"\xff\"}}",     // not UTF-8
         R"({"a": 1} {"b": 2})",                    // two documents
         "{\"a\": 1, /* comment */ \"b\": 2}",
+        R"({"web": {"password": "web-pass-1234", "port": 6e4444}})",  // a number no double holds
     };
     for (const QByteArray& content : cases) {
         test::writeBytes(path, content);
