@@ -7,6 +7,8 @@
 #   make bench    build the benchmarks (build-bench/bench/)
 #   SANITIZE=1    ASan + UBSan build in build-asan/ (make test SANITIZE=1)
 #   BUILD_TYPE=Debug  -O0 debug build in build-debug/ (make test BUILD_TYPE=Debug)
+#   make fuzz     build the libFuzzer targets with clang (build-fuzz/) and run
+#                 each for FUZZ_SECONDS, FUZZ_JOBS at once (not part of make test)
 
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 SANITIZE ?= 0
@@ -37,7 +39,7 @@ XRUN =
 XRUN_PROGRAM =
 endif
 
-.PHONY: all deps configure build test run bench clean
+.PHONY: all deps configure build test run bench fuzz clean
 
 all: build
 
@@ -63,5 +65,13 @@ bench: deps
 	cmake --build $(BENCH_DIR) -j $(JOBS)
 	@echo "Benchmarks: $(BENCH_DIR)/bench/bench_*"
 
+FUZZ_DIR ?= build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_JOBS ?= 2
+fuzz: deps
+	cmake -S tests/fuzz -B $(FUZZ_DIR) -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+	cmake --build $(FUZZ_DIR) -j $(JOBS)
+	sh tests/fuzz/run-fuzzers.sh $(FUZZ_DIR) $(FUZZ_SECONDS) $(FUZZ_JOBS) $(FUZZ_TARGETS)
+
 clean:
-	rm -rf build build-asan build-debug $(BENCH_DIR)
+	rm -rf build build-asan build-debug $(BENCH_DIR) $(FUZZ_DIR)

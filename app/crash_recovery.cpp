@@ -19,9 +19,12 @@ constexpr int kEmptyToastMs = 10000;
 
 void writeMarker(const QByteArray& content)
 {
+    constexpr QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
     QFile marker(runningMarkerPath());
-    if (marker.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (marker.open(QIODevice::WriteOnly | QIODevice::Truncate, ownerOnly)) {
+        marker.setPermissions(ownerOnly);  // one left by an older version may be wider
         marker.write(content);
+    }
 }
 
 RecoveryFacts gatherFacts(const CommandLine& line)

@@ -93,9 +93,15 @@ void LogFile::rotateLocked()
     openAppend();
 }
 
+// Owner-only, like the rest of the data folder (the log names paths, peers and
+// preset names); a log left by an older version with a wider mode is narrowed.
 bool LogFile::openAppend()
 {
-    return file_.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text);
+    constexpr QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    if (!file_.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text, ownerOnly))
+        return false;
+    file_.setPermissions(ownerOnly);
+    return true;
 }
 
 }  // namespace kvn

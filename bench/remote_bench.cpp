@@ -9,6 +9,7 @@
 #include "remote/xpath.h"
 
 #include <benchmark/benchmark.h>
+#include <stdexcept>
 
 namespace {
 
@@ -85,6 +86,26 @@ BENCHMARK_CAPTURE(BM_XPathOnParsed500, attribute_predicate, "//input[@number='25
 BENCHMARK_CAPTURE(BM_XPathOnParsed500, title_fields, "/vmix/inputs/input[@type='GT']/text[@name='Headline.Text']")
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_XPathOnParsed500, last_position, "//input[last()]/@key")->Unit(benchmark::kMicrosecond);
+
+// Queries whose plain cost grows as elements^(depth + 1): each ends at the
+// work limit with an error. The time per query is what the GUI thread gives
+// the worst request; "work" is the units spent.
+void BM_XPathOverLimit500(benchmark::State& state, const char* path)
+{
+    const auto root = net::parseXmlTree(net::stateXml(xmlShow(), AppSettings(), kTime));
+    std::size_t work = 0;
+    for (auto _ : state) {
+        try {
+            benchmark::DoNotOptimize(net::evaluateXPath(*root, *root, path, &work));
+        } catch (const std::runtime_error&) {
+        }
+    }
+    state.counters["work"] = double(work);
+}
+BENCHMARK_CAPTURE(BM_XPathOverLimit500, nested_descendants, "//*[//*[//*[//*[//*]]]]")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_XPathOverLimit500, every_pair, "//*[. = //*]")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_XPathOverLimit500, long_texts, "//*[contains(., 'x')]")->Unit(benchmark::kMillisecond);
 
 void BM_ParseStateXml500(benchmark::State& state)
 {

@@ -38,7 +38,7 @@ void setAlpha(FunctionContext& c, const InputState& input)
 
 void setFrameDelay(FunctionContext& c, const InputState& input)
 {
-    const double frames = std::max(std::round(numberOr(c.value, 0)), 0.0);
+    const double frames = std::clamp(std::round(numberOr(c.value, 0)), 0.0, kMaxInputFrameDelay);
     patch(c, input, [&](InputState& in) { in.frameDelay = frames; });
 }
 

@@ -11,7 +11,11 @@ inline constexpr int kAutoRestartFlag = 1 << 16;
 inline constexpr int kAutoPlayFlag = 1 << 8;
 inline constexpr int kAutoMixFlag = 1;
 
-inline bool hasAutoFlag(int flags, int flag) { return (flags & (flag * 0xff)) != 0; }
+// The mask is built unsigned: the top byte's 0xff << 24 does not fit an int.
+constexpr bool hasAutoFlag(int flags, int flag)
+{
+    return (static_cast<unsigned>(flags) & (static_cast<unsigned>(flag) * 0xffu)) != 0;
+}
 
 // Mix index 1 (the main mix, and anything smaller) reads the input's own
 // flags and its audio's autoMix; mix k >= 2 reads entry k - 2 of mixAuto,

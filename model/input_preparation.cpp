@@ -68,7 +68,7 @@ void prepareStream(InputState& input, const NewInputDefaults& defaults)
         return;
     const int decoderDelay = input.source.srt->decoderDelay;
     if (decoderDelay > 0)
-        input.frameDelay = std::min(std::round(decoderDelay * defaults.frameRate / 1000.0), 60.0);
+        input.frameDelay = std::min(std::round(decoderDelay * defaults.frameRate / 1000.0), kMaxInputFrameDelay);
     input.audio.delayMs += decoderDelay;
 }
 

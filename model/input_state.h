@@ -16,6 +16,9 @@
 namespace kvn {
 
 inline constexpr int kInputLayers = 10;  // layers of a new or repaired input
+// The longest picture delay the compositor keeps, in output frames; a
+// function call or a preset asking for more gets this.
+inline constexpr double kMaxInputFrameDelay = 60;
 
 // Times in milliseconds. The measured fields (state, position, duration,
 // hasAudio, width, height, fps, error, interlaced, audioSourceChannels)

@@ -94,6 +94,8 @@ ReadPreset readPresetDocument(std::string_view text)
     } catch (const Json::parse_error& e) {
         // The parser's own message quotes the text near the fault.
         throw std::runtime_error("not valid JSON (at byte " + std::to_string(e.byte) + ")");
+    } catch (const Json::exception&) {  // a number no double holds ("1e400")
+        throw std::runtime_error("not valid JSON (a number out of range)");
     }
     // Anything else would open as an empty show, which the autosave would
     // then write over the Last Preset.

@@ -9,6 +9,7 @@
 #include "model/store.h"
 #include "platform/private_file.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
@@ -25,6 +26,27 @@ constexpr size_t kMaxRecent = 10;
 std::string pathText(const QString& path) { return path.toStdString(); }
 
 bool isBundlePath(const QString& path) { return path.endsWith(".kavrz", Qt::CaseInsensitive); }
+
+// A save writes "<name>.tmp-XXXXXX" beside the file and renames it over the
+// file; a save cut short (the process killed) leaves that temporary behind.
+// The next save of the same file removes what matches that pattern exactly.
+void removeStaleTemporaries(const QString& path)
+{
+    const QFileInfo target(path);
+    const QString prefix = target.fileName() + QStringLiteral(".tmp-");
+    QDir folder = target.absoluteDir();
+    const QStringList names = folder.entryList({QStringLiteral("*.tmp-??????")}, QDir::Files | QDir::Hidden);
+    for (const QString& name : names) {
+        if (!name.startsWith(prefix) || name.size() != prefix.size() + 6)
+            continue;
+        const QStringView suffix = QStringView(name).mid(prefix.size());
+        const bool fromTheSave = std::all_of(suffix.begin(), suffix.end(), [](QChar c) {
+            return c.isDigit() || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+        });
+        if (fromTheSave)
+            folder.remove(name);
+    }
+}
 
 // The whole file, refused past the preset size limit.
 std::string readPresetFile(const QString& path)
@@ -135,6 +157,7 @@ void Presets::save(const QString& path)
         QString error;
         bool written = false;
         try {
+            removeStaleTemporaries(path);
             written = writePrivateFile(path, QByteArray::fromStdString(document(store_.state)), &error);
         } catch (const std::exception& e) {  // a text of the show that is not UTF-8
             error = e.what();
@@ -189,6 +212,7 @@ bool Presets::writeLast()
     QString error;
     bool written = false;
     try {
+        removeStaleTemporaries(lastPath());
         written = writePrivateFile(lastPath(), QByteArray::fromStdString(document(store_.state, store_.state.unsaved)),
                                    &error);
     } catch (const std::exception& e) {

@@ -4,6 +4,7 @@
 #include "model/input_defaults.h"
 #include "model/uuid.h"
 
+#include <algorithm>
 #include <iterator>
 #include <string>
 #include <string_view>
@@ -37,6 +38,7 @@ void repairInputs(std::vector<InputState>& inputs)
             input.key = makeUuid();
         seen.insert(input.key);
         input.layers.resize(kInputLayers);
+        input.frameDelay = std::min(input.frameDelay, kMaxInputFrameDelay);  // counts frames to keep
     }
 }
 

@@ -64,6 +64,8 @@ QString parseFailure(const std::exception& e)
 {
     if (const auto* parse = dynamic_cast<const Json::parse_error*>(&e))
         return QString("not valid JSON (at byte %1)").arg(parse->byte);
+    if (dynamic_cast<const Json::out_of_range*>(&e))  // a number no double holds ("1e400")
+        return QStringLiteral("not valid JSON (a number out of range)");
     return QString("not valid JSON (%1)").arg(e.what());
 }
 
@@ -72,10 +74,39 @@ void keepBadFile(const QString& path)
 {
     const QString bad = path + ".bad";
     QFile::remove(bad);
-    if (QFile::rename(path, bad))
+    // Owner-only whatever mode the file had: it may hold secrets in the clear.
+    if (QFile::rename(path, bad) && QFile::setPermissions(bad, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         qWarning("settings.json: kept the unusable file as %s", qPrintable(bad));
     else
         qWarning("settings.json: could not keep the unusable file %s as %s", qPrintable(path), qPrintable(bad));
+}
+
+// Seals the secrets of a read document that are in the clear (typed into the
+// file by hand) and writes the document back at once, so that they do not
+// stay readable until the next save. Only the secrets change.
+void sealPlainSecrets(const QString& path, Json doc)
+{
+    bool plain = false, sealed = true;
+    QString error;
+    forEachSecret(doc, [&](const std::string&, Json& value) {
+        const std::string& text = value.get_ref<const std::string&>();
+        if (text.empty() || isSealedText(text) || !sealed)
+            return;
+        plain = true;
+        const std::optional<std::string> sealedText = sealText(text, &error);
+        sealed = sealedText.has_value();
+        if (sealedText)
+            value = *sealedText;
+    });
+    if (!plain)
+        return;
+    QString writeError;
+    if (!sealed)
+        qWarning("settings.json: secrets in the clear could not be sealed: %s", qPrintable(error));
+    else if (!writePrivateFile(path, QByteArray::fromStdString(dumpJson(doc, 2)), &writeError))
+        qWarning("settings.json: secrets in the clear not sealed: %s", qPrintable(writeError));
+    else
+        qInfo("settings.json: sealed the secrets written in the clear");
 }
 
 }  // namespace
@@ -143,6 +174,11 @@ SettingsRead readSettingsFile(const QString& path, const std::string& documentsF
     }
     AppSettings settings;
     readSealedSettingsDocument(doc, settings);  // a root that is not an object reads as {}
+    try {
+        sealPlainSecrets(path, std::move(doc));
+    } catch (const std::exception& e) {  // a text that is not UTF-8 cannot be written back
+        qWarning("settings.json: secrets in the clear not sealed: %s", e.what());
+    }
     settings.normalize(documentsFolder);
     out = std::move(settings);
     return SettingsRead::Loaded;

@@ -19,7 +19,9 @@ enum class SettingsRead {
 // Reads the file at `path` into `out`: its settings on top of the record's
 // constructor defaults, or defaultSettings(documentsFolder) when there is no
 // usable file; normalised in every case. A file that cannot be read or parsed
-// is moved aside to path + ".bad" before anything can overwrite it.
+// is moved aside to path + ".bad" (mode 0600) before anything can overwrite
+// it. Secrets found in the clear (typed in by hand) are sealed in the file at
+// once; the rest of the file is kept.
 SettingsRead readSettingsFile(const QString& path, const std::string& documentsFolder, AppSettings& out,
                               QString* error = nullptr);
 

@@ -4,6 +4,7 @@
 
 #include "remote/elastic_pool.h"
 #include "remote/http_access.h"
+#include "remote/http_connection.h"
 #include "remote/http_reply.h"
 #include "platform/port_connections.h"
 
@@ -24,6 +25,19 @@ constexpr std::size_t kMaxBody = 8388608;  // 8 MiB
 constexpr int kIoTimeoutSeconds = 10;
 // How long stop lets answers being written finish before it cuts them off.
 constexpr auto kDrainGrace = std::chrono::milliseconds(300);
+
+// The time-outs and request limits above, with what keeps slow clients from
+// holding workers: a request head within 5 s of its first byte, at most 32
+// connections of one address waiting for a head, bodies (chunked ones too)
+// of at most 8 MiB plus their chunk framing.
+ConnectionLimits connectionLimits()
+{
+    ConnectionLimits limits;
+    limits.readTimeout = limits.writeTimeout = std::chrono::seconds(kIoTimeoutSeconds);
+    limits.maxRequests = kKeepAliveRequests;
+    limits.maxBodyBytes = kMaxBody + 64 * 1024;
+    return limits;
+}
 
 // The library's task queue on the shared elastic pool.
 class PoolQueue : public httplib::TaskQueue {
@@ -73,9 +87,20 @@ void replyException(const httplib::Request&, httplib::Response& response, std::e
 
 // The library's server, with its listening socket in reach: the library's
 // own backlog of 5 refuses bursts of connections, and its own stop does
-// nothing until the listener thread has begun to run.
+// nothing until the listener thread has begun to run. Each connection runs
+// through serveConnection, which guards what the library's own loop does not.
 class HttpServer::Library : public httplib::Server {
 public:
+    Library() : limits_(connectionLimits()), waiting_(limits_.maxWaitingPerAddress)
+    {
+        set_error_handler(HandlerWithResponse([](const httplib::Request&, httplib::Response& response) {
+            if (!bodyOverLimitOnThisThread())
+                return HandlerResponse::Unhandled;
+            reply(response, 413, "Payload Too Large");
+            return HandlerResponse::Handled;
+        }));
+    }
+
     bool widenBacklog() { return ::listen(svr_sock_.load(), kListenBacklog) == 0; }
     // Ends the accept loop, or keeps it from starting.
     void closeListener()
@@ -86,6 +111,21 @@ public:
         ::shutdown(socket, SHUT_RDWR);
         ::close(socket);
     }
+
+private:
+    bool process_and_close_socket(socket_t socket) override
+    {
+        serveConnection(
+            socket, limits_, waiting_, [this] { return svr_sock_.load() != INVALID_SOCKET; },
+            [this](httplib::Stream& stream, bool last, bool& closed,
+                   const std::function<void(httplib::Request&)>& headRead) {
+                return process_request(stream, last, closed, headRead);
+            });
+        return true;
+    }
+
+    const ConnectionLimits limits_;
+    WaitingConnections waiting_;
 };
 
 HttpServer::HttpServer() = default;

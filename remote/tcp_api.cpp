@@ -7,6 +7,7 @@
 #include "remote/query_params.h"
 #include "remote/state_json.h"
 #include "remote/state_xml.h"
+#include "remote/tcp_lines.h"
 #include "remote/xpath.h"
 
 #include <QHostAddress>
@@ -112,14 +113,9 @@ void TcpApi::onReadyRead(QTcpSocket* socket)
     QByteArray data = found->second.buffer + socket->readAll();
     found->second.buffer.clear();
     qsizetype start = 0;
-    for (qsizetype end = data.indexOf('\n'); end >= 0; end = data.indexOf('\n', start)) {
-        qsizetype length = end - start;
-        if (length > 0 && data[end - 1] == '\r')
-            --length;
-        const QString text = QString::fromUtf8(data.constData() + start, length).trimmed();
-        start = end + 1;
-        if (!text.isEmpty())
-            dispatch(socket, text);
+    while (const std::optional<QString> text = nextTcpLine(data, start)) {
+        if (!text->isEmpty())
+            dispatch(socket, *text);
         const auto client = clients_.find(socket);
         if (client == clients_.end() || client->second.dropping)
             return;  // gone while the line ran (QUIT, disconnect, stop), or being dropped

@@ -43,20 +43,12 @@ const std::map<std::string, std::string, std::less<>>& contentTypes()
 constexpr std::array<std::string_view, 6> kPagePaths{"/controller", "/shortcuts", "/titles",
                                                       "/tally",      "/livelan",   "/telestrator"};
 
-bool climbsOut(std::string_view path)
+// Bytes no file name of the web folder holds: a NUL would cut the name short,
+// a backslash is another system's separator. ".." parts are judged by the
+// cleaned path, which must stay inside the folder.
+bool unusableName(std::string_view path)
 {
-    if (path.find('\0') != std::string_view::npos || path.find('\\') != std::string_view::npos)
-        return true;
-    std::size_t start = 0;
-    while (start <= path.size()) {
-        std::size_t end = path.find('/', start);
-        if (end == std::string_view::npos)
-            end = path.size();
-        if (path.substr(start, end - start) == "..")
-            return true;
-        start = end + 1;
-    }
-    return false;
+    return path.find('\0') != std::string_view::npos || path.find('\\') != std::string_view::npos;
 }
 
 bool inside(const QString& path, const QString& root) { return path.startsWith(root + QLatin1Char('/')); }
@@ -95,7 +87,7 @@ HttpReply staticFile(const QString& webRoot, std::string_view requested)
     for (std::string_view page : kPagePaths)
         if (lowered == page)
             path = lowered + ".html";
-    if (webRoot.isEmpty() || climbsOut(path))
+    if (webRoot.isEmpty() || unusableName(path))
         return textReply(403, "Forbidden");
     const QString full = QDir::cleanPath(webRoot + QString::fromUtf8(path.data(), qsizetype(path.size())));
     if (!inside(full, webRoot))

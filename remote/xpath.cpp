@@ -26,6 +26,25 @@ constexpr int kMaxNesting = 200;
 
 [[noreturn]] void fail(const std::string& text) { throw std::runtime_error(text); }
 
+// The work one evaluation has done, in units of a node visited, a candidate
+// tested or a value compared (long texts count one unit per 64 bytes).
+// Nested "//" predicates cost elements^(depth + 1); the limit ends such a
+// query within milliseconds instead of holding the calling thread.
+class WorkBudget {
+public:
+    void spend(std::size_t units)
+    {
+        spent_ += units;
+        if (spent_ > kXPathWorkLimit)
+            fail("XPath: query too complex");
+    }
+    void spendText(std::size_t bytes) { spend(1 + bytes / 64); }
+    std::size_t spent() const { return spent_; }
+
+private:
+    std::size_t spent_ = 0;
+};
+
 bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isNameStart(char c) { return isLetter(c) || c == '_'; }
@@ -51,7 +70,14 @@ double readDouble(const char* text, char** end)
 
 std::string itemString(const XPathItem& item) { return item.node ? stringValue(*item.node) : item.text; }
 
-std::string toString(const XPathValue& v)
+std::string itemString(const XPathItem& item, WorkBudget& budget)
+{
+    std::string text = itemString(item);
+    budget.spendText(text.size());
+    return text;
+}
+
+std::string toString(const XPathValue& v, WorkBudget& budget)
 {
     if (const double* d = std::get_if<double>(&v))
         return numberText(*d, 15);
@@ -60,7 +86,7 @@ std::string toString(const XPathValue& v)
     if (const bool* b = std::get_if<bool>(&v))
         return *b ? "true" : "false";
     const auto& set = std::get<XPathNodeSet>(v);
-    return set.empty() ? std::string() : itemString(set.front());
+    return set.empty() ? std::string() : itemString(set.front(), budget);
 }
 
 double textNumber(const std::string& text)
@@ -73,13 +99,13 @@ double textNumber(const std::string& text)
     return end == t.c_str() + t.size() ? d : kNaN;
 }
 
-double toNumber(const XPathValue& v)
+double toNumber(const XPathValue& v, WorkBudget& budget)
 {
     if (const double* d = std::get_if<double>(&v))
         return *d;
     if (const bool* b = std::get_if<bool>(&v))
         return *b ? 1 : 0;
-    return textNumber(toString(v));
+    return textNumber(toString(v, budget));
 }
 
 bool truth(const XPathValue& v)
@@ -100,18 +126,19 @@ constexpr std::pair<std::string_view, Op> kOperators[] = {
     {"!=", Op::Ne}, {"<=", Op::Le}, {">=", Op::Ge}, {"=", Op::Eq}, {"<", Op::Lt}, {">", Op::Gt},
 };
 
-bool compare(const XPathValue& a, const XPathValue& b, Op op)
+bool compare(const XPathValue& a, const XPathValue& b, Op op, WorkBudget& budget)
 {
+    budget.spend(1);
     if (const auto* set = std::get_if<XPathNodeSet>(&a)) {
         for (const XPathItem& item : *set) {
-            if (compare(XPathValue(itemString(item)), b, op))
+            if (compare(XPathValue(itemString(item, budget)), b, op, budget))
                 return true;
         }
         return false;
     }
     if (const auto* set = std::get_if<XPathNodeSet>(&b)) {
         for (const XPathItem& item : *set) {
-            if (compare(a, XPathValue(itemString(item)), op))
+            if (compare(a, XPathValue(itemString(item, budget)), op, budget))
                 return true;
         }
         return false;
@@ -123,7 +150,7 @@ bool compare(const XPathValue& a, const XPathValue& b, Op op)
     }
     if (!std::holds_alternative<double>(a) && !std::holds_alternative<double>(b) && (op == Op::Eq || op == Op::Ne))
         return (std::get<std::string>(a) == std::get<std::string>(b)) == (op == Op::Eq);
-    const double x = toNumber(a), y = toNumber(b);
+    const double x = toNumber(a, budget), y = toNumber(b, budget);
     if (std::isnan(x) || std::isnan(y))
         return op == Op::Ne;
     switch (op) {
@@ -156,37 +183,42 @@ std::string normalizeSpace(std::string_view text)
 
 // Element items of `set`, each followed by the elements below it in
 // pre-order; value items dropped, every node taken once.
-void addDescendants(const XmlNode& node, XPathNodeSet& out, std::unordered_set<const XmlNode*>& seen)
+// `seen` is null when the walk cannot meet a node twice (one start node).
+void addDescendants(const XmlNode& node, XPathNodeSet& out, std::unordered_set<const XmlNode*>* seen,
+                    WorkBudget& budget)
 {
-    if (seen.insert(&node).second)
+    budget.spend(1);
+    if (!seen || seen->insert(&node).second)
         out.push_back({&node, {}});
     for (const XmlChild& child : node.children) {
         if (child.element)
-            addDescendants(*child.element, out, seen);
+            addDescendants(*child.element, out, seen, budget);
     }
 }
 
-XPathNodeSet descendants(const XPathNodeSet& set)
+XPathNodeSet descendants(const XPathNodeSet& set, WorkBudget& budget)
 {
     XPathNodeSet out;
     std::unordered_set<const XmlNode*> seen;
     for (const XPathItem& item : set) {
         if (item.node)
-            addDescendants(*item.node, out, seen);
+            addDescendants(*item.node, out, set.size() > 1 ? &seen : nullptr, budget);
     }
     return out;
 }
 
 enum class Axis { Self, Parent, Attribute, Child, Text, Node };
 
-XPathNodeSet candidates(const XPathItem& item, Axis axis, const std::string& name)
+// Appends the items of `axis` from `item` that pass the name test to `out`.
+void addCandidates(const XPathItem& item, Axis axis, const std::string& name, XPathNodeSet& out)
 {
-    if (axis == Axis::Self)
-        return {item};
-    XPathNodeSet out;
+    if (axis == Axis::Self) {
+        out.push_back(item);
+        return;
+    }
     const XmlNode* node = item.node;
     if (!node)
-        return out;
+        return;
     const bool any = name == "*";
     switch (axis) {
     case Axis::Parent:
@@ -208,7 +240,6 @@ XPathNodeSet candidates(const XPathItem& item, Axis axis, const std::string& nam
         }
         break;
     }
-    return out;
 }
 
 class XPathEvaluator;
@@ -235,10 +266,11 @@ public:
     }
 
     // The text of argument `i`, or the context item's string value.
-    std::string argText(const Args& args, size_t i) const
+    std::string argText(const Args& args, size_t i)
     {
-        return i < args.size() ? toString(args[i]) : itemString(context_);
+        return i < args.size() ? toString(args[i], budget_) : itemString(context_, budget_);
     }
+    std::size_t work() const { return budget_.spent(); }
     double position() const { return contextPosition_; }
     double size() const { return contextSize_; }
 
@@ -301,7 +333,7 @@ private:
     {
         XPathNodeSet set;
         if (accept("//")) {
-            set = step(descendants({{&root_, {}}}));
+            set = step(rootDescendants());
         } else if (accept("/")) {
             set = {{&root_, {}}};
             if (!(atNameStart() || at('*') || at('@') || at('.')))
@@ -312,7 +344,7 @@ private:
         }
         for (;;) {
             if (accept("//"))
-                set = step(descendants(set));
+                set = step(descendants(set, budget_));
             else if (accept("/"))
                 set = step(set);
             else
@@ -353,13 +385,19 @@ private:
         }
         const size_t after = pos_;
         XPathNodeSet result;
+        // Only parents can repeat: the input holds each node once, and
+        // distinct nodes have distinct children.
         std::unordered_set<const XmlNode*> taken;
+        const bool mayRepeat = axis == Axis::Parent;
+        XPathNodeSet kept;
         for (const XPathItem& item : input) {
-            XPathNodeSet kept = candidates(item, axis, name);
+            kept.clear();
+            addCandidates(item, axis, name, kept);
+            budget_.spend(1 + kept.size());
             for (const size_t start : predicates)
                 kept = filter(kept, start);
             for (XPathItem& c : kept) {
-                if (!c.node || taken.insert(c.node).second)
+                if (!c.node || !mayRepeat || taken.insert(c.node).second)
                     result.push_back(std::move(c));
             }
         }
@@ -370,8 +408,9 @@ private:
     // The "]" matching the "[" at `open`; brackets nest, quoted text is
     // skipped. A quote without its closing one is left to the predicate's
     // parse, which reports the unterminated string.
-    size_t closingBracket(size_t open) const
+    size_t closingBracket(size_t open)
     {
+        budget_.spendText(text_.size() - open);
         int depth = 0;
         for (size_t i = open; i < text_.size(); ++i) {
             const char c = text_[i];
@@ -393,6 +432,7 @@ private:
         const double savedPosition = contextPosition_, savedSize = contextSize_;
         XPathNodeSet kept;
         for (size_t i = 0; i < input.size(); ++i) {
+            budget_.spend(1);
             context_ = input[i];
             contextPosition_ = double(i + 1);
             contextSize_ = double(input.size());
@@ -445,7 +485,7 @@ private:
         for (const auto& [token, op] : kOperators) {
             if (accept(token)) {
                 const XPathValue right = primary();
-                return compare(left, right, op);
+                return compare(left, right, op, budget_);
             }
         }
         return left;
@@ -513,6 +553,15 @@ private:
 
     static const std::map<std::string, Function, std::less<>>& functions();
 
+    // Every element of the document, walked once per evaluation: predicates
+    // that start with "//" ask for it once per candidate.
+    const XPathNodeSet& rootDescendants()
+    {
+        if (!rootDescendants_)
+            rootDescendants_ = descendants({{&root_, {}}}, budget_);
+        return *rootDescendants_;
+    }
+
     std::string text_;  // owned: strtod needs a terminated text
     size_t pos_ = 0;
     const XmlNode& root_;
@@ -520,6 +569,8 @@ private:
     double contextPosition_ = 1;
     double contextSize_ = 1;
     int nesting_ = 0;
+    WorkBudget budget_;
+    std::optional<XPathNodeSet> rootDescendants_;
 };
 
 const std::map<std::string, Function, std::less<>>& XPathEvaluator::functions()
@@ -552,12 +603,22 @@ const std::map<std::string, Function, std::less<>>& XPathEvaluator::functions()
 
 }  // namespace
 
-XPathNodeSet evaluateXPath(const XmlNode& root, const XmlNode& context, std::string_view path)
+XPathNodeSet evaluateXPath(const XmlNode& root, const XmlNode& context, std::string_view path, std::size_t* work)
 {
     const std::string_view trimmed = trim(path);
     if (trimmed.empty())
         return {};
-    return XPathEvaluator(trimmed, root, context).run();
+    XPathEvaluator evaluator(trimmed, root, context);
+    struct Report {
+        ~Report()
+        {
+            if (work)
+                *work = evaluator.work();
+        }
+        std::size_t* work;
+        const XPathEvaluator& evaluator;
+    } report{work, evaluator};
+    return evaluator.run();
 }
 
 std::optional<std::string> xpathText(std::string_view xml, std::string_view path)

@@ -2,6 +2,7 @@
 // the clean and source variants, frame delays and the fit of a picture on
 // the production canvas. Render thread.
 #include "render/frame_renderer.h"
+#include "model/input_state.h"
 #include "sources/video_frame.h"
 
 #include <algorithm>
@@ -12,9 +13,10 @@ namespace kvn {
 namespace {
 
 constexpr int kMaxDepth = 6;
-constexpr int kMaxFrameDelay = 60;
+constexpr int kMaxFrameDelay = int(kMaxInputFrameDelay);
 
-// Whole frames of an input's frame delay: 0 when off or not a number, at most 60.
+// Whole frames of an input's frame delay: 0 when off or not a number, at most
+// the model's bound (a preset or a caller may hold any number).
 int frameDelayFrames(double frameDelay)
 {
     if (!(frameDelay > 0))

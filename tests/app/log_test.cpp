@@ -70,6 +70,7 @@ TEST_F(LogFolder, EachStartWritesABannerThenOneLinePerMessage)
         EXPECT_EQ(match.captured(2), QString::fromUtf8(expected[i].second));
     }
     EXPECT_TRUE(kBanner.match(QString::fromUtf8(lines[5])).hasMatch());
+    EXPECT_EQ(test::fileMode(path), 0600);
     EXPECT_STREQ(LogFile::levelName(static_cast<QtMsgType>(-3)), "debug");
     EXPECT_STREQ(LogFile::levelName(QtFatalMsg), "fatal");
 }
@@ -77,8 +78,10 @@ TEST_F(LogFolder, EachStartWritesABannerThenOneLinePerMessage)
 TEST_F(LogFolder, ALogAtTheLimitIsAppendedToOneByteOverIsRotatedBeforeTheBanner)
 {
     writeFileOfSize(path, kLogRotateBytes);
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
     LogFile log;
     ASSERT_TRUE(log.open(path));
+    EXPECT_EQ(test::fileMode(path), 0600);  // a wider log of an older version is narrowed
     EXPECT_FALSE(QFile::exists(previous));
     EXPECT_GT(QFileInfo(path).size(), kLogRotateBytes);
 

@@ -141,6 +141,8 @@ TEST_F(Program, StartsWithABannerAndAMarkerThatACleanQuitRemoves)
     EXPECT_EQ(marker(), QByteArray::number(kavren->processId()));
     EXPECT_TRUE(log().startsWith("---- ")) << log().constData();
     EXPECT_TRUE(log().contains(" Kavren 1.0.39 started\n"));
+    EXPECT_EQ(test::fileMode(data + QStringLiteral("/running")), 0600);  // owner-only, as the whole data folder
+    EXPECT_EQ(test::fileMode(logPath()), 0600);
     EXPECT_EQ(quit(kavren), 0);
     EXPECT_FALSE(QFile::exists(data + QStringLiteral("/running")));
 }

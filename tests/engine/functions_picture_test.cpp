@@ -47,6 +47,8 @@ TEST_F(PictureFunctions, ValuesLandInTheirFieldsAsTheTableGives)
         {"SetFrameDelay", "2.5", delay, 0, 3},
         {"SetFrameDelay", "-4", delay, 2, 0},
         {"SetFrameDelay", "abc", delay, 2, 0},
+        {"SetFrameDelay", "1e308", delay, 2, 60},  // the compositor keeps at most 60 frames
+        {"SetFrameDelay", "61", delay, 2, 60},
         {"SetCCHue", "0.5", hue, 0, 90},
         {"SetCCHue", "3", hue, 0, 180},
         {"SetCCHue", "abc", hue, 45, 0},

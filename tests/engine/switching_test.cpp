@@ -442,6 +442,13 @@ TEST_F(Switching, SwitchingFlagsPerMix)
     sample.audio.autoMix = true;
     EXPECT_EQ(mixAutoFlags(sample, 1), 0x01000101);
 
+    // Every byte, the top one included, tests without overflowing (checked at
+    // compile time, where an overflow is an error).
+    static_assert(hasAutoFlag(kAutoPauseFlag, kAutoPauseFlag));
+    static_assert(hasAutoFlag(0x7f000000, kAutoPauseFlag) && hasAutoFlag(int(0xff000000u), kAutoPauseFlag));
+    static_assert(!hasAutoFlag(0x00ffffff, kAutoPauseFlag));
+    static_assert(hasAutoFlag(0x01, kAutoMixFlag) && !hasAutoFlag(0x7fffff00, kAutoMixFlag));
+
     const std::string mix = addMix(1, 2);
     const std::string copy = addInput("Mix", "Virtual mix");
     input(copy).virtualOf = mix;

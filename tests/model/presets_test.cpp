@@ -155,6 +155,9 @@ TEST_F(PresetsTest, BadFilesLeaveTheShowAlone)
          ": not a preset document"},
         {"truncated.kavr", R"({"format": "Kavren-preset", "state": {"presetName": ")" + secret.toUtf8(),
          ": not valid JSON (at byte "},
+        // Once an exception of another type that escaped every caller.
+        {"overflow.kavr", R"({"format": "Kavren-preset", "state": {"inputs": [{"frameDelay": 6e4444}]}})",
+         ": not valid JSON (a number out of range)"},
     };
     QSignalSpy loaded(&presets, &Presets::loaded);
     store.state.outputsStatus.recording = true;
@@ -173,6 +176,22 @@ TEST_F(PresetsTest, BadFilesLeaveTheShowAlone)
     EXPECT_EQ(loaded.count(), 0);
     EXPECT_TRUE(host.calls.empty()) << "the recording was stopped for nothing";
     EXPECT_TRUE(store.settings.recentPresets.empty());
+}
+
+// Numbers the compositor turns into counts of frames are bounded when read:
+// the largest double once opened "successfully" and crashed the next frame.
+TEST_F(PresetsTest, FrameDelaysBeyondWhatIsKeptAreReadAsTheLongest)
+{
+    const QString path = folder + "/delays.kavr";
+    test::writeBytes(path, R"({"format": "Kavren-preset", "version": "1.0.31", "state": {"inputs": [)"
+                           R"({"key": "a", "type": "Colour", "frameDelay": 1.7976931348623157e308},)"
+                           R"({"key": "b", "type": "Colour", "frameDelay": 12.0},)"
+                           R"({"key": "c", "type": "Colour", "frameDelay": -3.0}]}})");
+    presets.open(path, false);
+    ASSERT_EQ(store.state.inputs.size(), 3u);
+    EXPECT_EQ(store.state.inputs[0].frameDelay, 60.0);
+    EXPECT_EQ(store.state.inputs[1].frameDelay, 12.0);
+    EXPECT_EQ(store.state.inputs[2].frameDelay, -3.0);  // below 0 means none, kept as read
 }
 
 TEST_F(PresetsTest, OpeningAsksTheEngineInOrder)
@@ -230,6 +249,23 @@ TEST_F(PresetsTest, FailedSaveKeepsPathNameMarkAndRecentList)
     EXPECT_EQ(store.state.presetPath, "/old/place.kavr");
     EXPECT_EQ(store.state.presetName, "Untitled");
     EXPECT_TRUE(store.settings.recentPresets.empty());
+}
+
+// A save killed between writing its temporary and renaming it leaves the
+// temporary: the next save of that file removes it, and nothing else.
+TEST_F(PresetsTest, ASaveRemovesTheTemporariesAnInterruptedSaveLeft)
+{
+    const QStringList stale = {"show.kavr.tmp-Ab12Cd", "show.kavr.tmp-000000"};
+    const QStringList kept = {"show.kavr.tmp-Ab12C", "show.kavr.tmp-Ab12C!", "other.kavr.tmp-Ab12Cd",
+                              "show.kavr.tmp-Ab12Cd.txt", "xshow.kavr.tmp-Ab12Cd"};
+    for (const QString& name : stale + kept)
+        test::writeBytes(folder + "/" + name, "partial");
+    presets.save(folder + "/show.kavr");
+    for (const QString& name : stale)
+        EXPECT_FALSE(QFile::exists(folder + "/" + name)) << name.toStdString();
+    for (const QString& name : kept)
+        EXPECT_TRUE(QFile::exists(folder + "/" + name)) << name.toStdString();
+    EXPECT_TRUE(QFile::exists(folder + "/show.kavr"));
 }
 
 TEST_F(PresetsTest, RegisteredFormatsOpenAndSaveByTheirSuffix)

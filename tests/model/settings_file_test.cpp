@@ -5,10 +5,13 @@
 #include "settings_test_support.h"
 #include "support/test_env.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <nlohmann/json.hpp>
 
 namespace kvn {
 
@@ -105,14 +108,32 @@ TEST(SettingsFile, SecretsAreSealedInTheFileAndPlainInMemory)
     EXPECT_EQ(back, s);
 }
 
-TEST(SettingsFile, PlainSecretsOfAnOlderFileAreSealedAtTheNextSave)
+// A password typed into the file by hand is sealed as soon as the file is
+// read, not only at the next save; the rest of the file stays as written.
+TEST(SettingsFile, PlainSecretsAreSealedInTheFileAsSoonAsRead)
 {
     const QString path = test::freshFolder("plain") + "/settings.json";
-    test::writeBytes(path, R"({"web": {"password": "web-pass-1234"},
-        "streaming": {"profiles": [{"destinations": [{"key": "stream-key-abcd"}]}]}})");
+    test::writeBytes(path, R"({"web": {"password": "web-pass-1234", "port": 8123},
+        "streaming": {"profiles": [{"destinations": [{"key": "stream-key-abcd"}]}]}, "unknown": [1, 2]})");
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
     AppSettings s;
     ASSERT_EQ(readSettingsFile(path, test::kDocuments, s), SettingsRead::Loaded);
     EXPECT_EQ(s.web.password, "web-pass-1234");
+    EXPECT_EQ(s.streaming.profiles[0].destinations[0].key, "stream-key-abcd");
+    const QByteArray file = test::fileBytes(path);
+    expectNoSecretIn(QString::fromUtf8(file));
+    const Json doc = parseJson(file.toStdString());
+    EXPECT_TRUE(isSealedText(doc["web"]["password"].get<std::string>()));
+    EXPECT_EQ(doc["web"]["port"], 8123);
+    EXPECT_EQ(doc["unknown"], Json::array({1, 2}));
+    EXPECT_EQ(test::fileMode(path), 0600);
+
+    // A file already sealed is left as it is.
+    const QDateTime written = QFileInfo(path).lastModified();
+    AppSettings again;
+    ASSERT_EQ(readSettingsFile(path, test::kDocuments, again), SettingsRead::Loaded);
+    EXPECT_EQ(test::fileBytes(path), file);
+    EXPECT_EQ(QFileInfo(path).lastModified(), written);
     ASSERT_TRUE(writeSettingsFile(path, s));
     expectNoSecretIn(QString::fromUtf8(test::fileBytes(path)));
 
@@ -175,9 +196,12 @@ TEST(SettingsFile, UnusableFilesAreKeptAsideAndTheDefaultsUsed)
         "{\"display\": {\"theme\": \"\xff\"}}",     // not UTF-8
         R"({"a": 1} {"b": 2})",                    // two documents
         "{\"a\": 1, /* comment */ \"b\": 2}",
+        R"({"web": {"password": "web-pass-1234", "port": 6e4444}})",  // a number no double holds
     };
     for (const QByteArray& content : cases) {
         test::writeBytes(path, content);
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                        QFileDevice::ReadOther);
         LogCapture log;
         AppSettings s = settingsWithSecrets();
         QString error;
@@ -189,6 +213,7 @@ TEST(SettingsFile, UnusableFilesAreKeptAsideAndTheDefaultsUsed)
         EXPECT_TRUE(LogCapture::text().contains("settings.json: "));
         EXPECT_FALSE(QFileInfo::exists(path));
         EXPECT_EQ(test::fileBytes(path + ".bad"), content);
+        EXPECT_EQ(test::fileMode(path + ".bad"), 0600);  // it may hold secrets in the clear
     }
 }
 

@@ -67,6 +67,9 @@ TEST_F(WebFiles, PathsLeavingTheFolderAreForbidden)
         EXPECT_EQ(staticFile(root, path), (HttpReply{.status = 403, .contentType = "text/plain; charset=utf-8", .body = "Forbidden"})) << path;
     }
     EXPECT_EQ(staticFile({}, "/index.html").status, 403);  // no folder serves nothing
+    // A ".." that stays inside the folder is judged by the cleaned path.
+    for (const char* path : {"/css/../index.html", "/js/./../index.html", "/a/b/../../index.html"})
+        EXPECT_EQ(staticFile(root, path).status, 200) << path;
 }
 
 TEST_F(WebFiles, LiveLanNamesAreFilteredToPlainFileNames)

@@ -169,6 +169,57 @@ TEST(XPath, DeeplyNestedExpressionsFailInsteadOfExhaustingTheStack)
     EXPECT_EQ(doc->select(0, fine).size(), 1u);
 }
 
+// A tree of 10 x 10 x 10 elements with text, about the size of a large show's
+// state document.
+std::string wideTree()
+{
+    std::string xml = "<r>";
+    for (int a = 0; a < 10; ++a) {
+        xml += "<a>";
+        for (int b = 0; b < 10; ++b) {
+            xml += "<b>";
+            for (int c = 0; c < 10; ++c)
+                xml += "<c n='" + std::to_string(c) + "'>text " + std::to_string(c) + "</c>";
+            xml += "</b>";
+        }
+        xml += "</a>";
+    }
+    return xml + "</r>";
+}
+
+TEST(XPath, QueriesWhoseCostExplodesStopAtTheWorkLimit)
+{
+    const auto root = parseXmlTree(wideTree());
+    ASSERT_TRUE(root);
+    for (const char* path : {"//*[//*[//*[//*[//*]]]]", "//*[. = //*]", "//*[count(//*[//*]) > 0]",
+                             "//c[//c[//c]]/..", "//*[contains(//*, //*)]"}) {
+        SCOPED_TRACE(path);
+        std::size_t work = 0;
+        try {
+            evaluateXPath(*root, *root, path, &work);
+            ADD_FAILURE() << "no error";
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), "XPath: query too complex");
+        }
+        EXPECT_GT(work, kXPathWorkLimit);
+        EXPECT_LT(work, kXPathWorkLimit + 2000);  // stops right after the limit
+        EXPECT_EQ(xpathText(wideTree(), path), std::nullopt);
+    }
+    // Ordinary queries over the whole tree stay far below the limit.
+    for (const char* path : {"//c[@n='7']", "/r/a[3]/b[last()]/c[position() < 4]", "//b[c = 'text 9']",
+                             "//*[starts-with(., 'text 1')]", "count(//c)"}) {
+        SCOPED_TRACE(path);
+        std::size_t work = 0;
+        try {
+            evaluateXPath(*root, *root, path, &work);
+        } catch (const std::runtime_error& e) {
+            EXPECT_STRNE(e.what(), "XPath: query too complex");
+        }
+        EXPECT_LT(work, kXPathWorkLimit / 10);
+    }
+    EXPECT_EQ(evaluateXPath(*root, *root, "//c[@n='7']").size(), 100u);
+}
+
 // xmllint evaluates the same paths on the same document.
 TEST(XPath, SharedPathsAgreeWithXmllint)
 {

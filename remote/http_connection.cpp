@@ -1,0 +1,233 @@
+#include "remote/http_connection.h"
+
+#include <algorithm>
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
+#include <httplib.h>
+#include <netdb.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <utility>
+
+namespace kvn::net {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+enum class Phase { Head, Body };
+
+// The socket as the library's stream, with the limits of the phase a request
+// is in: the head has a deadline and a byte limit, the body a byte limit,
+// every read and write a time-out. Bytes are counted as the library takes
+// them, so data read ahead for a pipelined request counts toward that one.
+class GuardedStream final : public httplib::Stream {
+public:
+    GuardedStream(int socket, const ConnectionLimits& limits) : socket_(socket), limits_(limits) {}
+
+    // Waits up to `wait` for the first byte of a request; false when none
+    // comes, the client closed or `serving` turned false.
+    bool awaitRequest(std::chrono::milliseconds wait, const std::function<bool()>& serving)
+    {
+        if (begin_ < end_)
+            return true;
+        const auto until = Clock::now() + wait;
+        while (serving()) {
+            const auto left = until - Clock::now();
+            if (left <= Clock::duration::zero())
+                return false;
+            const auto slice = std::min<Clock::duration>(left, std::chrono::milliseconds(100));
+            const int ready = waitFor(POLLIN, std::chrono::duration_cast<std::chrono::milliseconds>(slice));
+            if (ready != 0)
+                return ready > 0;
+        }
+        return false;
+    }
+    void beginHead()
+    {
+        phase_ = Phase::Head;
+        bytes_ = 0;
+        headDeadline_ = Clock::now() + limits_.headTime;
+        bodyOverLimit_ = false;
+    }
+    void beginBody()
+    {
+        phase_ = Phase::Body;
+        bytes_ = 0;
+    }
+    bool bodyOverLimit() const { return bodyOverLimit_; }
+    bool broken() const { return broken_; }
+
+    bool is_readable() const override
+    {
+        if (begin_ < end_)
+            return true;
+        std::chrono::milliseconds wait = limits_.readTimeout;
+        if (phase_ == Phase::Head) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(headDeadline_ - Clock::now());
+            wait = std::clamp(left, std::chrono::milliseconds(0), wait);
+        }
+        return waitFor(POLLIN, wait) > 0;
+    }
+    bool is_writable() const override { return waitFor(POLLOUT, limits_.writeTimeout) > 0; }
+
+    ssize_t read(char* ptr, size_t size) override
+    {
+        if (broken_)
+            return -1;
+        if (begin_ == end_) {
+            if (!is_readable())
+                return fail();
+            const ssize_t n = ::recv(socket_, buffer_, sizeof buffer_, 0);
+            if (n <= 0)
+                return n < 0 ? fail() : 0;
+            begin_ = 0;
+            end_ = std::size_t(n);
+        }
+        const std::size_t n = std::min(size, end_ - begin_);
+        bytes_ += n;
+        if (phase_ == Phase::Head && bytes_ > limits_.maxHeadBytes)
+            return fail();
+        if (phase_ == Phase::Body && limits_.maxBodyBytes && bytes_ > limits_.maxBodyBytes) {
+            bodyOverLimit_ = true;
+            return fail();
+        }
+        std::memcpy(ptr, buffer_ + begin_, n);
+        begin_ += n;
+        return ssize_t(n);
+    }
+
+    ssize_t write(const char* ptr, size_t size) override
+    {
+        if (!is_writable())
+            return -1;
+        return ::send(socket_, ptr, size, MSG_NOSIGNAL);
+    }
+
+    void get_remote_ip_and_port(std::string& ip, int& port) const override { address(::getpeername, ip, port); }
+    void get_local_ip_and_port(std::string& ip, int& port) const override { address(::getsockname, ip, port); }
+    socket_t socket() const override { return socket_; }
+
+private:
+    // 1 ready, 0 timed out, -1 failed or hung up without data.
+    int waitFor(short events, std::chrono::milliseconds wait) const
+    {
+        pollfd p{socket_, events, 0};
+        int n;
+        do {
+            n = ::poll(&p, 1, int(std::min<long long>(wait.count(), 1 << 30)));
+        } while (n < 0 && errno == EINTR);
+        if (n <= 0)
+            return n < 0 ? -1 : 0;
+        if (p.revents & events)
+            return 1;  // data, or the end of the stream, which recv reports
+        return (p.revents & (POLLHUP | POLLERR | POLLNVAL)) ? -1 : 0;
+    }
+    ssize_t fail()
+    {
+        broken_ = true;
+        return -1;
+    }
+    void address(int (*query)(int, sockaddr*, socklen_t*), std::string& ip, int& port) const
+    {
+        sockaddr_storage storage{};
+        socklen_t length = sizeof storage;
+        if (query(socket_, reinterpret_cast<sockaddr*>(&storage), &length) != 0)
+            return;
+        char host[NI_MAXHOST];
+        if (::getnameinfo(reinterpret_cast<sockaddr*>(&storage), length, host, sizeof host, nullptr, 0,
+                          NI_NUMERICHOST) == 0)
+            ip = host;
+        if (storage.ss_family == AF_INET)
+            port = ntohs(reinterpret_cast<sockaddr_in*>(&storage)->sin_port);
+        else if (storage.ss_family == AF_INET6)
+            port = ntohs(reinterpret_cast<sockaddr_in6*>(&storage)->sin6_port);
+    }
+
+    int socket_;
+    const ConnectionLimits& limits_;
+    char buffer_[4096];
+    std::size_t begin_ = 0, end_ = 0;
+    Phase phase_ = Phase::Head;
+    std::size_t bytes_ = 0;
+    Clock::time_point headDeadline_{};
+    bool bodyOverLimit_ = false;
+    bool broken_ = false;
+};
+
+thread_local const GuardedStream* tCurrent = nullptr;
+
+}  // namespace
+
+std::uint64_t WaitingConnections::enter(const std::string& address, int socket)
+{
+    std::lock_guard lock(mutex_);
+    std::deque<Entry>& queue = byAddress_[address];
+    while (maxPerAddress_ > 0 && queue.size() >= maxPerAddress_) {
+        ::shutdown(queue.front().socket, SHUT_RDWR);  // its worker sees the end and closes it
+        queue.pop_front();
+    }
+    queue.push_back({next_, socket});
+    return next_++;
+}
+
+void WaitingConnections::leave(const std::string& address, std::uint64_t ticket)
+{
+    std::lock_guard lock(mutex_);
+    const auto it = byAddress_.find(address);
+    if (it == byAddress_.end())
+        return;
+    std::erase_if(it->second, [ticket](const Entry& e) { return e.ticket == ticket; });
+    if (it->second.empty())
+        byAddress_.erase(it);
+}
+
+std::size_t WaitingConnections::waiting(const std::string& address) const
+{
+    std::lock_guard lock(mutex_);
+    const auto it = byAddress_.find(address);
+    return it == byAddress_.end() ? 0 : it->second.size();
+}
+
+void serveConnection(int socket, const ConnectionLimits& limits, WaitingConnections& waiting,
+                     const std::function<bool()>& serving, const ProcessRequest& process)
+{
+    GuardedStream stream(socket, limits);
+    std::string address;
+    int port = 0;
+    stream.get_remote_ip_and_port(address, port);
+    tCurrent = &stream;
+    for (std::size_t left = limits.maxRequests; left > 0 && serving(); --left) {
+        // Waiting for a head, from the keep-alive wait to the head's end: the
+        // ticket holds the connection in its address's queue, and ends it
+        // first when the address has too many waiting.
+        const std::uint64_t ticket = waiting.enter(address, socket);
+        bool inQueue = true;
+        const auto leaveQueue = [&] {
+            if (std::exchange(inQueue, false))
+                waiting.leave(address, ticket);
+        };
+        if (!stream.awaitRequest(limits.keepAliveWait, serving)) {
+            leaveQueue();
+            break;
+        }
+        stream.beginHead();
+        bool closed = false;
+        const bool answered = process(stream, left == 1, closed, [&](httplib::Request&) {
+            leaveQueue();
+            stream.beginBody();
+        });
+        leaveQueue();
+        if (!answered || closed || stream.broken())
+            break;
+    }
+    tCurrent = nullptr;
+    ::shutdown(socket, SHUT_RDWR);
+    ::close(socket);
+}
+
+bool bodyOverLimitOnThisThread() { return tCurrent && tCurrent->bodyOverLimit(); }
+
+}  // namespace kvn::net

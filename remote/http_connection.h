@@ -1,0 +1,79 @@
+#pragma once
+// One HTTP connection on the server, from its first byte to its close: the
+// wait between keep-alive requests, a deadline for each request head, byte
+// limits for heads and for bodies (chunked ones too), and a cap on the
+// connections of one client address that wait for a head. The HTTP library
+// parses the requests; this loop owns the socket, so that a client sending
+// its head one line at a time cannot hold a worker for long, and a body
+// without a stated length cannot grow without end.
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+
+namespace httplib {
+class Stream;
+struct Request;
+}  // namespace httplib
+
+namespace kvn::net {
+
+struct ConnectionLimits {
+    std::chrono::milliseconds keepAliveWait{5000};  // for the first byte of the next request
+    std::chrono::milliseconds headTime{5000};       // from that byte to the end of the head
+    std::chrono::milliseconds readTimeout{10000};   // one read of a body
+    std::chrono::milliseconds writeTimeout{10000};  // one write of an answer
+    std::size_t maxHeadBytes = 64 * 1024;
+    std::size_t maxBodyBytes = 0;  // one body as sent (chunk framing included); 0: no limit
+    std::size_t maxRequests = 1000;
+    std::size_t maxWaitingPerAddress = 32;  // connections of one client address waiting for a head
+};
+
+// The connections that wait for a request head, by client address, oldest
+// first. A connection beyond an address's cap ends that address's oldest
+// waiting one (its socket is shut down), so a flood of slow heads from one
+// address holds at most the cap of workers while newer clients get in. Any
+// thread.
+class WaitingConnections {
+public:
+    explicit WaitingConnections(std::size_t maxPerAddress) : maxPerAddress_(maxPerAddress) {}
+
+    // Registers `socket`; returns its ticket for leave.
+    std::uint64_t enter(const std::string& address, int socket);
+    // The connection has its head (or ends); a ticket already ended is ignored.
+    void leave(const std::string& address, std::uint64_t ticket);
+    std::size_t waiting(const std::string& address) const;
+
+private:
+    struct Entry {
+        std::uint64_t ticket;
+        int socket;
+    };
+    std::size_t maxPerAddress_;
+    mutable std::mutex mutex_;
+    std::map<std::string, std::deque<Entry>> byAddress_;
+    std::uint64_t next_ = 1;
+};
+
+// The library's request step: parses one request from the stream and
+// answers it; `last` asks it to close after this answer; it sets `closed`
+// when the client asked to close; it calls `headRead` once the head is read.
+using ProcessRequest = std::function<bool(httplib::Stream& stream, bool last, bool& closed,
+                                          const std::function<void(httplib::Request&)>& headRead)>;
+
+// Serves requests on the connected `socket` until the client closes it, a
+// limit or a time-out ends it, or `serving` turns false; then shuts the
+// socket down and closes it. Worker thread.
+void serveConnection(int socket, const ConnectionLimits& limits, WaitingConnections& waiting,
+                     const std::function<bool()>& serving, const ProcessRequest& process);
+
+// Whether the body of the request this worker thread is reading went over
+// the body limit (the library then reports a malformed request). Worker
+// thread.
+bool bodyOverLimitOnThisThread();
+
+}  // namespace kvn::net

@@ -1,0 +1,18 @@
+#include "remote/tcp_lines.h"
+
+namespace kvn::net {
+
+std::optional<QString> nextTcpLine(const QByteArray& data, qsizetype& start)
+{
+    const qsizetype end = data.indexOf('\n', start);
+    if (end < 0)
+        return std::nullopt;
+    qsizetype length = end - start;
+    if (length > 0 && data[end - 1] == '\r')
+        --length;
+    QString text = QString::fromUtf8(data.constData() + start, length).trimmed();
+    start = end + 1;
+    return text;
+}
+
+}  // namespace kvn::net

@@ -1,0 +1,48 @@
+#!/bin/sh
+# Runs every fuzz target of a build folder for a while, at most JOBS at once:
+#   run-fuzzers.sh <build-fuzz> <seconds> <jobs> [target...]
+# Each target starts from its seeds (tests/fuzz/corpus/<name>) plus what
+# earlier runs kept (<build-fuzz>/corpus/<name>); a finding is kept in
+# <build-fuzz>/findings/<name>/ and fails the run. The last lines of each
+# target's log (executions per second, coverage) are printed at the end.
+set -u
+build=$1
+seconds=$2
+jobs=$3
+shift 3
+here=$(cd "$(dirname "$0")" && pwd)
+targets=${*:-$(cd "$here/corpus" && ls)}
+
+run_one() {
+    name=$1
+    mkdir -p "$build/corpus/$name" "$build/findings/$name"
+    # detect_leaks: a leak found is a finding like any other.
+    ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+        "$build/fuzz_$name" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 \
+        -artifact_prefix="$build/findings/$name/" "$build/corpus/$name" "$here/corpus/$name" \
+        >"$build/fuzz_$name.log" 2>&1
+    echo $? >"$build/fuzz_$name.rc"
+}
+
+running=0
+for name in $targets; do
+    run_one "$name" &
+    running=$((running + 1))
+    if [ "$running" -ge "$jobs" ]; then
+        wait -n 2>/dev/null || wait
+        running=$((running - 1))
+    fi
+done
+wait
+
+failed=0
+for name in $targets; do
+    rc=$(cat "$build/fuzz_$name.rc" 2>/dev/null || echo 1)
+    execs=$(grep -o 'stat::average_exec_per_sec: *[0-9]*' "$build/fuzz_$name.log" | grep -o '[0-9]*$')
+    runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$build/fuzz_$name.log" | grep -o '[0-9]*$')
+    cov=$(grep -o 'cov: [0-9]* ft: [0-9]*' "$build/fuzz_$name.log" | tail -1)
+    corpus=$(ls "$build/corpus/$name" | wc -l)
+    echo "fuzz_$name: exit $rc, ${runs:-?} runs, ${execs:-?} exec/s, ${cov:-cov ?}, corpus $corpus"
+    [ "$rc" = 0 ] || { failed=1; tail -n 30 "$build/fuzz_$name.log"; }
+done
+exit $failed

@@ -1,0 +1,248 @@
+// The web server against clients that do not behave: bodies without a stated
+// length, request heads sent one line at a time, floods of such connections.
+#include "remote/http_server.h"
+#include "server_test_support.h"
+
+#include <QElapsedTimer>
+#include <algorithm>
+#include <arpa/inet.h>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace kvn::net {
+namespace {
+
+using namespace std::chrono_literals;
+using test::whileServing;
+
+// A raw connection to the server on loopback.
+class RawConnection {
+public:
+    explicit RawConnection(int port)
+    {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(std::uint16_t(port));
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::connect(fd_, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~RawConnection()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    RawConnection(RawConnection&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+
+    bool connected() const { return fd_ >= 0; }
+    bool send(std::string_view bytes)
+    {
+        while (!bytes.empty()) {
+            const ssize_t n = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+            if (n <= 0)
+                return false;
+            bytes.remove_prefix(std::size_t(n));
+        }
+        return true;
+    }
+    // Whether the server has closed the connection (without waiting); what
+    // it answered before is read and dropped.
+    bool closedByServer()
+    {
+        char buffer[4096];
+        ssize_t n;
+        while ((n = ::recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT)) > 0) {
+        }
+        return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+    }
+    // Everything the server sends until it closes or 10 s pass.
+    std::string readAll()
+    {
+        timeval wait{10, 0};
+        ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+        std::string out;
+        char buffer[4096];
+        for (ssize_t n; (n = ::recv(fd_, buffer, sizeof buffer, 0)) > 0;)
+            out.append(buffer, std::size_t(n));
+        return out;
+    }
+
+private:
+    int fd_ = -1;
+};
+
+class HttpLimitsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        WebSettings settings;
+        settings.port = 0;
+        std::string error;
+        ASSERT_TRUE(server.start(settings, {}, {}, &error)) << error;
+        port = server.port();
+    }
+
+    // The time one function call over a fresh connection takes, in ms; -1
+    // when it fails.
+    double timedCall()
+    {
+        QElapsedTimer timer;
+        timer.start();
+        httplib::Client client("127.0.0.1", port);
+        client.set_connection_timeout(5, 0);
+        client.set_read_timeout(5, 0);
+        const auto result = client.Get("/api?Function=Cut");
+        return result && result->status == 200 ? double(timer.nsecsElapsed()) / 1e6 : -1;
+    }
+
+    test::ProgramDouble program;
+    HttpServer server;
+    int port = 0;
+};
+
+// Sends `size` bytes as 64 KiB chunks, as long as the server takes them.
+void sendChunked(RawConnection& connection, std::size_t size)
+{
+    const std::string chunk = "10000\r\n" + std::string(0x10000, 'x') + "\r\n";
+    for (std::size_t sent = 0; sent < size; sent += 0x10000)
+        if (!connection.send(chunk))
+            return;
+    connection.send("0\r\n\r\n");
+}
+
+TEST_F(HttpLimitsTest, ChunkedBodiesHaveTheSameLimitAsOthers)
+{
+    const std::string head = "POST /api?Function=Cut HTTP/1.1\r\nHost: kavren\r\nTransfer-Encoding: chunked\r\n"
+                             "Content-Type: text/plain\r\n\r\n";
+    const std::string answer = whileServing([&] {
+        RawConnection connection(port);
+        connection.send(head);
+        sendChunked(connection, 400 * 1024 * 1024);  // stops where the server closes
+        return connection.readAll();
+    });
+    EXPECT_TRUE(answer.starts_with("HTTP/1.1 413 ")) << answer.substr(0, 80);
+    EXPECT_TRUE(program.calls.empty());
+
+    // A chunked form body within the limit is read as ever.
+    const std::string form = "Function=Fade&Duration=40";
+    const std::string accepted = whileServing([&] {
+        RawConnection connection(port);
+        connection.send("POST /api HTTP/1.1\r\nHost: kavren\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n"
+                        "Content-Type: application/x-www-form-urlencoded\r\n\r\n");
+        char size[16];
+        std::snprintf(size, sizeof size, "%zx\r\n", form.size());
+        connection.send(size + form + "\r\n0\r\n\r\n");
+        return connection.readAll();
+    });
+    EXPECT_TRUE(accepted.starts_with("HTTP/1.1 200 ")) << accepted.substr(0, 80);
+    ASSERT_EQ(program.calls.size(), 1u);
+    EXPECT_EQ(program.calls[0].function(), "Fade");
+}
+
+TEST_F(HttpLimitsTest, HeadsThatNeverEndAreCutOff)
+{
+    // One header line a second never finishes within the head's 5 s; an
+    // endless stream of header lines ends at the head's size limit.
+    const auto [slowMs, slowClosed] = whileServing([&] {
+        RawConnection connection(port);
+        connection.send("GET /index.html HTTP/1.1\r\n");
+        QElapsedTimer timer;
+        timer.start();
+        bool closed = false;
+        while (timer.elapsed() < 12000 && !closed) {
+            std::this_thread::sleep_for(1s);
+            closed = connection.closedByServer() || !connection.send("X-Slow: 1\r\n");
+        }
+        return std::pair(timer.elapsed(), closed);
+    });
+    EXPECT_TRUE(slowClosed);
+    EXPECT_GE(slowMs, 4000);
+    EXPECT_LT(slowMs, 9000);
+
+    const bool endlessClosed = whileServing([&] {
+        RawConnection connection(port);
+        connection.send("GET /index.html HTTP/1.1\r\n");
+        const std::string lines = [] {
+            std::string text;
+            for (int i = 0; i < 1000; ++i)
+                text += "X-Long: 0123456789\r\n";
+            return text;
+        }();
+        for (int i = 0; i < 1000 && connection.send(lines); ++i) {
+        }
+        return connection.readAll().empty() || connection.closedByServer();
+    });
+    EXPECT_TRUE(endlessClosed);
+}
+
+// 600 connections sending their heads one line a second: the other client's
+// calls are answered as quickly as without them.
+TEST_F(HttpLimitsTest, ASlowHeadFloodLeavesOtherClientsServed)
+{
+    std::vector<double> quiet;
+    whileServing([&] {
+        for (int i = 0; i < 20; ++i)
+            quiet.push_back(timedCall());
+        return 0;
+    });
+    std::sort(quiet.begin(), quiet.end());
+    ASSERT_GT(quiet.front(), 0) << "a call failed without the flood";
+
+    std::atomic<bool> flooding{true};
+    std::atomic<int> opened{0}, closedByServer{0};
+    std::thread flood([&] {
+        std::vector<RawConnection> connections;
+        std::vector<bool> closed;
+        QElapsedTimer timer;
+        timer.start();
+        qint64 lastLine = 0;
+        while (flooding) {
+            for (int i = 0; i < 4 && connections.size() < 600; ++i) {
+                connections.emplace_back(port);
+                closed.push_back(!connections.back().send("GET /index.html HTTP/1.1\r\n"));
+                ++opened;
+            }
+            if (timer.elapsed() - lastLine >= 1000) {
+                lastLine = timer.elapsed();
+                for (std::size_t i = 0; i < connections.size(); ++i)
+                    if (!closed[i] && (connections[i].closedByServer() || !connections[i].send("X-Slow: 1\r\n"))) {
+                        closed[i] = true;
+                        ++closedByServer;
+                    }
+            }
+            std::this_thread::sleep_for(5ms);
+        }
+    });
+    std::vector<double> flooded;
+    whileServing([&] {
+        std::this_thread::sleep_for(2s);  // most of the 600 are open by now
+        for (int i = 0; i < 40 && (flooded.empty() || flooded.back() > 0); ++i)
+            flooded.push_back(timedCall());
+        std::this_thread::sleep_for(6s);  // every flood connection has passed its head's deadline
+        return 0;
+    });
+    flooding = false;
+    flood.join();
+
+    std::sort(flooded.begin(), flooded.end());
+    EXPECT_EQ(opened.load(), 600);
+    EXPECT_GT(flooded.front(), 0) << "a call failed during the flood";
+    const double quietP99 = quiet.back(), floodedP99 = flooded[flooded.size() * 99 / 100];
+    EXPECT_LT(floodedP99, std::max(10 * quietP99, 250.0)) << "quiet p99 " << quietP99 << " ms";
+    EXPECT_GE(closedByServer.load(), 590);  // one address keeps at most a few waiting, none past 5 s
+}
+
+}  // namespace
+}  // namespace kvn::net
