@@ -114,9 +114,10 @@ void Session::Impl::startAudioClock(std::int64_t origin)
     originUs = origin;
     clockStartUs = nowUs();
     clockStarted = true;
-    if (tap)
-        tap->ring.discardWaiting();
     buffer.clear();
+    if (!audio.enabled || !tap)
+        return;
+    tap->ring.discardWaiting();
     framesToDrop = 0;
     framesTaken = 0;
     const std::int64_t offset = audioStartOffset(audio.offsetMs, clockStartUs, originUs);

@@ -5,6 +5,10 @@
 
 namespace kvn::enc {
 
+namespace {
+constexpr std::int64_t kMaxLatenessUs = 10'000'000;
+}  // namespace
+
 std::vector<TrackLayout> trackLayouts(int tapChannels, int channelMode)
 {
     const int channels = std::max(1, tapChannels);
@@ -33,7 +37,10 @@ float trackSample(const float* frame, int tapChannels, int channelMode, const Tr
 
 std::int64_t audioStartOffset(double offsetMs, std::int64_t clockStartUs, std::int64_t originUs)
 {
-    const std::int64_t lateSamples = (clockStartUs - originUs) * 48 / 1000;
+    // A picture time far from the clock is a fault upstream; it must not
+    // turn into minutes of silence.
+    const std::int64_t lateUs = std::clamp<std::int64_t>(clockStartUs - originUs, -kMaxLatenessUs, kMaxLatenessUs);
+    const std::int64_t lateSamples = lateUs * 48 / 1000;
     return std::llround(offsetMs * 48.0 + double(lateSamples));
 }
 

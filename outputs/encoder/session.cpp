@@ -53,9 +53,10 @@ void Session::Impl::encodeLoop()
             finishedCallback();
         return;
     }
-    startPendingSinks();
+    // Sound-only sessions run their clock from now, before they count as started.
     if (!video.enabled)
         startAudioClock(nowUs());
+    startPendingSinks();
 
     std::vector<std::shared_ptr<const CapturedFrame>> taken;
     for (;;) {
