@@ -23,15 +23,6 @@ constexpr std::int64_t kAttachAfterUs = 2'000'000;
 
 std::int64_t periodsUs(std::int64_t frames, double periodUs) { return std::int64_t(double(frames) * periodUs); }
 
-bool requestReady(const Outputs::CaptureRequest& request, std::int64_t now)
-{
-    const std::shared_ptr<enc::Session>& session = request.entry->session;
-    if (!session)
-        return true;
-    return session->isStarted() || session->isFinished() || session->isAborted() || session->isStopping()
-           || now - request.requestedUs > kAttachAfterUs;
-}
-
 }  // namespace
 
 std::int64_t CaptureClock::timeOf(std::int64_t frame, std::int64_t nowUs, double periodUs)
@@ -57,6 +48,15 @@ std::int64_t CaptureClock::timeOf(std::int64_t frame, std::int64_t nowUs, double
         }
     }
     return baseUs + periodsUs(frame - baseFrame, periodUs);
+}
+
+bool Outputs::requestReady(const CaptureRequest& request, std::int64_t now)
+{
+    const std::shared_ptr<enc::Session>& session = request.entry ? request.entry->session : nullptr;
+    if (!session)
+        return true;
+    return session->isStarted() || session->isFinished() || session->isAborted() || session->isStopping()
+           || now - request.requestedUs > kAttachAfterUs;
 }
 
 std::string captureName(const ViewKind& view, int width, int height, CaptureFormat format, bool gpu)

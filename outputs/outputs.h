@@ -117,6 +117,8 @@ public:
     // Synchronised starts: requests made while a group is set attach together.
     void setSyncGroup(int group);
     int newSyncGroup() { return ++syncGroupCounter_; }
+    // A waiting request attaches once its session started or ended, or 2 s after it was made.
+    static bool requestReady(const CaptureRequest& request, std::int64_t nowUs);
     // Tests: the feeds as they stand (copies).
     std::vector<CaptureFeed> feeds() const;
     std::string captureOf(const Entry& entry) const;
