@@ -18,6 +18,9 @@ public:
     virtual void dropCapture(const std::string& name) = 0;
     // Whether encoders can be handed GPU pictures (CUDA interop). GUI thread.
     virtual bool gpuSurfaces() const = 0;
+    // Render thread: how long the newest frame took from its plan's hand-over
+    // to the end of its drawing, in microseconds (0 when unknown).
+    virtual std::int64_t frameLatencyUs() const { return 0; }
 };
 
 // The captures of `compositor`, which must outlive the result.

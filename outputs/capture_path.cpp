@@ -74,7 +74,12 @@ void Outputs::onFrame(std::int64_t frame, double fps)
     if (feeds_.empty() || !services_.captures)
         return;
     const double periodUs = 1e6 / std::max(fps, 1.0);
-    const std::int64_t now = nowUs();
+    // A picture is stamped with the time its plan was made, when the sound of
+    // the same moment was mixed, not when its drawing ended.
+    std::int64_t latencyUs = services_.captures->frameLatencyUs();
+    if (latencyUs < 0 || double(latencyUs) > 2 * periodUs)
+        latencyUs = 0;  // a flywheel frame redraws an old plan
+    const std::int64_t now = nowUs() - latencyUs;
     for (auto it = feeds_.begin(); it != feeds_.end();) {
         CaptureFeed& feed = it->second;
         std::erase_if(feed.consumers, [](const std::weak_ptr<enc::Session>& consumer) {

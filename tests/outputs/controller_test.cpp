@@ -36,6 +36,7 @@ public:
         return 1;
     }
     void dropCapture(const std::string& name) override { dropped.push_back(name); }
+    std::int64_t frameLatencyUs() const override { return latencyUs; }
     bool gpuSurfaces() const override
     {
         if (throwOnGpuQuery)
@@ -46,6 +47,7 @@ public:
     std::vector<std::string> drains;
     std::vector<std::string> dropped;
     int age = 0;
+    std::int64_t latencyUs = 0;
     bool surfaces = false;
     bool throwOnGpuQuery = false;
 };
@@ -261,6 +263,22 @@ TEST(CaptureClockTest, ASteadyLagMovesTheClockOnceAndAStallRestartsIt)
     EXPECT_EQ(clock.timeOf(126, late, period), late);
     EXPECT_EQ(clock.baseFrame, 126);
     EXPECT_EQ(clock.sampleCount, 0);
+}
+
+TEST_F(OutputsTest, PicturesTakeTheTimeTheirPlanWasMade)
+{
+    captures.latencyUs = 12'000;  // the newest frame was drawn 12 ms after its plan
+    const auto entry = create("record", 0, video());
+    attachAll({entry});
+    const std::int64_t drawn = clock.now() + 33'333;
+    clock.set(drawn);
+    outputs.onFrame(++frame, 30.0);
+    const CaptureFeed feed = outputs.feeds().at(0);
+    EXPECT_EQ(feed.clock.baseUs + std::int64_t(double(frame - feed.clock.baseFrame) * 1e6 / 30), drawn - 12'000);
+    captures.latencyUs = 100'000;  // beyond two periods: a flywheel frame of an old plan, not counted
+    clock.set(drawn + 33'333);
+    outputs.onFrame(++frame, 30.0);
+    EXPECT_EQ(outputs.feeds().at(0).clock.sampleCount, feed.clock.sampleCount + 1) << "no restart";
 }
 
 TEST_F(OutputsTest, AFrameRateOfZeroCountsAsOne)
