@@ -14,7 +14,6 @@ FrameTimeline::Placement FrameTimeline::place(double ideal)
         lastIdeal_ = ideal;
         placement.encode = true;
         placement.frame = 0;
-        last_ = 0;
         return placement;
     }
     const double diff = ideal - lastIdeal_;
@@ -37,7 +36,6 @@ FrameTimeline::Placement FrameTimeline::place(double ideal)
         placement.dropped = (n - last_ - h) / h;
     placement.encode = true;
     placement.frame = n;
-    last_ = n;
     return placement;
 }
 

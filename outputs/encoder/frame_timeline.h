@@ -16,6 +16,8 @@ public:
 
     // `ideal`: the picture's position in output frames since the first one.
     Placement place(double ideal);
+    // The picture placed last was sent as frame `frame`.
+    void commit(std::int64_t frame) { last_ = frame; }
     std::int64_t lastFrame() const { return last_; }
     double averageStep() const { return averageStep_; }
 

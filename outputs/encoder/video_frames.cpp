@@ -82,6 +82,7 @@ void Session::Impl::encodeVideoFrame(const std::shared_ptr<const CapturedFrame>&
     frame->color_trc = AVCOL_TRC_BT709;
     frame->colorspace = AVCOL_SPC_BT709;
     frame->pts = placement.frame;
+    timeline.commit(placement.frame);
     if (keyframeRequest.exchange(false)) {
         frame->pict_type = AV_PICTURE_TYPE_I;
         frame->key_frame = 1;

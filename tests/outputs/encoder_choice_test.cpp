@@ -161,6 +161,8 @@ TEST(FrameTimelineTest, RenderCadencesBecomeSteadyFrameNumbers)
     std::int64_t encoded = 0, dropped = 0;
     for (int i = 0; i < 120; ++i) {
         const auto placement = fast.place(i * 0.5);
+        if (placement.encode)
+            fast.commit(placement.frame);
         encoded += placement.encode;
         dropped += placement.dropped;
     }
@@ -171,9 +173,14 @@ TEST(FrameTimelineTest, RenderCadencesBecomeSteadyFrameNumbers)
     // One missing picture at the output rate: the next takes n + 2 and counts one.
     enc::FrameTimeline gap;
     dropped = 0;
-    for (int i = 0; i < 30; ++i)
-        if (i != 12)
-            dropped += gap.place(i).dropped;
+    for (int i = 0; i < 30; ++i) {
+        if (i == 12)
+            continue;
+        const auto placement = gap.place(i);
+        dropped += placement.dropped;
+        if (placement.encode)
+            gap.commit(placement.frame);
+    }
     EXPECT_EQ(dropped, 1);
     EXPECT_EQ(gap.lastFrame(), 29);
 
@@ -184,6 +191,7 @@ TEST(FrameTimelineTest, RenderCadencesBecomeSteadyFrameNumbers)
         const auto placement = jitter.place(i + (i >= 5 ? 0.45 : 0.0));
         ASSERT_TRUE(placement.encode) << i;
         EXPECT_EQ(placement.dropped, 0) << i;
+        jitter.commit(placement.frame);
         frames.push_back(placement.frame);
     }
     EXPECT_EQ(frames.back(), 9);
