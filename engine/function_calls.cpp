@@ -5,6 +5,7 @@
 // patch a call names.
 #include "engine/engine.h"
 #include "engine/function_context.h"
+#include "engine/input_patch.h"
 
 #include "app/function_catalog.h"
 #include "model/api_error.h"
@@ -122,15 +123,7 @@ InputState* Engine::resolveInput(const std::string& text, bool previewWhenEmpty)
 
 void Engine::patchInput(const std::string& key, const std::function<void(InputState&)>& change, bool structural)
 {
-    store_->patch(
-        [&](ProductionState& show) {
-            for (InputState& input : show.inputs)
-                if (input.key == key) {
-                    change(input);
-                    return;
-                }
-        },
-        structural);
+    patchInputByKey(*store_, key, change, structural);
 }
 
 std::string FunctionContext::targetKey() const

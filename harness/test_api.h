@@ -67,6 +67,74 @@ public:
     Q_INVOKABLE void patchInput(const QString& key, const QString& js);
     Q_INVOKABLE void updateState(const QString& js);
     Q_INVOKABLE void updateSettings(const QString& js);
+
+    // --- Widget inspection (widget_inspection.cpp) ---
+    // Rectangles are "x,y,w,h" in the top-level window's client area;
+    // nothing found gives an empty text, false or a fixed text.
+    Q_INVOKABLE QString windows();
+    Q_INVOKABLE QString activeWindow();
+    Q_INVOKABLE bool activate(const QString& title);
+    Q_INVOKABLE QString windowParent(const QString& title);
+    Q_INVOKABLE QString widgetTexts(const QString& title);
+    Q_INVOKABLE QString dumpWidgets(const QString& title, int maxDepth = 6);
+    Q_INVOKABLE QString widgetRects(const QString& title, const QString& className);
+    Q_INVOKABLE QString widgetRect(const QString& title, const QString& className);
+    Q_INVOKABLE QString widgetProperty(const QString& title, const QString& name, const QString& prop);
+    Q_INVOKABLE QString listItems(const QString& title);
+    Q_INVOKABLE QString tableRows(const QString& title);
+    Q_INVOKABLE QString statusText();
+    Q_INVOKABLE QString tooltipAt(const QString& title, int x, int y, const QString& png = QString());
+    Q_INVOKABLE QString focusClass(const QString& title);
+    Q_INVOKABLE QString tipButtons(const QString& title, const QString& tip);
+    Q_INVOKABLE bool snapshotWindow(const QString& title, const QString& png);
+    Q_INVOKABLE bool selectTab(const QString& title, const QString& tab);
+    Q_INVOKABLE QString inputMenu(const QString& key, const QString& path);
+    Q_INVOKABLE void closeWindows();
+    Q_INVOKABLE QString resizeMain(int w, int h);
+    Q_INVOKABLE void minimizeMain(bool on);
+    Q_INVOKABLE void textsLater(const QString& title, int ms);
+
+    // --- Input simulation (input_simulation.cpp) ---
+    // Events go straight to the widget at a window point or with the focus.
+    Q_INVOKABLE bool click(const QString& title, const QString& text);
+    Q_INVOKABLE bool clickButton(const QString& title, const QString& button);
+    Q_INVOKABLE bool clickTip(const QString& title, const QString& tip);
+    Q_INVOKABLE bool clickTableRow(const QString& title, int row, const QString& modifiers = QString());
+    Q_INVOKABLE QString mouse(const QString& title, int x, int y, const QString& action,
+                              const QString& modifiers = QString());
+    Q_INVOKABLE QString drag(const QString& title, int x0, int y0, int x1, int y1, int steps = 8);
+    Q_INVOKABLE QString wheel(const QString& title, int x, int y, int delta, const QString& modifiers = QString(),
+                              bool sideways = false);
+    Q_INVOKABLE bool key(const QString& title, const QString& keyName, const QString& modifiers = QString());
+    Q_INVOKABLE bool typeInto(const QString& title, const QString& current, const QString& text,
+                              const QString& andThen = QStringLiteral("return"));
+    Q_INVOKABLE bool setFocusTo(const QString& title, const QString& name, int n = 0);
+    Q_INVOKABLE bool pickCombo(const QString& title, int n, int item);
+    Q_INVOKABLE bool popupCombo(const QString& title, int n, const QString& png);
+    Q_INVOKABLE bool holdCloseButton(const QString& title, int ms);
+    Q_INVOKABLE void keyLater(const QString& title, const QString& keyName, const QString& modifiers, int ms);
+    Q_INVOKABLE void clickLater(const QString& title, const QString& text, int ms);
+    Q_INVOKABLE void setClipboard(const QString& text);
+    Q_INVOKABLE QString clipboard();
+    // "shift", "ctrl", "alt", "meta" joined by "+", any letter case.
+    static Qt::KeyboardModifiers parseModifiers(const QString& text);
+    // The left button is held since a "press" of mouse().
+    bool buttonHeld = false;
+
+    // --- Pixel and sound probes (pixel_probes.cpp) ---
+    // Points are "x,y" joined by ";"; colours "r,g,b", 0,0,0 outside the picture.
+    Q_INVOKABLE bool saveOutput(const QString& png);
+    Q_INVOKABLE bool savePreview(const QString& png);
+    Q_INVOKABLE QString outputPixels(const QString& pointsArg);
+    Q_INVOKABLE QString viewPixels(const QString& source, const QString& pointsArg, const QString& png = QString());
+    Q_INVOKABLE bool saveView(const QString& source, const QString& png);
+    Q_INVOKABLE void watchView(const QString& source, bool on);
+    Q_INVOKABLE bool grabScreen(int x, int y, int w, int h, const QString& png);
+    Q_INVOKABLE QString meters();
+    Q_INVOKABLE QString postMeters(const QString& key);
+    Q_INVOKABLE QString channelMeters(const QString& key, int count = 0);
+    // An input's source statistics and latest picture as compact JSON; "{}" for none.
+    Q_INVOKABLE QString sourceStats(const QString& key);
 };
 
 }  // namespace kvn

@@ -35,6 +35,7 @@ class QImage;
 namespace kvn {
 
 class Gpu;
+class MonitorViews;
 class RenderClock;
 struct FeedSnapshot;
 struct GpuTex;
@@ -134,12 +135,28 @@ public:
     // The input's picture as premultiplied RGBA, converted only when it changed.
     GpuTex* uploadPicture(const std::string& key, const FeedSnapshot& entry, bool premultiplied);
 
+    // --- Monitor views (GUI thread) ---
+
+    // A GPU texture the compositor drew, by its native handle (a GL texture name).
+    struct ViewTexture {
+        std::uint64_t handle = 0;
+        int width = 0;
+        int height = 0;
+    };
+    // The newest texture of the view that the GPU has finished, drawn at
+    // about maxWidth x maxHeight with the production's aspect; none until
+    // the first drawing at that size is done. A view not asked for in 31
+    // frames is dropped; a handle stays valid for 10 frames after it leaves
+    // the ring, so a monitor may keep drawing what it was given.
+    std::optional<ViewTexture> viewTexture(const ViewKind& view, int maxWidth, int maxHeight);
+
 private:
     struct Impl;
 
     QImage readNow(const ViewKind& view, int width, int height);
 
     std::unique_ptr<Impl> impl_;
+    std::shared_ptr<MonitorViews> monitors_;  // made by the first viewTexture
 };
 
 }  // namespace kvn

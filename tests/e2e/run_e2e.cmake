@@ -4,6 +4,16 @@
 # in WORK, started afresh, and fails on a missing or "ERROR" "[eval]" line, a
 # "[later] ERROR" line, a snapshot that was not saved, a time-out, a crash or
 # a non-zero exit code. The program's output is shown in every case.
+# Around the run, beside SCRIPT <name>.js:
+#   "// peers: http rtmp srt proxy" in the script starts those peers first
+#     (peers.sh; ports in WORK/peers.json and the KVN_PEER_* environment);
+#   <name>.setup.sh runs in WORK before the program (generated media);
+#   "[log] expect-pixel ..." and "[log] expect-media ..." lines are checked
+#     after the run (judge.sh);
+#   <name>.check.sh runs in WORK after the program; non-zero fails;
+# the set-up and the check get FFMPEG, FFPROBE and WORK in their environment.
+# The peers stop last. With -DMUST_FAIL=1 the run passes only when it fails
+# with a text matching the script's "// fails-with: <regex>" line.
 foreach(variable KAVREN SCRIPT WORK SETTINGS TIME_LIMIT)
     if(NOT DEFINED ${variable})
         message(FATAL_ERROR "run_e2e.cmake needs -D${variable}=...")
@@ -13,6 +23,19 @@ if(NOT EXISTS ${SCRIPT})
     message(FATAL_ERROR "No test script ${SCRIPT}")
 endif()
 
+get_filename_component(script_dir ${SCRIPT} DIRECTORY)
+get_filename_component(script_name ${SCRIPT} NAME_WE)
+set(peers_tool ${CMAKE_CURRENT_LIST_DIR}/peers.sh)
+set(judge_tool ${CMAKE_CURRENT_LIST_DIR}/judge.sh)
+set(setup_script ${script_dir}/${script_name}.setup.sh)
+set(check_script ${script_dir}/${script_name}.check.sh)
+file(STRINGS ${SCRIPT} peer_lines REGEX "^// peers:")
+list(TRANSFORM peer_lines REPLACE "^// peers:" "")
+string(REGEX MATCHALL "[^ \t]+" peers "${peer_lines}")
+
+if(EXISTS ${WORK}/peers/pids)
+    execute_process(COMMAND bash ${peers_tool} stop ${WORK})
+endif()
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/data ${WORK}/home/run)
 file(CHMOD ${WORK}/home/run PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
@@ -29,6 +52,42 @@ set(ENV{TZ} UTC)
 set(ENV{KVN_AUDIO_BACKEND} null)
 set(ENV{QT_QPA_PLATFORM} xcb)
 
+find_program(KVN_FFMPEG ffmpeg)
+find_program(KVN_FFPROBE ffprobe)
+set(ENV{FFMPEG} ${KVN_FFMPEG})
+set(ENV{FFPROBE} ${KVN_FFPROBE})
+set(ENV{WORK} ${WORK})
+
+set(failures)
+if(peers)
+    execute_process(COMMAND bash ${peers_tool} start ${WORK} ${peers}
+        RESULT_VARIABLE peers_result OUTPUT_VARIABLE peers_output ERROR_VARIABLE peers_errors)
+    message("${peers_output}${peers_errors}")
+    if(NOT peers_result EQUAL 0)
+        message(FATAL_ERROR "e2e ${SCRIPT}: the peers ${peers} did not start")
+    endif()
+    file(STRINGS ${WORK}/peers.env peer_variables)
+    foreach(variable IN LISTS peer_variables)
+        string(REGEX MATCH "^([A-Z_]+)=(.*)$" matched "${variable}")
+        set(ENV{${CMAKE_MATCH_1}} "${CMAKE_MATCH_2}")
+    endforeach()
+endif()
+
+# Runs a helper script in WORK; a non-zero exit adds a failure.
+function(kvn_run_step what)
+    execute_process(COMMAND ${ARGN} WORKING_DIRECTORY ${WORK} TIMEOUT 120
+        RESULT_VARIABLE step_result OUTPUT_VARIABLE step_output ERROR_VARIABLE step_errors)
+    message("---- ${what}\n${step_output}${step_errors}")
+    if(NOT step_result EQUAL 0)
+        string(REGEX REPLACE "\n$" "" step_output "${step_output}")
+        set(failures ${failures} "${what} failed (${step_result}): ${step_output}" PARENT_SCOPE)
+    endif()
+endfunction()
+
+if(EXISTS ${setup_script})
+    kvn_run_step("${script_name}.setup.sh" bash ${setup_script})
+endif()
+
 set(command ${KAVREN} --user-data ${WORK}/data --eval ${SCRIPT} --eval-wait 0
     --snapshot snapshot.png --quit-after-snapshot)
 if("$ENV{DISPLAY}" STREQUAL "")
@@ -39,37 +98,59 @@ if("$ENV{DISPLAY}" STREQUAL "")
     set(command ${KVN_XVFB_RUN} -a -s "-screen 0 1920x1080x24 -nolisten tcp -noreset" ${command})
 endif()
 
-execute_process(COMMAND ${command}
-    WORKING_DIRECTORY ${WORK}
-    TIMEOUT ${TIME_LIMIT}
-    RESULT_VARIABLE result
-    OUTPUT_VARIABLE output
-    ERROR_VARIABLE errors)
-message("---- standard output\n${output}---- standard error\n${errors}----")
+# A failed set-up leaves the program unrun.
+if(NOT failures)
+    execute_process(COMMAND ${command}
+        WORKING_DIRECTORY ${WORK}
+        TIMEOUT ${TIME_LIMIT}
+        RESULT_VARIABLE result
+        OUTPUT_VARIABLE output
+        ERROR_VARIABLE errors)
+    message("---- standard output\n${output}---- standard error\n${errors}----")
+    file(WRITE ${WORK}/output.txt "${output}")
 
-set(failures)
-if(result MATCHES "timeout")
-    list(APPEND failures "no end within ${TIME_LIMIT} s")
-elseif(NOT result MATCHES "^[0-9]+$")
-    list(APPEND failures "crashed: ${result}")
-elseif(NOT result EQUAL 0)
-    list(APPEND failures "exit code ${result}")
-endif()
-if(output MATCHES "(^|\n)\\[eval\\] ([^\n]*)")
-    set(outcome "${CMAKE_MATCH_2}")
-    if(outcome MATCHES "^ERROR")
-        list(APPEND failures "the script failed: ${outcome}")
+    if(result MATCHES "timeout")
+        list(APPEND failures "no end within ${TIME_LIMIT} s")
+    elseif(NOT result MATCHES "^[0-9]+$")
+        list(APPEND failures "crashed: ${result}")
+    elseif(NOT result EQUAL 0)
+        list(APPEND failures "exit code ${result}")
     endif()
-else()
-    list(APPEND failures "no [eval] line")
+    if(output MATCHES "(^|\n)\\[eval\\] ([^\n]*)")
+        set(outcome "${CMAKE_MATCH_2}")
+        if(outcome MATCHES "^ERROR")
+            list(APPEND failures "the script failed: ${outcome}")
+        endif()
+    else()
+        list(APPEND failures "no [eval] line")
+    endif()
+    if(output MATCHES "(^|\n)(\\[later\\] ERROR [^\n]*)")
+        list(APPEND failures "${CMAKE_MATCH_2}")
+    endif()
+    if(NOT output MATCHES "(^|\n)\\[snapshot\\] snapshot.png ok\n" OR NOT EXISTS ${WORK}/snapshot.png)
+        list(APPEND failures "no snapshot")
+    endif()
+    if(output MATCHES "(^|\n)\\[log\\] expect-")
+        kvn_run_step("judges" bash ${judge_tool} ${WORK}/output.txt)
+    endif()
+    if(EXISTS ${check_script})
+        kvn_run_step("${script_name}.check.sh" bash ${check_script})
+    endif()
 endif()
-if(output MATCHES "(^|\n)(\\[later\\] ERROR [^\n]*)")
-    list(APPEND failures "${CMAKE_MATCH_2}")
+if(peers)
+    execute_process(COMMAND bash ${peers_tool} stop ${WORK})
 endif()
-if(NOT output MATCHES "(^|\n)\\[snapshot\\] snapshot.png ok\n" OR NOT EXISTS ${WORK}/snapshot.png)
-    list(APPEND failures "no snapshot")
-endif()
-if(failures)
-    list(JOIN failures "; " text)
+
+list(JOIN failures "; " text)
+if(MUST_FAIL)
+    file(STRINGS ${SCRIPT} expected_failure REGEX "^// fails-with: ")
+    string(REGEX REPLACE "^// fails-with: " "" expected_failure "${expected_failure}")
+    if(NOT expected_failure)
+        message(FATAL_ERROR "e2e ${SCRIPT}: no \"// fails-with: <regex>\" line")
+    elseif(NOT text MATCHES "${expected_failure}")
+        message(FATAL_ERROR "e2e ${SCRIPT}: should fail with \"${expected_failure}\", failed with: \"${text}\"")
+    endif()
+    message("e2e ${SCRIPT} failed as it should: ${text}")
+elseif(failures)
     message(FATAL_ERROR "e2e ${SCRIPT}: ${text}")
 endif()

@@ -65,6 +65,8 @@ int main(int argc, char** argv)
     QFile::setPermissions(home->path() + "/run", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
 #ifdef KVN_TEST_GUI
+    // Monitor views sample the compositor's textures in their own contexts.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QSurfaceFormat format;
     format.setVersion(3, 3);
     format.setProfile(QSurfaceFormat::CoreProfile);

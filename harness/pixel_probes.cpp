@@ -1,0 +1,190 @@
+// What the program renders and hears: views saved as images, the colours of
+// chosen pixels, a rectangle of the desktop, the level meters, and a
+// source's picture statistics. Pictures are read back through the
+// compositor's render thread; levels are the values the mix thread keeps.
+#include "harness/test_api.h"
+
+#include "audio/audio_engine.h"
+#include "audio/strip_meters.h"
+#include "engine/audio_mix.h"
+#include "engine/engine.h"
+#include "harness/view_names.h"
+#include "model/store.h"
+#include "render/compositor.h"
+#include "render/gpu.h"
+#include "sources/frame_feed.h"
+#include "sources/source.h"
+#include "sources/video_frame.h"
+
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+#include <QTimer>
+
+#include <nlohmann/json.hpp>
+
+namespace kvn {
+
+namespace {
+
+QImage readView(const ViewKind& view)
+{
+    Engine& engine = Engine::instance();
+    Compositor* compositor = engine.compositor();
+    if (!compositor)
+        return {};
+    engine.makeGpuCurrent();
+    return compositor->readImage(view);
+}
+
+// "x,y": a missing or non-numeric coordinate reads as 0, more values are ignored.
+QPoint pointOf(const QString& text)
+{
+    const QStringList parts = text.split(QLatin1Char(','));
+    return {parts.value(0).toInt(), parts.value(1).toInt()};
+}
+
+QString colourItems(const QImage& image, const QString& pointsArg)
+{
+    const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
+    QStringList items;
+    for (const QString& part : pointsArg.split(QLatin1Char(';'))) {
+        const QPoint p = pointOf(part);
+        if (!rgba.rect().contains(p)) {
+            items.append(QStringLiteral("0,0,0"));
+            continue;
+        }
+        const QColor c = rgba.pixelColor(p);
+        items.append(QStringLiteral("%1,%2,%3").arg(c.red()).arg(c.green()).arg(c.blue()));
+    }
+    return items.join(QLatin1Char(';'));
+}
+
+void waitMs(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+QString pair(float left, float right, int decimals)
+{
+    return QStringLiteral("%1,%2").arg(double(left), 0, 'f', decimals).arg(double(right), 0, 'f', decimals);
+}
+
+}  // namespace
+
+bool TestApi::saveOutput(const QString& png)
+{
+    return readView(ViewKind{ViewKind::Output}).save(png);
+}
+
+bool TestApi::savePreview(const QString& png)
+{
+    return readView(ViewKind{ViewKind::Preview}).save(png);
+}
+
+QString TestApi::outputPixels(const QString& pointsArg)
+{
+    return colourItems(readView(ViewKind{ViewKind::Output}), pointsArg);
+}
+
+QString TestApi::viewPixels(const QString& source, const QString& pointsArg, const QString& png)
+{
+    const QImage image = readView(harness::viewForSource(Engine::instance(), source));
+    if (!png.isEmpty())
+        image.save(png);
+    return colourItems(image, pointsArg);
+}
+
+bool TestApi::saveView(const QString& source, const QString& png)
+{
+    Engine& engine = Engine::instance();
+    const ViewKind view = harness::viewForSource(engine, source);
+    engine.useView(view);
+    waitMs(300);
+    const bool saved = readView(view).save(png);
+    engine.releaseView(view);
+    return saved;
+}
+
+void TestApi::watchView(const QString& source, bool on)
+{
+    Engine& engine = Engine::instance();
+    const ViewKind view = harness::viewForSource(engine, source);
+    if (on)
+        engine.useView(view);
+    else
+        engine.releaseView(view);
+}
+
+bool TestApi::grabScreen(int x, int y, int w, int h, const QString& png)
+{
+    QScreen* screen = QGuiApplication::screenAt(QPoint(x, y));
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return false;
+    const QRect area = screen->geometry();
+    return screen->grabWindow(0, x - area.x(), y - area.y(), w, h).save(png);
+}
+
+QString TestApi::meters()
+{
+    const StereoLevel level = Engine::instance().audioMix().masterLevels();
+    return QStringLiteral("%1,%2").arg(double(level.left)).arg(double(level.right));
+}
+
+QString TestApi::postMeters(const QString& key)
+{
+    AudioEngine* audio = Engine::instance().audioEngine();
+    const auto strip = audio ? audio->meters(key.toStdString()) : nullptr;
+    if (!strip)
+        return pair(0, 0, 4);
+    return pair(strip->outputPeak[0].load(std::memory_order_relaxed), strip->outputPeak[1].load(std::memory_order_relaxed),
+                4);
+}
+
+QString TestApi::channelMeters(const QString& key, int count)
+{
+    const int n = count <= 0 ? 8 : std::min(count, 64);
+    AudioEngine* audio = Engine::instance().audioEngine();
+    const auto strip = audio ? audio->meters(key.toStdString()) : nullptr;
+    QStringList values;
+    for (int i = 0; i < n; ++i) {
+        const float peak = strip ? strip->channelPeaks[std::size_t(i)][0].load(std::memory_order_relaxed) : 0.0f;
+        values.append(QString::number(double(peak), 'f', 3));
+    }
+    return values.join(QLatin1Char(','));
+}
+
+QString TestApi::sourceStats(const QString& key)
+{
+    Engine& engine = Engine::instance();
+    const InputState* input = engine.store().findInput(key.toStdString());
+    if (!input)
+        return QStringLiteral("{}");
+    Source* source = engine.sourceFor(input->key);
+    if (!source)
+        return QStringLiteral("{}");
+    nlohmann::json out = nlohmann::json::object();
+    const double fps = source->measuredRate();
+    out["fps"] = fps;
+    out["jitterMs"] = fps > 0 ? source->jitterMs.load() : 0.0;
+    out["serial"] = source->feed ? std::uint64_t(std::max<std::int64_t>(source->feed->serial.load(), 0)) : 0;
+    const Gpu* gpu = Gpu::instance();
+    out["gpuSurfaces"] = gpu && gpu->cudaSurfaces();
+    if (source->feed) {
+        if (const auto frame = source->feed->latestFrame()) {
+            out["width"] = frame->width;
+            out["height"] = frame->height;
+            out["fmt"] = frame->format;
+            out["pixelBuffer"] = frame->pixelBuffer != nullptr;
+        }
+    }
+    return QString::fromStdString(out.dump());
+}
+
+}  // namespace kvn

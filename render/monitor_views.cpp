@@ -1,0 +1,146 @@
+#include "render/monitor_views.h"
+
+#include "render/gl/gl_gpu.h"
+#include "render/gpu.h"
+#include "render/shader_blocks.h"
+
+#include <cmath>
+
+namespace kvn {
+
+namespace {
+
+int side(int production, int wanted)
+{
+    if (production < wanted)
+        return production;
+    return wanted > 15 ? wanted : 16;
+}
+
+int evenAtLeast16(int value)
+{
+    return std::max(value & ~1, 16);
+}
+
+// The whole target, replaced by the texture (blending off keeps its alpha).
+void replaceBlit(GpuTex* texture, int width, int height)
+{
+    BlitBlock block{};
+    std::fill(std::begin(block.tint), std::end(block.tint), 1.0f);
+    block.sizePx[0] = float(width);
+    block.sizePx[1] = float(height);
+    block.opacity = 1;
+    GpuQuad quad;
+    quad.m[0][0] = 2;
+    quad.m[0][2] = -1;
+    quad.m[1][1] = 2;
+    quad.m[1][2] = -1;
+    Gpu::instance()->draw(GpuProgram::Blit, quad, &block, int(sizeof block), {texture}, false);
+}
+
+std::optional<Compositor::ViewTexture> nativeOf(const CompositorTarget& target)
+{
+    const auto* gl = dynamic_cast<const GlTex*>(target.texture);
+    if (!gl || gl->name == 0)
+        return std::nullopt;
+    return Compositor::ViewTexture{gl->name, target.width, target.height};
+}
+
+}  // namespace
+
+std::pair<int, int> MonitorViews::fitSize(int width, int height, int maxWidth, int maxHeight)
+{
+    int w = side(width, maxWidth);
+    int h = side(height, maxHeight);
+    const double aspect = double(width) / double(height < 2 ? 1 : height);
+    if (double(w) / double(h) > aspect)
+        w = int(std::lround(h * aspect));
+    else
+        h = int(std::lround(w / aspect));
+    return {evenAtLeast16(w), evenAtLeast16(h)};
+}
+
+std::string MonitorViews::keyOf(const ViewKind& view, int width, int height)
+{
+    return std::to_string(int(view.kind)) + "|" + view.name + "|" + std::to_string(view.number) + "|"
+           + std::to_string(width) + "x" + std::to_string(height);
+}
+
+std::optional<Compositor::ViewTexture> MonitorViews::request(const ViewKind& view, int width, int height,
+                                                             std::int64_t frame)
+{
+    std::lock_guard lock(mutex_);
+    View& entry = views_[keyOf(view, width, height)];
+    entry.view = view;
+    entry.width = width;
+    entry.height = height;
+    entry.lastRequested = frame;
+    const Slot* newest = nullptr;
+    for (const Slot& slot : entry.ring) {
+        if (slot.target.texture && slot.finished && slot.finished->load() && (!newest || slot.serial > newest->serial))
+            newest = &slot;
+    }
+    if (!newest)
+        return std::nullopt;
+    return nativeOf(newest->target);
+}
+
+void MonitorViews::retire(CompositorTarget& target, std::int64_t frame)
+{
+    if (target.texture)
+        retired_.emplace_back(frame + kRetireFrames, std::move(target));
+    target = CompositorTarget{};
+}
+
+void MonitorViews::draw(Compositor& compositor, std::int64_t frame)
+{
+    Gpu* gpu = Gpu::instance();
+    if (!gpu)
+        return;
+    // Outside the lock: submitting delivers frame-end callbacks.
+    if (recordDrawings(compositor, *gpu, frame))
+        gpu->submit(false);
+}
+
+bool MonitorViews::recordDrawings(Compositor& compositor, Gpu& gpu, std::int64_t frame)
+{
+    std::lock_guard lock(mutex_);
+    while (!retired_.empty() && retired_.front().first <= frame)
+        retired_.pop_front();
+    bool drew = false;
+    for (auto it = views_.begin(); it != views_.end();) {
+        View& entry = it->second;
+        if (frame - entry.lastRequested >= kKeepFrames) {
+            for (Slot& slot : entry.ring)
+                retire(slot.target, frame);
+            it = views_.erase(it);
+            continue;
+        }
+        GpuTex* picture = compositor.renderView(entry.view);
+        Slot& slot = entry.ring[std::size_t(entry.writeIndex)];
+        if (slot.target.texture && (slot.target.width != entry.width || slot.target.height != entry.height))
+            retire(slot.target, frame);
+        if (!slot.target.texture)
+            Gpu::makeTarget(slot.target, entry.width, entry.height, TextureFormat::Rgba8);
+        if (slot.target.texture) {
+            Gpu::beginTargetPass(slot.target, true, {0, 0, 0, 1});
+            if (picture)
+                replaceBlit(picture, entry.width, entry.height);
+            slot.serial = nextSerial_++;
+            slot.finished = std::make_shared<std::atomic<bool>>(false);
+            gpu.onFrameEnd([finished = slot.finished] { finished->store(true); });
+            drew = true;
+        }
+        entry.writeIndex = (entry.writeIndex + 1) % 4;
+        ++it;
+    }
+    return drew;
+}
+
+std::size_t MonitorViews::size()
+{
+    std::lock_guard lock(mutex_);
+    return views_.size();
+}
+
+}  // namespace kvn

@@ -1,0 +1,71 @@
+#pragma once
+// Monitor views: each on-screen monitor's view drawn by the render thread
+// into a ring of four textures at the monitor's size, so the monitor widget
+// samples the newest one the GPU has finished without a read-back. Only
+// render/ includes this; the compositor's viewTexture is the way in.
+#include "render/compositor.h"
+#include "render/target.h"
+#include "render/view_kind.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace kvn {
+
+class Gpu;
+
+class MonitorViews {
+public:
+    // A view not asked for in this many frames is dropped.
+    static constexpr std::int64_t kKeepFrames = 31;
+    // Textures leaving a ring are released this many frames later.
+    static constexpr std::int64_t kRetireFrames = 10;
+
+    // The monitor size for a request of maxWidth x maxHeight on a
+    // width x height production: never above the production, the
+    // production's aspect, even, at least 16 a side.
+    static std::pair<int, int> fitSize(int width, int height, int maxWidth, int maxHeight);
+    // "kind|name|number|WxH".
+    static std::string keyOf(const ViewKind& view, int width, int height);
+
+    // GUI thread: records the request and answers the newest finished texture.
+    std::optional<Compositor::ViewTexture> request(const ViewKind& view, int width, int height, std::int64_t frame);
+    // Render thread, after a frame: draws every view asked for lately into
+    // the next ring entry, drops the others and releases retired textures.
+    void draw(Compositor& compositor, std::int64_t frame);
+    // Monitor views alive (tests).
+    std::size_t size();
+
+private:
+    struct Slot {
+        CompositorTarget target;
+        std::uint64_t serial = 0;  // of the drawing in it; 0 = none
+        // Set by the device once the GPU finished that drawing.
+        std::shared_ptr<std::atomic<bool>> finished;
+    };
+    struct View {
+        ViewKind view;
+        int width = 0, height = 0;
+        std::int64_t lastRequested = 0;
+        std::array<Slot, 4> ring;
+        int writeIndex = 0;
+    };
+
+    void retire(CompositorTarget& target, std::int64_t frame);
+    // Render thread, under the lock: the passes of every view asked for lately; true when any was recorded.
+    bool recordDrawings(Compositor& compositor, Gpu& gpu, std::int64_t frame);
+
+    std::mutex mutex_;
+    std::map<std::string, View> views_;
+    std::deque<std::pair<std::int64_t, CompositorTarget>> retired_;
+    std::uint64_t nextSerial_ = 1;
+};
+
+}  // namespace kvn

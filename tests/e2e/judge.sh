@@ -1,0 +1,113 @@
+#!/bin/bash
+# Checks the judge lines a script logged, outside the program:
+#   judge.sh OUTPUT       (run in the work folder; FFMPEG and FFPROBE set)
+# reads OUTPUT (the program's standard output) for lines
+#   [log] expect-pixel <png> <x>,<y> <#RRGGBB> <tolerance>
+#   [log] expect-media <file> <ffprobe field>=<text>
+#   [log] expect-media <file> <ffprobe field>~<number>±<tolerance>   (or +-)
+# where a field is "format:<entry>" or "stream:<stream specifier>:<entry>"
+# (e.g. stream:0:codec_name, stream:v:0:width). A pixel holds when every
+# channel is within the tolerance; files are relative to the work folder.
+# Prints one line per failed check and exits 1 when one failed.
+set -u
+output=$1
+ffmpeg=${FFMPEG:-ffmpeg}
+ffprobe=${FFPROBE:-ffprobe}
+failed=0
+passed=0
+
+fail() {
+    echo "judge: $line: $1"
+    failed=$((failed + 1))
+}
+
+pixel() { # png "x,y" "#RRGGBB" tolerance
+    local png=$1 at=$2 colour=$3 tolerance=$4
+    [[ $at =~ ^([0-9]+),([0-9]+)$ ]] || { fail "bad position \"$at\""; return; }
+    local x=${BASH_REMATCH[1]} y=${BASH_REMATCH[2]}
+    [[ $colour =~ ^#[0-9A-Fa-f]{6}$ ]] || { fail "bad colour \"$colour\""; return; }
+    [[ $tolerance =~ ^[0-9]+$ ]] || { fail "bad tolerance \"$tolerance\""; return; }
+    [ -f "$png" ] || { fail "no file $png"; return; }
+    local size
+    size=$("$ffprobe" -v error -select_streams v:0 -show_entries stream=width,height -of csv=p=0:s=x "$png" </dev/null)
+    [[ $size =~ ^([0-9]+)x([0-9]+) ]] || { fail "not a picture"; return; }
+    if ((x >= BASH_REMATCH[1] || y >= BASH_REMATCH[2])); then
+        fail "outside the ${size} picture"
+        return
+    fi
+    local bytes
+    bytes=$("$ffmpeg" -nostdin -v error -i "$png" -vf "crop=1:1:$x:$y,format=rgb24" -frames:v 1 -f rawvideo - | od -An -tu1)
+    read -r r g b <<<"$bytes"
+    [ -n "${b:-}" ] || { fail "ffmpeg decoded nothing"; return; }
+    local want=(0x${colour:1:2} 0x${colour:3:2} 0x${colour:5:2}) got=("$r" "$g" "$b") i
+    for i in 0 1 2; do
+        local d=$((got[i] - want[i]))
+        if ((${d#-} > tolerance)); then
+            fail "$(printf 'got #%02X%02X%02X' "$r" "$g" "$b")"
+            return
+        fi
+    done
+    passed=$((passed + 1))
+}
+
+media() { # file "field=text" | "field~number±tolerance"
+    local file=$1 fact=$2 field expected op
+    if [[ $fact == *=* ]]; then
+        op="=" field=${fact%%=*} expected=${fact#*=}
+    elif [[ $fact == *~* ]]; then
+        op="~" field=${fact%%~*} expected=${fact#*~}
+    else
+        fail "no = or ~ in \"$fact\""
+        return
+    fi
+    [ -f "$file" ] || { fail "no file $file"; return; }
+    local args
+    case "$field" in
+    format:*) args=(-show_entries "format=${field#format:}") ;;
+    stream:*:*)
+        local rest=${field#stream:}
+        args=(-select_streams "${rest%:*}" -show_entries "stream=${rest##*:}")
+        ;;
+    *)
+        fail "field \"$field\" is neither format:<entry> nor stream:<specifier>:<entry>"
+        return
+        ;;
+    esac
+    local value
+    value=$("$ffprobe" -v error "${args[@]}" -of default=nw=1:nk=1 "$file" </dev/null | head -n 1)
+    if [ "$op" = "=" ]; then
+        [ "$value" = "$expected" ] || { fail "got \"$value\""; return; }
+    else
+        local number=$expected tolerance=0
+        if [[ $expected == *±* ]]; then
+            number=${expected%%±*} tolerance=${expected#*±}
+        elif [[ $expected == *+-* ]]; then
+            number=${expected%%+-*} tolerance=${expected#*+-}
+        fi
+        awk -v v="$value" -v n="$number" -v t="$tolerance" \
+            'BEGIN { ok = (v ~ /^-?[0-9.]+(e[-+]?[0-9]+)?$/) && (v - n <= t + 0) && (n - v <= t + 0); exit !ok }' ||
+            { fail "got \"$value\""; return; }
+    fi
+    passed=$((passed + 1))
+}
+
+while IFS= read -r raw; do
+    raw=${raw%$'\r'}
+    [[ $raw == "[log] expect-"* ]] || continue
+    line=${raw#"[log] "}
+    read -r -a words <<<"$line"
+    case "${words[0]}" in
+    expect-pixel)
+        [ ${#words[@]} -eq 5 ] || { fail "wants <png> <x>,<y> <#RRGGBB> <tolerance>"; continue; }
+        pixel "${words[1]}" "${words[2]}" "${words[3]}" "${words[4]}"
+        ;;
+    expect-media)
+        [ ${#words[@]} -eq 3 ] || { fail "wants <file> <field>=<value>"; continue; }
+        media "${words[1]}" "${words[2]}"
+        ;;
+    *) fail "unknown judge" ;;
+    esac
+done <"$output"
+
+echo "judge: $passed held, $failed failed"
+[ "$failed" -eq 0 ]

@@ -1,0 +1,2 @@
+echo "the check saw no recording"
+exit 3

@@ -1,0 +1,244 @@
+// The monitor view on an engine of its own, drawing inline on OpenGL: the
+// picture rectangle, the pixels it shows, view demand, clicks and the
+// repaint divisor; and the compositor's monitor-view sizes.
+#include "engine/engine.h"
+#include "engine/simulated_frame_clock.h"
+#include "engine/view_demand.h"
+#include "model/input_source.h"
+#include "model/store.h"
+#include "render/monitor_views.h"
+#include "render/render_plan.h"
+#include "ui/monitor/gl_view.h"
+#include "ui/monitor/input_preview.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QMouseEvent>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace kvn {
+namespace {
+
+TEST(GLViewRect, LetterboxesToTheProductionsAspect)
+{
+    struct Case {
+        QSize widget;
+        int width, height;
+        bool keepAspect;
+        QRect expected;
+    };
+    const Case cases[] = {
+        {{400, 400}, 1920, 1080, true, {0, 87, 400, 225}},
+        {{1000, 300}, 1920, 1080, true, {233, 0, 533, 300}},
+        {{1000, 300}, 1920, 1080, false, {0, 0, 1000, 300}},
+        {{400, 400}, 1920, 0, true, {0, 200, 400, 0}},  // height 0 counts as 1
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(GLView::pictureRect(c.widget, c.width, c.height, c.keepAspect), c.expected)
+            << c.widget.width() << "x" << c.widget.height();
+}
+
+TEST(MonitorViewSize, FitsTheProductionEvenAndAtLeast16)
+{
+    EXPECT_EQ(MonitorViews::fitSize(1920, 1080, 300, 300), std::make_pair(300, 168));
+    EXPECT_EQ(MonitorViews::fitSize(1920, 1080, 10, 10), std::make_pair(16, 16));
+    EXPECT_EQ(MonitorViews::fitSize(1920, 1080, 4000, 4000), std::make_pair(1920, 1080));
+    EXPECT_EQ(MonitorViews::keyOf(ViewKind{ViewKind::Input, "k", 1}, 640, 360), "2|k|1|640x360");
+}
+
+TEST(InputPreviewGeometry, FitsNinetyPercentOfTheAreaCentred)
+{
+    EXPECT_EQ(InputPreview::geometryFor(QRect(0, 0, 1920, 1040), 1920, 1080), QRect(128, 52, 1664, 936));
+    EXPECT_EQ(InputPreview::geometryFor(QRect(0, 0, 1920, 1040), 0, 0), QRect(492, 52, 936, 936));
+}
+
+class GLViewTest : public ::testing::Test {
+protected:
+    GLViewTest()
+    {
+        store.settings.display.outputSize = "1920x1080";
+        store.settings.display.frameRate = "NTSC 60p";
+        auto simulated = std::make_unique<test::SimulatedFrameClock>();
+        clock = simulated.get();
+        engine = std::make_unique<Engine>(store, std::move(simulated));
+    }
+    ~GLViewTest() override
+    {
+        engine->shutdown();
+    }
+    void start()
+    {
+        std::string error;
+        ASSERT_TRUE(engine->start(error)) << error;
+    }
+    void frames(int n)
+    {
+        for (int i = 0; i < n; ++i) {
+            now += 1000.0 / 60;
+            engine->tick(now);
+            QApplication::processEvents();
+        }
+    }
+    std::string addColour(const std::string& colour)
+    {
+        InputSource source;
+        source.colour = colour;
+        return engine->addInput("Colour", source, "Colour").key;
+    }
+    bool watched(const std::string& key)
+    {
+        RenderPlan plan;
+        engine->views().addWatchedViews(plan);
+        return std::find(plan.inputViews.begin(), plan.inputViews.end(), key) != plan.inputViews.end();
+    }
+
+    Store store;
+    test::SimulatedFrameClock* clock = nullptr;
+    std::unique_ptr<Engine> engine;
+    double now = 1000;
+};
+
+TEST_F(GLViewTest, ShowsTheViewRedExactlyInsideThePictureRectangle)
+{
+    start();
+    const std::string key = addColour("#FF0000");
+    engine->execute(makeFunctionCall("Cut", key));
+    for (const QSize size : {QSize(400, 400), QSize(1000, 300)}) {
+        GLView view(ViewKind{ViewKind::Output}, 1, nullptr, engine.get());
+        view.resize(size);
+        view.show();
+        for (int i = 0; i < 8; ++i) {
+            frames(1);
+            view.repaint();
+        }
+        const QImage image = view.grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(image.size(), size);
+        const QRect r = view.viewRect();
+        int wrong = 0;
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x)
+                wrong += image.pixel(x, y) != (r.contains(x, y) ? qRgb(255, 0, 0) : qRgb(0, 0, 0));
+        EXPECT_EQ(wrong, 0) << "pixels off at " << size.width() << "x" << size.height();
+    }
+}
+
+TEST_F(GLViewTest, KeepsTheBottomRowAtTheBottom)
+{
+    start();
+    const std::string key = engine->addInput("ColourBars", InputSource{}, "Bars").key;
+    engine->execute(makeFunctionCall("Cut", key));
+    GLView view(ViewKind{ViewKind::Output}, 1, nullptr, engine.get());
+    view.resize(480, 270);
+    view.show();
+    for (int i = 0; i < 8; ++i) {
+        frames(1);
+        view.repaint();
+    }
+    const QImage shown = view.grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+    const QImage read = engine->compositor()->readSmall(ViewKind{ViewKind::Output}, 480, 270).convertToFormat(QImage::Format_RGB32);
+    for (const QPoint p : {QPoint(30, 20), QPoint(30, 250), QPoint(450, 20), QPoint(450, 250)}) {
+        const QColor a = shown.pixelColor(p), b = read.pixelColor(p);
+        EXPECT_LE(std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()), 24)
+            << p.x() << "," << p.y() << " shows " << a.name().toStdString() << ", read " << b.name().toStdString();
+    }
+}
+
+TEST_F(GLViewTest, CountsAsAUserOnlyWhileShown)
+{
+    start();
+    const ViewKind input{ViewKind::Input, "cam"};
+    GLView a(input, 2, nullptr, engine.get());
+    GLView b(input, 2, nullptr, engine.get());
+    EXPECT_FALSE(watched("cam"));
+    a.show();
+    b.show();
+    a.hide();
+    EXPECT_TRUE(watched("cam")) << "the other monitor still watches";
+    b.hide();
+    EXPECT_FALSE(watched("cam"));
+    a.show();
+    EXPECT_TRUE(watched("cam"));
+    a.setView(ViewKind{ViewKind::Input, "other"});
+    EXPECT_FALSE(watched("cam"));
+    EXPECT_TRUE(watched("other"));
+    b.setView(ViewKind{ViewKind::Input, "hidden"});
+    EXPECT_FALSE(watched("hidden")) << "a hidden monitor only stores its view";
+}
+
+TEST_F(GLViewTest, ShowsNothingForARemovedInput)
+{
+    start();
+    const std::string key = addColour("#00FF00");
+    GLView view(ViewKind{ViewKind::Input, key}, 1, nullptr, engine.get());
+    view.resize(160, 90);
+    view.show();
+    engine->removeInput(key);
+    for (int i = 0; i < 4; ++i) {
+        frames(1);
+        view.repaint();
+    }
+    EXPECT_EQ(view.grabFramebuffer().pixel(80, 45), qRgb(0, 0, 0));
+}
+
+TEST_F(GLViewTest, ClicksAreShortLeftPressReleases)
+{
+    GLView view(ViewKind{ViewKind::Preview}, 1, nullptr, engine.get());
+    view.resize(200, 100);
+    QSignalSpy clicked(&view, &GLView::clicked);
+    QSignalSpy pressed(&view, &GLView::pressed);
+    QSignalSpy right(&view, &GLView::rightClicked);
+    const auto pressRelease = [&view](Qt::MouseButton button, QPoint from, QPoint to) {
+        QMouseEvent press(QEvent::MouseButtonPress, from, view.mapToGlobal(from), button, button, {});
+        QApplication::sendEvent(&view, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, to, view.mapToGlobal(to), button, {}, {});
+        QApplication::sendEvent(&view, &release);
+    };
+    pressRelease(Qt::LeftButton, {10, 10}, {13, 12});  // 5 px apart
+    EXPECT_EQ(clicked.count(), 1);
+    pressRelease(Qt::LeftButton, {10, 10}, {14, 12});  // 6 px
+    EXPECT_EQ(clicked.count(), 1);
+    pressRelease(Qt::RightButton, {10, 10}, {10, 10});
+    EXPECT_EQ(clicked.count(), 1);
+    EXPECT_EQ(right.count(), 1);
+    EXPECT_EQ(pressed.count(), 3);
+}
+
+TEST_F(GLViewTest, InputCardsRepaintAtMostFifteenTimesASecond)
+{
+    // Counts the repaints the frame step asks for.
+    struct Counting : GLView {
+        using GLView::GLView;
+        int paints = 0;
+        void paintGL() override { ++paints; }
+    };
+    start();
+    struct Case {
+        ViewKind view;
+        int divisor;
+        int previewSkip;
+        int every;
+    };
+    const Case cases[] = {
+        {ViewKind{ViewKind::Input, "cam"}, 2, 0, 4},
+        {ViewKind{ViewKind::Input, "cam"}, 2, 9, 10},
+        {ViewKind{ViewKind::Preview}, 1, 9, 1},
+    };
+    for (const Case& c : cases) {
+        store.settings.performance.previewSkip = c.previewSkip;
+        Counting view(c.view, c.divisor, nullptr, engine.get());
+        view.resize(64, 36);
+        view.show();
+        QApplication::processEvents();
+        view.paints = 0;
+        for (int i = 0; i < 20; ++i) {
+            view.frameStep();
+            QApplication::processEvents();
+        }
+        EXPECT_EQ(view.paints, 20 / c.every) << "divisor " << c.divisor << ", previewSkip " << c.previewSkip;
+    }
+}
+
+}  // namespace
+}  // namespace kvn

@@ -1,0 +1,190 @@
+// The window kit, the boxes and the toasts.
+#include "ui/windows/message_boxes.h"
+#include "ui/windows/window.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace kvn {
+namespace {
+
+TEST(Window, SizesFollowTheWidthAndHeightGiven)
+{
+    Window free("Free", 0, 0, nullptr, false);
+    EXPECT_EQ(free.minimumWidth(), 0);
+    Window hinted("Hinted", 600, 0, nullptr, false);
+    EXPECT_EQ(hinted.width(), 600);
+    EXPECT_EQ(hinted.height(), hinted.sizeHint().height());
+    EXPECT_EQ(hinted.minimumWidth(), 320);
+    Window narrow("Narrow", 250, 100, nullptr, false);
+    EXPECT_EQ(narrow.minimumWidth(), 250);
+    EXPECT_TRUE(narrow.isModal());
+    Window modeless("Modeless", 250, 100, nullptr, true);
+    EXPECT_FALSE(modeless.isModal());
+    EXPECT_TRUE(modeless.testAttribute(Qt::WA_DeleteOnClose));
+    modeless.setAttribute(Qt::WA_DeleteOnClose, false);
+}
+
+TEST(Window, FooterButtonsKeepTheirOrderEitherSideOfTheStretch)
+{
+    Window window("Footer", 600, 200, nullptr, false);
+    QPushButton* ok = window.addButton("OK", true, false);
+    QPushButton* help = window.addButton("Help", false, true);
+    QPushButton* cancel = window.addButton("Cancel", false, false);
+    QPushButton* reset = window.addButton("Reset", false, true);
+    const QStringList expected{"Help", "Reset", "", "OK", "Cancel"};
+    QStringList order;
+    for (int i = 0; i < window.footerLayout->count(); ++i) {
+        auto* button = qobject_cast<QPushButton*>(window.footerLayout->itemAt(i)->widget());
+        order.append(button ? button->text() : QString());
+    }
+    EXPECT_EQ(order, expected);
+    EXPECT_TRUE(ok->isDefault());
+    EXPECT_FALSE(cancel->isDefault());
+    EXPECT_EQ(help->minimumWidth(), 80);
+    EXPECT_EQ(reset->minimumHeight(), 24);
+    EXPECT_EQ(window.footer->objectName(), "dlgFooter");
+}
+
+TEST(TabbedWindow, TheFirstTabShowsAtOnceAndLazyPagesAreBuiltOnce)
+{
+    TabbedWindow window("Settings", 940, 640, nullptr, false, true);
+    QStringList changes;
+    window.onTabChanged = [&changes](const QString& title) { changes.append(title); };
+    auto* general = window.addPage("General", nullptr, "gear");
+    EXPECT_EQ(window.pages->currentIndex(), 0);
+    EXPECT_TRUE(window.tabs[0].button->isChecked());
+    EXPECT_TRUE(general->property("light").toBool());
+
+    int builds = 0;
+    bool builtBeforeOnBuilt = false;
+    QWidget* built = nullptr;
+    window.addLazyPage(
+        "Audio",
+        [&]() -> QWidget* {
+            ++builds;
+            return built = new QLabel("audio page");
+        },
+        "", [&] { builtBeforeOnBuilt = built && built->parentWidget(); });
+    window.addLazyPage("Empty", [] { return nullptr; }, "");
+    EXPECT_EQ(window.pages->currentIndex(), 0) << "adding tabs does not change the page";
+    EXPECT_EQ(builds, 0);
+
+    window.showTab("Audio");
+    window.showTab("Audio");
+    EXPECT_EQ(builds, 1);
+    EXPECT_TRUE(builtBeforeOnBuilt);
+    EXPECT_EQ(window.pages->currentIndex(), 1);
+    window.showTab("Empty");
+    EXPECT_NE(static_cast<QScrollArea*>(window.pages->widget(2))->widget(), nullptr) << "an empty page stands in";
+
+    window.showTab("Nope");
+    for (const auto& tab : window.tabs)
+        EXPECT_FALSE(tab.button->isChecked()) << tab.title.toStdString();
+    EXPECT_EQ(window.pages->currentIndex(), 2) << "the page stays";
+    EXPECT_EQ(changes.last(), "Nope");
+}
+
+TEST(TabbedWindow, PagesTakeTheDarkOrLightLook)
+{
+    struct Case {
+        bool white;
+        bool dark;
+        const char* pageSheet;
+        const char* areaSheet;
+    };
+    const Case cases[] = {
+        {true, true, "darkPage", "QScrollArea{background:#1E2328;}"},
+        {false, true, "darkPage", "QScrollArea{background:#1E2328;}"},
+        {false, false, "", ""},
+        {true, false, "", "QScrollArea{background:#FFFFFF;}"},
+    };
+    for (const Case& c : cases) {
+        TabbedWindow window("Look", 400, 300, nullptr, false, c.white);
+        auto* page = new QWidget;
+        page->setProperty("dark", c.dark);
+        window.addPage("Page", page, "");
+        auto* area = static_cast<QScrollArea*>(window.pages->widget(0));
+        EXPECT_EQ(page->objectName(), c.pageSheet) << c.white << c.dark;
+        EXPECT_EQ(area->styleSheet(), c.areaSheet) << c.white << c.dark;
+        EXPECT_EQ(page->property("light").toBool(), c.white && !c.dark);
+    }
+}
+
+TEST(Toast, SitsNinetyPixelsAboveTheMainWindowsBottomCentred)
+{
+    QMainWindow main;
+    main.setGeometry(100, 120, 800, 600);
+    main.show();
+    showToast("Preset saved", 2500);
+    QLabel* toast = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* label = qobject_cast<QLabel*>(widget); label && label->text() == "Preset saved")
+            toast = label;
+    ASSERT_NE(toast, nullptr);
+    EXPECT_EQ(toast->y(), main.geometry().bottom() - 90);
+    EXPECT_EQ(toast->x(), main.geometry().center().x() - toast->width() / 2);
+    delete toast;
+}
+
+TEST(Toast, WithoutAMainWindowUsesTheScreenAndGoesAfterItsTime)
+{
+    showToast("<b>Cam <1></b>", 0);
+    QPointer<QLabel> toast;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* label = qobject_cast<QLabel*>(widget); label && label->text().startsWith("<b>Cam"))
+            toast = label;
+    ASSERT_TRUE(toast);
+    EXPECT_EQ(toast->textFormat(), Qt::PlainText) << "a name with '<' shows as written";
+    const QRect area = QApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(toast->y(), area.bottom() - 90);
+    for (int i = 0; i < 5 && toast; ++i) {
+        QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_FALSE(toast) << "duration 0: gone on the next turn of the loop";
+}
+
+// Answers the next box with `button` (or closes it) and records its text format.
+void answerBox(QMessageBox::StandardButton button, Qt::TextFormat* format)
+{
+    QTimer::singleShot(50, [button, format] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        *format = box->textFormat();
+        if (button == QMessageBox::NoButton)
+            box->reject();
+        else
+            box->button(button)->click();
+    });
+}
+
+TEST(Boxes, QuestionsAreTrueOnlyForYesAndShowPlainText)
+{
+    Qt::TextFormat format = Qt::AutoText;
+    answerBox(QMessageBox::Yes, &format);
+    EXPECT_TRUE(confirmQuestion("Remove <b>Cam</b>?", "Kavren"));
+    EXPECT_EQ(format, Qt::PlainText);
+    answerBox(QMessageBox::No, &format);
+    EXPECT_FALSE(confirmQuestion("Remove?", "Kavren"));
+    answerBox(QMessageBox::NoButton, &format);
+    EXPECT_FALSE(confirmQuestion("Remove?", "Kavren")) << "closing the box";
+    format = Qt::AutoText;
+    answerBox(QMessageBox::Ok, &format);
+    showWarning("Cannot open <x>", "Kavren");
+    EXPECT_EQ(format, Qt::PlainText);
+}
+
+}  // namespace
+}  // namespace kvn

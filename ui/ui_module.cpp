@@ -1,0 +1,39 @@
+// The window kit's part in start-up: the application sheet, the theme (again
+// on every settings change) and toasts, filled in before main; and its test
+// entry points.
+#include "app/module_registry.h"
+#include "app/startup_hooks.h"
+#include "app/test_hooks.h"
+#include "ui/kit/theme.h"
+#include "ui/monitor/input_preview.h"
+#include "ui/windows/message_boxes.h"
+
+namespace kvn {
+
+namespace {
+
+[[maybe_unused]] const bool hooksFilled = [] {
+    StartupHooks& hooks = startupHooks();
+    hooks.baseStyleSheet = &baseStyleSheet;
+    hooks.applyTheme = &applyTheme;
+    hooks.showToast = &showToast;
+    return true;
+}();
+
+}  // namespace
+
+KVN_MODULE(70, uikit)
+
+void kvn_module_init_uikit(const ModuleContext& context)
+{
+    context.testHooks.add({"openInputPreview", [](const std::string& key) {
+                               openInputPreview(key);
+                               return std::string(InputPreview::popup() ? "open" : "closed");
+                           }});
+    context.testHooks.add({"showToast", [](const std::string& text) {
+                               showToast(QString::fromStdString(text), 2500);
+                               return std::string();
+                           }});
+}
+
+}  // namespace kvn

@@ -1,0 +1,20 @@
+#pragma once
+// Short feedback in one look for every window: a toast (a dark note near the
+// bottom of the main window that goes by itself), a warning box and a yes/no
+// question. The text comes first, the window title second. All three show
+// their text as plain text. GUI thread only; the boxes run a nested loop.
+#include <QString>
+
+class QWidget;
+
+namespace kvn {
+
+// The main window (the first top-level QMainWindow), or null before one exists.
+QWidget* mainWindow();
+
+void showToast(const QString& text, int ms);
+void showWarning(const QString& text, const QString& title);
+// True only when the user chose Yes.
+bool confirmQuestion(const QString& text, const QString& title);
+
+}  // namespace kvn
