@@ -28,6 +28,12 @@ struct CaptureClock {
 
     // The capture time of `frame` seen at `nowUs`, periods of `periodUs`.
     std::int64_t timeOf(std::int64_t frame, std::int64_t nowUs, double periodUs);
+    // The time a picture of `frame` is stamped with: the clock's time while
+    // it lies within a quarter period of `momentUs`, the moment the frame
+    // shows, and the moment otherwise. A renderer that draws fewer frames
+    // than the production rate keeps the clock two or three frames behind,
+    // which would put pictures that far ahead of their sound.
+    std::int64_t stampOf(std::int64_t frame, std::int64_t momentUs, double periodUs);
 };
 
 struct CaptureFeed {

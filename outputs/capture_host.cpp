@@ -1,5 +1,4 @@
 #include "outputs/capture_host.h"
-#include "render/frame_stats.h"
 #include "render/gpu.h"
 
 namespace kvn {
@@ -26,19 +25,7 @@ public:
         const Gpu* gpu = Gpu::instance();
         return gpu && gpu->cudaSurfaces();
     }
-    std::int64_t frameLatencyUs() const override
-    {
-        const FrameStats& stats = compositor_.frameStats();
-        const std::int64_t count = stats.writeCount();
-        if (count <= 0)
-            return 0;
-        const FrameRecord& newest = stats.record(count - 1);
-        const float planAge = newest.planAge.load(std::memory_order_relaxed);
-        const float render = newest.render.load(std::memory_order_relaxed);
-        if (planAge < 0 || render < 0)
-            return 0;
-        return std::int64_t(double(planAge + render) * 1000.0);
-    }
+    std::int64_t frameMomentUs() const override { return compositor_.frameMomentNs() / 1000; }
 
 private:
     Compositor& compositor_;

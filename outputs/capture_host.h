@@ -18,9 +18,10 @@ public:
     virtual void dropCapture(const std::string& name) = 0;
     // Whether encoders can be handed GPU pictures (CUDA interop). GUI thread.
     virtual bool gpuSurfaces() const = 0;
-    // Render thread: how long the newest frame took from its plan's hand-over
-    // to the end of its drawing, in microseconds (0 when unknown).
-    virtual std::int64_t frameLatencyUs() const { return 0; }
+    // Render thread (from the frame hook): the moment the frame shows on the
+    // clock of kvn::nowUs, in microseconds: when its plan was handed over, or
+    // when a flywheel frame began drawing; 0 when unknown.
+    virtual std::int64_t frameMomentUs() const { return 0; }
 };
 
 // The captures of `compositor`, which must outlive the result.

@@ -50,6 +50,12 @@ std::int64_t CaptureClock::timeOf(std::int64_t frame, std::int64_t nowUs, double
     return baseUs + periodsUs(frame - baseFrame, periodUs);
 }
 
+std::int64_t CaptureClock::stampOf(std::int64_t frame, std::int64_t momentUs, double periodUs)
+{
+    const std::int64_t even = timeOf(frame, momentUs, periodUs);
+    return double(std::abs(even - momentUs)) <= periodUs / 4 ? even : momentUs;
+}
+
 bool Outputs::requestReady(const CaptureRequest& request, std::int64_t now)
 {
     const std::shared_ptr<enc::Session>& session = request.entry ? request.entry->session : nullptr;
@@ -74,12 +80,12 @@ void Outputs::onFrame(std::int64_t frame, double fps)
     if (feeds_.empty() || !services_.captures)
         return;
     const double periodUs = 1e6 / std::max(fps, 1.0);
-    // A picture is stamped with the time its plan was made, when the sound of
-    // the same moment was mixed, not when its drawing ended.
-    std::int64_t latencyUs = services_.captures->frameLatencyUs();
-    if (latencyUs < 0 || double(latencyUs) > 2 * periodUs)
-        latencyUs = 0;  // a flywheel frame redraws an old plan
-    const std::int64_t now = nowUs() - latencyUs;
+    // Pictures are stamped with the moment their frame shows (its plan was
+    // made while the sound of that moment was mixed), not when drawing ended.
+    const std::int64_t now = nowUs();
+    std::int64_t moment = services_.captures->frameMomentUs();
+    if (moment <= 0 || moment > now)
+        moment = now;
     for (auto it = feeds_.begin(); it != feeds_.end();) {
         CaptureFeed& feed = it->second;
         std::erase_if(feed.consumers, [](const std::weak_ptr<enc::Session>& consumer) {
@@ -93,7 +99,7 @@ void Outputs::onFrame(std::int64_t frame, double fps)
             it = feeds_.erase(it);
             continue;
         }
-        const std::int64_t frameTimeUs = feed.clock.timeOf(frame, now, periodUs);
+        const std::int64_t frameTimeUs = feed.clock.stampOf(frame, moment, periodUs);
         int delivered = -1;
         if (feed.gpu)
             delivered = services_.captures->takeCaptures(

@@ -62,6 +62,7 @@ std::int64_t Compositor::frameCounter() const { return impl_->frameCounter.load(
 std::int64_t Compositor::flywheelFrames() const { return impl_->flywheelFrames.load(); }
 
 double Compositor::lastRenderMs() const { return impl_->renderer.lastRenderMs(); }
+std::int64_t Compositor::frameMomentNs() const { return impl_->frameMoment; }
 
 std::int64_t Compositor::droppedFrames(const std::string& key) { return impl_->renderer.drops().dropped(key); }
 

@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 namespace kvn::test {
@@ -36,7 +37,7 @@ public:
         return 1;
     }
     void dropCapture(const std::string& name) override { dropped.push_back(name); }
-    std::int64_t frameLatencyUs() const override { return latencyUs; }
+    std::int64_t frameMomentUs() const override { return momentUs; }
     bool gpuSurfaces() const override
     {
         if (throwOnGpuQuery)
@@ -47,7 +48,7 @@ public:
     std::vector<std::string> drains;
     std::vector<std::string> dropped;
     int age = 0;
-    std::int64_t latencyUs = 0;
+    std::int64_t momentUs = 0;
     bool surfaces = false;
     bool throwOnGpuQuery = false;
 };
@@ -265,20 +266,53 @@ TEST(CaptureClockTest, ASteadyLagMovesTheClockOnceAndAStallRestartsIt)
     EXPECT_EQ(clock.sampleCount, 0);
 }
 
-TEST_F(OutputsTest, PicturesTakeTheTimeTheirPlanWasMade)
+TEST_F(OutputsTest, PicturesTakeTheMomentTheirFrameShows)
 {
-    captures.latencyUs = 12'000;  // the newest frame was drawn 12 ms after its plan
     const auto entry = create("record", 0, video());
     attachAll({entry});
+    const auto clockTime = [this](const CaptureFeed& feed) {
+        return feed.clock.baseUs + std::int64_t(double(frame - feed.clock.baseFrame) * 1e6 / 30);
+    };
+    // Its plan was handed over 200 ms before the frame was drawn: the clock restarts there.
     const std::int64_t drawn = clock.now() + 33'333;
     clock.set(drawn);
+    captures.momentUs = drawn - 200'000;
     outputs.onFrame(++frame, 30.0);
-    const CaptureFeed feed = outputs.feeds().at(0);
-    EXPECT_EQ(feed.clock.baseUs + std::int64_t(double(frame - feed.clock.baseFrame) * 1e6 / 30), drawn - 12'000);
-    captures.latencyUs = 100'000;  // beyond two periods: a flywheel frame of an old plan, not counted
-    clock.set(drawn + 33'333);
-    outputs.onFrame(++frame, 30.0);
-    EXPECT_EQ(outputs.feeds().at(0).clock.sampleCount, feed.clock.sampleCount + 1) << "no restart";
+    EXPECT_EQ(clockTime(outputs.feeds().at(0)), drawn - 200'000);
+    // No moment known, or one from the future: the time of the frame hook.
+    for (const std::int64_t moment : {std::int64_t(0), drawn + 60'000'000}) {
+        captures.momentUs = moment;
+        clock.set(clock.now() + 1'000'000);
+        outputs.onFrame(++frame, 30.0);
+        EXPECT_EQ(clockTime(outputs.feeds().at(0)), clock.now()) << moment;
+    }
+}
+
+TEST(CaptureClockTest, PicturesStayWithinAQuarterFrameOfTheirMoment)
+{
+    const double period = 1e6 / 30;
+    {
+        // A renderer 5 % slower than the rate: the clock lags up to two
+        // frames before it steps; the moments stamp the pictures instead.
+        CaptureClock clock;
+        for (int i = 0; i < 200; ++i) {
+            const std::int64_t moment = 5'000'000 + std::int64_t(i * 1.05 * period);
+            const std::int64_t stamp = clock.stampOf(100 + i, moment, period);
+            ASSERT_LE(std::abs(double(stamp - moment)), period / 4) << "frame " << i;
+        }
+    }
+    {
+        // A steady renderer with 3 ms of jitter: evenly spaced clock times.
+        CaptureClock clock;
+        std::int64_t first = 0;
+        for (int i = 0; i < 60; ++i) {
+            const std::int64_t jitter = (i * 7919) % 7 * 1000 - 3000;
+            const std::int64_t stamp = clock.stampOf(100 + i, 5'000'000 + std::int64_t(i * period) + jitter, period);
+            if (i == 0)
+                first = stamp;
+            ASSERT_NEAR(double(stamp - first), i * period, 1.0) << "frame " << i;
+        }
+    }
 }
 
 TEST_F(OutputsTest, AFrameRateOfZeroCountsAsOne)
