@@ -23,6 +23,7 @@ constexpr int kRate = 48000;
 constexpr std::int64_t kMaxPullFrames = 4800;   // 100 ms per step
 constexpr std::int64_t kGapBeforeSilence = 4800;  // more than 100 ms missing
 constexpr std::int64_t kGapSlack = 960;           // 20 ms left to arrive late
+constexpr std::int64_t kLateSlack = 480;          // one mix block ahead of the clock is normal
 constexpr int kDefaultFrameSize = 1024;
 
 AVSampleFormat pickSampleFormat(const AVCodec* codec, bool aac)
@@ -120,6 +121,7 @@ void Session::Impl::startAudioClock(std::int64_t origin)
     tap->ring.discardWaiting();
     framesToDrop = 0;
     framesTaken = 0;
+    framesReplaced = 0;
     const std::int64_t offset = audioStartOffset(audio.offsetMs, clockStartUs, originUs);
     if (offset > 0)
         buffer.assign(std::size_t(offset) * std::size_t(audioChannels()), 0.0f);
@@ -138,12 +140,19 @@ void Session::Impl::pullAudio(std::int64_t now, bool flush)
     }
     const int channels = audioChannels();
     std::int64_t available = std::int64_t(ring.available());
+    // Sound that arrives after silence replaced it is dropped; kept, it would
+    // stay behind the pictures by as long as the mix was held up.
+    std::int64_t late = 0;
     if (!flush) {
-        const std::int64_t gap = (now - clockStartUs) * 48 / 1000 - available - framesTaken;
+        const std::int64_t due = (now - clockStartUs) * 48 / 1000;
+        const std::int64_t gap = due - available - framesTaken;
         if (gap > kGapBeforeSilence) {
             buffer.insert(buffer.end(), std::size_t(gap - kGapSlack) * std::size_t(channels), 0.0f);
             framesTaken += gap - kGapSlack;
+            framesReplaced += gap - kGapSlack;
         }
+        late = std::clamp(framesTaken + available - due - kLateSlack, std::int64_t(0), framesReplaced);
+        framesReplaced -= late;
     }
     const int tapChannels = ring.channels();
     pullScratch.resize(std::size_t(kMaxPullFrames) * std::size_t(tapChannels));
@@ -152,9 +161,11 @@ void Session::Impl::pullAudio(std::int64_t now, bool flush)
         if (got <= 0)
             break;
         available -= got;
-        const std::int64_t drop = std::min(framesToDrop, got);
-        framesToDrop -= drop;
-        framesTaken += got;
+        const std::int64_t stale = std::min(late, got);  // its time was filled already
+        late -= stale;
+        const std::int64_t drop = stale + std::min(framesToDrop, got - stale);
+        framesToDrop -= drop - stale;
+        framesTaken += got - stale;
         for (std::int64_t i = drop; i < got; ++i) {
             const float* frame = pullScratch.data() + std::size_t(i) * std::size_t(tapChannels);
             for (int c = 0; c < channels; ++c) {

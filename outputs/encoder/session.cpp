@@ -237,6 +237,7 @@ void Session::Impl::freeEncoders()
         avcodec_free_context(&track.context);
     tracks.clear();
     av_frame_free(&audioFrame);
+    av_frame_free(&lastPicture);
     sws_freeContext(scaler);
     scaler = nullptr;
     av_buffer_pool_uninit(&framePool);

@@ -81,6 +81,7 @@ struct Session::Impl {
     SwsContext* scaler = nullptr;
     int scalerKey[5] = {};  // source width, height, format, target format, full range
     FrameTimeline timeline;
+    AVFrame* lastPicture = nullptr;  // the frame sent last, repeated into holes
     std::int64_t originUs = 0;
 
     // Audio, encode thread only.
@@ -91,6 +92,7 @@ struct Session::Impl {
     std::int64_t clockStartUs = 0;
     std::int64_t framesTaken = 0;
     std::int64_t framesToDrop = 0;
+    std::int64_t framesReplaced = 0;  // silence standing in for sound not yet arrived
     std::int64_t audioPts = 0;
     std::vector<float> pullScratch;
     AVFrame* audioFrame = nullptr;
@@ -134,6 +136,7 @@ struct Session::Impl {
     void encodeVideoFrame(const std::shared_ptr<const CapturedFrame>& picture);
     bool convertFrame(const CapturedFrame& picture, AVFrame* frame);
     void sendVideo(AVFrame* frame);
+    void repeatLastPicture(std::int64_t next);
     void drainVideo();
 
     // audio_encoder.cpp

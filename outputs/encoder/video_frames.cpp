@@ -22,6 +22,7 @@ namespace kvn::enc {
 namespace {
 
 constexpr int kFrameAlign = 64;
+constexpr std::int64_t kMaxRepeatSeconds = 2;
 
 bool isRgbFormat(AVPixelFormat format)
 {
@@ -81,6 +82,7 @@ void Session::Impl::encodeVideoFrame(const std::shared_ptr<const CapturedFrame>&
     frame->color_primaries = AVCOL_PRI_BT709;
     frame->color_trc = AVCOL_TRC_BT709;
     frame->colorspace = AVCOL_SPC_BT709;
+    repeatLastPicture(placement.frame);
     frame->pts = placement.frame;
     timeline.commit(placement.frame);
     if (keyframeRequest.exchange(false)) {
@@ -88,7 +90,29 @@ void Session::Impl::encodeVideoFrame(const std::shared_ptr<const CapturedFrame>&
         frame->key_frame = 1;
     }
     sendVideo(frame);
-    av_frame_free(&frame);
+    av_frame_free(&lastPicture);
+    lastPicture = frame;
+}
+
+// Numbers that no picture filled (the renderer stalled, or draws fewer
+// frames than the session's rate) show the last picture again, so the file
+// keeps its steady rate and its keyframe spacing; the missing pictures are
+// still counted as dropped. A hole longer than two seconds stays a hole.
+void Session::Impl::repeatLastPicture(std::int64_t next)
+{
+    const std::int64_t last = timeline.lastFrame();
+    if (!lastPicture || last < 0 || next - last - 1 > kMaxRepeatSeconds * video.fpsNum / std::max(1, video.fpsDen))
+        return;
+    for (std::int64_t n = last + 1; n < next && !abort; ++n) {
+        AVFrame* repeat = av_frame_clone(lastPicture);
+        if (!repeat)
+            return;
+        repeat->pts = n;
+        repeat->pict_type = AV_PICTURE_TYPE_NONE;
+        repeat->key_frame = 0;
+        sendVideo(repeat);
+        av_frame_free(&repeat);
+    }
 }
 
 bool Session::Impl::convertFrame(const CapturedFrame& picture, AVFrame* frame)

@@ -51,4 +51,14 @@ std::vector<int> frameBrightness(const QString& file)
     return values;
 }
 
+std::vector<PacketTime> videoPackets(const QString& file)
+{
+    const QString out = QString::fromUtf8(run("ffprobe", {"-v", "error", "-select_streams", "v:0", "-show_entries",
+                                                          "packet=pts,flags", "-of", "csv=p=0", file}));
+    std::vector<PacketTime> packets;
+    for (const QString& line : out.split('\n', Qt::SkipEmptyParts))
+        packets.push_back({line.section(',', 0, 0).toLongLong(), line.section(',', 1, 1).contains('K')});
+    return packets;
+}
+
 }  // namespace kvn::test

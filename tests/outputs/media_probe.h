@@ -16,5 +16,12 @@ int streamCount(const QString& file, const QString& kind);
 std::vector<float> decodedSound(const QString& file);
 // The mean luma (0-255) of every video frame.
 std::vector<int> frameBrightness(const QString& file);
+// The presentation times of the first video stream's packets in its time
+// base, in file order, and whether each is a keyframe.
+struct PacketTime {
+    std::int64_t pts = 0;
+    bool key = false;
+};
+std::vector<PacketTime> videoPackets(const QString& file);
 
 }  // namespace kvn::test

@@ -220,9 +220,45 @@ TEST(SessionTest, FasterRenderingDecimatesAndAGapCountsOnce)
             if (i != 17)
                 run.session().pushVideo(greyPicture(64, 36, CaptureFormat::Uyvy, 100, kT0 + i * 1'000'000 / 30));
         const enc::SessionStats stats = run.stopAndJoin();
-        EXPECT_EQ(stats.frames, 29);
+        EXPECT_EQ(stats.frames, 30) << "the hole shows picture 16 again";
         EXPECT_EQ(stats.dropped, 1);
     }
+}
+
+TEST(SessionTest, ARenderStallRepeatsTheLastPictureAndKeepsTheRate)
+{
+    // 90 pictures at 30 fps with a hole of 200 ms (pictures 40 to 45), each
+    // a little brighter than the one before.
+    const QString path = mediaPath("stall", "v.mp4");
+    enc::VideoSpec video = smallVideo("h264");
+    video.gopSeconds = 1.0;
+    SessionRun run(video, noAudio(), nullptr, {fileSink(path, "mp4")});
+    run.start();
+    ASSERT_TRUE(run.waitStarted());
+    const auto luma = [](int i) { return 30 + 2 * i; };
+    for (int i = 0; i < 90; ++i)
+        if (i < 40 || i > 45)
+            run.session().pushVideo(greyPicture(64, 36, CaptureFormat::Nv12, luma(i), kT0 + i * 1'000'000 / 30));
+    const enc::SessionStats stats = run.stopAndJoin();
+    EXPECT_GT(stats.dropped, 0) << "the hole is counted";
+    EXPECT_EQ(stats.frames, 90);
+
+    const std::vector<PacketTime> packets = videoPackets(path);
+    ASSERT_EQ(packets.size(), 90u);
+    std::vector<std::int64_t> times;
+    for (const PacketTime& packet : packets)
+        times.push_back(packet.pts);
+    std::sort(times.begin(), times.end());
+    for (std::size_t i = 1; i < times.size(); ++i)
+        ASSERT_EQ(times[i] - times[i - 1], times[1] - times[0]) << "a steady step at frame " << i;
+    for (std::size_t i = 0; i < packets.size(); ++i)
+        EXPECT_EQ(packets[i].key, i % 30 == 0) << "a keyframe every 30 frames, frame " << i;
+
+    const std::vector<int> brightness = frameBrightness(path);
+    ASSERT_EQ(brightness.size(), 90u);
+    for (int i = 40; i <= 45; ++i)
+        EXPECT_NEAR(brightness[std::size_t(i)], brightness[39], 1) << "frame " << i << " repeats picture 39";
+    EXPECT_GT(brightness[46], brightness[39] + 8) << "picture 46 in its own place";
 }
 
 TEST(SessionTest, BadPicturesAreSkippedWithoutCounting)
@@ -346,6 +382,37 @@ TEST(SessionTest, ASinkThatCannotOpenFailsAloneWithItsTag)
     }
     std::sort(tags.begin(), tags.end());
     EXPECT_EQ(tags, (std::vector<int>{7, 8}));
+}
+
+TEST(SessionTest, SoundArrivingAfterItsSilenceIsDropped)
+{
+    // The mix is held up for 300 ms: silence fills in, then the late sound
+    // arrives, then the next 200 ms with a beep mixed at 0.500 s.
+    FrozenClock clock(kT0);
+    const QString path = mediaPath("late-sound", "a.wav");
+    enc::AudioSpec audio;
+    audio.codec = "pcm_s16le";
+    enc::VideoSpec video;
+    video.enabled = 0;
+    auto tap = std::make_shared<AudioTap>("Master", 2);
+    SessionRun run(video, audio, tap, {fileSink(path, "wav")});
+    run.start();
+    ASSERT_TRUE(run.waitStarted());
+    const auto settle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(60)); };
+    clock.set(kT0 + 100'000);
+    run.writeSound(std::vector<float>(4800 * 2, 0.0f));
+    settle();
+    clock.set(kT0 + 400'000);  // nothing came for 300 ms
+    settle();
+    run.writeSound(std::vector<float>(14400 * 2, 0.0f));  // the held-up 300 ms
+    settle();
+    clock.set(kT0 + 600'000);
+    run.writeSound(toneBurst(9600, 2, 4800, 9600, 0.5f));  // 0.400 to 0.600 s
+    settle();
+    run.stopAndJoin();
+    const int beep = firstLoud(decodedSound(path), 0.05f);
+    ASSERT_GE(beep, 0);
+    EXPECT_NEAR(beep / 48000.0, 0.5, 1.0 / 30.0) << "without the drop it sits 280 ms late";
 }
 
 TEST(SessionTest, ASilentTapStillGivesSoundThatKeepsPace)
