@@ -116,9 +116,13 @@ struct Sink::Impl {
         statusText = text;
     }
 
+    // An aborted file still gets its trailer (local writes do not hang), so
+    // the part already written stays readable; a network output gives up.
+    bool writesTrailerAtEnd() const { return !abort.load() || !spec.live; }
+
     bool interrupted() const
     {
-        if (abort.load())
+        if (abort.load() && spec.live)
             return true;
         const std::int64_t now = nowUs();
         const std::int64_t stopAt = stopDeadline.load();
@@ -249,7 +253,7 @@ void Sink::Impl::run()
         const WriteEnd end = writeLoop(error);
         connected = false;
         if (end == WriteEnd::Normal) {
-            close(!abort);
+            close(writesTrailerAtEnd());
             break;
         }
         if (!(stop || abort)) {
@@ -271,7 +275,7 @@ void Sink::Impl::run()
         break;
     }
     if (output)
-        close(!abort);
+        close(writesTrailerAtEnd());
     std::lock_guard lock(mutex);
     clearQueueLocked();
     if (statusText != "Error")

@@ -35,7 +35,9 @@ public:
     void push(const AVPacket* packet, int stream, int timeBaseNum, int timeBaseDen);
     // Finish after writing the queue (a live sink gets 3 s for it).
     void stop();
-    // End now: blocking I/O gives up, the trailer is not completed.
+    // End now, leaving the queue unwritten: a live output's blocking I/O
+    // gives up and its trailer is not completed; a file gets its trailer,
+    // so what was written stays readable.
     void abort();
     void join();
     bool hasFinished() const;
