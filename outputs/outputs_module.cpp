@@ -137,18 +137,29 @@ std::string stopSessions(const std::string& id)
     return answer.dump();
 }
 
-// A cut to the input and the master test tone in one turn of the GUI thread,
-// so both reach the same frame.
+// A cut to the input, and the master test tone from the GUI-thread turn in
+// which the first frame showing the cut is handed to the compositor: the
+// picture and the sound then change at the same moment. (A cut is drawn at
+// the next frame, up to a frame period after the turn that made it.)
 std::string cutTone(const std::string& input)
 {
     Engine& engine = Engine::instance();
     try {
         engine.execute(makeFunctionCall("Cut", input));
-        engine.execute(makeFunctionCall("AudioTestTone", {}, "Master,Tone"));
-        return "ok";
     } catch (const std::exception& error) {
         return errorAnswer(error.what());
     }
+    QObject::connect(
+        &engine, &Engine::frameRendered, &engine,
+        [&engine] {
+            try {
+                engine.execute(makeFunctionCall("AudioTestTone", {}, "Master,Tone"));
+            } catch (const std::exception& error) {
+                Outputs::instance().log(std::string("outputs.cutTone: ") + error.what());
+            }
+        },
+        Qt::SingleShotConnection);
+    return "ok";
 }
 
 std::string outputsLog(const std::string&) { return Outputs::instance().logLines().join('\n').toStdString(); }
