@@ -64,6 +64,7 @@ std::int64_t Compositor::unchangedFrames() const { return impl_->stats.unchanged
 std::int64_t Compositor::lateFrames() const { return impl_->stats.lateFrames(); }
 
 double Compositor::lastRenderMs() const { return impl_->renderer.lastRenderMs(); }
+std::int64_t Compositor::frameMomentNs() const { return impl_->frameMoment; }
 
 std::int64_t Compositor::droppedFrames(const std::string& key) { return impl_->renderer.drops().dropped(key); }
 

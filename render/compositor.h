@@ -131,6 +131,9 @@ public:
 
     // --- Render thread: for frame hooks and runSync work ---
 
+    // The moment the current frame shows, in steady-clock nanoseconds: when
+    // its plan was handed over, or when a flywheel frame began drawing.
+    std::int64_t frameMomentNs() const;
     // The input as the mixes show it, drawn once a frame.
     GpuTex* inputView(const std::string& key, int depth = 0);
     // A view's texture, drawn when this frame has not drawn it yet.

@@ -70,6 +70,7 @@ struct Compositor::Impl {
     std::size_t lastTaskCount = 0;
     double lastTaskMs = 0;
     double lastHooksMs = 0;
+    std::int64_t frameMoment = 0;  // render thread: see Compositor::frameMomentNs
 
     // Hooks, then captures: the lock order inside a frame hook.
     std::mutex hookMutex;

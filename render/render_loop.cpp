@@ -170,6 +170,8 @@ void Compositor::Impl::renderLoop()
 void Compositor::Impl::finishFrame(const RenderPlan& plan, FramePacing pacing, std::int64_t start, std::uint8_t flags,
                                    float pictureWait)
 {
+    const std::int64_t submitted = nsOf(plan.submitTime);
+    frameMoment = (flags & FrameFlywheel) || submitted == 0 ? start : submitted;
     renderer.renderPlan(plan, pacing, captures);
     if (renderer.frameUnchanged())
         stats.noteUnchanged();

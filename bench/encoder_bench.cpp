@@ -1,0 +1,268 @@
+// The outputs' encoding path: handing a picture to a session, the frame hook
+// serving eight sessions from three feeds, and a reference encode of 600
+// 1080p pictures by a session against the ffmpeg command line on the same
+// pictures with the same settings (libx264 veryfast, 8 Mbit/s, GOP 60, no
+// B-frames, the same thread count), interleaved, minima kept.
+#include "audio/audio_tap.h"
+#include "audio/virtual_cables.h"
+#include "outputs/capture_host.h"
+#include "outputs/clock.h"
+#include "outputs/encoder/session.h"
+#include "outputs/outputs.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QProcess>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <sys/resource.h>
+#include <thread>
+
+namespace {
+
+using namespace kvn;
+
+constexpr int kWidth = 1920;
+constexpr int kHeight = 1080;
+constexpr int kDistinctPictures = 60;  // cycled ten times: 600 pictures, 20 s at 29.97
+constexpr int kLoops = 10;
+constexpr int kThreads = 4;
+constexpr int kRounds = 3;
+
+class NullCaptures : public CaptureHost {
+public:
+    int takeCaptures(const std::string&, const ViewKind&, int, int, CaptureFormat, const Compositor::SurfaceSink&,
+                     std::int64_t) override
+    {
+        return -1;
+    }
+    // A read-back arrives every frame; its pixels travel by move, so their size does not matter here.
+    int drainCapture(const std::string&, const ViewKind&, int, int, CaptureFormat, const Compositor::PixelSink& sink,
+                     std::int64_t) override
+    {
+        std::vector<std::uint8_t> pixels(64);
+        sink(pixels, 1);
+        return 1;
+    }
+    void dropCapture(const std::string&) override {}
+    bool gpuSurfaces() const override { return false; }
+};
+
+class NullTaps : public AudioTapHost {
+public:
+    std::shared_ptr<AudioTap> addTap(const std::string& name, int channels) override
+    {
+        return std::make_shared<AudioTap>(name, channels);
+    }
+    void removeTap(const std::shared_ptr<AudioTap>&) override {}
+};
+
+void BM_PushVideo(benchmark::State& state)
+{
+    enc::VideoSpec video;
+    video.queueDepth = 1 << 20;
+    enc::AudioSpec audio;
+    auto picture = std::make_shared<const enc::CapturedFrame>();
+    auto session = std::make_unique<enc::Session>("bench", video, audio, nullptr, false);
+    std::int64_t pushed = 0;
+    for (auto _ : state) {
+        session->pushVideo(picture);
+        if (++pushed % 100000 == 0) {
+            state.PauseTiming();
+            session = std::make_unique<enc::Session>("bench", video, audio, nullptr, false);
+            state.ResumeTiming();
+        }
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_PushVideo);
+
+// Eight running sessions: three on the output, three on the preview (one
+// feed each), two on an input at half size.
+void BM_OnFrameEightSessionsThreeFeeds(benchmark::State& state)
+{
+    NullCaptures captures;
+    NullTaps taps;
+    Outputs outputs(OutputsServices{&captures, &taps, nullptr, {}});
+    enc::VideoSpec video;
+    video.codec = "mjpeg";
+    video.hardware = false;
+    video.width = 640;
+    video.height = 360;
+    video.threads = 1;
+    enc::AudioSpec audio;
+    audio.enabled = false;
+    ViewKind input{ViewKind::Input, "key", 0};
+    const ViewKind views[8] = {ViewKind{}, ViewKind{}, ViewKind{}, ViewKind{ViewKind::Preview},
+                               ViewKind{ViewKind::Preview}, ViewKind{ViewKind::Preview}, input, input};
+    std::vector<std::shared_ptr<Outputs::Entry>> entries;
+    for (int i = 0; i < 8; ++i) {
+        enc::VideoSpec spec = video;
+        if (i >= 6)
+            spec.width = 320, spec.height = 180;
+        entries.push_back(outputs.createSession("record", i, "bench", spec, audio, "", views[i], {}));
+    }
+    std::int64_t frame = 0;
+    for (int i = 0; i < 400 && outputs.feeds().size() < 3; ++i) {
+        outputs.onFrame(++frame, 30.0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    for (int i = 0; i < 400; ++i) {  // until every session is attached
+        bool all = true;
+        for (const auto& entry : entries)
+            all = all && outputs.captureOf(*entry) != "pending";
+        if (all)
+            break;
+        outputs.onFrame(++frame, 30.0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    for (auto _ : state)
+        outputs.onFrame(++frame, 30.0);
+    state.counters["feeds"] = double(outputs.feeds().size());
+    outputs.stopAll(true);
+}
+BENCHMARK(BM_OnFrameEightSessionsThreeFeeds);
+
+// --- The reference encode ---
+
+std::vector<std::shared_ptr<const enc::CapturedFrame>> makePictures()
+{
+    std::vector<std::shared_ptr<const enc::CapturedFrame>> pictures;
+    std::uint32_t noise = 12345;
+    for (int f = 0; f < kDistinctPictures; ++f) {
+        auto picture = std::make_shared<enc::CapturedFrame>();
+        picture->width = kWidth;
+        picture->height = kHeight;
+        picture->format = CaptureFormat::Nv12;
+        picture->pixels.resize(std::size_t(kWidth) * kHeight * 3 / 2);
+        std::uint8_t* p = picture->pixels.data();
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                noise = noise * 1664525u + 1013904223u;
+                *p++ = std::uint8_t(16 + ((x + 2 * y + 12 * f) & 127) + ((noise >> 28) & 7));
+            }
+        for (int y = 0; y < kHeight / 2; ++y)
+            for (int x = 0; x < kWidth / 2; ++x) {
+                *p++ = std::uint8_t(128 + ((x - 3 * f) & 31));
+                *p++ = std::uint8_t(128 - ((y + 2 * f) & 31));
+            }
+        pictures.push_back(std::move(picture));
+    }
+    return pictures;
+}
+
+double cpuSeconds(int who)
+{
+    rusage usage{};
+    getrusage(who, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+           + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+double wallSeconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+struct Timing {
+    double wall = 1e9;
+    double cpu = 1e9;
+};
+
+void keepMinimum(Timing& best, double wall, double cpu)
+{
+    best.wall = std::min(best.wall, wall);
+    best.cpu = std::min(best.cpu, cpu);
+}
+
+void encodeWithSession(const std::vector<std::shared_ptr<const enc::CapturedFrame>>& pictures, const QString& file,
+                       Timing& best)
+{
+    enc::VideoSpec video;
+    video.hardware = false;
+    video.width = kWidth;
+    video.height = kHeight;
+    video.bitrateKbps = 8000;
+    video.gopSeconds = 60.0 * 1001 / 30000;
+    video.threads = kThreads;
+    video.queueDepth = 64;
+    enc::AudioSpec audio;
+    enc::SinkSpec sink;
+    sink.url = file.toStdString();
+    sink.format = "mp4";
+    enc::Session session("reference", video, audio, nullptr, false);
+    session.addSink(sink);
+    const double wall0 = wallSeconds();
+    const double cpu0 = cpuSeconds(RUSAGE_SELF);
+    session.start();
+    const std::int64_t t0 = nowUs();
+    const int total = kDistinctPictures * kLoops;
+    for (int i = 0; i < total; ++i) {
+        while (i - session.stats().frames >= 48)  // well within the queue, beyond the encoder's delay
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        auto picture = std::make_shared<enc::CapturedFrame>(*pictures[std::size_t(i % kDistinctPictures)]);
+        picture->pts = t0 + std::int64_t(double(i) * 1001 * 1e6 / 30000);
+        session.pushVideo(std::move(picture));
+    }
+    session.stop();
+    session.join();
+    keepMinimum(best, wallSeconds() - wall0, cpuSeconds(RUSAGE_SELF) - cpu0);
+}
+
+void encodeWithCli(const QString& raw, const QString& file, Timing& best)
+{
+    const QStringList arguments = {
+        "-v", "error", "-y", "-f", "rawvideo", "-pix_fmt", "nv12", "-s", QString("%1x%2").arg(kWidth).arg(kHeight),
+        "-r", "30000/1001", "-stream_loop", QString::number(kLoops - 1), "-i", raw, "-c:v", "libx264", "-preset",
+        "veryfast", "-b:v", "8000k", "-maxrate", "12000k", "-bufsize", "16000k", "-g", "60", "-keyint_min", "60",
+        "-bf", "0", "-threads", QString::number(kThreads), "-colorspace", "bt709", "-color_primaries", "bt709",
+        "-color_trc", "bt709", "-color_range", "tv", file};
+    const double wall0 = wallSeconds();
+    const double cpu0 = cpuSeconds(RUSAGE_CHILDREN);
+    QProcess::execute("ffmpeg", arguments);
+    keepMinimum(best, wallSeconds() - wall0, cpuSeconds(RUSAGE_CHILDREN) - cpu0);
+}
+
+void BM_ReferenceEncode600Pictures1080p(benchmark::State& state)
+{
+    const QString folder = QDir::tempPath() + "/kvn-encoder-bench";
+    QDir().mkpath(folder);
+    const auto pictures = makePictures();
+    const QString raw = folder + "/pictures.nv12";
+    {
+        std::ofstream out(raw.toStdString(), std::ios::binary);
+        for (const auto& picture : pictures)
+            out.write(reinterpret_cast<const char*>(picture->pixels.data()), std::streamsize(picture->pixels.size()));
+    }
+    Timing session;
+    Timing cli;
+    for (auto _ : state) {
+        for (int round = 0; round < kRounds; ++round) {  // interleaved on a shared machine
+            encodeWithSession(pictures, folder + "/session.mp4", session);
+            encodeWithCli(raw, folder + "/cli.mp4", cli);
+        }
+    }
+    state.counters["session_wall_s"] = session.wall;
+    state.counters["session_cpu_s"] = session.cpu;
+    state.counters["cli_wall_s"] = cli.wall;
+    state.counters["cli_cpu_s"] = cli.cpu;
+    state.counters["wall_ratio"] = session.wall / cli.wall;
+    state.counters["cpu_ratio"] = session.cpu / cli.cpu;
+    QDir(folder).removeRecursively();
+}
+BENCHMARK(BM_ReferenceEncode600Pictures1080p)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

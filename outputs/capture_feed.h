@@ -1,0 +1,57 @@
+#pragma once
+// The capture path's records: a session waiting for pictures, and one named
+// capture polled every frame with the clock that stamps its pictures.
+#include "render/capture_format.h"
+#include "render/view_kind.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kvn {
+
+namespace enc {
+class Session;
+}
+
+// Capture times that advance one period a frame and follow real time: only
+// the smallest drift of the last 20 frames moves the base, one frame at a
+// time beyond 1.5 frames; beyond 4.5 frames (a stall) it starts again from now.
+struct CaptureClock {
+    bool set = false;
+    std::int64_t baseFrame = 0;
+    std::int64_t baseUs = 0;
+    std::array<double, 20> samples{};
+    std::int64_t sampleCount = 0;
+
+    // The capture time of `frame` seen at `nowUs`, periods of `periodUs`.
+    std::int64_t timeOf(std::int64_t frame, std::int64_t nowUs, double periodUs);
+    // The time a picture of `frame` is stamped with: the clock's time while
+    // it lies within a quarter period of `momentUs`, the moment the frame
+    // shows, and the moment otherwise. A renderer that draws fewer frames
+    // than the production rate keeps the clock two or three frames behind,
+    // which would put pictures that far ahead of their sound.
+    std::int64_t stampOf(std::int64_t frame, std::int64_t momentUs, double periodUs);
+};
+
+struct CaptureFeed {
+    std::string name;
+    ViewKind view;
+    int width = 0;
+    int height = 0;
+    CaptureFormat format = CaptureFormat::Nv12;
+    bool multiView = false;
+    bool gpu = false;
+    std::vector<std::weak_ptr<enc::Session>> consumers;
+    int pending = 0;
+    std::int64_t ticks = 0;
+    std::int64_t missed = 0;
+    CaptureClock clock;
+};
+
+// "outputs:<kind>:<input>:<number>:<w>x<h>:<format>", with ":s" for GPU pictures.
+std::string captureName(const ViewKind& view, int width, int height, CaptureFormat format, bool gpu);
+
+}  // namespace kvn

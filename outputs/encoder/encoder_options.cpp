@@ -1,0 +1,222 @@
+#include "outputs/encoder/encoder_options.h"
+#include "model/text.h"
+#include "outputs/encoder/specs.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kvn::enc {
+
+namespace {
+
+struct OptionsInput {
+    const VideoSpec& spec;
+    const std::string& encoder;
+    std::string profile;  // lower case
+    bool cbr;
+};
+
+using OptionsFill = void (*)(const OptionsInput& in, EncoderOptions& out);
+
+bool endsWith(const std::string& text, std::string_view suffix) { return text.ends_with(suffix); }
+
+void add(EncoderOptions& out, std::string key, std::string value)
+{
+    out.entries.emplace_back(std::move(key), std::move(value));
+}
+
+std::string presetOf(const VideoSpec& spec) { return spec.preset.empty() ? std::string("veryfast") : spec.preset; }
+
+void videotoolboxOptions(const OptionsInput& in, EncoderOptions& out)
+{
+    add(out, "realtime", "1");
+    const std::string& codec = in.spec.codec;
+    if (codec == "h264") {
+        add(out, "profile", in.profile.empty() ? std::string("high") : in.profile);
+    } else if (codec == "hevc") {
+        add(out, "profile", "main");
+    } else if (codec == "prores") {
+        add(out, "profile", in.spec.proresProfile == "4444xq" ? std::string("xq") : in.spec.proresProfile);
+        add(out, "allow_sw", "1");
+    }
+    if (in.cbr)
+        add(out, "constant_bit_rate", "1");
+    if (in.spec.lowLatency)
+        add(out, "prio_speed", "1");
+}
+
+void x264Options(const OptionsInput& in, EncoderOptions& out)
+{
+    add(out, "preset", presetOf(in.spec));
+    if (in.spec.lowLatency)
+        add(out, "tune", "zerolatency");
+    if (!in.profile.empty())
+        add(out, "profile", in.profile);
+    if (!in.spec.level.empty())
+        add(out, "level", in.spec.level);
+    std::string params = in.cbr ? "nal-hrd=cbr:force-cfr=1" : "";
+    if (in.spec.noSceneCut)
+        params += (in.cbr ? ":" : "") + std::string("scenecut=0");
+    if (!params.empty())
+        add(out, "x264-params", params);
+}
+
+void x265Options(const OptionsInput& in, EncoderOptions& out)
+{
+    add(out, "preset", presetOf(in.spec));
+    if (in.spec.lowLatency)
+        add(out, "tune", "zerolatency");
+    std::string params = in.cbr ? "log-level=error:strict-cbr=1" : "log-level=error";
+    if (in.spec.noSceneCut)
+        params += ":scenecut=0";
+    add(out, "x265-params", params);
+}
+
+void nvencOptions(const OptionsInput& in, EncoderOptions& out)
+{
+    out.nvencGpuFrames = true;
+    add(out, "preset", "p4");
+    add(out, "tune", in.spec.lowLatency ? "ll" : "hq");
+    add(out, "rc", in.cbr ? "cbr" : "vbr");
+    if (in.spec.noSceneCut)
+        add(out, "no-scenecut", "1");
+    if (in.spec.lowLatency)
+        add(out, "zerolatency", "1");
+    if (in.spec.codec == "h264" && !in.profile.empty())
+        add(out, "profile", in.profile);
+    add(out, "spatial-aq", "1");
+    if (in.cbr)
+        add(out, "multipass", "qres");
+}
+
+void qsvOptions(const OptionsInput& in, EncoderOptions& out)
+{
+    add(out, "preset", "veryfast");
+    if (in.spec.lowPower)
+        add(out, "low_power", "1");
+    if (in.spec.codec == "h264" && !in.profile.empty())
+        add(out, "profile", in.profile);
+}
+
+void amfOptions(const OptionsInput& in, EncoderOptions& out)
+{
+    add(out, "usage", in.spec.lowLatency ? "lowlatency" : "transcoding");
+    add(out, "quality", "speed");
+    add(out, "rc", in.cbr ? "cbr" : "vbr_peak");
+    if (in.spec.codec == "h264" && !in.profile.empty())
+        add(out, "profile", in.profile == "baseline" ? std::string("constrained_baseline") : in.profile);
+}
+
+void mfOptions(const OptionsInput& in, EncoderOptions& out)
+{
+    add(out, "rate_control", in.cbr ? "cbr" : "pc_vbr");
+    add(out, "hw_encoding", "1");
+    if (in.spec.lowLatency)
+        add(out, "scenario", "live_streaming");
+}
+
+void vaapiOptions(const OptionsInput& in, EncoderOptions& out)
+{
+    add(out, "rc_mode", in.cbr ? "CBR" : "VBR");
+    if (in.spec.lowPower)
+        add(out, "low_power", "1");
+    out.vaapi = true;
+}
+
+void svtav1Options(const OptionsInput& in, EncoderOptions& out) { add(out, "preset", in.spec.lowLatency ? "10" : "8"); }
+void rav1eOptions(const OptionsInput&, EncoderOptions& out) { add(out, "speed", "10"); }
+
+void aomOptions(const OptionsInput&, EncoderOptions& out)
+{
+    add(out, "cpu-used", "8");
+    add(out, "usage", "realtime");
+}
+
+// The ProRes profile names in profile-number order; any other name is "standard" (2).
+constexpr std::string_view kProresProfiles[] = {"proxy", "lt", "standard", "hq", "4444", "4444xq"};
+
+void proresNumberOptions(const OptionsInput& in, EncoderOptions& out)
+{
+    out.profileNumber = 2;
+    for (int i = 0; i < int(std::size(kProresProfiles)); ++i)
+        if (in.spec.proresProfile == kProresProfiles[i])
+            out.profileNumber = i;
+    add(out, "vendor", "apl0");
+}
+
+void proresNamedOptions(const OptionsInput& in, EncoderOptions& out)
+{
+    add(out, "profile", in.spec.proresProfile);
+    if (in.encoder == "prores_ks")
+        add(out, "vendor", "apl0");
+}
+
+void dnxhdOptions(const OptionsInput& in, EncoderOptions& out) { add(out, "profile", in.spec.dnxhdProfile); }
+void mjpegOptions(const OptionsInput&, EncoderOptions& out) { out.mjpeg = true; }
+void mpeg2Options(const OptionsInput&, EncoderOptions& out) { out.mpeg2 = true; }
+
+enum class Match { Exact, Suffix, Prefix };
+
+struct OptionsRow {
+    Match match;
+    std::string_view name;
+    OptionsFill fill;
+};
+
+// The first matching row applies.
+constexpr OptionsRow kOptionRows[] = {
+    {Match::Suffix, "_videotoolbox", &videotoolboxOptions},
+    {Match::Exact, "libx264", &x264Options},
+    {Match::Exact, "libx265", &x265Options},
+    {Match::Suffix, "_nvenc", &nvencOptions},
+    {Match::Suffix, "_qsv", &qsvOptions},
+    {Match::Suffix, "_amf", &amfOptions},
+    {Match::Suffix, "_mf", &mfOptions},
+    {Match::Suffix, "_vaapi", &vaapiOptions},
+    {Match::Exact, "libsvtav1", &svtav1Options},
+    {Match::Exact, "librav1e", &rav1eOptions},
+    {Match::Exact, "libaom-av1", &aomOptions},
+    {Match::Exact, "prores_aw", &proresNumberOptions},
+    {Match::Exact, "prores", &proresNumberOptions},
+    {Match::Prefix, "prores", &proresNamedOptions},
+    {Match::Exact, "dnxhd", &dnxhdOptions},
+    {Match::Exact, "mjpeg", &mjpegOptions},
+    {Match::Exact, "mpeg2video", &mpeg2Options},
+};
+
+bool rowMatches(const OptionsRow& row, const std::string& encoder)
+{
+    switch (row.match) {
+    case Match::Exact:
+        return encoder == row.name;
+    case Match::Suffix:
+        return endsWith(encoder, row.name);
+    case Match::Prefix:
+        return encoder.starts_with(row.name);
+    }
+    return false;
+}
+
+}  // namespace
+
+int gopFrames(const VideoSpec& spec)
+{
+    const double seconds = spec.gopSeconds > 0 ? spec.gopSeconds : 2.0;
+    const double rate = spec.fpsDen > 0 ? double(spec.fpsNum) / spec.fpsDen : 0.0;
+    return std::max(1, int(std::lround(seconds * rate)));
+}
+
+EncoderOptions encoderOptions(const VideoSpec& spec, const std::string& encoder, bool cbr)
+{
+    EncoderOptions out;
+    const OptionsInput in{spec, encoder, lower(spec.profile), cbr};
+    for (const OptionsRow& row : kOptionRows) {
+        if (rowMatches(row, encoder)) {
+            row.fill(in, out);
+            break;
+        }
+    }
+    return out;
+}
+
+}  // namespace kvn::enc

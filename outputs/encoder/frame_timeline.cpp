@@ -1,0 +1,42 @@
+#include "outputs/encoder/frame_timeline.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kvn::enc {
+
+FrameTimeline::Placement FrameTimeline::place(double ideal)
+{
+    Placement placement;
+    if (last_ < 0) {
+        phase_ = ideal - std::round(ideal);
+        averageStep_ = 0;
+        lastIdeal_ = ideal;
+        placement.encode = true;
+        placement.frame = 0;
+        return placement;
+    }
+    const double diff = ideal - lastIdeal_;
+    // A jump against the usual step re-phases the rounding rather than
+    // making a duplicate or a gap out of jitter.
+    if (averageStep_ > 0 && std::abs(diff - averageStep_) > 0.25)
+        phase_ = ideal - std::round(ideal);
+    const double step = std::clamp(diff, 0.05, 8.0);
+    averageStep_ = averageStep_ == 0 ? step : averageStep_ + 0.1 * (step - averageStep_);
+    lastIdeal_ = ideal;
+    const auto n = std::int64_t(std::llround(ideal - phase_));
+    if (n <= last_) {
+        // At about the output rate a second picture on one number is a loss;
+        // from a faster renderer it is the expected decimation.
+        placement.dropped = averageStep_ > 0.75 ? 1 : 0;
+        return placement;
+    }
+    const std::int64_t h = std::max<std::int64_t>(1, std::llround(averageStep_));
+    if (n - last_ > h)
+        placement.dropped = (n - last_ - h) / h;
+    placement.encode = true;
+    placement.frame = n;
+    return placement;
+}
+
+}  // namespace kvn::enc

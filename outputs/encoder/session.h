@@ -1,0 +1,69 @@
+#pragma once
+// One encode: at most one video encoder and one or more audio encoders fed
+// with pushed pictures and the sound of one audio tap, on a thread of the
+// session's own; every packet goes to each of its sinks (files, streams),
+// which may be added and removed while it runs.
+//
+// Threads: pushVideo on the render thread (it takes only the frame lock);
+// the owner's thread for the rest; the callbacks are called on the encode
+// thread and on sink writer threads, so the owner hands their work to its
+// own thread. A session runs once.
+#include "outputs/encoder/specs.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace kvn {
+struct AudioTap;
+}
+
+namespace kvn::enc {
+
+class Session {
+public:
+    // message, error, tag: the sink's tag for a sink's report, -1 for the session's own.
+    using StatusCallback = std::function<void(const std::string& message, bool error, int tag)>;
+    using FinishedCallback = std::function<void()>;
+
+    // Rounds the size down to even numbers; without a tap there is no sound.
+    // `globalHeader`: the first sink's container wants global headers.
+    Session(std::string name, VideoSpec video, AudioSpec audio, std::shared_ptr<AudioTap> tap, bool globalHeader);
+    ~Session();  // stops, joins the encode thread and every sink's writer
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    // Set both before start.
+    void setStatusCallback(StatusCallback callback);
+    void setFinishedCallback(FinishedCallback callback);
+
+    void start();
+    // Render thread: queues the picture unless the queue is full (then it is
+    // dropped uncounted), video is off or the session is stopping.
+    void pushVideo(std::shared_ptr<const CapturedFrame> frame);
+    // Returns the sink's index (1, 2, ...); a sink added while running
+    // starts at once and gets a keyframe soon.
+    int addSink(const SinkSpec& spec);
+    // A pending spec is forgotten; a running sink stops and is reaped later.
+    void removeSink(int index);
+    // Flushes and ends; join waits for the end.
+    void stop();
+    void join();
+
+    SessionStats stats() const;
+    const std::string& name() const;
+    const VideoSpec& videoSpec() const;
+    const AudioSpec& audioSpec() const;
+    // The state flags the capture path reads (any thread).
+    bool isStarted() const;
+    bool isFinished() const;
+    bool isStopping() const;  // stop asked
+    bool isAborted() const;
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace kvn::enc

@@ -1,0 +1,151 @@
+#pragma once
+// The inside of an encoder session, shared by its units (session.cpp: the
+// thread, queue, sinks and statistics; video_encoder.cpp: choosing and
+// opening the video encoder; video_frames.cpp: frame numbers, conversion and
+// sending; audio_encoder.cpp: the audio tracks and clock). Only
+// outputs/encoder/ includes it.
+#include "outputs/encoder/audio_tracks.h"
+#include "outputs/encoder/frame_timeline.h"
+#include "outputs/encoder/session.h"
+#include "outputs/encoder/stream_list.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
+
+struct AVBufferPool;
+struct AVCodec;
+struct AVBufferRef;
+struct AVCodecContext;
+struct AVDictionary;
+struct AVFrame;
+struct AVPacket;
+struct SwsContext;
+
+namespace kvn::enc {
+
+class Sink;
+
+// The first format of `preference` the encoder supports; else its first
+// format; the list's first when the encoder publishes none.
+int pickPixelFormat(const AVCodec* encoder, const std::vector<int>& preference);
+
+struct AudioTrack {
+    AVCodecContext* context = nullptr;
+    int stream = 0;
+    TrackLayout layout;
+};
+
+struct Session::Impl {
+    Impl(std::string name, VideoSpec video, AudioSpec audio, std::shared_ptr<AudioTap> tap, bool globalHeader);
+
+    const std::string name;
+    VideoSpec video;
+    AudioSpec audio;
+    const std::shared_ptr<AudioTap> tap;
+    const bool globalHeader;
+    StatusCallback status;
+    FinishedCallback finishedCallback;
+    std::thread thread;
+
+    // The frame queue.
+    std::mutex frameMutex;
+    std::condition_variable frameCond;
+    std::deque<std::shared_ptr<const CapturedFrame>> frames;
+    std::atomic<bool> stop{false};
+    std::atomic<bool> abort{false};
+    std::atomic<bool> finished{false};
+    std::atomic<bool> started{false};
+    std::atomic<bool> keyframeRequest{false};
+
+    // The sinks.
+    std::mutex sinksMutex;
+    std::vector<std::pair<int, SinkSpec>> pending;
+    std::vector<std::shared_ptr<Sink>> active;
+    std::vector<std::shared_ptr<Sink>> retiring;
+    int nextSink = 1;
+    bool running = false;
+    std::shared_ptr<const StreamList> streams;  // set before running
+
+    // Video, encode thread only.
+    AVCodecContext* videoContext = nullptr;
+    AVBufferRef* hwDevice = nullptr;
+    AVBufferRef* hwFrames = nullptr;
+    int softwareFormat = -1;  // AVPixelFormat of the frames the CPU path fills
+    bool cudaFrames = false;  // the encoder takes CUDA frames from hwFrames
+    AVBufferPool* framePool = nullptr;
+    SwsContext* scaler = nullptr;
+    int scalerKey[5] = {};  // source width, height, format, target format, full range
+    FrameTimeline timeline;
+    AVFrame* lastPicture = nullptr;  // the frame sent last, repeated into holes
+    std::int64_t originUs = 0;
+
+    // Audio, encode thread only.
+    std::vector<AudioTrack> tracks;
+    int frameSize = 1024;
+    std::vector<float> buffer;  // interleaved, audioChannels() wide
+    bool clockStarted = false;
+    std::int64_t clockStartUs = 0;
+    std::int64_t framesTaken = 0;
+    std::int64_t framesToDrop = 0;
+    std::int64_t framesReplaced = 0;  // silence standing in for sound not yet arrived
+    std::int64_t audioPts = 0;
+    std::vector<float> pullScratch;
+    AVFrame* audioFrame = nullptr;
+
+    // Statistics.
+    mutable std::mutex statsMutex;
+    std::string encoderName;
+    std::string audioEncoderName;
+    std::int64_t frameCount = 0;
+    std::int64_t droppedCount = 0;
+    std::int64_t byteCount = 0;
+    double startMs = 0;
+    std::string error;
+    std::int64_t sampleUs = 0;
+    std::int64_t sampleFrames = 0;
+    std::int64_t sampleBytes = 0;
+    double fps = 0;
+    double kbps = 0;
+
+    int audioChannels() const { return audio.channels < 2 ? 1 : audio.channels; }
+
+    // session.cpp
+    void encodeLoop();
+    void fail(const std::string& message);
+    void freeEncoders();
+    std::shared_ptr<Sink> makeSink(int index, const SinkSpec& spec);
+    void startPendingSinks();
+    void finishSinks();
+    void reapRetiring();
+    void sampleRates();
+    // Hands one packet to every active sink; `video` counts it as a frame.
+    void deliver(const AVPacket* packet, int stream, int timeBaseNum, int timeBaseDen, bool video);
+    bool buildStreams(std::string& error);
+
+    // video_encoder.cpp
+    bool openVideo(std::string& error);
+    bool configureVideo(AVCodecContext* context, const std::string& encoder, AVDictionary** options, bool cbr);
+    void releaseHardware();
+
+    // video_frames.cpp
+    void encodeVideoFrame(const std::shared_ptr<const CapturedFrame>& picture);
+    bool convertFrame(const CapturedFrame& picture, AVFrame* frame);
+    void sendVideo(AVFrame* frame);
+    void repeatLastPicture(std::int64_t next);
+    void drainVideo();
+
+    // audio_encoder.cpp
+    bool openAudio(std::string& error);
+    void startAudioClock(std::int64_t origin);
+    void pullAudio(std::int64_t now, bool flush);
+    void encodeAudio(bool flush);
+    void drainAudio(const AudioTrack& track);
+    void flushAudioEncoders();
+};
+
+}  // namespace kvn::enc

@@ -1,0 +1,575 @@
+#include "outputs/encoder/sink.h"
+#include "outputs/clock.h"
+#include "outputs/encoder/ffmpeg_text.h"
+#include "outputs/encoder/stream_list.h"
+#include "platform/thread_qos.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+namespace kvn::enc {
+
+namespace {
+
+constexpr std::int64_t kLiveStopGraceUs = 3'000'000;
+constexpr std::int64_t kSendWatchdogUs = 10'000'000;
+constexpr std::int64_t kClosingDeadlineUs = 2'000'000;
+constexpr std::int64_t kStalledAfterUs = 3'000'000;
+constexpr std::size_t kMaxHeldAudio = 400;
+constexpr int kOpenRetryMs = 3000;
+constexpr int kWriteRetryMs = 2000;
+
+std::int64_t toMicroseconds(std::int64_t ts, AVRational timeBase) { return av_rescale_q(ts, timeBase, AVRational{1, 1000000}); }
+
+AVDictionary* toDictionary(const std::map<std::string, std::string>& options)
+{
+    AVDictionary* dictionary = nullptr;
+    for (const auto& [key, value] : options)
+        av_dict_set(&dictionary, key.c_str(), value.c_str(), 0);
+    return dictionary;
+}
+
+}  // namespace
+
+// One queued packet with the time base it was encoded in.
+struct SinkEntry {
+    AVPacket* packet = nullptr;
+    int stream = 0;
+    AVRational timeBase{1, 1};
+    std::int64_t arrivalUs = 0;
+    bool keyframe = false;
+};
+
+enum class WriteEnd { Normal, Failed };
+
+namespace {
+void freeEntry(SinkEntry& entry) { av_packet_free(&entry.packet); }
+}  // namespace
+
+struct Sink::Impl {
+    Impl(int index, SinkSpec spec, std::shared_ptr<const StreamList> streams, int fpsNum, int fpsDen,
+         StatusCallback status, KeyframeRequest keyframeRequest)
+        : index(index), spec(std::move(spec)), streams(std::move(streams)), fps{fpsNum, fpsDen},
+          status(std::move(status)), keyframeRequest(std::move(keyframeRequest))
+    {
+        for (const StreamInfo& info : this->streams->streams)
+            hasVideo = hasVideo || info.video;
+    }
+
+    const int index;
+    const SinkSpec spec;
+    const std::shared_ptr<const StreamList> streams;
+    const AVRational fps;
+    bool hasVideo = false;
+    const StatusCallback status;
+    const KeyframeRequest keyframeRequest;
+
+    mutable std::mutex mutex;
+    std::condition_variable cond;
+    std::deque<SinkEntry> queue;  // guarded by mutex
+    bool waitKey = false;         // guarded by mutex
+    std::atomic<bool> stop{false};
+    std::atomic<bool> abort{false};
+    std::atomic<bool> finished{false};
+    std::atomic<bool> connected{false};
+    std::atomic<std::int64_t> stopDeadline{0};
+    std::atomic<std::int64_t> sendStart{0};
+    std::atomic<std::int64_t> sendDeadline{0};
+    std::atomic<double> lossPct{-1};
+    std::atomic<double> rttMs{-1};
+
+    // Writer thread only.
+    AVFormatContext* output = nullptr;
+    bool customIo = false;
+    bool headerWritten = false;
+    bool originSet = false;
+    std::int64_t originUs = 0;
+    std::deque<SinkEntry> held;
+
+    // Guarded by mutex.
+    std::string statusText = "Starting";
+    std::string lastError;
+    std::int64_t bytes = 0;
+    std::int64_t dropped = 0;
+    int reconnects = 0;
+    double connectedMs = 0;
+    bool kbpsSampled = false;
+    std::int64_t kbpsBytes = 0;
+    std::int64_t kbpsUs = 0;
+    double kbps = 0;
+
+    std::thread thread;
+
+    const std::string& target() const { return spec.target.empty() ? spec.url : spec.target; }
+
+    void setStatus(const std::string& text)
+    {
+        std::lock_guard lock(mutex);
+        statusText = text;
+    }
+
+    // An aborted file still gets its trailer (local writes do not hang), so
+    // the part already written stays readable; a network output gives up.
+    bool writesTrailerAtEnd() const { return !abort.load() || !spec.live; }
+
+    bool interrupted() const
+    {
+        if (abort.load() && spec.live)
+            return true;
+        const std::int64_t now = nowUs();
+        const std::int64_t stopAt = stopDeadline.load();
+        const std::int64_t sendAt = sendDeadline.load();
+        return (stopAt != 0 && now >= stopAt) || (sendAt != 0 && now >= sendAt);
+    }
+
+    static int interruptCallback(void* opaque) { return static_cast<const Impl*>(opaque)->interrupted() ? 1 : 0; }
+
+    void clearQueueLocked()
+    {
+        for (SinkEntry& entry : queue)
+            freeEntry(entry);
+        queue.clear();
+    }
+
+    void push(const AVPacket* packet, int stream, AVRational timeBase);
+    void run();
+    bool open(std::string& error);
+    WriteEnd writeLoop(std::string& error);
+    bool writeEntry(SinkEntry& entry, std::string& error);
+    bool writePacket(SinkEntry& entry, std::string& error);
+    void close(bool writeTrailer);
+    bool sleepFor(int ms);
+    void reconnectReset();
+};
+
+void Sink::Impl::push(const AVPacket* packet, int stream, AVRational timeBase)
+{
+    std::lock_guard lock(mutex);
+    if (stream < 0 || stream >= int(streams->streams.size()))
+        return;
+    if (stop || abort || finished)
+        return;
+    const bool video = streams->streams[std::size_t(stream)].video;
+    const bool keyframe = (packet->flags & AV_PKT_FLAG_KEY) != 0;
+    if (waitKey) {
+        if (!video)
+            return;
+        if (!keyframe) {
+            ++dropped;
+            return;
+        }
+        waitKey = false;
+    }
+    const std::int64_t now = nowUs();
+    if (!spec.live || connected) {
+        const double lagUs = spec.maxLagSeconds * 1e6;
+        if (spec.maxLagSeconds > 0 && !queue.empty()
+            && double(now - queue.front().arrivalUs) - spec.delaySeconds * 1e6 > lagUs) {
+            for (SinkEntry& entry : queue)
+                if (streams->streams[std::size_t(entry.stream)].video)
+                    ++dropped;
+            clearQueueLocked();
+            if (!(video && keyframe)) {
+                waitKey = true;
+                if (video)
+                    ++dropped;
+                keyframeRequest();
+                return;
+            }
+        }
+    } else if (video && keyframe) {
+        clearQueueLocked();  // before the connection only the newest GOP waits
+    } else if (hasVideo && queue.empty()) {
+        return;
+    }
+    SinkEntry entry{av_packet_clone(packet), stream, timeBase, now, video && keyframe};
+    if (!entry.packet)
+        return;
+    queue.push_back(entry);
+    cond.notify_all();
+}
+
+bool Sink::Impl::sleepFor(int ms)
+{
+    for (int step = 0; step < ms / 50; ++step) {
+        if (stop || abort)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return !(stop || abort);
+}
+
+void Sink::Impl::reconnectReset()
+{
+    std::lock_guard lock(mutex);
+    ++reconnects;
+    clearQueueLocked();
+    waitKey = true;
+}
+
+void Sink::Impl::run()
+{
+    setThreadQos(ThreadWorker);
+    while (!abort) {
+        int reconnectCount = 0;
+        {
+            std::lock_guard lock(mutex);
+            reconnectCount = reconnects;
+            statusText = reconnectCount == 0 ? "Connecting" : "Reconnecting";
+        }
+        std::string error;
+        if (!open(error)) {
+            close(false);
+            if (stop || abort)
+                break;
+            {
+                std::lock_guard lock(mutex);
+                lastError = error;
+                statusText = spec.reconnect ? "Reconnecting" : "Error";
+            }
+            status(error, !spec.reconnect);
+            if (spec.reconnect && sleepFor(kOpenRetryMs)) {
+                reconnectReset();
+                continue;
+            }
+            break;
+        }
+        {
+            std::lock_guard lock(mutex);
+            statusText = "Running";
+            connectedMs = epochMs();
+        }
+        connected = true;
+        if (reconnectCount > 0)
+            keyframeRequest();
+        const WriteEnd end = writeLoop(error);
+        connected = false;
+        if (end == WriteEnd::Normal) {
+            close(writesTrailerAtEnd());
+            break;
+        }
+        if (!(stop || abort)) {
+            std::lock_guard lock(mutex);
+            lastError = error;
+            statusText = spec.reconnect ? "Reconnecting" : "Error";
+        }
+        if (spec.live)
+            sendDeadline = nowUs() + kClosingDeadlineUs;
+        close(false);
+        sendDeadline = 0;
+        if (stop || abort)
+            break;
+        status(target() + ": " + error, !spec.reconnect);
+        if (spec.reconnect && sleepFor(kWriteRetryMs)) {
+            reconnectReset();
+            continue;
+        }
+        break;
+    }
+    if (output)
+        close(writesTrailerAtEnd());
+    std::lock_guard lock(mutex);
+    clearQueueLocked();
+    if (statusText != "Error")
+        statusText = "Stopped";
+    finished = true;
+}
+
+bool Sink::Impl::open(std::string& error)
+{
+    const AVOutputFormat* format = av_guess_format(spec.format.c_str(), nullptr, nullptr);
+    if (spec.format.empty() || !format) {
+        error = "Unsupported container " + spec.format;
+        return false;
+    }
+    const int created = avformat_alloc_output_context2(&output, format, nullptr,
+                                                       spec.srtNative ? nullptr : spec.url.c_str());
+    if (created < 0 || !output) {
+        error = "Unable to create " + spec.format + " output: " + ffmpegErrorText(created);
+        return false;
+    }
+    output->interrupt_callback = AVIOInterruptCB{&Impl::interruptCallback, this};
+    for (const StreamInfo& info : streams->streams) {
+        AVStream* stream = avformat_new_stream(output, nullptr);
+        if (!stream || avcodec_parameters_copy(stream->codecpar, info.params) < 0) {
+            error = "Out of memory";
+            return false;
+        }
+        AVCodecParameters* par = stream->codecpar;
+        if (par->codec_tag != 0 && format->codec_tag) {
+            unsigned int known = 0;
+            if (av_codec_get_id(format->codec_tag, par->codec_tag) != par->codec_id
+                && av_codec_get_tag2(format->codec_tag, par->codec_id, &known) && known != 0)
+                par->codec_tag = 0;
+        }
+        if (par->codec_id == AV_CODEC_ID_HEVC && (spec.format == "mp4" || spec.format == "mov"))
+            par->codec_tag = MKTAG('h', 'v', 'c', '1');
+        stream->time_base = AVRational{info.timeBaseNum, info.timeBaseDen};
+        if (info.video) {
+            stream->avg_frame_rate = fps;
+            stream->r_frame_rate = fps;
+            if (!spec.timecode.empty())
+                av_dict_set(&stream->metadata, "timecode", spec.timecode.c_str(), 0);
+        }
+    }
+    if (!spec.timecode.empty())
+        av_dict_set(&output->metadata, "timecode", spec.timecode.c_str(), 0);
+    if (spec.srtNative) {
+        // The program's own SRT socket arrives with the streaming outputs.
+        error = "libsrt is not available";
+        return false;
+    }
+    if (!(format->flags & AVFMT_NOFILE)) {
+        AVDictionary* options = toDictionary(spec.protocolOptions);
+        const int opened = avio_open2(&output->pb, spec.url.c_str(), AVIO_FLAG_WRITE, &output->interrupt_callback,
+                                      &options);
+        av_dict_free(&options);
+        if (opened < 0) {
+            error = "Unable to open " + target() + ": " + ffmpegErrorText(opened);
+            return false;
+        }
+    }
+    AVDictionary* muxerOptions = toDictionary(spec.muxerOptions);
+    const int written = avformat_write_header(output, &muxerOptions);
+    av_dict_free(&muxerOptions);
+    if (written < 0) {
+        error = "Unable to start " + target() + ": " + ffmpegErrorText(written);
+        return false;
+    }
+    headerWritten = true;
+    return true;
+}
+
+WriteEnd Sink::Impl::writeLoop(std::string& error)
+{
+    for (;;) {
+        SinkEntry entry;
+        {
+            std::unique_lock lock(mutex);
+            for (;;) {
+                if (abort)
+                    return WriteEnd::Normal;
+                if (!queue.empty()) {
+                    if (stop && spec.delaySeconds > 0 && spec.live) {
+                        clearQueueLocked();  // a delayed live output does not send its backlog on stop
+                        return WriteEnd::Normal;
+                    }
+                    const std::int64_t due = queue.front().arrivalUs + std::int64_t(spec.delaySeconds * 1e6);
+                    const std::int64_t now = nowUs();
+                    if (stop || now >= due) {
+                        entry = queue.front();
+                        queue.pop_front();
+                        break;
+                    }
+                    cond.wait_for(lock, std::chrono::microseconds(std::min<std::int64_t>(due - now, 100'000)));
+                    continue;
+                }
+                if (stop)
+                    return WriteEnd::Normal;
+                cond.wait_for(lock, std::chrono::milliseconds(100));
+            }
+        }
+        const bool ok = writeEntry(entry, error);
+        freeEntry(entry);
+        if (!ok)
+            return WriteEnd::Failed;
+        if (interrupted())
+            return WriteEnd::Normal;
+    }
+}
+
+bool Sink::Impl::writeEntry(SinkEntry& entry, std::string& error)
+{
+    if (originSet)
+        return writePacket(entry, error);
+    const bool video = streams->streams[std::size_t(entry.stream)].video;
+    if (hasVideo && !video) {
+        held.push_back(entry);
+        entry.packet = nullptr;
+        if (held.size() > kMaxHeldAudio) {
+            freeEntry(held.front());
+            held.pop_front();
+        }
+        return true;
+    }
+    if (hasVideo && !entry.keyframe) {
+        std::lock_guard lock(mutex);
+        ++dropped;
+        return true;
+    }
+    const std::int64_t ts = entry.packet->pts != AV_NOPTS_VALUE ? entry.packet->pts : entry.packet->dts;
+    originUs = ts != AV_NOPTS_VALUE ? toMicroseconds(ts, entry.timeBase) : 0;
+    originSet = true;
+    bool ok = writePacket(entry, error);
+    // The held sound from the first picture on follows it.
+    while (!held.empty()) {
+        SinkEntry audio = held.front();
+        held.pop_front();
+        const std::int64_t audioTs = audio.packet->pts;
+        if (ok && (audioTs == AV_NOPTS_VALUE || toMicroseconds(audioTs, audio.timeBase) >= originUs))
+            ok = writePacket(audio, error);
+        freeEntry(audio);
+    }
+    return ok;
+}
+
+bool Sink::Impl::writePacket(SinkEntry& entry, std::string& error)
+{
+    AVPacket* packet = entry.packet;
+    const std::int64_t shift = av_rescale_q(originUs, AVRational{1, 1000000}, entry.timeBase);
+    if (packet->pts != AV_NOPTS_VALUE)
+        packet->pts -= shift;
+    if (packet->dts != AV_NOPTS_VALUE)
+        packet->dts -= shift;
+    const bool video = streams->streams[std::size_t(entry.stream)].video;
+    if (!video && packet->pts != AV_NOPTS_VALUE && packet->pts < 0)
+        return true;
+    AVStream* stream = output->streams[entry.stream];
+    packet->stream_index = entry.stream;
+    av_packet_rescale_ts(packet, entry.timeBase, stream->time_base);
+    const int size = packet->size;
+    if (spec.live) {
+        const std::int64_t now = nowUs();
+        sendStart = now;
+        sendDeadline = now + kSendWatchdogUs;
+    }
+    const int written = av_interleaved_write_frame(output, packet);
+    const std::int64_t deadline = sendDeadline.load();
+    const bool watchdog = deadline != 0 && nowUs() >= deadline;
+    sendStart = 0;
+    sendDeadline = 0;
+    if (written < 0) {
+        error = watchdog ? std::string("nothing could be sent for 10 s (connection lost)") : ffmpegErrorText(written);
+        return false;
+    }
+    std::lock_guard lock(mutex);
+    bytes += size;
+    return true;
+}
+
+void Sink::Impl::close(bool writeTrailer)
+{
+    if (output) {
+        if (writeTrailer && headerWritten)
+            av_write_trailer(output);
+        if (customIo) {
+            if (output->pb) {
+                avio_flush(output->pb);
+                av_freep(&output->pb->buffer);
+                avio_context_free(&output->pb);
+            }
+        } else if (!(output->oformat->flags & AVFMT_NOFILE)) {
+            avio_closep(&output->pb);
+        }
+        avformat_free_context(output);
+        output = nullptr;
+    }
+    customIo = false;
+    lossPct = -1;
+    rttMs = -1;
+    for (SinkEntry& entry : held)
+        freeEntry(entry);
+    held.clear();
+    originSet = false;
+    originUs = 0;
+    headerWritten = false;
+}
+
+Sink::Sink(int index, SinkSpec spec, std::shared_ptr<const StreamList> streams, int fpsNum, int fpsDen,
+           StatusCallback status, KeyframeRequest keyframeRequest)
+    : impl_(std::make_unique<Impl>(index, std::move(spec), std::move(streams), fpsNum, fpsDen, std::move(status),
+                                   std::move(keyframeRequest)))
+{
+}
+
+Sink::~Sink()
+{
+    abort();
+    join();
+    std::lock_guard lock(impl_->mutex);
+    impl_->clearQueueLocked();
+}
+
+void Sink::start() { impl_->thread = std::thread([this] { impl_->run(); }); }
+
+void Sink::push(const AVPacket* packet, int stream, int timeBaseNum, int timeBaseDen)
+{
+    impl_->push(packet, stream, AVRational{timeBaseNum, timeBaseDen});
+}
+
+void Sink::stop()
+{
+    std::lock_guard lock(impl_->mutex);
+    if (!impl_->stop.exchange(true) && impl_->spec.live)
+        impl_->stopDeadline = nowUs() + kLiveStopGraceUs;
+    impl_->cond.notify_all();
+}
+
+void Sink::abort()
+{
+    std::lock_guard lock(impl_->mutex);
+    impl_->abort = true;
+    impl_->cond.notify_all();
+}
+
+void Sink::join()
+{
+    if (impl_->thread.joinable())
+        impl_->thread.join();
+}
+
+bool Sink::hasFinished() const { return impl_->finished; }
+int Sink::index() const { return impl_->index; }
+int Sink::tag() const { return impl_->spec.tag; }
+
+SinkStats Sink::stats() const
+{
+    std::lock_guard lock(impl_->mutex);
+    Impl& d = *impl_;
+    const std::int64_t now = nowUs();
+    if (!d.kbpsSampled) {
+        d.kbpsSampled = true;
+        d.kbpsBytes = d.bytes;
+        d.kbpsUs = now;
+    } else if (now - d.kbpsUs > 999'999) {
+        d.kbps = double(d.bytes - d.kbpsBytes) * 8.0 / (double(now - d.kbpsUs) / 1e6) / 1000.0;
+        d.kbpsBytes = d.bytes;
+        d.kbpsUs = now;
+    }
+    SinkStats stats;
+    stats.index = d.index;
+    stats.tag = d.spec.tag;
+    stats.label = d.spec.label;
+    stats.target = d.spec.target;
+    const std::int64_t sendStart = d.sendStart.load();
+    stats.status = d.statusText == "Running" && sendStart != 0 && now - sendStart > kStalledAfterUs ? "Stalled"
+                                                                                                  : d.statusText;
+    stats.bytes = d.bytes;
+    stats.dropped = d.dropped;
+    stats.reconnects = d.reconnects;
+    stats.connectedMs = d.connectedMs;
+    stats.error = d.lastError;
+    stats.kbps = d.kbps;
+    stats.lossPct = d.lossPct;
+    stats.rttMs = d.rttMs;
+    return stats;
+}
+
+bool hasProtocol(const std::string& name, bool output)
+{
+    void* opaque = nullptr;
+    while (const char* protocol = avio_enum_protocols(&opaque, output ? 1 : 0))
+        if (name == protocol)
+            return true;
+    return false;
+}
+
+}  // namespace kvn::enc

@@ -1,0 +1,58 @@
+#pragma once
+// One destination of an encoder session: a file or a network stream. It
+// queues the session's packets and muxes them on a writer thread of its own,
+// starting its timeline at a video keyframe, holding packets for an optional
+// delay, dropping a queue that lags too far, and (for network outputs)
+// reconnecting and watching that sends make progress.
+//
+// Threads: push on the session's encode thread; stop, abort, stats and join
+// on the owner's; the callbacks run on the writer thread (the keyframe
+// request also on the encode thread, under the sink's lock).
+#include "outputs/encoder/specs.h"
+
+#include <functional>
+#include <memory>
+
+struct AVPacket;
+
+namespace kvn::enc {
+
+struct StreamList;
+
+class Sink {
+public:
+    using StatusCallback = std::function<void(const std::string& message, bool fatal)>;
+    using KeyframeRequest = std::function<void()>;
+
+    Sink(int index, SinkSpec spec, std::shared_ptr<const StreamList> streams, int fpsNum, int fpsDen,
+         StatusCallback status, KeyframeRequest keyframeRequest);
+    ~Sink();  // aborts, joins the writer, frees every packet
+    Sink(const Sink&) = delete;
+    Sink& operator=(const Sink&) = delete;
+
+    void start();
+    // Encode thread: takes its own reference to the packet.
+    void push(const AVPacket* packet, int stream, int timeBaseNum, int timeBaseDen);
+    // Finish after writing the queue (a live sink gets 3 s for it).
+    void stop();
+    // End now, leaving the queue unwritten: a live output's blocking I/O
+    // gives up and its trailer is not completed; a file gets its trailer,
+    // so what was written stays readable.
+    void abort();
+    void join();
+    bool hasFinished() const;
+
+    int index() const;
+    int tag() const;
+    SinkStats stats() const;
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+// Whether this FFmpeg build has an input (`output` false) or output protocol of that name.
+bool hasProtocol(const std::string& name, bool output);
+
+}  // namespace kvn::enc

@@ -1,0 +1,24 @@
+#include "outputs/encoder/ffmpeg_text.h"
+#include "outputs/encoder/stream_list.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/error.h>
+}
+
+namespace kvn::enc {
+
+StreamList::~StreamList()
+{
+    for (StreamInfo& info : streams)
+        avcodec_parameters_free(&info.params);
+}
+
+std::string ffmpegErrorText(int code)
+{
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, text, sizeof text);
+    return text;
+}
+
+}  // namespace kvn::enc

@@ -1,0 +1,305 @@
+#include "outputs/outputs.h"
+#include "app/log.h"
+#include "audio/audio_engine.h"
+#include "engine/engine.h"
+#include "model/production_state.h"
+#include "model/store.h"
+#include "outputs/capture_host.h"
+#include "outputs/clock.h"
+#include "outputs/encoder/session.h"
+#include "render/compositor.h"
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QMetaObject>
+#include <QTime>
+#include <algorithm>
+#include <cstdio>
+
+namespace kvn {
+
+namespace {
+
+constexpr int kMaxLogLines = 300;
+constexpr int kLogLinesDropped = 100;
+
+bool wantsGlobalHeader(const std::vector<enc::SinkSpec>& sinks)
+{
+    if (sinks.empty())
+        return false;
+    const AVOutputFormat* format = av_guess_format(sinks.front().format.c_str(), nullptr, nullptr);
+    return format && (format->flags & AVFMT_GLOBALHEADER);
+}
+
+std::int64_t fileSize(const std::string& path)
+{
+    if (path.empty())
+        return 0;
+    const QFileInfo info(QString::fromStdString(path));
+    return info.exists() ? info.size() : 0;
+}
+
+}  // namespace
+
+Outputs& Outputs::instance()
+{
+    static Outputs* outputs = new Outputs(OutputsServices{});
+    return *outputs;
+}
+
+Outputs::Outputs(OutputsServices services, QObject* parent) : QObject(parent), services_(std::move(services))
+{
+    setObjectName(QStringLiteral("kvn.outputs"));
+}
+
+Outputs::~Outputs()
+{
+    // Sessions report through queued calls to this object: end them while it still stands.
+    stopAll(true);
+}
+
+void Outputs::init()
+{
+    if (initialised_)
+        return;
+    initialised_ = true;
+    setParent(QCoreApplication::instance());
+    Engine& engine = Engine::instance();
+    if (Compositor* compositor = engine.compositor()) {
+        ownCaptures_ = compositorCaptures(*compositor);
+        services_.captures = ownCaptures_.get();
+        compositor->addFrameHook([this](std::int64_t frame, double fps) { onFrame(frame, fps); });
+    }
+    services_.taps = engine.audioEngine();
+    services_.store = &engine.store();
+    services_.multiviewUsers = [&engine](int delta) {
+        if (delta > 0)
+            engine.addExternalMultiviewUser();
+        else
+            engine.removeExternalMultiviewUser();
+    };
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] { stopAll(true); });
+}
+
+std::shared_ptr<Outputs::Entry> Outputs::createSession(const std::string& kind, int index, const std::string& name,
+                                                       const enc::VideoSpec& video, const enc::AudioSpec& audio,
+                                                       const std::string& audioSource, const ViewKind& view,
+                                                       const std::vector<enc::SinkSpec>& sinks)
+{
+    auto entry = std::make_shared<Entry>();
+    ++sessionCounter_;
+    entry->id = kind + "-" + std::to_string(index) + "-" + std::to_string(sessionCounter_);
+    entry->kind = kind;
+    entry->index = index;
+    entry->name = name;
+    entry->startMs = enc::epochMs();
+    if (audio.enabled && !audioSource.empty() && services_.taps)
+        entry->tap = services_.taps->addTap(audioSource, audio.channels);
+    try {
+        const bool globalHeader = wantsGlobalHeader(sinks);
+        enc::VideoSpec videoCopy = video;
+        const CaptureFormat format = video.captureFormat();
+        videoCopy.gpuFrames = services_.captures && services_.captures->gpuSurfaces()
+                              && Compositor::captureFourcc(format) != 0 && video.wantsGpuFrames();
+        entry->session = std::make_shared<enc::Session>(name, videoCopy, audio, entry->tap, globalHeader);
+        for (const enc::SinkSpec& spec : sinks) {
+            const int sink = entry->session->addSink(spec);
+            if (kind == "stream")
+                entry->streamSinks[spec.tag] = sink;
+        }
+        const std::string id = entry->id;
+        entry->session->setStatusCallback([this, id](const std::string& message, bool error, int tag) {
+            QMetaObject::invokeMethod(
+                this, [this, id, message, error, tag] { onError(id, message, error, tag); }, Qt::QueuedConnection);
+        });
+        entry->session->setFinishedCallback([this, id] {
+            QMetaObject::invokeMethod(this, [this, id] { sessionFinished(id); }, Qt::QueuedConnection);
+        });
+        entry->session->start();
+        if (video.enabled) {
+            std::lock_guard lock(captureMutex_);
+            entry->capture = "pending";
+            CaptureRequest request;
+            request.entry = entry;
+            request.view = view;
+            request.width = video.captureWidth >= 1 ? video.captureWidth : video.width;
+            request.height = video.captureHeight >= 1 ? video.captureHeight : video.height;
+            request.format = format;
+            request.gpu = videoCopy.gpuFrames;
+            request.syncGroup = syncGroup_;
+            request.requestedUs = nowUs();
+            requests_.push_back(std::move(request));
+        }
+    } catch (...) {
+        // The entry is not listed: nothing else would ever remove its tap.
+        if (entry->tap && services_.taps)
+            services_.taps->removeTap(entry->tap);
+        throw;
+    }
+    running_.push_back(entry);
+    Q_EMIT sessionsChanged();
+    return entry;
+}
+
+void Outputs::stopSession(const std::shared_ptr<Entry>& entry)
+{
+    const auto at = std::find(running_.begin(), running_.end(), entry);
+    if (at == running_.end())
+        return;
+    running_.erase(at);
+    finishing_.push_back(entry);
+    if (entry->tap && services_.taps)
+        services_.taps->removeTap(entry->tap);
+    if (entry->session)
+        entry->session->stop();
+    Q_EMIT sessionsChanged();
+}
+
+void Outputs::stopAll(bool wait)
+{
+    for (const std::shared_ptr<Entry>& entry : std::vector(running_))
+        stopSession(entry);
+    if (!wait)
+        return;
+    for (const std::shared_ptr<Entry>& entry : std::vector(finishing_)) {
+        if (entry->session)
+            entry->session->join();
+        sessionFinished(entry->id);
+    }
+}
+
+void Outputs::onError(const std::string& id, const std::string& message, bool error, int tag)
+{
+    const std::shared_ptr<Entry> entry = find(id);
+    const std::string label = entry ? entry->name : id;
+    log(error ? label + " error: " + message : label + ": " + message);
+    if (!error || !entry || std::find(running_.begin(), running_.end(), entry) == running_.end())
+        return;
+    if (entry->kind == "stream" && tag >= 0 && entry->streamSinks.size() > 1) {
+        // One destination of several failed: the others go on.
+        if (const auto sink = entry->streamSinks.find(tag); sink != entry->streamSinks.end()) {
+            entry->session->removeSink(sink->second);
+            entry->streamSinks.erase(sink);
+        }
+    } else {
+        stopSession(entry);
+    }
+    if (entry->kind == "record" || entry->kind == "record2" || entry->kind == "wav") {
+        if (services_.store)
+            services_.store->patch(
+                [&message](ProductionState& state) { state.outputsStatus.recordingError = message; }, false);
+        const bool recording = std::any_of(running_.begin(), running_.end(), [](const auto& other) {
+            return other->kind == "record" || other->kind == "record2";
+        });
+        if (!recording)
+            for (const std::shared_ptr<Entry>& other : std::vector(running_))
+                if (other->kind == "wav")
+                    stopSession(other);
+    }
+}
+
+void Outputs::sessionFinished(const std::string& id)
+{
+    auto findIn = [&id](std::vector<std::shared_ptr<Entry>>& list) {
+        return std::find_if(list.begin(), list.end(), [&id](const auto& entry) { return entry->id == id; });
+    };
+    std::shared_ptr<Entry> entry;
+    bool selfEnded = false;
+    if (auto at = findIn(finishing_); at != finishing_.end()) {
+        entry = *at;
+    } else if (auto there = findIn(running_); there != running_.end()) {
+        entry = *there;
+        selfEnded = true;
+    }
+    if (!entry)
+        return;
+    if (entry->session)
+        entry->session->join();
+    if (selfEnded && entry->tap && services_.taps)
+        services_.taps->removeTap(entry->tap);
+    const enc::SessionStats stats = entry->session ? entry->session->stats() : enc::SessionStats{};
+    std::string line = entry->name + " finished: " + (entry->file.empty() ? entry->target : entry->file) + " ("
+                       + formatHms(enc::epochMs() - entry->startMs) + ", " + std::to_string(stats.frames)
+                       + " frames, " + std::to_string(stats.dropped) + " dropped";
+    if (!entry->file.empty()) {
+        char size[64];
+        std::snprintf(size, sizeof size, ", %.2f MB", double(fileSize(entry->file)) / 1048576.0);
+        line += size;
+    }
+    if (!stats.encoder.empty())
+        line += ", " + stats.encoder;
+    line += ")";
+    log(line);
+    std::erase(finishing_, entry);
+    std::erase(running_, entry);
+    Q_EMIT sessionsChanged();
+}
+
+void Outputs::log(const std::string& text)
+{
+    const QString line = QTime::currentTime().toString(QStringLiteral("HH:mm:ss ")) + QString::fromStdString(text);
+    logLines_.append(line);
+    if (logLines_.size() > kMaxLogLines)
+        logLines_.remove(0, kLogLinesDropped);
+    std::printf("[outputs] %s\n", text.c_str());
+    std::fflush(stdout);
+    logInfo(QStringLiteral("Outputs: ") + QString::fromStdString(text));
+    Q_EMIT logAdded(line);
+}
+
+std::shared_ptr<Outputs::Entry> Outputs::find(const std::string& id) const
+{
+    for (const auto* list : {&running_, &finishing_})
+        for (const std::shared_ptr<Entry>& entry : *list)
+            if (entry->id == id)
+                return entry;
+    return nullptr;
+}
+
+bool Outputs::hasSession(const std::string& kind, int index) const
+{
+    return std::any_of(running_.begin(), running_.end(), [&](const std::shared_ptr<Entry>& entry) {
+        return entry->kind == kind && (index < 0 || entry->index == index);
+    });
+}
+
+std::vector<Outputs::SessionInfo> Outputs::sessions() const
+{
+    std::vector<SessionInfo> infos;
+    for (const std::shared_ptr<Entry>& entry : running_) {
+        SessionInfo info;
+        info.id = entry->id;
+        info.kind = entry->kind;
+        info.name = entry->name;
+        info.source = entry->source;
+        info.audio = entry->audio;
+        info.resolution = entry->resolution;
+        info.codec = entry->codec;
+        info.target = entry->target;
+        info.file = entry->file;
+        info.inputKey = entry->inputKey;
+        info.index = entry->index;
+        info.startMs = entry->startMs;
+        for (const auto& [stream, sink] : entry->streamSinks)
+            info.streams.push_back(stream);
+        if (entry->session)
+            info.stats = entry->session->stats();
+        info.fileBytes = fileSize(entry->file);
+        infos.push_back(std::move(info));
+    }
+    return infos;
+}
+
+std::string formatHms(double ms)
+{
+    long long seconds = ms >= 1000 ? static_cast<long long>(ms / 1000) : 0;
+    char text[64];
+    std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld", seconds / 3600, (seconds / 60) % 60, seconds % 60);
+    return text;
+}
+
+}  // namespace kvn

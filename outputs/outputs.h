@@ -1,0 +1,159 @@
+#pragma once
+// The output controller: owns every output session of the program (each an
+// encoder session fed with the compositor's pictures and an audio tap's
+// sound), keeps the outputs log and the picture of the running sessions.
+//
+// Threads: the GUI thread for everything but onFrame, the compositor's frame
+// hook, which runs on the render thread and shares only the capture requests,
+// feeds and entries' `capture` with the GUI thread, under captureMutex.
+// Sessions report through queued calls.
+#include "outputs/capture_feed.h"
+#include "outputs/encoder/specs.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace kvn {
+
+class AudioTapHost;
+class CaptureHost;
+class Store;
+struct AudioTap;
+
+// What the controller uses of the rest of the program; the process's in the
+// program, fakes in tests. Not owned.
+struct OutputsServices {
+    CaptureHost* captures = nullptr;
+    AudioTapHost* taps = nullptr;
+    Store* store = nullptr;  // the production state's recording error
+    // GUI thread: the engine's multiview users change by +1 or -1.
+    std::function<void(int delta)> multiviewUsers;
+};
+
+class Outputs : public QObject {
+    Q_OBJECT
+
+public:
+    struct Entry {
+        std::string id;
+        std::string kind;  // "record", "record2", "wav", "stream", "livelan", "srt", "external", "multicorder", "inputrec"
+        std::string name;
+        std::string source;
+        std::string audio;
+        std::string resolution;
+        std::string codec;
+        std::string target;
+        std::string file;
+        std::string inputKey;
+        std::string encoderKey;
+        int index = 0;
+        double startMs = 0;
+        std::shared_ptr<enc::Session> session;
+        std::shared_ptr<AudioTap> tap;
+        std::string capture;  // "pending", then the feed's name; guarded by captureMutex
+        std::string viewSource;
+        std::map<int, int> streamSinks;  // stream index (sink tag) to sink index
+    };
+
+    struct SessionInfo {
+        std::string id, kind, name, source, audio, resolution, codec, target, file, inputKey;
+        int index = 0;
+        double startMs = 0;
+        std::vector<int> streams;
+        enc::SessionStats stats;
+        std::int64_t fileBytes = 0;
+    };
+
+    struct CaptureRequest {
+        std::shared_ptr<Entry> entry;
+        ViewKind view;
+        int width = 0;
+        int height = 0;
+        CaptureFormat format = CaptureFormat::Nv12;
+        bool gpu = false;
+        int syncGroup = 0;
+        std::int64_t requestedUs = 0;
+    };
+
+    // The process-wide controller, made on first use.
+    static Outputs& instance();
+    // A controller of its own over these services (tests).
+    explicit Outputs(OutputsServices services, QObject* parent = nullptr);
+    ~Outputs() override;
+
+    // Once: takes the process engine's compositor and audio engine, registers
+    // the frame hook and stops every output when the application quits.
+    void init();
+
+    // GUI thread. Makes, starts and lists a session; the caller fills the
+    // texts after. What a step throws reaches the caller, and a tap already
+    // added is removed again.
+    std::shared_ptr<Entry> createSession(const std::string& kind, int index, const std::string& name,
+                                         const enc::VideoSpec& video, const enc::AudioSpec& audio,
+                                         const std::string& audioSource, const ViewKind& view,
+                                         const std::vector<enc::SinkSpec>& sinks);
+    // Moves a running session to `finishing`, removes its tap and asks it to stop.
+    void stopSession(const std::shared_ptr<Entry>& entry);
+    // Stops every running session; with `wait`, joins them and reports them finished.
+    void stopAll(bool wait);
+
+    // Adds a line (time prefixed) to the outputs log; GUI thread.
+    void log(const std::string& text);
+    std::shared_ptr<Entry> find(const std::string& id) const;
+    // A negative index matches any.
+    bool hasSession(const std::string& kind, int index) const;
+    std::vector<SessionInfo> sessions() const;
+    const QStringList& logLines() const { return logLines_; }
+
+    // Render thread: the frame hook.
+    void onFrame(std::int64_t frame, double fps);
+    // Synchronised starts: requests made while a group is set attach together.
+    void setSyncGroup(int group);
+    int newSyncGroup() { return ++syncGroupCounter_; }
+    // A waiting request attaches once its session started or ended, or 2 s after it was made.
+    static bool requestReady(const CaptureRequest& request, std::int64_t nowUs);
+    // Tests: the feeds as they stand (copies).
+    std::vector<CaptureFeed> feeds() const;
+    std::string captureOf(const Entry& entry) const;
+
+Q_SIGNALS:
+    void sessionsChanged();
+    void logAdded(QString line);
+
+private:
+    void onError(const std::string& id, const std::string& message, bool error, int tag);
+    void sessionFinished(const std::string& id);
+    void processCaptureRequests();
+    CaptureFeed& feedFor(const ViewKind& view, int width, int height, CaptureFormat format, bool gpu,
+                         bool fromRenderThread);
+    void attachCapture(Entry& entry, const std::shared_ptr<enc::Session>& session, const CaptureRequest& request);
+    void deliverFrame(CaptureFeed& feed, std::int64_t frameTimeUs, double periodUs,
+                      std::vector<std::uint8_t>* pixels, std::shared_ptr<void> gpu, int age);
+    void changeMultiviewUsers(int delta, bool fromRenderThread);
+
+    OutputsServices services_;
+    std::unique_ptr<CaptureHost> ownCaptures_;  // the process's, made by init
+    std::vector<std::shared_ptr<Entry>> running_;
+    std::vector<std::shared_ptr<Entry>> finishing_;
+    mutable std::mutex captureMutex_;
+    std::map<std::string, CaptureFeed> feeds_;  // by name
+    std::vector<CaptureRequest> requests_;
+    bool requestsWaiting_ = false;
+    int syncGroup_ = 0;
+    int syncGroupCounter_ = 0;
+    QStringList logLines_;
+    int sessionCounter_ = 0;
+    bool initialised_ = false;
+};
+
+// "%02lld:%02lld:%02lld" hours, minutes and seconds of `ms`.
+std::string formatHms(double ms);
+
+}  // namespace kvn

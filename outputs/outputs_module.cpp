@@ -1,0 +1,180 @@
+// The outputs module: brings up the output controller and offers the test
+// harness entry points that drive sessions directly.
+#include "app/module_registry.h"
+#include "app/test_hooks.h"
+#include "engine/engine.h"
+#include "model/function_call.h"
+#include "model/json.h"
+#include "outputs/encoder/session.h"
+#include "outputs/outputs.h"
+
+#include <nlohmann/json.hpp>
+
+namespace kvn {
+
+namespace {
+
+template <class T> void take(const Json& object, const char* key, T& field)
+{
+    if (const auto at = object.find(key); at != object.end() && !at->is_null())
+        field = at->get<T>();
+}
+
+enc::VideoSpec videoSpecOf(const Json& j)
+{
+    enc::VideoSpec spec;
+    int enabled = spec.enabled;
+    if (const auto at = j.find("enabled"); at != j.end())
+        enabled = at->is_boolean() ? int(at->get<bool>()) : at->get<int>();
+    spec.enabled = enabled;
+    take(j, "width", spec.width);
+    take(j, "height", spec.height);
+    take(j, "captureWidth", spec.captureWidth);
+    take(j, "captureHeight", spec.captureHeight);
+    take(j, "cropX", spec.cropX);
+    take(j, "cropY", spec.cropY);
+    take(j, "fpsNum", spec.fpsNum);
+    take(j, "fpsDen", spec.fpsDen);
+    take(j, "codec", spec.codec);
+    take(j, "hardware", spec.hardware);
+    take(j, "bitrateKbps", spec.bitrateKbps);
+    take(j, "cbr", spec.cbr);
+    take(j, "gopSeconds", spec.gopSeconds);
+    take(j, "noSceneCut", spec.noSceneCut);
+    take(j, "queueDepth", spec.queueDepth);
+    take(j, "profile", spec.profile);
+    take(j, "preset", spec.preset);
+    take(j, "threads", spec.threads);
+    take(j, "proresProfile", spec.proresProfile);
+    take(j, "encoders", spec.encoders);
+    return spec;
+}
+
+enc::AudioSpec audioSpecOf(const Json& j)
+{
+    enc::AudioSpec spec;
+    take(j, "enabled", spec.enabled);
+    take(j, "channels", spec.channels);
+    take(j, "codec", spec.codec);
+    take(j, "bitrateKbps", spec.bitrateKbps);
+    take(j, "channelMode", spec.channelMode);
+    take(j, "offsetMs", spec.offsetMs);
+    take(j, "gain", spec.gain);
+    return spec;
+}
+
+enc::SinkSpec sinkSpecOf(const Json& j)
+{
+    enc::SinkSpec spec;
+    take(j, "url", spec.url);
+    take(j, "format", spec.format);
+    take(j, "target", spec.target);
+    take(j, "label", spec.label);
+    take(j, "tag", spec.tag);
+    take(j, "delaySeconds", spec.delaySeconds);
+    take(j, "muxerOptions", spec.muxerOptions);
+    return spec;
+}
+
+ViewKind viewOf(const Json& j)
+{
+    ViewKind view;
+    int kind = int(view.kind);
+    take(j, "kind", kind);
+    view.kind = ViewKind::Kind(kind);
+    take(j, "name", view.name);
+    take(j, "number", view.number);
+    return view;
+}
+
+std::string errorAnswer(const std::string& text) { return Json{{"error", text}}.dump(); }
+
+// {"kind", "index", "name", "video", "audio", "audioSource", "view", "sinks", "file"} → {"id"}.
+std::string startSession(const std::string& arg)
+{
+    try {
+        const Json j = parseJson(arg);
+        std::vector<enc::SinkSpec> sinks;
+        for (const Json& sink : j.value("sinks", Json::array()))
+            sinks.push_back(sinkSpecOf(sink));
+        const auto entry = Outputs::instance().createSession(
+            j.value("kind", std::string("record")), j.value("index", 0), j.value("name", std::string("Recording")),
+            videoSpecOf(j.value("video", Json::object())), audioSpecOf(j.value("audio", Json::object())),
+            j.value("audioSource", std::string()), viewOf(j.value("view", Json::object())), sinks);
+        entry->file = j.value("file", std::string());
+        return Json{{"id", entry->id}}.dump();
+    } catch (const std::exception& error) {
+        return errorAnswer(error.what());
+    }
+}
+
+// Stops the session of that id (every running one for an empty id), waits
+// until its files are complete and answers its statistics.
+std::string stopSessions(const std::string& id)
+{
+    Outputs& outputs = Outputs::instance();
+    std::vector<std::shared_ptr<Outputs::Entry>> stopped;
+    if (id.empty()) {
+        for (const auto& info : outputs.sessions())
+            stopped.push_back(outputs.find(info.id));
+    } else if (auto entry = outputs.find(id)) {
+        stopped.push_back(entry);
+    } else {
+        return errorAnswer("No output session " + id);
+    }
+    Json answer = Json::array();
+    for (const auto& entry : stopped) {
+        outputs.stopSession(entry);
+        entry->session->join();
+        const enc::SessionStats stats = entry->session->stats();
+        answer.push_back({{"id", entry->id},
+                          {"encoder", stats.encoder},
+                          {"audioEncoder", stats.audioEncoder},
+                          {"frames", stats.frames},
+                          {"dropped", stats.dropped},
+                          {"error", stats.error}});
+    }
+    return answer.dump();
+}
+
+// A cut to the input, and the master test tone from the GUI-thread turn in
+// which the first frame showing the cut is handed to the compositor: the
+// picture and the sound then change at the same moment. (A cut is drawn at
+// the next frame, up to a frame period after the turn that made it.)
+std::string cutTone(const std::string& input)
+{
+    Engine& engine = Engine::instance();
+    try {
+        engine.execute(makeFunctionCall("Cut", input));
+    } catch (const std::exception& error) {
+        return errorAnswer(error.what());
+    }
+    QObject::connect(
+        &engine, &Engine::frameRendered, &engine,
+        [&engine] {
+            try {
+                engine.execute(makeFunctionCall("AudioTestTone", {}, "Master,Tone"));
+            } catch (const std::exception& error) {
+                Outputs::instance().log(std::string("outputs.cutTone: ") + error.what());
+            }
+        },
+        Qt::SingleShotConnection);
+    return "ok";
+}
+
+std::string outputsLog(const std::string&) { return Outputs::instance().logLines().join('\n').toStdString(); }
+
+}  // namespace
+
+KVN_MODULE(60, outputs)
+
+void kvn_module_init_outputs(const ModuleContext& context)
+{
+    Outputs::instance().init();
+    context.testHooks.add({"outputs.session", &startSession});
+    context.testHooks.add({"outputs.stop", &stopSessions});
+    context.testHooks.add({"outputs.cutTone", &cutTone});
+    context.testHooks.add({"outputs.log", &outputsLog});
+}
+
+}  // namespace kvn

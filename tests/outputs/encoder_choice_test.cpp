@@ -1,0 +1,227 @@
+// Which encoders a spec tries and how each is configured.
+#include "outputs/encoder/audio_tracks.h"
+#include "outputs/encoder/encoder_choice.h"
+#include "outputs/encoder/encoder_options.h"
+#include "outputs/encoder/frame_timeline.h"
+#include "outputs/encoder/specs.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace kvn::test {
+
+using enc::VideoSpec;
+
+namespace {
+
+std::string option(const enc::EncoderOptions& options, const std::string& key)
+{
+    for (const auto& [k, v] : options.entries)
+        if (k == key)
+            return v;
+    return "<unset>";
+}
+
+}  // namespace
+
+TEST(EncoderChoiceTest, SoftwareFirstUnlessHardwareIsPreferred)
+{
+    const std::vector<std::string> software = enc::defaultEncoders("h264", false);
+    ASSERT_FALSE(software.empty());
+    EXPECT_EQ(software.front(), "libx264");
+    const std::vector<std::string> hardware = enc::defaultEncoders("h264", true);
+    ASSERT_FALSE(hardware.empty());
+    EXPECT_TRUE(enc::isHardwareEncoder(hardware.front())) << hardware.front();
+    // Only names this FFmpeg build has, and nothing for an unknown family.
+    EXPECT_EQ(std::count(hardware.begin(), hardware.end(), "h264_amf"), 0);
+    EXPECT_TRUE(enc::defaultEncoders("h263", true).empty());
+    EXPECT_EQ(enc::defaultEncoders("wmv2", false).front(), "wmv2");
+}
+
+TEST(EncoderChoiceTest, HardwareNamesAreKnownBySuffix)
+{
+    for (const char* name : {"h264_nvenc", "hevc_qsv", "h264_amf", "h264_mf", "prores_videotoolbox", "av1_vaapi",
+                             "h264_v4l2m2m"})
+        EXPECT_TRUE(enc::isHardwareEncoder(name)) << name;
+    for (const char* name : {"libx264", "mjpeg", "nvenc_h264x"})
+        EXPECT_FALSE(enc::isHardwareEncoder(name)) << name;
+    EXPECT_FALSE(enc::canOpenEncoder("h264_vaapi"));
+    EXPECT_FALSE(enc::canOpenEncoder("no_such_encoder"));
+    EXPECT_TRUE(enc::canOpenEncoder("libx264"));
+}
+
+TEST(EncoderChoiceTest, CaptureFormatFollowsTheCodecFamily)
+{
+    const std::pair<const char*, CaptureFormat> cases[] = {
+        {"prores", CaptureFormat::Uyvy}, {"dnxhd", CaptureFormat::Uyvy}, {"mjpeg", CaptureFormat::Uyvy},
+        {"rawvideo", CaptureFormat::Uyvy}, {"h264", CaptureFormat::Nv12}, {"mpeg2", CaptureFormat::Nv12},
+        {"dvvideo", CaptureFormat::Nv12}};
+    for (const auto& [codec, format] : cases) {
+        VideoSpec spec;
+        spec.codec = codec;
+        EXPECT_EQ(spec.captureFormat(), format) << codec;
+    }
+}
+
+TEST(EncoderChoiceTest, GpuPicturesOnlyForNvencAtTheCapturedSize)
+{
+    enc::seedHardwareProbe(enc::HardwareEncoders{"h264_nvenc", "hevc_qsv"});
+    VideoSpec spec;
+    EXPECT_TRUE(spec.wantsGpuFrames());
+    spec.codec = "hevc";
+    EXPECT_FALSE(spec.wantsGpuFrames()) << "the probed HEVC encoder is not NVENC";
+    spec.encoders = {"no_such_encoder", "hevc_nvenc"};
+    EXPECT_TRUE(spec.wantsGpuFrames()) << "the first existing named encoder decides";
+    spec.codec = "h264";
+    spec.encoders = {"libx264"};
+    EXPECT_FALSE(spec.wantsGpuFrames());
+    spec.encoders.clear();
+    VideoSpec cropped;
+    cropped.cropX = 2;
+    EXPECT_FALSE(cropped.wantsGpuFrames());
+    VideoSpec scaled;
+    scaled.captureWidth = 1280;
+    EXPECT_FALSE(scaled.wantsGpuFrames());
+    VideoSpec software;
+    software.hardware = false;
+    EXPECT_FALSE(software.wantsGpuFrames());
+    enc::seedHardwareProbe(std::nullopt);
+}
+
+TEST(EncoderOptionsTest, GopFromSecondsAndRate)
+{
+    VideoSpec spec;
+    spec.gopSeconds = 0;
+    EXPECT_EQ(enc::gopFrames(spec), 60);  // 2 s of 29.97
+    spec.fpsNum = 1;
+    spec.fpsDen = 1;
+    spec.gopSeconds = 0.4;
+    EXPECT_EQ(enc::gopFrames(spec), 1);
+    spec.fpsNum = 50;
+    spec.gopSeconds = 1;
+    EXPECT_EQ(enc::gopFrames(spec), 50);
+}
+
+TEST(EncoderOptionsTest, X264ParamsCombineConstantRateAndSceneCuts)
+{
+    struct Case {
+        bool cbr, noSceneCut;
+        const char* params;
+    };
+    const Case cases[] = {{true, true, "nal-hrd=cbr:force-cfr=1:scenecut=0"},
+                          {false, true, "scenecut=0"},
+                          {true, false, "nal-hrd=cbr:force-cfr=1"},
+                          {false, false, "<unset>"}};
+    for (const Case& c : cases) {
+        VideoSpec spec;
+        spec.noSceneCut = c.noSceneCut;
+        EXPECT_EQ(option(enc::encoderOptions(spec, "libx264", c.cbr), "x264-params"), c.params);
+    }
+    VideoSpec spec;
+    spec.preset.clear();
+    spec.lowLatency = true;
+    spec.profile = "High";
+    const enc::EncoderOptions options = enc::encoderOptions(spec, "libx264", false);
+    EXPECT_EQ(option(options, "preset"), "veryfast");
+    EXPECT_EQ(option(options, "tune"), "zerolatency");
+    EXPECT_EQ(option(options, "profile"), "high");
+}
+
+TEST(EncoderOptionsTest, EachEncoderGetsItsOwnRow)
+{
+    VideoSpec prores;
+    prores.codec = "prores";
+    prores.proresProfile = "4444xq";
+    EXPECT_EQ(enc::encoderOptions(prores, "prores_aw", false).profileNumber, 5);
+    EXPECT_EQ(option(enc::encoderOptions(prores, "prores_videotoolbox", false), "profile"), "xq");
+    prores.proresProfile = "unheard-of";
+    EXPECT_EQ(enc::encoderOptions(prores, "prores", false).profileNumber, 2);
+    EXPECT_EQ(option(enc::encoderOptions(prores, "prores_ks", false), "vendor"), "apl0");
+
+    VideoSpec spec;
+    spec.cbr = true;
+    const enc::EncoderOptions nvenc = enc::encoderOptions(spec, "h264_nvenc", true);
+    EXPECT_EQ(option(nvenc, "rc"), "cbr");
+    EXPECT_EQ(option(nvenc, "multipass"), "qres");
+    EXPECT_EQ(option(nvenc, "spatial-aq"), "1");
+    spec.profile = "Baseline";
+    EXPECT_EQ(option(enc::encoderOptions(spec, "h264_amf", false), "profile"), "constrained_baseline");
+    EXPECT_EQ(option(enc::encoderOptions(spec, "hevc_videotoolbox", true), "constant_bit_rate"), "1");
+    EXPECT_EQ(option(enc::encoderOptions(spec, "libx265", false), "x265-params"), "log-level=error");
+    EXPECT_TRUE(enc::encoderOptions(spec, "h264_vaapi", false).vaapi);
+    EXPECT_TRUE(enc::encoderOptions(spec, "mpeg2video", false).mpeg2);
+    EXPECT_TRUE(enc::encoderOptions(spec, "unknown", false).entries.empty());
+}
+
+TEST(FrameTimelineTest, RenderCadencesBecomeSteadyFrameNumbers)
+{
+    // 60 pictures a second into 30 frames: every other one skipped, none counted.
+    enc::FrameTimeline fast;
+    std::int64_t encoded = 0, dropped = 0;
+    for (int i = 0; i < 120; ++i) {
+        const auto placement = fast.place(i * 0.5);
+        if (placement.encode)
+            fast.commit(placement.frame);
+        encoded += placement.encode;
+        dropped += placement.dropped;
+    }
+    EXPECT_EQ(encoded, 61);  // numbers 0 to 60 for pictures at 0 to 59.5
+    EXPECT_EQ(dropped, 0);
+    EXPECT_NEAR(fast.averageStep(), 0.5, 0.01);
+
+    // One missing picture at the output rate: the next takes n + 2 and counts one.
+    enc::FrameTimeline gap;
+    dropped = 0;
+    for (int i = 0; i < 30; ++i) {
+        if (i == 12)
+            continue;
+        const auto placement = gap.place(i);
+        dropped += placement.dropped;
+        if (placement.encode)
+            gap.commit(placement.frame);
+    }
+    EXPECT_EQ(dropped, 1);
+    EXPECT_EQ(gap.lastFrame(), 29);
+
+    // Jitter of 0.4 frames re-phases instead of making a duplicate or a gap.
+    enc::FrameTimeline jitter;
+    std::vector<std::int64_t> frames;
+    for (int i = 0; i < 10; ++i) {
+        const auto placement = jitter.place(i + (i >= 5 ? 0.45 : 0.0));
+        ASSERT_TRUE(placement.encode) << i;
+        EXPECT_EQ(placement.dropped, 0) << i;
+        jitter.commit(placement.frame);
+        frames.push_back(placement.frame);
+    }
+    EXPECT_EQ(frames.back(), 9);
+}
+
+TEST(AudioTracksTest, ChannelModesLayTheTapOutAsTracks)
+{
+    EXPECT_EQ(enc::trackLayouts(8, 0).size(), 4u);
+    EXPECT_EQ(enc::trackLayouts(8, 0)[3].firstChannel, 6);
+    EXPECT_EQ(enc::trackLayouts(1, 0).size(), 1u);
+    EXPECT_EQ(enc::trackLayouts(8, 1).size(), 1u);
+    EXPECT_EQ(enc::trackLayouts(6, 2).front().channels, 6);
+
+    const float eight[8] = {1, 2, 4, 8, 16, 32, 64, 128};
+    const enc::TrackLayout folded{0, 2};
+    EXPECT_EQ(enc::trackSample(eight, 8, 1, folded, 0), 1 + 4 + 16 + 64);
+    EXPECT_EQ(enc::trackSample(eight, 8, 1, folded, 1), 2 + 8 + 32 + 128);
+    const float one[1] = {0.25f};
+    EXPECT_EQ(enc::trackSample(one, 1, 1, folded, 0), 0.25f);
+    EXPECT_EQ(enc::trackSample(one, 1, 1, folded, 1), 0.25f) << "past the last channel reads the last";
+    EXPECT_EQ(enc::trackSample(one, 1, 0, enc::TrackLayout{0, 2}, 1), 0.0f) << "a missing channel is silent";
+}
+
+TEST(AudioTracksTest, OffsetAndLatenessPlaceTheFirstSample)
+{
+    EXPECT_EQ(enc::audioStartOffset(100, 0, 0), 4800);
+    EXPECT_EQ(enc::audioStartOffset(-50, 0, 0), -2400);
+    EXPECT_EQ(enc::audioStartOffset(0, 20'000, 0), 960) << "the clock started 20 ms after the first picture";
+    EXPECT_EQ(enc::audioStartOffset(-50, 20'000, 0), -1440);
+    EXPECT_EQ(enc::audioStartOffset(0, 3'600'000'000, 0), 480000) << "an hour late is held to 10 s";
+}
+
+}  // namespace kvn::test

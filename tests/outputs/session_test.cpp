@@ -1,0 +1,436 @@
+// Encoder sessions end to end: generated pictures and sound in, files out,
+// judged by ffprobe and ffmpeg.
+#include "media_probe.h"
+#include "session_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+namespace kvn::test {
+
+namespace {
+
+constexpr std::int64_t kT0 = 1'000'000'000;
+
+enc::SinkSpec fileSink(const QString& path, const std::string& format, int tag = 0)
+{
+    enc::SinkSpec sink;
+    sink.url = path.toStdString();
+    sink.format = format;
+    sink.target = sink.url;
+    sink.tag = tag;
+    return sink;
+}
+
+enc::VideoSpec smallVideo(const std::string& codec, int fpsNum = 30, int fpsDen = 1)
+{
+    enc::VideoSpec video;
+    video.codec = codec;
+    video.hardware = false;
+    video.width = 64;
+    video.height = 36;
+    video.fpsNum = fpsNum;
+    video.fpsDen = fpsDen;
+    video.bitrateKbps = 500;
+    video.queueDepth = 400;
+    video.threads = 1;  // a frame-threaded encoder would hold packets back
+    return video;
+}
+
+enc::AudioSpec noAudio()
+{
+    enc::AudioSpec audio;
+    audio.enabled = false;
+    return audio;
+}
+
+// A sine of `amplitude` from frame `from` to `to`, silence elsewhere.
+std::vector<float> toneBurst(int frames, int channels, int from, int to, float amplitude)
+{
+    std::vector<float> sound(std::size_t(frames) * std::size_t(channels), 0.0f);
+    for (int i = from; i < to && i < frames; ++i)
+        for (int c = 0; c < channels; ++c)
+            sound[std::size_t(i * channels + c)] = amplitude * float(std::sin(2 * M_PI * 1000.0 * i / 48000.0));
+    return sound;
+}
+
+int firstLoud(const std::vector<float>& samples, float threshold)
+{
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        if (std::abs(samples[i]) > threshold)
+            return int(i);
+    return -1;
+}
+
+}  // namespace
+
+TEST(SessionTest, CodecsAndContainersOfTheRecordingFormats)
+{
+    struct Case {
+        const char* codec;
+        const char* audioCodec;
+        const char* format;
+        const char* file;
+        const char* videoName;  // ffprobe codec_name
+        const char* tag;        // ffprobe codec_tag_string, or empty
+    };
+    const Case cases[] = {
+        {"prores", "pcm_s16le", "mov", "a.mov", "prores", ""},
+        {"mjpeg", "pcm_s16le", "avi", "a.avi", "mjpeg", ""},
+        {"mpeg2", "mp2", "mpegts", "a.ts", "mpeg2video", ""},
+        {"hevc", "aac", "mp4", "a.mp4", "hevc", "hvc1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString path = mediaPath(QString("formats-") + c.codec, c.file);
+        enc::VideoSpec video = smallVideo(c.codec, 25);
+        video.width = 128;
+        video.height = 72;
+        enc::AudioSpec audio;
+        audio.codec = c.audioCodec;
+        auto tap = std::make_shared<AudioTap>("Master", 2);
+        SessionRun run(video, audio, tap, {fileSink(path, c.format)});
+        run.start();
+        ASSERT_TRUE(run.waitStarted()) << (run.reports().empty() ? "" : run.reports().front().message);
+        const CaptureFormat format = video.captureFormat();
+        for (int i = 0; i < 25; ++i)
+            run.session().pushVideo(greyPicture(128, 72, format, 16 + i * 8, kT0 + i * 40'000));
+        run.writeSound(toneBurst(4800, 2, 0, 4800, 0.25f));
+        const enc::SessionStats stats = run.stopAndJoin();
+        EXPECT_EQ(stats.error, "");
+        EXPECT_EQ(stats.frames, 25);
+        EXPECT_EQ(probeEntry(path, "v:0", "stream=codec_name"), c.videoName);
+        EXPECT_EQ(probeEntry(path, "a:0", "stream=codec_name"), c.audioCodec);
+        EXPECT_EQ(probeEntry(path, "a:0", "stream=sample_rate"), "48000");
+        if (*c.tag) {
+            EXPECT_EQ(probeEntry(path, "v:0", "stream=codec_tag_string"), c.tag);
+        }
+        if (std::string(c.codec) == "prores") {
+            EXPECT_EQ(probeEntry(path, "v:0", "stream=pix_fmt"), "yuv422p10le");
+        }
+    }
+}
+
+TEST(SessionTest, EightTapChannelsMakeStereoTracksOrOneFoldedTrack)
+{
+    for (const int mode : {0, 1}) {
+        SCOPED_TRACE(mode);
+        const QString path = mediaPath(QString("channels-%1").arg(mode), "a.mkv");
+        enc::AudioSpec audio;
+        audio.codec = "pcm_s16le";
+        audio.channels = 8;
+        audio.channelMode = mode;
+        auto tap = std::make_shared<AudioTap>("Master", 8);
+        enc::VideoSpec video;
+        video.enabled = 0;
+        SessionRun run(video, audio, tap, {fileSink(path, "matroska")});
+        run.start();
+        ASSERT_TRUE(run.waitStarted());
+        run.writeSound(std::vector<float>(4800 * 8, 0.01f));
+        EXPECT_EQ(run.stopAndJoin().error, "");
+        EXPECT_EQ(streamCount(path, "a"), mode == 0 ? 4 : 1);
+        EXPECT_EQ(probeEntry(path, "a:0", "stream=channels"), "2");
+        EXPECT_EQ(streamCount(path, "v"), 0);
+    }
+}
+
+TEST(SessionTest, OffsetDelaysOrDropsTheFirstSamples)
+{
+    FrozenClock clock;
+    for (const double offsetMs : {100.0, -50.0}) {
+        SCOPED_TRACE(offsetMs);
+        const QString path = mediaPath(QString("offset%1").arg(offsetMs), "a.wav");
+        enc::AudioSpec audio;
+        audio.codec = "pcm_s16le";
+        audio.offsetMs = offsetMs;
+        auto tap = std::make_shared<AudioTap>("Master", 2);
+        enc::VideoSpec video;
+        video.enabled = 0;
+        SessionRun run(video, audio, tap, {fileSink(path, "wav")});
+        run.start();
+        ASSERT_TRUE(run.waitStarted());
+        // A ramp: each tap frame tells its own position.
+        std::vector<float> ramp(9600 * 2);
+        for (int i = 0; i < 9600; ++i)
+            ramp[std::size_t(2 * i)] = ramp[std::size_t(2 * i + 1)] = float(i + 1) / 20000.0f;
+        run.writeSound(ramp);
+        run.stopAndJoin();
+        const std::vector<float> sound = decodedSound(path);
+        ASSERT_GT(sound.size(), 4801u);
+        if (offsetMs > 0) {
+            EXPECT_EQ(firstLoud(sound, 1e-6f), 4800);
+            EXPECT_NEAR(sound[4800] * 20000.0f, 1.0f, 1.0f);
+        } else {
+            EXPECT_NEAR(sound[0] * 20000.0f, 2401.0f, 1.0f) << "2400 tap frames dropped";
+        }
+    }
+}
+
+TEST(SessionTest, AFlashAndABeepAtOneSecondAlign)
+{
+    FrozenClock clock(kT0);
+    const QString path = mediaPath("flash-beep", "a.mov");
+    enc::AudioSpec audio;
+    audio.codec = "pcm_s16le";
+    auto tap = std::make_shared<AudioTap>("Master", 2);
+    SessionRun run(smallVideo("mjpeg"), audio, tap, {fileSink(path, "mov")});
+    run.start();
+    ASSERT_TRUE(run.waitStarted());
+    run.session().pushVideo(greyPicture(64, 36, CaptureFormat::Uyvy, 16, kT0));
+    ASSERT_TRUE(run.waitFrames(1)) << "the first picture starts the sound clock";
+    run.writeSound(toneBurst(96000, 2, 48000, 52800, 0.5f));
+    for (int i = 1; i < 60; ++i)
+        run.session().pushVideo(greyPicture(64, 36, CaptureFormat::Uyvy, i >= 30 && i < 33 ? 235 : 16,
+                                            kT0 + i * 1'000'000 / 30));
+    run.stopAndJoin();
+
+    const std::vector<int> brightness = frameBrightness(path);
+    const auto flash = std::find_if(brightness.begin(), brightness.end(), [](int luma) { return luma > 128; });
+    ASSERT_NE(flash, brightness.end());
+    const double pictureAt = double(flash - brightness.begin()) / 30.0;
+    const int beep = firstLoud(decodedSound(path), 0.05f);
+    ASSERT_GE(beep, 0);
+    const double soundAt = beep / 48000.0;
+    EXPECT_NEAR(pictureAt, 1.0, 1e-9);
+    EXPECT_NEAR(soundAt, pictureAt, 1.0 / 30.0);
+}
+
+TEST(SessionTest, FasterRenderingDecimatesAndAGapCountsOnce)
+{
+    {
+        SessionRun run(smallVideo("mjpeg"), noAudio(), nullptr, {});
+        run.start();
+        ASSERT_TRUE(run.waitStarted());
+        for (int i = 0; i < 120; ++i)
+            run.session().pushVideo(greyPicture(64, 36, CaptureFormat::Uyvy, 100, kT0 + i * 1'000'000 / 60));
+        const enc::SessionStats stats = run.stopAndJoin();
+        EXPECT_EQ(stats.frames, 60);
+        EXPECT_EQ(stats.dropped, 0);
+    }
+    {
+        SessionRun run(smallVideo("mjpeg"), noAudio(), nullptr, {});
+        run.start();
+        ASSERT_TRUE(run.waitStarted());
+        for (int i = 0; i < 30; ++i)
+            if (i != 17)
+                run.session().pushVideo(greyPicture(64, 36, CaptureFormat::Uyvy, 100, kT0 + i * 1'000'000 / 30));
+        const enc::SessionStats stats = run.stopAndJoin();
+        EXPECT_EQ(stats.frames, 30) << "the hole shows picture 16 again";
+        EXPECT_EQ(stats.dropped, 1);
+    }
+}
+
+TEST(SessionTest, ARenderStallRepeatsTheLastPictureAndKeepsTheRate)
+{
+    // 90 pictures at 30 fps with a hole of 200 ms (pictures 40 to 45), each
+    // a little brighter than the one before.
+    const QString path = mediaPath("stall", "v.mp4");
+    enc::VideoSpec video = smallVideo("h264");
+    video.gopSeconds = 1.0;
+    SessionRun run(video, noAudio(), nullptr, {fileSink(path, "mp4")});
+    run.start();
+    ASSERT_TRUE(run.waitStarted());
+    const auto luma = [](int i) { return 30 + 2 * i; };
+    for (int i = 0; i < 90; ++i)
+        if (i < 40 || i > 45)
+            run.session().pushVideo(greyPicture(64, 36, CaptureFormat::Nv12, luma(i), kT0 + i * 1'000'000 / 30));
+    const enc::SessionStats stats = run.stopAndJoin();
+    EXPECT_GT(stats.dropped, 0) << "the hole is counted";
+    EXPECT_EQ(stats.frames, 90);
+
+    const std::vector<PacketTime> packets = videoPackets(path);
+    ASSERT_EQ(packets.size(), 90u);
+    std::vector<std::int64_t> times;
+    for (const PacketTime& packet : packets)
+        times.push_back(packet.pts);
+    std::sort(times.begin(), times.end());
+    for (std::size_t i = 1; i < times.size(); ++i)
+        ASSERT_EQ(times[i] - times[i - 1], times[1] - times[0]) << "a steady step at frame " << i;
+    for (std::size_t i = 0; i < packets.size(); ++i)
+        EXPECT_EQ(packets[i].key, i % 30 == 0) << "a keyframe every 30 frames, frame " << i;
+
+    const std::vector<int> brightness = frameBrightness(path);
+    ASSERT_EQ(brightness.size(), 90u);
+    for (int i = 40; i <= 45; ++i)
+        EXPECT_NEAR(brightness[std::size_t(i)], brightness[39], 1) << "frame " << i << " repeats picture 39";
+    EXPECT_GT(brightness[46], brightness[39] + 8) << "picture 46 in its own place";
+}
+
+TEST(SessionTest, BadPicturesAreSkippedWithoutCounting)
+{
+    SessionRun run(smallVideo("h264"), noAudio(), nullptr, {});
+    run.start();
+    ASSERT_TRUE(run.waitStarted());
+    auto shortNv12 = std::make_shared<enc::CapturedFrame>(*greyPicture(64, 36, CaptureFormat::Nv12, 50, kT0));
+    shortNv12->pixels.resize(64 * 36);
+    auto shortUyvy = std::make_shared<enc::CapturedFrame>(*greyPicture(64, 36, CaptureFormat::Uyvy, 50, kT0 + 33'333));
+    shortUyvy->pixels.resize(64 * 36 * 2 - 1);
+    auto bgra = std::make_shared<enc::CapturedFrame>(*greyPicture(64, 36, CaptureFormat::Nv12, 50, kT0 + 66'666));
+    bgra->format = CaptureFormat::Bgra;
+    auto tiny = greyPicture(2, 2, CaptureFormat::Nv12, 50, kT0 + 100'000);  // scaled up, still encoded
+    run.session().pushVideo(shortNv12);
+    run.session().pushVideo(shortUyvy);
+    run.session().pushVideo(bgra);
+    run.session().pushVideo(tiny);
+    const enc::SessionStats stats = run.stopAndJoin();
+    EXPECT_EQ(stats.frames, 1);
+    EXPECT_EQ(stats.dropped, 0);
+    EXPECT_EQ(stats.error, "");
+
+    enc::VideoSpec outside = smallVideo("mjpeg");
+    outside.cropX = 64;  // nothing of a 64-wide picture is left
+    SessionRun cropped(outside, noAudio(), nullptr, {});
+    cropped.start();
+    ASSERT_TRUE(cropped.waitStarted());
+    cropped.session().pushVideo(greyPicture(64, 36, CaptureFormat::Uyvy, 50, kT0));
+    EXPECT_EQ(cropped.stopAndJoin().frames, 0);
+}
+
+TEST(SessionTest, TheQueueHoldsAtLeastTwoPictures)
+{
+    for (const auto& [depth, expected] : {std::pair{0, 2}, std::pair{1, 2}, std::pair{5, 5}}) {
+        SCOPED_TRACE(depth);
+        enc::VideoSpec video = smallVideo("mjpeg");
+        video.queueDepth = depth;
+        SessionRun run(video, noAudio(), nullptr, {});
+        for (int i = 0; i < 8; ++i)  // before the encode thread runs: a full queue drops
+            run.session().pushVideo(greyPicture(64, 36, CaptureFormat::Uyvy, 50, kT0 + i * 33'333));
+        run.start();
+        const enc::SessionStats stats = run.stopAndJoin();
+        EXPECT_EQ(stats.frames, expected);
+        EXPECT_EQ(stats.dropped, 0) << "overflow is not counted";
+    }
+}
+
+TEST(SessionTest, OpeningFailuresEndTheSessionWithTheirMessage)
+{
+    struct Case {
+        std::string codec;
+        bool video;
+        bool withTap;
+        std::string audioCodec;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"h263x", true, false, "aac", "No h263x video encoder is available in this FFmpeg build"},
+        {"mjpeg", false, false, "aac", "Nothing to encode"},
+        {"mjpeg", true, true, "nope", "Audio encoder nope is not available"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        const QString path = mediaPath("failures", "never.mkv");
+        enc::VideoSpec video = smallVideo(c.codec);
+        video.enabled = c.video;
+        enc::AudioSpec audio;
+        audio.codec = c.audioCodec;
+        SessionRun run(video, audio, c.withTap ? std::make_shared<AudioTap>("Master", 2) : nullptr,
+                       {fileSink(path, "matroska")});
+        run.start();
+        EXPECT_FALSE(run.waitStarted());
+        const enc::SessionStats stats = run.stopAndJoin();
+        EXPECT_EQ(stats.error, c.message);
+        EXPECT_FALSE(stats.running);
+        EXPECT_TRUE(run.finishedCalled());
+        ASSERT_EQ(run.reports().size(), 1u);
+        EXPECT_TRUE(run.reports().front().error);
+        EXPECT_EQ(run.reports().front().tag, -1);
+        EXPECT_FALSE(QFile::exists(path)) << "no sink starts";
+    }
+
+    // An encoder name the build lacks falls back to the built-in list without a word.
+    enc::VideoSpec video = smallVideo("mjpeg");
+    video.encoders = {"no_such_encoder"};
+    SessionRun run(video, noAudio(), nullptr, {});
+    run.start();
+    ASSERT_TRUE(run.waitStarted());
+    EXPECT_EQ(run.stopAndJoin().encoder, "mjpeg");
+    EXPECT_TRUE(run.reports().empty());
+}
+
+TEST(SessionTest, ASinkThatCannotOpenFailsAloneWithItsTag)
+{
+    const QString good = mediaPath("sinks", "good.mkv");
+    enc::SinkSpec unknown = fileSink(mediaPath("sinks-unknown", "x.nope"), "nope", 7);
+    enc::SinkSpec unwritable = fileSink("/nonexistent-folder/x.mkv", "matroska", 8);
+    SessionRun run(smallVideo("mjpeg"), noAudio(), nullptr, {fileSink(good, "matroska", 1), unknown, unwritable});
+    const int pendingIndex = run.session().addSink(fileSink(mediaPath("sinks-pending", "p.mkv"), "matroska", 9));
+    run.session().removeSink(pendingIndex);
+    run.start();
+    ASSERT_TRUE(run.waitStarted());
+    for (int i = 0; i < 10; ++i)
+        run.session().pushVideo(greyPicture(64, 36, CaptureFormat::Uyvy, 80, kT0 + i * 33'333));
+    ASSERT_TRUE(run.waitFrames(10));
+    const enc::SessionStats running = run.session().stats();
+    ASSERT_EQ(running.sinks.size(), 3u);
+    EXPECT_EQ(running.sinks[1].status, "Error");
+    EXPECT_EQ(running.sinks[1].error, "Unsupported container nope");
+    EXPECT_EQ(running.sinks[2].status, "Error");
+    EXPECT_EQ(running.sinks[2].error, "Unable to open /nonexistent-folder/x.mkv: No such file or directory");
+    const enc::SessionStats stats = run.stopAndJoin();
+    EXPECT_EQ(stats.error, "") << "a sink's failure does not end the session";
+    EXPECT_EQ(probeEntry(good, "v:0", "stream=codec_name"), "mjpeg");
+    EXPECT_FALSE(QFile::exists(mediaPath("sinks-pending", "p.mkv")));
+    std::vector<int> tags;
+    for (const Report& report : run.reports()) {
+        EXPECT_TRUE(report.error) << report.message;
+        tags.push_back(report.tag);
+    }
+    std::sort(tags.begin(), tags.end());
+    EXPECT_EQ(tags, (std::vector<int>{7, 8}));
+}
+
+TEST(SessionTest, SoundArrivingAfterItsSilenceIsDropped)
+{
+    // The mix is held up for 300 ms: silence fills in, then the late sound
+    // arrives, then the next 200 ms with a beep mixed at 0.500 s.
+    FrozenClock clock(kT0);
+    const QString path = mediaPath("late-sound", "a.wav");
+    enc::AudioSpec audio;
+    audio.codec = "pcm_s16le";
+    enc::VideoSpec video;
+    video.enabled = 0;
+    auto tap = std::make_shared<AudioTap>("Master", 2);
+    SessionRun run(video, audio, tap, {fileSink(path, "wav")});
+    run.start();
+    ASSERT_TRUE(run.waitStarted());
+    const auto settle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(60)); };
+    clock.set(kT0 + 100'000);
+    run.writeSound(std::vector<float>(4800 * 2, 0.0f));
+    settle();
+    clock.set(kT0 + 400'000);  // nothing came for 300 ms
+    settle();
+    run.writeSound(std::vector<float>(14400 * 2, 0.0f));  // the held-up 300 ms
+    settle();
+    clock.set(kT0 + 600'000);
+    run.writeSound(toneBurst(9600, 2, 4800, 9600, 0.5f));  // 0.400 to 0.600 s
+    settle();
+    run.stopAndJoin();
+    const int beep = firstLoud(decodedSound(path), 0.05f);
+    ASSERT_GE(beep, 0);
+    EXPECT_NEAR(beep / 48000.0, 0.5, 1.0 / 30.0) << "without the drop it sits 280 ms late";
+}
+
+TEST(SessionTest, ASilentTapStillGivesSoundThatKeepsPace)
+{
+    const QString path = mediaPath("silent", "a.wav");
+    enc::AudioSpec audio;
+    audio.codec = "pcm_s16le";
+    enc::VideoSpec video;
+    video.enabled = 0;
+    SessionRun run(video, audio, std::make_shared<AudioTap>("Master", 2), {fileSink(path, "wav")});
+    run.start();
+    ASSERT_TRUE(run.waitStarted());
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    run.stopAndJoin();
+    const std::vector<float> sound = decodedSound(path);
+    // At most about 100 ms behind the clock, and nothing but silence.
+    EXPECT_GT(sound.size(), std::size_t(48000 * 8 / 10));
+    EXPECT_EQ(firstLoud(sound, 1e-6f), -1);
+}
+
+}  // namespace kvn::test
