@@ -70,6 +70,9 @@ protected:
     // Worker: a picture of `size` that no frame holds (pool of three).
     std::shared_ptr<QImage> acquirePicture(QSize size);
 
+    // Worker: wraps the picture as a frame without copying and delivers it.
+    void deliverPicture(const std::shared_ptr<QImage>& picture, double t);
+
     EngineHost* host() const { return host_; }
     double fps() const { return fps_.load(std::memory_order_relaxed); }
     // Worker: the frame index and display time of the latest tick it took.
@@ -80,7 +83,6 @@ private:
     QSize currentSize() const;
     double hostRate() const;
     void renderLoop();
-    void deliverPicture(const std::shared_ptr<QImage>& picture, double t);
 
     EngineHost* host_;
     std::mutex mutex_;
