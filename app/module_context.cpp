@@ -2,6 +2,7 @@
 
 #include "app/http_routes.h"
 #include "app/input_pages.h"
+#include "app/input_settings_tabs.h"
 #include "app/module_registry.h"
 #include "app/settings_tabs.h"
 #include "app/test_hooks.h"
@@ -16,7 +17,8 @@ ModuleContext& programContext()
                                  .testHooks = testHookRegistry(),
                                  .windows = windowList(),
                                  .settingsTabs = settingsTabRegistry(),
-                                 .inputPages = uiHookRegistry()};
+                                 .inputPages = uiHookRegistry(),
+                                 .inputSettingsTabs = &inputSettingsTabs()};
     return context;
 }
 

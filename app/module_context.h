@@ -27,6 +27,8 @@ class TestHookRegistry;     // app/test_hooks.h
 class WindowList;           // app/window_list.h
 class SettingsTabRegistry;  // app/settings_tabs.h
 class InputPageRegistry;    // app/input_pages.h
+class InputSettingsTabRegistry;  // app/input_settings_tabs.h
+class EngineHost;           // app/engine_host.h
 class InputMenuRegistry;    // sources/input_menu_registry.h
 class SourceRegistry;       // sources/source_registry.h
 struct Catalog;             // sources/catalog.h
@@ -41,6 +43,7 @@ struct ModuleContext {
     WindowList& windows;                // the Tools menu, the palette
     SettingsTabRegistry& settingsTabs;  // pages of the Settings window
     InputPageRegistry& inputPages;      // kinds in the Add Input dialog
+    InputSettingsTabRegistry* inputSettingsTabs = nullptr;  // extra tabs of the Input Settings window
     InputMenuRegistry* inputMenus = nullptr;  // items of every input card's menu (sources/)
     SourceRegistry* sources = nullptr;        // source factories by input type (sources/)
     Catalog* catalog = nullptr;               // lists of the input selection window (sources/)
@@ -48,6 +51,7 @@ struct ModuleContext {
     // The process engine's (engine/):
     FunctionHandlers* functionHandlers = nullptr;  // asked for calls no named function took
     EngineHooks* engineHooks = nullptr;            // the engine's hooks and function-call observers
+    EngineHost* engineHost = nullptr;              // the engine as modules below it see it
 };
 
 // The program's context over the process-wide registries, created on first

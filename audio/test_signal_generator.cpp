@@ -1,6 +1,7 @@
 #include "audio/test_signal_generator.h"
 
 #include "audio/audio_format.h"
+#include "audio/pink_noise.h"
 
 #include <numbers>
 #include <cmath>
@@ -28,16 +29,7 @@ float pinkNoise(TestSignalState& s)
     x ^= x << 5;
     s.noiseState = x;
     const float white = float(double(x) / 4294967295.0 * 2.0 - 1.0);
-    auto& b = s.pinkState;
-    b[0] = 0.99886f * b[0] + white * 0.0555179f;
-    b[1] = 0.99332f * b[1] + white * 0.0750759f;
-    b[2] = 0.969f * b[2] + white * 0.153852f;
-    b[3] = 0.8665f * b[3] + white * 0.3104856f;
-    b[4] = 0.55f * b[4] + white * 0.5329522f;
-    b[5] = -0.7616f * b[5] - white * 0.016898f;
-    const float pink = b[0] + b[1] + b[2] + b[3] + b[4] + b[5] + b[6] + white * 0.5362f;
-    b[6] = white * 0.115926f;
-    return pink * 0.11f * 0.5f;
+    return pinkFilterStep(s.pinkState, white) * 0.11f * 0.5f;
 }
 
 float tone(TestSignalState& s)

@@ -1,4 +1,6 @@
 #pragma once
+#include "audio/pink_noise.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -11,7 +13,7 @@ struct TestSignalState {
     double phase = 0.0;  // radians
     std::uint64_t sampleCount = 0;
     std::uint32_t noiseState = 0x2545F491;
-    std::array<float, 7> pinkState{};  // b0 .. b6
+    PinkFilterState pinkState{};
 };
 
 // Mix thread: overwrites both buffers with test signal `signal`: 1 a 1 kHz

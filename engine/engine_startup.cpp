@@ -5,6 +5,7 @@
 #include "app/module_context.h"
 #include "app/startup_hooks.h"
 #include "engine/engine.h"
+#include "engine/module_host.h"
 
 namespace kvn {
 
@@ -16,6 +17,8 @@ const bool engineHooked = [] {
         ModuleContext& context = programContext();
         context.functionHandlers = &engine.functionHandlers();
         context.engineHooks = &engine.hooks();
+        static const std::unique_ptr<EngineHost> host = makeEngineHost(engine);
+        context.engineHost = host.get();
         std::string text;
         const bool started = engine.start(text);
         error = QString::fromStdString(text);

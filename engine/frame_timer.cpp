@@ -5,7 +5,7 @@
 
 #include "engine/engine_devices.h"
 #include "engine/frame_clock.h"
-#include "engine/output_size.h"
+#include "model/output_size.h"
 #include "model/store.h"
 #include "model/video_formats.h"
 #include "render/compositor.h"

@@ -7,7 +7,7 @@
 #include "engine/function_names.h"
 #include "engine/function_registry.h"
 #include "engine/function_values.h"
-#include "engine/output_size.h"
+#include "model/output_size.h"
 
 #include "model/api_error.h"
 #include "model/store.h"

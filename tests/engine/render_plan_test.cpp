@@ -1,6 +1,6 @@
 // The frame's render plan, its snapshot of the inputs, the counted views and
 // the production size.
-#include "engine/output_size.h"
+#include "model/output_size.h"
 #include "engine/view_demand.h"
 #include "model/option_tables.h"
 #include "engine_fixture.h"

@@ -1,4 +1,4 @@
-#include "engine/output_size.h"
+#include "model/output_size.h"
 
 #include <algorithm>
 #include <cctype>

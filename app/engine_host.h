@@ -1,0 +1,55 @@
+#pragma once
+// What a module below the engine (sources/, audio/) may ask of the process
+// engine: the frame rate and counter, input references, running a function,
+// the running sources, the mix configuration and the function catalogue. The
+// engine implements it and fills the program context's slot when start-up
+// makes the engine; tests hand a module init a host over an engine of their
+// own. GUI thread.
+#include "app/function_catalog.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class QObject;
+
+namespace kvn {
+
+class Source;
+class Store;
+struct FunctionCall;
+struct InputState;
+
+class EngineHost {
+public:
+    virtual ~EngineHost() = default;
+
+    // The store the engine runs the show of.
+    virtual Store& store() = 0;
+    // The engine object: the context of connections that live as long as the
+    // engine, and the target of calls queued to the GUI thread.
+    virtual QObject* context() = 0;
+
+    // Frames per second; 29.97 until the engine sets the show's rate.
+    virtual double frameRate() const = 0;
+    // 0 at start, one more at the start of every tick, before the sources tick.
+    virtual std::int64_t frameCounter() const = 0;
+
+    // An Input parameter (number, key, title, "preview", "output", ...);
+    // null when nothing matches.
+    virtual InputState* resolveInput(const std::string& text, bool emptyMeansPreview) = 0;
+    // Runs a named function; a failure is logged, its text stored in `error`
+    // when given, and gives false.
+    virtual bool tryExecute(const FunctionCall& call, std::string* error) = 0;
+    // The running source of an input (through a virtual input), or null.
+    virtual Source* sourceFor(const std::string& key) = 0;
+    // Reconciles the running sources with the show's inputs.
+    virtual void syncSources() = 0;
+    // Hands the audio engine a mix configuration built from the show.
+    virtual void applyMixConfig() = 0;
+    // Lists functions that the module function handlers run under `group`
+    // in the function catalogue (an empty category takes the group).
+    virtual void listFunctions(const std::string& group, const std::vector<FunctionInfo>& functions) = 0;
+};
+
+}  // namespace kvn

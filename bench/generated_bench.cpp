@@ -1,0 +1,174 @@
+// Generated sources: a 1080p zone plate and SMPTE bars drawn per frame, beside
+// ffmpeg's own colour bars (lavfi smptehdbars) made per frame by the ffmpeg
+// command line in the same run; a still pattern's cost per tick (it draws
+// nothing); heap allocations of the picture hand-off over 1,000 frames; and
+// one 480-frame block of each tone.
+#include "model/input_state.h"
+#include "model/store.h"
+#include "sources/frame_feed.h"
+#include "sources/generated/test_signal.h"
+
+#include <nlohmann/json.hpp>
+
+#include <QGuiApplication>
+#include <atomic>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <string>
+#include <thread>
+
+namespace {
+std::atomic<long long> allocations{0};
+}
+
+void* operator new(std::size_t size)
+{
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size == 0 ? 1 : size))
+        return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+using namespace kvn;
+using nlohmann::json;
+
+void drawEachFrame(benchmark::State& state, const char* pattern)
+{
+    QImage picture(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    const json params{{"pattern", pattern}};
+    std::int64_t frame = 0;
+    for (auto _ : state) {
+        picture.fill(Qt::transparent);
+        gen::drawTestPattern(picture, params, double(frame) / 25.0, frame, 25);
+        ++frame;
+        benchmark::DoNotOptimize(picture.constBits());
+    }
+}
+void BM_ZonePlate1080p(benchmark::State& state) { drawEachFrame(state, "Zone Plate"); }
+void BM_SmpteBars1080p(benchmark::State& state) { drawEachFrame(state, "SMPTE Bars"); }
+BENCHMARK(BM_ZonePlate1080p)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SmpteBars1080p)->Unit(benchmark::kMillisecond);
+
+// The tool a user would pick instead: ffmpeg making 1080p bars as raw BGRA
+// pictures. Per frame: (time for 201 frames - time for 1) / 200, so that the
+// program's start-up is not counted.
+double ffmpegSeconds(int frames)
+{
+    const std::string command = "ffmpeg -v error -f lavfi -i smptehdbars=size=1920x1080:rate=25 -frames:v " +
+                                std::to_string(frames) + " -pix_fmt bgra -f null - >/dev/null 2>&1";
+    const auto start = std::chrono::steady_clock::now();
+    if (std::system(command.c_str()) != 0)
+        return -1;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+void BM_FfmpegSmpteHdBars1080p(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const double many = ffmpegSeconds(201);
+        const double one = ffmpegSeconds(1);
+        if (many < 0 || one < 0) {
+            state.SkipWithError("ffmpeg did not run");
+            return;
+        }
+        state.SetIterationTime(std::max(many - one, 0.0) / 200.0);
+    }
+}
+BENCHMARK(BM_FfmpegSmpteHdBars1080p)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+InputState signalInput(const json& params)
+{
+    InputState input;
+    input.key = "bench";
+    input.type = "TestSignal";
+    input.source.params = JsonValue(params);
+    return input;
+}
+
+// A started still pattern ticked every frame: its worker is never woken and
+// draws only its first picture.
+void BM_StillPatternTick(benchmark::State& state)
+{
+    gen::TestSignalSource source(signalInput(json{{"pattern", "SMPTE Bars"}}), nullptr);
+    source.start();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the first picture
+    const auto before = source.feed->serial.load();
+    const InputState input = signalInput(json::object());
+    for (auto _ : state)
+        source.tick(0, input);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    state.counters["draws"] = double(source.feed->serial.load() - before);
+    source.stopWorker();
+}
+BENCHMARK(BM_StillPatternTick);
+
+// The hand-off of pooled pictures to a reader that lets each go a turn later.
+class Deliverer : public gen::GenSource {
+public:
+    using GenSource::GenSource;
+    ~Deliverer() override { stopWorker(); }
+    void deliverOne(QSize size, double t) { deliverPicture(acquirePicture(size), t); }
+
+protected:
+    bool render(QImage&, const gen::Params&, double, std::int64_t, bool) override { return false; }
+};
+
+void BM_DeliveryAllocations(benchmark::State& state)
+{
+    Deliverer source(signalInput(json::object()), nullptr);
+    const QSize size(1920, 1080);
+    FramePtr held;
+    for (int i = 0; i < 16; ++i) {  // warm the pool and the frame allocator
+        source.deliverOne(size, i);
+        held = source.feed->latestFrame();
+    }
+    long long counted = 0;
+    for (auto _ : state) {
+        const long long start = allocations.load();
+        for (int i = 0; i < 1000; ++i) {
+            source.deliverOne(size, i);
+            held = source.feed->latestFrame();
+        }
+        counted += allocations.load() - start;
+    }
+    state.counters["allocations per 1000 frames"] = double(counted) / double(state.iterations());
+}
+BENCHMARK(BM_DeliveryAllocations)->Unit(benchmark::kMicrosecond);
+
+void BM_ToneBlock480(benchmark::State& state, const char* tone, const char* pattern)
+{
+    gen::ToneGenerator generator;
+    const json params = gen::parseParams(gen::tsSchema(), json{{"tone", tone}, {"pattern", pattern}});
+    float out[960];
+    std::int64_t start = 0;
+    for (auto _ : state) {
+        gen::synthesizeTestTone(generator, out, 480, start, params, 25, 0, 0);
+        start += 480;
+        benchmark::DoNotOptimize(out);
+    }
+}
+BENCHMARK_CAPTURE(BM_ToneBlock480, tone18, "1 kHz -18 dBFS", "SMPTE Bars");
+BENCHMARK_CAPTURE(BM_ToneBlock480, identLR, "L/R Ident", "SMPTE Bars");
+BENCHMARK_CAPTURE(BM_ToneBlock480, pink, "Pink Noise", "SMPTE Bars");
+BENCHMARK_CAPTURE(BM_ToneBlock480, sweep, "Sweep", "SMPTE Bars");
+BENCHMARK_CAPTURE(BM_ToneBlock480, avSyncBeep, "None", "AV Sync");
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QGuiApplication app(argc, argv);  // fonts for the labels
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

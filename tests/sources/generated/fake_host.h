@@ -1,0 +1,76 @@
+#pragma once
+// An engine host over a store of the test's own: a settable frame rate and
+// counter, inputs found by key, number or title ("" the first), functions run
+// by a handler the test sets, and counts of what the kinds asked for.
+#include "app/engine_host.h"
+#include "model/function_call.h"
+#include "model/input_state.h"
+#include "model/store.h"
+
+#include <QObject>
+#include <functional>
+
+namespace kvn::test {
+
+class FakeHost : public EngineHost {
+public:
+    Store& store() override { return store_; }
+    QObject* context() override { return &context_; }
+    double frameRate() const override { return rate; }
+    std::int64_t frameCounter() const override { return counter; }
+    InputState* resolveInput(const std::string& text, bool emptyMeansPreview) override
+    {
+        if (text.empty())
+            return emptyMeansPreview && !store_.state.inputs.empty() ? &store_.state.inputs.front() : nullptr;
+        return store_.findInput(text);
+    }
+    bool tryExecute(const FunctionCall& call, std::string* error) override
+    {
+        executed.push_back(call);
+        if (!run)
+            return true;
+        try {
+            run(call);
+            return true;
+        } catch (const std::exception& failure) {
+            if (error)
+                *error = failure.what();
+            return false;
+        }
+    }
+    Source* sourceFor(const std::string&) override { return nullptr; }
+    void syncSources() override {}
+    void applyMixConfig() override { ++mixConfigs; }
+    void listFunctions(const std::string& group, const std::vector<FunctionInfo>& functions) override
+    {
+        for (const FunctionInfo& info : functions)
+            listed.push_back({group, info.name});
+    }
+
+    // Adds an input of `type` with `params` (none when null) and returns its key.
+    std::string addInput(const std::string& type, const Json* params = nullptr)
+    {
+        InputState input;
+        input.key = "key" + std::to_string(store_.state.inputs.size() + 1);
+        input.number = int(store_.state.inputs.size()) + 1;
+        input.title = type + " " + std::to_string(input.number);
+        input.type = type;
+        if (params)
+            input.source.params = JsonValue(*params);
+        store_.state.inputs.push_back(input);
+        return input.key;
+    }
+
+    double rate = 25;
+    std::int64_t counter = 0;
+    int mixConfigs = 0;
+    std::vector<FunctionCall> executed;
+    std::function<void(const FunctionCall&)> run;
+    std::vector<std::pair<std::string, std::string>> listed;
+
+private:
+    Store store_;
+    QObject context_;
+};
+
+}  // namespace kvn::test
