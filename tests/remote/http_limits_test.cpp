@@ -122,6 +122,21 @@ void sendChunked(RawConnection& connection, std::size_t size)
     connection.send("0\r\n\r\n");
 }
 
+// Only the head is sent: the answer must come before any of the body is read.
+// (Sending the body too races the server's close against the client's
+// writes, which loses the answer to a reset.)
+TEST_F(HttpLimitsTest, AStatedLengthAboveEightMebibytesIsRefusedUnread)
+{
+    const std::string answer = whileServing([&] {
+        RawConnection connection(port);
+        connection.send("POST /api?Function=Cut HTTP/1.1\r\nHost: kavren\r\nContent-Type: text/plain\r\n"
+                        "Content-Length: 9437184\r\n\r\n");
+        return connection.readAll();
+    });
+    EXPECT_TRUE(answer.starts_with("HTTP/1.1 413 ")) << answer.substr(0, 80);
+    EXPECT_TRUE(program.calls.empty());
+}
+
 TEST_F(HttpLimitsTest, ChunkedBodiesHaveTheSameLimitAsOthers)
 {
     const std::string head = "POST /api?Function=Cut HTTP/1.1\r\nHost: kavren\r\nTransfer-Encoding: chunked\r\n"

@@ -229,13 +229,6 @@ TEST_F(HttpServerTest, LanOnlyRefusesOtherClientsBeforeAnythingElse)
     EXPECT_EQ(handled("8.8.8.8").status, 200);
 }
 
-TEST_F(HttpServerTest, BodiesAboveEightMebibytesAreRefusedUnread)
-{
-    const Answer refused = send("POST", "/api?Function=Cut", std::string(9 * 1024 * 1024, 'x'), "text/plain");
-    EXPECT_EQ(refused.status, 413);
-    EXPECT_TRUE(program.calls.empty());
-}
-
 TEST_F(HttpServerTest, SnapshotsWithoutAPictureAndTheTelestratorGate)
 {
     EXPECT_EQ(get("/snapshot.jpg?w=640").status, 404);  // no compositor behind the double
