@@ -1,0 +1,29 @@
+// Linked into every program and test of a sanitizer build (KVN_SANITIZE), so
+// that ctest, the end-to-end runs of the real program and a developer's shell
+// all check with the same settings; variables in the environment still win.
+
+// Mesa's llvmpipe allocates from shader code it compiles at run time. Those
+// frames carry no frame pointers, so the fast unwinder stops at them and the
+// allocation is reported from an unknown module that no suppression can name;
+// the slower unwinder walks through into libgallium, which is suppressed below.
+extern "C" __attribute__((visibility("default"), used)) const char* __asan_default_options()
+{
+    return "detect_leaks=1:abort_on_error=0:fast_unwind_on_malloc=0";
+}
+
+extern "C" __attribute__((visibility("default"), used)) const char* __ubsan_default_options()
+{
+    return "print_stacktrace=1:halt_on_error=1";
+}
+
+// Leaks inside system libraries that live until exit. RtAudio's PulseAudio
+// back end leaves a few small libpulse operations behind per probe and closed
+// stream.
+extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig\n"
+           "leak:libdbus\n"
+           "leak:libGLX_mesa\n"
+           "leak:libgallium\n"
+           "leak:libpulse\n";
+}
