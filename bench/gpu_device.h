@@ -1,8 +1,12 @@
 #pragma once
 // The process-wide GPU device the drawing benchmarks use (Gpu::instance),
-// opened inside the application and shut down before it ends.
+// opened inside the application and shut down before it ends, and the main
+// that runs every benchmark on each back end in turn.
 #include "render/gpu.h"
 
+#include <QGuiApplication>
+#include <QSurfaceFormat>
+#include <benchmark/benchmark.h>
 #include <cstdio>
 #include <memory>
 
@@ -11,7 +15,7 @@ namespace kvn::bench {
 struct GpuDevice {
     std::unique_ptr<Gpu> gpu;
 
-    // The opened device, or null after printing why there is none.
+    // The opened device (the back end KVN_RHI chooses), or null after printing why there is none.
     static std::unique_ptr<GpuDevice> open()
     {
         std::string error;
@@ -28,9 +32,33 @@ struct GpuDevice {
     {
         if (!gpu)
             return;
+        gpu->makeCurrent();
         gpu->shutdown();
         Gpu::setInstance(nullptr);
     }
 };
+
+// Runs the benchmarks on the OpenGL back end, then on the RHI back end, each
+// run headed by a line naming its device, so that one run gives both.
+inline int runOnBothBackends(int argc, char** argv)
+{
+    QSurfaceFormat format;
+    format.setVersion(3, 3);
+    format.setProfile(QSurfaceFormat::CoreProfile);
+    QSurfaceFormat::setDefaultFormat(format);
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    for (const char* choice : {"gl", "rhi-gl"}) {
+        qputenv("KVN_RHI", choice);
+        auto device = GpuDevice::open();
+        if (!device)
+            return 1;
+        std::printf("==== back end %s: %s\n", choice, device->gpu->rendererName().c_str());
+        std::fflush(stdout);
+        benchmark::RunSpecifiedBenchmarks();
+    }
+    benchmark::Shutdown();
+    return 0;
+}
 
 }  // namespace kvn::bench
