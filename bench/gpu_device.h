@@ -55,7 +55,9 @@ inline int runOnBothBackends(int argc, char** argv)
             return 1;
         std::printf("==== back end %s: %s\n", choice, device->gpu->rendererName().c_str());
         std::fflush(stdout);
-        benchmark::RunSpecifiedBenchmarks();
+        // A reporter of its own each run: the library's default one serves a single run.
+        benchmark::ConsoleReporter reporter;
+        benchmark::RunSpecifiedBenchmarks(&reporter);
     }
     benchmark::Shutdown();
     return 0;
