@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <memory>
+#include <unistd.h>
 
 namespace kvn::bench {
 
@@ -55,8 +56,10 @@ inline int runOnBothBackends(int argc, char** argv)
             return 1;
         std::printf("==== back end %s: %s\n", choice, device->gpu->rendererName().c_str());
         std::fflush(stdout);
-        // A reporter of its own each run: the library's default one serves a single run.
-        benchmark::ConsoleReporter reporter;
+        // A reporter of its own each run: the library's default one serves a
+        // single run. Colours only on a terminal.
+        benchmark::ConsoleReporter reporter(isatty(STDOUT_FILENO) ? benchmark::ConsoleReporter::OO_Defaults
+                                                                  : benchmark::ConsoleReporter::OO_Tabular);
         benchmark::RunSpecifiedBenchmarks(&reporter);
     }
     benchmark::Shutdown();
