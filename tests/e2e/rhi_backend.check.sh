@@ -36,24 +36,18 @@ grep -q "^\[eval\] rhi back end ok" "$ref/output.txt" || { echo "the OpenGL run'
 grep -hE "GPU: .* \(OpenGL\)" "$ref/output.txt" "$ref/errors.txt" "$ref/data/logs/kavren.log" 2>/dev/null | head -1 |
     grep -q . || { echo "the reference run did not use the OpenGL back end"; exit 1; }
 
-# Largest difference of any byte of two pictures decoded to RGB.
-decode() { "${FFMPEG:-ffmpeg}" -nostdin -v error -i "$1" -f rawvideo -pix_fmt rgb24 -; }
-failed=0
-steps=0
-for rhi in "$work"/step*.jpg; do
-    name=$(basename "$rhi")
-    gl=$ref/$name
-    [ -f "$gl" ] || { echo "$name: the OpenGL run has none"; failed=1; continue; }
-    decode "$rhi" >"$work/$name.rhi.rgb"
-    decode "$gl" >"$work/$name.gl.rgb"
-    [ -s "$work/$name.rhi.rgb" ] && [ "$(stat -c %s "$work/$name.rhi.rgb")" = "$(stat -c %s "$work/$name.gl.rgb")" ] ||
-        { echo "$name: the pictures differ in size"; failed=1; continue; }
-    worst=$(cmp -l "$work/$name.rhi.rgb" "$work/$name.gl.rgb" |
-        awk 'function oct(s, n, i) { n = 0; for (i = 1; i <= length(s); i++) n = n * 8 + substr(s, i, 1); return n }
-             { d = oct($2) - oct($3); if (d < 0) d = -d; if (d > m) m = d } END { print m + 0 }')
-    echo "$name: largest difference $worst"
-    ((worst <= tolerance)) || { echo "$name: differs by $worst, more than $tolerance"; failed=1; }
-    steps=$((steps + 1))
-done
-((steps >= 4)) || { echo "only $steps steps compared"; failed=1; }
-exit $failed
+# Every step's picture of both runs decoded to RGB in one ffmpeg call per
+# run, then compared byte by byte: the largest difference of any channel.
+steps=$(find "$work" -maxdepth 1 -name 'step*.jpg' | wc -l)
+((steps >= 4)) || { echo "only $steps steps to compare"; exit 1; }
+[ "$(find "$ref" -maxdepth 1 -name 'step*.jpg' | wc -l)" = "$steps" ] || { echo "the OpenGL run has other steps"; exit 1; }
+decode() { "${FFMPEG:-ffmpeg}" -nostdin -v error -f image2 -i "$1/step%d.jpg" -f rawvideo -pix_fmt rgb24 -; }
+decode "$work" >"$work/steps.rhi.rgb"
+decode "$ref" >"$work/steps.gl.rgb"
+[ -s "$work/steps.rhi.rgb" ] && [ "$(stat -c %s "$work/steps.rhi.rgb")" = "$(stat -c %s "$work/steps.gl.rgb")" ] ||
+    { echo "the pictures differ in size"; exit 1; }
+worst=$(cmp -l "$work/steps.rhi.rgb" "$work/steps.gl.rgb" |
+    awk 'function oct(s, n, i) { n = 0; for (i = 1; i <= length(s); i++) n = n * 8 + substr(s, i, 1); return n }
+         { d = oct($2) - oct($3); if (d < 0) d = -d; if (d > m) m = d } END { print m + 0 }')
+echo "$steps steps: largest difference $worst"
+((worst <= tolerance)) || { echo "the back ends differ by $worst, more than $tolerance"; exit 1; }
