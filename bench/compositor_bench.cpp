@@ -9,7 +9,8 @@
 // of the output polled every frame by a frame hook, at 720p and 1080p. 30
 // warm-up frames, then 300 measured ones: median and 95th percentile frame
 // time, and a checksum of the captured output so that skipped work cannot
-// look fast. Needs an X display:
+// look fast. Every benchmark runs on the OpenGL back end, then on the RHI
+// back end. Needs an X display:
 // xvfb-run -a env QT_QPA_PLATFORM=xcb build-bench/bench/bench_compositor
 #include "bench_main.h"
 #include "compositor_floor.h"
@@ -354,6 +355,5 @@ BENCHMARK(BM_CompositorEffectsScene)
 
 int main(int argc, char** argv)
 {
-    kvn::bench::GpuDevice* device = nullptr;
-    return kvn::bench::runGuiBenchmarks(argc, argv, device, &kvn::bench::GpuDevice::open);
+    return kvn::bench::runOnBothBackends(argc, argv);
 }

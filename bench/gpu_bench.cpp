@@ -1,6 +1,6 @@
-// The GPU device on the machine's OpenGL: picture upload and conversion,
-// blits per submit and read-back latency. Needs an X display
-// (xvfb-run env QT_QPA_PLATFORM=xcb build-bench/bench/bench_gpu).
+// The GPU device on the machine's OpenGL, through each back end in turn:
+// picture upload and conversion, blits per submit and read-back latency.
+// Needs an X display (xvfb-run env QT_QPA_PLATFORM=xcb build-bench/bench/bench_gpu).
 #include "bench_main.h"
 #include "gpu_device.h"
 #include "render/frame_renderer.h"
@@ -110,6 +110,5 @@ BENCHMARK(BM_ReadBackLatencyRgba1080p)->Unit(benchmark::kMillisecond)->UseRealTi
 
 int main(int argc, char** argv)
 {
-    kvn::bench::GpuDevice* device = nullptr;
-    return kvn::bench::runGuiBenchmarks(argc, argv, device, &kvn::bench::GpuDevice::open);
+    return kvn::bench::runOnBothBackends(argc, argv);
 }

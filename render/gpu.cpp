@@ -53,6 +53,11 @@ int gpuProgramTextures(GpuProgram program)
 Gpu::~Gpu() = default;
 
 void Gpu::moveToThread(QThread*) {}
+std::string Gpu::vendor() const { return {}; }
+QRhi* Gpu::rhi() const { return nullptr; }
+std::uint64_t Gpu::nativeTexture(const GpuTex*) const { return 0; }
+bool Gpu::preferGpuFrames() const { return false; }
+bool Gpu::isOpenGL() const { return false; }
 bool Gpu::cudaSurfaces() const { return false; }
 GpuTex* Gpu::surfacePlane(void*, int, TextureFormat) { return nullptr; }
 std::shared_ptr<void> Gpu::newSurface(std::uint32_t, int, int) { return {}; }

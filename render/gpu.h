@@ -15,6 +15,7 @@
 #include <span>
 #include <string>
 
+class QRhi;
 class QShader;
 class QString;
 class QThread;
@@ -59,6 +60,16 @@ public:
     virtual bool needsOwnThread() const = 0;
     virtual std::string rendererName() const = 0;
     virtual int maxTextureSize() const = 0;
+    // The driver's vendor; empty when unknown.
+    virtual std::string vendor() const;
+    // The Qt RHI the device draws through; none for the OpenGL device.
+    virtual QRhi* rhi() const;
+    // The graphics API's own object of a texture (the GL texture name); 0 for none.
+    virtual std::uint64_t nativeTexture(const GpuTex* texture) const;
+    // Encoders may take pictures in GPU memory from this device.
+    virtual bool preferGpuFrames() const;
+    // The device is the OpenGL back end (window outputs, CUDA interop).
+    virtual bool isOpenGL() const;
     // Makes the device's context current on its owner thread; false without one.
     virtual bool makeCurrent() = 0;
     // Hands the device to another thread (called on the thread that owns it).

@@ -1,6 +1,7 @@
 // Choosing and opening the GPU back end.
 #include "render/gl/gl_gpu.h"
 #include "render/gpu.h"
+#include "render/rhi/rhi_gpu.h"
 
 #include <QByteArray>
 #include <QString>
@@ -18,23 +19,22 @@ bool wantsRhi()
 
 }  // namespace
 
-std::unique_ptr<Gpu> Gpu::create(std::string* error)
+template <typename Device>
+std::unique_ptr<Gpu> openDevice(std::string* error)
 {
-    if (wantsRhi()) {
-        // The Qt RHI back end is not part of this build; there is no fallback
-        // from one back end to the other, so the device cannot be made.
-        qWarning("GPU: KVN_RHI asks for the Qt RHI back end, which this build does not have");
-        if (error)
-            *error = "Unable to create the GPU device (OpenGL 3.3)";
-        return nullptr;
-    }
-    auto gpu = std::make_unique<GlGpu>();
+    auto gpu = std::make_unique<Device>();
     if (!gpu->open(error)) {
         gpu->shutdown();
         return nullptr;
     }
     qInfo("GPU: %s", QString::fromStdString(gpu->rendererName()).toLocal8Bit().constData());
     return gpu;
+}
+
+// No fallback from one back end to the other: the user asked for this one.
+std::unique_ptr<Gpu> Gpu::create(std::string* error)
+{
+    return wantsRhi() ? openDevice<RhiGpu>(error) : openDevice<GlGpu>(error);
 }
 
 }  // namespace kvn

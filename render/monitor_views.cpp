@@ -1,6 +1,5 @@
 #include "render/monitor_views.h"
 
-#include "render/gl/gl_gpu.h"
 #include "render/gpu.h"
 #include "render/shader_blocks.h"
 
@@ -40,10 +39,12 @@ void replaceBlit(GpuTex* texture, int width, int height)
 
 std::optional<Compositor::ViewTexture> nativeOf(const CompositorTarget& target)
 {
-    const auto* gl = dynamic_cast<const GlTex*>(target.texture);
-    if (!gl || gl->name == 0)
+    // Either back end's textures are OpenGL textures in the shared context group.
+    Gpu* gpu = Gpu::instance();
+    const std::uint64_t name = gpu ? gpu->nativeTexture(target.texture) : 0;
+    if (name == 0)
         return std::nullopt;
-    return Compositor::ViewTexture{gl->name, target.width, target.height};
+    return Compositor::ViewTexture{name, target.width, target.height};
 }
 
 }  // namespace

@@ -42,6 +42,12 @@ public:
     bool needsOwnThread() const override { return false; }
     std::string rendererName() const override { return renderer_; }
     int maxTextureSize() const override { return maxTextureSize_; }
+    std::string vendor() const override { return vendor_; }
+    std::uint64_t nativeTexture(const GpuTex* texture) const override
+    {
+        return texture ? static_cast<const GlTex*>(texture)->name : 0;
+    }
+    bool isOpenGL() const override { return true; }
     bool makeCurrent() override;
     void moveToThread(QThread* thread) override;
     GpuTex* newTexture(int width, int height, TextureFormat format, bool renderTarget) override;
@@ -123,6 +129,7 @@ private:
     QOffscreenSurface* surface_ = nullptr;
     QOpenGLFunctions_3_3_Core* gl_ = nullptr;
     std::string renderer_;
+    std::string vendor_;
     int maxTextureSize_ = 0;
     GLuint quadArray_ = 0;
     GLuint quadBuffer_ = 0;

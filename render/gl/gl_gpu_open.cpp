@@ -67,6 +67,7 @@ bool GlGpu::open(std::string* error)
         return openFailed(error, "OpenGL 3.3 core profile is required");
     }
     renderer_ = glString(*gl_, GL_RENDERER) + " (OpenGL)";
+    vendor_ = glString(*gl_, GL_VENDOR);
     gl_->glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize_);
     if (!loadPrograms(error))
         return false;

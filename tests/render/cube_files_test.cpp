@@ -100,7 +100,7 @@ TEST(CubeFile, LaysBlueSlicesSideBySideWithRedAlongTheRow)
             }
 }
 
-class EffectTextures : public GpuTest {
+class EffectTextures : public BackendTest {
 protected:
     void SetUp() override
     {
@@ -125,7 +125,7 @@ protected:
     QtMessageHandler previousHandler = nullptr;
 };
 
-TEST_F(EffectTextures, AThirtyThreePointCubeBecomesOneWideTextureMadeOnce)
+TEST_P(EffectTextures, AThirtyThreePointCubeBecomesOneWideTextureMadeOnce)
 {
     const std::string path = write("identity.cube", cubeText(33, kIdentity, "TITLE \"identity\"\n"));
     std::int32_t size = 0;
@@ -140,7 +140,7 @@ TEST_F(EffectTextures, AThirtyThreePointCubeBecomesOneWideTextureMadeOnce)
     EXPECT_EQ(again, 33);
 }
 
-TEST_F(EffectTextures, AFileThatFailsOnceFailsForGoodWithOneWarning)
+TEST_P(EffectTextures, AFileThatFailsOnceFailsForGoodWithOneWarning)
 {
     const std::string broken = write("broken.cube", "LUT_3D_SIZE 2\n0.5 0.5 0.5\n");
     const std::string missing = dir.filePath("late.cube").toStdString();
@@ -163,7 +163,7 @@ TEST_F(EffectTextures, AFileThatFailsOnceFailsForGoodWithOneWarning)
     EXPECT_EQ(warnings, 1);
 }
 
-TEST_F(EffectTextures, AMaskImageIsUploadedBottomLineFirst)
+TEST_P(EffectTextures, AMaskImageIsUploadedBottomLineFirst)
 {
     // Named as a JPEG but a PNG: the format comes from the content.
     QImage image(640, 360, QImage::Format_RGB32);
@@ -181,5 +181,7 @@ TEST_F(EffectTextures, AMaskImageIsUploadedBottomLineFirst)
     EXPECT_EQ(pixelAt(pixels, 640, 10, 1).r, 0);
     EXPECT_EQ(renderer.maskTexture(path.toStdString()), mask);
 }
+
+KVN_ON_BOTH_BACKENDS(EffectTextures);
 
 }  // namespace kvn::test::cube_files

@@ -32,7 +32,7 @@ std::shared_ptr<VideoFrame> grey(int level)
 
 }  // namespace
 
-class FramePictures : public GpuTest {
+class FramePictures : public BackendTest {
 protected:
     void SetUp() override
     {
@@ -54,7 +54,7 @@ protected:
     PlanBuilder scene;
 };
 
-TEST_F(FramePictures, AnNv12CaptureOfWhiteIsVideoRangeWhite)
+TEST_P(FramePictures, AnNv12CaptureOfWhiteIsVideoRangeWhite)
 {
     scene.input({.key = "cam", .picture = flat(255, 255, 255)});
     frame(scene.plan("cam"));
@@ -65,7 +65,7 @@ TEST_F(FramePictures, AnNv12CaptureOfWhiteIsVideoRangeWhite)
         ASSERT_NEAR(pixels[i], i < 32 * 18 ? 235 : 128, 1) << "byte " << i;
 }
 
-TEST_F(FramePictures, EachCaptureFormatLaysOutTheViewItsWay)
+TEST_P(FramePictures, EachCaptureFormatLaysOutTheViewItsWay)
 {
     scene.input({.key = "cam", .picture = flat(200, 100, 50)});
     frame(scene.plan("cam"));
@@ -92,7 +92,7 @@ TEST_F(FramePictures, EachCaptureFormatLaysOutTheViewItsWay)
     }
 }
 
-TEST_F(FramePictures, AViewThatCannotBeDrawnGivesBlackOfEachFormat)
+TEST_P(FramePictures, AViewThatCannotBeDrawnGivesBlackOfEachFormat)
 {
     frame(scene.plan({}));
     const ViewKind nothing{ViewKind::Kind(6)};
@@ -121,7 +121,7 @@ TEST_F(FramePictures, AViewThatCannotBeDrawnGivesBlackOfEachFormat)
     }
 }
 
-TEST_F(FramePictures, ReadSmallStretchesTheViewAndKeepsItsTopRowOnTop)
+TEST_P(FramePictures, ReadSmallStretchesTheViewAndKeepsItsTopRowOnTop)
 {
     scene.input({.key = "cam", .picture = bytesPicture(Rgba, 16, 9, [](int x, int y) {
                      return y < 2 ? std::array<std::uint8_t, 4>{0, 255, 0, 255}
@@ -138,7 +138,7 @@ TEST_F(FramePictures, ReadSmallStretchesTheViewAndKeepsItsTopRowOnTop)
     EXPECT_TRUE(compositor.readSmall(kShown, 0, 10).isNull());
 }
 
-TEST_F(FramePictures, AnOutputInputShowsThePreviousFrame)
+TEST_P(FramePictures, AnOutputInputShowsThePreviousFrame)
 {
     scene.input({.key = "cam", .picture = grey(10)}).input({.key = "out", .type = "Output"});
     for (int k = 1; k <= 3; ++k) {
@@ -149,7 +149,7 @@ TEST_F(FramePictures, AnOutputInputShowsThePreviousFrame)
     }
 }
 
-TEST_F(FramePictures, InputsShowingEachOtherEndWithTheFrameBeforeAtTheRepeat)
+TEST_P(FramePictures, InputsShowingEachOtherEndWithTheFrameBeforeAtTheRepeat)
 {
     // Each shows the other beneath itself; "a" is 4:3, so "b" shows at its sides.
     scene.input({.key = "a", .picture = flat(255, 0, 0, 8, 6)}).input({.key = "b", .picture = flat(0, 0, 255)});
@@ -162,7 +162,7 @@ TEST_F(FramePictures, InputsShowingEachOtherEndWithTheFrameBeforeAtTheRepeat)
     EXPECT_EQ(compositor.frameCounter(), 3);
 }
 
-TEST_F(FramePictures, PicturesAreFittedToTheProductionAspect)
+TEST_P(FramePictures, PicturesAreFittedToTheProductionAspect)
 {
     compositor.setOutputSize(32, 24);
     scene.aspect(PictureAspect::Normal).input({.key = "wide", .picture = flat(255, 255, 255)});
@@ -178,7 +178,7 @@ TEST_F(FramePictures, PicturesAreFittedToTheProductionAspect)
     EXPECT_EQ(image.pixel(16, 1), qRgba(255, 255, 255, 255)) << "fills the canvas";
 }
 
-TEST_F(FramePictures, AFrameDelayShowsTheViewOfFramesAgo)
+TEST_P(FramePictures, AFrameDelayShowsTheViewOfFramesAgo)
 {
     scene.input({.key = "cam", .picture = grey(0)});
     scene.last().frameDelay = 2;
@@ -189,7 +189,7 @@ TEST_F(FramePictures, AFrameDelayShowsTheViewOfFramesAgo)
     }
 }
 
-TEST_F(FramePictures, AVideoDelayPlaysItsSourceBackLater)
+TEST_P(FramePictures, AVideoDelayPlaysItsSourceBackLater)
 {
     // 2 s at 25 frames a second: 50 pictures.
     scene.frameRate(25).input({.key = "src", .picture = grey(0)}).input({.key = "delay", .type = "VideoDelay"});
@@ -213,7 +213,7 @@ TEST_F(FramePictures, AVideoDelayPlaysItsSourceBackLater)
     EXPECT_EQ(centreRed(kShown), 250) << "no delay: the picture just recorded";
 }
 
-TEST_F(FramePictures, AFrameHookReceivesEveryFrameWithTheCapturesPixels)
+TEST_P(FramePictures, AFrameHookReceivesEveryFrameWithTheCapturesPixels)
 {
     scene.frameRate(50).input({.key = "cam", .picture = flat(200, 100, 50)});
     std::vector<std::int64_t> frames;
@@ -242,5 +242,7 @@ TEST_F(FramePictures, AFrameHookReceivesEveryFrameWithTheCapturesPixels)
         for (std::size_t i = 0; i < p.size(); ++i)
             ASSERT_EQ(p[i], (Bytes{50, 100, 200, 255})[i % 4]);
 }
+
+KVN_ON_BOTH_BACKENDS(FramePictures);
 
 }  // namespace kvn::test

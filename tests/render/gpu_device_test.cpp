@@ -1,7 +1,9 @@
-// The recording contract of the GPU device and the OpenGL back end's frames.
+// The recording contract of the GPU device on both back ends, and the OpenGL
+// back end's frames.
 #include "gpu_fixture.h"
 #include "render/frame_renderer.h"
 #include "render/gl/gl_gpu.h"
+#include "render/rhi/rhi_gpu.h"
 #include "render/shader_blocks.h"
 
 #include <QOpenGLContext>
@@ -14,6 +16,18 @@ namespace kvn::test {
 namespace {
 
 GlGpu& glGpu() { return dynamic_cast<GlGpu&>(gpu()); }
+
+// The last frame submit executed, and the newest one known finished.
+std::uint64_t submittedFrame()
+{
+    auto* rhi = dynamic_cast<RhiGpu*>(&gpu());
+    return rhi ? rhi->submittedFrame() : glGpu().submittedFrame();
+}
+std::uint64_t completedFrame()
+{
+    auto* rhi = dynamic_cast<RhiGpu*>(&gpu());
+    return rhi ? rhi->completedFrame() : glGpu().completedFrame();
+}
 
 const std::vector<std::uint8_t> kRed2x2 = {255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255};
 
@@ -38,17 +52,34 @@ struct EnvGuard {
     const char* name;
 };
 
+class DeviceTest : public BackendTest {};
+
 }  // namespace
 
-TEST_F(GpuTest, IdentifiesTheRendererAndLimits)
+KVN_ON_BOTH_BACKENDS(DeviceTest);
+
+TEST_P(DeviceTest, IdentifiesTheRendererAndLimits)
 {
-    EXPECT_NE(gpu().rendererName().find(" (OpenGL)"), std::string::npos);
+    const bool rhi = GetParam() == Backend::Rhi;
+    const std::string name = gpu().rendererName();
+    EXPECT_TRUE(name.ends_with(rhi ? " (QRhi OpenGL)" : " (OpenGL)")) << name;
+    EXPECT_FALSE(name.starts_with("Unknown")) << name;
     EXPECT_GE(gpu().maxTextureSize(), 4096);
-    EXPECT_NE(dynamic_cast<GlGpu*>(&gpu()), nullptr);
+    EXPECT_EQ(dynamic_cast<RhiGpu*>(&gpu()) != nullptr, rhi);
+    EXPECT_EQ(gpu().rhi() != nullptr, rhi);
+    EXPECT_EQ(gpu().isOpenGL(), !rhi);
+    EXPECT_EQ(gpu().preferGpuFrames(), rhi);
     EXPECT_FALSE(gpu().needsOwnThread());
+    EXPECT_FALSE(gpu().cudaSurfaces());
+    const std::string vendor = gpu().vendor();
+    if (rhi) // the driver's vendor id, as hexadecimal digits
+        EXPECT_TRUE(vendor.size() >= 6 && vendor.starts_with("0x")
+                    && vendor.find_first_not_of("0123456789abcdef", 2) == std::string::npos) << vendor;
+    else
+        EXPECT_FALSE(vendor.empty());
 }
 
-TEST_F(GpuTest, TextureSizesAreAtLeastOnePixelAndWithinTheDeviceLimit)
+TEST_P(DeviceTest, TextureSizesAreAtLeastOnePixelAndWithinTheDeviceLimit)
 {
     for (auto [w, h] : {std::pair{0, 0}, {1, 1}, {-5, 1}}) {
         GpuTex* tex = texture(w, h, TextureFormat::Rgba8, {});
@@ -60,7 +91,7 @@ TEST_F(GpuTest, TextureSizesAreAtLeastOnePixelAndWithinTheDeviceLimit)
     EXPECT_EQ(gpu().newTexture(gpu().maxTextureSize() + 1, 4, TextureFormat::Rgba8, true), nullptr);
 }
 
-TEST_F(GpuTest, ReadBacksDeliverTightRowsBottomFirstInEveryFormat)
+TEST_P(DeviceTest, ReadBacksDeliverTightRowsBottomFirstInEveryFormat)
 {
     using F = TextureFormat;
     struct Case {
@@ -78,7 +109,7 @@ TEST_F(GpuTest, ReadBacksDeliverTightRowsBottomFirstInEveryFormat)
     }
 }
 
-TEST_F(GpuTest, UploadsSkipThePaddingOfEachRow)
+TEST_P(DeviceTest, UploadsSkipThePaddingOfEachRow)
 {
     // 3 x 2 RGBA8 rows of 16 bytes: 12 of pixels, 4 of padding.
     std::vector<std::uint8_t> padded(32, 0xEE);
@@ -103,7 +134,7 @@ TEST_F(GpuTest, UploadsSkipThePaddingOfEachRow)
     EXPECT_EQ(read(red), QByteArray("\x00\x01\x02\x03\x04\x0a\x0b\x0c\x0d\x0e", 10));
 }
 
-TEST_F(GpuTest, UploadReleasesItsKeepAliveWhenDone)
+TEST_P(DeviceTest, UploadReleasesItsKeepAliveWhenDone)
 {
     auto pixels = std::make_shared<std::vector<std::uint8_t>>(kRed2x2);
     std::weak_ptr<std::vector<std::uint8_t>> watch = pixels;
@@ -111,13 +142,15 @@ TEST_F(GpuTest, UploadReleasesItsKeepAliveWhenDone)
     owned_.push_back(tex);
     const std::uint8_t* data = pixels->data();
     gpu().upload(tex, data, 8, std::move(pixels));
-    EXPECT_TRUE(watch.expired());
+    // The OpenGL device copies at once; the RHI device reads at the submit.
+    EXPECT_EQ(watch.expired(), GetParam() == Backend::OpenGL);
     gpu().upload(nullptr, kRed2x2.data(), 8, nullptr); // ignored
     gpu().upload(tex, nullptr, 8, nullptr);            // ignored
     EXPECT_EQ(pixelAt(read(tex), 2, 1, 1).r, 255);
+    EXPECT_TRUE(watch.expired());
 }
 
-TEST_F(GpuTest, RenderTargetsStartTransparentAndPassesClearOrKeep)
+TEST_P(DeviceTest, RenderTargetsStartTransparentAndPassesClearOrKeep)
 {
     CompositorTarget& t = target(4, 4);
     EXPECT_EQ(read(t.texture), QByteArray(64, '\0'));
@@ -128,22 +161,23 @@ TEST_F(GpuTest, RenderTargetsStartTransparentAndPassesClearOrKeep)
     gpu().submit(true);
     EXPECT_EQ(pixelAt(read(t.texture), 4, 2, 2).b, 255) << "a keeping pass leaves the content";
     CompositorTarget none;
-    const std::uint64_t before = glGpu().submittedFrame();
+    const std::uint64_t before = submittedFrame();
     Gpu::beginTargetPass(none, true, {1, 1, 1, 1}); // a target without a texture is ignored
     EXPECT_EQ(gpu().submit(false), before) << "nothing recorded";
 }
 
-TEST_F(GpuTest, ADrawWithoutAPassIsDropped)
+TEST_P(DeviceTest, ADrawWithoutAPassIsDropped)
 {
     GpuTex* red = texture(2, 2, TextureFormat::Rgba8, kRed2x2);
-    const std::uint64_t before = glGpu().submittedFrame();
+    gpu().submit(true); // the RHI device's upload makes a frame
+    const std::uint64_t before = submittedFrame();
     BlitBlock block{};
     gpu().draw(GpuProgram::Blit, GpuQuad{}, &block, int(sizeof block), {red}, false);
     EXPECT_EQ(gpu().submit(false), before);
-    EXPECT_EQ(glGpu().submittedFrame(), before);
+    EXPECT_EQ(submittedFrame(), before);
 }
 
-TEST_F(GpuTest, MissingTexturesSampleTheBlankTexture)
+TEST_P(DeviceTest, MissingTexturesSampleTheBlankTexture)
 {
     CompositorTarget& t = target(4, 4);
     for (auto list : {std::vector<GpuTex*>{}, std::vector<GpuTex*>{nullptr}}) {
@@ -159,7 +193,7 @@ TEST_F(GpuTest, MissingTexturesSampleTheBlankTexture)
     }
 }
 
-TEST_F(GpuTest, ParameterBlocksShorterThanTheProgramsAreZeroFilled)
+TEST_P(DeviceTest, ParameterBlocksShorterThanTheProgramsAreZeroFilled)
 {
     GpuTex* red = texture(2, 2, TextureFormat::Rgba8, kRed2x2);
     CompositorTarget& t = target(2, 2);
@@ -178,21 +212,21 @@ TEST_F(GpuTest, ParameterBlocksShorterThanTheProgramsAreZeroFilled)
     EXPECT_EQ(pixelAt(read(t.texture), 2, 0, 0).r, 255);
 }
 
-TEST_F(GpuTest, FrameNumbersAdvanceOnlyWithWork)
+TEST_P(DeviceTest, FrameNumbersAdvanceOnlyWithWork)
 {
-    const std::uint64_t start = glGpu().submittedFrame();
+    const std::uint64_t start = submittedFrame();
     EXPECT_EQ(gpu().submit(false), start);
     EXPECT_EQ(gpu().submit(true), start);
     bool ended = false;
     gpu().onFrameEnd([&] { ended = true; });
     EXPECT_EQ(gpu().submit(true), start + 1) << "an end-of-frame callback alone makes a frame";
     EXPECT_TRUE(ended);
-    EXPECT_EQ(glGpu().completedFrame(), start + 1);
+    EXPECT_EQ(completedFrame(), start + 1);
 }
 
 TEST_F(GpuTest, AtMostThreeFramesStayInFlight)
 {
-    const std::uint64_t start = glGpu().submittedFrame();
+    const std::uint64_t start = submittedFrame();
     std::vector<std::uint64_t> ended;
     CompositorTarget& t = target(64, 64);
     for (int i = 1; i <= 4; ++i) {
@@ -203,8 +237,8 @@ TEST_F(GpuTest, AtMostThreeFramesStayInFlight)
     }
     ASSERT_FALSE(ended.empty()) << "the fourth submit retires the first frame";
     EXPECT_EQ(ended.front(), start + 1);
-    EXPECT_GE(glGpu().completedFrame(), start + 1);
-    EXPECT_LE(glGpu().completedFrame(), glGpu().submittedFrame());
+    EXPECT_GE(completedFrame(), start + 1);
+    EXPECT_LE(completedFrame(), submittedFrame());
     gpu().submit(true);
     EXPECT_EQ(ended, (std::vector<std::uint64_t>{start + 1, start + 2, start + 3, start + 4}));
     EXPECT_EQ(glGpu().framesQueued(), 0u);
@@ -231,14 +265,23 @@ TEST_F(GpuTest, ReadBacksArriveWhenTheFrameFinishes)
     EXPECT_EQ(waited.size(), 16) << "a waiting submit delivers its read-backs before it returns";
 }
 
-TEST_F(GpuTest, ATextureReleasedWhileRecordedLivesUntilTheSubmit)
+TEST_P(DeviceTest, ATextureReleasedWhileRecordedLivesUntilTheSubmit)
 {
     ASSERT_TRUE(gpu().makeCurrent());
     QOpenGLFunctions* gl = QOpenGLContext::currentContext()->functions();
+    // QRhi gives a deleted texture's name back when its next frame begins.
+    const auto gone = [&](GLuint name) {
+        if (GetParam() == Backend::Rhi) {
+            gpu().onFrameEnd([] {});
+            gpu().submit(true);
+        }
+        return !gl->glIsTexture(name);
+    };
 
     GpuTex* red = gpu().newTexture(2, 2, TextureFormat::Rgba8, false);
     gpu().upload(red, kRed2x2.data(), 8, nullptr);
-    const GLuint name = static_cast<GlTex*>(red)->name;
+    const auto name = GLuint(gpu().nativeTexture(red));
+    ASSERT_NE(name, 0u);
     CompositorTarget& t = target(2, 2);
     Gpu::beginTargetPass(t, true, {0, 0, 0, 0});
     blitAll(red, t);
@@ -246,17 +289,17 @@ TEST_F(GpuTest, ATextureReleasedWhileRecordedLivesUntilTheSubmit)
     EXPECT_EQ(red, nullptr);
     EXPECT_TRUE(gl->glIsTexture(name)) << "still recorded";
     EXPECT_EQ(pixelAt(read(t.texture), 2, 1, 1).r, 255);
-    EXPECT_FALSE(gl->glIsTexture(name)) << "freed by the submit";
+    EXPECT_TRUE(gone(name)) << "freed by the submit";
 
     GpuTex* idle = gpu().newTexture(2, 2, TextureFormat::Rgba8, true);
-    const GLuint idleName = static_cast<GlTex*>(idle)->name;
+    const auto idleName = GLuint(gpu().nativeTexture(idle));
     gpu().releaseTexture(idle);
-    EXPECT_FALSE(gl->glIsTexture(idleName)) << "nothing recorded: freed at once";
+    EXPECT_TRUE(gone(idleName)) << "nothing recorded: freed at once";
     GpuTex* none = nullptr;
     gpu().releaseTexture(none);
 }
 
-TEST_F(GpuTest, BlendingComposesPremultipliedOver)
+TEST_P(DeviceTest, BlendingComposesPremultipliedOver)
 {
     // Half-transparent premultiplied red over opaque blue.
     GpuTex* halfRed = texture(1, 1, TextureFormat::Rgba8, {128, 0, 0, 128});
@@ -274,7 +317,7 @@ TEST_F(GpuTest, BlendingComposesPremultipliedOver)
     EXPECT_NEAR(replaced.a, 128, 1);
 }
 
-TEST_F(GpuTest, ScissorLimitsADrawToItsRectangleFromTheBottomLeft)
+TEST_P(DeviceTest, ScissorLimitsADrawToItsRectangleFromTheBottomLeft)
 {
     GpuTex* red = texture(2, 2, TextureFormat::Rgba8, kRed2x2);
     CompositorTarget& t = target(4, 4);
@@ -287,7 +330,7 @@ TEST_F(GpuTest, ScissorLimitsADrawToItsRectangleFromTheBottomLeft)
             EXPECT_EQ(pixelAt(px, 4, x, y).r, (y == 0 && (x == 1 || x == 2)) ? 255 : 0) << x << "," << y;
 }
 
-TEST_F(GpuTest, NearestTexturesAreNotFilteredBetweenTexels)
+TEST_P(DeviceTest, NearestTexturesAreNotFilteredBetweenTexels)
 {
     GpuTex* pair = texture(2, 1, TextureFormat::Rgba8, {255, 0, 0, 255, 0, 0, 255, 255});
     CompositorTarget& t = target(8, 1);
@@ -303,7 +346,7 @@ TEST_F(GpuTest, NearestTexturesAreNotFilteredBetweenTexels)
     }
 }
 
-TEST_F(GpuTest, TheContextFollowsTheThreadItIsHandedTo)
+TEST_P(DeviceTest, TheContextFollowsTheThreadItIsHandedTo)
 {
     GpuTex* red = texture(2, 2, TextureFormat::Rgba8, kRed2x2);
     CompositorTarget& t = target(2, 2);
@@ -334,22 +377,47 @@ TEST_F(GpuTest, TheContextFollowsTheThreadItIsHandedTo)
     EXPECT_NE(QOpenGLContext::currentContext(), nullptr) << "back on this thread";
 }
 
-TEST(GpuFactory, TheRhiBackEndIsChosenByKvnRhiWhateverItsCase)
+TEST(GpuFactory, KvnRhiOpensTheRhiDeviceWhateverItsCaseAndItDraws)
 {
-    for (const char* value : {"rhi-gl", "RHI-GL", "Metal-Rhi"}) {
-        EnvGuard env("KVN_RHI", value);
-        std::string error;
-        EXPECT_EQ(Gpu::create(&error), nullptr) << value;
-        EXPECT_EQ(error, "Unable to create the GPU device (OpenGL 3.3)") << value;
-    }
-    for (const char* value : {"gl", "rhi", ""}) {
-        EnvGuard env("KVN_RHI", value);
+    struct Case {
+        const char* value;
+        bool rhi;
+    } cases[] = {{"rhi-gl", true}, {"RHI-GL", true}, {"Metal-Rhi", true}, {"gl", false}, {"rhi", false}, {"", false}};
+    for (const Case& c : cases) {
+        EnvGuard env("KVN_RHI", c.value);
         std::string error;
         auto device = Gpu::create(&error);
-        ASSERT_NE(device, nullptr) << value << ": " << error;
-        EXPECT_NE(dynamic_cast<GlGpu*>(device.get()), nullptr);
+        ASSERT_NE(device, nullptr) << c.value << ": " << error;
+        EXPECT_EQ(dynamic_cast<RhiGpu*>(device.get()) != nullptr, c.rhi) << c.value;
+        EXPECT_EQ(dynamic_cast<GlGpu*>(device.get()) != nullptr, !c.rhi) << c.value;
+
+        // It draws: green blitted into a target and read back.
+        Gpu* previous = Gpu::instance();
+        Gpu::setInstance(device.get());
+        {
+            const std::vector<std::uint8_t> green = {0, 255, 0, 255};
+            GpuTex* tex = device->newTexture(1, 1, TextureFormat::Rgba8, false);
+            device->upload(tex, green.data(), 4, nullptr);
+            CompositorTarget t;
+            Gpu::makeTarget(t, 2, 2, TextureFormat::Rgba8);
+            Gpu::beginTargetPass(t, true, {1, 0, 0, 1});
+            blitAll(tex, t);
+            QByteArray drawn;
+            device->readBack(t.texture, [&](const QByteArray& px) { drawn = px; });
+            device->submit(true);
+            ASSERT_EQ(drawn.size(), 16) << c.value;
+            const Rgba8 p = pixelAt(drawn, 2, 1, 1);
+            EXPECT_TRUE(p.r == 0 && p.g == 255 && p.a == 255) << c.value;
+            device->releaseTexture(tex);
+        }
+        Gpu::setInstance(previous);
         device->shutdown();
         EXPECT_FALSE(device->makeCurrent()) << "shut down: no context";
+        if (c.rhi) {
+            EXPECT_EQ(device->rendererName(), "Unknown");
+            EXPECT_EQ(device->vendor(), "");
+            EXPECT_EQ(device->maxTextureSize(), 0);
+        }
     }
     gpu().makeCurrent();
 }

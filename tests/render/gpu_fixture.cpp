@@ -1,47 +1,75 @@
 #include "gpu_fixture.h"
 
+#include "render/rhi/rhi_gpu.h"
+
 #include <string>
 
 namespace kvn::test {
 
 namespace {
 
-std::unique_ptr<Gpu> device;
-bool tried = false;
+std::unique_ptr<Gpu> devices[2];
+bool tried[2] = {false, false};
+Backend current = Backend::OpenGL;
 
-// Shuts the device down while the application object still lives.
+// Shuts the devices down while the application object still lives.
 class GpuEnvironment : public ::testing::Environment {
 public:
     void TearDown() override
     {
-        if (!device)
-            return;
-        device->shutdown();
         Gpu::setInstance(nullptr);
-        device.reset();
+        for (auto& device : devices) {
+            if (!device)
+                continue;
+            device->makeCurrent();
+            device->shutdown();
+            device.reset();
+        }
     }
 };
 
 [[maybe_unused]] auto* const environment = ::testing::AddGlobalTestEnvironment(new GpuEnvironment);
 
-}  // namespace
-
-Gpu& gpu()
+std::unique_ptr<Gpu> openDevice(Backend backend, std::string* error)
 {
-    if (!tried) {
-        tried = true;
-        std::string error;
-        device = Gpu::create(&error);
-        if (!device)
-            ADD_FAILURE() << "no GPU device: " << error;
-        Gpu::setInstance(device.get());
-    }
-    if (!device)
-        throw std::runtime_error("no GPU device");
-    return *device;
+    if (backend == Backend::OpenGL)
+        return Gpu::create(error);
+    auto device = std::make_unique<RhiGpu>();
+    if (device->open(error))
+        return device;
+    device->shutdown();
+    return nullptr;
 }
 
-void GpuTest::SetUp() { gpu().submit(true); }
+}  // namespace
+
+std::string backendName(const ::testing::TestParamInfo<Backend>& info)
+{
+    return info.param == Backend::OpenGL ? "OpenGL" : "Rhi";
+}
+
+Gpu& useBackend(Backend backend)
+{
+    const auto index = std::size_t(backend);
+    current = backend;
+    if (!tried[index]) {
+        tried[index] = true;
+        std::string error;
+        devices[index] = openDevice(backend, &error);
+        if (!devices[index])
+            ADD_FAILURE() << "no GPU device (" << (index ? "RHI" : "OpenGL") << "): " << error;
+    }
+    Gpu::setInstance(devices[index].get());
+    if (!devices[index])
+        throw std::runtime_error("no GPU device");
+    devices[index]->makeCurrent();
+    return *devices[index];
+}
+
+Gpu& gpu() { return useBackend(current); }
+
+void GpuTest::SetUp() { useBackend(backend()).submit(true); }
+
 
 void GpuTest::TearDown()
 {

@@ -76,7 +76,7 @@ EffectState effect(const std::string& type, double strength = 1, const std::stri
 
 }  // namespace
 
-class InputPictures : public GpuTest {
+class InputPictures : public BackendTest {
 protected:
     void SetUp() override
     {
@@ -99,7 +99,7 @@ protected:
     QTemporaryDir dir;
 };
 
-TEST_F(InputPictures, ProcessingChangesPixelsAsItsFormulasSay)
+TEST_P(InputPictures, ProcessingChangesPixelsAsItsFormulasSay)
 {
     const double r = 200 / 255.0, g = 100 / 255.0, b = 50 / 255.0;
     const double luma = 0.2126 * r + 0.7152 * g + 0.0722 * b;
@@ -161,7 +161,7 @@ TEST_F(InputPictures, ProcessingChangesPixelsAsItsFormulasSay)
     }
 }
 
-TEST_F(InputPictures, AMaskCutsTheShapeAndTheSplitFollowsItsAngle)
+TEST_P(InputPictures, AMaskCutsTheShapeAndTheSplitFollowsItsAngle)
 {
     scene.input({.key = "cam", .picture = flat({255, 255, 255, 255})});
     scene.last().mask.shape = "Ellipse";
@@ -187,7 +187,7 @@ TEST_F(InputPictures, AMaskCutsTheShapeAndTheSplitFollowsItsAngle)
     EXPECT_EQ(rgbaAt(image, 16, 15)[3], 0) << "bottom";
 }
 
-TEST_F(InputPictures, MotionAdaptiveDeinterlacingShowsTheOtherFieldOfAPictureShownAgain)
+TEST_P(InputPictures, MotionAdaptiveDeinterlacingShowsTheOtherFieldOfAPictureShownAgain)
 {
     // Rows from the top: white, black, white, ...
     const auto combed = [](int h) {
@@ -211,7 +211,7 @@ TEST_F(InputPictures, MotionAdaptiveDeinterlacingShowsTheOtherFieldOfAPictureSho
     EXPECT_EQ(rgbaAt(view("cam"), 10, 240)[0], 0) << "a 480-line picture starts with the other field";
 }
 
-TEST_F(InputPictures, OnlyAnOpacityDrawsTheSamePixelsAsTheFullProgram)
+TEST_P(InputPictures, OnlyAnOpacityDrawsTheSamePixelsAsTheFullProgram)
 {
     const auto gradient = bytesPicture(Rgba, kW, kH, [](int x, int y) {
         return Px{std::uint8_t(x * 8), std::uint8_t(y * 14), std::uint8_t(255 - x * 8), 255};
@@ -231,7 +231,7 @@ TEST_F(InputPictures, OnlyAnOpacityDrawsTheSamePixelsAsTheFullProgram)
     EXPECT_EQ(rgbaAt(plain, 16, 9)[3], 160);
 }
 
-TEST_F(InputPictures, ZeroSizesAndCropsBeyondThePictureStayDrawable)
+TEST_P(InputPictures, ZeroSizesAndCropsBeyondThePictureStayDrawable)
 {
     // A 4:3 picture stands between transparent pillars.
     scene.input({.key = "cam", .picture = flat({255, 0, 0, 255}, 24, 18)});
@@ -254,7 +254,7 @@ TEST_F(InputPictures, ZeroSizesAndCropsBeyondThePictureStayDrawable)
     }
 }
 
-TEST_F(InputPictures, LayersStandAtTheirPositionsWithBordersAndRoundedCorners)
+TEST_P(InputPictures, LayersStandAtTheirPositionsWithBordersAndRoundedCorners)
 {
     scene.input({.key = "pip", .picture = flat({0, 255, 0, 255})});
     scene.input({.key = "cam", .picture = flat({255, 0, 0, 255})});
@@ -279,7 +279,7 @@ TEST_F(InputPictures, LayersStandAtTheirPositionsWithBordersAndRoundedCorners)
     EXPECT_EQ(rgbaAt(image, 24, 13), (std::array{255, 0, 0, 255}));
 }
 
-TEST_F(InputPictures, AKeyFillInputGivesTheAlpha)
+TEST_P(InputPictures, AKeyFillInputGivesTheAlpha)
 {
     scene.input({.key = "fill", .picture = bytesPicture(Rgba, kW, kH, [](int x, int) {
                      return x < kW / 2 ? Px{255, 255, 255, 255} : Px{0, 0, 0, 255};
@@ -292,7 +292,7 @@ TEST_F(InputPictures, AKeyFillInputGivesTheAlpha)
     EXPECT_EQ(rgbaAt(image, 28, 9), (std::array{0, 0, 0, 0}));
 }
 
-TEST_F(InputPictures, EffectsApplyWithinTheirAreas)
+TEST_P(InputPictures, EffectsApplyWithinTheirAreas)
 {
     // White left half, black right half; the blur softens the edge.
     scene.input({.key = "cam", .picture = bytesPicture(Rgba, kW, kH, [](int x, int) {
@@ -316,7 +316,7 @@ TEST_F(InputPictures, EffectsApplyWithinTheirAreas)
     EXPECT_EQ(rgbaAt(view("cam"), 15, 3)[0], 255) << "disabled";
 }
 
-TEST_F(InputPictures, ALutKeepsOrInvertsThePictureAndAMaskCutsIt)
+TEST_P(InputPictures, ALutKeepsOrInvertsThePictureAndAMaskCutsIt)
 {
     const auto gradient = bytesPicture(Rgba, kW, kH, [](int x, int y) {
         return Px{std::uint8_t(x * 8), std::uint8_t(y * 14), 100, 255};
@@ -436,5 +436,7 @@ TEST_F(InputPrograms, ThePlainBlitStandsInForTheProcessProgramWhileNothingElseCh
     EXPECT_STREQ(programsFor([](InputState& in) { in.mask.shape = "Star"; }), "blit") << "an unknown shape is no mask";
     EXPECT_STREQ(programsFor([](InputState& in) { in.deinterlace = true; }), "process");
 }
+
+KVN_ON_BOTH_BACKENDS(InputPictures);
 
 }  // namespace kvn::test::input_pictures

@@ -154,7 +154,7 @@ std::shared_ptr<VideoFrame> flat(Px colour) { return bytesPicture(Rgba, kW, kH, 
 
 }  // namespace
 
-class MixPictures : public GpuTest {
+class MixPictures : public BackendTest {
 protected:
     void SetUp() override
     {
@@ -188,7 +188,7 @@ protected:
     PlanBuilder scene;
 };
 
-TEST_F(MixPictures, EachTransitionEffectFollowsItsFormula)
+TEST_P(MixPictures, EachTransitionEffectFollowsItsFormula)
 {
     scene.input({.key = "a", .picture = kA.frame()}).input({.key = "b", .picture = kB.frame()});
     const std::pair<int, int> points[] = {{5, 5}, {12, 20}, {20, 30}, {32, 17}, {40, 10}, {50, 25}, {61, 33}};
@@ -204,7 +204,41 @@ TEST_F(MixPictures, EachTransitionEffectFollowsItsFormula)
         }
 }
 
-TEST_F(MixPictures, CutSwitchesExactlyHalfway)
+// The two back ends side by side: every pixel of every effect at three
+// positions, within the tolerance the back ends may differ by.
+TEST(MixOnBothBackEnds, EveryEffectDrawsTheSamePixels)
+{
+    std::vector<QImage> shown[2];
+    for (const Backend backend : {Backend::OpenGL, Backend::Rhi}) {
+        useBackend(backend).submit(true);
+        Compositor compositor;
+        ASSERT_TRUE(compositor.init());
+        compositor.setOutputSize(kW, kH);
+        PlanBuilder scene;
+        scene.input({.key = "a", .picture = kA.frame()}).input({.key = "b", .picture = kB.frame()});
+        for (int effect = 0; effect < 20; ++effect)
+            for (const double t : {0.25, 0.5, 0.75}) {
+                RenderPlan plan = scene.plan({});
+                plan.main.programme = "a";
+                plan.main.transition = TransitionPlan{.from = "a", .to = "b", .effect = effect, .position = t};
+                compositor.submit(plan);
+                shown[int(backend)].push_back(compositor.readImage({}).convertToFormat(QImage::Format_RGBA8888));
+            }
+    }
+    ASSERT_EQ(shown[0].size(), shown[1].size());
+    for (std::size_t i = 0; i < shown[0].size(); ++i) {
+        const QImage& gl = shown[0][i];
+        const QImage& rhi = shown[1][i];
+        ASSERT_EQ(gl.size(), rhi.size());
+        int worst = 0;
+        for (int y = 0; y < gl.height(); ++y)
+            for (int x = 0; x < gl.width() * 4; ++x)
+                worst = std::max(worst, std::abs(int(gl.constScanLine(y)[x]) - int(rhi.constScanLine(y)[x])));
+        EXPECT_LE(worst, kBackendTolerance) << "effect " << i / 3 << ", position " << (i % 3 + 1) * 0.25;
+    }
+}
+
+TEST_P(MixPictures, CutSwitchesExactlyHalfway)
 {
     scene.input({.key = "a", .picture = flat({255, 0, 0, 255})}).input({.key = "b", .picture = flat({0, 0, 255, 255})});
     EXPECT_EQ(rgbAt(shown(running("a", "b", 19, 0.4999)), 32, 18), kRed);
@@ -212,7 +246,7 @@ TEST_F(MixPictures, CutSwitchesExactlyHalfway)
     EXPECT_EQ(rgbAt(shown(running("a", "missing", 0, 1)), 32, 18), kBlack) << "a missing input is transparent";
 }
 
-TEST_F(MixPictures, AStingerPlaysBelowOrAboveTheOverlays)
+TEST_P(MixPictures, AStingerPlaysBelowOrAboveTheOverlays)
 {
     scene.input({.key = "a", .picture = flat({255, 0, 0, 255})}).input({.key = "b", .picture = flat({0, 0, 255, 255})});
     scene.input({.key = "sting", .picture = part({255, 255, 255, 255}, [](int x, int) { return x < kW / 2; })});
@@ -249,7 +283,7 @@ TEST_F(MixPictures, AStingerPlaysBelowOrAboveTheOverlays)
     EXPECT_EQ(rgbAt(image, 56, 4), kBlue) << "overlay channel 2 left out";
 }
 
-TEST_F(MixPictures, AStingerMatteRevealsTheNextInput)
+TEST_P(MixPictures, AStingerMatteRevealsTheNextInput)
 {
     scene.input({.key = "a", .picture = flat({255, 0, 0, 255})}).input({.key = "b", .picture = flat({0, 0, 255, 255})});
     scene.input({.key = "sting", .picture = part({255, 255, 255, 255}, [](int x, int) { return x < 16; })});
@@ -272,7 +306,7 @@ TEST_F(MixPictures, AStingerMatteRevealsTheNextInput)
     }
 }
 
-TEST_F(MixPictures, MergeGrowsALayerIntoTheInputItShows)
+TEST_P(MixPictures, MergeGrowsALayerIntoTheInputItShows)
 {
     scene.input({.key = "y", .picture = flat({0, 255, 0, 255})});
     scene.input({.key = "x", .picture = flat({255, 0, 0, 255})});
@@ -293,7 +327,7 @@ TEST_F(MixPictures, MergeGrowsALayerIntoTheInputItShows)
     EXPECT_EQ(rgbAt(image, 2, 2), kGreen);
 }
 
-TEST_F(MixPictures, OverlaysComeInWithTheirEffects)
+TEST_P(MixPictures, OverlaysComeInWithTheirEffects)
 {
     scene.input({.key = "a", .picture = flat({255, 0, 0, 255})}).input({.key = "o", .picture = flat({0, 0, 255, 255})});
     // A picture-in-picture in the left half sliding in from the right.
@@ -328,7 +362,7 @@ TEST_F(MixPictures, OverlaysComeInWithTheirEffects)
     EXPECT_TRUE(near(rgbAt(shown(mix), 32, 18), {204, 0, 51})) << "the channel's opacity";
 }
 
-TEST_F(MixPictures, FadeToBlackDarkensEverythingBelowIt)
+TEST_P(MixPictures, FadeToBlackDarkensEverythingBelowIt)
 {
     scene.input({.key = "a", .picture = flat({255, 0, 0, 255})}).input({.key = "o", .picture = flat({0, 0, 255, 255})});
     MixPlan mix;
@@ -343,5 +377,7 @@ TEST_F(MixPictures, FadeToBlackDarkensEverythingBelowIt)
         EXPECT_EQ(image.constScanLine(y)[x * 4 + 3], 255) << "opaque";
     }
 }
+
+KVN_ON_BOTH_BACKENDS(MixPictures);
 
 }  // namespace kvn::test::mix_pictures

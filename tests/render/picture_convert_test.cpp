@@ -25,7 +25,7 @@ struct Rgb {
                                          << want.a << ")";
 }
 
-class PictureUploadTest : public GpuTest {
+class PictureUploadTest : public BackendTest {
 protected:
     // Uploads the picture as a new input and reads the converted picture back.
     QByteArray convert(const std::shared_ptr<VideoFrame>& picture, bool premultiplied = false)
@@ -65,7 +65,7 @@ Yuva widened(Yuva c, int bits)
 
 }  // namespace
 
-TEST_F(PictureUploadTest, EveryYuvFormatConvertsToRgbForVideoAndFullRange)
+TEST_P(PictureUploadTest, EveryYuvFormatConvertsToRgbForVideoAndFullRange)
 {
     const int formats[] = {Nv12, I420, Uyvy, Yuy2, UyvyAlpha, YuvPlanar, YuvSemiPlanar};
     const YuvCase colours[] = {
@@ -89,7 +89,7 @@ TEST_F(PictureUploadTest, EveryYuvFormatConvertsToRgbForVideoAndFullRange)
         }
 }
 
-TEST_F(PictureUploadTest, DeepYuvMapsItsCodeRangeToBlackAndWhite)
+TEST_P(PictureUploadTest, DeepYuvMapsItsCodeRangeToBlackAndWhite)
 {
     const YuvCase cases[] = {
         {"10-bit planar", YuvPlanar, 10, false, false, 709, kWhite, {255, 255, 255}},
@@ -113,7 +113,7 @@ TEST_F(PictureUploadTest, DeepYuvMapsItsCodeRangeToBlackAndWhite)
     }
 }
 
-TEST_F(PictureUploadTest, FourByteFormatsHonourTheirChannelOrderAndAlpha)
+TEST_P(PictureUploadTest, FourByteFormatsHonourTheirChannelOrderAndAlpha)
 {
     struct Case {
         const char* name;
@@ -138,7 +138,7 @@ TEST_F(PictureUploadTest, FourByteFormatsHonourTheirChannelOrderAndAlpha)
     }
 }
 
-TEST_F(PictureUploadTest, PackedAlphaFormatsKeyThePicture)
+TEST_P(PictureUploadTest, PackedAlphaFormatsKeyThePicture)
 {
     const Yuva halfWhite{235, 128, 128, 128};
     EXPECT_TRUE(near(pixelAt(convert(yuvPicture(UyvyAlpha, 4, 2, halfWhite)), 4, 1, 0), {128, 128, 128, 128}));
@@ -149,7 +149,7 @@ TEST_F(PictureUploadTest, PackedAlphaFormatsKeyThePicture)
     EXPECT_TRUE(near(pixelAt(convert(yuvPicture(UyvyAlphaPremul, 4, 2, premulHalf)), 4, 2, 1), {128, 128, 128, 128}));
 }
 
-TEST_F(PictureUploadTest, PackedPixelsAlternateWithinATexel)
+TEST_P(PictureUploadTest, PackedPixelsAlternateWithinATexel)
 {
     // Even pixels black, odd ones white: one texel holds both and is never filtered.
     const auto stripes = [](int x, int) { return x % 2 ? kWhite : kBlack; };
@@ -162,7 +162,7 @@ TEST_F(PictureUploadTest, PackedPixelsAlternateWithinATexel)
     }
 }
 
-TEST_F(PictureUploadTest, BottomLineComesFirstWhicheverWayRowsAreStored)
+TEST_P(PictureUploadTest, BottomLineComesFirstWhicheverWayRowsAreStored)
 {
     // Memory row 0 white, the others black.
     const auto firstRowWhite = [](int, int y) { return y == 0 ? kWhite : kBlack; };
@@ -178,14 +178,14 @@ TEST_F(PictureUploadTest, BottomLineComesFirstWhicheverWayRowsAreStored)
     EXPECT_TRUE(near(pixelAt(kept, 4, 0, 3), {0, 0, 0}));
 }
 
-TEST_F(PictureUploadTest, WithoutRangeConversionVideoRangeShowsRaisedBlacks)
+TEST_P(PictureUploadTest, WithoutRangeConversionVideoRangeShowsRaisedBlacks)
 {
     renderer.convertYuvRange = false;
     const QByteArray px = convert(yuvPicture(Nv12, 4, 4, kBlack));
     EXPECT_TRUE(near(pixelAt(px, 4, 1, 1), {16, 16, 16}));
 }
 
-TEST_F(PictureUploadTest, ConvertsOnlyWhenThePictureChanged)
+TEST_P(PictureUploadTest, ConvertsOnlyWhenThePictureChanged)
 {
     auto white = yuvPicture(Nv12, 4, 4, kWhite);
     auto black = yuvPicture(Nv12, 4, 4, kBlack);
@@ -212,7 +212,7 @@ TEST_F(PictureUploadTest, ConvertsOnlyWhenThePictureChanged)
     EXPECT_EQ(read(bigger).size(), 6 * 4 * 4);
 }
 
-TEST_F(PictureUploadTest, PicturesWithoutASizeGiveNoTexture)
+TEST_P(PictureUploadTest, PicturesWithoutASizeGiveNoTexture)
 {
     EXPECT_EQ(renderer.uploadPicture("none", {.picture = nullptr, .counter = 1}, false), nullptr);
     auto empty = yuvPicture(Nv12, 4, 4, kWhite);
@@ -226,7 +226,7 @@ TEST_F(PictureUploadTest, PicturesWithoutASizeGiveNoTexture)
         << "beyond the device's limit";
 }
 
-TEST_F(PictureUploadTest, DeviceMemoryPicturesNeedCudaAndOtherwiseDrawNothing)
+TEST_P(PictureUploadTest, DeviceMemoryPicturesNeedCudaAndOtherwiseDrawNothing)
 {
     // This device has no CUDA interop: the copy fails and the frame has no texture.
     auto picture = yuvPicture(Nv12, 4, 4, kWhite);
@@ -240,5 +240,7 @@ TEST_F(PictureUploadTest, DeviceMemoryPicturesNeedCudaAndOtherwiseDrawNothing)
     ASSERT_NE(tex, nullptr);
     EXPECT_EQ(pixelAt(read(tex), 4, 0, 0).r, 255);
 }
+
+KVN_ON_BOTH_BACKENDS(PictureUploadTest);
 
 }  // namespace kvn::test

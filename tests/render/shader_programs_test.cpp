@@ -40,7 +40,7 @@ constexpr std::array<std::uint8_t, 4> kWhitePx{255, 255, 255, 255};
 constexpr std::array<std::uint8_t, 4> kRedPx{255, 0, 0, 255};
 constexpr std::array<std::uint8_t, 4> kBluePx{0, 0, 255, 255};
 
-class ProgramTest : public GpuTest {
+class ProgramTest : public BackendTest {
 protected:
     // Draws the program over a whole w x h target cleared to transparent.
     QByteArray run(GpuProgram program, const void* block, int size, std::vector<GpuTex*> textures, int w, int h,
@@ -80,7 +80,7 @@ ProcessBlock plainProcess(int w, int h)
 
 }  // namespace
 
-TEST_F(ProgramTest, BlitTintsFadesSwapsAndFills)
+TEST_P(ProgramTest, BlitTintsFadesSwapsAndFills)
 {
     FrameRenderer c;
     c.productionWidth = 4;
@@ -113,7 +113,7 @@ TEST_F(ProgramTest, BlitTintsFadesSwapsAndFills)
     EXPECT_TRUE(closeTo(pixelAt(run(GpuProgram::Blit, &fill, sizeof fill, {white}, 2, 2), 2, 0, 0), {0, 255, 0, 255}));
 }
 
-TEST_F(ProgramTest, BlitDrawsBordersAndRoundsCorners)
+TEST_P(ProgramTest, BlitDrawsBordersAndRoundsCorners)
 {
     FrameRenderer c;
     GpuTex* white = filled(2, 2, kWhitePx);
@@ -139,7 +139,7 @@ TEST_F(ProgramTest, BlitDrawsBordersAndRoundsCorners)
     EXPECT_EQ(pixelAt(px, 20, 10, 1).a, 255) << "straight edge";
 }
 
-TEST_F(ProgramTest, QuadStageTiltsAboutTheCentre)
+TEST_P(ProgramTest, QuadStageTiltsAboutTheCentre)
 {
     GpuTex* white = filled(2, 2, kWhitePx);
     BlitBlock b{};
@@ -151,7 +151,7 @@ TEST_F(ProgramTest, QuadStageTiltsAboutTheCentre)
     EXPECT_EQ(pixelAt(edgeOn, 8, 1, 4).a, 0) << "seen edge-on the quad covers nothing";
 }
 
-TEST_F(ProgramTest, ProcessAppliesEachStageItIsAskedFor)
+TEST_P(ProgramTest, ProcessAppliesEachStageItIsAskedFor)
 {
     const int w = 4, h = 4;
     GpuTex* white = filled(w, h, kWhitePx);
@@ -208,7 +208,7 @@ TEST_F(ProgramTest, ProcessAppliesEachStageItIsAskedFor)
     }
 }
 
-TEST_F(ProgramTest, TransitionDrawsTheEffectAtItsPosition)
+TEST_P(ProgramTest, TransitionDrawsTheEffectAtItsPosition)
 {
     GpuTex* a = filled(2, 2, kRedPx);
     GpuTex* b = filled(2, 2, kBluePx);
@@ -240,7 +240,7 @@ TEST_F(ProgramTest, TransitionDrawsTheEffectAtItsPosition)
     }
 }
 
-TEST_F(ProgramTest, BlurSpreadsAnEdgeAlongItsDirectionOnly)
+TEST_P(ProgramTest, BlurSpreadsAnEdgeAlongItsDirectionOnly)
 {
     std::vector<std::uint8_t> edge;
     for (int x = 0; x < 32; ++x)
@@ -256,7 +256,7 @@ TEST_F(ProgramTest, BlurSpreadsAnEdgeAlongItsDirectionOnly)
     EXPECT_EQ(pixelAt(run(GpuProgram::Blur, &along, sizeof along, {tex}, 32, 1), 32, 15, 0).r, 255);
 }
 
-TEST_F(ProgramTest, LutLooksColoursUpAndMasksByAlpha)
+TEST_P(ProgramTest, LutLooksColoursUpAndMasksByAlpha)
 {
     // A 2-point table (2 slices of 2 x 2) that inverts every colour.
     std::vector<std::uint8_t> table;
@@ -283,7 +283,7 @@ TEST_F(ProgramTest, LutLooksColoursUpAndMasksByAlpha)
                         {0, 0, 0, 0}));
 }
 
-TEST_F(ProgramTest, YuvWritesEachCapturePlane)
+TEST_P(ProgramTest, YuvWritesEachCapturePlane)
 {
     GpuTex* red = filled(2, 2, kRedPx);
     GpuTex* halfRed = filled(2, 2, {128, 0, 0, 128});
@@ -306,7 +306,7 @@ TEST_F(ProgramTest, YuvWritesEachCapturePlane)
     }
 }
 
-TEST_F(ProgramTest, ConvertReadsTheRangeVector)
+TEST_P(ProgramTest, ConvertReadsTheRangeVector)
 {
     // Full-range NV12 white with the luma scale halved.
     GpuTex* luma = texture(2, 2, TextureFormat::R8, {255, 255, 255, 255});
@@ -316,8 +316,10 @@ TEST_F(ProgramTest, ConvertReadsTheRangeVector)
                         {128, 128, 128, 255}));
 }
 
-TEST_F(ProgramTest, ViewShowsThePictureOverACheckerboard)
+TEST_P(ProgramTest, ViewShowsThePictureOverACheckerboard)
 {
+    if (GetParam() != Backend::OpenGL)
+        GTEST_SKIP() << "the monitors draw their view program with OpenGL";
     ASSERT_TRUE(gpu().makeCurrent());
     auto* gl = QOpenGLVersionFunctionsFactory::get<QOpenGLFunctions_3_3_Core>(QOpenGLContext::currentContext());
     ASSERT_NE(gl, nullptr);
@@ -362,5 +364,7 @@ TEST_F(ProgramTest, ViewShowsThePictureOverACheckerboard)
     gl->glDeleteVertexArrays(1, &array);
     gl->glDeleteProgram(view.name);
 }
+
+KVN_ON_BOTH_BACKENDS(ProgramTest);
 
 }  // namespace kvn::test
