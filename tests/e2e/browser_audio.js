@@ -1,0 +1,43 @@
+// A browser input's sound: a page's Web Audio tone reaches the input's
+// meters though the page itself is muted; a playing iframe mixes in, and
+// removing it keeps the rest playing.
+// peers: http
+function expectTrue(value, what) { if (!value) throw new Error(what); }
+function expectEqual(actual, expected, what) {
+    if (actual !== expected)
+        throw new Error(what + ": expected " + JSON.stringify(expected) + ", got " + JSON.stringify(actual));
+}
+function run(fn, input, value) { expectEqual(kvn.exec(fn, input, value || ""), "", fn + " " + (value || "")); }
+function peak(key) { return Math.max.apply(null, kvn.channelMeters(key, 2).split(",").map(Number)); }
+// Waits up to `ms` for the input's peak to satisfy `test`; the time it took.
+function waitPeak(key, test, ms, what) {
+    var started = Date.now(), last = 0;
+    while (Date.now() - started < ms) {
+        last = peak(key);
+        if (test(last))
+            return Date.now() - started;
+        kvn.sleep(300);  // a read-back costs the GUI thread, which also serves the pages
+    }
+    throw new Error(what + ": the peak is " + last);
+}
+var base = JSON.parse(kvn.readFile("peers.json")).http.url;
+// Pages are grabbed on the GUI thread once a frame: at 25 frames a second a
+// loaded machine keeps up with several of them.
+kvn.updateSettings('{"display":{"frameRate":"PAL 25p"}}');
+kvn.sleep(200);
+
+var page = kvn.addInput("Browser", JSON.stringify({path: base + "tone.html", browser: {width: 640, height: 360}}));
+run("Cut", page);
+var took = waitPeak(page, function (p) { return p > 0.1; }, 2000 + 2000, "the tone on the input's meters");
+kvn.log("tone heard after " + took + " ms");
+run("__BrowserTest", page, "audible");
+
+kvn.sleep(1000);
+var alone = peak(page);
+expectTrue(alone > 0.2 && alone < 0.4, "the tone alone peaks near 0.3: " + alone);
+run("BrowserScript", page, "addFrame()");
+waitPeak(page, function (p) { return p > alone + 0.2; }, 4000, "the iframe's tone mixed in");
+run("BrowserScript", page, "removeFrame()");
+kvn.sleep(1500);
+waitPeak(page, function (p) { return p > 0.2 && p < 0.4; }, 3000, "the page's tone on its own again");
+"ok";
