@@ -28,8 +28,15 @@ kvn.sleep(200);
 
 var page = kvn.addInput("Browser", JSON.stringify({path: base + "tone.html", browser: {width: 640, height: 360}}));
 run("Cut", page);
-var took = waitPeak(page, function (p) { return p > 0.1; }, 2000 + 2000, "the tone on the input's meters");
-kvn.log("tone heard after " + took + " ms");
+// The first page starts the web engine; its load reports the page's size.
+var started = Date.now();
+while (JSON.parse(kvn.state()).inputs.filter(function (i) { return i.key === page; })[0].width !== 640) {
+    if (Date.now() - started > 20000)
+        throw new Error("the tone page did not load");
+    kvn.sleep(300);
+}
+var took = waitPeak(page, function (p) { return p > 0.1; }, 3000, "the tone on the input's meters");
+kvn.log("tone heard " + took + " ms after the page loaded");
 run("__BrowserTest", page, "audible");
 
 kvn.sleep(1000);
