@@ -17,16 +17,16 @@ var page = kvn.addInput("Browser", '{"path":"about:blank"}');
 // A server text that is no host name is refused, and nothing is saved.
 kvn.updateSettings(JSON.stringify({ext: {browser: {keep: 1, proxy: {type: "http", host: "1.2.3.4 --foo", port: port,
                                                                     user: "kvn", password: "s3cret"}}}}));
-kvn.answerModal("OK", 600);      // the dialog
-kvn.answerModal("OK", 1200);     // the warning about the server
-kvn.answerModal("Cancel", 1800); // the dialog again
+kvn.answerModal("OK", 1000);      // the dialog
+kvn.answerModal("OK", 3000);      // the warning about the server
+kvn.answerModal("Cancel", 5000);  // the dialog again
 expectEqual(kvn.inputMenu(page, "Proxy…"), "Proxy…", "the Proxy… item of a Browser input");
 expectEqual(proxySetting().host, "1.2.3.4 --foo", "the refused server left as it was");
 
 // The clear-text setting is saved sealed from the dialog.
 kvn.updateSettings(JSON.stringify({ext: {browser: {proxy: {host: " 127.0.0.1 "}}}}));
-kvn.answerModal("OK", 600);   // the dialog
-kvn.answerModal("OK", 1200);  // "The proxy takes effect when Kavren is started again."
+kvn.answerModal("OK", 1000);  // the dialog
+kvn.answerModal("OK", 3000);  // "The proxy takes effect when Kavren is started again."
 kvn.inputMenu(page, "Proxy…");
 var saved = proxySetting();
 expectEqual(saved.host, "127.0.0.1", "the server trimmed");
