@@ -145,7 +145,9 @@ expectTrue(reloadMs >= 300 && reloadMs < 3000, "the reload about 500 ms after th
 waitFor(function () { return inputOf(paint).error === undefined; }, 5000, "the error cleared");
 // An unattended page's alert and confirm are logged, and confirm answers false.
 var dialogs = kvn.addInput("Browser", JSON.stringify({path: base + "dialogs.html", browser: {width: 320, height: 180}}));
-kvn.sleep(4000);
+waitFor(function () { return kvn.readFile("data/logs/kavren.log").indexOf("Web Browser confirm: sure?") >= 0; }, 20000,
+        "the confirm logged");
+kvn.sleep(300);
 run("__BrowserTest", dialogs, "eval:document.title");
 kvn.sleep(500);
 "ok";

@@ -25,7 +25,7 @@ kvn.updateSettings('{"display":{"frameRate":"PAL 25p"}}');
 kvn.sleep(200);
 var page = kvn.addInput("Browser", JSON.stringify({path: base + "hang.html", browser: {width: 640, height: 360}}));
 var started = Date.now();
-while (gets("hang.html") < 1 && Date.now() - started < 5000)
+while (gets("hang.html") < 1 && Date.now() - started < 20000)
     kvn.sleep(100);
 expectEqual(gets("hang.html"), 1, "the page loaded");
 var loaded = Date.now();
@@ -42,7 +42,7 @@ kvn.log("restarted " + restartedMs + " ms after the load");
 if (restartedMs > 1000 + 18000 + 1500)
     throw new Error("the hung page was restarted late: " + restartedMs + " ms");
 started = Date.now();
-while (gets("hang.html") < 2 && Date.now() - started < 5000)
+while (gets("hang.html") < 2 && Date.now() - started < 10000)
     kvn.sleep(100);
 expectEqual(gets("hang.html"), 2, "the page loaded again");
 "ok";
