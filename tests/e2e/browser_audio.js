@@ -47,4 +47,11 @@ waitPeak(page, function (p) { return p > alone + 0.2; }, 10000, "the iframe's to
 run("BrowserScript", page, "removeFrame()");
 kvn.sleep(1500);
 waitPeak(page, function (p) { return p > 0.2 && p < 0.4; }, 6000, "the page's tone on its own again");
+// Media of another site without CORS cannot be tapped: one log line, however often it plays.
+run("RemoveInput", page);
+var other = kvn.addInput("Browser", JSON.stringify({path: base + "xorigin.html", browser: {width: 320, height: 180}}));
+var waited = Date.now();
+while (kvn.readFile("data/logs/kavren.log").indexOf("cannot be captured") < 0 && Date.now() - waited < 20000)
+    kvn.sleep(300);
+kvn.sleep(1000);
 "ok";

@@ -24,3 +24,11 @@ osc.connect(gain); gain.connect(ctx.destination);
 osc.start();
 </script></body></html>
 HTML
+# Media of another origin (localhost is not 127.0.0.1), played twice.
+cat >www/xorigin.html <<HTML
+<!doctype html><html><body><script>
+var a = new Audio("http://localhost:$KVN_PEER_HTTP_PORT/tone_frame.html");
+a.play().catch(function () {});
+setTimeout(function () { a.play().catch(function () {}); }, 200);
+</script></body></html>
+HTML
