@@ -33,8 +33,12 @@ std::string RunningSources::sourceKey(const InputState& input)
 {
     const InputSource& source = input.source;
     Json key = Json::array({input.type});
+    // A web page follows its address, size and style through apply, without
+    // being made again (which would load the page again).
+    const bool followsApply = input.type == "Browser";
+    key.push_back(followsApply ? Json() : textOrEmpty(source.path));
     for (const std::optional<std::string>* text :
-         {&source.path, &source.url, &source.deviceId, &source.deviceLabel, &source.audioDeviceId,
+         {&source.url, &source.deviceId, &source.deviceLabel, &source.audioDeviceId,
           &source.audioDeviceLabel, &source.resolution, &source.frameRate, &source.desktopSourceId,
           &source.streamType})
         key.push_back(textOrEmpty(*text));
@@ -44,7 +48,7 @@ std::string RunningSources::sourceKey(const InputState& input)
         key.push_back(*source.files);
     if (source.srt)
         key.push_back(Json(*source.srt));
-    if (source.browser) {
+    if (source.browser && !followsApply) {
         key.push_back(source.browser->width);
         key.push_back(source.browser->height);
         key.push_back(source.browser->css);

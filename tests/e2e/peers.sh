@@ -13,6 +13,11 @@
 #   srt    srt-live-transmit listening on srt://127.0.0.1:PORT, what it
 #          receives written to peers/srt.ts
 #   proxy  tinyproxy, an HTTP proxy for loopback clients, log peers/proxy.log
+#   proxyauth  tinyproxy asking for Basic authentication (user "kvn", password
+#          "s3cret"), log peers/proxyauth.log; beside it nginx serves WORK/www/
+#          on the machine's first non-loopback address (browsers never proxy
+#          loopback), its address in peers/proxyauth.site, requests logged to
+#          peers/site.access.log
 set -u
 command=${1:-}
 work=${2:-}
@@ -127,6 +132,42 @@ EOF
     url=http://127.0.0.1:$port
 }
 
+start_proxyauth() {
+    local lan site_port proxy_port=$port
+    lan=$(hostname -I 2>/dev/null | tr ' ' '\n' | grep -m1 -E '^[0-9]+\.[0-9]+\.[0-9]+\.[0-9]+$')
+    [ -n "$lan" ] || { echo "no non-loopback IPv4 address" >>"$log"; return 1; }
+    site_port=$(free_port)
+    mkdir -p "$work/www" "$dir/site.tmp"
+    nginx_conf site "http {
+    access_log $dir/site.access.log;
+    client_body_temp_path $dir/site.tmp;
+    proxy_temp_path $dir/site.tmp;
+    fastcgi_temp_path $dir/site.tmp;
+    uwsgi_temp_path $dir/site.tmp;
+    scgi_temp_path $dir/site.tmp;
+    types { text/html html; }
+    default_type application/octet-stream;
+    server { listen $lan:$site_port; root $work/www; }
+}"
+    port=$site_port
+    launch nginx -p "$dir" -c "$dir/site.conf" || return 1
+    port=$proxy_port
+    cat >"$dir/proxyauth.conf" <<EOF
+Port $port
+Listen 127.0.0.1
+Allow 127.0.0.1
+BasicAuth kvn s3cret
+Timeout 60
+MaxClients 16
+LogFile "$dir/proxyauth.log"
+LogLevel Info
+PidFile "$dir/proxyauth.pid"
+EOF
+    launch tinyproxy -d -c "$dir/proxyauth.conf" || return 1
+    echo "http://$lan:$site_port/" >"$dir/proxyauth.site"
+    url=http://127.0.0.1:$port
+}
+
 case "$command" in
 stop)
     stop_all
@@ -145,9 +186,9 @@ mkdir -p "$dir"
 json=""
 for name in "$@"; do
     case "$name" in
-    http | rtmp | srt | proxy) ;;
+    http | rtmp | srt | proxy | proxyauth) ;;
     *)
-        echo "peers.sh: unknown peer \"$name\" (http rtmp srt proxy)" >&2
+        echo "peers.sh: unknown peer \"$name\" (http rtmp srt proxy proxyauth)" >&2
         stop_all
         exit 1
         ;;

@@ -147,6 +147,22 @@ TEST(SourceKey, HoldsWhatNeedsANewSource)
     EXPECT_FALSE(kvn::RunningSources::sourceKey(broken).empty());
 }
 
+TEST(SourceKey, AWebPageFollowsItsAddressSizeAndStyleWithoutANewSource)
+{
+    InputState page;
+    page.type = "Browser";
+    page.source.path = "http://127.0.0.1/a.html";
+    const std::string before = kvn::RunningSources::sourceKey(page);
+    page.source.path = "http://127.0.0.1/b.html";
+    BrowserSettings browser;
+    browser.width = 1280;
+    browser.css = "body{background:blue}";
+    page.source.browser = browser;
+    EXPECT_EQ(kvn::RunningSources::sourceKey(page), before);
+    page.source.audioChannelOffset = 2;
+    EXPECT_NE(kvn::RunningSources::sourceKey(page), before);
+}
+
 TEST_F(RunningSources, FailingFactoryIsLoggedAndNotRetriedUntilTheKeyChanges)
 {
     const std::string broken = addInput("Throwing");

@@ -1,0 +1,56 @@
+// Module "browser": the "Browser" input kind's source, its card menu item,
+// the key router, the hooks of the input cards and monitors, and the
+// "Browser" functions.
+#include "app/browser_hooks.h"
+#include "app/engine_host.h"
+#include "app/module_context.h"
+#include "app/module_registry.h"
+#include "model/function_handlers.h"
+#include "model/input_state.h"
+#include "sources/browser/browser_functions.h"
+#include "sources/browser/browser_proxy_dialog.h"
+#include "sources/browser/key_router.h"
+#include "sources/browser/web_browser_source.h"
+#include "sources/input_menu_registry.h"
+#include "sources/source_registry.h"
+
+#include <QApplication>
+
+namespace kvn {
+
+KVN_MODULE(52, browser)
+
+void kvn_module_init_browser(const ModuleContext& context)
+{
+    if (!context.engineHost)
+        return;
+    EngineHost& host = *context.engineHost;
+    setBrowserProxyStore(&host.store());
+    if (context.inputMenus)
+        context.inputMenus->add(InputMenuItem{
+            .title = QStringLiteral("Proxy…"),
+            .appliesTo = [](const InputState& input) { return input.type == "Browser"; },
+            .action = [&host](const std::string&) { showBrowserProxyDialog(host.store()); },
+            .buildMenu = {},
+            .inCardMenu = false,
+        });
+    if (context.sources)
+        context.sources->add("Browser", [&host](const InputState& input) -> std::unique_ptr<Source> {
+            return std::make_unique<WebBrowserSource>(input, host);
+        });
+    if (QCoreApplication* app = QCoreApplication::instance())
+        app->installEventFilter(new KeyRouter(app));
+    browserEventForwarder() = [&host](const std::string& input, QEvent* event, std::pair<double, double> at) {
+        WebBrowserSource* source = browserSourceFor(host.store(), input);
+        return source && source->forwardEvent(event, at);
+    };
+    browserInteractionFlags() = [&host](const std::string& input) {
+        const WebBrowserSource* source = browserSourceFor(host.store(), input);
+        return source ? std::pair(source->mouseEnabled, source->keyboardEnabled) : std::pair(false, false);
+    };
+    if (context.functionHandlers)
+        context.functionHandlers->add(
+            [&host](const std::string& name, const FunctionCall& call) { return handleBrowserFunction(host, name, call); });
+}
+
+}  // namespace kvn

@@ -1,0 +1,93 @@
+// Keeping an unattended page alive: load reports, a render process that
+// ended, a page that stopped answering, and reloads after a back-off that
+// grows with the recoveries of the last minute.
+#include "app/engine_host.h"
+#include "app/log.h"
+#include "platform/terminate_process.h"
+#include "sources/browser/browser_page.h"
+#include "sources/browser/browser_rules.h"
+#include "sources/browser/web_browser_source.h"
+
+#include <QTimer>
+#include <QWebEngineScript>
+#include <QWebEngineView>
+#include <unistd.h>
+
+namespace kvn {
+
+namespace {
+constexpr std::int64_t kSilentLimitMs = 15000;
+}
+
+void WebBrowserSource::sendLoadReport(bool ok)
+{
+    SourceInfo info;
+    info.width = width_;
+    info.height = height_;
+    info.fps = host_.frameRate();
+    info.hasAudio = true;
+    if (ok)
+        info.clearError = true;
+    else
+        info.error = ("Unable to load " + url_).toStdString();
+    report(info);
+}
+
+void WebBrowserSource::onLoadFinished(bool ok) { sendLoadReport(ok); }
+
+void WebBrowserSource::onRenderProcessEnded(int status, int exitCode)
+{
+    logWarning(QStringLiteral("Web Browser %1 %2 - page process ended, status %3 code %4 - reloading")
+                   .arg(QString::fromStdString(id), url_)
+                   .arg(status)
+                   .arg(exitCode));
+    recoverPage("The page crashed");
+}
+
+void WebBrowserSource::checkAlive()
+{
+    if (!view_ || reloadPending_)
+        return;
+    const std::int64_t now = clock_.elapsed();
+    if (now - lastAlive_ <= kSilentLimitMs) {
+        QPointer<WebBrowserSource> self(this);
+        page_->runJavaScript(QStringLiteral("1"), QWebEngineScript::ApplicationWorld, [self](const QVariant&) {
+            if (self)
+                self->lastAlive_ = self->clock_.elapsed();
+        });
+        return;
+    }
+    const qint64 pid = page_->renderProcessPid();
+    logWarning(QStringLiteral("Web Browser %1 %2 - page not responding for 15 s, restarting its process %3")
+                   .arg(QString::fromStdString(id), url_)
+                   .arg(pid));
+    lastAlive_ = now;
+    if (pid > 0 && pid != getpid())
+        terminateProcess(pid);
+    else
+        recoverPage("The page stopped responding");
+}
+
+void WebBrowserSource::recoverPage(const QByteArray& cause)
+{
+    if (!view_ || reloadPending_)
+        return;
+    const int recent = noteRecovery(crashTimes_, clock_.elapsed());
+    reloadPending_ = true;
+    SourceInfo info;
+    info.width = width_;
+    info.height = height_;
+    info.error = (cause + " - reloading").toStdString();
+    report(info);
+    QTimer::singleShot(recoveryDelayMs(recent), view_, [this] {
+        reloadPending_ = false;
+        lastAlive_ = clock_.elapsed();
+        const QUrl current = page_->url();
+        if (current.isEmpty() || current.scheme() == QLatin1String("chrome"))
+            view_->load(QUrl(url_));
+        else
+            view_->reload();
+    });
+}
+
+}  // namespace kvn

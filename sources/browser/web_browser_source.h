@@ -1,0 +1,107 @@
+#pragma once
+// The source of a "Browser" input: a Qt WebEngine view that is never shown
+// on screen, laid out at the input's size with a transparent background and
+// grabbed once a frame interval. Its sound comes from a capture script in the
+// page (browser_audio.cpp), its health from a watchdog
+// (browser_supervision.cpp), and operators and functions drive it through
+// browser_interaction.cpp. GUI thread only.
+#include "sources/browser/browser_audio_mixer.h"
+#include "sources/source.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <deque>
+#include <map>
+#include <string>
+
+class QDialog;
+class QEvent;
+class QTimer;
+class QWebEngineProfile;
+class QWebEngineView;
+
+namespace kvn {
+
+class BrowserPage;
+class Store;
+class EngineHost;
+
+class WebBrowserSource : public QObject, public Source {
+public:
+    WebBrowserSource(const InputState& input, EngineHost& host);
+    ~WebBrowserSource() override;
+
+    void start() override;
+    void apply(const InputState& input) override;
+    bool isLive() override { return true; }
+    void tick(double, const InputState&) override {}
+
+    void fitView();
+    void grabFrame();
+
+    // Sound (browser_audio.cpp): one message of the page's capture script.
+    void onAudioMessage(QStringView message);
+
+    // Supervision (browser_supervision.cpp).
+    void onLoadFinished(bool ok);
+    void onRenderProcessEnded(int status, int exitCode);
+    void checkAlive();
+    void recoverPage(const QByteArray& cause);
+
+    // Interaction (browser_interaction.cpp).
+    bool forwardEvent(QEvent* event, std::pair<double, double> position);
+    void openInteract();
+    // Ends the page's render process when it is a separate process.
+    void killRenderProcess();
+    // Runs `script` in the page and prints its result as "[browser] <text>".
+    void evalPrint(const QString& script);
+
+    QWebEngineView* view() const { return view_; }
+    BrowserPage* page() const { return page_; }
+    QDialog* interactWindow() const { return interact_; }
+    const QString& url() const { return url_; }
+    void setUrl(const QString& url) { url_ = url; }
+    int pageWidth() const { return width_; }
+    int pageHeight() const { return height_; }
+
+    bool mouseEnabled = true;
+    bool keyboardEnabled = false;
+    // Greys out an open Interact window unless mouse or keyboard is enabled.
+    void updateInteractEnabled();
+
+private:
+    void sendLoadReport(bool ok);
+    void returnViewOffScreen();
+
+    EngineHost& host_;
+    QWebEngineView* view_ = nullptr;
+    BrowserPage* page_ = nullptr;
+    QTimer* grabTimer_ = nullptr;
+    QTimer* watchdog_ = nullptr;
+    QPointer<QDialog> interact_;
+    QString url_;
+    QByteArray css_;
+    int width_ = 0;
+    int height_ = 0;
+    double pixelRatio_ = 1.0;
+    QElapsedTimer clock_;
+    std::int64_t lastAlive_ = 0;
+    bool reloadPending_ = false;
+    std::deque<std::int64_t> crashTimes_;
+    BrowserAudioMixer mixer_;
+    std::vector<float> mixBuffer_;
+    int audioTraceCounter_ = 0;
+    QSet<QString> skippedMedia_;
+};
+
+// The running browser sources by input key, in key order.
+std::map<std::string, WebBrowserSource*>& browserSources();
+// The one profile of every browser input, made on first use.
+QWebEngineProfile* browserProfile();
+// The running browser source of an input reference (number, key or title),
+// or null.
+WebBrowserSource* browserSourceFor(Store& store, const std::string& reference);
+
+}  // namespace kvn

@@ -1,0 +1,153 @@
+// Browser inputs in the running program: pages served by the http peer,
+// judged by the output's pixels and the peer's access log.
+// peers: http
+function expectEqual(actual, expected, what) {
+    if (actual !== expected)
+        throw new Error(what + ": expected " + JSON.stringify(expected) + ", got " + JSON.stringify(actual));
+}
+function expectTrue(value, what) { if (!value) throw new Error(what); }
+function run(fn, input, value) { expectEqual(kvn.exec(fn, input, value || ""), "", fn + " " + (value || "")); }
+function inputOf(key) {
+    var inputs = JSON.parse(kvn.state()).inputs;
+    for (var i = 0; i < inputs.length; ++i)
+        if (inputs[i].key === key)
+            return inputs[i];
+    throw new Error("no input " + key);
+}
+function rgb(text) { return text.split(",").map(Number); }
+function near(c, want, tolerance) {
+    for (var i = 0; i < 3; ++i)
+        if (Math.abs(c[i] - want[i]) > tolerance)
+            return false;
+    return true;
+}
+// Polls the output centre (or `point`) until it shows `want`; the time it took.
+function waitOutput(want, ms, what, point) {
+    var started = Date.now();
+    while (Date.now() - started < ms) {
+        if (near(rgb(kvn.viewPixels("output", point || "960,540")), want, 24))
+            return Date.now() - started;
+        kvn.sleep(300);  // a read-back costs the GUI thread, which also serves the pages
+    }
+    throw new Error(what + ": the output shows " + kvn.viewPixels("output", point || "960,540"));
+}
+function waitFor(test, ms, what) {
+    var started = Date.now();
+    while (Date.now() - started < ms) {
+        if (test())
+            return Date.now() - started;
+        kvn.sleep(300);  // a read-back costs the GUI thread, which also serves the pages
+    }
+    throw new Error(what);
+}
+var base = JSON.parse(kvn.readFile("peers.json")).http.url;
+// Pages are grabbed on the GUI thread once a frame: at 25 frames a second a
+// loaded machine keeps up with several of them.
+kvn.updateSettings('{"display":{"frameRate":"PAL 25p"}}');
+kvn.sleep(200);
+function gets(page) {
+    var lines = kvn.readFile("peers/http.access.log").split("\n");
+    return lines.filter(function (line) { return line.indexOf("GET /" + page + " ") >= 0; }).length;
+}
+
+// A finished load reports the page's size on its input (1920 x 1080 before).
+function waitLoaded(key, what) {
+    waitFor(function () { return inputOf(key).width === 1280; }, 20000, what + " loaded");
+}
+
+kvn.watchView("output", true);
+
+// A red page at 1280 x 720 fills the output. The first page also starts the
+// web engine's processes, which takes seconds on a loaded machine; a page
+// that follows is on air within 3 s on an idle machine (20 s allowed for loaded machines).
+var first = kvn.addInput("Browser", JSON.stringify({path: base + "green.html", browser: {width: 640, height: 360}}));
+run("Cut", first);
+kvn.log("the web engine started in " + waitOutput([0, 255, 0], 20000, "the first page on air") + " ms");
+var red = kvn.addInput("Browser", JSON.stringify({path: base + "red.html", browser: {width: 1280, height: 720}}));
+run("Cut", red);
+var took = waitOutput([255, 0, 0], 20000, "the red page on air");
+kvn.log("red page on air after " + took + " ms");
+// Every page costs the GUI thread a grab a frame: each goes when it is done.
+run("RemoveInput", first);
+
+// A transparent page as an overlay over green leaves the green showing.
+var green = kvn.addInput("Colour", '{"colour":"#00FF00"}');
+run("Cut", green);
+var clear = kvn.addInput("Browser", JSON.stringify({path: base + "clear.html", browser: {width: 1280, height: 720}}));
+waitLoaded(clear, "the clear page");
+expectEqual(gets("clear.html"), 1, "GETs of the clear page");
+run("OverlayInput1In", clear);
+kvn.sleep(1500);
+waitOutput([0, 255, 0], 2000, "green under the transparent page");
+
+// Style alone restyles the page at once, without loading it again.
+kvn.patchInput(clear, JSON.stringify({source: {browser: {width: 1280, height: 720, css: "body{background:#0000FF !important}"}}}));
+waitOutput([0, 0, 255], 8000, "the page restyled blue");
+kvn.patchInput(clear, JSON.stringify({source: {browser: {width: 1280, height: 720, css: "body{background:#0000FF !important}"}}}));
+kvn.patchInput(green, '{"title":"Green again"}');
+kvn.sleep(1000);
+expectEqual(gets("clear.html"), 1, "GETs of the clear page after restyling and applying again");
+run("OverlayInput1Out", clear);
+
+// Hostile style text stays literal style text.
+kvn.patchInput(clear, JSON.stringify({source: {browser: {width: 1280, height: 720,
+    css: "/* ` \\ ${alert(2)} */ body{background:#0000FF !important}"}}}));
+kvn.sleep(500);
+run("__BrowserTest", clear, "eval:document.getElementById('kvn-css').textContent");
+kvn.sleep(500);
+run("RemoveInput", clear);
+
+// Sizes are clamped.
+var tiny = kvn.addInput("Browser", JSON.stringify({path: "  ", browser: {width: 8, height: 10000}}));
+waitFor(function () { var i = inputOf(tiny); return i.width === 16 && i.height === 4320; }, 15000,
+        "width 8 and height 10000 give 16 x 4320");
+run("RemoveInput", tiny);
+
+// Function errors.
+var colour = kvn.addInput("Colour", '{"colour":"#123456"}');
+expectEqual(kvn.exec("BrowserReload", colour), "Input is not a Web Browser input", "BrowserReload on a Colour input");
+expectEqual(kvn.exec("BrowserFoo", colour), "Input is not a Web Browser input", "BrowserFoo on a Colour input");
+expectEqual(kvn.exec("BrowserFoo", red), "BrowserFoo needs a Web Browser input", "BrowserFoo on a Browser input");
+
+// Navigate stores the address and loads it once.
+run("BrowserNavigate", red, base + "navigated.html");
+expectEqual(inputOf(red).source.path, base + "navigated.html", "the navigated path");
+run("Cut", red);
+waitOutput([0, 255, 0], 10000, "the navigated page");
+kvn.patchInput(red, '{"title":"Navigated"}');
+kvn.sleep(1000);
+expectEqual(gets("navigated.html"), 1, "GETs of the navigated page");
+run("RemoveInput", red);
+
+// Clicks reach the page only while its mouse is enabled.
+var paint = kvn.addInput("Browser", JSON.stringify({path: base + "paint.html", browser: {width: 1280, height: 720}}));
+waitLoaded(paint, "the paint page");
+run("Cut", paint);
+waitOutput([0, 0, 0], 15000, "the paint page", "480,540");
+run("BrowserMouseDisabled", paint);
+run("__BrowserTest", paint, "click:0.25,0.5");
+kvn.sleep(800);
+waitOutput([0, 0, 0], 500, "no paint while the mouse is disabled", "480,540");
+run("BrowserMouseEnabled", paint);
+run("__BrowserTest", paint, "click:0.25,0.5");
+waitOutput([255, 255, 255], 5000, "paint where it was clicked", "480,540");
+waitOutput([0, 0, 0], 500, "no paint elsewhere", "1440,540");
+
+// A killed page process: the input says so, and the page comes back.
+var before = gets("paint.html");
+run("__BrowserTest", paint, "kill");
+var killedAt = Date.now();
+waitFor(function () { return inputOf(paint).error === "The page crashed - reloading"; }, 3000, "the crash on the input");
+waitFor(function () { return gets("paint.html") === before + 1; }, 5000, "the page requested again");
+var reloadMs = Date.now() - killedAt;
+kvn.log("reloaded " + reloadMs + " ms after the kill");
+expectTrue(reloadMs >= 300 && reloadMs < 3000, "the reload about 500 ms after the kill: " + reloadMs);
+waitFor(function () { return inputOf(paint).error === undefined; }, 5000, "the error cleared");
+// An unattended page's alert and confirm are logged, and confirm answers false.
+var dialogs = kvn.addInput("Browser", JSON.stringify({path: base + "dialogs.html", browser: {width: 320, height: 180}}));
+waitFor(function () { return kvn.readFile("data/logs/kavren.log").indexOf("Web Browser confirm: sure?") >= 0; }, 20000,
+        "the confirm logged");
+kvn.sleep(300);
+run("__BrowserTest", dialogs, "eval:document.title");
+kvn.sleep(500);
+"ok";

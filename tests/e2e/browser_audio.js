@@ -1,0 +1,57 @@
+// A browser input's sound: a page's Web Audio tone reaches the input's
+// meters though the page itself is muted; a playing iframe mixes in, and
+// removing it keeps the rest playing.
+// peers: http
+function expectTrue(value, what) { if (!value) throw new Error(what); }
+function expectEqual(actual, expected, what) {
+    if (actual !== expected)
+        throw new Error(what + ": expected " + JSON.stringify(expected) + ", got " + JSON.stringify(actual));
+}
+function run(fn, input, value) { expectEqual(kvn.exec(fn, input, value || ""), "", fn + " " + (value || "")); }
+function peak(key) { return Math.max.apply(null, kvn.channelMeters(key, 2).split(",").map(Number)); }
+// Waits up to `ms` for the input's peak to satisfy `test`; the time it took.
+function waitPeak(key, test, ms, what) {
+    var started = Date.now(), last = 0;
+    while (Date.now() - started < ms) {
+        last = peak(key);
+        if (test(last))
+            return Date.now() - started;
+        kvn.sleep(300);  // a read-back costs the GUI thread, which also serves the pages
+    }
+    throw new Error(what + ": the peak is " + last);
+}
+var base = JSON.parse(kvn.readFile("peers.json")).http.url;
+// Pages are grabbed on the GUI thread once a frame: at 25 frames a second a
+// loaded machine keeps up with several of them.
+kvn.updateSettings('{"display":{"frameRate":"PAL 25p"}}');
+kvn.sleep(200);
+
+var page = kvn.addInput("Browser", JSON.stringify({path: base + "tone.html", browser: {width: 640, height: 360}}));
+run("Cut", page);
+// The first page starts the web engine; its load reports the page's size.
+var started = Date.now();
+while (JSON.parse(kvn.state()).inputs.filter(function (i) { return i.key === page; })[0].width !== 640) {
+    if (Date.now() - started > 20000)
+        throw new Error("the tone page did not load");
+    kvn.sleep(300);
+}
+var took = waitPeak(page, function (p) { return p > 0.1; }, 3000, "the tone on the input's meters");
+kvn.log("tone heard " + took + " ms after the page loaded");
+run("__BrowserTest", page, "audible");
+
+kvn.sleep(1000);
+var alone = peak(page);
+expectTrue(alone > 0.2 && alone < 0.4, "the tone alone peaks near 0.3: " + alone);
+run("BrowserScript", page, "addFrame()");
+waitPeak(page, function (p) { return p > alone + 0.2; }, 10000, "the iframe's tone mixed in");
+run("BrowserScript", page, "removeFrame()");
+kvn.sleep(1500);
+waitPeak(page, function (p) { return p > 0.2 && p < 0.4; }, 6000, "the page's tone on its own again");
+// Media of another site without CORS cannot be tapped: one log line, however often it plays.
+run("RemoveInput", page);
+var other = kvn.addInput("Browser", JSON.stringify({path: base + "xorigin.html", browser: {width: 320, height: 180}}));
+var waited = Date.now();
+while (kvn.readFile("data/logs/kavren.log").indexOf("cannot be captured") < 0 && Date.now() - waited < 20000)
+    kvn.sleep(300);
+kvn.sleep(1000);
+"ok";

@@ -1,0 +1,48 @@
+// A page that loops forever in a script: the watchdog ends its process
+// within 18 s of its last answer, the input says so, and the page is loaded
+// again.
+// peers: http
+function expectEqual(actual, expected, what) {
+    if (actual !== expected)
+        throw new Error(what + ": expected " + JSON.stringify(expected) + ", got " + JSON.stringify(actual));
+}
+function inputOf(key) {
+    var inputs = JSON.parse(kvn.state()).inputs;
+    for (var i = 0; i < inputs.length; ++i)
+        if (inputs[i].key === key)
+            return inputs[i];
+    throw new Error("no input " + key);
+}
+function gets(page) {
+    return kvn.readFile("peers/http.access.log").split("\n").filter(function (line) {
+        return line.indexOf("GET /" + page + " ") >= 0;
+    }).length;
+}
+var base = JSON.parse(kvn.readFile("peers.json")).http.url;
+// Pages are grabbed on the GUI thread once a frame: at 25 frames a second a
+// loaded machine keeps up with several of them.
+kvn.updateSettings('{"display":{"frameRate":"PAL 25p"}}');
+kvn.sleep(200);
+var page = kvn.addInput("Browser", JSON.stringify({path: base + "hang.html", browser: {width: 640, height: 360}}));
+var started = Date.now();
+while (gets("hang.html") < 1 && Date.now() - started < 20000)
+    kvn.sleep(100);
+expectEqual(gets("hang.html"), 1, "the page loaded");
+var loaded = Date.now();
+var error;
+while (Date.now() - loaded < 25000) {
+    error = inputOf(page).error;
+    if (error)
+        break;
+    kvn.sleep(200);
+}
+expectEqual(error, "The page crashed - reloading", "the input's status after the hang");
+var restartedMs = Date.now() - loaded;
+kvn.log("restarted " + restartedMs + " ms after the load");
+if (restartedMs > 1000 + 18000 + 1500)
+    throw new Error("the hung page was restarted late: " + restartedMs + " ms");
+started = Date.now();
+while (gets("hang.html") < 2 && Date.now() - started < 10000)
+    kvn.sleep(100);
+expectEqual(gets("hang.html"), 2, "the page loaded again");
+"ok";
