@@ -96,6 +96,7 @@ void Outputs::init()
         statsTimer_.setInterval(1000);
         statsTimer_.start();
     }
+    scheduleDialogTrace();
 }
 
 std::shared_ptr<Outputs::Entry> Outputs::createSession(const std::string& kind, int index, const std::string& name,

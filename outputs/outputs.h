@@ -183,6 +183,7 @@ private:
     void startSplitTimers(const std::vector<RecorderSettings>& recorders);
     void stopSplitTimers();
     void traceStats();
+    void scheduleDialogTrace();
     void joinHelpers();
 
     OutputsServices services_;

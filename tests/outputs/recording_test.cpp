@@ -6,6 +6,7 @@
 #include "model/production_state.h"
 #include "model/store.h"
 #include "outputs/capture_host.h"
+#include "outputs/encoder/encoder_choice.h"
 #include "outputs/outputs.h"
 
 #include <gtest/gtest.h>
@@ -210,6 +211,13 @@ TEST_F(Recording, NewFileEverySplitsIntoConsecutiveFiles)
     // Nothing left to split: the timer stops itself.
     outputs.splitRecordings(0);
     EXPECT_TRUE(outputs.sessions().empty());
+}
+
+TEST(EncoderAvailability, AnswersTheProbeOnceItHasRun)
+{
+    enc::seedHardwareProbe(enc::HardwareEncoders{"h264_nvenc", "hevc_nvenc"});
+    EXPECT_EQ(Outputs::encoderAvailability(), (std::pair<std::string, std::string>{"h264_nvenc", "hevc_nvenc"}));
+    enc::seedHardwareProbe(std::nullopt);
 }
 
 }  // namespace kvn::test
