@@ -152,7 +152,9 @@ void offerThenFallBack(FunctionContext& c)
 // break in it.
 
 constexpr std::string_view kUnlistedNames[] = {
-    "StartStopPlayList", "TransitionPanelShowHide", "ZoomLeaveMeeting", "ZoomManagerShowHide",
+    "SetOutput5",           "SetOutput6",           "SetOutput7",        "SetOutput8",
+    "SetOutputFullscreen3", "SetOutputFullscreen4", "StartStopPlayList", "TransitionPanelShowHide",
+    "ZoomLeaveMeeting",     "ZoomManagerShowHide",
 };
 constexpr std::string_view kNamePrefixes[] = {"Script", "DataSource", "Replay", "Browser",
                                               "NDI",    "OMT",        "PTZ",    "VideoDelay"};
