@@ -4,8 +4,10 @@
 //   kvn.hook("snapshotPng", "out.png")         the programme, read back now
 //   kvn.hook("snapshotPng", "preview|p.png")  another view (a snapshot source name)
 //   kvn.hook("stateXml")                       the XML state document
+//   kvn.hook("stateJson")                      the /statejson document
 #include "app/test_hooks.h"
 #include "remote/snapshot.h"
+#include "remote/state_json.h"
 #include "remote/state_xml.h"
 
 #include <QImage>
@@ -34,6 +36,7 @@ std::string snapshotPng(const std::string& arg)
 const bool mediaProbesRegistered = [] {
     registerTestHook("snapshotPng", snapshotPng);
     registerTestHook("stateXml", [](const std::string&) { return net::stateXml(); });
+    registerTestHook("stateJson", [](const std::string&) { return net::stateJson(); });
     return true;
 }();
 

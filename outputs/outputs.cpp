@@ -1,5 +1,6 @@
 #include "outputs/outputs.h"
 #include "app/log.h"
+#include "app/startup_hooks.h"
 #include "audio/audio_engine.h"
 #include "engine/engine.h"
 #include "model/production_state.h"
@@ -54,11 +55,18 @@ Outputs& Outputs::instance()
 Outputs::Outputs(OutputsServices services, QObject* parent) : QObject(parent), services_(std::move(services))
 {
     setObjectName(QStringLiteral("kvn.outputs"));
+    for (int which : {0, 1})
+        connect(&splitTimers_[which], &QTimer::timeout, this, [this, which] { splitRecordings(which); });
+    connect(&statsTimer_, &QTimer::timeout, this, [this] { traceStats(); });
 }
+
+Store& Outputs::store() const { return services_.store ? *services_.store : Store::instance(); }
 
 Outputs::~Outputs()
 {
-    // Sessions report through queued calls to this object: end them while it still stands.
+    // Sessions report through queued calls to this object: end them while it
+    // still stands. The store may already be gone: no status patches now.
+    closing_ = true;
     stopAll(true);
 }
 
@@ -83,6 +91,12 @@ void Outputs::init()
             engine.removeExternalMultiviewUser();
     };
     connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] { stopAll(true); });
+    connect(services_.store, &Store::changed, this, [this] { refreshFlags(); });
+    if (qEnvironmentVariableIsSet("KVN_OUTPUTS_STATS")) {
+        statsTimer_.setInterval(1000);
+        statsTimer_.start();
+    }
+    scheduleDialogTrace();
 }
 
 std::shared_ptr<Outputs::Entry> Outputs::createSession(const std::string& kind, int index, const std::string& name,
@@ -161,15 +175,30 @@ void Outputs::stopSession(const std::shared_ptr<Entry>& entry)
 
 void Outputs::stopAll(bool wait)
 {
+    stopSplitTimers();
     for (const std::shared_ptr<Entry>& entry : std::vector(running_))
         stopSession(entry);
-    if (!wait)
-        return;
-    for (const std::shared_ptr<Entry>& entry : std::vector(finishing_)) {
-        if (entry->session)
-            entry->session->join();
-        sessionFinished(entry->id);
+    if (wait) {
+        for (const std::shared_ptr<Entry>& entry : std::vector(finishing_)) {
+            if (entry->session)
+                entry->session->join();
+            sessionFinished(entry->id);
+        }
+        joinHelpers();
     }
+    refreshFlags();
+}
+
+void Outputs::joinHelpers()
+{
+    std::vector<std::thread> helpers;
+    {
+        std::lock_guard lock(helpersMutex_);
+        helpers.swap(helpers_);
+    }
+    for (std::thread& helper : helpers)
+        if (helper.joinable())
+            helper.join();
 }
 
 void Outputs::onError(const std::string& id, const std::string& message, bool error, int tag)
@@ -195,11 +224,15 @@ void Outputs::onError(const std::string& id, const std::string& message, bool er
         const bool recording = std::any_of(running_.begin(), running_.end(), [](const auto& other) {
             return other->kind == "record" || other->kind == "record2";
         });
-        if (!recording)
+        if (!recording) {
+            stopSplitTimers();
             for (const std::shared_ptr<Entry>& other : std::vector(running_))
                 if (other->kind == "wav")
                     stopSession(other);
+        }
     }
+    refreshFlags();
+    requestToast(QString::fromStdString(label + ": " + message), 5000);
 }
 
 void Outputs::sessionFinished(const std::string& id)
@@ -236,6 +269,7 @@ void Outputs::sessionFinished(const std::string& id)
     log(line);
     std::erase(finishing_, entry);
     std::erase(running_, entry);
+    refreshFlags();
     Q_EMIT sessionsChanged();
 }
 

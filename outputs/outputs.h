@@ -13,11 +13,14 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace kvn {
@@ -26,6 +29,8 @@ class AudioTapHost;
 class CaptureHost;
 class Store;
 struct AudioTap;
+struct FunctionCall;
+struct RecorderSettings;
 
 // What the controller uses of the rest of the program; the process's in the
 // program, fakes in tests. Not owned.
@@ -112,6 +117,43 @@ public:
     std::vector<SessionInfo> sessions() const;
     const QStringList& logLines() const { return logLines_; }
 
+    // --- Recording (GUI thread; a start that fails throws kvn::ApiError) ---
+    // Recording, Recording 2 when enabled, the WAV recording when set, and
+    // the "New File Every" timers; nothing while one of them runs.
+    void startRecording();
+    // Stops the timers and every "record", "record2" and "wav" session.
+    void stopRecording();
+    // One recorder's session with a new file: position 0 "Recording", 1 "Recording 2".
+    std::shared_ptr<Entry> startRecorder(const RecorderSettings& recorder, int position);
+    // The separate WAV recording of the first recorder's sound.
+    std::shared_ptr<Entry> startWavRecording();
+    // The recorder's next file in the recording folder, by the name template.
+    std::string recordingPath(const RecorderSettings& recorder, const std::string& extension) const;
+    // The path, or its first free " 2" … " 999" variant; throws when all are taken.
+    std::string uniquePath(const std::string& path) const;
+    // A "New File Every" turn: 0 Recording and WAV, 1 Recording 2, other values all.
+    void splitRecordings(int which);
+    // Tests: the length of one "New File Every" minute, in ms.
+    void setSplitMinuteMs(int ms) { splitMinuteMs_ = ms; }
+    // The earliest start of the running sessions of that kind; 0 when none.
+    double sessionStartMs(const std::string& kind) const;
+    bool isStreaming(int index) const;
+    // Brings the production's output status fields in step with the sessions.
+    void refreshFlags();
+
+    // A still of the Output (empty key) or an input, written by a thread of
+    // its own; answers the path at once. Throws for a path that leaves the
+    // recording folder or a folder that cannot be made.
+    std::string snapshot(const std::string& inputKey, const std::string& requested);
+
+    // The output functions; false for a name that is not one of them.
+    bool handle(const std::string& name, const FunctionCall& call);
+    // (H.264, HEVC) hardware encoders once the probe has run; it starts on the first call.
+    static std::pair<std::string, std::string> encoderAvailability();
+
+    // The statistics document of the running sessions (compact JSON).
+    Q_INVOKABLE QString statsJson() const;
+
     // Render thread: the frame hook.
     void onFrame(std::int64_t frame, double fps);
     // Synchronised starts: requests made while a group is set attach together.
@@ -137,6 +179,12 @@ private:
     void deliverFrame(CaptureFeed& feed, std::int64_t frameTimeUs, double periodUs,
                       std::vector<std::uint8_t>* pixels, std::shared_ptr<void> gpu, int age);
     void changeMultiviewUsers(int delta, bool fromRenderThread);
+    Store& store() const;
+    void startSplitTimers(const std::vector<RecorderSettings>& recorders);
+    void stopSplitTimers();
+    void traceStats();
+    void scheduleDialogTrace();
+    void joinHelpers();
 
     OutputsServices services_;
     std::unique_ptr<CaptureHost> ownCaptures_;  // the process's, made by init
@@ -151,6 +199,13 @@ private:
     QStringList logLines_;
     int sessionCounter_ = 0;
     bool initialised_ = false;
+    bool closing_ = false;  // being destroyed
+    QTimer splitTimers_[2];  // "New File Every" of Recording and Recording 2
+    int splitMinuteMs_ = 60000;
+    QTimer statsTimer_;  // KVN_OUTPUTS_STATS
+    // Snapshot writers and the encoder probe: joined before the controller goes.
+    std::mutex helpersMutex_;
+    std::vector<std::thread> helpers_;
 };
 
 // "%02lld:%02lld:%02lld" hours, minutes and seconds of `ms`.

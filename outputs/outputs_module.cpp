@@ -1,13 +1,21 @@
-// The outputs module: brings up the output controller and offers the test
-// harness entry points that drive sessions directly.
+// The outputs module: brings up the output controller, offers its named
+// functions, the red frame of the Output monitor while the programme is
+// recorded, and the test harness entry points that drive sessions directly.
 #include "app/module_registry.h"
+#include "app/monitor_overlays.h"
 #include "app/test_hooks.h"
 #include "engine/engine.h"
+#include "engine/function_registry.h"
 #include "model/function_call.h"
+#include "model/function_handlers.h"
 #include "model/json.h"
+#include "model/production_state.h"
+#include "model/store.h"
 #include "outputs/encoder/session.h"
 #include "outputs/outputs.h"
 
+#include <QPainter>
+#include <QPen>
 #include <nlohmann/json.hpp>
 
 namespace kvn {
@@ -164,17 +172,78 @@ std::string cutTone(const std::string& input)
 
 std::string outputsLog(const std::string&) { return Outputs::instance().logLines().join('\n').toStdString(); }
 
+// The length of a "New File Every" minute in ms, so that a test sees splits.
+std::string splitMinute(const std::string& ms)
+{
+    Outputs::instance().setSplitMinuteMs(std::max(100, std::atoi(ms.c_str())));
+    return "ok";
+}
+
+// Whether an input's picture is being recorded by the MultiCorder or an input recording.
+bool recordsInput(const std::string& key)
+{
+    for (const Outputs::SessionInfo& session : Outputs::instance().sessions())
+        if ((session.kind == "multicorder" || session.kind == "inputrec") && session.inputKey == key
+            && session.resolution != "-")
+            return true;
+    return false;
+}
+
+// The red frame of the Output monitor while Recording or Recording 2 runs.
+void paintRecordingFrame(QPainter& painter, const QRectF& picture, bool isOutput)
+{
+    if (!isOutput || !recordingProbe() || !recordingProbe()("Output"))
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(QColor(QStringLiteral("#FF2A2A")), 2.0, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+    painter.drawRect(picture.adjusted(1, 1, -1, -1));
+    painter.restore();
+}
+
+std::vector<FunctionRegistration> outputDescriptors()
+{
+    const std::string sources = ". Value = Output, Preview, MultiView, Input \u2026";
+    const std::string fullscreen = sources + " as SetOutputFullscreen.";
+    return {{.name = "SetOutput5", .help = "Source of Output 5" + sources},
+            {.name = "SetOutput6", .help = "Source of Output 6."},
+            {.name = "SetOutput7", .help = "Source of Output 7."},
+            {.name = "SetOutput8", .help = "Source of Output 8."},
+            {.name = "SetOutputFullscreen3", .help = "Source of Fullscreen 3" + fullscreen},
+            {.name = "SetOutputFullscreen4", .help = "Source of Fullscreen 4" + fullscreen}};
+}
+
 }  // namespace
 
-KVN_MODULE(60, outputs)
+KVN_MODULE(40, outputs)
 
 void kvn_module_init_outputs(const ModuleContext& context)
 {
-    Outputs::instance().init();
+    Outputs& outputs = Outputs::instance();
+    outputs.init();
+    if (context.functionHandlers)
+        context.functionHandlers->add(
+            [&outputs](const std::string& name, const FunctionCall& call) { return outputs.handle(name, call); });
+    if (context.functions)
+        context.functions->add("Output", outputDescriptors());
+    recordingProbe() = [](const std::string& source) {
+        if (source == "Output")
+            return Engine::instance().store().state.outputsStatus.recording;
+        return recordsInput(source);
+    };
+    registerMonitorOverlay("outputs.recording", &paintRecordingFrame);
+    // The recording, streaming, MultiCorder and External windows register
+    // their dialogs and the "externalInfo" window getter with those windows.
+    context.dialogs.add({"outputSettings", [] { openDialog("outputSettings:0"); }});
+    for (int n = 1; n <= 8; ++n)
+        context.dialogs.add({"outputSettings" + std::to_string(n),
+                             [n] { openDialog("outputSettings:" + std::to_string(n - 1)); }});
     context.testHooks.add({"outputs.session", &startSession});
     context.testHooks.add({"outputs.stop", &stopSessions});
     context.testHooks.add({"outputs.cutTone", &cutTone});
     context.testHooks.add({"outputs.log", &outputsLog});
+    context.testHooks.add({"outputs.splitMinute", &splitMinute});
 }
 
 }  // namespace kvn

@@ -1,0 +1,292 @@
+// Recording, Recording 2 and the WAV recording: their starts and stops, file
+// names, and the "New File Every" splits.
+#include "engine/view_names.h"
+#include "model/api_error.h"
+#include "model/app_settings.h"
+#include "model/production_state.h"
+#include "model/store.h"
+#include "model/video_formats.h"
+#include "outputs/file_names.h"
+#include "model/option_tables.h"
+#include "model/output_rules.h"
+#include "outputs/outputs.h"
+#include "outputs/recording_profile.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+namespace kvn {
+
+namespace {
+
+// The leading integer of a "New File Every" text ("None": 0), in minutes a timer can hold.
+int splitMinutes(const std::string& text)
+{
+    const long minutes = std::strtol(text.c_str(), nullptr, 10);
+    return int(std::clamp(minutes, 0L, 35000L));
+}
+
+std::vector<RecorderSettings> recordersOrDefault(const RecordingSettings& recording)
+{
+    return recording.recorders.empty() ? std::vector<RecorderSettings>(1) : recording.recorders;
+}
+
+bool interlacedCodec(const std::string& codec)
+{
+    return codec == "h264" || codec == "mpeg2" || codec == "hevc" || codec == "dvvideo";
+}
+
+std::string codecLabel(const RecorderSettings& recorder)
+{
+    if (recorder.format == "MP4")
+        return recorder.profile;
+    if (recorder.format == "FFMPEG")
+        return recorder.ffmpegCodec;
+    if (recorder.format == "AVI")
+        return ownFormatName(recorder.aviCodec);
+    return ownFormatName(recorder.format);
+}
+
+}  // namespace
+
+void Outputs::startRecording()
+{
+    if (hasSession("record", -1) || hasSession("record2", -1))
+        return;
+    const RecordingSettings recording = store().settings.recording;
+    if (recording.folder.empty() || !QDir().mkpath(QString::fromStdString(recording.folder)))
+        throw ApiError("Unable to create the recording folder " + recording.folder);
+    const std::vector<RecorderSettings> recorders = recordersOrDefault(recording);
+    startRecorder(recorders[0], 0);
+    if (recorders.size() > 1 && recorders[1].enabled)
+        startRecorder(recorders[1], 1);
+    if (recording.wavRecord)
+        startWavRecording();
+    store().patch(
+        [](ProductionState& state) {
+            state.outputsStatus.recordingStart = enc::epochMs();
+            state.outputsStatus.recordingError.reset();
+        },
+        false);
+    refreshFlags();
+    startSplitTimers(recorders);
+}
+
+std::shared_ptr<Outputs::Entry> Outputs::startRecorder(const RecorderSettings& recorder, int position)
+{
+    const AppSettings& settings = store().settings;
+    const RecordingProfile profile = profileForRecorder(recorder);
+    const PictureSize size =
+        parseSize(recorder.size.empty() ? settings.display.outputSize : recorder.size, 1920, 1080);
+    const std::string rateText = recorder.frameRate.empty() ? settings.display.frameRate : recorder.frameRate;
+    const double fps = recorder.format.starts_with("WMV") && recorder.wmvFps > 0 ? recorder.wmvFps
+                                                                                 : videoFormatRate(rateText);
+
+    enc::VideoSpec video = profile.video;
+    video.width = size.width;
+    video.height = size.height;
+    RateFraction rate = rateFraction(fps);
+    if (video.codec == "dvvideo") {  // DV has two picture formats only
+        const bool pal = std::abs(fps - 25) <= 1 || std::abs(fps - 50) <= 1;
+        video.width = 720;
+        video.height = pal ? 576 : 480;
+        rate = pal ? RateFraction{25, 1} : RateFraction{30000, 1001};
+    }
+    video.fpsNum = rate.num;
+    video.fpsDen = rate.den;
+    video.gopSeconds = 2.0;
+    video.queueDepth = std::clamp(settings.recording.memoryBuffer, 2, 120);
+    video.interlaced = settings.recording.interlaced && rateText.ends_with('i') && interlacedCodec(video.codec);
+
+    enc::AudioSpec audio;
+    audio.enabled = recorder.audio;
+    audio.channels = audioSourceChannels(recorder.audioChannels);
+    audio.codec = profile.audioCodec;
+    audio.bitrateKbps = profile.audioKbps;
+    audio.channelMode = profile.channelMode;
+    audio.offsetMs = recorder.audioDelay;
+    audio.gain = 1.0f;
+
+    const std::string label = position == 0 ? "Recording" : "Recording 2";
+    enc::SinkSpec sink;
+    sink.format = profile.container;
+    sink.muxerOptions = profile.muxerOptions;
+    sink.label = label;
+    std::string file;
+    if (recorder.format == "WMV Streaming") {
+        const std::string port = std::to_string(recorder.httpPort);
+        sink.url = "http://0.0.0.0:" + port + "/";
+        sink.protocolOptions["listen"] = "1";
+        sink.live = true;
+        sink.reconnect = true;
+        sink.target = "http://localhost:" + port + "/";
+    } else {
+        file = recordingPath(recorder, profile.extension);
+        sink.url = sink.target = file;
+        sink.maxLagSeconds = 10;
+    }
+
+    const std::string source = recorder.source.empty() ? "Output 1" : recorder.source;
+    const auto entry = createSession(position == 0 ? "record" : "record2", position, label, video, audio,
+                                     recorder.audio ? recorder.audioChannels : std::string(),
+                                     viewKindFor(source, 0), {sink});
+    entry->source = source;
+    entry->audio = recorder.audio ? recorder.audioChannels : "None";
+    entry->resolution = std::to_string(video.width) + "x" + std::to_string(video.height);
+    entry->codec = codecLabel(recorder);
+    entry->target = sink.target;
+    entry->file = file;
+    log("Recording to " + sink.target);
+    if (!recorder.frameRate.empty() && recorder.frameRate != settings.display.frameRate)
+        log("Recording at " + recorder.frameRate + " while the production runs at " + settings.display.frameRate
+            + " (Recording Settings \u25B8 Frame Rate)");
+    return entry;
+}
+
+std::shared_ptr<Outputs::Entry> Outputs::startWavRecording()
+{
+    const RecorderSettings recorder = recordersOrDefault(store().settings.recording).front();
+    enc::AudioSpec audio;
+    audio.enabled = true;
+    audio.channels = audioSourceChannels(recorder.audioChannels);
+    audio.codec = uncompressedAudioCodec(store().settings.audio.bitRate);
+    audio.bitrateKbps = 0;
+    audio.channelMode = 2;  // one track of every channel
+    audio.offsetMs = recorder.audioDelay;
+    audio.gain = 1.0f;
+    enc::VideoSpec video;
+    video.enabled = 0;
+    enc::SinkSpec sink;
+    sink.format = "wav";
+    sink.url = sink.target = recordingPath(recorder, "wav");
+    sink.label = "Audio Recording (WAV)";
+    const auto entry =
+        createSession("wav", 0, sink.label, video, audio, recorder.audioChannels, ViewKind{}, {sink});
+    entry->source = "Audio";
+    entry->audio = recorder.audioChannels;
+    entry->resolution = "-";
+    entry->codec = "PCM";
+    entry->target = entry->file = sink.url;
+    return entry;
+}
+
+void Outputs::stopRecording()
+{
+    stopSplitTimers();
+    for (const char* kind : {"record", "record2", "wav"})
+        for (const std::shared_ptr<Entry>& entry : std::vector(running_))
+            if (entry->kind == kind)
+                stopSession(entry);
+    refreshFlags();
+}
+
+std::string Outputs::recordingPath(const RecorderSettings& recorder, const std::string& extension) const
+{
+    const RecordingSettings& recording = store().settings.recording;
+    const std::string base = recordingBaseName(recorder);
+    std::string name = recording.filenameFormat.empty() ? "{0}" : recording.filenameFormat;
+    for (std::size_t at = name.find("{0}"); at != std::string::npos; at = name.find("{0}", at + base.size()))
+        name.replace(at, 3, base);
+    name = sanitizeFileName(expandDateFields(name)) + "." + extension;
+    return uniquePath(joinPath(recording.folder, name));
+}
+
+std::string Outputs::uniquePath(const std::string& path) const
+{
+    const auto taken = [this](const std::string& candidate) {
+        const QFileInfo info(QString::fromStdString(candidate));
+        if (info.exists() || info.isSymLink())
+            return true;
+        return std::any_of(running_.begin(), running_.end(),
+                           [&candidate](const std::shared_ptr<Entry>& entry) { return entry->file == candidate; });
+    };
+    if (auto free = freePath(path, taken))
+        return *free;
+    throw ApiError("No free file name for " + path + ": every numbered name up to 999 is taken");
+}
+
+void Outputs::splitRecordings(int which)
+{
+    const RecordingSettings recording = store().settings.recording;
+    const std::vector<RecorderSettings> recorders = recordersOrDefault(recording);
+    const auto splits = [which](const std::string& kind) {
+        if (which == 1)
+            return kind == "record2";
+        if (which == 0)
+            return kind == "record" || kind == "wav";
+        return kind == "record" || kind == "record2" || kind == "wav";
+    };
+    std::vector<std::shared_ptr<Entry>> old;
+    for (const std::shared_ptr<Entry>& entry : running_) {
+        if (!splits(entry->kind))
+            continue;
+        const bool recorder = entry->kind != "wav";
+        if (recorder && entry->index >= 0 && std::size_t(entry->index) < recorders.size()
+            && recorders[std::size_t(entry->index)].format == "WMV Streaming")
+            continue;  // a live stream has no file to split
+        old.push_back(entry);
+    }
+    if (old.empty()) {
+        splitTimers_[which == 1 ? 1 : 0].stop();
+        return;
+    }
+    // The new files start before the old ones stop, so no moment is lost.
+    try {
+        for (int position = 0; position < 2 && std::size_t(position) < recorders.size(); ++position) {
+            const RecorderSettings& recorder = recorders[std::size_t(position)];
+            if ((which < 0 || which == position) && (position == 0 || recorder.enabled)
+                && recorder.format != "WMV Streaming")
+                startRecorder(recorder, position);
+        }
+        if (which != 1 && recording.wavRecord)
+            startWavRecording();
+    } catch (const std::exception& error) {
+        log(std::string("New file: ") + error.what());  // this recording ends with its current file
+    }
+    for (const std::shared_ptr<Entry>& entry : old)
+        stopSession(entry);
+    refreshFlags();
+}
+
+void Outputs::startSplitTimers(const std::vector<RecorderSettings>& recorders)
+{
+    stopSplitTimers();
+    const int minutes[2] = {splitMinutes(recorders[0].newFileEvery),
+                            recorders.size() > 1 && recorders[1].enabled ? splitMinutes(recorders[1].newFileEvery)
+                                                                         : 0};
+    for (int which : {0, 1})
+        if (minutes[which] > 0) {
+            splitTimers_[which].setInterval(int(std::min<long long>(
+                (long long)minutes[which] * splitMinuteMs_, std::numeric_limits<int>::max())));
+            splitTimers_[which].start();
+        }
+}
+
+void Outputs::stopSplitTimers()
+{
+    for (QTimer& timer : splitTimers_)
+        timer.stop();
+}
+
+double Outputs::sessionStartMs(const std::string& kind) const
+{
+    double earliest = 0;
+    for (const std::shared_ptr<Entry>& entry : running_)
+        if (entry->kind == kind && (earliest == 0 || entry->startMs < earliest))
+            earliest = entry->startMs;
+    return earliest;
+}
+
+bool Outputs::isStreaming(int index) const
+{
+    return std::any_of(running_.begin(), running_.end(), [index](const std::shared_ptr<Entry>& entry) {
+        return (entry->kind == "stream" || entry->kind == "livelan")
+               && (entry->index == index || entry->streamSinks.contains(index));
+    });
+}
+
+}  // namespace kvn

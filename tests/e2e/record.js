@@ -1,0 +1,54 @@
+// env: KVN_OUTPUTS_STATS=1
+// Recording, Recording 2 and the WAV recording of a red output with the
+// master tone, started and stopped by name, with a mark in the recording
+// log. record.check.sh judges the files with ffprobe and ffmpeg after the run.
+function expectEqual(actual, expected, what) {
+    if (actual !== expected)
+        throw new Error(what + ": expected " + JSON.stringify(expected) + ", got " + JSON.stringify(actual));
+}
+function recordingFlags() {
+    var xml = kvn.hook("stateXml");
+    var json = JSON.parse(kvn.hook("stateJson"));
+    var inXml = /<recording[^>]*>True<\/recording>/.test(xml);
+    return [inXml, json.outputs.recording === true];
+}
+function waitFor(test, ms, what) {
+    for (var waited = 0; waited < ms; waited += 100) {
+        if (test())
+            return;
+        kvn.sleep(100);
+    }
+    throw new Error("timed out: " + what);
+}
+
+expectEqual(kvn.exec("WriteDurationToRecordingLog", "", "Idle"), "", "a mark while nothing records");
+kvn.updateSettings('{"recording": {"folder": "data/settings.json/rec"}}');
+expectEqual(kvn.exec("StartRecording"), "Unable to create the recording folder data/settings.json/rec",
+            "a folder that cannot be made");
+expectEqual(kvn.fileExists("data/settings.json"), true, "the file in the way stays");
+
+kvn.updateSettings(JSON.stringify({
+    display: {outputSize: "640x360", frameRate: "NTSC 29.97p"},
+    recording: {folder: "rec", wavRecord: true, recorders: [
+        {format: "MP4", size: "", frameRate: "", bitRateMbps: 2, hwEncoder: false},
+        {enabled: true, format: "FFMPEG", ffmpegCodec: "MPEG-2", ffmpegFormat: "Transport Stream (ts)",
+         size: "", frameRate: "", ffmpegVideoQuality: "4M", hwEncoder: false}]}
+}));
+var red = kvn.addInput("Colour", '{"colour":"#FF0000"}');
+expectEqual(kvn.exec("Cut", red), "", "the cut to red");
+expectEqual(kvn.exec("AudioTestTone", "", "Master,Tone"), "", "the master tone");
+kvn.sleep(500);
+
+expectEqual(JSON.stringify(recordingFlags()), "[false,false]", "flags before the start");
+expectEqual(kvn.exec("StartRecording"), "", "the start");
+var flags = recordingFlags();
+expectEqual(JSON.stringify(flags), "[true,true]", "flags while recording");
+kvn.sleep(2000);
+expectEqual(kvn.exec("WriteDurationToRecordingLog", "", "Goal"), "", "the mark");
+kvn.sleep(1000);
+expectEqual(kvn.exec("StopRecording"), "", "the stop");
+waitFor(function () { return (kvn.hook("outputs.log").match(/ finished: /g) || []).length >= 3; }, 15000,
+        "three finished reports");
+expectEqual(JSON.stringify(recordingFlags()), "[false,false]", "flags after the stop");
+expectEqual(kvn.fileExists("recording log.txt"), false, "no log outside the recording folder");
+"record ok";

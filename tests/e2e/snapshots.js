@@ -1,0 +1,53 @@
+// Snapshots of the Output and of an input into the recording folder; names
+// that would leave it are refused. The pixel judge reads the files after the run.
+function expectEqual(actual, expected, what) {
+    if (actual !== expected)
+        throw new Error(what + ": expected " + JSON.stringify(expected) + ", got " + JSON.stringify(actual));
+}
+function savedLines() {
+    return kvn.hook("outputs.log").split("\n").filter(function (l) { return l.indexOf("Snapshot saved: ") >= 0; });
+}
+function waitSaved(n) {
+    for (var i = 0; i < 100 && savedLines().length < n; ++i)
+        kvn.sleep(100);
+    expectEqual(savedLines().length, n, "saved snapshots");
+}
+
+kvn.updateSettings('{"recording": {"folder": "data/settings.json/rec"}}');
+expectEqual(kvn.exec("Snapshot"), "Unable to create the recording folder data/settings.json/rec", "no folder");
+kvn.updateSettings(JSON.stringify({display: {outputSize: "320x180"}, recording: {folder: "rec"}}));
+var red = kvn.addInput("Colour", '{"colour":"#FF0000"}');
+var blue = kvn.addInput("Colour", '{"colour":"#0000FF"}');
+expectEqual(kvn.exec("Cut", red), "", "the cut to red");
+kvn.sleep(500);
+
+expectEqual(kvn.exec("Snapshot"), "", "the default snapshot");
+expectEqual(kvn.exec("Snapshot"), "", "a second one in the same second");
+waitSaved(2);
+var names = savedLines().map(function (l) { return l.replace(/.*Snapshot saved: .*\//, ""); });
+if (!/^Kavren Capture \d\d [A-Z][a-z]+ 20\d\d \d\d-\d\d-\d\d\.png$/.test(names[0]))
+    throw new Error("default name " + names[0]);
+if (names[1] !== names[0] && names[1] !== names[0].replace(".png", " 2.png"))
+    throw new Error("second name " + names[1]);
+
+expectEqual(kvn.exec("SnapshotInput", blue, "input.png"), "", "the input snapshot");
+expectEqual(kvn.exec("SnapshotInput", blue, "shots/x.jpg"), "", "a JPEG in a new folder");
+waitSaved(4);
+expectEqual(kvn.exec("SnapshotInput", "nobody", "n.png"), "Input not found", "no such input");
+var refused = ["../x.png", "/tmp/kavren-snapshot-x.png", "shots/../../y.png"];
+refused.forEach(function (name) {
+    var answer = kvn.exec("Snapshot", "", name);
+    if (answer.indexOf("Snapshot files stay in the recording folder") !== 0)
+        throw new Error(name + " answered " + answer);
+});
+expectEqual(kvn.fileExists("x.png") || kvn.fileExists("/tmp/kavren-snapshot-x.png") || kvn.fileExists("y.png"), false,
+            "nothing written outside");
+kvn.exec("Snapshot", "", "still");
+waitSaved(5);
+expectEqual(kvn.fileExists("rec/still.png"), true, "a name without suffix gets .png");
+
+// The default name of the first still, without spaces for the judges: a copy.
+kvn.log("snapshot-name " + names[0]);
+kvn.log("expect-pixel rec/input.png 160,90 #0000FF 8");
+kvn.log("expect-pixel rec/shots/x.jpg 160,90 #0000FF 12");
+"snapshots ok";
