@@ -13,6 +13,7 @@
 #include "model/store.h"
 #include "sources/generated/clock.h"
 #include "sources/generated/gen_pages.h"
+#include "sources/generated/kind_registration.h"
 #include "sources/input_menu_registry.h"
 #include "sources/source_registry.h"
 
@@ -43,13 +44,6 @@ std::string clockModeText(const InputState& input) { return paramText(parseParam
 std::function<bool(const InputState&)> clockIn(std::set<std::string> modes)
 {
     return [modes = std::move(modes)](const InputState& input) { return isClock(input) && modes.count(clockModeText(input)) > 0; };
-}
-
-void callClockFunction(EngineHost* host, const std::string& function, const std::string& key, const std::string& value)
-{
-    std::string error;
-    if (host && !host->tryExecute(makeFunctionCall(function, key, value), &error))
-        qWarning("%s: %s", function.c_str(), error.c_str());
 }
 
 QString withoutBlanks(QString text) { return text.remove(QLatin1Char(' ')); }
@@ -252,7 +246,7 @@ QWidget* clockControlPanel(EngineHost* host, const std::string& key, QVBoxLayout
         const std::string function = entry.function;
         const std::string value = entry.value;
         QObject::connect(button, &QPushButton::clicked, button,
-                         [host, key, function, value] { callClockFunction(host, function, key, value); });
+                         [host, key, function, value] { runKindFunction(host, function, key, value); });
         grid->addWidget(button, entry.row, entry.column);
         buttons.push_back(button);
     }
@@ -264,7 +258,7 @@ QWidget* clockControlPanel(EngineHost* host, const std::string& key, QVBoxLayout
     const auto setFromEntry = [host, key, entry] {
         const QString text = entry->text().trimmed();
         if (!text.isEmpty())
-            callClockFunction(host, "ClockSet", key, text.toStdString());
+            runKindFunction(host, "ClockSet", key, text.toStdString());
     };
     QObject::connect(setButton, &QPushButton::clicked, entry, setFromEntry);
     QObject::connect(entry, &QLineEdit::returnPressed, entry, setFromEntry);
@@ -303,35 +297,15 @@ void registerClock(const ModuleContext& context)
                  });
              }});
     }
-    if (context.inputMenus) {
-        for (const ClockMenuFunction& entry : kClockMenuFunctions) {
-            std::set<std::string> modes{"Countdown", "Stopwatch"};
-            if (entry.withCountdownTo)
-                modes.insert("Countdown To");
-            const std::string function = entry.function;
-            const std::string value = entry.value;
-            context.inputMenus->add({.title = QString::fromLatin1(entry.title),
-                                     .appliesTo = clockIn(std::move(modes)),
-                                     .action = [host, function, value](const std::string& key) {
-                                         callClockFunction(host, function, key, value);
-                                     },
-                                     .buildMenu = {}});
-        }
-        context.inputMenus->add({.title = QStringLiteral("Clock Settings..."),
-                                 .appliesTo = isClock,
-                                 .action = [](const std::string& key) { openInputSettings(key, kClockTab); },
-                                 .buildMenu = {}});
+    for (const ClockMenuFunction& entry : kClockMenuFunctions) {
+        std::set<std::string> modes{"Countdown", "Stopwatch"};
+        if (entry.withCountdownTo)
+            modes.insert("Countdown To");
+        addFunctionMenuItem(context, QString::fromLatin1(entry.title), clockIn(std::move(modes)), entry.function,
+                            entry.value);
     }
-    if (!host)
-        return;
-    std::vector<FunctionInfo> listed;
-    for (const ClockFunction& entry : kClockFunctions)
-        listed.push_back({.name = entry.name, .category = {}, .description = entry.help});
-    host->listFunctions("Generators", listed);
-    if (context.functionHandlers) {
-        context.functionHandlers->add(
-            [host](const std::string& name, const FunctionCall& call) { return handleClockFunction(*host, name, call); });
-    }
+    addSettingsMenuItem(context, kClockTab, isClock);
+    addGeneratorFunctions(context, functionInfos(kClockFunctions), {handleClockFunction});
 }
 
 }  // namespace kvn::gen

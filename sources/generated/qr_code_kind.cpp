@@ -12,6 +12,7 @@
 #include "model/input_state.h"
 #include "model/store.h"
 #include "sources/generated/gen_pages.h"
+#include "sources/generated/kind_registration.h"
 #include "sources/generated/qr_code.h"
 #include "sources/input_menu_registry.h"
 #include "sources/source_registry.h"
@@ -262,24 +263,8 @@ void registerQrCode(const ModuleContext& context)
                  });
              }});
     }
-    if (context.inputMenus) {
-        context.inputMenus->add({.title = QStringLiteral("QR Code Settings..."),
-                                 .appliesTo = isQrCode,
-                                 .action = [](const std::string& key) { openInputSettings(key, kQrTab); },
-                                 .buildMenu = {}});
-    }
-    if (!host)
-        return;
-    std::vector<FunctionInfo> listed;
-    for (const QrFunction& entry : kQrFunctions)
-        listed.push_back({.name = entry.name, .category = {}, .description = entry.help});
-    host->listFunctions("Generators", listed);
-    if (context.functionHandlers) {
-        context.functionHandlers->add(
-            [host](const std::string& name, const FunctionCall& call) { return handleQrFunction(*host, name, call); });
-        context.functionHandlers->add(
-            [host](const std::string& name, const FunctionCall& call) { return handleQrRender(*host, name, call); });
-    }
+    addSettingsMenuItem(context, kQrTab, isQrCode);
+    addGeneratorFunctions(context, functionInfos(kQrFunctions), {handleQrFunction, handleQrRender});
 }
 
 }  // namespace kvn::gen
