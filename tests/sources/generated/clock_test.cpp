@@ -11,7 +11,12 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QLabel>
 #include <QPainter>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -364,6 +369,33 @@ TEST_F(ClockSourceTest, SixtyFramesASecondGiveOnePictureASecond)
     }
     EXPECT_GE(pictures, 10);
     EXPECT_LE(pictures, 11);
+}
+
+TEST_F(ClockSourceTest, TheControlPanelFollowsTheClock)
+{
+    QWidget page;
+    auto* layout = new QVBoxLayout(&page);
+    auto countdown = make(json{{"mode", "Countdown"}, {"duration", 60}});
+    clockControlPanel(&host, countdown->id, layout, &page);
+    auto day = make(json::object());
+    clockControlPanel(&host, day->id, layout, &page);
+    clockControlPanel(&host, "gone", layout, &page);
+    QTest::qWait(250);
+    const QList<QLabel*> labels = page.findChildren<QLabel*>();
+    const QList<QPushButton*> buttons = page.findChildren<QPushButton*>();
+    ASSERT_EQ(labels.size(), 6);
+    ASSERT_EQ(buttons.size(), 27);  // eight and "Set" on each panel
+    EXPECT_EQ(labels[0]->text(), QStringLiteral("01:00"));
+    EXPECT_EQ(labels[1]->text(), QStringLiteral("Countdown  -  Paused"));
+    EXPECT_TRUE(buttons[0]->isEnabled());
+    EXPECT_EQ(labels[3]->text(), QStringLiteral("Time of Day"));
+    for (int i = 9; i < 17; ++i)
+        EXPECT_FALSE(buttons[i]->isEnabled()) << buttons[i]->text().toStdString();
+    EXPECT_TRUE(buttons[17]->isEnabled());  // "Set" serves every mode
+    EXPECT_EQ(labels[4]->text(), QStringLiteral("--"));
+    countdown->startClock();
+    QTest::qWait(250);
+    EXPECT_EQ(labels[1]->text(), QStringLiteral("Countdown  -  Running"));
 }
 
 TEST_F(ClockSourceTest, TitlesOfNewInputs)
