@@ -6,16 +6,20 @@
 #include "model/input_state.h"
 #include "model/store.h"
 #include "sources/frame_feed.h"
+#include "sources/generated/clock.h"
+#include "sources/generated/qr_encoder.h"
 #include "sources/generated/test_signal.h"
 
 #include <nlohmann/json.hpp>
 
 #include <QGuiApplication>
+#include <QPainter>
 #include <atomic>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <new>
 #include <string>
 #include <thread>
@@ -59,29 +63,37 @@ void BM_SmpteBars1080p(benchmark::State& state) { drawEachFrame(state, "SMPTE Ba
 BENCHMARK(BM_ZonePlate1080p)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SmpteBars1080p)->Unit(benchmark::kMillisecond);
 
-// The tool a user would pick instead: ffmpeg making 1080p bars as raw BGRA
-// pictures. Per frame: (time for 201 frames - time for 1) / 200, so that the
-// program's start-up is not counted.
-double ffmpegSeconds(int frames)
+double commandSeconds(const std::string& command)
 {
-    const std::string command = "ffmpeg -v error -f lavfi -i smptehdbars=size=1920x1080:rate=25 -frames:v " +
-                                std::to_string(frames) + " -pix_fmt bgra -f null - >/dev/null 2>&1";
     const auto start = std::chrono::steady_clock::now();
-    if (std::system(command.c_str()) != 0)
+    if (std::system((command + " >/dev/null 2>&1").c_str()) != 0)
         return -1;
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
-void BM_FfmpegSmpteHdBars1080p(benchmark::State& state)
+
+// Per frame of an ffmpeg command making `frames` pictures: (time for 201
+// frames - time for 1) / 200, so that the program's start-up is not counted.
+void ffmpegPerFrame(benchmark::State& state, const std::function<std::string(int frames)>& command)
 {
     for (auto _ : state) {
-        const double many = ffmpegSeconds(201);
-        const double one = ffmpegSeconds(1);
+        const double many = commandSeconds(command(201));
+        const double one = commandSeconds(command(1));
         if (many < 0 || one < 0) {
             state.SkipWithError("ffmpeg did not run");
             return;
         }
         state.SetIterationTime(std::max(many - one, 0.0) / 200.0);
     }
+}
+
+// The tool a user would pick instead: ffmpeg making 1080p bars as raw BGRA
+// pictures.
+void BM_FfmpegSmpteHdBars1080p(benchmark::State& state)
+{
+    ffmpegPerFrame(state, [](int frames) {
+        return "ffmpeg -v error -f lavfi -i smptehdbars=size=1920x1080:rate=25 -frames:v " + std::to_string(frames) +
+               " -pix_fmt bgra -f null -";
+    });
 }
 BENCHMARK(BM_FfmpegSmpteHdBars1080p)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
@@ -161,6 +173,93 @@ BENCHMARK_CAPTURE(BM_ToneBlock480, identLR, "L/R Ident", "SMPTE Bars");
 BENCHMARK_CAPTURE(BM_ToneBlock480, pink, "Pink Noise", "SMPTE Bars");
 BENCHMARK_CAPTURE(BM_ToneBlock480, sweep, "Sweep", "SMPTE Bars");
 BENCHMARK_CAPTURE(BM_ToneBlock480, avSyncBeep, "None", "AV Sync");
+
+// The clock: the per-frame decision (display and redraw key) on a running
+// stopwatch, and its drawing at 1080p when the picture changes.
+void BM_ClockPerFrame(benchmark::State& state)
+{
+    InputState input;
+    input.key = "bench-clock";
+    input.type = "Clock";
+    input.source.params = JsonValue(json{{"mode", "Stopwatch"}});
+    gen::ClockSource clock(input, nullptr);
+    clock.startClock();
+    const json params = gen::parseParams(gen::clockSchema(), json{{"mode", "Stopwatch"}});
+    std::int64_t frame = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(clock.needsRedraw(params, 0, frame++, false));
+}
+BENCHMARK(BM_ClockPerFrame)->Unit(benchmark::kMicrosecond);
+
+void drawClockEachFrame(benchmark::State& state, const json& values)
+{
+    QImage picture(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    const json params = gen::parseParams(gen::clockSchema(), values);
+    double t = 3600 * 13 + 5;
+    for (auto _ : state) {
+        const gen::ClockDisplay display = gen::stopwatchDisplay(params, t);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        gen::drawClock(painter, 1920, 1080, params, display);
+        painter.end();
+        t += 1.0 / 25;
+        benchmark::DoNotOptimize(picture.constBits());
+    }
+}
+void BM_ClockDigitalDraw1080p(benchmark::State& state)
+{
+    drawClockEachFrame(state, json{{"mode", "Stopwatch"}, {"style", "Digital"}});
+}
+void BM_ClockAnalogSmoothDraw1080p(benchmark::State& state)
+{
+    drawClockEachFrame(state, json{{"mode", "Stopwatch"}, {"style", "Analog"}, {"smooth", true}});
+}
+BENCHMARK(BM_ClockDigitalDraw1080p)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClockAnalogSmoothDraw1080p)->Unit(benchmark::kMillisecond);
+
+// ffmpeg's drawtext writing the time of day on 1080p frames, per frame.
+void BM_FfmpegDrawtextTime1080p(benchmark::State& state)
+{
+    ffmpegPerFrame(state, [](int frames) {
+        return "ffmpeg -v error -f lavfi -i color=c=black:size=1920x1080:rate=25 -vf "
+               "\"drawtext=font=Sans:fontsize=120:fontcolor=white:x=(w-tw)/2:y=(h-th)/2:text='%{localtime}'\" "
+               "-frames:v " +
+               std::to_string(frames) + " -pix_fmt bgra -f null -";
+    });
+}
+BENCHMARK(BM_FfmpegDrawtextTime1080p)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// The largest symbol: version 40 at level L with the mask chosen by penalty.
+std::string largestQrText() { return std::string(2953, 'k'); }
+
+void BM_QrEncodeVersion40L(benchmark::State& state)
+{
+    const std::string text = largestQrText();
+    gen::QrOptions options;
+    options.level = 0;
+    for (auto _ : state) {
+        const gen::QrSymbol symbol = gen::qrEncode(text, options, nullptr);
+        benchmark::DoNotOptimize(symbol.modules.data());
+    }
+}
+BENCHMARK(BM_QrEncodeVersion40L)->Unit(benchmark::kMillisecond);
+
+// Debian's qrencode making the same symbol as a PNG, less its run on a
+// one-letter text (start-up and a tiny PNG).
+void BM_QrencodeCliVersion40L(benchmark::State& state)
+{
+    const std::string text = largestQrText();
+    for (auto _ : state) {
+        const double big = commandSeconds("qrencode -l L -o /tmp/kvn_bench_qr.png " + text);
+        const double tiny = commandSeconds("qrencode -l L -o /tmp/kvn_bench_qr.png k");
+        if (big < 0 || tiny < 0) {
+            state.SkipWithError("qrencode did not run");
+            return;
+        }
+        state.SetIterationTime(std::max(big - tiny, 0.0));
+    }
+}
+BENCHMARK(BM_QrencodeCliVersion40L)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

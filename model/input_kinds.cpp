@@ -81,6 +81,7 @@ std::vector<InputKind> builtInKinds()
         {.name = "PresenterView", .startsRunning = true},
         {.name = "TestSignal", .title = {.otherwise = "Test Signal"}},
         {.name = "QRCode", .title = {.otherwise = "QR Code"}},
+        {.name = "Clock"},
         {.name = "AudioVisualizer", .title = {.otherwise = "Audio Visualizer"}},
 
         // Drawn by the compositor from other inputs.

@@ -122,6 +122,12 @@ void GenSource::requestRedraw()
 
 double GenSource::elapsed() const { return secondsSince(startTime_); }
 
+Json GenSource::paramsSnapshot()
+{
+    std::lock_guard lock(mutex_);
+    return params_.get();
+}
+
 bool GenSource::needsRedraw(const Params&, double, std::int64_t, bool changed) { return changed; }
 
 void GenSource::renderAudio(const Params&, double) {}

@@ -53,6 +53,8 @@ public:
     void requestRedraw();
     // Seconds since the start on the steady clock.
     double elapsed() const;
+    // A copy of the current parameter object. Any thread.
+    Json paramsSnapshot();
 
 protected:
     // Worker: whether to draw now; `changed` says the parameters or size

@@ -1,5 +1,7 @@
 #include "app/module_registry.h"
 #include "sources/generated/generators.h"
+#include "sources/generated/clock.h"
+#include "sources/generated/qr_code.h"
 #include "sources/generated/test_signal.h"
 
 namespace kvn {
@@ -14,8 +16,9 @@ namespace kvn::gen {
 
 void registerAll(const ModuleContext& context)
 {
-    // The clock, QR code, visualiser and monitor register here too, before
-    // and after the test signals, as they come.
+    // The visualiser and the monitor register here too, as they come.
+    registerClock(context);
+    registerQrCode(context);
     registerTestSignals(context);
 }
 

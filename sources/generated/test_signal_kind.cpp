@@ -11,6 +11,7 @@
 #include "model/input_state.h"
 #include "model/store.h"
 #include "sources/generated/gen_pages.h"
+#include "sources/generated/kind_registration.h"
 #include "sources/generated/test_signal.h"
 #include "sources/input_menu_registry.h"
 #include "sources/source_registry.h"
@@ -210,35 +211,12 @@ void registerTestSignals(const ModuleContext& context)
                                         .appliesTo = isTestSignal,
                                         .build = [](const std::string& key) { return settingsTab(key, tsSchema(), {}); }});
     }
-    if (context.inputMenus) {
-        for (const MenuFunction& entry : kMenuFunctions) {
-            const std::string function = entry.function;
-            const std::string value = entry.value;
-            context.inputMenus->add({.title = QString::fromLatin1(entry.title),
-                                     .appliesTo = isTestSignal,
-                                     .action = [host, function, value](const std::string& key) {
-                                         std::string error;
-                                         if (host && !host->tryExecute(makeFunctionCall(function, key, value), &error))
-                                             qWarning("%s: %s", function.c_str(), error.c_str());
-                                     },
-                                     .buildMenu = {}});
-        }
-        context.inputMenus->add({.title = QStringLiteral("Test Signal Settings..."),
-                                 .appliesTo = isTestSignal,
-                                 .action = [](const std::string& key) { openInputSettings(key, kTabTitle); },
-                                 .buildMenu = {}});
-    }
+    for (const MenuFunction& entry : kMenuFunctions)
+        addFunctionMenuItem(context, QString::fromLatin1(entry.title), isTestSignal, entry.function, entry.value);
+    addSettingsMenuItem(context, kTabTitle, isTestSignal);
+    addGeneratorFunctions(context, functionInfos(kFunctions), {handleTestSignalFunction});
     if (!host)
         return;
-    std::vector<FunctionInfo> listed;
-    for (const TestSignalFunction& entry : kFunctions)
-        listed.push_back({.name = entry.name, .category = {}, .description = entry.help});
-    host->listFunctions("Generators", listed);
-    if (context.functionHandlers) {
-        context.functionHandlers->add([host](const std::string& name, const FunctionCall& call) {
-            return handleTestSignalFunction(*host, name, call);
-        });
-    }
     QObject::connect(&host->store(), &Store::changed, host->context(), [host] { syncAudioFlags(*host); });
 }
 
