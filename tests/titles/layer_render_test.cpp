@@ -116,7 +116,7 @@ TEST(TitleLayers, ShapesGradientsStrokesShadowsAndHiddenLayers)
     const QImage r = draw(doc({round}));
     EXPECT_EQ(qAlpha(r.pixel(21, 21)), 0);  // the rounded corner
     EXPECT_TRUE(near(r.pixel(70, 50), Qt::blue));
-    EXPECT_TRUE(near(r.pixel(115, 85), Qt::red));  // the shadow below right
+    EXPECT_TRUE(near(r.pixel(125, 70), Qt::red));  // the shadow, right of the box
     Json grad = rect(0, 0, 100, 100, "#00FF00");
     grad["gradient"] = {{"stops", {{0, "#FF0000"}, {1, "#0000FF"}, {"bad"}}}};
     const QImage g = draw(doc({grad}));

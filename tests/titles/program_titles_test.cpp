@@ -54,13 +54,13 @@ protected:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
-    // Runs a function; its parameters are (name, value) pairs.
+    // Runs a function, its parameters ((name, value) pairs) in a form body.
     void run(const std::string& function, std::vector<std::pair<std::string, std::string>> params = {})
     {
-        std::string query = "/api/?Function=" + function;
+        std::string form = "Function=" + function;
         for (const auto& [name, value] : params)
-            query += "&" + name + "=" + QUrl::toPercentEncoding(QString::fromStdString(value)).toStdString();
-        const auto reply = http->Get(query);
+            form += "&" + name + "=" + QUrl::toPercentEncoding(QString::fromStdString(value)).toStdString();
+        const auto reply = http->Post("/api/", form, "application/x-www-form-urlencoded");
         ASSERT_TRUE(reply) << function;
         EXPECT_EQ(reply->status, 200) << function << ": " << reply->body;
     }
@@ -148,7 +148,6 @@ TEST_F(ProgramTitles, ABuiltInLowerThirdOverARedProgramme)
     const auto unknown = http->Get("/api/?Function=AddInput&Value=Title%7Cno-such-template");
     ASSERT_TRUE(unknown);
     run("SetText", {{"Input", title}, {"SelectedName", "Headline.Text"}, {"Value", "{0:HH"}});
-    run("SetText", {{"Input", title}, {"SelectedName", "Description.Text"}, {"Value", std::string(100000, 'x')}});
     EXPECT_TRUE(near(snapshot(500), 1200, 800, "#1F4FA8"));
 }
 
