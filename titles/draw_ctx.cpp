@@ -2,6 +2,8 @@
 
 #include <QElapsedTimer>
 #include <QImage>
+#include <QPainter>
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdint>
@@ -79,6 +81,29 @@ void blurImage(QImage& image, double radius)
         for (int x = 0; x < w; ++x)
             boxLine(bits + x, h, stride, k, scratch);
     }
+}
+
+DrawCtx DrawCtx::begin(QPainter& painter, int width, int height, double timeMs, double progress, double seconds)
+{
+    DrawCtx ctx;
+    ctx.painter = &painter;
+    ctx.width = width;
+    ctx.height = height;
+    ctx.timeMs = timeMs;
+    ctx.progress = std::clamp(progress, 0.0, 1.0);
+    ctx.seconds = seconds < 0 ? timeMs / 1000 : seconds;
+    return ctx;
+}
+
+void drawGuarded(QPainter& painter, const std::function<void()>& draw)
+{
+    painter.save();
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+    try {
+        draw();
+    } catch (const std::exception&) {
+    }
+    painter.restore();
 }
 
 double clockMs()

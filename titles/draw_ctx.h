@@ -54,6 +54,10 @@ struct DrawCtx {
     int hAlign = 0;  // 0 x is the left edge, 1 the centre, 2 the right edge
     int vAlign = 0;  // 0 baseline, 1 middle, 2 top, 3 bottom
 
+    // A context over the painter: progress clamped to 0..1, seconds below 0
+    // meaning timeMs / 1000, anchors 0.
+    static DrawCtx begin(QPainter& painter, int width, int height, double timeMs, double progress, double seconds);
+
     // A layer document (title files, custom templates, the designer).
     void drawLayers(const Json& document, bool useFieldValues);
     // Multi-line text anchored by hAlign and vAlign.
@@ -63,6 +67,11 @@ struct DrawCtx {
     void drawTicker(const std::string& fieldName, const std::string& text, double left, double centreY,
                     double width, double speed, double gap, const TitleTextDefaults& style, double scale);
 };
+
+// Runs a drawing with antialiased shapes, text and pictures and puts the
+// painter back; what the drawing throws ends it quietly (a title with a bad
+// property stops there for this frame).
+void drawGuarded(QPainter& painter, const std::function<void()>& draw);
 
 // Three box passes approximating a Gaussian of standard deviation `radius`
 // over a premultiplied 32-bit picture; outside samples count as transparent.

@@ -42,6 +42,18 @@ std::string strictText(const Json& o, const char* key, const std::string& fallba
     return it != o.end() ? it->get<std::string>() : fallback;
 }
 
+// The text style a layer asks for; the recorded defaults leave the font empty.
+TitleTextDefaults layerStyle(const Json& layer, const char* font)
+{
+    TitleTextDefaults style;
+    style.size = num(layer, "size", 48);
+    style.weight = fontWeight(str(layer, "weight", "600"), 600);
+    style.colour = str(layer, "colour", "#FFFFFF");
+    style.font = str(layer, "font", font);
+    style.italic = flag(layer, "italic", false);
+    return style;
+}
+
 // Puts the painter back also when a layer throws.
 struct PainterRestore {
     QPainter& p;
@@ -141,12 +153,7 @@ void drawTextLayer(DrawCtx& ctx, const Json& layer, const std::string& type, con
 {
     QPainter& p = *ctx.painter;
     const std::string text = useFieldValues && ctx.text ? ctx.text(fieldName) : str(layer, "text");
-    TitleTextDefaults style;
-    style.size = num(layer, "size", 48);
-    style.weight = fontWeight(str(layer, "weight", "600"), 600);
-    style.colour = str(layer, "colour", "#FFFFFF");
-    style.font = str(layer, "font", "Segoe UI");
-    style.italic = flag(layer, "italic", false);
+    const TitleTextDefaults style = layerStyle(layer, "Segoe UI");
     auto* defaults = std::exchange(ctx.defaults, nullptr);
     p.setClipRect(QRectF(b.x, b.y, b.w, b.h), Qt::IntersectClip);
     if (type == "ticker") {
@@ -210,13 +217,7 @@ void recordDefaults(DrawCtx& ctx, const Json& layer, const std::string& fieldNam
 {
     if (!ctx.defaults || ctx.defaults->contains(fieldName))
         return;
-    TitleTextDefaults d;
-    d.size = num(layer, "size", 48);
-    d.weight = fontWeight(str(layer, "weight", "600"), 600);
-    d.colour = str(layer, "colour", "#FFFFFF");
-    d.font = str(layer, "font", "");
-    d.italic = flag(layer, "italic", false);
-    (*ctx.defaults)[fieldName] = d;
+    (*ctx.defaults)[fieldName] = layerStyle(layer, "");
 }
 
 }  // namespace
@@ -338,22 +339,10 @@ void DrawCtx::drawLayers(const Json& document, bool useFieldValues)
 void renderCustomTitle(QPainter& painter, int width, int height, const Json& document, double timeMs,
                        double progress, const QString& dir)
 {
-    titles::DrawCtx ctx;
-    ctx.painter = &painter;
-    ctx.width = width;
-    ctx.height = height;
-    ctx.timeMs = timeMs;
-    ctx.progress = std::clamp(progress, 0.0, 1.0);
-    ctx.seconds = timeMs / 1000;
+    titles::DrawCtx ctx = titles::DrawCtx::begin(painter, width, height, timeMs, progress, -1);
     ctx.dir = dir;
     ctx.text = [](const std::string&) { return std::string(); };
-    painter.save();
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
-    try {
-        ctx.drawLayers(document, false);
-    } catch (const std::exception&) {
-    }
-    painter.restore();
+    titles::drawGuarded(painter, [&] { ctx.drawLayers(document, false); });
 }
 
 }  // namespace kvn

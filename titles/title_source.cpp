@@ -22,13 +22,7 @@ void renderTitle(QPainter& painter, int width, int height, const TitleState& sta
 {
     titles::TplPtr tpl = titles::findTemplate(state.templateId);
     const titles::Tpl& t = tpl ? *tpl : titles::fallbackTemplate();
-    titles::DrawCtx ctx;
-    ctx.painter = &painter;
-    ctx.width = width;
-    ctx.height = height;
-    ctx.timeMs = timeMs;
-    ctx.progress = std::clamp(progress, 0.0, 1.0);
-    ctx.seconds = seconds < 0 ? timeMs / 1000 : seconds;
+    titles::DrawCtx ctx = titles::DrawCtx::begin(painter, width, height, timeMs, progress, seconds);
     ctx.state = &state;
     ctx.dir = t.dir;
     const auto countdownField =
@@ -58,14 +52,8 @@ void renderTitle(QPainter& painter, int width, int height, const TitleState& sta
         texts.emplace(name, value);
         return value;
     };
-    painter.save();
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
-    try {
-        if (t.draw)
-            t.draw(ctx);
-    } catch (const std::exception&) {
-    }
-    painter.restore();
+    if (t.draw)
+        titles::drawGuarded(painter, [&] { t.draw(ctx); });
 }
 
 namespace titles {

@@ -6,6 +6,7 @@
 #include "model/store.h"
 #include "model/title_state.h"
 #include "titles/field_text.h"
+#include "titles/option_tables.h"
 #include "titles/templates.h"
 
 #include <gtest/gtest.h>
@@ -129,6 +130,21 @@ TEST(TitleFieldText, ImagesAndColoursAreNeverDateExpanded)
     state.fields[1].type = "Color";
     EXPECT_EQ(fieldText(state, state.fields[0], 0), "{0:yyyy}.png");
     EXPECT_EQ(fieldText(state, state.fields[1], 0), "{0:HH}");
+}
+
+TEST(TitleOptions, ListsInTheirShownOrder)
+{
+    EXPECT_EQ(clockFormats, (std::vector<std::string>{"HH:mm:ss", "mm:ss", "ss", "HH", "mm"}));
+    EXPECT_EQ(animationNames, (std::vector<std::string>{"None", "Fade", "Fly", "Zoom", "Wipe"}));
+    ASSERT_EQ(fontWeights.size(), 12u);
+    EXPECT_EQ(fontWeights[3], (std::pair<std::string, int>{"Book", 330}));
+    EXPECT_EQ(fontWeights[11], (std::pair<std::string, int>{"ExtraBlack", 950}));
+    EXPECT_EQ(fontSizes.size(), 20u);
+    EXPECT_EQ(fontFamilies.size(), 14u);
+    // Every preset expands to a date text, with no placeholder left.
+    const QDateTime at(QDate(2026, 12, 16), QTime(9, 5, 7));
+    for (const auto& [label, format] : dateTimePresets)
+        EXPECT_EQ(expandDateTokens(format, at).find("{0:"), std::string::npos) << label;
 }
 
 class TitleBinding : public ::testing::Test {
