@@ -71,6 +71,7 @@ void BM_SetTextToPicture1080p(benchmark::State& state)
     source.tick(now, input);
     std::vector<double> ms;
     int n = 0;
+    const auto before = source.feed->serial.load();
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         input.gt->fields[2].value = "KAVREN LIVE " + std::to_string(++n);
@@ -82,6 +83,7 @@ void BM_SetTextToPicture1080p(benchmark::State& state)
     std::sort(ms.begin(), ms.end());
     state.counters["median_ms"] = ms[ms.size() / 2];
     state.counters["p95_ms"] = ms[std::min(ms.size() - 1, ms.size() * 95 / 100)];
+    state.counters["pictures_per_call"] = double(source.feed->serial.load() - before) / double(ms.size());
 }
 BENCHMARK(BM_SetTextToPicture1080p)->Unit(benchmark::kMillisecond)->MinTime(2);
 
