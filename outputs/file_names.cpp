@@ -1,89 +1,11 @@
 #include "outputs/file_names.h"
 
+#include "model/date_time_format.h"
+
 #include <array>
 #include <string_view>
 
 namespace kvn {
-
-namespace {
-
-constexpr std::array<std::string_view, 12> kMonths = {"January", "February", "March",     "April",
-                                                      "May",     "June",     "July",      "August",
-                                                      "September", "October", "November", "December"};
-constexpr std::array<std::string_view, 7> kDays = {"Sunday",   "Monday", "Tuesday", "Wednesday",
-                                                   "Thursday", "Friday", "Saturday"};
-// Longest first where one token begins another: the first that matches wins.
-constexpr std::array<std::string_view, 20> kTokens = {"yyyy", "yy", "MMMM", "MMM", "MM", "M",  "dddd",
-                                                      "ddd",  "dd", "d",    "HH",  "H",  "hh", "h",
-                                                      "mm",   "m",  "ss",   "s",   "tt", "fff"};
-
-std::string tokenValue(std::string_view token, const QDateTime& at)
-{
-    const QDate date = at.date();
-    const QTime time = at.time();
-    const int hour12 = time.hour() % 12 == 0 ? 12 : time.hour() % 12;
-    const std::string_view month = kMonths[std::size_t(date.month() - 1)];
-    const std::string_view day = kDays[std::size_t(date.dayOfWeek() % 7)];  // Qt: 7 is Sunday
-    if (token == "yyyy")
-        return std::to_string(date.year());
-    if (token == "yy")
-        return zeroPad(date.year() % 100, 2);
-    if (token == "MMMM")
-        return std::string(month);
-    if (token == "MMM")
-        return std::string(month.substr(0, 3));
-    if (token == "MM" || token == "M")
-        return zeroPad(date.month(), int(token.size()));
-    if (token == "dddd")
-        return std::string(day);
-    if (token == "ddd")
-        return std::string(day.substr(0, 3));
-    if (token == "dd" || token == "d")
-        return zeroPad(date.day(), int(token.size()));
-    if (token == "HH" || token == "H")
-        return zeroPad(time.hour(), int(token.size()));
-    if (token == "hh" || token == "h")
-        return zeroPad(hour12, int(token.size()));
-    if (token == "mm" || token == "m")
-        return zeroPad(time.minute(), int(token.size()));
-    if (token == "ss" || token == "s")
-        return zeroPad(time.second(), int(token.size()));
-    if (token == "tt")
-        return time.hour() < 12 ? "AM" : "PM";
-    return zeroPad(time.msec(), 3);  // fff
-}
-
-}  // namespace
-
-std::string zeroPad(int value, int width)
-{
-    std::string text = std::to_string(value);
-    if (int(text.size()) < width)
-        text.insert(0, std::size_t(width) - text.size(), '0');
-    return text;
-}
-
-std::string formatDateTime(const std::string& pattern, const QDateTime& at)
-{
-    const QDateTime when = at.isValid() ? at : QDateTime::currentDateTime();
-    std::string out;
-    const std::string_view text(pattern);
-    for (std::size_t i = 0; i < text.size();) {
-        std::string_view match;
-        for (const std::string_view token : kTokens)
-            if (text.substr(i).starts_with(token)) {
-                match = token;
-                break;
-            }
-        if (match.empty()) {
-            out += text[i++];
-            continue;
-        }
-        out += tokenValue(match, when);
-        i += match.size();
-    }
-    return out;
-}
 
 std::string sanitizeFileName(const std::string& text)
 {
@@ -120,7 +42,8 @@ std::string expandDateFields(const std::string& text, const QDateTime& at)
             continue;
         }
         out += text.substr(from, open - from);
-        out += formatDateTime(text.substr(open + 3, close - open - 3), at);
+        const std::string pattern = text.substr(open + 3, close - open - 3);
+        out += at.isValid() ? formatDateTimeAt(at, pattern) : formatDateTime(pattern);
         from = close + 1;
     }
     return out + text.substr(from);

@@ -5,6 +5,7 @@
 #include "model/api_error.h"
 #include "model/store.h"
 #include "outputs/encoder/encoder_choice.h"
+#include "model/date_time_format.h"
 #include "outputs/file_names.h"
 #include "outputs/outputs.h"
 #include "render/compositor.h"

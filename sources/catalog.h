@@ -22,6 +22,7 @@ struct Catalog {
     static Catalog& instance();
 
     ListHook virtualSetsHook;  // the built-in virtual sets; set by the "virtualset" module
+    ListHook titlesHook;       // every title template; set by the "titles" module
 };
 
 }  // namespace kvn

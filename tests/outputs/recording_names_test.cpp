@@ -3,6 +3,7 @@
 #include "model/output_rules.h"
 #include "model/output_settings.h"
 #include "model/store.h"
+#include "model/date_time_format.h"
 #include "outputs/file_names.h"
 #include "model/option_tables.h"
 #include "outputs/option_lists.h"
@@ -44,7 +45,7 @@ TEST(RecordingNames, DateTokens)
         {"yy", at(2007, 3, 4, 5, 6, 7), "07"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(formatDateTime(c.pattern, c.when), c.expected) << c.pattern;
+        EXPECT_EQ(formatDateTimeAt(c.when, c.pattern), c.expected) << c.pattern;
 }
 
 TEST(RecordingNames, TemplatesCleaningAndJoining)

@@ -1,0 +1,147 @@
+// Titles: a 1080p lower third from a title file (four text fields, two
+// shapes, a shadow) from "SetText" on one field to the delivered picture,
+// beside ffmpeg's drawtext drawing the same four texts and two boxes on a
+// transparent 1080p frame, per frame, in the same run; and a ticker's draw
+// at 1080p.
+#include "model/input_state.h"
+#include "sources/frame_feed.h"
+#include "titles/title_services.h"
+#include "titles/title_source.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+namespace kvn {
+namespace {
+
+const char* const kTexts[4] = {"KAVREN LIVE", "Production switcher", "Studio A", "18 December 2026"};
+
+QString lowerThirdFile()
+{
+    using nlohmann::json;
+    json layers = json::array();
+    layers.push_back({{"type", "rect"}, {"name", "Bar"}, {"x", 100}, {"y", 780}, {"w", 1200}, {"h", 120},
+                      {"radius", 12}, {"fill", "#1F4FA8"}, {"shadow", {{"x", 8}, {"y", 8}, {"colour", "#00000080"}}}});
+    layers.push_back({{"type", "rect"}, {"name", "Strip"}, {"x", 100}, {"y", 900}, {"w", 900}, {"h", 60}, {"fill", "#E8E8E8"}});
+    const int ys[4] = {790, 850, 905, 905};
+    const int xs[4] = {130, 130, 130, 600};
+    for (int i = 0; i < 4; ++i)
+        layers.push_back({{"name", "F" + std::to_string(i)}, {"text", kTexts[i]}, {"x", xs[i]}, {"y", ys[i]},
+                          {"w", 800}, {"h", 50}, {"size", 40}, {"font", "Liberation Sans"}});
+    const json doc = {{"format", "Kavren-title"}, {"layers", layers}};
+    const QString path = QDir::temp().filePath(QStringLiteral("kavren-bench-lower-third.kavrtitle"));
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(QByteArray::fromStdString(doc.dump()));
+    return path;
+}
+
+TitleSourceEnv benchEnv()
+{
+    TitleSourceEnv env;
+    env.onAir = [](const std::string&) { return true; };
+    env.inPreview = [](const std::string&) { return false; };
+    env.overlays = [] { return std::vector<OverlayState>(); };
+    env.outputSize = [] { return QSize(1920, 1080); };
+    return env;
+}
+
+// SetText (a changed field) to the delivered picture, as the engine's tick runs it.
+void BM_SetTextToPicture1080p(benchmark::State& state)
+{
+    InputState input;
+    input.key = "bench";
+    input.type = "Title";
+    input.gt = titles::defaultTitleState("custom:" + lowerThirdFile().toStdString());
+    TitleSource source(input, benchEnv());
+    source.start();
+    double now = 1000;
+    source.tick(now, input);
+    now += 2000;  // past the in-animation
+    source.tick(now, input);
+    std::vector<double> ms;
+    int n = 0;
+    const auto before = source.feed->serial.load();
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        input.gt->fields[2].value = "KAVREN LIVE " + std::to_string(++n);
+        now += 40;
+        source.tick(now, input);
+        benchmark::DoNotOptimize(source.feed->latestFrame());
+        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::sort(ms.begin(), ms.end());
+    state.counters["median_ms"] = ms[ms.size() / 2];
+    state.counters["p95_ms"] = ms[std::min(ms.size() - 1, ms.size() * 95 / 100)];
+    state.counters["pictures_per_call"] = double(source.feed->serial.load() - before) / double(ms.size());
+}
+BENCHMARK(BM_SetTextToPicture1080p)->Unit(benchmark::kMillisecond)->MinTime(2);
+
+// The tool a user would pick instead: ffmpeg's drawbox and drawtext on a
+// transparent 1080p frame; per frame (time of 101 frames − time of 1) / 100.
+double ffmpegSeconds(int frames)
+{
+    const std::string font = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
+    std::string filter = "drawbox=x=100:y=780:w=1200:h=120:color=0x1F4FA8:t=fill,"
+                         "drawbox=x=100:y=900:w=900:h=60:color=0xE8E8E8:t=fill";
+    const int ys[4] = {795, 855, 910, 910};
+    const int xs[4] = {130, 130, 130, 600};
+    for (int i = 0; i < 4; ++i)
+        filter += ",drawtext=fontfile=" + font + ":text='" + kTexts[i] + "':x=" + std::to_string(xs[i]) +
+                  ":y=" + std::to_string(ys[i]) + ":fontsize=40:fontcolor=white";
+    const std::string command = "ffmpeg -v error -f lavfi -i color=c=black@0.0:s=1920x1080:r=25,format=bgra -vf \"" +
+                                filter + "\" -frames:v " + std::to_string(frames) + " -f null - >/dev/null 2>&1";
+    const auto start = std::chrono::steady_clock::now();
+    if (std::system(command.c_str()) != 0)
+        return -1;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+void BM_FfmpegDrawtextLowerThird1080p(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const double many = ffmpegSeconds(101);
+        const double one = ffmpegSeconds(1);
+        if (many < 0 || one < 0) {
+            state.SkipWithError("ffmpeg did not run");
+            return;
+        }
+        state.SetIterationTime(std::max(many - one, 0.0) / 100.0);
+    }
+}
+BENCHMARK(BM_FfmpegDrawtextLowerThird1080p)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// One frame of a moving ticker template at 1080p.
+void BM_TickerDraw1080p(benchmark::State& state)
+{
+    const TitleState title = titles::defaultTitleState("ticker-scrollin-title");
+    QImage image(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    double seconds = 0;
+    for (auto _ : state) {
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        renderTitle(painter, 1920, 1080, title, 0, 1, seconds += 0.04);
+    }
+}
+BENCHMARK(BM_TickerDraw1080p)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace kvn
+
+int main(int argc, char** argv)
+{
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

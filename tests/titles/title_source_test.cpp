@@ -1,0 +1,167 @@
+// The title source on simulated time: the in-animation, on-air edges, the
+// overlay's out progress, sizes and redrawing only what changed.
+#include "model/input_defaults.h"
+#include "model/input_state.h"
+#include "sources/frame_feed.h"
+#include "titles/title_services.h"
+#include "titles/templates.h"
+#include "titles/title_source.h"
+
+#include <QImage>
+#include <gtest/gtest.h>
+
+namespace kvn {
+namespace {
+
+class TitleSourceClock : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        input = makeInputState("Title", 1, "Lower third");
+        input.key = "lower";
+        input.gt = titles::defaultTitleState("classic-Blue");
+        TitleSourceEnv env;
+        env.onAir = [this](const std::string&) { return onAir; };
+        env.inPreview = [](const std::string&) { return false; };
+        env.overlays = [this] { return overlays; };
+        env.outputSize = [this] { return titles::outputSizeOf(sizeText); };
+        source = std::make_unique<TitleSource>(input, env);
+        source->onInfo = [this](const SourceInfo& info) { reported.push_back({info.width, info.height}); };
+        source->start();
+    }
+
+    std::int64_t pictures() const { return source->feed->serial.load(); }
+    QImage picture() const
+    {
+        const FramePtr frame = source->feed->latestFrame();
+        return QImage(frame->planes[0], frame->width, frame->height, frame->strides[0],
+                      QImage::Format_ARGB32_Premultiplied)
+            .copy();
+    }
+    // The alpha of the headline bar, which the lower third fades with its ease.
+    int barAlpha() const { return qAlpha(picture().pixel(1200, 800)); }
+    void tick(double at) { source->tick(at, input); }
+
+    InputState input;
+    bool onAir = false;
+    std::vector<OverlayState> overlays;
+    std::string sizeText = "1920x1080";
+    std::vector<QSize> reported;
+    std::unique_ptr<TitleSource> source;
+};
+
+TEST_F(TitleSourceClock, AnimatesInOverTheTemplatesLength)
+{
+    ASSERT_EQ(reported, (std::vector<QSize>{{1920, 1080}}));
+    tick(1000);  // not on air at the first tick
+    EXPECT_EQ(barAlpha(), 255);
+    onAir = true;
+    tick(2000);
+    EXPECT_EQ(barAlpha(), 0);
+    tick(2300);
+    EXPECT_NEAR(barAlpha(), 128, 3);
+    tick(2600);
+    EXPECT_EQ(barAlpha(), 255);
+    const FramePtr frame = source->feed->latestFrame();
+    EXPECT_EQ(frame->format, BgraPremul);
+    EXPECT_EQ(frame->width, 1920);
+}
+
+TEST_F(TitleSourceClock, OnAirEdgesCloserThan150MsAnimateOnce)
+{
+    tick(900);
+    for (const auto& [gap, alphaAt400] : {std::pair(100, 198), std::pair(200, 128)}) {
+        const double t0 = 10000.0 * gap;
+        onAir = true;
+        tick(t0);
+        onAir = false;
+        tick(t0 + gap / 2);
+        onAir = true;
+        tick(t0 + gap);
+        tick(t0 + gap + 300);
+        // Once: 400 ms after the first edge; twice: 300 ms after the second.
+        EXPECT_NEAR(barAlpha(), alphaAt400, 4) << gap;
+        onAir = false;
+        tick(t0 + 5000);
+    }
+}
+
+TEST_F(TitleSourceClock, FollowsTheOverlaysOutProgressAndTheOutputSize)
+{
+    tick(500);
+    OverlayState out;
+    out.input = "lower";
+    out.phase = "out";
+    out.progress = 0.25;
+    overlays.push_back(out);
+    tick(540);
+    EXPECT_NEAR(barAlpha(), 223, 3);  // drawn at 0.75
+    overlays.clear();
+    sizeText = "1280x720";
+    tick(580);
+    EXPECT_EQ(picture().size(), QSize(1280, 720));
+    EXPECT_EQ(reported.back(), QSize(1280, 720));
+    for (const char* bad : {"15x15", "abc", ""})
+        EXPECT_EQ(titles::outputSizeOf(bad), QSize(1920, 1080)) << bad;
+}
+
+TEST_F(TitleSourceClock, AnUnchangedTitleIsDrawnOnce)
+{
+    const std::int64_t before = pictures();
+    for (int i = 0; i < 100; ++i)
+        tick(1000 + i * 40.0);
+    EXPECT_EQ(pictures() - before, 1);
+    input.gt->fields[0].value = "NEW HEADLINE";
+    tick(5100);
+    EXPECT_EQ(pictures() - before, 2);
+    input.gt->renderPaused = true;
+    input.gt->fields[0].value = "PAUSED";
+    tick(5200);
+    EXPECT_EQ(pictures() - before, 2);
+}
+
+TEST_F(TitleSourceClock, PlayBeforeTheFirstTickDoesNothingRestartAlwaysRestarts)
+{
+    source->play();
+    tick(1000);
+    EXPECT_EQ(barAlpha(), 255);
+    titles::setClockMs(2000);
+    source->restart();
+    tick(2000);
+    EXPECT_EQ(barAlpha(), 0);
+}
+
+TEST(TitleRender, UnknownTemplatesDrawTheFallbackAndThrowingOnesStop)
+{
+    TitleState state;
+    state.templateId = "no-such-template";
+    state.fields.push_back(titles::makeField("Message.Text", "HELLO"));
+    const QImage image = titles::renderTitleImage(state, 640, 360, 0, 1, 0);
+    int inked = 0;
+    for (int x = 0; x < 640; ++x)
+        inked += qAlpha(image.pixel(x, 180)) > 0;
+    EXPECT_GT(inked, 20);
+    EXPECT_EQ(titles::renderTitleImage(state, 0, -5, 0, 1, 0).size(), QSize(1, 1));
+    state.fields[0].value = std::string(100000, 'W');
+    EXPECT_EQ(titles::renderTitleImage(state, 64, 36, 0, 1, 0).size(), QSize(64, 36));
+}
+
+TEST(TitleRender, TheTwoWindowFrameLeavesItsWindowsTransparent)
+{
+    const QImage image = titles::renderTitleImage(titles::defaultTitleState("legacy-multiview"), 1920, 1080, 0, 1, 0);
+    EXPECT_EQ(qAlpha(image.pixel(500, 500)), 0);
+    EXPECT_EQ(qAlpha(image.pixel(1400, 500)), 0);
+    EXPECT_EQ(qAlpha(image.pixel(960, 500)), 255);
+}
+
+TEST(TitleRender, FieldDefaultsRecordEachFieldsStyle)
+{
+    const auto defaults = titleFieldDefaults("classic-Blue");
+    ASSERT_TRUE(defaults.contains("Headline.Text"));
+    EXPECT_EQ(defaults.at("Headline.Text").size, 52);
+    EXPECT_EQ(defaults.at("Description.Text").colour, "#1A1A1A");
+    EXPECT_TRUE(titleFieldDefaults("stinger-liney-Blue").contains("Logo.Text"));
+}
+
+}  // namespace
+}  // namespace kvn

@@ -1,0 +1,434 @@
+#include "titles/gt_import.h"
+
+#include "model/folders.h"
+#include "platform/zip_archive.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStringDecoder>
+#include <QXmlStreamReader>
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+namespace kvn::titles {
+namespace {
+
+constexpr qint64 kMaxDocumentBytes = 16LL * 1024 * 1024;
+constexpr qint64 kMaxPictureBytes = 64LL * 1024 * 1024;
+constexpr qint64 kMaxExtractedBytes = 256LL * 1024 * 1024;
+constexpr int kMaxResources = 4096;
+
+struct Animation {
+    QString kind;
+    QString direction;
+    double delay = 0;
+    double duration = 0.5;
+};
+
+struct Placement {
+    double offsetX = 0, offsetY = 0, scaleX = 1, scaleY = 1;
+    QString groupName;
+};
+
+struct Import {
+    Json layers = Json::array();
+    QMap<QString, Animation> animations;
+    QMap<QString, QString> resources;
+    double total = 0;
+};
+
+double number(const QString& text, double fallback)
+{
+    bool ok = false;
+    const double v = text.trimmed().toDouble(&ok);
+    return ok && std::isfinite(v) ? v : fallback;
+}
+
+std::pair<double, double> pair(const QString& text, double a, double b)
+{
+    const QStringList parts = text.split(QLatin1Char(','));
+    return {parts.size() > 0 ? number(parts[0], a) : a, parts.size() > 1 ? number(parts[1], b) : b};
+}
+
+// A ZIP package with entries found by name ignoring case and read capped.
+class Package {
+public:
+    bool open(const QString& path) { return zip_.open(path); }
+    QByteArray read(const QString& name, qint64 cap) const
+    {
+        const std::string wanted = name.toUtf8().toLower().toStdString();
+        for (int i = 0; i < zip_.count(); ++i) {
+            const auto info = zip_.entry(i);
+            if (info && QByteArray::fromStdString(info->name).toLower().toStdString() == wanted)
+                return zip_.extractToMemory(i, cap).value_or(QByteArray());
+        }
+        return {};
+    }
+
+private:
+    ZipReader zip_;
+};
+
+void extractResources(const Package& package, const QString& cacheFolder, Import& import)
+{
+    const Node root = readGtXml(gtText(package.read(QStringLiteral("resources.xml"), kMaxDocumentBytes)));
+    qint64 written = 0;
+    int seen = 0;
+    for (const Node& res : root.children) {
+        if (res.tag != QLatin1String("resource") || ++seen > kMaxResources)
+            continue;
+        const QString filename = res.attr(QStringLiteral("filename"));
+        const Node* source = res.child(QStringLiteral("source"));
+        const QString guid = source ? source->attr(QStringLiteral("guid")) : QString();
+        if (filename.isEmpty() || guid.isEmpty() || guid.contains(QLatin1Char('/')) || guid.contains(QLatin1Char('\\')) ||
+            guid == QLatin1String(".") || guid == QLatin1String(".."))
+            continue;
+        QString proper = filename;
+        proper.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        proper = proper.section(QLatin1Char('/'), -1);
+        if (proper.isEmpty() || proper == QLatin1String(".") || proper == QLatin1String(".."))
+            continue;
+        const QString folder = cacheFolder + QLatin1Char('/') + guid;
+        QDir().mkpath(folder);
+        const QString target = folder + QLatin1Char('/') + proper;
+        if (!QFileInfo::exists(target) && written < kMaxExtractedBytes) {
+            const QByteArray bytes = package.read(guid, std::min(kMaxPictureBytes, kMaxExtractedBytes - written));
+            QFile out(target);
+            if (!bytes.isEmpty() && out.open(QIODevice::WriteOnly)) {
+                out.write(bytes);
+                written += bytes.size();
+            }
+        }
+        if (QFileInfo::exists(target))
+            import.resources[filename] = target;
+    }
+}
+
+void findBitmaps(const Node& node, const QDir& folder, Import& import)
+{
+    if (node.tag == QLatin1String("Bitmap")) {
+        const QString source = node.attr(QStringLiteral("Source"));
+        QString path = source;
+        path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        if (!path.isEmpty() && QFileInfo(path).isRelative())
+            path = folder.filePath(path);
+        if (!source.isEmpty() && QFileInfo::exists(path))
+            import.resources[source] = QFileInfo(path).absoluteFilePath();
+    }
+    for (const Node& c : node.children)
+        findBitmaps(c, folder, import);
+}
+
+// Writes L."fill"/"gradient" (fill) or L."stroke" (stroke) from a brush.
+void readBrush(const Node* brush, Json& layer, bool fill)
+{
+    if (!brush)
+        return;
+    const QString type = brush->attr(QStringLiteral("Type"));
+    if (type == QLatin1String("Transparent")) {
+        if (fill)
+            layer["fill"] = "";
+        return;
+    }
+    if (type == QLatin1String("LinearGradient") && fill) {
+        const auto start = pair(brush->attr(QStringLiteral("StartPoint"), QStringLiteral("0,0")), 0, 0);
+        const auto end = pair(brush->attr(QStringLiteral("EndPoint"), QStringLiteral("0,1")), 0, 1);
+        Json stops = Json::array();
+        if (const Node* list = brush->child(QStringLiteral("Brush.Stops")))
+            for (const Node& stop : list->children)
+                if (stop.tag == QLatin1String("GradientStop"))
+                    stops.push_back({number(stop.attr(QStringLiteral("Position")), 0),
+                                     gtColour(stop.attr(QStringLiteral("Color"), QStringLiteral("#FFFFFFFF")))});
+        if (!stops.empty()) {
+            layer["gradient"] = {{"x1", start.first}, {"y1", start.second}, {"x2", end.first}, {"y2", end.second}, {"stops", stops}};
+            return;
+        }
+    }
+    const QString colour = brush->attr(QStringLiteral("Color"));
+    if (!colour.isEmpty())
+        layer[fill ? "fill" : "stroke"] = gtColour(colour);
+}
+
+QString layerType(const QString& tag)
+{
+    static const QMap<QString, QString> types{
+        {QStringLiteral("Rectangle"), QStringLiteral("rect")}, {QStringLiteral("Ellipse"), QStringLiteral("ellipse")},
+        {QStringLiteral("Triangle"), QStringLiteral("triangle")}, {QStringLiteral("TextBlock"), QStringLiteral("text")},
+        {QStringLiteral("Image"), QStringLiteral("image")},       {QStringLiteral("Ticker"), QStringLiteral("ticker")},
+    };
+    return types.value(tag);
+}
+
+QString animationKind(const QString& kind)
+{
+    static const QMap<QString, QString> kinds{
+        {QStringLiteral("Fade"), QStringLiteral("Fade")},   {QStringLiteral("Fly"), QStringLiteral("Fly")},
+        {QStringLiteral("Reveal"), QStringLiteral("Wipe")}, {QStringLiteral("Expand"), QStringLiteral("Wipe")},
+        {QStringLiteral("Zoom"), QStringLiteral("Zoom")},   {QStringLiteral("ZoomFade"), QStringLiteral("Zoom")},
+        {QStringLiteral("Rotate"), QStringLiteral("Fade")},
+    };
+    return kinds.value(kind, QStringLiteral("None"));
+}
+
+std::string weightText(const QString& weight)
+{
+    const QString w = weight.toLower();
+    if (w == QLatin1String("bold"))
+        return "700";
+    if (w == QLatin1String("semibold") || w == QLatin1String("demibold"))
+        return "600";
+    if (w == QLatin1String("black") || w == QLatin1String("heavy") || w == QLatin1String("extrabold"))
+        return "900";
+    if (w == QLatin1String("light"))
+        return "300";
+    if (w == QLatin1String("thin"))
+        return "100";
+    return "400";
+}
+
+void convertElement(const Node& e, const Placement& P, Import& import)
+{
+    const QString type = layerType(e.tag);
+    if (type.isEmpty())
+        return;
+    const std::string t = type.toStdString();
+    Json L = Json::object();
+    L["type"] = t;
+    L["name"] = e.attr(QStringLiteral("Name"), e.tag).toStdString();
+    const auto location = pair(e.attr(QStringLiteral("Location"), QStringLiteral("0,0")), 0, 0);
+    const auto dims = pair(e.attr(QStringLiteral("Dimensions"), QStringLiteral("100,100")), 100, 100);
+    L["x"] = location.first * P.scaleX + P.offsetX;
+    L["y"] = location.second * P.scaleY + P.offsetY;
+    L["w"] = dims.first * P.scaleX;
+    L["h"] = dims.second * P.scaleY;
+    if (e.attributes.contains(QStringLiteral("Opacity")))
+        L["opacity"] = number(e.attr(QStringLiteral("Opacity")), 1);
+    if (e.attributes.contains(QStringLiteral("Radius")))
+        L["radius"] = number(e.attr(QStringLiteral("Radius")), 0) * P.scaleX;
+    readBrush(e.child(e.tag + QStringLiteral(".Fill")), L, true);
+    const double thickness = number(e.attr(QStringLiteral("StrokeThickness")), 0);
+    const bool textual = t == "text" || t == "ticker";
+    if (thickness > 0 && !textual) {
+        readBrush(e.child(e.tag + QStringLiteral(".Stroke")), L, false);
+        L["strokeWidth"] = thickness * P.scaleX;
+    }
+    if (const Node* crop = e.child(e.tag + QStringLiteral(".Crop")))
+        if (const Node* c = crop->child(QStringLiteral("Crop"))) {
+            const QStringList parts = c->attr(QStringLiteral("Range"), QStringLiteral("0,0,1,1")).split(QLatin1Char(','));
+            if (parts.size() == 4)
+                L["crop"] = {number(parts[0], 0), number(parts[1], 0), number(parts[2], 1), number(parts[3], 1)};
+        }
+    if (const Node* effects = e.child(e.tag + QStringLiteral(".Effects")))
+        for (const Node& fx : effects->children) {
+            const QString kind = fx.attr(QStringLiteral("Type"));
+            if (kind == QLatin1String("Skew")) {
+                const auto angle = pair(fx.attr(QStringLiteral("Angle"), QStringLiteral("0,0")), 0, 0);
+                L["skewX"] = angle.first;
+                L["skewY"] = angle.second;
+            } else if (kind == QLatin1String("Shadow")) {
+                const auto offset = pair(fx.attr(QStringLiteral("Offset"), QStringLiteral("5,5")), 5, 5);
+                L["shadow"] = {{"x", offset.first * P.scaleX}, {"y", offset.second * P.scaleY}, {"colour", "#00000080"}};
+            }
+        }
+    if (textual) {
+        L["text"] = e.attr(QStringLiteral("Text")).toStdString();
+        L["font"] = e.attr(QStringLiteral("FontFamily"), QStringLiteral("Segoe UI")).toStdString();
+        L["size"] = number(e.attr(QStringLiteral("FontSize")), 32) * P.scaleY;
+        L["weight"] = weightText(e.attr(QStringLiteral("FontWeight"), QStringLiteral("Normal")));
+        std::string colour = L.contains("fill") ? L["fill"].get<std::string>() : "#FFFFFFFF";
+        if (L.contains("gradient"))
+            colour = L["gradient"]["stops"][0][1].get<std::string>();
+        L["colour"] = colour;
+        L.erase("fill");
+        L.erase("gradient");
+        const QString align = e.attr(QStringLiteral("TextAlign"), QStringLiteral("Left")).toLower();
+        L["align"] = align == QLatin1String("center") ? "center" : align == QLatin1String("right") ? "right" : "left";
+        const QString valign = e.attr(QStringLiteral("VerticalAlign"), QStringLiteral("Top")).toLower();
+        L["valign"] = valign == QLatin1String("center") ? "middle" : valign == QLatin1String("bottom") ? "bottom" : "top";
+        L["wrap"] = e.attr(QStringLiteral("TextWordWrapping"), QStringLiteral("Wrap")) != QLatin1String("NoWrap") && t == "text";
+        L["shrink"] = e.attr(QStringLiteral("AutoSize")) == QLatin1String("Shrink");
+        if (t == "ticker")
+            L["speed"] = std::max(number(e.attr(QStringLiteral("Speed")), 4) * 40, 20.0);
+    }
+    if (t == "image") {
+        QString reference;
+        if (const Node* holder = e.child(QStringLiteral("Image.Bitmap")))
+            if (const Node* bitmap = holder->child(QStringLiteral("Bitmap")))
+                reference = bitmap->attr(QStringLiteral("Source"));
+        L["src"] = import.resources.value(reference).toStdString();
+        L["sizeMode"] = e.attr(QStringLiteral("SizeMode"), QStringLiteral("Uniform")).toStdString();
+    }
+    const QString name = QString::fromStdString(L["name"].get<std::string>());
+    auto anim = import.animations.constFind(name);
+    if (anim == import.animations.cend() && !P.groupName.isEmpty())
+        anim = import.animations.constFind(P.groupName);
+    if (anim == import.animations.cend()) {
+        L["animation"] = "None";
+        L["delay"] = 0;
+    } else {
+        L["animation"] = animationKind(anim->kind).toStdString();
+        if (!anim->direction.isEmpty())
+            L["direction"] = anim->direction.toStdString();
+        L["delay"] = import.total > 0 ? std::clamp(anim->delay / import.total, 0.0, 0.95) : 0.0;
+    }
+    import.layers.push_back(std::move(L));
+}
+
+void walk(const Node& element, const Placement& P, Import& import)
+{
+    for (const Node& c : element.children) {
+        if (c.tag != QLatin1String("Layer")) {
+            convertElement(c, P, import);
+            continue;
+        }
+        const auto location = pair(c.attr(QStringLiteral("Location"), QStringLiteral("0,0")), 0, 0);
+        const auto dims = pair(c.attr(QStringLiteral("Dimensions"), QStringLiteral("0,0")), 0, 0);
+        const Node* holder = c.child(QStringLiteral("Layer.Composition"));
+        const Node* content = holder ? holder->child(QStringLiteral("Composition")) : nullptr;
+        if (!content)
+            continue;
+        const double compW = number(content->attr(QStringLiteral("Width")), dims.first);
+        const double compH = number(content->attr(QStringLiteral("Height")), dims.second);
+        Placement inner;
+        inner.offsetX = location.first * P.scaleX + P.offsetX;
+        inner.offsetY = location.second * P.scaleY + P.offsetY;
+        inner.scaleX = (dims.first > 0 && compW > 0 ? dims.first / compW : 1) * P.scaleX;
+        inner.scaleY = (dims.second > 0 && compH > 0 ? dims.second / compH : 1) * P.scaleY;
+        inner.groupName = c.attr(QStringLiteral("Name"));
+        walk(*content, inner, import);
+    }
+}
+
+}  // namespace
+
+const Node* Node::child(const QString& name) const
+{
+    for (const Node& c : children)
+        if (c.tag == name)
+            return &c;
+    return nullptr;
+}
+
+QString Node::attr(const QString& name, const QString& fallback) const { return attributes.value(name, fallback); }
+
+QString gtText(const QByteArray& bytes)
+{
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+        const bool little = bytes.startsWith("\xFF\xFE");
+        QString out;
+        const qsizetype units = (bytes.size() - 2) / 2;
+        out.reserve(units);
+        for (qsizetype i = 0; i < units; ++i) {
+            const auto a = uchar(bytes[2 + 2 * i]), b = uchar(bytes[3 + 2 * i]);
+            out.append(QChar(char16_t(little ? (a | (b << 8)) : ((a << 8) | b))));
+        }
+        return out;
+    }
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return QString::fromUtf8(bytes.mid(3));
+    return QString::fromUtf8(bytes);
+}
+
+Node readGtXml(const QString& text)
+{
+    QString cleaned = text;
+    static const QRegularExpression declaration(QStringLiteral("encoding=\"[^\"]*\""));
+    cleaned.remove(declaration);
+    QXmlStreamReader reader(cleaned);
+    Node root;
+    std::vector<Node*> stack{&root};
+    while (!reader.atEnd()) {
+        const auto token = reader.readNext();
+        if (token == QXmlStreamReader::StartElement) {
+            Node node;
+            node.tag = reader.name().toString();
+            for (const QXmlStreamAttribute& a : reader.attributes())
+                node.attributes.insert(a.name().toString(), a.value().toString());
+            Node* top = stack.back();
+            top->children.push_back(std::move(node));
+            if (int(stack.size()) > kMaxGtDepth + 1) {
+                root.children.clear();  // too deep: nothing is used
+                return {};
+            }
+            stack.push_back(&top->children.back());
+        } else if (token == QXmlStreamReader::EndElement) {
+            if (stack.size() > 1)
+                stack.pop_back();
+        }
+    }
+    return root.children.empty() ? Node() : std::move(root.children.front());
+}
+
+std::string gtColour(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t.startsWith(QLatin1Char('#')) && t.size() == 9)
+        return (QLatin1Char('#') + t.mid(3, 6) + t.mid(1, 2)).toUpper().toStdString();
+    return t.toStdString();
+}
+
+std::optional<Json> gtTitleDefinition(const QString& path, QString* error)
+{
+    auto fail = [&](const QString& message) -> std::optional<Json> {
+        if (error)
+            *error = message;
+        return std::nullopt;
+    };
+    const QFileInfo info(path);
+    const bool package = info.suffix().toLower() == QLatin1String("gtzip");
+    const QByteArray stamp = (info.absoluteFilePath() + QString::number(info.lastModified().toMSecsSinceEpoch())).toUtf8();
+    const QString cacheFolder = dataFolder() + QStringLiteral("/gt/") +
+                                QString::fromLatin1(QCryptographicHash::hash(stamp, QCryptographicHash::Sha1).toHex().left(16));
+    Import import;
+    QByteArray document;
+    if (package) {
+        Package zip;
+        if (!zip.open(path))
+            return fail(QStringLiteral("Not a GT title (no ZIP)"));
+        document = zip.read(QStringLiteral("document.xml"), kMaxDocumentBytes);
+        extractResources(zip, cacheFolder, import);
+    } else {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return fail(QStringLiteral("Cannot read the file"));
+        if (file.size() > kMaxDocumentBytes)
+            return fail(QStringLiteral("The title document is too large"));
+        document = file.readAll();
+    }
+    if (document.isEmpty())
+        return fail(QStringLiteral("No document.xml in the title"));
+    const Node root = readGtXml(gtText(document));
+    if (root.tag != QLatin1String("Composition"))
+        return fail(QStringLiteral("Not a GT title document"));
+    if (!package)
+        findBitmaps(root, info.absoluteDir(), import);
+    for (const Node& board : root.children) {
+        if (board.tag != QLatin1String("Storyboard") || !board.attr(QStringLiteral("Type")).isEmpty())
+            continue;
+        const Node* list = board.child(QStringLiteral("Storyboard.Animations"));
+        if (!list)
+            continue;
+        for (const Node& a : list->children) {
+            Animation anim{a.tag, a.attr(QStringLiteral("Direction")), number(a.attr(QStringLiteral("Delay")), 0),
+                           number(a.attr(QStringLiteral("Duration")), 0.5)};
+            import.animations[a.attr(QStringLiteral("Object"))] = anim;
+        }
+    }
+    for (const Animation& a : import.animations)
+        import.total = std::max(import.total, a.delay + a.duration);
+    walk(root, Placement{}, import);
+    Json doc = Json::object();
+    doc["format"] = "Kavren-title";
+    doc["name"] = info.completeBaseName().toStdString();
+    doc["category"] = "GT";
+    doc["width"] = number(root.attr(QStringLiteral("Width")), 1920);
+    doc["height"] = number(root.attr(QStringLiteral("Height")), 1080);
+    doc["inMs"] = std::max(import.total * 1000, 300.0);
+    doc["layers"] = std::move(import.layers);
+    return doc;
+}
+
+}  // namespace kvn::titles

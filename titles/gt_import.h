@@ -1,0 +1,36 @@
+#pragma once
+// GT titles (".gtzip" packages, ".gtxml" documents) read as layer documents.
+#include "model/json.h"
+
+#include <QByteArray>
+#include <QMap>
+#include <QString>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kvn::titles {
+
+// One element of a GT document: local name, attributes, child elements.
+struct Node {
+    QString tag;
+    QMap<QString, QString> attributes;
+    std::vector<Node> children;
+
+    const Node* child(const QString& name) const;
+    QString attr(const QString& name, const QString& fallback = {}) const;
+};
+
+// Elements nested deeper than this make the import fail.
+inline constexpr int kMaxGtDepth = 64;
+
+// The title document, or none with the reason in `error`.
+std::optional<Json> gtTitleDefinition(const QString& path, QString* error);
+// UTF-16 (either order, with its mark), UTF-8 with or without a mark.
+QString gtText(const QByteArray& bytes);
+// The document element; reading stops quietly at the first error.
+Node readGtXml(const QString& text);
+// "#AARRGGBB" to "#RRGGBBAA"; anything else trimmed and unchanged.
+std::string gtColour(const QString& text);
+
+}  // namespace kvn::titles

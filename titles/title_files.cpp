@@ -1,0 +1,241 @@
+#include "titles/title_files.h"
+
+#include "app/log.h"
+#include "model/folders.h"
+#include "model/json.h"
+#include "titles/gt_import.h"
+#include "titles/layer_render.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <nlohmann/json.hpp>
+
+namespace kvn {
+namespace titles {
+namespace {
+
+std::string asciiLower(std::string text)
+{
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    return text;
+}
+
+bool endsWithCi(const std::string& text, std::string_view suffix)
+{
+    return text.size() >= suffix.size() && asciiLower(text.substr(text.size() - suffix.size())) == suffix;
+}
+
+std::string textOf(const Json& doc, const char* key)
+{
+    const auto it = doc.find(key);
+    return it != doc.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+QString absolute(const QString& path) { return QFileInfo(path).absoluteFilePath(); }
+
+int registerFolder(const QString& folder)
+{
+    const QDir dir(folder);
+    int count = 0;
+    for (const QString& name : dir.entryList({QStringLiteral("*.kavrtitle")}, QDir::Files, QDir::Name)) {
+        const QString path = dir.filePath(name);
+        if (const auto doc = readTitleJson(path)) {
+            addCustom(makeCustom(*doc, path));
+            ++count;
+        }
+    }
+    return count;
+}
+
+}  // namespace
+
+std::optional<Json> readTitleJson(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    Json doc;
+    try {
+        doc = parseJson(file.readAll().toStdString());
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    if (!doc.is_object())
+        return std::nullopt;
+    const auto format = doc.find("format");
+    const auto layers = doc.find("layers");
+    if (format == doc.end() || !format->is_string() || *format != "Kavren-title" || layers == doc.end() ||
+        !layers->is_array())
+        return std::nullopt;
+    return doc;
+}
+
+std::vector<TitleField> layerFields(const Json& document)
+{
+    std::vector<TitleField> fields;
+    const auto layers = document.find("layers");
+    if (layers == document.end() || !layers->is_array())
+        return fields;
+    for (const Json& layer : *layers) {
+        if (!layer.is_object())
+            continue;
+        std::string type = textOf(layer, "type");
+        if (!layer.contains("type"))
+            type = "text";
+        TitleField f;
+        f.name = layerFieldName(textOf(layer, "name"), type);
+        if (type == "text" || type == "ticker") {
+            f.type = "Text";
+            f.value = textOf(layer, "text");
+        } else if (type == "image") {
+            f.type = "Image";
+            f.value = textOf(layer, "src");
+        } else {
+            f.type = "Color";
+            f.value = layer.contains("fill") && layer["fill"].is_string() ? layer["fill"].get<std::string>() : "#FFFFFF";
+        }
+        const auto visible = layer.find("visible");
+        f.visible = visible == layer.end() || !visible->is_boolean() || visible->get<bool>();
+        fields.push_back(std::move(f));
+    }
+    return fields;
+}
+
+TplPtr makeCustom(const Json& document, const QString& path)
+{
+    auto tpl = std::make_shared<Tpl>();
+    const std::string id = textOf(document, "id");
+    tpl->id = !id.empty() ? id : "custom:" + path.toStdString();
+    std::string name = textOf(document, "name");
+    if (name.empty())
+        name = QFileInfo(path).completeBaseName().toStdString();
+    tpl->name = name.empty() ? "Custom" : name;
+    const std::string category = textOf(document, "category");
+    tpl->category = category.empty() ? "Custom" : category;
+    tpl->fields = layerFields(document);
+    tpl->fromFile = true;
+    tpl->path = path;
+    tpl->dir = QFileInfo(path).absolutePath();
+    auto doc = std::make_shared<const Json>(document);
+    tpl->doc = doc;
+    const auto inMs = document.find("inMs");
+    tpl->inMs = inMs != document.end() && inMs->is_number() ? inMs->get<double>() : 600;
+    if (const auto layers = document.find("layers"); layers != document.end() && layers->is_array())
+        for (const Json& layer : *layers)
+            if (layer.is_object() && textOf(layer, "type") == "ticker")
+                tpl->ticker = true;
+    tpl->draw = [doc](DrawCtx& ctx) { ctx.drawLayers(*doc, true); };
+    return tpl;
+}
+
+std::string installCustom(const Json& document, const QString& path)
+{
+    TplPtr tpl = makeCustom(document, path);
+    addCustom(tpl);
+    return tpl->id;
+}
+
+void loadBundledTitles()
+{
+    std::lock_guard lock(templateLock());
+    static bool loaded = false;
+    if (loaded)
+        return;
+    loaded = true;
+    registerFolder(resourcesFolder() + QStringLiteral("/titles"));
+}
+
+int loadStoredTitles(const QString& folder)
+{
+    return registerFolder(folder.isEmpty() ? storageDir() : folder);
+}
+
+QString storageDir() { return QDir(documentsFolder()).filePath(QStringLiteral("KavrenStorage/Titles")); }
+
+void invalidateThumbnails(const std::string& id)
+{
+    std::lock_guard lock(templateLock());
+    const std::string prefix = id + "@";
+    auto& cache = thumbnailCache();
+    for (auto c = cache.begin(); c != cache.end();)
+        c = id.empty() || c->first.starts_with(prefix) ? cache.erase(c) : std::next(c);
+}
+
+TplPtr findTemplate(const std::string& id)
+{
+    if (id.empty())
+        return nullptr;
+    loadBundledTitles();
+    std::lock_guard lock(templateLock());
+    const auto& list = allTemplates();
+    for (const TplPtr& t : list)
+        if (t->id == id)
+            return t;
+    for (const TplPtr& t : list)
+        if (t->name == id)
+            return t;
+    const std::string lower = asciiLower(id);
+    for (const TplPtr& t : list)
+        if (asciiLower(t->name) == lower || asciiLower(t->id) == lower)
+            return t;
+    std::optional<QString> path;
+    if (id.starts_with("custom:"))
+        path = QString::fromStdString(id.substr(7));
+    else if (id.size() >= 11 && endsWithCi(id, ".kavrtitle"))
+        path = QString::fromStdString(id);
+    if (path) {
+        for (const TplPtr& t : list)
+            if (t->fromFile && (t->path == *path || absolute(t->path) == absolute(*path)))
+                return t;
+        const auto doc = readTitleJson(*path);
+        if (!doc)
+            return nullptr;
+        TplPtr tpl = makeCustom(*doc, *path);
+        if (id.starts_with("custom:") && textOf(*doc, "id").empty())
+            tpl->id = id;
+        addCustom(tpl);
+        return tpl;
+    }
+    std::string base = id.substr(std::min(id.size(), id.find_last_of("/\\") == std::string::npos ? 0 : id.find_last_of("/\\") + 1));
+    for (std::string_view suffix : {".gtzip", ".gtxml", ".xaml", ".kavrtitle", ".gt"})
+        if (endsWithCi(base, suffix)) {
+            base.erase(base.size() - suffix.size());
+            break;
+        }
+    base = asciiLower(base);
+    if (!base.empty())
+        for (const TplPtr& t : list)
+            if (asciiLower(t->name) == base)
+                return t;
+    const QString file = QString::fromStdString(id);
+    if ((endsWithCi(id, ".gtzip") || endsWithCi(id, ".gtxml")) && QFileInfo(file).isFile()) {
+        const std::string gtId = "gt:" + absolute(file).toStdString();
+        for (const TplPtr& t : list)
+            if (t->id == gtId)
+                return t;
+        QString error;
+        auto doc = gtTitleDefinition(file, &error);
+        if (!doc) {
+            logWarning(QStringLiteral("GT title %1 : %2").arg(file, error));
+            return nullptr;
+        }
+        (*doc)["id"] = gtId;
+        TplPtr tpl = makeCustom(*doc, file);
+        addCustom(tpl);
+        return tpl;
+    }
+    return nullptr;
+}
+
+}  // namespace titles
+
+std::function<void(const std::string&)>& refreshInputDataSources()
+{
+    static std::function<void(const std::string&)> hook;
+    return hook;
+}
+
+}  // namespace kvn

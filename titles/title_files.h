@@ -1,0 +1,40 @@
+#pragma once
+// Template resolution: ids, display names, title files (".kavrtitle"),
+// custom layer documents and imported GT titles; the title folders; the
+// reload of a title input from its file.
+#include "model/json.h"
+#include "titles/templates.h"
+
+#include <QString>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kvn {
+
+// Reads the input's template file again, merges its fields into every input
+// of that template and refreshes its pictures and data sources. GUI thread.
+void reloadTitleInput(const std::string& inputKey);
+
+// Reloads the data sources that feed an input's fields; empty until the
+// data-sources module fills it.
+std::function<void(const std::string& inputKey)>& refreshInputDataSources();
+
+namespace titles {
+
+// Null when the id names nothing (callers draw the fallback template).
+TplPtr findTemplate(const std::string& id);
+// The title file at `path` when it is one ("format" "Kavren-title", "layers" an array).
+std::optional<Json> readTitleJson(const QString& path);
+TplPtr makeCustom(const Json& document, const QString& path);
+std::string installCustom(const Json& document, const QString& path);
+void loadBundledTitles();
+// The number registered; an empty folder means storageDir().
+int loadStoredTitles(const QString& folder = {});
+QString storageDir();
+std::vector<TitleField> layerFields(const Json& document);
+// Drops the previews of an id; an empty id drops all.
+void invalidateThumbnails(const std::string& id);
+
+}  // namespace titles
+}  // namespace kvn

@@ -1,0 +1,182 @@
+#include "titles/title_functions.h"
+
+#include "app/log.h"
+#include "app/startup_hooks.h"
+#include "engine/engine.h"
+#include "model/api_error.h"
+#include "model/input_state.h"
+#include "titles/title_files.h"
+#include "titles/title_services.h"
+#include "titles/title_source.h"
+
+#include <QFont>
+#include <QPainter>
+#include <QTimer>
+
+namespace kvn::titles {
+namespace {
+
+constexpr int kGrabDelayMs = 700;
+constexpr int kMaxPictureSide = 8192;
+
+void toast(const QString& text, int ms = 2500)
+{
+    if (const auto& show = startupHooks().showToast)
+        show(text, ms);
+    else
+        logInfo(text);
+}
+
+void save(const QImage& image, const QString& path)
+{
+    if (path.isEmpty() || image.isNull() || !image.save(path))
+        throw ApiError("Cannot save the picture to " + path.toStdString());
+}
+
+// "<w>x<h>": the numbers before and after the first "x"; sides 1 to 8192.
+QSize parseSize(const QString& text)
+{
+    const int x = text.indexOf(QLatin1Char('x'));
+    bool okW = false, okH = false;
+    const int w = x < 0 ? 0 : text.left(x).trimmed().toInt(&okW);
+    const int h = x < 0 ? 0 : text.mid(x + 1).trimmed().toInt(&okH);
+    if (!okW || !okH || w < 1 || h < 1 || w > kMaxPictureSide || h > kMaxPictureSide)
+        throw ApiError("Bad picture size \"" + text.toStdString() + "\": use <width>x<height>, 1 to 8192 each");
+    return {w, h};
+}
+
+void titleSet(const FunctionCall& call)
+{
+    const std::string value = call.value();
+    const auto bar = value.find('|');
+    if (bar == std::string::npos)
+        return;
+    FunctionCall set = makeFunctionCall("SetText", call.input(), value.substr(bar + 1));
+    set.params["Value"] = value.substr(bar + 1);
+    set.params["SelectedName"] = value.substr(0, bar);
+    Engine::instance().tryExecute(set);
+}
+
+void titleRender(const FunctionCall& call)
+{
+    const QStringList parts = QString::fromStdString(call.value()).split(QLatin1Char('|'));
+    if (parts.size() < 2)
+        return;
+    const QSize size = parts.size() > 2 ? parseSize(parts[2]) : outputSize();
+    const std::string id = parts[0].toStdString();
+    const TplPtr tpl = findTemplate(id);
+    const QImage title = renderTitleImage(defaultTitleState(id), size.width(), size.height(), clockMs(),
+                                          tpl && tpl->stinger ? 0.45 : 1, 8);
+    QImage picture(size, QImage::Format_ARGB32_Premultiplied);
+    if (picture.isNull())
+        throw ApiError("Cannot draw a picture of that size");
+    picture.fill(QColor("#3A4048"));
+    {
+        QPainter p(&picture);
+        p.drawImage(0, 0, title);
+    }
+    save(picture, parts[1]);
+}
+
+void titleSheet(const FunctionCall& call)
+{
+    const std::vector<TemplateThumb> thumbs = templateThumbnails(320, 180);
+    const int count = int(thumbs.size());
+    QImage sheet(1990, (count + 5) / 6 * 210 + 10, QImage::Format_ARGB32_Premultiplied);
+    sheet.fill(QColor("#F3F3F3"));
+    {
+        QPainter p(&sheet);
+        QFont font;
+        font.setPixelSize(11);
+        p.setFont(font);
+        for (int i = 0; i < count; ++i) {
+            const int x = (i % 6) * 330 + 10, y = (i / 6) * 210 + 10;
+            for (int row = 0; row < 18; ++row)
+                for (int col = 0; col < 32; ++col)
+                    p.fillRect(x + col * 10, y + row * 10, 10, 10,
+                               (row + col) % 2 == 0 ? QColor("#FFFFFF") : QColor("#CFCFCF"));
+            p.drawImage(x, y, thumbs[std::size_t(i)].image);
+            p.setPen(Qt::black);
+            p.drawText(QRect(x, y + 182, 320, 16), Qt::AlignCenter, QString::fromStdString(thumbs[std::size_t(i)].name));
+        }
+    }
+    save(sheet, QString::fromStdString(call.value()));
+}
+
+// Saves the window's picture a moment after it opened.
+void grabLater(std::function<QImage()> grab, const QString& path)
+{
+    if (!grab)
+        return;
+    QTimer::singleShot(kGrabDelayMs, Engine::instance().parent() ? Engine::instance().parent() : &Engine::instance(),
+                       [grab = std::move(grab), path] {
+                           const QImage image = grab();
+                           if (image.isNull() || !image.save(path))
+                               logWarning(QStringLiteral("Cannot save the window picture to %1").arg(path));
+                       });
+}
+
+void editorGrab(const FunctionCall& call)
+{
+    const InputState* input = Engine::instance().resolveInput(call.input(), false);
+    if (!input)
+        return;
+    const auto& open = titleWindows().openEditor;
+    if (!open) {
+        toast(QStringLiteral("Title Editor: coming in the next build"));
+        return;
+    }
+    grabLater(open(input->key), QString::fromStdString(call.value()));
+}
+
+void designerGrab(const FunctionCall& call)
+{
+    const auto& open = titleWindows().openDesigner;
+    if (!open) {
+        toast(QStringLiteral("Title Designer: coming in the next build"));
+        return;
+    }
+    grabLater(open(QString::fromStdString(call.input())), QString::fromStdString(call.value()));
+}
+
+}  // namespace
+
+bool handle(const std::string& name, const FunctionCall& call)
+{
+    if (name == "__TitleSet")
+        titleSet(call);
+    else if (name == "__TitleRender")
+        titleRender(call);
+    else if (name == "__TitleSheet")
+        titleSheet(call);
+    else if (name == "__TitleEditorGrab")
+        editorGrab(call);
+    else if (name == "__TitleDesignerGrab")
+        designerGrab(call);
+    else
+        return false;
+    return true;
+}
+
+void openDesignerDialog()
+{
+    if (const auto& open = titleWindows().openDesigner)
+        open(QString());
+    else
+        toast(QStringLiteral("Title Designer: coming in the next build"));
+}
+
+void openEditorDialog()
+{
+    const InputState* preview = Engine::instance().resolveInput("preview", false);
+    if (!preview || !preview->gt) {
+        toast(QStringLiteral("Put a title input in Preview to open its Title Editor"), 2500);
+        return;
+    }
+    if (const auto& open = titleWindows().openEditor)
+        open(preview->key);
+    else
+        toast(QStringLiteral("Title Editor: coming in the next build"));
+}
+
+}  // namespace kvn::titles

@@ -1,0 +1,102 @@
+// Reloading a title input from its template file ("ResetInput").
+#include "app/log.h"
+#include "model/input_state.h"
+#include "model/production_state.h"
+#include "model/store.h"
+#include "titles/gt_import.h"
+#include "titles/image_cache.h"
+#include "titles/title_files.h"
+
+#include <QFileInfo>
+#include <map>
+#include <nlohmann/json.hpp>
+
+namespace kvn {
+namespace {
+
+bool isGtPath(const QString& path)
+{
+    return path.endsWith(QLatin1String(".gtzip"), Qt::CaseInsensitive) ||
+           path.endsWith(QLatin1String(".gtxml"), Qt::CaseInsensitive);
+}
+
+// The new template's fields: the input's own where it has them, a value
+// still at the old default taking the new default.
+std::vector<TitleField> mergeFields(const std::vector<TitleField>& own, const std::vector<TitleField>& fresh,
+                                    const std::map<std::string, std::string>& oldDefaults)
+{
+    std::vector<TitleField> out;
+    for (const TitleField& t : fresh) {
+        const auto mine = std::find_if(own.begin(), own.end(), [&](const TitleField& f) { return f.name == t.name; });
+        if (mine == own.end()) {
+            out.push_back(t);
+            continue;
+        }
+        TitleField kept = *mine;
+        if (const auto d = oldDefaults.find(t.name); d != oldDefaults.end() && kept.value == d->second)
+            kept.value = t.value;
+        out.push_back(std::move(kept));
+    }
+    return out;
+}
+
+void reloadTemplateFile(const titles::TplPtr& tpl)
+{
+    std::optional<Json> doc;
+    QString error;
+    if (isGtPath(tpl->path))
+        doc = titles::gtTitleDefinition(tpl->path, &error);
+    else
+        doc = titles::readTitleJson(tpl->path);
+    if (!doc) {
+        logWarning(QStringLiteral("Title reload %1 : %2").arg(tpl->path, error));
+        return;
+    }
+    (*doc)["id"] = tpl->id;
+    titles::TplPtr fresh = titles::makeCustom(*doc, tpl->path);
+    fresh->category = tpl->category;
+    titles::addCustom(fresh);
+    std::map<std::string, std::string> oldDefaults;
+    for (const TitleField& f : tpl->fields)
+        oldDefaults.emplace(f.name, f.value);
+    Store::instance().patch(
+        [&](ProductionState& state) {
+            for (InputState& input : state.inputs)
+                if (input.gt && input.gt->templateId == tpl->id)
+                    input.gt->fields = mergeFields(input.gt->fields, fresh->fields, oldDefaults);
+        },
+        true);
+    titles::invalidateThumbnails(tpl->id);
+}
+
+}  // namespace
+
+void reloadTitleInput(const std::string& inputKey)
+{
+    const InputState* input = Store::instance().inputByKey(inputKey);
+    if (!input || !input->gt)
+        return;
+    const titles::TplPtr tpl = titles::findTemplate(input->gt->templateId);
+    if (tpl && tpl->fromFile && !tpl->path.isEmpty() && QFileInfo::exists(tpl->path))
+        reloadTemplateFile(tpl);
+    input = Store::instance().inputByKey(inputKey);
+    if (!input || !input->gt)
+        return;
+    const titles::TplPtr now = titles::findTemplate(input->gt->templateId);
+    const QString dir = now ? now->dir : QString();
+    QStringList paths;
+    for (const TitleField& f : input->gt->fields)
+        if (f.type == "Image" && !f.value.empty())
+            paths << titles::resolveImagePath(QString::fromStdString(f.value), dir);
+    if (now && now->fromFile && now->doc)
+        if (const auto layers = now->doc->find("layers"); layers != now->doc->end() && layers->is_array())
+            for (const Json& layer : *layers)
+                if (layer.is_object() && layer.contains("src") && layer["src"].is_string() &&
+                    !layer["src"].get<std::string>().empty())
+                    paths << titles::resolveImagePath(QString::fromStdString(layer["src"].get<std::string>()), dir);
+    titles::forgetImages(paths);
+    if (const auto& refresh = refreshInputDataSources())
+        refresh(inputKey);
+}
+
+}  // namespace kvn

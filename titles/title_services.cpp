@@ -1,0 +1,248 @@
+#include "titles/title_services.h"
+
+#include "model/input_state.h"
+#include "model/production_state.h"
+#include "model/store.h"
+#include "titles/title_files.h"
+#include "titles/title_source.h"
+
+#include <QPainter>
+#include <mutex>
+
+namespace kvn {
+namespace titles {
+namespace {
+
+std::mutex& defaultsMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+std::map<std::string, std::map<std::string, TitleTextDefaults>>& defaultsCache()
+{
+    static std::map<std::string, std::map<std::string, TitleTextDefaults>> cache;
+    return cache;
+}
+
+const std::vector<TitleField>& defaultFields(const TplPtr& tpl) { return tpl ? tpl->fields : fallbackTemplate().fields; }
+
+std::vector<TitleField> rebuildFields(const std::vector<TitleField>& own, const std::vector<TitleField>& fresh,
+                                      bool sameType)
+{
+    std::vector<TitleField> out;
+    for (const TitleField& d : fresh) {
+        const auto mine = std::find_if(own.begin(), own.end(), [&](const TitleField& f) {
+            return f.name == d.name && (!sameType || f.type == d.type);
+        });
+        out.push_back(mine != own.end() ? *mine : d);
+    }
+    return out;
+}
+
+}  // namespace
+
+bool hasTemplate(const std::string& id) { return findTemplate(id) != nullptr; }
+
+std::string templateId(const std::string& id)
+{
+    const TplPtr t = findTemplate(id);
+    return t ? t->id : std::string();
+}
+
+std::string templateName(const std::string& id)
+{
+    const TplPtr t = findTemplate(id);
+    return t ? t->name : std::string();
+}
+
+TitleState defaultTitleState(const std::string& given)
+{
+    const std::string id = given.empty() ? "classic-Blue" : given;
+    const TplPtr tpl = findTemplate(id);
+    TitleState state;
+    state.templateId = tpl ? tpl->id : id;
+    state.fields = defaultFields(tpl);
+    state.countdown.duration = 300000;
+    state.countdown.format = "mm:ss";
+    state.tickerSpeed = 5;
+    return state;
+}
+
+QImage renderTitleImage(const TitleState& state, int width, int height, double timeMs, double progress,
+                        double tickerSeconds)
+{
+    QImage image(std::max(width < 2 ? 1 : width, 1), std::max(height < 2 ? 1 : height, 1),
+                 QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return image;
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    renderTitle(painter, image.width(), image.height(), state, timeMs, progress, tickerSeconds);
+    return image;
+}
+
+QImage templateThumbnail(const std::string& id, int width, int height)
+{
+    const TplPtr tpl = findTemplate(id);
+    const std::string key = (tpl ? tpl->id : id) + "@" + std::to_string(width) + "x" + std::to_string(height);
+    {
+        std::lock_guard lock(templateLock());
+        if (const auto it = thumbnailCache().find(key); it != thumbnailCache().end() && !it->second.isNull())
+            return it->second;
+    }
+    const QImage image = renderTitleImage(defaultTitleState(id), width, height, clockMs(),
+                                          tpl && tpl->stinger ? 0.45 : 1, 8);
+    std::lock_guard lock(templateLock());
+    thumbnailCache()[key] = image;
+    return image;
+}
+
+std::vector<TemplateThumb> templateThumbnails(int width, int height)
+{
+    loadStoredTitles();
+    loadBundledTitles();
+    std::vector<TplPtr> list;
+    {
+        std::lock_guard lock(templateLock());
+        list = allTemplates();
+    }
+    std::vector<TemplateThumb> out;
+    for (const TplPtr& t : list) {
+        TemplateThumb thumb{t->id, t->name, t->category, {}, t->fromFile, t->ticker, t->stinger, t->path.toStdString()};
+        if (width > 0 && height > 0)
+            thumb.image = templateThumbnail(t->id, width, height);
+        out.push_back(std::move(thumb));
+    }
+    return out;
+}
+
+void adoptTemplate(TitleState& state, const std::string& id)
+{
+    const TplPtr tpl = findTemplate(id);
+    if (!tpl)
+        return;
+    state.fields = rebuildFields(state.fields, tpl->fields, true);
+    state.templateId = tpl->id;
+}
+
+const std::vector<std::string>& categoryOrder()
+{
+    static const std::vector<std::string> order{"GT Title",  "GT Ticker", "GT ScoreBoard", "GT Social",
+                                                "GT Stingers", "GT Text", "GT Timer",      "GT Vertical",
+                                                "MultiView", "Legacy",    "Custom"};
+    return order;
+}
+
+const std::vector<std::pair<std::string, std::string>>& timeFormatPresets()
+{
+    static const std::vector<std::pair<std::string, std::string>> presets{
+        {"Time of day 24 hour 00-24", "{0:HH:mm:ss}"},
+        {"Time of day 24 hour 0-24", "{0:H:mm:ss}"},
+        {"Time of day 12 hour 00-12", "{0:hh:mm:ss}"},
+        {"Time of day 12 hour 0-12", "{0:h:mm:ss}"},
+        {"Time of day 12 hour 0-12 with AM PM", "{0:h:mm tt}"},
+        {"Countdown to Time", "{0:3:00 PM|HH:mm:ss}"},
+        {"Date International", "{0:dd/MM/yy}"},
+        {"Date USA", "{0:MM/dd/yy}"},
+        {"Date and Time", "{0:dd/MM/yy H:mm:ss}"},
+    };
+    return presets;
+}
+
+TitleWindows& titleWindows()
+{
+    static TitleWindows windows;
+    return windows;
+}
+
+}  // namespace titles
+
+std::map<std::string, TitleTextDefaults> titleFieldDefaults(const std::string& id)
+{
+    const titles::TplPtr tpl = titles::findTemplate(id);
+    const std::string key = tpl ? tpl->id : id;
+    {
+        std::lock_guard lock(titles::defaultsMutex());
+        const auto& cache = titles::defaultsCache();
+        if (const auto it = cache.find(key); it != cache.end() && !(tpl && tpl->fromFile))
+            return it->second;
+    }
+    const titles::Tpl& t = tpl ? *tpl : titles::fallbackTemplate();
+    std::map<std::string, TitleTextDefaults> found;
+    QImage image(480, 270, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    TitleState state;
+    state.templateId = t.id;
+    state.fields = t.fields;
+    {
+        QPainter painter(&image);
+        titles::DrawCtx ctx;
+        ctx.painter = &painter;
+        ctx.width = 480;
+        ctx.height = 270;
+        ctx.progress = t.stinger ? 0.5 : 1;
+        ctx.state = &state;
+        ctx.field = [](const std::string&) -> const TitleField* { return nullptr; };
+        ctx.text = [&t](const std::string& name) {
+            for (const TitleField& f : t.fields)
+                if (f.name == name)
+                    return f.value.empty() ? std::string("X") : f.value;
+            return std::string("X");
+        };
+        ctx.defaults = &found;
+        try {
+            if (t.draw)
+                t.draw(ctx);
+        } catch (const std::exception&) {
+        }
+    }
+    std::lock_guard lock(titles::defaultsMutex());
+    titles::defaultsCache()[key] = found;
+    return found;
+}
+
+void completeTitleInputs()
+{
+    auto needs = [](const InputState& input) {
+        return input.type == "Title" && (!input.gt || (input.gt->fields.empty() && titles::hasTemplate(input.gt->templateId)));
+    };
+    Store& store = Store::instance();
+    if (std::none_of(store.state.inputs.begin(), store.state.inputs.end(), needs))
+        return;
+    store.patch(
+        [&](ProductionState& state) {
+            for (InputState& input : state.inputs) {
+                if (!needs(input))
+                    continue;
+                if (!input.gt) {
+                    input.gt = titles::defaultTitleState(input.source.path.value_or("classic-Blue"));
+                    continue;
+                }
+                const TitleState d = titles::defaultTitleState(input.gt->templateId);
+                input.gt->templateId = d.templateId;
+                input.gt->fields = d.fields;
+                if (input.title == "Title")
+                    input.title = titles::templateName(d.templateId);
+            }
+        },
+        false);
+}
+
+void syncTitleInputsWithTemplate(const std::string& id)
+{
+    const titles::TplPtr tpl = titles::findTemplate(id);
+    Store& store = Store::instance();
+    if (!tpl || std::none_of(store.state.inputs.begin(), store.state.inputs.end(),
+                             [&](const InputState& i) { return i.gt && i.gt->templateId == id; }))
+        return;
+    store.patch(
+        [&](ProductionState& state) {
+            for (InputState& input : state.inputs)
+                if (input.gt && input.gt->templateId == id)
+                    input.gt->fields = titles::rebuildFields(input.gt->fields, tpl->fields, false);
+        },
+        true);
+}
+
+}  // namespace kvn

@@ -1,0 +1,58 @@
+#pragma once
+// What the rest of the program asks of the titles: template names, default
+// states, field styles, pictures and previews, the catalogue, and keeping
+// title inputs in line with their templates.
+#include "model/title_state.h"
+#include "titles/draw_ctx.h"
+
+#include <QImage>
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace kvn {
+
+struct InputState;
+
+// The text style each field of a template is drawn with when the input sets none.
+std::map<std::string, TitleTextDefaults> titleFieldDefaults(const std::string& id);
+// Gives title inputs without a usable title state their template's defaults.
+void completeTitleInputs();
+// After a template was saved: every input of it gets the template's fields,
+// keeping its own of the same name.
+void syncTitleInputsWithTemplate(const std::string& id);
+
+namespace titles {
+
+struct TemplateThumb {
+    std::string id, name, category;
+    QImage image;  // null when no size was asked
+    bool fromFile = false, ticker = false, stinger = false;
+    std::string path;
+};
+
+bool hasTemplate(const std::string& id);
+std::string templateId(const std::string& id);
+std::string templateName(const std::string& id);
+TitleState defaultTitleState(const std::string& id);
+QImage renderTitleImage(const TitleState& state, int width, int height, double timeMs, double progress,
+                        double tickerSeconds);
+QImage templateThumbnail(const std::string& id, int width, int height);
+std::vector<TemplateThumb> templateThumbnails(int width, int height);
+void adoptTemplate(TitleState& state, const std::string& id);
+
+const std::vector<std::string>& categoryOrder();
+const std::vector<std::pair<std::string, std::string>>& timeFormatPresets();
+
+// The title windows' openers; each returns a grabber of its window. Empty
+// until the title designer arrives.
+struct TitleWindows {
+    std::function<std::function<QImage()>(const QString& file)> openDesigner;
+    std::function<std::function<QImage()>(const std::string& inputKey)> openEditor;
+};
+TitleWindows& titleWindows();
+
+}  // namespace titles
+}  // namespace kvn

@@ -1,0 +1,81 @@
+#pragma once
+// The source of a Title input: draws the input's title state at the output
+// size when something visible changed, animates it in when it goes on air or
+// starts animating and out with the overlay channel that takes it out, and
+// delivers premultiplied BGRA pictures. GUI thread.
+#include "model/title_state.h"
+#include "model/transition_records.h"
+#include "sources/source.h"
+
+#include <QImage>
+#include <QSize>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QPainter;
+
+namespace kvn {
+
+// Draws one title state with its template (the fallback when the id names
+// none); seconds below 0 means timeMs / 1000. A template that throws stops
+// drawing for this call.
+void renderTitle(QPainter& painter, int width, int height, const TitleState& state, double timeMs,
+                 double progress, double seconds);
+
+// What a title source asks of the production; the process engine's unless a
+// test gives its own.
+struct TitleSourceEnv {
+    std::function<bool(const std::string& key)> onAir;      // in the programme tally
+    std::function<bool(const std::string& key)> inPreview;  // in the preview tally
+    std::function<std::vector<OverlayState>()> overlays;
+    std::function<QSize()> outputSize;
+
+    static TitleSourceEnv processEngine();
+};
+
+namespace titles {
+// The display settings' output size; 1920 x 1080 when it does not read or a
+// side is below 16.
+QSize outputSize();
+QSize outputSizeOf(const std::string& text);
+}  // namespace titles
+
+class TitleSource : public Source {
+public:
+    explicit TitleSource(const InputState& input, TitleSourceEnv env = TitleSourceEnv::processEngine());
+    ~TitleSource() override;
+
+    void play() override;
+    void restart() override;
+    void start() override;
+    void tick(double nowMs, const InputState& input) override;
+    void apply(const InputState& input) override;
+
+    void renderFrame(const TitleState& state, double timeMs, double progress);
+    void followAnimating(const TitleState& state, double timeMs);
+    std::shared_ptr<QImage> acquireImage();
+    std::string renderKey(const TitleState& state, double timeMs) const;
+
+private:
+    void restartIn(double t);
+
+    TitleSourceEnv env_;
+    std::optional<TitleState> heldState_;
+    QSize size_{1920, 1080};
+    std::vector<std::shared_ptr<QImage>> pool_;
+    std::string lastKey_;
+    double inStart_ = 0;
+    double lastProgress_ = -1;
+    double lastTick_ = 0;
+    double lastRender_ = 0;
+    double tickerSeconds_ = 0;
+    bool dirty_ = true;
+    bool started_ = false;
+    bool wasAnimating_ = false;
+    bool wasOnAir_ = false;
+};
+
+}  // namespace kvn

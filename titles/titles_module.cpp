@@ -1,0 +1,59 @@
+// Module "titles": the Title input's source, the title files of the user,
+// the catalogue and engine hooks, the title dialogs and hidden functions,
+// and title inputs kept complete.
+#include "app/module_context.h"
+#include "app/module_registry.h"
+#include "engine/engine.h"
+#include "model/function_handlers.h"
+#include "model/input_defaults.h"
+#include "model/input_state.h"
+#include "model/production_state.h"
+#include "model/store.h"
+#include "sources/catalog.h"
+#include "sources/source_registry.h"
+#include "titles/title_files.h"
+#include "titles/title_functions.h"
+#include "titles/title_services.h"
+#include "titles/title_source.h"
+
+namespace kvn {
+
+KVN_MODULE(30, titles)
+
+namespace titles {
+
+std::vector<Catalog::TitleInfo> catalog()
+{
+    std::vector<Catalog::TitleInfo> out;
+    for (TemplateThumb& t : templateThumbnails(320, 180))
+        out.push_back({t.id, t.name, t.category, std::move(t.image)});
+    return out;
+}
+
+}  // namespace titles
+
+void kvn_module_init_titles(const ModuleContext& context)
+{
+    if (context.sources)
+        context.sources->add("Title", [](const InputState& input) -> std::unique_ptr<Source> {
+            return std::make_unique<TitleSource>(input);
+        });
+    titles::loadStoredTitles();
+    if (context.catalog)
+        context.catalog->titlesHook = &titles::catalog;
+    titleStateHook() = &titles::defaultTitleState;
+    titleNameHook() = &titles::templateName;
+    titleReloadHook() = &reloadTitleInput;
+    context.dialogs.add({"titleDesigner", &titles::openDesignerDialog});
+    context.dialogs.add({"titleEditor", &titles::openEditorDialog});
+    if (context.functionHandlers)
+        context.functionHandlers->add(&titles::handle);
+    Engine& engine = Engine::instance();
+    QObject::connect(&engine.store(), &Store::changed, &engine, [] { completeTitleInputs(); });
+    completeTitleInputs();
+    for (const InputState& input : engine.store().state.inputs)
+        if (input.type == "Title")
+            engine.reloadSource(input.key);
+}
+
+}  // namespace kvn
