@@ -234,6 +234,11 @@ bool MediaReader::open()
     if (isStream()) {
         av_dict_set(&options, "fflags", "nobuffer", 0);
         av_dict_set(&options, "rw_timeout", "5000000", 0);
+        // FFmpeg's UDP reader waits in a buffer thread of its own, which
+        // rw_timeout never reaches: without its own time-out a sender that
+        // stops would leave the input waiting for good.
+        if (path_.rfind("udp://", 0) == 0 || path_.rfind("rtp://", 0) == 0)
+            av_dict_set(&options, "timeout", "5000000", AV_DICT_DONT_OVERWRITE);
     }
     format_ = avformat_alloc_context();
     format_->interrupt_callback.callback = interruptWhenStopping;

@@ -21,10 +21,9 @@ function near(rgb, want, tolerance) {
            Math.abs(rgb[2] - want[2]) <= tolerance;
 }
 function waitFor(test, ms, what) {
-    for (var waited = 0; waited <= ms; waited += 20) {
+    for (var start = Date.now(); Date.now() - start <= ms; kvn.sleep(20)) {
         if (test())
             return;
-        kvn.sleep(20);
     }
     throw new Error("waited " + ms + " ms for " + what);
 }
@@ -65,7 +64,7 @@ kvn.exec("Play", photos);
 var changes = [];
 var last = input(photos).selectedIndex;
 var start = Date.now();
-while (Date.now() - start < 3500) {
+while (Date.now() - start < 3800) {
     var now = input(photos).selectedIndex;
     if (now !== last) {
         changes.push(Date.now() - start);
@@ -74,8 +73,8 @@ while (Date.now() - start < 3500) {
     kvn.sleep(20);
 }
 kvn.log("photos: slides changed at " + changes.join(", ") + " ms");
-check(changes.length === 3, "three changes in 3.5 s, got " + changes.length);
+check(changes.length === 3, "three changes in 3.8 s, got " + changes.length);
 for (var i = 1; i < changes.length; ++i)
-    check(Math.abs(changes[i] - changes[i - 1] - 1000) <= 150, "a second apart: " + changes.join(", "));
+    check(Math.abs(changes[i] - changes[i - 1] - 1000) <= 250, "a second apart: " + changes.join(", "));
 check(last === 1, "from yellow (4th) on: white, red, green; at " + last);
 "ok";

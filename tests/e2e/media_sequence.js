@@ -17,10 +17,9 @@ function red() {
     return rgb[1] < 8 && rgb[2] < 8 ? rgb[0] : -1;
 }
 function waitFor(test, ms, what) {
-    for (var waited = 0; waited <= ms; waited += 20) {
+    for (var start = Date.now(); Date.now() - start <= ms; kvn.sleep(20)) {
         if (test())
             return;
-        kvn.sleep(20);
     }
     throw new Error("waited " + ms + " ms for " + what);
 }

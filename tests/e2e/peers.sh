@@ -105,7 +105,7 @@ launch_group() {
 red_tone_ts() { # output options...
     echo "ffmpeg -nostdin -hide_banner -loglevel error -re -f lavfi -i color=red:s=640x360:r=25" \
         "-f lavfi -i 'aevalsrc=0.1*sin(2*PI*1000*t)|0.1*sin(2*PI*1000*t):s=48000'" \
-        "-c:v libx264 -preset ultrafast -tune zerolatency -g 25 -pix_fmt yuv420p -c:a aac -b:a 128k $*"
+        "-c:v libx264 -preset ultrafast -tune zerolatency -g 10 -pix_fmt yuv420p -c:a aac -b:a 128k $*"
 }
 
 # A 10 s TS file of red and the tone, made once per run.

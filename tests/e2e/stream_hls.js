@@ -3,10 +3,9 @@
 // its tone on the meter.
 // peers: http hls
 function waitFor(test, ms, what) {
-    for (var waited = 0; waited <= ms; waited += 50) {
+    for (var start = Date.now(); Date.now() - start <= ms; kvn.sleep(50)) {
         if (test())
             return;
-        kvn.sleep(50);
     }
     throw new Error("waited " + ms + " ms for " + what);
 }

@@ -16,10 +16,9 @@ function input(key) {
     throw new Error("no input " + key);
 }
 function waitFor(test, ms, what) {
-    for (var waited = 0; waited <= ms; waited += 50) {
+    for (var start = Date.now(); Date.now() - start <= ms; kvn.sleep(50)) {
         if (test())
             return;
-        kvn.sleep(50);
     }
     throw new Error("waited " + ms + " ms for " + what);
 }

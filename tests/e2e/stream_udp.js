@@ -16,10 +16,9 @@ function input(key) {
     throw new Error("no input " + key);
 }
 function waitFor(test, ms, what) {
-    for (var waited = 0; waited <= ms; waited += 50) {
+    for (var start = Date.now(); Date.now() - start <= ms; kvn.sleep(50)) {
         if (test())
             return;
-        kvn.sleep(50);
     }
     throw new Error("waited " + ms + " ms for " + what);
 }
@@ -43,7 +42,9 @@ var began = Date.now();
 var stream = kvn.addInput("Stream", JSON.stringify({url: peers.udpts.url}));
 kvn.exec("Cut", stream);
 waitFor(redAtCentre, 3000, "the sender's red at the output centre");
-kvn.log("stream: red after " + (Date.now() - began) + " ms");
+var shown = Date.now() - began;
+kvn.log("stream: red after " + shown + " ms");
+check(shown <= 3000, "red within 3 s, after " + shown + " ms");
 waitFor(function () { return Math.abs(meter(stream) - 0.1) < 0.03; }, 3000, "the tone on the input's meter");
 kvn.hook("snapshotPng", "stream.png");
 kvn.log("expect-pixel stream.png 960,540 #FF0000 12");
