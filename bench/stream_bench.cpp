@@ -112,7 +112,7 @@ Received throughFfmpeg(int seconds)
     const int port = freeUdpPort();
     const std::string log = "/tmp/kvn-bench-ffmpeg-receiver.log";
     const std::string receiver = "ffmpeg -nostdin -hide_banner -an -i 'udp://127.0.0.1:" + std::to_string(port) +
-                                 "?timeout=3000000' -f null - >'" + log + "' 2>&1 & sleep 0.3; " +
+                                 "?timeout=3000000' -fps_mode passthrough -f null - >'" + log + "' 2>&1 & sleep 0.3; " +
                                  senderCommand(port, seconds) + "; wait";
     const double cpu0 = cpuSeconds(RUSAGE_CHILDREN);
     std::system(receiver.c_str());
@@ -132,6 +132,7 @@ void BM_Udp1080p30(benchmark::State& state)
 {
     const int seconds = streamSeconds();
     const double sent = 30.0 * seconds;
+    streamFile();  // made before any receiver waits for it
     for (auto _ : state) {
         const Received ours = throughStreamInput(seconds);
         const Received theirs = throughFfmpeg(seconds);
