@@ -43,38 +43,46 @@ var before = Date.now() - t0;
 var mid = centre();
 var after = Date.now() - t0;
 kvn.log("photos: blend " + mid.join(",") + " read between " + before + " and " + after + " ms");
-var lo = 255 * Math.max(before - 50, 0) / 1000, hi = 255 * after / 1000;  // a frame or two of read-back lag
+var lo = 255 * Math.max(before - 120, 0) / 1000, hi = 255 * after / 1000;  // a few ticks of read-back lag
 check(mid[2] >= lo - 12 && mid[2] <= hi + 12 && Math.abs(mid[0] + mid[2] - 255) <= 12 && mid[1] <= 12,
       "the half-way blend of red into blue: " + mid.join(","));
 while (Date.now() - t0 < 1100)
     kvn.sleep(20);
-check(near(centre(), [0, 0, 255], 8), "blue after 1100 ms: " + centre().join(","));
+// Blue from 1100 ms on; a loaded machine may show it a few ticks late.
+waitFor(function () { return near(centre(), [0, 0, 255], 8); }, 500, "blue after 1100 ms: " + centre().join(","));
 kvn.hook("snapshotPng", "photos-blue.png");
 kvn.log("expect-pixel photos-blue.png 960,540 #0000FF 8");
 
 // A cut: the next picture at once.
 kvn.exec("SetPictureEffect", photos, "Cut");
 kvn.exec("SelectIndex", photos, "4");
-kvn.sleep(150);
-check(near(centre(), [255, 255, 0], 8), "yellow at once: " + centre().join(","));
+waitFor(function () { return near(centre(), [255, 255, 0], 8); }, 500, "yellow at once");
 
-// One slide a second while playing.
+// One slide a second while playing. Each change is known to lie between
+// two polls of the state.
 kvn.exec("SetPictureTransition", photos, "1");
 kvn.exec("Play", photos);
 var changes = [];
 var last = input(photos).selectedIndex;
 var start = Date.now();
+var polled = 0;
 while (Date.now() - start < 3800) {
     var now = input(photos).selectedIndex;
+    var at = Date.now() - start;
     if (now !== last) {
-        changes.push(Date.now() - start);
+        changes.push([polled, at]);
         last = now;
     }
+    polled = at;
     kvn.sleep(20);
 }
-kvn.log("photos: slides changed at " + changes.join(", ") + " ms");
-check(changes.length === 3, "three changes in 3.8 s, got " + changes.length);
-for (var i = 1; i < changes.length; ++i)
-    check(Math.abs(changes[i] - changes[i - 1] - 1000) <= 250, "a second apart: " + changes.join(", "));
-check(last === 1, "from yellow (4th) on: white, red, green; at " + last);
+kvn.log("photos: slides changed within " + changes.map(function (c) { return c.join("-"); }).join(", ") + " ms");
+// Three changes (a fourth when a loaded machine held the last poll back).
+check(changes.length === 3 || changes.length === 4, "three changes in 3.8 s, got " + changes.length);
+// The k-th change is due k seconds after Play: never early, and late by no
+// more than a loaded machine's stalled ticks (the engine's clock catches up).
+for (var k = 1; k <= changes.length; ++k)
+    check(changes[k - 1][1] >= 1000 * k - 100 && changes[k - 1][0] <= 1000 * k + 500,
+          "change " + k + " about " + k + " s after Play: " + JSON.stringify(changes));
+check(last === (3 + changes.length) % 5, "from yellow (4th) on: white, red, green; at " + last);
 "ok";

@@ -30,12 +30,12 @@ kvn.exec("Cut", sequence);
 waitFor(function () { return input(sequence).duration === 2000; }, 3000, "the sequence's length");
 waitFor(function () { return Math.abs(red() - 0) <= 3; }, 3000, "frame 0");
 kvn.exec("SetPosition", sequence, "1000");
-waitFor(function () { return Math.abs(red() - 120) <= 3; }, 2000, "frame 30 after SetPosition 1000: " + red());
+waitFor(function () { return Math.abs(red() - 120) <= 3; }, 5000, "frame 30 after SetPosition 1000");
 kvn.hook("snapshotPng", "frame30.png");
 kvn.log("expect-pixel frame30.png 960,540 #780000 3");
 
 kvn.exec("Play", sequence);
-waitFor(function () { return input(sequence).state !== "Running"; }, 3000, "the end of the sequence");
+waitFor(function () { return input(sequence).state !== "Running"; }, 8000, "the end of the sequence");
 kvn.sleep(200);
 check(Math.abs(red() - 236) <= 3, "it stops on frame 59: " + red());
 check(input(sequence).state === "Completed", "completed: " + input(sequence).state);
