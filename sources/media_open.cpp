@@ -4,6 +4,7 @@
 #include "sources/media_reader.h"
 
 #include "audio/audio_ring.h"
+#include "sources/srt_input.h"
 #include "sources/url_redaction.h"
 
 extern "C" {
@@ -14,6 +15,7 @@ extern "C" {
 #include <libswresample/swresample.h>
 }
 
+#include <QtGlobal>
 #include <algorithm>
 
 namespace kvn {
@@ -116,6 +118,13 @@ bool MediaReader::isStream() const { return s_.options.stream; }
 
 void MediaReader::report(const SourceInfo& info)
 {
+    // One line per new failure: a stream retried every 2 s does not flood the log.
+    if (info.error && *info.error != loggedError_) {
+        loggedError_ = *info.error;
+        qWarning("[media] %s: %s", redactUrl(path_).c_str(), loggedError_.c_str());
+    }
+    if (info.clearError)
+        loggedError_.clear();
     if (source_.onInfo)
         source_.onInfo(info);
 }
@@ -135,12 +144,18 @@ void MediaReader::close()
     mainFifo_.clear();
     mainFifoStart_ = kNoTime;
     avformat_close_input(&format_);
+    if (srtIo_) {
+        av_freep(&srtIo_->buffer);
+        avio_context_free(&srtIo_);
+    }
+    srt_.reset();
     av_buffer_unref(&device_);
     hwPixelFormat = -1;
     videoIndex_ = -1;
     audioIndex_ = -1;
     opened_ = false;
     s_.srtSince = 0;
+    lastLinkUpdate_ = 0;
 }
 
 AVCodecContext* MediaReader::openVideoDecoder(AVStream* stream)
@@ -219,11 +234,31 @@ bool MediaReader::open()
     if (isStream()) {
         av_dict_set(&options, "fflags", "nobuffer", 0);
         av_dict_set(&options, "rw_timeout", "5000000", 0);
+        // FFmpeg's UDP reader waits in a buffer thread of its own, which
+        // rw_timeout never reaches: without its own time-out a sender that
+        // stops would leave the input waiting for good.
+        if (path_.rfind("udp://", 0) == 0 || path_.rfind("rtp://", 0) == 0)
+            av_dict_set(&options, "timeout", "5000000", AV_DICT_DONT_OVERWRITE);
     }
     format_ = avformat_alloc_context();
     format_->interrupt_callback.callback = interruptWhenStopping;
     format_->interrupt_callback.opaque = &s_.stop;
-    const int opened = avformat_open_input(&format_, path_.c_str(), nullptr, &options);
+    const AVInputFormat* demuxer = nullptr;
+    if (path_.rfind("srt://", 0) == 0) {
+        SrtSettings settings;
+        std::string error;
+        bool ready = false;
+        if (!parseSrtUrl(path_, settings, error))
+            report(errorReport(error));
+        else
+            ready = !srtThroughConnector() || openSrt(settings, demuxer);
+        if (!ready) {
+            av_dict_free(&options);
+            close();
+            return false;
+        }
+    }
+    const int opened = avformat_open_input(&format_, path_.c_str(), demuxer, &options);
     av_dict_free(&options);
     if (opened < 0) {
         close();
@@ -305,6 +340,33 @@ bool MediaReader::open()
         s_.seekRequested = true;
     }
     return true;
+}
+
+bool MediaReader::openSrt(const SrtSettings& settings, const AVInputFormat*& demuxer)
+{
+    if (!srtConnector()) {
+        report(errorReport("SRT needs libsrt (not found)"));
+        return false;
+    }
+    std::string error;
+    srt_ = srtConnector()(settings, [this] { return s_.stop.load(); }, error);
+    if (!srt_) {
+        report(errorReport(error.empty() ? "SRT connection failed" : error));
+        return false;
+    }
+    constexpr int kBufferBytes = 65536;
+    auto* buffer = static_cast<unsigned char*>(av_malloc(kBufferBytes));
+    srtIo_ = avio_alloc_context(buffer, kBufferBytes, 0, this, &MediaReader::readSrtPacket, nullptr, nullptr);
+    format_->pb = srtIo_;
+    format_->flags |= AVFMT_FLAG_CUSTOM_IO;
+    demuxer = av_find_input_format("mpegts");
+    return true;
+}
+
+int MediaReader::readSrtPacket(void* reader, std::uint8_t* buffer, int size)
+{
+    auto* self = static_cast<MediaReader*>(reader);
+    return readSrt(*self->srt_, self->s_.stop, buffer, size);
 }
 
 void MediaReader::setUpAudio()

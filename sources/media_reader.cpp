@@ -3,6 +3,7 @@
 #include "sources/media_reader.h"
 
 #include "audio/audio_ring.h"
+#include "sources/srt_input.h"
 #include "sources/url_redaction.h"
 
 extern "C" {
@@ -163,6 +164,8 @@ void MediaReader::readPacket(bool videoFull)
     const int result = av_read_frame(format_, packet_);
     if (result >= 0) {
         ++packetsSinceSeek_;
+        if (s_.srtSince.load() != 0)
+            updateLinkFigures();
         const int index = packet_->stream_index;
         if (index == videoIndex_ && video_) {
             if (!isStream() && (videoFull || !pending_.empty())) {
@@ -189,6 +192,27 @@ void MediaReader::readPacket(bool videoFull)
         readEnded_ = true;
     else
         endOfInput();
+}
+
+void MediaReader::updateLinkFigures()
+{
+    const std::int64_t now = s_.now();
+    if (lastLinkUpdate_ != 0 && now - lastLinkUpdate_ <= kLinkUpdateUs)
+        return;
+    SrtLinkStats link;
+    if (srt_ && srt_->stats(link)) {
+        s_.receivedBytes = link.bytes;
+        s_.receiveMbps = link.mbps;
+        s_.lossPct = link.lossPct;
+        s_.rttMs = link.rttMs;
+    } else if (format_->pb) {
+        // FFmpeg's own transport counts what it read; loss and round trip stay unknown.
+        const std::int64_t bytes = format_->pb->bytes_read;
+        if (lastLinkUpdate_ != 0)
+            s_.receiveMbps = double(bytes - s_.receivedBytes.load()) * 8 / (double(now - lastLinkUpdate_) / 1e6) / 1e6;
+        s_.receivedBytes = bytes;
+    }
+    lastLinkUpdate_ = now;
 }
 
 void MediaReader::sendVideo(AVPacket* packet)

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,11 +20,16 @@ struct AVBufferRef;
 struct AVCodecContext;
 struct AVFormatContext;
 struct AVFrame;
+struct AVInputFormat;
+struct AVIOContext;
 struct AVPacket;
 struct AVStream;
 struct SwrContext;
 
 namespace kvn {
+
+class SrtReceiver;
+struct SrtSettings;
 
 // Whether a new seek waits for the previous one: the picture decoded
 // towards the earlier target is shown first unless that takes too long.
@@ -52,6 +58,7 @@ public:
     static constexpr std::int64_t kPendingBytesLimit = 402653184;  // 384 MiB
     static constexpr int kSeekPatiencePackets = 600;
     static constexpr int kTrackWaitFrames = 24000;
+    static constexpr std::int64_t kLinkUpdateUs = 999999;  // link figures at most once a second
 
     explicit MediaReader(MediaSource& source);
     ~MediaReader();
@@ -78,12 +85,15 @@ private:
     AVCodecContext* openVideoDecoder(AVStream* stream);
     AVCodecContext* openAudioDecoder(AVStream* stream);
     void setUpAudio();
+    bool openSrt(const SrtSettings& settings, const AVInputFormat*& demuxer);
+    static int readSrtPacket(void* reader, std::uint8_t* buffer, int size);
     void report(const SourceInfo& info);
 
     // media_reader.cpp
     void pass();
     void wait(int ms);
     void readPacket(bool videoFull);
+    void updateLinkFigures();
     void sendVideo(AVPacket* packet);
     void receiveVideo();
     void sendAudio(AVCodecContext* decoder, AVPacket* packet, int track);
@@ -134,6 +144,10 @@ private:
     std::int64_t generation_ = 0;
     std::int64_t lastOpenAttempt_ = 0;
     std::string path_;  // the path of the last open attempt
+    std::int64_t lastLinkUpdate_ = 0;
+    std::string loggedError_;  // the failure logged last
+    std::unique_ptr<SrtReceiver> srt_;  // "srt://" through the program's own receiver
+    AVIOContext* srtIo_ = nullptr;
 
     std::deque<float> mainFifo_;
     std::int64_t mainFifoStart_ = kNoTime;

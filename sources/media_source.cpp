@@ -5,6 +5,7 @@
 #include "platform/thread_qos.h"
 #include "sources/frame_feed.h"
 #include "sources/media_state.h"
+#include "sources/url_redaction.h"
 
 #include <algorithm>
 #include <cmath>
@@ -44,6 +45,7 @@ void MediaSource::start()
     State& s = *state_;
     if (s.thread.joinable())
         return;
+    installFfmpegLogFilter();
     if (s.options.markIn > 0)
         s.basePosition = std::int64_t(s.options.markIn * 1000);
     if (!s.options.stream) {

@@ -6,7 +6,6 @@
 #include "model/input_kinds.h"
 #include "model/input_state.h"
 #include "sources/black_source.h"
-#include "sources/media_makers.h"
 #include "sources/message_source.h"
 #include "sources/source_factory.h"
 
@@ -42,9 +41,6 @@ const bool standInsSet = [] {
         const char* kind;
         SourceMaker maker;
     } standIns[] = {
-        {"Stream", playStream(nullptr)},
-        {"List", playList(nullptr)},
-        {"Photos", showPhotos(nullptr)},
         {"Camera", unavailableSourceCard},
         {"Desktop", unavailableSourceCard},
         {"AudioInput", unavailableSourceCard},

@@ -1,7 +1,15 @@
 #include "sources/url_redaction.h"
 
+extern "C" {
+#include <libavutil/log.h>
+}
+
 #include <QString>
 #include <array>
+#include <cctype>
+#include <cstdarg>
+#include <cstdio>
+#include <mutex>
 
 namespace kvn {
 
@@ -67,6 +75,50 @@ std::string redactUrl(std::string_view url)
         rest = rest.substr(amp + 1);
     }
     return out;
+}
+
+namespace {
+bool endsAddress(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\'' || c == '"' || c == '<' || c == '>'; }
+bool schemeChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.'; }
+
+void filteredFfmpegLog(void* context, int level, const char* format, va_list args)
+{
+    if (level > av_log_get_level())
+        return;
+    thread_local int printPrefix = 1;
+    char line[4096];
+    av_log_format_line2(context, level, format, args, line, sizeof line, &printPrefix);
+    const std::string shown = redactAddresses(line);
+    std::fputs(shown.c_str(), stderr);
+}
+}  // namespace
+
+std::string redactAddresses(std::string_view text)
+{
+    std::string out;
+    std::size_t done = 0;
+    for (std::size_t at = text.find("://"); at != std::string_view::npos; at = text.find("://", at + 3)) {
+        std::size_t start = at;
+        while (start > done && schemeChar(text[start - 1]))
+            --start;
+        if (start == at)
+            continue;
+        std::size_t end = at + 3;
+        while (end < text.size() && !endsAddress(text[end]))
+            ++end;
+        out += text.substr(done, start - done);
+        out += redactUrl(text.substr(start, end - start));
+        done = end;
+        at = end - 3;
+    }
+    out += text.substr(done);
+    return out;
+}
+
+void installFfmpegLogFilter()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { av_log_set_callback(filteredFfmpegLog); });
 }
 
 }  // namespace kvn

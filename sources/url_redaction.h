@@ -9,4 +9,13 @@ namespace kvn {
 // user information are replaced by "***".
 std::string redactUrl(std::string_view url);
 
+// A free text (a library's log line) with every address in it redacted as
+// above; an address runs from its scheme to the next blank or quote.
+std::string redactAddresses(std::string_view text);
+
+// FFmpeg's own messages go through redactAddresses before they reach the
+// standard error output (FFmpeg quotes the addresses it fails to open, secrets
+// and all). Installed once per process; any thread.
+void installFfmpegLogFilter();
+
 }  // namespace kvn

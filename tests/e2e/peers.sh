@@ -18,6 +18,18 @@
 #          on the machine's first non-loopback address (browsers never proxy
 #          loopback), its address in peers/proxyauth.site, requests logged to
 #          peers/site.access.log
+#   udpts  ffmpeg sending red and a 1 kHz tone (0.1 peak) as MPEG-TS to
+#          udp://127.0.0.1:PORT at its own pace; it stops while
+#          WORK/udpts-pause.png exists and WORK/udpts-resume.png does not
+#          (scripts make both with kvn.hook("snapshotPng")); each start
+#          writes the time in ms to peers/udpts.started
+#   srtrelay  srt-live-transmit calling srt://127.0.0.1:PORT (latency
+#          120 ms) with a looped TS file of red and the tone; the program
+#          listens there
+#   srtsecret  srt-live-transmit listening on srt://127.0.0.1:PORT with the
+#          passphrase "kavren-secret-1", sending the same TS to a caller
+#   hls    ffmpeg writing a live HLS playlist of red and the tone to
+#          WORK/www/hls/index.m3u8 (1 s segments), for the http peer to serve
 set -u
 command=${1:-}
 work=${2:-}
@@ -30,6 +42,7 @@ stop_all() {
     [ -f "$pids" ] || return 0
     local pid
     while read -r pid; do
+        kill -TERM -- "-$pid" 2>/dev/null # the group of a looping peer
         kill -TERM "$pid" 2>/dev/null
     done <"$pids"
     local tries=0
@@ -38,6 +51,7 @@ stop_all() {
             sleep 0.1
             tries=$((tries + 1))
         done
+        kill -KILL -- "-$pid" 2>/dev/null
         kill -KILL "$pid" 2>/dev/null
     done <"$pids"
     rm -f "$pids"
@@ -70,6 +84,43 @@ launch() {
     done
     kill -KILL "$pid" 2>/dev/null
     return 1
+}
+
+# Starts a peer that listens on nothing (a sender, a caller) in a process
+# group of its own; up when it still runs after a moment, or when $ready
+# (a file) appears within 10 s.
+launch_group() {
+    setsid "$@" </dev/null >>"$log" 2>&1 &
+    local pid=$!
+    echo "$pid" >>"$pids"
+    local i
+    for i in $(seq 100); do
+        kill -0 "$pid" 2>/dev/null || return 1
+        if [ -z "${ready:-}" ]; then
+            [ "$i" -ge 5 ] && return 0
+        elif [ -e "$ready" ]; then
+            return 0
+        fi
+        sleep 0.1
+    done
+    return 1
+}
+
+# Red with a 1 kHz tone at 0.1 peak, 25 fps, as a live MPEG-TS encoding.
+red_tone_ts() { # output options...
+    echo "ffmpeg -nostdin -hide_banner -loglevel error -re -f lavfi -i color=red:s=640x360:r=25" \
+        "-f lavfi -i 'aevalsrc=0.1*sin(2*PI*1000*t)|0.1*sin(2*PI*1000*t):s=48000'" \
+        "-c:v libx264 -preset ultrafast -tune zerolatency -g 10 -pix_fmt yuv420p -c:a aac -b:a 128k $*"
+}
+
+# A 10 s TS file of red and the tone, made once per run.
+relay_file() {
+    [ -s "$dir/relay.ts" ] || ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i color=red:s=640x360:r=25:d=10 \
+        -f lavfi -i "aevalsrc=0.1*sin(2*PI*1000*t)|0.1*sin(2*PI*1000*t):s=48000:d=10" \
+        -c:v libx264 -preset ultrafast -g 25 -pix_fmt yuv420p -c:a aac -b:a 128k -f mpegts "$dir/relay.ts"
+}
+looped_relay() {
+    echo "ffmpeg -nostdin -hide_banner -loglevel error -re -stream_loop -1 -i '$dir/relay.ts' -c copy -f mpegts -"
 }
 
 nginx_conf() { # name body
@@ -168,6 +219,56 @@ EOF
     url=http://127.0.0.1:$port
 }
 
+start_udpts() {
+    local pause=$work/udpts-pause.png resume=$work/udpts-resume.png
+    launch_group bash -c "
+        while :; do
+            if [ -e '$pause' ] && [ ! -e '$resume' ]; then sleep 0.05; continue; fi
+            date +%s%3N >'$dir/udpts.started'
+            $(red_tone_ts -f mpegts "'udp://127.0.0.1:$port?pkt_size=1316'") &
+            sender=\$!
+            while kill -0 \$sender 2>/dev/null; do
+                if [ -e '$pause' ] && [ ! -e '$resume' ]; then kill \$sender; wait \$sender; break; fi
+                sleep 0.05
+            done
+        done"
+    url=udp://127.0.0.1:$port
+}
+
+start_srtrelay() {
+    relay_file || return 1
+    launch_group bash -c "
+        while :; do
+            $(looped_relay) | srt-live-transmit -q file://con 'srt://127.0.0.1:$port?mode=caller&latency=120'
+            sleep 0.3
+        done"
+    url=srt://127.0.0.1:$port
+}
+
+start_srtsecret() {
+    relay_file || return 1
+    url=srt://127.0.0.1:$port
+    launch_group bash -c "
+        while :; do
+            $(looped_relay) | srt-live-transmit -q file://con 'srt://127.0.0.1:$port?mode=listener&latency=120&passphrase=kavren-secret-1'
+            sleep 0.3
+        done" || return 1
+    local i
+    for i in $(seq 50); do
+        listening u "$port" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+start_hls() {
+    mkdir -p "$work/www/hls"
+    ready=$work/www/hls/index.m3u8
+    launch_group bash -c "$(red_tone_ts -f hls -hls_time 1 -hls_list_size 6 -hls_flags delete_segments \
+        "'$work/www/hls/index.m3u8'")"
+    url=hls/index.m3u8
+}
+
 case "$command" in
 stop)
     stop_all
@@ -187,8 +288,9 @@ json=""
 for name in "$@"; do
     case "$name" in
     http | rtmp | srt | proxy | proxyauth) ;;
+    udpts | srtrelay | srtsecret | hls) ;;
     *)
-        echo "peers.sh: unknown peer \"$name\" (http rtmp srt proxy proxyauth)" >&2
+        echo "peers.sh: unknown peer \"$name\" (http rtmp srt proxy proxyauth udpts srtrelay srtsecret hls)" >&2
         stop_all
         exit 1
         ;;
@@ -199,6 +301,7 @@ for name in "$@"; do
         port=$(free_port)
         proto=t
         url=""
+        ready=""
         if "start_$name"; then
             started=yes
             break

@@ -53,6 +53,10 @@ ff -f lavfi -i "color=black:s=640x360:r=25:d=60,drawbox=c=white:t=fill:enable='l
    -f lavfi -i "aevalsrc=if(lt(mod(t\,1)\,0.04)\,0.5*sin(2*PI*1000*t)\,0):s=48000:d=60:c=stereo" \
    -c:v libx264 -preset ultrafast -pix_fmt yuv420p -g 25 -c:a aac -b:a 192k "$out/flash_beep.mp4"
 
+# 3 s of 640x360 25p red with the tone as MPEG-TS, for the stream tests.
+ff -f lavfi -i "color=red:s=640x360:r=25:d=3" -f lavfi -i "aevalsrc=0.1*sin(2*PI*1000*t)|0.1*sin(2*PI*1000*t):s=48000:d=3" \
+   -c:v libx264 -preset ultrafast -g 25 -pix_fmt yuv420p -c:a aac -b:a 128k -f mpegts "$out/red_tone.ts"
+
 # Bad files.
 : > "$out/empty.mp4"
 echo "not a video at all" > "$out/text.mp4"

@@ -1,0 +1,175 @@
+#include "sources/photos_source.h"
+
+#include "model/input_state.h"
+#include "sources/slide_transition.h"
+
+#include <QImageReader>
+#include <algorithm>
+#include <cmath>
+
+namespace kvn {
+
+namespace {
+// Decoded pictures kept (lowest index evicted first, which suits playing forwards).
+constexpr std::size_t kSequenceCache = 90;
+constexpr std::size_t kSlideCache = 6;
+constexpr std::size_t kComposedCache = 4;
+
+int wrappedSlide(int i, int count) { return ((i % count) + count) % count; }
+}  // namespace
+
+PhotosSource::PhotosSource(const InputState& input, QStringList files, bool sequence, double fps)
+    : Source(input), files_(std::move(files)), sequence_(sequence), fps_(fps > 0 ? fps : 30.0)
+{
+}
+
+void PhotosSource::play()
+{
+    playing_ = true;
+    slideStartMs_ = 0;
+    // A sequence resumes from the frame shown, not from where its clock would be.
+    if (sequence_)
+        changeStartMs_ = 0;
+}
+
+void PhotosSource::pause() { playing_ = false; }
+
+void PhotosSource::seek(double ms)
+{
+    const int count = int(files_.size());
+    const double frame = std::floor((std::isnan(ms) ? 0 : ms) / 1000 * fps_);
+    index_ = count == 0 ? 0 : int(std::clamp(frame, 0.0, double(count - 1)));
+    changeStartMs_ = 0;
+    dirty_ = true;
+}
+
+void PhotosSource::setLoop(bool loop) { loop_ = loop; }
+double PhotosSource::position() { return sequence_ ? index_ / fps_ * 1000 : 0; }
+double PhotosSource::duration() { return sequence_ ? files_.size() / fps_ * 1000 : 0; }
+bool PhotosSource::isPlaying() { return playing_; }
+int PhotosSource::itemCount() { return int(files_.size()); }
+
+void PhotosSource::selectIndex(int i)
+{
+    if (files_.isEmpty())
+        return;
+    previous_ = index_;
+    dirty_ = true;
+    index_ = wrappedSlide(i, int(files_.size()));
+    changeStartMs_ = 0;
+    slideStartMs_ = 0;
+}
+
+const QImage& PhotosSource::decodedImage(int i)
+{
+    if (auto it = decoded_.find(i); it != decoded_.end())
+        return it->second;
+    if (decoded_.size() > (sequence_ ? kSequenceCache : kSlideCache))
+        decoded_.erase(decoded_.begin());
+    QImageReader reader(i < files_.size() ? files_[i] : QString());
+    reader.setAutoTransform(true);
+    QImage image = reader.read();
+    if (!image.isNull())
+        image = image.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+    return decoded_[i] = std::move(image);
+}
+
+const QImage& PhotosSource::composedImage(int i)
+{
+    if (auto it = composed_.find(i); it != composed_.end())
+        return it->second;
+    if (composed_.size() > kComposedCache)
+        composed_.erase(composed_.begin());
+    return composed_[i] = fitImage(decodedImage(i), kSlideWidth, kSlideHeight, Qt::black);
+}
+
+void PhotosSource::start()
+{
+    if (files_.isEmpty()) {
+        SourceInfo info;
+        info.error = "No images found";
+        report(info);
+        return;
+    }
+    const QImage& first = decodedImage(0);
+    SourceInfo info;
+    info.width = first.width();
+    info.height = first.height();
+    info.clearError = true;
+    if (sequence_)
+        info.duration = duration();
+    report(info);
+}
+
+void PhotosSource::tick(double nowMs, const InputState& input)
+{
+    if (files_.isEmpty())
+        return;
+    loop_ = input.loop;
+    if (sequence_)
+        tickSequence(nowMs);
+    else
+        tickSlides(nowMs, input);
+}
+
+void PhotosSource::tickSequence(double nowMs)
+{
+    const int count = int(files_.size());
+    if (playing_) {
+        if (changeStartMs_ == 0)
+            changeStartMs_ = nowMs - index_ / fps_ * 1000;
+        int frame = int(std::floor((nowMs - changeStartMs_) / 1000 * fps_));
+        if (frame >= count) {
+            if (loop_) {
+                changeStartMs_ = nowMs;
+                frame = 0;
+            } else {
+                playing_ = false;
+                frame = count - 1;
+                if (onCompleted)
+                    onCompleted();
+            }
+        }
+        if (frame != index_) {
+            index_ = std::max(frame, 0);
+            dirty_ = true;
+        }
+    }
+    if (dirty_) {
+        dirty_ = false;
+        deliverImage(decodedImage(index_));
+    }
+}
+
+void PhotosSource::tickSlides(double nowMs, const InputState& input)
+{
+    const SlideSettings settings = slideDefaults(input);
+    const int count = int(files_.size());
+    if (changeStartMs_ == 0)
+        changeStartMs_ = nowMs;
+    if (slideStartMs_ == 0 || !(settings.seconds > 0))
+        slideStartMs_ = nowMs;
+    if (playing_ && settings.seconds > 0 && nowMs - slideStartMs_ >= settings.seconds * 1000) {
+        previous_ = index_;
+        index_ = (index_ + 1) % count;
+        changeStartMs_ = slideStartMs_ = nowMs;
+        dirty_ = true;
+        if (onIndex)
+            onIndex(index_);
+    }
+    const double progress = settings.effect == "Cut" || settings.effectMs <= 0
+                                ? 1.0
+                                : std::min((nowMs - changeStartMs_) / settings.effectMs, 1.0);
+    if (!dirty_ && progress >= 1)
+        return;
+    dirty_ = progress < 1;
+    if (previous_ >= 0 && previous_ != index_ && progress < 1) {
+        // Both slides stay cached while the change runs.
+        const QImage from = composedImage(previous_);
+        deliverImage(slideTransition(from, composedImage(index_), settings.effect, progress));
+    } else {
+        deliverImage(composedImage(index_));
+    }
+}
+
+}  // namespace kvn
