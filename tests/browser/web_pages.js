@@ -131,7 +131,10 @@ async function controller(t, browser, problems) {
     await t.waitFor(() => page.$eval("#overlay1", b => b.classList.contains("on")), "the overlay 1 button lit");
     await page.click("#overlay1");
 
-    // A steady show re-renders nothing: the same card elements, no list changes.
+    // A steady show re-renders nothing: the same card elements, no list
+    // changes. The same quiet window gives the poll's cost, from the page's
+    // performance timeline: script time per update, and the server's part of
+    // each /statejson request (request sent to first byte of the answer).
     const quiet = await page.evaluate(async () => {
         const list = document.getElementById("inputs");
         const first = list.firstElementChild;
@@ -141,26 +144,30 @@ async function controller(t, browser, problems) {
                 changes += record.addedNodes.length + record.removedNodes.length;
         });
         observer.observe(list, {childList: true, subtree: true, characterData: true});
-        const before = performance.getEntriesByName("kvn-update").length;
-        await new Promise(resolve => setTimeout(resolve, 1800));
+        const from = performance.now();
+        await new Promise(resolve => setTimeout(resolve, 3000));
         observer.disconnect();
-        return {changes, same: list.firstElementChild === first,
-                polls: performance.getEntriesByName("kvn-update").length - before};
+        const inWindow = entry => entry.startTime >= from;
+        return {
+            changes,
+            same: list.firstElementChild === first,
+            updates: performance.getEntriesByName("kvn-update").filter(inWindow).map(e => e.duration),
+            first: performance.getEntriesByName("kvn-update")[0].duration,
+            server: performance.getEntriesByType("resource").filter(inWindow)
+                .filter(entry => new URL(entry.name).pathname === "/statejson")
+                .map(entry => entry.responseStart - entry.requestStart),
+        };
     });
-    t.check(quiet.polls >= 2, "fewer than two polls in 1.8 s: " + quiet.polls);
+    t.check(quiet.updates.length >= 3, "fewer than three polls in 3 s: " + quiet.updates.length);
     t.check(quiet.same && quiet.changes === 0, "a steady show changed the list: " + JSON.stringify(quiet));
-    const updates = await page.evaluate(() => performance.getEntriesByName("kvn-update").map(e => e.duration));
-    updates.sort((a, b) => a - b);
-    t.figures.controllerUpdateMs = {polls: updates.length, median: updates[updates.length >> 1],
-                                    max: updates[updates.length - 1]};
-    // The server's part of a poll, from the same timeline: request sent to
-    // first byte of the answer.
-    const polls = await page.evaluate(() => performance.getEntriesByType("resource")
-        .filter(entry => new URL(entry.name).pathname === "/statejson")
-        .map(entry => ({server: entry.responseStart - entry.requestStart, bytes: entry.encodedBodySize})));
-    const server = polls.map(poll => poll.server).sort((a, b) => a - b);
-    t.figures.statejsonServerMs = {polls: server.length, median: server[server.length >> 1],
-                                   max: server[server.length - 1], bytes: polls.length ? polls[0].bytes : 0};
+    const spread = values => {
+        const sorted = [...values].sort((a, b) => a - b);
+        const round = v => Math.round(v * 100) / 100;
+        return {n: sorted.length, median: round(sorted[sorted.length >> 1]), max: round(sorted[sorted.length - 1])};
+    };
+    t.figures.pageFirstRenderMs = Math.round(quiet.first * 100) / 100;
+    t.figures.pageUpdateMs = spread(quiet.updates);
+    t.figures.statejsonServerMs = spread(quiet.server);
 
     await screenshots(t, page, "controller");
     return page;
