@@ -4,6 +4,7 @@
 #include "model/app_settings.h"
 #include "model/input_defaults.h"
 #include "model/production_defaults.h"
+#include "remote/state_json.h"
 #include "remote/state_xml.h"
 #include "remote/xml_doc.h"
 #include "remote/xpath.h"
@@ -106,6 +107,49 @@ BENCHMARK_CAPTURE(BM_XPathOverLimit500, nested_descendants, "//*[//*[//*[//*[//*
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_XPathOverLimit500, every_pair, "//*[. = //*]")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_XPathOverLimit500, long_texts, "//*[contains(., 'x')]")->Unit(benchmark::kMillisecond);
+
+// What one poll of a web controller costs the GUI thread on a show of 200
+// inputs: the inputs document the pages read (/statejson), beside the XML
+// state document a controller could poll instead (/api).
+ProductionState pollShow()
+{
+    ProductionState show = defaultProductionState();
+    show.inputs.clear();
+    for (int i = 0; i < 200; ++i)
+        show.inputs.push_back(makeInput("Colour", {}, "Camera <" + std::to_string(i + 1) + ">", {}, show.inputs, {},
+                                        i + 1));
+    show.active = show.inputs[1].key;
+    show.preview = show.inputs[2].key;
+    return show;
+}
+
+void BM_PollInputsJson200(benchmark::State& state)
+{
+    const ProductionState show = pollShow();
+    const std::string tally = "21" + std::string(198, '0');
+    size_t bytes = 0;
+    for (auto _ : state) {
+        const std::string json = net::inputsJson(show, tally);
+        bytes = json.size();
+        benchmark::DoNotOptimize(json.data());
+    }
+    state.counters["bytes"] = double(bytes);
+}
+BENCHMARK(BM_PollInputsJson200)->Unit(benchmark::kMicrosecond);
+
+void BM_PollStateXml200(benchmark::State& state)
+{
+    const ProductionState show = pollShow();
+    const AppSettings settings;
+    size_t bytes = 0;
+    for (auto _ : state) {
+        const std::string xml = net::stateXml(show, settings, kTime);
+        bytes = xml.size();
+        benchmark::DoNotOptimize(xml.data());
+    }
+    state.counters["bytes"] = double(bytes);
+}
+BENCHMARK(BM_PollStateXml200)->Unit(benchmark::kMicrosecond);
 
 void BM_ParseStateXml500(benchmark::State& state)
 {

@@ -7,6 +7,7 @@
 #include "remote/http_connection.h"
 #include "remote/http_reply.h"
 #include "platform/port_connections.h"
+#include "model/text.h"
 
 #include <QDir>
 #include <QScopeGuard>
@@ -49,6 +50,34 @@ public:
 private:
     std::shared_ptr<ElasticPool> pool_;
 };
+
+// Brotli at the library's fixed quality (11) takes about 100 ms to pack the
+// 45 kB inputs document of a 200-input show, gzip about 1 ms; browsers prefer
+// brotli, so every poll of a web page would cost that. The server does not
+// offer it: the "br" entries of the request's Accept-Encoding go before the
+// library picks the answer's encoding.
+void refuseBrotli(httplib::Request& request)
+{
+    const auto [first, last] = request.headers.equal_range("Accept-Encoding");
+    for (auto it = first; it != last; ++it) {
+        std::string kept;
+        std::string_view rest = it->second;
+        while (!rest.empty()) {
+            const std::size_t comma = rest.find(',');
+            std::string_view entry = rest.substr(0, comma);
+            rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+            while (!entry.empty() && (entry.front() == ' ' || entry.front() == '\t'))
+                entry.remove_prefix(1);
+            std::string_view name = entry.substr(0, entry.find(';'));
+            while (!name.empty() && (name.back() == ' ' || name.back() == '\t'))
+                name.remove_suffix(1);
+            if (lower(name) == "br" || entry.empty())
+                continue;
+            kept += (kept.empty() ? "" : ", ") + std::string(entry);
+        }
+        it->second = kept;
+    }
+}
 
 }  // namespace
 
@@ -119,7 +148,10 @@ private:
             socket, limits_, waiting_, [this] { return svr_sock_.load() != INVALID_SOCKET; },
             [this](httplib::Stream& stream, bool last, bool& closed,
                    const std::function<void(httplib::Request&)>& headRead) {
-                return process_request(stream, last, closed, headRead);
+                return process_request(stream, last, closed, [&headRead](httplib::Request& request) {
+                    headRead(request);
+                    refuseBrotli(request);
+                });
             });
         return true;
     }

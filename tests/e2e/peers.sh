@@ -30,12 +30,18 @@
 #          passphrase "kavren-secret-1", sending the same TS to a caller
 #   hls    ffmpeg writing a live HLS playlist of red and the tone to
 #          WORK/www/hls/index.m3u8 (1 s segments), for the http peer to serve
+#   browser Debian's chromium driven by tests/browser/driver.js (puppeteer-core
+#          from KVN_BROWSER_TOOLS/node_modules) through the scenario of the
+#          script (tests/browser/<name>.js for the script KVN_E2E_SCRIPT);
+#          its URL is where the program is to serve its web pages (a free
+#          port of its own), its results go to WORK/browser/
 set -u
 command=${1:-}
 work=${2:-}
 [ -n "$command" ] && [ -n "$work" ] || { echo "usage: peers.sh start|stop WORK [NAME...]" >&2; exit 2; }
 shift 2
 dir=$work/peers
+here=$(cd "$(dirname "$0")" && pwd)
 pids=$dir/pids
 
 stop_all() {
@@ -269,6 +275,25 @@ start_hls() {
     url=hls/index.m3u8
 }
 
+start_browser() {
+    local scenario=$here/../browser/$(basename "${KVN_E2E_SCRIPT:-none}")
+    local tools=${KVN_BROWSER_TOOLS:-}
+    if [ ! -f "$scenario" ]; then
+        echo "peers.sh: the browser peer has no scenario $scenario (from KVN_E2E_SCRIPT)" >>"$log"
+        return 1
+    fi
+    if [ -z "$tools" ] || [ ! -d "$tools/node_modules/puppeteer-core" ]; then
+        echo "peers.sh: no puppeteer-core in KVN_BROWSER_TOOLS=$tools (ctest e2e.browser_tools installs it)" >>"$log"
+        return 1
+    fi
+    local web_port
+    web_port=$(free_port)
+    while [ "$web_port" = "$port" ]; do web_port=$(free_port); done
+    launch env NODE_PATH="$tools/node_modules" node "$here/../browser/driver.js" "$port" \
+        "http://127.0.0.1:$web_port/" "$scenario" "$work/browser"
+    url=http://127.0.0.1:$web_port/
+}
+
 case "$command" in
 stop)
     stop_all
@@ -287,10 +312,10 @@ mkdir -p "$dir"
 json=""
 for name in "$@"; do
     case "$name" in
-    http | rtmp | srt | proxy | proxyauth) ;;
+    http | rtmp | srt | proxy | proxyauth | browser) ;;
     udpts | srtrelay | srtsecret | hls) ;;
     *)
-        echo "peers.sh: unknown peer \"$name\" (http rtmp srt proxy proxyauth udpts srtrelay srtsecret hls)" >&2
+        echo "peers.sh: unknown peer \"$name\" (http rtmp srt proxy proxyauth browser udpts srtrelay srtsecret hls)" >&2
         stop_all
         exit 1
         ;;

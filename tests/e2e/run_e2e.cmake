@@ -66,6 +66,7 @@ find_program(KVN_FFPROBE ffprobe)
 set(ENV{FFMPEG} ${KVN_FFMPEG})
 set(ENV{FFPROBE} ${KVN_FFPROBE})
 set(ENV{WORK} ${WORK})
+set(ENV{KVN_E2E_SCRIPT} ${SCRIPT})
 
 set(failures)
 if(peers)

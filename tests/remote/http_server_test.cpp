@@ -140,6 +140,26 @@ TEST_F(HttpServerTest, StateDocuments)
     EXPECT_EQ(get("/titlesjson").body, "[]");
 }
 
+// Browsers ask for brotli first; packing a state document at the library's
+// brotli quality takes a hundred times longer than gzip, so polls get gzip.
+TEST_F(HttpServerTest, StateDocumentsArePackedWithGzipNotBrotli)
+{
+    const struct {
+        const char* accept;
+        const char* encoding;
+    } cases[] = {
+        {"gzip, deflate, br, zstd", "gzip"},
+        {"br;q=1.0, gzip;q=0.5", "gzip"},
+        {"BR", "(none)"},
+        {"identity", "(none)"},
+    };
+    for (const auto& c : cases) {
+        const Answer state = get("/statejson", {{"Accept-Encoding", c.accept}});
+        EXPECT_EQ(state.header("Content-Encoding"), c.encoding) << c.accept;
+        EXPECT_EQ(state.body.rfind("{\"active\":0,", 0), 0u) << c.accept;
+    }
+}
+
 TEST_F(HttpServerTest, ModuleRoutesByTheirFirstSegment)
 {
     HttpRequest seen;
