@@ -13,6 +13,7 @@
 #include "ui/main/card_rules.h"
 #include "ui/main/input_list_commands.h"
 #include "ui/main/notices.h"
+#include "ui/main/picture_support.h"
 #include "ui/main/transition_controls.h"
 #include "ui/monitor/gl_view.h"
 #include "ui/monitor/input_preview.h"
@@ -162,14 +163,18 @@ void InputCard::buildFull()
     header->installEventFilter(this);
     column->addWidget(header);
 
-    view = new GLView(ViewKind{ViewKind::Input, key}, 2, columnWidget, &engine_);
-    view->keepAspect = true;
-    view->setFixedHeight(pictureHeight(size));
-    // The card picture's overlay painter comes with its own part.
-    view->installEventFilter(this);
-    connect(view, &GLView::rightClicked, this,
-            [this](QMouseEvent* event) { thumbMenu(event->globalPosition().toPoint()); });
-    column->addWidget(view);
+    if (glViewsSupported()) {
+        picture = view = new GLView(ViewKind{ViewKind::Input, key}, 2, columnWidget, &engine_);
+        view->keepAspect = true;
+        // The card picture's overlay painter comes with its own part.
+        connect(view, &GLView::rightClicked, this,
+                [this](QMouseEvent* event) { thumbMenu(event->globalPosition().toPoint()); });
+    } else {
+        picture = blackPlace(columnWidget);
+    }
+    picture->setFixedHeight(pictureHeight(size));
+    picture->installEventFilter(this);
+    column->addWidget(picture);
 
     goButton = smallButton(QStringLiteral("GO"), {}, QStringLiteral("QuickPlay"), 0);
     connect(goButton, &QPushButton::clicked, this, [this] { runFunction("GO"); });
@@ -356,7 +361,7 @@ void InputCard::refresh()
             on += trigger.enabled ? 1 : 0;
         triggerTip = QStringLiteral("Triggers: %1 on, %2 off").arg(on).arg(int(input->triggers.size()) - on);
     }
-    setToolTipIfChanged(view, triggerTip);
+    setToolTipIfChanged(picture, triggerTip);
     closeButton->setVisible(!show.ui.locked);
 
     const auto& previewSlots = engine_.overlays().previewOverlays();
@@ -484,7 +489,7 @@ bool InputCard::eventFilter(QObject* watched, QEvent* event)
         }
         return false;
     }
-    if (watched == view) {
+    if (watched == picture) {
         if (type == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
             viewArmed = true;
             pressPos = at;

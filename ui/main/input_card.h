@@ -53,7 +53,8 @@ public:
     QLabel* numberLabel = nullptr;
     QLabel* titleLabel = nullptr;
     Btn* closeButton = nullptr;
-    GLView* view = nullptr;
+    GLView* view = nullptr;      // null where live pictures cannot be shown
+    QWidget* picture = nullptr;  // the view, or a black place standing for it
     std::vector<Btn*> overlayButtons;
     Btn* goButton = nullptr;
     Btn* cutButton = nullptr;

@@ -8,6 +8,7 @@
 #include "ui/kit/theme.h"
 #include "ui/main/monitor_geometry.h"
 #include "ui/main/notices.h"
+#include "ui/main/picture_support.h"
 #include "ui/main/transition_controls.h"
 #include "ui/monitor/gl_view.h"
 
@@ -130,7 +131,12 @@ QWidget* MonitorsPanel::buildColumn(bool isPreview)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     auto* header = new MonitorHeader(isPreview, column);
-    auto* view = new GLView(ViewKind{isPreview ? ViewKind::Preview : ViewKind::Output}, 1, column, &engine_);
+    GLView* view = nullptr;
+    QWidget* picture = nullptr;
+    if (glViewsSupported())
+        picture = view = new GLView(ViewKind{isPreview ? ViewKind::Preview : ViewKind::Output}, 1, column, &engine_);
+    else
+        picture = blackPlace(column);
     if (isPreview) {
         Btn* bars = headerButton(QStringLiteral("bars"), QStringLiteral("Waveform Monitor"), header);
         Btn* safe = headerButton(QStringLiteral("safe"), QStringLiteral("Safe Area"), header);
@@ -138,10 +144,11 @@ QWidget* MonitorsPanel::buildColumn(bool isPreview)
         header->layout()->addWidget(safe);
         connect(bars, &QPushButton::clicked, this, [] { openOrNotice({}, QStringLiteral("Waveform Monitor")); });
         connect(safe, &QPushButton::clicked, this, [] { openOrNotice({}, QStringLiteral("Safe Area")); });
-        connect(view, &GLView::clicked, this, [this] {
-            if (store_.settings.options.quickPlayOnPreviewClick && store_.state.preview)
-                engine_.quickTransition(*store_.state.preview);
-        });
+        if (view)
+            connect(view, &GLView::clicked, this, [this] {
+                if (store_.settings.options.quickPlayOnPreviewClick && store_.state.preview)
+                    engine_.quickTransition(*store_.state.preview);
+            });
         previewHeader = header;
         previewView = view;
     } else {
@@ -159,7 +166,7 @@ QWidget* MonitorsPanel::buildColumn(bool isPreview)
     transport->setObjectName(QStringLiteral("transportRow"));
     transport->setFixedHeight(kTransportHeight);
     layout->addWidget(header, 0);
-    layout->addWidget(view, 1);
+    layout->addWidget(picture, 1);
     layout->addWidget(transport, 0);
     return column;
 }
@@ -297,7 +304,8 @@ void MonitorsPanel::refresh()
     tbar->setVisible(!basic && display.tbar);
     placeMeters();
     tbar->setPosition(show.transitionActive ? show.transitionProgress : show.tbar);
-    outputView->update();
+    if (outputView)
+        outputView->update();
 }
 
 void MonitorsPanel::applyCentreLayout()

@@ -63,8 +63,8 @@ public:
     bool appliedVisible = true;
     MonitorHeader* previewHeader;
     MonitorHeader* outputHeader;
-    GLView* previewView;
-    GLView* outputView;
+    GLView* previewView = nullptr;  // null where live pictures cannot be shown
+    GLView* outputView = nullptr;
     QWidget* previewColumn;
     QWidget* outputColumn;
     QWidget* centreColumn;
