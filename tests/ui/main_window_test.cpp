@@ -351,7 +351,8 @@ TEST(TBarTest, MapsThePointerWithinItsEnds)
     QApplication::sendEvent(&bar, &press);  // a new drag moves again
     EXPECT_EQ(moved.count(), 3);
     bar.setPosition(0.25);
-    EXPECT_EQ(moved.count(), 2);  // set from the show: no signal
+    EXPECT_EQ(moved.count(), 3);  // set from the show: no signal
+    EXPECT_DOUBLE_EQ(bar.position, 0.25);
 }
 
 TEST(TransitionMenuTest, EffectsStingersAndDuration)

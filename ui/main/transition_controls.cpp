@@ -82,7 +82,10 @@ double TBar::positionAt(int x, int width)
 
 void TBar::setPosition(double value)
 {
-    position = std::clamp(value, 0.0, 1.0);
+    const double clamped = std::clamp(value, 0.0, 1.0);
+    if (clamped == position)
+        return;
+    position = clamped;
     update();
 }
 
