@@ -196,11 +196,16 @@ TEST_F(GLViewTest, KeepsTheBottomRowAtTheBottom)
     GLView view(ViewKind{ViewKind::Output}, 1, nullptr, engine.get());
     view.resize(480, 270);
     view.show();
-    for (int i = 0; i < 8; ++i) {
+    // The render thread may lag behind the ticks: wait for the bars to show
+    // (the top left one is grey) before comparing the rows.
+    QImage shown;
+    for (int i = 0; i < 60; ++i) {
         frames(1);
         view.repaint();
+        shown = view.grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+        if (i >= 7 && shown.pixel(30, 20) != qRgb(0, 0, 0))
+            break;
     }
-    const QImage shown = view.grabFramebuffer().convertToFormat(QImage::Format_RGB32);
     const QImage read = engine->compositor()->readSmall(ViewKind{ViewKind::Output}, 480, 270).convertToFormat(QImage::Format_RGB32);
     for (const QPoint p : {QPoint(30, 20), QPoint(30, 250), QPoint(450, 20), QPoint(450, 250)}) {
         const QColor a = shown.pixelColor(p), b = read.pixelColor(p);
