@@ -3,7 +3,9 @@
 // each drawn into its own view; for a layered show of 8 inputs (one full
 // frame, seven as its layers) whose pictures never change (stills) or all
 // change every frame (changing), with the same work done in plain OpenGL as
-// the floor (BM_Floor); and for a scene of picture processing (a
+// the floor (BM_Floor); for 200 still inputs with and without a 208x117
+// thumbnail of each requested every frame (the main window's input cards);
+// and for a scene of picture processing (a
 // colour correction, a chroma key with a LUT, a running fade and a
 // bordered, rounded picture-in-picture), with one NV12 and one BGRA capture
 // of the output polled every frame by a frame hook, at 720p and 1080p. 30
@@ -238,6 +240,44 @@ BENCHMARK(BM_CompositorChanging)
     ->ArgNames({"lines"})
     ->Arg(720)
     ->Arg(1080)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The main window's input list: 200 inputs showing still pictures, with
+// (views 200) or without (views 0) a 208x117 thumbnail of each requested
+// every frame, as the input cards ask for them; cam0 on air, cam1 on preview.
+void BM_CompositorThumbnails(benchmark::State& state)
+{
+    constexpr int kInputs = 200;
+    const int views = int(state.range(0));
+    BenchCompositor bench;
+    if (!bench.open(state, int(state.range(1))))
+        return;
+    kvn::FrameState show;
+    for (int i = 0; i < kInputs; ++i)
+        show.inputs.push_back(benchInput(show, "cam" + std::to_string(i)));
+    const auto picture = nv12Picture(0, 0);
+    auto still = std::make_shared<kvn::FrameState>(show);
+    for (const auto& in : still->inputs)
+        still->feeds[in.key] = kvn::FeedSnapshot{.picture = picture, .counter = 1};
+    bench.run(state, [&](int) {
+        for (int i = 0; i < views; ++i)
+            benchmark::DoNotOptimize(bench.compositor.viewTexture(
+                kvn::ViewKind{kvn::ViewKind::Input, "cam" + std::to_string(i)}, 208, 117));
+        kvn::RenderPlan plan;
+        plan.main.programme = "cam0";
+        plan.previewInput = "cam1";
+        for (int i = 0; i < views; ++i)
+            plan.inputViews.push_back("cam" + std::to_string(i));
+        plan.frameState = std::make_shared<kvn::FrameState>(*still);
+        return plan;
+    });
+}
+BENCHMARK(BM_CompositorThumbnails)
+    ->ArgNames({"views", "lines"})
+    ->Args({0, 1080})
+    ->Args({200, 1080})
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

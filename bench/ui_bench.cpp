@@ -2,7 +2,11 @@
 // monitor (GUI-thread time, the compositor drawing on its own thread)
 // against the read-back path a monitor would otherwise take (readSmall plus
 // QPainter::drawImage); switching the theme Blue <-> Charcoal8 over 2000
-// widgets; and the harness's 1080p read-back. Needs an X display:
+// widgets; the harness's 1080p read-back; and the input list with 200
+// inputs: its pass after a store change that changes no card (the rebuild
+// check plus every card's refresh) against the rebuild after one collapse,
+// and the GUI thread's time per engine frame with the 200 cards shown at
+// 25 frames/s. Needs an X display:
 // xvfb-run -a env QT_QPA_PLATFORM=xcb build-bench/bench/bench_ui
 #include "engine/engine.h"
 #include "model/input_source.h"
@@ -10,6 +14,8 @@
 #include "render/compositor.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/theme.h"
+#include "ui/main/input_card.h"
+#include "ui/main/input_list_widget.h"
 #include "ui/monitor/gl_view.h"
 
 #include <QApplication>
@@ -21,6 +27,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <ctime>
 #include <memory>
 
 namespace {
@@ -126,6 +133,96 @@ BENCHMARK(BM_HarnessReadBack1080p)
     ->Iterations(5)
     ->Repetitions(9)
     ->ComputeStatistics("max", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); });
+
+// 200 Colour inputs on an engine of their own (not started: no pictures).
+struct ListRig {
+    kvn::Store store;
+    std::unique_ptr<kvn::Engine> engine;
+    std::unique_ptr<kvn::InputListWidget> list;
+
+    ListRig()
+    {
+        store.state.inputs.clear();
+        engine = std::make_unique<kvn::Engine>(store);
+        for (int i = 0; i < 200; ++i)
+            engine->addInput("Colour", kvn::InputSource{}, "Input " + std::to_string(i + 1));
+        list = std::make_unique<kvn::InputListWidget>(nullptr, engine.get());
+    }
+    void pass()
+    {
+        list->rebuild();
+        for (kvn::InputCard* card : list->cards)
+            card->refresh();
+    }
+};
+
+void BM_InputListPassUnchanged200(benchmark::State& state)
+{
+    ListRig list;
+    for (auto _ : state)
+        list.pass();
+    state.counters["cards"] = double(list.list->cards.size());
+}
+BENCHMARK(BM_InputListPassUnchanged200)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_InputListPassAfterCollapse200(benchmark::State& state)
+{
+    ListRig list;
+    const std::string key = list.store.state.inputs[100].key;
+    bool collapsed = false;
+    for (auto _ : state) {
+        collapsed = !collapsed;
+        list.store.patch([&](kvn::ProductionState& show) { show.inputs[100].collapsed = collapsed; }, true);
+        list.pass();
+        state.PauseTiming();
+        QApplication::processEvents();  // the replaced card's deferred deletion
+        state.ResumeTiming();
+    }
+    benchmark::DoNotOptimize(key);
+}
+BENCHMARK(BM_InputListPassAfterCollapse200)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
+}
+
+// The running engine at 25 frames/s with 200 inputs whose cards are shown
+// in a 1280x700 list: GUI-thread CPU time per rendered frame over 3 s.
+void BM_GuiThreadPerFrame200Cards(benchmark::State& state)
+{
+    kvn::Store& store = rig->store;
+    store.patchSettings([](kvn::AppSettings& s) { s.display.frameRate = "PAL 25p"; });
+    std::vector<std::string> added;
+    for (int i = 0; i < 199; ++i) {
+        kvn::InputSource source;
+        source.colour = i % 2 ? "#2040C0" : "#C04020";
+        added.push_back(rig->engine->addInput("Colour", source, "Card " + std::to_string(i)).key);
+    }
+    auto list = std::make_unique<kvn::InputListWidget>(nullptr, rig->engine.get());
+    list->resize(1280, 700);
+    list->show();
+    Rig::settle(1500);
+    int frames = 0;
+    auto counter = QObject::connect(rig->engine.get(), &kvn::Engine::frameRendered, [&] { ++frames; });
+    double cpu = 0;
+    for (auto _ : state) {
+        frames = 0;
+        const double start = threadCpuMs();
+        Rig::settle(3000);
+        cpu = threadCpuMs() - start;
+    }
+    QObject::disconnect(counter);
+    state.counters["frames"] = frames;
+    state.counters["gui_ms_per_frame"] = frames > 0 ? cpu / frames : 0;
+    state.counters["cards"] = double(list->cards.size());
+    list.reset();
+    for (const std::string& key : added)
+        rig->engine->removeInput(key);
+}
+BENCHMARK(BM_GuiThreadPerFrame200Cards)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace
 

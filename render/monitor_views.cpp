@@ -71,11 +71,16 @@ std::optional<Compositor::ViewTexture> MonitorViews::request(const ViewKind& vie
                                                              std::int64_t frame)
 {
     std::lock_guard lock(mutex_);
+    if (frame != lastAskedIn_) {
+        lastAskedIn_ = frame;
+        ++askingFrames_;
+    }
     View& entry = views_[keyOf(view, width, height)];
     entry.view = view;
     entry.width = width;
     entry.height = height;
     entry.lastRequested = frame;
+    entry.lastAskingFrame = askingFrames_;
     const Slot* newest = nullptr;
     for (const Slot& slot : entry.ring) {
         if (slot.target.texture && slot.finished && slot.finished->load() && (!newest || slot.serial > newest->serial))
@@ -83,7 +88,25 @@ std::optional<Compositor::ViewTexture> MonitorViews::request(const ViewKind& vie
     }
     if (!newest)
         return std::nullopt;
+    entry.handedOut = newest->serial;
     return nativeOf(newest->target);
+}
+
+int MonitorViews::slotToDraw(const std::array<SlotState, kRingSize>& ring, std::uint64_t handedOut)
+{
+    std::uint64_t newestFinished = 0;
+    for (const SlotState& slot : ring)
+        if (slot.finished && slot.serial > newestFinished)
+            newestFinished = slot.serial;
+    int chosen = -1;
+    for (std::size_t i = 0; i < ring.size(); ++i) {
+        const SlotState& slot = ring[i];
+        if (!slot.finished || (slot.serial != 0 && (slot.serial == newestFinished || slot.serial == handedOut)))
+            continue;
+        if (chosen < 0 || slot.serial < ring[std::size_t(chosen)].serial)
+            chosen = int(i);
+    }
+    return chosen;
 }
 
 void MonitorViews::retire(CompositorTarget& target, std::int64_t frame)
@@ -111,14 +134,24 @@ bool MonitorViews::recordDrawings(Compositor& compositor, Gpu& gpu, std::int64_t
     bool drew = false;
     for (auto it = views_.begin(); it != views_.end();) {
         View& entry = it->second;
-        if (frame - entry.lastRequested >= kKeepFrames) {
+        if (askingFrames_ - entry.lastAskingFrame >= kKeepFrames || frame - entry.lastRequested >= kIdleFrames) {
             for (Slot& slot : entry.ring)
                 retire(slot.target, frame);
             it = views_.erase(it);
             continue;
         }
+        // A monitor samples its texture in its own context, unsynchronised
+        // with this thread: drawing over one it may be showing shows black.
+        std::array<SlotState, kRingSize> states;
+        for (std::size_t i = 0; i < kRingSize; ++i)
+            states[i] = {entry.ring[i].serial, !entry.ring[i].finished || entry.ring[i].finished->load()};
+        const int index = slotToDraw(states, entry.handedOut);
+        if (index < 0) {
+            ++it;  // the GPU is behind: the monitor keeps its picture
+            continue;
+        }
         GpuTex* picture = compositor.renderView(entry.view);
-        Slot& slot = entry.ring[std::size_t(entry.writeIndex)];
+        Slot& slot = entry.ring[std::size_t(index)];
         if (slot.target.texture && (slot.target.width != entry.width || slot.target.height != entry.height))
             retire(slot.target, frame);
         if (!slot.target.texture)
@@ -132,7 +165,6 @@ bool MonitorViews::recordDrawings(Compositor& compositor, Gpu& gpu, std::int64_t
             gpu.onFrameEnd([finished = slot.finished] { finished->store(true); });
             drew = true;
         }
-        entry.writeIndex = (entry.writeIndex + 1) % 4;
         ++it;
     }
     return drew;

@@ -1,6 +1,6 @@
 #pragma once
 // Monitor views: each on-screen monitor's view drawn by the render thread
-// into a ring of four textures at the monitor's size, so the monitor widget
+// into a ring of textures at the monitor's size, so the monitor widget
 // samples the newest one the GPU has finished without a read-back. Only
 // render/ includes this; the compositor's viewTexture is the way in.
 #include "render/compositor.h"
@@ -23,8 +23,13 @@ class Gpu;
 
 class MonitorViews {
 public:
-    // A view not asked for in this many frames is dropped.
+    // A view is dropped once monitors asked for views in this many frames
+    // without it. Counting the frames the monitors took part in, not all
+    // frames, keeps every view while the GUI thread is held up.
     static constexpr std::int64_t kKeepFrames = 31;
+    // A view nobody asked for in this many frames is dropped all the same
+    // (the last monitor closed).
+    static constexpr std::int64_t kIdleFrames = 500;
     // Textures leaving a ring are released this many frames later.
     static constexpr std::int64_t kRetireFrames = 10;
 
@@ -34,6 +39,18 @@ public:
     static std::pair<int, int> fitSize(int width, int height, int maxWidth, int maxHeight);
     // "kind|name|number|WxH".
     static std::string keyOf(const ViewKind& view, int width, int height);
+
+    // What the render thread knows of one ring entry when it picks the next to draw into.
+    struct SlotState {
+        std::uint64_t serial = 0;  // of the drawing in it; 0 = none
+        bool finished = true;      // the GPU finished that drawing (or there is none)
+    };
+    static constexpr std::size_t kRingSize = 5;
+    // The entry to draw the next picture into, or -1 to skip this frame: never
+    // one the GPU may still be drawing, the newest finished one (the next a
+    // monitor gets) or the one last handed out (a monitor may still sample
+    // it); of the others the oldest.
+    static int slotToDraw(const std::array<SlotState, kRingSize>& ring, std::uint64_t handedOut);
 
     // GUI thread: records the request and answers the newest finished texture.
     std::optional<Compositor::ViewTexture> request(const ViewKind& view, int width, int height, std::int64_t frame);
@@ -54,8 +71,9 @@ private:
         ViewKind view;
         int width = 0, height = 0;
         std::int64_t lastRequested = 0;
-        std::array<Slot, 4> ring;
-        int writeIndex = 0;
+        std::int64_t lastAskingFrame = 0;  // askingFrames_ at the last request
+        std::array<Slot, kRingSize> ring;
+        std::uint64_t handedOut = 0;  // serial of the slot last answered to a monitor
     };
 
     void retire(CompositorTarget& target, std::int64_t frame);
@@ -66,6 +84,8 @@ private:
     std::map<std::string, View> views_;
     std::deque<std::pair<std::int64_t, CompositorTarget>> retired_;
     std::uint64_t nextSerial_ = 1;
+    std::int64_t lastAskedIn_ = -1;  // the frame of the newest request
+    std::int64_t askingFrames_ = 0;  // frames in which monitors asked for any view
 };
 
 }  // namespace kvn

@@ -48,6 +48,38 @@ TEST(MonitorViewSize, FitsTheProductionEvenAndAtLeast16)
     EXPECT_EQ(MonitorViews::keyOf(ViewKind{ViewKind::Input, "k", 1}, 640, 360), "2|k|1|640x360");
 }
 
+// The render thread never draws over a texture a monitor may be sampling or
+// the GPU may still be drawing: that showed monitors black under load.
+TEST(MonitorViewRing, DrawsOnlyIntoSlotsNoMonitorCanBeShowing)
+{
+    using Ring = std::array<MonitorViews::SlotState, MonitorViews::kRingSize>;
+    struct Case {
+        const char* what;
+        Ring ring;
+        std::uint64_t handedOut;
+        int expected;
+    };
+    const Case cases[] = {
+        {"an empty ring: the first slot", {}, 0, 0},
+        {"the oldest finished one", {{{6, true}, {2, true}, {3, true}, {4, true}, {5, true}}}, 6, 1},
+        {"not the newest finished nor the one handed out",
+         {{{1, true}, {2, true}, {3, false}, {4, false}, {5, false}}},
+         1,
+         -1},
+        {"in-flight slots are skipped",
+         {{{5, true}, {6, false}, {7, false}, {3, true}, {4, true}}},
+         4,
+         3},
+        {"the handed-out one is kept though newer ones finished",
+         {{{1, true}, {2, true}, {3, true}, {4, true}, {5, true}}},
+         1,
+         1},
+        {"a never-drawn slot is free", {{{1, true}, {2, false}, {3, false}, {0, true}, {0, true}}}, 1, 3},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MonitorViews::slotToDraw(c.ring, c.handedOut), c.expected) << c.what;
+}
+
 TEST(InputPreviewGeometry, FitsNinetyPercentOfTheAreaCentred)
 {
     EXPECT_EQ(InputPreview::geometryFor(QRect(0, 0, 1920, 1040), 1920, 1080), QRect(128, 52, 1664, 936));
@@ -124,6 +156,38 @@ TEST_F(GLViewTest, ShowsTheViewRedExactlyInsideThePictureRectangle)
     }
 }
 
+// A GUI thread held up for many frames (a slow paint elsewhere, a loaded
+// machine) finds its monitor's view still there: it showed black before.
+TEST_F(GLViewTest, KeepsTheInputViewThroughAHeldUpGuiThread)
+{
+    start();
+    const std::string key = addColour("#FF0000");
+    engine->execute(makeFunctionCall("Cut", key));
+    GLView view(ViewKind{ViewKind::Input, key}, 1, nullptr, engine.get());
+    view.resize(320, 180);
+    view.show();
+    // Red within a few tries; the render thread may lag behind the ticks.
+    const auto turnsRed = [&](bool tick) {
+        for (int i = 0; i < 60; ++i) {
+            if (tick)
+                frames(1);
+            else
+                QTest::qWait(10);
+            view.repaint();
+            if (view.grabFramebuffer().pixel(160, 90) == qRgb(255, 0, 0))
+                return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(turnsRed(true));
+    for (int i = 0; i < 3 * MonitorViews::kKeepFrames; ++i) {
+        now += 1000.0 / 60;
+        engine->tick(now);  // no paints meanwhile
+    }
+    // No frame is drawn from here: a dropped view would stay black.
+    EXPECT_TRUE(turnsRed(false));
+}
+
 TEST_F(GLViewTest, KeepsTheBottomRowAtTheBottom)
 {
     start();
@@ -132,11 +196,16 @@ TEST_F(GLViewTest, KeepsTheBottomRowAtTheBottom)
     GLView view(ViewKind{ViewKind::Output}, 1, nullptr, engine.get());
     view.resize(480, 270);
     view.show();
-    for (int i = 0; i < 8; ++i) {
+    // The render thread may lag behind the ticks: wait for the bars to show
+    // (the top left one is grey) before comparing the rows.
+    QImage shown;
+    for (int i = 0; i < 60; ++i) {
         frames(1);
         view.repaint();
+        shown = view.grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+        if (i >= 7 && shown.pixel(30, 20) != qRgb(0, 0, 0))
+            break;
     }
-    const QImage shown = view.grabFramebuffer().convertToFormat(QImage::Format_RGB32);
     const QImage read = engine->compositor()->readSmall(ViewKind{ViewKind::Output}, 480, 270).convertToFormat(QImage::Format_RGB32);
     for (const QPoint p : {QPoint(30, 20), QPoint(30, 250), QPoint(450, 20), QPoint(450, 250)}) {
         const QColor a = shown.pixelColor(p), b = read.pixelColor(p);

@@ -1,0 +1,282 @@
+// Input cards and the input list on an engine of their own (not started):
+// the card rules (click actions, card width, tally), which store changes
+// rebuild which cards, collapsing, drops and the Mix panel.
+#include "engine/engine.h"
+#include "engine/simulated_frame_clock.h"
+#include "model/input_source.h"
+#include "model/production_state.h"
+#include "model/store.h"
+#include "ui/kit/flow_layout.h"
+#include "ui/main/card_rules.h"
+#include "ui/main/input_card.h"
+#include "ui/main/input_list_widget.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDropEvent>
+#include <QLabel>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace kvn {
+namespace {
+
+TEST(CardRules, ClickActionsReadTheirNumbersWithBounds)
+{
+    using Kind = ClickAction::Kind;
+    struct Case {
+        const char* text;
+        Kind kind;
+        int index;
+    };
+    const Case cases[] = {
+        {"Preview", Kind::Preview, 0},
+        {"Cut", Kind::Cut, 0},
+        {"QuickPlay", Kind::QuickPlay, 0},
+        {"Overlay3", Kind::Overlay, 2},
+        {"Overlay16", Kind::Overlay, 15},
+        {"Overlay0", Kind::Nothing, 0},
+        {"Overlay17", Kind::Nothing, 0},
+        {"Overlay", Kind::Nothing, 0},
+        {"Overlay-2", Kind::Nothing, 0},
+        {"Overlay99999999999", Kind::Nothing, 0},
+        {"Overlay4294967299", Kind::Nothing, 0},  // would wrap to 3 in 32 bits
+        {"Transition7", Kind::Transition, 3},
+        {"Transition2", Kind::Transition, 1},
+        {"Transition0", Kind::Transition, 0},
+        {"Transition", Kind::Transition, 0},
+        {"Transition99999999999", Kind::Transition, 3},
+        {"Nothing", Kind::Nothing, 0},
+        {"", Kind::Nothing, 0},
+    };
+    for (const Case& c : cases) {
+        const ClickAction action = parseClickAction(c.text);
+        EXPECT_EQ(action.kind, c.kind) << c.text;
+        EXPECT_EQ(action.index, c.index) << c.text;
+    }
+}
+
+TEST(CardRules, CardWidthFromInputSize)
+{
+    const std::pair<const char*, int> cases[] = {
+        {"208x156", 208}, {"160x120", 160}, {"abc", 208},  {"-5x3", 208},   {"99999999999x1", 208},
+        {"0x1", 208},     {"4096x1", 4096}, {"4097x1", 208}, {"", 208},     {" 300", 300},
+    };
+    for (const auto& [text, width] : cases)
+        EXPECT_EQ(cardWidthFor(text), width) << text;
+}
+
+TEST(CardRules, TallyRoleAndPlayableKinds)
+{
+    ProductionState show;
+    show.active = "a";
+    show.preview = "p";
+    EXPECT_EQ(tallyRole(show, {}, "a"), "output");
+    EXPECT_EQ(tallyRole(show, {"x"}, "x"), "output");
+    EXPECT_EQ(tallyRole(show, {}, "p"), "preview");
+    EXPECT_EQ(tallyRole(show, {}, "q"), "");
+    EXPECT_EQ(cardHeaderColour("").name(), "#1a3c75");
+    EXPECT_TRUE(isPlayableType("Photos"));
+    EXPECT_FALSE(isPlayableType("Colour"));
+}
+
+class InputListTest : public ::testing::Test {
+protected:
+    InputListTest()
+    {
+        store.state.inputs.clear();
+        store.state.active.reset();
+        store.state.preview.reset();
+        engine = std::make_unique<Engine>(store, std::make_unique<test::SimulatedFrameClock>());
+    }
+    std::string add(const std::string& title, int category = 0, const std::string& type = "Colour")
+    {
+        return engine->addInput(type, InputSource{}, title, [&](InputState& input) { input.category = category; }).key;
+    }
+    // One store change announced, and the list's handler run.
+    void settle() { QTest::qWait(5); }
+    std::vector<std::string> shownKeys(const InputListWidget& list)
+    {
+        std::vector<std::string> keys;
+        for (const InputCard* card : list.cards)
+            keys.push_back(card->key);
+        return keys;
+    }
+
+    Store store;
+    std::unique_ptr<Engine> engine;
+};
+
+TEST_F(InputListTest, RebuildsOnlyWhatTheSignatureAsksFor)
+{
+    const std::string a = add("Camera 1"), b = add("Webcam"), c = add("Slides", 3);
+    InputListWidget list(nullptr, engine.get());
+    ASSERT_EQ(list.cards.size(), 3u);
+    const std::vector<InputCard*> first = list.cards;
+
+    // A title change rebuilds nothing; the refresh shows the new title.
+    engine->patchInput(b, [](InputState& input) { input.title = "Desk"; });
+    settle();
+    EXPECT_EQ(list.cards, first);
+    EXPECT_EQ(list.cards[1]->titleLabel->text(), "Desk");
+
+    // A move reuses every card, in the new order.
+    engine->moveInput(c, 1);
+    settle();
+    EXPECT_EQ(shownKeys(list), (std::vector<std::string>{c, a, b}));
+    EXPECT_EQ(list.cards, (std::vector<InputCard*>{first[2], first[0], first[1]}));
+
+    // A collapse replaces that card alone.
+    engine->patchInput(a, [](InputState& input) { input.collapsed = true; });
+    settle();
+    EXPECT_EQ(list.cards[0], first[2]);
+    EXPECT_NE(list.cards[1], first[0]);
+    EXPECT_TRUE(list.cards[1]->collapsedForm);
+    EXPECT_EQ(list.cards[2], first[1]);
+    EXPECT_EQ(list.cardTokens[1], a + "c");
+
+    // The card width or basic mode rebuilds them all.
+    for (const auto& change : std::vector<std::function<void()>>{
+             [&] { store.patchSettings([](AppSettings& s) { s.display.inputSize = "160x120"; }); },
+             [&] { store.patch([](ProductionState& show) { show.ui.basic = true; }, false); }}) {
+        const std::vector<InputCard*> before = list.cards;
+        change();
+        settle();
+        ASSERT_EQ(list.cards.size(), 3u);
+        for (size_t i = 0; i < 3; ++i)
+            EXPECT_NE(list.cards[i], before[i]);
+    }
+    EXPECT_EQ(list.cards[0]->size, 160);
+}
+
+TEST_F(InputListTest, SearchAndCategoryFilter)
+{
+    const std::string a = add("Camera 1"), b = add("Webcam"), c = add("Slides", 3);
+    add("Titles", 2);
+    InputListWidget list(nullptr, engine.get());
+    store.patch([](ProductionState& show) { show.ui.search = "CAM"; }, false);
+    settle();
+    EXPECT_EQ(shownKeys(list), (std::vector<std::string>{a, b}));
+    store.patch([](ProductionState& show) {
+        show.ui.search.clear();
+        show.ui.categoryFilter = 3;
+    }, false);
+    settle();
+    EXPECT_EQ(shownKeys(list), (std::vector<std::string>{c}));
+    // A filter no input has shows nothing.
+    store.patch([](ProductionState& show) { show.ui.categoryFilter = 9; }, false);
+    settle();
+    EXPECT_TRUE(list.cards.empty());
+    EXPECT_EQ(list.flow->count(), 0);
+}
+
+TEST_F(InputListTest, CompanionsFollowTheirCard)
+{
+    const std::string a = add("One"), b = add("Replay");
+    InputListWidget::companionHook() = [b](const std::string& key, QWidget* parent) -> QWidget* {
+        return key == b ? new QLabel(QStringLiteral("mini"), parent) : nullptr;
+    };
+    InputListWidget list(nullptr, engine.get());
+    InputListWidget::companionHook() = nullptr;
+    ASSERT_EQ(list.flow->count(), 3);
+    EXPECT_EQ(list.companions[0], nullptr);
+    EXPECT_NE(list.companions[1], nullptr);
+    EXPECT_EQ(list.flow->itemAt(2)->widget(), list.companions[1]);
+    engine->moveInput(b, 1);
+    settle();
+    EXPECT_EQ(list.flow->itemAt(1)->widget(), list.companions[0]);
+}
+
+TEST_F(InputListTest, CollapsedCardsAndTheirPresses)
+{
+    const std::string a = add("First");
+    {
+        InputCard card(a, 208, nullptr, engine.get());
+        EXPECT_FALSE(card.collapsedForm);
+        // A right press on the header collapses the input.
+        QMouseEvent right(QEvent::MouseButtonPress, QPointF(60, 5), QPointF(60, 5), Qt::RightButton,
+                          Qt::RightButton, Qt::NoModifier);
+        QApplication::sendEvent(card.titleLabel, &right);
+        EXPECT_TRUE(store.inputByKey(a)->collapsed);
+    }
+    InputCard collapsed(a, 208, nullptr, engine.get());
+    EXPECT_TRUE(collapsed.collapsedForm);
+    EXPECT_EQ(collapsed.width(), 18);
+    EXPECT_EQ(collapsed.height(), 117 + 65);
+    store.patch([](ProductionState& show) { show.ui.basic = true; }, false);
+    EXPECT_EQ(InputCard(a, 208, nullptr, engine.get()).height(), 117 + 43);
+
+    QMouseEvent left(QEvent::MouseButtonPress, QPointF(5, 50), QPointF(5, 50), Qt::LeftButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(&collapsed, &left);
+    EXPECT_EQ(store.state.preview, a);
+    QMouseEvent right(QEvent::MouseButtonPress, QPointF(5, 50), QPointF(5, 50), Qt::RightButton, Qt::RightButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(&collapsed, &right);
+    EXPECT_FALSE(store.inputByKey(a)->collapsed);
+}
+
+TEST_F(InputListTest, ACardOfARemovedKeyIsFullAndInert)
+{
+    InputCard card("no-such-key", 208, nullptr, engine.get());
+    EXPECT_FALSE(card.collapsedForm);
+    EXPECT_EQ(card.mixPanel, nullptr);
+    EXPECT_EQ(card.numberLabel->text(), "");
+    card.refresh();
+    card.clickAction();
+    EXPECT_FALSE(store.state.preview.has_value());
+}
+
+TEST_F(InputListTest, DropsMoveOtherInputsOnly)
+{
+    std::vector<std::string> keys;
+    for (int i = 1; i <= 5; ++i)
+        keys.push_back(add("In " + std::to_string(i)));
+    InputCard second(keys[1], 208, nullptr, engine.get());
+    auto dropOn = [&](const QByteArray& payload, const char* format) {
+        QMimeData data;
+        data.setData(QString::fromLatin1(format), payload);
+        QDragEnterEvent enter(QPoint(10, 10), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&second, &enter);
+        const bool accepted = enter.isAccepted();
+        QDropEvent drop(QPointF(10, 10), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&second, &drop);
+        QTest::qWait(5);
+        return accepted;
+    };
+    EXPECT_FALSE(dropOn(QByteArray::fromStdString(keys[1]), "application/x-kavren-input"));
+    EXPECT_EQ(store.inputByKey(keys[1])->number, 2);
+    EXPECT_FALSE(dropOn("file:///tmp/a.png", "text/uri-list"));
+    dropOn("unknown-key", "application/x-kavren-input");
+    EXPECT_EQ(store.state.inputs.size(), 5u);
+    EXPECT_EQ(store.inputByKey(keys[1])->number, 2);
+
+    EXPECT_TRUE(dropOn(QByteArray::fromStdString(keys[4]), "application/x-kavren-input"));
+    EXPECT_EQ(store.inputByKey(keys[4])->number, 2);
+    EXPECT_EQ(store.inputByKey(keys[1])->number, 3);
+    EXPECT_FALSE(second.dropHighlight);
+}
+
+TEST_F(InputListTest, MixPanelListsTheOtherInputsAndTitlesArePlainText)
+{
+    const std::string a = add("<b>bold</b>");
+    const std::string mix = add("Mix 2", 0, "Mix");
+    InputCard card(mix, 208, nullptr, engine.get());
+    ASSERT_NE(card.mixPanel, nullptr);
+    auto* preview = card.findChild<QComboBox*>(QStringLiteral("mixPreview"));
+    ASSERT_NE(preview, nullptr);
+    ASSERT_EQ(preview->count(), 2);
+    EXPECT_EQ(preview->itemText(0), "None");
+    EXPECT_EQ(preview->itemText(1), "1 <b>bold</b>");
+    EXPECT_EQ(preview->itemData(1).toString().toStdString(), a);
+    InputCard plain(a, 208, nullptr, engine.get());
+    EXPECT_EQ(plain.titleLabel->textFormat(), Qt::PlainText);
+    EXPECT_EQ(plain.titleLabel->text(), "<b>bold</b>");
+    engine->patchInput(mix, [](InputState& input) { input.virtualOf = "x"; });
+    EXPECT_EQ(InputCard(mix, 208, nullptr, engine.get()).mixPanel, nullptr);
+}
+
+}  // namespace
+}  // namespace kvn

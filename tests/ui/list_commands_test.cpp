@@ -1,0 +1,164 @@
+// The input list commands on the program's store and engine (not started):
+// Input Search, Category Names and closing an input, answered through
+// their modal windows.
+#include "engine/engine.h"
+#include "model/input_source.h"
+#include "model/store.h"
+#include "ui/main/input_list_commands.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace kvn {
+namespace {
+
+// Runs `act` on the modal window once it is open.
+void whenModal(std::function<void(QWidget*)> act)
+{
+    auto poll = std::make_shared<std::function<void()>>();
+    *poll = [act, poll] {
+        if (QWidget* modal = QApplication::activeModalWidget())
+            act(modal);
+        else
+            QTimer::singleShot(10, *poll);
+    };
+    QTimer::singleShot(10, *poll);
+}
+
+void press(QWidget* modal, const QString& text)
+{
+    for (QPushButton* button : modal->findChildren<QPushButton*>())
+        if (button->text().remove('&') == text) {
+            button->click();
+            return;
+        }
+    ADD_FAILURE() << "no button " << text.toStdString();
+}
+
+class ListCommands : public ::testing::Test {
+protected:
+    ListCommands()
+    {
+        store.patch([](ProductionState& show) {
+            show.inputs.clear();
+            show.ui = UiState{};
+            show.categoryNames = {"All"};
+        }, false);
+        store.patchSettings([](AppSettings& s) { s.options.confirmInputClose = false; });
+    }
+    std::string add(const std::string& title, int category)
+    {
+        return Engine::instance()
+            .addInput("Colour", InputSource{}, title, [&](InputState& input) { input.category = category; })
+            .key;
+    }
+    Store& store = Store::instance();
+};
+
+TEST_F(ListCommands, InputSearchTrimsAndEscapeKeeps)
+{
+    store.patch([](ProductionState& show) { show.ui.search = "old"; }, false);
+    whenModal([](QWidget* modal) {
+        auto* field = modal->findChild<QLineEdit*>();
+        EXPECT_EQ(field->text(), "old");
+        EXPECT_EQ(field->placeholderText(), "Input name");
+        static_cast<QDialog*>(modal)->reject();
+    });
+    openInputSearch();
+    EXPECT_EQ(store.state.ui.search, "old");
+
+    whenModal([](QWidget* modal) {
+        modal->findChild<QLineEdit*>()->setText("   ");
+        press(modal, "OK");
+    });
+    openInputSearch();
+    EXPECT_EQ(store.state.ui.search, "");
+    EXPECT_FALSE(store.state.unsaved);
+
+    whenModal([](QWidget* modal) {
+        modal->findChild<QLineEdit*>()->setText("  cam 2 ");
+        press(modal, "OK");
+    });
+    openInputSearch();
+    EXPECT_EQ(store.state.ui.search, "cam 2");
+    whenModal([](QWidget* modal) { press(modal, "Clear"); });
+    openInputSearch();
+    EXPECT_EQ(store.state.ui.search, "");
+}
+
+TEST_F(ListCommands, CategoryNamesFallBackToTheDefaults)
+{
+    add("a", 3);
+    add("b", 3);
+    add("c", 2);
+    whenModal([](QWidget* modal) {
+        const auto fields = modal->findChildren<QLineEdit*>();
+        ASSERT_EQ(fields.size(), 6);
+        EXPECT_EQ(fields[0]->text(), "Red");
+        EXPECT_EQ(fields[5]->text(), "Blue");
+        EXPECT_TRUE(fields[2]->hasSelectedText());  // the row asked for
+        QStringList counts;
+        for (QLabel* label : modal->findChildren<QLabel*>())
+            if (label->text().contains(" input"))
+                counts << label->text();
+        EXPECT_EQ(counts, (QStringList{"0 inputs", "1 input", "2 inputs", "0 inputs", "0 inputs", "0 inputs"}));
+        fields[0]->setText("  Hosts ");
+        fields[1]->setText("");
+        press(modal, "OK");
+    });
+    openCategoryNames(3);
+    EXPECT_EQ(store.state.categoryNames,
+              (std::vector<std::string>{"All", "Hosts", "Green", "Orange", "Purple", "Aqua", "Blue"}));
+    EXPECT_TRUE(store.state.unsaved);
+
+    whenModal([](QWidget* modal) {
+        const auto fields = modal->findChildren<QLineEdit*>();
+        EXPECT_FALSE(fields[0]->hasSelectedText());
+        fields[3]->setText("Changed");
+        press(modal, "Reset");
+        EXPECT_EQ(fields[0]->text(), "Red");
+        press(modal, "Cancel");
+    });
+    openCategoryNames(7);
+    EXPECT_EQ(store.state.categoryNames[1], "Hosts");
+}
+
+TEST_F(ListCommands, ClosingAsksWhenSetAndNeverWhileLocked)
+{
+    const std::string key = add("Camera", 0);
+    closeInput("no-such-key");
+    store.patch([](ProductionState& show) { show.ui.locked = true; }, false);
+    closeInput(key);
+    EXPECT_NE(store.inputByKey(key), nullptr);
+    store.patch([](ProductionState& show) { show.ui.locked = false; }, false);
+
+    store.patchSettings([](AppSettings& s) { s.options.confirmInputClose = true; });
+    QString asked;
+    whenModal([&](QWidget* modal) {
+        asked = static_cast<QMessageBox*>(modal)->text();
+        static_cast<QMessageBox*>(modal)->button(QMessageBox::No)->click();
+    });
+    closeInput(key);
+    EXPECT_EQ(asked, "Close Camera?");
+    EXPECT_NE(store.inputByKey(key), nullptr);
+    whenModal([](QWidget* modal) { static_cast<QMessageBox*>(modal)->button(QMessageBox::Yes)->click(); });
+    closeInput(key);
+    EXPECT_EQ(store.inputByKey(key), nullptr);
+
+    store.patchSettings([](AppSettings& s) { s.options.confirmInputClose = false; });
+    const std::string other = add("Other", 0);
+    closeInput(other);
+    EXPECT_EQ(store.inputByKey(other), nullptr);
+}
+
+}  // namespace
+}  // namespace kvn

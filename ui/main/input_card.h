@@ -1,0 +1,99 @@
+#pragma once
+// One input's card in the input list: a header with the number, the title
+// and a close button, coloured by tally; the live picture; two rows of small
+// buttons (overlays 1-8, GO, Cut, loop, play, Audio, PTZ, large preview,
+// settings); a stripe in the category colour; and beside a Mix input a panel
+// that switches the Mix input's own mix. Built full or collapsed (a narrow
+// strip with the number and the title), never changing form: the list makes
+// a new card when the form must change. The card owns no show data: it reads
+// the store by the input's key and acts through the engine. GUI thread only.
+#include <QPoint>
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+class QComboBox;
+class QLabel;
+class QVBoxLayout;
+
+namespace kvn {
+
+class Btn;
+class Engine;
+class GLView;
+class Store;
+struct InputState;
+
+class InputCard : public QWidget {
+    Q_OBJECT
+public:
+    // `engine` null: the program's.
+    InputCard(const std::string& key, int size, QWidget* parent, Engine* engine = nullptr);
+    ~InputCard() override;
+
+    void buildFull();
+    void refresh();
+    QString tallyRole(const InputState& input) const;
+    void clickAction();
+    void startDrag();
+    void thumbMenu(const QPoint& globalPos);
+
+    // The heights of a card `size` wide: the picture, and the whole full card.
+    static int pictureHeight(int size);
+    static int fullHeight(int size, bool basic);
+
+    std::string key;
+    int size;
+    bool collapsedForm = false;
+    bool dropHighlight = false;
+    QWidget* header = nullptr;
+    QLabel* numberLabel = nullptr;
+    QLabel* titleLabel = nullptr;
+    Btn* closeButton = nullptr;
+    GLView* view = nullptr;      // null where live pictures cannot be shown
+    QWidget* picture = nullptr;  // the view, or a black place standing for it
+    std::vector<Btn*> overlayButtons;
+    Btn* goButton = nullptr;
+    Btn* cutButton = nullptr;
+    Btn* loopButton = nullptr;
+    Btn* playButton = nullptr;
+    Btn* audioButton = nullptr;
+    Btn* previewButton = nullptr;
+    Btn* settingsButton = nullptr;
+    QWidget* secondRow = nullptr;
+    QWidget* mixPanel = nullptr;
+    Btn* ptzButton = nullptr;
+    QWidget* ptzPad = nullptr;
+    QVBoxLayout* column = nullptr;
+    QPoint pressPos;
+    bool viewArmed = false;
+    bool headerArmed = false;
+    QString tallyText;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    Btn* smallButton(const QString& text, const QString& icon, const QString& toolTip, int width);
+    QWidget* buildRow(int firstOverlay, const std::vector<Btn*>& extra);
+    void buildMixPanel();
+    void fillMixCombo(QComboBox* combo, const std::optional<std::string>& selected);
+    void runFunction(const char* name);
+    void setCollapsed(bool on);
+    bool dragFarEnough(const QPoint& at) const;
+
+    Engine& engine_;
+    Store& store_;
+    QComboBox* mixPreview_ = nullptr;
+    QComboBox* mixActive_ = nullptr;
+};
+
+}  // namespace kvn

@@ -1,0 +1,371 @@
+#include "ui/main/main_window.h"
+
+#include "app/main_window_hooks.h"
+#include "app/startup_hooks.h"
+#include "engine/engine.h"
+#include "model/store.h"
+#include "ui/kit/buttons.h"
+#include "ui/kit/icons.h"
+#include "ui/kit/layout_store.h"
+#include "ui/main/input_list_widget.h"
+#include "ui/main/monitor_splitter.h"
+#include "ui/main/monitors_panel.h"
+#include "ui/main/panel_width.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMimeData>
+#include <QPointer>
+#include <QSettings>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace kvn {
+
+namespace {
+MainWindow* gInstance = nullptr;
+
+const QString kMainSplit = QStringLiteral("mainSplit");
+const QString kBottomPanel = QStringLiteral("bottomPanel");
+
+QWidget* darkBar(int height, QWidget* parent)
+{
+    auto* bar = new QWidget(parent);
+    bar->setObjectName(QStringLiteral("darkBar"));
+    bar->setAttribute(Qt::WA_StyledBackground);
+    bar->setStyleSheet(QStringLiteral("#darkBar{background:#0A0F14;}"));
+    bar->setFixedHeight(height);
+    return bar;
+}
+
+Btn* barButton(const QString& text, const QString& toolTip, const QString& icon, const QColor& colour, int size,
+               QWidget* parent)
+{
+    auto* button = new Btn(text, toolTip, parent);
+    button->setIcon(makeIcon(icon, colour, size));
+    return button;
+}
+}  // namespace
+
+QStringList droppedFiles(const QMimeData* data)
+{
+    QStringList files;
+    if (!data)
+        return files;
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile())
+            files << url.toLocalFile();
+    return files;
+}
+
+MainWindow* MainWindow::instance()
+{
+    return gInstance;
+}
+
+std::function<bool()>& MainWindow::quitGuard()
+{
+    static std::function<bool()> guard = [] { return true; };
+    return guard;
+}
+
+MainWindow::MainWindow(QWidget* parent, Engine* engine)
+    : QMainWindow(parent), engine_(engine ? *engine : Engine::instance()), store_(engine_.store())
+{
+    gInstance = this;
+    setWindowTitle(QStringLiteral("Kavren"));
+    setAcceptDrops(true);
+
+    auto* central = new QWidget(this);
+    auto* centralLayout = new QVBoxLayout(central);
+    centralLayout->setContentsMargins(0, 0, 0, 0);
+    centralLayout->setSpacing(0);
+
+    // The top bar's commands and indicators come with their own part.
+    topBar = darkBar(26, central);
+    new QHBoxLayout(topBar);
+    topBar->layout()->setContentsMargins(6, 2, 6, 2);
+
+    monitors = new MonitorsPanel(central, &engine_);
+    connect(monitors, &MonitorsPanel::centreMoved, this, &MainWindow::placeMonitorControls);
+    monitorSplitter = new MonitorSplitter(central);
+    monitorSplitter->setHandleWidth(3);
+    monitorSplitter->addWidget(monitors);
+
+    auto* lower = new QWidget;
+    auto* lowerLayout = new QVBoxLayout(lower);
+    lowerLayout->setContentsMargins(0, 0, 0, 0);
+    lowerLayout->setSpacing(0);
+
+    // The input bar; its category squares and search come with their own
+    // part, the bottom panel's toggles stand here already.
+    inputBar = new QWidget(lower);
+    inputBar->setFixedHeight(28);
+    auto* inputBarLayout = new QHBoxLayout(inputBar);
+    inputBarLayout->setContentsMargins(6, 0, 6, 0);
+    inputBarLayout->setSpacing(4);
+    inputBarLayout->addStretch();
+    const QColor iconColour(QStringLiteral("#D8DADD"));
+    listButton = barButton(QStringLiteral("List"), QStringLiteral("Show or hide the List input items"),
+                           QStringLiteral("menu"), iconColour, 16, inputBar);
+    replayButton = barButton(QStringLiteral("Instant Replay"), QStringLiteral("Show or hide the Instant Replay controller"),
+                             QStringLiteral("record"), QColor(QStringLiteral("#E04040")), 12, inputBar);
+    mixerButton = barButton(QStringLiteral("Audio Mixer"), QStringLiteral("Show or hide audio mixer pane"),
+                            QStringLiteral("speaker"), iconColour, 16, inputBar);
+    for (Btn* button : {listButton, replayButton, mixerButton})
+        inputBarLayout->addWidget(button);
+    connect(listButton, &QPushButton::clicked, this,
+            [this] { showBottomTab(bottomPanel == QStringLiteral("List") ? QString() : QStringLiteral("List")); });
+    connect(replayButton, &QPushButton::clicked, this, [this] {
+        const UiState& ui = store_.state.ui;
+        showBottomTab(ui.replayVisible && ui.bottomTab == "Replay" ? QString() : QStringLiteral("Replay"));
+    });
+    connect(mixerButton, &QPushButton::clicked, this, [this] {
+        const UiState& ui = store_.state.ui;
+        showBottomTab(ui.audioMixerVisible && ui.bottomTab == "Audio" ? QString() : QStringLiteral("Audio"));
+    });
+    lowerLayout->addWidget(inputBar, 0);
+
+    panelSplitter = new QSplitter(Qt::Horizontal, lower);
+    panelSplitter->setHandleWidth(5);
+    panelSplitter->setChildrenCollapsible(false);
+    panelSplitter->setStyleSheet(
+        QStringLiteral("QSplitter::handle{background:#1E2328;} QSplitter::handle:hover{background:#3A6EA5;}"));
+    inputList = new InputListWidget(panelSplitter, &engine_);
+    inputList->setMinimumWidth(220);
+    bottomColumn = new QWidget(panelSplitter);
+    bottomColumn->setMinimumWidth(240);
+    auto* columnLayout = new QVBoxLayout(bottomColumn);
+    columnLayout->setContentsMargins(0, 0, 0, 0);
+    columnLayout->setSpacing(0);
+    auto* line = new QWidget(bottomColumn);
+    line->setObjectName(QStringLiteral("panelLine"));
+    line->setFixedHeight(3);
+    line->setAttribute(Qt::WA_StyledBackground);
+    line->setStyleSheet(QStringLiteral("background:#006400;"));
+    columnLayout->addWidget(line);
+    bottomStack = new QStackedWidget(bottomColumn);
+    columnLayout->addWidget(bottomStack, 1);
+    // The Audio Mixer's page; the mixer itself comes with its own part, and
+    // the Instant Replay and List pages with theirs.
+    audioMixer = new QLabel(QStringLiteral("Audio Mixer"), bottomStack);
+    static_cast<QLabel*>(audioMixer)->setAlignment(Qt::AlignCenter);
+    bottomStack->addWidget(audioMixer);
+    panelSplitter->addWidget(inputList);
+    panelSplitter->addWidget(bottomColumn);
+    panelSplitter->setStretchFactor(0, 1);
+    panelSplitter->setStretchFactor(1, 2);
+    lowerLayout->addWidget(panelSplitter, 1);
+
+    connect(panelSplitter, &QSplitter::splitterMoved, this, [this] { savePanelWidth(); });
+    connect(monitorSplitter, &QSplitter::splitterMoved, this,
+            [this] { layoutSettings().setValue(kMainSplit, monitorSplitter->saveState()); });
+
+    monitorSplitter->addWidget(lower);
+    monitorSplitter->setStretchFactor(0, 5);
+    monitorSplitter->setStretchFactor(1, 4);
+    if (layoutSettings().contains(kMainSplit))
+        monitorSplitter->restoreState(layoutSettings().value(kMainSplit).toByteArray());
+    monitorSplitter->updateHandle();
+
+    // The bottom bar's output groups and the status line's fields come with
+    // their own parts.
+    bottomBar = darkBar(26, central);
+    statusLine = darkBar(20, central);
+    centralLayout->addWidget(topBar);
+    centralLayout->addWidget(monitorSplitter, 1);
+    centralLayout->addWidget(bottomBar);
+    centralLayout->addWidget(statusLine);
+    setCentralWidget(central);
+    resize(1280, 760);
+
+    connect(&store_, &Store::changed, this, &MainWindow::refresh);
+    connect(&store_, &Store::settingsChanged, this, &MainWindow::refresh);
+    auto* timer = new QTimer(this);
+    connect(timer, &QTimer::timeout, this, &MainWindow::refresh);
+    timer->start(500);
+    refresh();
+
+    const QString stored = layoutSettings().value(kBottomPanel).toString();
+    if (!stored.isEmpty())
+        showBottomTab(stored == QStringLiteral("None") ? QString() : stored);
+
+    for (const MainWindowHook& hook : mainWindowHooks())
+        hook(this);
+    qApp->installEventFilter(this);
+}
+
+MainWindow::~MainWindow()
+{
+    qApp->removeEventFilter(this);
+    if (gInstance == this)
+        gInstance = nullptr;
+}
+
+void MainWindow::applyPanelWidth(const QString& name)
+{
+    const int available = panelSplitter->width() - panelSplitter->handleWidth();
+    if (available <= 0) {
+        QPointer<MainWindow> self(this);
+        QTimer::singleShot(0, this, [self, name] {
+            if (self && self->panelSplitter->width() - self->panelSplitter->handleWidth() > 0)
+                self->applyPanelWidth(name);
+        });
+        return;
+    }
+    bottomPanel = name;
+    PanelWidthInput in;
+    in.available = available;
+    in.panel = name;
+    const QString key = panelWidthKey(name);
+    bool ok = false;
+    const int stored = layoutSettings().value(key).toInt(&ok);
+    if (layoutSettings().contains(key) && ok)
+        in.stored = stored;
+    in.mixerPreferred = name == QStringLiteral("Audio") ? mixerPreferredWidth : 0;
+    in.columnMinimum = bottomColumn->minimumWidth();
+    in.listMinimum = inputList->minimumWidth();
+    const int width = bottomPanelWidth(in);
+    panelSplitter->setSizes({available - width, width});
+}
+
+void MainWindow::savePanelWidth()
+{
+    const QList<int> sizes = panelSplitter->sizes();
+    if (bottomPanel.isEmpty() || sizes.size() < 2)
+        return;
+    layoutSettings().setValue(panelWidthKey(bottomPanel), sizes[1]);
+}
+
+void MainWindow::updateTitle()
+{
+    const ProductionState& show = store_.state;
+    QString title = QStringLiteral("Kavren");
+    const QString name = show.presetPath ? QFileInfo(QString::fromStdString(*show.presetPath)).fileName()
+                                         : QString::fromStdString(show.presetName);
+    if (!name.isEmpty())
+        title += QStringLiteral(" - ") + name;
+    if (show.unsaved)
+        title += QStringLiteral(" *");
+    if (windowTitle() != title)
+        setWindowTitle(title);
+}
+
+void MainWindow::refresh()
+{
+    updateTitle();
+    // The top bar, input bar, bottom bar and status line steps come with their parts.
+    refreshBottomPanel();
+}
+
+void MainWindow::showBottomTab(const QString& name)
+{
+    listChosen = name == QStringLiteral("List");
+    layoutSettings().setValue(kBottomPanel, name.isEmpty() ? QStringLiteral("None") : name);
+    const std::string tab = name.toStdString();
+    store_.patch(
+        [&](ProductionState& show) {
+            show.ui.audioMixerVisible = tab == "Audio";
+            show.ui.replayVisible = tab == "Replay";
+            if (!tab.empty())
+                show.ui.bottomTab = tab;
+        },
+        false);
+}
+
+void MainWindow::refreshBottomPanel()
+{
+    const ProductionState& show = store_.state;
+    const bool audio = show.ui.audioMixerVisible;
+    const bool replay = show.ui.replayVisible;
+    bool hasList = false;
+    bool hasReplay = false;
+    for (const InputState& input : show.inputs) {
+        hasList = hasList || input.type == "List";
+        hasReplay = hasReplay || input.type == "Replay";
+    }
+    const bool list = listChosen && hasList && !audio && !replay;
+    mixerButton->setOn(audio);
+    replayButton->setLive(replay);
+    listButton->setOn(list);
+    replayButton->setVisible(hasReplay);
+    listButton->setVisible(hasList);
+
+    bottomColumn->setVisible(audio || replay || list);
+    if (replay && replayPanel)
+        bottomStack->setCurrentWidget(replayPanel);
+    else if (list && listPanel)
+        bottomStack->setCurrentWidget(listPanel);
+    else
+        bottomStack->setCurrentWidget(audioMixer);
+
+    const QString name = replay ? QStringLiteral("Replay")
+                                : audio ? QStringLiteral("Audio") : list ? QStringLiteral("List") : QString();
+    if (!name.isEmpty() && name != bottomPanel)
+        applyPanelWidth(name);
+    if (auto* line = bottomColumn->findChild<QWidget*>(QStringLiteral("panelLine"))) {
+        const QString sheet = replay ? QStringLiteral("background:#8B0000;") : QStringLiteral("background:#006400;");
+        if (line->styleSheet() != sheet)
+            line->setStyleSheet(sheet);
+    }
+}
+
+void MainWindow::placeMonitorControls()
+{
+    // The top bar's floating controls take their places here once they are built.
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == qApp && event->type() == QEvent::Quit && isVisible() && !quitGuard()()) {
+        event->ignore();
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    placeMonitorControls();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    if (!quitGuard()()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    QTimer::singleShot(0, qApp, [] { QCoreApplication::quit(); });
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!droppedFiles(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void MainWindow::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (!droppedFiles(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event)
+{
+    const QStringList files = droppedFiles(event->mimeData());
+    if (files.isEmpty())
+        return;
+    event->acceptProposedAction();
+    // From the loop, so that the drop returns to the dragging program at once.
+    QTimer::singleShot(0, this, [files] { requestOpenFiles(files); });
+}
+
+}  // namespace kvn

@@ -1,0 +1,86 @@
+#pragma once
+// The program's one top-level window: the top bar, the monitors over the
+// input list and the bottom panel (Audio Mixer, Instant Replay or List) in
+// two splitters kept across runs in the layout store, the bottom bar and the
+// status line. One refresh pass brings every bar in line with the store on
+// each change and every 500 ms. Files dropped on the window are opened,
+// quitting passes the quit guard, and modules extend the window through the
+// main-window hooks. GUI thread only.
+#include <QMainWindow>
+#include <QString>
+
+#include <functional>
+
+class QMimeData;
+class QSplitter;
+class QStackedWidget;
+
+namespace kvn {
+
+class Btn;
+class Engine;
+class InputListWidget;
+class MonitorSplitter;
+class MonitorsPanel;
+class Store;
+
+class MainWindow : public QMainWindow {
+public:
+    // `engine` null: the program's.
+    explicit MainWindow(QWidget* parent = nullptr, Engine* engine = nullptr);
+    ~MainWindow() override;
+
+    // The window, or null before it is built.
+    static MainWindow* instance();
+    // Asked before the program quits while the window is visible; true lets
+    // it quit. Allows by default until the preset commands fill it.
+    static std::function<bool()>& quitGuard();
+
+    void applyPanelWidth(const QString& name);
+    void savePanelWidth();
+    void updateTitle();
+    void refresh();
+    // "Audio", "Replay", "List" or empty for none.
+    void showBottomTab(const QString& name);
+    // Aligns the top bar's controls with the monitors' centre column.
+    void placeMonitorControls();
+
+    QWidget* topBar = nullptr;
+    MonitorsPanel* monitors = nullptr;
+    InputListWidget* inputList = nullptr;
+    QWidget* bottomColumn = nullptr;
+    QStackedWidget* bottomStack = nullptr;
+    QWidget* audioMixer = nullptr;  // the Audio Mixer's place until it is built
+    int mixerPreferredWidth = 0;
+    MonitorSplitter* monitorSplitter = nullptr;
+    QSplitter* panelSplitter = nullptr;
+    QString bottomPanel;
+    bool listChosen = false;
+    QWidget* inputBar = nullptr;
+    QWidget* statusLine = nullptr;
+    QWidget* replayPanel = nullptr;
+    QWidget* listPanel = nullptr;
+    QWidget* bottomBar = nullptr;
+    Btn* mixerButton = nullptr;
+    Btn* replayButton = nullptr;
+    Btn* listButton = nullptr;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void refreshBottomPanel();
+
+    Engine& engine_;
+    Store& store_;
+};
+
+// The local files among a drag's URLs.
+QStringList droppedFiles(const QMimeData* data);
+
+}  // namespace kvn

@@ -1,0 +1,15 @@
+#include "ui/main/notices.h"
+
+#include "app/module_registry.h"
+#include "ui/windows/message_boxes.h"
+
+namespace kvn {
+
+void openOrNotice(const std::string& dialog, const QString& name)
+{
+    if (!dialog.empty() && openDialog(dialog))
+        return;
+    showToast(name + QStringLiteral(": coming in the next build"), 2500);
+}
+
+}  // namespace kvn
