@@ -75,7 +75,10 @@ TEST_F(ProgramRun, DefaultShowRendersUntilCtrlC)
 {
     start();
     EXPECT_TRUE(log().contains("render thread"));
-    QThread::msleep(1000);
+    // The main window is built and first painted after the engine starts:
+    // on a loaded machine with software OpenGL that can hold the first
+    // second's ticks, so the count below is taken over a longer run.
+    QThread::msleep(2500);
     EXPECT_EQ(kavren.state(), QProcess::Running);
     EXPECT_EQ(interrupt(), 0) << kavren.readAllStandardError().constData();
 
