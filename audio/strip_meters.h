@@ -1,6 +1,6 @@
 #pragma once
 #include "audio/compressor_meter.h"
-#include "audio/spectrum_scope.h"
+#include "audio/frequency_scope.h"
 
 #include <array>
 #include <atomic>

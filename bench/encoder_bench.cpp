@@ -63,9 +63,9 @@ public:
 
 void BM_PushVideo(benchmark::State& state)
 {
-    enc::VideoSpec video;
+    enc::VideoParams video;
     video.queueDepth = 1 << 20;
-    enc::AudioSpec audio;
+    enc::AudioParams audio;
     auto picture = std::make_shared<const enc::CapturedFrame>();
     auto session = std::make_unique<enc::Session>("bench", video, audio, nullptr, false);
     std::int64_t pushed = 0;
@@ -88,23 +88,23 @@ void BM_OnFrameEightSessionsThreeFeeds(benchmark::State& state)
     NullCaptures captures;
     NullTaps taps;
     Outputs outputs(OutputsServices{&captures, &taps, nullptr, {}});
-    enc::VideoSpec video;
+    enc::VideoParams video;
     video.codec = "mjpeg";
     video.hardware = false;
     video.width = 640;
     video.height = 360;
     video.threads = 1;
-    enc::AudioSpec audio;
+    enc::AudioParams audio;
     audio.enabled = false;
     ViewKind input{ViewKind::Input, "key", 0};
     const ViewKind views[8] = {ViewKind{}, ViewKind{}, ViewKind{}, ViewKind{ViewKind::Preview},
                                ViewKind{ViewKind::Preview}, ViewKind{ViewKind::Preview}, input, input};
     std::vector<std::shared_ptr<Outputs::Entry>> entries;
     for (int i = 0; i < 8; ++i) {
-        enc::VideoSpec spec = video;
+        enc::VideoParams config = video;
         if (i >= 6)
-            spec.width = 320, spec.height = 180;
-        entries.push_back(outputs.createSession("record", i, "bench", spec, audio, "", views[i], {}));
+            config.width = 320, config.height = 180;
+        entries.push_back(outputs.createSession("record", i, "bench", config, audio, "", views[i], {}));
     }
     std::int64_t frame = 0;
     for (int i = 0; i < 400 && outputs.feeds().size() < 3; ++i) {
@@ -182,7 +182,7 @@ void keepMinimum(Timing& best, double wall, double cpu)
 void encodeWithSession(const std::vector<std::shared_ptr<const enc::CapturedFrame>>& pictures, const QString& file,
                        Timing& best)
 {
-    enc::VideoSpec video;
+    enc::VideoParams video;
     video.hardware = false;
     video.width = kWidth;
     video.height = kHeight;
@@ -190,8 +190,8 @@ void encodeWithSession(const std::vector<std::shared_ptr<const enc::CapturedFram
     video.gopSeconds = 60.0 * 1001 / 30000;
     video.threads = kThreads;
     video.queueDepth = 64;
-    enc::AudioSpec audio;
-    enc::SinkSpec sink;
+    enc::AudioParams audio;
+    enc::SinkParams sink;
     sink.url = file.toStdString();
     sink.format = "mp4";
     enc::Session session("reference", video, audio, nullptr, false);

@@ -68,7 +68,7 @@ public:
     Q_INVOKABLE void updateState(const QString& js);
     Q_INVOKABLE void updateSettings(const QString& js);
 
-    // --- Widget inspection (widget_inspection.cpp) ---
+    // --- Reading windows (window_reading.cpp) ---
     // Rectangles are "x,y,w,h" in the top-level window's client area;
     // nothing found gives an empty text, false or a fixed text.
     Q_INVOKABLE QString windows();

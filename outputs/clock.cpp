@@ -1,5 +1,5 @@
 #include "outputs/clock.h"
-#include "outputs/encoder/specs.h"
+#include "outputs/encoder/encoder_params.h"
 
 #include <atomic>
 #include <chrono>

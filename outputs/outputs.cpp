@@ -28,7 +28,7 @@ namespace {
 constexpr int kMaxLogLines = 300;
 constexpr int kLogLinesDropped = 100;
 
-bool wantsGlobalHeader(const std::vector<enc::SinkSpec>& sinks)
+bool wantsGlobalHeader(const std::vector<enc::SinkParams>& sinks)
 {
     if (sinks.empty())
         return false;
@@ -100,9 +100,9 @@ void Outputs::init()
 }
 
 std::shared_ptr<Outputs::Entry> Outputs::createSession(const std::string& kind, int index, const std::string& name,
-                                                       const enc::VideoSpec& video, const enc::AudioSpec& audio,
+                                                       const enc::VideoParams& video, const enc::AudioParams& audio,
                                                        const std::string& audioSource, const ViewKind& view,
-                                                       const std::vector<enc::SinkSpec>& sinks)
+                                                       const std::vector<enc::SinkParams>& sinks)
 {
     auto entry = std::make_shared<Entry>();
     ++sessionCounter_;
@@ -115,15 +115,15 @@ std::shared_ptr<Outputs::Entry> Outputs::createSession(const std::string& kind, 
         entry->tap = services_.taps->addTap(audioSource, audio.channels);
     try {
         const bool globalHeader = wantsGlobalHeader(sinks);
-        enc::VideoSpec videoCopy = video;
+        enc::VideoParams videoCopy = video;
         const CaptureFormat format = video.captureFormat();
         videoCopy.gpuFrames = services_.captures && services_.captures->gpuSurfaces()
                               && Compositor::captureFourcc(format) != 0 && video.wantsGpuFrames();
         entry->session = std::make_shared<enc::Session>(name, videoCopy, audio, entry->tap, globalHeader);
-        for (const enc::SinkSpec& spec : sinks) {
-            const int sink = entry->session->addSink(spec);
+        for (const enc::SinkParams& config : sinks) {
+            const int sink = entry->session->addSink(config);
             if (kind == "stream")
-                entry->streamSinks[spec.tag] = sink;
+                entry->streamSinks[config.tag] = sink;
         }
         const std::string id = entry->id;
         entry->session->setStatusCallback([this, id](const std::string& message, bool error, int tag) {

@@ -8,7 +8,7 @@
 // feeds and entries' `capture` with the GUI thread, under captureMutex.
 // Sessions report through queued calls.
 #include "outputs/capture_feed.h"
-#include "outputs/encoder/specs.h"
+#include "outputs/encoder/encoder_params.h"
 
 #include <QObject>
 #include <QString>
@@ -101,9 +101,9 @@ public:
     // texts after. What a step throws reaches the caller, and a tap already
     // added is removed again.
     std::shared_ptr<Entry> createSession(const std::string& kind, int index, const std::string& name,
-                                         const enc::VideoSpec& video, const enc::AudioSpec& audio,
+                                         const enc::VideoParams& video, const enc::AudioParams& audio,
                                          const std::string& audioSource, const ViewKind& view,
-                                         const std::vector<enc::SinkSpec>& sinks);
+                                         const std::vector<enc::SinkParams>& sinks);
     // Moves a running session to `finishing`, removes its tap and asks it to stop.
     void stopSession(const std::shared_ptr<Entry>& entry);
     // Stops every running session; with `wait`, joins them and reports them finished.

@@ -28,60 +28,60 @@ template <class T> void take(const Json& object, const char* key, T& field)
         field = at->get<T>();
 }
 
-enc::VideoSpec videoSpecOf(const Json& j)
+enc::VideoParams videoParamsOf(const Json& j)
 {
-    enc::VideoSpec spec;
-    int enabled = spec.enabled;
+    enc::VideoParams config;
+    int enabled = config.enabled;
     if (const auto at = j.find("enabled"); at != j.end())
         enabled = at->is_boolean() ? int(at->get<bool>()) : at->get<int>();
-    spec.enabled = enabled;
-    take(j, "width", spec.width);
-    take(j, "height", spec.height);
-    take(j, "captureWidth", spec.captureWidth);
-    take(j, "captureHeight", spec.captureHeight);
-    take(j, "cropX", spec.cropX);
-    take(j, "cropY", spec.cropY);
-    take(j, "fpsNum", spec.fpsNum);
-    take(j, "fpsDen", spec.fpsDen);
-    take(j, "codec", spec.codec);
-    take(j, "hardware", spec.hardware);
-    take(j, "bitrateKbps", spec.bitrateKbps);
-    take(j, "cbr", spec.cbr);
-    take(j, "gopSeconds", spec.gopSeconds);
-    take(j, "noSceneCut", spec.noSceneCut);
-    take(j, "queueDepth", spec.queueDepth);
-    take(j, "profile", spec.profile);
-    take(j, "preset", spec.preset);
-    take(j, "threads", spec.threads);
-    take(j, "proresProfile", spec.proresProfile);
-    take(j, "encoders", spec.encoders);
-    return spec;
+    config.enabled = enabled;
+    take(j, "width", config.width);
+    take(j, "height", config.height);
+    take(j, "captureWidth", config.captureWidth);
+    take(j, "captureHeight", config.captureHeight);
+    take(j, "cropX", config.cropX);
+    take(j, "cropY", config.cropY);
+    take(j, "fpsNum", config.fpsNum);
+    take(j, "fpsDen", config.fpsDen);
+    take(j, "codec", config.codec);
+    take(j, "hardware", config.hardware);
+    take(j, "bitrateKbps", config.bitrateKbps);
+    take(j, "cbr", config.cbr);
+    take(j, "gopSeconds", config.gopSeconds);
+    take(j, "noSceneCut", config.noSceneCut);
+    take(j, "queueDepth", config.queueDepth);
+    take(j, "profile", config.profile);
+    take(j, "preset", config.preset);
+    take(j, "threads", config.threads);
+    take(j, "proresProfile", config.proresProfile);
+    take(j, "encoders", config.encoders);
+    return config;
 }
 
-enc::AudioSpec audioSpecOf(const Json& j)
+enc::AudioParams audioParamsOf(const Json& j)
 {
-    enc::AudioSpec spec;
-    take(j, "enabled", spec.enabled);
-    take(j, "channels", spec.channels);
-    take(j, "codec", spec.codec);
-    take(j, "bitrateKbps", spec.bitrateKbps);
-    take(j, "channelMode", spec.channelMode);
-    take(j, "offsetMs", spec.offsetMs);
-    take(j, "gain", spec.gain);
-    return spec;
+    enc::AudioParams config;
+    take(j, "enabled", config.enabled);
+    take(j, "channels", config.channels);
+    take(j, "codec", config.codec);
+    take(j, "bitrateKbps", config.bitrateKbps);
+    take(j, "channelMode", config.channelMode);
+    take(j, "offsetMs", config.offsetMs);
+    take(j, "gain", config.gain);
+    return config;
 }
 
-enc::SinkSpec sinkSpecOf(const Json& j)
+enc::SinkParams sinkParamsOf(const Json& j)
 {
-    enc::SinkSpec spec;
-    take(j, "url", spec.url);
-    take(j, "format", spec.format);
-    take(j, "target", spec.target);
-    take(j, "label", spec.label);
-    take(j, "tag", spec.tag);
-    take(j, "delaySeconds", spec.delaySeconds);
-    take(j, "muxerOptions", spec.muxerOptions);
-    return spec;
+    enc::SinkParams config;
+    take(j, "url", config.url);
+    take(j, "format", config.format);
+    take(j, "target", config.target);
+    take(j, "label", config.label);
+    take(j, "tag", config.tag);
+    take(j, "delaySeconds", config.delaySeconds);
+    take(j, "muxerOptions", config.muxerOptions);
+    return config;
 }
 
 ViewKind viewOf(const Json& j)
@@ -102,12 +102,12 @@ std::string startSession(const std::string& arg)
 {
     try {
         const Json j = parseJson(arg);
-        std::vector<enc::SinkSpec> sinks;
+        std::vector<enc::SinkParams> sinks;
         for (const Json& sink : j.value("sinks", Json::array()))
-            sinks.push_back(sinkSpecOf(sink));
+            sinks.push_back(sinkParamsOf(sink));
         const auto entry = Outputs::instance().createSession(
             j.value("kind", std::string("record")), j.value("index", 0), j.value("name", std::string("Recording")),
-            videoSpecOf(j.value("video", Json::object())), audioSpecOf(j.value("audio", Json::object())),
+            videoParamsOf(j.value("video", Json::object())), audioParamsOf(j.value("audio", Json::object())),
             j.value("audioSource", std::string()), viewOf(j.value("view", Json::object())), sinks);
         entry->file = j.value("file", std::string());
         return Json{{"id", entry->id}}.dump();

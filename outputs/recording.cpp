@@ -86,7 +86,7 @@ std::shared_ptr<Outputs::Entry> Outputs::startRecorder(const RecorderSettings& r
     const double fps = recorder.format.starts_with("WMV") && recorder.wmvFps > 0 ? recorder.wmvFps
                                                                                  : videoFormatRate(rateText);
 
-    enc::VideoSpec video = profile.video;
+    enc::VideoParams video = profile.video;
     video.width = size.width;
     video.height = size.height;
     RateFraction rate = rateFraction(fps);
@@ -102,7 +102,7 @@ std::shared_ptr<Outputs::Entry> Outputs::startRecorder(const RecorderSettings& r
     video.queueDepth = std::clamp(settings.recording.memoryBuffer, 2, 120);
     video.interlaced = settings.recording.interlaced && rateText.ends_with('i') && interlacedCodec(video.codec);
 
-    enc::AudioSpec audio;
+    enc::AudioParams audio;
     audio.enabled = recorder.audio;
     audio.channels = audioSourceChannels(recorder.audioChannels);
     audio.codec = profile.audioCodec;
@@ -112,7 +112,7 @@ std::shared_ptr<Outputs::Entry> Outputs::startRecorder(const RecorderSettings& r
     audio.gain = 1.0f;
 
     const std::string label = position == 0 ? "Recording" : "Recording 2";
-    enc::SinkSpec sink;
+    enc::SinkParams sink;
     sink.format = profile.container;
     sink.muxerOptions = profile.muxerOptions;
     sink.label = label;
@@ -150,7 +150,7 @@ std::shared_ptr<Outputs::Entry> Outputs::startRecorder(const RecorderSettings& r
 std::shared_ptr<Outputs::Entry> Outputs::startWavRecording()
 {
     const RecorderSettings recorder = recordersOrDefault(store().settings.recording).front();
-    enc::AudioSpec audio;
+    enc::AudioParams audio;
     audio.enabled = true;
     audio.channels = audioSourceChannels(recorder.audioChannels);
     audio.codec = uncompressedAudioCodec(store().settings.audio.bitRate);
@@ -158,9 +158,9 @@ std::shared_ptr<Outputs::Entry> Outputs::startWavRecording()
     audio.channelMode = 2;  // one track of every channel
     audio.offsetMs = recorder.audioDelay;
     audio.gain = 1.0f;
-    enc::VideoSpec video;
+    enc::VideoParams video;
     video.enabled = 0;
-    enc::SinkSpec sink;
+    enc::SinkParams sink;
     sink.format = "wav";
     sink.url = sink.target = recordingPath(recorder, "wav");
     sink.label = "Audio Recording (WAV)";

@@ -2,7 +2,7 @@
 // A recorder's or the MultiCorder's format settings turned into what an
 // encoder session needs: video parameters, audio codec and rate, muxer with
 // its options and the file extension. Pure functions over the settings.
-#include "outputs/encoder/specs.h"
+#include "outputs/encoder/encoder_params.h"
 
 #include <map>
 #include <string>
@@ -13,13 +13,13 @@ struct RecorderSettings;
 struct MultiCorderSettings;
 
 struct RecordingProfile {
-    enc::VideoSpec video;
+    enc::VideoParams video;
     std::string audioCodec = "aac";
     int audioKbps = 128;  // 0: the encoder's default
     std::string container = "mp4";
     std::string extension = "mp4";
     std::map<std::string, std::string> muxerOptions;
-    int channelMode = 0;  // enc::AudioSpec::channelMode
+    int channelMode = 0;  // enc::AudioParams::channelMode
 
     // Rewrites the profile for the "FFMPEG" format.
     void applyFfmpegCodec(const std::string& codec, const std::string& format, const std::string& videoQuality,

@@ -1,5 +1,5 @@
 #include "outputs/encoder/encoder_choice.h"
-#include "outputs/encoder/specs.h"
+#include "outputs/encoder/encoder_params.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -143,13 +143,13 @@ void seedHardwareProbe(std::optional<HardwareEncoders> names)
     cache.names = names.value_or(HardwareEncoders{});
 }
 
-CaptureFormat VideoSpec::captureFormat() const
+CaptureFormat VideoParams::captureFormat() const
 {
     const bool packed422 = codec == "prores" || codec == "dnxhd" || codec == "mjpeg" || codec == "rawvideo";
     return packed422 ? CaptureFormat::Uyvy : CaptureFormat::Nv12;
 }
 
-bool VideoSpec::wantsGpuFrames() const
+bool VideoParams::wantsGpuFrames() const
 {
     if (!hardware || (codec != "h264" && codec != "hevc"))
         return false;

@@ -1,6 +1,6 @@
 #include "outputs/encoder/encoder_options.h"
 #include "model/text.h"
-#include "outputs/encoder/specs.h"
+#include "outputs/encoder/encoder_params.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +10,7 @@ namespace kvn::enc {
 namespace {
 
 struct OptionsInput {
-    const VideoSpec& spec;
+    const VideoParams& config;
     const std::string& encoder;
     std::string profile;  // lower case
     bool cbr;
@@ -25,37 +25,37 @@ void add(EncoderOptions& out, std::string key, std::string value)
     out.entries.emplace_back(std::move(key), std::move(value));
 }
 
-std::string presetOf(const VideoSpec& spec) { return spec.preset.empty() ? std::string("veryfast") : spec.preset; }
+std::string presetOf(const VideoParams& config) { return config.preset.empty() ? std::string("veryfast") : config.preset; }
 
 void videotoolboxOptions(const OptionsInput& in, EncoderOptions& out)
 {
     add(out, "realtime", "1");
-    const std::string& codec = in.spec.codec;
+    const std::string& codec = in.config.codec;
     if (codec == "h264") {
         add(out, "profile", in.profile.empty() ? std::string("high") : in.profile);
     } else if (codec == "hevc") {
         add(out, "profile", "main");
     } else if (codec == "prores") {
-        add(out, "profile", in.spec.proresProfile == "4444xq" ? std::string("xq") : in.spec.proresProfile);
+        add(out, "profile", in.config.proresProfile == "4444xq" ? std::string("xq") : in.config.proresProfile);
         add(out, "allow_sw", "1");
     }
     if (in.cbr)
         add(out, "constant_bit_rate", "1");
-    if (in.spec.lowLatency)
+    if (in.config.lowLatency)
         add(out, "prio_speed", "1");
 }
 
 void x264Options(const OptionsInput& in, EncoderOptions& out)
 {
-    add(out, "preset", presetOf(in.spec));
-    if (in.spec.lowLatency)
+    add(out, "preset", presetOf(in.config));
+    if (in.config.lowLatency)
         add(out, "tune", "zerolatency");
     if (!in.profile.empty())
         add(out, "profile", in.profile);
-    if (!in.spec.level.empty())
-        add(out, "level", in.spec.level);
+    if (!in.config.level.empty())
+        add(out, "level", in.config.level);
     std::string params = in.cbr ? "nal-hrd=cbr:force-cfr=1" : "";
-    if (in.spec.noSceneCut)
+    if (in.config.noSceneCut)
         params += (in.cbr ? ":" : "") + std::string("scenecut=0");
     if (!params.empty())
         add(out, "x264-params", params);
@@ -63,11 +63,11 @@ void x264Options(const OptionsInput& in, EncoderOptions& out)
 
 void x265Options(const OptionsInput& in, EncoderOptions& out)
 {
-    add(out, "preset", presetOf(in.spec));
-    if (in.spec.lowLatency)
+    add(out, "preset", presetOf(in.config));
+    if (in.config.lowLatency)
         add(out, "tune", "zerolatency");
     std::string params = in.cbr ? "log-level=error:strict-cbr=1" : "log-level=error";
-    if (in.spec.noSceneCut)
+    if (in.config.noSceneCut)
         params += ":scenecut=0";
     add(out, "x265-params", params);
 }
@@ -76,13 +76,13 @@ void nvencOptions(const OptionsInput& in, EncoderOptions& out)
 {
     out.nvencGpuFrames = true;
     add(out, "preset", "p4");
-    add(out, "tune", in.spec.lowLatency ? "ll" : "hq");
+    add(out, "tune", in.config.lowLatency ? "ll" : "hq");
     add(out, "rc", in.cbr ? "cbr" : "vbr");
-    if (in.spec.noSceneCut)
+    if (in.config.noSceneCut)
         add(out, "no-scenecut", "1");
-    if (in.spec.lowLatency)
+    if (in.config.lowLatency)
         add(out, "zerolatency", "1");
-    if (in.spec.codec == "h264" && !in.profile.empty())
+    if (in.config.codec == "h264" && !in.profile.empty())
         add(out, "profile", in.profile);
     add(out, "spatial-aq", "1");
     if (in.cbr)
@@ -92,18 +92,18 @@ void nvencOptions(const OptionsInput& in, EncoderOptions& out)
 void qsvOptions(const OptionsInput& in, EncoderOptions& out)
 {
     add(out, "preset", "veryfast");
-    if (in.spec.lowPower)
+    if (in.config.lowPower)
         add(out, "low_power", "1");
-    if (in.spec.codec == "h264" && !in.profile.empty())
+    if (in.config.codec == "h264" && !in.profile.empty())
         add(out, "profile", in.profile);
 }
 
 void amfOptions(const OptionsInput& in, EncoderOptions& out)
 {
-    add(out, "usage", in.spec.lowLatency ? "lowlatency" : "transcoding");
+    add(out, "usage", in.config.lowLatency ? "lowlatency" : "transcoding");
     add(out, "quality", "speed");
     add(out, "rc", in.cbr ? "cbr" : "vbr_peak");
-    if (in.spec.codec == "h264" && !in.profile.empty())
+    if (in.config.codec == "h264" && !in.profile.empty())
         add(out, "profile", in.profile == "baseline" ? std::string("constrained_baseline") : in.profile);
 }
 
@@ -111,19 +111,19 @@ void mfOptions(const OptionsInput& in, EncoderOptions& out)
 {
     add(out, "rate_control", in.cbr ? "cbr" : "pc_vbr");
     add(out, "hw_encoding", "1");
-    if (in.spec.lowLatency)
+    if (in.config.lowLatency)
         add(out, "scenario", "live_streaming");
 }
 
 void vaapiOptions(const OptionsInput& in, EncoderOptions& out)
 {
     add(out, "rc_mode", in.cbr ? "CBR" : "VBR");
-    if (in.spec.lowPower)
+    if (in.config.lowPower)
         add(out, "low_power", "1");
     out.vaapi = true;
 }
 
-void svtav1Options(const OptionsInput& in, EncoderOptions& out) { add(out, "preset", in.spec.lowLatency ? "10" : "8"); }
+void svtav1Options(const OptionsInput& in, EncoderOptions& out) { add(out, "preset", in.config.lowLatency ? "10" : "8"); }
 void rav1eOptions(const OptionsInput&, EncoderOptions& out) { add(out, "speed", "10"); }
 
 void aomOptions(const OptionsInput&, EncoderOptions& out)
@@ -139,19 +139,19 @@ void proresNumberOptions(const OptionsInput& in, EncoderOptions& out)
 {
     out.profileNumber = 2;
     for (int i = 0; i < int(std::size(kProresProfiles)); ++i)
-        if (in.spec.proresProfile == kProresProfiles[i])
+        if (in.config.proresProfile == kProresProfiles[i])
             out.profileNumber = i;
     add(out, "vendor", "apl0");
 }
 
 void proresNamedOptions(const OptionsInput& in, EncoderOptions& out)
 {
-    add(out, "profile", in.spec.proresProfile);
+    add(out, "profile", in.config.proresProfile);
     if (in.encoder == "prores_ks")
         add(out, "vendor", "apl0");
 }
 
-void dnxhdOptions(const OptionsInput& in, EncoderOptions& out) { add(out, "profile", in.spec.dnxhdProfile); }
+void dnxhdOptions(const OptionsInput& in, EncoderOptions& out) { add(out, "profile", in.config.dnxhdProfile); }
 void mjpegOptions(const OptionsInput&, EncoderOptions& out) { out.mjpeg = true; }
 void mpeg2Options(const OptionsInput&, EncoderOptions& out) { out.mpeg2 = true; }
 
@@ -199,17 +199,17 @@ bool rowMatches(const OptionsRow& row, const std::string& encoder)
 
 }  // namespace
 
-int gopFrames(const VideoSpec& spec)
+int gopFrames(const VideoParams& config)
 {
-    const double seconds = spec.gopSeconds > 0 ? spec.gopSeconds : 2.0;
-    const double rate = spec.fpsDen > 0 ? double(spec.fpsNum) / spec.fpsDen : 0.0;
+    const double seconds = config.gopSeconds > 0 ? config.gopSeconds : 2.0;
+    const double rate = config.fpsDen > 0 ? double(config.fpsNum) / config.fpsDen : 0.0;
     return std::max(1, int(std::lround(seconds * rate)));
 }
 
-EncoderOptions encoderOptions(const VideoSpec& spec, const std::string& encoder, bool cbr)
+EncoderOptions encoderOptions(const VideoParams& config, const std::string& encoder, bool cbr)
 {
     EncoderOptions out;
-    const OptionsInput in{spec, encoder, lower(spec.profile), cbr};
+    const OptionsInput in{config, encoder, lower(config.profile), cbr};
     for (const OptionsRow& row : kOptionRows) {
         if (rowMatches(row, encoder)) {
             row.fill(in, out);

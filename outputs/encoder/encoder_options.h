@@ -1,5 +1,5 @@
 #pragma once
-// How a video spec configures one candidate encoder: the keyframe interval
+// How a video config configures one candidate encoder: the keyframe interval
 // and the encoder's own options, one row per encoder (family).
 #include <string>
 #include <utility>
@@ -7,10 +7,10 @@
 
 namespace kvn::enc {
 
-struct VideoSpec;
+struct VideoParams;
 
 // Frames between keyframes: round(gopSeconds (2.0 when not positive) × rate), at least 1.
-int gopFrames(const VideoSpec& spec);
+int gopFrames(const VideoParams& config);
 
 struct EncoderOptions {
     std::vector<std::pair<std::string, std::string>> entries;  // FFmpeg option dictionary, in order
@@ -23,6 +23,6 @@ struct EncoderOptions {
 
 // The first row of the option table that matches `encoder`; `cbr` is passed
 // separately so a retry can configure as though it were off.
-EncoderOptions encoderOptions(const VideoSpec& spec, const std::string& encoder, bool cbr);
+EncoderOptions encoderOptions(const VideoParams& config, const std::string& encoder, bool cbr);
 
 }  // namespace kvn::enc

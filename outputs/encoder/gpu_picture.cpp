@@ -1,5 +1,5 @@
 #include "outputs/encoder/gpu_picture.h"
-#include "outputs/encoder/specs.h"
+#include "outputs/encoder/encoder_params.h"
 
 namespace kvn::enc {
 

@@ -18,7 +18,7 @@ constexpr auto kIdleWait = std::chrono::milliseconds(5);
 constexpr std::int64_t kRateSampleUs = 1'000'000;
 }  // namespace
 
-Session::Impl::Impl(std::string name, VideoSpec video, AudioSpec audio, std::shared_ptr<AudioTap> tap,
+Session::Impl::Impl(std::string name, VideoParams video, AudioParams audio, std::shared_ptr<AudioTap> tap,
                     bool globalHeader)
     : name(std::move(name)), video(std::move(video)), audio(std::move(audio)), tap(std::move(tap)),
       globalHeader(globalHeader)
@@ -128,19 +128,19 @@ void Session::Impl::startPendingSinks()
     std::lock_guard lock(sinksMutex);
     running = true;
     started = true;
-    for (const auto& [index, spec] : pending) {
-        std::shared_ptr<Sink> sink = makeSink(index, spec);
+    for (const auto& [index, config] : pending) {
+        std::shared_ptr<Sink> sink = makeSink(index, config);
         active.push_back(sink);
         sink->start();
     }
     pending.clear();
 }
 
-std::shared_ptr<Sink> Session::Impl::makeSink(int index, const SinkSpec& spec)
+std::shared_ptr<Sink> Session::Impl::makeSink(int index, const SinkParams& config)
 {
-    const int tag = spec.tag;
+    const int tag = config.tag;
     return std::make_shared<Sink>(
-        index, spec, streams, video.fpsNum, video.fpsDen,
+        index, config, streams, video.fpsNum, video.fpsDen,
         [this, tag](const std::string& message, bool fatal) {
             if (status)
                 status(message, fatal, tag);
@@ -246,7 +246,7 @@ void Session::Impl::freeEncoders()
     streams.reset();
 }
 
-Session::Session(std::string name, VideoSpec video, AudioSpec audio, std::shared_ptr<AudioTap> tap, bool globalHeader)
+Session::Session(std::string name, VideoParams video, AudioParams audio, std::shared_ptr<AudioTap> tap, bool globalHeader)
     : impl_(std::make_unique<Impl>(std::move(name), std::move(video), std::move(audio), std::move(tap), globalHeader))
 {
 }
@@ -291,15 +291,15 @@ void Session::pushVideo(std::shared_ptr<const CapturedFrame> frame)
     impl_->frameCond.notify_one();
 }
 
-int Session::addSink(const SinkSpec& spec)
+int Session::addSink(const SinkParams& config)
 {
     std::lock_guard lock(impl_->sinksMutex);
     const int index = impl_->nextSink++;
     if (!impl_->running) {
-        impl_->pending.emplace_back(index, spec);
+        impl_->pending.emplace_back(index, config);
         return index;
     }
-    std::shared_ptr<Sink> sink = impl_->makeSink(index, spec);
+    std::shared_ptr<Sink> sink = impl_->makeSink(index, config);
     impl_->active.push_back(sink);
     sink->start();
     impl_->keyframeRequest = true;
@@ -362,8 +362,8 @@ SessionStats Session::stats() const
 }
 
 const std::string& Session::name() const { return impl_->name; }
-const VideoSpec& Session::videoSpec() const { return impl_->video; }
-const AudioSpec& Session::audioSpec() const { return impl_->audio; }
+const VideoParams& Session::videoParams() const { return impl_->video; }
+const AudioParams& Session::audioParams() const { return impl_->audio; }
 bool Session::isStarted() const { return impl_->started; }
 bool Session::isFinished() const { return impl_->finished; }
 bool Session::isStopping() const { return impl_->stop; }

@@ -8,7 +8,7 @@
 // the owner's thread for the rest; the callbacks are called on the encode
 // thread and on sink writer threads, so the owner hands their work to its
 // own thread. A session runs once.
-#include "outputs/encoder/specs.h"
+#include "outputs/encoder/encoder_params.h"
 
 #include <functional>
 #include <memory>
@@ -28,7 +28,7 @@ public:
 
     // Rounds the size down to even numbers; without a tap there is no sound.
     // `globalHeader`: the first sink's container wants global headers.
-    Session(std::string name, VideoSpec video, AudioSpec audio, std::shared_ptr<AudioTap> tap, bool globalHeader);
+    Session(std::string name, VideoParams video, AudioParams audio, std::shared_ptr<AudioTap> tap, bool globalHeader);
     ~Session();  // stops, joins the encode thread and every sink's writer
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
@@ -43,8 +43,8 @@ public:
     void pushVideo(std::shared_ptr<const CapturedFrame> frame);
     // Returns the sink's index (1, 2, ...); a sink added while running
     // starts at once and gets a keyframe soon.
-    int addSink(const SinkSpec& spec);
-    // A pending spec is forgotten; a running sink stops and is reaped later.
+    int addSink(const SinkParams& config);
+    // A pending config is forgotten; a running sink stops and is reaped later.
     void removeSink(int index);
     // Flushes and ends; join waits for the end.
     void stop();
@@ -52,8 +52,8 @@ public:
 
     SessionStats stats() const;
     const std::string& name() const;
-    const VideoSpec& videoSpec() const;
-    const AudioSpec& audioSpec() const;
+    const VideoParams& videoParams() const;
+    const AudioParams& audioParams() const;
     // The state flags the capture path reads (any thread).
     bool isStarted() const;
     bool isFinished() const;

@@ -55,9 +55,9 @@ void freeEntry(SinkEntry& entry) { av_packet_free(&entry.packet); }
 }  // namespace
 
 struct Sink::Impl {
-    Impl(int index, SinkSpec spec, std::shared_ptr<const StreamList> streams, int fpsNum, int fpsDen,
+    Impl(int index, SinkParams config, std::shared_ptr<const StreamList> streams, int fpsNum, int fpsDen,
          StatusCallback status, KeyframeRequest keyframeRequest)
-        : index(index), spec(std::move(spec)), streams(std::move(streams)), fps{fpsNum, fpsDen},
+        : index(index), config(std::move(config)), streams(std::move(streams)), fps{fpsNum, fpsDen},
           status(std::move(status)), keyframeRequest(std::move(keyframeRequest))
     {
         for (const StreamInfo& info : this->streams->streams)
@@ -65,7 +65,7 @@ struct Sink::Impl {
     }
 
     const int index;
-    const SinkSpec spec;
+    const SinkParams config;
     const std::shared_ptr<const StreamList> streams;
     const AVRational fps;
     bool hasVideo = false;
@@ -108,7 +108,7 @@ struct Sink::Impl {
 
     std::thread thread;
 
-    const std::string& target() const { return spec.target.empty() ? spec.url : spec.target; }
+    const std::string& target() const { return config.target.empty() ? config.url : config.target; }
 
     void setStatus(const std::string& text)
     {
@@ -118,11 +118,11 @@ struct Sink::Impl {
 
     // An aborted file still gets its trailer (local writes do not hang), so
     // the part already written stays readable; a network output gives up.
-    bool writesTrailerAtEnd() const { return !abort.load() || !spec.live; }
+    bool writesTrailerAtEnd() const { return !abort.load() || !config.live; }
 
     bool interrupted() const
     {
-        if (abort.load() && spec.live)
+        if (abort.load() && config.live)
             return true;
         const std::int64_t now = nowUs();
         const std::int64_t stopAt = stopDeadline.load();
@@ -169,10 +169,10 @@ void Sink::Impl::push(const AVPacket* packet, int stream, AVRational timeBase)
         waitKey = false;
     }
     const std::int64_t now = nowUs();
-    if (!spec.live || connected) {
-        const double lagUs = spec.maxLagSeconds * 1e6;
-        if (spec.maxLagSeconds > 0 && !queue.empty()
-            && double(now - queue.front().arrivalUs) - spec.delaySeconds * 1e6 > lagUs) {
+    if (!config.live || connected) {
+        const double lagUs = config.maxLagSeconds * 1e6;
+        if (config.maxLagSeconds > 0 && !queue.empty()
+            && double(now - queue.front().arrivalUs) - config.delaySeconds * 1e6 > lagUs) {
             for (SinkEntry& entry : queue)
                 if (streams->streams[std::size_t(entry.stream)].video)
                     ++dropped;
@@ -233,10 +233,10 @@ void Sink::Impl::run()
             {
                 std::lock_guard lock(mutex);
                 lastError = error;
-                statusText = spec.reconnect ? "Reconnecting" : "Error";
+                statusText = config.reconnect ? "Reconnecting" : "Error";
             }
-            status(error, !spec.reconnect);
-            if (spec.reconnect && sleepFor(kOpenRetryMs)) {
+            status(error, !config.reconnect);
+            if (config.reconnect && sleepFor(kOpenRetryMs)) {
                 reconnectReset();
                 continue;
             }
@@ -259,16 +259,16 @@ void Sink::Impl::run()
         if (!(stop || abort)) {
             std::lock_guard lock(mutex);
             lastError = error;
-            statusText = spec.reconnect ? "Reconnecting" : "Error";
+            statusText = config.reconnect ? "Reconnecting" : "Error";
         }
-        if (spec.live)
+        if (config.live)
             sendDeadline = nowUs() + kClosingDeadlineUs;
         close(false);
         sendDeadline = 0;
         if (stop || abort)
             break;
-        status(target() + ": " + error, !spec.reconnect);
-        if (spec.reconnect && sleepFor(kWriteRetryMs)) {
+        status(target() + ": " + error, !config.reconnect);
+        if (config.reconnect && sleepFor(kWriteRetryMs)) {
             reconnectReset();
             continue;
         }
@@ -285,15 +285,15 @@ void Sink::Impl::run()
 
 bool Sink::Impl::open(std::string& error)
 {
-    const AVOutputFormat* format = av_guess_format(spec.format.c_str(), nullptr, nullptr);
-    if (spec.format.empty() || !format) {
-        error = "Unsupported container " + spec.format;
+    const AVOutputFormat* format = av_guess_format(config.format.c_str(), nullptr, nullptr);
+    if (config.format.empty() || !format) {
+        error = "Unsupported container " + config.format;
         return false;
     }
     const int created = avformat_alloc_output_context2(&output, format, nullptr,
-                                                       spec.srtNative ? nullptr : spec.url.c_str());
+                                                       config.srtNative ? nullptr : config.url.c_str());
     if (created < 0 || !output) {
-        error = "Unable to create " + spec.format + " output: " + ffmpegErrorText(created);
+        error = "Unable to create " + config.format + " output: " + ffmpegErrorText(created);
         return false;
     }
     output->interrupt_callback = AVIOInterruptCB{&Impl::interruptCallback, this};
@@ -310,26 +310,26 @@ bool Sink::Impl::open(std::string& error)
                 && av_codec_get_tag2(format->codec_tag, par->codec_id, &known) && known != 0)
                 par->codec_tag = 0;
         }
-        if (par->codec_id == AV_CODEC_ID_HEVC && (spec.format == "mp4" || spec.format == "mov"))
+        if (par->codec_id == AV_CODEC_ID_HEVC && (config.format == "mp4" || config.format == "mov"))
             par->codec_tag = MKTAG('h', 'v', 'c', '1');
         stream->time_base = AVRational{info.timeBaseNum, info.timeBaseDen};
         if (info.video) {
             stream->avg_frame_rate = fps;
             stream->r_frame_rate = fps;
-            if (!spec.timecode.empty())
-                av_dict_set(&stream->metadata, "timecode", spec.timecode.c_str(), 0);
+            if (!config.timecode.empty())
+                av_dict_set(&stream->metadata, "timecode", config.timecode.c_str(), 0);
         }
     }
-    if (!spec.timecode.empty())
-        av_dict_set(&output->metadata, "timecode", spec.timecode.c_str(), 0);
-    if (spec.srtNative) {
+    if (!config.timecode.empty())
+        av_dict_set(&output->metadata, "timecode", config.timecode.c_str(), 0);
+    if (config.srtNative) {
         // The program's own SRT socket arrives with the streaming outputs.
         error = "libsrt is not available";
         return false;
     }
     if (!(format->flags & AVFMT_NOFILE)) {
-        AVDictionary* options = toDictionary(spec.protocolOptions);
-        const int opened = avio_open2(&output->pb, spec.url.c_str(), AVIO_FLAG_WRITE, &output->interrupt_callback,
+        AVDictionary* options = toDictionary(config.protocolOptions);
+        const int opened = avio_open2(&output->pb, config.url.c_str(), AVIO_FLAG_WRITE, &output->interrupt_callback,
                                       &options);
         av_dict_free(&options);
         if (opened < 0) {
@@ -337,7 +337,7 @@ bool Sink::Impl::open(std::string& error)
             return false;
         }
     }
-    AVDictionary* muxerOptions = toDictionary(spec.muxerOptions);
+    AVDictionary* muxerOptions = toDictionary(config.muxerOptions);
     const int written = avformat_write_header(output, &muxerOptions);
     av_dict_free(&muxerOptions);
     if (written < 0) {
@@ -358,11 +358,11 @@ WriteEnd Sink::Impl::writeLoop(std::string& error)
                 if (abort)
                     return WriteEnd::Normal;
                 if (!queue.empty()) {
-                    if (stop && spec.delaySeconds > 0 && spec.live) {
+                    if (stop && config.delaySeconds > 0 && config.live) {
                         clearQueueLocked();  // a delayed live output does not send its backlog on stop
                         return WriteEnd::Normal;
                     }
-                    const std::int64_t due = queue.front().arrivalUs + std::int64_t(spec.delaySeconds * 1e6);
+                    const std::int64_t due = queue.front().arrivalUs + std::int64_t(config.delaySeconds * 1e6);
                     const std::int64_t now = nowUs();
                     if (stop || now >= due) {
                         entry = queue.front();
@@ -436,7 +436,7 @@ bool Sink::Impl::writePacket(SinkEntry& entry, std::string& error)
     packet->stream_index = entry.stream;
     av_packet_rescale_ts(packet, entry.timeBase, stream->time_base);
     const int size = packet->size;
-    if (spec.live) {
+    if (config.live) {
         const std::int64_t now = nowUs();
         sendStart = now;
         sendDeadline = now + kSendWatchdogUs;
@@ -483,9 +483,9 @@ void Sink::Impl::close(bool writeTrailer)
     headerWritten = false;
 }
 
-Sink::Sink(int index, SinkSpec spec, std::shared_ptr<const StreamList> streams, int fpsNum, int fpsDen,
+Sink::Sink(int index, SinkParams config, std::shared_ptr<const StreamList> streams, int fpsNum, int fpsDen,
            StatusCallback status, KeyframeRequest keyframeRequest)
-    : impl_(std::make_unique<Impl>(index, std::move(spec), std::move(streams), fpsNum, fpsDen, std::move(status),
+    : impl_(std::make_unique<Impl>(index, std::move(config), std::move(streams), fpsNum, fpsDen, std::move(status),
                                    std::move(keyframeRequest)))
 {
 }
@@ -508,7 +508,7 @@ void Sink::push(const AVPacket* packet, int stream, int timeBaseNum, int timeBas
 void Sink::stop()
 {
     std::lock_guard lock(impl_->mutex);
-    if (!impl_->stop.exchange(true) && impl_->spec.live)
+    if (!impl_->stop.exchange(true) && impl_->config.live)
         impl_->stopDeadline = nowUs() + kLiveStopGraceUs;
     impl_->cond.notify_all();
 }
@@ -528,7 +528,7 @@ void Sink::join()
 
 bool Sink::hasFinished() const { return impl_->finished; }
 int Sink::index() const { return impl_->index; }
-int Sink::tag() const { return impl_->spec.tag; }
+int Sink::tag() const { return impl_->config.tag; }
 
 SinkStats Sink::stats() const
 {
@@ -546,9 +546,9 @@ SinkStats Sink::stats() const
     }
     SinkStats stats;
     stats.index = d.index;
-    stats.tag = d.spec.tag;
-    stats.label = d.spec.label;
-    stats.target = d.spec.target;
+    stats.tag = d.config.tag;
+    stats.label = d.config.label;
+    stats.target = d.config.target;
     const std::int64_t sendStart = d.sendStart.load();
     stats.status = d.statusText == "Running" && sendStart != 0 && now - sendStart > kStalledAfterUs ? "Stalled"
                                                                                                   : d.statusText;

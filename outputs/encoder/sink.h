@@ -8,7 +8,7 @@
 // Threads: push on the session's encode thread; stop, abort, stats and join
 // on the owner's; the callbacks run on the writer thread (the keyframe
 // request also on the encode thread, under the sink's lock).
-#include "outputs/encoder/specs.h"
+#include "outputs/encoder/encoder_params.h"
 
 #include <functional>
 #include <memory>
@@ -24,7 +24,7 @@ public:
     using StatusCallback = std::function<void(const std::string& message, bool fatal)>;
     using KeyframeRequest = std::function<void()>;
 
-    Sink(int index, SinkSpec spec, std::shared_ptr<const StreamList> streams, int fpsNum, int fpsDen,
+    Sink(int index, SinkParams config, std::shared_ptr<const StreamList> streams, int fpsNum, int fpsDen,
          StatusCallback status, KeyframeRequest keyframeRequest);
     ~Sink();  // aborts, joins the writer, frees every packet
     Sink(const Sink&) = delete;

@@ -24,13 +24,13 @@ constexpr int kVaapiSurfaces = 16;
 constexpr char kVaapiDevice[] = "/dev/dri/renderD128";
 constexpr int kLambdaPerQuantiser = 118;  // FFmpeg's FF_QP2LAMBDA
 
-std::vector<int> preferredFormats(const VideoSpec& spec)
+std::vector<int> preferredFormats(const VideoParams& config)
 {
-    const std::string& codec = spec.codec;
+    const std::string& codec = config.codec;
     if (codec == "h264" || codec == "hevc" || codec == "av1")
         return {AV_PIX_FMT_NV12};
     if (codec == "prores") {
-        if (spec.proresProfile.starts_with("4444"))
+        if (config.proresProfile.starts_with("4444"))
             return {AV_PIX_FMT_UYVY422, AV_PIX_FMT_YUV444P10LE, AV_PIX_FMT_YUV422P10LE};
         return {AV_PIX_FMT_UYVY422, AV_PIX_FMT_YUV422P10LE};
     }
@@ -95,13 +95,13 @@ void Session::Impl::releaseHardware()
 bool Session::Impl::configureVideo(AVCodecContext* context, const std::string& encoder, AVDictionary** dictionary,
                                    bool cbr)
 {
-    const VideoSpec& spec = video;
-    context->width = spec.width;
-    context->height = spec.height;
-    context->time_base = AVRational{spec.fpsDen, spec.fpsNum};
-    context->framerate = AVRational{spec.fpsNum, spec.fpsDen};
+    const VideoParams& config = video;
+    context->width = config.width;
+    context->height = config.height;
+    context->time_base = AVRational{config.fpsDen, config.fpsNum};
+    context->framerate = AVRational{config.fpsNum, config.fpsDen};
     context->sample_aspect_ratio = AVRational{1, 1};
-    context->gop_size = gopFrames(spec);
+    context->gop_size = gopFrames(config);
     context->keyint_min = context->gop_size;
     context->max_b_frames = 0;
     context->color_primaries = AVCOL_PRI_BT709;
@@ -110,38 +110,38 @@ bool Session::Impl::configureVideo(AVCodecContext* context, const std::string& e
     context->color_range = AVCOL_RANGE_MPEG;
     if (globalHeader)
         context->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    if (spec.interlaced) {
+    if (config.interlaced) {
         context->flags |= AV_CODEC_FLAG_INTERLACED_DCT | AV_CODEC_FLAG_INTERLACED_ME;
         context->field_order = AV_FIELD_TT;
     }
-    context->thread_count = spec.threads < 1 ? 0 : spec.threads;
-    if (usesBitRate(spec.codec)) {
-        const std::int64_t rate = std::int64_t(spec.bitrateKbps) * 1000;
+    context->thread_count = config.threads < 1 ? 0 : config.threads;
+    if (usesBitRate(config.codec)) {
+        const std::int64_t rate = std::int64_t(config.bitrateKbps) * 1000;
         context->bit_rate = rate;
-        if (spec.codec == "h264" || spec.codec == "hevc" || spec.codec == "av1") {
-            context->rc_max_rate = cbr || spec.lowLatency ? rate : rate * 3 / 2;
+        if (config.codec == "h264" || config.codec == "hevc" || config.codec == "av1") {
+            context->rc_max_rate = cbr || config.lowLatency ? rate : rate * 3 / 2;
             context->rc_buffer_size = int(std::min<std::int64_t>(cbr ? rate : rate * 2, INT_MAX));
         }
     }
-    const std::vector<int> preference = preferredFormats(spec);
-    context->pix_fmt = spec.codec == "rawvideo" ? AV_PIX_FMT_UYVY422
+    const std::vector<int> preference = preferredFormats(config);
+    context->pix_fmt = config.codec == "rawvideo" ? AV_PIX_FMT_UYVY422
                                                 : AVPixelFormat(pickPixelFormat(context->codec, preference));
 
-    const EncoderOptions options = encoderOptions(spec, encoder, cbr);
+    const EncoderOptions options = encoderOptions(config, encoder, cbr);
     for (const auto& [key, value] : options.entries)
         av_dict_set(dictionary, key.c_str(), value.c_str(), 0);
     if (options.profileNumber != -99)
         context->profile = options.profileNumber;
     if (options.mjpeg) {
         context->flags |= AV_CODEC_FLAG_QSCALE;
-        context->global_quality = std::clamp(spec.mjpegQuality, 1, 31) * kLambdaPerQuantiser;
+        context->global_quality = std::clamp(config.mjpegQuality, 1, 31) * kLambdaPerQuantiser;
         context->color_range = AVCOL_RANGE_JPEG;
         if (context->pix_fmt != AV_PIX_FMT_YUVJ422P && context->pix_fmt != AV_PIX_FMT_YUVJ420P)
             context->strict_std_compliance = FF_COMPLIANCE_UNOFFICIAL;
     }
-    if (options.mpeg2 && spec.fpsDen > 0)
-        context->gop_size = std::max(1, int(std::lround(double(spec.fpsNum) / spec.fpsDen / 2.0)));
-    if (options.nvencGpuFrames && spec.gpuFrames && spec.wantsGpuFrames()) {
+    if (options.mpeg2 && config.fpsDen > 0)
+        context->gop_size = std::max(1, int(std::lround(double(config.fpsNum) / config.fpsDen / 2.0)));
+    if (options.nvencGpuFrames && config.gpuFrames && config.wantsGpuFrames()) {
         releaseHardware();
         hwDevice = cudaHwDevice();
         hwFrames = hwDevice ? av_hwframe_ctx_alloc(hwDevice) : nullptr;
@@ -150,8 +150,8 @@ bool Session::Impl::configureVideo(AVCodecContext* context, const std::string& e
             auto* frames = reinterpret_cast<AVHWFramesContext*>(hwFrames->data);
             frames->format = AV_PIX_FMT_CUDA;
             frames->sw_format = AV_PIX_FMT_NV12;
-            frames->width = spec.width;
-            frames->height = spec.height;
+            frames->width = config.width;
+            frames->height = config.height;
             ready = av_hwframe_ctx_init(hwFrames) >= 0;
         }
         if (ready) {
@@ -172,8 +172,8 @@ bool Session::Impl::configureVideo(AVCodecContext* context, const std::string& e
         auto* frames = reinterpret_cast<AVHWFramesContext*>(hwFrames->data);
         frames->format = AV_PIX_FMT_VAAPI;
         frames->sw_format = AV_PIX_FMT_NV12;
-        frames->width = spec.width;
-        frames->height = spec.height;
+        frames->width = config.width;
+        frames->height = config.height;
         frames->initial_pool_size = kVaapiSurfaces;
         if (av_hwframe_ctx_init(hwFrames) < 0)
             return false;
@@ -201,7 +201,7 @@ bool Session::Impl::openVideo(std::string& error)
     std::string lastFailure;
     bool earlierFailed = false;
 
-    // One attempt: a fresh context configured from the spec; `drop` names entries left out.
+    // One attempt: a fresh context configured from the config; `drop` names entries left out.
     auto attempt = [&](const AVCodec* codec, const std::string& name, bool cbr,
                        std::initializer_list<std::string_view> drop, AVCodecContext** opened, bool* cbrConsumed) {
         AVCodecContext* context = avcodec_alloc_context3(codec);

@@ -1,4 +1,4 @@
-// Widget inspection and input simulation on small fixture windows.
+// Reading windows and input simulation on small fixture windows.
 #include "harness/test_api.h"
 #include "script_fixture.h"
 #include "ui/windows/window.h"

@@ -68,23 +68,23 @@ public:
 
 namespace {
 
-enc::VideoSpec video(const std::string& codec = "mjpeg")
+enc::VideoParams video(const std::string& codec = "mjpeg")
 {
-    enc::VideoSpec spec;
-    spec.codec = codec;
-    spec.hardware = false;
-    spec.width = 64;
-    spec.height = 36;
-    spec.threads = 1;
-    return spec;
+    enc::VideoParams config;
+    config.codec = codec;
+    config.hardware = false;
+    config.width = 64;
+    config.height = 36;
+    config.threads = 1;
+    return config;
 }
 
-enc::AudioSpec sound(bool enabled)
+enc::AudioParams sound(bool enabled)
 {
-    enc::AudioSpec spec;
-    spec.enabled = enabled;
-    spec.codec = "pcm_s16le";
-    return spec;
+    enc::AudioParams config;
+    config.enabled = enabled;
+    config.codec = "pcm_s16le";
+    return config;
 }
 
 // Runs the GUI thread's queued calls until `done` or 10 s.
@@ -105,11 +105,11 @@ class OutputsTest : public testing::Test {
 protected:
     OutputsTest() : outputs(OutputsServices{&captures, &taps, &store, [this](int delta) { multiviewUsers += delta; }}) {}
 
-    std::shared_ptr<Outputs::Entry> create(const std::string& kind, int index, const enc::VideoSpec& spec,
-                                           const ViewKind& view = {}, std::vector<enc::SinkSpec> sinks = {},
+    std::shared_ptr<Outputs::Entry> create(const std::string& kind, int index, const enc::VideoParams& config,
+                                           const ViewKind& view = {}, std::vector<enc::SinkParams> sinks = {},
                                            bool withSound = false)
     {
-        return outputs.createSession(kind, index, "Out " + kind, spec, sound(withSound), withSound ? "Master" : "",
+        return outputs.createSession(kind, index, "Out " + kind, config, sound(withSound), withSound ? "Master" : "",
                                      view, sinks);
     }
 
@@ -142,7 +142,7 @@ protected:
     Outputs outputs;
 };
 
-TEST_F(OutputsTest, SessionIdsCountOnAndTapsFollowTheAudioSpec)
+TEST_F(OutputsTest, SessionIdsCountOnAndTapsFollowTheAudioParams)
 {
     const auto first = create("record", 0, video(), {}, {}, true);
     const auto second = create("record2", 1, video());
@@ -157,7 +157,7 @@ TEST_F(OutputsTest, SessionIdsCountOnAndTapsFollowTheAudioSpec)
     EXPECT_EQ(outputs.find("nope"), nullptr);
     EXPECT_EQ(outputs.sessions().size(), 3u);
 
-    enc::VideoSpec silent = video();
+    enc::VideoParams silent = video();
     silent.enabled = 0;
     const auto wav = outputs.createSession("wav", 0, "WAV", silent, sound(true), "Master", {}, {});
     EXPECT_EQ(outputs.captureOf(*wav), "") << "no picture, no capture";
@@ -178,7 +178,7 @@ TEST_F(OutputsTest, SessionsOnOneViewShareAFeedAndGpuPicturesGetTheirOwn)
     captures.surfaces = true;
     const auto a = create("record", 0, video());
     const auto b = create("stream", 0, video());
-    enc::VideoSpec nvenc = video("h264");
+    enc::VideoParams nvenc = video("h264");
     nvenc.hardware = true;
     const auto gpu = create("external", 0, nvenc);
     attachAll({a, b, gpu});
@@ -329,7 +329,7 @@ TEST_F(OutputsTest, AFrameRateOfZeroCountsAsOne)
 
 TEST_F(OutputsTest, AnUnwritableFileStopsItsSessionAndTheProgramRunsOn)
 {
-    enc::SinkSpec sink;
+    enc::SinkParams sink;
     sink.url = "/nonexistent-folder/%s%n.mkv";
     sink.target = sink.url;
     sink.format = "matroska";
@@ -350,14 +350,14 @@ TEST_F(OutputsTest, AnUnwritableFileStopsItsSessionAndTheProgramRunsOn)
 
 TEST_F(OutputsTest, OneFailingDestinationOfAStreamIsDroppedAlone)
 {
-    enc::SinkSpec good;
+    enc::SinkParams good;
     good.url = mediaPath("streams", "good.mkv").toStdString();
     good.format = "matroska";
     good.tag = 1;
-    enc::SinkSpec bad = good;
+    enc::SinkParams bad = good;
     bad.url = "/nonexistent-folder/bad.mkv";
     bad.tag = 2;
-    enc::SinkSpec again = good;  // the same tag again: the map keeps the later sink
+    enc::SinkParams again = good;  // the same tag again: the map keeps the later sink
     const auto entry = create("stream", 0, video(), {}, {good, bad, again});
     EXPECT_EQ(entry->streamSinks, (std::map<int, int>{{1, 3}, {2, 2}}));
     ASSERT_TRUE(pumpUntil([&] { return entry->streamSinks.size() == 1; }));

@@ -1,9 +1,9 @@
-// Which encoders a spec tries and how each is configured.
+// Which encoders a config tries and how each is configured.
 #include "outputs/encoder/audio_tracks.h"
 #include "outputs/encoder/encoder_choice.h"
 #include "outputs/encoder/encoder_options.h"
 #include "outputs/encoder/frame_timeline.h"
-#include "outputs/encoder/specs.h"
+#include "outputs/encoder/encoder_params.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 
 namespace kvn::test {
 
-using enc::VideoSpec;
+using enc::VideoParams;
 
 namespace {
 
@@ -58,32 +58,32 @@ TEST(EncoderChoiceTest, CaptureFormatFollowsTheCodecFamily)
         {"rawvideo", CaptureFormat::Uyvy}, {"h264", CaptureFormat::Nv12}, {"mpeg2", CaptureFormat::Nv12},
         {"dvvideo", CaptureFormat::Nv12}};
     for (const auto& [codec, format] : cases) {
-        VideoSpec spec;
-        spec.codec = codec;
-        EXPECT_EQ(spec.captureFormat(), format) << codec;
+        VideoParams config;
+        config.codec = codec;
+        EXPECT_EQ(config.captureFormat(), format) << codec;
     }
 }
 
 TEST(EncoderChoiceTest, GpuPicturesOnlyForNvencAtTheCapturedSize)
 {
     enc::seedHardwareProbe(enc::HardwareEncoders{"h264_nvenc", "hevc_qsv"});
-    VideoSpec spec;
-    EXPECT_TRUE(spec.wantsGpuFrames());
-    spec.codec = "hevc";
-    EXPECT_FALSE(spec.wantsGpuFrames()) << "the probed HEVC encoder is not NVENC";
-    spec.encoders = {"no_such_encoder", "hevc_nvenc"};
-    EXPECT_TRUE(spec.wantsGpuFrames()) << "the first existing named encoder decides";
-    spec.codec = "h264";
-    spec.encoders = {"libx264"};
-    EXPECT_FALSE(spec.wantsGpuFrames());
-    spec.encoders.clear();
-    VideoSpec cropped;
+    VideoParams config;
+    EXPECT_TRUE(config.wantsGpuFrames());
+    config.codec = "hevc";
+    EXPECT_FALSE(config.wantsGpuFrames()) << "the probed HEVC encoder is not NVENC";
+    config.encoders = {"no_such_encoder", "hevc_nvenc"};
+    EXPECT_TRUE(config.wantsGpuFrames()) << "the first existing named encoder decides";
+    config.codec = "h264";
+    config.encoders = {"libx264"};
+    EXPECT_FALSE(config.wantsGpuFrames());
+    config.encoders.clear();
+    VideoParams cropped;
     cropped.cropX = 2;
     EXPECT_FALSE(cropped.wantsGpuFrames());
-    VideoSpec scaled;
+    VideoParams scaled;
     scaled.captureWidth = 1280;
     EXPECT_FALSE(scaled.wantsGpuFrames());
-    VideoSpec software;
+    VideoParams software;
     software.hardware = false;
     EXPECT_FALSE(software.wantsGpuFrames());
     enc::seedHardwareProbe(std::nullopt);
@@ -91,16 +91,16 @@ TEST(EncoderChoiceTest, GpuPicturesOnlyForNvencAtTheCapturedSize)
 
 TEST(EncoderOptionsTest, GopFromSecondsAndRate)
 {
-    VideoSpec spec;
-    spec.gopSeconds = 0;
-    EXPECT_EQ(enc::gopFrames(spec), 60);  // 2 s of 29.97
-    spec.fpsNum = 1;
-    spec.fpsDen = 1;
-    spec.gopSeconds = 0.4;
-    EXPECT_EQ(enc::gopFrames(spec), 1);
-    spec.fpsNum = 50;
-    spec.gopSeconds = 1;
-    EXPECT_EQ(enc::gopFrames(spec), 50);
+    VideoParams config;
+    config.gopSeconds = 0;
+    EXPECT_EQ(enc::gopFrames(config), 60);  // 2 s of 29.97
+    config.fpsNum = 1;
+    config.fpsDen = 1;
+    config.gopSeconds = 0.4;
+    EXPECT_EQ(enc::gopFrames(config), 1);
+    config.fpsNum = 50;
+    config.gopSeconds = 1;
+    EXPECT_EQ(enc::gopFrames(config), 50);
 }
 
 TEST(EncoderOptionsTest, X264ParamsCombineConstantRateAndSceneCuts)
@@ -114,15 +114,15 @@ TEST(EncoderOptionsTest, X264ParamsCombineConstantRateAndSceneCuts)
                           {true, false, "nal-hrd=cbr:force-cfr=1"},
                           {false, false, "<unset>"}};
     for (const Case& c : cases) {
-        VideoSpec spec;
-        spec.noSceneCut = c.noSceneCut;
-        EXPECT_EQ(option(enc::encoderOptions(spec, "libx264", c.cbr), "x264-params"), c.params);
+        VideoParams config;
+        config.noSceneCut = c.noSceneCut;
+        EXPECT_EQ(option(enc::encoderOptions(config, "libx264", c.cbr), "x264-params"), c.params);
     }
-    VideoSpec spec;
-    spec.preset.clear();
-    spec.lowLatency = true;
-    spec.profile = "High";
-    const enc::EncoderOptions options = enc::encoderOptions(spec, "libx264", false);
+    VideoParams config;
+    config.preset.clear();
+    config.lowLatency = true;
+    config.profile = "High";
+    const enc::EncoderOptions options = enc::encoderOptions(config, "libx264", false);
     EXPECT_EQ(option(options, "preset"), "veryfast");
     EXPECT_EQ(option(options, "tune"), "zerolatency");
     EXPECT_EQ(option(options, "profile"), "high");
@@ -130,7 +130,7 @@ TEST(EncoderOptionsTest, X264ParamsCombineConstantRateAndSceneCuts)
 
 TEST(EncoderOptionsTest, EachEncoderGetsItsOwnRow)
 {
-    VideoSpec prores;
+    VideoParams prores;
     prores.codec = "prores";
     prores.proresProfile = "4444xq";
     EXPECT_EQ(enc::encoderOptions(prores, "prores_aw", false).profileNumber, 5);
@@ -139,19 +139,19 @@ TEST(EncoderOptionsTest, EachEncoderGetsItsOwnRow)
     EXPECT_EQ(enc::encoderOptions(prores, "prores", false).profileNumber, 2);
     EXPECT_EQ(option(enc::encoderOptions(prores, "prores_ks", false), "vendor"), "apl0");
 
-    VideoSpec spec;
-    spec.cbr = true;
-    const enc::EncoderOptions nvenc = enc::encoderOptions(spec, "h264_nvenc", true);
+    VideoParams config;
+    config.cbr = true;
+    const enc::EncoderOptions nvenc = enc::encoderOptions(config, "h264_nvenc", true);
     EXPECT_EQ(option(nvenc, "rc"), "cbr");
     EXPECT_EQ(option(nvenc, "multipass"), "qres");
     EXPECT_EQ(option(nvenc, "spatial-aq"), "1");
-    spec.profile = "Baseline";
-    EXPECT_EQ(option(enc::encoderOptions(spec, "h264_amf", false), "profile"), "constrained_baseline");
-    EXPECT_EQ(option(enc::encoderOptions(spec, "hevc_videotoolbox", true), "constant_bit_rate"), "1");
-    EXPECT_EQ(option(enc::encoderOptions(spec, "libx265", false), "x265-params"), "log-level=error");
-    EXPECT_TRUE(enc::encoderOptions(spec, "h264_vaapi", false).vaapi);
-    EXPECT_TRUE(enc::encoderOptions(spec, "mpeg2video", false).mpeg2);
-    EXPECT_TRUE(enc::encoderOptions(spec, "unknown", false).entries.empty());
+    config.profile = "Baseline";
+    EXPECT_EQ(option(enc::encoderOptions(config, "h264_amf", false), "profile"), "constrained_baseline");
+    EXPECT_EQ(option(enc::encoderOptions(config, "hevc_videotoolbox", true), "constant_bit_rate"), "1");
+    EXPECT_EQ(option(enc::encoderOptions(config, "libx265", false), "x265-params"), "log-level=error");
+    EXPECT_TRUE(enc::encoderOptions(config, "h264_vaapi", false).vaapi);
+    EXPECT_TRUE(enc::encoderOptions(config, "mpeg2video", false).mpeg2);
+    EXPECT_TRUE(enc::encoderOptions(config, "unknown", false).entries.empty());
 }
 
 TEST(FrameTimelineTest, RenderCadencesBecomeSteadyFrameNumbers)

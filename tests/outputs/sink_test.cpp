@@ -88,13 +88,13 @@ TEST(SinkTest, AFileAbortedMidWayKeepsWhatWasWritten)
     PacketMaker maker;
     ASSERT_TRUE(maker.opened());
     const QString path = mediaPath("sink-abort", "v.mov");
-    enc::SinkSpec spec;
-    spec.url = spec.target = path.toStdString();
-    spec.format = "mov";
+    enc::SinkParams config;
+    config.url = config.target = path.toStdString();
+    config.format = "mov";
     std::mutex mutex;
     std::vector<std::string> errors;
     enc::Sink sink(
-        1, spec, maker.streams(), 30, 1,
+        1, config, maker.streams(), 30, 1,
         [&](const std::string& message, bool fatal) {
             std::lock_guard lock(mutex);
             if (fatal)

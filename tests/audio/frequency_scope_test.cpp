@@ -1,5 +1,5 @@
 #include "audio/fft.h"
-#include "audio/spectrum_scope.h"
+#include "audio/frequency_scope.h"
 
 #include "test_signals.h"
 

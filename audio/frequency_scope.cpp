@@ -1,4 +1,4 @@
-#include "audio/spectrum_scope.h"
+#include "audio/frequency_scope.h"
 
 #include "audio/fft.h"
 #include "audio/finite_samples.h"

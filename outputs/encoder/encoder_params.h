@@ -30,7 +30,7 @@ namespace kvn::enc {
 // Wall-clock milliseconds since 1970.
 double epochMs();
 
-struct VideoSpec {
+struct VideoParams {
     int enabled = 1;
     int width = 1920;
     int height = 1080;
@@ -68,7 +68,7 @@ struct VideoSpec {
     bool wantsGpuFrames() const;
 };
 
-struct AudioSpec {
+struct AudioParams {
     bool enabled = true;
     int channels = 2;  // of the tap; less than 2 reads as 1
     std::string codec = "aac";
@@ -78,7 +78,7 @@ struct AudioSpec {
     float gain = 1.0f;
 };
 
-struct SinkSpec {
+struct SinkParams {
     std::string url;
     std::string format;  // muxer short name
     std::map<std::string, std::string> muxerOptions;
