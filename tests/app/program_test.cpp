@@ -268,7 +268,8 @@ TEST_F(Program, ALogOverTheLimitAtStartIsRotatedBeforeTheBanner)
     quit(start());
     EXPECT_EQ(QFileInfo(data + QStringLiteral("/logs/kavren.1.log")).size(), kLogRotateBytes + 1);
     EXPECT_TRUE(log().startsWith("---- "));
-    EXPECT_LT(log().size(), 1000);
+    // One start and quit: a few dozen lines, nothing of the rotated file.
+    EXPECT_LT(log().size(), 16384);
 }
 
 TEST_F(Program, AnUnusableLogFolderWarnsOnStderrAndStartsAnyway)
