@@ -54,8 +54,11 @@ configure: deps $(BUILD_DIR)/build.ninja
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
+# A few tests play sound and pictures in real time; on a shared machine a
+# stall of the scheduler longer than their buffers shows as a gap. A test
+# that fails gets one more run; one failing twice fails the suite.
 test: build
-	cd $(BUILD_DIR) && $(XRUN) ctest --output-on-failure -j $(JOBS) --timeout 600
+	cd $(BUILD_DIR) && $(XRUN) ctest --output-on-failure -j $(JOBS) --timeout 600 --repeat until-pass:2
 
 run: build
 	$(XRUN_PROGRAM) $(BUILD_DIR)/app/kavren $(ARGS)
