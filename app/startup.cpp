@@ -166,12 +166,22 @@ void startTestHarness(QWidget* mainWindow, const CommandLine& line)
 }
 }  // namespace
 
+// Whether app.exec() has begun: quit() means nothing before.
+static bool mainLoopRunning = false;
+
 int runKavren(int argc, char** argv)
 {
     prepareOpenGl();
     auto app = std::make_unique<QApplication>(argc, argv);
-    // Ctrl+C and SIGTERM quit through the event loop, so shutdown runs in order.
-    installQuitSignals(app.get(), [] { QCoreApplication::quit(); });
+    // Ctrl+C and SIGTERM quit through the event loop, so shutdown runs in
+    // order. Before the main loop runs, quit() is ignored: a start-up box
+    // (the engine's error, seen or not) is left with every loop instead.
+    installQuitSignals(app.get(), [] {
+        if (mainLoopRunning)
+            QCoreApplication::quit();
+        else
+            QCoreApplication::exit(1);
+    });
     // The caption-button filter acts on Windows messages only: on Linux
     // there is nothing to install, whatever KVN_CAPTION_FILTER says.
     std::setlocale(LC_NUMERIC, "C");
@@ -205,6 +215,7 @@ int runKavren(int argc, char** argv)
     if (isatty(STDIN_FILENO))
         qInfo("Running: press Ctrl+C (or send SIGTERM) to stop.");
 
+    mainLoopRunning = true;
     const int result = app->exec();
 
     removeRunningMarker();

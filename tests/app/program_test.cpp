@@ -120,7 +120,6 @@ protected:
         return waitUntil([&] { return log().contains(text); });
     }
 
-private:
     QProcess* launch(const QStringList& arguments, const QString& program)
     {
         auto process = std::make_unique<QProcess>();
@@ -132,6 +131,7 @@ private:
         return processes_.back().get();
     }
 
+private:
     std::vector<std::unique_ptr<QProcess>> processes_;
 };
 
@@ -289,6 +289,18 @@ TEST_F(Program, WhenTheEngineCannotStartNothingElseHappens)
     EXPECT_TRUE(log().contains("critical Unable to start the video engine: No GPU device\n")) << log().constData();
     EXPECT_EQ(marker(), QByteArray("1"));  // no marker of its own
     EXPECT_EQ(fileText(data + QStringLiteral("/last.kavr")), QByteArray("{\"kept\":true}"));
+}
+
+// Headless, nobody sees the error box: Ctrl+C or SIGTERM must still end it.
+TEST_F(Program, AQuitSignalEndsTheEngineErrorBoxThatNobodyCloses)
+{
+    qputenv("KVN_KEEP_BOXES", "1");
+    QProcess* kavren = launch({}, QStringLiteral(KVN_FAILING_ENGINE_BIN));
+    qunsetenv("KVN_KEEP_BOXES");
+    ASSERT_TRUE(waitForLog("critical Unable to start the video engine: No GPU device\n"));
+    kavren->terminate();
+    ASSERT_TRUE(kavren->waitForFinished(kWaitMs)) << "the box ignored SIGTERM";
+    EXPECT_EQ(kavren->exitCode(), 1);
 }
 
 }  // namespace kvn

@@ -1,5 +1,6 @@
 // Kavren with a video engine that cannot start; the error box is closed the
-// moment it shows, as an operator would.
+// moment it shows, as an operator would, unless KVN_KEEP_BOXES is set (no
+// one there to close it).
 #include "app/startup.h"
 #include "app/startup_hooks.h"
 
@@ -18,6 +19,8 @@ const bool engineHooked = [] {
 
 void closeModalBoxes()
 {
+    if (qEnvironmentVariableIsSet("KVN_KEEP_BOXES"))
+        return;
     auto* timer = new QTimer(qApp);
     QObject::connect(timer, &QTimer::timeout, [] {
         if (QWidget* box = QApplication::activeModalWidget())
