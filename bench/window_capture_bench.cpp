@@ -93,7 +93,7 @@ void BM_WindowCapture30fps(benchmark::State& state)
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         const double cpu = processCpu() - cpu0;
         state.SetIterationTime(wall);
-        state.counters["pictures"] = pictures;
+        state.counters["pictures"] = double(pictures.load());
         state.counters["cpu_ms_per_picture"] = pictures ? cpu * 1000.0 / pictures : 0;
         state.counters["core_share_pct"] = cpu / wall * 100.0;
     }

@@ -3,6 +3,9 @@
 // server that the test starts. Skipped where no server can run.
 #include "audio/app_audio_pulse.h"
 #include "audio/audio_device_in.h"
+#include "audio/audio_engine.h"
+#include "audio/mix_config.h"
+#include "audio/strip_meters.h"
 #include "audio/audio_ring.h"
 #include "device_test_support.h"
 
@@ -198,6 +201,29 @@ TEST_F(AppAudioPulseTest, CapturesThePlayerAndFollowsItAcrossARestart)
     }, 10.0)) << "the player is not listed";
     const std::vector<std::string> labels = listLabels();
     EXPECT_EQ(labels.front(), kAllSoundLabel);
+
+    // An input strip of the mixer fed by the capture: its meters show the tone's peak.
+    {
+        auto ring = std::make_shared<AudioRing>(2, 48000);
+        AudioDeviceIn in("App Audio: paplay", "1 + 2", ring);
+        ASSERT_TRUE(in.ok) << in.error;
+        auto meters = std::make_shared<StripMeters>();
+        auto config = std::make_shared<MixConfig>();
+        MixConfig::Strip strip;
+        strip.name = "app";
+        strip.ring = ring;
+        strip.live = true;
+        strip.meters = meters;
+        config->strips.push_back(strip);
+        AudioEngine engine;
+        engine.setConfig(config);
+        engine.start();
+        EXPECT_TRUE(waitFor([&] {
+            return std::abs(meters->channelPeaks[0][0].load() - 0.25f) < 0.03f &&
+                   std::abs(meters->channelPeaks[1][0].load() - 0.25f) < 0.03f;
+        }, 10.0)) << "meters at " << meters->channelPeaks[0][0].load() << ", " << meters->channelPeaks[1][0].load();
+        engine.stop();
+    }
 
     auto ring = std::make_shared<AudioRing>(2, 48000 * 4);
     AudioDeviceIn in("App Audio: paplay", "1 + 2", ring);
