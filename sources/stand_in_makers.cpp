@@ -42,7 +42,6 @@ const bool standInsSet = [] {
         SourceMaker maker;
     } standIns[] = {
         {"Camera", unavailableSourceCard},
-        {"Desktop", unavailableSourceCard},
         {"AudioInput", unavailableSourceCard},
         {"NDI", desktopTargetOrStarting},
         {"OMT", desktopTargetOrStarting},

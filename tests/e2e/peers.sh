@@ -35,6 +35,9 @@
 #          script (tests/browser/<name>.js for the script KVN_E2E_SCRIPT);
 #          its URL is where the program is to serve its web pages (a free
 #          port of its own), its results go to WORK/browser/
+#   desktop a private X display (Xvfb, 1920x1080) with the openbox window
+#          manager; the program, the set-up and the check run on it
+#          (DISPLAY in peers.env); its number is the port, ":N" the URL
 set -u
 command=${1:-}
 work=${2:-}
@@ -294,6 +297,29 @@ start_browser() {
     url=http://127.0.0.1:$web_port/
 }
 
+start_desktop() {
+    local number="" i
+    : >"$dir/desktop.display"
+    setsid Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$dir/desktop.display" \
+        </dev/null >>"$log" 2>&1 &
+    echo "$!" >>"$pids"
+    for i in $(seq 100); do
+        number=$(tr -dc 0-9 <"$dir/desktop.display")
+        [ -n "$number" ] && break
+        sleep 0.1
+    done
+    [ -n "$number" ] || return 1
+    DISPLAY=:$number setsid openbox --sm-disable </dev/null >>"$log" 2>&1 &
+    echo "$!" >>"$pids"
+    for i in $(seq 100); do
+        DISPLAY=:$number xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+        sleep 0.1
+    done
+    port=$number
+    url=:$number
+    echo "DISPLAY=:$number" >>"$work/peers.env"
+}
+
 case "$command" in
 stop)
     stop_all
@@ -314,6 +340,7 @@ for name in "$@"; do
     case "$name" in
     http | rtmp | srt | proxy | proxyauth | browser) ;;
     udpts | srtrelay | srtsecret | hls) ;;
+    desktop) ;;
     *)
         echo "peers.sh: unknown peer \"$name\" (http rtmp srt proxy proxyauth browser udpts srtrelay srtsecret hls)" >&2
         stop_all
