@@ -180,8 +180,8 @@ bool MonitorClient::monitor(const SinkInput& input, SoundFn sound)
     if (!impl_->await(pa_context_get_sink_info_by_index(impl_->context, input.sink, sinkInfo, &monitorSource)) ||
         monitorSource == PA_INVALID_INDEX)
         return false;
-    const pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, 48000, 2};
-    pa_stream* stream = pa_stream_new(impl_->context, "App Audio", &spec, nullptr);
+    const pa_sample_spec format{PA_SAMPLE_FLOAT32LE, 48000, 2};
+    pa_stream* stream = pa_stream_new(impl_->context, "App Audio", &format, nullptr);
     if (!stream)
         return false;
     auto m = std::make_unique<Monitor>();
