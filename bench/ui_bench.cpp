@@ -39,16 +39,17 @@
 #include <new>
 #include <vector>
 
-// Counts the allocations made while `countAllocations` is set.
+// Counts the allocations this thread makes while `countAllocations` is set
+// (the engine's other threads allocate as they please meanwhile).
 namespace {
-std::atomic<bool> countAllocations{false};
-std::atomic<long> allocations{0};
+thread_local bool countAllocations = false;
+thread_local long allocations = 0;
 }  // namespace
 
 void* operator new(std::size_t size)
 {
-    if (countAllocations.load(std::memory_order_relaxed))
-        allocations.fetch_add(1, std::memory_order_relaxed);
+    if (countAllocations)
+        ++allocations;
     if (void* p = std::malloc(size ? size : 1))
         return p;
     throw std::bad_alloc();
@@ -309,7 +310,7 @@ void BM_MeterPaintAllocations(benchmark::State& state)
         countAllocations = true;
         meter.paintBars(painter);
         countAllocations = false;
-        counted += allocations.load();
+        counted += allocations;
     }
     state.counters["allocations_per_paint"] = double(counted) / double(state.iterations());
 }
