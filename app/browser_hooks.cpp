@@ -8,6 +8,8 @@ BrowserEventForwarder& browserEventForwarder()
     return hook;
 }
 
+BrowserEventForwarder& browserInputHook() { return browserEventForwarder(); }
+
 BrowserInteractionFlags& browserInteractionFlags()
 {
     static BrowserInteractionFlags hook;

@@ -15,6 +15,8 @@ namespace kvn {
 // does not take that kind of event now (the caller then handles it).
 using BrowserEventForwarder = std::function<bool(const std::string& input, QEvent* event, std::pair<double, double>)>;
 BrowserEventForwarder& browserEventForwarder();
+// The same hook, as the monitors' forwarders call it.
+BrowserEventForwarder& browserInputHook();
 
 // Whether the input's page takes the mouse and the keyboard.
 using BrowserInteractionFlags = std::function<std::pair<bool, bool>(const std::string& input)>;

@@ -32,4 +32,10 @@ std::function<bool(const std::string& source)>& recordingProbe()
     return probe;
 }
 
+std::function<bool(const std::string& inputId)>& inputRecordingHook()
+{
+    static std::function<bool(const std::string&)> hook;
+    return hook;
+}
+
 }  // namespace kvn

@@ -36,4 +36,9 @@ void paintMonitorOverlays(const MonitorOverlayRegistry& registry, QPainter& pain
 // recorded; empty until the outputs module installs it. GUI thread.
 std::function<bool(const std::string& source)>& recordingProbe();
 
+// Whether an input (by key) is being recorded on its own (an input
+// recording, the MultiCorder); empty until the outputs module installs it.
+// GUI thread; must not block.
+std::function<bool(const std::string& inputId)>& inputRecordingHook();
+
 }  // namespace kvn

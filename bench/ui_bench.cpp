@@ -6,16 +6,20 @@
 // inputs: its pass after a store change that changes no card (the rebuild
 // check plus every card's refresh) against the rebuild after one collapse,
 // and the GUI thread's time per engine frame with the 200 cards shown at
-// 25 frames/s. Needs an X display:
+// 25 frames/s; the scopes of every mode on the 320x180 read-back against a
+// bare pass that only reads every pixel once, and the allocations of a
+// level meter's paint after its first. Needs an X display:
 // xvfb-run -a env QT_QPA_PLATFORM=xcb build-bench/bench/bench_ui
 #include "engine/engine.h"
 #include "model/input_source.h"
 #include "model/store.h"
 #include "render/compositor.h"
+#include "ui/kit/audio_controls.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/theme.h"
 #include "ui/main/input_card.h"
 #include "ui/main/input_list_widget.h"
+#include "ui/main/video_scopes.h"
 #include "ui/monitor/gl_view.h"
 
 #include <QApplication>
@@ -27,8 +31,31 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstdlib>
 #include <ctime>
 #include <memory>
+#include <new>
+#include <vector>
+
+// Counts the allocations this thread makes while `countAllocations` is set
+// (the engine's other threads allocate as they please meanwhile).
+namespace {
+thread_local bool countAllocations = false;
+thread_local long allocations = 0;
+}  // namespace
+
+void* operator new(std::size_t size)
+{
+    if (countAllocations)
+        ++allocations;
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -223,6 +250,71 @@ void BM_GuiThreadPerFrame200Cards(benchmark::State& state)
         rig->engine->removeInput(key);
 }
 BENCHMARK(BM_GuiThreadPerFrame200Cards)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// A 320x180 RGBA read-back with every level and hue in it.
+const std::vector<std::uint8_t>& scopePicture()
+{
+    static const std::vector<std::uint8_t> pixels = [] {
+        std::vector<std::uint8_t> p(std::size_t(320) * 180 * 4);
+        for (int y = 0; y < 180; ++y)
+            for (int x = 0; x < 320; ++x) {
+                std::uint8_t* px = &p[(std::size_t(y) * 320 + std::size_t(x)) * 4];
+                px[0] = std::uint8_t(x * 255 / 319);
+                px[1] = std::uint8_t(y * 255 / 179);
+                px[2] = std::uint8_t((x + y) & 255);
+                px[3] = 255;
+            }
+        return p;
+    }();
+    return pixels;
+}
+
+const char* const kScopeModes[] = {"Waveform Y", "Waveform RGB", "Parade RGB", "Vectorscope",
+                                   "Vectorscope + Waveform Y"};
+
+void BM_Scopes320x180(benchmark::State& state)
+{
+    const QString mode = QString::fromLatin1(kScopeModes[state.range(0)]);
+    const kvn::RgbaPicture picture{scopePicture().data(), 320, 180, 1280};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(kvn::renderScopes(mode, picture));
+    state.SetLabel(mode.toStdString());
+}
+BENCHMARK(BM_Scopes320x180)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+
+// The floor: one read of every pixel into a luma histogram, nothing drawn.
+void BM_ScopeFloor320x180(benchmark::State& state)
+{
+    const std::vector<std::uint8_t>& pixels = scopePicture();
+    for (auto _ : state) {
+        std::array<std::uint32_t, 256> histogram{};
+        for (std::size_t i = 0; i < pixels.size(); i += 4)
+            ++histogram[(54 * pixels[i] + 183 * pixels[i + 1] + 19 * pixels[i + 2]) >> 8];
+        benchmark::DoNotOptimize(histogram);
+    }
+}
+BENCHMARK(BM_ScopeFloor320x180)->Unit(benchmark::kMillisecond);
+
+void BM_MeterPaintAllocations(benchmark::State& state)
+{
+    float level = 0.9f;
+    kvn::Meter meter([&] { return kvn::StereoLevel{level, level * 0.5f}; });
+    meter.resize(11, 200);
+    QImage canvas(11, 200, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&canvas);
+    meter.paintBars(painter);  // the first paint may build what it keeps
+    long counted = 0;
+    for (auto _ : state) {
+        level = level > 0.5f ? 0.01f : 0.95f;
+        allocations = 0;
+        countAllocations = true;
+        meter.paintBars(painter);
+        countAllocations = false;
+        counted += allocations;
+    }
+    state.counters["allocations_per_paint"] = double(counted) / double(state.iterations());
+}
+BENCHMARK(BM_MeterPaintAllocations)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 // and the meter levels read back every frame (run-time values, never saved
 // with the show). GUI thread.
 #include "model/audio_bus_id.h"
+#include "model/stereo_level.h"
 
 #include <array>
 #include <cstdint>
@@ -39,14 +40,6 @@ struct ValueFade {
     double to = 0;
     double start = 0;     // engine clock, ms
     double duration = 0;  // ms
-};
-
-// Linear peak levels of the two channels, 1.0 = full scale.
-struct StereoLevel {
-    float left = 0;
-    float right = 0;
-
-    bool operator==(const StereoLevel&) const = default;
 };
 
 class AudioMix {

@@ -213,6 +213,12 @@ void Engine::startValueFade(FadedLevel level, const std::string& target, double 
     parts_->audio.startValueFade(level, target, to, durationMs);
 }
 
+const std::map<std::string, StereoLevel>& Engine::inputLevels() const { return parts_->audio.inputLevels(); }
+
+StereoLevel Engine::masterLevels() const { return parts_->audio.masterLevels(); }
+
+StereoLevel Engine::headphonesLevels() const { return parts_->audio.headphonesLevels(); }
+
 void Engine::useView(const ViewKind& view) { parts_->views.useView(view); }
 void Engine::releaseView(const ViewKind& view) { parts_->views.releaseView(view); }
 void Engine::addExternalMultiviewUser() { parts_->views.addExternalMultiviewUser(); }

@@ -16,10 +16,12 @@
 #include "model/function_call.h"
 #include "model/function_handlers.h"
 #include "model/preset_host.h"
+#include "model/stereo_level.h"
 
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -157,6 +159,11 @@ public:
     void applyMixConfig();
     void routeAudio();
     void startValueFade(FadedLevel level, const std::string& target, double to, double durationMs);
+    // The levels the tick read last: every input's by key (pre- or
+    // post-fader as the audio settings say), the master's and the headphones'.
+    const std::map<std::string, StereoLevel>& inputLevels() const;
+    StereoLevel masterLevels() const;
+    StereoLevel headphonesLevels() const;
     // ViewDemand and RenderPlanner
     void useView(const ViewKind& view);
     void releaseView(const ViewKind& view);

@@ -9,6 +9,8 @@
 #include <QObject>
 #include <QString>
 
+#include <vector>
+
 class QJSEngine;
 class QWidget;
 
@@ -135,6 +137,27 @@ public:
     Q_INVOKABLE QString channelMeters(const QString& key, int count = 0);
     // An input's source statistics and latest picture as compact JSON; "{}" for none.
     Q_INVOKABLE QString sourceStats(const QString& key);
+
+    // --- Render and frame probes (render_probes.cpp) ---
+    // Times in milliseconds; numbers in fixed point with a full stop.
+    Q_INVOKABLE double rendererDropped(const QString& key);
+    Q_INVOKABLE QString rendererDroppedParts(const QString& key);
+    Q_INVOKABLE double frameQueueSavable(const QString& key);
+    Q_INVOKABLE void frameGapsStart();
+    Q_INVOKABLE QString frameGaps();
+    Q_INVOKABLE QString frameGapsList(double minMs);
+    Q_INVOKABLE void renderGapsStart();
+    Q_INVOKABLE QString renderGaps();
+    Q_INVOKABLE QString renderGapsList(double minMs);
+    Q_INVOKABLE double renderClock();
+    Q_INVOKABLE QString captureNowStats(int frames, int w = 1920, int h = 1080);
+    Q_INVOKABLE QString renderLog(double seconds);
+    Q_INVOKABLE void stallRender(int ms);
+    Q_INVOKABLE void blockGui(int ms);
+    Q_INVOKABLE double fps();
+
+private:
+    std::vector<double> frameTimes_;  // ms since frameGapsStart, one per engine frame
 };
 
 }  // namespace kvn

@@ -233,6 +233,7 @@ void kvn_module_init_outputs(const ModuleContext& context)
         return recordsInput(source);
     };
     registerMonitorOverlay("outputs.recording", &paintRecordingFrame);
+    inputRecordingHook() = &recordsInput;
     // The recording, streaming, MultiCorder and External windows register
     // their dialogs and the "externalInfo" window getter with those windows.
     context.dialogs.add({"outputSettings", [] { openDialog("outputSettings:0"); }});

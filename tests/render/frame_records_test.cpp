@@ -1,10 +1,13 @@
-// The frame-statistics ring and frame intervals, and looking inputs up in a
-// frame's snapshot.
+// The frame-statistics ring and frame intervals, the records as the render
+// log's JSON, and looking inputs up in a frame's snapshot.
 #include "render/flywheel.h"
 #include "render/frame_stats.h"
+#include "render/render_graph.h"
 #include "render/render_plan.h"
 
+#include <algorithm>
 #include <atomic>
+#include <limits>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -142,6 +145,41 @@ TEST(FlywheelTransitions, RunningTransitionsMoveOnByTheirRateAndStopAtTheEnd)
     EXPECT_DOUBLE_EQ(plan.mixes[0].plan.transition->position, 0.5) << "moved by hand: stays";
     EXPECT_DOUBLE_EQ(plan.mixes[1].plan.transition->position, 1.0);
     EXPECT_FALSE(plan.mixes[2].plan.transition);
+}
+
+
+
+TEST(RenderGraphJson, RecordsOfTheLastSecondsOldestFirst)
+{
+    FrameStats stats;
+    EXPECT_EQ(renderGraphFrameJson(stats, 10, 0), "[]");
+    const std::int64_t ms = 1'000'000;
+    for (std::int64_t i = 0; i < 2000; ++i) {
+        FrameSample s;
+        s.t = i * 20 * ms;
+        s.n = i + 1;
+        s.render = 1.25f;
+        s.budget = 20;
+        s.dropped = i == 1999 ? 3 : 0;
+        s.flags = i == 1999 ? FrameFlywheel : 0;
+        stats.write(s);
+    }
+    const std::int64_t now = 1999 * 20 * ms + 5 * ms;
+    // The last 50 ms hold the frames begun 45, 25 and 5 ms before now.
+    EXPECT_EQ(renderGraphFrameJson(stats, 0.05, now),
+              "[{\"t\":-45.00,\"n\":1998,\"render\":1.250,\"hooks\":0.000,\"other\":0.000,\"interval\":-1.000,"
+              "\"budget\":20.000,\"planAge\":-1.00,\"pictureWait\":-1.00,\"dropped\":0,\"flags\":0},"
+              "{\"t\":-25.00,\"n\":1999,\"render\":1.250,\"hooks\":0.000,\"other\":0.000,\"interval\":20.000,"
+              "\"budget\":20.000,\"planAge\":-1.00,\"pictureWait\":-1.00,\"dropped\":0,\"flags\":0},"
+              "{\"t\":-5.00,\"n\":2000,\"render\":1.250,\"hooks\":0.000,\"other\":0.000,\"interval\":20.000,"
+              "\"budget\":20.000,\"planAge\":-1.00,\"pictureWait\":-1.00,\"dropped\":3,\"flags\":1}]");
+    // At most the 1024 newest; spans that are no number or too large are bounded.
+    for (double seconds : {1e300, std::numeric_limits<double>::infinity()}) {
+        const std::string all = renderGraphFrameJson(stats, seconds, now);
+        EXPECT_EQ(std::count(all.begin(), all.end(), '{'), 1024) << seconds;
+    }
+    EXPECT_EQ(renderGraphFrameJson(stats, std::numeric_limits<double>::quiet_NaN(), now), "[]");
+    EXPECT_EQ(renderGraphFrameJson(stats, -1, now), "[]");
 }
 
 }  // namespace kvn::test

@@ -166,7 +166,7 @@ void InputCard::buildFull()
     if (glViewsSupported()) {
         picture = view = new GLView(ViewKind{ViewKind::Input, key}, 2, columnWidget, &engine_);
         view->keepAspect = true;
-        // The card picture's overlay painter comes with its own part.
+        view->overlay = [this](QPainter& painter, const QRect& picture) { paintOverlay(painter, picture); };
         connect(view, &GLView::rightClicked, this,
                 [this](QMouseEvent* event) { thumbMenu(event->globalPosition().toPoint()); });
     } else {

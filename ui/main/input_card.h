@@ -7,6 +7,8 @@
 // strip with the number and the title), never changing form: the list makes
 // a new card when the form must change. The card owns no show data: it reads
 // the store by the input's key and acts through the engine. GUI thread only.
+#include "ui/main/card_overlay.h"
+
 #include <QPoint>
 #include <QString>
 #include <QWidget>
@@ -17,6 +19,7 @@
 
 class QComboBox;
 class QLabel;
+class QPainter;
 class QVBoxLayout;
 
 namespace kvn {
@@ -40,6 +43,11 @@ public:
     void clickAction();
     void startDrag();
     void thumbMenu(const QPoint& globalPos);
+    // The status drawn over the live picture (card_overlay.cpp); the
+    // picture rectangle is ignored: the overlay covers the whole view.
+    void paintOverlay(QPainter& painter, const QRect& picture);
+    static void paintBadges(QPainter& painter, const QRect& r, const InputTileBadges::Info& info, int left,
+                            int rightMargin);
 
     // The heights of a card `size` wide: the picture, and the whole full card.
     static int pictureHeight(int size);

@@ -1,11 +1,18 @@
 #include "ui/main/monitors_panel.h"
 
 #include "engine/engine.h"
+#include "engine/status_alerts.h"
 #include "model/store.h"
 #include "render/compositor.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/icons.h"
+#include "ui/kit/audio_controls.h"
 #include "ui/kit/theme.h"
+#include "ui/main/browser_forwarder.h"
+#include "ui/main/master_meter.h"
+#include "ui/main/monitor_painters.h"
+#include "ui/main/transport_bar.h"
+#include "ui/main/video_scopes.h"
 #include "ui/main/monitor_geometry.h"
 #include "ui/main/notices.h"
 #include "ui/main/picture_support.h"
@@ -24,7 +31,6 @@
 namespace kvn {
 
 namespace {
-constexpr int kTransportHeight = 26;  // the place of a monitor's transport row
 
 Btn* headerButton(const QString& icon, const QString& toolTip, QWidget* header)
 {
@@ -113,8 +119,14 @@ MonitorsPanel::MonitorsPanel(QWidget* parent, Engine* engine)
     previewColumn = buildColumn(true);
     outputColumn = buildColumn(false);
     buildCentre();
-    // The meters beside the pictures and the painters over them come with
-    // their own parts; the geometry already keeps their room.
+    masterMeter = new MasterMeter(this, MasterMeter::Kind::Master, &engine_);
+    centreMeter = new MasterMeter(this, MasterMeter::Kind::Centre, &engine_);
+    centreMeter->labelShown = true;
+    connect(&engine_, &Engine::frameRendered, this, [this] {
+        const QString mode = QString::fromStdString(store_.state.ui.waveform);
+        if (!mode.isEmpty() && mode != QLatin1String("None"))
+            updateScopes(mode, &engine_);
+    });
     connect(&store_, &Store::settingsChanged, this, &MonitorsPanel::refresh);
     connect(&store_, &Store::changed, this, &MonitorsPanel::refresh);
     centreColumn->installEventFilter(this);
@@ -142,8 +154,14 @@ QWidget* MonitorsPanel::buildColumn(bool isPreview)
         Btn* safe = headerButton(QStringLiteral("safe"), QStringLiteral("Safe Area"), header);
         header->layout()->addWidget(bars);
         header->layout()->addWidget(safe);
-        connect(bars, &QPushButton::clicked, this, [] { openOrNotice({}, QStringLiteral("Waveform Monitor")); });
-        connect(safe, &QPushButton::clicked, this, [] { openOrNotice({}, QStringLiteral("Safe Area")); });
+        connect(bars, &QPushButton::clicked, this, [this, bars] { showScopeMenu(bars, store_); });
+        connect(safe, &QPushButton::clicked, this, [this, safe] { showSafeAreaMenu(safe, store_); });
+        if (view) {
+            view->overlay = [this](QPainter& painter, const QRect& rect) {
+                paintPreviewOverlays(painter, rect, store_.state);
+            };
+            new BrowserViewForwarder(view, false, &engine_);
+        }
         if (view)
             connect(view, &GLView::clicked, this, [this] {
                 if (store_.settings.options.quickPlayOnPreviewClick && store_.state.preview)
@@ -154,6 +172,12 @@ QWidget* MonitorsPanel::buildColumn(bool isPreview)
     } else {
         outputHeader = header;
         outputView = view;
+        if (view) {
+            view->overlay = [](QPainter& painter, const QRect& rect) {
+                paintOutputOverlays(painter, rect, QString::fromStdString(currentAlert()), wallClockMs());
+            };
+            new BrowserViewForwarder(view, true, &engine_);
+        }
     }
     Btn* gear = headerButton(QStringLiteral("gear"), QStringLiteral("Input Settings"), header);
     header->layout()->addWidget(gear);
@@ -162,9 +186,8 @@ QWidget* MonitorsPanel::buildColumn(bool isPreview)
         if (key && store_.inputByKey(*key))
             openOrNotice("inputSettings", QStringLiteral("Input Settings"));
     });
-    auto* transport = new QWidget(column);
-    transport->setObjectName(QStringLiteral("transportRow"));
-    transport->setFixedHeight(kTransportHeight);
+    auto* transport = new TransportBar(!isPreview, column, &engine_);
+    (isPreview ? previewTransport : outputTransport) = transport;
     layout->addWidget(header, 0);
     layout->addWidget(picture, 1);
     layout->addWidget(transport, 0);
@@ -302,6 +325,14 @@ void MonitorsPanel::refresh()
         overlayButtons[size_t(i)]->setVisible(!basic && display.overlay);
     }
     tbar->setVisible(!basic && display.tbar);
+    const bool meters = store_.settings.audio.showMasterMeter;
+    masterMeter->setVisible(meters);
+    const bool edge = !display.visible || position.startsWith(QLatin1String("Bottom"));
+    if (masterMeter->labelShown != edge) {
+        masterMeter->labelShown = edge;
+        masterMeter->update();
+    }
+    centreMeter->setVisible(edge && meters && centreMeterMode(store_.settings) != QLatin1String("Off"));
     placeMeters();
     tbar->setPosition(show.transitionActive ? show.transitionProgress : show.tbar);
     if (outputView)
@@ -359,9 +390,28 @@ void MonitorsPanel::layoutMonitors()
 
 void MonitorsPanel::placeMeters()
 {
-    // The master and centre meters take these places once they are built:
-    // centreMeterRect / masterMeterRect beside the pictures, or beside the
-    // centre controls when the column stands between the monitors.
+    if (!masterMeter)
+        return;  // still building
+    if (centrePlace(store_.settings.options.transitionDisplay) != CentrePlace::Between) {
+        centreMeter->setGeometry(centreMeterRect(previewColumn->geometry()));
+        masterMeter->setGeometry(masterMeterRect(outputColumn->geometry()));
+        return;
+    }
+    if (!masterMeter->isVisibleTo(this))
+        return;
+    centreLayout_->activate();
+    int top = 0;
+    int bottom = 120;
+    bool any = false;
+    for (QWidget* child : centreColumn->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (!child->isVisibleTo(centreColumn))
+            continue;
+        top = any ? std::min(top, child->geometry().top()) : child->geometry().top();
+        bottom = any ? std::max(bottom, child->geometry().bottom()) : child->geometry().bottom();
+        any = true;
+    }
+    const QRect centre = centreColumn->geometry();
+    masterMeter->setGeometry(centre.right() + 6, centre.top() + top, 11, bottom - top + 1);
 }
 
 bool MonitorsPanel::eventFilter(QObject* watched, QEvent* event)

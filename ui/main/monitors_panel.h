@@ -18,6 +18,8 @@ namespace kvn {
 class Btn;
 class Engine;
 class GLView;
+class MasterMeter;
+class TransportBar;
 class SplitBtn;
 class TBar;
 class Store;
@@ -75,6 +77,10 @@ public:
     std::vector<Btn*> overlayButtons;
     QGridLayout* overlayGrid;
     TBar* tbar;
+    MasterMeter* masterMeter = nullptr;
+    MasterMeter* centreMeter = nullptr;
+    TransportBar* previewTransport = nullptr;
+    TransportBar* outputTransport = nullptr;
 
 Q_SIGNALS:
     void centreMoved();

@@ -1,0 +1,183 @@
+// The monitors' instruments on the real program: the master meter lit by
+// the -18 dBFS test tone and its live tool tip, the GRID 3 guides over a
+// black Preview, a waveform scope in place of a white Preview, the blinking
+// fade-to-black banner on Output (on in some of three snapshots 500 ms
+// apart, off in others), the trigger badge on a card, the transport
+// rows' times and the Output row without its buttons, and the frame probes
+// (a render stall, a busy GUI thread, timed read-backs). Pixels of the
+// snapshots are judged by ffmpeg after the run (the check script for the
+// guide line and the banner, which may show in either of two snapshots).
+function expectEqual(actual, expected, what) {
+    if (actual !== expected)
+        throw new Error(what + ": expected " + JSON.stringify(expected) + ", got " + JSON.stringify(actual));
+}
+function expectTrue(value, what) {
+    if (!value)
+        throw new Error(what);
+}
+function rects(text) {
+    if (text === "")
+        return [];
+    return text.split(";").map(function (entry) {
+        var r = entry.split(" ")[0].split(",").map(Number);
+        return {x: r[0], y: r[1], w: r[2], h: r[3]};
+    });
+}
+function inside(r, outer) {
+    return r.x >= outer.x && r.y >= outer.y && r.x + r.w <= outer.x + outer.w && r.y + r.h <= outer.y + outer.h;
+}
+function show() {
+    return JSON.parse(kvn.state());
+}
+function at(x, y) {
+    return Math.round(x) + "," + Math.round(y);
+}
+
+while (show().inputs.length > 0)
+    kvn.exec("RemoveInput", show().inputs[0].key);
+var black = kvn.addInput("Colour", '{"colour":"#000000"}');
+var white = kvn.addInput("Colour", '{"colour":"#FFFFFF"}');
+var trig = kvn.addInput("Colour", '{"colour":"#000000"}');
+kvn.patchInput(trig, '{"title":"Triggered","triggers":[{"trigger":"OnTransitionIn","function":"Cut","enabled":true}]}');
+kvn.exec("PreviewInput", black);
+kvn.exec("Cut", white);
+kvn.sleep(800);
+
+var views = rects(kvn.widgetRects("", "kvn::GLView")).filter(function (r) { return r.w > 300; });
+expectEqual(views.length, 2, "two monitors");
+views.sort(function (a, b) { return a.x - b.x; });
+var preview = views[0], output = views[1];
+
+// --- The master meter with the test tone on the master ---
+expectEqual(kvn.exec("AudioTestTone", "", "M,Tone"), "", "AudioTestTone");
+kvn.sleep(1500);
+var meters = rects(kvn.widgetRects("", "kvn::MasterMeter"));
+expectEqual(meters.length, 1, "only the master meter shows while the controls stand between the monitors");
+var meter = meters[0];
+var tip = kvn.tooltipAt("", meter.x + 2, meter.y + Math.floor(meter.h / 2));
+expectEqual(tip, "Master   L -18.0 dB   R -18.0 dB", "the master meter's tool tip");
+expectTrue(kvn.snapshotWindow("", "meter.png"), "meter snapshot");
+kvn.log("expect-pixel meter.png " + at(meter.x + 2, meter.y + meter.h / 2) + " #00C000 16");
+kvn.log("expect-pixel meter.png " + at(meter.x + 8, meter.y + meter.h / 2) + " #00C000 16");
+kvn.log("expect-pixel meter.png " + at(meter.x + 2, meter.y + meter.h * 0.3) + " #000000 8");
+kvn.exec("AudioTestTone", "", "M,Off");
+
+// --- GRID 3 over the black Preview; a grid too large draws nothing ---
+kvn.updateState('{"ui":{"safeArea":"GRID 3"}}');
+kvn.sleep(500);
+expectTrue(kvn.snapshotWindow("", "grid.png"), "grid snapshot");
+kvn.log("guide-line grid.png " + at(preview.x + preview.w / 3, preview.y + preview.h / 2));
+kvn.log("expect-pixel grid.png " + at(preview.x + preview.w / 6, preview.y + preview.h / 2) + " #000000 8");
+kvn.updateState('{"ui":{"safeArea":"GRID 99999999999"}}');
+kvn.sleep(400);
+expectTrue(kvn.snapshotWindow("", "nogrid.png"), "no-grid snapshot");
+kvn.log("expect-pixel nogrid.png " + at(preview.x + preview.w / 3, preview.y + preview.h / 2) + " #000000 8");
+kvn.updateState('{"ui":{"safeArea":"None"}}');
+
+// --- A luma waveform in place of a white Preview: a black field with a line at the top ---
+kvn.exec("PreviewInput", white);
+kvn.updateState('{"ui":{"waveform":"Waveform Y"}}');
+kvn.sleep(1000);
+expectTrue(kvn.snapshotWindow("", "scope.png"), "scope snapshot");
+kvn.log("expect-pixel scope.png " + at(preview.x + preview.w / 2, preview.y + preview.h / 2) + " #000000 10");
+kvn.updateState('{"ui":{"waveform":"Foo"}}');  // an unknown mode draws the luma waveform
+kvn.sleep(300);
+kvn.updateState('{"ui":{"waveform":"None"}}');
+kvn.exec("PreviewInput", black);
+
+// --- Fade to black: the banner blinks on the Output monitor ---
+kvn.updateSettings('{"alerts":{"ftb":true}}');
+kvn.exec("FadeToBlack");
+kvn.sleep(1500);
+expectTrue(kvn.snapshotWindow("", "ftb1.png"), "first banner snapshot");
+kvn.sleep(500);
+expectTrue(kvn.snapshotWindow("", "ftb2.png"), "second banner snapshot");
+kvn.sleep(500);
+expectTrue(kvn.snapshotWindow("", "ftb3.png"), "third banner snapshot");
+var bannerHeight = Math.min(Math.max(Math.floor(output.h / 12), 18), 34);
+kvn.log("banner ftb1.png ftb2.png ftb3.png " + at(output.x + Math.floor(output.w / 10) + 4, output.y + 6 + bannerHeight / 2));
+kvn.exec("FadeToBlack");
+kvn.sleep(1200);
+
+// --- The trigger badge on the card of the input with a trigger ---
+var cards = rects(kvn.widgetRects("", "kvn::InputCard"));
+expectEqual(cards.length, 3, "three cards");
+var card = cards[2];
+var cardViews = rects(kvn.widgetRects("", "kvn::GLView")).filter(function (r) { return inside(r, card); });
+expectEqual(cardViews.length, 1, "the card's picture");
+expectTrue(kvn.snapshotWindow("", "badge.png"), "badge snapshot");
+kvn.log("expect-pixel badge.png " + at(cardViews[0].x + 5, cardViews[0].y + 15) + " #0A8F2F 16");
+kvn.log("expect-pixel badge.png " + at(cardViews[0].x + 30, cardViews[0].y + 15) + " #000000 8");
+
+// --- Transport rows: a Video input's times, and the Output row without buttons ---
+var clip = kvn.readFile("work-folder.txt") + "/clip.mp4";
+var video = kvn.addInput("Video", JSON.stringify({path: clip}));
+kvn.exec("PreviewInput", video);
+kvn.sleep(1500);
+expectEqual(kvn.exec("SetPosition", video, "30000"), "", "SetPosition");
+kvn.patchInput(video, '{"markOut":90000}');
+kvn.sleep(600);
+expectEqual(kvn.widgetProperty("", "previewTime", "text"), "00:00:30 / 00:02:00 / 00:01:00", "the Preview time");
+kvn.patchInput(video, '{"markOut":0}');
+kvn.sleep(300);
+expectEqual(kvn.widgetProperty("", "previewTime", "text"), "00:00:30 / 00:02:00 / 00:01:30", "mark out 0: to the end");
+kvn.exec("Cut", video);
+kvn.updateSettings('{"options":{"videoControlsUnderOutput":false}}');
+kvn.sleep(400);
+var row = rects(kvn.widgetRect("", "outputTransport"))[0];
+expectTrue(row !== undefined, "the Output row");
+["Restart", "Play / Pause", "Loop"].forEach(function (tipText) {
+    var inRow = rects(kvn.tipButtons("", tipText)).filter(function (r) { return inside(r, row); });
+    expectEqual(inRow.length, 0, "no " + tipText + " button under Output");
+});
+expectEqual(kvn.widgetProperty("", "outputPositionBar", "visible"), "true", "the Output bar stays");
+var outputTime = kvn.widgetProperty("", "outputTime", "text");
+expectTrue(/^00:00:3\d \/ 00:02:00 \/ 00:01:\d\d$/.test(outputTime), "the Output time: " + outputTime);
+
+// --- Settings a user could have broken: the centre meter still reads ---
+kvn.updateSettings('{"ext":{"monitors":"Solo"}}');
+kvn.updateSettings('{"options":{"transitionDisplay":{"visible":false}}}');
+kvn.sleep(400);
+expectEqual(rects(kvn.widgetRects("", "kvn::MasterMeter")).length, 2, "both meters beside the pictures");
+kvn.updateSettings('{"ext":{"monitors":{"centreMeter":"Headphones"}}}');
+kvn.sleep(300);
+var centre = rects(kvn.widgetRects("", "kvn::MasterMeter")).filter(function (r) { return r.x < output.x; })[0];
+expectTrue(centre !== undefined, "the centre meter");
+expectTrue(kvn.tooltipAt("", centre.x + 5, centre.y + 30).indexOf("Preview: ") === 0, "Headphones reads as Preview");
+kvn.updateSettings('{"options":{"transitionDisplay":{"visible":true}}}');
+
+// --- Frame probes ---
+kvn.renderGapsStart();
+kvn.sleep(300);
+kvn.stallRender(100);
+kvn.sleep(600);
+var gaps = kvn.renderGapsList(50).split(" ").filter(function (item) { return item !== ""; });
+expectTrue(gaps.some(function (item) { return Number(item.split("+")[1].split("/")[0]) >= 95; }),
+           "a render gap of 95 ms or more: " + gaps.join(" "));
+expectTrue(kvn.renderClock() > 800, "the render clock runs");
+expectTrue(kvn.renderGaps().split(",").length === 4, "renderGaps: " + kvn.renderGaps());
+kvn.frameGapsStart();
+kvn.sleep(200);
+kvn.blockGui(250);
+kvn.sleep(200);
+var frameGaps = kvn.frameGaps().split(",").map(Number);
+expectTrue(frameGaps[0] >= 240 && frameGaps[1] > 3, "the busy GUI thread shows in frameGaps: " + kvn.frameGaps());
+expectEqual(kvn.captureNowStats(0), "0,0,0.0,0.0", "no read-back asked");
+// Each read-back waits at most 40 ms for its frame: on a loaded machine a few come late and count as failed.
+var stats = kvn.captureNowStats(30, 640).split(",").map(Number);
+expectTrue(stats[0] + stats[1] === 30 && stats[0] >= 24 && stats[2] > 0 && stats[3] >= stats[2],
+           "30 timed read-backs: " + stats.join(","));
+var log = JSON.parse(kvn.renderLog(1));
+expectTrue(log.length > 10 && log[0].t < 0 && log[1].interval > 0, "the render log: " + log.length);
+var number = String(show().inputs.filter(function (i) { return i.key === white; })[0].number);
+var byNumber = kvn.sourceStats(number);
+expectTrue(JSON.parse(byNumber).serial > 0, "a Colour input's statistics: " + byNumber);
+expectEqual(kvn.sourceStats(white).replace(/"serial":\d+/, ""), byNumber.replace(/"serial":\d+/, ""), "by key");
+kvn.patchInput(white, '{"title":"Whitey"}');
+expectEqual(JSON.stringify(Object.keys(JSON.parse(kvn.sourceStats("Whitey")))),
+            JSON.stringify(Object.keys(JSON.parse(byNumber))), "by title");
+expectEqual(kvn.sourceStats("nope"), "{}", "an unknown input");
+expectEqual(kvn.rendererDroppedParts("nope"), "0 0", "an unknown input drops nothing");
+expectEqual(kvn.frameQueueSavable("nope"), 0, "nor could a queue save any");
+expectTrue(kvn.fps() > 0, "the measured rate");
+"monitor instruments ok";

@@ -1,0 +1,60 @@
+// The frame probes of the script object without a running compositor: the
+// answers before any frame, GUI-thread gaps from the engine's frame signal,
+// and unknown inputs.
+#include "engine/engine.h"
+#include "harness/test_api.h"
+
+#include <QElapsedTimer>
+#include <QJSEngine>
+#include <gtest/gtest.h>
+
+namespace kvn {
+namespace {
+
+TEST(RenderProbes, FrameGapsFromTheEnginesFrames)
+{
+    QJSEngine js;
+    TestApi api(&js);
+    EXPECT_EQ(api.frameGaps(), "0.0,0");
+    api.frameGapsStart();
+    EXPECT_EQ(api.frameGaps(), "0.0,0");
+    Engine& engine = Engine::instance();
+    Q_EMIT engine.frameRendered();
+    EXPECT_EQ(api.frameGaps(), "0.0,1");
+    api.blockGui(60);
+    Q_EMIT engine.frameRendered();
+    const QStringList gaps = api.frameGaps().split(',');
+    EXPECT_GE(gaps.value(0).toDouble(), 60);
+    EXPECT_EQ(gaps.value(1), "2");
+    const QStringList items = api.frameGapsList(50).split(' ');
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_TRUE(items[0].contains('+') && items[0].section('+', 1).toInt() >= 60) << items[0].toStdString();
+    EXPECT_EQ(api.frameGapsList(1e9), "");
+
+    api.frameGapsStart();  // a new start forgets the old frames and connection
+    Q_EMIT engine.frameRendered();
+    EXPECT_EQ(api.frameGaps(), "0.0,1");
+
+    QElapsedTimer timer;
+    timer.start();
+    api.blockGui(0);
+    api.blockGui(-500);
+    EXPECT_LT(timer.elapsed(), 50);
+}
+
+TEST(RenderProbes, AnswersWithoutFramesOrInputs)
+{
+    QJSEngine js;
+    TestApi api(&js);
+    EXPECT_TRUE(api.renderGaps().startsWith("0.0,0,")) << api.renderGaps().toStdString();
+    EXPECT_EQ(api.renderGapsList(0), "");
+    EXPECT_EQ(api.captureNowStats(0), "0,0,0.0,0.0");
+    EXPECT_EQ(api.captureNowStats(-3), "0,0,0.0,0.0");
+    EXPECT_EQ(api.rendererDroppedParts("nope"), "0 0");
+    EXPECT_EQ(api.rendererDropped("nope"), 0);
+    EXPECT_EQ(api.frameQueueSavable("nope"), 0);
+    EXPECT_EQ(api.sourceStats("nope"), "{}");
+}
+
+}  // namespace
+}  // namespace kvn
