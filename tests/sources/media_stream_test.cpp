@@ -131,8 +131,8 @@ struct OwnReceiverPath : ::testing::Test {
 
 TEST_F(OwnReceiverPath, PlaysThroughTheCustomReader)
 {
-    SrtSettings asked;
-    setSrtConnector([&](const SrtSettings& settings, const std::function<bool()>&, std::string&) {
+    SrtInputSettings asked;
+    setSrtConnector([&](const SrtInputSettings& settings, const std::function<bool()>&, std::string&) {
         asked = settings;
         return std::make_unique<FileReceiver>(mediaFile("red_tone.ts"));
     });
@@ -156,7 +156,7 @@ TEST_F(OwnReceiverPath, WithoutTheLibraryOrWithABadAddressItSaysWhy)
     ASSERT_TRUE(missing.opened());
     EXPECT_EQ(missing.reported()[0].error, "SRT needs libsrt (not found)");
 
-    setSrtConnector([](const SrtSettings&, const std::function<bool()>&, std::string& error) {
+    setSrtConnector([](const SrtInputSettings&, const std::function<bool()>&, std::string& error) {
         error = "SRT bind failed: Address already in use";
         return std::unique_ptr<SrtReceiver>();
     });
@@ -167,7 +167,7 @@ TEST_F(OwnReceiverPath, WithoutTheLibraryOrWithABadAddressItSaysWhy)
 
 TEST(SrtAddress, ReadsTheSettingsAndRefusesBadNumbers)
 {
-    SrtSettings s;
+    SrtInputSettings s;
     std::string error;
     ASSERT_TRUE(parseSrtUrl("srt://cam.local", s, error));
     EXPECT_EQ(s.mode, "caller");
