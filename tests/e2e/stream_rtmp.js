@@ -44,15 +44,15 @@ kvn.updateState(JSON.stringify({streamingDestinations: destinations}));
 
 expectEqual(kvn.exec("StartStreaming", "", "0"), "", "the start");
 waitFor(function () { return sink().status === "Running" && sink().bytes > 50000; }, 15000, "the stream runs");
-expectEqual(JSON.parse(kvn.hook("stateJson")).outputs.streaming, true, "the streaming flag");
+expectEqual(JSON.parse(kvn.hook("stateJson")).outputs.streaming[0], true, "the streaming flag");
 expectEqual(sink().target, peers.rtmp.url + "/****", "the shown target");
 kvn.sleep(3000);
 
 kvn.hook("snapshotPng", "rtmp-kill.png");
 waitFor(function () { return sink().status === "Reconnecting"; }, 15000, "reconnecting after the kill");
-waitFor(function () { return logHas("Stream 1: the connection is lost, reconnecting"); }, 5000, "the lost notice");
-kvn.sleep(3000);
+// Back before the sink's first new attempt (2 s after the failure): one reconnection.
 kvn.hook("snapshotPng", "rtmp-restart.png");
+waitFor(function () { return logHas("Stream 1: the connection is lost, reconnecting"); }, 5000, "the lost notice");
 waitFor(function () { return sink().status === "Running" && sink().reconnects === 1; }, 15000, "running again");
 waitFor(function () { return logHas("Stream 1: connected again"); }, 5000, "the connected-again notice");
 kvn.sleep(3000);

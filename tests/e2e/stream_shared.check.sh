@@ -11,6 +11,6 @@ for file in peers/rtmp/one.flv peers/rtmp/two.flv; do
 done
 stream_codecs vertical.ts h264 aac || status=1
 for x in 8 540 1070; do
-    stream_pixel vertical.ts 1 "$x" 960 0 255 0 40 || status=1
+    stream_pixel vertical.ts 3 "$x" 960 0 255 0 40 || status=1
 done
 exit $status

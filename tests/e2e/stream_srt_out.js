@@ -18,7 +18,7 @@ function waitFor(test, ms, what) {
 }
 function session() {
     var s = JSON.parse(kvn.hook("outputs.stats"));
-    return s.length === 1 ? s[0] : {sinks: [{}]};
+    return s.length === 1 && s[0].sinks.length === 1 ? s[0] : {sinks: [{}]};
 }
 function logCount(text) { return kvn.hook("outputs.log").split(text).length - 1; }
 function setSrt(patch) {
@@ -61,7 +61,7 @@ setSrt({srt: {latency: 200}});
 waitFor(function () { return session().id && session().id !== first.id; }, 10000, "a restart on the latency change");
 runsFor(2000);
 
-setSrt({srt: {type: "Listener", port: peers.call.port}});
+setSrt({srt: {type: "Listener", hostname: "", port: peers.call.port}});
 waitFor(function () { return session().target === "srt://0.0.0.0:" + peers.call.port + " (Listener)"; }, 10000,
         "the listener");
 runsFor(3000);
@@ -69,7 +69,7 @@ runsFor(3000);
 setSrt({slot: {srt: false}});
 waitFor(function () { return JSON.parse(kvn.hook("outputs.stats")).length === 0; }, 10000, "switched off");
 kvn.hook("outputs.hideProtocol", "srt");
-setSrt({slot: {srt: true}, srt: {type: "Caller", port: peers.listen.port}});
+setSrt({slot: {srt: true}, srt: {type: "Caller", hostname: "127.0.0.1", port: peers.listen.port}});
 waitFor(function () { return kvn.hook("outputs.log").indexOf(" (Caller) via libsrt") >= 0; }, 10000,
         "the libsrt path");
 runsFor(2500);
