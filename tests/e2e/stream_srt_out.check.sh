@@ -1,6 +1,7 @@
 #!/bin/bash
-# What the SRT receivers got is MPEG-TS with H.264 and AAC: three calls of
-# the program (FFmpeg, after the latency change, libsrt) and one call to it.
+# What the SRT receivers got is MPEG-TS with H.264 and AAC: the listener
+# (one file for the program's three calls: FFmpeg, after the latency change,
+# libsrt) and the caller of the program's listener.
 set -u
 . "$(dirname "$0")/stream_checks.sh"
 status=0
@@ -12,7 +13,7 @@ for file in peers/listener-*.ts peers/caller-*.ts; do
     [ "$format" = mpegts ] || { echo "$file: $format"; status=1; }
     stream_codecs "$file" h264 aac || status=1
 done
-[ "$count" -ge 4 ] || { echo "expected 4 received streams, found $count: $(ls -l peers/)"; status=1; }
+[ "$count" -ge 2 ] || { echo "expected both receivers' streams, found $count: $(ls -l peers/)"; status=1; }
 ls peers/caller-*.ts >/dev/null 2>&1 || { echo "the program's listener was never called"; status=1; }
 no_secret kavren-secret-1 output.txt errors.txt data/logs/kavren.log || status=1
 exit $status
