@@ -3,6 +3,7 @@
 // address checks, and reconnection after an end or a refused attempt.
 #include "sources/srt_input.h"
 #include "media_test_support.h"
+#include "support/free_udp_port.h"
 
 #include <QFile>
 #include <QProcess>
@@ -16,20 +17,6 @@
 
 namespace kvn::test {
 namespace {
-
-// A loopback port the system just handed out (and took back).
-int freeUdpPort()
-{
-    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
 
 bool hasProgram(const char* name) { return !QStandardPaths::findExecutable(QString::fromLatin1(name)).isEmpty(); }
 
