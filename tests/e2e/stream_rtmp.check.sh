@@ -13,7 +13,7 @@ fi
 for file in "${files[0]}" "${files[1]}"; do
     stream_codecs "$file" h264 aac 30000/1001 || status=1
     stream_timeline "$file" 0.2 || status=1
-    stream_pixel "$file" 0.5 320 180 255 0 0 24 || status=1
+    stream_pixel "$file" 1 320 180 255 0 0 24 || status=1
 done
 no_secret kvnkey7391secret output.txt errors.txt data/logs/kavren.log || status=1
 cat peers/events
