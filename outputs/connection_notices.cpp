@@ -5,6 +5,8 @@
 #include "outputs/encoder/session.h"
 #include "outputs/outputs.h"
 
+#include <algorithm>
+
 namespace kvn {
 
 void Outputs::checkConnections()
@@ -16,6 +18,11 @@ void Outputs::checkConnections()
         LinkSample sample{entry->kind, entry->index, {}};
         for (const enc::SinkStats& sink : entry->session->stats().sinks)
             sample.sinks.push_back({sink.tag, sink.status});
+        // A destination whose sink the session does not list yet has not
+        // connected either: never "connected" before its first connection.
+        for (const auto& [tag, sinkIndex] : entry->streamSinks)
+            if (std::none_of(sample.sinks.begin(), sample.sinks.end(), [tag](const auto& s) { return s.tag == tag; }))
+                sample.sinks.push_back({tag, "Starting"});
         samples.push_back(std::move(sample));
     }
     std::vector<LinkNotice> notices;

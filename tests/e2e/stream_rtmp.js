@@ -33,7 +33,8 @@ kvn.updateSettings(JSON.stringify({
 }));
 var red = kvn.addInput("Colour", '{"colour":"#FF0000"}');
 expectEqual(kvn.exec("Cut", red), "", "the cut to red");
-kvn.sleep(1500);  // red on air before the stream starts
+waitFor(function () { var rgb = kvn.outputPixels("320,180").split(",").map(Number); return rgb[0] > 200 && rgb[1] < 50; },
+        20000, "red on air before the stream starts");
 
 expectEqual(kvn.exec("StartStreaming", "", "0"), "Stream 1: no URL configured", "a stream without address");
 expectEqual(kvn.exec("StreamingSetURL", "", peers.rtmp.url), "", "the address");

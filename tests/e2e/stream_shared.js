@@ -30,6 +30,8 @@ kvn.updateSettings(JSON.stringify({
 }));
 var show = kvn.addInput("Image", JSON.stringify({path: kvn.readFile("work-folder.txt") + "/show.png"}));
 expectEqual(kvn.exec("Cut", show), "", "the cut to the show picture");
+waitFor(function () { var rgb = kvn.outputPixels("960,540").split(",").map(Number); return rgb[1] > 200 && rgb[2] < 50; },
+        20000, "the show picture on air");
 
 function destination(url, key, quality) {
     return {destination: "Custom RTMP Server", url: url, key: key, quality: quality, useStream1Quality: false,
