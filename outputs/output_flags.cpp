@@ -5,6 +5,7 @@
 #include "model/store.h"
 #include "outputs/encoder/session.h"
 #include "outputs/outputs.h"
+#include "sources/url_redaction.h"
 
 #include <nlohmann/json.hpp>
 
@@ -51,9 +52,13 @@ void Outputs::refreshFlags()
     const bool anyStream = std::find(next.streaming.begin(), next.streaming.end(), true) != next.streaming.end();
     if (anyStream && !(now.streamingStart > 0))
         next.streamingStart = std::max(sessionStartMs("livelan"), sessionStartMs("stream"));
-    // Lost and connected links come with the stream and SRT outputs' notices.
+    // Lost and connected links as the connection notices last saw them.
     next.streamingDown.assign(next.streaming.size(), false);
+    for (std::size_t i = 0; i < next.streamingDown.size() && i < connections_.streamDown.size(); ++i)
+        next.streamingDown[i] = next.streaming[i] && connections_.streamDown[i];
     next.srtConnected.assign(next.srt.size(), false);
+    for (std::size_t i = 0; i < next.srtConnected.size() && i < connections_.srtConnected.size(); ++i)
+        next.srtConnected[i] = next.srt[i] && connections_.srtConnected[i];
     if (next == now)
         return;
     s.patch(
@@ -83,25 +88,45 @@ void Outputs::refreshFlags()
 QString Outputs::statsJson() const
 {
     Json sessions = Json::array();
+    const double now = enc::epochMs();
     for (const SessionInfo& info : this->sessions()) {
         Json sinks = Json::array();
         for (const enc::SinkStats& sink : info.stats.sinks)
-            sinks.push_back({{"label", sink.label}, {"target", sink.target}, {"status", sink.status}});
-        sessions.push_back({{"id", info.id},
-                            {"kind", info.kind},
-                            {"name", info.name},
-                            {"source", info.source},
+            sinks.push_back({{"bytes", sink.bytes},
+                             {"connectedMs", sink.connectedMs},
+                             {"dropped", sink.dropped},
+                             {"error", maskSecrets(sink.error)},
+                             {"kbps", sink.kbps},
+                             {"label", sink.label},
+                             {"lossPct", sink.lossPct},
+                             {"reconnects", sink.reconnects},
+                             {"rttMs", sink.rttMs},
+                             {"status", sink.status},
+                             {"tag", sink.tag},
+                             {"target", sink.target}});
+        sessions.push_back({{"audio", info.audio},
+                            {"audioEncoder", info.stats.audioEncoder},
+                            {"bytes", info.stats.bytes},
+                            {"codec", info.codec},
+                            {"dropped", info.stats.dropped},
+                            {"durationMs", now - info.startMs},
+                            {"encoder", info.stats.encoder},
                             {"file", info.file},
                             {"fileBytes", info.fileBytes},
-                            {"startMs", info.startMs},
-                            {"encoder", info.stats.encoder},
-                            {"frames", info.stats.frames},
-                            {"dropped", info.stats.dropped},
                             {"fps", info.stats.fps},
+                            {"frames", info.stats.frames},
+                            {"id", info.id},
+                            {"index", info.index},
                             {"kbps", info.stats.kbps},
-                            {"sinks", sinks}});
+                            {"kind", info.kind},
+                            {"name", info.name},
+                            {"resolution", info.resolution},
+                            {"sinks", sinks},
+                            {"source", info.source},
+                            {"startMs", info.startMs},
+                            {"target", info.target}});
     }
-    return QString::fromStdString(sessions.dump());
+    return QString::fromStdString(sessions.dump(-1, ' ', false, Json::error_handler_t::replace));
 }
 
 void Outputs::traceStats()

@@ -1,5 +1,5 @@
 // The output functions that the rest of the program calls by name:
-// recording, the NDI and OMT switches, snapshots, output sources, the
+// recording, streams, SRT outputs, the NDI and OMT switches, snapshots, output sources, the
 // recording log and the streaming destinations' texts.
 #include "engine/engine.h"
 #include "model/api_error.h"
@@ -11,8 +11,10 @@
 #include "outputs/outputs.h"
 
 #include <QFile>
+#include <algorithm>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string_view>
 
 namespace kvn {
@@ -110,6 +112,46 @@ void snapshotInput(Outputs& outputs, const FunctionCall& call)
     outputs.snapshot(input->key, call.value());
 }
 
+// Value as a stream or output number: 1 to 9 decimal digits, else none.
+std::optional<int> valueNumber(const FunctionCall& call)
+{
+    const std::string value = call.value();
+    if (value.empty() || value.size() > 9 || value.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    return std::stoi(value);
+}
+
+// An SRT output number from 1 as an index 0-7 (0 and below count as 1, above 8 as 8).
+std::optional<int> srtIndex(const FunctionCall& call)
+{
+    const std::optional<int> number = valueNumber(call);
+    return number ? std::optional<int>(std::clamp(*number - 1, 0, 7)) : std::nullopt;
+}
+
+void startStopStreaming(Outputs& outputs, const FunctionCall& call)
+{
+    const std::vector<bool>& flags = Engine::instance().store().state.outputsStatus.streaming;
+    const std::optional<int> index = valueNumber(call);
+    const bool on = index ? *index < int(flags.size()) && flags[std::size_t(*index)]
+                          : std::find(flags.begin(), flags.end(), true) != flags.end();
+    if (on)
+        outputs.stopStreaming(index);
+    else
+        outputs.startStreaming(index);
+}
+
+void startStopSrt(Outputs& outputs, const FunctionCall& call)
+{
+    const std::vector<bool>& flags = Engine::instance().store().state.outputsStatus.srt;
+    const std::optional<int> index = srtIndex(call);
+    const bool on = index ? outputs.hasSession("srt", *index)
+                          : std::find(flags.begin(), flags.end(), true) != flags.end();
+    if (on)
+        outputs.stopSrtOutput(index);
+    else
+        outputs.startSrtOutput(index);
+}
+
 using Row = std::function<void(Outputs&, const FunctionCall&)>;
 
 const std::map<std::string, Row, std::less<>>& rows()
@@ -125,6 +167,12 @@ const std::map<std::string, Row, std::less<>>& rows()
                  else
                      o.startRecording();
              }},
+            {"StartStreaming", [](Outputs& o, const FunctionCall& call) { o.startStreaming(valueNumber(call)); }},
+            {"StopStreaming", [](Outputs& o, const FunctionCall& call) { o.stopStreaming(valueNumber(call)); }},
+            {"StartStopStreaming", &startStopStreaming},
+            {"StartSRTOutput", [](Outputs& o, const FunctionCall& call) { o.startSrtOutput(srtIndex(call)); }},
+            {"StopSRTOutput", [](Outputs& o, const FunctionCall& call) { o.stopSrtOutput(srtIndex(call)); }},
+            {"StartStopSRTOutput", &startStopSrt},
             {"StartNDIOutput", [](Outputs&, const FunctionCall&) { switchSender(&OutputsStatus::ndiOff, 0); }},
             {"StopNDIOutput", [](Outputs&, const FunctionCall&) { switchSender(&OutputsStatus::ndiOff, 1); }},
             {"StartStopNDIOutput", [](Outputs&, const FunctionCall&) { switchSender(&OutputsStatus::ndiOff, -1); }},

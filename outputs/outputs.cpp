@@ -9,6 +9,7 @@
 #include "outputs/clock.h"
 #include "outputs/encoder/session.h"
 #include "render/compositor.h"
+#include "sources/url_redaction.h"
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -58,6 +59,8 @@ Outputs::Outputs(OutputsServices services, QObject* parent) : QObject(parent), s
     for (int which : {0, 1})
         connect(&splitTimers_[which], &QTimer::timeout, this, [this, which] { splitRecordings(which); });
     connect(&statsTimer_, &QTimer::timeout, this, [this] { traceStats(); });
+    connectionTimer_.setInterval(500);
+    connect(&connectionTimer_, &QTimer::timeout, this, [this] { checkConnections(); });
 }
 
 Store& Outputs::store() const { return services_.store ? *services_.store : Store::instance(); }
@@ -92,6 +95,19 @@ void Outputs::init()
     };
     connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] { stopAll(true); });
     connect(services_.store, &Store::changed, this, [this] { refreshFlags(); });
+    connect(services_.store, &Store::settingsChanged, this, [this] { syncSrtOutputs(); });
+    installFfmpegLogFilter();  // FFmpeg's own messages never carry a key or passphrase
+    syncSrtOutputs();
+    connectionTimer_.start();
+    QTimer::singleShot(2000, this, [this] {
+        if (!services_.store->settings.options.startSrt)
+            return;
+        try {
+            startSrtOutput();
+        } catch (const std::exception& error) {
+            log(error.what());
+        }
+    });
     if (qEnvironmentVariableIsSet("KVN_OUTPUTS_STATS")) {
         statsTimer_.setInterval(1000);
         statsTimer_.start();
@@ -232,7 +248,7 @@ void Outputs::onError(const std::string& id, const std::string& message, bool er
         }
     }
     refreshFlags();
-    requestToast(QString::fromStdString(label + ": " + message), 5000);
+    requestToast(QString::fromStdString(maskSecrets(label + ": " + message)), 5000);
 }
 
 void Outputs::sessionFinished(const std::string& id)
@@ -275,13 +291,14 @@ void Outputs::sessionFinished(const std::string& id)
 
 void Outputs::log(const std::string& text)
 {
-    const QString line = QTime::currentTime().toString(QStringLiteral("HH:mm:ss ")) + QString::fromStdString(text);
+    const std::string shown = maskSecrets(text);
+    const QString line = QTime::currentTime().toString(QStringLiteral("HH:mm:ss ")) + QString::fromStdString(shown);
     logLines_.append(line);
     if (logLines_.size() > kMaxLogLines)
         logLines_.remove(0, kLogLinesDropped);
-    std::printf("[outputs] %s\n", text.c_str());
+    std::printf("[outputs] %s\n", shown.c_str());
     std::fflush(stdout);
-    logInfo(QStringLiteral("Outputs: ") + QString::fromStdString(text));
+    logInfo(QStringLiteral("Outputs: ") + QString::fromStdString(shown));
     Q_EMIT logAdded(line);
 }
 

@@ -8,6 +8,7 @@
 // feeds and entries' `capture` with the GUI thread, under captureMutex.
 // Sessions report through queued calls.
 #include "outputs/capture_feed.h"
+#include "outputs/connection_watch.h"
 #include "outputs/encoder/encoder_params.h"
 
 #include <QObject>
@@ -15,9 +16,11 @@
 #include <QStringList>
 #include <QTimer>
 #include <functional>
+#include <array>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -31,6 +34,7 @@ class Store;
 struct AudioTap;
 struct FunctionCall;
 struct RecorderSettings;
+struct StreamingDestination;
 
 // What the controller uses of the rest of the program; the process's in the
 // program, fakes in tests. Not owned.
@@ -138,6 +142,33 @@ public:
     // The earliest start of the running sessions of that kind; 0 when none.
     double sessionStartMs(const std::string& kind) const;
     bool isStreaming(int index) const;
+    double earliestStart(const std::string& kind) const { return sessionStartMs(kind); }
+    // The running sessions of that kind, in list order.
+    std::vector<std::shared_ptr<Entry>> sessionsOfKind(const std::string& kind) const;
+
+    // --- Streams (GUI thread; a start that fails throws kvn::ApiError) ---
+    // Every destination of the show, or the one of that 0-based index; one
+    // encoder per encoder key, one sink per destination.
+    void startStreaming(std::optional<int> index = std::nullopt);
+    // Every stream and LiveLAN session, or the one destination of that index.
+    void stopStreaming(std::optional<int> index = std::nullopt);
+    // The programme as local HLS for the HTTP server's /livelan/hls/.
+    void startLiveLan(int index, const StreamingDestination& destination);
+    // Container, URL and options of a sink for a stream target; refuses
+    // anything but rtmp(s/t/e), srt, udp and files.
+    static void sinkSpecFromUrl(const std::string& target, enc::SinkParams& sink);
+
+    // --- SRT outputs ---
+    // "ffmpeg" when FFmpeg sends srt://, else "libsrt" when the library loads, else empty.
+    static std::string srtEngineName();
+    // Every SRT output that is set up, or Output index+1's.
+    void startSrtOutput(std::optional<int> index = std::nullopt);
+    void stopSrtOutput(std::optional<int> index = std::nullopt);
+    // Restarts the SRT outputs whose settings changed (the first pass only remembers).
+    void syncSrtOutputs();
+
+    // Every 500 ms: turns lost and regained stream and SRT links into notices.
+    void checkConnections();
     // Brings the production's output status fields in step with the sessions.
     void refreshFlags();
 
@@ -203,6 +234,10 @@ private:
     QTimer splitTimers_[2];  // "New File Every" of Recording and Recording 2
     int splitMinuteMs_ = 60000;
     QTimer statsTimer_;  // KVN_OUTPUTS_STATS
+    QTimer connectionTimer_;
+    ConnectionWatch connections_;
+    std::array<std::string, 8> srtSignatures_;
+    bool srtFirstPassDone_ = false;
     // Snapshot writers and the encoder probe: joined before the controller goes.
     std::mutex helpersMutex_;
     std::vector<std::thread> helpers_;

@@ -12,6 +12,7 @@
 #include "model/production_state.h"
 #include "model/store.h"
 #include "outputs/encoder/session.h"
+#include "outputs/encoder/sink.h"
 #include "outputs/outputs.h"
 
 #include <QPainter>
@@ -179,6 +180,21 @@ std::string splitMinute(const std::string& ms)
     return "ok";
 }
 
+// Hides an FFmpeg output protocol (the argument's name), so that a script
+// sees the program's own path; an empty argument shows FFmpeg's list again.
+std::string hideProtocol(const std::string& name)
+{
+    if (name.empty())
+        enc::setProtocolProbe({});
+    else
+        enc::setProtocolProbe([name](const std::string& protocol, bool output) {
+            return protocol != name && enc::ffmpegHasProtocol(protocol, output);
+        });
+    return "ok";
+}
+
+std::string statsDocument(const std::string&) { return Outputs::instance().statsJson().toStdString(); }
+
 // Whether an input's picture is being recorded by the MultiCorder or an input recording.
 bool recordsInput(const std::string& key)
 {
@@ -245,6 +261,8 @@ void kvn_module_init_outputs(const ModuleContext& context)
     context.testHooks.add({"outputs.cutTone", &cutTone});
     context.testHooks.add({"outputs.log", &outputsLog});
     context.testHooks.add({"outputs.splitMinute", &splitMinute});
+    context.testHooks.add({"outputs.hideProtocol", &hideProtocol});
+    context.testHooks.add({"outputs.stats", &statsDocument});
 }
 
 }  // namespace kvn

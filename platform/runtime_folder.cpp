@@ -33,4 +33,10 @@ QString privateRuntimeFolder()
     return isPrivateFolder(path) ? folder : QString();
 }
 
+QString liveLanFolder()
+{
+    const QString folder = privateRuntimeFolder();
+    return folder.isEmpty() ? QString() : folder + QStringLiteral("/livelan");
+}
+
 }  // namespace kvn

@@ -9,4 +9,8 @@ namespace kvn {
 // path is taken by another user).
 QString privateRuntimeFolder();
 
+// Where the LiveLAN output writes its playlist and segments and the HTTP
+// server reads them: "livelan" in the private run-time folder; empty without one.
+QString liveLanFolder();
+
 }  // namespace kvn

@@ -5,6 +5,7 @@
 #include "engine/engine.h"
 #include "model/folders.h"
 #include "model/store.h"
+#include "platform/runtime_folder.h"
 #include "remote/api_backend.h"
 #include "remote/control_api.h"
 #include "remote/snapshot.h"
@@ -101,7 +102,7 @@ void NetService::shutdown()
     tcp_.stop();
 }
 
-QString liveLanDir() { return QDir::tempPath() + QStringLiteral("/kavren-livelan"); }
+QString liveLanDir() { return liveLanFolder(); }
 
 QStringList localAddresses()
 {

@@ -65,8 +65,8 @@ private:
     bool shuttingDown_ = false;
 };
 
-// The system's temporary folder + "/kavren-livelan": the LiveLAN output
-// writes there, the HTTP server serves it under /livelan/hls/.
+// The user's private LiveLAN folder (platform's liveLanFolder): the LiveLAN
+// output writes there, the HTTP server serves it under /livelan/hls/.
 QString liveLanDir();
 // The IPv4 addresses of the interfaces that are up, running and not
 // loopback, in the system's order.

@@ -245,7 +245,7 @@ bool MediaReader::open()
     format_->interrupt_callback.opaque = &s_.stop;
     const AVInputFormat* demuxer = nullptr;
     if (path_.rfind("srt://", 0) == 0) {
-        SrtSettings settings;
+        SrtInputSettings settings;
         std::string error;
         bool ready = false;
         if (!parseSrtUrl(path_, settings, error))
@@ -342,7 +342,7 @@ bool MediaReader::open()
     return true;
 }
 
-bool MediaReader::openSrt(const SrtSettings& settings, const AVInputFormat*& demuxer)
+bool MediaReader::openSrt(const SrtInputSettings& settings, const AVInputFormat*& demuxer)
 {
     if (!srtConnector()) {
         report(errorReport("SRT needs libsrt (not found)"));

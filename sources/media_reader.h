@@ -29,7 +29,7 @@ struct SwrContext;
 namespace kvn {
 
 class SrtReceiver;
-struct SrtSettings;
+struct SrtInputSettings;
 
 // Whether a new seek waits for the previous one: the picture decoded
 // towards the earlier target is shown first unless that takes too long.
@@ -85,7 +85,7 @@ private:
     AVCodecContext* openVideoDecoder(AVStream* stream);
     AVCodecContext* openAudioDecoder(AVStream* stream);
     void setUpAudio();
-    bool openSrt(const SrtSettings& settings, const AVInputFormat*& demuxer);
+    bool openSrt(const SrtInputSettings& settings, const AVInputFormat*& demuxer);
     static int readSrtPacket(void* reader, std::uint8_t* buffer, int size);
     void report(const SourceInfo& info);
 

@@ -47,7 +47,7 @@ bool readInt(const QString& text, int& out)
 
 }  // namespace
 
-bool parseSrtUrl(const std::string& url, SrtSettings& out, std::string& error)
+bool parseSrtUrl(const std::string& url, SrtInputSettings& out, std::string& error)
 {
     const QUrl parsed(QString::fromStdString(url), QUrl::StrictMode);
     if (!parsed.isValid() || parsed.scheme() != QLatin1String("srt")) {
@@ -55,7 +55,7 @@ bool parseSrtUrl(const std::string& url, SrtSettings& out, std::string& error)
         return false;
     }
     const QUrlQuery query(parsed);
-    out = SrtSettings{};
+    out = SrtInputSettings{};
     out.mode = query.queryItemValue(QStringLiteral("mode")).toStdString();
     if (out.mode.empty())
         out.mode = "caller";

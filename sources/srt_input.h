@@ -12,7 +12,7 @@
 
 namespace kvn {
 
-struct SrtSettings {
+struct SrtInputSettings {
     std::string mode = "caller";  // "caller", "listener" or "rendezvous"
     std::string host;
     int port = 10000;
@@ -24,7 +24,7 @@ struct SrtSettings {
 
 // Reads an "srt://" address; false with a clear error text (never quoting
 // the passphrase) when a number in it is not one.
-bool parseSrtUrl(const std::string& url, SrtSettings& out, std::string& error);
+bool parseSrtUrl(const std::string& url, SrtInputSettings& out, std::string& error);
 
 struct SrtLinkStats {
     std::int64_t bytes = 0;
@@ -44,7 +44,7 @@ public:
 
 // Opens a connection (a listener gives up once `stop` answers true); null
 // with an error text on failure.
-using SrtConnector = std::function<std::unique_ptr<SrtReceiver>(const SrtSettings&, const std::function<bool()>& stop,
+using SrtConnector = std::function<std::unique_ptr<SrtReceiver>(const SrtInputSettings&, const std::function<bool()>& stop,
                                                                 std::string& error)>;
 void setSrtConnector(SrtConnector connector);
 const SrtConnector& srtConnector();

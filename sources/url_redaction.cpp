@@ -9,7 +9,9 @@ extern "C" {
 #include <cctype>
 #include <cstdarg>
 #include <cstdio>
+#include <algorithm>
 #include <mutex>
+#include <vector>
 
 namespace kvn {
 
@@ -88,7 +90,7 @@ void filteredFfmpegLog(void* context, int level, const char* format, va_list arg
     thread_local int printPrefix = 1;
     char line[4096];
     av_log_format_line2(context, level, format, args, line, sizeof line, &printPrefix);
-    const std::string shown = redactAddresses(line);
+    const std::string shown = maskSecrets(redactAddresses(line));
     std::fputs(shown.c_str(), stderr);
 }
 }  // namespace
@@ -113,6 +115,33 @@ std::string redactAddresses(std::string_view text)
     }
     out += text.substr(done);
     return out;
+}
+
+namespace {
+std::mutex secretsMutex;
+std::vector<std::string>& secrets()
+{
+    static std::vector<std::string> list;
+    return list;
+}
+}  // namespace
+
+void rememberSecret(const std::string& secret)
+{
+    if (secret.size() < 4)
+        return;
+    std::lock_guard lock(secretsMutex);
+    if (std::find(secrets().begin(), secrets().end(), secret) == secrets().end())
+        secrets().push_back(secret);
+}
+
+std::string maskSecrets(std::string text)
+{
+    std::lock_guard lock(secretsMutex);
+    for (const std::string& secret : secrets())
+        for (std::size_t at = text.find(secret); at != std::string::npos; at = text.find(secret, at + 4))
+            text.replace(at, secret.size(), "****");
+    return text;
 }
 
 void installFfmpegLogFilter()

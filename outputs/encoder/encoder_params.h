@@ -2,6 +2,7 @@
 // The value types an encoder session is made from and reports with: what to
 // encode (video, audio), where to send it (sinks), the pictures it is fed
 // and the statistics it gives back.
+#include "platform/srt_socket.h"
 #include "render/capture_format.h"
 
 #include <cstdint>
@@ -9,21 +10,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-namespace kvn {
-
-// An SRT connection as the program's own SRT socket opens it.
-struct SrtSettings {
-    std::string mode = "caller";  // "listener" binds and waits for the caller
-    std::string host;             // empty: "0.0.0.0" for a listener, "127.0.0.1" for a caller
-    int port = 10000;
-    int latency = 200;  // ms
-    std::string passphrase;
-    int pbkeylen = 32;
-    std::string streamid;
-};
-
-}  // namespace kvn
 
 namespace kvn::enc {
 

@@ -2,6 +2,7 @@
 #include "outputs/clock.h"
 #include "outputs/encoder/ffmpeg_text.h"
 #include "outputs/encoder/stream_list.h"
+#include "platform/srt_socket.h"
 #include "platform/thread_qos.h"
 
 extern "C" {
@@ -26,6 +27,14 @@ constexpr std::int64_t kStalledAfterUs = 3'000'000;
 constexpr std::size_t kMaxHeldAudio = 400;
 constexpr int kOpenRetryMs = 3000;
 constexpr int kWriteRetryMs = 2000;
+constexpr int kSrtUnit = 1316;  // seven 188-byte MPEG-TS packets
+constexpr std::int64_t kSrtStatsEveryUs = 1'000'000;
+
+ProtocolProbe& protocolProbe()
+{
+    static ProtocolProbe probe;
+    return probe;
+}
 
 std::int64_t toMicroseconds(std::int64_t ts, AVRational timeBase) { return av_rescale_q(ts, timeBase, AVRational{1, 1000000}); }
 
@@ -88,6 +97,8 @@ struct Sink::Impl {
 
     // Writer thread only.
     AVFormatContext* output = nullptr;
+    std::unique_ptr<SrtSocket> srt;
+    std::int64_t srtStatsUs = 0;
     bool customIo = false;
     bool headerWritten = false;
     bool originSet = false;
@@ -146,6 +157,11 @@ struct Sink::Impl {
     bool writeEntry(SinkEntry& entry, std::string& error);
     bool writePacket(SinkEntry& entry, std::string& error);
     void close(bool writeTrailer);
+    int srtWrite(const std::uint8_t* data, int length);
+    static int srtWriteCallback(void* opaque, std::uint8_t* data, int length)
+    {
+        return static_cast<Impl*>(opaque)->srtWrite(data, length);
+    }
     bool sleepFor(int ms);
     void reconnectReset();
 };
@@ -323,11 +339,21 @@ bool Sink::Impl::open(std::string& error)
     if (!config.timecode.empty())
         av_dict_set(&output->metadata, "timecode", config.timecode.c_str(), 0);
     if (config.srtNative) {
-        // The program's own SRT socket arrives with the streaming outputs.
-        error = "libsrt is not available";
-        return false;
-    }
-    if (!(format->flags & AVFMT_NOFILE)) {
+        srt = std::make_unique<SrtSocket>();
+        if (!srt->open(config.srt, [this] { return interrupted() || stop.load(); }, &error, false))
+            return false;
+        auto* buffer = static_cast<unsigned char*>(av_malloc(kSrtUnit));
+        output->pb = buffer ? avio_alloc_context(buffer, kSrtUnit, 1, this, nullptr, &Impl::srtWriteCallback, nullptr)
+                            : nullptr;
+        if (!output->pb) {
+            av_free(buffer);
+            error = "Out of memory";
+            return false;
+        }
+        output->pb->max_packet_size = kSrtUnit;
+        output->flags |= AVFMT_FLAG_CUSTOM_IO;
+        customIo = true;
+    } else if (!(format->flags & AVFMT_NOFILE)) {
         AVDictionary* options = toDictionary(config.protocolOptions);
         const int opened = avio_open2(&output->pb, config.url.c_str(), AVIO_FLAG_WRITE, &output->interrupt_callback,
                                       &options);
@@ -473,6 +499,11 @@ void Sink::Impl::close(bool writeTrailer)
         output = nullptr;
     }
     customIo = false;
+    if (srt) {
+        srt->close();
+        srt.reset();
+    }
+    srtStatsUs = 0;
     lossPct = -1;
     rttMs = -1;
     for (SinkEntry& entry : held)
@@ -481,6 +512,22 @@ void Sink::Impl::close(bool writeTrailer)
     originSet = false;
     originUs = 0;
     headerWritten = false;
+}
+
+int Sink::Impl::srtWrite(const std::uint8_t* data, int length)
+{
+    if (!srt || interrupted())
+        return AVERROR_EXIT;
+    const std::int64_t now = nowUs();
+    if (now - srtStatsUs > kSrtStatsEveryUs) {
+        srtStatsUs = now;
+        SrtSocket::Stats figures;
+        if (srt->stats(&figures)) {
+            lossPct = figures.lossPercent;
+            rttMs = figures.rttMs;
+        }
+    }
+    return srt->send(data, length) ? length : AVERROR(EIO);
 }
 
 Sink::Sink(int index, SinkParams config, std::shared_ptr<const StreamList> streams, int fpsNum, int fpsDen,
@@ -563,7 +610,16 @@ SinkStats Sink::stats() const
     return stats;
 }
 
+void setProtocolProbe(ProtocolProbe probe) { protocolProbe() = std::move(probe); }
+
 bool hasProtocol(const std::string& name, bool output)
+{
+    if (protocolProbe())
+        return protocolProbe()(name, output);
+    return ffmpegHasProtocol(name, output);
+}
+
+bool ffmpegHasProtocol(const std::string& name, bool output)
 {
     void* opaque = nullptr;
     while (const char* protocol = avio_enum_protocols(&opaque, output ? 1 : 0))

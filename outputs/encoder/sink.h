@@ -52,7 +52,13 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-// Whether this FFmpeg build has an input (`output` false) or output protocol of that name.
+// Whether this FFmpeg build has an input (`output` false) or output protocol
+// of that name, as the probe answers when one is set (tests hide protocols).
 bool hasProtocol(const std::string& name, bool output);
+// What FFmpeg itself lists.
+bool ffmpegHasProtocol(const std::string& name, bool output);
+using ProtocolProbe = std::function<bool(const std::string& name, bool output)>;
+// GUI thread, while no output starts; an empty probe restores FFmpeg's answer.
+void setProtocolProbe(ProtocolProbe probe);
 
 }  // namespace kvn::enc

@@ -7,6 +7,9 @@
 # Around the run, beside SCRIPT <name>.js:
 #   "// peers: http rtmp srt proxy" in the script starts those peers first
 #     (peers.sh; ports in WORK/peers.json and the KVN_PEER_* environment);
+#   <name>.peers.sh, the script's own peers: "start" runs in WORK before the
+#     set-up (it writes their ports to WORK/test-peers.json for the script and
+#     may watch files the script makes), "stop" after the check;
 #   <name>.setup.sh runs in WORK before the program (generated media);
 #   "[log] expect-pixel ..." and "[log] expect-media ..." lines are checked
 #     after the run (judge.sh);
@@ -30,6 +33,7 @@ get_filename_component(script_name ${SCRIPT} NAME_WE)
 set(peers_tool ${CMAKE_CURRENT_LIST_DIR}/peers.sh)
 set(judge_tool ${CMAKE_CURRENT_LIST_DIR}/judge.sh)
 set(setup_script ${script_dir}/${script_name}.setup.sh)
+set(own_peers_script ${script_dir}/${script_name}.peers.sh)
 set(check_script ${script_dir}/${script_name}.check.sh)
 file(STRINGS ${SCRIPT} peer_lines REGEX "^// peers:")
 list(TRANSFORM peer_lines REPLACE "^// peers:" "")
@@ -37,6 +41,9 @@ string(REGEX MATCHALL "[^ \t]+" peers "${peer_lines}")
 
 if(EXISTS ${WORK}/peers/pids)
     execute_process(COMMAND bash ${peers_tool} stop ${WORK})
+endif()
+if(EXISTS ${own_peers_script} AND EXISTS ${WORK})
+    execute_process(COMMAND bash ${own_peers_script} stop WORKING_DIRECTORY ${WORK} TIMEOUT 30)
 endif()
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/data ${WORK}/home/run)
@@ -94,7 +101,10 @@ function(kvn_run_step what)
     endif()
 endfunction()
 
-if(EXISTS ${setup_script})
+if(EXISTS ${own_peers_script})
+    kvn_run_step("${script_name}.peers.sh start" bash ${own_peers_script} start)
+endif()
+if(EXISTS ${setup_script} AND NOT failures)
     kvn_run_step("${script_name}.setup.sh" bash ${setup_script})
 endif()
 
@@ -147,6 +157,9 @@ if(NOT failures)
     if(EXISTS ${check_script})
         kvn_run_step("${script_name}.check.sh" bash ${check_script})
     endif()
+endif()
+if(EXISTS ${own_peers_script})
+    execute_process(COMMAND bash ${own_peers_script} stop WORKING_DIRECTORY ${WORK} TIMEOUT 30)
 endif()
 if(peers)
     execute_process(COMMAND bash ${peers_tool} stop ${WORK})

@@ -3,6 +3,7 @@
 // address checks, and reconnection after an end or a refused attempt.
 #include "sources/srt_input.h"
 #include "media_test_support.h"
+#include "support/free_udp_port.h"
 
 #include <QFile>
 #include <QProcess>
@@ -16,20 +17,6 @@
 
 namespace kvn::test {
 namespace {
-
-// A loopback port the system just handed out (and took back).
-int freeUdpPort()
-{
-    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
 
 bool hasProgram(const char* name) { return !QStandardPaths::findExecutable(QString::fromLatin1(name)).isEmpty(); }
 
@@ -131,8 +118,8 @@ struct OwnReceiverPath : ::testing::Test {
 
 TEST_F(OwnReceiverPath, PlaysThroughTheCustomReader)
 {
-    SrtSettings asked;
-    setSrtConnector([&](const SrtSettings& settings, const std::function<bool()>&, std::string&) {
+    SrtInputSettings asked;
+    setSrtConnector([&](const SrtInputSettings& settings, const std::function<bool()>&, std::string&) {
         asked = settings;
         return std::make_unique<FileReceiver>(mediaFile("red_tone.ts"));
     });
@@ -156,7 +143,7 @@ TEST_F(OwnReceiverPath, WithoutTheLibraryOrWithABadAddressItSaysWhy)
     ASSERT_TRUE(missing.opened());
     EXPECT_EQ(missing.reported()[0].error, "SRT needs libsrt (not found)");
 
-    setSrtConnector([](const SrtSettings&, const std::function<bool()>&, std::string& error) {
+    setSrtConnector([](const SrtInputSettings&, const std::function<bool()>&, std::string& error) {
         error = "SRT bind failed: Address already in use";
         return std::unique_ptr<SrtReceiver>();
     });
@@ -167,7 +154,7 @@ TEST_F(OwnReceiverPath, WithoutTheLibraryOrWithABadAddressItSaysWhy)
 
 TEST(SrtAddress, ReadsTheSettingsAndRefusesBadNumbers)
 {
-    SrtSettings s;
+    SrtInputSettings s;
     std::string error;
     ASSERT_TRUE(parseSrtUrl("srt://cam.local", s, error));
     EXPECT_EQ(s.mode, "caller");

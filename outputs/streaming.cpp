@@ -1,0 +1,383 @@
+// Streams: the destinations of the show become "stream" sessions (one
+// encoder per distinct encoder key, one sink per destination), LiveLAN's
+// local HLS, and their stops.
+#include "engine/view_names.h"
+#include "model/api_error.h"
+#include "model/app_settings.h"
+#include "model/production_state.h"
+#include "model/store.h"
+#include "model/streaming_settings.h"
+#include "model/video_formats.h"
+#include "outputs/encoder/session.h"
+#include "outputs/encoder/sink.h"
+#include "model/text.h"
+#include "outputs/outputs.h"
+#include "outputs/recording_profile.h"
+#include "outputs/stream_rules.h"
+#include "outputs/stream_targets.h"
+#include "platform/runtime_folder.h"
+#include "sources/url_redaction.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <cerrno>
+#include <cctype>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kvn {
+
+namespace {
+
+std::string schemeName(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::toupper(c)); });
+    return text;
+}
+
+// What FFmpeg may open for a stream of that scheme: the scheme and what it
+// runs over, nothing else ("pipe:", "tee:", "unix:" and the like fail).
+const char* protocolWhitelist(const std::string& scheme)
+{
+    if (scheme == "rtmp")
+        return "rtmp,tcp";
+    if (scheme == "rtmps")
+        return "rtmps,tls,tcp";
+    if (scheme == "rtmpt")
+        return "rtmpt,ffrtmphttp,http,tcp";
+    if (scheme == "rtmpe")
+        return "rtmpe,ffrtmpcrypt,tcp";
+    if (scheme == "srt")
+        return "srt";
+    if (scheme == "udp")
+        return "udp";
+    return nullptr;
+}
+
+std::string containerForFile(const std::string& target)
+{
+    const std::size_t dot = target.rfind('.');
+    const std::string extension = lower(dot == std::string::npos ? target : target.substr(dot + 1));
+    if (extension == "flv")
+        return "flv";
+    if (extension == "mp4")
+        return "mp4";
+    if (extension == "mkv")
+        return "matroska";
+    if (extension == "mov")
+        return "mov";
+    return "mpegts";
+}
+
+// Secrets of a destination the log filters mask wherever they would appear.
+void rememberSecrets(const StreamingDestination& destination)
+{
+    for (const std::string* secret : {&destination.key, &destination.password})
+        rememberSecret(*secret);
+    if (!destination.password.empty())
+        rememberSecret(percentEncode(destination.password));
+}
+
+// The folder is ours alone: a real directory (never a link) owned by this user.
+bool ownLiveLanFolder(const QString& folder)
+{
+    struct stat st {};
+    const QByteArray path = QFile::encodeName(folder);
+    if (mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
+        return false;
+    return lstat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid();
+}
+
+}  // namespace
+
+void Outputs::sinkSpecFromUrl(const std::string& target, enc::SinkParams& sink)
+{
+    const std::string scheme = lower(target.substr(0, target.find(':')));
+    const bool file = target.find("://") == std::string::npos || scheme == "file";
+    sink.url = target;
+    if (file) {
+        sink.format = containerForFile(target);
+        if (sink.format == "mp4" || sink.format == "mov")
+            sink.muxerOptions["movflags"] = "+frag_keyframe+empty_moov+default_base_moof";
+        // A path is a path: "pipe:1" names a file, not FFmpeg's pipe.
+        if (!target.starts_with("file:"))
+            sink.url = "file:" + target;
+        sink.protocolOptions["protocol_whitelist"] = "file";
+        return;
+    }
+    const char* whitelist = protocolWhitelist(scheme);
+    if (!whitelist)
+        throw ApiError(schemeName(scheme) + " cannot carry a stream: use rtmp, rtmps, rtmpt, rtmpe, srt or udp, or a file");
+    sink.live = true;
+    sink.reconnect = true;
+    const bool rtmp = scheme.starts_with("rtmp");
+    sink.format = rtmp ? "flv" : "mpegts";
+    if (rtmp)
+        sink.muxerOptions["flvflags"] = "no_duration_filesize";
+    if (scheme == "srt" && !enc::hasProtocol("srt", true)) {
+        if (!SrtSocket::available())
+            throw ApiError("SRT is not supported by the installed FFmpeg. Install an FFmpeg build with libsrt (or "
+                           "libsrt) to stream over SRT.");
+        sink.srtNative = true;
+        sink.srt = srtSettingsFromUrl(target);
+        return;
+    }
+    if (!enc::hasProtocol(scheme, true))
+        throw ApiError(schemeName(scheme) + " is not supported by the installed FFmpeg.");
+    sink.protocolOptions["protocol_whitelist"] = whitelist;
+    if (scheme == "udp" && (target.size() < 8 || target.find("pkt_size") == std::string::npos))
+        sink.url += sink.url.find('?') == std::string::npos ? "?pkt_size=1316" : "&pkt_size=1316";
+    if (scheme == "rtmp" || scheme == "rtmps")
+        sink.protocolOptions["rw_timeout"] = "15000000";
+}
+
+std::vector<std::shared_ptr<Outputs::Entry>> Outputs::sessionsOfKind(const std::string& kind) const
+{
+    std::vector<std::shared_ptr<Entry>> found;
+    for (const std::shared_ptr<Entry>& entry : running_)
+        if (entry->kind == kind)
+            found.push_back(entry);
+    return found;
+}
+
+void Outputs::startStreaming(std::optional<int> index)
+{
+    const AppSettings settings = store().settings;
+    const StreamingProfile profile = profileInUse(settings.streaming);
+    const StreamingQualitySettings& shared = profile.quality;
+    std::vector<StreamingDestination> destinations = store().state.streamingDestinations;
+    const std::vector<StreamingDestination> stored = destinations;
+    bool anyRunning = false;
+    for (std::size_t i = 0; i < destinations.size(); ++i)
+        anyRunning = anyRunning || isStreaming(int(i));
+    const RateFraction rate = rateFraction(videoFormatRate(settings.display.frameRate));
+    const PictureSize programme = parseSize(settings.display.outputSize, 1920, 1080);
+
+    std::string callError;
+    int started = 0;
+    for (int i = 0; i < int(destinations.size()); ++i) {
+        if (index && *index != i)
+            continue;
+        const std::size_t own = i > 0 && stored[std::size_t(i)].useStream1Quality ? 0 : std::size_t(i);
+        const StreamingQualitySettings record = own < profile.qualities.size() ? profile.qualities[own] : shared;
+        StreamingDestination d = stored[std::size_t(i)];
+        if (d.destination == "None" || isStreaming(i))
+            continue;
+        const std::string label = "Stream " + std::to_string(i + 1);
+        if (d.destination == "LiveLAN") {
+            try {
+                startLiveLan(i, d);
+                ++started;
+            } catch (const ApiError& error) {
+                if (index)
+                    throw;
+                log(label + ": " + error.what());
+                if (callError.empty())
+                    callError = error.what();
+            }
+            continue;
+        }
+        if (d.destination == "Stream 1 Multi-Bitrate") {
+            if (i == 0) {
+                callError = "Stream 1 cannot be its own Multi-Bitrate rendition";
+                continue;
+            }
+            d = streamRendition(stored.front(), d, i);
+        } else if (i == 0) {
+            if (const std::size_t at = d.key.find("%i"); at != std::string::npos)
+                d.key.replace(at, 2, "1");
+        }
+        destinations[std::size_t(i)] = d;
+        rememberSecrets(d);
+
+        std::string target = streamUrl(d);
+        if (target.empty()) {
+            if (index)
+                throw ApiError(label + ": no URL configured");
+            continue;
+        }
+        enc::SinkParams sink;
+        try {
+            sinkSpecFromUrl(target, sink);
+        } catch (const ApiError& error) {
+            if (index)
+                throw;
+            if (callError.empty())
+                callError = error.what();
+            continue;
+        }
+        if (!sink.live) {  // a file target never replaces a file
+            const std::string path = sink.url.substr(5);
+            const std::string free = uniquePath(path);
+            sink.url = "file:" + free;
+            if (free != path)
+                target = free;
+        }
+        if (sink.format == "flv")
+            sink.protocolOptions["rtmp_flashver"] = d.userAgent.empty() ? "FMLE/3.0" : d.userAgent;
+        sink.delaySeconds = shared.delay;
+        sink.maxLagSeconds = std::max(2, shared.networkBuffer);
+        sink.tag = i;
+        sink.label = label;
+        sink.target = displayUrl(d, target);
+        const StreamQuality quality = streamQuality(destinations, i, record);
+        if (sink.protocolOptions.contains("rw_timeout"))
+            sink.protocolOptions["send_buffer_size"] =
+                std::to_string(std::max(262144, (quality.videoKbps + quality.audioKbps) * 250));
+
+        const std::string key = streamEncoderKey(quality, d.hwEncoder, record, shared.keyframe, sink.format);
+        std::shared_ptr<Entry> sharedEntry;
+        for (const std::shared_ptr<Entry>& entry : running_)
+            if (entry->kind == "stream" && entry->encoderKey == key && entry->session
+                && !entry->session->isFinished())
+                sharedEntry = entry;
+        if (sharedEntry) {
+            sharedEntry->streamSinks[i] = sharedEntry->session->addSink(sink);
+            ++started;
+            log(label + ": streaming to " + sink.target + " (shared encoder)");
+            continue;
+        }
+
+        enc::VideoParams video;
+        video.codec = quality.codec == "HEVC" ? "hevc" : quality.codec == "AV1" ? "av1" : "h264";
+        video.profile = video.codec == "h264" ? quality.profile : "main";
+        video.hardware = d.hwEncoder;
+        video.bitrateKbps = quality.videoKbps;
+        video.cbr = shared.strictCbr || shared.nalCbr;
+        video.gopSeconds = keyframeSeconds(shared.keyframe);
+        video.noSceneCut = shared.keyframeAligned;
+        video.preset = record.preset.empty() ? "veryfast" : record.preset;
+        video.level = d.hwEncoder ? std::string() : record.level;
+        video.lowLatency = true;
+        video.threads = shared.threads;
+        video.fpsNum = rate.num;
+        video.fpsDen = rate.den;
+        const StreamShape shape =
+            streamShape(quality.width, quality.height, record.aspect, programme.width, programme.height);
+        video.width = shape.width;
+        video.height = shape.height;
+        video.captureWidth = shape.captureWidth;
+        video.captureHeight = shape.captureHeight;
+        video.cropX = shape.cropX;
+
+        const std::string audioSource = record.channels.empty() ? "Master" : record.channels;
+        enc::AudioParams audio;
+        audio.codec = "aac";
+        audio.bitrateKbps = quality.audioKbps;
+        audio.channelMode = 1;
+        audio.channels = audioSourceChannels(audioSource);
+        const std::string source = record.source.empty() ? "Output 1" : record.source;
+
+        const auto entry =
+            createSession("stream", i, label, video, audio, audioSource, viewKindFor(source, 0), {sink});
+        entry->source = source;
+        entry->viewSource = source;
+        entry->audio = audioSource;
+        entry->resolution = std::to_string(video.width & ~1) + "x" + std::to_string(video.height & ~1);
+        entry->codec = quality.codec + " " + video.profile + " " + std::to_string(quality.videoKbps) + " kbps";
+        entry->target = sink.target;
+        entry->encoderKey = key;
+        ++started;
+        log(label + ": streaming to " + sink.target);
+    }
+    if (started > 0 && !anyRunning)
+        store().patch([](ProductionState& state) { state.outputsStatus.streamingStart = enc::epochMs(); }, false);
+    refreshFlags();
+    if (started > 0)
+        return;
+    if (!callError.empty())
+        throw ApiError(callError);
+    if (!index && !hasSession("stream", -1) && !hasSession("livelan", -1))
+        throw ApiError("No streaming destination configured");
+}
+
+void Outputs::stopStreaming(std::optional<int> index)
+{
+    for (const std::shared_ptr<Entry>& entry : sessionsOfKind("livelan"))
+        if (!index || entry->index == *index)
+            stopSession(entry);
+    for (const std::shared_ptr<Entry>& entry : sessionsOfKind("stream")) {
+        if (!index) {
+            stopSession(entry);
+            continue;
+        }
+        const auto pair = entry->streamSinks.find(*index);
+        if (pair == entry->streamSinks.end())
+            continue;
+        if (entry->streamSinks.size() == 1) {
+            stopSession(entry);
+            continue;
+        }
+        entry->session->removeSink(pair->second);
+        entry->streamSinks.erase(pair);
+        log("Stream " + std::to_string(*index + 1) + " stopped");
+    }
+    refreshFlags();
+    Q_EMIT sessionsChanged();
+}
+
+void Outputs::startLiveLan(int index, const StreamingDestination& destination)
+{
+    if (const auto other = sessionsOfKind("livelan"); !other.empty())
+        throw ApiError("LiveLAN already runs as Stream " + std::to_string(other.front()->index + 1)
+                       + ": only one stream can be LiveLAN");
+    const QString folder = liveLanFolder();
+    if (folder.isEmpty() || !ownLiveLanFolder(folder))
+        throw ApiError("LiveLAN has no private folder to write to");
+    // Only our own plain files of an earlier run go; links are left alone.
+    const QFileInfoList old = QDir(folder).entryInfoList({QStringLiteral("*.ts"), QStringLiteral("*.m3u8"),
+                                                          QStringLiteral("*.tmp")},
+                                                         QDir::Files | QDir::NoSymLinks | QDir::Hidden);
+    for (const QFileInfo& file : old)
+        if (file.ownerId() == getuid())
+            QFile::remove(file.filePath());
+
+    const AppSettings& settings = store().settings;
+    const StreamingProfile profile = profileInUse(settings.streaming);
+    const StreamQuality quality = streamQuality(store().state.streamingDestinations, index, profile.quality);
+    const bool landscape = quality.height < quality.width;
+    const RateFraction rate = rateFraction(videoFormatRate(settings.display.frameRate));
+
+    enc::VideoParams video;
+    video.codec = "h264";
+    video.profile = "main";
+    video.hardware = destination.hwEncoder;
+    video.bitrateKbps = quality.videoKbps;
+    video.gopSeconds = 2.0;
+    video.lowLatency = true;
+    video.width = landscape ? quality.width : 1280;
+    video.height = landscape ? quality.height : 720;
+    video.fpsNum = rate.num;
+    video.fpsDen = rate.den;
+    enc::AudioParams audio;
+    audio.codec = "aac";
+    audio.channels = 2;
+    audio.bitrateKbps = quality.audioKbps;
+    audio.channelMode = 1;
+
+    const std::string dir = folder.toStdString();
+    enc::SinkParams sink;
+    sink.url = dir + "/index.m3u8";
+    sink.format = "hls";
+    sink.muxerOptions = {{"hls_time", "2"},
+                         {"hls_list_size", "6"},
+                         {"hls_flags", "delete_segments+independent_segments+omit_endlist"},
+                         {"hls_segment_filename", dir + "/seg%05d.ts"}};
+    sink.label = "LiveLAN";
+    sink.target = "LiveLAN (/livelan/index.m3u8)";
+    sink.tag = index;
+
+    const auto entry = createSession("livelan", index, "Stream " + std::to_string(index + 1) + " (LiveLAN)", video,
+                                     audio, "Master", ViewKind{}, {sink});
+    entry->source = "Output";
+    entry->viewSource = "Output";
+    entry->audio = "Master";
+    entry->resolution = std::to_string(video.width) + "x" + std::to_string(video.height);
+    entry->codec = "H264 HLS";
+    entry->target = sink.target;
+    log("LiveLAN: HLS in " + dir);
+}
+
+}  // namespace kvn
