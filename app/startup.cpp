@@ -170,8 +170,10 @@ int runKavren(int argc, char** argv)
 {
     prepareOpenGl();
     auto app = std::make_unique<QApplication>(argc, argv);
-    // Ctrl+C and SIGTERM quit through the event loop, so shutdown runs in order.
-    installQuitSignals(app.get(), [] { QCoreApplication::quit(); });
+    // Ctrl+C and SIGTERM quit through the event loop, so shutdown runs in
+    // order; nobody may be at the window to answer the closing questions,
+    // and unsaved work lives on in the Last Preset.
+    installQuitSignals(app.get(), [] { requestSaveAndQuit(); });
     // The caption-button filter acts on Windows messages only: on Linux
     // there is nothing to install, whatever KVN_CAPTION_FILTER says.
     std::setlocale(LC_NUMERIC, "C");
