@@ -15,11 +15,15 @@
 #include "app/window_getters.h"
 #include "model/input_state.h"
 #include "sources/generated/qr_encoder.h"
+#include "model/production_state.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileOpenEvent>
+#include <QMessageBox>
+#include <QTimer>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -108,6 +112,54 @@ TEST_F(WithExtraFormat, OpenAndSaveFiltersAndSuffixes)
     };
     for (const auto& [path, filter, expected] : cases)
         EXPECT_EQ(presetSavePath(path, filter), expected) << path << " " << filter;
+}
+
+// Runs `command`, which shows one modal box; gives back the box's text and closes it.
+QString modalTextOf(const std::function<void()>& command)
+{
+    QString text;
+    QTimer::singleShot(200, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            text = box->text();
+            box->close();
+        }
+    });
+    command();
+    return text;
+}
+
+TEST(PresetCommands, FailuresWarnAndKeepTheShow)
+{
+    const QTemporaryDir dir;
+    QFile broken(dir.filePath("broken.kavr"));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("{\"format\": \"Kavren-preset\", \"state\": [");
+    broken.close();
+    Store& store = Store::instance();
+    store.patch([](ProductionState& show) { show.presetName = "Kept"; }, true);
+
+    // A corrupt file, and a recent preset that is gone.
+    EXPECT_TRUE(modalTextOf([&] { openPresetFile(dir.filePath("broken.kavr")); }).startsWith("Unable to open preset: "));
+    EXPECT_TRUE(modalTextOf([&] { openPresetFile(dir.filePath("gone.kavr")); }).startsWith("Unable to open preset: "));
+    EXPECT_EQ(store.state.presetName, "Kept");
+
+    // Saving where no file can be written: the unsaved mark stays.
+    const std::string target = dir.filePath("broken.kavr/show.kavr").toStdString();  // below a file
+    store.patch([&](ProductionState& show) { show.presetPath = target; }, true);
+    ASSERT_TRUE(store.state.unsaved);
+    EXPECT_FALSE(modalTextOf([] { savePresetAs(false); }).isEmpty());
+    EXPECT_TRUE(store.state.unsaved);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(target)));
+    store.patch([](ProductionState& show) { show.presetPath.reset(); }, false);
+}
+
+TEST(FileOpening, FileOpenEventsAreConsumedAndAnEmptyPathIgnored)
+{
+    installFileOpenFilter();
+    QFileOpenEvent empty{QString()};
+    EXPECT_TRUE(QCoreApplication::sendEvent(qApp, &empty));
+    QApplication::processEvents();  // nothing queued: no toast, no warning
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 TEST(PresetCommands, NewPresetFormats)
