@@ -1,5 +1,6 @@
 #include "ui/main/preset_commands.h"
 
+#include "app/log.h"
 #include "model/app_settings.h"
 #include "model/folders.h"
 #include "model/preset_formats.h"
@@ -68,6 +69,20 @@ bool anyOutputRunning(const OutputsStatus& status)
 void warn(const std::exception& e)
 {
     showWarning(QString::fromUtf8(e.what()), kTitle);
+}
+
+// Opens a preset; the log records the outcome (start-up and crash recovery
+// are judged by it), the operator sees failures in a warning box.
+void openLogged(const QString& path, bool isLast, const QString& failurePrefix)
+{
+    try {
+        Presets::instance().open(path, isLast);
+        logInfo(QStringLiteral("Opened preset %1").arg(path));
+    } catch (const std::exception& e) {
+        const QString message = failurePrefix + QString::fromUtf8(e.what());
+        logWarning(QStringLiteral("Unable to open preset: %1").arg(QString::fromUtf8(e.what())));
+        showWarning(message, kTitle);
+    }
 }
 
 QString documentsPath(const QString& fileName)
@@ -201,11 +216,7 @@ void openPresetDialog(const QString& filter)
 
 void openPresetFile(const QString& path)
 {
-    try {
-        Presets::instance().open(path, false);
-    } catch (const std::exception& e) {
-        showWarning(QStringLiteral("Unable to open preset: %1").arg(QString::fromUtf8(e.what())), kTitle);
-    }
+    openLogged(path, false, QStringLiteral("Unable to open preset: "));
 }
 
 void openPresetFileConfirmed(const QString& path)
@@ -221,11 +232,7 @@ void openLastPreset()
         showToast(QStringLiteral("No last preset yet"), 2500);
         return;
     }
-    try {
-        Presets::instance().open(path, true);
-    } catch (const std::exception& e) {
-        warn(e);
-    }
+    openLogged(path, true, QString());
 }
 
 PresetSaveFilters presetSaveFilters(const QString& presetPath)
