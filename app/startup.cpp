@@ -174,11 +174,13 @@ int runKavren(int argc, char** argv)
     prepareOpenGl();
     auto app = std::make_unique<QApplication>(argc, argv);
     // Ctrl+C and SIGTERM quit through the event loop, so shutdown runs in
-    // order. Before the main loop runs, quit() is ignored: a start-up box
-    // (the engine's error, seen or not) is left with every loop instead.
+    // order; nobody may be at the window to answer the closing questions,
+    // and unsaved work lives on in the Last Preset. Before the main loop
+    // runs, quit() is ignored: a start-up box (the engine's error, seen or
+    // not) is left with every loop instead.
     installQuitSignals(app.get(), [] {
         if (mainLoopRunning)
-            QCoreApplication::quit();
+            requestSaveAndQuit();
         else
             QCoreApplication::exit(1);
     });

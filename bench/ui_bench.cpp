@@ -8,7 +8,9 @@
 // and the GUI thread's time per engine frame with the 200 cards shown at
 // 25 frames/s; the scopes of every mode on the 320x180 read-back against a
 // bare pass that only reads every pixel once, and the allocations of a
-// level meter's paint after its first. Needs an X display:
+// level meter's paint after its first; the main window's refresh pass with
+// 200 inputs when nothing changed (with the widgets it re-polished) and when
+// every status field changes. Needs an X display:
 // xvfb-run -a env QT_QPA_PLATFORM=xcb build-bench/bench/bench_ui
 #include "engine/engine.h"
 #include "model/input_source.h"
@@ -19,6 +21,7 @@
 #include "ui/kit/theme.h"
 #include "ui/main/input_card.h"
 #include "ui/main/input_list_widget.h"
+#include "ui/main/main_window.h"
 #include "ui/main/video_scopes.h"
 #include "ui/monitor/gl_view.h"
 
@@ -315,6 +318,78 @@ void BM_MeterPaintAllocations(benchmark::State& state)
     state.counters["allocations_per_paint"] = double(counted) / double(state.iterations());
 }
 BENCHMARK(BM_MeterPaintAllocations)->Unit(benchmark::kMicrosecond);
+
+// Counts the style work a pass causes: polish and style-change events.
+struct PolishCounter : QObject {
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Polish || event->type() == QEvent::StyleChange ||
+            event->type() == QEvent::PolishRequest)
+            ++count;
+        return false;
+    }
+};
+
+// The main window over 200 Colour inputs on an engine of its own (not started).
+struct WindowRig {
+    kvn::Store store;
+    std::unique_ptr<kvn::Engine> engine;
+    std::unique_ptr<kvn::MainWindow> window;
+
+    WindowRig()
+    {
+        store.state.inputs.clear();
+        engine = std::make_unique<kvn::Engine>(store);
+        for (int i = 0; i < 200; ++i)
+            engine->addInput("Colour", kvn::InputSource{}, "Input " + std::to_string(i + 1));
+        window = std::make_unique<kvn::MainWindow>(nullptr, engine.get());
+        window->resize(1280, 760);
+        window->show();
+        Rig::settle(300);
+    }
+};
+
+void BM_MainWindowRefreshUnchanged200(benchmark::State& state)
+{
+    WindowRig rig;
+    rig.window->refresh();
+    PolishCounter counter;
+    qApp->installEventFilter(&counter);
+    for (auto _ : state)
+        rig.window->refresh();
+    qApp->removeEventFilter(&counter);
+    state.counters["repolished"] = counter.count;
+}
+BENCHMARK(BM_MainWindowRefreshUnchanged200)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// Every status field flips each pass: recording, streams (one down), SRT,
+// MultiCorder, External, full screen, a soloed bus and Basic mode.
+void BM_MainWindowRefreshEveryStatusField200(benchmark::State& state)
+{
+    WindowRig rig;
+    bool on = false;
+    for (auto _ : state) {
+        on = !on;
+        kvn::ProductionState& show = rig.store.state;  // in place: no change signal, only the pass
+        kvn::OutputsStatus& s = show.outputsStatus;
+        s.recording = on;
+        s.recordingStart = 1.7e12;
+        s.streaming = {on, on, false, false, false};
+        s.streamingDown = {false, on, false, false, false};
+        s.streamingStart = 1.7e12;
+        s.srt[0] = on;
+        s.srtConnected[0] = !on;
+        s.multiCorder = on;
+        s.external = on;
+        s.fullscreen = on;
+        show.audio.buses.A.solo = on;
+        show.ui.basic = on;
+        show.fps = on ? 25 : 50;
+        rig.window->refresh();
+    }
+}
+BENCHMARK(BM_MainWindowRefreshEveryStatusField200)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
 

@@ -121,6 +121,10 @@ QWidget* TestApi::findWindow(const QString& title)
 
 TestApi::TestApi(QJSEngine* engine) : QObject(engine) {}
 
-TestApi::~TestApi() = default;
+TestApi::~TestApi()
+{
+    // Before the object's destroyed signal, which the desktop services watch.
+    releaseUrlCapture();
+}
 
 }  // namespace kvn

@@ -8,6 +8,7 @@
 // on the GUI thread.
 #include <QObject>
 #include <QString>
+#include <QUrl>
 
 #include <vector>
 
@@ -155,6 +156,23 @@ public:
     Q_INVOKABLE void stallRender(int ms);
     Q_INVOKABLE void blockGui(int ms);
     Q_INVOKABLE double fps();
+
+    // --- Device lists and tool drivers (tool_drivers.cpp) ---
+    Q_INVOKABLE QString omtSources();
+    Q_INVOKABLE QString syphonServers();
+    Q_INVOKABLE QString syphonOutputs();
+    Q_INVOKABLE QString outputsState();
+    Q_INVOKABLE QString alert();
+    Q_INVOKABLE void openDialog(const QString& name);
+    Q_INVOKABLE void openDialogAsync(const QString& name);
+    // Paths joined by "|"; the number opened.
+    Q_INVOKABLE int openFiles(const QString& pathsJoined);
+    // Web addresses the program opens from now on are listed, not browsed.
+    Q_INVOKABLE void captureUrls();
+    Q_INVOKABLE void urlOpened(const QUrl& u);
+    Q_INVOKABLE QString openedUrls();
+    // Gives the captured schemes back to the desktop; the destructor calls it.
+    void releaseUrlCapture();
 
 private:
     std::vector<double> frameTimes_;  // ms since frameGapsStart, one per engine frame

@@ -1,8 +1,15 @@
 #include "model/outputs_status.h"
 
 #include "model/json_fields.h"
+#include "model/outputs_status_pin.h"
 
 namespace kvn {
+
+bool& outputsStatusPinned()
+{
+    static bool pinned = false;
+    return pinned;
+}
 
 void to_json(Json& j, const OutputsStatus& r)
 {

@@ -1,6 +1,7 @@
 // The production's output status fields kept in step with the sessions,
 // the statistics document, and the console traces of KVN_OUTPUTS_STATS.
 #include "model/json.h"
+#include "model/outputs_status_pin.h"
 #include "model/production_state.h"
 #include "model/store.h"
 #include "outputs/encoder/session.h"
@@ -28,7 +29,7 @@ std::string flagText(const std::vector<bool>& flags)
 
 void Outputs::refreshFlags()
 {
-    if (closing_)
+    if (closing_ || outputsStatusPinned())
         return;
     Store& s = store();
     const OutputsStatus& now = s.state.outputsStatus;

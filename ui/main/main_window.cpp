@@ -7,6 +7,7 @@
 #include "ui/kit/buttons.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/layout_store.h"
+#include "ui/main/dark_bar.h"
 #include "ui/main/input_list_widget.h"
 #include "ui/main/monitor_splitter.h"
 #include "ui/main/monitors_panel.h"
@@ -33,16 +34,6 @@ MainWindow* gInstance = nullptr;
 
 const QString kMainSplit = QStringLiteral("mainSplit");
 const QString kBottomPanel = QStringLiteral("bottomPanel");
-
-QWidget* darkBar(int height, QWidget* parent)
-{
-    auto* bar = new QWidget(parent);
-    bar->setObjectName(QStringLiteral("darkBar"));
-    bar->setAttribute(Qt::WA_StyledBackground);
-    bar->setStyleSheet(QStringLiteral("#darkBar{background:#0A0F14;}"));
-    bar->setFixedHeight(height);
-    return bar;
-}
 
 Btn* barButton(const QString& text, const QString& toolTip, const QString& icon, const QColor& colour, int size,
                QWidget* parent)
@@ -87,10 +78,7 @@ MainWindow::MainWindow(QWidget* parent, Engine* engine)
     centralLayout->setContentsMargins(0, 0, 0, 0);
     centralLayout->setSpacing(0);
 
-    // The top bar's commands and indicators come with their own part.
-    topBar = darkBar(26, central);
-    new QHBoxLayout(topBar);
-    topBar->layout()->setContentsMargins(6, 2, 6, 2);
+    topBar = buildTopBar();
 
     monitors = new MonitorsPanel(central, &engine_);
     connect(monitors, &MonitorsPanel::centreMoved, this, &MainWindow::placeMonitorControls);
@@ -174,10 +162,9 @@ MainWindow::MainWindow(QWidget* parent, Engine* engine)
         monitorSplitter->restoreState(layoutSettings().value(kMainSplit).toByteArray());
     monitorSplitter->updateHandle();
 
-    // The bottom bar's output groups and the status line's fields come with
-    // their own parts.
+    // The bottom bar's output groups come with their own part.
     bottomBar = darkBar(26, central);
-    statusLine = darkBar(20, central);
+    statusLine = buildStatusLine();
     centralLayout->addWidget(topBar);
     centralLayout->addWidget(monitorSplitter, 1);
     centralLayout->addWidget(bottomBar);
@@ -260,8 +247,12 @@ void MainWindow::updateTitle()
 void MainWindow::refresh()
 {
     updateTitle();
-    // The top bar, input bar, bottom bar and status line steps come with their parts.
+    refreshTopBar();
+    // The input bar's step comes with its part.
+    refreshTransitionButton();
     refreshBottomPanel();
+    // The bottom bar's step comes with its part.
+    refreshStatusLine();
 }
 
 void MainWindow::showBottomTab(const QString& name)
@@ -314,11 +305,6 @@ void MainWindow::refreshBottomPanel()
         if (line->styleSheet() != sheet)
             line->setStyleSheet(sheet);
     }
-}
-
-void MainWindow::placeMonitorControls()
-{
-    // The top bar's floating controls take their places here once they are built.
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)

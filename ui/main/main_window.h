@@ -10,7 +10,9 @@
 #include <QString>
 
 #include <functional>
+#include <vector>
 
+class QLabel;
 class QMimeData;
 class QSplitter;
 class QStackedWidget;
@@ -22,6 +24,7 @@ class Engine;
 class InputListWidget;
 class MonitorSplitter;
 class MonitorsPanel;
+class SplitBtn;
 class Store;
 
 class MainWindow : public QMainWindow {
@@ -44,6 +47,8 @@ public:
     void showBottomTab(const QString& name);
     // Aligns the top bar's controls with the monitors' centre column.
     void placeMonitorControls();
+    QWidget* buildTopBar();
+    QWidget* buildStatusLine();
 
     QWidget* topBar = nullptr;
     MonitorsPanel* monitors = nullptr;
@@ -65,6 +70,19 @@ public:
     Btn* replayButton = nullptr;
     Btn* listButton = nullptr;
 
+    // The top bar's kept controls; indicators REC, STREAM, MC, EXT, SRT, SOLO.
+    Btn* restoreButton = nullptr;
+    Btn* basicButton = nullptr;
+    std::vector<Btn*> indicators;
+    SplitBtn* fullscreenButton = nullptr;
+    SplitBtn* transitionButton = nullptr;
+    Btn* pauseButton = nullptr;
+    // The status line's fields.
+    QLabel* formatLabel = nullptr;
+    QLabel* statsLabel = nullptr;
+    QLabel* recLabel = nullptr;
+    QLabel* streamLabel = nullptr;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -75,6 +93,9 @@ protected:
 
 private:
     void refreshBottomPanel();
+    void refreshTopBar();
+    void refreshTransitionButton();
+    void refreshStatusLine();
 
     Engine& engine_;
     Store& store_;

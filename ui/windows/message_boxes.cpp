@@ -23,6 +23,7 @@ void showToast(const QString& text, int ms)
 {
     auto* label = new QLabel(text, nullptr, Qt::ToolTip | Qt::FramelessWindowHint);
     label->setTextFormat(Qt::PlainText);  // names and errors may hold "<"
+    label->setWindowTitle(text);  // window lists and screen readers name the note by it
     label->setStyleSheet(
         QStringLiteral("background:#0A0F14;color:#fff;border:1px solid #3E4854;padding:8px 14px;font-size:12px;"));
     label->adjustSize();

@@ -1,0 +1,179 @@
+// Device lists and tool drivers: the network sources the program sees, the
+// live output status, dialogs by name, files opened as the program opens
+// them, and the web addresses it opens, caught instead of browsed.
+//   kvn.hook("setOutputsStatus", '{"recording":true,"recordingStart":...}')
+// sets run-time output status fields (never saved) and pins them, so that
+// the bars can be checked before the outputs exist; '{"pinned":false}'
+// hands them back to the output controller.
+#include "app/omt_sources.h"
+#include "app/test_hooks.h"
+#include "engine/status_alerts.h"
+#include "harness/test_api.h"
+#include "model/outputs_status.h"
+#include "model/outputs_status_pin.h"
+#include "model/production_state.h"
+#include "model/store.h"
+#include "ui/main/file_opening.h"
+#include "ui/main/window_glue.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QTimer>
+#include <nlohmann/json.hpp>
+
+namespace kvn {
+
+namespace {
+
+const char* const kCapturedSchemes[] = {"https", "http"};
+
+// The addresses one script object caught, and whether the script object
+// is the desktop's handler of the captured schemes.
+class UrlCapture : public QObject {
+public:
+    using QObject::QObject;
+
+    QStringList urls;
+    bool handling = false;
+};
+
+UrlCapture* urlCapture(TestApi* api)
+{
+    if (auto* capture = api->findChild<UrlCapture*>(QString(), Qt::FindDirectChildrenOnly))
+        return capture;
+    return new UrlCapture(api);
+}
+
+QString jsonText(const Json& value)
+{
+    return QString::fromStdString(value.dump());
+}
+
+// The status fields a script may set, by their JSON names.
+template <typename T>
+struct StatusField {
+    const char* name;
+    T OutputsStatus::*member;
+};
+const StatusField<bool> kFlags[] = {{"recording", &OutputsStatus::recording},   {"external", &OutputsStatus::external},
+                                    {"multiCorder", &OutputsStatus::multiCorder}, {"fullscreen", &OutputsStatus::fullscreen},
+                                    {"ndiOff", &OutputsStatus::ndiOff},         {"omtOff", &OutputsStatus::omtOff},
+                                    {"playList", &OutputsStatus::playList}};
+const StatusField<double> kTimes[] = {{"recordingStart", &OutputsStatus::recordingStart},
+                                      {"streamingStart", &OutputsStatus::streamingStart}};
+const StatusField<std::vector<bool>> kLists[] = {
+    {"streaming", &OutputsStatus::streaming}, {"streamingDown", &OutputsStatus::streamingDown},
+    {"srt", &OutputsStatus::srt},             {"srtConnected", &OutputsStatus::srtConnected},
+    {"fullscreenOn", &OutputsStatus::fullscreenOn}};
+
+// Lists keep their length: a shorter list sets its first entries.
+void readStatus(const Json& patch, OutputsStatus& status)
+{
+    for (const auto& field : kFlags)
+        if (patch.contains(field.name))
+            status.*field.member = patch.at(field.name).get<bool>();
+    for (const auto& field : kTimes)
+        if (patch.contains(field.name))
+            status.*field.member = patch.at(field.name).get<double>();
+    for (const auto& field : kLists) {
+        if (!patch.contains(field.name))
+            continue;
+        std::vector<bool>& bits = status.*field.member;
+        const Json& values = patch.at(field.name);
+        for (std::size_t i = 0; i < bits.size() && i < values.size(); ++i)
+            bits[i] = values.at(i).get<bool>();
+    }
+}
+
+std::string setOutputsStatus(const std::string& arg)
+{
+    const Json patch = parseJson(arg);
+    if (!patch.is_object())
+        return "expected a JSON object";
+    OutputsStatus status = Store::instance().state.outputsStatus;
+    readStatus(patch, status);  // throws on a wrong type: the hook's answer
+    outputsStatusPinned() = !patch.contains("pinned") || patch.at("pinned").get<bool>();
+    Store::instance().patch([&](ProductionState& show) { show.outputsStatus = status; }, false);
+    return "ok";
+}
+
+const bool toolDriversRegistered = [] {
+    registerTestHook("setOutputsStatus", setOutputsStatus);
+    return true;
+}();
+
+}  // namespace
+
+QString TestApi::omtSources()
+{
+    Json names = Json::array();
+    if (const OmtSourceList& list = omtSourceList())
+        for (const std::string& name : list())
+            names.push_back(name);
+    return jsonText(names);
+}
+
+QString TestApi::syphonServers()
+{
+    return QStringLiteral("[]");
+}
+
+QString TestApi::syphonOutputs()
+{
+    return QStringLiteral("[]");
+}
+
+QString TestApi::outputsState()
+{
+    return jsonText(Json(Store::instance().state.outputsStatus));
+}
+
+QString TestApi::alert()
+{
+    return QString::fromStdString(currentAlert());
+}
+
+void TestApi::openDialog(const QString& name)
+{
+    runFunctionOrNotice(name);
+}
+
+void TestApi::openDialogAsync(const QString& name)
+{
+    QTimer::singleShot(0, qApp, [name] { runFunctionOrNotice(name); });
+}
+
+int TestApi::openFiles(const QString& pathsJoined)
+{
+    return kvn::openFiles(pathsJoined.split(QLatin1Char('|')));
+}
+
+void TestApi::captureUrls()
+{
+    UrlCapture* capture = urlCapture(this);
+    for (const char* scheme : kCapturedSchemes)
+        QDesktopServices::setUrlHandler(QLatin1String(scheme), this, "urlOpened");
+    capture->handling = true;
+}
+
+void TestApi::releaseUrlCapture()
+{
+    auto* capture = findChild<UrlCapture*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!capture || !capture->handling)
+        return;
+    for (const char* scheme : kCapturedSchemes)
+        QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
+    capture->handling = false;
+}
+
+void TestApi::urlOpened(const QUrl& u)
+{
+    urlCapture(this)->urls << u.toString();
+}
+
+QString TestApi::openedUrls()
+{
+    return urlCapture(this)->urls.join(QLatin1Char('\n'));
+}
+
+}  // namespace kvn

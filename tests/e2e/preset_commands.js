@@ -1,0 +1,146 @@
+// The main window's file commands and bars on the real program: files
+// opened as the desktop hands them over, Save, the closing questions, Open
+// Last and New Preset; the status line's format and clocks, the top bar's
+// indicators and Pause Inputs, and the Help menu's bug report link. Output
+// status fields are set through a test hook, so the bars are judged before
+// the outputs exist; the picture of the opened image is read back.
+function expectEqual(actual, expected, what) {
+    if (actual !== expected)
+        throw new Error(what + ": expected " + JSON.stringify(expected) + ", got " + JSON.stringify(actual));
+}
+function expectTrue(value, what) {
+    if (!value)
+        throw new Error(what);
+}
+function show() {
+    return JSON.parse(kvn.state());
+}
+function inputOf(key) {
+    var found = show().inputs.filter(function (i) { return i.key === key; });
+    return found.length === 1 ? found[0] : null;
+}
+function setStatus(fields) {
+    expectEqual(kvn.hook("setOutputsStatus", JSON.stringify(fields)), "ok", "the status hook");
+    kvn.sleep(600);  // one refresh pass at least
+}
+function mainTitle() {
+    return kvn.windows().split("|").filter(function (t) { return t.indexOf("Kavren") === 0; })[0];
+}
+function shown(tip) {
+    return kvn.tipButtons("", tip) !== "";
+}
+
+// Before anything changes the show, so that no Last Preset is written yet.
+expectEqual(kvn.fileExists("data/last.kavr"), false, "a fresh data folder");
+expectTrue(kvn.clickTip("", "Open the last Preset"), "the Last button");
+expectTrue(kvn.windows().indexOf("No last preset yet") >= 0, "the Last toast: " + kvn.windows());
+
+kvn.updateState('{"ui":{"basic":false}}');
+kvn.updateSettings('{"display":{"outputSize":"1920x1080","frameRate":"PAL 50i"}}');
+kvn.sleep(600);
+
+// --- The status line ---
+expectTrue(kvn.statusText().indexOf("<b>FPS:</b>") === 0, "the statistics line: " + kvn.statusText());
+expectEqual(kvn.widgetProperty("", "statusFormat", "text"), "1080i50", "the format at PAL 50i");
+expectEqual(kvn.widgetProperty("", "statusRec", "text"), "", "no recording, no clock");
+
+setStatus({recording: true, recordingStart: Date.now() - 3725000, srt: [true]});
+var rec = kvn.widgetProperty("", "statusRec", "text");
+expectTrue(/^REC 01:02:0[56]$/.test(rec), "the recording clock: " + rec);
+expectTrue(shown("Recording"), "REC is shown");
+expectTrue(shown("SRT Output 1 on, waiting for the connection"), "SRT waits for output 1");
+
+setStatus({streaming: [true, true], streamingDown: [false, true], streamingStart: Date.now() - 2000});
+var stream = kvn.widgetProperty("", "statusStream", "text");
+expectTrue(/^STREAM 00:00:0\d  NO CONNECTION$/.test(stream), "the stream clock: " + stream);
+expectTrue(kvn.widgetProperty("", "statusStream", "styleSheet").indexOf("#FFC000") >= 0, "the down colour");
+expectTrue(shown("Streaming: no connection on Stream 2, reconnecting"), "STREAM warns of stream 2");
+setStatus({streamingDown: [false, false], srtConnected: [true]});
+expectEqual(kvn.widgetProperty("", "statusStream", "text").indexOf("NO CONNECTION"), -1, "reconnected");
+expectTrue(kvn.widgetProperty("", "statusStream", "styleSheet").indexOf("#FF6060") >= 0, "the red clock again");
+expectTrue(shown("SRT Output 1 connected"), "SRT connected");
+expectEqual(JSON.parse(kvn.outputsState()).srtConnected[0], true, "outputsState");
+setStatus({recording: false, streaming: [false, false], srt: [false], srtConnected: [false]});
+expectEqual(shown("Recording"), false, "REC hidden again");
+
+// --- SOLO and Pause Inputs ---
+var soloTip = "Solo is on: only soloed audio is heard in the headphones. Click to turn every Solo off";
+var soloed = kvn.addInput("Colour", '{"colour":"#00FF00"}');
+kvn.patchInput(soloed, '{"audio":{"solo":true}}');
+kvn.sleep(600);
+expectTrue(shown(soloTip), "SOLO is shown");
+expectTrue(kvn.clickTip("", soloTip), "clicking SOLO");
+kvn.sleep(600);
+expectEqual(inputOf(soloed).audio.solo, false, "SoloAllOff ran");
+expectEqual(shown(soloTip), false, "SOLO hidden");
+
+var title = kvn.addInput("Title");
+var still = kvn.addInput("Telestrator");
+kvn.sleep(300);
+expectEqual(inputOf(title).state, "Running", "a new title runs");
+expectEqual(inputOf(still).state, "Running", "a new telestrator runs");
+expectTrue(kvn.clickTip("", "Pause all currently playing video inputs"), "Pause Inputs");
+kvn.sleep(300);
+expectEqual(inputOf(title).state, "Paused", "the title paused");
+expectEqual(inputOf(still).state, "Running", "the telestrator is not paused");
+
+// --- Save, and the closing questions ---
+expectEqual(kvn.exec("SavePreset", "", "SHOW.KAVR"), "", "SavePreset");
+kvn.addInput("Colour", '{"colour":"#0000FF"}');
+kvn.sleep(100);
+expectTrue(/ \*$/.test(mainTitle()), "the unsaved mark: " + mainTitle());
+var before = kvn.readFile("SHOW.KAVR");
+expectTrue(kvn.clickTip("", "Save changes to currently open Preset file"), "the Save button");
+kvn.sleep(200);
+expectTrue(kvn.readFile("SHOW.KAVR") !== before, "Save wrote the preset file without a dialog");
+expectEqual(/ \*$/.test(mainTitle()), false, "the title lost the unsaved mark: " + mainTitle());
+
+kvn.addInput("Colour", '{"colour":"#FFFF00"}');
+setStatus({recording: true, recordingStart: Date.now()});
+// Far apart, so that a slow machine still sees them in order.
+kvn.answerModal("Yes", 500);
+kvn.answerModal("Cancel", 2000);
+kvn.requestQuit("close");
+kvn.sleep(3000);
+expectTrue(mainTitle() !== undefined, "Cancel keeps the program running");
+expectTrue(/ \*$/.test(mainTitle()), "still unsaved: " + mainTitle());
+setStatus({recording: false});
+
+// --- Files handed over: an image, a missing file, an unsupported one, a preset ---
+// While the save question is open, the added image is cut and read back.
+kvn.later(1200, 'var img = JSON.parse(kvn.state()).inputs.filter(function (i) { return i.type === "Image"; })[0];'
+    + 'kvn.exec("Cut", img.key); kvn.sleep(800);'
+    + 'var px = kvn.outputPixels("960,540").split(",").map(Number);'
+    + 'if (px[0] < 230 || px[1] > 25 || px[2] > 25) throw new Error("the image is not red: " + px);'
+    + 'kvn.log("image red " + px)');
+kvn.answerModal("Discard changes", 4000);
+var opened = kvn.openFiles("red.png|missing.png|notes.xyz|SHOW.KAVR");
+expectEqual(opened, 2, "files opened");
+expectEqual(show().inputs.filter(function (i) { return i.type === "Image"; }).length, 1,
+            "the image was added at once");
+expectTrue(kvn.windows().indexOf("Unsupported file: notes.xyz") >= 0, "the toast: " + kvn.windows());
+kvn.sleep(5000);
+expectEqual(show().presetName, "SHOW", "the preset opened after the save question");
+expectEqual(show().inputs.filter(function (i) { return i.type === "Image"; }).length, 0, "the preset's inputs");
+expectEqual(kvn.openFiles(""), 0, "an empty path");
+expectEqual(kvn.openFiles("show.kavr.bak"), 0, "a backup file is no preset");
+
+// --- New Preset ---
+kvn.later(400, 'kvn.pickCombo("New Preset", 0, 15); kvn.clickButton("New Preset", "OK")');
+expectTrue(kvn.clickTip("", "New Preset"), "the New button");
+kvn.sleep(300);
+expectEqual(JSON.parse(kvn.settings()).display.outputSize, "3412x1920", "the vertical size");
+expectEqual(JSON.parse(kvn.settings()).display.frameRate, "PAL 25p", "the vertical rate");
+expectEqual(show().ui.safeArea, "Vertical 9:16", "the vertical guide");
+expectEqual(/ \*$/.test(mainTitle()), false, "a new preset is not unsaved: " + mainTitle());
+
+// --- Help: the bug report link ---
+kvn.captureUrls();
+kvn.capturePopup("", 300, "Report a Bug");
+expectTrue(kvn.clickTip("", "Help: What's New, updates, reporting a bug, Kavren support"), "the Help button");
+kvn.sleep(200);
+var urls = kvn.openedUrls();
+expectTrue(/#new&v=[0-9][0-9.]*&os=[^&]+$/.test(urls), "the bug report link: " + urls);
+kvn.openDialog("noSuchDialog");
+expectTrue(kvn.windows().indexOf("noSuchDialog: coming in the next build") >= 0, "an unregistered dialog");
+"preset commands ok";

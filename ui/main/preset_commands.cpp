@@ -1,0 +1,345 @@
+#include "ui/main/preset_commands.h"
+
+#include "app/log.h"
+#include "model/app_settings.h"
+#include "model/folders.h"
+#include "model/preset_formats.h"
+#include "model/presets.h"
+#include "model/store.h"
+#include "ui/main/main_window.h"
+#include "ui/windows/message_boxes.h"
+#include "ui/windows/window.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <iterator>
+
+namespace kvn {
+
+namespace {
+
+const NewPresetFormat kNewPresetFormats[] = {
+    {"HD 1080p 29.97", "1920x1080", "NTSC 29.97p"},
+    {"HD 1080p 25", "1920x1080", "PAL 25p"},
+    {"HD 1080p 50", "1920x1080", "PAL 50p"},
+    {"HD 1080p 59.94", "1920x1080", "NTSC 59.94p"},
+    {"HD 1080p 30", "1920x1080", "NTSC 30p"},
+    {"HD 1080p 60", "1920x1080", "NTSC 60p"},
+    {"HD 1080i 50", "1920x1080", "PAL 50i"},
+    {"HD 1080i 59.94", "1920x1080", "NTSC 59.94i"},
+    {"HD 720p 50", "1280x720", "PAL 50p"},
+    {"HD 720p 59.94", "1280x720", "NTSC 59.94p"},
+    {"4K 2160p 25", "3840x2160", "PAL 25p"},
+    {"4K 2160p 29.97", "3840x2160", "NTSC 29.97p"},
+    {"4K 2160p 50", "3840x2160", "PAL 50p"},
+    {"4K 2160p 59.94", "3840x2160", "NTSC 59.94p"},
+    {"Vertical HD 25 (1080x1920 portion)", "3412x1920", "PAL 25p"},
+    {"Vertical HD 29.97 (1080x1920 portion)", "3412x1920", "NTSC 29.97p"},
+    {"Vertical HD 50 (1080x1920 portion)", "3412x1920", "PAL 50p"},
+    {"Vertical HD 59.94 (1080x1920 portion)", "3412x1920", "NTSC 59.94p"},
+};
+const NewPresetFormat kNoFormat{nullptr, nullptr, nullptr};
+const char* const kVerticalSize = "3412x1920";
+
+const QString kTitle = QStringLiteral("Kavren");
+const QString kNativeFilter = QStringLiteral("Kavren Preset (*.kavr)");
+
+// Set once the operator agreed to quit; see confirmQuit.
+bool quitConfirmed = false;
+
+QWidget* parentWindow()
+{
+    return MainWindow::instance();
+}
+
+bool anyOutputRunning(const OutputsStatus& status)
+{
+    return status.recording || status.external || status.multiCorder ||
+           std::any_of(status.streaming.begin(), status.streaming.end(), [](bool on) { return on; });
+}
+
+void warn(const std::exception& e)
+{
+    showWarning(QString::fromUtf8(e.what()), kTitle);
+}
+
+// Opens a preset; the log records the outcome (start-up and crash recovery
+// are judged by it), the operator sees failures in a warning box.
+void openLogged(const QString& path, bool isLast, const QString& failurePrefix)
+{
+    try {
+        Presets::instance().open(path, isLast);
+        logInfo(QStringLiteral("Opened preset %1").arg(path));
+    } catch (const std::exception& e) {
+        const QString message = failurePrefix + QString::fromUtf8(e.what());
+        logWarning(QStringLiteral("Unable to open preset: %1").arg(QString::fromUtf8(e.what())));
+        showWarning(message, kTitle);
+    }
+}
+
+QString documentsPath(const QString& fileName)
+{
+    return documentsFolder() + QLatin1Char('/') + fileName;
+}
+
+bool endsWithRegisteredSuffix(const QString& path)
+{
+    for (const PresetFormat& format : presetFormats())
+        if (path.endsWith(QLatin1Char('.') + format.suffix, Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+}  // namespace
+
+int newPresetFormatCount()
+{
+    return static_cast<int>(std::size(kNewPresetFormats));
+}
+
+const NewPresetFormat& newPresetFormat(int index)
+{
+    return index >= 0 && index < newPresetFormatCount() ? kNewPresetFormats[index] : kNoFormat;
+}
+
+bool confirmSaveChanges()
+{
+    Store& store = Store::instance();
+    if (!store.state.unsaved)
+        return true;
+    enum class Choice { None, Save, Discard };
+    Choice choice = Choice::None;
+    Window dialog(kTitle, 420, 0, parentWindow(), false);
+    dialog.bodyLayout->addWidget(new QLabel(QStringLiteral("Do you wish to save changes to the current preset?\n") +
+                                                QString::fromStdString(store.state.presetName),
+                                            dialog.body));
+    QPushButton* save = dialog.addButton(QStringLiteral("Save"), true, false);
+    save->setStyleSheet(QStringLiteral("background:#006400;border-color:#189618;color:#fff;"));
+    QPushButton* discard = dialog.addButton(QStringLiteral("Discard changes"), false, false);
+    discard->setStyleSheet(QStringLiteral("background:#8B0000;border-color:#D01818;color:#fff;"));
+    QPushButton* cancel = dialog.addButton(QStringLiteral("Cancel"), false, false);
+    QObject::connect(save, &QPushButton::clicked, &dialog, [&] {
+        choice = Choice::Save;
+        dialog.accept();
+    });
+    QObject::connect(discard, &QPushButton::clicked, &dialog, [&] {
+        choice = Choice::Discard;
+        dialog.accept();
+    });
+    QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+    dialog.exec();
+    switch (choice) {
+    case Choice::Save:
+        savePresetAs(false);
+        // A cancelled file dialog or a failed save keeps the mark: no go.
+        return !store.state.unsaved;
+    case Choice::Discard:
+        return true;
+    case Choice::None:
+        break;
+    }
+    return false;
+}
+
+void presetNew()
+{
+    if (!confirmSaveChanges())
+        return;
+    Store& store = Store::instance();
+    Window dialog(QStringLiteral("New Preset"), 420, 0, parentWindow(), false);
+    auto* hint = new QLabel(QStringLiteral("Creates a new blank Preset and optionally changes the output video format."),
+                            dialog.body);
+    hint->setWordWrap(true);
+    dialog.bodyLayout->addWidget(hint);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(8);
+    row->addWidget(new QLabel(QStringLiteral("Format"), dialog.body));
+    auto* formats = new QComboBox(dialog.body);
+    formats->addItem(QStringLiteral("Keep the current format (%1 %2)")
+                         .arg(QString::fromStdString(store.settings.display.outputSize),
+                              QString::fromStdString(store.settings.display.frameRate)),
+                     -1);
+    for (int i = 0; i < newPresetFormatCount(); ++i)
+        formats->addItem(QString::fromLatin1(kNewPresetFormats[i].name), i);
+    formats->setCurrentIndex(0);
+    row->addWidget(formats, 1);
+    dialog.bodyLayout->addLayout(row);
+    QPushButton* ok = dialog.addButton(QStringLiteral("OK"), true, false);
+    QPushButton* cancel = dialog.addButton(QStringLiteral("Cancel"), false, false);
+    QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+    QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+
+    const NewPresetFormat& chosen = newPresetFormat(formats->currentData().toInt());
+    if (chosen.name) {
+        store.patchSettings([&](AppSettings& settings) {
+            settings.display.outputSize = chosen.outputSize;
+            settings.display.frameRate = chosen.frameRate;
+        });
+    }
+    Presets::instance().newPreset();
+    if (chosen.name && qstrcmp(chosen.outputSize, kVerticalSize) == 0)
+        store.patch([](ProductionState& show) { show.ui.safeArea = "Vertical 9:16"; }, false);
+}
+
+QString presetOpenFilter(const QString& filter)
+{
+    if (!filter.isEmpty())
+        return filter + QStringLiteral(";;All files (*)");
+    QString patterns = QStringLiteral("*.kavr *.kavrz");
+    QString labels = QStringLiteral("Kavren Preset (*.kavr *.kavrz)");
+    for (const PresetFormat& format : presetFormats()) {
+        patterns += QStringLiteral(" *.") + format.suffix;
+        labels += QStringLiteral(";;") + format.label;
+    }
+    return QStringLiteral("Presets (") + patterns + QStringLiteral(");;") + labels + QStringLiteral(";;All files (*)");
+}
+
+void openPresetDialog(const QString& filter)
+{
+    if (!confirmSaveChanges())
+        return;
+    const QString path =
+        QFileDialog::getOpenFileName(parentWindow(), QStringLiteral("Open"), documentsFolder(), presetOpenFilter(filter));
+    if (!path.isEmpty())
+        openPresetFile(path);
+}
+
+void openPresetFile(const QString& path)
+{
+    openLogged(path, false, QStringLiteral("Unable to open preset: "));
+}
+
+void openPresetFileConfirmed(const QString& path)
+{
+    if (confirmSaveChanges())
+        openPresetFile(path);
+}
+
+void openLastPreset()
+{
+    const QString path = Presets::lastPath();
+    if (!QFile::exists(path)) {
+        showToast(QStringLiteral("No last preset yet"), 2500);
+        return;
+    }
+    openLogged(path, true, QString());
+}
+
+PresetSaveFilters presetSaveFilters(const QString& presetPath)
+{
+    PresetSaveFilters out{kNativeFilter, kNativeFilter, QStringLiteral("kavr")};
+    // A show opened from another format's file is offered in that format again.
+    const PresetFormat* own = presetPath.isEmpty() ? nullptr : findPresetFormat(presetPath);
+    for (const PresetFormat& format : presetFormats()) {
+        out.filters += QStringLiteral(";;") + format.label;
+        if (own == &format) {
+            out.selected = format.label;
+            out.suffix = format.suffix;
+        }
+    }
+    return out;
+}
+
+QString presetSavePath(const QString& path, const QString& selectedFilter)
+{
+    QString result = path;
+    for (const PresetFormat& format : presetFormats()) {
+        if (format.label != selectedFilter || endsWithRegisteredSuffix(result))
+            continue;
+        if (result.endsWith(QStringLiteral(".kavr"), Qt::CaseInsensitive))
+            result.chop(5);
+        result += QLatin1Char('.') + format.suffix;
+    }
+    return result;
+}
+
+void savePresetAs(bool alwaysAsk)
+{
+    Store& store = Store::instance();
+    const QString presetPath = store.state.presetPath ? QString::fromStdString(*store.state.presetPath) : QString();
+    QString target = alwaysAsk ? QString() : presetPath;
+    if (target.isEmpty()) {
+        const PresetSaveFilters filters = presetSaveFilters(presetPath);
+        QString selected = filters.selected;
+        const QString proposed =
+            documentsPath(QString::fromStdString(store.state.presetName) + QLatin1Char('.') + filters.suffix);
+        const QString chosen = QFileDialog::getSaveFileName(parentWindow(), QStringLiteral("Save As"), proposed,
+                                                            filters.filters, &selected);
+        if (chosen.isEmpty())
+            return;
+        target = presetSavePath(chosen, selected);
+    }
+    try {
+        Presets::instance().save(target);
+        showToast(QStringLiteral("Preset saved"), 2500);
+    } catch (const std::exception& e) {
+        warn(e);
+    }
+}
+
+void saveBundleAs()
+{
+    const QString proposed = documentsPath(QString::fromStdString(Store::instance().state.presetName) +
+                                           QStringLiteral(".kavrz"));
+    const QString path = QFileDialog::getSaveFileName(parentWindow(), QStringLiteral("Save As Bundle"), proposed,
+                                                      QStringLiteral("Kavren Preset Bundle (*.kavrz)"));
+    if (path.isEmpty())
+        return;
+    try {
+        Presets::instance().writeBundle(path);
+        showToast(QStringLiteral("Bundle saved"), 2500);
+    } catch (const std::exception& e) {
+        warn(e);
+    }
+}
+
+bool confirmExit()
+{
+    Window dialog(kTitle, 360, 0, parentWindow(), false);
+    dialog.bodyLayout->addWidget(new QLabel(QStringLiteral("Are you sure you wish to close Kavren?"), dialog.body));
+    QPushButton* yes = dialog.addButton(QStringLiteral("Yes"), true, false);
+    QPushButton* no = dialog.addButton(QStringLiteral("No"), false, false);
+    QObject::connect(yes, &QPushButton::clicked, &dialog, &QDialog::accept);
+    QObject::connect(no, &QPushButton::clicked, &dialog, &QDialog::reject);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+bool confirmQuit()
+{
+    if (quitConfirmed)
+        return true;
+    Store& store = Store::instance();
+    const bool running = anyOutputRunning(store.state.outputsStatus);
+    if (running && !confirmQuestion(QStringLiteral("Recording / streaming is in progress. Quit Kavren?"), kTitle))
+        return false;
+    if (store.state.unsaved) {
+        if (!confirmSaveChanges())
+            return false;
+    } else if (!running && store.settings.options.confirmExit && !confirmExit()) {
+        return false;
+    }
+    Presets::instance().saveLastIfChanged();
+    // Covers only the close or quit request of this turn of the loop.
+    quitConfirmed = true;
+    QTimer::singleShot(0, qApp, [] { quitConfirmed = false; });
+    return true;
+}
+
+void saveAndQuit()
+{
+    Presets::instance().saveLastIfChanged();
+    quitConfirmed = true;
+    QCoreApplication::quit();
+}
+
+}  // namespace kvn

@@ -1,0 +1,58 @@
+#pragma once
+// The operator's file commands for the show (New, Open, Open Last, Save,
+// Save As, Save As Bundle) and the questions that guard unsaved work when
+// the show is replaced or the program closes. Presets are read and written
+// by kvn::Presets; failures show a warning box and leave the show as it
+// was. Every dialog has the main window as parent. GUI thread only.
+#include <QString>
+
+namespace kvn {
+
+void presetNew();
+// Asks about unsaved changes, then for a file; `filter` empty: every preset format.
+void openPresetDialog(const QString& filter);
+void openPresetFile(const QString& path);
+// openPresetFile after the unsaved-changes question.
+void openPresetFileConfirmed(const QString& path);
+// The autosaved Last Preset, without the unsaved-changes question.
+void openLastPreset();
+// Into the show's preset file unless `alwaysAsk` or there is none.
+void savePresetAs(bool alwaysAsk);
+void saveBundleAs();
+
+// True when the show may be replaced (saved, discarded or nothing unsaved).
+bool confirmSaveChanges();
+// "Are you sure you wish to close Kavren?"; true on Yes.
+bool confirmExit();
+// True when the program may quit: the running-outputs question, then the
+// save question or the exit question; true again until this event-loop
+// turn ends once agreed.
+bool confirmQuit();
+// Writes the Last Preset when changed and quits without a question.
+void saveAndQuit();
+
+// The name of the New Preset dialog's row `index` (0-17), its output size
+// and frame rate; null texts beyond the table.
+struct NewPresetFormat {
+    const char* name;
+    const char* outputSize;
+    const char* frameRate;
+};
+int newPresetFormatCount();
+const NewPresetFormat& newPresetFormat(int index);
+
+// The Open dialog's name filter for `filter` (see openPresetDialog).
+QString presetOpenFilter(const QString& filter);
+// The Save As dialog's filters and the one selected for the show's path.
+struct PresetSaveFilters {
+    QString filters;
+    QString selected;
+    QString suffix;
+};
+PresetSaveFilters presetSaveFilters(const QString& presetPath);
+// The path to write when the operator chose `path` with `selectedFilter`:
+// another format's filter gives that format's suffix unless the name
+// already ends with a registered one.
+QString presetSavePath(const QString& path, const QString& selectedFilter);
+
+}  // namespace kvn

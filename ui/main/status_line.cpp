@@ -1,0 +1,128 @@
+// The status line: the video format, the engine's statistics, the modules'
+// status tiles and the red REC and STREAM clocks; and the main window's one
+// refresh pass, which sets every bar from the store in a fixed order.
+#include "app/status_widgets.h"
+#include "model/app_settings.h"
+#include "model/production_state.h"
+#include "model/store.h"
+#include "ui/kit/new_features.h"
+#include "ui/main/dark_bar.h"
+#include "ui/main/main_window.h"
+#include "ui/main/status_texts.h"
+#include "ui/main/window_glue.h"
+
+#include <QColor>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <algorithm>
+
+namespace kvn {
+
+namespace {
+
+const QString kClockSheet = QStringLiteral("color:%1;font-weight:700;background:transparent;");
+const char* const kClockRed = "#FF6060";
+const char* const kClockDown = "#FFC000";
+const char* const kDownProperty = "down";
+
+// The statistics tile opens the Render Graph window with a left click.
+class RenderGraphTile : public QObject {
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress &&
+            static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            runFunctionOrNotice(QStringLiteral("renderGraph"));
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+void setLabelText(QLabel* label, const QString& text)
+{
+    if (label->text() != text)
+        label->setText(text);
+}
+
+QString fixed(double value, int decimals)
+{
+    return QString::number(value, 'f', decimals);
+}
+
+}  // namespace
+
+QWidget* MainWindow::buildStatusLine()
+{
+    QWidget* line = darkBar(20, this);
+    auto* layout = new QHBoxLayout(line);
+    layout->setContentsMargins(8, 0, 8, 0);
+    layout->setSpacing(14);
+
+    formatLabel = new QLabel(line);
+    formatLabel->setStyleSheet(kClockSheet.arg(QColor(QStringLiteral("#039311")).name()));
+    statsLabel = new QLabel(line);
+    statsLabel->setObjectName(QStringLiteral("statusStats"));
+    statsLabel->setStyleSheet(QStringLiteral("color:#D8DADD;background:transparent;"));
+    statsLabel->setCursor(Qt::PointingHandCursor);
+    statsLabel->setToolTip(QStringLiteral(
+        "Click: Render Graph — every frame of the last 10 seconds and how long it took against the frame budget"));
+    statsLabel->installEventFilter(new RenderGraphTile(statsLabel));
+    markNewFeature(statsLabel, "renderGraph");
+    formatLabel->setObjectName(QStringLiteral("statusFormat"));
+    recLabel = new QLabel(line);
+    recLabel->setObjectName(QStringLiteral("statusRec"));
+    streamLabel = new QLabel(line);
+    streamLabel->setObjectName(QStringLiteral("statusStream"));
+    for (QLabel* clock : {recLabel, streamLabel})
+        clock->setStyleSheet(kClockSheet.arg(QLatin1String(kClockRed)));
+
+    layout->addWidget(formatLabel);
+    layout->addWidget(statsLabel);
+    layout->addStretch();
+    for (const StatusWidgetFactory& factory : statusWidgetRegistry())
+        if (QWidget* tile = factory ? factory(line) : nullptr)
+            layout->addWidget(tile);
+    layout->addWidget(recLabel);
+    layout->addWidget(streamLabel);
+    return line;
+}
+
+void MainWindow::refreshStatusLine()
+{
+    const ProductionState& show = store_.state;
+    const OutputsStatus& status = show.outputsStatus;
+    const DisplaySettings& display = store_.settings.display;
+    setLabelText(formatLabel, videoFormatLabel(display.outputSize, display.frameRate));
+    setLabelText(statsLabel, QStringLiteral("<b>FPS:</b> %1&nbsp;&nbsp;<b>Render Time:</b> %2 ms&nbsp;&nbsp;"
+                                       "<b>CPU Kavren:</b> %3 %&nbsp;&nbsp;<b>Total:</b> %4 %")
+                            .arg(fixed(show.fps, 0), fixed(show.renderMs, 1), fixed(show.cpuProcess, 0),
+                                 fixed(show.cpuTotal, 0)));
+    if (statsLabel->isVisibleTo(statusLine) == show.ui.basic)
+        statsLabel->setVisible(!show.ui.basic);
+
+    setLabelText(recLabel, status.recording ? QStringLiteral("REC ") + elapsedText(status.recordingStart) : QString());
+
+    bool streaming = false;
+    bool down = false;
+    for (std::size_t i = 0; i < status.streaming.size(); ++i) {
+        streaming = streaming || status.streaming[i];
+        down = down || (status.streaming[i] && i < status.streamingDown.size() && status.streamingDown[i]);
+    }
+    setLabelText(streamLabel, streaming ? QStringLiteral("STREAM ") + elapsedText(status.streamingStart) +
+                                         (down ? QStringLiteral("  NO CONNECTION") : QString())
+                                   : QString());
+    // Any channel without connection, on or not, colours the clock.
+    const bool anyDown = std::find(status.streamingDown.begin(), status.streamingDown.end(), true) !=
+                         status.streamingDown.end();
+    if (streamLabel->property(kDownProperty).toBool() != anyDown) {
+        streamLabel->setProperty(kDownProperty, anyDown);
+        streamLabel->setStyleSheet(kClockSheet.arg(QLatin1String(anyDown ? kClockDown : kClockRed)));
+    }
+}
+
+}  // namespace kvn

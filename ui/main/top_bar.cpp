@@ -1,0 +1,373 @@
+// The top bar: preset commands on the left, Pause Inputs, Basic/Advanced,
+// Settings and Help on the right, and floating over it the Fullscreen and
+// transition-panel buttons with the output indicators, placed against the
+// monitors' centre column.
+#include "ui/main/top_bar.h"
+
+#include "engine/engine.h"
+#include "model/app_settings.h"
+#include "model/function_call.h"
+#include "model/input_state.h"
+#include "model/preset_formats.h"
+#include "model/production_state.h"
+#include "model/store.h"
+#include "ui/kit/buttons.h"
+#include "ui/kit/icons.h"
+#include "ui/main/dark_bar.h"
+#include "ui/main/fullscreen_menu.h"
+#include "ui/main/help_menu.h"
+#include "ui/main/main_window.h"
+#include "ui/main/monitors_panel.h"
+#include "ui/main/preset_commands.h"
+#include "ui/main/status_texts.h"
+#include "ui/main/window_glue.h"
+
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <algorithm>
+
+namespace kvn {
+
+namespace {
+
+// The inputs Pause Inputs pauses: those with a media transport.
+const char* const kPlayableTypes[] = {"Video", "List", "AudioFile", "DVD", "ImageSequence",
+                                      "Photos", "Title", "PowerPoint", "Replay"};
+
+const char* const kSettingsPages[] = {"Display", "Outputs / NDI / OMT / SRT", "Options", "Performance", "Decoders",
+                                      "Recording", "External Output", "Audio", "Audio Outputs", "Web Controller",
+                                      "Tally Lights", "Shortcuts", "Activators", "Scripting", "Alerts",
+                                      "VST Plugins", "About"};
+
+const char* const kPlacements[] = {"Centre", "Bottom Left", "Bottom Centre", "Bottom Right"};
+
+const QString kSoloSheet = QStringLiteral(
+    "QPushButton{background:#E8C000;border:1px solid #FFE040;color:#000;font-weight:700;padding:0px;}");
+
+// Places in the indicator list (REC, STREAM, MC, EXT, SRT, SOLO).
+constexpr std::size_t kStreamIndicator = 1;
+constexpr std::size_t kSrtIndicator = 4;
+
+bool anySet(const std::vector<bool>& bits)
+{
+    return std::find(bits.begin(), bits.end(), true) != bits.end();
+}
+
+// The bits set in both.
+std::vector<bool> bothSet(const std::vector<bool>& a, const std::vector<bool>& b)
+{
+    std::vector<bool> out(std::min(a.size(), b.size()));
+    for (std::size_t i = 0; i < out.size(); ++i)
+        out[i] = a[i] && b[i];
+    return out;
+}
+
+void runNamed(const char* name)
+{
+    Engine::instance().tryExecute(makeFunctionCall(name));
+}
+
+void setTip(QWidget* widget, const QString& tip)
+{
+    if (widget->toolTip() != tip)
+        widget->setToolTip(tip);
+}
+
+// As wide as the text in the font the style gives it, plus 20 px, so that
+// bold text is never clipped.
+void fitIndicatorWidth(Btn* button)
+{
+    button->ensurePolished();
+    button->setFixedWidth(QFontMetrics(button->font()).horizontalAdvance(button->text()) + 20);
+}
+
+QIcon barIcon(const char* name)
+{
+    return makeIcon(QLatin1String(name), QColor(QStringLiteral("#D8DADD")), 16);
+}
+
+}  // namespace
+
+std::function<void(const QString& page)>& settingsPageOpener()
+{
+    static std::function<void(const QString&)> opener;
+    return opener;
+}
+
+void openSettingsPage(const QString& page)
+{
+    if (settingsPageOpener())
+        settingsPageOpener()(page);
+    else
+        runFunctionOrNotice(QStringLiteral("Settings"));
+}
+
+Btn* makeIndicator(MainWindow* window, const QString& text, const QString& toolTip, std::function<void()> action)
+{
+    auto* button = new Btn(text, toolTip, window->topBar);
+    button->setLive(true);
+    fitIndicatorWidth(button);
+    button->hide();
+    QObject::connect(button, &QPushButton::clicked, button, [action] { action(); });
+    window->indicators.push_back(button);
+    return button;
+}
+
+std::vector<bool> indicatorConditions(const ProductionState& show)
+{
+    const OutputsStatus& status = show.outputsStatus;
+    bool solo = std::any_of(show.inputs.begin(), show.inputs.end(),
+                            [](const InputState& input) { return input.audio.solo; });
+    for (int bus = 0; bus < 7 && !solo; ++bus)
+        solo = show.audio.buses.bus(bus).solo;
+    return {status.recording, anySet(status.streaming), status.multiCorder, status.external, anySet(status.srt), solo};
+}
+
+void pausePlayingInputs(Engine& engine)
+{
+    std::vector<std::string> keys;
+    for (const InputState& input : engine.store().state.inputs) {
+        const bool playable = std::any_of(std::begin(kPlayableTypes), std::end(kPlayableTypes),
+                                          [&](const char* type) { return input.type == type; });
+        if (playable && playState(input) == PlayState::Running)
+            keys.push_back(input.key);
+    }
+    // Keys first: pausing changes the show under the loop.
+    for (const std::string& key : keys)
+        engine.pause(key);
+}
+
+void showRecentPresetsMenu(const QPoint& at)
+{
+    QMenu menu;
+    const std::vector<std::string> recent = Store::instance().settings.recentPresets;
+    for (const std::string& path : recent) {
+        const QString file = QString::fromStdString(path);
+        menu.addAction(file, [file] { openPresetFile(file); });
+    }
+    if (!menu.isEmpty())
+        menu.addSeparator();
+    for (const PresetFormat& format : presetFormats()) {
+        const QString label = format.label;
+        menu.addAction(QStringLiteral("Open ") + label.section(QStringLiteral(" ("), 0, 0) + QStringLiteral("…"),
+                       [label] { openPresetDialog(label); });
+    }
+    if (!presetFormats().empty())
+        menu.addSeparator();
+    menu.addAction(QStringLiteral("Clear"), [] {
+        Store::instance().patchSettings([](AppSettings& settings) { settings.recentPresets.clear(); });
+    });
+    menu.exec(at);
+}
+
+void showTransitionPlacementMenu(const QPoint& at)
+{
+    QMenu menu;
+    const std::string current = Store::instance().settings.options.transitionDisplay.position;
+    for (const char* place : kPlacements) {
+        QAction* action = menu.addAction(QLatin1String(place));
+        action->setCheckable(true);
+        action->setChecked(current == place);
+        const std::string chosen = place;
+        QObject::connect(action, &QAction::triggered, &menu, [chosen] {
+            Store::instance().patchSettings([&](AppSettings& settings) {
+                settings.options.transitionDisplay.position = chosen;
+                settings.options.transitionDisplay.visible = true;
+            });
+        });
+    }
+    menu.exec(at);
+}
+
+QWidget* MainWindow::buildTopBar()
+{
+    QWidget* bar = darkBar(26, this);
+    auto* layout = new QHBoxLayout(bar);
+    layout->setContentsMargins(6, 2, 6, 2);
+    layout->setSpacing(4);
+
+    auto* presetLabel = new QLabel(QStringLiteral("Preset"), bar);
+    presetLabel->setStyleSheet(QStringLiteral("color:#fff;font-weight:700;background:transparent;padding-right:6px;"));
+    layout->addWidget(presetLabel);
+
+    auto* newButton = new Btn(QStringLiteral("New"), QStringLiteral("New Preset"), bar);
+    connect(newButton, &QPushButton::clicked, this, [] { presetNew(); });
+    auto* openButton = new SplitBtn(QStringLiteral("Open"), QStringLiteral("Open a Preset"), bar);
+    connect(openButton, &SplitBtn::clicked, this, [] { openPresetDialog(QString()); });
+    connect(openButton, &SplitBtn::menuRequested, this, [](QPoint at) { showRecentPresetsMenu(at); });
+    auto* save = new Btn(QStringLiteral("Save"), QStringLiteral("Save changes to currently open Preset file"), bar);
+    connect(save, &QPushButton::clicked, this, [] { savePresetAs(false); });
+    auto* saveAs = new SplitBtn(QStringLiteral("Save As"), QStringLiteral("Save to a new Preset file"), bar);
+    connect(saveAs, &SplitBtn::clicked, this, [] { savePresetAs(true); });
+    connect(saveAs, &SplitBtn::menuRequested, this, [](QPoint at) {
+        QMenu menu;
+        menu.addAction(QStringLiteral("Save As Bundle"), [] { saveBundleAs(); });
+        menu.exec(at);
+    });
+    auto* last = new Btn(QStringLiteral("Last"), QStringLiteral("Open the last Preset"), bar);
+    connect(last, &QPushButton::clicked, this, [] { openLastPreset(); });
+    restoreButton = new Btn(QString(), QStringLiteral("Restore closed input"), bar);
+    restoreButton->setIcon(barIcon("restore"));
+    restoreButton->setFixedWidth(26);
+    restoreButton->hide();
+    connect(restoreButton, &QPushButton::clicked, this, [this] { engine_.undoRemove(); });
+    for (QWidget* widget : std::initializer_list<QWidget*>{newButton, openButton, save, saveAs, last, restoreButton})
+        layout->addWidget(widget);
+    layout->addStretch();
+
+    pauseButton = new Btn(QStringLiteral("Pause Inputs"), QStringLiteral("Pause all currently playing video inputs"), bar);
+    connect(pauseButton, &QPushButton::clicked, this, [this] { pausePlayingInputs(engine_); });
+    basicButton = new Btn(QStringLiteral("Basic"),
+                          QStringLiteral("Toggle the display of advanced buttons within the main window"), bar);
+    connect(basicButton, &QPushButton::clicked, this,
+            [this] { store_.patch([](ProductionState& show) { show.ui.basic = !show.ui.basic; }, false); });
+    auto* settings = new SplitBtn(QStringLiteral("Settings"), QStringLiteral("Settings"), bar);
+    connect(settings, &SplitBtn::clicked, this, [] { openSettingsPage(QStringLiteral("Display")); });
+    connect(settings, &SplitBtn::menuRequested, this, [](QPoint at) {
+        QMenu menu;
+        for (const char* page : kSettingsPages) {
+            const QString title = QString::fromUtf8(page);
+            menu.addAction(title, [title] { openSettingsPage(title); });
+        }
+        menu.exec(at);
+    });
+    auto* help = new Btn(QStringLiteral("?"), QStringLiteral("Help: What's New, updates, reporting a bug, Kavren support"),
+                         bar);
+    help->setFixedWidth(22);
+    connect(help, &QPushButton::clicked, this, [help] { showHelpMenu(help); });
+    for (QWidget* widget : std::initializer_list<QWidget*>{pauseButton, basicButton, settings, help})
+        layout->addWidget(widget);
+
+    // Floating over the bar, placed by placeMonitorControls.
+    fullscreenButton =
+        new SplitBtn(QStringLiteral("Fullscreen"), QStringLiteral("Toggle on or off the Fullscreen Output display"), bar);
+    fullscreenButton->setFixedWidth(120);
+    connect(fullscreenButton, &SplitBtn::clicked, this, [] { runNamed("Fullscreen"); });
+    connect(fullscreenButton, &SplitBtn::menuRequested, this, [](QPoint at) { showFullscreenMenu(at); });
+    transitionButton = new SplitBtn(
+        QString(), QStringLiteral("Show or hide the transition panel (Quick Play, Cut, T-Bar …). The arrow: where it sits"),
+        bar);
+    transitionButton->mainButton()->setIcon(barIcon("tbar"));
+    transitionButton->mainButton()->setStyleSheet(QStringLiteral("padding:0px;"));
+    transitionButton->setFixedWidth(42);
+    connect(transitionButton, &SplitBtn::clicked, this, [] { runNamed("TransitionPanelShowHide"); });
+    connect(transitionButton, &SplitBtn::menuRequested, this, [](QPoint at) { showTransitionPlacementMenu(at); });
+
+    topBar = bar;
+    makeIndicator(this, QStringLiteral("REC"), QStringLiteral("Recording"),
+                  [] { openSettingsPage(QStringLiteral("Recording")); });
+    makeIndicator(this, QStringLiteral("STREAM"), QStringLiteral("Streaming"),
+                  [] { runFunctionOrNotice(QStringLiteral("streamingStatus")); });
+    makeIndicator(this, QStringLiteral("MC"), QStringLiteral("MultiCorder is recording"),
+                  [] { runFunctionOrNotice(QStringLiteral("multiCorder")); });
+    makeIndicator(this, QStringLiteral("EXT"), QStringLiteral("External Output is running"),
+                  [] { runFunctionOrNotice(QStringLiteral("externalInfo")); });
+    makeIndicator(this, QStringLiteral("SRT"), QStringLiteral("SRT Output is on"),
+                  [] { openSettingsPage(QStringLiteral("Outputs / NDI / OMT / SRT")); });
+    Btn* solo = makeIndicator(
+        this, QStringLiteral("SOLO"),
+        QStringLiteral("Solo is on: only soloed audio is heard in the headphones. Click to turn every Solo off"),
+        [] { runNamed("SoloAllOff"); });
+    solo->setLive(false);
+    solo->setStyleSheet(kSoloSheet);
+    fitIndicatorWidth(solo);
+    return bar;
+}
+
+void MainWindow::placeMonitorControls()
+{
+    if (!monitors || !fullscreenButton)
+        return;
+    const int h = topBar->height() - 4;
+    const int tw = transitionButton->width();
+    const auto place = [h](QWidget* widget, int x, int width) { widget->setGeometry(x, 2, width, h); };
+    if (monitors->centreAtBottom()) {
+        const int x = pauseButton->geometry().left();
+        place(fullscreenButton, x - 128, 120);
+        place(transitionButton, x - 128 - tw - 4, tw);
+        int cursor = transitionButton->geometry().left();
+        for (Btn* indicator : indicators) {
+            if (indicator->isVisible())
+                cursor -= indicator->width() + 4;
+            place(indicator, cursor, indicator->width());
+            indicator->raise();
+        }
+    } else {
+        const QRect centre = monitors->centreRect();
+        // Both lie inside the window: map through it.
+        const int c = topBar->mapFrom(this, monitors->mapTo(this, centre.topLeft())).x();
+        const int cw = centre.width();
+        place(fullscreenButton, c, cw);
+        int cursor = c + cw + 4;
+        if (c - tw - 4 > restoreButton->geometry().right() + 4) {
+            place(transitionButton, c - tw - 4, tw);
+        } else {
+            place(transitionButton, cursor, tw);
+            cursor += tw + 4;
+        }
+        for (Btn* indicator : indicators) {
+            place(indicator, cursor, indicator->width());
+            indicator->raise();
+            if (indicator->isVisible())
+                cursor += indicator->width() + 4;
+        }
+    }
+    fullscreenButton->raise();
+    transitionButton->raise();
+}
+
+void MainWindow::refreshTopBar()
+{
+    const ProductionState& show = store_.state;
+    const OutputsStatus& status = show.outputsStatus;
+    const QString mode = show.ui.basic ? QStringLiteral("Advanced") : QStringLiteral("Basic");
+    if (basicButton->text() != mode)
+        basicButton->setText(mode);
+
+    const std::vector<InputState>& closed = show.ui.closedInputs;
+    if (restoreButton->isVisibleTo(topBar) != !closed.empty())
+        restoreButton->setVisible(!closed.empty());
+    if (!closed.empty())
+        setTip(restoreButton, QStringLiteral("Restore closed input: ") + QString::fromStdString(closed.back().title));
+
+    fullscreenButton->mainButton()->setOn(status.fullscreen);
+    fullscreenButton->arrowButton()->setOn(status.fullscreen);
+
+    const std::vector<bool> shown = indicatorConditions(show);
+    bool moved = false;
+    for (std::size_t i = 0; i < indicators.size() && i < shown.size(); ++i) {
+        if (indicators[i]->isVisibleTo(topBar) == shown[i])
+            continue;
+        indicators[i]->setVisible(shown[i]);
+        moved = true;
+    }
+    if (moved)
+        placeMonitorControls();
+
+    Btn* stream = indicators[kStreamIndicator];
+    const std::vector<bool> down = bothSet(status.streaming, status.streamingDown);
+    stream->setWarn(anySet(down));
+    stream->setLive(!anySet(down));
+    setTip(stream, anySet(down) ? QStringLiteral("Streaming: no connection on Stream ") + listSetBits(down) +
+                                   QStringLiteral(", reconnecting")
+                             : QStringLiteral("Streaming"));
+
+    Btn* srt = indicators[kSrtIndicator];
+    const bool connected = anySet(status.srtConnected);
+    srt->setLive(connected);
+    srt->setWarn(!connected);
+    setTip(srt, connected ? QStringLiteral("SRT Output ") + listSetBits(status.srtConnected) + QStringLiteral(" connected")
+                          : QStringLiteral("SRT Output ") + listSetBits(status.srt) +
+                                QStringLiteral(" on, waiting for the connection"));
+}
+
+void MainWindow::refreshTransitionButton()
+{
+    const bool visible = store_.settings.options.transitionDisplay.visible;
+    transitionButton->mainButton()->setOn(visible);
+    transitionButton->arrowButton()->setOn(visible);
+}
+
+}  // namespace kvn
