@@ -9,6 +9,8 @@
 #include "titles/datasources/data_sources.h"
 #include "titles/title_files.h"
 
+#include <memory>
+
 namespace kvn {
 
 KVN_MODULE(61, datasources)
@@ -21,7 +23,17 @@ void kvn_module_init_datasources(const ModuleContext& context)
         manager.reconcile();
         manager.saveGlobal();
     });
-    QObject::connect(&store, &Store::settingsChanged, &manager, [&manager] { manager.saveGlobal(); });
+    // Settings change while a preset opens (its local items), before the
+    // global list replaces the preset's: saving then would put the preset's
+    // list over the global one. So a settings change saves only when it
+    // turns the option on (or off, which forgets the text).
+    auto wasOn = std::make_shared<bool>(store.settings.options.dataSourcesGlobal);
+    QObject::connect(&store, &Store::settingsChanged, &manager, [&manager, &store, wasOn] {
+        const bool on = store.settings.options.dataSourcesGlobal;
+        if (on != *wasOn)
+            manager.saveGlobal();
+        *wasOn = on;
+    });
     QObject::connect(&Presets::instance(), &Presets::loaded, &manager, [&manager] { manager.loadGlobal(); });
     manager.loadGlobal();
     manager.reconcile();
