@@ -168,6 +168,7 @@ TEST_F(DataSourcesTest, TheDataSourceFunctions)
         {"DataSourceSelectRow", "players,players,1", false, 1}, {"DataSourceSelectRow", "Players", false, 0},
         {"DataSourceSelectRow", "Players,players,-4", false, 0}, {"DataSourceSelectRow", "Players,,2", false, 2},
         {"DataSourceSelectRow", "Players,players,x", false, 0},  {"DataSourceSelectRow", "Players,players, 3 ", false, 3},
+        {"DataSourceSelectRow", "Players,,", false, 0},
     };
     for (const Step& s : steps) {
         manager.edit("d1", [&](DataSource& d) { d.loop = s.loop; }, false);
@@ -361,6 +362,10 @@ TEST_F(DataSourcesTest, TheGlobalList)
     ASSERT_EQ(saved.size(), 1u);
     EXPECT_EQ(saved[0]["tables"], Json::array());
     EXPECT_EQ(saved[0]["id"], "d1");
+
+    store.patchSettings([](AppSettings& s) { s.ext.editObject()["dataSources"] = 5; });
+    manager.loadGlobal();  // not an array: replaced by the show's list
+    EXPECT_EQ(store.settings.ext.object()["dataSources"], saved);
 
     store.patchSettings([&](AppSettings& s) {
         Json list = saved;

@@ -63,6 +63,7 @@ void DataSources::loadGlobal()
     const Json& ext = store.settings.ext.object();
     const auto member = ext.find("dataSources");
     if (member == ext.end() || !member->is_array()) {
+        globalText.clear();  // the settings no longer hold what the text says: write
         saveGlobal();
         return;
     }
