@@ -12,6 +12,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <unordered_map>
 
 namespace kvn {
 
@@ -105,10 +106,13 @@ std::optional<std::string> pullText(const DataSource& s, const DataSourceBinding
 
 bool changesSomething(const std::vector<Update>& updates)
 {
-    const Store& store = Store::instance();
+    std::unordered_map<std::string_view, const InputState*> inputs;
+    for (const InputState& input : Store::instance().state.inputs)
+        if (input.gt)
+            inputs.emplace(input.key, &input);
     for (const Update& u : updates)
-        if (const InputState* input = store.inputByKey(u.inputKey); input && input->gt)
-            for (const TitleField& f : input->gt->fields)
+        if (const auto it = inputs.find(u.inputKey); it != inputs.end())
+            for (const TitleField& f : it->second->gt->fields)
                 if (f.name == u.field && f.value != u.text)
                     return true;
     return false;
