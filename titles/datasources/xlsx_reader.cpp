@@ -30,7 +30,8 @@ class Parts {
 public:
     explicit Parts(const QByteArray& bytes)
     {
-        constexpr qsizetype kEndRecordBytes = 22;  // an empty archive is larger: libzip would open it
+        // Too short for the end record; libzip would open empty bytes as an empty archive.
+        constexpr qsizetype kEndRecordBytes = 22;
         if (bytes.size() < kEndRecordBytes || !archive_.openBytes(bytes))
             throw std::runtime_error("Not an xlsx file");
     }
