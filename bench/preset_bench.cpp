@@ -5,6 +5,7 @@
 #include "core_bench_main.h"
 #include "busy_show.h"
 #include "model/folders.h"
+#include "peak_memory.h"
 #include "model/presets.h"
 #include "model/store.h"
 #include "platform/zip_archive.h"
@@ -20,33 +21,10 @@
 namespace {
 
 using namespace kvn;
+using bench::peakRssKiB;
+using bench::resetPeakRss;
 
 QTemporaryDir* scratch;
-
-// The process's peak resident memory so far, in KiB (VmHWM).
-long peakRssKiB()
-{
-    FILE* status = std::fopen("/proc/self/status", "r");
-    if (!status)
-        return -1;
-    char line[256];
-    long kib = -1;
-    while (std::fgets(line, sizeof line, status))
-        if (std::sscanf(line, "VmHWM: %ld kB", &kib) == 1)
-            break;
-    std::fclose(status);
-    return kib;
-}
-
-// Makes the high-water mark start again from the current resident size.
-void resetPeakRss()
-{
-    const int fd = ::open("/proc/self/clear_refs", O_WRONLY);
-    if (fd >= 0) {
-        [[maybe_unused]] const ssize_t n = ::write(fd, "5", 1);
-        ::close(fd);
-    }
-}
 
 void BM_SavePreset200(benchmark::State& state)
 {

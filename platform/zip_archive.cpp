@@ -5,6 +5,7 @@
 #include <QSaveFile>
 #include <QTemporaryDir>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -153,6 +154,7 @@ bool ZipWriter::finish(QString* error)
 
 struct ZipReader::Impl {
     zip_t* archive = nullptr;
+    QByteArray bytes;  // the archive opened from memory; libzip reads it in place
 
     void close()
     {
@@ -206,6 +208,32 @@ bool ZipReader::open(const QString& path, QString* error)
         return false;
     }
     return true;
+}
+
+bool ZipReader::openBytes(const QByteArray& bytes, QString* error)
+{
+    d_->close();
+    d_->bytes = bytes;
+    zip_error_t e;
+    zip_error_init(&e);
+    zip_source_t* source = zip_source_buffer_create(d_->bytes.constData(), zip_uint64_t(d_->bytes.size()), 0, &e);
+    if (source)
+        d_->archive = zip_open_from_source(source, ZIP_RDONLY, &e);
+    if (!d_->archive) {
+        if (source)
+            zip_source_free(source);
+        setZipError(error, libzipText(&e));
+    }
+    zip_error_fini(&e);
+    return d_->archive != nullptr;
+}
+
+int ZipReader::findNoCase(const std::string& name) const
+{
+    if (!d_->archive)
+        return -1;
+    const zip_int64_t index = zip_name_locate(d_->archive, name.c_str(), ZIP_FL_NOCASE | ZIP_FL_ENC_GUESS);
+    return index < 0 || index > INT_MAX ? -1 : int(index);
 }
 
 int ZipReader::count() const

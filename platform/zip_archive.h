@@ -52,6 +52,12 @@ public:
 
     // False when the file cannot be read or is no ZIP archive.
     bool open(const QString& path, QString* error = nullptr);
+    // The archive held in `bytes` (kept by the reader); false when it is no
+    // ZIP archive.
+    bool openBytes(const QByteArray& bytes, QString* error = nullptr);
+    // The index of the entry named `name`, letters compared without regard
+    // to case; -1 when there is none.
+    int findNoCase(const std::string& name) const;
     int count() const;
     std::optional<ZipEntryInfo> entry(int index) const;
     // Streams the entry into the file at `path` in small blocks; the file is

@@ -131,6 +131,28 @@ TEST(ZipArchive, ReadingRefusesWhatIsNoArchiveOrTooLarge)
     EXPECT_EQ(reader.extractToMemory(0, 5000)->size(), 5000);
 }
 
+TEST(ZipArchive, ReadsFromMemoryAndFindsNamesInAnyCase)
+{
+    const QString folder = test::freshFolder("zip-memory");
+    ZipWriter writer;
+    ASSERT_TRUE(writer.create(folder + "/book.zip"));
+    ASSERT_TRUE(writer.addBufferDeflated("xl/Workbook.xml", "<workbook/>"));
+    ASSERT_TRUE(writer.addBufferDeflated("xl/_rels/workbook.xml.rels", "<Relationships/>"));
+    ASSERT_TRUE(writer.finish());
+
+    ZipReader reader;
+    ASSERT_TRUE(reader.openBytes(bytesOf(folder + "/book.zip")));
+    EXPECT_EQ(reader.findNoCase("XL/workbook.XML"), 0);
+    EXPECT_EQ(reader.findNoCase("xl/_RELS/workbook.xml.rels"), 1);
+    EXPECT_EQ(reader.findNoCase("xl/sharedStrings.xml"), -1);
+    EXPECT_EQ(reader.extractToMemory(0, 100), QByteArray("<workbook/>"));
+
+    QString error;
+    EXPECT_FALSE(reader.openBytes("a,b\n1,2\n", &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(reader.findNoCase("xl/workbook.xml"), -1);
+}
+
 TEST(ZipArchive, DamagedEntryNeverReplacesTheTarget)
 {
     const QString folder = test::freshFolder("zip-damaged");

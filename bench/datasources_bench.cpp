@@ -1,0 +1,169 @@
+// Data sources: parsing a 100,000-row CSV, and reading a 50,000-row workbook
+// LibreOffice wrote beside LibreOffice itself turning the same workbook into
+// CSV (soffice --headless --convert-to csv), in the same run; peak memory
+// growth as counters. And apply over 100 Title inputs with 20 bound fields
+// each when nothing changes, which must cost no patch.
+#include "model/input_state.h"
+#include "model/production_state.h"
+#include "model/store.h"
+#include "peak_memory.h"
+#include "titles/datasources/data_sources.h"
+#include "titles/datasources/table_parsers.h"
+#include "titles/datasources/xlsx_reader.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+namespace kvn {
+namespace {
+
+QTemporaryDir* scratch;
+
+QByteArray csvRows(int rows)
+{
+    QByteArray out = "Name,Team,Number,City,Note\n";
+    for (int i = 0; i < rows; ++i)
+        out += "Player " + QByteArray::number(i) + ",Team " + QByteArray::number(i % 30) + "," +
+               QByteArray::number(i % 99) + ",\"City, " + QByteArray::number(i % 7) + "\",note\n";
+    return out;
+}
+
+QString soffice() { return QStandardPaths::findExecutable(QStringLiteral("soffice")); }
+
+// Runs soffice with a private profile; true when it wrote the file.
+bool convert(const QString& input, const char* to, const QString& output)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), scratch->path());
+    p.setProcessEnvironment(env);
+    p.start(soffice(), {"--headless", "--convert-to", to, "--outdir", scratch->path(), input});
+    return p.waitForFinished(600000) && QFile::exists(output);
+}
+
+// The 50,000-row workbook, made once by LibreOffice from CSV.
+QString workbook50k()
+{
+    static QString path;
+    if (!path.isEmpty() || soffice().isEmpty())
+        return path;
+    const QString csv = scratch->path() + "/rows50k.csv";
+    QFile f(csv);
+    if (!f.open(QIODevice::WriteOnly) || f.write(csvRows(50000)) < 0)
+        return {};
+    f.close();
+    if (convert(csv, "xlsx", scratch->path() + "/rows50k.xlsx"))
+        path = scratch->path() + "/rows50k.xlsx";
+    return path;
+}
+
+void BM_Csv100kRows(benchmark::State& state)
+{
+    const QByteArray bytes = csvRows(100000);
+    DataSource source;
+    source.type = "Excel/CSV";
+    long growth = 0;
+    for (auto _ : state) {
+        bench::resetPeakRss();
+        const long before = bench::peakRssKiB();
+        const std::vector<DataTable> tables = parseDataSource(source, bytes, QStringLiteral("rows.csv"));
+        growth = std::max(growth, bench::peakRssKiB() - before);
+        benchmark::DoNotOptimize(tables.data());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * bytes.size());
+    state.counters["peak_growth_MiB"] = double(growth) / 1024.0;
+}
+BENCHMARK(BM_Csv100kRows)->Unit(benchmark::kMillisecond);
+
+void BM_Workbook50kRows(benchmark::State& state)
+{
+    const QString path = workbook50k();
+    QFile f(path);
+    if (path.isEmpty() || !f.open(QIODevice::ReadOnly)) {
+        state.SkipWithError("soffice is not installed: no workbook");
+        return;
+    }
+    const QByteArray bytes = f.readAll();
+    long growth = 0;
+    for (auto _ : state) {
+        bench::resetPeakRss();
+        const long before = bench::peakRssKiB();
+        const std::vector<DataTable> tables = readXlsx(bytes, true);
+        growth = std::max(growth, bench::peakRssKiB() - before);
+        if (tables.empty() || tables[0].rows.size() != 50000)
+            state.SkipWithError("the workbook did not read back");
+    }
+    state.counters["peak_growth_MiB"] = double(growth) / 1024.0;
+}
+BENCHMARK(BM_Workbook50kRows)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// What a user would run instead: LibreOffice converting the workbook to CSV.
+void BM_SofficeWorkbookToCsv(benchmark::State& state)
+{
+    const QString path = workbook50k();
+    if (path.isEmpty()) {
+        state.SkipWithError("soffice is not installed");
+        return;
+    }
+    for (auto _ : state) {
+        QFile::remove(scratch->path() + "/rows50k.csv");
+        if (!convert(path, "csv", scratch->path() + "/rows50k.csv"))
+            state.SkipWithError("soffice failed");
+    }
+}
+BENCHMARK(BM_SofficeWorkbookToCsv)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ApplyUnchanged100x20(benchmark::State& state)
+{
+    Store& store = Store::instance();
+    DataSource source;
+    source.id = "d";
+    source.name = "Stats";
+    DataTable table{"Stats", {}, {{}}};
+    for (int c = 0; c < 20; ++c) {
+        table.columns.push_back("C" + std::to_string(c));
+        table.rows[0].push_back("value " + std::to_string(c));
+    }
+    source.tables = {table};
+    store.state.dataSources = {source};
+    for (int i = 0; i < 100; ++i) {
+        InputState input;
+        input.key = "t" + std::to_string(i);
+        input.type = "Title";
+        input.gt = TitleState{};
+        for (int c = 0; c < 20; ++c) {
+            TitleField f;
+            f.name = "F" + std::to_string(c) + ".Text";
+            f.dataSource = DataSourceBinding{.id = "d", .column = "C" + std::to_string(c)};
+            input.gt->fields.push_back(f);
+        }
+        store.state.inputs.push_back(input);
+    }
+    DataSources& manager = DataSources::instance();
+    manager.apply("d");  // writes once
+    const auto revision = store.revision();
+    for (auto _ : state)
+        manager.apply("d");
+    if (store.revision() != revision)
+        state.SkipWithError("an unchanged apply patched the show");
+    state.counters["patches"] = double(store.revision() - revision);
+}
+BENCHMARK(BM_ApplyUnchanged100x20)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace kvn
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir folder;
+    kvn::scratch = &folder;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,30 @@
+// Data sources kept in the machine settings: turning the option on writes the
+// show's data sources without their tables into settings.json, and another
+// preset opens with them and loads their tables again.
+function expectEqual(actual, expected, what) {
+    if (actual !== expected)
+        throw new Error(what + ": expected " + JSON.stringify(expected) + ", got " + JSON.stringify(actual));
+}
+
+expectEqual(kvn.exec("SavePreset", "", "other.kavr"), "", "saving a show without data sources");
+kvn.updateState(JSON.stringify({dataSources: [{
+    id: "g1", name: "Global", type: "Excel/CSV", url: "global.csv", updateMs: 0,
+    options: {delimiter: ",", header: true},
+    tables: [{name: "old", columns: ["Name"], rows: [["Stale"]]}]
+}]}));
+kvn.updateSettings(JSON.stringify({options: {dataSourcesGlobal: true}}));
+kvn.sleep(1000);
+
+var saved = JSON.parse(kvn.readFile("data/settings.json")).ext.dataSources;
+expectEqual(saved.length, 1, "data sources in settings.json");
+expectEqual(saved[0].id, "g1", "the saved id");
+expectEqual(saved[0].url, "global.csv", "the saved address");
+expectEqual(saved[0].tables.length, 0, "tables in settings.json");
+
+expectEqual(kvn.exec("OpenPreset", "", "other.kavr"), "", "opening the other preset");
+kvn.sleep(300);
+var sources = JSON.parse(kvn.state()).dataSources;
+expectEqual(sources.length, 1, "data sources after opening");
+expectEqual(sources[0].name, "Global", "the global data source");
+expectEqual(sources[0].tables[0].rows[0][0], "Loaded", "its table, loaded again");
+"datasources global ok";

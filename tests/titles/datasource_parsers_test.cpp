@@ -1,0 +1,143 @@
+// The table parsers over the fixture files in data/datasources/, each case
+// with its expected tables written out in parser_cases.json; then the XML
+// tree's own rules and input that tries to exhaust the stack or memory.
+#include "model/data_source.h"
+#include "datasource_test_tools.h"
+#include "model/json.h"
+#include "titles/datasources/table_parsers.h"
+#include "titles/datasources/xml_tree.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+namespace kvn {
+namespace {
+
+QByteArray fixture(const QString& name)
+{
+    QFile f(QStringLiteral(KVN_TEST_DATA "/datasources/") + name);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+DataSource sourceOf(const std::string& type, const Json& options = Json::object())
+{
+    DataSource s;
+    s.type = type;
+    s.options = options;
+    return s;
+}
+
+TEST(DataSourceParsers, FixturesGiveTheirExpectedTables)
+{
+    const Json cases = parseJson(fixture(QStringLiteral("parser_cases.json")).toStdString());
+    ASSERT_GT(cases.size(), 20u);
+    for (const Json& c : cases) {
+        SCOPED_TRACE(c["case"].get<std::string>());
+        const QString file = QString::fromStdString(c["file"].get<std::string>());
+        const QByteArray bytes = fixture(file);
+        ASSERT_FALSE(bytes.isEmpty()) << file.toStdString();
+        const DataSource source = sourceOf(c["type"], c.value("options", Json::object()));
+        const QString name = c.contains("as") ? QString::fromStdString(c["as"].get<std::string>()) : file;
+        if (c.contains("error")) {
+            try {
+                parseDataSource(source, bytes, name);
+                ADD_FAILURE() << "no error";
+            } catch (const std::exception& e) {
+                EXPECT_NE(std::string(e.what()).find(c["error"].get<std::string>()), std::string::npos) << e.what();
+            }
+            continue;
+        }
+        EXPECT_EQ(test::tablesJson(parseDataSource(source, bytes, name)).dump(1), c["tables"].dump(1));
+    }
+}
+
+TEST(DataSourceParsers, TablesFromRows)
+{
+    EXPECT_EQ(tableFromRows("t", {}, true), (DataTable{"t", {}, {}}));
+    const DataTable t = tableFromRows("t", {{"a", "a"}, {"1"}, {"1", "2", "3"}}, true);
+    EXPECT_EQ(t.columns, (std::vector<std::string>{"a", "a", "Column3"}));  // duplicates stay
+    EXPECT_EQ(t.rows, (std::vector<std::vector<std::string>>{{"1", "", ""}, {"1", "2", "3"}}));
+    EXPECT_EQ(transposeTable(DataTable{"e", {"x"}, {}}), (DataTable{"e", {}, {}}));
+}
+
+TEST(XmlTree, NamesPathsAndTexts)
+{
+    const auto root = parseXml(R"(<root xmlns:atom="urn:a"><atom:title>T</atom:title>
+        <item b="1" A="2" a="3">a<b>x</b>c</item><g><item>deep</item></g></root>)");
+    std::vector<const XNode*> found;
+    selectPath(*root, {QStringLiteral("*"), QStringLiteral("*")}, 0, false, found);
+    ASSERT_EQ(found.size(), 3u);
+    EXPECT_EQ(found[0]->name, QStringLiteral("atom:title"));
+    found.clear();
+    selectPath(*root, {QString(), QStringLiteral("item")}, 0, false, found);
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(found[0]->fullText(), QStringLiteral("acx"));
+    EXPECT_EQ(found[1]->fullText(), QStringLiteral("deep"));
+    QStringList order;
+    for (const auto& [name, value] : found[0]->attributes)
+        order << name;
+    EXPECT_EQ(order, (QStringList{"A", "a", "b"}));
+
+    const XNode& top = *root->children.front();
+    EXPECT_NE(top.child(QStringLiteral("title")), nullptr);  // by local name
+    found.clear();
+    selectPath(*root, {QStringLiteral("root"), QStringLiteral("other:title")}, 0, false, found);
+    EXPECT_TRUE(found.empty());
+
+    const auto item = parseXml("<i><summary> s </summary><description> d </description></i>");
+    EXPECT_EQ(firstChildText(*item->children.front(), {"description", "summary", "content"}), "d");
+    EXPECT_EQ(firstChildText(*item->children.front(), {"content"}), "");
+}
+
+TEST(XmlTree, BrokenAndHostileDocuments)
+{
+    EXPECT_THROW(parseXml(""), std::runtime_error);
+    EXPECT_THROW(parseXml("not xml at all"), std::runtime_error);
+    const auto cut = parseXml("<a><b>one</b><c>tw");
+    ASSERT_EQ(cut->children.size(), 1u);
+    EXPECT_EQ(cut->children.front()->children.size(), 2u);
+
+    // Nesting far past the limit is an error, not a stack overflow.
+    const int deep = 100000;
+    const QByteArray nested = QByteArray("<a>").repeated(deep) + QByteArray("</a>").repeated(deep);
+    try {
+        parseXml(nested);
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("256"), std::string::npos) << e.what();
+    }
+    EXPECT_NO_THROW(parseXml(QByteArray("<a>").repeated(kMaxXmlDepth) + QByteArray("</a>").repeated(kMaxXmlDepth)));
+
+    // Entity expansion stays bounded: the billion laughs end early and small.
+    QElapsedTimer clock;
+    clock.start();
+    std::vector<DataTable> tables;
+    try {
+        tables = parseDataSource(sourceOf("XML", Json{{"xpath", "//v"}}), fixture("bomb.xml"), "bomb.xml");
+    } catch (const std::exception&) {
+    }
+    EXPECT_LT(clock.elapsed(), 5000);
+    for (const DataTable& t : tables)
+        for (const auto& row : t.rows)
+            for (const std::string& cell : row)
+                EXPECT_LT(cell.size(), 1u << 20);
+}
+
+TEST(DataSourceParsers, DeepJsonIsAnError)
+{
+    const int deep = 100000;
+    const QByteArray nested = QByteArray("[").repeated(deep) + QByteArray("]").repeated(deep);
+    EXPECT_THROW(parseDataSource(sourceOf("JSON"), nested, "deep.json"), std::exception);
+    Json value = Json::object();
+    for (int i = 0; i < kMaxJsonDepth + 10; ++i) {
+        Json outer = Json::object();
+        outer["k"] = std::move(value);
+        value = std::move(outer);
+    }
+    EXPECT_THROW(flattenJson(Json::array({value})), std::runtime_error);
+}
+
+}  // namespace
+}  // namespace kvn

@@ -1,0 +1,46 @@
+// Module "datasources": the manager wired to the store and the presets, the
+// DataSource functions and the titles' reload hook.
+#include "app/module_context.h"
+#include "app/module_registry.h"
+#include "app/test_hooks.h"
+#include "model/function_handlers.h"
+#include "model/presets.h"
+#include "model/store.h"
+#include "titles/datasources/data_sources.h"
+#include "titles/title_files.h"
+
+#include <memory>
+
+namespace kvn {
+
+KVN_MODULE(61, datasources)
+
+void kvn_module_init_datasources(const ModuleContext& context)
+{
+    DataSources& manager = DataSources::instance();
+    Store& store = Store::instance();
+    QObject::connect(&store, &Store::changed, &manager, [&manager] {
+        manager.reconcile();
+        manager.saveGlobal();
+    });
+    // Settings change while a preset opens (its local items), before the
+    // global list replaces the preset's: saving then would put the preset's
+    // list over the global one. So a settings change saves only when it
+    // turns the option on (or off, which forgets the text).
+    auto wasOn = std::make_shared<bool>(store.settings.options.dataSourcesGlobal);
+    QObject::connect(&store, &Store::settingsChanged, &manager, [&manager, &store, wasOn] {
+        const bool on = store.settings.options.dataSourcesGlobal;
+        if (on != *wasOn)
+            manager.saveGlobal();
+        *wasOn = on;
+    });
+    QObject::connect(&Presets::instance(), &Presets::loaded, &manager, [&manager] { manager.loadGlobal(); });
+    manager.loadGlobal();
+    manager.reconcile();
+    if (context.functionHandlers)
+        context.functionHandlers->add(
+            [&manager](const std::string& name, const FunctionCall& call) { return manager.handle(name, call); });
+    refreshInputDataSources() = [](const std::string& inputKey) { refreshInputDataSources(inputKey); };
+}
+
+}  // namespace kvn

@@ -1,0 +1,390 @@
+#include "titles/datasources/table_parsers.h"
+
+#include "titles/datasources/xlsx_reader.h"
+#include "titles/datasources/xml_tree.h"
+
+#include <QRegularExpression>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+
+namespace kvn {
+
+namespace {
+
+const Json* option(const DataSource& source, const char* key)
+{
+    const Json& options = source.options.object();
+    const auto it = options.find(key);
+    return it == options.end() ? nullptr : &*it;
+}
+
+std::vector<DataTable> parseDelimited(const DataSource& source, const QString& text, const QString& name)
+{
+    const QString fallback = name.endsWith(QLatin1String(".tsv"), Qt::CaseInsensitive) ? QStringLiteral("\t")
+                                                                                         : QStringLiteral(",");
+    const std::string delimiter = optionString(source, "delimiter", fallback.toStdString());
+    // The first byte's code, so ";x" means ';'.
+    const QChar separator = delimiter.empty() ? QChar(',') : QChar(char16_t(static_cast<unsigned char>(delimiter[0])));
+    const qsizetype slash = std::max(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\')));
+    return {tableFromRows(name.mid(slash + 1).toStdString(), parseCsv(text, separator),
+                          optionBool(source, "header", true))};
+}
+
+std::vector<DataTable> parseExcelCsv(const DataSource& source, const QByteArray& bytes, const QString& text,
+                                     const QString& name)
+{
+    if (name.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive))
+        return readXlsx(bytes, optionBool(source, "header", true));
+    return parseDelimited(source, text, name);
+}
+
+// ---- JSON
+
+std::string cellText(const Json& value)
+{
+    if (value.is_string())
+        return value.get<std::string>();
+    if (value.is_null())
+        return {};
+    return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+struct FlatRows {
+    std::vector<std::string> columns;
+    std::map<std::string, std::size_t> index;
+    std::vector<std::map<std::size_t, std::string>> rows;
+
+    void add(const std::string& column, std::string value, std::map<std::size_t, std::string>& row)
+    {
+        auto [it, fresh] = index.try_emplace(column, columns.size());
+        if (fresh)
+            columns.push_back(column);
+        row[it->second] = std::move(value);
+    }
+};
+
+void flattenElement(const Json& value, const std::string& prefix, FlatRows& table,
+                    std::map<std::size_t, std::string>& row, int depth)
+{
+    if (depth > kMaxJsonDepth)
+        throw std::runtime_error("JSON nests deeper than " + std::to_string(kMaxJsonDepth) + " levels");
+    if (value.is_object()) {
+        for (const auto& [key, member] : value.items())
+            flattenElement(member, prefix.empty() ? key : prefix + "." + key, table, row, depth + 1);
+        return;
+    }
+    table.add(prefix.empty() ? std::string("value") : prefix, cellText(value), row);
+}
+
+DataTable tableOfElements(const std::string& name, const std::vector<const Json*>& elements)
+{
+    FlatRows flat;
+    for (const Json* element : elements) {
+        flat.rows.emplace_back();
+        flattenElement(*element, {}, flat, flat.rows.back(), 0);
+    }
+    DataTable table{name, flat.columns, {}};
+    table.rows.reserve(flat.rows.size());
+    for (auto& cells : flat.rows) {
+        std::vector<std::string> row(flat.columns.size());
+        for (auto& [column, text] : cells)
+            row[column] = std::move(text);
+        table.rows.push_back(std::move(row));
+    }
+    return table;
+}
+
+std::vector<const Json*> elementsOf(const Json& array)
+{
+    std::vector<const Json*> out;
+    out.reserve(array.size());
+    for (const Json& element : array)
+        out.push_back(&element);
+    return out;
+}
+
+const Json& walkPath(const Json& document, const std::string& path)
+{
+    static const Json null;
+    const Json* at = &document;
+    std::size_t start = 0;
+    while (start < path.size()) {
+        std::size_t dot = path.find('.', start);
+        if (dot == std::string::npos)
+            dot = path.size();
+        const std::string step = path.substr(start, dot - start);
+        start = dot + 1;
+        if (at->is_object()) {
+            const auto it = at->find(step);
+            if (it == at->end())
+                return null;
+            at = &*it;
+        } else if (at->is_array()) {
+            const bool digits = !step.empty() && step.find_first_not_of("0123456789") == std::string::npos;
+            // Compared as text first, so that no step overflows.
+            const std::string size = std::to_string(at->size());
+            const std::string trimmed = digits ? step.substr(std::min(step.find_first_not_of('0'), step.size() - 1)) : step;
+            if (!digits || trimmed.size() > size.size() || (trimmed.size() == size.size() && trimmed >= size))
+                return null;
+            at = &(*at)[std::stoull(trimmed)];
+        } else {
+            return null;
+        }
+    }
+    return *at;
+}
+
+std::vector<DataTable> parseJsonTables(const DataSource& source, const QByteArray& bytes)
+{
+    const Json document = parseJson(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+    const std::string path = optionString(source, "path", {});
+    return flattenJson(path.empty() ? document : walkPath(document, path));
+}
+
+// ---- XML, feeds, lines, chat
+
+std::vector<DataTable> parseRss(const QByteArray& bytes)
+{
+    const auto root = parseXml(bytes);
+    std::vector<const XNode*> items;
+    selectPath(*root, {QString(), QStringLiteral("item")}, 0, false, items);
+    if (items.empty())
+        selectPath(*root, {QString(), QStringLiteral("entry")}, 0, false, items);
+    std::vector<const XNode*> titles;
+    selectPath(*root, {QString(), QStringLiteral("title")}, 0, false, titles);
+    DataTable table{titles.empty() ? std::string("Feed") : titles.front()->fullText().trimmed().toStdString(),
+                    {"title", "description", "pubDate", "link", "author"},
+                    {}};
+    for (const XNode* item : items) {
+        std::string link;
+        if (const XNode* l = item->child(QStringLiteral("link"))) {
+            const auto href = l->attributes.find(QStringLiteral("href"));
+            link = (href != l->attributes.end() ? href->second : l->fullText().trimmed()).toStdString();
+        }
+        table.rows.push_back({
+            firstChildText(*item, {QStringLiteral("title")}),
+            firstChildText(*item, {QStringLiteral("description"), QStringLiteral("summary"), QStringLiteral("content")}),
+            firstChildText(*item, {QStringLiteral("pubDate"), QStringLiteral("updated"), QStringLiteral("published")}),
+            link,
+            firstChildText(*item, {QStringLiteral("author"), QStringLiteral("dc:creator")}),
+        });
+    }
+    return {std::move(table)};
+}
+
+std::vector<DataTable> parseXmlRecords(const DataSource& source, const QByteArray& bytes)
+{
+    const auto root = parseXml(bytes);
+    QStringList steps = QString::fromStdString(optionString(source, "xpath", "/*/*")).split(QLatin1Char('/'));
+    if (!steps.isEmpty() && steps.front().isEmpty())
+        steps.removeFirst();
+    std::vector<const XNode*> records;
+    selectPath(*root, steps, 0, false, records);
+    QStringList columns;
+    for (const XNode* r : records) {
+        for (const auto& [name, value] : r->attributes)
+            if (!columns.contains(QLatin1Char('@') + name))
+                columns << QLatin1Char('@') + name;
+        for (const auto& c : r->children)
+            if (!columns.contains(c->name))
+                columns << c->name;
+    }
+    DataTable table{"Table1", {}, {}};
+    for (const QString& c : columns)
+        table.columns.push_back(c.toStdString());
+    for (const XNode* r : records) {
+        std::vector<std::string> row;
+        row.reserve(std::size_t(columns.size()));
+        for (const QString& c : columns) {
+            if (c.startsWith(QLatin1Char('@'))) {
+                const auto it = r->attributes.find(c.mid(1));
+                row.push_back(it == r->attributes.end() ? std::string() : it->second.toStdString());
+            } else {
+                const XNode* child = r->child(c);
+                row.push_back(child ? child->fullText().trimmed().toStdString() : std::string());
+            }
+        }
+        table.rows.push_back(std::move(row));
+    }
+    return {std::move(table)};
+}
+
+std::vector<DataTable> parseLines(const QString& text)
+{
+    DataTable table{"Lines", {"Text"}, {}};
+    static const QRegularExpression lineEnd(QStringLiteral("\r?\n"));
+    for (const QString& piece : text.split(lineEnd))
+        if (!piece.trimmed().isEmpty())
+            table.rows.push_back({piece.toStdString()});
+    return {std::move(table)};
+}
+
+}  // namespace
+
+bool optionBool(const DataSource& source, const char* key, bool fallback)
+{
+    const Json* value = option(source, key);
+    return value && value->is_boolean() ? value->get<bool>() : fallback;
+}
+
+std::string optionString(const DataSource& source, const char* key, const std::string& fallback)
+{
+    const Json* value = option(source, key);
+    return value && value->is_string() ? value->get<std::string>() : fallback;
+}
+
+std::vector<DataTable> parseDataSource(const DataSource& source, const QByteArray& bytes, const QString& name)
+{
+    const QString text = QString::fromUtf8(bytes);
+    std::vector<DataTable> tables;
+    const std::string& type = source.type;
+    if (type == "Excel/CSV")
+        tables = parseExcelCsv(source, bytes, text, name);
+    else if (type == "Google Sheets")
+        tables = {tableFromRows("Sheet1", parseCsv(text, QChar(',')), true)};
+    else if (type == "JSON")
+        tables = parseJsonTables(source, bytes);
+    else if (type == "RSS")
+        tables = parseRss(bytes);
+    else if (type == "Text")
+        tables = parseLines(text);
+    else if (type == "XML")
+        tables = parseXmlRecords(source, bytes);
+    else if (type == "ZoomChat")
+        tables = {DataTable{"Chat", {"Name", "Message"}, {}}};
+    if (optionBool(source, "rowsToColumns", false))
+        for (DataTable& t : tables)
+            t = transposeTable(t);
+    return tables;
+}
+
+CellRows parseCsv(const QString& text, QChar delimiter)
+{
+    CellRows rows;
+    std::vector<std::string> row;
+    QString field;
+    bool quoted = false;
+    const qsizetype n = text.size();
+    const auto endField = [&] {
+        row.push_back(field.toStdString());
+        field.clear();
+    };
+    const auto endRow = [&] {
+        endField();
+        rows.push_back(std::move(row));
+        row.clear();
+    };
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text[i];
+        if (quoted) {
+            if (c == QLatin1Char('"')) {
+                if (i + 1 < n && text[i + 1] == QLatin1Char('"')) {
+                    field += c;
+                    ++i;
+                } else {
+                    quoted = false;
+                }
+            } else {
+                field += c;
+            }
+        } else if (c == QLatin1Char('"')) {
+            quoted = true;
+        } else if (c == delimiter) {
+            endField();
+        } else if (c == QLatin1Char('\n')) {
+            endRow();
+        } else if (c == QLatin1Char('\r')) {
+            if (i + 1 < n && text[i + 1] == QLatin1Char('\n'))
+                ++i;
+            endRow();
+        } else {
+            field += c;
+        }
+    }
+    if (!field.isEmpty() || !row.empty())
+        endRow();
+    std::erase_if(rows, [](const std::vector<std::string>& cells) {
+        return std::all_of(cells.begin(), cells.end(), [](const std::string& s) { return s.empty(); });
+    });
+    return rows;
+}
+
+DataTable tableFromRows(const std::string& name, CellRows rows, bool header)
+{
+    DataTable table{name, {}, {}};
+    if (rows.empty())
+        return table;
+    std::size_t width = 0;
+    for (const auto& r : rows)
+        width = std::max(width, r.size());
+    const auto numbered = [](std::size_t i) { return "Column" + std::to_string(i + 1); };
+    auto first = rows.begin();
+    if (header) {
+        table.columns = std::move(*first);
+        table.columns.resize(width);
+        for (std::size_t i = 0; i < width; ++i)
+            if (table.columns[i].empty())
+                table.columns[i] = numbered(i);
+        ++first;
+    } else {
+        for (std::size_t i = 0; i < width; ++i)
+            table.columns.push_back(numbered(i));
+    }
+    table.rows.reserve(std::size_t(rows.end() - first));
+    for (auto it = first; it != rows.end(); ++it) {
+        it->resize(width);
+        table.rows.push_back(std::move(*it));
+    }
+    return table;
+}
+
+std::vector<DataTable> flattenJson(const Json& value)
+{
+    if (value.is_array())
+        return {tableOfElements("Table1", elementsOf(value))};
+    if (value.is_object()) {
+        std::vector<DataTable> tables;
+        for (const auto& [key, member] : value.items())
+            if (member.is_array())
+                tables.push_back(tableOfElements(key, elementsOf(member)));
+        if (tables.empty())
+            tables.push_back(tableOfElements("Table1", {&value}));
+        return tables;
+    }
+    const std::string text =
+        value.is_string() ? value.get<std::string>() : value.dump(-1, ' ', false, Json::error_handler_t::replace);
+    return {DataTable{"Table1", {"value"}, {{text}}}};
+}
+
+DataTable transposeTable(const DataTable& table)
+{
+    DataTable out{table.name, {}, {}};
+    const auto cell = [](const std::vector<std::string>& row, std::size_t i) {
+        return i < row.size() ? row[i] : std::string();
+    };
+    if (table.columns.size() >= 2) {
+        out.columns.push_back("Column");
+        for (std::size_t r = 0; r < table.rows.size(); ++r)
+            out.columns.push_back("Row" + std::to_string(r + 1));
+        for (std::size_t c = 0; c < table.columns.size(); ++c) {
+            std::vector<std::string> row{table.columns[c]};
+            for (const auto& old : table.rows)
+                row.push_back(cell(old, c));
+            out.rows.push_back(std::move(row));
+        }
+        return out;
+    }
+    if (table.rows.empty())
+        return out;
+    const std::string base = table.columns.empty() ? std::string("Column") : table.columns.front();
+    std::vector<std::string> row;
+    for (std::size_t r = 0; r < table.rows.size(); ++r) {
+        out.columns.push_back(base + std::to_string(r + 1));
+        row.push_back(cell(table.rows[r], 0));
+    }
+    out.rows.push_back(std::move(row));
+    return out;
+}
+
+}  // namespace kvn
