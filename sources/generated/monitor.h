@@ -89,7 +89,7 @@ public:
     // The newest entry is `i` blocks back (i < filled).
     const HistoryEntry& entryBack(int i) const;
 
-    Json params;  // replaced by the owner before every pass
+    JsonValue params;  // replaced by the owner before every pass
     loud::Meter meter{2, 48000};
     std::unique_ptr<HistoryEntry[]> history;
     int writeIndex = 0;

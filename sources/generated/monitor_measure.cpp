@@ -73,7 +73,7 @@ double energyMean(const std::vector<double>& values)
 }
 
 Monitor::Monitor()
-    : params(Json::object()),
+    : params(JsonValue::emptyObject()),
       history(new HistoryEntry[kHistory]),
       momentary(kMinusInfinity),
       shortTerm(kMinusInfinity),
@@ -104,9 +104,9 @@ void Monitor::onBlock(double m, double s)
     shortTerm = s;
     if (blockCount >= 3) {
         blockCount = 0;
-        shownValue = showsMomentary(params) ? m : s;
+        shownValue = showsMomentary(params.object()) ? m : s;
     }
-    const Thresholds limits = thresholdsOf(params);
+    const Thresholds limits = thresholdsOf(params.object());
     HistoryEntry& entry = history[std::size_t(writeIndex)];
     entry = {historyValue(m), historyValue(s), std::uint8_t(m > limits.silence ? 0 : 4)};
     writeIndex = (writeIndex + 1) % kHistory;
@@ -121,7 +121,7 @@ void Monitor::onBlock(double m, double s)
 
 void Monitor::updateAlerts(double lower, double upper, double silence)
 {
-    const int window = int(std::clamp(std::lround(paramNumber(params, "window", 6) * 10), 10L, 300L));
+    const int window = int(std::clamp(std::lround(paramNumber(params.object(), "window", 6) * 10), 10L, 300L));
     const int n = std::min(window, filled);
     std::vector<double> values;
     values.reserve(std::size_t(n));
@@ -147,11 +147,11 @@ void Monitor::updateAlerts(double lower, double upper, double silence)
     }
     const double fraction = n > 0 ? double(values.size()) / n : 0;
     const bool active = windowLoudness > silence + 12 || spread > 4;
-    const bool loud = paramBool(params, "alertLoud", true) && int(values.size()) >= std::max(3, n / 10)
+    const bool loud = paramBool(params.object(), "alertLoud", true) && int(values.size()) >= std::max(3, n / 10)
                       && windowLoudness > (loudAlert ? upper - 1 : upper);
-    const bool quiet = paramBool(params, "alertQuiet", true) && active && fraction >= 0.25
+    const bool quiet = paramBool(params.object(), "alertQuiet", true) && active && fraction >= 0.25
                        && windowLoudness < (quietAlert ? lower + 1 : lower);
-    const double delay = std::max(paramNumber(params, "delay", 2), 0.0) - 0.000000001;
+    const double delay = std::max(paramNumber(params.object(), "delay", 2), 0.0) - 0.000000001;
     stepAlert(loud, delay, loudAlert, loudOnTime, loudOffTime);
     stepAlert(quiet, delay, quietAlert, quietOnTime, quietOffTime);
     if (loudAlert && quietAlert)
@@ -167,7 +167,7 @@ void Monitor::update(double dt, double t)
     now = t;
     fallPeak(peakLeft, peakDisplayLeft, holdLeft, holdTimeLeft, dt, t);
     fallPeak(peakRight, peakDisplayRight, holdRight, holdTimeRight, dt, t);
-    const double target = historyValue(showsMomentary(params) ? momentary : shortTerm);
+    const double target = historyValue(showsMomentary(params.object()) ? momentary : shortTerm);
     barValue += (1 - std::exp(-std::max(dt, 0.0) / 0.08)) * (target - barValue);
 }
 

@@ -96,11 +96,7 @@ std::vector<std::pair<QString, std::string>> monitorSources(const Store& store)
             label += QStringLiteral(" (") + QString::fromStdString(name) + QLatin1Char(')');
         choices.emplace_back(label, std::string("Bus") + letter);
     }
-    for (const InputState& input : store.state.inputs) {
-        if (input.hasAudio)
-            choices.emplace_back(QStringLiteral("Input %1: %2").arg(input.number).arg(QString::fromStdString(input.title)),
-                                 "ch:" + input.key);
-    }
+    appendSoundInputs(store, choices);
     return choices;
 }
 

@@ -2,6 +2,8 @@
 
 #include "audio/audio_tap.h"
 #include "audio/virtual_cables.h"
+#include "model/input_state.h"
+#include "model/store.h"
 
 #include <array>
 
@@ -22,6 +24,15 @@ std::size_t drainTap(AudioTap& tap, const std::function<void(const float* frames
             return total;
         sink(scratch.data(), std::size_t(taken));
         total += std::size_t(taken);
+    }
+}
+
+void appendSoundInputs(const Store& store, std::vector<std::pair<QString, std::string>>& choices)
+{
+    for (const InputState& input : store.state.inputs) {
+        if (input.hasAudio)
+            choices.emplace_back(QStringLiteral("Input %1: %2").arg(input.number).arg(QString::fromStdString(input.title)),
+                                 "ch:" + input.key);
     }
 }
 

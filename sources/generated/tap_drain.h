@@ -1,13 +1,18 @@
 #pragma once
 // How the generated inputs that measure sound (the Audio Visualizer, the
-// Audio Monitor) empty their audio tap once per render pass.
+// Audio Monitor) hold and empty their audio tap once per render pass, and
+// the inputs they may listen to.
+#include <QString>
 #include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace kvn {
 class AudioTapHost;
+class Store;
 struct AudioTap;
 }  // namespace kvn
 
@@ -17,6 +22,10 @@ namespace kvn::gen {
 // blocks of at most 4800 frames through one scratch buffer, until a round
 // finds nothing waiting. Returns the frames taken.
 std::size_t drainTap(AudioTap& tap, const std::function<void(const float* frames, std::size_t count)>& sink);
+
+// Appends a source choice for every input with sound, in show order:
+// ("Input <number>: <title>", "ch:<key>"). GUI thread.
+void appendSoundInputs(const Store& store, std::vector<std::pair<QString, std::string>>& choices);
 
 // One input's tap, replaced only when the source name changes. Any thread:
 // the GUI thread sets, the render worker takes a copy.

@@ -171,11 +171,7 @@ std::vector<std::pair<QString, std::string>> vizSources(const Store& store)
     std::vector<std::pair<QString, std::string>> choices{{QStringLiteral("Master"), "Master"}};
     for (const char* letter = kBusLetters; *letter; ++letter)
         choices.emplace_back(QStringLiteral("Bus %1").arg(QLatin1Char(*letter)), std::string("Bus") + *letter);
-    for (const InputState& input : store.state.inputs) {
-        if (input.hasAudio)
-            choices.emplace_back(QStringLiteral("Input %1: %2").arg(input.number).arg(QString::fromStdString(input.title)),
-                                 "ch:" + input.key);
-    }
+    appendSoundInputs(store, choices);
     return choices;
 }
 

@@ -75,6 +75,11 @@ TEST(MonitorAlerts, DelayHysteresisAndRelease)
         EXPECT_EQ(mon.entryBack(0).flags, 2);
     }
     {
+        Monitor mon;  // a negative delay acts as 0
+        mon.params = json{{"delay", -5}};
+        EXPECT_EQ(blocksUntil(mon, -15, 10, mon.loudAlert), 3);
+    }
+    {
         Monitor mon;  // low above high works as if exchanged
         mon.params = json{{"low", -20}, {"high", -26}, {"delay", 0}};
         EXPECT_EQ(blocksUntil(mon, -15, 10, mon.loudAlert), 3);

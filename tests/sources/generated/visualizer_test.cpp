@@ -279,6 +279,13 @@ TEST(VisualizerDrawing, RestingBarsCapsAndScale)
     EXPECT_EQ(half.pixel(x, 150), qRgb(255, 0, 0)) << "the full bar at half scale";
     EXPECT_EQ(qAlpha(half.pixel(x, 140)), 0) << "the area's top is y 145 at half scale";
 
+    // A centre image that does not exist: no picture, the ring still drawn.
+    const QImage circle = picture(silent, json{{"style", "Circular Spectrum"}, {"image", "/nonexistent/logo.png"},
+                                               {"colour1", "#00FF00"}, {"gradient", false}});
+    const double ring = 0.95 * 0.46 * 250;  // around (960, 540), R = 250
+    EXPECT_EQ(circle.pixel(960, int(540 - ring)), qRgb(0, 255, 0));
+    EXPECT_EQ(qAlpha(circle.pixel(960, 540)), 0);
+
     const QImage background = picture(silent, json{{"background", "#336699"}, {"style", "None"}});
     EXPECT_EQ(background.pixel(5, 5), qRgb(0x33, 0x66, 0x99)) << "an unknown style draws only the background";
 }
