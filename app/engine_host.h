@@ -8,6 +8,7 @@
 #include "app/function_catalog.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@ class QObject;
 
 namespace kvn {
 
+class AudioTapHost;
 class Source;
 class Store;
 struct FunctionCall;
@@ -50,6 +52,16 @@ public:
     // Lists functions that the module function handlers run under `group`
     // in the function catalogue (an empty category takes the group).
     virtual void listFunctions(const std::string& group, const std::vector<FunctionInfo>& functions) = 0;
+
+    // The audio engine's taps (audio/virtual_cables.h); null when the engine
+    // has no audio engine.
+    virtual AudioTapHost* audioTaps() { return nullptr; }
+    // Installs the engine's input view hook through view names: `viewName`
+    // gives the source name of the view shown beneath an input ("Output 1",
+    // "Preview"), or an empty text for none; the engine resolves the name
+    // at every tick. It replaces what the hook held.
+    using InputViewNames = std::function<std::string(const InputState&)>;
+    virtual void setInputViewNames(InputViewNames viewName) { (void)viewName; }
 };
 
 }  // namespace kvn

@@ -6,9 +6,12 @@
 #include "model/input_state.h"
 #include "model/store.h"
 #include "sources/frame_feed.h"
+#include "audio/loudness_meter.h"
 #include "sources/generated/clock.h"
+#include "sources/generated/monitor.h"
 #include "sources/generated/qr_encoder.h"
 #include "sources/generated/test_signal.h"
+#include "sources/generated/visualizer.h"
 
 #include <nlohmann/json.hpp>
 
@@ -17,11 +20,14 @@
 #include <atomic>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <new>
+#include <numbers>
 #include <string>
+#include <vector>
 #include <thread>
 
 namespace {
@@ -260,6 +266,139 @@ void BM_QrencodeCliVersion40L(benchmark::State& state)
     }
 }
 BENCHMARK(BM_QrencodeCliVersion40L)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// The Audio Visualizer: one analysis (window, 4096-point transform, 64
+// bands, meters) and a 1080p Spectrum Bars picture from a 1 kHz tone,
+// beside ffmpeg's showfreqs making 1080p spectrum frames from the same tone.
+std::vector<float> toneFrames(std::size_t frames)
+{
+    std::vector<float> out(frames * 2);
+    for (std::size_t i = 0; i < frames; ++i)
+        out[2 * i] = out[2 * i + 1] = float(0.126 * std::sin(2 * std::numbers::pi * 1000 * double(i) / 48000));
+    return out;
+}
+
+void BM_VizAnalyse(benchmark::State& state)
+{
+    gen::VizAnalyser analyser;
+    const auto tone = toneFrames(1600);
+    const json params = gen::parseParams(gen::vizSchema(), json::object());
+    for (auto _ : state) {
+        analyser.push(tone.data(), 1600);
+        analyser.analyse(params, 1.0 / 30);
+        benchmark::DoNotOptimize(analyser.bands.data());
+    }
+}
+BENCHMARK(BM_VizAnalyse)->Unit(benchmark::kMicrosecond);
+
+void BM_VizSpectrumBars1080p(benchmark::State& state)
+{
+    gen::VizAnalyser analyser;
+    const auto tone = toneFrames(1600);
+    const json params = gen::parseParams(gen::vizSchema(), json::object());
+    QImage picture(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        analyser.push(tone.data(), 1600);
+        analyser.analyse(params, 1.0 / 30);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        gen::drawVisualizer(analyser, painter, 1920, 1080, params);
+        painter.end();
+        benchmark::DoNotOptimize(picture.constBits());
+    }
+}
+BENCHMARK(BM_VizSpectrumBars1080p)->Unit(benchmark::kMillisecond);
+
+void BM_FfmpegShowfreqs1080p(benchmark::State& state)
+{
+    ffmpegPerFrame(state, [](int frames) {
+        return "ffmpeg -v error -f lavfi -i \"sine=frequency=1000:sample_rate=48000\" -filter_complex "
+               "\"showfreqs=size=1920x1080:rate=25:win_size=4096\" -frames:v " +
+               std::to_string(frames) + " -pix_fmt bgra -f null -";
+    });
+}
+BENCHMARK(BM_FfmpegShowfreqs1080p)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// The Audio Monitor's 1080p side-panel picture over the demo voice's state.
+void BM_MonitorSidePanel1080p(benchmark::State& state)
+{
+    gen::Monitor monitor;
+    const auto tone = toneFrames(48000 * 10);
+    monitor.feed(tone.data(), 48000 * 10);
+    monitor.update(0.04, 10);
+    const json params = gen::parseParams(gen::monitorSchema(), json{{"layout", "Side Panel"}});
+    QImage picture(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        gen::drawMonitor(monitor, painter, picture.size(), params, 10, true, QStringLiteral("Output 1  \u00B7  Master"),
+                         {});
+        painter.end();
+        benchmark::DoNotOptimize(picture.constBits());
+    }
+}
+BENCHMARK(BM_MonitorSidePanel1080p)->Unit(benchmark::kMillisecond);
+
+// The loudness meter over 600 s of stereo pink noise, beside ffmpeg's
+// ebur128 filter on the same file; the counter is times real time.
+const std::string kPinkFile = "/tmp/kvn_bench_pink600.f32";
+
+std::vector<float> pinkNoise()
+{
+    if (commandSeconds("ffmpeg -y -v error -f lavfi -i anoisesrc=color=pink:amplitude=0.25:seed=3:sample_rate=48000:"
+                       "duration=600 -ac 2 -f f32le " + kPinkFile) < 0)
+        return {};
+    std::vector<float> samples(std::size_t(600) * 48000 * 2);
+    FILE* file = std::fopen(kPinkFile.c_str(), "rb");
+    if (!file)
+        return {};
+    const std::size_t read = std::fread(samples.data(), sizeof(float), samples.size(), file);
+    std::fclose(file);
+    samples.resize(read);
+    return samples;
+}
+
+void BM_LoudnessMeterPink600s(benchmark::State& state)
+{
+    const std::vector<float> samples = pinkNoise();
+    if (samples.empty()) {
+        state.SkipWithError("ffmpeg did not make the noise");
+        return;
+    }
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        loud::Meter meter(2, 48000);
+        for (std::size_t at = 0; at < samples.size(); at += 4800 * 2)
+            meter.process(samples.data() + at, std::min<std::size_t>(4800, (samples.size() - at) / 2));
+        benchmark::DoNotOptimize(meter.readings());
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(seconds);
+        state.counters["x real time"] = 600 / seconds;
+    }
+}
+BENCHMARK(BM_LoudnessMeterPink600s)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_FfmpegEbur128Pink600s(benchmark::State& state)
+{
+    if (pinkNoise().empty()) {
+        state.SkipWithError("ffmpeg did not make the noise");
+        return;
+    }
+    for (auto _ : state) {
+        const double whole = commandSeconds("ffmpeg -v error -f f32le -ar 48000 -ac 2 -i " + kPinkFile +
+                                            " -af ebur128=peak=true -f null -");
+        const double start = commandSeconds("ffmpeg -v error -f f32le -ar 48000 -ac 2 -i " + kPinkFile +
+                                            " -t 0.1 -af ebur128=peak=true -f null -");
+        if (whole < 0 || start < 0) {
+            state.SkipWithError("ffmpeg did not run");
+            return;
+        }
+        const double seconds = std::max(whole - start, 1e-6);
+        state.SetIterationTime(seconds);
+        state.counters["x real time"] = 600 / seconds;
+    }
+}
+BENCHMARK(BM_FfmpegEbur128Pink600s)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

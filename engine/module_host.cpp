@@ -1,8 +1,11 @@
 #include "engine/module_host.h"
 
+#include "audio/audio_engine.h"
 #include "engine/engine.h"
+#include "engine/engine_hooks.h"
 #include "engine/frame_pacer.h"
 #include "engine/function_registry.h"
+#include "engine/view_names.h"
 
 namespace kvn {
 namespace {
@@ -31,6 +34,27 @@ public:
         for (const FunctionInfo& info : functions)
             listed.push_back({.name = info.name, .category = info.category, .help = info.description});
         functionRegistry().add(group, std::move(listed));
+    }
+    AudioTapHost* audioTaps() override { return engine_.audioEngine(); }
+    void setInputViewNames(InputViewNames viewName) override
+    {
+        if (!viewName) {
+            engine_.hooks().inputViewHook = {};
+            return;
+        }
+        Engine* engine = &engine_;
+        engine_.hooks().inputViewHook = [engine, viewName = std::move(viewName)](
+                                            const InputState& input) -> std::optional<ViewKind> {
+            const std::string name = viewName(input);
+            if (name.empty())
+                return std::nullopt;
+            const Store& store = engine->store();
+            const ViewNameContext names{
+                store.settings, store.state.inputs,
+                [&store](const std::string& text) -> const InputState* { return store.findInput(text); },
+                [engine](const std::string& text) { return engine->resolveMix(text); }};
+            return viewKindFor(names, name, 0);
+        };
     }
 
 private:

@@ -83,6 +83,7 @@ std::vector<InputKind> builtInKinds()
         {.name = "QRCode", .title = {.otherwise = "QR Code"}},
         {.name = "Clock"},
         {.name = "AudioVisualizer", .title = {.otherwise = "Audio Visualizer"}},
+        {.name = "AudioMonitor", .title = {.otherwise = "Audio Monitor"}},
 
         // Drawn by the compositor from other inputs.
         {.name = "Mix", .ownSource = false, .title = {.derive = mixTitle}, .prepare = prepareMix},

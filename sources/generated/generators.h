@@ -1,5 +1,5 @@
 #pragma once
-// The module "generators": the generated input kinds (test signals today)
+// The module "generators": the generated input kinds (test signals, clocks, QR codes, the Audio Visualizer and the Audio Monitor)
 // plug into the program through the registries of its context.
 namespace kvn {
 struct ModuleContext;

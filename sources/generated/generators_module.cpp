@@ -1,8 +1,10 @@
 #include "app/module_registry.h"
 #include "sources/generated/generators.h"
 #include "sources/generated/clock.h"
+#include "sources/generated/monitor.h"
 #include "sources/generated/qr_code.h"
 #include "sources/generated/test_signal.h"
+#include "sources/generated/visualizer.h"
 
 namespace kvn {
 
@@ -16,10 +18,11 @@ namespace kvn::gen {
 
 void registerAll(const ModuleContext& context)
 {
-    // The visualiser and the monitor register here too, as they come.
     registerClock(context);
     registerQrCode(context);
     registerTestSignals(context);
+    registerVisualizer(context);
+    registerAudioMonitor(context);
 }
 
 }  // namespace kvn::gen

@@ -3,13 +3,26 @@
 #include "app/engine_host.h"
 #include "app/input_settings_tabs.h"
 #include "app/module_context.h"
+#include "model/api_error.h"
 #include "model/function_call.h"
 #include "model/function_handlers.h"
+#include "model/input_state.h"
 #include "sources/input_menu_registry.h"
 
 #include <QDebug>
 
 namespace kvn::gen {
+
+const InputState& functionTarget(EngineHost& host, const FunctionCall& call, const std::string& type,
+                                 const std::string& wrongKind)
+{
+    const InputState* input = host.resolveInput(call.param("Input"), true);
+    if (!input)
+        throw ApiError("Input not found");
+    if (input->type != type)
+        throw ApiError(wrongKind);
+    return *input;
+}
 
 void addGeneratorFunctions(const ModuleContext& context, const std::vector<FunctionInfo>& functions,
                            std::initializer_list<KindHandler> handlers)

@@ -22,6 +22,23 @@ namespace kvn::gen {
 
 using KindHandler = bool (*)(EngineHost& host, const std::string& name, const FunctionCall& call);
 
+// The row of a kind's function table named exactly `name`, or null.
+template <class Table>
+const auto* findFunction(const Table& table, const std::string& name)
+{
+    for (const auto& entry : table) {
+        if (name == entry.name)
+            return &entry;
+    }
+    return static_cast<decltype(&table[0])>(nullptr);
+}
+
+// The input a kind's function acts on: its Input (empty: the preview).
+// Throws kvn::ApiError "Input not found", or `wrongKind` for an input whose
+// type is not `type`.
+const InputState& functionTarget(EngineHost& host, const FunctionCall& call, const std::string& type,
+                                 const std::string& wrongKind);
+
 // The catalogue entries of a kind's function table (rows with name and help).
 template <class Table>
 std::vector<FunctionInfo> functionInfos(const Table& table)

@@ -39,10 +39,6 @@ QrSymbol qrEncodeCached(const std::string& text, int level, std::string* error);
 // How many (text, level) pairs the cache holds now.
 std::size_t qrCacheSize();
 
-// The logo picture at `path`, decoded once per modification time and kept
-// at most 1024 pixels on its longer side; null when missing or unreadable.
-QImage loadLogo(const QString& path);
-
 // Paints the input's picture for `params` into a cleared `width` x `height`
 // device; an encoding failure paints a dark red band with the message and
 // stores it in `error` (left untouched otherwise). Any thread.

@@ -1,17 +1,15 @@
-// The QR Code input's parameters and picture: the schema, the encoding and
-// logo caches, and the painting of the symbol box (plate, modules, finder
+// The QR Code input's parameters and picture: the schema, the encoding
+// cache, and the painting of the symbol box (plate, modules, finder
 // patterns, logo, caption) or of the encoder's message.
 #include "sources/generated/qr_code.h"
+#include "sources/generated/picture_cache.h"
 
 #include <nlohmann/json.hpp>
 
-#include <QFileInfo>
 #include <QFont>
 #include <QFontMetricsF>
-#include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
-#include <QDateTime>
 
 #include <cmath>
 #include <map>
@@ -21,9 +19,6 @@ namespace kvn::gen {
 namespace {
 
 constexpr std::size_t kCacheLimit = 64;  // a miss above this empties the cache
-constexpr int kLogoSide = 1024;
-constexpr qint64 kLogoPixelLimit = 12000LL * 12000LL;
-constexpr int kDecodeLimitMb = 600;
 
 struct CachedSymbol {
     QrSymbol symbol;
@@ -38,17 +33,6 @@ struct EncodingCache {
 EncodingCache& encodingCache()
 {
     static EncodingCache cache;
-    return cache;
-}
-
-struct LogoCache {
-    std::mutex mutex;
-    std::map<QString, std::pair<qint64, QImage>> entries;
-};
-
-LogoCache& logoCache()
-{
-    static LogoCache cache;
     return cache;
 }
 
@@ -216,36 +200,6 @@ std::size_t qrCacheSize()
     return cache.entries.size();
 }
 
-QImage loadLogo(const QString& path)
-{
-    if (path.isEmpty())
-        return {};
-    const QFileInfo info(path);
-    if (!info.exists() || !info.isFile())
-        return {};
-    const qint64 time = info.lastModified().toMSecsSinceEpoch();
-    LogoCache& cache = logoCache();
-    std::lock_guard lock(cache.mutex);
-    if (const auto found = cache.entries.find(path); found != cache.entries.end() && found->second.first == time)
-        return found->second.second;
-    QImageReader reader(path);
-    reader.setDecideFormatFromContent(true);
-    reader.setAutoTransform(true);
-    // Refuse absurd sizes before decoding: a header may promise gigapixels.
-    const QSize promised = reader.size();
-    reader.setAllocationLimit(kDecodeLimitMb);
-    QImage image;
-    if (!promised.isValid() || qint64(promised.width()) * promised.height() <= kLogoPixelLimit) {
-        if (promised.isValid() && std::max(promised.width(), promised.height()) > kLogoSide * 2)
-            reader.setScaledSize(promised.scaled(kLogoSide * 2, kLogoSide * 2, Qt::KeepAspectRatio));
-        image = reader.read();
-    }
-    if (!image.isNull() && std::max(image.width(), image.height()) > kLogoSide)
-        image = image.scaled(kLogoSide, kLogoSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    cache.entries[path] = {time, image};
-    return image;
-}
-
 void drawQrCode(QPainter& painter, int width, int height, const Params& values, std::string* error)
 {
     const Params params = parseParams(qrSchema(), values);
@@ -253,7 +207,7 @@ void drawQrCode(QPainter& painter, int width, int height, const Params& values, 
     if (text.empty())
         return;
     const double u = width / 1920.0;
-    const QImage logo = loadLogo(QString::fromStdString(paramText(params, "logo", std::string())));
+    const QImage logo = loadCachedPicture(QString::fromStdString(paramText(params, "logo", std::string())));
     const int level = logo.isNull() ? eccLevel(paramText(params, "ecc", "M (15%)")) : 3;
     std::string failure;
     const QrSymbol symbol = qrEncodeCached(text, level, &failure);

@@ -149,20 +149,12 @@ QString resolveChoice(const std::string& value, const QStringList& list, const C
 
 bool handleTestSignalFunction(EngineHost& host, const std::string& name, const FunctionCall& call)
 {
-    const TestSignalFunction* function = nullptr;
-    for (const TestSignalFunction& entry : kFunctions) {
-        if (name == entry.name)
-            function = &entry;
-    }
+    const TestSignalFunction* function = findFunction(kFunctions, name);
     if (!function)
         return false;
-    const InputState* input = host.resolveInput(call.param("Input"), true);
-    if (!input)
-        throw ApiError("Input not found");
-    if (!isTestSignal(*input))
-        throw ApiError("Input is not a Test Signal");
-    const std::string key = input->key;
-    const Json patch = function->step(parseParams(tsSchema(), paramsOf(*input)), call.param("Value"));
+    const InputState& input = functionTarget(host, call, kTestSignalType, "Input is not a Test Signal");
+    const std::string key = input.key;
+    const Json patch = function->step(parseParams(tsSchema(), paramsOf(input)), call.param("Value"));
     patchParams(host.store(), key, patch, true);
     return true;
 }

@@ -3,14 +3,38 @@
 // counter, inputs found by key, number or title ("" the first), functions run
 // by a handler the test sets, and counts of what the kinds asked for.
 #include "app/engine_host.h"
+#include "audio/audio_tap.h"
+#include "audio/virtual_cables.h"
 #include "model/function_call.h"
 #include "model/input_state.h"
 #include "model/store.h"
 
 #include <QObject>
+#include <algorithm>
 #include <functional>
+#include <map>
+#include <memory>
+#include <vector>
 
 namespace kvn::test {
+
+// Taps the test writes into itself (tap->ring.write) in place of a mix thread.
+class FakeTaps : public AudioTapHost {
+public:
+    std::shared_ptr<AudioTap> addTap(const std::string& name, int channels) override
+    {
+        open.push_back(std::make_shared<AudioTap>(name, channels));
+        ++added;
+        return open.back();
+    }
+    void removeTap(const std::shared_ptr<AudioTap>& tap) override
+    {
+        open.erase(std::remove(open.begin(), open.end(), tap), open.end());
+    }
+
+    std::vector<std::shared_ptr<AudioTap>> open;
+    int added = 0;
+};
 
 class FakeHost : public EngineHost {
 public:
@@ -38,7 +62,11 @@ public:
             return false;
         }
     }
-    Source* sourceFor(const std::string&) override { return nullptr; }
+    Source* sourceFor(const std::string& key) override
+    {
+        const auto found = sources.find(key);
+        return found == sources.end() ? nullptr : found->second;
+    }
     void syncSources() override {}
     void applyMixConfig() override { ++mixConfigs; }
     void listFunctions(const std::string& group, const std::vector<FunctionInfo>& functions) override
@@ -46,6 +74,8 @@ public:
         for (const FunctionInfo& info : functions)
             listed.push_back({group, info.name});
     }
+    AudioTapHost* audioTaps() override { return &taps; }
+    void setInputViewNames(InputViewNames names) override { viewNames = std::move(names); }
 
     // Adds an input of `type` with `params` (none when null) and returns its key.
     std::string addInput(const std::string& type, const Json* params = nullptr)
@@ -67,6 +97,9 @@ public:
     std::vector<FunctionCall> executed;
     std::function<void(const FunctionCall&)> run;
     std::vector<std::pair<std::string, std::string>> listed;
+    FakeTaps taps;
+    std::map<std::string, Source*> sources;  // what sourceFor answers; not owned
+    InputViewNames viewNames;
 
 private:
     Store store_;

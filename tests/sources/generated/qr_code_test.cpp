@@ -3,6 +3,7 @@
 #include "fake_host.h"
 #include "model/api_error.h"
 #include "model/function_call.h"
+#include "sources/generated/picture_cache.h"
 #include "sources/generated/qr_code.h"
 
 #include <nlohmann/json.hpp>
@@ -76,16 +77,16 @@ TEST(QrCodeParams, LogosMissingBrokenHugeAndReplaced)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    EXPECT_TRUE(loadLogo(QString()).isNull());
-    EXPECT_TRUE(loadLogo(dir.filePath(QStringLiteral("missing.png"))).isNull());
-    EXPECT_TRUE(loadLogo(dir.path()).isNull());  // a folder
+    EXPECT_TRUE(loadCachedPicture(QString()).isNull());
+    EXPECT_TRUE(loadCachedPicture(dir.filePath(QStringLiteral("missing.png"))).isNull());
+    EXPECT_TRUE(loadCachedPicture(dir.path()).isNull());  // a folder
     const QString broken = dir.filePath(QStringLiteral("broken.png"));
     {
         QFile file(broken);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("\x89PNG\r\n\x1a\nnot really");
     }
-    EXPECT_TRUE(loadLogo(broken).isNull());
+    EXPECT_TRUE(loadCachedPicture(broken).isNull());
 
     const QString huge = dir.filePath(QStringLiteral("huge.png"));
     {
@@ -93,19 +94,19 @@ TEST(QrCodeParams, LogosMissingBrokenHugeAndReplaced)
         big.fill(90);
         ASSERT_TRUE(big.save(huge));
     }
-    EXPECT_EQ(loadLogo(huge).size(), QSize(1024, 1024));
+    EXPECT_EQ(loadCachedPicture(huge).size(), QSize(1024, 1024));
     const QString wide = dir.filePath(QStringLiteral("wide.png"));
     QImage banner(4000, 1000, QImage::Format_RGB32);
     banner.fill(Qt::red);
     ASSERT_TRUE(banner.save(wide));
-    EXPECT_EQ(loadLogo(wide).size(), QSize(1024, 256));
+    EXPECT_EQ(loadCachedPicture(wide).size(), QSize(1024, 256));
 
     // A new file at the same path (a new modification time) is read again.
     QImage blue(64, 64, QImage::Format_RGB32);
     blue.fill(Qt::blue);
     ASSERT_TRUE(blue.save(wide));
     QFile(wide).setFileTime(QDateTime::currentDateTime().addSecs(5), QFileDevice::FileModificationTime);
-    EXPECT_EQ(loadLogo(wide).size(), QSize(64, 64));
+    EXPECT_EQ(loadCachedPicture(wide).size(), QSize(64, 64));
 
     // A logo that loads switches the picture to level H; a missing one does not.
     const json withLogo{{"text", "Hello"}, {"ecc", "L (7%)"}, {"logo", wide.toStdString()}};
