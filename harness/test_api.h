@@ -135,6 +135,14 @@ public:
     Q_INVOKABLE QString channelMeters(const QString& key, int count = 0);
     // An input's source statistics and latest picture as compact JSON; "{}" for none.
     Q_INVOKABLE QString sourceStats(const QString& key);
+
+    // --- Device lists (device_lists.cpp) ---
+    // Every camera as [{"formats", "id", "name"}].
+    Q_INVOKABLE QString cameras();
+    // The device index an input would open: `devices` is a JSON array of
+    // [id, name] pairs, `taken` a JSON array of ids; -1 for none, -2 for
+    // malformed arguments.
+    Q_INVOKABLE int pickCamera(const QString& devices, const QString& id, const QString& label, const QString& taken);
 };
 
 }  // namespace kvn

@@ -41,9 +41,7 @@ const bool standInsSet = [] {
         const char* kind;
         SourceMaker maker;
     } standIns[] = {
-        {"Camera", unavailableSourceCard},
         {"Desktop", unavailableSourceCard},
-        {"AudioInput", unavailableSourceCard},
         {"NDI", desktopTargetOrStarting},
         {"OMT", desktopTargetOrStarting},
         {"VideoCall", callStandIn},
