@@ -21,11 +21,17 @@ expectEqual(kvn.hook("camera.rig", JSON.stringify({devices: [
 ]})), "ok", "rig installed");
 expectEqual(kvn.hook("camera.permission", JSON.stringify({kind: "Camera", status: "denied"})), "ok", "denied");
 
+// Qt Multimedia starts with the first device list (a few seconds here):
+// the list the Add Input dialog shows, taken before the clock runs.
+expectEqual(JSON.parse(kvn.cameras()).length, 3, "cameras listed");
 var before = boxes();
 var keys = ["Cam A", "Cam B", "Cam C"].map(function (name) {
     return kvn.addInput("Camera", JSON.stringify({deviceLabel: name}));
 });
-kvn.sleep(1000);
+var waited = Date.now();
+while (keys.some(function (k) { return input(k).error !== denied; }) && Date.now() - waited < 5000)
+    kvn.sleep(100);
+kvn.sleep(300);  // the box opens from the event loop
 keys.forEach(function (key, i) { expectEqual(input(key).error, denied, "input " + (i + 1)); });
 expectEqual(boxes() - before, 1, "message boxes");
 var log = kvn.readFile("data/logs/kavren.log");
