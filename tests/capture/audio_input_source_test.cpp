@@ -12,11 +12,20 @@
 namespace kvn {
 namespace {
 
-struct Collected {
+// An "All" input of a device, started, with its reports.
+struct Started {
     std::vector<SourceInfo> infos;
-    void attach(Source& source)
+    std::unique_ptr<AudioInputSource> source;
+
+    explicit Started(const std::string& label)
     {
-        source.onInfo = [this](const SourceInfo& info) { infos.push_back(info); };
+        InputState input;
+        input.type = "AudioInput";
+        input.source.audioDeviceLabel = label;
+        input.source.audioChannels = "All";
+        source = std::make_unique<AudioInputSource>(input);
+        source->onInfo = [this](const SourceInfo& info) { infos.push_back(info); };
+        source->start();
     }
 };
 
@@ -49,14 +58,9 @@ TEST_F(AudioInputTest, DeviceNameAndChannelSelection)
 
 TEST_F(AudioInputTest, AllTakesTheDeviceChannelsAndMissingDevicesAreHealed)
 {
-    InputState input;
-    input.type = "AudioInput";
-    input.source.audioDeviceLabel = "Eight";
-    input.source.audioChannels = "All";
-    AudioInputSource source(input);
-    Collected reports;
-    reports.attach(source);
-    source.start();
+    Started started("Eight");
+    auto& reports = started;
+    auto& source = *started.source;
     ASSERT_FALSE(reports.infos.empty());
     EXPECT_EQ(reports.infos.back().audioChannels, 8);
     EXPECT_TRUE(reports.infos.back().clearError);
@@ -84,14 +88,7 @@ TEST_F(AudioInputTest, AllTakesTheDeviceChannelsAndMissingDevicesAreHealed)
 
 TEST_F(AudioInputTest, AllOnAnAbsentDeviceStaysStereo)
 {
-    InputState input;
-    input.type = "AudioInput";
-    input.source.audioDeviceLabel = "Nowhere";
-    input.source.audioChannels = "All";
-    AudioInputSource source(input);
-    Collected reports;
-    reports.attach(source);
-    source.start();
+    Started reports("Nowhere");
     ASSERT_FALSE(reports.infos.empty());
     EXPECT_EQ(reports.infos.back().audioChannels, 2);
     EXPECT_FALSE(reports.infos.back().error.value_or("").empty());

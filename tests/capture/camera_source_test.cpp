@@ -27,12 +27,20 @@ TEST(CameraDevices, PickByIdThenByFreeLabel)
     EXPECT_EQ(pickCameraDevice(twins, "", "cam", {}), -1);  // exact names only
 }
 
+// A Qt frame made in memory, its first plane filled with `value`.
+QVideoFrame filled(QSize size, QVideoFrameFormat::PixelFormat format, int value)
+{
+    QVideoFrame frame(QVideoFrameFormat(size, format));
+    if (frame.map(QVideoFrame::WriteOnly)) {
+        std::memset(frame.bits(0), value, std::size_t(frame.mappedBytes(0)));
+        frame.unmap();
+    }
+    return frame;
+}
+
 TEST(QtFrames, MappedFormatsAreWrappedOthersCopied)
 {
-    QVideoFrame nv12(QVideoFrameFormat(QSize(64, 576), QVideoFrameFormat::Format_NV12));
-    ASSERT_TRUE(nv12.map(QVideoFrame::WriteOnly));
-    std::memset(nv12.bits(0), 81, std::size_t(nv12.mappedBytes(0)));
-    nv12.unmap();
+    const QVideoFrame nv12 = filled(QSize(64, 576), QVideoFrameFormat::Format_NV12, 81);
     auto frame = frameFromVideoFrame(nv12);
     ASSERT_TRUE(frame);
     EXPECT_EQ(frame->format, PixFmt::Nv12);
@@ -40,11 +48,7 @@ TEST(QtFrames, MappedFormatsAreWrappedOthersCopied)
     EXPECT_EQ(frame->planes[0][5], 81);
     EXPECT_NE(frame->planes[1], nullptr);
 
-    QVideoFrame argb(QVideoFrameFormat(QSize(8, 1080), QVideoFrameFormat::Format_ARGB8888));
-    ASSERT_TRUE(argb.map(QVideoFrame::WriteOnly));
-    std::memset(argb.bits(0), 255, std::size_t(argb.mappedBytes(0)));
-    argb.unmap();
-    auto copy = frameFromVideoFrame(argb);
+    auto copy = frameFromVideoFrame(filled(QSize(8, 1080), QVideoFrameFormat::Format_ARGB8888, 255));
     ASSERT_TRUE(copy);
     EXPECT_EQ(copy->format, PixFmt::RgbaPremul);
     EXPECT_FALSE(frameFromVideoFrame(QVideoFrame()));

@@ -131,6 +131,24 @@ TEST_F(NativeCapture, GraphRoadRunsAndReportsALossOnce)
     EXPECT_EQ(counts.errors, 1);
 }
 
+TEST_F(NativeCapture, GraphRoadSetsARateTheDeviceAllows)
+{
+    rig::install({camera()});  // 1280x720 UYVY at 30, settable from 5 to 30
+    const struct {
+        double asked;
+        double chosen;
+    } rates[] = {{25, 25}, {24, 1e7 / 416667}, {29.97, 30}, {60, 30}};
+    for (const auto& rate : rates) {
+        Counts counts;
+        MfChosen chosen;
+        std::string error;
+        auto cam = openDsCamera("dshow:" + camId, 1280, 720, rate.asked, "", counts.onFrame(), counts.onError(), &chosen,
+                                &error);
+        ASSERT_TRUE(cam) << error;
+        EXPECT_NEAR(chosen.fps, rate.chosen, 1e-4) << rate.asked;
+    }
+}
+
 TEST_F(NativeCapture, AHangingDeviceIsAbandonedAtTheLimit)
 {
     rig::install({camera(RigAnswer::Hangs)});

@@ -34,6 +34,16 @@ while (keys.some(function (k) { return input(k).error !== denied; }) && Date.now
 kvn.sleep(300);  // the box opens from the event loop
 keys.forEach(function (key, i) { expectEqual(input(key).error, denied, "input " + (i + 1)); });
 expectEqual(boxes() - before, 1, "message boxes");
+
+// A microphone denied too: its own error and a second box.
+expectEqual(kvn.hook("camera.permission", JSON.stringify({kind: "Microphone", status: "denied"})), "ok", "mic denied");
+var mic = kvn.addInput("AudioInput", JSON.stringify({audioDeviceLabel: "Test Tone Input"}));
+waited = Date.now();
+while (input(mic).error === undefined && Date.now() - waited < 5000)
+    kvn.sleep(100);
+kvn.sleep(300);
+expectEqual(input(mic).error, "Microphone access denied (Settings \u25B8 Privacy \u25B8 Microphone)", "the microphone");
+expectEqual(boxes() - before, 2, "message boxes of both kinds");
 var log = kvn.readFile("data/logs/kavren.log");
 expectEqual(count(log, "Camera access denied\n"), 1, "warning lines");
 kvn.log("box texts: " + kvn.widgetTexts("Kavren"));
