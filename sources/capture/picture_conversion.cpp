@@ -43,35 +43,46 @@ std::shared_ptr<VideoFrame> unpackV210(const unsigned char* data, const Fmt& fmt
     frame->strides[1] = frame->strides[2] = std::int32_t(chromaRow);
     frame->owner = std::move(buffer);
 
+    const int fullBlocks = w / 6;
     const int blocks = (w - 1) / 6 + 1;
     for (int r = 0; r < h; ++r) {
         const unsigned char* src = data + std::size_t(r) * std::size_t(fmt.stride);
         auto* y = reinterpret_cast<std::uint16_t*>(frame->planes[0] + std::size_t(r) * lumaRow);
         auto* u = reinterpret_cast<std::uint16_t*>(frame->planes[1] + std::size_t(r) * chromaRow);
         auto* v = reinterpret_cast<std::uint16_t*>(frame->planes[2] + std::size_t(r) * chromaRow);
-        int lumaLeft = w, chromaLeft = int(c);
-        for (int b = 0; b < blocks; ++b, src += 16) {
-            std::uint16_t s[12];
-            for (int i = 0; i < 4; ++i) {
-                const std::uint32_t wd = word(src + 4 * i);
-                s[3 * i] = std::uint16_t(wd & 0x3FF);
-                s[3 * i + 1] = std::uint16_t((wd >> 10) & 0x3FF);
-                s[3 * i + 2] = std::uint16_t((wd >> 20) & 0x3FF);
-            }
-            // Cb0 Y0 Cr0 | Y1 Cb1 Y2 | Cr1 Y3 Cb2 | Y4 Cr2 Y5
-            const std::uint16_t ys[6] = {s[1], s[3], s[5], s[7], s[9], s[11]};
-            const std::uint16_t cbs[3] = {s[0], s[4], s[8]};
-            const std::uint16_t crs[3] = {s[2], s[6], s[10]};
-            const int nl = std::min(6, lumaLeft), nc = std::min(3, chromaLeft);
-            std::memcpy(y, ys, std::size_t(nl) * 2);
-            std::memcpy(u, cbs, std::size_t(nc) * 2);
-            std::memcpy(v, crs, std::size_t(nc) * 2);
-            y += nl;
-            u += nc;
-            v += nc;
-            lumaLeft -= nl;
-            chromaLeft -= nc;
+        // Whole blocks: Cb0 Y0 Cr0 | Y1 Cb1 Y2 | Cr1 Y3 Cb2 | Y4 Cr2 Y5.
+        for (int b = 0; b < fullBlocks; ++b, src += 16, y += 6, u += 3, v += 3) {
+            const std::uint32_t w0 = word(src), w1 = word(src + 4), w2 = word(src + 8), w3 = word(src + 12);
+            u[0] = std::uint16_t(w0 & 0x3FF);
+            y[0] = std::uint16_t((w0 >> 10) & 0x3FF);
+            v[0] = std::uint16_t((w0 >> 20) & 0x3FF);
+            y[1] = std::uint16_t(w1 & 0x3FF);
+            u[1] = std::uint16_t((w1 >> 10) & 0x3FF);
+            y[2] = std::uint16_t((w1 >> 20) & 0x3FF);
+            v[1] = std::uint16_t(w2 & 0x3FF);
+            y[3] = std::uint16_t((w2 >> 10) & 0x3FF);
+            u[2] = std::uint16_t((w2 >> 20) & 0x3FF);
+            y[4] = std::uint16_t(w3 & 0x3FF);
+            v[2] = std::uint16_t((w3 >> 10) & 0x3FF);
+            y[5] = std::uint16_t((w3 >> 20) & 0x3FF);
         }
+        if (fullBlocks == blocks)
+            continue;
+        // The last block is cut where the row ends.
+        std::uint16_t s[12];
+        for (int i = 0; i < 4; ++i) {
+            const std::uint32_t wd = word(src + 4 * i);
+            s[3 * i] = std::uint16_t(wd & 0x3FF);
+            s[3 * i + 1] = std::uint16_t((wd >> 10) & 0x3FF);
+            s[3 * i + 2] = std::uint16_t((wd >> 20) & 0x3FF);
+        }
+        const std::uint16_t ys[6] = {s[1], s[3], s[5], s[7], s[9], s[11]};
+        const std::uint16_t cbs[3] = {s[0], s[4], s[8]};
+        const std::uint16_t crs[3] = {s[2], s[6], s[10]};
+        const int nl = w - fullBlocks * 6, nc = int(c) - fullBlocks * 3;
+        std::memcpy(y, ys, std::size_t(nl) * 2);
+        std::memcpy(u, cbs, std::size_t(nc) * 2);
+        std::memcpy(v, crs, std::size_t(nc) * 2);
     }
     return frame;
 }
