@@ -174,6 +174,14 @@ public:
     // Gives the captured schemes back to the desktop; the destructor calls it.
     void releaseUrlCapture();
 
+    // --- Device lists (device_lists.cpp) ---
+    // Every camera as [{"formats", "id", "name"}].
+    Q_INVOKABLE QString cameras();
+    // The device index an input would open: `devices` is a JSON array of
+    // [id, name] pairs, `taken` a JSON array of ids; -1 for none, -2 for
+    // malformed arguments.
+    Q_INVOKABLE int pickCamera(const QString& devices, const QString& id, const QString& label, const QString& taken);
+
 private:
     std::vector<double> frameTimes_;  // ms since frameGapsStart, one per engine frame
 };

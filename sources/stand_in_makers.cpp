@@ -41,8 +41,6 @@ const bool standInsSet = [] {
         const char* kind;
         SourceMaker maker;
     } standIns[] = {
-        {"Camera", unavailableSourceCard},
-        {"AudioInput", unavailableSourceCard},
         {"NDI", desktopTargetOrStarting},
         {"OMT", desktopTargetOrStarting},
         {"VideoCall", callStandIn},

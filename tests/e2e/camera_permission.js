@@ -1,0 +1,65 @@
+// Camera access denied by the system: three Camera inputs show the error,
+// one warning line and one box; granting access opens all three within 2 s.
+function expectEqual(actual, expected, what) {
+    if (actual !== expected)
+        throw new Error(what + ": expected " + JSON.stringify(expected) + ", got " + JSON.stringify(actual));
+}
+function input(key) {
+    return JSON.parse(kvn.state()).inputs.filter(function (i) { return i.key === key; })[0];
+}
+function boxes() {
+    return kvn.windows().split("|").filter(function (t) { return t === "Kavren"; }).length;
+}
+function count(text, part) { return text.split(part).length - 1; }
+
+var denied = "Camera access denied (Settings \u25B8 Privacy \u25B8 Camera)";
+var formats = [{subtype: "YUY2", width: 640, height: 480, fps: 30}];
+expectEqual(kvn.hook("camera.rig", JSON.stringify({devices: [
+    {id: "\\\\?\\rig#p#1", name: "Cam A", colour: "#FF0000", formats: formats},
+    {id: "\\\\?\\rig#p#2", name: "Cam B", colour: "#00FF00", formats: formats},
+    {id: "\\\\?\\rig#p#3", name: "Cam C", colour: "#0000FF", formats: formats},
+]})), "ok", "rig installed");
+expectEqual(kvn.hook("camera.permission", JSON.stringify({kind: "Camera", status: "denied"})), "ok", "denied");
+
+// Qt Multimedia starts with the first device list (a few seconds here):
+// the list the Add Input dialog shows, taken before the clock runs.
+expectEqual(JSON.parse(kvn.cameras()).length, 3, "cameras listed");
+var before = boxes();
+var keys = ["Cam A", "Cam B", "Cam C"].map(function (name) {
+    return kvn.addInput("Camera", JSON.stringify({deviceLabel: name}));
+});
+var waited = Date.now();
+while (keys.some(function (k) { return input(k).error !== denied; }) && Date.now() - waited < 5000)
+    kvn.sleep(100);
+kvn.sleep(300);  // the box opens from the event loop
+keys.forEach(function (key, i) { expectEqual(input(key).error, denied, "input " + (i + 1)); });
+expectEqual(boxes() - before, 1, "message boxes");
+
+// A microphone denied too: its own error and a second box.
+expectEqual(kvn.hook("camera.permission", JSON.stringify({kind: "Microphone", status: "denied"})), "ok", "mic denied");
+var mic = kvn.addInput("AudioInput", JSON.stringify({audioDeviceLabel: "Test Tone Input"}));
+waited = Date.now();
+while (input(mic).error === undefined && Date.now() - waited < 5000)
+    kvn.sleep(100);
+kvn.sleep(300);
+expectEqual(input(mic).error, "Microphone access denied (Settings \u25B8 Privacy \u25B8 Microphone)", "the microphone");
+expectEqual(boxes() - before, 2, "message boxes of both kinds");
+var log = kvn.readFile("data/logs/kavren.log");
+expectEqual(count(log, "Camera access denied\n"), 1, "warning lines");
+kvn.log("box texts: " + kvn.widgetTexts("Kavren"));
+
+expectEqual(kvn.hook("camera.permission", JSON.stringify({kind: "Camera", status: "granted"})), "ok", "granted");
+var start = Date.now();
+while (keys.some(function (k) { return input(k).width !== 640; }) && Date.now() - start < 4000)
+    kvn.sleep(100);
+var took = Date.now() - start;
+keys.forEach(function (key, i) {
+    expectEqual(input(key).width, 640, "input " + (i + 1) + " opened");
+    expectEqual(input(key).error, undefined, "input " + (i + 1) + " error cleared");
+});
+kvn.log("opened " + took + " ms after the grant");
+if (took > 2500)
+    throw new Error("opening took " + took + " ms");
+kvn.hook("snapshot", "320|granted-c.jpg|" + input(keys[2]).number);
+kvn.log("expect-pixel granted-c.jpg 160,90 #0000FF 14");
+"camera permission ok";
