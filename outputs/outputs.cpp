@@ -26,6 +26,8 @@ namespace kvn {
 namespace {
 
 constexpr int kMaxLogLines = 300;
+// Full-screen outputs open this long after start-up when the option asks for it.
+constexpr int kStartFullscreenMs = 2000;
 constexpr int kLogLinesDropped = 100;
 
 bool wantsGlobalHeader(const std::vector<enc::SinkParams>& sinks)
@@ -92,6 +94,15 @@ void Outputs::init()
     };
     connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] { stopAll(true); });
     connect(services_.store, &Store::changed, this, [this] { refreshFlags(); });
+    connect(services_.store, &Store::settingsChanged, this, [this] {
+        for (int n = 0; n < 4; ++n)
+            if (fullscreens_[n])
+                refreshFullscreen(n);
+    });
+    QTimer::singleShot(kStartFullscreenMs, this, [this] {
+        if (services_.store->settings.options.startFullscreen)
+            openAllFullscreens();
+    });
     if (qEnvironmentVariableIsSet("KVN_OUTPUTS_STATS")) {
         statsTimer_.setInterval(1000);
         statsTimer_.start();
@@ -175,6 +186,9 @@ void Outputs::stopSession(const std::shared_ptr<Entry>& entry)
 
 void Outputs::stopAll(bool wait)
 {
+    closeFullscreen(-1);
+    // The windows go now, while the compositor still presents their screens.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     stopSplitTimers();
     for (const std::shared_ptr<Entry>& entry : std::vector(running_))
         stopSession(entry);

@@ -13,6 +13,7 @@
 #include "model/store.h"
 #include "outputs/encoder/session.h"
 #include "outputs/outputs.h"
+#include "render/compositor.h"
 
 #include <QPainter>
 #include <QPen>
@@ -179,6 +180,23 @@ std::string splitMinute(const std::string& ms)
     return "ok";
 }
 
+// The compositor's counts a script reads: "labels" the multiview label
+// pictures drawn, "presented" the frames the full-screen screens presented.
+std::string compositorCount(const std::string& what)
+{
+    const Compositor* compositor = Engine::instance().compositor();
+    if (!compositor)
+        return "no compositor";
+    if (what == "labels")
+        return std::to_string(compositor->multiviewLabelDraws());
+    if (what == "presented")
+        return std::to_string(compositor->screenFramesPresented());
+    return "wants labels or presented";
+}
+
+// The production's output status fields as the state documents publish them.
+std::string outputsStatus(const std::string&) { return Json(Store::instance().state.outputsStatus).dump(); }
+
 // Whether an input's picture is being recorded by the MultiCorder or an input recording.
 bool recordsInput(const std::string& key)
 {
@@ -244,6 +262,8 @@ void kvn_module_init_outputs(const ModuleContext& context)
     context.testHooks.add({"outputs.cutTone", &cutTone});
     context.testHooks.add({"outputs.log", &outputsLog});
     context.testHooks.add({"outputs.splitMinute", &splitMinute});
+    context.testHooks.add({"outputs.compositorCount", &compositorCount});
+    context.testHooks.add({"outputs.status", &outputsStatus});
 }
 
 }  // namespace kvn
