@@ -141,6 +141,14 @@ TEST(MultiviewLabels, BarsBordersAndColourFallbacks)
     EXPECT_EQ(at(third.blockX + third.blockWidth / 2, third.labelY + 2).alpha(), 0)
         << "no label and no tally: no bar";
 
+    MultiviewOverlay overlong = request;
+    overlong.tiles[2].label = std::string(400, 'W');
+    const QImage clipped = multiviewLabelPicture(overlong, 1920, 1080);
+    EXPECT_EQ(clipped.pixelColor(int(third.blockX + third.blockWidth + 2), int(third.labelY + third.labelHeight / 2))
+                  .alpha(),
+              0)
+        << "an overlong label stays inside its bar";
+
     MultiviewOverlay changed = request;
     changed.tiles[0].view = "other";
     EXPECT_EQ(multiviewLabelSignature(changed, 1920), multiviewLabelSignature(request, 1920))
