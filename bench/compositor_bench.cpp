@@ -8,7 +8,9 @@
 // and for a scene of picture processing (a
 // colour correction, a chroma key with a LUT, a running fade and a
 // bordered, rounded picture-in-picture), with one NV12 and one BGRA capture
-// of the output polled every frame by a frame hook, at 720p and 1080p. 30
+// of the output polled every frame by a frame hook, at 720p and 1080p; a
+// "3 x 3" multiview of nine changing inputs at 1080p; and a full-screen
+// screen's present of a 1080p picture (OpenGL only). 30
 // warm-up frames, then 300 measured ones: median and 95th percentile frame
 // time, and a checksum of the captured output so that skipped work cannot
 // look fast. Every benchmark runs on the OpenGL back end, then on the RHI
@@ -20,16 +22,20 @@
 #include "render/compositor.h"
 #include "render/gpu.h"
 #include "render/render_plan.h"
+#include "render/target.h"
 #include "sources/video_frame.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QWindow>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -281,6 +287,103 @@ BENCHMARK(BM_CompositorThumbnails)
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+
+// Multiview 1 in the "3 x 3" layout: nine changing 1080p NV12 inputs, each
+// tile with its label, the first two with tally borders and meters, drawn
+// every frame and read back (the output capture hook polls the multiview's
+// work through the output; the checksum covers a BGRA capture of the multiview).
+void BM_CompositorMultiview(benchmark::State& state)
+{
+    BenchCompositor bench;
+    if (!bench.open(state, int(state.range(0))))
+        return;
+    kvn::FrameState show;
+    std::vector<std::array<std::shared_ptr<kvn::VideoFrame>, 2>> pictures;
+    kvn::MultiviewOverlay overlay;
+    overlay.layout = 5;
+    for (int i = 0; i < 9; ++i) {
+        show.inputs.push_back(benchInput(show, "cam" + std::to_string(i)));
+        pictures.push_back({nv12Picture(i, 0), nv12Picture(i, 1)});
+        kvn::MultiviewTile tile{.view = "cam" + std::to_string(i), .label = std::to_string(i + 1) + " Camera"};
+        tile.tally = i == 0 ? kvn::TileTally::Programme : i == 1 ? kvn::TileTally::Preview : kvn::TileTally::None;
+        if (i < 2)
+            tile.levelLeft = tile.levelRight = 0.25f;
+        overlay.tiles.push_back(tile);
+    }
+    std::vector<std::uint8_t> mosaic;
+    bench.compositor.addFrameHook([&](std::int64_t, double) {
+        bench.compositor.pollCapture("bench-multiview", kvn::ViewKind{kvn::ViewKind::Multiview}, bench.width,
+                                     bench.height, kvn::CaptureFormat::Bgra, mosaic);
+    });
+    bench.run(state, [&](int f) {
+        kvn::RenderPlan plan;
+        plan.main.programme = "cam0";
+        plan.previewInput = "cam1";
+        plan.multiview1 = overlay;
+        plan.frameState = withPictures(show, pictures, f);
+        return plan;
+    });
+    state.counters["checksum"] = double(fnv1a(14695981039346656037ull, mosaic) % 1000000007ull);
+}
+BENCHMARK(BM_CompositorMultiview)
+    ->ArgNames({"lines"})
+    ->Arg(1080)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// A full-screen screen's present: a 1080p texture drawn by the window
+// program into a 1920 x 1080 window and swapped, on a thread of its own as
+// the screen thread does it (OpenGL only).
+void BM_ScreenPresent(benchmark::State& state)
+{
+    Gpu* gpu = Gpu::instance();
+    if (!gpu || !gpu->isOpenGL()) {
+        state.SkipWithError("window outputs need the OpenGL device");
+        return;
+    }
+    QWindow window;
+    window.setSurfaceType(QSurface::OpenGLSurface);
+    window.resize(1920, 1080);
+    window.show();
+    QCoreApplication::processEvents();
+    void* output = gpu->newWindowOutput(&window);
+    gpu->setOutputSize(output, 1920, 1080);
+    kvn::CompositorTarget picture;
+    Gpu::makeTarget(picture, 1920, 1080, kvn::TextureFormat::Rgba8);
+    Gpu::beginTargetPass(picture, true, {0.2f, 0.4f, 0.6f, 1});
+    gpu->submit(true);
+    std::vector<double> times;
+    for (auto _ : state) {
+        times.clear();
+        const std::shared_ptr<void> retained = gpu->retain(picture.texture);
+        std::thread screen([&] {
+            for (int f = 0; f < kWarmUp + kMeasured; ++f) {
+                const auto start = std::chrono::steady_clock::now();
+                const bool shown = gpu->present(output, retained, 1920, 1080, f % 2 == 0);
+                const double ms =
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+                if (shown && f >= kWarmUp)
+                    times.push_back(ms);
+            }
+            gpu->closeWindowOutput(output);
+        });
+        screen.join();
+        double total = 0;
+        for (const double t : times)
+            total += t;
+        state.SetIterationTime(total / 1000.0);
+    }
+    gpu->deleteWindowOutput(output);
+    gpu->makeCurrent();
+    if (times.empty()) {
+        state.SkipWithError("nothing was presented");
+        return;
+    }
+    state.counters["median_ms"] = percentile(times, 0.5);
+    state.counters["p95_ms"] = percentile(times, 0.95);
+}
+BENCHMARK(BM_ScreenPresent)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The same work as BM_CompositorChanging in plain OpenGL on a context of its own.
 void BM_Floor(benchmark::State& state)

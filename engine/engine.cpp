@@ -4,6 +4,8 @@
 
 #include "engine/engine_parts.h"
 #include "engine/frame_clock.h"
+#include "engine/multiview_build.h"
+#include "engine/status_alerts.h"
 #include "model/presets.h"
 #include "model/production_state.h"
 #include "model/store.h"
@@ -45,6 +47,7 @@ Engine& Engine::instance()
 Engine::Engine(Store& store, std::unique_ptr<FrameClock> clock)
     : store_(&store), parts_(std::make_unique<Parts>(*this, store, std::move(clock)))
 {
+    parts_->planner.setMultiviewSource([this](int index) { return buildMultiview(index, false); });
 }
 
 Engine::~Engine()
@@ -222,6 +225,30 @@ StereoLevel Engine::headphonesLevels() const { return parts_->audio.headphonesLe
 void Engine::useView(const ViewKind& view) { parts_->views.useView(view); }
 void Engine::releaseView(const ViewKind& view) { parts_->views.releaseView(view); }
 void Engine::addExternalMultiviewUser() { parts_->views.addExternalMultiviewUser(); }
+
+std::optional<MultiviewOverlay> Engine::buildMultiview(int index, bool force)
+{
+    if (!force && !parts_->views.multiviewWanted())
+        return std::nullopt;
+    // The banner blinks: shown in even half-seconds, blank in odd ones.
+    const bool bannerShown = (std::int64_t(nowMs()) / 500) % 2 == 0;
+    const MultiviewSources sources{
+        .settings = store_->settings,
+        .show = store_->state,
+        .mixPA = [this](const std::string& mix) { return mixPA(mix); },
+        .resolve = [this](const std::string& text) -> const InputState* { return resolveInput(text, false); },
+        .programme = parts_->tally.programmeSet(),
+        .preview = parts_->tally.previewSet(),
+        .levels = [this](char bus) {
+            if (bus == 0)
+                return parts_->audio.masterLevels();
+            const std::optional<AudioBusId> id = AudioBusId::fromLetter(bus);
+            return id ? parts_->audio.busLevels(*id) : StereoLevel{};
+        },
+        .alert = bannerShown ? currentAlert() : std::string(),
+    };
+    return buildMultiviewOverlay(sources, index);
+}
 void Engine::removeExternalMultiviewUser() { parts_->views.removeExternalMultiviewUser(); }
 RenderPlan Engine::buildPlan() { return parts_->planner.buildPlan(); }
 std::shared_ptr<const FrameState> Engine::snapshotFrameState() { return parts_->planner.snapshotFrameState(); }

@@ -51,6 +51,7 @@ enum class FadedLevel;
 struct FrameState;
 struct InputSource;
 struct InputState;
+struct MultiviewOverlay;
 struct PluginSlot;
 struct RenderPlan;
 struct ViewKind;
@@ -169,6 +170,9 @@ public:
     void releaseView(const ViewKind& view);
     void addExternalMultiviewUser();
     void removeExternalMultiviewUser();
+    // What multiview `index` (0 or 1) shows, tile by tile: none without its
+    // settings entry, or while nobody watches a multiview unless `force`.
+    std::optional<MultiviewOverlay> buildMultiview(int index, bool force);
     RenderPlan buildPlan();
     std::shared_ptr<const FrameState> snapshotFrameState();
     // InputList

@@ -97,8 +97,11 @@ RenderPlan RenderPlanner::buildPlan() const
     plan.main = buildMixPlan(kMainMix);
     plan.previewInput = store_.state.preview.value_or(std::string());
     plan.previewOverlays = overlays_.overlayLayers(true);
-    // The multiviews are described only while someone watches one; until
-    // their layouts exist they stay absent.
+    // The multiviews are described only while someone watches one.
+    if (multiviews_) {
+        plan.multiview1 = multiviews_(0);
+        plan.multiview2 = multiviews_(1);
+    }
     return plan;
 }
 

@@ -4,7 +4,9 @@
 // of every input with its source's latest picture. GUI thread.
 #include "engine/engine_hooks.h"
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace kvn {
@@ -18,6 +20,7 @@ class Switcher;
 class ViewDemand;
 struct FrameState;
 struct MixPlan;
+struct MultiviewOverlay;
 struct RenderPlan;
 
 class RenderPlanner {
@@ -36,6 +39,9 @@ public:
     RenderPlan buildPlan() const;
     MixPlan buildMixPlan(const std::string& mix) const;
     std::shared_ptr<const FrameState> snapshotFrameState() const;
+    // Where the plans' multiviews come from (index 0 or 1; none: not drawn).
+    using MultiviewSource = std::function<std::optional<MultiviewOverlay>(int index)>;
+    void setMultiviewSource(MultiviewSource source) { multiviews_ = std::move(source); }
 
 private:
     const Store& store_;
@@ -46,6 +52,7 @@ private:
     const OverlayChannels& overlays_;
     const ViewDemand& views_;
     const EngineHooks::InputViewHook& inputViewHook_;  // the engine's hook; may be empty
+    MultiviewSource multiviews_;
 };
 
 }  // namespace kvn

@@ -56,15 +56,7 @@ ViewKind outputView(const ViewNameContext& c, int n, int depth)
     if (depth > 2 || int(slots.size()) < n)
         return programme();
     const OutputSlot& slot = slots[std::size_t(n - 1)];
-    ViewKind view = viewKindFor(c, slot.source, depth + 1);
-    if (view.kind == ViewKind::Output) {
-        int mask = 0;
-        for (int channel = 0; channel < 16; ++channel)
-            if (std::size_t(channel) >= slot.overlays.size() || slot.overlays[std::size_t(channel)])
-                mask |= 1 << channel;
-        if (mask != 0xFFFF)
-            view = ViewKind{ViewKind::OverlaySubset, {}, mask};
-    }
+    ViewKind view = maskedOutputView(viewKindFor(c, slot.source, depth + 1), slot.overlays);
     if (slot.blackLevel > 0 || slot.whiteLevel < 255)
         clampLevels(slot.blackLevel, slot.whiteLevel, view);
     return view;
@@ -79,21 +71,40 @@ ViewKind externalView(const ViewNameContext& c, int n, int depth)
     const ExternalOutput& external = outputs[std::size_t(n - 1)];
     if (external.blackLevel < 1 && external.whiteLevel > 254)
         return view;
-    ViewKind range;
-    clampLevels(external.blackLevel, external.whiteLevel, range);
-    const int lo = range.blackLevel;
-    const int hi = range.whiteLevel;
-    if (view.blackLevel != 0 || view.whiteLevel != 255) {
-        view.whiteLevel = lo + (hi - lo) * view.whiteLevel / 255;
-        view.blackLevel = lo + (hi - lo) * view.blackLevel / 255;
-    } else {
-        view.blackLevel = lo;
-        view.whiteLevel = hi;
-    }
-    return view;
+    return applyLevels(view, external.blackLevel, external.whiteLevel);
 }
 
 }  // namespace
+
+ViewKind maskedOutputView(const ViewKind& view, const std::vector<bool>& overlays)
+{
+    if (view.kind != ViewKind::Output)
+        return view;
+    int mask = 0;
+    for (int channel = 0; channel < 16; ++channel)
+        if (std::size_t(channel) >= overlays.size() || overlays[std::size_t(channel)])
+            mask |= 1 << channel;
+    return mask == 0xFFFF ? view : ViewKind{ViewKind::OverlaySubset, {}, mask};
+}
+
+ViewKind applyLevels(const ViewKind& view, int black, int white)
+{
+    if (black <= 0 && white >= 255)
+        return view;
+    ViewKind range;
+    clampLevels(black, white, range);
+    const int lo = range.blackLevel;
+    const int hi = range.whiteLevel;
+    ViewKind out = view;
+    if (view.wantsLevels()) {
+        out.blackLevel = lo + (hi - lo) * view.blackLevel / 255;
+        out.whiteLevel = lo + (hi - lo) * view.whiteLevel / 255;
+    } else {
+        out.blackLevel = lo;
+        out.whiteLevel = hi;
+    }
+    return out;
+}
 
 ViewKind viewKindFor(const ViewNameContext& c, const std::string& name, int depth)
 {

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace kvn {
 
@@ -28,6 +29,13 @@ struct ViewNameContext {
 ViewKind viewKindFor(const ViewNameContext& context, const std::string& name, int depth = 0);
 // Over the process engine's settings and show.
 ViewKind viewKindFor(const std::string& name, int depth = 0);
+
+// The output view with only the overlay channels set in `overlays` (a
+// channel beyond the list counts as shown); any other view unchanged.
+ViewKind maskedOutputView(const ViewKind& view, const std::vector<bool>& overlays);
+// The view through black and white levels (0 and 255 change nothing); a
+// view that has a range already gets the two composed.
+ViewKind applyLevels(const ViewKind& view, int black, int white);
 
 // "Master", "Headphones", "BusA" … "BusG", "ch:…", "mm:…" give 2; other
 // names 2 per letter M and A to G, and 2 when that makes less.

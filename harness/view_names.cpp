@@ -25,6 +25,10 @@ ViewKind viewForSource(Engine& engine, const QString& source)
     const QString name = source.trimmed();
     if (name.compare(QLatin1String("Preview"), Qt::CaseInsensitive) == 0)
         return ViewKind{ViewKind::Preview};
+    if (name.compare(QLatin1String("MultiView"), Qt::CaseInsensitive) == 0)
+        return ViewKind{ViewKind::Multiview};
+    if (const int n = numberAfter(name, QStringLiteral("MultiView")); n == 1 || n == 2)
+        return ViewKind{ViewKind::Multiview, {}, n - 1};
     if (const int n = numberAfter(name, QStringLiteral("Input")); n >= 1) {
         const auto& inputs = engine.store().state.inputs;
         return ViewKind{ViewKind::Input, n <= int(inputs.size()) ? inputs[std::size_t(n - 1)].key : std::string()};

@@ -1,6 +1,7 @@
 // The output functions that the rest of the program calls by name:
-// recording, streams, SRT outputs, the NDI and OMT switches, snapshots, output sources, the
-// recording log and the streaming destinations' texts.
+// recording, streams, SRT outputs, the NDI and OMT switches, snapshots,
+// full-screen outputs, output sources, the recording log and the streaming
+// destinations' texts.
 #include "engine/engine.h"
 #include "model/api_error.h"
 #include "model/app_settings.h"
@@ -12,6 +13,7 @@
 
 #include <QFile>
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <optional>
@@ -42,7 +44,7 @@ void setOutputSource(Outputs&, const FunctionCall& call, std::size_t slot)
     });
 }
 
-void setFullscreenSource(Outputs&, const FunctionCall& call, std::size_t slot)
+void setFullscreenSource(Outputs& outputs, const FunctionCall& call, std::size_t slot)
 {
     std::string source = normalisedSource(call);
     if (call.value().empty() && !call.input().empty()) {
@@ -53,6 +55,20 @@ void setFullscreenSource(Outputs&, const FunctionCall& call, std::size_t slot)
         if (slot < settings.display.fullscreen.size())
             settings.display.fullscreen[slot].source = source;
     });
+    outputs.refreshFullscreen(int(slot));
+}
+
+// Value: a full-screen number 1-4 read as the C library reads an integer
+// (text after its digits is ignored), as 0-3; empty: -1, all of them.
+int fullscreenNumber(const FunctionCall& call)
+{
+    const std::string value = call.value();
+    if (value.empty())
+        return -1;
+    const long long number = std::strtoll(value.c_str(), nullptr, 10);
+    if (number < 1 || number > 4)
+        throw ApiError("Fullscreen number must be 1-4");
+    return int(number) - 1;
 }
 
 void switchSender(bool OutputsStatus::*off, int to)  // to: 0 on, 1 off, -1 the other way
@@ -184,6 +200,16 @@ const std::map<std::string, Row, std::less<>>& rows()
             {"SetOutputExternal2", [](Outputs& o, const FunctionCall& call) { setOutputSource(o, call, 1); }},
             {"SetOutputFullscreen", [](Outputs& o, const FunctionCall& call) { setFullscreenSource(o, call, 0); }},
             {"WriteDurationToRecordingLog", &writeRecordingLog},
+            {"Fullscreen", [](Outputs& o, const FunctionCall& call) { o.toggleFullscreen(fullscreenNumber(call)); }},
+            {"FullscreenOn",
+             [](Outputs& o, const FunctionCall& call) {
+                 const int n = fullscreenNumber(call);
+                 if (n < 0)
+                     o.openAllFullscreens();
+                 else
+                     o.openFullscreen(n);
+             }},
+            {"FullscreenOff", [](Outputs& o, const FunctionCall& call) { o.closeFullscreen(fullscreenNumber(call)); }},
             {"StreamingSetKey", [](Outputs&, const FunctionCall& c) { setDestinationText(c, &StreamingDestination::key); }},
             {"StreamingSetURL", [](Outputs&, const FunctionCall& c) { setDestinationText(c, &StreamingDestination::url); }},
             {"StreamingSetUsername",

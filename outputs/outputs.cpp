@@ -27,6 +27,8 @@ namespace kvn {
 namespace {
 
 constexpr int kMaxLogLines = 300;
+// Full-screen outputs open this long after start-up when the option asks for it.
+constexpr int kStartFullscreenMs = 2000;
 constexpr int kLogLinesDropped = 100;
 
 bool wantsGlobalHeader(const std::vector<enc::SinkParams>& sinks)
@@ -107,6 +109,15 @@ void Outputs::init()
         } catch (const std::exception& error) {
             log(error.what());
         }
+    });
+    connect(services_.store, &Store::settingsChanged, this, [this] {
+        for (int n = 0; n < 4; ++n)
+            if (fullscreens_[n])
+                refreshFullscreen(n);
+    });
+    QTimer::singleShot(kStartFullscreenMs, this, [this] {
+        if (services_.store->settings.options.startFullscreen)
+            openAllFullscreens();
     });
     if (qEnvironmentVariableIsSet("KVN_OUTPUTS_STATS")) {
         statsTimer_.setInterval(1000);
@@ -191,6 +202,9 @@ void Outputs::stopSession(const std::shared_ptr<Entry>& entry)
 
 void Outputs::stopAll(bool wait)
 {
+    closeFullscreen(-1);
+    // The windows go now, while the compositor still presents their screens.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     stopSplitTimers();
     for (const std::shared_ptr<Entry>& entry : std::vector(running_))
         stopSession(entry);

@@ -30,6 +30,7 @@ namespace kvn {
 
 class AudioTapHost;
 class CaptureHost;
+class FullscreenWindow;
 class Store;
 struct AudioTap;
 struct FunctionCall;
@@ -177,6 +178,21 @@ public:
     // recording folder or a folder that cannot be made.
     std::string snapshot(const std::string& inputKey, const std::string& requested);
 
+    // --- Full-screen outputs (GUI thread; n is the full-screen number 0-3) ---
+    // Opens output n on its display (replacing an open one); nothing for an
+    // n outside 0-3 or the settings, or a display "None" or empty.
+    void openFullscreen(int n);
+    void openAllFullscreens();
+    // n negative: all four.
+    void closeFullscreen(int n);
+    // n negative: opens all four when none is open, else closes all.
+    void toggleFullscreen(int n);
+    // An open window n brought in line with its settings (view, range, cursor).
+    void refreshFullscreen(int n);
+    // The production's `fullscreen` and `fullscreenOn` in step with the windows.
+    void publishFullscreens();
+    FullscreenWindow* fullscreenWindow(int n) const;
+
     // The output functions; false for a name that is not one of them.
     bool handle(const std::string& name, const FunctionCall& call);
     // (H.264, HEVC) hardware encoders once the probe has run; it starts on the first call.
@@ -238,6 +254,7 @@ private:
     ConnectionWatch connections_;
     std::array<std::string, 8> srtSignatures_;
     bool srtFirstPassDone_ = false;
+    FullscreenWindow* fullscreens_[4] = {};
     // Snapshot writers and the encoder probe: joined before the controller goes.
     std::mutex helpersMutex_;
     std::vector<std::thread> helpers_;

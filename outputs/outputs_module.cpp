@@ -14,6 +14,7 @@
 #include "outputs/encoder/session.h"
 #include "outputs/encoder/sink.h"
 #include "outputs/outputs.h"
+#include "render/compositor.h"
 
 #include <QPainter>
 #include <QPen>
@@ -195,6 +196,23 @@ std::string hideProtocol(const std::string& name)
 
 std::string statsDocument(const std::string&) { return Outputs::instance().statsJson().toStdString(); }
 
+// The compositor's counts a script reads: "labels" the multiview label
+// pictures drawn, "presented" the frames the full-screen screens presented.
+std::string compositorCount(const std::string& what)
+{
+    const Compositor* compositor = Engine::instance().compositor();
+    if (!compositor)
+        return "no compositor";
+    if (what == "labels")
+        return std::to_string(compositor->multiviewLabelDraws());
+    if (what == "presented")
+        return std::to_string(compositor->screenFramesPresented());
+    return "wants labels or presented";
+}
+
+// The production's output status fields as the state documents publish them.
+std::string outputsStatus(const std::string&) { return Json(Store::instance().state.outputsStatus).dump(); }
+
 // Whether an input's picture is being recorded by the MultiCorder or an input recording.
 bool recordsInput(const std::string& key)
 {
@@ -263,6 +281,8 @@ void kvn_module_init_outputs(const ModuleContext& context)
     context.testHooks.add({"outputs.splitMinute", &splitMinute});
     context.testHooks.add({"outputs.hideProtocol", &hideProtocol});
     context.testHooks.add({"outputs.stats", &statsDocument});
+    context.testHooks.add({"outputs.compositorCount", &compositorCount});
+    context.testHooks.add({"outputs.status", &outputsStatus});
 }
 
 }  // namespace kvn

@@ -62,6 +62,7 @@ std::int64_t Compositor::frameCounter() const { return impl_->frameCounter.load(
 std::int64_t Compositor::flywheelFrames() const { return impl_->flywheelFrames.load(); }
 std::int64_t Compositor::unchangedFrames() const { return impl_->stats.unchangedFrames(); }
 std::int64_t Compositor::lateFrames() const { return impl_->stats.lateFrames(); }
+std::uint64_t Compositor::multiviewLabelDraws() const { return impl_->renderer.multiviewLabelDraws(); }
 
 double Compositor::lastRenderMs() const { return impl_->renderer.lastRenderMs(); }
 std::int64_t Compositor::frameMomentNs() const { return impl_->frameMoment; }

@@ -37,6 +37,7 @@ namespace kvn {
 class Gpu;
 class MonitorViews;
 class RenderClock;
+class ScreenSet;
 struct FeedSnapshot;
 struct GpuTex;
 struct InputState;
@@ -123,6 +124,8 @@ public:
     std::int64_t unchangedFrames() const;
     std::int64_t lateFrames() const;
     double lastRenderMs() const;
+    // Multiview label pictures drawn on the CPU so far (they are drawn only when a label changes).
+    std::uint64_t multiviewLabelDraws() const;
     std::int64_t droppedFrames(const std::string& key);
     std::int64_t timingDrops(const std::string& key);
     void resetInputStats();
@@ -158,6 +161,21 @@ public:
     // the ring, so a monitor may keep drawing what it was given.
     std::optional<ViewTexture> viewTexture(const ViewKind& view, int maxWidth, int maxHeight);
 
+    // --- Full-screen screens (GUI thread) ---
+
+    // Opens a screen that presents the view into a window output of the
+    // device (Gpu::newWindowOutput) from a thread of its own: its index, or
+    // 0 without a window output or a render thread. The owner frees the
+    // window output only after removeScreen returned.
+    int addScreen(void* windowOutput, const ViewKind& view, bool limited);
+    // Changes a screen's view and range; an unknown index does nothing.
+    void updateScreen(int index, const ViewKind& view, bool limited);
+    // Closes the screen: its thread ends (closing the window output) and is
+    // joined. An unknown index does nothing.
+    void removeScreen(int index);
+    // Frames the screens presented so far.
+    std::int64_t screenFramesPresented() const;
+
 private:
     struct Impl;
 
@@ -165,6 +183,7 @@ private:
 
     std::unique_ptr<Impl> impl_;
     std::shared_ptr<MonitorViews> monitors_;  // made by the first viewTexture
+    std::shared_ptr<ScreenSet> screens_;      // made by the first addScreen
 };
 
 }  // namespace kvn

@@ -38,6 +38,8 @@ FrameRenderer::~FrameRenderer()
         releaseTexture(entry.texture);
     for (auto& [path, texture] : maskCache_)
         releaseTexture(texture);
+    for (MultiviewLabels& labels : multiviewLabels_)
+        releaseTexture(labels.texture);
 }
 
 void FrameRenderer::createTargets()
@@ -69,6 +71,8 @@ void FrameRenderer::applyOutputSize(int width, int height)
     subsetViews_.clear();
     temps_.clear();
     tempCursor_ = 0;
+    for (MultiviewLabels& labels : multiviewLabels_)
+        labels.signature.clear();
     createTargets();
     if (Gpu* gpu = Gpu::instance())
         gpu->submit(true);
@@ -188,6 +192,15 @@ void FrameRenderer::drawFrame(const RenderPlan& plan)
         drawMix(preview_, previewMix);
     }
     preview_.frame = drawFrame_;
+
+    if (plan.multiview1) {
+        drawMultiview(*plan.multiview1, multiview1_, 0);
+        multiview1_.frame = drawFrame_;
+    }
+    if (plan.multiview2) {
+        drawMultiview(*plan.multiview2, multiview2_, 1);
+        multiview2_.frame = drawFrame_;
+    }
 
     for (const std::string& key : plan.inputViews)
         inputView(key, 0);

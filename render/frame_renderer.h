@@ -143,6 +143,16 @@ public:
     // A quad of one premultiplied-over colour (alpha in colour[3]) into the current pass.
     void drawFill(const Transform& transform, const std::array<float, 4>& colour);
 
+    // --- Multiview ---
+
+    // The tiles of the request into the target (cleared first): pictures,
+    // meters, then the label picture, drawn again on the CPU only when its
+    // signature changed. `number` 0 or 1 keeps a label picture each.
+    void drawMultiview(const MultiviewOverlay& request, Target& target, int number);
+    // Label pictures drawn so far.
+    // Any thread.
+    std::uint64_t multiviewLabelDraws() const { return labelDraws_.load(); }
+
     // --- Layers, picture processing and effects ---
 
     // A picture of pw x ph placed on the production canvas by a position
@@ -246,6 +256,11 @@ private:
     struct ChangeStamp {
         std::uint64_t counter = 0;  // the feed counter seen last
         std::int64_t frame = 0;     // the frame in which it changed
+    };
+    struct MultiviewLabels {
+        std::string signature;
+        GpuTex* texture = nullptr;
+        int width = 0, height = 0;
     };
     struct LutEntry {
         GpuTex* texture = nullptr;  // none: the file cannot be used
@@ -357,6 +372,8 @@ private:
     std::map<std::string, ChangeStamp> changeStamps_;
     std::map<std::string, LutEntry> lutCache_;
     std::map<std::string, GpuTex*> maskCache_;  // none: the file cannot be used
+    std::array<MultiviewLabels, 2> multiviewLabels_;
+    std::atomic<std::uint64_t> labelDraws_{0};
 };
 
 // The parameters of a blit over the pass at a placement: its uv rectangle and drawn size.

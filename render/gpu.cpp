@@ -1,7 +1,9 @@
 #include "render/gpu.h"
 
+#include "render/shader_blocks.h"
 #include "render/target.h"
 
+#include <algorithm>
 #include <iterator>
 #include <utility>
 
@@ -63,8 +65,33 @@ GpuTex* Gpu::surfacePlane(void*, int, TextureFormat) { return nullptr; }
 std::shared_ptr<void> Gpu::newSurface(std::uint32_t, int, int) { return {}; }
 bool Gpu::copyCuda(GpuTex*, void*, const void*, int) { return false; }
 bool Gpu::framesInFlight() const { return false; }
+std::shared_ptr<void> Gpu::retain(GpuTex*) { return {}; }
+void* Gpu::newWindowOutput(QWindow*) { return nullptr; }
+void Gpu::setOutputSize(void*, int, int) {}
+void Gpu::setOutputArea(void*, int, int, int, int) {}
+bool Gpu::present(void*, const std::shared_ptr<void>&, int, int, bool) { return false; }
+void Gpu::closeWindowOutput(void*) {}
+void Gpu::deleteWindowOutput(void*) {}
 void Gpu::pollFrames() {}
 bool Gpu::takeDrawError() { return false; }
+
+void Gpu::replaceWhole(GpuTex* texture, int width, int height)
+{
+    Gpu* gpu = instance();
+    if (!gpu || !texture)
+        return;
+    BlitBlock block{};
+    std::fill(std::begin(block.tint), std::end(block.tint), 1.0f);
+    block.sizePx[0] = float(width);
+    block.sizePx[1] = float(height);
+    block.opacity = 1;
+    GpuQuad quad;
+    quad.m[0][0] = 2;
+    quad.m[0][2] = -1;
+    quad.m[1][1] = 2;
+    quad.m[1][2] = -1;
+    gpu->draw(GpuProgram::Blit, quad, &block, int(sizeof block), {texture}, false);
+}
 
 void Gpu::setInstance(Gpu* gpu) { published = gpu; }
 

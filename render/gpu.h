@@ -19,6 +19,7 @@ class QRhi;
 class QShader;
 class QString;
 class QThread;
+class QWindow;
 
 namespace kvn {
 
@@ -89,6 +90,30 @@ public:
     virtual std::shared_ptr<void> newSurface(std::uint32_t fourcc, int width, int height);
     virtual bool copyCuda(GpuTex* texture, void* cudaContext, const void* devicePtr, int pitch);
 
+    // Pictures leaving for a window of their own (full-screen outputs). A
+    // retained texture keeps a fence of the work recorded so far, so that
+    // another context draws it only once the GPU has finished that work
+    // (device's thread; the handle may be dropped on any thread). A window
+    // output draws retained textures into a QWindow from the screen thread
+    // that presents it, in a context sharing textures with the device. The
+    // defaults have none of it.
+    virtual std::shared_ptr<void> retain(GpuTex* texture);
+    // Window's thread; none when the device cannot draw into the window.
+    virtual void* newWindowOutput(QWindow* window);
+    // Any thread: the window's size in device pixels, and the picture's area
+    // inside it (top-left origin; a width or height below 1: the whole window).
+    virtual void setOutputSize(void* output, int width, int height);
+    virtual void setOutputArea(void* output, int x, int y, int width, int height);
+    // Screen thread: the texture fitted into the area with its aspect kept,
+    // black (16/255 grey when limited) around it, in limited range when
+    // asked, then the buffers swapped; false when nothing was presented.
+    virtual bool present(void* output, const std::shared_ptr<void>& retained, int sourceWidth, int sourceHeight,
+                         bool limited);
+    // Screen thread: frees the output's GL objects and context.
+    virtual void closeWindowOutput(void* output);
+    // Owner, after closeWindowOutput.
+    virtual void deleteWindowOutput(void* output);
+
     // Recording: a pass on a target, draws into the last pass, read-backs
     // after all passes, callbacks once the GPU finished the frame; submit
     // executes it all and gives the frame's number (the previous one when
@@ -126,6 +151,9 @@ public:
     static void makeTarget(CompositorTarget& target, int width, int height, TextureFormat format);
     // beginPass on the instance when the target has a texture.
     static void beginTargetPass(const CompositorTarget& target, bool clear, const std::array<float, 4>& colour);
+    // Into the instance's current pass of width x height: the whole texture
+    // stretched over it, replacing its pixels (blending off keeps the alpha).
+    static void replaceWhole(GpuTex* texture, int width, int height);
 
     // The shader package ":/shaders/<name>.qsb"; an invalid QShader when it
     // is missing or does not read.

@@ -1,7 +1,6 @@
 #include "render/monitor_views.h"
 
 #include "render/gpu.h"
-#include "render/shader_blocks.h"
 
 #include <cmath>
 
@@ -19,22 +18,6 @@ int side(int production, int wanted)
 int evenAtLeast16(int value)
 {
     return std::max(value & ~1, 16);
-}
-
-// The whole target, replaced by the texture (blending off keeps its alpha).
-void replaceBlit(GpuTex* texture, int width, int height)
-{
-    BlitBlock block{};
-    std::fill(std::begin(block.tint), std::end(block.tint), 1.0f);
-    block.sizePx[0] = float(width);
-    block.sizePx[1] = float(height);
-    block.opacity = 1;
-    GpuQuad quad;
-    quad.m[0][0] = 2;
-    quad.m[0][2] = -1;
-    quad.m[1][1] = 2;
-    quad.m[1][2] = -1;
-    Gpu::instance()->draw(GpuProgram::Blit, quad, &block, int(sizeof block), {texture}, false);
 }
 
 std::optional<Compositor::ViewTexture> nativeOf(const CompositorTarget& target)
@@ -159,7 +142,7 @@ bool MonitorViews::recordDrawings(Compositor& compositor, Gpu& gpu, std::int64_t
         if (slot.target.texture) {
             Gpu::beginTargetPass(slot.target, true, {0, 0, 0, 1});
             if (picture)
-                replaceBlit(picture, entry.width, entry.height);
+                Gpu::replaceWhole(picture, entry.width, entry.height);
             slot.serial = nextSerial_++;
             slot.finished = std::make_shared<std::atomic<bool>>(false);
             gpu.onFrameEnd([finished = slot.finished] { finished->store(true); });

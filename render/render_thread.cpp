@@ -4,6 +4,7 @@
 #include "render/gpu.h"
 #include "render/render_clock.h"
 #include "render/render_switches.h"
+#include "render/screens.h"
 
 #include "platform/thread_qos.h"
 
@@ -87,6 +88,9 @@ void Compositor::Impl::renderThreadMain(QThread* caller, std::promise<QThread*>*
 void Compositor::stopRenderThread()
 {
     Impl& d = *impl_;
+    if (screens_)
+        for (const int index : screens_->indexes())
+            removeScreen(index);
     {
         std::lock_guard lock(d.planMutex);
         if (!d.running)

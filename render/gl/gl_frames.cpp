@@ -129,6 +129,7 @@ std::uint64_t GlGpu::submit(bool wait)
 {
     if (!context_ || !gl_ || !makeCurrent())
         return submittedFrame_;
+    deleteRetiredFences();
     if (!hasPendingWork()) {
         retire(wait ? submittedFrame_ : 0);
         return submittedFrame_;

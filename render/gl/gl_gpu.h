@@ -11,6 +11,7 @@
 #include <array>
 #include <deque>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,15 @@ public:
     bool framesInFlight() const override;
     void pollFrames() override;
     bool takeDrawError() override;
+    // Retained textures and window outputs (gl_window_output.cpp).
+    std::shared_ptr<void> retain(GpuTex* texture) override;
+    void* newWindowOutput(QWindow* window) override;
+    void setOutputSize(void* output, int width, int height) override;
+    void setOutputArea(void* output, int x, int y, int width, int height) override;
+    bool present(void* output, const std::shared_ptr<void>& retained, int sourceWidth, int sourceHeight,
+                 bool limited) override;
+    void closeWindowOutput(void* output) override;
+    void deleteWindowOutput(void* output) override;
 
     // Frames submitted whose GPU work has not been retired yet.
     std::size_t framesQueued() const { return frames_.size(); }
@@ -123,6 +133,8 @@ private:
     void retire(std::uint64_t upTo);
     void deliver(Frame& frame);
     void freeDeferred();
+    // Device's thread: deletes the fences of retained textures that were let go.
+    void deleteRetiredFences();
 
     PackageReader reader_;
     QOpenGLContext* context_ = nullptr;
@@ -146,6 +158,9 @@ private:
     std::vector<GlTex*> deferred_;
     std::uint64_t submittedFrame_ = 0;
     std::uint64_t completedFrame_ = 0;
+    // Fences of dropped retained handles (any thread adds).
+    std::mutex retiredFencesMutex_;
+    std::vector<GLsync> retiredFences_;
 };
 
 }  // namespace kvn

@@ -141,6 +141,7 @@ void GlGpu::shutdown()
         return;
     if (makeCurrent() && gl_) {
         retire(submittedFrame_);
+        deleteRetiredFences();
         passes_.clear();
         readBacks_.clear();
         arena_.clear();

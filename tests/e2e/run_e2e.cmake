@@ -16,6 +16,9 @@
 #   <name>.check.sh runs in WORK after the program (its standard output and
 #     error in output.txt and errors.txt); non-zero fails;
 #   "// env: NAME=value" sets the program's environment (empty: unset);
+#   "// screen: <W>x<H> <n>" runs the program on an X screen of its own that
+#     size, split side by side into n monitors (monitors.sh), with
+#     <name>.watch.sh, when there is one, running beside it on that display;
 # the set-up and the check get FFMPEG, FFPROBE and WORK in their environment.
 # The peers stop last. With -DMUST_FAIL=1 the run passes only when it fails
 # with a text matching the script's "// fails-with: <regex>" line.
@@ -110,11 +113,18 @@ endif()
 
 set(command ${KAVREN} --user-data ${WORK}/data --eval ${SCRIPT} --eval-wait 0
     --snapshot snapshot.png --quit-after-snapshot)
-if("$ENV{DISPLAY}" STREQUAL "")
+file(STRINGS ${SCRIPT} screen_line REGEX "^// screen: [0-9]+x[0-9]+ [1-9]$")
+if(screen_line OR "$ENV{DISPLAY}" STREQUAL "")
     find_program(KVN_XVFB_RUN xvfb-run)
     if(NOT KVN_XVFB_RUN)
         message(FATAL_ERROR "No X display and no xvfb-run")
     endif()
+endif()
+if(screen_line)
+    string(REGEX MATCH "^// screen: ([0-9]+x[0-9]+) ([1-9])$" matched "${screen_line}")
+    set(command ${KVN_XVFB_RUN} -a -s "-screen 0 ${CMAKE_MATCH_1}x24 -nolisten tcp -noreset"
+        bash ${CMAKE_CURRENT_LIST_DIR}/monitors.sh ${CMAKE_MATCH_2} ${script_dir}/${script_name}.watch.sh ${command})
+elseif("$ENV{DISPLAY}" STREQUAL "")
     set(command ${KVN_XVFB_RUN} -a -s "-screen 0 1920x1080x24 -nolisten tcp -noreset" ${command})
 endif()
 

@@ -1,0 +1,87 @@
+// A multiview drawn into its target: each tile's picture at the production
+// aspect over black, its audio meters, then the label picture over all.
+#include "render/frame_renderer.h"
+#include "render/multiview_labels.h"
+#include "render/multiview_layouts.h"
+
+#include <QImage>
+#include <algorithm>
+#include <memory>
+
+namespace kvn {
+
+namespace {
+
+constexpr std::array<float, 4> kMultiviewBackground = {0.04f, 0.05f, 0.06f, 1};
+
+}  // namespace
+
+void FrameRenderer::drawMultiview(const MultiviewOverlay& request, Target& target, int number)
+{
+    Gpu* gpu = Gpu::instance();
+    if (!gpu || !target.texture)
+        return;
+    const int W = productionWidth;
+    const int H = productionHeight;
+    // A pixel rectangle given from the top, as a transform of the canvas.
+    const auto fromTop = [&](double x, double y, double w, double h) { return pixelTransform(x, H - y - h, w, h, W, H); };
+
+    Gpu::beginTargetPass(target, true, kMultiviewBackground);
+    const auto& tiles = multiviewLayouts()[std::size_t(clampedLayout(request.layout))].tiles;
+    const std::size_t count = std::min(tiles.size(), request.tiles.size());
+    for (std::size_t i = 0; i < count; ++i) {
+        const MultiviewTile& tile = request.tiles[i];
+        GpuTex* picture = nullptr;
+        if (tile.view == "preview")
+            picture = preview_.texture;
+        else if (tile.view == "output")
+            picture = output_.texture;
+        else if (!tile.view.empty())
+            picture = inputView(tile.view, 0);
+        // Drawing the input's view may have opened other passes.
+        Gpu::beginTargetPass(target, false, kMultiviewBackground);
+        const TileGeometry g = tileGeometry(tiles[i], W, H, request.titleTop);
+        const Transform place = fromTop(g.pictureX, g.pictureY, g.pictureWidth, g.pictureHeight);
+        drawFill(place, {0, 0, 0, 1});
+        if (picture)
+            blitOver(picture, place);
+        if (tile.levelLeft < 0)
+            continue;
+        for (const MeterBar& bar : meterBars(g, tile.levelLeft, tile.levelRight)) {
+            drawFill(fromTop(bar.x, bar.y, bar.width, bar.height), {0, 0, 0, 0.6f});
+            if (bar.fill > 0) {
+                const double filled = bar.fill * bar.height;
+                drawFill(fromTop(bar.x, bar.y + bar.height - filled, bar.width, filled),
+                         {bar.colour[0], bar.colour[1], bar.colour[2], 1});
+            }
+        }
+    }
+
+    MultiviewLabels& labels = multiviewLabels_[std::size_t(std::clamp(number, 0, 1))];
+    const std::string signature = multiviewLabelSignature(request, W);
+    if (!labels.texture || signature != labels.signature || labels.width != W || labels.height != H) {
+        if (labels.texture && (labels.width != W || labels.height != H))
+            releaseTexture(labels.texture);
+        if (!labels.texture)
+            labels.texture = gpu->newTexture(W, H, TextureFormat::Rgba8, false);
+        labels.width = W;
+        labels.height = H;
+        auto picture = std::make_shared<QImage>(multiviewLabelPicture(request, W, H));
+        if (labels.texture)
+            gpu->upload(labels.texture, picture->constBits(), int(picture->bytesPerLine()), picture);
+        labels.signature = signature;
+        ++labelDraws_;
+    }
+    if (!labels.texture)
+        return;
+    Gpu::beginTargetPass(target, false, kMultiviewBackground);
+    BlitParams params;
+    params.blend = true;
+    params.u0 = 0;
+    params.v0 = 1;
+    params.u1 = 1;
+    params.v1 = 0;
+    blit(labels.texture, pixelTransform(0, 0, W, H, W, H), params);
+}
+
+}  // namespace kvn

@@ -1,0 +1,44 @@
+#!/bin/bash
+# Beside the program on its two-monitor display: waits for the script's
+# requests (go-<action>.png, written by the program) and answers each with
+# done-<action>.txt once it has acted from outside the program:
+#   grab-<name>: the whole screen into <name>.png (ffmpeg x11grab) and the
+#                full-screen window's geometry into <name>.geometry;
+#   escape:      the Escape key into the full-screen window (xdotool);
+#   click-<x>-<y>: a left click at that screen point (xdotool).
+title="Kavren Fullscreen Output 1"
+size=$(xrandr --query | sed -n 's/.*current \([0-9]*\) x \([0-9]*\).*/\1x\2/p' | head -n 1)
+window() { xdotool search --name "^${title}\$" 2>/dev/null | head -n 1; }
+declare -A handled
+while true; do
+    for request in go-*.png; do
+        [ -e "$request" ] || continue
+        action=${request#go-}
+        action=${action%.png}
+        [ -n "${handled[$action]:-}" ] && continue
+        handled[$action]=1
+        sleep 0.3  # the request file is complete
+        case "$action" in
+        grab-*)
+            name=${action#grab-}
+            wid=$(window)
+            if [ -n "$wid" ]; then
+                xdotool getwindowgeometry --shell "$wid" >"$name.geometry"
+            else
+                echo "NONE=1" >"$name.geometry"
+            fi
+            "${FFMPEG:-ffmpeg}" -loglevel error -y -f x11grab -video_size "$size" -i "$DISPLAY+0,0" -frames:v 1 "$name.png"
+            ;;
+        escape)
+            wid=$(window)
+            [ -n "$wid" ] && xdotool windowfocus --sync "$wid" && xdotool key --clearmodifiers Escape
+            ;;
+        click-*)
+            IFS=- read -r _ x y <<<"$action"
+            xdotool mousemove "$x" "$y" click 1
+            ;;
+        esac
+        echo "$action $?" >"done-$action.txt"
+    done
+    sleep 0.1
+done

@@ -1,0 +1,150 @@
+// What each multiview tile shows, from the multiview settings and the show.
+#include "engine/audio_mix.h"
+#include "engine/multiview_build.h"
+#include "model/app_settings.h"
+#include "model/production_state.h"
+
+#include <gtest/gtest.h>
+
+namespace kvn {
+
+namespace {
+
+struct Show {
+    AppSettings settings;
+    ProductionState show;
+    std::set<std::string> programme{"k1"};
+    std::set<std::string> preview{"k2"};
+    std::map<char, StereoLevel> levels{{0, {0.5f, 0.25f}}, {'C', {0.1f, 0.2f}}};
+
+    Show()
+    {
+        for (int n = 1; n <= 12; ++n) {
+            InputState input;
+            input.key = "k" + std::to_string(n);
+            input.number = n;
+            input.title = "Cam " + std::to_string(n);
+            show.inputs.push_back(input);
+        }
+        show.inputs[3].type = "Mix";
+        show.active = "k1";
+        show.preview = "k2";
+        settings.outputs.multiView = {MultiViewConfig{}};
+        for (int n = 1; n <= 8; ++n)
+            settings.outputs.multiView[0].slots.push_back({"Input", std::to_string(n)});
+    }
+    MultiViewConfig& config() { return settings.outputs.multiView[0]; }
+
+    std::optional<MultiviewOverlay> build(int index = 0)
+    {
+        const MultiviewSources sources{
+            .settings = settings,
+            .show = show,
+            .mixPA = [](const std::string&) { return std::pair{std::optional<std::string>("k5"), std::optional<std::string>("k6")}; },
+            .resolve = [this](const std::string& text) -> const InputState* {
+                for (const InputState& input : show.inputs)
+                    if (std::to_string(input.number) == text || input.title == text)
+                        return &input;
+                return nullptr;
+            },
+            .programme = programme,
+            .preview = preview,
+            .levels = [this](char bus) { return levels.count(bus) ? levels[bus] : StereoLevel{}; },
+            .alert = "NO RECORDING",
+        };
+        return buildMultiviewOverlay(sources, index);
+    }
+};
+
+std::vector<std::string> views(const MultiviewOverlay& overlay)
+{
+    std::vector<std::string> out;
+    for (const MultiviewTile& tile : overlay.tiles)
+        out.push_back(tile.view);
+    return out;
+}
+
+}  // namespace
+
+TEST(MultiviewBuild, PreviewAndOutputThenTheSlotsInLayoutOrder)
+{
+    Show s;
+    EXPECT_FALSE(s.build(1)) << "no second entry";
+    const auto overlay = s.build();
+    ASSERT_TRUE(overlay);
+    EXPECT_EQ(views(*overlay),
+              (std::vector<std::string>{"preview", "output", "k1", "k2", "k3", "k4", "k5", "k6", "k7", "k8"}));
+    EXPECT_EQ(overlay->tiles[0].label, "Preview - Cam 2");
+    EXPECT_EQ(overlay->tiles[1].label, "Output - Cam 1");
+    EXPECT_EQ(overlay->tiles[0].tally, TileTally::Preview);
+    EXPECT_EQ(overlay->tiles[1].tally, TileTally::Programme);
+    EXPECT_EQ(overlay->tiles[2].label, "1 Cam 1");
+    EXPECT_EQ(overlay->tiles[2].tally, TileTally::Programme);
+    EXPECT_EQ(overlay->tiles[3].tally, TileTally::Preview);
+    EXPECT_EQ(overlay->tiles[4].tally, TileTally::None);
+    EXPECT_EQ(overlay->tiles[1].levelLeft, 0.5f) << "the output is metered with the master";
+    EXPECT_EQ(overlay->tiles[0].levelLeft, -1.0f) << "no meter";
+    EXPECT_EQ(overlay->tiles[2].levelLeft, -1.0f);
+    EXPECT_EQ(overlay->alert, "NO RECORDING");
+    EXPECT_EQ(overlay->previewColour, "#E08000") << "the default orange keeps the built-in colour";
+    EXPECT_EQ(overlay->programColour, "#C00000");
+    EXPECT_TRUE(overlay->titleTop);
+}
+
+TEST(MultiviewBuild, SettingsChangeLayoutLabelsColoursAndMeters)
+{
+    Show s;
+    s.config().preset = 7;
+    s.config().titleLocation = "Bottom";
+    s.config().headings = "Input";
+    s.config().meters = "Bus C";
+    s.config().slots[0] = {"Input", "Input12"};
+    s.config().slots[1] = {"Input", "12"};
+    s.config().slots[2] = {"None", "3"};
+    s.config().slots[3] = {"Input", "nobody"};
+    s.settings.display.outputColour = "#006400";
+    s.settings.display.previewColour = "#00ff00";
+    const auto overlay = s.build();
+    ASSERT_TRUE(overlay);
+    EXPECT_EQ(overlay->layout, 7);
+    EXPECT_FALSE(overlay->titleTop);
+    ASSERT_EQ(overlay->tiles.size(), 8u);
+    EXPECT_EQ(overlay->tiles[0].view, "output") << "Output Large puts the programme first";
+    EXPECT_EQ(overlay->tiles[0].label, "1 Cam 1");
+    EXPECT_EQ(overlay->tiles[1].view, "preview");
+    EXPECT_EQ(overlay->tiles[0].levelLeft, 0.1f) << "bus C";
+    EXPECT_EQ(overlay->tiles[2].view, "k12");
+    EXPECT_EQ(overlay->tiles[3].view, "k12") << "\"Input12\" and \"12\" name one input";
+    EXPECT_EQ(overlay->tiles[4].view, "");
+    EXPECT_EQ(overlay->tiles[5].view, "") << "an unknown input shows nothing";
+    EXPECT_EQ(overlay->programColour, "#C00000");
+    EXPECT_EQ(overlay->previewColour, "#00ff00");
+
+    s.config().meters = "Bus CD";
+    EXPECT_EQ(s.build()->tiles[0].levelLeft, 0.5f) << "not one bus letter: the master";
+    s.config().meters = "Bus G";
+    EXPECT_EQ(s.build()->tiles[0].levelLeft, 0.0f) << "a bus without levels";
+}
+
+TEST(MultiviewBuild, InputsOnlyMixesAndLayoutsWithoutProgramme)
+{
+    Show s;
+    s.config().preset = 4;
+    s.config().showInputsOnly = true;
+    EXPECT_EQ(views(*s.build()), (std::vector<std::string>{"k1", "k2", "k3", "k4"}));
+    s.show.inputs.resize(2);
+    EXPECT_EQ(views(*s.build()), (std::vector<std::string>{"k1", "k2", "", ""})) << "beyond the last input: empty";
+
+    Show m;
+    m.config().mix = 2;  // the first Mix input, k4
+    const auto overlay = m.build();
+    EXPECT_EQ(overlay->tiles[0].view, "k5");
+    EXPECT_EQ(overlay->tiles[0].label, "Preview (Mix 2) - Cam 5");
+    EXPECT_EQ(overlay->tiles[1].view, "k4");
+    EXPECT_EQ(overlay->tiles[1].label, "Output (Mix 2) - Cam 6");
+    EXPECT_EQ(overlay->tiles[1].levelLeft, 0.5f);
+    m.config().mix = 3;  // no second Mix input: the main mix
+    EXPECT_EQ(m.build()->tiles[0].view, "preview");
+}
+
+}  // namespace kvn
