@@ -5,7 +5,6 @@
 // sets run-time output status fields (never saved) and pins them, so that
 // the bars can be checked before the outputs exist; '{"pinned":false}'
 // hands them back to the output controller.
-#include "app/omt_sources.h"
 #include "app/test_hooks.h"
 #include "engine/status_alerts.h"
 #include "harness/test_api.h"
@@ -13,6 +12,7 @@
 #include "model/outputs_status_pin.h"
 #include "model/production_state.h"
 #include "model/store.h"
+#include "sources/network_source_lists.h"
 #include "ui/main/file_opening.h"
 #include "ui/main/window_glue.h"
 
@@ -107,7 +107,7 @@ const bool toolDriversRegistered = [] {
 QString TestApi::omtSources()
 {
     Json names = Json::array();
-    if (const OmtSourceList& list = omtSourceList())
+    if (const SourceListHook& list = omtSourceList())
         for (const std::string& name : list())
             names.push_back(name);
     return jsonText(names);

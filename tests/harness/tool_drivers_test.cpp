@@ -1,10 +1,10 @@
 // The script object's device lists and tool drivers in this process: the
 // source lists, the output status hook and what it pins, and the web
 // addresses caught while a script runs and given back after it.
-#include "app/omt_sources.h"
 #include "model/outputs_status_pin.h"
 #include "model/production_state.h"
 #include "model/store.h"
+#include "sources/network_source_lists.h"
 #include "script_fixture.h"
 
 #include <QDesktopServices>
