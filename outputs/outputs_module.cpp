@@ -13,8 +13,10 @@
 #include "model/store.h"
 #include "outputs/encoder/session.h"
 #include "outputs/encoder/sink.h"
+#include "outputs/fullscreen_placement.h"
 #include "outputs/outputs.h"
 #include "render/compositor.h"
+#include "ui/main/fullscreen_menu.h"
 
 #include <QPainter>
 #include <QPen>
@@ -256,6 +258,8 @@ void kvn_module_init_outputs(const ModuleContext& context)
 {
     Outputs& outputs = Outputs::instance();
     outputs.init();
+    // The top bar's Fullscreen menu names the display each output is set to.
+    fullscreenScreenHook() = [](int output) { return fullscreenScreen(output); };
     if (context.functionHandlers)
         context.functionHandlers->add(
             [&outputs](const std::string& name, const FunctionCall& call) { return outputs.handle(name, call); });

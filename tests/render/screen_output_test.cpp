@@ -7,6 +7,7 @@
 
 #include "render/compositor.h"
 #include "render/gl/gl_window_output.h"
+#include "render/gpu.h"
 #include "render/screens.h"
 
 #include <QCoreApplication>
@@ -164,8 +165,11 @@ TEST_F(Screens, MonitorViewsComeWithinThreeFramesAndEqualRequestsShareOne)
     const ViewKind view{};
     EXPECT_FALSE(compositor.viewTexture(view, 300, 300)) << "nothing before the first drawing is done";
     std::optional<Compositor::ViewTexture> texture;
+    // Without a render thread nothing polls the GPU between frames: each
+    // frame's work is waited for here, as the render loop finds it done.
     for (int frame = 0; frame < 3 && !texture; ++frame) {
         compositor.submit(scene.plan("red"));
+        Gpu::instance()->submit(true);
         texture = compositor.viewTexture(view, 300, 300);
     }
     ASSERT_TRUE(texture) << "a texture within three frames";
@@ -175,6 +179,7 @@ TEST_F(Screens, MonitorViewsComeWithinThreeFramesAndEqualRequestsShareOne)
     std::optional<Compositor::ViewTexture> tiny;
     for (int frame = 0; frame < 3 && !tiny; ++frame) {
         compositor.submit(scene.plan("red"));
+        Gpu::instance()->submit(true);
         tiny = compositor.viewTexture(view, 10, 10);
     }
     ASSERT_TRUE(tiny);
