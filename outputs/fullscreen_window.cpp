@@ -12,6 +12,7 @@
 #include "ui/monitor/gl_view.h"
 
 #include <QCursor>
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -94,6 +95,11 @@ FullscreenWindow::~FullscreenWindow()
 {
     if (viewInUse_)
         Engine::instance().releaseView(view_);
+    stopPresenting();
+}
+
+void FullscreenWindow::stopPresenting()
+{
     if (!Gpu::instance())
         return;
     // The screen's thread closes the window output before removeScreen
@@ -101,8 +107,19 @@ FullscreenWindow::~FullscreenWindow()
     if (screenIndex_ != 0)
         if (Compositor* compositor = Engine::instance().compositor())
             compositor->removeScreen(screenIndex_);
+    screenIndex_ = 0;
     if (gpuTarget_)
         Gpu::instance()->deleteWindowOutput(gpuTarget_);
+    gpuTarget_ = nullptr;
+}
+
+// The present thread draws into this window's surface from its own thread:
+// it ends before closing takes the window's native surface away.
+void FullscreenWindow::closeEvent(QCloseEvent* event)
+{
+    QWidget::closeEvent(event);
+    if (event->isAccepted())
+        stopPresenting();
 }
 
 int FullscreenWindow::pad()

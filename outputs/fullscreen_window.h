@@ -64,10 +64,13 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     friend class ScreenSurface;
     void updateSurfaceSize();
+    // Ends the compositor's screen (its present thread) and the window output.
+    void stopPresenting();
     bool nativePath() const { return !pictureView_; }
 
     int number_;
