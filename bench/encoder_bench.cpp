@@ -5,6 +5,7 @@
 // B-frames, the same thread count), interleaved, minima kept.
 #include "audio/audio_tap.h"
 #include "audio/virtual_cables.h"
+#include "bench/cpu_time.h"
 #include "outputs/capture_host.h"
 #include "outputs/clock.h"
 #include "outputs/encoder/session.h"
@@ -25,6 +26,7 @@
 namespace {
 
 using namespace kvn;
+using bench::cpuSeconds;
 
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
@@ -153,14 +155,6 @@ std::vector<std::shared_ptr<const enc::CapturedFrame>> makePictures()
         pictures.push_back(std::move(picture));
     }
     return pictures;
-}
-
-double cpuSeconds(int who)
-{
-    rusage usage{};
-    getrusage(who, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-           + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 double wallSeconds()

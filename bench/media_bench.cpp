@@ -6,6 +6,7 @@
 // Also: pictures passed over while 60 s of 1080p30 play in real time with
 // the process held to 2 cores, and the memory one playing 1080p input takes.
 // The files are made with ffmpeg into $KVN_BENCH_MEDIA (default /tmp/kvn-bench-media).
+#include "bench/cpu_time.h"
 #include "model/input_state.h"
 #include "sources/frame_feed.h"
 #include "sources/media_source.h"
@@ -30,6 +31,7 @@
 namespace {
 
 using namespace kvn;
+using bench::cpuSeconds;
 
 std::string mediaDir()
 {
@@ -62,14 +64,6 @@ std::string proResFile()
 {
     return made("prores422_1080p25_10s.mov",
                 "-f lavfi -i testsrc2=s=1920x1080:r=25:d=10 -c:v prores_ks -profile:v 2 -pix_fmt yuv422p10le");
-}
-
-double cpuSeconds(int who)
-{
-    rusage usage{};
-    getrusage(who, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 double wallSeconds()

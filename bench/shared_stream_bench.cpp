@@ -8,6 +8,7 @@
 // - A live stream whose server does not answer for KVN_BENCH_OUTAGE_SECONDS
 //   (60 by default), pictures pushed in real time: the growth of the
 //   resident memory over the start, against the size of one GOP.
+#include "bench/cpu_time.h"
 #include "outputs/clock.h"
 #include "outputs/encoder/session.h"
 
@@ -28,6 +29,7 @@
 namespace {
 
 using namespace kvn;
+using bench::cpuSeconds;
 
 constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
@@ -55,14 +57,6 @@ std::vector<Picture> bandPictures()
         pictures.push_back(std::move(picture));
     }
     return pictures;
-}
-
-double cpuSeconds(int who)
-{
-    rusage usage{};
-    getrusage(who, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-           + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 long residentKb()

@@ -5,10 +5,12 @@
 //   would reach for instead): pictures missed of those sent, and CPU
 //   milliseconds per picture received, with the ratio.
 // - One 1080p slide-change picture per tick for some effects (target < 12 ms).
+#include "bench/cpu_time.h"
 #include "model/input_state.h"
 #include "sources/frame_feed.h"
 #include "sources/media_source.h"
 #include "sources/slide_transition.h"
+#include "tests/support/free_udp_port.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -28,6 +30,8 @@
 namespace {
 
 using namespace kvn;
+using bench::cpuSeconds;
+using test::freeUdpPort;
 
 int streamSeconds()
 {
@@ -49,27 +53,6 @@ std::string streamFile()
                         .c_str());
     }
     return path;
-}
-
-int freeUdpPort()
-{
-    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
-
-double cpuSeconds(int who)
-{
-    rusage usage{};
-    getrusage(who, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 // `ffmpeg -re` sending the file, looped, to the port for the run's length.
