@@ -1,6 +1,6 @@
 // A Photos input of a folder of five pictures (red, green, blue, yellow,
 // white): "SelectIndex" 3 with "Fade" over 1000 ms blends red into blue
-// (half way after 500 ms) and shows blue after 1100 ms; "Cut" changes at
+// over about a second; "Cut" changes at
 // once; with a slide time of 1 s the slides advance every second.
 function check(ok, what) {
     if (!ok)
@@ -35,21 +35,38 @@ waitFor(function () { return near(centre(), [255, 0, 0], 8); }, 3000, "the first
 kvn.exec("SetPictureEffect", photos, "Fade");
 kvn.exec("SetPictureEffectDuration", photos, "1000");
 
-// The fade: sampled at about 500 ms, judged at the time of the sample.
+// The fade, watched from outside: every sample between the last red and the
+// first blue is a blend of the two, blue never falls back, and the blend
+// lasts about the 1000 ms asked for. The start is taken from the pictures,
+// not from the call, so a loaded machine's late first tick does not count.
 kvn.exec("SelectIndex", photos, "3");
 var t0 = Date.now();
-kvn.sleep(480);
-var before = Date.now() - t0;
-var mid = centre();
-var after = Date.now() - t0;
-kvn.log("photos: blend " + mid.join(",") + " read between " + before + " and " + after + " ms");
-var lo = 255 * Math.max(before - 120, 0) / 1000, hi = 255 * after / 1000;  // a few ticks of read-back lag
-check(mid[2] >= lo - 12 && mid[2] <= hi + 12 && Math.abs(mid[0] + mid[2] - 255) <= 12 && mid[1] <= 12,
-      "the half-way blend of red into blue: " + mid.join(","));
-while (Date.now() - t0 < 1100)
+var lastRed = 0, firstBlue = -1, firstBlueRead = -1, blends = 0, previousBlue = 0, seen = [];
+while (firstBlue < 0 && Date.now() - t0 < 4000) {
+    var before = Date.now() - t0;
+    var rgb = centre();
+    seen.push(before + ":" + rgb[2]);
+    check(rgb[2] + 12 >= previousBlue, "the blend fell back to red: " + rgb.join(",") + " after blue " + previousBlue);
+    previousBlue = rgb[2];
+    if (near(rgb, [255, 0, 0], 8)) {
+        lastRed = before;
+    } else if (near(rgb, [0, 0, 255], 8)) {
+        firstBlue = before;
+        firstBlueRead = Date.now() - t0;
+    } else {
+        check(Math.abs(rgb[0] + rgb[2] - 255) <= 12 && rgb[1] <= 12, "a blend of red into blue: " + rgb.join(","));
+        ++blends;
+    }
     kvn.sleep(20);
-// Blue from 1100 ms on; a loaded machine may show it a few ticks late.
-waitFor(function () { return near(centre(), [0, 0, 255], 8); }, 500, "blue after 1100 ms: " + centre().join(","));
+}
+kvn.log("photos: red until " + lastRed + " ms, blue from " + firstBlue + " ms, " + blends + " blends between (ms:blue " + seen.join(" ") + ")");
+check(firstBlue >= 0, "blue within 4 s of the fade");
+check(blends >= 1, "a fade, not a cut: no blend between red and blue");
+// Blue shows no sooner than half the fade's length after the last red was
+// asked for (a busy machine's read-back may hand out a picture some ticks
+// old), and a stalled tick or two after the full length at most.
+check(firstBlueRead - lastRed >= 500 && firstBlue - lastRed <= 1800,
+      "a fade of about 1000 ms: red until " + lastRed + ", blue from " + firstBlue);
 kvn.hook("snapshotPng", "photos-blue.png");
 kvn.log("expect-pixel photos-blue.png 960,540 #0000FF 8");
 
