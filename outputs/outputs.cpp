@@ -297,6 +297,15 @@ void Outputs::sessionFinished(const std::string& id)
         line += ", " + stats.encoder;
     line += ")";
     log(line);
+    // A recording stopped before its encoder took a picture leaves a file no
+    // player opens: say so rather than let the report above pass for success.
+    const bool recording = entry->kind == "record" || entry->kind == "record2";
+    if (recording && !captureOf(*entry).empty() && stats.frames == 0 && stats.error.empty()) {
+        const std::string message = entry->name + " error: no pictures were recorded in " + entry->file
+                                    + " (stopped before the encoder had started)";
+        log(message);
+        requestToast(QString::fromStdString(message), 5000);
+    }
     std::erase(finishing_, entry);
     std::erase(running_, entry);
     refreshFlags();

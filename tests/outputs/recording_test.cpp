@@ -197,6 +197,10 @@ TEST_F(Recording, StartsStopsAndReports)
     EXPECT_FALSE(status().recording);
     EXPECT_TRUE(pumpFor([&] { return logHas("Audio Recording (WAV) finished: ") && logHas("Recording finished: "); }));
     EXPECT_TRUE(logHas(QString::fromStdString("Recording finished: " + folder + "/capture.avi (00:00:00, ")));
+    // No capture ever gave a picture: the empty file is reported, not passed off as a recording.
+    EXPECT_TRUE(logHas(QString::fromStdString("Recording error: no pictures were recorded in " + folder
+                                              + "/capture.avi (stopped before the encoder had started)")));
+    EXPECT_FALSE(logHas("Audio Recording (WAV) error")) << "a sound-only recording takes no pictures";
 }
 
 TEST_F(Recording, NewFileEverySplitsIntoConsecutiveFiles)
