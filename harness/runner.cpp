@@ -4,6 +4,7 @@
 
 #include "app/log.h"
 #include "app/startup_hooks.h"
+#include "app/updater/update_signature.h"
 #include "harness/output.h"
 #include "harness/script_outcome.h"
 #include "harness/widget_images.h"
@@ -57,6 +58,7 @@ void finishRun(const HarnessRun& run, bool failed)
         failed = failed || !saved;
     }
     net::setHarnessRunning(false);
+    updater::setTestKeyAllowed(false);
     if (!run.quitAfterSnapshot)
         return;
     requestSaveAndQuit();
@@ -72,6 +74,7 @@ void TestApi::start(QWidget* mainWindow, const QString& snapshot, const QString&
     if (snapshot.isEmpty() && eval.isEmpty())
         return;
     net::setHarnessRunning(true);
+    updater::setTestKeyAllowed(true);
     QWidget* window = mainWindow ? mainWindow : bareMainWindow();
     QPointer<QWidget> guarded(window);
     QTimer::singleShot(kEvalDelayMs, qApp, [guarded, snapshot, eval, waitMs, quitAfterSnapshot] {

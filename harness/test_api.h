@@ -165,6 +165,10 @@ public:
     Q_INVOKABLE QString alert();
     Q_INVOKABLE void openDialog(const QString& name);
     Q_INVOKABLE void openDialogAsync(const QString& name);
+    // The updater: the offered version, a silent check, the update dialog (deferred).
+    Q_INVOKABLE QString updateAvailable();
+    Q_INVOKABLE void checkUpdate();
+    Q_INVOKABLE void openUpdate();
     // Paths joined by "|"; the number opened.
     Q_INVOKABLE int openFiles(const QString& pathsJoined);
     // Web addresses the program opens from now on are listed, not browsed.

@@ -6,6 +6,7 @@
 // the bars can be checked before the outputs exist; '{"pinned":false}'
 // hands them back to the output controller.
 #include "app/test_hooks.h"
+#include "app/updater/update_check.h"
 #include "engine/status_alerts.h"
 #include "harness/test_api.h"
 #include "model/outputs_status.h"
@@ -15,6 +16,7 @@
 #include "sources/network_source_lists.h"
 #include "ui/main/file_opening.h"
 #include "ui/main/window_glue.h"
+#include "ui/updater/updater_ui.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -141,6 +143,21 @@ void TestApi::openDialog(const QString& name)
 void TestApi::openDialogAsync(const QString& name)
 {
     QTimer::singleShot(0, qApp, [name] { runFunctionOrNotice(name); });
+}
+
+QString TestApi::updateAvailable()
+{
+    return updater::availableVersion();
+}
+
+void TestApi::checkUpdate()
+{
+    updater::check(false);
+}
+
+void TestApi::openUpdate()
+{
+    QTimer::singleShot(0, qApp, [] { updater::showUpdateDialog(); });
 }
 
 int TestApi::openFiles(const QString& pathsJoined)

@@ -1,0 +1,67 @@
+#include "app/updater/update_exchange.h"
+
+#include "app/updater/update_signature.h"
+
+#include <QEventLoop>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+
+namespace kvn::updater {
+
+namespace {
+constexpr int kTimeoutMs = 20000;
+constexpr int kAbortPollMs = 50;
+}  // namespace
+
+ExchangeResult exchangeWithService(const QUrl& address, const QJsonObject& request, const std::atomic<bool>& abort)
+{
+    ExchangeResult result;
+    QUrl url = address;
+    QString path = url.path();
+    while (path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    url.setPath(path + QStringLiteral("/api/v1/update"));
+    QNetworkAccessManager network;
+    QNetworkRequest httpRequest(url);
+    httpRequest.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    httpRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    httpRequest.setTransferTimeout(kTimeoutMs);
+    QNetworkReply* reply = network.post(httpRequest, QJsonDocument(request).toJson(QJsonDocument::Compact));
+
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, reply, [&] {
+        if (abort)
+            reply->abort();
+    });
+    poll.start(kAbortPollMs);
+    if (!reply->isFinished())
+        loop.exec();
+
+    const QByteArray body = reply->readAll();
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    // A refused redirect (HTTPS to HTTP) is no answer, whatever status led there.
+    if (status == 0 || reply->error() == QNetworkReply::InsecureRedirectError) {
+        result.error = reply->errorString();
+    } else if (status != 200) {
+        result.status = status;
+    } else if (!answerSigned(body, reply->rawHeader(kSignatureHeader))) {
+        result.error = QStringLiteral("the answer is not signed");
+    } else {
+        const QJsonDocument document = QJsonDocument::fromJson(body);
+        if (document.isObject()) {
+            result.status = 200;
+            result.answer = document.object();
+        } else {
+            result.error = QStringLiteral("the answer is not a JSON object");
+        }
+    }
+    delete reply;
+    return result;
+}
+
+}  // namespace kvn::updater

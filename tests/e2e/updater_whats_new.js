@@ -1,0 +1,20 @@
+// What's New opens by name with the running version in its header, checks
+// silently (the test settings point the update service at a closed port)
+// and closes; a second opening raises the one window.
+function expectEqual(actual, expected, what) {
+    if (actual !== expected)
+        throw new Error(what + ": expected " + JSON.stringify(expected) + ", got " + JSON.stringify(actual));
+}
+const title = "What's New in Kavren";
+kvn.openDialog("whatsNew");
+kvn.openDialog("whatsNew");
+kvn.sleep(500);
+const texts = kvn.widgetTexts(title);
+expectEqual(texts.indexOf("Kavren 1.0.39") >= 0 && texts.indexOf("What changed in each version") >= 0, true,
+            "the header: " + texts);
+expectEqual(kvn.windows().split("|").filter(t => t === title).length, 1, "one window");
+expectEqual(kvn.updateAvailable(), "", "nothing offered");
+expectEqual(kvn.clickButton(title, "Close"), true, "Close");
+kvn.sleep(300);
+expectEqual(kvn.widgetTexts(title), "", "closed");
+"ok";

@@ -1,0 +1,30 @@
+#pragma once
+// The updater's windows: the status-line label that shows the running
+// version and offers an available update, the update dialog with its
+// download, What's New, and the report after the installer restarted the
+// program. GUI thread only.
+#include <QString>
+
+class QLabel;
+class QTextBrowser;
+class QWidget;
+
+namespace kvn::updater {
+
+// The status label, created as a child of `parent`; at most one lives.
+QWidget* makeStatusLabel(QWidget* parent);
+void refreshStatusLabel();
+// The label's current rich text, empty when there is none.
+QString statusLabelText();
+
+// Opens or raises the update dialog; without a known update, a manual check.
+void showUpdateDialog();
+
+// Opens or raises What's New, then starts a silent check.
+void showChangelog();
+void fillWhatsNew(QLabel* header, QTextBrowser* browser);
+
+// The report for "--update-result=<result>".
+void showUpdateResult(const QString& result);
+
+}  // namespace kvn::updater
