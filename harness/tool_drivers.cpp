@@ -14,6 +14,7 @@
 #include "model/store.h"
 #include "sources/network_source_lists.h"
 #include "ui/main/file_opening.h"
+#include "ui/main/tools_menu.h"
 #include "ui/main/window_glue.h"
 
 #include <QApplication>
@@ -141,6 +142,11 @@ void TestApi::openDialog(const QString& name)
 void TestApi::openDialogAsync(const QString& name)
 {
     QTimer::singleShot(0, qApp, [name] { runFunctionOrNotice(name); });
+}
+
+void TestApi::openToolsMenu()
+{
+    QTimer::singleShot(0, qApp, [] { showToolsMenu(QPoint(400, 900)); });
 }
 
 int TestApi::openFiles(const QString& pathsJoined)
