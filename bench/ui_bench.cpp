@@ -395,13 +395,13 @@ void BM_MainWindowRefreshEveryStatusField200(benchmark::State& state)
 BENCHMARK(BM_MainWindowRefreshEveryStatusField200)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // A List input of 1000 items on an engine of its own (not started).
-struct ListRig {
+struct ListPanelRig {
     kvn::Store store;
     std::unique_ptr<kvn::Engine> engine;
     std::unique_ptr<QWidget> panel;
     std::shared_ptr<kvn::ListPanelState> state;
 
-    ListRig()
+    ListPanelRig()
     {
         store.state.inputs.clear();
         engine = std::make_unique<kvn::Engine>(store);
@@ -417,7 +417,7 @@ struct ListRig {
 
 void BM_ListPanelRefreshUnchanged1000(benchmark::State& state)
 {
-    ListRig rig;
+    ListPanelRig rig;
     for (auto _ : state)
         rig.state->refresh();
 }
@@ -426,7 +426,7 @@ BENCHMARK(BM_ListPanelRefreshUnchanged1000)->Unit(benchmark::kMicrosecond)->UseR
 // What the signatures spare: every refresh rebuilds the 1000 rows.
 void BM_ListPanelRebuild1000(benchmark::State& state)
 {
-    ListRig rig;
+    ListPanelRig rig;
     for (auto _ : state) {
         rig.state->itemsSignature.clear();
         rig.state->refresh();
