@@ -10,10 +10,12 @@
 // bare pass that only reads every pixel once, and the allocations of a
 // level meter's paint after its first; the main window's refresh pass with
 // 200 inputs when nothing changed (with the widgets it re-polished) and when
-// every status field changes. Needs an X display:
+// every status field changes; the List panel's refresh over 1000 unchanged
+// items against the rebuild it spares. Needs an X display:
 // xvfb-run -a env QT_QPA_PLATFORM=xcb build-bench/bench/bench_ui
 #include "engine/engine.h"
 #include "model/input_source.h"
+#include "model/input_state.h"
 #include "model/store.h"
 #include "render/compositor.h"
 #include "ui/kit/audio_controls.h"
@@ -21,6 +23,7 @@
 #include "ui/kit/theme.h"
 #include "ui/main/input_card.h"
 #include "ui/main/input_list_widget.h"
+#include "ui/main/list_panel.h"
 #include "ui/main/main_window.h"
 #include "ui/main/video_scopes.h"
 #include "ui/monitor/gl_view.h"
@@ -390,6 +393,46 @@ void BM_MainWindowRefreshEveryStatusField200(benchmark::State& state)
     }
 }
 BENCHMARK(BM_MainWindowRefreshEveryStatusField200)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// A List input of 1000 items on an engine of its own (not started).
+struct ListPanelRig {
+    kvn::Store store;
+    std::unique_ptr<kvn::Engine> engine;
+    std::unique_ptr<QWidget> panel;
+    std::shared_ptr<kvn::ListPanelState> state;
+
+    ListPanelRig()
+    {
+        store.state.inputs.clear();
+        engine = std::make_unique<kvn::Engine>(store);
+        kvn::InputState& list = engine->addInput("List", kvn::InputSource{}, "Clips");
+        list.list = kvn::ListState{};
+        for (int i = 0; i < 1000; ++i)
+            list.list->items.push_back({"/media/clips/clip " + std::to_string(i) + ".mp4", true, std::nullopt});
+        panel.reset(kvn::createListPanel(nullptr, engine.get()));
+        state = kvn::listPanelState(panel.get());
+        state->refresh();
+    }
+};
+
+void BM_ListPanelRefreshUnchanged1000(benchmark::State& state)
+{
+    ListPanelRig rig;
+    for (auto _ : state)
+        rig.state->refresh();
+}
+BENCHMARK(BM_ListPanelRefreshUnchanged1000)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// What the signatures spare: every refresh rebuilds the 1000 rows.
+void BM_ListPanelRebuild1000(benchmark::State& state)
+{
+    ListPanelRig rig;
+    for (auto _ : state) {
+        rig.state->itemsSignature.clear();
+        rig.state->refresh();
+    }
+}
+BENCHMARK(BM_ListPanelRebuild1000)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
 

@@ -169,6 +169,9 @@ public:
     Q_INVOKABLE QString updateAvailable();
     Q_INVOKABLE void checkUpdate();
     Q_INVOKABLE void openUpdate();
+    // Posts the Tools menu, its left edge at x 400 and its bottom at y 900;
+    // it opens once the script yields.
+    Q_INVOKABLE void openToolsMenu();
     // Paths joined by "|"; the number opened.
     Q_INVOKABLE int openFiles(const QString& pathsJoined);
     // Web addresses the program opens from now on are listed, not browsed.

@@ -15,6 +15,7 @@
 #include "model/store.h"
 #include "sources/network_source_lists.h"
 #include "ui/main/file_opening.h"
+#include "ui/main/tools_menu.h"
 #include "ui/main/window_glue.h"
 #include "ui/updater/updater_ui.h"
 
@@ -158,6 +159,11 @@ void TestApi::checkUpdate()
 void TestApi::openUpdate()
 {
     QTimer::singleShot(0, qApp, [] { updater::showUpdateDialog(); });
+}
+
+void TestApi::openToolsMenu()
+{
+    QTimer::singleShot(0, qApp, [] { showToolsMenu(QPoint(400, 900)); });
 }
 
 int TestApi::openFiles(const QString& pathsJoined)

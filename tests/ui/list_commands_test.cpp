@@ -5,6 +5,7 @@
 #include "model/input_source.h"
 #include "model/store.h"
 #include "ui/main/input_list_commands.h"
+#include "modal_helpers.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -21,28 +22,8 @@
 namespace kvn {
 namespace {
 
-// Runs `act` on the modal window once it is open.
-void whenModal(std::function<void(QWidget*)> act)
-{
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [act, poll] {
-        if (QWidget* modal = QApplication::activeModalWidget())
-            act(modal);
-        else
-            QTimer::singleShot(10, *poll);
-    };
-    QTimer::singleShot(10, *poll);
-}
-
-void press(QWidget* modal, const QString& text)
-{
-    for (QPushButton* button : modal->findChildren<QPushButton*>())
-        if (button->text().remove('&') == text) {
-            button->click();
-            return;
-        }
-    ADD_FAILURE() << "no button " << text.toStdString();
-}
+using test::press;
+using test::whenModal;
 
 class ListCommands : public ::testing::Test {
 protected:

@@ -6,6 +6,7 @@
 #include "engine/simulated_frame_clock.h"
 #include "model/layer_settings.h"
 #include "model/store.h"
+#include "ui/kit/buttons.h"
 #include "ui/main/browser_forwarder.h"
 #include "ui/main/card_overlay.h"
 #include "ui/main/master_meter.h"
@@ -16,6 +17,7 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QLabel>
+#include <QPainter>
 #include <QTest>
 #include <QWheelEvent>
 #include <gtest/gtest.h>

@@ -9,6 +9,7 @@
 #include "ui/kit/layout_store.h"
 #include "ui/main/dark_bar.h"
 #include "ui/main/input_list_widget.h"
+#include "ui/main/list_panel.h"
 #include "ui/main/monitor_splitter.h"
 #include "ui/main/monitors_panel.h"
 #include "ui/main/panel_width.h"
@@ -34,14 +35,6 @@ MainWindow* gInstance = nullptr;
 
 const QString kMainSplit = QStringLiteral("mainSplit");
 const QString kBottomPanel = QStringLiteral("bottomPanel");
-
-Btn* barButton(const QString& text, const QString& toolTip, const QString& icon, const QColor& colour, int size,
-               QWidget* parent)
-{
-    auto* button = new Btn(text, toolTip, parent);
-    button->setIcon(makeIcon(icon, colour, size));
-    return button;
-}
 }  // namespace
 
 QStringList droppedFiles(const QMimeData* data)
@@ -91,33 +84,7 @@ MainWindow::MainWindow(QWidget* parent, Engine* engine)
     lowerLayout->setContentsMargins(0, 0, 0, 0);
     lowerLayout->setSpacing(0);
 
-    // The input bar; its category squares and search come with their own
-    // part, the bottom panel's toggles stand here already.
-    inputBar = new QWidget(lower);
-    inputBar->setFixedHeight(28);
-    auto* inputBarLayout = new QHBoxLayout(inputBar);
-    inputBarLayout->setContentsMargins(6, 0, 6, 0);
-    inputBarLayout->setSpacing(4);
-    inputBarLayout->addStretch();
-    const QColor iconColour(QStringLiteral("#D8DADD"));
-    listButton = barButton(QStringLiteral("List"), QStringLiteral("Show or hide the List input items"),
-                           QStringLiteral("menu"), iconColour, 16, inputBar);
-    replayButton = barButton(QStringLiteral("Instant Replay"), QStringLiteral("Show or hide the Instant Replay controller"),
-                             QStringLiteral("record"), QColor(QStringLiteral("#E04040")), 12, inputBar);
-    mixerButton = barButton(QStringLiteral("Audio Mixer"), QStringLiteral("Show or hide audio mixer pane"),
-                            QStringLiteral("speaker"), iconColour, 16, inputBar);
-    for (Btn* button : {listButton, replayButton, mixerButton})
-        inputBarLayout->addWidget(button);
-    connect(listButton, &QPushButton::clicked, this,
-            [this] { showBottomTab(bottomPanel == QStringLiteral("List") ? QString() : QStringLiteral("List")); });
-    connect(replayButton, &QPushButton::clicked, this, [this] {
-        const UiState& ui = store_.state.ui;
-        showBottomTab(ui.replayVisible && ui.bottomTab == "Replay" ? QString() : QStringLiteral("Replay"));
-    });
-    connect(mixerButton, &QPushButton::clicked, this, [this] {
-        const UiState& ui = store_.state.ui;
-        showBottomTab(ui.audioMixerVisible && ui.bottomTab == "Audio" ? QString() : QStringLiteral("Audio"));
-    });
+    inputBar = buildInputBar();
     lowerLayout->addWidget(inputBar, 0);
 
     panelSplitter = new QSplitter(Qt::Horizontal, lower);
@@ -141,10 +108,12 @@ MainWindow::MainWindow(QWidget* parent, Engine* engine)
     bottomStack = new QStackedWidget(bottomColumn);
     columnLayout->addWidget(bottomStack, 1);
     // The Audio Mixer's page; the mixer itself comes with its own part, and
-    // the Instant Replay and List pages with theirs.
+    // the Instant Replay page with its own.
     audioMixer = new QLabel(QStringLiteral("Audio Mixer"), bottomStack);
     static_cast<QLabel*>(audioMixer)->setAlignment(Qt::AlignCenter);
     bottomStack->addWidget(audioMixer);
+    listPanel = createListPanel(bottomStack, &engine_);
+    bottomStack->addWidget(listPanel);
     panelSplitter->addWidget(inputList);
     panelSplitter->addWidget(bottomColumn);
     panelSplitter->setStretchFactor(0, 1);
@@ -162,8 +131,7 @@ MainWindow::MainWindow(QWidget* parent, Engine* engine)
         monitorSplitter->restoreState(layoutSettings().value(kMainSplit).toByteArray());
     monitorSplitter->updateHandle();
 
-    // The bottom bar's output groups come with their own part.
-    bottomBar = darkBar(26, central);
+    bottomBar = buildBottomBar();
     statusLine = buildStatusLine();
     centralLayout->addWidget(topBar);
     centralLayout->addWidget(monitorSplitter, 1);
@@ -248,10 +216,10 @@ void MainWindow::refresh()
 {
     updateTitle();
     refreshTopBar();
-    // The input bar's step comes with its part.
+    refreshInputBar();
     refreshTransitionButton();
     refreshBottomPanel();
-    // The bottom bar's step comes with its part.
+    refreshBottomBar();
     refreshStatusLine();
 }
 

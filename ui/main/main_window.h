@@ -20,6 +20,7 @@ class QStackedWidget;
 namespace kvn {
 
 class Btn;
+class CategorySquare;
 class Engine;
 class InputListWidget;
 class MonitorSplitter;
@@ -49,6 +50,8 @@ public:
     void placeMonitorControls();
     QWidget* buildTopBar();
     QWidget* buildStatusLine();
+    QWidget* buildInputBar();
+    QWidget* buildBottomBar();
 
     QWidget* topBar = nullptr;
     MonitorsPanel* monitors = nullptr;
@@ -82,6 +85,30 @@ public:
     QLabel* statsLabel = nullptr;
     QLabel* recLabel = nullptr;
     QLabel* streamLabel = nullptr;
+    // The input bar's squares (category order) and Input Search.
+    std::vector<CategorySquare*> categorySquares;
+    Btn* searchButton = nullptr;
+    // The bottom bar's kept buttons.
+    Btn* recordButton = nullptr;
+    Btn* recordSettingsButton = nullptr;
+    Btn* externalButton = nullptr;
+    Btn* externalSettingsButton = nullptr;
+    Btn* externalInfoButton = nullptr;
+    Btn* multiCorderButton = nullptr;
+    Btn* multiCorderSettingsButton = nullptr;
+    Btn* playListButton = nullptr;
+    Btn* playListSettingsButton = nullptr;
+    Btn* srtButton = nullptr;
+    Btn* srtSettingsButton = nullptr;
+    Btn* ndiButton = nullptr;
+    Btn* ndiSettingsButton = nullptr;
+    Btn* omtButton = nullptr;
+    Btn* omtSettingsButton = nullptr;
+    SplitBtn* streamButton = nullptr;
+    Btn* streamSettingsButton = nullptr;
+    Btn* toolsButton = nullptr;
+    Btn* lockButton = nullptr;
+    QWidget* outputGroup = nullptr;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -96,6 +123,8 @@ private:
     void refreshTopBar();
     void refreshTransitionButton();
     void refreshStatusLine();
+    void refreshInputBar();
+    void refreshBottomBar();
 
     Engine& engine_;
     Store& store_;

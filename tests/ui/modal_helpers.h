@@ -1,0 +1,62 @@
+#pragma once
+// Answering the modal windows and reading the toasts that main-window
+// commands open, from inside the nested loop they run.
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace kvn::test {
+
+// Lets the store's deferred change signal reach its listeners.
+inline void settle()
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+}
+
+// Runs `act` on the modal window once it is open.
+inline void whenModal(std::function<void(QWidget*)> act)
+{
+    auto poll = std::make_shared<std::function<void()>>();
+    *poll = [act, poll] {
+        if (QWidget* modal = QApplication::activeModalWidget())
+            act(modal);
+        else
+            QTimer::singleShot(10, *poll);
+    };
+    QTimer::singleShot(10, *poll);
+}
+
+inline void press(QWidget* modal, const QString& text)
+{
+    for (QPushButton* button : modal->findChildren<QPushButton*>())
+        if (button->text().remove('&') == text) {
+            button->click();
+            return;
+        }
+    ADD_FAILURE() << "no button " << text.toStdString();
+}
+
+// The texts of the toasts on screen.
+inline QStringList toasts()
+{
+    QStringList texts;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* label = qobject_cast<QLabel*>(widget); label && label->isVisible() && label->windowFlags() & Qt::ToolTip)
+            texts << label->text();
+    return texts;
+}
+
+inline void closeToasts()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (qobject_cast<QLabel*>(widget) && widget->windowFlags() & Qt::ToolTip)
+            widget->close();
+}
+
+}  // namespace kvn::test

@@ -1,0 +1,342 @@
+// The bottom bar and the output controls on the program's store and engine
+// (not started): the SRT, NDI and OMT states, the start/stop toggle's
+// rules, the External menu, and the bar's buttons under lock and Basic mode.
+// A handler in place of the outputs module records the calls, or refuses them.
+#include "engine/engine.h"
+#include "model/api_error.h"
+#include "model/store.h"
+#include "modal_helpers.h"
+#include "ui/kit/buttons.h"
+#include "ui/kit/layout_store.h"
+#include "ui/main/bottom_bar.h"
+#include "ui/main/main_window.h"
+#include "ui/main/output_menus.h"
+
+#include <QMenu>
+#include <QMessageBox>
+#include <QSettings>
+#include <gtest/gtest.h>
+
+namespace kvn {
+namespace {
+
+using test::press;
+using test::whenModal;
+
+struct Recorder {
+    std::vector<std::string> calls;  // name, and " <Value>" when given
+    std::string refusal;             // thrown when not empty
+};
+
+Recorder& recorder()
+{
+    static Recorder recorder;
+    static const bool installed = [] {
+        Engine::instance().functionHandlers().add([](const std::string& name, const FunctionCall& call) {
+            if (!name.starts_with("Start") && !name.starts_with("Stop"))
+                return false;
+            if (!recorder.refusal.empty())
+                throw ApiError(recorder.refusal);
+            const std::string value = call.param("Value");
+            recorder.calls.push_back(value.empty() ? name : name + " " + value);
+            return true;
+        });
+        return true;
+    }();
+    (void)installed;
+    return recorder;
+}
+
+class OutputControls : public ::testing::Test {
+protected:
+    OutputControls()
+    {
+        recorder() = Recorder{};
+        store.patch([](ProductionState& show) {
+            show.inputs.clear();
+            show.ui = UiState{};
+            show.outputsStatus = OutputsStatus{};
+            show.dataSources.clear();
+            show.unsaved = false;
+        }, false);
+        store.patchSettings([](AppSettings& s) {
+            s.outputs = OutputsSettings{};
+            s.options.confirmOutputs = false;
+        });
+    }
+    ~OutputControls() override
+    {
+        test::closeToasts();
+        layoutSettings().clear();
+        store.patch([](ProductionState& show) {
+            show.ui = UiState{};
+            show.outputsStatus = OutputsStatus{};
+            show.unsaved = false;
+        }, false);
+    }
+    void status(const std::function<void(OutputsStatus&)>& edit)
+    {
+        store.patch([&](ProductionState& show) { edit(show.outputsStatus); }, false);
+    }
+    Store& store = Store::instance();
+};
+
+TEST(NetButtons, SrtStatesAndToolTips)
+{
+    struct Case {
+        std::vector<bool> on, connected;
+        bool live, warn, settingsLive;
+        const char* tip;
+    };
+    const Case cases[] = {
+        {{true, false, true}, {false, false, true}, true, false, true,
+         "SRT Output 3 connected. Click to stop the SRT outputs"},
+        {{false, true, false, true}, {}, false, true, true,
+         "SRT Output 2, 4 on, waiting for the connection. Click to stop"},
+        {{}, {}, false, false, false, "Start every SRT output that is set up (Settings ▸ Outputs / NDI / OMT / SRT)"},
+        // Vectors shorter than eight, or empty, are read as far as they go.
+        {{true}, {}, false, true, true, "SRT Output 1 on, waiting for the connection. Click to stop"},
+    };
+    for (const Case& c : cases) {
+        OutputsStatus status;
+        status.srt = c.on;
+        status.srtConnected = c.connected;
+        const NetButtonState state = srtButtonState(status);
+        EXPECT_EQ(state.live, c.live) << c.tip;
+        EXPECT_EQ(state.warn, c.warn) << c.tip;
+        EXPECT_EQ(state.settingsLive, c.settingsLive) << c.tip;
+        EXPECT_EQ(state.toolTip.toStdString(), c.tip);
+    }
+}
+
+TEST(NetButtons, NdiAndOmtFollowTheirSwitches)
+{
+    struct Case {
+        const char* family;
+        std::function<void(OutputsSettings&)> setUp;
+        bool stopped;
+        bool live;
+        const char* tip;
+    };
+    const Case cases[] = {
+        {"NDI", [](OutputsSettings&) {}, false, false,
+         "No NDI output is set up: click to choose them in Settings ▸ Outputs / NDI / OMT / SRT"},
+        {"NDI", [](OutputsSettings& o) { o.slots[3].ndi = true; }, false, true,
+         "NDI outputs are sending. Click to stop them all"},
+        {"NDI", [](OutputsSettings& o) { o.cameraNdi = true; }, true, false,
+         "NDI outputs are stopped. Click to start every NDI output that is set up"},
+        {"OMT", [](OutputsSettings& o) { o.audioOmt = true; }, false, true,
+         "OMT outputs are sending. Click to stop them all"},
+        // Only the first eight outputs count, and NDI switches do not set up OMT.
+        {"OMT", [](OutputsSettings& o) {
+             o.slots.resize(10);
+             o.slots[9].omt = true;
+             o.slots[0].ndi = true;
+         }, false, false, "No OMT output is set up: click to choose them in Settings ▸ Outputs / NDI / OMT / SRT"},
+    };
+    for (const Case& c : cases) {
+        OutputsSettings outputs;
+        c.setUp(outputs);
+        OutputsStatus status;
+        status.ndiOff = status.omtOff = c.stopped;
+        const NetButtonState state = netButtonState(outputs, status, QLatin1String(c.family));
+        EXPECT_EQ(state.live, c.live) << c.tip;
+        EXPECT_EQ(state.settingsLive, c.live) << c.tip;
+        EXPECT_FALSE(state.warn);
+        EXPECT_EQ(state.toolTip.toStdString(), c.tip);
+    }
+}
+
+TEST_F(OutputControls, ToggleRules)
+{
+    struct Case {
+        const char* kind;
+        std::function<void(OutputsStatus&)> running;
+        bool locked;
+        bool confirm;
+        const char* answer;  // the question's button; null: no question expected
+        std::vector<std::string> calls;
+    };
+    const auto none = [](OutputsStatus&) {};
+    const Case cases[] = {
+        {"Recording", none, false, false, nullptr, {"StartRecording"}},
+        {"Recording", [](OutputsStatus& s) { s.recording = true; }, false, false, nullptr, {"StopRecording"}},
+        // A locked show starts outputs but does not stop them.
+        {"Recording", none, true, false, nullptr, {"StartRecording"}},
+        {"Recording", [](OutputsStatus& s) { s.recording = true; }, true, false, nullptr, {}},
+        // The play list always toggles and never asks.
+        {"PlayList", [](OutputsStatus& s) { s.playList = true; }, true, true, nullptr, {"StopPlayList"}},
+        {"PlayList", none, true, true, nullptr, {"StartPlayList"}},
+        // Any one stream running counts; stopping asks when the settings want it.
+        {"Streaming", [](OutputsStatus& s) { s.streaming = {false, false, true}; }, false, true, "Yes",
+         {"StopStreaming"}},
+        {"Streaming", [](OutputsStatus& s) { s.streaming = {false, false, true}; }, false, true, "No", {}},
+        {"Streaming", none, false, true, nullptr, {"StartStreaming"}},
+        {"External", [](OutputsStatus& s) { s.external = true; }, false, false, nullptr, {"StopExternal"}},
+        {"MultiCorder", none, false, false, nullptr, {"StartMultiCorder"}},
+    };
+    for (const Case& c : cases) {
+        recorder().calls.clear();
+        store.patch([&](ProductionState& show) {
+            show.outputsStatus = OutputsStatus{};
+            c.running(show.outputsStatus);
+            show.ui.locked = c.locked;
+        }, false);
+        store.patchSettings([&](AppSettings& s) { s.options.confirmOutputs = c.confirm; });
+        QString asked;
+        if (c.answer) {
+            whenModal([&asked, answer = QString::fromLatin1(c.answer)](QWidget* modal) {
+                if (auto* box = qobject_cast<QMessageBox*>(modal))
+                    asked = box->windowTitle() + "|" + box->text();
+                press(modal, answer);
+            });
+        }
+        toggleOutput(QLatin1String(c.kind));
+        EXPECT_EQ(recorder().calls, c.calls) << c.kind;
+        if (c.answer) {
+            EXPECT_EQ(asked, QStringLiteral("Kavren|Stop %1?").arg(QLatin1String(c.kind)));
+        }
+    }
+}
+
+TEST_F(OutputControls, ARefusedStartShowsTheEngineText)
+{
+    recorder().refusal = "No recording folder <here>";
+    QString shown;
+    whenModal([&shown](QWidget* modal) {
+        if (auto* box = qobject_cast<QMessageBox*>(modal))
+            shown = box->windowTitle() + "|" + box->text();
+        press(modal, "OK");
+    });
+    toggleOutput("Recording");
+    EXPECT_EQ(shown, "Kavren|No recording folder <here>");
+}
+
+TEST_F(OutputControls, ExternalMenuFollowsTheSlots)
+{
+    struct Case {
+        int slots;
+        QStringList outputMenus;
+        int srtItems;
+    };
+    const Case cases[] = {
+        {1, {}, 1},
+        {10, {"Output 2", "Output 3", "Output 4", "Output 5", "Output 6", "Output 7", "Output 8"}, 8},
+    };
+    for (const Case& c : cases) {
+        store.patchSettings([&](AppSettings& s) {
+            s.outputs.slots.assign(std::size_t(c.slots), OutputSlot{});
+            s.outputs.slots[0].srtSettings.enabled = true;
+        });
+        status([](OutputsStatus& s) { s.virtualCameraOn = {false, true}; });  // shorter than four
+        QMenu menu;
+        fillExternalMenu(&menu);
+        QStringList outputMenus;
+        QMenu* srt = nullptr;
+        QMenu* cameras = nullptr;
+        for (QAction* action : menu.actions()) {
+            if (action->text().startsWith("Output "))
+                outputMenus << action->text();
+            if (action->text() == "SRT")
+                srt = action->menu();
+            if (action->text() == "Virtual Camera")
+                cameras = action->menu();
+        }
+        EXPECT_EQ(outputMenus, c.outputMenus);
+        ASSERT_TRUE(srt && cameras);
+        ASSERT_EQ(srt->actions().size(), c.srtItems);
+        EXPECT_EQ(srt->actions()[0]->text(), "1 (Enabled)");
+        EXPECT_TRUE(srt->actions()[0]->isEnabled());
+        EXPECT_EQ(srt->actions().back()->isEnabled(), c.srtItems == 1);
+        ASSERT_EQ(cameras->actions().size(), 4);
+        EXPECT_EQ(cameras->actions()[1]->text(), "Kavren Video 2 (Output 2)");
+        EXPECT_FALSE(cameras->actions()[0]->isChecked());
+        EXPECT_TRUE(cameras->actions()[1]->isChecked());
+        EXPECT_FALSE(cameras->actions()[3]->isChecked());
+        EXPECT_EQ(menu.actions().back()->text(), "External Output Settings");
+    }
+    // An item runs its function with the output's number; a source choice patches the slot.
+    QMenu menu;
+    fillExternalMenu(&menu);
+    for (QAction* action : menu.actions())
+        if (action->text() == "SRT")
+            action->menu()->actions()[0]->trigger();
+    EXPECT_EQ(recorder().calls, std::vector<std::string>{"StartStopSRTOutput 1"});
+    for (QAction* action : menu.actions())
+        if (action->text() == "Output 3")
+            for (QAction* view : action->menu()->actions())
+                if (view->text() == "Preview")
+                    view->trigger();
+    EXPECT_EQ(store.settings.outputs.slots[2].source, "Preview");
+}
+
+TEST_F(OutputControls, NetToggleOfAFamilySetUpNowhere)
+{
+    toggleNetOutputs("NDI");
+    EXPECT_TRUE(recorder().calls.empty());
+    EXPECT_TRUE(test::toasts().contains(
+        "No NDI output is set up: turn NDI on for an output, the audio outputs or the cameras here"));
+    test::closeToasts();
+    toggleNetOutputs("SRT");
+    EXPECT_EQ(recorder().calls, std::vector<std::string>{"StartStopSRTOutput"});
+    recorder().refusal = "SRT: no destination";
+    toggleNetOutputs("SRT");
+    EXPECT_TRUE(test::toasts().contains("SRT: no destination"));
+    store.patch([](ProductionState& show) { show.ui.locked = true; }, false);
+    recorder() = Recorder{};
+    toggleNetOutputs("SRT");
+    EXPECT_TRUE(recorder().calls.empty());
+}
+
+TEST_F(OutputControls, BottomBarStatesAndLock)
+{
+    MainWindow window;
+    window.show();
+    ASSERT_TRUE(window.recordButton && window.outputGroup);
+    status([](OutputsStatus& s) {
+        s.recording = true;
+        s.streaming = {true, true};
+        s.streamingDown = {false, true};
+        s.external = true;
+    });
+    window.refresh();
+    EXPECT_TRUE(window.recordButton->live);
+    EXPECT_TRUE(window.recordSettingsButton->live);
+    EXPECT_TRUE(window.streamButton->mainButton()->live);
+    EXPECT_TRUE(window.streamButton->mainButton()->warn);
+    EXPECT_TRUE(window.streamButton->arrowButton()->warn);
+    EXPECT_TRUE(window.externalInfoButton->isVisibleTo(window.outputGroup));
+    EXPECT_FALSE(window.toolsButton->live);
+
+    DataSource ticking;
+    ticking.autoNext = true;
+    store.patch([&](ProductionState& show) { show.dataSources = {ticking};
+    test::settle(); }, false);
+    EXPECT_TRUE(window.toolsButton->live);
+    store.patch([&](ProductionState& show) { show.dataSources[0].paused = true;
+    test::settle(); }, false);
+    EXPECT_FALSE(window.toolsButton->live);
+
+    // Locked: Record ignores clicks, PlayList still runs.
+    const QImage openIcon = window.lockButton->icon().pixmap(16).toImage();
+    window.lockButton->click();
+    test::settle();
+    EXPECT_TRUE(store.state.ui.locked);
+    EXPECT_FALSE(store.state.unsaved);
+    EXPECT_NE(window.lockButton->icon().pixmap(16).toImage(), openIcon);
+    window.recordButton->click();
+    window.streamButton->mainButton()->click();
+    window.playListButton->click();
+    EXPECT_EQ(recorder().calls, std::vector<std::string>{"StartPlayList"});
+    window.lockButton->click();
+    window.multiCorderButton->click();
+    EXPECT_EQ(recorder().calls.back(), "StartMultiCorder");
+
+    store.patch([](ProductionState& show) { show.ui.basic = true; }, false);
+    test::settle();
+    EXPECT_FALSE(window.outputGroup->isVisible());
+    EXPECT_TRUE(window.toolsButton->isVisible());
+}
+
+}  // namespace
+}  // namespace kvn

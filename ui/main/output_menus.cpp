@@ -1,0 +1,164 @@
+// The External button's menu, the output start/stop toggle and the
+// programme still saved where the operator says.
+#include "ui/main/output_menus.h"
+
+#include "engine/engine.h"
+#include "model/app_settings.h"
+#include "model/date_time_format.h"
+#include "model/function_call.h"
+#include "model/production_state.h"
+#include "model/store.h"
+#include "render/compositor.h"
+#include "render/view_kind.h"
+#include "ui/main/top_bar.h"
+#include "ui/main/view_menu.h"
+#include "ui/windows/message_boxes.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QImage>
+#include <QMenu>
+#include <QStandardPaths>
+#include <algorithm>
+
+namespace kvn {
+
+namespace {
+
+constexpr std::size_t kMaxSlots = 8;
+const QString kBoxTitle = QStringLiteral("Kavren");
+
+bool anyStreamOn(const std::vector<bool>& bits)
+{
+    return std::find(bits.begin(), bits.end(), true) != bits.end();
+}
+
+bool bitAt(const std::vector<bool>& bits, std::size_t i)
+{
+    return i < bits.size() && bits[i];
+}
+
+// A failure is only logged by the engine.
+void runQuietly(const char* name, int value)
+{
+    Engine::instance().tryExecute(makeFunctionCall(name, {}, std::to_string(value)));
+}
+
+bool outputRunning(const QString& kind, const OutputsStatus& status)
+{
+    if (kind == QLatin1String("Recording"))
+        return status.recording;
+    if (kind == QLatin1String("External"))
+        return status.external;
+    if (kind == QLatin1String("MultiCorder"))
+        return status.multiCorder;
+    if (kind == QLatin1String("PlayList"))
+        return status.playList;
+    return anyStreamOn(status.streaming);
+}
+
+}  // namespace
+
+void fillExternalMenu(QMenu* menu)
+{
+    const std::vector<OutputSlot>& slots = Store::instance().settings.outputs.slots;
+    const std::size_t count = std::min(slots.size(), kMaxSlots);
+    for (std::size_t i = 1; i < count; ++i) {
+        QMenu* sources = menu->addMenu(QStringLiteral("Output %1").arg(i + 1));
+        fillViewMenu(sources, QString::fromStdString(slots[i].source),
+                     [i](const QString& value) {
+                         Store::instance().patchSettings([&](AppSettings& settings) {
+                             if (i < settings.outputs.slots.size())
+                                 settings.outputs.slots[i].source = value.toStdString();
+                         });
+                     },
+                     true);
+    }
+    QMenu* srt = menu->addMenu(QStringLiteral("SRT"));
+    for (std::size_t j = 0; j < count; ++j) {
+        const bool enabled = slots[j].srtSettings.enabled;
+        QAction* item = srt->addAction(
+            QStringLiteral("%1 (%2)").arg(j + 1).arg(enabled ? QStringLiteral("Enabled") : QStringLiteral("Disabled")),
+            [j] { runQuietly("StartStopSRTOutput", int(j) + 1); });
+        item->setEnabled(enabled);
+    }
+    QMenu* cameras = menu->addMenu(QStringLiteral("Virtual Camera"));
+    const std::vector<bool>& camerasOn = Store::instance().state.outputsStatus.virtualCameraOn;
+    for (int n = 1; n <= 4; ++n) {
+        QAction* item = cameras->addAction(QStringLiteral("Kavren Video %1 (Output %1)").arg(n),
+                                           [n] { runQuietly("StartStopVirtualCamera", n); });
+        item->setCheckable(true);
+        item->setChecked(bitAt(camerasOn, std::size_t(n - 1)));
+    }
+    menu->addAction(QStringLiteral("Outputs / NDI / OMT / SRT Settings"),
+                    [] { openSettingsPage(QStringLiteral("Outputs / NDI / OMT / SRT")); });
+    menu->addAction(QStringLiteral("External Output Settings"),
+                    [] { openSettingsPage(QStringLiteral("External Output")); });
+}
+
+void showExternalMenu(const QPoint& at)
+{
+    QMenu menu;
+    fillExternalMenu(&menu);
+    menu.exec(at);
+}
+
+std::function<bool()>& recordingSetupDialog()
+{
+    static std::function<bool()> dialog;
+    return dialog;
+}
+
+void toggleOutput(const QString& kind)
+{
+    static bool setupAccepted = false;
+    Store& store = Store::instance();
+    const bool isPlayList = kind == QLatin1String("PlayList");
+    const bool on = outputRunning(kind, store.state.outputsStatus);
+    if (on && !isPlayList) {
+        // A locked interface can start outputs but not stop them.
+        if (store.state.ui.locked)
+            return;
+        if (store.settings.options.confirmOutputs && !confirmQuestion(QStringLiteral("Stop ") + kind + QStringLiteral("?"), kBoxTitle))
+            return;
+    }
+    if (kind == QLatin1String("Recording") && !on && !store.settings.recording.autoSetup && !setupAccepted
+        && recordingSetupDialog()) {
+        if (!recordingSetupDialog()())
+            return;
+        setupAccepted = true;
+    }
+    const std::string name = isPlayList ? (on ? "StopPlayList" : "StartPlayList")
+                                        : (on ? "Stop" : "Start") + kind.toStdString();
+    std::string error;
+    if (!Engine::instance().tryExecute(makeFunctionCall(name), &error))
+        showWarning(QString::fromStdString(error), kBoxTitle);
+}
+
+bool saveProgrammeImage(const QString& path)
+{
+    Engine& engine = Engine::instance();
+    QImage picture;
+    if (Compositor* compositor = engine.compositor(); compositor && engine.makeGpuCurrent())
+        picture = compositor->readImage(ViewKind{ViewKind::Output, {}, 0, 0, 255});
+    // The writer follows the suffix; one that no writer knows fails the save.
+    if (!picture.isNull() && picture.convertToFormat(QImage::Format_RGB888).save(path))
+        return true;
+    showWarning(QStringLiteral("Unable to save ") + path, kBoxTitle);
+    return false;
+}
+
+void saveSnapshotAs()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString proposed = QDir(folder).filePath(
+        QStringLiteral("Kavren Capture ") + QString::fromStdString(formatDateTime("dd MMMM yyyy hh-mm-ss"))
+        + QStringLiteral(".png"));
+    const QString path = QFileDialog::getSaveFileName(mainWindow(), QStringLiteral("Save As"), proposed,
+                                                      QStringLiteral("PNG (*.png);;JPEG (*.jpg);;BMP (*.bmp)"));
+    if (path.isEmpty())
+        return;
+    saveProgrammeImage(path);
+}
+
+}  // namespace kvn

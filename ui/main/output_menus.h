@@ -1,0 +1,38 @@
+#pragma once
+// The main window's output controls beyond the recording and streaming
+// windows: the External button's menu, the start/stop toggle behind the
+// bottom bar's output buttons, and saving a still of the programme to a file
+// the operator names. Starting and stopping goes through the named functions,
+// like every other control surface. GUI thread only; the menu and the
+// dialogs run nested event loops.
+#include <QPoint>
+#include <QString>
+
+#include <functional>
+
+class QMenu;
+
+namespace kvn {
+
+// Sources of Outputs 2-8, the SRT outputs, the virtual cameras and the two
+// settings pages, shown modally at `at` (global).
+void showExternalMenu(const QPoint& at);
+// The menu's entries, appended to `menu` (the caller shows and owns it).
+void fillExternalMenu(QMenu* menu);
+// "Recording", "Streaming", "External", "MultiCorder" or "PlayList": starts
+// the output when it is stopped, else stops it. A locked show can start but
+// not stop (the play list always); stopping may ask first; a refusal shows
+// the engine's text in a warning box.
+void toggleOutput(const QString& kind);
+// The Recording setup a first start asks for while the recording settings
+// want no automatic setup: true when accepted. Set by the recording
+// windows' module; unset, the question is passed over.
+std::function<bool()>& recordingSetupDialog();
+// Asks for a file and saves the programme picture there as RGB without
+// alpha, in the format its suffix names.
+void saveSnapshotAs();
+// The save step alone: false, after the "Unable to save" warning, when
+// nothing was written.
+bool saveProgrammeImage(const QString& path);
+
+}  // namespace kvn
