@@ -57,6 +57,11 @@ void Compositor::stallRender(int ms) { impl_->renderer.stallNextFrame(ms); }
 
 const FrameStats& Compositor::frameStats() const { return impl_->stats; }
 
+std::vector<FrameSample> Compositor::frameRecordsSince(std::int64_t cutoff) const
+{
+    return impl_->stats.recordsSince(cutoff);
+}
+
 std::int64_t Compositor::frameCounter() const { return impl_->frameCounter.load(); }
 
 std::int64_t Compositor::flywheelFrames() const { return impl_->flywheelFrames.load(); }

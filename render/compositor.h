@@ -116,6 +116,9 @@ public:
     // --- Statistics ---
 
     const FrameStats& frameStats() const;
+    // Any thread, never blocking the renderer: the records that began at or
+    // after `cutoff` (steady-clock ns), oldest first, at most the newest 2032.
+    std::vector<FrameSample> frameRecordsSince(std::int64_t cutoff) const;
     std::int64_t frameCounter() const;  // the last frame number handed out
     std::int64_t flywheelFrames() const;
     // Frames in which nothing changed, so that the previous pictures stood

@@ -80,6 +80,8 @@ std::vector<FrameSample> FrameStats::read(std::size_t max, std::int64_t since) c
     std::vector<FrameSample> out;
     const std::int64_t c = writeCount();
     const std::int64_t oldest = std::max<std::int64_t>(0, c - std::int64_t(kReadable));
+    // One allocation for the usual windows (10 s at 60 fps and below); a hint only.
+    out.reserve(std::min<std::size_t>({std::size_t(c - oldest), max, kReserve}));
     for (std::int64_t i = c - 1; i >= oldest && out.size() < max; --i) {
         const auto s = copyRecord(record(i));
         if (!s)
@@ -88,6 +90,13 @@ std::vector<FrameSample> FrameStats::read(std::size_t max, std::int64_t since) c
             break;  // overwritten meanwhile, or older than wanted
         out.push_back(*s);
     }
+    return out;
+}
+
+std::vector<FrameSample> FrameStats::recordsSince(std::int64_t cutoff) const
+{
+    std::vector<FrameSample> out = read(kReadable, cutoff);
+    std::reverse(out.begin(), out.end());
     return out;
 }
 

@@ -55,6 +55,7 @@ class FrameStats {
 public:
     static constexpr std::size_t kRecords = 2048;
     static constexpr std::size_t kReadable = 2032;  // readers keep clear of the writer
+    static constexpr std::size_t kReserve = 1024;   // what a reader allocates for at first
 
     FrameStats();
 
@@ -70,6 +71,8 @@ public:
     // Any thread: newest first, at most `max` records, none that began before `since` (ns).
     std::vector<FrameSample> read(std::size_t max = kReadable,
                                   std::int64_t since = std::numeric_limits<std::int64_t>::min()) const;
+    // Any thread: the records that began at or after `cutoff` (ns), oldest first.
+    std::vector<FrameSample> recordsSince(std::int64_t cutoff) const;
 
     // Rendering thread: counts a rendered frame at `now` and updates the jitter.
     void noteInterval(std::int64_t now, double frameRate);

@@ -173,10 +173,10 @@ TEST(RenderGraphJson, RecordsOfTheLastSecondsOldestFirst)
               "\"budget\":20.000,\"planAge\":-1.00,\"pictureWait\":-1.00,\"dropped\":0,\"flags\":0},"
               "{\"t\":-5.00,\"n\":2000,\"render\":1.250,\"hooks\":0.000,\"other\":0.000,\"interval\":20.000,"
               "\"budget\":20.000,\"planAge\":-1.00,\"pictureWait\":-1.00,\"dropped\":3,\"flags\":1}]");
-    // At most the 1024 newest; spans that are no number or too large are bounded.
+    // Spans too large for the clock take every record; those that are no number or negative none.
     for (double seconds : {1e300, std::numeric_limits<double>::infinity()}) {
         const std::string all = renderGraphFrameJson(stats, seconds, now);
-        EXPECT_EQ(std::count(all.begin(), all.end(), '{'), 1024) << seconds;
+        EXPECT_EQ(std::count(all.begin(), all.end(), '{'), 2000) << seconds;
     }
     EXPECT_EQ(renderGraphFrameJson(stats, std::numeric_limits<double>::quiet_NaN(), now), "[]");
     EXPECT_EQ(renderGraphFrameJson(stats, -1, now), "[]");

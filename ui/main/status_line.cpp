@@ -10,12 +10,11 @@
 #include "ui/main/main_window.h"
 #include "ui/main/status_texts.h"
 #include "ui/main/window_glue.h"
+#include "ui/rendergraph/render_graph_window.h"
 
 #include <QColor>
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <algorithm>
 
 namespace kvn {
@@ -26,22 +25,6 @@ const QString kClockSheet = QStringLiteral("color:%1;font-weight:700;background:
 const char* const kClockRed = "#FF6060";
 const char* const kClockDown = "#FFC000";
 const char* const kDownProperty = "down";
-
-// The statistics tile opens the Render Graph window with a left click.
-class RenderGraphTile : public QObject {
-public:
-    using QObject::QObject;
-
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::MouseButtonPress &&
-            static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-            runFunctionOrNotice(QStringLiteral("renderGraph"));
-            return true;
-        }
-        return QObject::eventFilter(watched, event);
-    }
-};
 
 void setLabelText(QLabel* label, const QString& text)
 {
@@ -68,10 +51,7 @@ QWidget* MainWindow::buildStatusLine()
     statsLabel = new QLabel(line);
     statsLabel->setObjectName(QStringLiteral("statusStats"));
     statsLabel->setStyleSheet(QStringLiteral("color:#D8DADD;background:transparent;"));
-    statsLabel->setCursor(Qt::PointingHandCursor);
-    statsLabel->setToolTip(QStringLiteral(
-        "Click: Render Graph — every frame of the last 10 seconds and how long it took against the frame budget"));
-    statsLabel->installEventFilter(new RenderGraphTile(statsLabel));
+    installClickTile(statsLabel, {});
     markNewFeature(statsLabel, "renderGraph");
     formatLabel->setObjectName(QStringLiteral("statusFormat"));
     recLabel = new QLabel(line);
