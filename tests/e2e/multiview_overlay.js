@@ -38,19 +38,31 @@ expectEqual(o.tiles[1].levelLeft >= 0 && o.tiles[0].levelLeft === -1, true, "onl
 expectEqual([o.previewColour, o.programColour], ["#E08000", "#C00000"], "tally colours");
 
 // The alert blinks: the status alert for 500 ms, then nothing for 500 ms.
-var seen = {};
-var flips = 0, last = null;
-for (var i = 0; i < 24; ++i) {
+// Samples are stamped with the wall clock; some phase of a one-second
+// period must explain every sample that is not close to a change.
+var samples = [];
+for (var begin = Date.now(); Date.now() - begin < 2500; kvn.sleep(70)) {
+    var before = Date.now();
     var alert = overlay().alert;
-    seen[alert] = true;
-    if (last !== null && alert !== last)
-        ++flips;
-    last = alert;
-    kvn.sleep(100);
+    var after = Date.now();
+    samples.push({t: (before + after) / 2, slack: (after - before) / 2 + 30, alert: alert});
 }
-expectEqual(Object.keys(seen).sort(), ["", "NO RECORDING"], "the alert's two phases");
-if (flips < 3 || flips > 6)
-    throw new Error("the alert changed " + flips + " times in 2.4 s");
+function explains(phase) {
+    return samples.every(function (s) {
+        var at = ((s.t - phase) % 1000 + 1000) % 1000;
+        if (Math.min(at, Math.abs(at - 500), 1000 - at) < s.slack)
+            return true;
+        return s.alert === (at < 500 ? "NO RECORDING" : "");
+    });
+}
+var blinks = false;
+for (var phase = 0; phase < 1000 && !blinks; phase += 5)
+    blinks = explains(phase);
+var phases = {};
+samples.forEach(function (s) { phases[s.alert] = true; });
+expectEqual(Object.keys(phases).sort(), ["", "NO RECORDING"], "the alert's two phases");
+if (!blinks)
+    throw new Error("the alert does not blink every 500 ms: " + JSON.stringify(samples));
 
 // The programme tile's frame and label bar in the programme colour, then in
 // one of the operator's choosing (1920 x 1080, layout 0: the output block
