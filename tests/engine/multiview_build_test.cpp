@@ -1,8 +1,11 @@
 // What each multiview tile shows, from the multiview settings and the show.
 #include "engine/audio_mix.h"
 #include "engine/multiview_build.h"
+#include "engine_fixture.h"
 #include "model/app_settings.h"
 #include "model/production_state.h"
+
+#include "render/view_kind.h"
 
 #include <gtest/gtest.h>
 
@@ -145,6 +148,108 @@ TEST(MultiviewBuild, InputsOnlyMixesAndLayoutsWithoutProgramme)
     EXPECT_EQ(overlay->tiles[1].levelLeft, 0.5f);
     m.config().mix = 3;  // no second Mix input: the main mix
     EXPECT_EQ(m.build()->tiles[0].view, "preview");
+}
+
+TEST(MultiviewBuild, OddSettingsStillGiveAMultiview)
+{
+    Show s;
+    s.config().preset = 40;  // beyond the table: as many tiles as the last layout, no programme tiles
+    auto overlay = s.build();
+    EXPECT_EQ(overlay->layout, 40) << "passed on raw";
+    EXPECT_EQ(overlay->tiles.size(), 25u);
+    EXPECT_EQ(overlay->tiles[0].view, "k1");
+    s.config().preset = -3;
+    EXPECT_EQ(s.build()->tiles.size(), 10u);
+    EXPECT_EQ(s.build()->tiles[0].view, "k1");
+
+    s.config().preset = 0;
+    s.config().slots[0] = {"Input", "Input"};  // names no input
+    for (int mix : {0, -5}) {
+        s.config().mix = mix;
+        overlay = s.build();
+        EXPECT_EQ(overlay->tiles[0].view, "preview") << "mix " << mix << ": the main mix";
+        EXPECT_EQ(overlay->tiles[2].view, "");
+    }
+    s.config().meters = "Bus";
+    EXPECT_EQ(s.build()->tiles[1].levelLeft, 0.5f) << "\"Bus\" alone meters the master";
+    s.config().meters = "Bus C";
+    EXPECT_EQ(s.build()->tiles[1].levelRight, 0.2f);
+    s.levels.erase('C');
+    EXPECT_EQ(s.build()->tiles[1].levelLeft, 0.0f) << "bus C without levels";
+    EXPECT_EQ(s.build()->tiles[1].levelRight, 0.0f);
+    s.settings.display.outputColour = "#00ff00";
+    EXPECT_EQ(s.build()->programColour, "#00ff00") << "used as written";
+}
+
+// The engine's own multiview: built for its users, with the engine's tally,
+// mixes and the blinking status alert.
+class EngineMultiview : public test::EngineFixture {
+protected:
+    void SetUp() override
+    {
+        start();
+        for (const char* title : {"Red", "Blue", "Green"})
+            keys.push_back(addInput("Colour", title));
+        engine->cut("main", keys[0]);
+        engine->setPreview("main", keys[0]);  // on preview and on air
+        store.settings.outputs.multiView[0].slots = {{"Input", "Input" + number(1)}, {"Input", number(0)}};
+    }
+    std::string number(std::size_t i) { return std::to_string(input(keys[i]).number); }
+    std::vector<std::string> keys;
+};
+
+TEST_F(EngineMultiview, OnlyForItsUsersOrOnDemand)
+{
+    EXPECT_FALSE(engine->buildMultiview(0, false)) << "no multiview is watched";
+    EXPECT_TRUE(engine->buildMultiview(0, true)) << "asked for";
+    EXPECT_FALSE(engine->buildMultiview(2, true)) << "no third entry";
+    EXPECT_FALSE(engine->buildPlan().multiview1);
+
+    const ViewKind multiview{.kind = ViewKind::Multiview};
+    engine->useView(multiview);
+    const RenderPlan plan = engine->buildPlan();
+    ASSERT_TRUE(plan.multiview1);
+    EXPECT_TRUE(plan.multiview2);
+    engine->tally().computeTally();
+    const auto overlay = engine->buildMultiview(0, false);
+    ASSERT_TRUE(overlay);
+    EXPECT_EQ(overlay->tiles[2].view, keys[1]);
+    EXPECT_EQ(overlay->tiles[2].label, number(1) + " Blue");
+    EXPECT_EQ(overlay->tiles[3].view, keys[0]);
+    EXPECT_EQ(overlay->tiles[3].tally, TileTally::Programme) << "on preview and on air";
+    EXPECT_EQ(overlay->tiles[4].view, store.state.inputs[2].key) << "no third slot: the third input";
+    engine->releaseView(multiview);
+    EXPECT_FALSE(engine->buildMultiview(0, false));
+}
+
+TEST_F(EngineMultiview, TheAlertBlinksEveryHalfSecond)
+{
+    store.settings.alerts.noRecording = true;
+    const std::pair<double, const char*> times[] = {
+        {1000, "NO RECORDING"}, {1499, "NO RECORDING"}, {1500, ""}, {1999, ""}, {2000, "NO RECORDING"}};
+    for (const auto& [now, alert] : times) {
+        clock->runUntil(now);
+        engine->tick(now);
+        EXPECT_EQ(engine->buildMultiview(0, true)->alert, alert) << now << " ms";
+    }
+    store.settings.alerts.noRecording = false;
+    engine->tick(2001);
+}
+
+TEST_F(EngineMultiview, AnotherMixShowsItsOwnPreviewAndOutput)
+{
+    const std::string mix = addInput("Mix", "Studio B");
+    input(mix).mix = MixState{.preview = keys[2], .active = keys[1]};
+    MultiViewConfig& config = store.settings.outputs.multiView[0];
+    config.mix = 2;
+    auto overlay = engine->buildMultiview(0, true);
+    EXPECT_EQ(overlay->tiles[0].view, keys[2]);
+    EXPECT_EQ(overlay->tiles[0].label, "Preview (Mix 2) - Green");
+    EXPECT_EQ(overlay->tiles[1].view, mix);
+    EXPECT_EQ(overlay->tiles[1].label, "Output (Mix 2) - Blue");
+    EXPECT_GE(overlay->tiles[1].levelLeft, 0.0f) << "the mix's output is metered";
+    config.mix = 3;
+    EXPECT_EQ(engine->buildMultiview(0, true)->tiles[0].view, "preview") << "no second Mix input";
 }
 
 }  // namespace kvn

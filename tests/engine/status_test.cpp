@@ -36,6 +36,17 @@ TEST_F(StatusAlert, FadeToBlackWinsOverAQuietMaster)
     EXPECT_EQ(currentAlert(), "");
     checkAlerts(1100);
     EXPECT_EQ(currentAlert(), "LOW VOLUME");  // silence counts as -100 dB
+
+    // A negative wait waits one second too.
+    store.settings.alerts.volume = false;
+    store.settings.alerts.volumeSeconds = -5;
+    checkAlerts(1200);
+    store.settings.alerts.volume = true;
+    checkAlerts(2000);
+    checkAlerts(2999);
+    EXPECT_EQ(currentAlert(), "");
+    checkAlerts(3000);
+    EXPECT_EQ(currentAlert(), "LOW VOLUME");
 }
 
 TEST_F(StatusAlert, OverloadAfterThreeSeconds)
