@@ -50,8 +50,10 @@ kvn.openDialog("dataSources");
 expectEqual(kvn.windows().split("|").filter(function (t) { return t === W; }).length, 1, "one window after opening twice");
 
 // --- A CSV source through the editor ---
+// The address box is empty like no other: the path is pasted into it.
+kvn.setClipboard("players.csv");
 addMenu("Excel/CSV", "kvn.typeInto('Edit Data Source', 'Excel/CSV', 'Players', 'tab');" +
-                     "kvn.typeInto('Edit Data Source', '', 'players.csv', 'tab');" +
+                     "kvn.setFocusTo('Edit Data Source', 'QLineEdit', 1) && kvn.key('Edit Data Source', 'V', 'ctrl');" +
                      "kvn.click('Edit Data Source', 'OK')");
 var sources = show().dataSources;
 expectEqual(sources.length, 1, "saved sources");
