@@ -8,6 +8,7 @@
 #include "titles/datasources/data_sources.h"
 #include "titles/datasources/data_sources_view.h"
 #include "titles/datasources/data_sources_window.h"
+#include "titles/datasources/list_file.h"
 #include "title_test_tools.h"
 #include "ui/kit/buttons.h"
 #include "ui/windows/window.h"
@@ -16,6 +17,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
@@ -277,6 +279,30 @@ TEST_F(DataSourcesWindowTest, OpensOnceDeletesAfterTheQuestionAndShowsTheEmptySt
     auto again = open();
     ASSERT_TRUE(again);
     EXPECT_TRUE(again->state.showBindings);
+}
+
+TEST_F(DataSourcesWindowTest, AFailedExportWarnsAndNeverToasts)
+{
+    addSource("d1", "Players", {test::playersTable()});
+    QTemporaryDir dir;
+    const auto exportTo = [](const QString& path) {
+        whenModal(QStringLiteral("Export Data Sources"), [path](QWidget* dialog) {
+            auto* files = qobject_cast<QFileDialog*>(dialog);
+            files->selectFile(path);
+            static_cast<QDialog*>(files)->accept();  // the file dialog's own accept, as its button
+        });
+        exportDataSources(static_cast<QWidget*>(nullptr));
+    };
+    QStringList warning;
+    answer(QStringLiteral("OK"), &warning);
+    exportTo(dir.filePath(QStringLiteral("missing/DataSources.json")));
+    ASSERT_EQ(warning.size(), 1);
+    EXPECT_TRUE(warning[0].startsWith("Unable to export data sources: ")) << warning[0].toStdString();
+    EXPECT_TRUE(toasts.isEmpty());
+
+    exportTo(dir.filePath(QStringLiteral("DataSources.json")));
+    EXPECT_EQ(toasts, QStringList{"Data Sources exported"});
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("DataSources.json"))));
 }
 
 class DataSourceEditorTest : public DataSourcesWindowTest {
