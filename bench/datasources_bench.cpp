@@ -14,6 +14,7 @@
 #include "titles/datasources/data_sources_window.h"
 #include "titles/datasources/table_parsers.h"
 #include "titles/datasources/xlsx_reader.h"
+#include "ui/windows/window.h"
 
 #include <QApplication>
 #include <QTableWidget>
