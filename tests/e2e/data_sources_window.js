@@ -58,6 +58,7 @@ addMenu("Excel/CSV", "kvn.typeInto('Edit Data Source', 'Excel/CSV', 'Players', '
 var sources = show().dataSources;
 expectEqual(sources.length, 1, "saved sources");
 expectEqual(sources[0].name, "Players", "the name");
+expectEqual(kvn.widgetProperty(W, "dataSourceTabs", "count"), "1", "one tab");
 expectEqual(kvn.tableRows(W), "*Breaking \u00A6 Ann\nWeather \u00A6 Bo\nSport \u00A6 Cy", "the preview");
 expectEqual(rowLabel(), "Row 1 of 3", "the row label");
 expectEqual(kvn.widgetProperty(W, "dataSourceStatus", "text"), "Excel/CSV \u00B7 players.csv", "the status");
