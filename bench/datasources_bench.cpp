@@ -202,7 +202,8 @@ void BM_WindowRedrawUnchanged(benchmark::State& state)
     int n = 0;
     for (auto _ : state) {
         // A field's text: the store changes, nothing the window shows does.
-        Store::instance().patch([&](ProductionState& s) { s.inputs[0].gt->fields[0].value = std::to_string(++n); }, true);
+        Store::instance().patch(
+            [&](ProductionState& s) { s.inputs[0].gt->fields[0].value = std::to_string(++n); }, true);
         rebuildView(*view);
     }
     if (view->preview->item(0, 0) != first)

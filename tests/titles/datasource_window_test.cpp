@@ -84,7 +84,9 @@ protected:
     {
         test::resetShow();
         Store::instance().patch(
-            [](ProductionState& s) { s.inputs = {test::titleInput("t1", {"Headline.Text", "Name.Text", "Tint.Color"})}; },
+            [](ProductionState& s) {
+                s.inputs = {test::titleInput("t1", {"Headline.Text", "Name.Text", "Tint.Color"})};
+            },
             true);
         Store::instance().state.inputs[0].gt->fields[2].type = "Color";
         startupHooks().showToast = [this](const QString& text, int) { toasts << text; };
@@ -169,7 +171,13 @@ TEST_F(DataSourcesWindowTest, RedrawsRebuildOnlyWhatTheirSignaturesSay)
     EXPECT_EQ(view->reload->value(), 5000);
 
     // The last row is part of the preview's signature, a binding of the list's.
-    manager.edit("d1", [](DataSource& s) { s.tables[0].rows[2][0] = "Cyd"; s.options.editObject()["bind|t1|Name.Text"] = "Name"; }, true);
+    manager.edit(
+        "d1",
+        [](DataSource& s) {
+            s.tables[0].rows[2][0] = "Cyd";
+            s.options.editObject()["bind|t1|Name.Text"] = "Name";
+        },
+        true);
     settle();
     EXPECT_EQ(view->preview->item(2, 0)->text(), "Cyd");
     EXPECT_NE(view->bindingsScroll->widget(), list);
@@ -391,7 +399,9 @@ TEST_F(DataSourceEditorTest, BlankNameAndFailedLoadsKeepTheDialogOpen)
 TEST_F(DataSourceEditorTest, AnExistingSourceKeepsItsTablesOnFailureAndTheShowsBindings)
 {
     addSource("d1", "Players", {test::playersTable()});
-    manager.edit("d1", [](DataSource& s) { s.options = Json{{"delimiter", ","}, {"header", true}, {"bind|t1|Old", "Name"}}; }, true);
+    manager.edit(
+        "d1", [](DataSource& s) { s.options = Json{{"delimiter", ","}, {"header", true}, {"bind|t1|Old", "Name"}}; },
+        true);
     const DataSource copy = *manager.find("d1");
     answer(QStringLiteral("Yes"));
     const std::string id = edit(copy, false, [&](QWidget* dialog) {

@@ -1,10 +1,11 @@
 // The "Edit Data Source" dialog: a form per type over a copy of the source,
 // and OK with one trial load before anything reaches the show.
+#include "titles/datasources/data_sources_window.h"
+
 #include "model/production_state.h"
 #include "model/store.h"
 #include "titles/datasources/data_sources.h"
 #include "titles/datasources/data_sources_view.h"
-#include "titles/datasources/data_sources_window.h"
 #include "ui/windows/message_boxes.h"
 #include "ui/windows/window.h"
 
@@ -104,7 +105,8 @@ QHBoxLayout* addressRow(EditorForm& form, const DataSource& s, QWidget* dialog)
     auto* browse = new QPushButton(QStringLiteral("Browse"));
     browse->setVisible(s.type != "Google Sheets");
     QObject::connect(browse, &QPushButton::clicked, dialog, [address = form.address, dialog, type = s.type] {
-        const QString path = QFileDialog::getOpenFileName(dialog, QStringLiteral("Browse"), QString(), browseFilter(type));
+        const QString path =
+            QFileDialog::getOpenFileName(dialog, QStringLiteral("Browse"), QString(), browseFilter(type));
         if (!path.isEmpty())
             address->setText(path);
     });
@@ -178,10 +180,9 @@ void buildForm(EditorForm& form, const DataSource& s, Window& dialog)
     dialog.bodyLayout->addLayout(grid);
 
     if (s.type == "ScoreboardOCR") {
-        dialog.bodyLayout->addWidget(note(QStringLiteral("Values come from Tools \u25B8 Scoreboard OCR while its reader "
-                                                         "is started (Start): one column per region, updated as they "
-                                                         "are read."),
-                                          kGreyText));
+        const QString feeds = QStringLiteral("Values come from Tools \u25B8 Scoreboard OCR while its reader is started "
+                                             "(Start): one column per region, updated as they are read.");
+        dialog.bodyLayout->addWidget(note(feeds, kGreyText));
         if (const FedSourceNote fed = fedSourceNote(s); fed.attention)
             dialog.bodyLayout->addWidget(note(QString::fromStdString(fed.text), kAttentionText));
     }

@@ -1,12 +1,13 @@
 // The Data Sources window: its layout, what each control does, the add menu
 // and deleting. The window redraws from the store after every change.
+#include "titles/datasources/data_sources_window.h"
+
+#include "app/startup_hooks.h"
 #include "model/production_state.h"
 #include "model/store.h"
 #include "titles/datasources/data_sources.h"
 #include "titles/datasources/data_sources_view.h"
-#include "titles/datasources/data_sources_window.h"
 #include "titles/datasources/list_file.h"
-#include "app/startup_hooks.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/icons.h"
 #include "ui/main/main_window.h"
@@ -93,9 +94,9 @@ void deleteCurrent(DataSourcesView& view)
     if (!s)
         return;
     const std::string id = s->id;
-    if (!confirmQuestion(QStringLiteral("Are you sure you want to remove the %1 Data Source? All settings will be lost.")
-                             .arg(QString::fromStdString(s->name)),
-                         QStringLiteral("Kavren")))
+    const QString question =
+        QStringLiteral("Are you sure you want to remove the %1 Data Source? All settings will be lost.");
+    if (!confirmQuestion(question.arg(QString::fromStdString(s->name)), QStringLiteral("Kavren")))
         return;
     Store::instance().patch(
         [&](ProductionState& state) {
@@ -125,7 +126,8 @@ void showAddMenu(const ViewPtr& view, QWidget* button)
                      [view] { importDataSources(view->window.data()); });
     QAction* exporting = menu.addAction(QStringLiteral("Export"));
     exporting->setEnabled(any);
-    QObject::connect(exporting, &QAction::triggered, view->window.data(), [view] { exportDataSources(view->window.data()); });
+    QObject::connect(exporting, &QAction::triggered, view->window.data(),
+                     [view] { exportDataSources(view->window.data()); });
     QAction* removing = menu.addAction(QStringLiteral("Remove All"));
     removing->setEnabled(any);
     QObject::connect(removing, &QAction::triggered, view->window.data(), [] { removeAll(); });
