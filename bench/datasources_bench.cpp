@@ -2,16 +2,22 @@
 // LibreOffice wrote beside LibreOffice itself turning the same workbook into
 // CSV (soffice --headless --convert-to csv), in the same run; peak memory
 // growth as counters. And apply over 100 Title inputs with 20 bound fields
-// each when nothing changes, which must cost no patch.
+// each when nothing changes, which must cost no patch. The Data Sources
+// window's redraw after a store change it does not show, beside its preview
+// rebuild of 5,000 rows x 10 columns that such a redraw must not do.
 #include "model/input_state.h"
 #include "model/production_state.h"
 #include "model/store.h"
 #include "peak_memory.h"
 #include "titles/datasources/data_sources.h"
+#include "titles/datasources/data_sources_view.h"
+#include "titles/datasources/data_sources_window.h"
 #include "titles/datasources/table_parsers.h"
 #include "titles/datasources/xlsx_reader.h"
+#include "ui/windows/window.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QTableWidget>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -154,12 +160,78 @@ void BM_ApplyUnchanged100x20(benchmark::State& state)
 }
 BENCHMARK(BM_ApplyUnchanged100x20)->Unit(benchmark::kMicrosecond);
 
+// A show of 10 Title inputs with 4 fields each and one source of 5,000 rows
+// x 10 columns, shown in the open window.
+std::shared_ptr<DataSourcesView> windowOnBigSource()
+{
+    Store& store = Store::instance();
+    store.state = ProductionState{};
+    DataSource source;
+    source.id = "big";
+    source.name = "Big";
+    source.updateMs = 0;
+    DataTable table{"Sheet1", {}, {}};
+    for (int c = 0; c < 10; ++c)
+        table.columns.push_back("C" + std::to_string(c));
+    for (int r = 0; r < 5000; ++r) {
+        table.rows.emplace_back();
+        for (int c = 0; c < 10; ++c)
+            table.rows.back().push_back("r" + std::to_string(r) + "c" + std::to_string(c));
+    }
+    source.tables = {table};
+    store.state.dataSources = {source};
+    for (int i = 0; i < 10; ++i) {
+        InputState input;
+        input.key = "t" + std::to_string(i);
+        input.type = "Title";
+        input.title = "Title " + std::to_string(i);
+        input.gt = TitleState{};
+        for (int f = 0; f < 4; ++f)
+            input.gt->fields.push_back(TitleField{.name = "F" + std::to_string(f) + ".Text"});
+        store.state.inputs.push_back(input);
+    }
+    openDataSources();
+    QApplication::processEvents();
+    return openDataSourcesView();
+}
+
+void BM_WindowRedrawUnchanged(benchmark::State& state)
+{
+    const auto view = windowOnBigSource();
+    QTableWidgetItem* first = view->preview->item(0, 0);
+    int n = 0;
+    for (auto _ : state) {
+        // A field's text: the store changes, nothing the window shows does.
+        Store::instance().patch(
+            [&](ProductionState& s) { s.inputs[0].gt->fields[0].value = std::to_string(++n); }, true);
+        rebuildView(*view);
+    }
+    if (view->preview->item(0, 0) != first)
+        state.SkipWithError("the redraw rebuilt the preview");
+    delete view->window.data();
+}
+BENCHMARK(BM_WindowRedrawUnchanged)->Unit(benchmark::kMicrosecond);
+
+void BM_PreviewRebuild5000x10(benchmark::State& state)
+{
+    const auto view = windowOnBigSource();
+    for (auto _ : state) {
+        view->state.tableSignature.clear();
+        rebuildView(*view);
+    }
+    state.counters["rows"] = view->preview->rowCount();
+    delete view->window.data();
+}
+BENCHMARK(BM_PreviewRebuild5000x10)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace kvn
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     QTemporaryDir folder;
     kvn::scratch = &folder;
     benchmark::Initialize(&argc, argv);

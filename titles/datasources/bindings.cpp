@@ -18,8 +18,6 @@ namespace kvn {
 
 namespace {
 
-constexpr std::string_view kBindPrefix = "bind|";
-
 struct Update {
     std::string text;
     std::string field;

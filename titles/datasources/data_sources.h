@@ -13,12 +13,16 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class QNetworkAccessManager;
 class QTimer;
 
 namespace kvn {
+
+// Push bindings are the options "bind|<input key>|<field name>" = column.
+inline constexpr std::string_view kBindPrefix = "bind|";
 
 // The types a user can create or import, in the order the window offers
 // them. "SDI" and "ScoreboardOCR" exist only as fed data sources.

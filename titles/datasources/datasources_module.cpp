@@ -1,12 +1,14 @@
 // Module "datasources": the manager wired to the store and the presets, the
-// DataSource functions and the titles' reload hook.
+// DataSource functions, the titles' reload hook and the Data Sources window.
 #include "app/module_context.h"
 #include "app/module_registry.h"
 #include "app/test_hooks.h"
+#include "app/window_list.h"
 #include "model/function_handlers.h"
 #include "model/presets.h"
 #include "model/store.h"
 #include "titles/datasources/data_sources.h"
+#include "titles/datasources/data_sources_window.h"
 #include "titles/title_files.h"
 
 #include <memory>
@@ -41,6 +43,8 @@ void kvn_module_init_datasources(const ModuleContext& context)
         context.functionHandlers->add(
             [&manager](const std::string& name, const FunctionCall& call) { return manager.handle(name, call); });
     refreshInputDataSources() = [](const std::string& inputKey) { refreshInputDataSources(inputKey); };
+    context.dialogs.add({"dataSources", &openDataSources});
+    context.windows.add({QStringLiteral("Data Sources Manager"), &openDataSources, QString()});
 }
 
 }  // namespace kvn

@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+class QWidget;
+
 namespace kvn {
 
 // Writes the show's data sources to `path` through a temporary file that
@@ -20,5 +22,10 @@ struct DataSourceImport {
 // show with fresh ids where needed, then reloads them. A record that cannot
 // be read stops the import; the records appended before it stay.
 DataSourceImport importDataSources(const QByteArray& document);
+
+// The add menu's Export and Import: a file dialog over `parent`, then the
+// above with a toast on success and a warning on failure.
+void exportDataSources(QWidget* parent);
+void importDataSources(QWidget* parent);
 
 }  // namespace kvn

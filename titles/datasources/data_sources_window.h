@@ -1,0 +1,31 @@
+#pragma once
+// The Data Sources window (the dialog "dataSources") and the editor of one
+// data source. Both read the show and write it only through store patches;
+// GUI thread only.
+#include <QString>
+#include <string>
+#include <vector>
+
+class QWidget;
+
+namespace kvn {
+
+struct DataSource;
+struct DataTable;
+
+// Opens the window, or raises the one already open.
+void openDataSources();
+
+// The modal "Edit Data Source" dialog on a copy of `source`. On OK it loads
+// the data once, asks whether to save a source that failed to load, writes
+// it into the show and pushes its selected row into bound fields. The id of
+// the saved source, or empty when nothing was saved.
+std::string editDataSource(QWidget* parent, DataSource source, bool isNew);
+
+// What OK writes into a source already in the show: name, address, reload
+// interval and options from `edited`, keeping the show's push bindings; the
+// loaded tables only when `error` is empty.
+void mergeEditedSource(DataSource& target, const DataSource& edited, const QString& error,
+                       std::vector<DataTable> tables);
+
+}  // namespace kvn

@@ -1,0 +1,47 @@
+// Export and Import as the Data Sources window offers them: the file
+// dialogs, the toasts and the warnings.
+#include "app/startup_hooks.h"
+#include "titles/datasources/list_file.h"
+#include "ui/windows/message_boxes.h"
+
+#include <QFile>
+#include <QFileDialog>
+
+namespace kvn {
+
+void exportDataSources(QWidget* parent)
+{
+    const QString path = QFileDialog::getSaveFileName(parent, QStringLiteral("Export Data Sources"),
+                                                      QStringLiteral("DataSources.json"),
+                                                      QStringLiteral("Data Sources (*.json)"));
+    if (path.isEmpty())
+        return;
+    QString error;
+    if (!exportDataSources(path, &error)) {
+        showWarning(QStringLiteral("Unable to export data sources: %1").arg(error), QStringLiteral("Kavren"));
+        return;
+    }
+    requestToast(QStringLiteral("Data Sources exported"), 2500);
+}
+
+void importDataSources(QWidget* parent)
+{
+    const QString path = QFileDialog::getOpenFileName(parent, QStringLiteral("Import Data Sources"), QString(),
+                                                      QStringLiteral("Data Sources (*.json);;All Files (*)"));
+    if (path.isEmpty())
+        return;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const DataSourceImport result = importDataSources(file.readAll());
+    if (!result.error.isEmpty()) {
+        showWarning(QStringLiteral("Unable to import data sources: %1").arg(result.error), QStringLiteral("Kavren"));
+        return;
+    }
+    requestToast(QStringLiteral("Imported %1 Data Source%2")
+                     .arg(result.appended)
+                     .arg(result.appended == 1 ? QString() : QStringLiteral("s")),
+                 2500);
+}
+
+}  // namespace kvn
