@@ -28,6 +28,7 @@ kvn.patchInput(red, '{"title":"Cam A"}');
 kvn.patchInput(blue, JSON.stringify({title: "Cam B", audio: {buses: {C: true}}}));
 expectEqual(kvn.exec("Cut", red), "", "the cut to red");
 expectEqual(kvn.exec("AudioTestTone", "", "Master,Tone"), "", "the master tone");
+kvn.sleep(1500);  // the renderer settles on the new size and rate
 
 // Refusals first: they leave no file behind.
 kvn.updateSettings(JSON.stringify({multiCorder: {format: "MKV", folder: "mc", selected: [], wavRecord: true,
