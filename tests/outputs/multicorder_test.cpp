@@ -403,4 +403,45 @@ TEST_F(OutputsOfAShow, ExternalRenderersAndVirtualCameras)
     EXPECT_EQ(functions, (std::vector<std::string>{"StartVirtualCamera 3", "StopVirtualCamera 3"}));
 }
 
+TEST_F(OutputsOfAShow, RunningSessionsFollowTheirSources)
+{
+    enc::VideoParams video;
+    video.codec = "mjpeg";
+    video.hardware = false;
+    video.width = 64;
+    video.height = 36;
+    video.fpsNum = 25;
+    enc::AudioParams audio;
+    audio.enabled = false;
+    enc::SinkParams sink;
+    sink.url = dir.path().toStdString() + "/follow.mkv";
+    sink.format = "matroska";
+    const auto entry = outputs.createSession("stream", 0, "Stream 1", video, audio, {}, ViewKind{}, {sink});
+    entry->viewSource = "Output 2";
+    entry->source = "Output";
+
+    store.settings.outputs.slots[1].source = "Cam B";
+    outputs.followSources();  // still waiting for its first picture: redirected silently
+    EXPECT_FALSE(logHas("now plays"));
+    std::int64_t frame = 0;
+    ASSERT_TRUE(pumpFor([&] {
+        outputs.onFrame(++frame, 25);
+        return outputs.captureOf(*entry) != "pending";
+    }));
+    EXPECT_NE(outputs.captureOf(*entry).find(":key-b:"), std::string::npos) << outputs.captureOf(*entry);
+
+    store.settings.display.frameRate = "PAL 50p";  // unrelated: nothing moves
+    outputs.followSources();
+    EXPECT_FALSE(logHas("now plays"));
+
+    store.settings.outputs.slots[1].source = "Preview";
+    outputs.followSources();
+    EXPECT_TRUE(logHas("Stream 1: Output 2 now plays Preview"));
+    EXPECT_EQ(entry->source, "Preview");
+    EXPECT_EQ(outputs.captureOf(*entry).find(":key-b:"), std::string::npos);
+    for (const CaptureFeed& feed : outputs.feeds())
+        if (feed.view.name == "key-b")
+            EXPECT_TRUE(feed.consumers.empty()) << "the old feed lets the session go";
+}
+
 }  // namespace kvn::test
