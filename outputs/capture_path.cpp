@@ -153,7 +153,12 @@ void Outputs::processCaptureRequests()
     for (const CaptureRequest& request : requests_) {
         if (request.syncGroup == 0)
             continue;
-        const bool ready = requestReady(request, now);
+        // A group also waits until each of its feeds delivers pictures, so
+        // that every file of it starts with the same picture.
+        const auto feed = feeds_.find(captureName(request.view, request.width, request.height, request.format,
+                                                  request.gpu));
+        const bool delivering = feed != feeds_.end() && feed->second.ticks > feed->second.missed;
+        const bool ready = (requestReady(request, now) && delivering) || now - request.requestedUs > kAttachAfterUs;
         auto [at, inserted] = groupReady.emplace(request.syncGroup, ready);
         if (!inserted)
             at->second = at->second && ready;

@@ -41,7 +41,7 @@ void Outputs::refreshFlags()
     next.srt.assign(std::max<std::size_t>(now.srt.size(), 4), false);
     for (std::size_t i = 0; i < next.srt.size(); ++i)
         next.srt[i] = hasSession("srt", int(i));
-    next.external = hasSession("external", -1);
+    next.external = hasSession("external", -1) || externalOn_;
     next.multiCorder = hasSession("multicorder", -1);
     if (next.recording && !(now.recordingStart > 0)) {
         const auto startOf = [this](const char* kind) {

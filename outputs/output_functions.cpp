@@ -1,5 +1,5 @@
 // The output functions that the rest of the program calls by name:
-// recording, streams, SRT outputs, the NDI and OMT switches, snapshots,
+// recording, the MultiCorder, the External output, streams, SRT outputs, the NDI and OMT switches, snapshots,
 // full-screen outputs, output sources, the recording log and the streaming
 // destinations' texts.
 #include "engine/engine.h"
@@ -182,6 +182,24 @@ const std::map<std::string, Row, std::less<>>& rows()
                      o.stopRecording();
                  else
                      o.startRecording();
+             }},
+            {"StartExternal", [](Outputs& o, const FunctionCall&) { o.startExternal(); }},
+            {"StopExternal", [](Outputs& o, const FunctionCall&) { o.stopExternal(); }},
+            {"StartStopExternal",
+             [](Outputs& o, const FunctionCall&) {
+                 if (Engine::instance().store().state.outputsStatus.external)
+                     o.stopExternal();
+                 else
+                     o.startExternal();
+             }},
+            {"StartMultiCorder", [](Outputs& o, const FunctionCall&) { o.startMultiCorder(); }},
+            {"StopMultiCorder", [](Outputs& o, const FunctionCall&) { o.stopMultiCorder(); }},
+            {"StartStopMultiCorder",
+             [](Outputs& o, const FunctionCall&) {
+                 if (Engine::instance().store().state.outputsStatus.multiCorder)
+                     o.stopMultiCorder();
+                 else
+                     o.startMultiCorder();
              }},
             {"StartStreaming", [](Outputs& o, const FunctionCall& call) { o.startStreaming(valueNumber(call)); }},
             {"StopStreaming", [](Outputs& o, const FunctionCall& call) { o.stopStreaming(valueNumber(call)); }},

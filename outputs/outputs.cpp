@@ -2,6 +2,9 @@
 #include "app/log.h"
 #include "app/startup_hooks.h"
 #include "audio/audio_engine.h"
+#include "engine/view_names.h"
+#include "model/app_settings.h"
+#include "model/input_state.h"
 #include "engine/engine.h"
 #include "model/production_state.h"
 #include "model/store.h"
@@ -27,8 +30,8 @@ namespace kvn {
 namespace {
 
 constexpr int kMaxLogLines = 300;
-// Full-screen outputs open this long after start-up when the option asks for it.
-constexpr int kStartFullscreenMs = 2000;
+// The outputs the start-up options ask for start this long after start-up.
+constexpr int kStartupOutputsMs = 2000;
 constexpr int kLogLinesDropped = 100;
 
 bool wantsGlobalHeader(const std::vector<enc::SinkParams>& sinks)
@@ -60,12 +63,63 @@ Outputs::Outputs(OutputsServices services, QObject* parent) : QObject(parent), s
     setObjectName(QStringLiteral("kvn.outputs"));
     for (int which : {0, 1})
         connect(&splitTimers_[which], &QTimer::timeout, this, [this, which] { splitRecordings(which); });
+    connect(&multiCorderTimer_, &QTimer::timeout, this, [this] {
+        stopMultiCorder();
+        try {
+            startMultiCorder();
+        } catch (const std::exception& error) {
+            log(std::string("MultiCorder: ") + error.what());
+        }
+    });
     connect(&statsTimer_, &QTimer::timeout, this, [this] { traceStats(); });
     connectionTimer_.setInterval(500);
     connect(&connectionTimer_, &QTimer::timeout, this, [this] { checkConnections(); });
 }
 
 Store& Outputs::store() const { return services_.store ? *services_.store : Store::instance(); }
+
+// In this order: the open full-screen windows, the SRT outputs' settings,
+// then the sessions that follow their sources.
+void Outputs::onSettingsChanged()
+{
+    for (int n = 0; n < 4; ++n)
+        if (fullscreens_[n])
+            refreshFullscreen(n);
+    syncSrtOutputs();
+    followSources();
+}
+
+void Outputs::startupOutputs()
+{
+    const OptionsSettings options = store().settings.options;
+    if (options.startFullscreen)
+        openAllFullscreens();
+    if (options.startExternal) {
+        try {
+            startExternal();
+        } catch (const std::exception& error) {
+            log(error.what());
+        }
+    }
+    if (options.startSrt) {
+        try {
+            startSrtOutput();
+        } catch (const std::exception& error) {
+            log(error.what());
+        }
+    }
+}
+
+ViewKind Outputs::viewOf(const std::string& name) const
+{
+    if (initialised_)
+        return viewKindFor(name, 0);
+    const Store& s = store();
+    const ViewNameContext context{s.settings, s.state.inputs,
+                                  [&s](const std::string& text) -> const InputState* { return s.findInput(text); },
+                                  [](const std::string&) { return std::string("main"); }};
+    return viewKindFor(context, name, 0);
+}
 
 Outputs::~Outputs()
 {
@@ -89,6 +143,9 @@ void Outputs::init()
     }
     services_.taps = engine.audioEngine();
     services_.store = &engine.store();
+    services_.execute = [&engine](const FunctionCall& call, std::string* error) {
+        return engine.tryExecute(call, error);
+    };
     services_.multiviewUsers = [&engine](int delta) {
         if (delta > 0)
             engine.addExternalMultiviewUser();
@@ -97,28 +154,11 @@ void Outputs::init()
     };
     connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] { stopAll(true); });
     connect(services_.store, &Store::changed, this, [this] { refreshFlags(); });
-    connect(services_.store, &Store::settingsChanged, this, [this] { syncSrtOutputs(); });
+    connect(services_.store, &Store::settingsChanged, this, [this] { onSettingsChanged(); });
     installFfmpegLogFilter();  // FFmpeg's own messages never carry a key or passphrase
     syncSrtOutputs();
     connectionTimer_.start();
-    QTimer::singleShot(2000, this, [this] {
-        if (!services_.store->settings.options.startSrt)
-            return;
-        try {
-            startSrtOutput();
-        } catch (const std::exception& error) {
-            log(error.what());
-        }
-    });
-    connect(services_.store, &Store::settingsChanged, this, [this] {
-        for (int n = 0; n < 4; ++n)
-            if (fullscreens_[n])
-                refreshFullscreen(n);
-    });
-    QTimer::singleShot(kStartFullscreenMs, this, [this] {
-        if (services_.store->settings.options.startFullscreen)
-            openAllFullscreens();
-    });
+    QTimer::singleShot(kStartupOutputsMs, this, [this] { startupOutputs(); });
     if (qEnvironmentVariableIsSet("KVN_OUTPUTS_STATS")) {
         statsTimer_.setInterval(1000);
         statsTimer_.start();
@@ -206,6 +246,9 @@ void Outputs::stopAll(bool wait)
     // The windows go now, while the compositor still presents their screens.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     stopSplitTimers();
+    multiCorderTimer_.stop();
+    if (hasSession("multicorder", -1))
+        takes_.end(false, {});
     for (const std::shared_ptr<Entry>& entry : std::vector(running_))
         stopSession(entry);
     if (wait) {

@@ -10,6 +10,7 @@
 #include "outputs/capture_feed.h"
 #include "outputs/connection_watch.h"
 #include "outputs/encoder/encoder_params.h"
+#include "outputs/take_recorder.h"
 
 #include <QObject>
 #include <QString>
@@ -45,6 +46,9 @@ struct OutputsServices {
     Store* store = nullptr;  // the production state's recording error
     // GUI thread: the engine's multiview users change by +1 or -1.
     std::function<void(int delta)> multiviewUsers;
+    // GUI thread: runs a named function (the virtual cameras'); false with
+    // the error text. Unset: no function is available.
+    std::function<bool(const FunctionCall& call, std::string* error)> execute;
 };
 
 class Outputs : public QObject {
@@ -168,6 +172,33 @@ public:
     // Restarts the SRT outputs whose settings changed (the first pass only remembers).
     void syncSrtOutputs();
 
+    // --- MultiCorder and input recordings (GUI thread; starts throw kvn::ApiError) ---
+    // One take: a file per selected source, WAV companions and bus files,
+    // all attached to the pictures together; nothing while it runs.
+    void startMultiCorder();
+    void stopMultiCorder();
+    // Nothing when the input is already being recorded.
+    void startInputRecording(const std::string& inputKey);
+    bool isInputRecording(const std::string& inputKey) const;
+    // An empty key stops every input recording.
+    void stopInputRecording(const std::string& inputKey);
+    // Whether a MultiCorder file or an input recording records the input's picture.
+    bool recordsInput(const std::string& inputKey) const;
+    TakeRecorder& takes() { return takes_; }
+
+    // --- The External output (GUI thread) ---
+    // Renderers, virtual cameras and MPEG-TS over UDP to 127.0.0.1:5000+n,
+    // as each External output's settings ask; throws kvn::ApiError.
+    void startExternal();
+    void stopExternal();
+    // Stops and forgets the renderers the External output started.
+    void stopExternalRenderers();
+    bool externalOn() const { return externalOn_; }
+
+    // After a settings change: running sessions whose source now shows
+    // another view move to that view's pictures without a restart.
+    void followSources();
+
     // Every 500 ms: turns lost and regained stream and SRT links into notices.
     void checkConnections();
     // Brings the production's output status fields in step with the sessions.
@@ -232,6 +263,11 @@ private:
     void traceStats();
     void scheduleDialogTrace();
     void joinHelpers();
+    // A source name's view over this controller's settings and show.
+    ViewKind viewOf(const std::string& name) const;
+    void onSettingsChanged();
+    // The start-up options' outputs: full-screen, External, SRT.
+    void startupOutputs();
 
     OutputsServices services_;
     std::unique_ptr<CaptureHost> ownCaptures_;  // the process's, made by init
@@ -249,6 +285,11 @@ private:
     bool closing_ = false;  // being destroyed
     QTimer splitTimers_[2];  // "New File Every" of Recording and Recording 2
     int splitMinuteMs_ = 60000;
+    QTimer multiCorderTimer_;  // "New File Every" of the MultiCorder
+    TakeRecorder takes_;
+    bool externalOn_ = false;
+    std::vector<int> externalRenderers_;  // External outputs handed to a renderer
+    std::vector<int> externalCameras_;    // virtual cameras (0 the first) the External output started
     QTimer statsTimer_;  // KVN_OUTPUTS_STATS
     QTimer connectionTimer_;
     ConnectionWatch connections_;

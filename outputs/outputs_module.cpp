@@ -8,6 +8,7 @@
 #include "engine/function_registry.h"
 #include "model/function_call.h"
 #include "model/function_handlers.h"
+#include "model/input_state.h"
 #include "model/json.h"
 #include "model/production_state.h"
 #include "model/store.h"
@@ -215,14 +216,32 @@ std::string compositorCount(const std::string& what)
 // The production's output status fields as the state documents publish them.
 std::string outputsStatus(const std::string&) { return Json(Store::instance().state.outputsStatus).dump(); }
 
-// Whether an input's picture is being recorded by the MultiCorder or an input recording.
-bool recordsInput(const std::string& key)
+// The input recordings as the input cards and the recording windows will
+// start them: {"start"|"stop"|"probe": input number, title or key}; answers
+// "ok", the probe's "true" or "false", or the error.
+std::string inputRecording(const std::string& arg)
 {
-    for (const Outputs::SessionInfo& session : Outputs::instance().sessions())
-        if ((session.kind == "multicorder" || session.kind == "inputrec") && session.inputKey == key
-            && session.resolution != "-")
-            return true;
-    return false;
+    try {
+        const Json j = parseJson(arg);
+        Outputs& outputs = Outputs::instance();
+        const auto keyOf = [&j](const char* action) {
+            const InputState* input = Engine::instance().resolveInput(j.value(action, std::string()), false);
+            return input ? input->key : std::string();
+        };
+        if (j.contains("probe"))
+            return recordingProbe() && recordingProbe()(keyOf("probe")) ? "true" : "false";
+        if (j.contains("stop")) {
+            outputs.stopInputRecording(keyOf("stop"));
+            return "ok";
+        }
+        const std::string key = keyOf("start");
+        if (key.empty())
+            return errorAnswer("Input not found");
+        outputs.startInputRecording(key);
+        return "ok";
+    } catch (const std::exception& error) {
+        return errorAnswer(error.what());
+    }
 }
 
 // The red frame of the Output monitor while Recording or Recording 2 runs.
@@ -268,10 +287,10 @@ void kvn_module_init_outputs(const ModuleContext& context)
     recordingProbe() = [](const std::string& source) {
         if (source == "Output")
             return Engine::instance().store().state.outputsStatus.recording;
-        return recordsInput(source);
+        return Outputs::instance().recordsInput(source);
     };
     registerMonitorOverlay("outputs.recording", &paintRecordingFrame);
-    inputRecordingHook() = &recordsInput;
+    inputRecordingHook() = [](const std::string& key) { return Outputs::instance().recordsInput(key); };
     // The recording, streaming, MultiCorder and External windows register
     // their dialogs and the "externalInfo" window getter with those windows.
     context.dialogs.add({"outputSettings", [] { openDialog("outputSettings:0"); }});
@@ -287,6 +306,7 @@ void kvn_module_init_outputs(const ModuleContext& context)
     context.testHooks.add({"outputs.stats", &statsDocument});
     context.testHooks.add({"outputs.compositorCount", &compositorCount});
     context.testHooks.add({"outputs.status", &outputsStatus});
+    context.testHooks.add({"outputs.inputRecording", &inputRecording});
 }
 
 }  // namespace kvn

@@ -201,8 +201,10 @@ std::string Outputs::uniquePath(const std::string& path) const
         const QFileInfo info(QString::fromStdString(candidate));
         if (info.exists() || info.isSymLink())
             return true;
-        return std::any_of(running_.begin(), running_.end(),
-                           [&candidate](const std::shared_ptr<Entry>& entry) { return entry->file == candidate; });
+        // A stopped session may not have opened its file yet, and still writes it.
+        const auto uses = [&candidate](const std::shared_ptr<Entry>& entry) { return entry->file == candidate; };
+        return std::any_of(running_.begin(), running_.end(), uses)
+               || std::any_of(finishing_.begin(), finishing_.end(), uses);
     };
     if (auto free = freePath(path, taken))
         return *free;

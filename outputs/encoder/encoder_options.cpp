@@ -56,7 +56,11 @@ void x264Options(const OptionsInput& in, EncoderOptions& out)
         add(out, "level", in.config.level);
     std::string params = in.cbr ? "nal-hrd=cbr:force-cfr=1" : "";
     if (in.config.noSceneCut)
-        params += (in.cbr ? ":" : "") + std::string("scenecut=0");
+        params += (params.empty() ? "" : ":") + std::string("scenecut=0");
+    // x264's profile only limits: the fastest presets drop CABAC and would
+    // send Baseline where Main or High was asked for.
+    if (in.profile == "main" || in.profile == "high")
+        params += (params.empty() ? "" : ":") + std::string("cabac=1");
     if (!params.empty())
         add(out, "x264-params", params);
 }

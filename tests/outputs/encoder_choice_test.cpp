@@ -126,6 +126,10 @@ TEST(EncoderOptionsTest, X264ParamsCombineConstantRateAndSceneCuts)
     EXPECT_EQ(option(options, "preset"), "veryfast");
     EXPECT_EQ(option(options, "tune"), "zerolatency");
     EXPECT_EQ(option(options, "profile"), "high");
+    EXPECT_EQ(option(options, "x264-params"), "cabac=1") << "the profile asked for, whatever the preset";
+    config.profile = "baseline";
+    config.noSceneCut = true;
+    EXPECT_EQ(option(enc::encoderOptions(config, "libx264", false), "x264-params"), "scenecut=0");
 }
 
 TEST(EncoderOptionsTest, EachEncoderGetsItsOwnRow)

@@ -8,6 +8,7 @@
 #include "outputs/capture_host.h"
 #include "outputs/encoder/encoder_choice.h"
 #include "outputs/outputs.h"
+#include "controller_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -19,57 +20,6 @@
 #include <thread>
 
 namespace kvn::test {
-
-namespace {
-
-class NoCaptures : public CaptureHost {
-public:
-    int takeCaptures(const std::string&, const ViewKind&, int, int, CaptureFormat, const Compositor::SurfaceSink&,
-                     std::int64_t) override
-    {
-        return -1;
-    }
-    int drainCapture(const std::string&, const ViewKind&, int, int, CaptureFormat, const Compositor::PixelSink&,
-                     std::int64_t) override
-    {
-        return 0;
-    }
-    void dropCapture(const std::string&) override {}
-    std::int64_t frameMomentUs() const override { return 0; }
-    bool gpuSurfaces() const override { return false; }
-};
-
-class Taps : public AudioTapHost {
-public:
-    std::shared_ptr<AudioTap> addTap(const std::string& name, int channels) override
-    {
-        return std::make_shared<AudioTap>(name, channels);
-    }
-    void removeTap(const std::shared_ptr<AudioTap>&) override {}
-};
-
-template <class Done> bool pumpFor(Done done, int ms = 10000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < ms) {
-        QCoreApplication::processEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return done();
-}
-
-std::string errorOf(const std::function<void()>& run)
-{
-    try {
-        run();
-    } catch (const ApiError& error) {
-        return error.what();
-    }
-    return {};
-}
-
-}  // namespace
 
 class Recording : public testing::Test {
 protected:

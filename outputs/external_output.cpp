@@ -1,0 +1,172 @@
+// The External output: each of External 1-4 hands the programme to an
+// external renderer, the program's virtual camera of its number, and/or a
+// local MPEG-TS feed over UDP to 127.0.0.1:5000+n. The stop undoes what the
+// start recorded.
+#include "app/external_renderers.h"
+#include "engine/view_names.h"
+#include "model/api_error.h"
+#include "model/app_settings.h"
+#include "model/function_call.h"
+#include "model/production_state.h"
+#include "model/store.h"
+#include "model/streaming_settings.h"
+#include "outputs/external_rules.h"
+#include "outputs/outputs.h"
+
+#include <algorithm>
+
+namespace kvn {
+
+namespace {
+
+constexpr std::size_t kExternalOutputs = 4;
+
+bool runFunction(const OutputsServices& services, const std::string& name, int value, std::string* error)
+{
+    if (!services.execute) {
+        if (error)
+            *error = "Function not available: " + name;
+        return false;
+    }
+    return services.execute(makeFunctionCall(name, {}, std::to_string(value)), error);
+}
+
+}  // namespace
+
+void Outputs::startExternal()
+{
+    if (hasSession("external", -1) || externalOn_)
+        return;
+    stopExternalRenderers();  // what an earlier run left
+    const AppSettings settings = store().settings;
+    const StreamingQualitySettings quality = profileInUse(settings.streaming).quality;
+    const std::vector<ExternalOutput>& externals = settings.external.outputs;
+    const std::size_t count = std::min(externals.size(), kExternalOutputs);
+
+    for (std::size_t n = 0; n < count; ++n) {
+        const ExternalOutput& external = externals[n];
+        if (!external.renderer || external.device.empty() || external.device == "None")
+            continue;
+        const std::string label = externalRendererLabel(int(n));
+        std::string error;
+        const ExternalRendererProvider* provider = ExternalRendererRegistry::find(external.device);
+        if (!provider)
+            error = "device not available: " + external.device;
+        else if (!provider->start)
+            error = "the device cannot play: " + external.device;
+        else if (provider->start(int(n), external, error)) {
+            externalRenderers_.push_back(int(n));
+            log(label + ": " + external.device);
+            continue;
+        }
+        stopExternalRenderers();
+        throw ApiError(label + ": " + error);
+    }
+
+    int started = int(externalRenderers_.size());
+    bool configured = started > 0;
+    std::string firstError;
+    const std::vector<bool> camerasOn = store().state.outputsStatus.virtualCameraOn;
+    for (std::size_t n = 0; n < count; ++n) {
+        const ExternalOutput& external = externals[n];
+        if (external.videoStreaming) {
+            configured = true;
+            if (n < camerasOn.size() && camerasOn[n]) {
+                ++started;  // the operator's own camera: counted, not ours to stop
+            } else {
+                std::string error;
+                if (runFunction(services_, "StartVirtualCamera", int(n) + 1, &error)) {
+                    externalCameras_.push_back(int(n));
+                    ++started;
+                    log("External: Kavren Video " + std::to_string(n + 1));
+                } else if (firstError.empty()) {
+                    firstError = error.empty() ? "StartVirtualCamera failed" : error;
+                }
+            }
+        }
+        if (!external.udp)
+            continue;
+        configured = true;
+        const PictureSize size = externalPictureSize(external, quality);
+        const RateFraction rate = externalRate(external, settings.display.frameRate);
+        const std::string target = "udp://127.0.0.1:" + std::to_string(externalPort(int(n)));
+
+        enc::VideoParams video;
+        video.codec = "h264";
+        video.profile = "main";
+        video.hardware = true;
+        video.bitrateKbps = 8000;
+        video.preset = "ultrafast";
+        video.lowLatency = true;
+        video.gopSeconds = 1.0;
+        video.width = size.width;
+        video.height = size.height;
+        video.fpsNum = rate.num;
+        video.fpsDen = rate.den;
+
+        const std::string audioSource = externalOutputSource(settings, int(n));
+        enc::AudioParams audio;
+        audio.enabled = true;
+        audio.channels = audioSourceChannels(audioSource);
+        audio.codec = "aac";
+        audio.bitrateKbps = 192;
+        audio.channelMode = 1;  // one stereo track folded from every channel
+        audio.offsetMs = external.audioDelay;
+        audio.gain = 1.0f;
+
+        enc::SinkParams sink;
+        sink.url = target + "?pkt_size=1316";
+        sink.format = "mpegts";
+        sink.live = true;
+        sink.reconnect = true;
+        sink.maxLagSeconds = 3.0;
+        sink.label = externalFeedLabel(int(n));
+        sink.target = target;
+        sink.tag = int(n);
+
+        const std::string viewSource = "External " + std::to_string(n + 1);
+        const auto entry =
+            createSession("external", int(n), sink.label, video, audio, audioSource, viewOf(viewSource), {sink});
+        const auto& slots = settings.outputs.slots;
+        entry->source = n < slots.size() ? slots[n].source : std::string();
+        entry->viewSource = viewSource;
+        entry->audio = audioSource;
+        entry->resolution = std::to_string(size.width) + "x" + std::to_string(size.height);
+        entry->codec = "H264 MPEG-TS";
+        entry->target = target;
+        log(sink.label + ": MPEG-TS to " + target);
+        ++started;
+    }
+    if (started > 0 && !firstError.empty())
+        log("External: " + firstError);
+    if (started == 0 && !firstError.empty())
+        throw ApiError(firstError);
+    if (!configured)
+        log("External: no tab plays anything (Settings \u25B8 External Output: External Renderer, Kavren Video / "
+            "Streaming, MPEG-TS over UDP)");
+    externalOn_ = true;
+    refreshFlags();
+}
+
+void Outputs::stopExternalRenderers()
+{
+    for (int output : externalRenderers_)
+        for (const ExternalRendererProvider& provider : ExternalRendererRegistry::providers())
+            if (provider.stop)
+                provider.stop(output);
+    externalRenderers_.clear();
+}
+
+void Outputs::stopExternal()
+{
+    stopExternalRenderers();
+    for (const std::shared_ptr<Entry>& entry : sessionsOfKind("external"))
+        stopSession(entry);
+    for (int camera : externalCameras_)
+        runFunction(services_, "StopVirtualCamera", camera + 1, nullptr);  // the runner reports a failure
+    externalCameras_.clear();
+    externalOn_ = false;
+    refreshFlags();
+}
+
+}  // namespace kvn

@@ -1,0 +1,280 @@
+// The MultiCorder: one take per start, a file per selected source, WAV
+// companions and bus files, all attached to the pictures together; and the
+// input recordings, which share its folder and format.
+#include "model/api_error.h"
+#include "model/app_settings.h"
+#include "model/date_time_format.h"
+#include "model/input_state.h"
+#include "model/store.h"
+#include "model/video_formats.h"
+#include "engine/view_names.h"
+#include "outputs/encoder/session.h"
+#include "outputs/file_names.h"
+#include "outputs/multicorder_rules.h"
+#include "outputs/outputs.h"
+#include "outputs/recording_profile.h"
+
+#include <QDir>
+#include <cstdlib>
+#include <limits>
+
+namespace kvn {
+
+namespace {
+
+constexpr const char* kStampPattern = "dd MMMM yyyy - hh-mm-ss tt";
+
+// The MultiCorder folder, else the recording folder; empty when neither is set.
+std::string multiCorderFolder(const AppSettings& settings)
+{
+    return settings.multiCorder.folder.empty() ? settings.recording.folder : settings.multiCorder.folder;
+}
+
+bool makeFolder(const std::string& folder) { return !folder.empty() && QDir().mkpath(QString::fromStdString(folder)); }
+
+// The profile's video at the production's size and rate.
+enc::VideoParams productionVideo(const RecordingProfile& profile, const DisplaySettings& display)
+{
+    enc::VideoParams video = profile.video;
+    const PictureSize size = parseSize(display.outputSize, 1920, 1080);
+    const RateFraction rate = rateFraction(videoFormatRate(display.frameRate));
+    video.width = size.width;
+    video.height = size.height;
+    video.fpsNum = rate.num;
+    video.fpsDen = rate.den;
+    return video;
+}
+
+enc::AudioParams pcmAudio(int channels)
+{
+    enc::AudioParams audio;
+    audio.enabled = true;
+    audio.channels = channels;
+    audio.codec = uncompressedAudioCodec();
+    audio.bitrateKbps = 0;
+    audio.channelMode = 2;  // one track of every channel
+    audio.gain = 1.0f;
+    return audio;
+}
+
+enc::VideoParams noVideo()
+{
+    enc::VideoParams video;
+    video.enabled = 0;
+    return video;
+}
+
+enc::SinkParams fileSink(const std::string& path, const std::string& container, const std::string& label)
+{
+    enc::SinkParams sink;
+    sink.url = sink.target = path;
+    sink.format = container;
+    sink.label = label;
+    return sink;
+}
+
+// Resets the controller's sync group however the start ends.
+struct SyncGroupScope {
+    Outputs& outputs;
+    ~SyncGroupScope() { outputs.setSyncGroup(0); }
+};
+
+}  // namespace
+
+void Outputs::startMultiCorder()
+{
+    if (hasSession("multicorder", -1))
+        return;
+    const AppSettings settings = store().settings;
+    const MultiCorderSettings& m = settings.multiCorder;
+    const std::string folder = multiCorderFolder(settings);
+    if (!makeFolder(folder))
+        throw ApiError("Unable to create the MultiCorder folder " + folder);
+    const RecordingProfile profile = profileForMultiCorder(m);
+    const enc::VideoParams video = productionVideo(profile, settings.display);
+    const std::string stamp = formatDateTime(kStampPattern);
+    takes_.begin(double(video.fpsNum) / std::max(video.fpsDen, 1), video.width, video.height, folder,
+                 sanitizeFileName(stamp));
+    SyncGroupScope scope{*this};
+    setSyncGroup(newSyncGroup());
+
+    const auto findInput = [this](const std::string& text) -> const InputState* { return store().findInput(text); };
+    const std::string resolution = std::to_string(video.width) + "x" + std::to_string(video.height);
+    int index = 0;
+    for (const std::string& name : m.selected) {
+        const std::optional<MultiCorderSource> source = classifyMultiCorderName(name, findInput);
+        if (!source)
+            continue;  // an input that is no longer in the show
+        const std::string audioSource = multiCorderAudioSource(m.audio, *source);
+        enc::AudioParams audio;
+        audio.enabled = !audioSource.empty();
+        audio.channels = audioSource.empty() ? 2 : audioSourceChannels(audioSource);
+        audio.codec = profile.audioCodec;
+        audio.bitrateKbps = profile.audioKbps;
+        audio.channelMode = profile.channelMode;
+        audio.gain = 1.0f;
+
+        const std::string stem = joinPath(folder, sanitizeFileName(source->display) + " - " + stamp);
+        const std::string label = "MultiCorder " + std::to_string(index + 1);
+        enc::SinkParams sink = fileSink(uniquePath(stem + "." + profile.extension), profile.container, label);
+        sink.muxerOptions = profile.muxerOptions;
+        sink.maxLagSeconds = 10;
+        const ViewKind view = source->isOutput ? viewOf(source->viewSource) : ViewKind{ViewKind::Input, source->key};
+        const auto entry = createSession("multicorder", index, label, video, audio, audioSource, view, {sink});
+        entry->source = source->source;
+        entry->inputKey = source->key;
+        const std::string takeKey = source->isOutput ? std::string() : source->key;
+        entry->audio = audio.enabled ? m.audio : "None";
+        entry->resolution = resolution;
+        entry->target = entry->file = sink.url;
+        entry->codec = multiCorderCodecLabel(m);
+        log(label + ": " + entry->source + " \u2192 " + sink.url);
+        takes_.add({source->display, sink.url, takeKey, audioSource, source->programme, true, audio.enabled,
+                    audio.channels});
+        ++index;
+
+        if (!m.wavRecord || !audio.enabled)
+            continue;
+        const std::string wavPath = uniquePath(stem + ".wav");
+        const auto wav = createSession("multicorder", index, label + " (WAV)", noVideo(), pcmAudio(audio.channels),
+                                       audioSource, ViewKind{}, {fileSink(wavPath, "wav", label + " (WAV)")});
+        wav->source = entry->source;
+        wav->audio = entry->audio;
+        wav->inputKey = entry->inputKey;
+        wav->resolution = "-";
+        wav->codec = "PCM";
+        wav->target = wav->file = wavPath;
+        takes_.add({source->display + " (WAV)", wavPath, takeKey, audioSource, false, false, true,
+                    audio.channels});
+        ++index;
+    }
+    if (index == 0) {
+        takes_.cancel();
+        refreshFlags();
+        throw ApiError("No inputs selected for MultiCorder");
+    }
+    if (m.recordBuses)
+        for (const MultiCorderBus& bus : multiCorderBuses(store().state.inputs)) {
+            const std::string label = "MultiCorder " + bus.display + " (WAV)";
+            const std::string path = uniquePath(joinPath(folder, bus.display + " - " + stamp + ".wav"));
+            const auto entry = createSession("multicorder", index, label, noVideo(), pcmAudio(2), bus.tap,
+                                             ViewKind{}, {fileSink(path, "wav", label)});
+            entry->source = bus.display;
+            entry->audio = bus.tap;
+            entry->resolution = "-";
+            entry->codec = "PCM";
+            entry->target = entry->file = path;
+            log(label + " \u2192 " + path);
+            takes_.add({bus.display, path, {}, bus.tap, false, false, true, 2});
+            ++index;
+        }
+    refreshFlags();
+    multiCorderTimer_.stop();
+    const long minutes = std::strtol(m.newFileEvery.c_str(), nullptr, 10);
+    if (minutes >= 1) {
+        multiCorderTimer_.setInterval(
+            int(std::min<long long>((long long)minutes * splitMinuteMs_, std::numeric_limits<int>::max())));
+        multiCorderTimer_.start();
+    }
+}
+
+void Outputs::stopMultiCorder()
+{
+    multiCorderTimer_.stop();
+    const std::vector<std::shared_ptr<Entry>> files = sessionsOfKind("multicorder");
+    std::vector<std::string> ids;
+    for (const std::shared_ptr<Entry>& entry : files)
+        ids.push_back(entry->id);
+    takes_.end(store().settings.multiCorder.exportTimeline, [this, ids] {
+        for (const std::string& id : ids)
+            if (find(id))
+                return false;
+        return true;
+    });
+    {
+        // Every file of the take ends after the same picture.
+        std::lock_guard lock(captureMutex_);
+        for (const std::shared_ptr<Entry>& entry : files)
+            if (entry->session)
+                entry->session->stop();
+    }
+    for (const std::shared_ptr<Entry>& entry : files)
+        stopSession(entry);
+    refreshFlags();
+}
+
+void Outputs::startInputRecording(const std::string& inputKey)
+{
+    if (isInputRecording(inputKey))
+        return;
+    const InputState* input = store().findInput(inputKey);
+    if (!input)
+        throw ApiError("Input not found");
+    const InputState in = *input;
+    const AppSettings settings = store().settings;
+    const std::string folder = multiCorderFolder(settings);
+    if (!makeFolder(folder))
+        throw ApiError("Unable to create the recording folder " + folder);
+    const RecordingProfile profile = profileForMultiCorder(settings.multiCorder);
+    const enc::VideoParams video = productionVideo(profile, settings.display);
+
+    const std::string audioSource = in.hasAudio ? "ch:" + in.key : std::string();
+    enc::AudioParams audio;
+    audio.enabled = in.hasAudio;
+    audio.channels = in.hasAudio ? audioSourceChannels(audioSource) : 2;
+    audio.codec = profile.audioCodec;
+    audio.bitrateKbps = profile.audioKbps;
+    audio.channelMode = profile.channelMode;
+    audio.gain = 1.0f;
+
+    int index = 0;
+    while (hasSession("inputrec", index))
+        ++index;
+    const std::string name = "Input Recording " + std::to_string(in.number);
+    const std::string path = uniquePath(joinPath(
+        folder, sanitizeFileName(in.title) + " - " + formatDateTime(kStampPattern) + "." + profile.extension));
+    enc::SinkParams sink = fileSink(path, profile.container, {});
+    sink.muxerOptions = profile.muxerOptions;
+    sink.maxLagSeconds = 10;
+    const auto entry =
+        createSession("inputrec", index, name, video, audio, audioSource, ViewKind{ViewKind::Input, in.key}, {sink});
+    entry->source = std::to_string(in.number) + " " + in.title;
+    entry->inputKey = in.key;
+    entry->audio = in.hasAudio ? "Input" : "None";
+    entry->resolution = std::to_string(video.width) + "x" + std::to_string(video.height);
+    entry->target = entry->file = path;
+    log(name + ": " + entry->source + " \u2192 " + path);
+    refreshFlags();
+}
+
+bool Outputs::isInputRecording(const std::string& inputKey) const
+{
+    for (const std::shared_ptr<Entry>& entry : running_)
+        if (entry->kind == "inputrec" && entry->inputKey == inputKey)
+            return !(entry->session && entry->session->isStopping());
+    return false;
+}
+
+void Outputs::stopInputRecording(const std::string& inputKey)
+{
+    for (const std::shared_ptr<Entry>& entry : sessionsOfKind("inputrec"))
+        if (inputKey.empty() || entry->inputKey == inputKey)
+            stopSession(entry);
+    refreshFlags();
+}
+
+bool Outputs::recordsInput(const std::string& inputKey) const
+{
+    for (const std::shared_ptr<Entry>& entry : running_) {
+        if (entry->kind != "multicorder" && entry->kind != "inputrec")
+            continue;
+        if (entry->inputKey != inputKey || entry->resolution == "-")
+            continue;
+        if (entry->session && entry->session->isStopping())
+            continue;
+        return true;
+    }
+    return false;
+}
+
+}  // namespace kvn
