@@ -261,7 +261,8 @@ Window* buildWindow()
 void openAudioRecorder()
 {
     QPointer<Window>& open = recorderWindow();
-    if (open) {
+    // A closed window waiting for its deletion counts as gone.
+    if (open && open->isVisible()) {
         open->close();
         return;
     }
@@ -272,12 +273,18 @@ void openAudioRecorder()
     open->activateWindow();
 }
 
-QWidget* audioRecorderWindow() { return recorderWindow().data(); }
+QWidget* audioRecorderWindow()
+{
+    Window* open = recorderWindow().data();
+    return open && open->isVisible() ? open : nullptr;
+}
 
 void rebuildTrackRows(const std::shared_ptr<RecorderWindowState>& state)
 {
-    for (QWidget* row : state->rows)
+    for (QWidget* row : state->rows) {
+        row->hide();  // gone at once, also while a nested event loop delays the deletion
         row->deleteLater();
+    }
     state->rows.clear();
     const bool recording = trackRecorder().recording();
     for (std::size_t i = 0; i < state->tracks.size(); ++i) {

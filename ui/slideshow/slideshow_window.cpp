@@ -148,12 +148,15 @@ QHBoxLayout* buildControlRow(SlideShowPanel& panel, Btn*& first, Btn*& previous,
     row->addWidget(next);
     row->addSpacing(16);
     panel.interval = new QComboBox;
+    panel.interval->setObjectName(QStringLiteral("interval"));
     panel.interval->addItem(QStringLiteral("Off"), 0);
     for (int seconds : kIntervals)
         panel.interval->addItem(QStringLiteral("%1 seconds").arg(seconds), seconds);
     panel.effect = new QComboBox;
+    panel.effect->setObjectName(QStringLiteral("effect"));
     panel.effect->addItems(slideEffectNames());
     panel.duration = new QSpinBox;
+    panel.duration->setObjectName(QStringLiteral("duration"));
     panel.duration->setRange(0, 10000);
     panel.duration->setSingleStep(100);
     panel.duration->setSuffix(QStringLiteral(" ms"));
@@ -198,7 +201,7 @@ void openSlideShowSettings(const std::string& key)
     const InputState* input = Engine::instance().store().inputByKey(key);
     if (!input)
         return;
-    if (QPointer<QWidget>& open = slideWindows()[key]) {
+    if (QPointer<QWidget>& open = slideWindows()[key]; open && open->isVisible()) {
         open->raise();
         open->activateWindow();
         return;
@@ -258,7 +261,7 @@ void openSlideShowForPreview()
 QWidget* slideShowWindow(const std::string& key)
 {
     const auto at = slideWindows().find(key);
-    return at == slideWindows().end() ? nullptr : at->second.data();
+    return at == slideWindows().end() || !at->second || !at->second->isVisible() ? nullptr : at->second.data();
 }
 
 }  // namespace kvn
