@@ -14,6 +14,8 @@
 #include <QFile>
 #include <QImage>
 #include <QListWidget>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -173,6 +175,36 @@ TEST_F(SlideShowWindowTest, AWindowClosedDuringItsThumbnailRunDropsTheLateResult
     drainThumbnailRuns();
     QCoreApplication::processEvents();  // results for the destroyed list land nowhere
     EXPECT_EQ(slideShowWindow(key), nullptr);
+}
+
+// A presentation's slides from a PDF document: each page on white, fitted
+// on black; a page the document does not have stays black.
+TEST(ThumbnailRuns, PdfPagesAreDrawnAndMissingPagesStayBlack)
+{
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("deck.pdf");
+    {
+        QPdfWriter writer(pdf);
+        writer.setPageSize(QPageSize(QSizeF(160, 90), QPageSize::Millimeter));
+        QPainter painter(&writer);
+        painter.fillRect(QRect(QPoint(0, 0), QSize(writer.width(), writer.height() / 2)), Qt::blue);
+        writer.newPage();  // an empty (white) second page
+    }
+    QListWidget list;
+    for (int i = 0; i < 3; ++i)
+        list.addItem(QStringLiteral("Slide %1").arg(i + 1));
+    startThumbnailRun(&list, {}, pdf, 3);
+    drainThumbnailRuns();
+    QCoreApplication::processEvents();
+    auto pixel = [&](int item, int y) {
+        const QImage icon = list.item(item)->icon().pixmap(QSize(kThumbWidth, kThumbHeight)).toImage();
+        return icon.isNull() ? QColor() : QColor(icon.pixel(icon.width() / 2, y * icon.height() / 100));
+    };
+    EXPECT_EQ(pixel(0, 20), QColor(Qt::blue));
+    EXPECT_EQ(pixel(0, 80), QColor(Qt::white));
+    EXPECT_EQ(pixel(1, 50), QColor(Qt::white));
+    EXPECT_EQ(pixel(2, 50), QColor(Qt::black));
+    EXPECT_EQ(list.property("kvnFill").toInt(), 1);
 }
 
 }  // namespace
