@@ -1,11 +1,5 @@
-# Five pictures of known colours in photos/ (the third one unreadable), and
-# where the work folder is.
+# The five pictures of media_photos (red, green, blue, yellow, white) with
+# the third one made unreadable, and where the work folder is.
 set -e
-mkdir -p photos
-i=0
-for colour in FF0000 00FF00 0000FF FFFF00 FFFFFF; do
-    i=$((i + 1))
-    "$FFMPEG" -nostdin -v error -f lavfi -i "color=c=#$colour:s=320x180" -frames:v 1 "photos/p$i.png"
-done
+bash "$(dirname "$0")/media_photos.setup.sh"
 printf 'not a picture' >photos/p3.png
-printf '%s' "$WORK" >work-folder.txt
