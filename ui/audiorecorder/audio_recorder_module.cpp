@@ -1,0 +1,91 @@
+// Module "audiorecorder": the Audio Recorder's named functions, its dialog
+// "audioRecorder", and the stop of a running take before the program quits.
+#include "app/engine_host.h"
+#include "app/module_context.h"
+#include "app/module_registry.h"
+#include "audio/track_recorder.h"
+#include "engine/function_registry.h"
+#include "model/api_error.h"
+#include "model/function_handlers.h"
+#include "model/store.h"
+#include "ui/audiorecorder/audio_recorder_window.h"
+
+#include <QCoreApplication>
+
+namespace kvn {
+
+namespace {
+
+enum class RecorderFunction { Start, Stop, Toggle, ShowHide };
+
+struct RecorderFunctionRow {
+    const char* name;
+    const char* category;
+    const char* help;
+    RecorderFunction function;
+};
+
+constexpr RecorderFunctionRow kRecorderFunctions[] = {
+    {"StartAudioRecording", "Audio",
+     "Start the Audio Recorder: one WAV per track (Master, a bus, or a sum of chosen inputs; Audio Mixer ▸ "
+     "right-click ▸ Audio Recorder).",
+     RecorderFunction::Start},
+    {"StopAudioRecording", "Audio", "Stop the Audio Recorder.", RecorderFunction::Stop},
+    {"StartStopAudioRecording", "Audio", "Start or stop the Audio Recorder.", RecorderFunction::Toggle},
+    {"AudioRecorderShowHide", "General", "Show or hide the Audio Recorder window.", RecorderFunction::ShowHide},
+};
+
+void startRecording(EngineHost& host)
+{
+    AudioTapHost* taps = host.audioTaps();
+    trackRecorder().start(taps, host.store().settings);
+}
+
+bool handleRecorderFunction(EngineHost& host, const std::string& name)
+{
+    const auto row = std::find_if(std::begin(kRecorderFunctions), std::end(kRecorderFunctions),
+                                  [&](const RecorderFunctionRow& r) { return name == r.name; });
+    if (row == std::end(kRecorderFunctions))
+        return false;
+    switch (row->function) {
+    case RecorderFunction::Start:
+        startRecording(host);
+        break;
+    case RecorderFunction::Stop:
+        trackRecorder().stop();
+        break;
+    case RecorderFunction::Toggle:
+        if (trackRecorder().recording())
+            trackRecorder().stop();
+        else
+            startRecording(host);
+        break;
+    case RecorderFunction::ShowHide:
+        openAudioRecorder();
+        break;
+    }
+    return true;
+}
+
+}  // namespace
+
+KVN_MODULE(90, audiorecorder)
+
+void kvn_module_init_audiorecorder(const ModuleContext& context)
+{
+    if (context.functions) {
+        std::vector<FunctionRegistration> listed;
+        for (const RecorderFunctionRow& row : kRecorderFunctions)
+            listed.push_back({.name = row.name, .category = row.category, .help = row.help});
+        context.functions->add("Audio", std::move(listed));
+    }
+    if (context.functionHandlers && context.engineHost)
+        context.functionHandlers->add([&host = *context.engineHost](const std::string& name, const FunctionCall&) {
+            return handleRecorderFunction(host, name);
+        });
+    context.dialogs.add({"audioRecorder", &openAudioRecorder});
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QObject::connect(app, &QCoreApplication::aboutToQuit, app, [] { trackRecorder().stop(); });
+}
+
+}  // namespace kvn

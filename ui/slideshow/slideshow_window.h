@@ -1,0 +1,30 @@
+#pragma once
+// The SlideShow Settings window of one slide input (Photos or a
+// presentation): a thumbnail of every slide, First / Previous / Next, the
+// automatic advance interval, the change effect and its duration. Every
+// change goes through named functions on the input, so the window keeps no
+// slide state. One window per input. GUI thread only.
+#include <QStringList>
+
+#include <string>
+
+class QWidget;
+
+namespace kvn {
+
+struct InputState;
+
+// Opens the window of the input, or raises the open one; nothing when no
+// input has the key.
+void openSlideShowSettings(const std::string& key);
+// The dialog "slideShowSettings": the Preview input when it is a Photos or
+// PowerPoint input, else the first such input, else a toast.
+void openSlideShowForPreview();
+// The open window of the input, or null.
+QWidget* slideShowWindow(const std::string& key);
+
+// The pictures of a Photos input: its file list, else the pictures of its
+// folder sorted by name.
+QStringList photoFiles(const InputState& input);
+
+}  // namespace kvn
