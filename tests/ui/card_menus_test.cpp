@@ -10,11 +10,14 @@
 #include "ui/kit/buttons.h"
 #include "ui/main/card_menus.h"
 #include "ui/main/input_card.h"
+#include "ui/main/input_list_widget.h"
 #include "ui/main/ptz_pad.h"
 
 #include <QAction>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QApplication>
@@ -168,6 +171,27 @@ TEST_F(CardMenuTest, EntriesOfARemovedInputDoNothingAndNoMenuIsMade)
     EXPECT_FALSE(fillInputMenu(&none, list, *engine, items));
     EXPECT_FALSE(fillGearMenu(&none, list, *engine));
     EXPECT_TRUE(none.actions().isEmpty());
+}
+
+TEST_F(CardMenuTest, AnInputRemovedWhileItsMenuIsOpenTakesItsCardAfterTheMenu)
+{
+    const std::string first = add("Colour"), second = add("List");
+    InputListWidget list(nullptr, engine.get());
+    ASSERT_EQ(list.cards.size(), 2u);
+    QPointer<InputCard> card = list.cards[1];
+    QTimer::singleShot(50, engine.get(), [&] { engine->removeInput(second); });
+    QTimer::singleShot(250, [] {
+        if (QWidget* popup = QApplication::activePopupWidget()) {
+            const QList<QAction*> entries = popup->actions();
+            popup->close();
+            entries.last()->trigger();  // "Reset", for an input that is gone
+        }
+    });
+    card->thumbMenu(QPoint(20, 20));
+    QTest::qWait(50);
+    EXPECT_TRUE(card.isNull());
+    EXPECT_EQ(list.cards.size(), 1u);
+    EXPECT_TRUE(sent.empty());
 }
 
 TEST_F(CardMenuTest, GearMenuMakesAVirtualCopy)
