@@ -216,13 +216,15 @@ TEST_F(CardMenuTest, PtzPadSendsMovesWhileHeldAndHomeAlone)
     InputCard& card = *new InputCard(camera, 208, &list, engine.get());
     flow->addWidget(&card);
     list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
     EXPECT_FALSE(card.ptzButton->isHidden());
     const int before = card.height();
     card.togglePtzPad();
     ASSERT_NE(card.ptzPad, nullptr);
     EXPECT_TRUE(card.ptzPad->isVisibleTo(&card));
     EXPECT_TRUE(card.ptzButton->on);
-    QApplication::processEvents();
+    for (int waited = 0; waited < 2000 && card.height() <= before + 50; waited += 20)
+        QTest::qWait(20);  // the list lays out again from the loop
     EXPECT_GT(card.height(), before + 50);
 
     const auto button = [&](const char* text) {
