@@ -14,17 +14,16 @@
 #include "ui/main/input_list_commands.h"
 #include "ui/main/notices.h"
 #include "ui/main/picture_support.h"
-#include "ui/main/transition_controls.h"
 #include "ui/monitor/gl_view.h"
 #include "ui/monitor/input_preview.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QDrag>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -32,7 +31,6 @@
 #include <QTimer>
 
 #include <cmath>
-#include <memory>
 
 namespace kvn {
 
@@ -202,7 +200,7 @@ void InputCard::buildFull()
     ptzButton = smallButton(QStringLiteral("PTZ"), {},
                             QStringLiteral("Show or hide the PTZ controls of this camera under the input"), 30);
     ptzButton->hide();
-    connect(ptzButton, &QPushButton::clicked, this, [] { openOrNotice({}, QStringLiteral("PTZ controls")); });
+    connect(ptzButton, &QPushButton::clicked, this, [this] { togglePtzPad(); });
     previewButton = smallButton(
         {}, QStringLiteral("monitor"),
         QStringLiteral("Display a large preview of this Input. Click the preview to close when done"), 26);
@@ -210,7 +208,7 @@ void InputCard::buildFull()
     settingsButton = smallButton({}, QStringLiteral("gear"), QStringLiteral("Configure various Input settings"), 26);
     connect(settingsButton, &QPushButton::clicked, this,
             [] { openOrNotice("inputSettings", QStringLiteral("Input Settings")); });
-    connect(settingsButton, &Btn::rightClicked, this, [] { openOrNotice({}, QStringLiteral("Input menu")); });
+    connect(settingsButton, &Btn::rightClicked, this, [this] { gearMenu(QCursor::pos()); });
     secondRow = buildRow(5, {audioButton, ptzButton, previewButton, settingsButton});
     column->addWidget(secondRow);
 
@@ -261,28 +259,7 @@ void InputCard::buildMixPanel()
         if (input && input->mix)
             engine_.transition(key, input->mix->transition, input->mix->duration, std::nullopt);
     });
-    connect(fade, &SplitBtn::menuRequested, this, [this](QPoint at) {
-        const InputState* input = store_.inputByKey(key);
-        if (!input || !input->mix)
-            return;
-        Engine& engine = engine_;
-        const std::string mixKey = key;
-        auto onEffect = [&engine, mixKey](const std::string& effect) {
-            engine.patchInput(mixKey, [&](InputState& in) {
-                if (in.mix)
-                    in.mix->transition = effect;
-            });
-        };
-        auto onDuration = [&engine, mixKey](double ms) {
-            engine.patchInput(mixKey, [&](InputState& in) {
-                if (in.mix)
-                    in.mix->duration = ms;
-            });
-        };
-        std::unique_ptr<QMenu> menu(
-            transitionMenu(input->mix->transition, input->mix->duration, onEffect, onDuration, false));
-        menu->exec(at);
-    });
+    connect(fade, &SplitBtn::menuRequested, this, [this](QPoint at) { mixTransitionMenu(at); });
 }
 
 void InputCard::fillMixCombo(QComboBox* combo, const std::optional<std::string>& selected)
@@ -394,7 +371,10 @@ void InputCard::refresh()
     secondRow->setVisible(!basic);
     audioButton->setEnabled(input->hasAudio);
     audioButton->setOn(input->hasAudio && !input->audio.muted);
-    ptzButton->setVisible(input->ptz.has_value());
+    const bool ptz = input->ptz.has_value();
+    ptzButton->setVisible(ptz);
+    if (!ptz && ptzPad && ptzPad->isVisibleTo(this))
+        togglePtzPad();
 
     if (QWidget* stripe = findChild<QWidget*>(QStringLiteral("stripe"))) {
         const int category = input->category;
@@ -447,11 +427,6 @@ void InputCard::clickAction()
     case ClickAction::Kind::Nothing:
         break;
     }
-}
-
-void InputCard::thumbMenu(const QPoint&)
-{
-    openOrNotice({}, QStringLiteral("Input menu"));
 }
 
 void InputCard::setCollapsed(bool on)

@@ -42,7 +42,13 @@ public:
     QString tallyRole(const InputState& input) const;
     void clickAction();
     void startDrag();
+    // The menus (card_menus.cpp), run modally at a screen position.
     void thumbMenu(const QPoint& globalPos);
+    void gearMenu(const QPoint& globalPos);
+    void mixTransitionMenu(const QPoint& globalPos);
+    // Shows or hides the PTZ pad under the picture, built on first use
+    // (ptz_pad.cpp).
+    void togglePtzPad();
     // The status drawn over the live picture (card_overlay.cpp); the
     // picture rectangle is ignored: the overlay covers the whole view.
     void paintOverlay(QPainter& painter, const QRect& picture);

@@ -1,0 +1,52 @@
+// The named functions that ran, as the program's engine reports them to its
+// function-call observers, for scripts that check what a control sent:
+//   kvn.hook("calls.record")   starts (again) with an empty list
+//   kvn.hook("calls")          [{"Function":…, "Value":…}, …] since then
+// Only calls that succeeded reach the observers.
+#include "app/test_hooks.h"
+#include "engine/engine.h"
+#include "engine/engine_hooks.h"
+
+#include <nlohmann/json.hpp>
+
+namespace kvn {
+
+namespace {
+
+struct Recorder {
+    bool installed = false;
+    bool recording = false;
+    nlohmann::json calls = nlohmann::json::array();
+};
+
+Recorder& recorder()
+{
+    static Recorder r;
+    return r;
+}
+
+std::string startRecording(const std::string&)
+{
+    Recorder& r = recorder();
+    if (!r.installed) {
+        r.installed = true;
+        Engine::instance().hooks().functionObservers.push_back([](const FunctionCall& call) {
+            Recorder& r = recorder();
+            if (r.recording)
+                r.calls.push_back({{"Function", call.function()}, {"Value", call.value()}});
+        });
+    }
+    r.recording = true;
+    r.calls = nlohmann::json::array();
+    return "ok";
+}
+
+const bool callRecorderRegistered = [] {
+    registerTestHook("calls.record", startRecording);
+    registerTestHook("calls", [](const std::string&) { return recorder().calls.dump(); });
+    return true;
+}();
+
+}  // namespace
+
+}  // namespace kvn

@@ -1,0 +1,11 @@
+// The main window's feature modules, registered before main; the registry
+// starts them in ascending priority whatever the order here.
+#include "app/module_registry.h"
+
+namespace kvn {
+
+KVN_MODULE(5, nativedialogs)
+KVN_MODULE(75, quickedit)
+KVN_MODULE(70, uifunctions)
+
+}  // namespace kvn
