@@ -4,6 +4,7 @@
 #include "engine/engine.h"
 #include "engine/simulated_frame_clock.h"
 #include "model/store.h"
+#include "ui/kit/buttons.h"
 #include "ui/kit/layout_store.h"
 #include "ui/main/input_list_widget.h"
 #include "ui/main/main_window.h"
@@ -18,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QSettings>
 #include <QSignalSpy>
