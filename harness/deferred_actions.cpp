@@ -105,15 +105,17 @@ void capturePopupNow(const QString& png, const QString& action)
 
 void TestApi::sleep(int ms)
 {
+    // A precise timer: Qt's default coarse timer may end a long sleep up to
+    // 5 % early, and scripts time recordings and fades by their sleeps.
     QEventLoop loop;
-    QTimer::singleShot(notNegative(ms), &loop, &QEventLoop::quit);
+    QTimer::singleShot(notNegative(ms), Qt::PreciseTimer, &loop, &QEventLoop::quit);
     loop.exec();
 }
 
 void TestApi::later(int ms, const QString& code)
 {
     // Bound to this object: it dies with the evaluation, and so does the action.
-    QTimer::singleShot(notNegative(ms), this, [this, code] {
+    QTimer::singleShot(notNegative(ms), Qt::PreciseTimer, this, [this, code] {
         auto* engine = qobject_cast<QJSEngine*>(parent());
         if (!engine)
             return;

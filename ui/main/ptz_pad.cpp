@@ -64,13 +64,13 @@ void InputCard::togglePtzPad()
         grid->setContentsMargins(0, 2, 0, 2);
         grid->setSpacing(2);
         grid->setColumnMinimumWidth(3, 6);
-        for (const PadButton& spec : kPadButtons) {
-            auto* button = new Btn(QString::fromUtf8(spec.text),
-                                   spec.toolTip ? QString::fromUtf8(spec.toolTip) : QString(), ptzPad);
+        for (const PadButton& pad : kPadButtons) {
+            auto* button = new Btn(QString::fromUtf8(pad.text),
+                                   pad.toolTip ? QString::fromUtf8(pad.toolTip) : QString(), ptzPad);
             button->setFixedHeight(24);
-            grid->addWidget(button, spec.row, spec.column);
-            if (spec.press) {
-                bindPtzButton(button, spec.press, spec.release, key, engine_);
+            grid->addWidget(button, pad.row, pad.column);
+            if (pad.press) {
+                bindPtzButton(button, pad.press, pad.release, key, engine_);
             } else {
                 Engine& engine = engine_;
                 connect(button, &QPushButton::clicked, button,
