@@ -66,15 +66,7 @@ stop_all() {
     rm -f "$pids"
 }
 
-# A port nothing on this machine listens on (TCP or UDP), from a random start.
-free_port() {
-    local used port
-    used=$(ss -Htuln 2>/dev/null | awk '{print $5}' | sed 's/.*://' | sort -u)
-    while :; do
-        port=$((20000 + RANDOM % 40000))
-        grep -qx "$port" <<<"$used" || { echo "$port"; return; }
-    done
-}
+. "$(dirname "${BASH_SOURCE[0]}")/free_port.sh"
 
 listening() { # protocol (t|u) port
     ss -H"$1"ln "sport = :$2" 2>/dev/null | grep -q .

@@ -15,10 +15,8 @@ if [ "${1:-}" = stop ]; then
     rm -f "$dir/client.pid"
     exit 0
 fi
-while :; do
-    port=$((20000 + RANDOM % 40000))
-    ss -Htuln "sport = :$port" | grep -q . || break
-done
+. "$(dirname "${BASH_SOURCE[0]}")/free_port.sh"
+port=$(free_port)
 echo "{\"http\": {\"port\": $port}}" >"$work/test-peers.json"
 (
     n=1

@@ -14,10 +14,8 @@ if [ "${1:-}" = stop ]; then
     rm -f "$dir/judge.pid"
     exit 0
 fi
-while :; do
-    port=$((20000 + RANDOM % 40000))
-    ss -Htuln "sport = :$port" | grep -q . || break
-done
+. "$(dirname "${BASH_SOURCE[0]}")/free_port.sh"
+port=$(free_port)
 echo "{\"http\": {\"port\": $port}}" >"$work/test-peers.json"
 (
     while [ ! -e "$work/livelan-judge.png" ]; do sleep 0.1; done

@@ -26,12 +26,8 @@ if [ "${1:-}" = stop ]; then
     exit 0
 fi
 
-port=
-for try in $(seq 20); do
-    candidate=$((20000 + RANDOM % 40000))
-    ss -Htuln "sport = :$candidate" | grep -q . || { port=$candidate; break; }
-done
-[ -n "$port" ] || { echo "no free port"; exit 1; }
+. "$(dirname "${BASH_SOURCE[0]}")/free_port.sh"
+port=$(free_port)
 
 cat >"$dir/rtmp.conf" <<CONF
 load_module /usr/lib/nginx/modules/ngx_rtmp_module.so;

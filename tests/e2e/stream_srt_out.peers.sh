@@ -19,13 +19,7 @@ if [ "${1:-}" = stop ]; then
     exit 0
 fi
 
-free_port() {
-    local port
-    while :; do
-        port=$((20000 + RANDOM % 40000))
-        ss -Htuln "sport = :$port" | grep -q . || { echo "$port"; return; }
-    done
-}
+. "$(dirname "${BASH_SOURCE[0]}")/free_port.sh"
 listen_port=$(free_port)
 call_port=$(free_port)
 while [ "$call_port" = "$listen_port" ]; do call_port=$(free_port); done
