@@ -31,7 +31,8 @@ add_compile_options(-Wall -Wextra -Wno-unused-parameter)
 if(KVN_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     add_link_options(-fsanitize=address,undefined)
-    add_library(kvn_sanitizer_defaults OBJECT ${CMAKE_CURRENT_LIST_DIR}/sanitizer_defaults.cpp)
+    add_library(kvn_sanitizer_defaults OBJECT ${CMAKE_CURRENT_LIST_DIR}/sanitizer_defaults.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/leak_filter.cpp ${CMAKE_CURRENT_LIST_DIR}/leak_report.cpp)
 endif()
 
 # Every executable of a sanitizer build carries the sanitizers' settings.

@@ -2,15 +2,12 @@
 // that ctest, the end-to-end runs of the real program and a developer's shell
 // all check with the same settings; variables in the environment still win.
 
-// Mesa's llvmpipe allocates from code it compiles at run time. Those frames
-// carry no frame pointers, so the fast unwinder stops at them: the blocks a
-// suppressed libgallium block owns are reported as indirect leaks from an
-// unknown module, which no suppression can name. The slow unwinder
-// (fast_unwind_on_malloc=0) would walk through, but makes a GL test some
-// seventy times slower, so it is not the default here.
+// LeakSanitizer's own check at exit is off: leak_filter.cpp runs it in its
+// place and leaves out the blocks Mesa's generated shader code leaves behind,
+// which no suppression can name (leak_report.h says why).
 extern "C" __attribute__((visibility("default"), used)) const char* __asan_default_options()
 {
-    return "detect_leaks=1:abort_on_error=0";
+    return "detect_leaks=1:leak_check_at_exit=0:abort_on_error=0";
 }
 
 extern "C" __attribute__((visibility("default"), used)) const char* __ubsan_default_options()

@@ -1,0 +1,28 @@
+// Reading a LeakSanitizer report, for the leak filter of the sanitizer build
+// (leak_filter.cpp). Plain C++: it is linked into every program of that build.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kvn::sanitizer {
+
+struct LeakVerdict {
+    bool fails = true;       // a leak the build must report (or a report it cannot read)
+    int ignoredRecords = 0;  // records left out as blocks of run-time generated code
+    long ignoredBytes = 0;
+    std::string report;      // the report itself, from its "====" line to its SUMMARY
+    std::string rest;        // whatever else reached stderr while the check ran
+};
+
+// Mesa's llvmpipe leaves a few small blocks behind that its shader code,
+// compiled at run time, allocated and that point at each other. That code
+// keeps no frame pointers and is unmapped by exit, so the report shows them
+// as indirect leaks allocated from "<unknown module>", which no suppression
+// can name. A record is left out only when it is an indirect leak whose
+// allocating frame (the first after the allocator's own) lies in no module;
+// every other record, a direct leak from anywhere or an indirect one from
+// our code (a leaked cycle), fails the check.
+LeakVerdict judgeLeakReport(std::string_view text);
+
+}  // namespace kvn::sanitizer

@@ -1,0 +1,18 @@
+# Runs leak_fixture in one mode and judges its exit and output.
+set(env)
+if(OPTIONS)
+    set(env ASAN_OPTIONS=${OPTIONS})
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} -E env ${env} ${PROGRAM} ${MODE}
+    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+if(EXPECT STREQUAL "fails")
+    if(rc EQUAL 0)
+        message(FATAL_ERROR "leak_fixture ${MODE} passed the leak check:\n${out}")
+    endif()
+elseif(NOT rc EQUAL EXPECT)
+    message(FATAL_ERROR "leak_fixture ${MODE} exited ${rc}, expected ${EXPECT}:\n${out}")
+endif()
+string(FIND "${out}" "${TEXT}" at)
+if(at EQUAL -1)
+    message(FATAL_ERROR "leak_fixture ${MODE}: the output lacks \"${TEXT}\":\n${out}")
+endif()
