@@ -53,6 +53,10 @@ GLView::~GLView()
         releaseResources();
         doneCurrent();
     }
+    // QOpenGLWidget's destructor destroys the context after this object's
+    // members are gone: the release on aboutToBeDestroyed must not run then.
+    if (context())
+        disconnect(context(), nullptr, this, nullptr);
 }
 
 void GLView::setView(const ViewKind& view)
