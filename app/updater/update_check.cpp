@@ -45,7 +45,7 @@ protected:
         const bool manual = manual_;
         const auto stopped = stopped_;
         QMetaObject::invokeMethod(
-            qApp,
+            QCoreApplication::instance(),
             [result, manual, stopped] {
                 if (!*stopped)
                     onCheckAnswer(result.status, result.answer, result.error, manual);
@@ -69,10 +69,11 @@ QPointer<CheckWorker>& currentWorker()
 void stopAtQuit()
 {
     static bool connected = false;
-    if (connected || !qApp)
+    QCoreApplication* app = QCoreApplication::instance();
+    if (connected || !app)
         return;
     connected = true;
-    QObject::connect(qApp, &QCoreApplication::aboutToQuit, &stopCheck);
+    QObject::connect(app, &QCoreApplication::aboutToQuit, &stopCheck);
 }
 
 void writeCachedChangelog(const QJsonArray& changelog)
@@ -206,8 +207,8 @@ void onCheckAnswer(int status, const QJsonObject& answer, const QString& error, 
 
 void startPeriodicChecks()
 {
-    QTimer::singleShot(kFirstCheckMs, qApp, [] { check(false); });
-    auto* timer = new QTimer(qApp);
+    QTimer::singleShot(kFirstCheckMs, QCoreApplication::instance(), [] { check(false); });
+    auto* timer = new QTimer(QCoreApplication::instance());
     QObject::connect(timer, &QTimer::timeout, [] { check(false); });
     timer->start(kCheckPeriodMs);
 }
