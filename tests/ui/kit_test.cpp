@@ -27,10 +27,9 @@ struct PolishCounter : QProxyStyle {
 
 TEST(Btn, FlagsRepolishOnlyWhenTheyChangeWhileCentreAlwaysDoes)
 {
+    PolishCounter counter;  // a widget does not own the style it is given
     Btn button("Cut", "");
-    auto* counterStyle = new PolishCounter;
-    button.setStyle(counterStyle);
-    PolishCounter& counter = *counterStyle;
+    button.setStyle(&counter);
     button.ensurePolished();
     counter.polished = 0;
     const std::vector<std::pair<const char*, void (Btn::*)(bool)>> setters{

@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <memory>
 
 namespace kvn::test {
 
@@ -22,14 +21,12 @@ inline void settle()
 // Runs `act` on the modal window once it is open.
 inline void whenModal(std::function<void(QWidget*)> act)
 {
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [act, poll] {
+    QTimer::singleShot(10, [act]() {
         if (QWidget* modal = QApplication::activeModalWidget())
             act(modal);
         else
-            QTimer::singleShot(10, *poll);
-    };
-    QTimer::singleShot(10, *poll);
+            whenModal(act);
+    });
 }
 
 inline void press(QWidget* modal, const QString& text)
