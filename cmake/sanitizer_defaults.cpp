@@ -5,9 +5,16 @@
 // LeakSanitizer's own check at exit is off: leak_filter.cpp runs it in its
 // place and leaves out the blocks Mesa's generated shader code leaves behind,
 // which no suppression can name (leak_report.h says why).
+// Qt WebEngine's Chromium deletes some objects through a type of another
+// size (new-delete-type-mismatch when a page goes, wholly inside the
+// library): programs that host it go without that one check.
 extern "C" __attribute__((visibility("default"), used)) const char* __asan_default_options()
 {
+#ifdef KVN_HOSTS_WEBENGINE
+    return "detect_leaks=1:leak_check_at_exit=0:abort_on_error=0:new_delete_type_mismatch=0";
+#else
     return "detect_leaks=1:leak_check_at_exit=0:abort_on_error=0";
+#endif
 }
 
 extern "C" __attribute__((visibility("default"), used)) const char* __ubsan_default_options()
@@ -17,12 +24,14 @@ extern "C" __attribute__((visibility("default"), used)) const char* __ubsan_defa
 
 // Leaks inside system libraries that live until exit. RtAudio's PulseAudio
 // back end leaves a few small libpulse operations behind per probe and closed
-// stream.
+// stream; x265 loses one block of its own per encoder (a direct leak from
+// x265_malloc, with FFmpeg's context closed and freed).
 extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions()
 {
     return "leak:libfontconfig\n"
            "leak:libdbus\n"
            "leak:libGLX_mesa\n"
            "leak:libgallium\n"
-           "leak:libpulse\n";
+           "leak:libpulse\n"
+           "leak:libx265\n";
 }
