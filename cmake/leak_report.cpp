@@ -43,14 +43,28 @@ struct Record {
     std::vector<std::string_view> frames;
 };
 
+// A frame the symbolizer could put no name to, "#1 0x7f..  (<unknown
+// module>)" or "#1 0x7f..  (/lib/libx.so+0x1ecb3)"; a named one reads
+// "#1 0x7f.. in name ...".
+bool isNameless(std::string_view frame)
+{
+    const size_t address = frame.find(" 0x");
+    if (address == std::string_view::npos)
+        return false;
+    const size_t after = frame.find(' ', address + 1);
+    return after != std::string_view::npos && frame.substr(after, 3) == "  (";
+}
+
+// Allocated by code without frame pointers or a name, and the walk ended
+// there: once that code is unmapped its address may even be put down to
+// whatever was mapped there later (a file the symbolizer read), so the
+// module named is no evidence either way.
 bool fromGeneratedCode(const Record& r)
 {
-    for (std::string_view frame : r.frames) {
-        if (isAllocatorFrame(frame))
-            continue;
-        return contains(frame, "(<unknown module>)");
-    }
-    return false;
+    size_t i = 0;
+    while (i < r.frames.size() && isAllocatorFrame(r.frames[i]))
+        ++i;
+    return i + 1 == r.frames.size() && isNameless(r.frames[i]);
 }
 
 // The report runs from the "=====" rule above its ERROR line to the end of

@@ -18,11 +18,12 @@ struct LeakVerdict {
 // Mesa's llvmpipe leaves a few small blocks behind that its shader code,
 // compiled at run time, allocated and that point at each other. That code
 // keeps no frame pointers and is unmapped by exit, so the report shows them
-// as indirect leaks allocated from "<unknown module>", which no suppression
-// can name. A record is left out only when it is an indirect leak whose
-// allocating frame (the first after the allocator's own) lies in no module;
-// every other record, a direct leak from anywhere or an indirect one from
-// our code (a leaked cycle), fails the check.
+// as indirect leaks whose stack ends at one nameless frame right after the
+// allocator, put down to "<unknown module>" or to whatever was mapped at
+// that address later; no suppression can name them. Only such records are
+// left out: our own code always has named frames, so every other record, a
+// direct leak from anywhere or an indirect one from our code (a leaked
+// cycle), fails the check.
 LeakVerdict judgeLeakReport(std::string_view text);
 
 }  // namespace kvn::sanitizer

@@ -25,7 +25,8 @@ extern "C" __attribute__((visibility("default"), used)) const char* __ubsan_defa
 // Leaks inside system libraries that live until exit. RtAudio's PulseAudio
 // back end leaves a few small libpulse operations behind per probe and closed
 // stream; x265 loses one block of its own per encoder (a direct leak from
-// x265_malloc, with FFmpeg's context closed and freed).
+// x265_malloc, with FFmpeg's context closed and freed); Qt WebEngine's
+// Chromium leaves a few objects of its own behind when a page goes.
 extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions()
 {
     return "leak:libfontconfig\n"
@@ -33,5 +34,6 @@ extern "C" __attribute__((visibility("default"), used)) const char* __lsan_defau
            "leak:libGLX_mesa\n"
            "leak:libgallium\n"
            "leak:libpulse\n"
-           "leak:libx265\n";
+           "leak:libx265\n"
+           "leak:libQt6WebEngineCore\n";
 }

@@ -20,14 +20,14 @@ struct Node {
 
 using Allocate = void* (*)(size_t);
 
-// x86-64: movabs rax, malloc; sub rsp, 8; call rax; add rsp, 8; ret. Like
-// JIT code it lies in no module, so the leak report shows no frame for it.
+// x86-64: push rbp; movabs rax, malloc; xor ebp, ebp; call rax; pop rbp;
+// ret. Like JIT code it lies in no module and keeps no frame pointer, so
+// the leak report's stack ends at it.
 Allocate generatedAllocator()
 {
-    unsigned char code[] = {0x48, 0xB8, 0, 0, 0, 0, 0, 0, 0, 0, 0x48, 0x83, 0xEC, 0x08,
-                            0xFF, 0xD0, 0x48, 0x83, 0xC4, 0x08, 0xC3};
+    unsigned char code[] = {0x55, 0x48, 0xB8, 0, 0, 0, 0, 0, 0, 0, 0, 0x31, 0xED, 0xFF, 0xD0, 0x5D, 0xC3};
     void* (*target)(size_t) = &std::malloc;
-    std::memcpy(code + 2, &target, sizeof target);
+    std::memcpy(code + 3, &target, sizeof target);
     void* page = mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (page == MAP_FAILED)
         return nullptr;

@@ -9,6 +9,10 @@ using kvn::sanitizer::judgeLeakReport;
 const char* kCalloc = "    #0 0x7f57ee8b83b7 in __interceptor_calloc ../../../../src/libsanitizer/asan/asan_malloc_linux.cpp:77\n";
 const char* kMallocBare = "    #0 0x7f57ee8b83b7 in malloc (/lib/x86_64-linux-gnu/libasan.so.8+0xd9c18)\n";
 const char* kGenerated = "    #1 0x7f57e698ecb3  (<unknown module>)\n";
+// The same code once its pages were reused by a mapping of a file.
+const char* kGeneratedReused = "    #1 0x7fb12578ecb3  (/usr/lib/x86_64-linux-gnu/libc.so.6+0x1ecb3)\n";
+const char* kNamedLibrary = "    #1 0x7f522e0053e3 in QProxyStyle::QProxyStyle(QStyle*) (/lib/x86_64-linux-gnu/libQt6Widgets.so.6+0x2053e3)\n";
+const char* kCaller = "    #2 0x55af35c18416 in main /work/app/main.cpp:15\n";
 const char* kOurs = "    #1 0x55af35c181e6 in kvn::Compositor::draw() /work/render/compositor.cpp:80\n";
 const char* kLibrary = "    #1 0x7faf75445249  (/lib/x86_64-linux-gnu/libgallium-22.3.6.so+0x8a4c1)\n";
 
@@ -41,7 +45,12 @@ TEST(LeakReport, LeavesOutOnlyIndirectBlocksOfGeneratedCode)
          false, 1},
         {"direct leak from generated code", report(record("Direct", 56, std::string(kCalloc) + kGenerated)), true, 0},
         {"a cycle in our code", report(record("Indirect", 32, std::string(kCalloc) + kOurs)), true, 0},
-        {"generated code called from a library", report(record("Indirect", 32, std::string(kCalloc) + kLibrary + kGenerated)),
+        {"generated code whose pages were reused", report(record("Indirect", 56, std::string(kCalloc) + kGeneratedReused)),
+         false, 1},
+        {"a nameless frame with callers after it", report(record("Indirect", 56, std::string(kCalloc) + kGenerated + kCaller)),
+         true, 0},
+        {"a named library function", report(record("Indirect", 256, std::string(kCalloc) + kNamedLibrary)), true, 0},
+        {"a nameless library frame called from ours", report(record("Indirect", 32, std::string(kCalloc) + kLibrary + kCaller)),
          true, 0},
         {"one real leak among the driver's", report(generated + record("Direct", 64, std::string(kCalloc) + kOurs)), true, 1},
         {"a report cut short", "==1==ERROR: LeakSanitizer: detected memory leaks\n", true, 0},

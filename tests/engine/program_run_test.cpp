@@ -78,7 +78,7 @@ TEST_F(ProgramRun, DefaultShowRendersUntilCtrlC)
     // The main window is built and first painted after the engine starts:
     // on a loaded machine with software OpenGL that can hold the first
     // second's ticks, so the count below is taken over a longer run.
-    QThread::msleep(2500);
+    QThread::msleep(2500 * kSlowBuildFactor);
     EXPECT_EQ(kavren.state(), QProcess::Running);
     EXPECT_EQ(interrupt(), 0) << kavren.readAllStandardError().constData();
 

@@ -89,6 +89,9 @@ TEST_F(MainWindowTest, PanelWidthsFollowTheStoreAndTheWindow)
     window.show();
     window.bottomColumn->show();
     QTest::qWait(20);
+    // The window's half-second refresh hides the column again when no panel
+    // is chosen; a slow start (a sanitizer build) lets it run in the wait.
+    window.bottomColumn->show();
     const int available = window.panelSplitter->width() - window.panelSplitter->handleWidth();
     ASSERT_GT(available, 460);
     window.applyPanelWidth("Replay");
