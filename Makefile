@@ -15,9 +15,14 @@ SANITIZE ?= 0
 BUILD_TYPE ?=
 CMAKE_ARGS ?=
 
+TEST_JOBS ?= $(JOBS)
+
 ifeq ($(SANITIZE),1)
 BUILD_DIR ?= build-asan
 CMAKE_ARGS += -DKVN_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# A sanitized program runs a few times slower on as many threads: half as
+# many tests at once keeps the real-time ones inside their budgets.
+TEST_JOBS = $(shell n=$$(( $(JOBS) / 2 )); [ $$n -ge 1 ] && echo $$n || echo 1)
 else ifeq ($(BUILD_TYPE),Debug)
 BUILD_DIR ?= build-debug
 CMAKE_ARGS += -DCMAKE_BUILD_TYPE=Debug
@@ -58,7 +63,7 @@ build: configure
 # stall of the scheduler longer than their buffers shows as a gap. A test
 # that fails gets one more run; one failing twice fails the suite.
 test: build
-	cd $(BUILD_DIR) && $(XRUN) ctest --output-on-failure -j $(JOBS) --timeout 600 --repeat until-pass:2
+	cd $(BUILD_DIR) && $(XRUN) ctest --output-on-failure -j $(TEST_JOBS) --timeout 600 --repeat until-pass:2
 
 run: build
 	$(XRUN_PROGRAM) $(BUILD_DIR)/app/kavren $(ARGS)
