@@ -1,7 +1,7 @@
 #!/bin/bash
 # Judges the Render Graph window's snapshot that rendergraph.js logged
-# ("rendergraph-view <png> x,y,w,h": the graph's rectangle): blue render
-# bars and the orange budget line in the plot, the dark lane backgrounds
+# ("rendergraph-view <png> x,y,w,h": the graph's rectangle): render bars
+# (blue, or orange for flywheel frames) and the orange budget line in the plot, the dark lane backgrounds
 # below it, and the red mark of the late frames of the script's stall.
 set -u
 cd "${WORK:-.}"
@@ -26,7 +26,9 @@ IFS=, read -r x y w h <<<"$rect"
 # The plot and the three lanes below it, as the graph lays them out.
 px=$((x + 78)) py=$((y + 22)) pw=$((w - 88)) ph=$((h - 42 - 46))
 ly=$((py + ph + 6))
-bars=$(count "$png" $px $py $pw $ph 3D9BE9)
+# The stall's tall bar is blue, or orange when the GUI thread had not
+# planned that frame in time (a flywheel frame, as on a slow build).
+bars=$(( $(count "$png" $px $py $pw $ph 3D9BE9) + $(count "$png" $px $py $pw $ph F0A030) ))
 budget=$(count "$png" $px $py $pw $ph FF9C40)
 lanes=$(count "$png" $px $ly $pw 40 151B21)
 late=$(count "$png" $px $((ly + 14)) $pw 12 E5484D)
