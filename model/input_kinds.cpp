@@ -86,10 +86,10 @@ std::vector<InputKind> builtInKinds()
         {.name = "AudioMonitor", .title = {.otherwise = "Audio Monitor"}},
 
         // Drawn by the compositor from other inputs.
-        {.name = "Mix", .ownSource = false, .title = {.derive = mixTitle}, .prepare = prepareMix},
-        {.name = "VideoDelay", .ownSource = false, .title = {.otherwise = "Video Delay"}},
-        {.name = "Output", .ownSource = false},
-        {.name = "Preview", .ownSource = false},
+        {.name = "Mix", .picture = PictureOrigin::Mix, .title = {.derive = mixTitle}, .prepare = prepareMix},
+        {.name = "VideoDelay", .picture = PictureOrigin::VideoDelay, .title = {.otherwise = "Video Delay"}},
+        {.name = "Output", .picture = PictureOrigin::Programme},
+        {.name = "Preview", .picture = PictureOrigin::Preview},
     };
 }
 

@@ -49,6 +49,16 @@ enum class SoundReport {
     Always,    // any report sets hasAudio (a list may reach a clip with sound)
 };
 
+// Where an input's picture comes from. Every kind but the four the
+// compositor derives from other inputs has a running source of its own.
+enum class PictureOrigin {
+    Source,      // the input's running source
+    Mix,         // a mix of its own: preview, programme and transitions of other inputs
+    VideoDelay,  // another input's picture, some frames later
+    Programme,   // a copy of the main programme ("Output")
+    Preview,     // a copy of the main preview
+};
+
 // The title a new input without one gets.
 struct DefaultTitle {
     std::optional<std::string> InputSource::*from = nullptr;  // the source text that names it, when set
@@ -86,8 +96,10 @@ struct InputKind {
     bool restartSelectsFirst = false;  // restarting also goes back to the first slide or page
     bool xmlSelectedIndex = false;     // the XML state shows which item is selected
 
-    // False: the compositor draws the kind from other inputs; it has no source.
-    bool ownSource = true;
+    // Anything but Source: the compositor draws the kind from other inputs and
+    // it has no running source.
+    PictureOrigin picture = PictureOrigin::Source;
+    bool ownsSource() const { return picture == PictureOrigin::Source; }
 
     DefaultTitle title{};
     // The kind's own part of making a new input (records it starts with,

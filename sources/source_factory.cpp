@@ -28,7 +28,7 @@ std::unique_ptr<Source> makeSource(const InputState& input)
             return source;
     }
     const InputKind& kind = inputKind(input.type);
-    if (!kind.ownSource)
+    if (!kind.ownsSource())
         return nullptr;
     return kind.maker ? kind.maker(input) : startingCard(input);
 }

@@ -54,7 +54,7 @@ TEST(InputKinds, UnknownNamesGetTheDefaultsAndNoMaker)
         const InputKind& kind = inputKind(name);
         EXPECT_EQ(kind.name, "") << name;
         EXPECT_TRUE(kind.xmlType.empty()) << name;
-        EXPECT_TRUE(kind.ownSource) << name;
+        EXPECT_TRUE(kind.ownsSource()) << name;
         EXPECT_FALSE(kind.maker) << name;
     }
     EXPECT_FALSE(setSourceMaker("NoSuchKind", {}));  // a maker adds no kind
