@@ -6,6 +6,7 @@
 // Needs an X display:
 // xvfb-run -a env QT_QPA_PLATFORM=xcb build-bench/bench/bench_engine
 #include "bench_main.h"
+#include "engine/frame_pacer.h"
 #include "engine/render_planner.h"
 #include "render/render_plan.h"
 #include "model/production_defaults.h"
@@ -47,7 +48,7 @@ Rig& rig() { return *theRig; }
 void BM_Tick100Inputs(benchmark::State& state)
 {
     kvn::Engine& engine = *rig().engine;
-    double now = engine.nowMs();
+    double now = engine.pacer().nowMs();
     for (auto _ : state) {
         now += 20;
         engine.tick(now);

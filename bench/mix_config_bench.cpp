@@ -5,6 +5,8 @@
 // Needs an X display:
 // xvfb-run -a env QT_QPA_PLATFORM=xcb KVN_AUDIO_BACKEND=null build-bench/bench/bench_mix_config
 #include "audio/audio_engine.h"
+#include "engine/audio_mix.h"
+#include "engine/engine_devices.h"
 #include "bench_main.h"
 #include "model/production_defaults.h"
 #include "model/uuid.h"
@@ -54,8 +56,8 @@ std::unique_ptr<Rig> makeRig()
     kvn::sourceRegistry().add("BenchSound",
                              [](const kvn::InputState& input) { return std::make_unique<SoundSource>(input); });
     auto rig = std::make_unique<Rig>(soundingShow());
-    if (rig->engine->audioEngine())
-        rig->engine->audioEngine()->stop();
+    if (rig->engine->devices().audioEngine())
+        rig->engine->devices().audioEngine()->stop();
     return rig;
 }
 
@@ -63,7 +65,7 @@ void BM_MixConfig100Inputs(benchmark::State& state)
 {
     kvn::Engine& engine = *theRig->engine;
     for (auto _ : state)
-        engine.applyMixConfig();  // replaces the pending one, freed here
+        engine.audioMix().applyMixConfig();  // replaces the pending one, freed here
     state.counters["inputs"] = kInputs;
     state.counters["per_input"] = benchmark::Counter(double(state.iterations()) * kInputs,
                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);

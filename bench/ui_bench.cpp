@@ -14,6 +14,9 @@
 // items against the rebuild it spares. Needs an X display:
 // xvfb-run -a env QT_QPA_PLATFORM=xcb build-bench/bench/bench_ui
 #include "engine/engine.h"
+#include "engine/engine_devices.h"
+#include "engine/input_list.h"
+#include "engine/switcher.h"
 #include "model/input_source.h"
 #include "model/input_state.h"
 #include "model/store.h"
@@ -81,8 +84,8 @@ struct Rig {
         }
         kvn::InputSource source;
         source.colour = "#FF0000";
-        const std::string key = engine->addInput("Colour", source, "Red").key;
-        engine->cut("main", key);
+        const std::string key = engine->inputList().addInput("Colour", source, "Red").key;
+        engine->switcher().cut("main", key);
         monitor = std::make_unique<kvn::GLView>(kvn::ViewKind{kvn::ViewKind::Output}, 1, nullptr, engine.get());
         monitor->resize(960, 540);
         monitor->show();
@@ -118,8 +121,9 @@ void BM_ReadBackRepaint960x540(benchmark::State& state)
 {
     QImage canvas(960, 540, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
-        rig->engine->makeGpuCurrent();
-        const QImage picture = rig->engine->compositor()->readSmall(kvn::ViewKind{kvn::ViewKind::Output}, 960, 540);
+        rig->engine->devices().makeGpuCurrent();
+        const QImage picture =
+            rig->engine->devices().compositor()->readSmall(kvn::ViewKind{kvn::ViewKind::Output}, 960, 540);
         QPainter painter(&canvas);
         painter.drawImage(QPoint(0, 0), picture);
         painter.end();
@@ -156,8 +160,8 @@ BENCHMARK(BM_ApplyThemeOver2000Widgets)->Unit(benchmark::kMillisecond)->UseRealT
 void BM_HarnessReadBack1080p(benchmark::State& state)
 {
     for (auto _ : state) {
-        rig->engine->makeGpuCurrent();
-        benchmark::DoNotOptimize(rig->engine->compositor()->readImage(kvn::ViewKind{kvn::ViewKind::Output}));
+        rig->engine->devices().makeGpuCurrent();
+        benchmark::DoNotOptimize(rig->engine->devices().compositor()->readImage(kvn::ViewKind{kvn::ViewKind::Output}));
     }
 }
 BENCHMARK(BM_HarnessReadBack1080p)
@@ -178,7 +182,7 @@ struct ListRig {
         store.state.inputs.clear();
         engine = std::make_unique<kvn::Engine>(store);
         for (int i = 0; i < 200; ++i)
-            engine->addInput("Colour", kvn::InputSource{}, "Input " + std::to_string(i + 1));
+            engine->inputList().addInput("Colour", kvn::InputSource{}, "Input " + std::to_string(i + 1));
         list = std::make_unique<kvn::InputListWidget>(nullptr, engine.get());
     }
     void pass()
@@ -232,7 +236,7 @@ void BM_GuiThreadPerFrame200Cards(benchmark::State& state)
     for (int i = 0; i < 199; ++i) {
         kvn::InputSource source;
         source.colour = i % 2 ? "#2040C0" : "#C04020";
-        added.push_back(rig->engine->addInput("Colour", source, "Card " + std::to_string(i)).key);
+        added.push_back(rig->engine->inputList().addInput("Colour", source, "Card " + std::to_string(i)).key);
     }
     auto list = std::make_unique<kvn::InputListWidget>(nullptr, rig->engine.get());
     list->resize(1280, 700);
@@ -253,7 +257,7 @@ void BM_GuiThreadPerFrame200Cards(benchmark::State& state)
     state.counters["cards"] = double(list->cards.size());
     list.reset();
     for (const std::string& key : added)
-        rig->engine->removeInput(key);
+        rig->engine->inputList().removeInput(key);
 }
 BENCHMARK(BM_GuiThreadPerFrame200Cards)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
@@ -345,7 +349,7 @@ struct WindowRig {
         store.state.inputs.clear();
         engine = std::make_unique<kvn::Engine>(store);
         for (int i = 0; i < 200; ++i)
-            engine->addInput("Colour", kvn::InputSource{}, "Input " + std::to_string(i + 1));
+            engine->inputList().addInput("Colour", kvn::InputSource{}, "Input " + std::to_string(i + 1));
         window = std::make_unique<kvn::MainWindow>(nullptr, engine.get());
         window->resize(1280, 760);
         window->show();
@@ -405,7 +409,7 @@ struct ListPanelRig {
     {
         store.state.inputs.clear();
         engine = std::make_unique<kvn::Engine>(store);
-        kvn::InputState& list = engine->addInput("List", kvn::InputSource{}, "Clips");
+        kvn::InputState& list = engine->inputList().addInput("List", kvn::InputSource{}, "Clips");
         list.list = kvn::ListState{};
         for (int i = 0; i < 1000; ++i)
             list.list->items.push_back({"/media/clips/clip " + std::to_string(i) + ".mp4", true, std::nullopt});

@@ -140,102 +140,18 @@ void Engine::onSettingsChanged()
     parts_->audio.applyMixConfig();
 }
 
-// --- Forwards ---
-
-bool Engine::makeGpuCurrent() { return parts_->devices.makeGpuCurrent(); }
-Compositor* Engine::compositor() const { return parts_->devices.compositor(); }
-AudioEngine* Engine::audioEngine() const { return parts_->devices.audioEngine(); }
-
-double Engine::nowMs() const { return parts_->pacer.nowMs(); }
-double Engine::frameRate() const { return parts_->pacer.frameRate(); }
-void Engine::applyRenderSize() { parts_->pacer.applyRenderSize(); }
-void Engine::setGenlockInput(const std::string& key) { parts_->pacer.setGenlockInput(key); }
-bool Engine::genlockLocked() const { return parts_->pacer.genlockLocked(); }
-const std::string& Engine::genlockInput() const { return parts_->pacer.genlockInput(); }
-
-void Engine::syncSources() { parts_->sources.syncSources(); }
-Source* Engine::sourceFor(const std::string& key) const { return parts_->sources.sourceFor(key); }
-std::string Engine::sourceInputId(const std::string& key) const { return parts_->sources.sourceInputId(key); }
-void Engine::reloadSource(const std::string& key) { parts_->sources.reloadSource(key); }
-void Engine::play(const std::string& key) { parts_->sources.play(key); }
-void Engine::pause(const std::string& key) { parts_->sources.pause(key); }
-void Engine::playPause(const std::string& key) { parts_->sources.playPause(key); }
-void Engine::restart(const std::string& key) { parts_->sources.restart(key); }
-void Engine::seek(const std::string& key, double positionMs) { parts_->sources.seek(key, positionMs); }
-void Engine::selectIndex(const std::string& key, int index) { parts_->sources.selectIndex(key, index); }
-void Engine::nextItem(const std::string& key) { parts_->sources.nextItem(key); }
-void Engine::previousItem(const std::string& key) { parts_->sources.previousItem(key); }
-void Engine::setLoop(const std::string& key, bool on) { parts_->sources.setLoop(key, on); }
-void Engine::setRate(const std::string& key, double rate) { parts_->sources.setRate(key, rate); }
-
-std::pair<std::optional<std::string>, std::optional<std::string>> Engine::mixPA(const std::string& mix) const
-{
-    return parts_->switcher.mixPA(mix);
-}
-void Engine::transition(const std::string& mix, const std::string& effect, double durationMs,
-                        const std::optional<std::string>& input)
-{
-    parts_->switcher.transition(mix, effect, durationMs, input);
-}
-void Engine::cut(const std::string& mix, const std::optional<std::string>& input) { parts_->switcher.cut(mix, input); }
-void Engine::setTbar(const std::string& mix, double position) { parts_->switcher.setTbar(mix, position); }
-void Engine::fadeToBlack() { parts_->switcher.fadeToBlack(); }
-void Engine::quickTransition(const std::string& input) { parts_->switcher.quickTransition(input); }
-void Engine::setPreview(const std::string& mix, const std::optional<std::string>& input)
-{
-    parts_->switcher.setPreview(mix, input);
-}
-
-void Engine::overlayIn(int channel, const std::string& input) { parts_->overlays.overlayIn(channel, input); }
-void Engine::overlayOut(int channel) { parts_->overlays.overlayOut(channel); }
-void Engine::overlayOut() { parts_->overlays.overlayOut(); }
-void Engine::overlayOff(int channel) { parts_->overlays.overlayOff(channel); }
-void Engine::overlayToggle(int channel) { parts_->overlays.overlayToggle(channel); }
-void Engine::overlayInput(int channel, const std::string& input) { parts_->overlays.overlayInput(channel, input); }
-void Engine::togglePreviewOverlay(int slot, const std::string& input)
-{
-    parts_->overlays.togglePreviewOverlay(slot, input);
-}
-
-void Engine::computeTally() { parts_->tally.computeTally(); }
-std::string Engine::tallyString() const { return parts_->tally.tallyString(); }
-std::string Engine::activatorValue(const std::string& event, int input) const
-{
-    return parts_->tally.activatorValue(event, input);
-}
-
-void Engine::fireTriggers(const std::string& key, const std::string& event, const TriggerFilter& accepts)
-{
-    parts_->triggers.fireTriggers(key, event, accepts);
-}
-
-void Engine::applyMixConfig() { parts_->audio.applyMixConfig(); }
-void Engine::routeAudio() { parts_->audio.routeAudio(); }
-void Engine::startValueFade(FadedLevel level, const std::string& target, double to, double durationMs)
-{
-    parts_->audio.startValueFade(level, target, to, durationMs);
-}
-
-const std::map<std::string, StereoLevel>& Engine::inputLevels() const { return parts_->audio.inputLevels(); }
-
-StereoLevel Engine::masterLevels() const { return parts_->audio.masterLevels(); }
-
-StereoLevel Engine::headphonesLevels() const { return parts_->audio.headphonesLevels(); }
-
-void Engine::useView(const ViewKind& view) { parts_->views.useView(view); }
-void Engine::releaseView(const ViewKind& view) { parts_->views.releaseView(view); }
-void Engine::addExternalMultiviewUser() { parts_->views.addExternalMultiviewUser(); }
+// --- What the engine composes from several components ---
 
 std::optional<MultiviewOverlay> Engine::buildMultiview(int index, bool force)
 {
     if (!force && !parts_->views.multiviewWanted())
         return std::nullopt;
     // The banner blinks: shown in even half-seconds, blank in odd ones.
-    const bool bannerShown = (std::int64_t(nowMs()) / 500) % 2 == 0;
+    const bool bannerShown = (std::int64_t(parts_->pacer.nowMs()) / 500) % 2 == 0;
     const MultiviewSources sources{
         .settings = store_->settings,
         .show = store_->state,
-        .mixPA = [this](const std::string& mix) { return mixPA(mix); },
+        .mixPA = [this](const std::string& mix) { return parts_->switcher.mixPA(mix); },
         .resolve = [this](const std::string& text) -> const InputState* { return resolveInput(text, false); },
         .programme = parts_->tally.programmeSet(),
         .preview = parts_->tally.previewSet(),
@@ -248,29 +164,6 @@ std::optional<MultiviewOverlay> Engine::buildMultiview(int index, bool force)
         .alert = bannerShown ? currentAlert() : std::string(),
     };
     return buildMultiviewOverlay(sources, index);
-}
-void Engine::removeExternalMultiviewUser() { parts_->views.removeExternalMultiviewUser(); }
-RenderPlan Engine::buildPlan() { return parts_->planner.buildPlan(); }
-std::shared_ptr<const FrameState> Engine::snapshotFrameState() { return parts_->planner.snapshotFrameState(); }
-
-InputState Engine::makeInput(const std::string& type, const InputSource& source, const std::string& title,
-                             const std::function<void(InputState&)>& init, int number) const
-{
-    return parts_->inputs.makeInput(type, source, title, init, number);
-}
-InputState& Engine::addInput(const std::string& type, const InputSource& source, const std::string& title,
-                             const std::function<void(InputState&)>& init)
-{
-    return parts_->inputs.addInput(type, source, title, init);
-}
-void Engine::removeInput(const std::string& key) { parts_->inputs.removeInput(key); }
-void Engine::undoRemove() { parts_->inputs.undoRemove(); }
-void Engine::duplicateInput(const std::string& key) { parts_->inputs.duplicateInput(key); }
-void Engine::moveInput(const std::string& key, int position) { parts_->inputs.moveInput(key, position); }
-void Engine::replaceInput(const std::string& key, const std::string& type, const InputSource& source,
-                          const std::string& title, const std::function<void(InputState&)>& init, bool keepSettings)
-{
-    parts_->inputs.replaceInput(key, type, source, title, init, keepSettings);
 }
 
 }  // namespace kvn

@@ -5,8 +5,8 @@
 // the audio mix, view demand, the render planner and the input list), runs
 // the frame tick through them and dispatches the named functions that reach
 // the program. Each component keeps its run-time state behind its own header
-// (engine/<component>.h, reached by the accessors below); the operations the
-// rest of the program calls stay here as one-line forwards. Apart from what
+// (engine/<component>.h, reached by the accessors below): callers use the
+// components' own operations. Apart from what
 // modules install (function handlers, hooks) and the dispatcher's call
 // depth, the engine keeps no state of its own.
 // The show lives in the store; the engine reads it there and changes it only
@@ -106,86 +106,9 @@ public:
     PresetHost& presetHost();
     void setGpuFactory(GpuFactory factory);
 
-    // --- Forwards to the components ---
-    // EngineDevices
-    bool makeGpuCurrent();
-    Compositor* compositor() const;
-    AudioEngine* audioEngine() const;
-    // FramePacer
-    double nowMs() const;
-    double frameRate() const;
-    void applyRenderSize();
-    void setGenlockInput(const std::string& key);
-    bool genlockLocked() const;
-    const std::string& genlockInput() const;
-    // RunningSources
-    void syncSources();
-    Source* sourceFor(const std::string& key) const;
-    std::string sourceInputId(const std::string& key) const;
-    void reloadSource(const std::string& key);
-    void play(const std::string& key);
-    void pause(const std::string& key);
-    void playPause(const std::string& key);
-    void restart(const std::string& key);
-    void seek(const std::string& key, double positionMs);
-    void selectIndex(const std::string& key, int index);
-    void nextItem(const std::string& key);
-    void previousItem(const std::string& key);
-    void setLoop(const std::string& key, bool on);
-    void setRate(const std::string& key, double rate);
-    // Switcher
-    std::pair<std::optional<std::string>, std::optional<std::string>> mixPA(const std::string& mix) const;
-    void transition(const std::string& mix, const std::string& effect, double durationMs,
-                    const std::optional<std::string>& input);
-    void cut(const std::string& mix, const std::optional<std::string>& input);
-    void setTbar(const std::string& mix, double position);
-    void fadeToBlack();
-    void quickTransition(const std::string& input);
-    void setPreview(const std::string& mix, const std::optional<std::string>& input);
-    // OverlayChannels
-    void overlayIn(int channel, const std::string& input);
-    void overlayOut(int channel);
-    void overlayOut();
-    void overlayOff(int channel);
-    void overlayToggle(int channel);
-    void overlayInput(int channel, const std::string& input);
-    void togglePreviewOverlay(int slot, const std::string& input);
-    // Tally
-    void computeTally();
-    std::string tallyString() const;
-    std::string activatorValue(const std::string& event, int input) const;
-    // Triggers
-    void fireTriggers(const std::string& key, const std::string& event, const TriggerFilter& accepts = {});
-    // AudioMix
-    void applyMixConfig();
-    void routeAudio();
-    void startValueFade(FadedLevel level, const std::string& target, double to, double durationMs);
-    // The levels the tick read last: every input's by key (pre- or
-    // post-fader as the audio settings say), the master's and the headphones'.
-    const std::map<std::string, StereoLevel>& inputLevels() const;
-    StereoLevel masterLevels() const;
-    StereoLevel headphonesLevels() const;
-    // ViewDemand and RenderPlanner
-    void useView(const ViewKind& view);
-    void releaseView(const ViewKind& view);
-    void addExternalMultiviewUser();
-    void removeExternalMultiviewUser();
     // What multiview `index` (0 or 1) shows, tile by tile: none without its
     // settings entry, or while nobody watches a multiview unless `force`.
     std::optional<MultiviewOverlay> buildMultiview(int index, bool force);
-    RenderPlan buildPlan();
-    std::shared_ptr<const FrameState> snapshotFrameState();
-    // InputList
-    InputState makeInput(const std::string& type, const InputSource& source, const std::string& title,
-                         const std::function<void(InputState&)>& init, int number) const;
-    InputState& addInput(const std::string& type, const InputSource& source, const std::string& title,
-                         const std::function<void(InputState&)>& init = {});
-    void removeInput(const std::string& key);
-    void undoRemove();
-    void duplicateInput(const std::string& key);
-    void moveInput(const std::string& key, int position);
-    void replaceInput(const std::string& key, const std::string& type, const InputSource& source,
-                      const std::string& title, const std::function<void(InputState&)>& init, bool keepSettings);
 
     // --- Functions ---
 

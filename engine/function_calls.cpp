@@ -3,9 +3,11 @@
 // only the outermost call of a nest reaches the function-call observers.
 // Also the steps every function shares: the mix, the input and the input
 // patch a call names.
+#include "engine/audio_mix.h"
 #include "engine/engine.h"
 #include "engine/function_context.h"
 #include "engine/input_patch.h"
+#include "engine/running_sources.h"
 
 #include "app/function_catalog.h"
 #include "model/api_error.h"
@@ -30,8 +32,8 @@ public:
 
     bool tryExecute(const FunctionCall& call) override { return engine_.tryExecute(call); }
     void stopAllSources() override { engine_.stopAllSources(); }
-    void syncSources() override { engine_.syncSources(); }
-    void applyMixConfig() override { engine_.applyMixConfig(); }
+    void syncSources() override { engine_.sources().syncSources(); }
+    void applyMixConfig() override { engine_.audioMix().applyMixConfig(); }
 
 private:
     Engine& engine_;

@@ -185,7 +185,7 @@ bool handleSetBusVolume(FunctionContext& context)
     if (name->suffix == "Fade") {
         const FadeRequest fade = fadeRequestOf(context.value);
         if (fade.level)
-            context.engine.startValueFade(FadedLevel::Bus, bus.letterText(), *fade.level, fade.durationMs);
+            context.engine.audioMix().startValueFade(FadedLevel::Bus, bus.letterText(), *fade.level, fade.durationMs);
         return true;
     }
     if (holdsNonFiniteNumber(context.value))

@@ -186,15 +186,15 @@ void fadeInputVolume(FunctionContext& context)
     const std::string key = context.targetKey();
     const FadeRequest fade = fadeRequestOf(context.value);
     if (fade.level)
-        context.engine.startValueFade(FadedLevel::Input, key, *fade.level, fade.durationMs);
+        context.engine.audioMix().startValueFade(FadedLevel::Input, key, *fade.level, fade.durationMs);
 }
 
 void fadeMasterVolume(FunctionContext& context)
 {
     const FadeRequest fade = fadeRequestOf(context.value);
     if (fade.level)
-        context.engine.startValueFade(FadedLevel::Master, AudioBusId::Master.letterText(), *fade.level,
-                                      fade.durationMs);
+        context.engine.audioMix().startValueFade(FadedLevel::Master, AudioBusId::Master.letterText(), *fade.level,
+                                                 fade.durationMs);
 }
 
 void switchInputFlag(FunctionContext& context, const InputFlagFunction& f)

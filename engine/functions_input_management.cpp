@@ -5,6 +5,8 @@
 #include "engine/function_context.h"
 #include "engine/function_registry.h"
 #include "engine/function_values.h"
+#include "engine/input_list.h"
+#include "engine/running_sources.h"
 
 #include "model/text.h"
 #include "model/input_defaults.h"
@@ -73,11 +75,11 @@ void addInputFunction(FunctionContext& c)
         for (const InputState& input : inputs)
             if (isFreePlaceholder(input, inputs)) {
                 const std::string key = input.key;  // the list changes under the reference
-                c.engine.replaceInput(key, type, source, {}, {}, false);
+                c.engine.inputList().replaceInput(key, type, source, {}, {}, false);
                 return;
             }
     }
-    c.engine.addInput(type, source, {});
+    c.engine.inputList().addInput(type, source, {});
 }
 
 void setInputNameFunction(FunctionContext& c)
@@ -86,7 +88,10 @@ void setInputNameFunction(FunctionContext& c)
     c.engine.patchInput(key, [&](InputState& input) { input.title = c.value; });
 }
 
-void removeInputFunction(FunctionContext& c) { c.engine.removeInput(c.targetKey()); }
+void removeInputFunction(FunctionContext& c)
+{
+    c.engine.inputList().removeInput(c.targetKey());
+}
 
 void resetInputFunction(FunctionContext& c)
 {
@@ -95,16 +100,19 @@ void resetInputFunction(FunctionContext& c)
     if (input.gt)
         if (const auto& reload = titleReloadHook())
             reload(key);
-    c.engine.reloadSource(key);
+    c.engine.sources().reloadSource(key);
 }
 
 void moveInputFunction(FunctionContext& c)
 {
     const std::string key = c.targetKey();
-    c.engine.moveInput(key, saturatingInt(numberOr(c.value, 1)));
+    c.engine.inputList().moveInput(key, saturatingInt(numberOr(c.value, 1)));
 }
 
-void createVirtualInputFunction(FunctionContext& c) { c.engine.duplicateInput(c.targetKey()); }
+void createVirtualInputFunction(FunctionContext& c)
+{
+    c.engine.inputList().duplicateInput(c.targetKey());
+}
 
 const bool inputManagementRegistered = registerFunctions(
     "Input",

@@ -6,6 +6,7 @@
 #include "engine/function_context.h"
 #include "engine/function_names.h"
 #include "engine/function_registry.h"
+#include "engine/overlay_channels.h"
 
 #include "model/store.h"
 
@@ -41,9 +42,9 @@ void overlayWithInput(FunctionContext& context, int channel)
         if (const InputState* preview = context.engine.resolveInput({}, true))
             key = preview->key;
     if (key.empty())
-        context.engine.overlayOut(channel);
+        context.engine.overlays().overlayOut(channel);
     else
-        context.engine.overlayInput(channel, key);
+        context.engine.overlays().overlayInput(channel, key);
 }
 
 using OverlayAction = void (*)(FunctionContext&, int channel);
@@ -55,10 +56,10 @@ struct OverlaySuffix {
 
 constexpr OverlaySuffix kOverlaySuffixes[] = {
     {"", &overlayWithInput},
-    {"In", [](FunctionContext& c, int channel) { c.engine.overlayIn(channel, c.targetKey()); }},
-    {"Out", [](FunctionContext& c, int channel) { c.engine.overlayOut(channel); }},
-    {"Off", [](FunctionContext& c, int channel) { c.engine.overlayOff(channel); }},
-    {"Last", [](FunctionContext& c, int channel) { c.engine.overlayToggle(channel); }},
+    {"In", [](FunctionContext& c, int channel) { c.engine.overlays().overlayIn(channel, c.targetKey()); }},
+    {"Out", [](FunctionContext& c, int channel) { c.engine.overlays().overlayOut(channel); }},
+    {"Off", [](FunctionContext& c, int channel) { c.engine.overlays().overlayOff(channel); }},
+    {"Last", [](FunctionContext& c, int channel) { c.engine.overlays().overlayToggle(channel); }},
     {"Zoom", &overlayZoom},
 };
 
@@ -80,7 +81,7 @@ bool handleOverlayInputAllOff(FunctionContext& context)
 {
     if (context.name != "OverlayInputAllOff")
         return false;
-    context.engine.overlayOut();
+    context.engine.overlays().overlayOut();
     return true;
 }
 
@@ -90,7 +91,7 @@ bool handlePreviewOverlayInput(FunctionContext& context)
     const int slot = overlayChannelOf(context.name, "PreviewOverlayInput", rest);
     if (slot == 0 || !rest.empty())
         return false;
-    context.engine.togglePreviewOverlay(slot - 1, context.targetKey());
+    context.engine.overlays().togglePreviewOverlay(slot - 1, context.targetKey());
     return true;
 }
 

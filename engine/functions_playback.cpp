@@ -6,6 +6,7 @@
 #include "engine/function_context.h"
 #include "engine/function_registry.h"
 #include "engine/function_values.h"
+#include "engine/running_sources.h"
 #include "engine/title_fields.h"
 
 #include "model/store.h"
@@ -24,10 +25,10 @@ constexpr double kSlowestRate = 0.05;
 // plays or pauses.
 void livePlayPauseFunction(FunctionContext& c)
 {
-    const std::string key = c.engine.sourceInputId(c.targetKey());
-    Source* source = c.engine.sourceFor(key);
+    const std::string key = c.engine.sources().sourceInputId(c.targetKey());
+    Source* source = c.engine.sources().sourceFor(key);
     if (!source || !source->isLive()) {
-        c.engine.playPause(key);
+        c.engine.sources().playPause(key);
         return;
     }
     // The producer thread reads the flag: flip it in one exchange.
@@ -43,13 +44,13 @@ void setPositionFunction(FunctionContext& c)
     const InputState& input = c.target();
     const std::string key = input.key;
     const double limit = input.duration > 0 ? input.duration : kUnknownLengthMs;
-    c.engine.seek(key, applyValueText(input.position, c.value, 0, limit));
+    c.engine.sources().seek(key, applyValueText(input.position, c.value, 0, limit));
 }
 
 void setRateFunction(FunctionContext& c)
 {
     const double rate = numberOr(c.value, 1);
-    c.engine.setRate(c.targetKey(), rate > kSlowestRate ? rate : kSlowestRate);
+    c.engine.sources().setRate(c.targetKey(), rate > kSlowestRate ? rate : kSlowestRate);
 }
 
 // The value counts items from 1; a title input steps through its presets.
@@ -63,9 +64,9 @@ void selectIndexFunction(FunctionContext& c)
         c.engine.patchInput(key, [&](InputState& title) { applyTitlePreset(title, index); });
         return;
     }
-    c.engine.selectIndex(key, index);
+    c.engine.sources().selectIndex(key, index);
     if (const InputState* now = c.engine.store().inputByKey(key); now && playState(*now) == PlayState::Running)
-        c.engine.play(key);
+        c.engine.sources().play(key);
 }
 
 // A structural patch of one field of the target input.
@@ -95,14 +96,15 @@ constexpr double kNoPlaybackMark = -1;
 const bool playbackFunctionsRegistered = registerFunctions(
     "Input",
     {
-        {.name = "Play", .run = [](FunctionContext& c) { c.engine.play(c.targetKey()); }},
-        {.name = "Pause", .run = [](FunctionContext& c) { c.engine.pause(c.targetKey()); }},
+        {.name = "Play", .run = [](FunctionContext& c) { c.engine.sources().play(c.targetKey()); }},
+        {.name = "Pause", .run = [](FunctionContext& c) { c.engine.sources().pause(c.targetKey()); }},
         {.name = "LivePlayPause", .run = livePlayPauseFunction},
-        {.name = "PlayPause", .run = [](FunctionContext& c) { c.engine.playPause(c.targetKey()); }},
-        {.name = "Restart", .run = [](FunctionContext& c) { c.engine.restart(c.targetKey()); }},
-        {.name = "Loop", .run = [](FunctionContext& c) { c.engine.setLoop(c.targetKey(), !c.target().loop); }},
-        {.name = "LoopOn", .run = [](FunctionContext& c) { c.engine.setLoop(c.targetKey(), true); }},
-        {.name = "LoopOff", .run = [](FunctionContext& c) { c.engine.setLoop(c.targetKey(), false); }},
+        {.name = "PlayPause", .run = [](FunctionContext& c) { c.engine.sources().playPause(c.targetKey()); }},
+        {.name = "Restart", .run = [](FunctionContext& c) { c.engine.sources().restart(c.targetKey()); }},
+        {.name = "Loop",
+         .run = [](FunctionContext& c) { c.engine.sources().setLoop(c.targetKey(), !c.target().loop); }},
+        {.name = "LoopOn", .run = [](FunctionContext& c) { c.engine.sources().setLoop(c.targetKey(), true); }},
+        {.name = "LoopOff", .run = [](FunctionContext& c) { c.engine.sources().setLoop(c.targetKey(), false); }},
         {.name = "SetPosition", .run = setPositionFunction},
         {.name = "SetRate", .run = setRateFunction},
         {.name = "SetRateSlowMotion", .run = setRateFunction},
@@ -111,10 +113,10 @@ const bool playbackFunctionsRegistered = registerFunctions(
         {.name = "MarkReset", .run = markResetFunction},
         {.name = "MarkResetIn", .run = setPlaybackField<&InputState::markIn, kNoPlaybackMark>},
         {.name = "MarkResetOut", .run = setPlaybackField<&InputState::markOut, kNoPlaybackMark>},
-        {.name = "NextItem", .run = [](FunctionContext& c) { c.engine.nextItem(c.targetKey()); }},
-        {.name = "NextPicture", .run = [](FunctionContext& c) { c.engine.nextItem(c.targetKey()); }},
-        {.name = "PreviousItem", .run = [](FunctionContext& c) { c.engine.previousItem(c.targetKey()); }},
-        {.name = "PreviousPicture", .run = [](FunctionContext& c) { c.engine.previousItem(c.targetKey()); }},
+        {.name = "NextItem", .run = [](FunctionContext& c) { c.engine.sources().nextItem(c.targetKey()); }},
+        {.name = "NextPicture", .run = [](FunctionContext& c) { c.engine.sources().nextItem(c.targetKey()); }},
+        {.name = "PreviousItem", .run = [](FunctionContext& c) { c.engine.sources().previousItem(c.targetKey()); }},
+        {.name = "PreviousPicture", .run = [](FunctionContext& c) { c.engine.sources().previousItem(c.targetKey()); }},
         {.name = "SelectIndex", .run = selectIndexFunction},
         {.name = "AutoPlayOn", .run = setPlaybackField<&InputState::autoPlay, true>},
         {.name = "AutoPlayOff", .run = setPlaybackField<&InputState::autoPlay, false>},

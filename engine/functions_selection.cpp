@@ -5,6 +5,7 @@
 #include "engine/function_context.h"
 #include "engine/function_registry.h"
 #include "engine/function_values.h"
+#include "engine/switcher.h"
 
 #include "model/store.h"
 
@@ -51,18 +52,18 @@ void goFunction(FunctionContext& c)
     const std::optional<std::string> shortcut = input.goShortcut;
     Engine& engine = c.engine;
     if (action == "Preview") {
-        engine.setPreview(kMainMix, key);
+        engine.switcher().setPreview(kMainMix, key);
     } else if (action == "Cut") {
-        engine.cut(kMainMix, key);
+        engine.switcher().cut(kMainMix, key);
     } else if (action == "QuickPlay") {
-        engine.quickTransition(key);
+        engine.switcher().quickTransition(key);
     } else if (action.size() == 11 && action.starts_with("Transition")) {
         // Only the four buttons exist: any other digit names nothing.
         const int button = action[10] - '1';
         const std::vector<TransitionSetting>& buttons = engine.store().state.transitions;
         if (button >= 0 && button < kTransitionButtons && std::size_t(button) < buttons.size()) {
             const TransitionSetting setting = buttons[std::size_t(button)];
-            engine.transition(kMainMix, setting.effect, setting.duration, key);
+            engine.switcher().transition(kMainMix, setting.effect, setting.duration, key);
         }
     } else if (action == "Shortcut" && shortcut) {
         runShortcut(engine, *shortcut);
@@ -78,12 +79,12 @@ void stepPreview(FunctionContext& c, bool next)
         return;
     const long long count = (long long)inputs.size();
     long long n = 0;
-    if (const auto preview = c.engine.mixPA(c.mix).first)
+    if (const auto preview = c.engine.switcher().mixPA(c.mix).first)
         if (const InputState* shown = c.engine.store().inputByKey(*preview))
             n = shown->number;
     const long long index = ((next ? n : n + count - 2) % count + count) % count;
     const std::string key = inputs[std::size_t(index)].key;
-    c.engine.setPreview(c.mix, key);
+    c.engine.switcher().setPreview(c.mix, key);
 }
 
 void selectCategoryFunction(FunctionContext& c)
@@ -97,10 +98,10 @@ const bool selectionFunctionsRegistered = registerFunctions(
     {
         {.name = "PreviewInput",
          .help = "Send the specified Input to Preview.",
-         .run = [](FunctionContext& c) { c.engine.setPreview(c.mix, c.targetKey()); }},
+         .run = [](FunctionContext& c) { c.engine.switcher().setPreview(c.mix, c.targetKey()); }},
         {.name = "ActiveInput",
          .help = "Cut the specified Input directly to the Output.",
-         .run = [](FunctionContext& c) { c.engine.cut(c.mix, c.targetKey()); }},
+         .run = [](FunctionContext& c) { c.engine.switcher().cut(c.mix, c.targetKey()); }},
         {.name = "PreviewInputNext", .run = [](FunctionContext& c) { stepPreview(c, true); }},
         {.name = "PreviewInputPrevious", .run = [](FunctionContext& c) { stepPreview(c, false); }},
         {.name = "SelectCategory", .run = selectCategoryFunction},

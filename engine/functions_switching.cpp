@@ -8,6 +8,8 @@
 #include "engine/function_names.h"
 #include "engine/function_registry.h"
 #include "engine/function_values.h"
+#include "engine/input_list.h"
+#include "engine/switcher.h"
 
 #include "model/option_tables.h"
 #include "model/store.h"
@@ -50,9 +52,10 @@ bool switchTransitionEffect(FunctionContext& c)
     if (rowIndex(transitionEffects, c.name) < 0)
         return false;
     if (c.name == "Cut")
-        c.engine.cut(c.mix, namedInput(c));
+        c.engine.switcher().cut(c.mix, namedInput(c));
     else
-        c.engine.transition(c.mix, c.name, numberOr(c.call.param("Duration"), kDefaultTransitionMs), namedInput(c));
+        c.engine.switcher().transition(c.mix, c.name, numberOr(c.call.param("Duration"), kDefaultTransitionMs),
+                                       namedInput(c));
     return true;
 }
 
@@ -64,7 +67,7 @@ bool switchTransitionButton(FunctionContext& c)
     const TransitionSetting* button = entryAt(c.engine.store().state.transitions, n - 1);
     if (button) {
         const TransitionSetting chosen = *button;  // the switch may change the show
-        c.engine.transition(c.mix, chosen.effect, chosen.duration, namedInput(c));
+        c.engine.switcher().transition(c.mix, chosen.effect, chosen.duration, namedInput(c));
     }
     return true;
 }
@@ -75,7 +78,7 @@ bool switchStinger(FunctionContext& c)
     if (n == 0)
         return false;
     // Duration 0: the stinger's own length decides.
-    c.engine.transition(c.mix, "Stinger" + std::to_string(n), 0, namedInput(c));
+    c.engine.switcher().transition(c.mix, "Stinger" + std::to_string(n), 0, namedInput(c));
     return true;
 }
 
@@ -174,16 +177,18 @@ const bool switchingFunctionsRegistered = [] {
     registerFunctions(
         "Transition",
         {
-            {.name = "CutDirect", .run = [](FunctionContext& c) { c.engine.cut(c.mix, c.targetKey()); }},
+            {.name = "CutDirect", .run = [](FunctionContext& c) { c.engine.switcher().cut(c.mix, c.targetKey()); }},
             {.name = "FadeToBlack",
              .help = "Toggle Fade To Black on the Output.",
-             .run = [](FunctionContext& c) { c.engine.fadeToBlack(); }},
+             .run = [](FunctionContext& c) { c.engine.switcher().fadeToBlack(); }},
             // Always the main mix with the default quick-play effect.
-            {.name = "QuickPlay", .run = [](FunctionContext& c) { c.engine.quickTransition(c.targetKey()); }},
+            {.name = "QuickPlay",
+             .run = [](FunctionContext& c) { c.engine.switcher().quickTransition(c.targetKey()); }},
             {.name = "SetFader",
-             .run = [](FunctionContext& c) { c.engine.setTbar(c.mix, numberOr(c.value, 0) / kFaderRange); }},
+             .run = [](FunctionContext& c) { c.engine.switcher().setTbar(c.mix, numberOr(c.value, 0) / kFaderRange); }},
         });
-    registerFunctions("General", {{.name = "Undo", .run = [](FunctionContext& c) { c.engine.undoRemove(); }}});
+    registerFunctions("General",
+                      {{.name = "Undo", .run = [](FunctionContext& c) { c.engine.inputList().undoRemove(); }}});
     registerFunctions("General", familyFunctions(familyNames("SetDynamicValue", numbers(1, 4)), &setDynamicSlot));
     registerFunctions("General", familyFunctions(familyNames("SetDynamicInput", numbers(1, 4)), &setDynamicSlot));
     return true;

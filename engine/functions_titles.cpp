@@ -3,6 +3,7 @@
 // the title source draws. On an input without a title state each of them
 // does nothing and succeeds.
 #include "engine/engine.h"
+#include "engine/frame_pacer.h"
 #include "engine/function_context.h"
 #include "engine/function_names.h"
 #include "engine/function_registry.h"
@@ -161,7 +162,7 @@ int localTimeOfDayMs(const Engine& engine)
 
 void startCountdown(FunctionContext& c, const std::string& key)
 {
-    const double now = c.engine.nowMs();
+    const double now = c.engine.pacer().nowMs();
     patchTitle(c, key, [&](InputState& in) {
         TitleCountdown& k = in.gt->countdown;
         if (k.paused) {
@@ -200,7 +201,7 @@ void stopCountdown(FunctionContext& c, const std::string& key)
 
 void pauseCountdown(FunctionContext& c, const std::string& key)
 {
-    const double now = c.engine.nowMs();
+    const double now = c.engine.pacer().nowMs();
     const bool suspendOnly = c.name == "SuspendCountdown";
     patchTitle(c, key, [&](InputState& in) {
         TitleCountdown& k = in.gt->countdown;
@@ -219,7 +220,7 @@ void pauseCountdown(FunctionContext& c, const std::string& key)
 void setCountdown(FunctionContext& c, const std::string& key)
 {
     const double duration = readCountdownTime(c.value);
-    const double now = c.engine.nowMs();
+    const double now = c.engine.pacer().nowMs();
     patchTitle(c, key, [&](InputState& in) {
         TitleCountdown& k = in.gt->countdown;
         k.duration = duration;
@@ -232,7 +233,7 @@ void setCountdown(FunctionContext& c, const std::string& key)
 void changeCountdown(FunctionContext& c, const std::string& key)
 {
     const double left = readCountdownTime(c.value);
-    const double now = c.engine.nowMs();
+    const double now = c.engine.pacer().nowMs();
     patchTitle(c, key, [&](InputState& in) {
         TitleCountdown& k = in.gt->countdown;
         k.duration = left + timeSpent(k, now);

@@ -16,16 +16,16 @@ public:
 
     Store& store() override { return engine_.store(); }
     QObject* context() override { return &engine_; }
-    double frameRate() const override { return engine_.frameRate(); }
+    double frameRate() const override { return engine_.pacer().frameRate(); }
     std::int64_t frameCounter() const override { return std::int64_t(engine_.pacer().tickCount()); }
     InputState* resolveInput(const std::string& text, bool emptyMeansPreview) override
     {
         return engine_.resolveInput(text, emptyMeansPreview);
     }
     bool tryExecute(const FunctionCall& call, std::string* error) override { return engine_.tryExecute(call, error); }
-    Source* sourceFor(const std::string& key) override { return engine_.sourceFor(key); }
-    void syncSources() override { engine_.syncSources(); }
-    void applyMixConfig() override { engine_.applyMixConfig(); }
+    Source* sourceFor(const std::string& key) override { return engine_.sources().sourceFor(key); }
+    void syncSources() override { engine_.sources().syncSources(); }
+    void applyMixConfig() override { engine_.audioMix().applyMixConfig(); }
     void listFunctions(const std::string& group, const std::vector<FunctionInfo>& functions) override
     {
         // Listed only: a call goes on to the module function handlers.
@@ -35,7 +35,7 @@ public:
             listed.push_back({.name = info.name, .category = info.category, .help = info.description});
         functionRegistry().add(group, std::move(listed));
     }
-    AudioTapHost* audioTaps() override { return engine_.audioEngine(); }
+    AudioTapHost* audioTaps() override { return engine_.devices().audioEngine(); }
     void setInputViewNames(InputViewNames viewName) override
     {
         if (!viewName) {

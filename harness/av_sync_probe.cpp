@@ -13,6 +13,7 @@
 #include "audio/audio_ring.h"
 #include "audio/audio_tap.h"
 #include "engine/engine.h"
+#include "engine/engine_devices.h"
 #include "render/compositor.h"
 #include "render/view_kind.h"
 
@@ -96,7 +97,7 @@ void onFrame(std::int64_t frame, double frameRate)
     w.frameClock[frame] = steadySeconds();
     while (w.frameClock.size() > 16)
         w.frameClock.erase(w.frameClock.begin());
-    Compositor* compositor = Engine::instance().compositor();
+    Compositor* compositor = Engine::instance().devices().compositor();
     compositor->drainCapture(
         "avsync", ViewKind{.kind = ViewKind::Output}, kWatchWidth, kWatchHeight, CaptureFormat::Rgba,
         [&](std::vector<std::uint8_t>& pixels, int age) { notePicture(w, frame - age, pixels); }, frame);
@@ -132,7 +133,7 @@ void stopWatching(AvWatch& w)
     if (w.reader.joinable())
         w.reader.join();
     if (w.tap)
-        if (AudioEngine* audio = Engine::instance().audioEngine())
+        if (AudioEngine* audio = Engine::instance().devices().audioEngine())
             audio->removeTap(w.tap);
     std::lock_guard lock(w.mutex);
     w.watching = false;
@@ -142,8 +143,8 @@ void stopWatching(AvWatch& w)
 std::string start(const std::string&)
 {
     AvWatch& w = watch();
-    Compositor* compositor = Engine::instance().compositor();
-    AudioEngine* audio = Engine::instance().audioEngine();
+    Compositor* compositor = Engine::instance().devices().compositor();
+    AudioEngine* audio = Engine::instance().devices().audioEngine();
     if (!compositor || !audio)
         return "no compositor or no audio engine";
     stopWatching(w);

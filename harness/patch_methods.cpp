@@ -6,6 +6,7 @@
 #include "harness/test_api.h"
 
 #include "engine/engine.h"
+#include "engine/input_list.h"
 #include "model/store.h"
 
 #include <QtGlobal>
@@ -75,7 +76,7 @@ QString TestApi::addInput(const QString& type, const QString& sourceJson)
     InputSource source;
     if (value->is_object())
         from_json(*value, source);
-    return QString::fromStdString(Engine::instance().addInput(type.toStdString(), source, {}).key);
+    return QString::fromStdString(Engine::instance().inputList().addInput(type.toStdString(), source, {}).key);
 }
 
 void TestApi::patchInput(const QString& key, const QString& js)

@@ -8,6 +8,9 @@
 #include "audio/strip_meters.h"
 #include "engine/audio_mix.h"
 #include "engine/engine.h"
+#include "engine/engine_devices.h"
+#include "engine/running_sources.h"
+#include "engine/view_demand.h"
 #include "harness/view_names.h"
 #include "model/store.h"
 #include "render/compositor.h"
@@ -32,10 +35,10 @@ namespace {
 QImage readView(const ViewKind& view)
 {
     Engine& engine = Engine::instance();
-    Compositor* compositor = engine.compositor();
+    Compositor* compositor = engine.devices().compositor();
     if (!compositor)
         return {};
-    engine.makeGpuCurrent();
+    engine.devices().makeGpuCurrent();
     return compositor->readImage(view);
 }
 
@@ -103,10 +106,10 @@ bool TestApi::saveView(const QString& source, const QString& png)
 {
     Engine& engine = Engine::instance();
     const ViewKind view = harness::viewForSource(engine, source);
-    engine.useView(view);
+    engine.views().useView(view);
     waitMs(300);
     const bool saved = readView(view).save(png);
-    engine.releaseView(view);
+    engine.views().releaseView(view);
     return saved;
 }
 
@@ -115,9 +118,9 @@ void TestApi::watchView(const QString& source, bool on)
     Engine& engine = Engine::instance();
     const ViewKind view = harness::viewForSource(engine, source);
     if (on)
-        engine.useView(view);
+        engine.views().useView(view);
     else
-        engine.releaseView(view);
+        engine.views().releaseView(view);
 }
 
 bool TestApi::grabScreen(int x, int y, int w, int h, const QString& png)
@@ -139,7 +142,7 @@ QString TestApi::meters()
 
 QString TestApi::postMeters(const QString& key)
 {
-    AudioEngine* audio = Engine::instance().audioEngine();
+    AudioEngine* audio = Engine::instance().devices().audioEngine();
     const auto strip = audio ? audio->meters(key.toStdString()) : nullptr;
     if (!strip)
         return pair(0, 0, 4);
@@ -150,7 +153,7 @@ QString TestApi::postMeters(const QString& key)
 QString TestApi::channelMeters(const QString& key, int count)
 {
     const int n = count <= 0 ? 8 : std::min(count, 64);
-    AudioEngine* audio = Engine::instance().audioEngine();
+    AudioEngine* audio = Engine::instance().devices().audioEngine();
     const auto strip = audio ? audio->meters(key.toStdString()) : nullptr;
     QStringList values;
     for (int i = 0; i < n; ++i) {
@@ -166,7 +169,7 @@ QString TestApi::sourceStats(const QString& key)
     const InputState* input = engine.store().findInput(key.toStdString());
     if (!input)
         return QStringLiteral("{}");
-    Source* source = engine.sourceFor(input->key);
+    Source* source = engine.sources().sourceFor(input->key);
     if (!source)
         return QStringLiteral("{}");
     nlohmann::json out = nlohmann::json::object();

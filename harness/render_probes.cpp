@@ -6,6 +6,8 @@
 #include "harness/test_api.h"
 
 #include "engine/engine.h"
+#include "engine/engine_devices.h"
+#include "engine/running_sources.h"
 #include "model/store.h"
 #include "render/compositor.h"
 #include "render/render_graph.h"
@@ -43,7 +45,7 @@ double steadyMs()
            1e6;
 }
 
-Compositor* compositor() { return Engine::instance().compositor(); }
+Compositor* compositor() { return Engine::instance().devices().compositor(); }
 
 // --- GUI-thread frame gaps ---
 
@@ -136,7 +138,7 @@ QString TestApi::rendererDroppedParts(const QString& key)
     const std::string k = key.toStdString();
     Compositor* c = compositor();
     const std::int64_t dropped = c ? std::max<std::int64_t>(c->droppedFrames(k), 0) : 0;
-    Source* source = Engine::instance().sourceFor(k);
+    Source* source = Engine::instance().sources().sourceFor(k);
     const std::int64_t own = source ? std::max<std::int64_t>(source->rendererDropped(), 0) : 0;
     return QStringLiteral("%1 %2").arg(dropped).arg(own);
 }

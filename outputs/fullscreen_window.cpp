@@ -1,6 +1,9 @@
 #include "outputs/fullscreen_window.h"
 
 #include "engine/engine.h"
+#include "engine/engine_devices.h"
+#include "engine/switcher.h"
+#include "engine/view_demand.h"
 #include "model/app_settings.h"
 #include "model/production_state.h"
 #include "model/store.h"
@@ -38,7 +41,7 @@ QSurfaceFormat surfaceFormat()
 bool nativePathAvailable()
 {
     Gpu* gpu = Gpu::instance();
-    Compositor* compositor = Engine::instance().compositor();
+    Compositor* compositor = Engine::instance().devices().compositor();
     return gpu && gpu->isOpenGL() && compositor && compositor->renderThreadRunning();
 }
 
@@ -94,7 +97,7 @@ FullscreenWindow::FullscreenWindow(int n, const ViewKind& view) : number_(n), vi
 FullscreenWindow::~FullscreenWindow()
 {
     if (viewInUse_)
-        Engine::instance().releaseView(view_);
+        Engine::instance().views().releaseView(view_);
     stopPresenting();
 }
 
@@ -105,7 +108,7 @@ void FullscreenWindow::stopPresenting()
     // The screen's thread closes the window output before removeScreen
     // returns; only then may the record go.
     if (screenIndex_ != 0)
-        if (Compositor* compositor = Engine::instance().compositor())
+        if (Compositor* compositor = Engine::instance().devices().compositor())
             compositor->removeScreen(screenIndex_);
     screenIndex_ = 0;
     if (gpuTarget_)
@@ -133,14 +136,14 @@ void FullscreenWindow::setView(const ViewKind& view)
     if (view == view_)
         return;
     if (viewInUse_) {
-        Engine::instance().releaseView(view_);
-        Engine::instance().useView(view);
+        Engine::instance().views().releaseView(view_);
+        Engine::instance().views().useView(view);
     }
     view_ = view;
     if (pictureView_)
         pictureView_->setView(view);
     if (screenIndex_ != 0)
-        Engine::instance().compositor()->updateScreen(screenIndex_, view_, limitedRange_);
+        Engine::instance().devices().compositor()->updateScreen(screenIndex_, view_, limitedRange_);
 }
 
 void FullscreenWindow::setLimitedRange(bool limited)
@@ -149,7 +152,7 @@ void FullscreenWindow::setLimitedRange(bool limited)
         return;
     limitedRange_ = limited;
     if (screenIndex_ != 0)
-        Engine::instance().compositor()->updateScreen(screenIndex_, view_, limitedRange_);
+        Engine::instance().devices().compositor()->updateScreen(screenIndex_, view_, limitedRange_);
 }
 
 void FullscreenWindow::setCursorHidden(bool hide)
@@ -166,7 +169,7 @@ void FullscreenWindow::showEvent(QShowEvent* event)
     if (!nativePath())
         return;
     if (!viewInUse_) {
-        Engine::instance().useView(view_);
+        Engine::instance().views().useView(view_);
         viewInUse_ = true;
     }
     Gpu* gpu = Gpu::instance();
@@ -176,7 +179,7 @@ void FullscreenWindow::showEvent(QShowEvent* event)
     gpuTarget_ = gpu->newWindowOutput(window);
     updateSurfaceSize();
     if (gpuTarget_)
-        if (Compositor* compositor = Engine::instance().compositor())
+        if (Compositor* compositor = Engine::instance().devices().compositor())
             screenIndex_ = compositor->addScreen(gpuTarget_, view_, limitedRange_);
 }
 
@@ -184,7 +187,7 @@ void FullscreenWindow::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
     if (viewInUse_) {
-        Engine::instance().releaseView(view_);
+        Engine::instance().views().releaseView(view_);
         viewInUse_ = false;
     }
 }
@@ -259,7 +262,7 @@ void FullscreenWindow::onClick(const QPoint& position)
     QRect picture;
     if (pictureView_) {
         picture = pictureView_->viewRect().translated(pictureView_->pos());
-    } else if (Compositor* compositor = engine.compositor()) {
+    } else if (Compositor* compositor = engine.devices().compositor()) {
         picture = letterboxRect(size(), compositor->requestedWidth(), compositor->requestedHeight());
     }
     if (picture.width() <= 0 || picture.height() <= 0)
@@ -272,7 +275,7 @@ void FullscreenWindow::onClick(const QPoint& position)
     const std::string& source = overlay->tiles[std::size_t(tile)].view;
     if (source.empty() || source == "preview" || source == "output" || !engine.store().inputByKey(source))
         return;
-    engine.setPreview("main", source);
+    engine.switcher().setPreview("main", source);
 }
 
 }  // namespace kvn

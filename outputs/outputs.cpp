@@ -6,6 +6,8 @@
 #include "model/app_settings.h"
 #include "model/input_state.h"
 #include "engine/engine.h"
+#include "engine/engine_devices.h"
+#include "engine/view_demand.h"
 #include "model/production_state.h"
 #include "model/store.h"
 #include "outputs/capture_host.h"
@@ -136,21 +138,21 @@ void Outputs::init()
     initialised_ = true;
     setParent(QCoreApplication::instance());
     Engine& engine = Engine::instance();
-    if (Compositor* compositor = engine.compositor()) {
+    if (Compositor* compositor = engine.devices().compositor()) {
         ownCaptures_ = compositorCaptures(*compositor);
         services_.captures = ownCaptures_.get();
         compositor->addFrameHook([this](std::int64_t frame, double fps) { onFrame(frame, fps); });
     }
-    services_.taps = engine.audioEngine();
+    services_.taps = engine.devices().audioEngine();
     services_.store = &engine.store();
     services_.execute = [&engine](const FunctionCall& call, std::string* error) {
         return engine.tryExecute(call, error);
     };
     services_.multiviewUsers = [&engine](int delta) {
         if (delta > 0)
-            engine.addExternalMultiviewUser();
+            engine.views().addExternalMultiviewUser();
         else
-            engine.removeExternalMultiviewUser();
+            engine.views().removeExternalMultiviewUser();
     };
     connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] { stopAll(true); });
     connect(services_.store, &Store::changed, this, [this] { refreshFlags(); });

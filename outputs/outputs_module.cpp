@@ -5,6 +5,7 @@
 #include "app/monitor_overlays.h"
 #include "app/test_hooks.h"
 #include "engine/engine.h"
+#include "engine/engine_devices.h"
 #include "engine/function_registry.h"
 #include "model/function_call.h"
 #include "model/function_handlers.h"
@@ -203,7 +204,7 @@ std::string statsDocument(const std::string&) { return Outputs::instance().stats
 // pictures drawn, "presented" the frames the full-screen screens presented.
 std::string compositorCount(const std::string& what)
 {
-    const Compositor* compositor = Engine::instance().compositor();
+    const Compositor* compositor = Engine::instance().devices().compositor();
     if (!compositor)
         return "no compositor";
     if (what == "labels")

@@ -2,6 +2,7 @@
 // recording folder. The picture is read on the GUI thread; encoding and
 // writing run on a short-lived thread whose outcome reaches the outputs log.
 #include "engine/engine.h"
+#include "engine/engine_devices.h"
 #include "model/api_error.h"
 #include "model/store.h"
 #include "outputs/encoder/encoder_choice.h"
@@ -81,10 +82,10 @@ std::string Outputs::snapshot(const std::string& inputKey, const std::string& re
     }
 
     Engine& engine = Engine::instance();
-    Compositor* compositor = engine.compositor();
+    Compositor* compositor = engine.devices().compositor();
     if (!compositor)
         throw ApiError("There is no picture to save");
-    engine.makeGpuCurrent();
+    engine.devices().makeGpuCurrent();
     const ViewKind view = inputKey.empty() ? ViewKind{} : ViewKind{ViewKind::Input, inputKey};
     const QImage picture = compositor->readImage(view);
 

@@ -3,6 +3,11 @@
 
 #include "engine/audio_mix.h"
 #include "engine/engine.h"
+#include "engine/engine_devices.h"
+#include "engine/frame_pacer.h"
+#include "engine/running_sources.h"
+#include "engine/tally.h"
+#include "engine/view_demand.h"
 #include "model/production_state.h"
 #include "model/store.h"
 #include "render/compositor.h"
@@ -17,8 +22,8 @@ net::ApiBackend controlApiBackend(Engine& engine)
         .execute = [&engine](const FunctionCall& call) { return engine.execute(call); },
         .show = [&store]() -> const ProductionState& { return store.state; },
         .settings = [&store]() -> const AppSettings& { return store.settings; },
-        .tally = [&engine] { return engine.tallyString(); },
-        .activator = [&engine](const std::string& name, int index) { return engine.activatorValue(name, index); },
+        .tally = [&engine] { return engine.tally().tallyString(); },
+        .activator = [&engine](const std::string& name, int index) { return engine.tally().activatorValue(name, index); },
         .subscribe =
             [&engine](QObject* receiver, net::TallyListener onTally, net::ActsListener onActs) {
                 QObject::connect(&engine, &Engine::tallyChanged, receiver, std::move(onTally));
@@ -34,7 +39,9 @@ net::ApiBackend controlApiBackend(Engine& engine)
                            const StereoLevel level = engine.audioMix().busLevels(bus);
                            return {level.left, level.right};
                        }},
-        .compositor = [&engine]() -> Compositor* { return engine.makeGpuCurrent() ? engine.compositor() : nullptr; },
+        .compositor = [&engine]() -> Compositor* {
+            return engine.devices().makeGpuCurrent() ? engine.devices().compositor() : nullptr;
+        },
         .inputKey = [&engine](const std::string& reference) -> std::optional<std::string> {
             const InputState* input = engine.resolveInput(reference, false);
             return input ? std::optional<std::string>(input->key) : std::nullopt;
@@ -42,14 +49,14 @@ net::ApiBackend controlApiBackend(Engine& engine)
         .multiviewUsers =
             [&engine](int delta) {
                 if (delta > 0)
-                    engine.addExternalMultiviewUser();
+                    engine.views().addExternalMultiviewUser();
                 else
-                    engine.removeExternalMultiviewUser();
+                    engine.views().removeExternalMultiviewUser();
             },
-        .genlockInput = [&engine] { return engine.genlockInput(); },
-        .genlockLocked = [&engine] { return engine.genlockLocked(); },
+        .genlockInput = [&engine] { return engine.pacer().genlockInput(); },
+        .genlockLocked = [&engine] { return engine.pacer().genlockLocked(); },
         .fillKey = [&engine](const std::string& key, SourceStatus& out) {
-            Source* source = engine.sourceFor(key);
+            Source* source = engine.sources().sourceFor(key);
             return source && source->statusDetail(out);
         },
         .flyWorkerStatus = nullptr,  // no fly-through worker in this program yet

@@ -4,6 +4,7 @@
 #include "app/module_context.h"
 #include "app/module_registry.h"
 #include "engine/engine.h"
+#include "engine/running_sources.h"
 #include "model/function_handlers.h"
 #include "model/input_defaults.h"
 #include "model/input_state.h"
@@ -53,7 +54,7 @@ void kvn_module_init_titles(const ModuleContext& context)
     completeTitleInputs();
     for (const InputState& input : engine.store().state.inputs)
         if (input.type == "Title")
-            engine.reloadSource(input.key);
+            engine.sources().reloadSource(input.key);
 }
 
 }  // namespace kvn

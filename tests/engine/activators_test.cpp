@@ -27,7 +27,7 @@ protected:
                                 args[2].toString().toStdString());
         return announced;
     }
-    std::string value(const std::string& event, int input) { return engine->activatorValue(event, input); }
+    std::string value(const std::string& event, int input) { return engine->tally().activatorValue(event, input); }
 
     std::vector<std::string> keys;
 };

@@ -1,4 +1,5 @@
 #include "audio_fixture.h"
+#include "engine/engine_devices.h"
 
 #include "function_test_calls.h"
 #include "audio/audio_engine.h"
@@ -30,7 +31,7 @@ void AudioFixture::SetUp()
     store.state.active.reset();
     store.state.preview.reset();
     start();
-    engine->audioEngine()->stop();  // mixed block by block
+    engine->devices().audioEngine()->stop();  // mixed block by block
 }
 
 std::string AudioFixture::soundingInput(const std::string& title, float level)
@@ -40,9 +41,9 @@ std::string AudioFixture::soundingInput(const std::string& title, float level)
     // Heard whether on air or not: audio follows video would mute it at the first tick.
     store.inputByKey(key)->audio.autoMix = false;
     settle();
-    engine->sourceFor(key)->ensureAudioRing(2, 48000);
+    engine->sources().sourceFor(key)->ensureAudioRing(2, 48000);
     levels_[key] = level;
-    engine->applyMixConfig();
+    engine->audioMix().applyMixConfig();
     return key;
 }
 
@@ -61,16 +62,16 @@ void AudioFixture::mix(int blocks)
 {
     for (int b = 0; b < blocks; ++b) {
         for (const auto& [key, level] : levels_)
-            if (Source* source = engine->sourceFor(key))
+            if (Source* source = engine->sources().sourceFor(key))
                 if (const std::shared_ptr<AudioRing> ring = std::atomic_load(&source->audio)) {
                     const std::vector<float> samples(2 * kBlock, level);
                     ring->write(samples.data(), kBlock);
                 }
-        engine->audioEngine()->mixOnce();
+        engine->devices().audioEngine()->mixOnce();
     }
 }
 
-std::shared_ptr<AudioTap> AudioFixture::tap(const std::string& name) { return engine->audioEngine()->addTap(name, 2); }
+std::shared_ptr<AudioTap> AudioFixture::tap(const std::string& name) { return engine->devices().audioEngine()->addTap(name, 2); }
 
 AudioFixture::Heard AudioFixture::drain(AudioTap& tap)
 {

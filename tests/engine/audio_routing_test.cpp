@@ -1,6 +1,7 @@
 // Output routing: which playback device each mix plays on, opened again only
 // when its device or channels change.
 #include "audio/audio_device_out.h"
+#include "engine/engine_devices.h"
 #include "audio/audio_engine.h"
 #include "audio_fixture.h"
 
@@ -19,10 +20,11 @@ protected:
     void SetUp() override
     {
         AudioFixture::SetUp();
-        engine->audioEngine()->setDeviceOpener([this](const std::string& device, const std::string& channels) {
-            opened.push_back(device + "|" + channels);
-            return std::make_shared<RecordedDevice>();
-        });
+        engine->devices().audioEngine()->setDeviceOpener(
+            [this](const std::string& device, const std::string& channels) {
+                opened.push_back(device + "|" + channels);
+                return std::make_shared<RecordedDevice>();
+            });
     }
 
     void outputs(const std::function<void(AudioOutputs&)>& change)
@@ -36,7 +38,7 @@ protected:
     std::vector<std::string> playing()
     {
         std::vector<std::string> keys;
-        for (const auto& [key, underruns] : engine->audioEngine()->status().deviceUnderruns)
+        for (const auto& [key, underruns] : engine->devices().audioEngine()->status().deviceUnderruns)
             keys.push_back(key);
         return keys;
     }

@@ -2,6 +2,7 @@
 // function calls over HTTP changing what the XML and JSON documents show,
 // and the engine's tally and activator signals reaching TCP subscribers.
 #include "audio/audio_engine.h"
+#include "engine/engine_devices.h"
 #include "audio/strip_meters.h"
 #include "remote/control_api.h"
 #include "engine_fixture.h"
@@ -61,7 +62,7 @@ protected:
     // Sources follow the show, then one frame is drawn.
     void frame()
     {
-        engine->syncSources();
+        engine->sources().syncSources();
         settle();
         now += 20;
         engine->tick(now);
@@ -152,7 +153,7 @@ TEST_F(ControlApi, FunctionCallsShowInTheXmlAndJsonStates)
 
 TEST_F(ControlApi, TheXmlStateShowsTheMetersTheTickRead)
 {
-    AudioEngine& audio = *engine->audioEngine();
+    AudioEngine& audio = *engine->devices().audioEngine();
     audio.stop();  // the meters hold what the test writes
     audio.meters("master")->outputPeak[0].store(0.5f);
     audio.meters("master")->outputPeak[1].store(0.25f);

@@ -40,7 +40,7 @@ std::string EngineFixture::startGenlockedCamera()
     store.settings.display.frameRate = "PAL 25p";
     const std::string camera = addInput("Camera");
     start();
-    engine->setGenlockInput(camera);
+    engine->pacer().setGenlockInput(camera);
     return camera;
 }
 
@@ -73,7 +73,7 @@ InputState& EngineFixture::input(const std::string& key)
 
 FakeSource* EngineFixture::fake(const std::string& key)
 {
-    return dynamic_cast<FakeSource*>(engine->sourceFor(key));
+    return dynamic_cast<FakeSource*>(engine->sources().sourceFor(key));
 }
 
 }  // namespace kvn::test

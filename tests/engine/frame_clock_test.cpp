@@ -1,6 +1,7 @@
 // The frame clock on simulated time: its schedule, its recovery after a
 // stall, and genlock pacing with the timer's take-over.
 #include "engine_fixture.h"
+#include "engine/engine_devices.h"
 #include "render/compositor.h"
 #include "sources/video_frame.h"
 
@@ -53,7 +54,7 @@ TEST_F(FrameClock, PeriodFollowsTheClockAdjustment)
     for (const Case& c : cases) {
         store.settings.display.frameRate = c.format;
         store.settings.performance.clockAdjustment = c.adjustment;
-        engine->applyRenderSize();
+        engine->pacer().applyRenderSize();
         EXPECT_NEAR(engine->pacer().framePeriod(), c.period, 1e-9) << c.format << " " << c.adjustment;
         EXPECT_GT(engine->pacer().framePeriod(), 0);
     }
@@ -109,7 +110,7 @@ TEST_F(FrameClock, FlywheelFrameRestartsTheScheduleFromNow)
     start();
     clock->runUntil(0);  // the first plan; the next tick is due at 20
     // The engine is late: the render thread draws the last plan again on its own.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return engine->compositor()->flywheelFrames() > 0; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine->devices().compositor()->flywheelFrames() > 0; }, 10000));
     clock->now = 5;
     engine->pacer().onFrameTimer();
     EXPECT_EQ(clock->due, 25.0);  // one period from now, not 40 on the old schedule
@@ -125,7 +126,7 @@ protected:
 
     void deliver()
     {
-        engine->sourceFor(camera)->deliver(std::make_shared<VideoFrame>());
+        engine->sources().sourceFor(camera)->deliver(std::make_shared<VideoFrame>());
     }
 
     std::string camera;
@@ -133,7 +134,7 @@ protected:
 
 TEST_F(Genlock, PicturesPaceTheTickAndTheTimerTakesOver)
 {
-    ASSERT_TRUE(engine->sourceFor(camera)->genlock.load());
+    ASSERT_TRUE(engine->sources().sourceFor(camera)->genlock.load());
     EXPECT_EQ(engine->pacer().genlockHealth(), "");
     // A camera at 25 frames a second, 5 ms after the engine's own beat.
     clock->runUntil(0);
@@ -145,13 +146,13 @@ TEST_F(Genlock, PicturesPaceTheTickAndTheTimerTakesOver)
     }
     const std::vector<double> paced = {5, 45, 85, 125, 165, 205};
     EXPECT_EQ(ticks, paced);
-    EXPECT_TRUE(engine->genlockLocked());
+    EXPECT_TRUE(engine->pacer().genlockLocked());
     // The pictures stop: 1.5 periods (60 ms) later the timer runs the tick again, then every period.
     ticks.clear();
     clock->runUntil(345);
     const std::vector<double> fallback = {265, 305, 345};
     EXPECT_EQ(ticks, fallback);
-    EXPECT_FALSE(engine->genlockLocked());  // more than two periods since the last picture
+    EXPECT_FALSE(engine->pacer().genlockLocked());  // more than two periods since the last picture
 }
 
 TEST_F(Genlock, TwoPicturesBeforeTheTickRunOneCatchUpTick)
@@ -172,18 +173,18 @@ TEST_F(Genlock, VirtualInputIsPacedByItsSourceAndClearingResumesTheTimer)
     const std::string copy = addInput("Camera", "Copy");
     store.patch([&](ProductionState& show) { show.inputs.back().virtualOf = camera; }, true);
     settle();
-    engine->setGenlockInput(copy);
-    EXPECT_EQ(engine->genlockInput(), camera);
-    EXPECT_TRUE(engine->sourceFor(camera)->genlock.load());
+    engine->pacer().setGenlockInput(copy);
+    EXPECT_EQ(engine->pacer().genlockInput(), camera);
+    EXPECT_TRUE(engine->sources().sourceFor(camera)->genlock.load());
 
     clock->runUntil(10);
     deliver();
     settle();  // paced tick at 10; the fallback would come at 70
     clock->runUntil(30);
     ticks.clear();
-    engine->setGenlockInput("");
-    EXPECT_FALSE(engine->sourceFor(camera)->genlock.load());
-    EXPECT_FALSE(engine->genlockLocked());
+    engine->pacer().setGenlockInput("");
+    EXPECT_FALSE(engine->sources().sourceFor(camera)->genlock.load());
+    EXPECT_FALSE(engine->pacer().genlockLocked());
     clock->runUntil(100);
     // Free running again from one period after the last tick.
     EXPECT_EQ(ticks, (std::vector<double>{50, 90}));
@@ -192,7 +193,7 @@ TEST_F(Genlock, VirtualInputIsPacedByItsSourceAndClearingResumesTheTimer)
 TEST_F(Genlock, UnhealthyInputDoesNotPace)
 {
     store.patch([&](ProductionState& show) { show.inputs.back().fps = 30; }, false);
-    engine->setGenlockInput(camera);
+    engine->pacer().setGenlockInput(camera);
     EXPECT_EQ(engine->pacer().genlockHealth(), "30.00 fps \u2260 25.00 fps");
     clock->runUntil(0);
     ticks.clear();

@@ -1,6 +1,7 @@
 // A new input kind is one descriptor and one source class: the engine makes
 // its source, the XML state names it and its picture reaches the programme.
 #include "engine_fixture.h"
+#include "engine/engine_devices.h"
 #include "model/input_kinds.h"
 #include "remote/state_xml.h"
 #include "render/compositor.h"
@@ -43,17 +44,17 @@ protected:
 TEST_F(ThrowawayKind, RunsShowsInTheXmlStateAndReachesTheProgramme)
 {
     start();
-    const std::string key = engine->addInput("Solid", {}, {}).key;
+    const std::string key = engine->inputList().addInput("Solid", {}, {}).key;
     store.patch([&](ProductionState& show) { show.active = key; }, false);
-    engine->syncSources();
+    engine->sources().syncSources();
     settle();
     engine->tick(20);
     settle();
 
-    EXPECT_NE(dynamic_cast<SolidSource*>(engine->sourceFor(key)), nullptr);
+    EXPECT_NE(dynamic_cast<SolidSource*>(engine->sources().sourceFor(key)), nullptr);
     const std::string xml = net::stateXml(store.state, store.settings, {});
     EXPECT_NE(xml.find("type=\"Solid\" title=\"Solid Picture\""), std::string::npos) << xml;
-    const QImage programme = engine->compositor()->readSmall(ViewKind{}, 16, 9);
+    const QImage programme = engine->devices().compositor()->readSmall(ViewKind{}, 16, 9);
     EXPECT_EQ(QColor(programme.pixel(8, 4)), QColor(0, 200, 0));
 }
 

@@ -44,7 +44,7 @@ TEST_F(InputList, FirstInputOfAnEmptyShowGoesToPreviewAndProgramme)
     QSignalSpy changed(engine.get(), &Engine::inputsChanged);
     InputSource red;
     red.colour = "#FF0000";
-    const InputState& colour = engine->addInput("Colour", red, {});
+    const InputState& colour = engine->inputList().addInput("Colour", red, {});
     const std::string key = colour.key;
     EXPECT_EQ(colour.title, "Colour #FF0000");
     EXPECT_EQ(colour.number, 1);
@@ -52,7 +52,7 @@ TEST_F(InputList, FirstInputOfAnEmptyShowGoesToPreviewAndProgramme)
     EXPECT_EQ(store.state.preview, key);
     EXPECT_EQ(store.state.active, key);
 
-    const std::string blank = engine->addInput("Blank", {}, "Filler").key;
+    const std::string blank = engine->inputList().addInput("Blank", {}, "Filler").key;
     EXPECT_TRUE(input(blank).userBlank);  // added as such: never a placeholder
     EXPECT_EQ(input(blank).number, 2);
     EXPECT_EQ(store.state.preview, key);
@@ -63,7 +63,7 @@ TEST_F(InputList, NewInputsTakeTheMachineDefaults)
 {
     store.settings.options.autoPlayWithTransition = false;
     store.settings.audio.defaultDelay = 40;
-    const InputState& clip = engine->addInput("Video", {}, "Clip");
+    const InputState& clip = engine->inputList().addInput("Video", {}, "Clip");
     EXPECT_FALSE(clip.autoPlay);
     EXPECT_EQ(clip.audio.delayMs, 40);
 }
@@ -72,7 +72,7 @@ TEST_F(InputList, RemovalClearsEveryReferenceToTheInput)
 {
     const auto keys = showOf("ABC");
     const std::string a = keys[0], b = keys[1], c = keys[2];
-    const std::string mix = engine->addInput("Mix", {}, "M").key;
+    const std::string mix = engine->inputList().addInput("Mix", {}, "M").key;
     store.state.active = b;
     store.state.preview = a;
     input(c).layers[3].input = b;
@@ -82,13 +82,13 @@ TEST_F(InputList, RemovalClearsEveryReferenceToTheInput)
     store.state.overlays[1] = {.input = b, .lastInput = b, .phase = "on", .progress = 0.7};
     store.state.overlays[2] = {.input = a, .lastInput = b, .phase = "on", .progress = 1};
     store.state.dynamic.input[1] = b;
-    engine->togglePreviewOverlay(3, b);
-    engine->togglePreviewOverlay(4, a);
+    engine->overlays().togglePreviewOverlay(3, b);
+    engine->overlays().togglePreviewOverlay(4, a);
     input(a).triggers.push_back({});
     input(a).triggers.back().input = b;
 
     QSignalSpy changed(engine.get(), &Engine::inputsChanged);
-    engine->removeInput(b);
+    engine->inputList().removeInput(b);
     EXPECT_EQ(changed.count(), 1);
     EXPECT_EQ(order(), "ACM");
     EXPECT_FALSE(store.state.active);  // the programme input is gone: nothing on air
@@ -119,9 +119,9 @@ TEST_F(InputList, RemovalDuringARunLeavesNoReferenceToTheInput)
     // A fade from A to B: B is removed, so the run has nothing to switch to.
     store.state.active = a;
     store.state.preview = b;
-    engine->transition("main", "Fade", 100, b);
+    engine->switcher().transition("main", "Fade", 100, b);
     ASSERT_TRUE(store.state.transitionActive);
-    engine->removeInput(b);
+    engine->inputList().removeInput(b);
     EXPECT_TRUE(engine->switcher().runs().empty());
     EXPECT_FALSE(store.state.transitionActive);
     EXPECT_EQ(store.state.active, a);
@@ -129,9 +129,9 @@ TEST_F(InputList, RemovalDuringARunLeavesNoReferenceToTheInput)
     // A fade from A to C: A is removed; at the end C is on air and the
     // preview holds nothing rather than the removed input.
     store.state.preview = c;
-    engine->transition("main", "Fade", 100, c);
+    engine->switcher().transition("main", "Fade", 100, c);
     ASSERT_EQ(engine->switcher().run("main")->from, a);
-    engine->removeInput(a);
+    engine->inputList().removeInput(a);
     engine->tick(200);
     EXPECT_EQ(store.state.active, c);
     EXPECT_FALSE(store.state.preview);
@@ -143,25 +143,25 @@ TEST_F(InputList, UndoBringsInputsBackInTheirPlaces)
     const std::string b = keys[1];
     store.state.active = b;
     input(b).colourAdjust.saturation = 0.25;
-    engine->removeInput(b);
-    engine->addInput("Video", {}, "D");  // takes number 3
+    engine->inputList().removeInput(b);
+    engine->inputList().addInput("Video", {}, "D");  // takes number 3
     ASSERT_EQ(order(), "ACD");
 
     QSignalSpy changed(engine.get(), &Engine::inputsChanged);
-    engine->undoRemove();
+    engine->inputList().undoRemove();
     EXPECT_EQ(changed.count(), 1);
     EXPECT_EQ(order(), "ABCD");
     EXPECT_EQ(input(b).colourAdjust.saturation, 0.25);  // the whole input comes back
     EXPECT_NE(store.state.active, b);                   // references cleared at removal stay cleared
 
     // Its key taken again meanwhile: it comes back under a new one.
-    engine->removeInput(b);
+    engine->inputList().removeInput(b);
     InputState twin = input(keys[0]);
     twin.key = b;
     twin.title = "T";
     store.state.inputs.push_back(twin);
     store.renumberInputs();
-    engine->undoRemove();
+    engine->inputList().undoRemove();
     EXPECT_EQ(order(), "ABCDT");
     EXPECT_EQ(store.state.inputs[4].key, b);
     EXPECT_NE(store.state.inputs[1].key, b);
@@ -172,16 +172,16 @@ TEST_F(InputList, UndoGoesTenDeep)
 {
     showOf("ABCDEFGHIJK");
     for (int i = 0; i < 11; ++i)
-        engine->removeInput(store.state.inputs[0].key);
+        engine->inputList().removeInput(store.state.inputs[0].key);
     ASSERT_TRUE(store.state.inputs.empty());
     std::string restored;
     for (int i = 0; i < 10; ++i) {
-        engine->undoRemove();
+        engine->inputList().undoRemove();
         restored += store.state.inputs[0].title;  // each comes back to the front it left
     }
     EXPECT_EQ(restored, "KJIHGFEDCB");  // newest first; A fell off the list
     QSignalSpy changed(engine.get(), &Engine::inputsChanged);
-    engine->undoRemove();
+    engine->inputList().undoRemove();
     EXPECT_EQ(order(), "BCDEFGHIJK");
     EXPECT_EQ(changed.count(), 0);
 }
@@ -194,7 +194,7 @@ TEST_F(InputList, VirtualCopiesShowTheSourceInput)
     input(camera).error = "No signal";
     input(camera).colourAdjust.red = 0.5;
 
-    engine->duplicateInput(camera);
+    engine->inputList().duplicateInput(camera);
     const InputState first = store.state.inputs.back();
     EXPECT_EQ(first.virtualOf, camera);
     EXPECT_EQ(first.title, "Virtual - C");
@@ -205,13 +205,13 @@ TEST_F(InputList, VirtualCopiesShowTheSourceInput)
     EXPECT_NE(first.key, camera);
 
     // A copy of the copy shows the same source; the prefix does not repeat.
-    engine->duplicateInput(first.key);
+    engine->inputList().duplicateInput(first.key);
     EXPECT_EQ(store.state.inputs.back().virtualOf, camera);
     EXPECT_EQ(store.state.inputs.back().title, "Virtual - C");
 
     // With its source gone, a copy keeps what it names and its own title.
-    engine->removeInput(camera);
-    engine->duplicateInput(first.key);
+    engine->inputList().removeInput(camera);
+    engine->inputList().duplicateInput(first.key);
     EXPECT_EQ(store.state.inputs.back().virtualOf, camera);
     EXPECT_EQ(store.state.inputs.back().title, "Virtual - Virtual - C");
 }
@@ -226,7 +226,7 @@ TEST_F(InputList, MoveIsBoundedToTheList)
     for (const auto& c : cases) {
         const auto keys = showOf("ABCDE");
         QSignalSpy changed(engine.get(), &Engine::inputsChanged);
-        engine->moveInput(keys[2], c.position);
+        engine->inputList().moveInput(keys[2], c.position);
         EXPECT_EQ(order(), c.order) << "to " << c.position;
         EXPECT_EQ(changed.count(), 1);
     }
@@ -238,11 +238,11 @@ TEST_F(InputList, UnknownKeysChangeNothing)
     const ProductionState before = store.state;
     const auto revision = store.revision();
     QSignalSpy changed(engine.get(), &Engine::inputsChanged);
-    engine->removeInput("nobody");
-    engine->duplicateInput("nobody");
-    engine->moveInput("nobody", 1);
-    engine->replaceInput("nobody", "Video", {}, {}, {}, true);
-    engine->undoRemove();  // nothing removed yet
+    engine->inputList().removeInput("nobody");
+    engine->inputList().duplicateInput("nobody");
+    engine->inputList().moveInput("nobody", 1);
+    engine->inputList().replaceInput("nobody", "Video", {}, {}, {}, true);
+    engine->inputList().undoRemove();  // nothing removed yet
     EXPECT_EQ(changed.count(), 0);
     EXPECT_EQ(store.revision(), revision);
     EXPECT_TRUE(store.state == before);
@@ -259,13 +259,13 @@ TEST_F(InputList, ReplaceKeepsIdentityAndTheChosenSettings)
     input(camera).layers[2].input = keys[0];
     input(camera).colourCorrection.gain[0] = 0.5;
     input(camera).audio.volume = 42;
-    engine->syncSources();
+    engine->sources().syncSources();
     ASSERT_TRUE(fake(camera));
 
     InputSource clip;
     clip.path = "/media/clip.mp4";
     QSignalSpy changed(engine.get(), &Engine::inputsChanged);
-    engine->replaceInput(camera, "Video", clip, {}, {}, true);
+    engine->inputList().replaceInput(camera, "Video", clip, {}, {}, true);
     EXPECT_EQ(changed.count(), 1);
     const InputState& video = input(camera);
     EXPECT_EQ(video.number, 2);
@@ -278,7 +278,7 @@ TEST_F(InputList, ReplaceKeepsIdentityAndTheChosenSettings)
     EXPECT_EQ(fakeSourceLogs()[camera].created, 2);  // made anew at once
     EXPECT_EQ(fakeSourceLogs()[camera].destroyed, 1);
 
-    engine->replaceInput(camera, "Video", clip, "Plain", {}, false);
+    engine->inputList().replaceInput(camera, "Video", clip, "Plain", {}, false);
     EXPECT_EQ(input(camera).title, "Plain");
     EXPECT_FALSE(input(camera).layers[2].input);
     EXPECT_EQ(input(camera).audio.volume, 100);
@@ -377,10 +377,10 @@ TEST_F(InputFunctions, AddInputFillsTheFirstFreePlaceholder)
     EXPECT_EQ(input(second).type, "Blank");
     EXPECT_EQ(store.state.inputs[2].type, "Video");
 
-    const std::string renamed = engine->addInput("Blank", {}, {}).key;
+    const std::string renamed = engine->inputList().addInput("Blank", {}, {}).key;
     input(renamed).userBlank = false;
     input(renamed).title = "Spare";
-    const std::string showsLayer = engine->addInput("Blank", {}, {}).key;
+    const std::string showsLayer = engine->inputList().addInput("Blank", {}, {}).key;
     input(showsLayer).userBlank = false;
     input(showsLayer).layers[1].input = first;
     run("AddInput", "", "blank");  // always a new one

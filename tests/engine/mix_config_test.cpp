@@ -1,5 +1,6 @@
 // The audio mix the engine hands the audio engine: which inputs are heard.
 #include "audio/audio_engine.h"
+#include "engine/engine_devices.h"
 #include "audio/audio_plugin.h"
 #include "audio/audio_ring.h"
 #include "audio/audio_tap.h"
@@ -17,7 +18,7 @@ protected:
     void SetUp() override
     {
         start();
-        engine->audioEngine()->stop();  // mixed block by block below
+        engine->devices().audioEngine()->stop();  // mixed block by block below
     }
 
     // An input whose source plays a steady half-scale signal.
@@ -26,7 +27,7 @@ protected:
         const std::string key = addInput("Video", title);
         store.inputByKey(key)->hasAudio = hasAudio;
         settle();
-        Source& source = *engine->sourceFor(key);
+        Source& source = *engine->sources().sourceFor(key);
         source.ensureAudioRing(2, 48000);
         const std::vector<float> samples(2 * 9600, 0.5f);
         std::atomic_load(&source.audio)->write(samples.data(), 9600);
@@ -35,7 +36,7 @@ protected:
 
     float peakOf(const std::string& strip)
     {
-        const auto meters = engine->audioEngine()->meters(strip);
+        const auto meters = engine->devices().audioEngine()->meters(strip);
         return std::max(meters->outputPeak[0].load(), meters->outputPeak[1].load());
     }
 };
@@ -44,9 +45,9 @@ TEST_F(MixConfigTest, InputsWithSoundAreMixedIntoTheMaster)
 {
     const std::string heard = soundingInput("Heard", true);
     const std::string silent = soundingInput("No audio", false);
-    engine->applyMixConfig();
+    engine->audioMix().applyMixConfig();
     for (int block = 0; block < 20; ++block)
-        engine->audioEngine()->mixOnce();
+        engine->devices().audioEngine()->mixOnce();
     EXPECT_GT(peakOf(heard), 0.1f);
     EXPECT_GT(peakOf("master"), 0.1f);
     EXPECT_EQ(peakOf(silent), 0.0f);
@@ -55,12 +56,12 @@ TEST_F(MixConfigTest, InputsWithSoundAreMixedIntoTheMaster)
 TEST_F(MixConfigTest, FadeToBlackTakesTheMasterDown)
 {
     soundingInput("Heard", true);
-    const auto master = engine->audioEngine()->addTap("Master", 2);
+    const auto master = engine->devices().audioEngine()->addTap("Master", 2);
     store.settings.audio.ftbIncludesAudio = true;
     store.state.fadeLevel = 1.0;
-    engine->applyMixConfig();
+    engine->audioMix().applyMixConfig();
     for (int block = 0; block < 20; ++block)
-        engine->audioEngine()->mixOnce();
+        engine->devices().audioEngine()->mixOnce();
     // The master's gain ramps down within the first block (no click), so
     // the held peak meter may still show that block: the last one is silent.
     std::vector<float> heard(std::size_t(master->ring.available()) * 2);
@@ -93,10 +94,10 @@ class MixConfigBuild : public AudioFixture {};
 
 TEST_F(MixConfigBuild, TheSerialGrowsByOnePerBuildEvenWhenNothingChanged)
 {
-    engine->applyMixConfig();
+    engine->audioMix().applyMixConfig();
     const std::int64_t first = engine->audioMix().mixSerial();
     EXPECT_GE(first, 1);
-    engine->applyMixConfig();
+    engine->audioMix().applyMixConfig();
     EXPECT_EQ(engine->audioMix().mixSerial(), first + 1);
     run("SetMasterVolume", "", "50");  // a store change builds once
     EXPECT_EQ(engine->audioMix().mixSerial(), first + 2);
@@ -177,11 +178,11 @@ TEST_F(MixConfigBuild, FadeToBlackTakesTheMasterOnlyWhenTheSettingsSaySo)
     const auto master = tap("Master");
     store.settings.audio.ftbIncludesAudio = false;
     store.state.fadeLevel = 1.0;
-    engine->applyMixConfig();
+    engine->audioMix().applyMixConfig();
     EXPECT_NEAR(level(master), 0.5f, 1e-6);
     store.settings.audio.ftbIncludesAudio = true;
     store.state.fadeLevel = 0.5;
-    engine->applyMixConfig();
+    engine->audioMix().applyMixConfig();
     EXPECT_NEAR(level(master), 0.25f, 1e-6);
 }
 

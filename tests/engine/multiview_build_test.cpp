@@ -1,6 +1,7 @@
 // What each multiview tile shows, from the multiview settings and the show.
 #include "engine/audio_mix.h"
 #include "engine/multiview_build.h"
+#include "engine/view_demand.h"
 #include "engine_fixture.h"
 #include "model/app_settings.h"
 #include "model/production_state.h"
@@ -190,8 +191,8 @@ protected:
         start();
         for (const char* title : {"Red", "Blue", "Green"})
             keys.push_back(addInput("Colour", title));
-        engine->cut("main", keys[0]);
-        engine->setPreview("main", keys[0]);  // on preview and on air
+        engine->switcher().cut("main", keys[0]);
+        engine->switcher().setPreview("main", keys[0]);  // on preview and on air
         store.settings.outputs.multiView[0].slots = {{"Input", "Input" + number(1)}, {"Input", number(0)}};
     }
     std::string number(std::size_t i) { return std::to_string(input(keys[i]).number); }
@@ -203,11 +204,11 @@ TEST_F(EngineMultiview, OnlyForItsUsersOrOnDemand)
     EXPECT_FALSE(engine->buildMultiview(0, false)) << "no multiview is watched";
     EXPECT_TRUE(engine->buildMultiview(0, true)) << "asked for";
     EXPECT_FALSE(engine->buildMultiview(2, true)) << "no third entry";
-    EXPECT_FALSE(engine->buildPlan().multiview1);
+    EXPECT_FALSE(engine->planner().buildPlan().multiview1);
 
     const ViewKind multiview{.kind = ViewKind::Multiview};
-    engine->useView(multiview);
-    const RenderPlan plan = engine->buildPlan();
+    engine->views().useView(multiview);
+    const RenderPlan plan = engine->planner().buildPlan();
     ASSERT_TRUE(plan.multiview1);
     EXPECT_TRUE(plan.multiview2);
     engine->tally().computeTally();
@@ -218,7 +219,7 @@ TEST_F(EngineMultiview, OnlyForItsUsersOrOnDemand)
     EXPECT_EQ(overlay->tiles[3].view, keys[0]);
     EXPECT_EQ(overlay->tiles[3].tally, TileTally::Programme) << "on preview and on air";
     EXPECT_EQ(overlay->tiles[4].view, store.state.inputs[2].key) << "no third slot: the third input";
-    engine->releaseView(multiview);
+    engine->views().releaseView(multiview);
     EXPECT_FALSE(engine->buildMultiview(0, false));
 }
 

@@ -56,14 +56,14 @@ TEST_F(Overlays, FadeOutCaughtHalfwayInLeavesFromWhereItIs)
     settings(0).effect = "Fade";
     settings(0).effectDuration = 500;
     clock->now = 1000;
-    engine->overlayIn(0, a);
+    engine->overlays().overlayIn(0, a);
     EXPECT_EQ(overlay(0).phase, "in");
     EXPECT_EQ(overlay(0).progress, 0.0);
     EXPECT_EQ(notes.values, Notes{"in A"});
 
     at(1250);
     EXPECT_DOUBLE_EQ(overlay(0).progress, 0.5);
-    engine->overlayOut(0);
+    engine->overlays().overlayOut(0);
     EXPECT_EQ(overlay(0).phase, "out");
     EXPECT_DOUBLE_EQ(overlay(0).progress, 0.5);
 
@@ -81,13 +81,13 @@ TEST_F(Overlays, CutComesOnAndGoesOffAtOnceAndANewInputReplacesTheOld)
 {
     settings(0).effect = "Cut";
     const auto revision = store.revision();
-    engine->overlayIn(0, a);
+    engine->overlays().overlayIn(0, a);
     EXPECT_EQ(overlay(0).phase, "on");
     EXPECT_EQ(overlay(0).progress, 1.0);
-    engine->overlayIn(0, b);  // A goes off first
-    engine->overlayIn(0, b);  // the same input again replays its in
+    engine->overlays().overlayIn(0, b);  // A goes off first
+    engine->overlays().overlayIn(0, b);  // the same input again replays its in
     EXPECT_EQ(notes.values, (Notes{"in A", "out A", "in B", "in B"}));
-    engine->overlayOut(0);
+    engine->overlays().overlayOut(0);
     EXPECT_EQ(overlay(0).phase, "off");
     EXPECT_EQ(notes.values.back(), "out B");
     EXPECT_EQ(store.revision(), revision);  // overlay use never marks the show changed
@@ -96,7 +96,7 @@ TEST_F(Overlays, CutComesOnAndGoesOffAtOnceAndANewInputReplacesTheOld)
 TEST_F(Overlays, OverlayWithADurationLeavesByItself)
 {
     store.settings.display.frameRate = "PAL 25p";
-    engine->applyRenderSize();
+    engine->pacer().applyRenderSize();
     struct Case {
         double duration;
         bool frames;
@@ -121,14 +121,14 @@ TEST_F(Overlays, OverlayWithADurationLeavesByItself)
 TEST_F(Overlays, ToggleNeedsALastInput)
 {
     settings(2).effect = "Cut";
-    engine->overlayToggle(2);
+    engine->overlays().overlayToggle(2);
     EXPECT_EQ(overlay(2).phase, "off");
     EXPECT_TRUE(notes.values.empty());
-    engine->overlayIn(2, a);
-    engine->overlayOff(2);
-    engine->overlayToggle(2);
+    engine->overlays().overlayIn(2, a);
+    engine->overlays().overlayOff(2);
+    engine->overlays().overlayToggle(2);
     EXPECT_EQ(overlay(2).input, a);
-    engine->overlayToggle(2);
+    engine->overlays().overlayToggle(2);
     EXPECT_EQ(overlay(2).phase, "off");
 }
 
@@ -140,29 +140,29 @@ TEST_F(Overlays, InputsPlayAndRestartComingInAndPauseOnlyWhenOffAir)
     input(a).position = 5000;
     input(a).state = "Completed";
     const int played = fakeSourceLogs()[a].played;
-    engine->overlayIn(0, a);
+    engine->overlays().overlayIn(0, a);
     EXPECT_EQ(input(a).position, 0.0);
     EXPECT_EQ(input(a).state, "Running");
     EXPECT_EQ(fakeSourceLogs()[a].played, played + 1);
-    engine->overlayOff(0);
+    engine->overlays().overlayOff(0);
     EXPECT_EQ(input(a).state, "Paused");
 
     // On the programme as well: it keeps playing, also when a virtual copy of it leaves.
     store.state.active = b;
     const std::string copy = addInput("Video", "B copy");
     input(copy).virtualOf = b;
-    engine->overlayIn(1, b);
-    engine->overlayOff(1);
-    engine->overlayIn(2, copy);
-    engine->overlayOff(2);
+    engine->overlays().overlayIn(1, b);
+    engine->overlays().overlayOff(1);
+    engine->overlays().overlayIn(2, copy);
+    engine->overlays().overlayOff(2);
     EXPECT_EQ(input(b).state, "Running");
 
     // A title animates while it is in.
     const std::string title = addInput("Blank", "Title");
     input(title).gt = TitleState{};
-    engine->overlayIn(0, title);
+    engine->overlays().overlayIn(0, title);
     EXPECT_TRUE(input(title).gt->animating);
-    engine->overlayOff(0);
+    engine->overlays().overlayOff(0);
     EXPECT_FALSE(input(title).gt->animating);
 }
 
@@ -172,29 +172,29 @@ TEST_F(Overlays, VirtualInputsCopyingEachOtherEndTheirChain)
     input(a).virtualOf = b;
     input(b).virtualOf = a;
     input(a).layers[0].input = b;
-    engine->overlayIn(0, a);  // plays through the chain, tally follows it
+    engine->overlays().overlayIn(0, a);  // plays through the chain, tally follows it
     EXPECT_EQ(input(b).state, "Running");
     EXPECT_TRUE(engine->tally().programmeSet().contains(a) && engine->tally().programmeSet().contains(b));
-    engine->overlayOff(0);
+    engine->overlays().overlayOff(0);
     EXPECT_EQ(input(b).state, "Paused");
 }
 
 TEST_F(Overlays, PreviewSlotsStingerEntriesAndTheLayersDrawn)
 {
-    engine->togglePreviewOverlay(0, a);
-    engine->togglePreviewOverlay(0, a);
+    engine->overlays().togglePreviewOverlay(0, a);
+    engine->overlays().togglePreviewOverlay(0, a);
     EXPECT_EQ(engine->overlays().previewOverlays()[0], "");
     settings(3).effect = "Wipe";
-    engine->togglePreviewOverlay(3, b);
-    engine->togglePreviewOverlay(8, a);   // no slot 9
-    engine->overlayIn(16, a);             // no channel 17
-    engine->overlayIn(-1, a);
+    engine->overlays().togglePreviewOverlay(3, b);
+    engine->overlays().togglePreviewOverlay(8, a);   // no slot 9
+    engine->overlays().overlayIn(16, a);             // no channel 17
+    engine->overlays().overlayIn(-1, a);
     settings(11).effect = "Cut";
-    engine->overlayIn(11, a);             // a stinger's entry: animated and announced, never drawn
+    engine->overlays().overlayIn(11, a);             // a stinger's entry: animated and announced, never drawn
     EXPECT_EQ(overlay(11).phase, "on");
     EXPECT_EQ(notes.values, Notes{"in A"});
 
-    const RenderPlan plan = engine->buildPlan();
+    const RenderPlan plan = engine->planner().buildPlan();
     EXPECT_TRUE(plan.main.overlays.empty());
     ASSERT_EQ(plan.previewOverlays.size(), 1u);
     EXPECT_EQ(plan.previewOverlays[0].input, b);
@@ -233,7 +233,7 @@ TEST_F(Overlays, OverlayFunctionsAsTheirTableSays)
     EXPECT_EQ(store.revision(), revision + 2);  // a setting of the show
 
     run("OverlayInput8In", "A");
-    engine->overlayIn(8, b);  // stinger 1's entry
+    engine->overlays().overlayIn(8, b);  // stinger 1's entry
     run("OverlayInputAllOff");
     EXPECT_EQ(overlay(7).phase, "off");
     EXPECT_EQ(overlay(1).phase, "off");

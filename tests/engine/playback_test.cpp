@@ -87,7 +87,7 @@ TEST_F(Playback, LiveInputsAreNeverPaused)
 
     const std::string ndi = addInput("NDI", "Feed");  // live by its type, no source here
     input(ndi).state = "Running";
-    engine->pause(ndi);
+    engine->sources().pause(ndi);
     EXPECT_EQ(input(ndi).state, "Running");
 
     fake(clip)->live = true;  // a clip whose source says it is live
@@ -115,7 +115,7 @@ TEST_F(Playback, LivePlayPauseFreezesALiveSource)
 
 TEST_F(Playback, VirtualInputsDriveTheInputTheyShow)
 {
-    engine->duplicateInput(clip);
+    engine->inputList().duplicateInput(clip);
     const std::string copy = store.state.inputs.back().key;
     settle();
     const int playedBefore = log(clip).played;
@@ -133,7 +133,7 @@ TEST_F(Playback, VirtualInputsDriveTheInputTheyShow)
     run("PlayPause", copy);
     EXPECT_EQ(input(clip).state, "Running");
     fake(clip)->items = 5;
-    engine->selectIndex(clip, 3);
+    engine->sources().selectIndex(clip, 3);
     run("NextItem", copy);
     EXPECT_EQ(input(clip).selectedIndex, 4);
     run("PreviousItem", copy);
@@ -144,7 +144,7 @@ TEST_F(Playback, VirtualInputsDriveTheInputTheyShow)
     const std::string b = addInput("Video", "B");
     input(a).virtualOf = b;
     input(b).virtualOf = a;
-    engine->play(a);
+    engine->sources().play(a);
     EXPECT_EQ(input(b).state, "Running");
 }
 
@@ -227,11 +227,11 @@ TEST_F(Playback, ItemsWrapAroundTheSourcesList)
         int selected;
     } wraps[] = {{-1, 4}, {12, 2}, {3, 3}, {5, 0}, {INT_MIN, 2}, {INT_MAX, 2}};
     for (const auto& w : wraps) {
-        engine->selectIndex(clip, w.index);
+        engine->sources().selectIndex(clip, w.index);
         EXPECT_EQ(log(clip).selected.back(), w.selected) << w.index;
         EXPECT_EQ(input(clip).selectedIndex, w.selected) << w.index;
     }
-    engine->selectIndex(clip, 4);
+    engine->sources().selectIndex(clip, 4);
     run("NextItem", "Clip");
     EXPECT_EQ(input(clip).selectedIndex, 0);
     run("PreviousPicture", "Clip");
@@ -239,15 +239,15 @@ TEST_F(Playback, ItemsWrapAroundTheSourcesList)
 
     // Without a source the index is stored as it is.
     const std::string slides = addInput("Photos", "Slides");
-    engine->selectIndex(slides, -1);
+    engine->sources().selectIndex(slides, -1);
     EXPECT_EQ(input(slides).selectedIndex, -1);
     input(slides).selectedIndex = INT_MAX;
-    engine->nextItem(slides);
+    engine->sources().nextItem(slides);
     EXPECT_EQ(input(slides).selectedIndex, INT_MAX);
 
     // Restarting slides goes back to the first.
     input(slides).selectedIndex = 3;
-    engine->restart(slides);
+    engine->sources().restart(slides);
     EXPECT_EQ(input(slides).selectedIndex, 0);
 }
 

@@ -1,6 +1,7 @@
 // The frame's render plan, its snapshot of the inputs, the counted views and
 // the production size.
 #include "model/output_size.h"
+#include "engine/engine_devices.h"
 #include "engine/view_demand.h"
 #include "model/option_tables.h"
 #include "engine_fixture.h"
@@ -73,38 +74,38 @@ TEST_F(RenderPlanTest, RenderSizeAndRateFromTheSettings)
     for (const Case& c : cases) {
         store.settings.display.outputSize = c.size;
         store.settings.display.frameRate = c.format;
-        engine->applyRenderSize();
-        EXPECT_EQ(engine->compositor()->requestedWidth(), c.width) << c.size;
-        EXPECT_EQ(engine->compositor()->requestedHeight(), c.height) << c.size;
-        EXPECT_EQ(engine->frameRate(), c.rate) << c.format;
+        engine->pacer().applyRenderSize();
+        EXPECT_EQ(engine->devices().compositor()->requestedWidth(), c.width) << c.size;
+        EXPECT_EQ(engine->devices().compositor()->requestedHeight(), c.height) << c.size;
+        EXPECT_EQ(engine->pacer().frameRate(), c.rate) << c.format;
     }
 }
 
 TEST_F(RenderPlanTest, ViewsStayWhileAnyoneWatches)
 {
     const ViewKind view{.kind = ViewKind::Input, .name = first()};
-    engine->useView(view);
-    engine->useView(view);
-    engine->useView({.kind = ViewKind::OverlaySubset, .number = 0x5});
-    engine->useView({.kind = ViewKind::Output});  // always rendered: not counted
-    engine->releaseView(view);
+    engine->views().useView(view);
+    engine->views().useView(view);
+    engine->views().useView({.kind = ViewKind::OverlaySubset, .number = 0x5});
+    engine->views().useView({.kind = ViewKind::Output});  // always rendered: not counted
+    engine->views().releaseView(view);
     RenderPlan plan = engine->planner().makeFramePlan();
     EXPECT_EQ(plan.inputViews, std::vector<std::string>{first()});
     EXPECT_EQ(plan.maskedOutputs, std::vector<int>{0x5});
-    engine->releaseView(view);
-    engine->releaseView({.kind = ViewKind::OverlaySubset, .number = 0x5});
-    engine->releaseView({.kind = ViewKind::Multiview, .number = 1});  // never used: stays at 0
-    engine->releaseView({.kind = ViewKind::Input, .name = "nobody"});
+    engine->views().releaseView(view);
+    engine->views().releaseView({.kind = ViewKind::OverlaySubset, .number = 0x5});
+    engine->views().releaseView({.kind = ViewKind::Multiview, .number = 1});  // never used: stays at 0
+    engine->views().releaseView({.kind = ViewKind::Input, .name = "nobody"});
     plan = engine->planner().makeFramePlan();
     EXPECT_TRUE(plan.inputViews.empty());
     EXPECT_TRUE(plan.maskedOutputs.empty());
-    engine->useView({.kind = ViewKind::Multiview, .number = 1});
+    engine->views().useView({.kind = ViewKind::Multiview, .number = 1});
     EXPECT_TRUE(engine->views().multiviewWanted());
-    engine->releaseView({.kind = ViewKind::Multiview, .number = 1});
-    engine->removeExternalMultiviewUser();  // never below 0 either
-    engine->addExternalMultiviewUser();
+    engine->views().releaseView({.kind = ViewKind::Multiview, .number = 1});
+    engine->views().removeExternalMultiviewUser();  // never below 0 either
+    engine->views().addExternalMultiviewUser();
     EXPECT_TRUE(engine->views().multiviewWanted());
-    engine->removeExternalMultiviewUser();
+    engine->views().removeExternalMultiviewUser();
     EXPECT_FALSE(engine->views().multiviewWanted());
 }
 
@@ -117,9 +118,9 @@ TEST_F(RenderPlanTest, MainMixWithOverlaysAndFade)
     store.state.overlays[3] = overlayOf(first(), "on", 1);
     store.state.overlaySettings[3].effect = "Wipe";
     store.state.overlays[11] = overlayOf(first(), "on", 1);  // a stinger's settings: never drawn
-    engine->togglePreviewOverlay(4, second());
+    engine->overlays().togglePreviewOverlay(4, second());
 
-    const RenderPlan plan = engine->buildPlan();
+    const RenderPlan plan = engine->planner().buildPlan();
     EXPECT_EQ(plan.main.programme, first());
     EXPECT_EQ(plan.previewInput, second());
     EXPECT_EQ(plan.main.fadeToBlack, 0.4);
@@ -139,9 +140,9 @@ TEST_F(RenderPlanTest, MainMixWithOverlaysAndFade)
 
 TEST_F(RenderPlanTest, TransitionRunsAsPlanned)
 {
-    engine->transition("main", "Wipe", 1000, second());  // at 0 ms
+    engine->switcher().transition("main", "Wipe", 1000, second());  // at 0 ms
     engine->tick(500);
-    RenderPlan plan = engine->buildPlan();
+    RenderPlan plan = engine->planner().buildPlan();
     ASSERT_TRUE(plan.main.transition);
     EXPECT_EQ(plan.main.transition->from, first());
     EXPECT_EQ(plan.main.transition->effect, rowIndex(transitionEffects, "Wipe"));
@@ -149,17 +150,17 @@ TEST_F(RenderPlanTest, TransitionRunsAsPlanned)
     EXPECT_DOUBLE_EQ(plan.main.transition->position, 0.5);
 
     // Taken over by the T-bar, a run of an effect nobody knows.
-    engine->setTbar("main", 0);
-    engine->transition("main", "No Such Effect", 1000, second());
-    engine->setTbar("main", 0.5);
-    plan = engine->buildPlan();
+    engine->switcher().setTbar("main", 0);
+    engine->switcher().transition("main", "No Such Effect", 1000, second());
+    engine->switcher().setTbar("main", 0.5);
+    plan = engine->planner().buildPlan();
     EXPECT_EQ(plan.main.transition->rate, 0.0);
     EXPECT_EQ(plan.main.transition->effect, 0);
 
     // A stinger: its cut point and each layer's against the time since the
     // start. Stinger 1 plays the first input with the second's matte of
     // stinger 2 beside it.
-    engine->setTbar("main", 0);
+    engine->switcher().setTbar("main", 0);
     TransitionSlot& stinger1 = store.state.overlaySettings[8];
     stinger1.stingerInput = first();
     stinger1.effectDuration = 2000;
@@ -171,9 +172,9 @@ TEST_F(RenderPlanTest, TransitionRunsAsPlanned)
     stinger2.matteInvert = true;
     stinger2.matteChannel = "Luma";
     stinger2.stingerCutPoint = 600;
-    engine->transition("main", "Stinger1", 0, second());
+    engine->switcher().transition("main", "Stinger1", 0, second());
     clock->now = 500;
-    plan = engine->buildPlan();
+    plan = engine->planner().buildPlan();
     const TransitionPlan& stinger = *plan.main.transition;
     EXPECT_EQ(stinger.effect, 0);
     EXPECT_EQ(stinger.stingerInput, first());
@@ -192,7 +193,7 @@ TEST_F(RenderPlanTest, MixInputsButNotTheirVirtualCopies)
     store.state.inputs.back().mix = MixState{.preview = first(), .active = second()};
     addInput("Mix", "Copy");
     store.state.inputs.back().virtualOf = mix;
-    const RenderPlan plan = engine->buildPlan();
+    const RenderPlan plan = engine->planner().buildPlan();
     ASSERT_EQ(plan.mixes.size(), 1u);
     EXPECT_EQ(plan.mixes[0].mixKey, mix);
     EXPECT_EQ(plan.mixes[0].plan.programme, second());
@@ -206,14 +207,14 @@ TEST_F(RenderPlanTest, ASourceMadeAgainForAnInputGivesItsPicturesNewIdentities)
 {
     const std::string key = addInput("Blank");
     settle();
-    engine->sourceFor(key)->deliver(std::make_shared<VideoFrame>());
-    const std::uint64_t before = engine->snapshotFrameState()->feeds.at(key).counter;
+    engine->sources().sourceFor(key)->deliver(std::make_shared<VideoFrame>());
+    const std::uint64_t before = engine->planner().snapshotFrameState()->feeds.at(key).counter;
     InputSource red;
     red.colour = "#FF0000";
-    engine->replaceInput(key, "Colour", red, {}, {}, false);
+    engine->inputList().replaceInput(key, "Colour", red, {}, {}, false);
     settle();
-    engine->sourceFor(key)->deliver(std::make_shared<VideoFrame>());
-    EXPECT_NE(engine->snapshotFrameState()->feeds.at(key).counter, before);
+    engine->sources().sourceFor(key)->deliver(std::make_shared<VideoFrame>());
+    EXPECT_NE(engine->planner().snapshotFrameState()->feeds.at(key).counter, before);
 }
 
 TEST_F(RenderPlanTest, SnapshotSharesTheNewestPicturesWithoutCopying)
@@ -226,17 +227,17 @@ TEST_F(RenderPlanTest, SnapshotSharesTheNewestPicturesWithoutCopying)
     store.settings.decoders.deintVideo = "Blend";
     settle();
     auto picture = std::make_shared<VideoFrame>();
-    engine->sourceFor(video)->deliver(picture);
-    engine->sourceFor(video)->paused.store(true);
+    engine->sources().sourceFor(video)->deliver(picture);
+    engine->sources().sourceFor(video)->paused.store(true);
 
-    const std::shared_ptr<const FrameState> state = engine->snapshotFrameState();
+    const std::shared_ptr<const FrameState> state = engine->planner().snapshotFrameState();
     ASSERT_EQ(state->inputs.size(), store.state.inputs.size());
     EXPECT_EQ(state->indexByKey.at(copy), 3);
     const FeedSnapshot& own = state->feeds.at(video);
     EXPECT_EQ(own.picture.get(), picture.get());
-    EXPECT_EQ(own.counter, engine->sourceFor(video)->feed->pictureId());
+    EXPECT_EQ(own.counter, engine->sources().sourceFor(video)->feed->pictureId());
     EXPECT_TRUE(own.paused);
-    EXPECT_EQ(own.feed, engine->sourceFor(video)->feed);
+    EXPECT_EQ(own.feed, engine->sources().sourceFor(video)->feed);
     const FeedSnapshot& shared = state->feeds.at(copy);
     EXPECT_EQ(shared.picture.get(), picture.get());
     EXPECT_EQ(shared.counter, own.counter);
@@ -246,7 +247,7 @@ TEST_F(RenderPlanTest, SnapshotSharesTheNewestPicturesWithoutCopying)
     EXPECT_EQ(state->deintVideo, DeinterlaceMode::Blend);
     // An input that never delivers draws as nothing; the frame goes on.
     engine->tick(20);
-    EXPECT_EQ(engine->compositor()->frameCounter(), 1);
+    EXPECT_EQ(engine->devices().compositor()->frameCounter(), 1);
 }
 
 TEST_F(RenderPlanTest, InputViewsAsTheEnginesHookDecides)
@@ -256,7 +257,7 @@ TEST_F(RenderPlanTest, InputViewsAsTheEnginesHookDecides)
             return ViewKind{.kind = ViewKind::Multiview};
         return std::nullopt;
     };
-    const auto state = engine->snapshotFrameState();
+    const auto state = engine->planner().snapshotFrameState();
     ASSERT_EQ(state->inputViews.size(), 1u);
     EXPECT_EQ(state->inputViews.at(second()).kind, ViewKind::Multiview);
 }

@@ -1,6 +1,7 @@
 // Running sources kept in step with the show: made, applied, made again,
 // released; the source key; the sources' reports.
 #include "audio/audio_engine.h"
+#include "engine/engine_devices.h"
 #include "engine_fixture.h"
 #include "render/compositor.h"
 #include "sources/video_frame.h"
@@ -30,7 +31,7 @@ protected:
     // Puts the input on air and draws a frame, so that the compositor holds its picture.
     void drawOnAir(const std::string& key)
     {
-        engine->sourceFor(key)->deliver(makeSolidFrame(8, 8));
+        engine->sources().sourceFor(key)->deliver(makeSolidFrame(8, 8));
         store.state.active = key;
         engine->tick(clock->now += 20);
     }
@@ -59,14 +60,14 @@ TEST_F(RunningSources, PathChangeMakesANewSourceAndOtherChangesApply)
     EXPECT_GE(fakeSourceLogs()[video].applied, 3);
 
     drawOnAir(video);
-    ASSERT_TRUE(engine->compositor()->holdsPicture(video));
+    ASSERT_TRUE(engine->devices().compositor()->holdsPicture(video));
     edit(video, [](InputState& in) { in.source.path = "/media/clip.mp4"; });
     EXPECT_EQ(fakeSourceLogs()[video].created, 2);
     EXPECT_EQ(fakeSourceLogs()[video].destroyed, 1);
     EXPECT_TRUE(fakeSourceLogs()[video].loop);  // the new one starts with the input's settings
     EXPECT_EQ(fakeSourceLogs()[video].rate, 2);
     // A source made again keeps the input's GPU resources.
-    EXPECT_TRUE(engine->compositor()->holdsPicture(video));
+    EXPECT_TRUE(engine->devices().compositor()->holdsPicture(video));
 }
 
 TEST_F(RunningSources, RemovingAnInputDestroysItsSourceAndReleasesItsResources)
@@ -74,15 +75,15 @@ TEST_F(RunningSources, RemovingAnInputDestroysItsSourceAndReleasesItsResources)
     const std::string video = addInput("Video");
     settle();
     drawOnAir(video);
-    const auto meters = engine->audioEngine()->meters(video);
-    ASSERT_TRUE(engine->compositor()->holdsPicture(video));
+    const auto meters = engine->devices().audioEngine()->meters(video);
+    ASSERT_TRUE(engine->devices().compositor()->holdsPicture(video));
     store.patch([&](ProductionState& show) { show.inputs.pop_back(); }, true);
     store.state.active = store.state.inputs[0].key;
     settle();
     EXPECT_EQ(fakeSourceLogs()[video].destroyed, 1);
-    EXPECT_EQ(engine->sourceFor(video), nullptr);
-    EXPECT_FALSE(engine->compositor()->holdsPicture(video));
-    EXPECT_NE(engine->audioEngine()->meters(video), meters);
+    EXPECT_EQ(engine->sources().sourceFor(video), nullptr);
+    EXPECT_FALSE(engine->devices().compositor()->holdsPicture(video));
+    EXPECT_NE(engine->devices().audioEngine()->meters(video), meters);
 }
 
 TEST_F(RunningSources, VirtualInputsShareOneLevelOnly)
@@ -94,11 +95,11 @@ TEST_F(RunningSources, VirtualInputsShareOneLevelOnly)
     store.state.inputs.back().virtualOf = copy;
     settle();
     EXPECT_EQ(fakeSourceLogs()[copy].created, 0);
-    EXPECT_EQ(engine->sourceFor(copy), engine->sourceFor(video));
-    EXPECT_EQ(engine->sourceFor(copyOfCopy), nullptr);
-    EXPECT_EQ(engine->sourceInputId(copy), video);
-    EXPECT_EQ(engine->sourceInputId(video), video);
-    EXPECT_EQ(engine->sourceInputId("nobody"), "nobody");
+    EXPECT_EQ(engine->sources().sourceFor(copy), engine->sources().sourceFor(video));
+    EXPECT_EQ(engine->sources().sourceFor(copyOfCopy), nullptr);
+    EXPECT_EQ(engine->sources().sourceInputId(copy), video);
+    EXPECT_EQ(engine->sources().sourceInputId(video), video);
+    EXPECT_EQ(engine->sources().sourceInputId("nobody"), "nobody");
 }
 
 TEST_F(RunningSources, IdenticalInputsGetIdenticalKeysButTheirOwnSources)
@@ -107,7 +108,7 @@ TEST_F(RunningSources, IdenticalInputsGetIdenticalKeysButTheirOwnSources)
     const std::string b = addInput("Video", "Same");
     settle();
     EXPECT_EQ(kvn::RunningSources::sourceKey(input(a)), kvn::RunningSources::sourceKey(input(b)));
-    EXPECT_NE(engine->sourceFor(a), engine->sourceFor(b));
+    EXPECT_NE(engine->sources().sourceFor(a), engine->sources().sourceFor(b));
 }
 
 TEST(SourceKey, HoldsWhatNeedsANewSource)
@@ -167,19 +168,19 @@ TEST_F(RunningSources, FailingFactoryIsLoggedAndNotRetriedUntilTheKeyChanges)
 {
     const std::string broken = addInput("Throwing");
     settle();
-    EXPECT_EQ(engine->sourceFor(broken), nullptr);
+    EXPECT_EQ(engine->sources().sourceFor(broken), nullptr);
     edit(broken, [](InputState& in) { in.title = "Renamed"; });
-    EXPECT_EQ(engine->sourceFor(broken), nullptr);
+    EXPECT_EQ(engine->sources().sourceFor(broken), nullptr);
     // Now it can be made.
     edit(broken, [](InputState& in) { in.type = "Video"; });
-    EXPECT_NE(engine->sourceFor(broken), nullptr);
+    EXPECT_NE(engine->sources().sourceFor(broken), nullptr);
 }
 
 TEST_F(RunningSources, ReloadMakesTheSourceAgain)
 {
     const std::string video = addInput("Video");
     settle();
-    engine->reloadSource(video);
+    engine->sources().reloadSource(video);
     EXPECT_EQ(fakeSourceLogs()[video].created, 2);
     EXPECT_EQ(fakeSourceLogs()[video].destroyed, 1);
 }
@@ -196,9 +197,9 @@ TEST_F(RunningSources, StartsAsTheInputWasSaved)
     media.state = "Running";
     store.patch([&](ProductionState& show) { show.inputs.insert(show.inputs.end(), {camera, media}); }, true);
     settle();
-    EXPECT_TRUE(engine->sourceFor("paused-camera")->paused.load());  // a frozen picture
+    EXPECT_TRUE(engine->sources().sourceFor("paused-camera")->paused.load());  // a frozen picture
     EXPECT_EQ(fakeSourceLogs()["paused-camera"].played, 0);
-    EXPECT_FALSE(engine->sourceFor("running-media")->paused.load());
+    EXPECT_FALSE(engine->sources().sourceFor("running-media")->paused.load());
     EXPECT_EQ(fakeSourceLogs()["running-media"].played, 1);
 }
 
@@ -208,7 +209,7 @@ TEST_F(RunningSources, SignalReportsReachTheInput)
     settle();
     input(video).height = 720;
     input(video).error = "Old error";
-    Source& source = *engine->sourceFor(video);
+    Source& source = *engine->sources().sourceFor(video);
     const std::uint64_t revision = store.revision();
 
     SourceInfo info;
@@ -252,7 +253,7 @@ TEST_F(RunningSources, ReportsFromAnotherThreadAfterTheInputWent)
 {
     const std::string video = addInput("Video");
     settle();
-    const std::function<void(const SourceInfo&)> report = engine->sourceFor(video)->onInfo;
+    const std::function<void(const SourceInfo&)> report = engine->sources().sourceFor(video)->onInfo;
     store.patch([&](ProductionState& show) { show.inputs.pop_back(); }, true);
     settle();
     std::thread producer([&] {
@@ -270,8 +271,8 @@ TEST(RunningSourcesNotStarted, SyncDoesNothingBeforeStart)
     registerFakeSources();
     Store store;
     Engine engine(store, std::make_unique<SimulatedFrameClock>());
-    engine.syncSources();
-    EXPECT_EQ(engine.sourceFor(store.state.inputs[0].key), nullptr);
+    engine.sources().syncSources();
+    EXPECT_EQ(engine.sources().sourceFor(store.state.inputs[0].key), nullptr);
 }
 
 }  // namespace

@@ -57,8 +57,8 @@ TEST_F(Selection, PreviewStepsWrapAroundTheList)
 
 TEST_F(Selection, PreviewAndProgrammeOfTheChosenMix)
 {
-    const std::string mix1 = engine->addInput("Mix", {}, {}).key;
-    const std::string mix2 = engine->addInput("Mix", {}, {}).key;
+    const std::string mix1 = engine->inputList().addInput("Mix", {}, {}).key;
+    const std::string mix2 = engine->inputList().addInput("Mix", {}, {}).key;
     store.state.preview.reset();  // the first input of the show went to both
     store.state.active.reset();
     run("PreviewInput", "Two", {}, "2");  // the second Mix input
@@ -117,7 +117,7 @@ TEST_F(Selection, GoRunsTheInputsOwnAction)
     EXPECT_EQ(engine->switcher().run("main")->effect, "Wipe");
     EXPECT_EQ(engine->switcher().run("main")->duration, 800);
     EXPECT_EQ(engine->switcher().run("main")->to, keys[4]);
-    engine->setTbar("main", 0);  // the T-bar pulled back: the run ends without a switch
+    engine->switcher().setTbar("main", 0);  // the T-bar pulled back: the run ends without a switch
 
     store.settings.options.quickPlayTransition = "Zoom";
     input(keys[0]).goAction = "QuickPlay";
@@ -125,7 +125,7 @@ TEST_F(Selection, GoRunsTheInputsOwnAction)
     ASSERT_TRUE(engine->switcher().run("main"));
     EXPECT_EQ(engine->switcher().run("main")->effect, "Zoom");
     EXPECT_EQ(engine->switcher().run("main")->to, keys[0]);
-    engine->setTbar("main", 0);
+    engine->switcher().setTbar("main", 0);
 
     // Only four buttons: other digits and letters name nothing.
     const ProductionState before = store.state;

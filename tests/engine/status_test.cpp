@@ -1,5 +1,6 @@
 // The status alert, the load sampler and the genlock health check.
 #include "audio/audio_engine.h"
+#include "engine/engine_devices.h"
 #include "engine/status_alerts.h"
 #include "engine_fixture.h"
 
@@ -11,7 +12,7 @@ protected:
     void SetUp() override
     {
         start();
-        engine->audioEngine()->stop();  // a silent master
+        engine->devices().audioEngine()->stop();  // a silent master
         engine->tick(1);
     }
 
@@ -19,7 +20,7 @@ protected:
     void checkAlerts(double now)
     {
         const StereoLevel master = engine->audioMix().masterLevels();
-        kvn::checkAlerts(store, now, std::max(master.left, master.right), engine->frameRate());
+        kvn::checkAlerts(store, now, std::max(master.left, master.right), engine->pacer().frameRate());
     }
 };
 
@@ -52,7 +53,7 @@ TEST_F(StatusAlert, FadeToBlackWinsOverAQuietMaster)
 TEST_F(StatusAlert, OverloadAfterThreeSeconds)
 {
     store.settings.display.frameRate = "PAL 25p";
-    engine->applyRenderSize();
+    engine->pacer().applyRenderSize();
     store.state.renderMs = 37;  // above 0.9 of a 40 ms frame
     checkAlerts(100);
     checkAlerts(3100);
@@ -136,7 +137,7 @@ protected:
     // The camera measured at `fps` with `jitter` ms, its last picture just now.
     void measure(double fps, double jitter)
     {
-        Source& source = *engine->sourceFor(camera);
+        Source& source = *engine->sources().sourceFor(camera);
         source.intervals.store(fps > 0 ? 20 : 0);
         source.avgIntervalMs.store(fps > 0 ? 1000.0 / fps : 0);
         source.jitterMs.store(jitter);
@@ -179,24 +180,24 @@ TEST_F(GenlockHealth, CheckedAtMostEveryHalfSecond)
 
 TEST_F(GenlockHealth, LowLatencyCaptureFollowsALiveProgrammeInput)
 {
-    engine->setGenlockInput("");
+    engine->pacer().setGenlockInput("");
     store.settings.performance.lowLatencyCapture = true;
     store.state.active = camera;
     engine->tick(20);
-    EXPECT_EQ(engine->genlockInput(), camera);
+    EXPECT_EQ(engine->pacer().genlockInput(), camera);
     store.state.active = store.state.inputs[0].key;  // a Blank: not live
     engine->tick(40);
-    EXPECT_EQ(engine->genlockInput(), "");
+    EXPECT_EQ(engine->pacer().genlockInput(), "");
     // At a foreign rate the camera does not take over.
     store.state.active = camera;
     store.inputByKey(camera)->fps = 30;
     engine->tick(60);
-    EXPECT_EQ(engine->genlockInput(), "");
+    EXPECT_EQ(engine->pacer().genlockInput(), "");
     // Without low-latency capture the tick leaves genlock alone.
     store.inputByKey(camera)->fps = 25;
     store.settings.performance.lowLatencyCapture = false;
     engine->tick(80);
-    EXPECT_EQ(engine->genlockInput(), "");
+    EXPECT_EQ(engine->pacer().genlockInput(), "");
 }
 
 }  // namespace

@@ -69,13 +69,13 @@ protected:
         return engine->execute(functionCall(name, inputText, value, extra));
     }
     void advance(double ms) { clock->runUntil(clock->now + ms); }
-    ClipSource* clip(int number) { return dynamic_cast<ClipSource*>(engine->sourceFor(key(number))); }
+    ClipSource* clip(int number) { return dynamic_cast<ClipSource*>(engine->sources().sourceFor(key(number))); }
     std::vector<std::string>& events(int number) { return clipEvents()[key(number)]; }
     // Main mix: `active` on air, `preview` next, no run.
     void resetMain(int active, int preview)
     {
-        engine->cut("main", key(active));
-        engine->setPreview("main", key(preview));
+        engine->switcher().cut("main", key(active));
+        engine->switcher().setPreview("main", key(preview));
         clipEvents().clear();
     }
     std::string addMix(int active, int preview)
@@ -94,7 +94,7 @@ protected:
 
 TEST_F(Switching, FadeRunsForItsDurationThenSwapsPreviewAndProgramme)
 {
-    engine->setPreview("main", key(3));
+    engine->switcher().setPreview("main", key(3));
     const net::ApiBackend previous = net::apiBackend();
     net::ApiBackend backend = previous;  // the function API answers with this engine
     backend.execute = [this](const FunctionCall& call) { return engine->execute(call); };
@@ -208,9 +208,9 @@ TEST_F(Switching, MixInputsSwitchOnTheirOwn)
 
     clipEvents().clear();
     const ProductionState before = store.state;
-    engine->cut("no-such-mix", key(4));
-    engine->transition("no-such-mix", "Fade", 500, key(4));
-    engine->setTbar("no-such-mix", 0.5);
+    engine->switcher().cut("no-such-mix", key(4));
+    engine->switcher().transition("no-such-mix", "Fade", 500, key(4));
+    engine->switcher().setTbar("no-such-mix", 0.5);
     EXPECT_EQ(store.state, before);
     EXPECT_TRUE(engine->switcher().runs().empty());
     EXPECT_TRUE(clipEvents().empty());
@@ -255,7 +255,7 @@ TEST_F(Switching, StingerWithoutItsInputFallsBackToAFade)
     EXPECT_EQ(mainRun()->to, key(3));
 
     stingerSlot(2).stingerInput = "gone";  // names no input
-    engine->transition("main", "Stinger2", 800, std::nullopt);
+    engine->switcher().transition("main", "Stinger2", 800, std::nullopt);
     ASSERT_TRUE(mainRun());
     EXPECT_EQ(mainRun()->effect, "Fade");
     EXPECT_EQ(mainRun()->duration, 800);
@@ -314,7 +314,7 @@ TEST_F(Switching, StingerLengthAndCutPoint)
         slot.stingerInput = key(4);
         slot.stingerCutPoint = c.cutPoint;
         slot.stingerFrames = c.frames;
-        engine->transition("main", "Stinger2", 0, std::nullopt);  // 50 frames/s
+        engine->switcher().transition("main", "Stinger2", 0, std::nullopt);  // 50 frames/s
         ASSERT_TRUE(mainRun());
         EXPECT_EQ(mainRun()->duration, c.expectedLength) << c.sourceMs << " " << c.inputMs << " " << c.effectMs;
         EXPECT_EQ(mainRun()->cutPoint, c.expectedCut) << c.cutPoint << (c.frames ? " frames" : " ms");
@@ -334,13 +334,13 @@ TEST_F(Switching, StingerNumbersSecondStingersAndMattes)
                           {"StingerX", key(3)}, {"Stinger", key(3)},  {"Stinger99999999999999", key(4)}};
     for (const Case& c : cases) {
         resetMain(1, 2);
-        engine->transition("main", c.effect, 0, std::nullopt);
+        engine->switcher().transition("main", c.effect, 0, std::nullopt);
         ASSERT_TRUE(mainRun()) << c.effect;
         EXPECT_EQ(mainRun()->stingerInput, c.stinger) << c.effect;
     }
 
     resetMain(1, 2);
-    engine->transition("main", "stinger1", 300, std::nullopt);  // not a stinger: an effect of that name
+    engine->switcher().transition("main", "stinger1", 300, std::nullopt);  // not a stinger: an effect of that name
     ASSERT_TRUE(mainRun());
     EXPECT_EQ(mainRun()->effect, "stinger1");
     EXPECT_EQ(mainRun()->duration, 300);
@@ -356,7 +356,7 @@ TEST_F(Switching, StingerNumbersSecondStingersAndMattes)
     stingerSlot(3).stingerInput = key(4);
     stingerSlot(3).displayUnderneath = true;
     resetMain(1, 2);
-    engine->transition("main", "Stinger1", 0, key(4));
+    engine->switcher().transition("main", "Stinger1", 0, key(4));
     ASSERT_TRUE(mainRun());
     ASSERT_EQ(mainRun()->layers.size(), 2u);
     const StingerLayer& matted = mainRun()->layers[0];
@@ -377,14 +377,14 @@ TEST_F(Switching, StingerNumbersSecondStingersAndMattes)
     stingerSlot(3).stingerInput.reset();
     stingerSlot(3).stingerMatte = key(2);
     resetMain(1, 2);
-    engine->transition("main", "Stinger1", 0, std::nullopt);
+    engine->switcher().transition("main", "Stinger1", 0, std::nullopt);
     ASSERT_EQ(mainRun()->layers.size(), 2u);
     EXPECT_TRUE(mainRun()->layers[1].input.empty());
     EXPECT_EQ(mainRun()->layers[1].matte, key(2));
     for (const int also : {1, 9, -1}) {
         first.stingerAlso = also;
         resetMain(1, 2);
-        engine->transition("main", "Stinger1", 0, std::nullopt);
+        engine->switcher().transition("main", "Stinger1", 0, std::nullopt);
         EXPECT_EQ(mainRun()->layers.size(), 1u) << also;
     }
 }
@@ -407,8 +407,8 @@ TEST_F(Switching, ASwitchReenteredByItsOwnStartIsIgnored)
     int plays = 0;
     clip(2)->onPlay = [&] {
         ++plays;
-        engine->cut("main", key(2));
-        engine->transition("main", "Fade", 500, key(2));
+        engine->switcher().cut("main", key(2));
+        engine->switcher().transition("main", "Fade", 500, key(2));
     };
     run("Cut", "2");
     EXPECT_EQ(plays, 1);
@@ -419,7 +419,7 @@ TEST_F(Switching, ASwitchReenteredByItsOwnStartIsIgnored)
     // Re-entered while a run starts: the cut completes that run at once.
     resetMain(1, 2);
     input(key(2)).state = "Paused";
-    clip(2)->onPlay = [&] { engine->cut("main", key(2)); };
+    clip(2)->onPlay = [&] { engine->switcher().cut("main", key(2)); };
     run("Fade", "2");
     EXPECT_FALSE(mainRun());
     EXPECT_FALSE(store.state.transitionActive);
@@ -579,7 +579,7 @@ TEST_F(Switching, TbarAtTheEndSwitches)
 
     // No preview: only the T-bar moves.
     resetMain(1, 2);
-    engine->setPreview("main", std::nullopt);
+    engine->switcher().setPreview("main", std::nullopt);
     run("SetFader", "", "102");
     EXPECT_FALSE(mainRun());
     EXPECT_DOUBLE_EQ(store.state.tbar, 0.4);
@@ -589,13 +589,13 @@ TEST_F(Switching, TbarTakesOverATimedRun)
 {
     run("Fade", "2", "", {{"Duration", "1000"}});
     advance(300);
-    engine->setTbar("main", 0.6);
+    engine->switcher().setTbar("main", 0.6);
     ASSERT_TRUE(mainRun());
     EXPECT_TRUE(mainRun()->manual);
     advance(2000);
     EXPECT_EQ(mainRun()->position, 0.6);
     EXPECT_EQ(store.state.active, key(1));
-    engine->setTbar("main", 1);
+    engine->switcher().setTbar("main", 1);
     EXPECT_EQ(store.state.active, key(2));
     EXPECT_EQ(store.state.tbar, 0);
 

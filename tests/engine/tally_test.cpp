@@ -27,8 +27,8 @@ protected:
     }
     std::string tally()
     {
-        engine->computeTally();
-        return engine->tallyString();
+        engine->tally().computeTally();
+        return engine->tally().tallyString();
     }
 };
 
@@ -44,7 +44,7 @@ TEST_F(Tally, ProgrammeBeatsPreviewAndNoInputsGiveNoText)
     store.state.preview = k[1];
     EXPECT_EQ(tally(), "010");
     store.state.preview = k[2];
-    engine->togglePreviewOverlay(0, k[0]);
+    engine->overlays().togglePreviewOverlay(0, k[0]);
     EXPECT_EQ(tally(), "212");
 }
 
@@ -54,11 +54,11 @@ TEST_F(Tally, BothEndsAndTheStingerAreOnAirDuringATransition)
     store.state.active = k[0];
     store.state.preview = k[1];
     store.state.overlaySettings[8].stingerInput = k[2];  // stinger 1 plays input 3
-    engine->transition("main", "Stinger1", 0, k[1]);
+    engine->switcher().transition("main", "Stinger1", 0, k[1]);
     ASSERT_EQ(engine->switcher().run("main")->stingerInput, k[2]);
     EXPECT_EQ(tally(), "1110");
     // The run's end: the incoming input on air, the outgoing on preview.
-    engine->setTbar("main", 1);
+    engine->switcher().setTbar("main", 1);
     EXPECT_EQ(store.state.active, k[1]);
     EXPECT_EQ(store.state.preview, k[0]);
     EXPECT_EQ(tally(), "2100");
@@ -106,7 +106,7 @@ TEST_F(Tally, AMixOnAirPutsItsProgrammeAndBothEndsOfItsTransitionOnAir)
     const std::string mix = addInput("Mix", "Mix");
     input(mix).mix = MixState{.preview = k[3], .active = k[1]};
     store.state.active = mix;
-    engine->transition(mix, "Fade", 500, k[2]);
+    engine->switcher().transition(mix, "Fade", 500, k[2]);
     EXPECT_EQ(tally(), "01101");
 }
 
@@ -145,24 +145,24 @@ TEST_F(AudioFollowsVideo, LeavingTheProgrammeMutesOnceAndAManualUnmuteHolds)
 {
     input(k[2]).audio.autoMix = false;
     input(k[2]).audio.muted = false;
-    engine->computeTally();
+    engine->tally().computeTally();
     EXPECT_FALSE(muted(0));
     EXPECT_TRUE(muted(1));
     EXPECT_FALSE(muted(2));  // follows no mix
 
     store.state.active = k[1];
-    engine->computeTally();
+    engine->tally().computeTally();
     EXPECT_TRUE(muted(0));
     EXPECT_FALSE(muted(1));
     input(k[0]).audio.muted = false;  // the operator unmutes it off air
     for (int i = 0; i < 3; ++i)
-        engine->computeTally();
+        engine->tally().computeTally();
     EXPECT_FALSE(muted(0));
 
     store.state.active = k[0];
-    engine->computeTally();
+    engine->tally().computeTally();
     store.state.active = k[1];
-    engine->computeTally();
+    engine->tally().computeTally();
     EXPECT_TRUE(muted(0));  // it left the programme again
 }
 
@@ -171,11 +171,11 @@ TEST_F(AudioFollowsVideo, ALoadedShowKeepsItsMutesAtTheFirstComputation)
     input(k[0]).audio.muted = true;  // saved muted while on air
     input(k[1]).audio.muted = false;
     engine->stopAllSources();
-    engine->computeTally();
+    engine->tally().computeTally();
     EXPECT_TRUE(muted(0));
     EXPECT_FALSE(muted(1));
     store.state.active = k[1];
-    engine->computeTally();
+    engine->tally().computeTally();
     EXPECT_TRUE(muted(0));
     EXPECT_FALSE(muted(1));
 }
@@ -195,11 +195,11 @@ TEST_F(AudioFollowsVideo, InputsFollowTheMixesTheyChooseUpToMix16)
     input(k[1]).mixAuto[15].audio = true;  // mix 17: cannot drive it
     input(k[2]).mixAuto.resize(2);
     input(k[2]).mixAuto[1].audio = true;  // mix 3, whose programme it is
-    engine->computeTally();
+    engine->tally().computeTally();
     EXPECT_FALSE(muted(1));
     EXPECT_FALSE(muted(2));
     input(mixes[1]).mix->active = k[0];
-    engine->computeTally();
+    engine->tally().computeTally();
     EXPECT_TRUE(muted(2));
 }
 

@@ -8,6 +8,7 @@
 #include "audio/audio_tap.h"
 #include "audio/fft.h"
 #include "audio_fixture.h"
+#include "engine/engine_devices.h"
 #include "engine/module_host.h"
 #include "function_test_calls.h"
 #include "sources/generated/generators.h"
@@ -68,21 +69,21 @@ protected:
     // The interleaved stereo frames a "ch:<key>" tap hears over `seconds`.
     std::vector<float> listen(const std::string& key, double seconds)
     {
-        auto source = static_cast<SteppedTestSignal*>(engine->sourceFor(key));
+        auto source = static_cast<SteppedTestSignal*>(engine->sources().sourceFor(key));
         const json params = paramsOf(key);
-        auto heard = engine->audioEngine()->addTap("ch:" + key, 2);
+        auto heard = engine->devices().audioEngine()->addTap("ch:" + key, 2);
         std::vector<float> frames;
         std::vector<float> block;
         const int blocks = int(std::lround(seconds * 100));
         for (int b = 0; b < blocks; ++b) {
             source->renderAudio(params, b * 0.01);
-            engine->audioEngine()->mixOnce();
+            engine->devices().audioEngine()->mixOnce();
             const auto waiting = std::size_t(heard->ring.available());
             block.resize(waiting * 2);
             heard->ring.read(block.data(), waiting);
             frames.insert(frames.end(), block.begin(), block.end());
         }
-        engine->audioEngine()->removeTap(heard);
+        engine->devices().audioEngine()->removeTap(heard);
         return frames;
     }
 
@@ -181,7 +182,7 @@ TEST_F(TestSignalEngine, FunctionsSetParametersAndAnswerTheirErrors)
     EXPECT_EQ(paramsOf(signal)["pattern"], "Solid Colour");
 
     // Items: the source offers the fourteen patterns.
-    engine->selectIndex(signal, 4);
+    engine->sources().selectIndex(signal, 4);
     settle();
     EXPECT_EQ(paramsOf(signal)["pattern"], "PLUGE");
 }

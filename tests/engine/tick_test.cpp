@@ -1,6 +1,7 @@
 // What one tick moves on: transition runs, overlay animations, fade to
 // black, value fades, the sources' playback, statistics and the store's touch.
 #include "audio/audio_engine.h"
+#include "engine/engine_devices.h"
 #include "audio/strip_meters.h"
 #include "engine_fixture.h"
 
@@ -56,14 +57,14 @@ TEST_F(Tick, OverlayOfNoLengthComesInAndGoesOutInOneTick)
 {
     // A wipe of no length is on at once and off at once; the tick keeps it so.
     animateChannel(0, 0);
-    engine->overlayIn(0, first());
+    engine->overlays().overlayIn(0, first());
     engine->tick(10);
     EXPECT_EQ(overlay(0).phase, "on");
     EXPECT_EQ(overlay(0).progress, 1.0);
 
     animateChannel(1, 0);
-    engine->overlayIn(1, second());
-    engine->overlayOut(1);
+    engine->overlays().overlayIn(1, second());
+    engine->overlays().overlayOut(1);
     engine->tick(20);
     EXPECT_EQ(overlay(1).phase, "off");
     EXPECT_FALSE(overlay(1).input);
@@ -77,10 +78,10 @@ TEST_F(Tick, OverlayAnimatesAndLeavesAfterItsDurationInFrames)
     store.state.overlaySettings[0].durationFrames = true;
     store.state.overlaySettings[0].effectDuration = 500;
     store.settings.display.frameRate = "PAL 25p";
-    engine->applyRenderSize();
+    engine->pacer().applyRenderSize();
     clock->now = 1000;
     animateChannel(0, 500);
-    engine->overlayIn(0, first());
+    engine->overlays().overlayIn(0, first());
     engine->tick(1250);
     EXPECT_EQ(overlay(0).phase, "in");
     EXPECT_DOUBLE_EQ(overlay(0).progress, 0.5);
@@ -96,7 +97,7 @@ TEST_F(Tick, OverlayAnimatesAndLeavesAfterItsDurationInFrames)
 TEST_F(Tick, FadeToBlackMovesTheLevelAndTheMix)
 {
     store.settings.options.ftbDuration = 1000;
-    engine->fadeToBlack();  // at 0 ms
+    engine->switcher().fadeToBlack();  // at 0 ms
     engine->tick(400);
     EXPECT_DOUBLE_EQ(store.state.fadeLevel, 0.4);
     engine->tick(1200);
@@ -135,9 +136,9 @@ TEST_F(Tick, MovingRunStateNeitherCountsAsAnEditNorMarksTheShowUnsaved)
     settle();
     fake(video)->playing = true;
     store.settings.options.ftbDuration = 1000;
-    engine->transition("main", "Fade", 1000, second());
-    engine->startValueFade(FadedLevel::Master, "M", 0, 1000);
-    engine->fadeToBlack();
+    engine->switcher().transition("main", "Fade", 1000, second());
+    engine->audioMix().startValueFade(FadedLevel::Master, "M", 0, 1000);
+    engine->switcher().fadeToBlack();
     const std::uint64_t revision = store.revision();
     const bool unsaved = store.state.unsaved;
     for (double t = 100; t <= 900; t += 100) {
@@ -225,13 +226,13 @@ TEST_F(Tick, QueuedFlagForLiveCapturesThatAskForIt)
     store.state.inputs[3].source.frameQueue = true;
     settle();
     engine->tick(10);
-    EXPECT_TRUE(engine->sourceFor(camera)->queued.load());
-    EXPECT_FALSE(engine->sourceFor(video)->queued.load());  // not a live capture type
+    EXPECT_TRUE(engine->sources().sourceFor(camera)->queued.load());
+    EXPECT_FALSE(engine->sources().sourceFor(video)->queued.load());  // not a live capture type
 }
 
 TEST_F(Tick, MetersOfInputsBusesAndMaster)
 {
-    AudioEngine& audio = *engine->audioEngine();
+    AudioEngine& audio = *engine->devices().audioEngine();
     audio.stop();  // the meters hold what the test writes
     engine->tick(1);  // audio follows video mutes the input off air
     audio.meters(first())->outputPeak[0].store(0.5f);
@@ -267,9 +268,9 @@ TEST_F(Tick, StatisticsOncePerSecondAndNoDropsAtFirst)
 
 TEST_F(Tick, FrameAnnouncedEveryTickAndTheStoreTouchedAtMostEvery66Ms)
 {
-    engine->computeTally();  // audio follows video mutes the inputs off air once
+    engine->tally().computeTally();  // audio follows video mutes the inputs off air once
     store.settings.options.ftbDuration = 100000;
-    engine->fadeToBlack();  // moves the show every tick
+    engine->switcher().fadeToBlack();  // moves the show every tick
     settle();
     QSignalSpy frames(engine.get(), &Engine::frameRendered);
     QSignalSpy changes(&store, &Store::changed);

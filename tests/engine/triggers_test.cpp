@@ -62,8 +62,8 @@ TEST_F(Triggers, EachEntryBecomesACallOfItsOwn)
     add(InputTrigger{.trigger = "OnCompletion", .function = "Note", .duration = 1500.7, .value = "long", .mix = 2});
     add(InputTrigger{.trigger = "OnCompletion", .function = "Note", .value = "off", .enabled = false});
     add(makeTrigger("OnCompletionLater", "Note", "other event"));
-    engine->fireTriggers(owner, "OnCompletion");
-    engine->fireTriggers("no such key", "OnCompletion");
+    engine->triggers().fireTriggers(owner, "OnCompletion");
+    engine->triggers().fireTriggers("no such key", "OnCompletion");
 
     ASSERT_EQ(notes.calls.size(), 5u);
     const auto call = [&](std::size_t i) { return notes.calls[i].params; };
@@ -83,7 +83,7 @@ TEST_F(Triggers, ADelayedEntryRunsLaterOnTheGuiThread)
     later.delay = 5;
     add(later);
     add(makeTrigger("OnCompletion", "Note", "now"));
-    engine->fireTriggers(owner, "OnCompletion");
+    engine->triggers().fireTriggers(owner, "OnCompletion");
     EXPECT_EQ(notes.values, std::vector<std::string>{"now"});
     QElapsedTimer waited;
     waited.start();
@@ -160,7 +160,7 @@ TEST_F(Triggers, PlaybackTimesFireWhenThePositionPassesThemWhilePlaying)
     EXPECT_EQ(notes.calls.size(), 7u);
 
     input(owner).state = "Running";
-    engine->restart(owner);  // re-arms the times from the start
+    engine->sources().restart(owner);  // re-arms the times from the start
     at(0);
     EXPECT_EQ(durations().back(), "4");
 }

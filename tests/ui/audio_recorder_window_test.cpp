@@ -7,6 +7,7 @@
 #include "audio/track_recorder.h"
 #include "audio/virtual_cables.h"
 #include "engine/engine.h"
+#include "engine/input_list.h"
 #include "engine/module_host.h"
 #include "model/app_settings.h"
 #include "model/function_call.h"
@@ -197,8 +198,8 @@ TEST_F(AudioRecorderWindowTest, StopButtonTexts)
 
 TEST_F(AudioRecorderWindowTest, InputsLabelNamesTheInputsThatStillExist)
 {
-    const std::string a = Engine::instance().addInput("Colour", {}, "Red").key;
-    const std::string b = Engine::instance().addInput("Colour", {}, "Blue").key;
+    const std::string a = Engine::instance().inputList().addInput("Colour", {}, "Red").key;
+    const std::string b = Engine::instance().inputList().addInput("Colour", {}, "Blue").key;
     EXPECT_EQ(trackInputsLabel({"", "Inputs", {b, "gone", a}, true}), QStringLiteral("2 Blue, 1 Red"));
     EXPECT_EQ(trackInputsLabel({"", "Inputs", {"gone"}, true}), QStringLiteral("Choose inputs…"));
     EXPECT_EQ(trackInputsLabel({"", "Bus A", {a}, true}), QStringLiteral("—"));

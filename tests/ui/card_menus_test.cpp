@@ -3,6 +3,7 @@
 // the entries send, and the pad's presses and releases.
 #include "engine/engine.h"
 #include "engine/engine_hooks.h"
+#include "engine/input_list.h"
 #include "engine/simulated_frame_clock.h"
 #include "model/input_source.h"
 #include "model/store.h"
@@ -40,7 +41,7 @@ protected:
     }
     std::string add(const std::string& type, const std::function<void(InputState&)>& prepare = {})
     {
-        return engine->addInput(type, InputSource{}, type, prepare).key;
+        return engine->inputList().addInput(type, InputSource{}, type, prepare).key;
     }
     // The entries as shown: "-" for a separator, "[x]" before a checked one,
     // "(off)" after a disabled one, "/" after a submenu's title.
@@ -163,7 +164,7 @@ TEST_F(CardMenuTest, EntriesOfARemovedInputDoNothingAndNoMenuIsMade)
     const std::string list = add("List");
     QMenu menu;
     fillInputMenu(&menu, list, *engine, items);
-    engine->removeInput(list);
+    engine->inputList().removeInput(list);
     find(menu, "Next")->trigger();
     find(menu, "Reset")->trigger();
     EXPECT_TRUE(sent.empty());
@@ -179,7 +180,7 @@ TEST_F(CardMenuTest, AnInputRemovedWhileItsMenuIsOpenTakesItsCardAfterTheMenu)
     InputListWidget list(nullptr, engine.get());
     ASSERT_EQ(list.cards.size(), 2u);
     QPointer<InputCard> card = list.cards[1];
-    QTimer::singleShot(50, engine.get(), [&] { engine->removeInput(second); });
+    QTimer::singleShot(50, engine.get(), [&] { engine->inputList().removeInput(second); });
     QTimer::singleShot(250, [] {
         if (QWidget* popup = QApplication::activePopupWidget()) {
             const QList<QAction*> entries = popup->actions();

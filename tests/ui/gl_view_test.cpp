@@ -2,6 +2,8 @@
 // picture rectangle, the pixels it shows, view demand, clicks and the
 // repaint divisor; and the compositor's monitor-view sizes.
 #include "engine/engine.h"
+#include "engine/engine_devices.h"
+#include "engine/input_list.h"
 #include "engine/simulated_frame_clock.h"
 #include "engine/view_demand.h"
 #include "model/input_source.h"
@@ -117,7 +119,7 @@ protected:
     {
         InputSource source;
         source.colour = colour;
-        return engine->addInput("Colour", source, "Colour").key;
+        return engine->inputList().addInput("Colour", source, "Colour").key;
     }
     bool watched(const std::string& key)
     {
@@ -191,7 +193,7 @@ TEST_F(GLViewTest, KeepsTheInputViewThroughAHeldUpGuiThread)
 TEST_F(GLViewTest, KeepsTheBottomRowAtTheBottom)
 {
     start();
-    const std::string key = engine->addInput("ColourBars", InputSource{}, "Bars").key;
+    const std::string key = engine->inputList().addInput("ColourBars", InputSource{}, "Bars").key;
     engine->execute(makeFunctionCall("Cut", key));
     GLView view(ViewKind{ViewKind::Output}, 1, nullptr, engine.get());
     view.resize(480, 270);
@@ -206,7 +208,10 @@ TEST_F(GLViewTest, KeepsTheBottomRowAtTheBottom)
         if (i >= 7 && shown.pixel(30, 20) != qRgb(0, 0, 0))
             break;
     }
-    const QImage read = engine->compositor()->readSmall(ViewKind{ViewKind::Output}, 480, 270).convertToFormat(QImage::Format_RGB32);
+    const QImage read = engine->devices()
+                            .compositor()
+                            ->readSmall(ViewKind{ViewKind::Output}, 480, 270)
+                            .convertToFormat(QImage::Format_RGB32);
     for (const QPoint p : {QPoint(30, 20), QPoint(30, 250), QPoint(450, 20), QPoint(450, 250)}) {
         const QColor a = shown.pixelColor(p), b = read.pixelColor(p);
         EXPECT_LE(std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()), 24)
@@ -243,7 +248,7 @@ TEST_F(GLViewTest, ShowsNothingForARemovedInput)
     GLView view(ViewKind{ViewKind::Input, key}, 1, nullptr, engine.get());
     view.resize(160, 90);
     view.show();
-    engine->removeInput(key);
+    engine->inputList().removeInput(key);
     for (int i = 0; i < 4; ++i) {
         frames(1);
         view.repaint();

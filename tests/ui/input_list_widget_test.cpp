@@ -2,6 +2,7 @@
 // the card rules (click actions, card width, tally), which store changes
 // rebuild which cards, collapsing, drops and the Mix panel.
 #include "engine/engine.h"
+#include "engine/input_list.h"
 #include "engine/simulated_frame_clock.h"
 #include "model/input_source.h"
 #include "model/production_state.h"
@@ -93,7 +94,9 @@ protected:
     }
     std::string add(const std::string& title, int category = 0, const std::string& type = "Colour")
     {
-        return engine->addInput(type, InputSource{}, title, [&](InputState& input) { input.category = category; }).key;
+        return engine->inputList()
+            .addInput(type, InputSource{}, title, [&](InputState& input) { input.category = category; })
+            .key;
     }
     // One store change announced, and the list's handler run.
     void settle() { QTest::qWait(5); }
@@ -123,7 +126,7 @@ TEST_F(InputListTest, RebuildsOnlyWhatTheSignatureAsksFor)
     EXPECT_EQ(list.cards[1]->titleLabel->text(), "Desk");
 
     // A move reuses every card, in the new order.
-    engine->moveInput(c, 1);
+    engine->inputList().moveInput(c, 1);
     settle();
     EXPECT_EQ(shownKeys(list), (std::vector<std::string>{c, a, b}));
     EXPECT_EQ(list.cards, (std::vector<InputCard*>{first[2], first[0], first[1]}));
@@ -184,7 +187,7 @@ TEST_F(InputListTest, CompanionsFollowTheirCard)
     EXPECT_EQ(list.companions[0], nullptr);
     EXPECT_NE(list.companions[1], nullptr);
     EXPECT_EQ(list.flow->itemAt(2)->widget(), list.companions[1]);
-    engine->moveInput(b, 1);
+    engine->inputList().moveInput(b, 1);
     settle();
     EXPECT_EQ(list.flow->itemAt(1)->widget(), list.companions[0]);
 }

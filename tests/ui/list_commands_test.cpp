@@ -2,6 +2,7 @@
 // Input Search, Category Names and closing an input, answered through
 // their modal windows.
 #include "engine/engine.h"
+#include "engine/input_list.h"
 #include "model/input_source.h"
 #include "model/store.h"
 #include "ui/main/input_list_commands.h"
@@ -39,6 +40,7 @@ protected:
     std::string add(const std::string& title, int category)
     {
         return Engine::instance()
+            .inputList()
             .addInput("Colour", InputSource{}, title, [&](InputState& input) { input.category = category; })
             .key;
     }

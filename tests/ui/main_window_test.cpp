@@ -2,6 +2,7 @@
 // widths and their store, the monitor splitter's grip, the monitors' geometry,
 // the T-bar and the transition menu.
 #include "engine/engine.h"
+#include "engine/input_list.h"
 #include "engine/simulated_frame_clock.h"
 #include "model/store.h"
 #include "ui/kit/buttons.h"
@@ -297,7 +298,9 @@ TEST_F(MainWindowTest, MonitorsPanelFollowsTheShow)
 {
     MonitorsPanel panel(nullptr, engine.get());
     const std::string key =
-        engine->addInput("Colour", InputSource{}, "<i>Cam</i>", [](InputState& input) { input.number = 1; }).key;
+        engine->inputList()
+            .addInput("Colour", InputSource{}, "<i>Cam</i>", [](InputState& input) { input.number = 1; })
+            .key;
     store.patch([&](ProductionState& show) {
         show.preview = key;
         show.active.reset();

@@ -3,6 +3,7 @@
 // the alert banner, the scope images, the card overlay's texts and badges,
 // and the page points of a Browser input under the pointer.
 #include "engine/engine.h"
+#include "engine/input_list.h"
 #include "engine/simulated_frame_clock.h"
 #include "model/layer_settings.h"
 #include "model/store.h"
@@ -113,7 +114,7 @@ protected:
 
     InputState& addInput(const std::string& type)
     {
-        InputState& input = engine->addInput(type, InputSource{}, "");
+        InputState& input = engine->inputList().addInput(type, InputSource{}, "");
         return input;
     }
 

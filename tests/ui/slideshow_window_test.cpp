@@ -3,6 +3,7 @@
 // sync from the input's settings and the starting values it stores.
 #include "engine/engine.h"
 #include "engine/engine_hooks.h"
+#include "engine/input_list.h"
 #include "model/app_settings.h"
 #include "model/function_call.h"
 #include "model/input_source.h"
@@ -61,7 +62,7 @@ protected:
         QFile(dir.filePath("notes.txt")).open(QIODevice::WriteOnly);
         InputSource source;
         source.path = dir.path().toStdString();
-        key = Engine::instance().addInput("Photos", source, "Pictures").key;
+        key = Engine::instance().inputList().addInput("Photos", source, "Pictures").key;
         sentCalls().clear();
     }
     ~SlideShowWindowTest() override

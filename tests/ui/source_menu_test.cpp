@@ -3,6 +3,7 @@
 #include "app/module_context.h"
 #include "app/test_hooks.h"
 #include "engine/engine.h"
+#include "engine/input_list.h"
 #include "model/input_source.h"
 #include "model/store.h"
 #include "sources/network_source_lists.h"
@@ -44,7 +45,7 @@ protected:
         InputSource source;
         if (!label.empty())
             source.deviceLabel = label;
-        return Engine::instance().addInput(type, source, title).key;
+        return Engine::instance().inputList().addInput(type, source, title).key;
     }
     const InputState& input(const std::string& key) { return *Store::instance().inputByKey(key); }
 

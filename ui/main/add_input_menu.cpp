@@ -3,6 +3,7 @@
 
 #include "app/input_pages.h"
 #include "engine/engine.h"
+#include "engine/input_list.h"
 #include "model/input_source.h"
 #include "ui/kit/icons.h"
 #include "ui/main/notices.h"
@@ -18,7 +19,7 @@ namespace {
 
 void addInputOfType(const std::string& type, const InputSource& source = {})
 {
-    Engine::instance().addInput(type, source, std::string());
+    Engine::instance().inputList().addInput(type, source, std::string());
 }
 
 // A plain item that adds an input of `type`.

@@ -2,6 +2,7 @@
 
 #include "app/browser_hooks.h"
 #include "engine/engine.h"
+#include "engine/engine_devices.h"
 #include "model/store.h"
 #include "render/compositor.h"
 #include "ui/monitor/gl_view.h"
@@ -55,7 +56,7 @@ bool BrowserViewForwarder::eventFilter(QObject* watched, QEvent* event)
                                (at.y() - r.y()) / (r.height() < 2 ? 1 : r.height()));
     const QSize page = input->source.browser ? QSize(input->source.browser->width, input->source.browser->height)
                                              : QSize(1920, 1080);
-    const Compositor* compositor = engine_.compositor();
+    const Compositor* compositor = engine_.devices().compositor();
     const QSize production = compositor ? QSize(compositor->requestedWidth(), compositor->requestedHeight())
                                         : QSize(1920, 1080);
     const QPointF point = browserPagePoint(picturePoint, page, production, input->positionMain);

@@ -2,6 +2,8 @@
 
 #include "app/browser_hooks.h"
 #include "engine/engine.h"
+#include "engine/input_list.h"
+#include "engine/running_sources.h"
 #include "model/function_call.h"
 #include "model/input_state.h"
 #include "model/store.h"
@@ -156,7 +158,7 @@ void addMediaEntries(QMenu* menu, const InputState& input, Engine& engine)
         entry->setChecked(std::abs(input.rate - rate) < 0.001);
     }
     QAction* restart = menu->addAction(QStringLiteral("Restart"));
-    QObject::connect(restart, &QAction::triggered, menu, [&engine, key] { engine.restart(key); });
+    QObject::connect(restart, &QAction::triggered, menu, [&engine, key] { engine.sources().restart(key); });
 }
 
 void addSlideEntries(QMenu* menu, const InputState& input, Engine& engine)
@@ -217,7 +219,7 @@ bool fillGearMenu(QMenu* menu, const std::string& key, Engine& engine)
     if (!engine.store().inputByKey(key))
         return false;
     QAction* copy = menu->addAction(QStringLiteral("Create Virtual Input"));
-    QObject::connect(copy, &QAction::triggered, menu, [&engine, key] { engine.duplicateInput(key); });
+    QObject::connect(copy, &QAction::triggered, menu, [&engine, key] { engine.inputList().duplicateInput(key); });
     QAction* still = menu->addAction(QStringLiteral("Create Snapshot"));
     QObject::connect(still, &QAction::triggered, menu, [&engine, key] { snapshotInput(key, &engine); });
     return true;

@@ -1,7 +1,9 @@
 #include "ui/main/card_overlay.h"
 
 #include "app/monitor_overlays.h"
+#include "engine/audio_mix.h"
 #include "engine/engine.h"
+#include "engine/running_sources.h"
 #include "model/store.h"
 #include "sources/source.h"
 #include "ui/kit/level_scale.h"
@@ -140,7 +142,7 @@ void InputCard::paintOverlay(QPainter& painter, const QRect&)
         painter.drawText(box, Qt::AlignCenter, cardRemainingText(input->position, duration, input->markOut));
     }
     if (input->type == "PowerPoint" || input->type == "PDF" || input->type == "Photos") {
-        Source* source = engine_.sourceFor(key);
+        Source* source = engine_.sources().sourceFor(key);
         const int n = source ? source->itemCount() : 0;
         if (n > 0) {
             const int index = cardSlideIndex(input->selectedIndex, n);
@@ -194,7 +196,7 @@ void InputCard::paintOverlay(QPainter& painter, const QRect&)
     }
     if (meters) {
         StereoLevel level;
-        const auto& levels = engine_.inputLevels();
+        const auto& levels = engine_.audioMix().inputLevels();
         if (const auto it = levels.find(key); it != levels.end())
             level = it->second;
         const float channels[2] = {level.left, level.right};

@@ -1,7 +1,10 @@
 #include "ui/main/input_card.h"
 
 #include "engine/engine.h"
+#include "engine/input_list.h"
 #include "engine/overlay_channels.h"
+#include "engine/running_sources.h"
+#include "engine/switcher.h"
 #include "engine/tally.h"
 #include "model/function_call.h"
 #include "model/option_tables.h"
@@ -114,8 +117,8 @@ QWidget* InputCard::buildRow(int firstOverlay, const std::vector<Btn*>& extra)
                                                  "Preview window only")
                                       .arg(n),
                                   22);
-        connect(button, &QPushButton::clicked, this, [this, n] { engine_.overlayInput(n - 1, key); });
-        connect(button, &Btn::rightClicked, this, [this, n] { engine_.togglePreviewOverlay(n - 1, key); });
+        connect(button, &QPushButton::clicked, this, [this, n] { engine_.overlays().overlayInput(n - 1, key); });
+        connect(button, &Btn::rightClicked, this, [this, n] { engine_.overlays().togglePreviewOverlay(n - 1, key); });
         overlayButtons.push_back(button);
         layout->addWidget(button);
     }
@@ -177,22 +180,22 @@ void InputCard::buildFull()
     goButton = smallButton(QStringLiteral("GO"), {}, QStringLiteral("QuickPlay"), 0);
     connect(goButton, &QPushButton::clicked, this, [this] { runFunction("GO"); });
     cutButton = smallButton(QStringLiteral("Cut"), {}, QStringLiteral("Switch this Input directly to Output"), 0);
-    connect(cutButton, &QPushButton::clicked, this, [this] { engine_.cut("main", key); });
+    connect(cutButton, &QPushButton::clicked, this, [this] { engine_.switcher().cut("main", key); });
     loopButton = smallButton({}, QStringLiteral("loop"),
                              QStringLiteral("Enable looping of this Input when it has finished playing"), 26);
     connect(loopButton, &QPushButton::clicked, this, [this] {
         if (const InputState* input = store_.inputByKey(key))
-            engine_.setLoop(key, !input->loop);
+            engine_.sources().setLoop(key, !input->loop);
     });
     playButton = smallButton({}, QStringLiteral("play"), QStringLiteral("Play"), 26);
     connect(playButton, &QPushButton::clicked, this, [this] {
-        Source* source = engine_.sourceFor(key);
+        Source* source = engine_.sources().sourceFor(key);
         if (source && source->isLive())
             runFunction("LivePlayPause");
         else
-            engine_.playPause(key);
+            engine_.sources().playPause(key);
     });
-    connect(playButton, &Btn::rightClicked, this, [this] { engine_.restart(key); });
+    connect(playButton, &Btn::rightClicked, this, [this] { engine_.sources().restart(key); });
     column->addWidget(buildRow(1, {goButton, cutButton, loopButton, playButton}));
 
     audioButton = smallButton(QStringLiteral("Audio"), {}, QStringLiteral("Audio"), 0);
@@ -251,13 +254,14 @@ void InputCard::buildMixPanel()
         return data.empty() ? std::nullopt : std::optional<std::string>(data);
     };
     connect(mixPreview_, &QComboBox::activated, this,
-            [this, chosen] { engine_.setPreview(key, chosen(mixPreview_)); });
-    connect(mixActive_, &QComboBox::activated, this, [this, chosen] { engine_.cut(key, chosen(mixActive_)); });
-    connect(cut, &QPushButton::clicked, this, [this] { engine_.cut(key, std::nullopt); });
+            [this, chosen] { engine_.switcher().setPreview(key, chosen(mixPreview_)); });
+    connect(mixActive_, &QComboBox::activated, this,
+            [this, chosen] { engine_.switcher().cut(key, chosen(mixActive_)); });
+    connect(cut, &QPushButton::clicked, this, [this] { engine_.switcher().cut(key, std::nullopt); });
     connect(fade, &SplitBtn::clicked, this, [this] {
         const InputState* input = store_.inputByKey(key);
         if (input && input->mix)
-            engine_.transition(key, input->mix->transition, input->mix->duration, std::nullopt);
+            engine_.switcher().transition(key, input->mix->transition, input->mix->duration, std::nullopt);
     });
     connect(fade, &SplitBtn::menuRequested, this, [this](QPoint at) { mixTransitionMenu(at); });
 }
@@ -351,7 +355,7 @@ void InputCard::refresh()
     setToolTipIfChanged(goButton, QString::fromStdString(input->goAction));
 
     const bool playable = isPlayableType(input->type);
-    Source* source = engine_.sourceFor(key);
+    Source* source = engine_.sources().sourceFor(key);
     const bool liveVideo = source && source->isLive() && input->hasVideo;
     const bool running = input->state == "Running";
     loopButton->setVisible(!basic);
@@ -405,22 +409,22 @@ void InputCard::clickAction()
     const ClickAction action = parseClickAction(input->mouseClickAction);
     switch (action.kind) {
     case ClickAction::Kind::Preview:
-        engine_.setPreview("main", key);
+        engine_.switcher().setPreview("main", key);
         break;
     case ClickAction::Kind::Cut:
-        engine_.cut("main", key);
+        engine_.switcher().cut("main", key);
         break;
     case ClickAction::Kind::QuickPlay:
-        engine_.quickTransition(key);
+        engine_.switcher().quickTransition(key);
         break;
     case ClickAction::Kind::Overlay:
-        engine_.overlayInput(action.index, key);
+        engine_.overlays().overlayInput(action.index, key);
         break;
     case ClickAction::Kind::Transition: {
         const auto& slots = store_.state.transitions;
         if (action.index < int(slots.size())) {
             const TransitionSetting slot = slots[size_t(action.index)];
-            engine_.transition("main", slot.effect, slot.duration, key);
+            engine_.switcher().transition("main", slot.effect, slot.duration, key);
         }
         break;
     }
@@ -494,7 +498,7 @@ void InputCard::mousePressEvent(QMouseEvent* event)
     if (event->button() == Qt::RightButton)
         setCollapsed(false);
     else
-        engine_.setPreview("main", key);
+        engine_.switcher().setPreview("main", key);
     event->accept();
 }
 
@@ -545,7 +549,7 @@ void InputCard::dropEvent(QDropEvent* event)
     const int number = input->number;
     Engine* engine = &engine_;
     // The move rebuilds the list, which may delete this card.
-    QTimer::singleShot(0, engine, [engine, dragged, number] { engine->moveInput(dragged, number); });
+    QTimer::singleShot(0, engine, [engine, dragged, number] { engine->inputList().moveInput(dragged, number); });
     event->acceptProposedAction();
 }
 

@@ -1,6 +1,7 @@
 #include "ui/main/input_list_commands.h"
 
 #include "engine/engine.h"
+#include "engine/input_list.h"
 #include "model/option_tables.h"
 #include "model/store.h"
 #include "ui/windows/message_boxes.h"
@@ -128,7 +129,7 @@ void closeInput(const std::string& key)
         if (!store.inputByKey(key))
             return;  // removed while the question was open
     }
-    Engine::instance().removeInput(key);
+    Engine::instance().inputList().removeInput(key);
 }
 
 }  // namespace kvn

@@ -2,6 +2,7 @@
 #include "ui/main/list_panel.h"
 
 #include "engine/engine.h"
+#include "engine/running_sources.h"
 #include "model/input_records.h"
 #include "model/input_state.h"
 #include "model/store.h"
@@ -286,27 +287,27 @@ QWidget* createListPanel(QWidget* parent, Engine* engine)
                      withState([](ListPanelState& s, QListWidgetItem* item) {
                          if (InputState* input = s.currentInput()) {
                              const std::string key = input->key;
-                             s.engine->selectIndex(key, s.itemsView->row(item));
-                             s.engine->play(key);
+                             s.engine->sources().selectIndex(key, s.itemsView->row(item));
+                             s.engine->sources().play(key);
                          }
                      }));
-    const auto drive = [withState](void (Engine::*step)(const std::string&)) {
+    const auto drive = [withState](void (RunningSources::*step)(const std::string&)) {
         return withState([step](ListPanelState& s) {
             if (InputState* input = s.currentInput()) {
                 const std::string key = input->key;
-                (s.engine->*step)(key);
+                (s.engine->sources().*step)(key);
             }
         });
     };
-    QObject::connect(previous, &QPushButton::clicked, panel, drive(&Engine::previousItem));
-    QObject::connect(next, &QPushButton::clicked, panel, drive(&Engine::nextItem));
+    QObject::connect(previous, &QPushButton::clicked, panel, drive(&RunningSources::previousItem));
+    QObject::connect(next, &QPushButton::clicked, panel, drive(&RunningSources::nextItem));
     QObject::connect(state->shuffleButton, &QPushButton::clicked, panel, withState([](ListPanelState& s) {
         s.patchList([](ListState& list) { list.shuffle = !list.shuffle; });
     }));
     QObject::connect(state->loopButton, &QPushButton::clicked, panel, withState([](ListPanelState& s) {
         if (InputState* input = s.currentInput()) {
             const std::string key = input->key;
-            s.engine->setLoop(key, !input->loop);
+            s.engine->sources().setLoop(key, !input->loop);
         }
     }));
     QObject::connect(&state->engine->store(), &Store::changed, panel, withState([](ListPanelState& s) { s.refresh(); }));

@@ -1,5 +1,6 @@
 #include "ui/main/master_meter.h"
 
+#include "engine/audio_mix.h"
 #include "engine/engine.h"
 #include "model/settings_ext.h"
 #include "model/store.h"
@@ -84,15 +85,16 @@ MasterMeter::Reading MasterMeter::levels() const
     const Store& store = engine_.store();
     const ProductionState& show = store.state;
     if (kind == Kind::Master)
-        return {saneMeterLevel(engine_.masterLevels()), show.audio.master.muted, QStringLiteral("Master")};
+        return {saneMeterLevel(engine_.audioMix().masterLevels()), show.audio.master.muted, QStringLiteral("Master")};
     if (centreMeterMode(store.settings) == QLatin1String("Solo"))
-        return {saneMeterLevel(engine_.headphonesLevels()), show.audio.headphonesMuted, QStringLiteral("Solo (headphones)")};
+        return {saneMeterLevel(engine_.audioMix().headphonesLevels()), show.audio.headphonesMuted,
+                QStringLiteral("Solo (headphones)")};
     const InputState* input = show.preview ? store.inputByKey(*show.preview) : nullptr;
     if (!input)
         return {{}, false, QStringLiteral("Preview")};
     Reading reading{{}, input->audio.muted,
                     QStringLiteral("Preview: %1 %2").arg(input->number).arg(QString::fromStdString(input->title))};
-    const auto& levels = engine_.inputLevels();
+    const auto& levels = engine_.audioMix().inputLevels();
     if (const auto it = levels.find(input->key); it != levels.end())
         reading.levels = saneMeterLevel(it->second);
     return reading;

@@ -1,7 +1,10 @@
 #include "ui/main/monitors_panel.h"
 
 #include "engine/engine.h"
+#include "engine/engine_devices.h"
+#include "engine/overlay_channels.h"
 #include "engine/status_alerts.h"
+#include "engine/switcher.h"
 #include "model/store.h"
 #include "render/compositor.h"
 #include "ui/kit/buttons.h"
@@ -165,7 +168,7 @@ QWidget* MonitorsPanel::buildColumn(bool isPreview)
         if (view)
             connect(view, &GLView::clicked, this, [this] {
                 if (store_.settings.options.quickPlayOnPreviewClick && store_.state.preview)
-                    engine_.quickTransition(*store_.state.preview);
+                    engine_.switcher().quickTransition(*store_.state.preview);
             });
         previewHeader = header;
         previewView = view;
@@ -207,10 +210,10 @@ void MonitorsPanel::buildCentre()
         centreColumn);
     connect(quickPlayButton, &QPushButton::clicked, this, [this] {
         if (store_.state.preview)
-            engine_.quickTransition(*store_.state.preview);
+            engine_.switcher().quickTransition(*store_.state.preview);
     });
     cutButton = centreButton(QStringLiteral("Cut"), QStringLiteral("Cut"), centreColumn);
-    connect(cutButton, &QPushButton::clicked, this, [this] { engine_.cut("main", std::nullopt); });
+    connect(cutButton, &QPushButton::clicked, this, [this] { engine_.switcher().cut("main", std::nullopt); });
     centreLayout_->addWidget(quickPlayButton);
     centreLayout_->addWidget(cutButton);
 
@@ -224,7 +227,8 @@ void MonitorsPanel::buildCentre()
         connect(button, &SplitBtn::clicked, this, [this, i] {
             const auto& entries = store_.state.transitions;
             if (i < int(entries.size()))
-                engine_.transition("main", entries[size_t(i)].effect, entries[size_t(i)].duration, std::nullopt);
+                engine_.switcher().transition("main", entries[size_t(i)].effect, entries[size_t(i)].duration,
+                                              std::nullopt);
         });
         connect(button, &SplitBtn::menuRequested, this, [this, i](QPoint at) { showTransitionMenu(i, at); });
         transitionButtons.push_back(button);
@@ -233,7 +237,7 @@ void MonitorsPanel::buildCentre()
 
     ftbButton = centreButton(QStringLiteral("FTB"), QStringLiteral("Toggle fade to black on Output"), centreColumn);
     ftbButton->setObjectName(QStringLiteral("FTB"));
-    connect(ftbButton, &QPushButton::clicked, this, [this] { engine_.fadeToBlack(); });
+    connect(ftbButton, &QPushButton::clicked, this, [this] { engine_.switcher().fadeToBlack(); });
     centreLayout_->addWidget(ftbButton);
 
     overlayGrid = new QGridLayout;
@@ -244,7 +248,7 @@ void MonitorsPanel::buildCentre()
         button->setMinimumHeight(22);
         button->setStyleSheet(QStringLiteral("QPushButton{padding:0px;}"));
         setCentre(button, true);
-        connect(button, &QPushButton::clicked, this, [this, i] { engine_.overlayToggle(i); });
+        connect(button, &QPushButton::clicked, this, [this, i] { engine_.overlays().overlayToggle(i); });
         overlayButtons.push_back(button);
         overlayGrid->addWidget(button, i / 4, i % 4);
     }
@@ -253,7 +257,7 @@ void MonitorsPanel::buildCentre()
     tbar = new TBar(centreColumn);
     tbar->setToolTip(QStringLiteral("Manual fade using first transition effect (T-Bar)"));
     tbar->setFixedHeight(30);
-    connect(tbar, &TBar::moved, this, [this](double position) { engine_.setTbar("main", position); });
+    connect(tbar, &TBar::moved, this, [this](double position) { engine_.switcher().setTbar("main", position); });
     centreLayout_->addWidget(tbar);
     centreLayout_->addStretch();
 }
@@ -369,7 +373,7 @@ void MonitorsPanel::updateMinimumSize()
 
 void MonitorsPanel::layoutMonitors()
 {
-    const Compositor* compositor = engine_.compositor();
+    const Compositor* compositor = engine_.devices().compositor();
     MonitorGeometryInput in;
     in.panel = size();
     in.production = compositor ? QSize(compositor->requestedWidth(), compositor->requestedHeight()) : QSize(1920, 1080);

@@ -3,6 +3,7 @@
 #include "ui/main/output_menus.h"
 
 #include "engine/engine.h"
+#include "engine/engine_devices.h"
 #include "model/app_settings.h"
 #include "model/date_time_format.h"
 #include "model/function_call.h"
@@ -139,7 +140,7 @@ bool saveProgrammeImage(const QString& path)
 {
     Engine& engine = Engine::instance();
     QImage picture;
-    if (Compositor* compositor = engine.compositor(); compositor && engine.makeGpuCurrent())
+    if (Compositor* compositor = engine.devices().compositor(); compositor && engine.devices().makeGpuCurrent())
         picture = compositor->readImage(ViewKind{ViewKind::Output, {}, 0, 0, 255});
     // The writer follows the suffix; one that no writer knows fails the save.
     if (!picture.isNull() && picture.convertToFormat(QImage::Format_RGB888).save(path))

@@ -5,6 +5,8 @@
 #include "ui/main/top_bar.h"
 
 #include "engine/engine.h"
+#include "engine/input_list.h"
+#include "engine/running_sources.h"
 #include "model/app_settings.h"
 #include "model/function_call.h"
 #include "model/input_state.h"
@@ -136,7 +138,7 @@ void pausePlayingInputs(Engine& engine)
     }
     // Keys first: pausing changes the show under the loop.
     for (const std::string& key : keys)
-        engine.pause(key);
+        engine.sources().pause(key);
 }
 
 void showRecentPresetsMenu(const QPoint& at)
@@ -212,7 +214,7 @@ QWidget* MainWindow::buildTopBar()
     restoreButton->setIcon(barIcon("restore"));
     restoreButton->setFixedWidth(26);
     restoreButton->hide();
-    connect(restoreButton, &QPushButton::clicked, this, [this] { engine_.undoRemove(); });
+    connect(restoreButton, &QPushButton::clicked, this, [this] { engine_.inputList().undoRemove(); });
     for (QWidget* widget : std::initializer_list<QWidget*>{newButton, openButton, save, saveAs, last, restoreButton})
         layout->addWidget(widget);
     layout->addStretch();

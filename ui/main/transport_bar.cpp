@@ -1,6 +1,8 @@
 #include "ui/main/transport_bar.h"
 
 #include "engine/engine.h"
+#include "engine/frame_pacer.h"
+#include "engine/running_sources.h"
 #include "model/function_call.h"
 #include "model/store.h"
 #include "ui/kit/buttons.h"
@@ -225,27 +227,27 @@ TransportBar::TransportBar(bool isOutput, QWidget* parent, Engine* engine)
 
     connect(restartButton, &QPushButton::clicked, this, [this] {
         if (!key.empty())
-            engine_.restart(key);
+            engine_.sources().restart(key);
     });
     connect(playButton, &QPushButton::clicked, this, [this] {
         if (!key.empty())
-            engine_.playPause(key);
+            engine_.sources().playPause(key);
     });
     connect(previousButton, &QPushButton::clicked, this, [this] {
         if (!key.empty())
-            engine_.previousItem(key);
+            engine_.sources().previousItem(key);
     });
     connect(nextButton, &QPushButton::clicked, this, [this] {
         if (!key.empty())
-            engine_.nextItem(key);
+            engine_.sources().nextItem(key);
     });
     connect(loopButton, &QPushButton::clicked, this, [this] {
         if (const InputState* input = engine_.store().inputByKey(key))
-            engine_.setLoop(key, !input->loop);
+            engine_.sources().setLoop(key, !input->loop);
     });
     bar->seek = [this](double ms) {
         if (!key.empty())
-            engine_.seek(key, ms);
+            engine_.sources().seek(key, ms);
     };
     bar->menu = [this](QPoint at) { showMarkMenu(at); };
     setContextMenuPolicy(Qt::DefaultContextMenu);
@@ -277,7 +279,7 @@ void TransportBar::refresh()
         return;
     }
     key = input->key;
-    bar->setFrameRate(input->fps, engine_.frameRate());
+    bar->setFrameRate(input->fps, engine_.pacer().frameRate());
     const bool playing = input->state == "Running";
     if (playing != playingShown) {
         playingShown = playing;

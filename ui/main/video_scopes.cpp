@@ -1,6 +1,7 @@
 #include "ui/main/video_scopes.h"
 
 #include "engine/engine.h"
+#include "engine/engine_devices.h"
 #include "render/compositor.h"
 #include "ui/kit/audio_controls.h"
 
@@ -179,7 +180,7 @@ void updateScopes(const QString& mode, Engine* engine)
     if (now - scopes.lastUpdate < 100 && now >= scopes.lastUpdate)
         return;
     scopes.lastUpdate = now;
-    Compositor* compositor = (engine ? *engine : Engine::instance()).compositor();
+    Compositor* compositor = (engine ? *engine : Engine::instance()).devices().compositor();
     if (!compositor)
         return;
     if (!compositor->pollCapture("scopes", ViewKind{ViewKind::Preview}, kReadWidth, kReadHeight, CaptureFormat::Rgba,

@@ -1,6 +1,9 @@
 #include "ui/monitor/gl_view.h"
 
 #include "engine/engine.h"
+#include "engine/engine_devices.h"
+#include "engine/frame_pacer.h"
+#include "engine/view_demand.h"
 #include "model/app_settings.h"
 #include "model/store.h"
 #include "render/compositor.h"
@@ -47,7 +50,7 @@ GLView::GLView(const ViewKind& view, int frameDivisor, QWidget* parent, Engine* 
 GLView::~GLView()
 {
     if (viewRequested)
-        engine_.releaseView(view_);
+        engine_.views().releaseView(view_);
     if (gl_ && context()) {
         makeCurrent();
         releaseResources();
@@ -64,8 +67,8 @@ void GLView::setView(const ViewKind& view)
     if (view == view_)
         return;
     if (viewRequested) {
-        engine_.releaseView(view_);
-        engine_.useView(view);
+        engine_.views().releaseView(view_);
+        engine_.views().useView(view);
     }
     view_ = view;
     update();
@@ -73,7 +76,7 @@ void GLView::setView(const ViewKind& view)
 
 QSize GLView::productionSize() const
 {
-    if (const Compositor* compositor = engine_.compositor())
+    if (const Compositor* compositor = engine_.devices().compositor())
         return {compositor->requestedWidth(), compositor->requestedHeight()};
     return {1920, 1080};  // before the engine starts
 }
@@ -111,13 +114,13 @@ void GLView::frameStep()
 {
     if (!isVisible())
         return;
-    const int n = divisorFor(engine_.frameRate(), engine_.store().settings.performance.previewSkip);
+    const int n = divisorFor(engine_.pacer().frameRate(), engine_.store().settings.performance.previewSkip);
     ++frameCounter;
     if (frameCounter % n != 0)
         return;
     if (syncRepaint) {
         repaint();
-        engine_.makeGpuCurrent();
+        engine_.devices().makeGpuCurrent();
     } else {
         update();
     }
@@ -127,7 +130,7 @@ void GLView::showEvent(QShowEvent* event)
 {
     QOpenGLWidget::showEvent(event);
     if (!viewRequested) {
-        engine_.useView(view_);
+        engine_.views().useView(view_);
         viewRequested = true;
     }
 }
@@ -136,7 +139,7 @@ void GLView::hideEvent(QHideEvent* event)
 {
     QOpenGLWidget::hideEvent(event);
     if (viewRequested) {
-        engine_.releaseView(view_);
+        engine_.views().releaseView(view_);
         viewRequested = false;
     }
 }
@@ -235,7 +238,7 @@ void GLView::paintGL()
     const QRect r = viewRect();
     const double W = std::max(width(), 1), H = std::max(height(), 1);
     std::optional<Compositor::ViewTexture> picture;
-    if (Compositor* compositor = engine_.compositor(); compositor && r.width() > 0 && r.height() > 0)
+    if (Compositor* compositor = engine_.devices().compositor(); compositor && r.width() > 0 && r.height() > 0)
         picture = compositor->viewTexture(view_, int(std::lround(r.width() * dpr)), int(std::lround(r.height() * dpr)));
 
     const auto drawQuad = [&](const ViewBlock& block, GLuint texture) {

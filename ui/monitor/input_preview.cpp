@@ -1,6 +1,7 @@
 #include "ui/monitor/input_preview.h"
 
 #include "engine/engine.h"
+#include "engine/engine_devices.h"
 #include "render/compositor.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/icons.h"
@@ -115,7 +116,7 @@ void openInputPreview(const std::string& key)
     state->view = view;
 
     int outputWidth = 1920, outputHeight = 1080;
-    if (const Compositor* compositor = Engine::instance().compositor()) {
+    if (const Compositor* compositor = Engine::instance().devices().compositor()) {
         outputWidth = compositor->requestedWidth();
         outputHeight = compositor->requestedHeight();
     }

@@ -1,6 +1,8 @@
 #include "ui/rendergraph/render_graph_window.h"
 
 #include "engine/engine.h"
+#include "engine/engine_devices.h"
+#include "engine/frame_pacer.h"
 #include "render/compositor.h"
 #include "render/render_clock.h"
 #include "render/render_graph.h"
@@ -183,10 +185,10 @@ RenderGraphSource& renderGraphSource()
     static RenderGraphSource source{
         .framesSince =
             [](std::int64_t cutoff) {
-                const Compositor* compositor = Engine::instance().compositor();
+                const Compositor* compositor = Engine::instance().devices().compositor();
                 return compositor ? compositor->frameRecordsSince(cutoff) : std::vector<FrameSample>{};
             },
-        .frameRate = [] { return Engine::instance().frameRate(); },
+        .frameRate = [] { return Engine::instance().pacer().frameRate(); },
         .nowNs = [] { return RenderClock::steady().now(); },
     };
     return source;

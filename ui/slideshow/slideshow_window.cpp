@@ -1,6 +1,7 @@
 #include "ui/slideshow/slideshow_window.h"
 
 #include "engine/engine.h"
+#include "engine/running_sources.h"
 #include "model/app_settings.h"
 #include "model/function_call.h"
 #include "model/input_state.h"
@@ -65,7 +66,7 @@ void storeStartingValues(const SlideShowPanel& panel)
 // Rebuilds the thumbnails when the number of slides changed; true when it did.
 bool rebuildList(SlideShowPanel& panel)
 {
-    Source* source = panel.isPhotos ? nullptr : Engine::instance().sourceFor(panel.key);
+    Source* source = panel.isPhotos ? nullptr : Engine::instance().sources().sourceFor(panel.key);
     const int count = panel.isPhotos ? int(panel.files.size()) : source ? source->itemCount() : 0;
     if (count == panel.list->count())
         return false;

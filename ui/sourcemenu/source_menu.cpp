@@ -3,6 +3,7 @@
 #include "app/module_registry.h"
 #include "app/test_hooks.h"
 #include "engine/engine.h"
+#include "engine/input_list.h"
 #include "model/input_kinds.h"
 #include "model/input_state.h"
 #include "model/store.h"
@@ -168,7 +169,7 @@ void applyDesktopTarget(const std::string& key, const std::string& targetId, con
     source.desktopSourceId = targetId;
     source.deviceLabel = targetLabel;
     const std::string title = newTitle(*input, oldLabel, targetLabel);
-    Engine::instance().replaceInput(key, "Desktop", source, title, {}, true);
+    Engine::instance().inputList().replaceInput(key, "Desktop", source, title, {}, true);
 }
 
 void applyNetworkSource(const std::string& key, const std::string& name, const std::string& type)
@@ -182,7 +183,7 @@ void applyNetworkSource(const std::string& key, const std::string& name, const s
     InputSource source = input->source;
     source.deviceLabel = name;
     const std::string title = newTitle(*input, oldLabel, name);
-    Engine::instance().replaceInput(key, type, source, title, {}, true);
+    Engine::instance().inputList().replaceInput(key, type, source, title, {}, true);
 }
 
 KVN_MODULE(76, sourcemenu)
