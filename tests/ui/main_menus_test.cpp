@@ -166,7 +166,12 @@ TEST(AddInputMenu, BrowseUnderAudioAddsAnAudioFileInput)
         auto* dialog = qobject_cast<QFileDialog*>(modal);
         ASSERT_TRUE(dialog);
         EXPECT_EQ(dialog->windowTitle(), "Open");
-        dialog->selectFile(file);
+        // Typed as a whole path, as an operator may: a name relative to the
+        // folder would be read against the file model, which fills on a thread
+        // of its own, and a file it has not listed yet is "not found".
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_TRUE(name);
+        name->setText(file);
         static_cast<QDialog*>(dialog)->accept();  // protected in QFileDialog
     });
     browse->trigger();
