@@ -175,7 +175,10 @@ TEST(AudioRing, ConcurrentProducerConsumerAndClearsNeverServeStaleFrames)
         while (next <= kLast) {
             const std::size_t n = std::size_t(1 + int(next) % 37);
             block = numbered(next, n);
-            next += float(ring.write(block.data(), n));
+            const std::size_t written = ring.write(block.data(), n);
+            if (written == 0)
+                std::this_thread::yield();  // full: let the reader run where cores are few
+            next += float(written);
         }
         done = true;
     });
@@ -191,6 +194,8 @@ TEST(AudioRing, ConcurrentProducerConsumerAndClearsNeverServeStaleFrames)
     std::vector<float> out(2 * 50);
     while (!done || ring.available() > 0) {
         const std::uint64_t n = ring.read(out.data(), 50);
+        if (n == 0)
+            std::this_thread::yield();
         for (std::uint64_t i = 0; i < n; ++i) {
             ordered &= out[2 * i] > last;
             whole &= out[2 * i + 1] == -out[2 * i];
