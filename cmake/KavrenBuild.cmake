@@ -3,8 +3,11 @@
 #   kvn_link_libraries(<target> <folder>...)
 #   kvn_add_program(<name> SOURCES <files> [DEPENDS <folder>...] [LIBS <target>...])
 #   kvn_add_test(<folder> [GUI|WIDGETS] [DEPENDS <folder above>...] [LIBS <target>...] [ENV <VAR=value>...] [EXCLUDE <regex>]
-#                [SERIAL <gtest filter>])
+#                [SERIAL <test suite>...] [FIXTURES <fixture>])
 #   kvn_add_bench(<name> SOURCES <files> [DEPENDS <folder>...] [LIBS <target>...])
+
+# Where this file and the scripts it hands to ctest live.
+set(KVN_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
 
 if(NOT CMAKE_CXX_COMPILER_LAUNCHER)
     find_program(KVN_CCACHE ccache)
@@ -125,10 +128,11 @@ endfunction()
 # QGuiApplication; WIDGETS: a QApplication. ENV: variables set for this
 # program's tests on top of the pinned ones (a variable given here replaces
 # the pinned value). Files matching EXCLUDE stay out (helper programs the
-# tests start). SERIAL: the tests that run on real-time threads against the
-# wall clock, which ctest runs alone so that other tests do not starve them.
+# tests start). SERIAL: the test suites that run on real-time threads
+# against the wall clock, which ctest runs alone so that other tests do not
+# starve them.
 function(kvn_add_test folder)
-    cmake_parse_arguments(A "GUI;WIDGETS" "EXCLUDE;SERIAL;FIXTURES" "DEPENDS;LIBS;ENV" ${ARGN})
+    cmake_parse_arguments(A "GUI;WIDGETS" "EXCLUDE;FIXTURES" "DEPENDS;LIBS;ENV;SERIAL" ${ARGN})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
     if(A_EXCLUDE)
         list(FILTER sources EXCLUDE REGEX "${A_EXCLUDE}")
@@ -157,32 +161,24 @@ function(kvn_add_test folder)
         list(FILTER environment EXCLUDE REGEX "^${name}=")
         list(APPEND environment "${pair}")
     endforeach()
-    # The discovery script splits list-valued test properties, so an
-    # ENVIRONMENT property would keep only its first variable: every test
-    # command (and the discovery) runs under `cmake -E env` instead.
-    set_property(TARGET ${target} PROPERTY CROSSCOMPILING_EMULATOR ${CMAKE_COMMAND} -E env ${environment})
-    # FIXTURES names a ctest fixture every test of the program needs.
-    set(fixtures)
+    # One ctest test per test suite (cmake/suite_tests.cmake), each command
+    # (and the listing) run under `cmake -E env` with the environment above.
+    # FIXTURES names a ctest fixture every suite of the program needs.
+    set(properties)
     if(A_FIXTURES)
-        set(fixtures FIXTURES_REQUIRED ${A_FIXTURES})
+        set(properties FIXTURES_REQUIRED ${A_FIXTURES})
     endif()
-    if(A_SERIAL)
-        gtest_discover_tests(${target}
-            TEST_FILTER "${A_SERIAL}"
-            DISCOVERY_MODE PRE_TEST
-            DISCOVERY_TIMEOUT 60
-            PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE ${fixtures})
-        gtest_discover_tests(${target}
-            TEST_FILTER "-${A_SERIAL}"
-            DISCOVERY_MODE PRE_TEST
-            DISCOVERY_TIMEOUT 60
-            PROPERTIES TIMEOUT 300 ${fixtures})
-    else()
-        gtest_discover_tests(${target}
-            DISCOVERY_MODE PRE_TEST
-            DISCOVERY_TIMEOUT 60
-            PROPERTIES TIMEOUT 300 ${fixtures})
-    endif()
+    set(listed "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake")
+    set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake")
+    # Lists inside a quoted argument stay one argument, ";" and all.
+    set(launcher ${CMAKE_COMMAND} -E env ${environment})
+    file(GENERATE OUTPUT "${include_file}" CONTENT
+"execute_process(COMMAND \"${CMAKE_COMMAND}\" \"-DPROGRAM=$<TARGET_FILE:${target}>\" -DFOLDER=${folder}
+    \"-DLAUNCHER=${launcher}\" \"-DSERIAL=${A_SERIAL}\" \"-DPROPERTIES=${properties}\" \"-DOUT=${listed}\"
+    -P \"${KVN_CMAKE_DIR}/suite_tests.cmake\")
+include(\"${listed}\")
+")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
 endfunction()
 
 function(kvn_add_bench name)

@@ -109,11 +109,14 @@ expectEqual(kvn.exec("BrowserReload", colour), "Input is not a Web Browser input
 expectEqual(kvn.exec("BrowserFoo", colour), "Input is not a Web Browser input", "BrowserFoo on a Colour input");
 expectEqual(kvn.exec("BrowserFoo", red), "BrowserFoo needs a Web Browser input", "BrowserFoo on a Browser input");
 
-// Navigate stores the address and loads it once.
+// Navigate stores the address and loads it once. The red page is on air
+// first, so the green judged after is the navigated page's, not the green
+// input's that was on air before.
+run("Cut", red);
+waitOutput([255, 0, 0], 10000, "the red page before navigating");
 run("BrowserNavigate", red, base + "navigated.html");
 expectEqual(inputOf(red).source.path, base + "navigated.html", "the navigated path");
-run("Cut", red);
-waitOutput([0, 255, 0], 10000, "the navigated page");
+waitOutput([0, 255, 0], 20000, "the navigated page");
 kvn.patchInput(red, '{"title":"Navigated"}');
 kvn.sleep(1000);
 expectEqual(gets("navigated.html"), 1, "GETs of the navigated page");

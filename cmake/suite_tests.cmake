@@ -1,0 +1,63 @@
+# Turns a GoogleTest program into one ctest test per test suite
+# ("<folder>.<Suite>", run with --gtest_filter=<Suite>.*). ctest includes the
+# file this writes before it runs any test (PRE_TEST, as gtest_discover_tests
+# does), so the list follows the program after every build.
+#
+# One process a suite instead of one a test: starting a Qt application, an
+# X connection and a GL context costs 0.1 to 0.5 s, and most tests take far
+# less than that; in a suite its tests share one start. ctest still reruns a
+# suite that failed (make test's --repeat) and prints its whole output.
+#
+# Called by ctest as a script with: PROGRAM, FOLDER, LAUNCHER (the command
+# that runs the program under its environment, ";"-separated), SERIAL (a
+# ";"-separated list of suites that run alone), PROPERTIES (extra test
+# properties, ";"-separated pairs), OUT (the file to write).
+cmake_minimum_required(VERSION 3.20)
+
+if(EXISTS "${OUT}" AND NOT EXISTS "${OUT}.failed" AND NOT "${PROGRAM}" IS_NEWER_THAN "${OUT}")
+    return()
+endif()
+file(REMOVE "${OUT}.failed")
+
+execute_process(COMMAND ${LAUNCHER} "${PROGRAM}" --gtest_list_tests
+    OUTPUT_VARIABLE listing ERROR_VARIABLE errors RESULT_VARIABLE result TIMEOUT 60)
+if(NOT result EQUAL 0)
+    # A program that cannot even list its tests still gets a test: the
+    # listing itself, which fails again with what it said, instead of
+    # nothing running at all; the next ctest lists again.
+    string(REPLACE ";" " " launcher_text "${LAUNCHER}")
+    file(WRITE "${OUT}" "add_test([==[${FOLDER}.listing]==] ${launcher_text} [==[${PROGRAM}]==] --gtest_list_tests)\n")
+    file(WRITE "${OUT}.failed" "${errors}")
+    return()
+endif()
+
+string(REPLACE "\n" ";" lines "${listing}")
+set(suites)
+foreach(line IN LISTS lines)
+    # A suite line starts in column 1 and ends with "."; test lines are indented.
+    if(line MATCHES "^([^ #][^ ]*)\\.( .*)?$")
+        list(APPEND suites "${CMAKE_MATCH_1}")
+    endif()
+endforeach()
+list(REMOVE_DUPLICATES suites)
+
+set(quoted_launcher)
+foreach(word IN LISTS LAUNCHER)
+    string(APPEND quoted_launcher " [==[${word}]==]")
+endforeach()
+
+set(script "")
+foreach(suite IN LISTS suites)
+    set(name "${FOLDER}.${suite}")
+    string(APPEND script "add_test([==[${name}]==]${quoted_launcher} [==[${PROGRAM}]==] [==[--gtest_filter=${suite}.*]==])\n")
+    set(props TIMEOUT 300 ${PROPERTIES})
+    if(suite IN_LIST SERIAL)
+        list(APPEND props RUN_SERIAL TRUE)
+    endif()
+    set(quoted_props)
+    foreach(word IN LISTS props)
+        string(APPEND quoted_props " [==[${word}]==]")
+    endforeach()
+    string(APPEND script "set_tests_properties([==[${name}]==] PROPERTIES${quoted_props})\n")
+endforeach()
+file(WRITE "${OUT}" "${script}")
