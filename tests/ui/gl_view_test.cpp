@@ -304,6 +304,9 @@ TEST_F(GLViewTest, InputCardsRepaintAtMostFifteenTimesASecond)
         Counting view(c.view, c.divisor, nullptr, engine.get());
         view.resize(64, 36);
         view.show();
+        // Only an exposed view paints: on a loaded X server the window may
+        // be mapped a while after show().
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
         QApplication::processEvents();
         view.paints = 0;
         for (int i = 0; i < 20; ++i) {
