@@ -39,11 +39,17 @@ var took = waitPeak(page, function (p) { return p > 0.1; }, 3000, "the tone on t
 kvn.log("tone heard " + took + " ms after the page loaded");
 run("__BrowserTest", page, "audible");
 
-kvn.sleep(1000);
-var alone = peak(page);
+// The highest reading of 1.5 s: on a starved machine the page's sound comes
+// in bursts, and one reading may fall between them.
+var alone = 0;
+for (var i = 0; i < 6; ++i) {
+    kvn.sleep(300);
+    alone = Math.max(alone, peak(page));
+}
 expectTrue(alone > 0.2 && alone < 0.4, "the tone alone peaks near 0.3: " + alone);
 run("BrowserScript", page, "addFrame()");
-waitPeak(page, function (p) { return p > alone + 0.2; }, 10000, "the iframe's tone mixed in");
+// The iframe starts a page context of its own, seconds on a loaded machine.
+waitPeak(page, function (p) { return p > alone + 0.2; }, 20000, "the iframe's tone mixed in");
 run("BrowserScript", page, "removeFrame()");
 kvn.sleep(1500);
 waitPeak(page, function (p) { return p > 0.2 && p < 0.4; }, 6000, "the page's tone on its own again");
