@@ -79,9 +79,34 @@ set(KVN_PCH_HEADERS
     <QtCore/QTimer> <QtCore/QDir> <QtCore/QFile>
     <nlohmann/json.hpp>)
 
+# The headers are compiled twice in all: once for the libraries (-fPIC) and
+# once for the programs (-fPIE), each by an empty holder target whose
+# precompiled header every other target reuses. A header of its own per
+# target cost each of some thirty targets eight seconds for the same work.
 function(kvn_precompile target)
-    if(KVN_PCH)
-        target_precompile_headers(${target} PRIVATE ${KVN_PCH_HEADERS})
+    if(NOT KVN_PCH)
+        return()
+    endif()
+    if(NOT TARGET kvn_pch_library)
+        set(holder "${CMAKE_BINARY_DIR}/kvn_pch_holder.cpp")
+        file(CONFIGURE OUTPUT "${holder}" CONTENT "int main() { return 0; }\n")
+        add_library(kvn_pch_library STATIC "${holder}")
+        add_executable(kvn_pch_program "${holder}")
+        foreach(holder_target kvn_pch_library kvn_pch_program)
+            set_target_properties(${holder_target} PROPERTIES UNITY_BUILD OFF EXCLUDE_FROM_ALL ON)
+            target_link_libraries(${holder_target} PRIVATE Qt6::Core nlohmann_json::nlohmann_json)
+            # Every target is built with -pthread (platform's sound libraries
+            # ask for it), which defines _REENTRANT: a header compiled
+            # without it is refused by every compile.
+            target_compile_options(${holder_target} PRIVATE -pthread)
+            target_precompile_headers(${holder_target} PRIVATE ${KVN_PCH_HEADERS})
+        endforeach()
+    endif()
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "EXECUTABLE")
+        target_precompile_headers(${target} REUSE_FROM kvn_pch_program)
+    else()
+        target_precompile_headers(${target} REUSE_FROM kvn_pch_library)
     endif()
 endfunction()
 
