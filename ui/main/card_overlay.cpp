@@ -2,6 +2,7 @@
 
 #include "app/monitor_overlays.h"
 #include "engine/engine.h"
+#include "model/input_kinds.h"
 #include "model/store.h"
 #include "sources/source.h"
 #include "ui/kit/level_scale.h"
@@ -139,7 +140,7 @@ void InputCard::paintOverlay(QPainter& painter, const QRect&)
         painter.setPen(Qt::white);
         painter.drawText(box, Qt::AlignCenter, cardRemainingText(input->position, duration, input->markOut));
     }
-    if (input->type == "PowerPoint" || input->type == "PDF" || input->type == "Photos") {
+    if (inputKind(input->type).slides != Slides::None) {
         Source* source = engine_.sourceFor(key);
         const int n = source ? source->itemCount() : 0;
         if (n > 0) {

@@ -2,6 +2,7 @@
 #include "ui/main/list_panel.h"
 
 #include "engine/engine.h"
+#include "model/input_kinds.h"
 #include "model/input_records.h"
 #include "model/input_state.h"
 #include "model/store.h"
@@ -33,7 +34,7 @@ struct StateHolder : QObject {
 
 bool isListInput(const InputState& input)
 {
-    return input.type == "List";
+    return inputKind(input.type).role == InputRole::PlayList;
 }
 
 std::string chooserSignatureOf(const ProductionState& show)
