@@ -170,8 +170,8 @@ void addSlideEntries(QMenu* menu, const InputState& input, Engine& engine)
     QObject::connect(settings, &QAction::triggered, menu, [key] { openSlideShowSettings(key); });
 }
 
-// The entries of the input's kind; an input with a title state gets the
-// title's whatever its kind.
+// The entries of the input's kind; a title state brings the title's entries
+// to an input of any kind.
 void addKindEntries(QMenu* menu, const InputState& input, Engine& engine)
 {
     if (isTitleInput(input)) {
