@@ -10,6 +10,7 @@
 
 #include "model/text.h"
 #include "model/input_defaults.h"
+#include "model/input_kinds.h"
 #include "model/store.h"
 
 #include <map>
@@ -33,24 +34,31 @@ const std::map<std::string, std::string, std::less<>>& addInputTypes()
     return types;
 }
 
-InputSource addInputSource(const std::string& type, const std::string& path)
+InputSource addInputSource(const std::string& type, const std::string& text)
 {
     InputSource source;
-    if (type == "Colour")
-        source.colour = path.empty() ? "#000000" : path;
-    else if (type == "Browser" || type == "Stream")
-        source.url = path;
-    else if (type == "NDI" || type == "OMT")
-        source.deviceLabel = path;
-    else if (!path.empty())
-        source.path = path;
+    switch (inputKind(type).addInputText) {
+    case AddInputText::Colour:
+        source.colour = text.empty() ? "#000000" : text;
+        break;
+    case AddInputText::Url:
+        source.url = text;
+        break;
+    case AddInputText::DeviceLabel:
+        source.deviceLabel = text;
+        break;
+    case AddInputText::Path:
+        if (!text.empty())
+            source.path = text;
+        break;
+    }
     return source;
 }
 
 // A blank the show started with and nothing uses: "AddInput" may fill it.
 bool isFreePlaceholder(const InputState& input, const std::vector<InputState>& inputs)
 {
-    if (input.type != "Blank" || input.userBlank || input.title != "Blank")
+    if (inputKind(input.type).role != InputRole::Placeholder || input.userBlank || input.title != "Blank")
         return false;
     for (const LayerState& layer : input.layers)
         if (layer.input)
@@ -70,7 +78,7 @@ void addInputFunction(FunctionContext& c)
     const auto known = addInputTypes().find(lower(word));
     const std::string type = known == addInputTypes().end() ? "Video" : known->second;
     const InputSource source = addInputSource(type, path);
-    if (type != "Blank") {
+    if (inputKind(type).role != InputRole::Placeholder) {  // a new placeholder fills none
         const std::vector<InputState>& inputs = c.engine.store().state.inputs;
         for (const InputState& input : inputs)
             if (isFreePlaceholder(input, inputs)) {

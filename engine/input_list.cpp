@@ -7,6 +7,7 @@
 #include "engine/running_sources.h"
 #include "engine/switcher.h"
 #include "model/input_defaults.h"
+#include "model/input_kinds.h"
 #include "model/store.h"
 #include "model/uuid.h"
 
@@ -71,7 +72,7 @@ InputState& InputList::addInput(const std::string& type, const InputSource& sour
                                 const std::function<void(InputState&)>& init)
 {
     InputState input = makeInput(type, source, title, init, int(store_.state.inputs.size()) + 1);
-    input.userBlank = type == "Blank";
+    input.userBlank = inputKind(type).role == InputRole::Placeholder;
     // `init` may set a key; a clash would make two inputs one.
     if (input.key.empty() || store_.inputByKey(input.key))
         input.key = makeUuid();

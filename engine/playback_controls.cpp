@@ -81,7 +81,7 @@ void RunningSources::restart(const std::string& key)
     const InputState* input = store_.inputByKey(at);
     if (!input)
         return;
-    if (inputKind(input->type).restartSelectsFirst)
+    if (inputKind(input->type).slides != Slides::None)  // back to the first slide or page
         selectIndex(at, 0);
     if (Source* source = sourceFor(at))
         source->restart();

@@ -5,6 +5,7 @@
 
 #include "audio/audio_engine.h"
 #include "engine/engine_devices.h"
+#include "model/input_kinds.h"
 #include "model/json_fields.h"
 #include "model/store.h"
 #include "render/compositor.h"
@@ -35,7 +36,7 @@ std::string RunningSources::sourceKey(const InputState& input)
     Json key = Json::array({input.type});
     // A web page follows its address, size and style through apply, without
     // being made again (which would load the page again).
-    const bool followsApply = input.type == "Browser";
+    const bool followsApply = inputKind(input.type).role == InputRole::WebPage;
     key.push_back(followsApply ? Json() : textOrEmpty(source.path));
     for (const std::optional<std::string>* text :
          {&source.url, &source.deviceId, &source.deviceLabel, &source.audioDeviceId,

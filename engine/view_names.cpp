@@ -1,6 +1,7 @@
 #include "engine/view_names.h"
 #include "engine/engine.h"
 #include "model/app_settings.h"
+#include "model/input_kinds.h"
 #include "model/input_state.h"
 #include "model/output_rules.h"
 #include "model/store.h"
@@ -121,8 +122,8 @@ ViewKind viewKindFor(const ViewNameContext& c, const std::string& name, int dept
     if (name == "MultiView2")
         return ViewKind{ViewKind::Multiview, {}, 1};
     if (name == "Replay") {
-        const auto replay = std::find_if(c.inputs.begin(), c.inputs.end(),
-                                         [](const InputState& input) { return input.type == "Replay"; });
+        const auto isReplay = [](const InputState& in) { return inputKind(in.type).role == InputRole::Replay; };
+        const auto replay = std::find_if(c.inputs.begin(), c.inputs.end(), isReplay);
         return replay == c.inputs.end() ? programme() : ViewKind{ViewKind::Input, replay->key};
     }
     if (const auto digits = numberAfter(name, "Input")) {

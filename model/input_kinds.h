@@ -2,8 +2,9 @@
 // Everything the program knows about each kind of input, one descriptor a
 // kind, registered once by its exact type name ("Video", "Camera", ...) and
 // read by the model (new inputs, type classes), the compositor
-// (deinterlacing), the XML state, the engine and the source factory alike.
-// A new kind is one descriptor plus its source file.
+// (deinterlacing), the XML and JSON states, the engine, the windows and the
+// source factory alike; nothing else compares type names. A new kind is one
+// descriptor plus its source file.
 //
 // The facts of the built-in kinds are one table in input_kinds.cpp. Their
 // makers live with the source classes in sources/ (which the model may not
@@ -59,6 +60,55 @@ enum class PictureOrigin {
     Preview,     // a copy of the main preview
 };
 
+// What an input of the kind is to the features that look for such inputs
+// by more than their picture and sound.
+enum class InputRole {
+    None,
+    Placeholder,  // a new one is the user's own; "AddInput" fills one the show started with
+    Still,        // a picture file; the programme's freeze frame is one (params "freezeFrame")
+    PlayList,     // the List panel chooses and plays it
+    WebPage,      // the monitors forward the mouse to it; its page settings follow through apply
+    Call,         // the program's own call: Call Manager, the call sources in the XML state
+    Replay,       // the instant replay: its panel, the "Replay" view, the replay parts of the states
+    Telestrator,  // the "telestrator" web route draws on it
+    Scoreboard,   // the JSON state's "scoreboards" and the card menu's score rows
+    Prompter,     // the JSON state's "prompters"
+};
+
+// What a slide input steps through.
+enum class Slides {
+    None,      // no slides
+    Pictures,  // picture files of its own (a slide show): listed by name, fading to start with
+    Pages,     // the pages of a deck, which its running source counts
+};
+
+// The group of entries the kind adds to its input card's menu.
+enum class CardMenu {
+    None,
+    Title,    // editor, reload and title fields (any input with a title state too)
+    Browser,  // keyboard, mouse, interaction and properties of the page
+    Mix,      // "Show Mix Controls", with a mix record
+    List,     // the list's items, previous, next, shuffle and edit
+    Media,    // playback speeds and restart
+    Slides,   // first slide, previous, next and the slide show settings
+};
+
+// The picker at the top of the card menu that changes the input's source.
+enum class SourcePicker {
+    None,
+    Desktop,  // the screens and windows to capture
+    Ndi,      // the NDI sources on the network
+    Omt,      // the OMT sources on the network
+};
+
+// The source setting that the text of "AddInput" ("word|text") fills.
+enum class AddInputText {
+    Path,         // the file or folder, when the text is not empty
+    Colour,       // the colour; black for an empty text
+    Url,          // the address
+    DeviceLabel,  // the name of the device or network source
+};
+
 // The title a new input without one gets.
 struct DefaultTitle {
     std::optional<std::string> InputSource::*from = nullptr;  // the source text that names it, when set
@@ -82,7 +132,7 @@ struct InputKind {
     // are different facts, kept apart on purpose.
     bool hasAudio = false;       // a new input carries sound
     bool hasVideo = true;        // a new input carries pictures
-    bool playback = false;       // position and duration follow the source
+    bool playback = false;       // position and duration follow the source; a media transport
     bool liveCapture = false;    // a capture device: may queue a picture per output frame
     bool live = false;           // a live signal: play and pause never pause it
     bool startsRunning = false;  // a new input starts in state "Running" (devices, calls, titles)
@@ -93,8 +143,15 @@ struct InputKind {
     // Steps through pictures with a slide transition kept in the source's
     // params ("slideEffect", "slideEffectMs").
     bool slideTransitions = false;
-    bool restartSelectsFirst = false;  // restarting also goes back to the first slide or page
-    bool xmlSelectedIndex = false;     // the XML state shows which item is selected
+    // A slide input: its card counts the slides and restarting goes back to the first.
+    Slides slides = Slides::None;
+    bool transportItems = false;    // made of items the transport row steps through (Previous, Next)
+    bool xmlSelectedIndex = false;  // the XML state shows which item is selected
+    bool generator = false;         // drawn by the program from its params (the JSON state's "generators")
+    InputRole role = InputRole::None;
+    CardMenu cardMenu = CardMenu::None;
+    SourcePicker sourcePicker = SourcePicker::None;
+    AddInputText addInputText = AddInputText::Path;
 
     // Anything but Source: the compositor draws the kind from other inputs and
     // it has no running source.

@@ -1,5 +1,6 @@
 #include "model/input_state.h"
 
+#include "model/input_kinds.h"
 #include "model/json_fields.h"
 
 namespace kvn {
@@ -10,6 +11,8 @@ KVN_RECORD(InputState, key, number, type, title, source, state, position, durati
            effects, positionMain, layers, triggers, audio, gt, list, mix, tallyNumber, comPort, ptz, filters,
            frameDelay, hasAudio, hasVideo, width, height, fps, error, interlaced, virtualOf, mixAuto, mask,
            audioSourceChannels, userBlank)
+
+bool InputState::isMix() const { return inputKind(type).picture == PictureOrigin::Mix && virtualOf.empty(); }
 
 namespace {
 struct PlayStateName {

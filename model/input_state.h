@@ -80,7 +80,7 @@ struct InputState {
     bool userBlank = false;  // never taken as a reusable placeholder
 
     // A Mix input of its own (not a virtual copy of one).
-    bool isMix() const { return type == "Mix" && virtualOf.empty(); }
+    bool isMix() const;
 
     bool operator==(const InputState&) const = default;
 };

@@ -5,24 +5,17 @@
 #include "app/version.h"
 #include "model/app_settings.h"
 #include "model/audio_bus_id.h"
+#include "model/input_kinds.h"
 #include "model/production_state.h"
 #include "remote/api_backend.h"
 #include "sources/source.h"
 
 #include <array>
 #include <nlohmann/json.hpp>
-#include <set>
 
 namespace kvn::net {
 
 namespace {
-
-const std::set<std::string, std::less<>>& generatorTypes()
-{
-    static const std::set<std::string, std::less<>> types{"Clock", "TestSignal", "QRCode", "AudioVisualizer",
-                                                          "AudioMonitor"};
-    return types;
-}
 
 int tallyOf(std::string_view tally, std::size_t index)
 {
@@ -96,7 +89,7 @@ bool frozen(const ProductionState& show)
     for (const InputState& input : show.inputs) {
         if (input.key != *show.active)
             continue;
-        if (input.type != "Image" || !input.source.params || !input.source.params->isObject())
+        if (inputKind(input.type).role != InputRole::Still || !input.source.params || !input.source.params->isObject())
             return false;
         const Json& params = input.source.params->get();
         const auto it = params.find("freezeFrame");
@@ -188,7 +181,7 @@ Json colourMatchJson(const ProductionState& show)
 Json replayFlyJson(const ProductionState& show)
 {
     for (const InputState& input : show.inputs) {
-        if (input.type != "Replay")
+        if (inputKind(input.type).role != InputRole::Replay)
             continue;
         Json presets = Json::array();
         if (input.source.replay)
@@ -352,14 +345,15 @@ std::string stateJson()
     Json prompters = Json::array();
     Json generators = Json::array();
     for (const InputState& input : show.inputs) {
-        if (input.type == "Scoreboard") {
+        const InputKind& kind = inputKind(input.type);
+        if (kind.role == InputRole::Scoreboard) {
             if (auto state = inputRouteState("scoreboard", "/scoreboard/state", input.key))
                 scoreboards.push_back(std::move(*state));
-        } else if (input.type == "Teleprompter") {
+        } else if (kind.role == InputRole::Prompter) {
             if (auto state = inputRouteState("prompter", "/prompter/state", input.key))
                 prompters.push_back(std::move(*state));
         }
-        if (generatorTypes().count(input.type))
+        if (kind.generator)
             generators.push_back(generatorJson(input));
     }
     doc["scoreboards"] = std::move(scoreboards);

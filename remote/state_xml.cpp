@@ -60,8 +60,6 @@ long long recordingSeconds(const OutputsStatus& status, double nowMs)
     return static_cast<long long>(elapsed) / 1000;
 }
 
-bool isMix(const InputState& input) { return input.type == "Mix" && input.virtualOf.empty(); }
-
 bool isNeutral(const Position& p)
 {
     return p.zoom == 1 && p.zoomX == 1 && p.zoomY == 1 && p.panX == 0 && p.panY == 0 && p.rotate == 0 &&
@@ -181,9 +179,10 @@ private:
             .attr("loop", flag(in.loop));
         if (in.hasAudio)
             writeInputAudio(in.audio, inputMeters(in.key));
-        if (inputKind(in.type).xmlSelectedIndex)
+        const InputKind& kind = inputKind(in.type);
+        if (kind.xmlSelectedIndex)
             x_.attr("selectedIndex", integer(static_cast<long long>(in.selectedIndex) + 1));
-        if (in.type == "VideoCall" && in.source.call) {
+        if (kind.role == InputRole::Call && in.source.call) {
             x_.attrEscaped("callAudioSource", withoutBlanks(in.source.call->audioSource))
                 .attrEscaped("callVideoSource", withoutBlanks(in.source.call->videoSource));
         }
@@ -196,7 +195,7 @@ private:
             writeTitleFields(in.gt->fields);
         if (in.list)
             writeList(*in.list, in.selectedIndex);
-        if (in.type == "Replay" && in.source.replay)
+        if (kind.role == InputRole::Replay && in.source.replay)
             writeReplay(*in.source.replay);
         x_.end("input");
     }
@@ -365,7 +364,7 @@ private:
     {
         long long k = 2;
         for (const InputState& in : show_.inputs) {
-            if (!isMix(in))
+            if (!in.isMix())
                 continue;
             x_.open("mix").attr("number", integer(k++)).endOpen();
             x_.leaf("preview", integer(in.mix ? number(in.mix->preview) : 0));

@@ -1,6 +1,7 @@
 #include "remote/telestrator_route.h"
 
 #include "model/function_call.h"
+#include "model/input_kinds.h"
 #include "model/production_state.h"
 #include "model/app_settings.h"
 #include "model/text.h"
@@ -16,7 +17,7 @@ namespace {
 
 using Json = nlohmann::json;
 
-constexpr const char* kTelestratorType = "Telestrator";
+bool isTelestrator(const InputState& input) { return inputKind(input.type).role == InputRole::Telestrator; }
 
 HttpReply jsonReply(int status, const Json& body) { return {.status = status, .body = body.dump()}; }
 
@@ -66,7 +67,7 @@ const InputState* drawingTarget(const Json& request)
     }
     if (reference.empty()) {
         for (const InputState& input : show.inputs)
-            if (input.type == kTelestratorType)
+            if (isTelestrator(input))
                 return &input;
         return nullptr;
     }
@@ -83,7 +84,7 @@ const InputState* drawingTarget(const Json& request)
 HttpReply draw(const Json& request)
 {
     const InputState* input = drawingTarget(request);
-    if (!input || input->type != kTelestratorType)
+    if (!input || !isTelestrator(*input))
         return jsonError(400, "No Telestrator input");
     const auto& execute = apiBackend().execute;
     try {

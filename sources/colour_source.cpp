@@ -5,17 +5,25 @@
 
 #include <QColor>
 #include <QImage>
+#include <string_view>
 
 namespace kvn {
 
 namespace {
 
+// The kinds this source draws and the picture each shows; empty: the
+// input's own colour mode.
+struct ColourKind {
+    std::string_view kind;
+    std::string_view mode;
+};
+constexpr ColourKind kColourKinds[] = {{"Blank", "Transparent"}, {"Colour", {}}, {"ColourBars", "ColourBars"}};
+
 std::string colourMode(const InputState& input)
 {
-    if (input.type == "ColourBars")
-        return "ColourBars";
-    if (input.type == "Blank")
-        return "Transparent";
+    for (const ColourKind& row : kColourKinds)
+        if (row.kind == input.type && !row.mode.empty())
+            return std::string(row.mode);
     return input.source.colourMode.value_or("Colour");
 }
 
@@ -57,8 +65,8 @@ std::unique_ptr<Source> makeColourSource(const InputState& input)
 }
 
 const bool colourKindsSet = [] {
-    for (const char* kind : {"Blank", "Colour", "ColourBars"})
-        setSourceMaker(kind, makeColourSource);
+    for (const ColourKind& row : kColourKinds)
+        setSourceMaker(row.kind, makeColourSource);
     return true;
 }();
 

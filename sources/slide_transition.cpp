@@ -1,5 +1,6 @@
 #include "sources/slide_transition.h"
 
+#include "model/input_kinds.h"
 #include "model/input_state.h"
 
 #include <QPainter>
@@ -159,7 +160,7 @@ double eased(double u) { return u < 0.5 ? 2 * u * u : 1 - (2 - 2 * u) * (2 - 2 *
 SlideSettings slideDefaults(const InputState& input)
 {
     SlideSettings settings;
-    if (input.type != "Photos")
+    if (inputKind(input.type).slides != Slides::Pictures)
         settings.effect = "Cut";
     if (!input.source.params || !input.source.params->isObject())
         return settings;

@@ -4,6 +4,7 @@
 #include "model/production_state.h"
 #include "model/store.h"
 #include "titles/title_files.h"
+#include "titles/title_kind.h"
 #include "titles/title_source.h"
 
 #include <QPainter>
@@ -205,7 +206,7 @@ std::map<std::string, TitleTextDefaults> titleFieldDefaults(const std::string& i
 void completeTitleInputs()
 {
     auto needs = [](const InputState& input) {
-        return input.type == "Title" && (!input.gt || (input.gt->fields.empty() && titles::hasTemplate(input.gt->templateId)));
+        return input.type == kTitleType && (!input.gt || (input.gt->fields.empty() && titles::hasTemplate(input.gt->templateId)));
     };
     Store& store = Store::instance();
     if (std::none_of(store.state.inputs.begin(), store.state.inputs.end(), needs))

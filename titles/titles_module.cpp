@@ -14,6 +14,7 @@
 #include "sources/source_registry.h"
 #include "titles/title_files.h"
 #include "titles/title_functions.h"
+#include "titles/title_kind.h"
 #include "titles/title_services.h"
 #include "titles/title_source.h"
 
@@ -36,7 +37,7 @@ std::vector<Catalog::TitleInfo> catalog()
 void kvn_module_init_titles(const ModuleContext& context)
 {
     if (context.sources)
-        context.sources->add("Title", [](const InputState& input) -> std::unique_ptr<Source> {
+        context.sources->add(std::string(kTitleType), [](const InputState& input) -> std::unique_ptr<Source> {
             return std::make_unique<TitleSource>(input);
         });
     titles::loadStoredTitles();
@@ -53,7 +54,7 @@ void kvn_module_init_titles(const ModuleContext& context)
     QObject::connect(&engine.store(), &Store::changed, &engine, [] { completeTitleInputs(); });
     completeTitleInputs();
     for (const InputState& input : engine.store().state.inputs)
-        if (input.type == "Title")
+        if (input.type == kTitleType)
             engine.sources().reloadSource(input.key);
 }
 

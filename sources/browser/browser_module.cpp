@@ -18,6 +18,10 @@
 
 namespace kvn {
 
+namespace {
+const std::string kBrowserType = "Browser";
+}  // namespace
+
 KVN_MODULE(52, browser)
 
 void kvn_module_init_browser(const ModuleContext& context)
@@ -29,13 +33,13 @@ void kvn_module_init_browser(const ModuleContext& context)
     if (context.inputMenus)
         context.inputMenus->add(InputMenuItem{
             .title = QStringLiteral("Proxy…"),
-            .appliesTo = [](const InputState& input) { return input.type == "Browser"; },
+            .appliesTo = [](const InputState& input) { return input.type == kBrowserType; },
             .action = [&host](const std::string&) { showBrowserProxyDialog(host.store()); },
             .buildMenu = {},
             .inCardMenu = false,
         });
     if (context.sources)
-        context.sources->add("Browser", [&host](const InputState& input) -> std::unique_ptr<Source> {
+        context.sources->add(kBrowserType, [&host](const InputState& input) -> std::unique_ptr<Source> {
             return std::make_unique<WebBrowserSource>(input, host);
         });
     if (QCoreApplication* app = QCoreApplication::instance())

@@ -22,6 +22,8 @@ namespace kvn {
 
 namespace {
 
+const std::string kCameraType = "Camera";
+
 EngineHost* captureHost = nullptr;
 
 Store& captureStore() { return captureHost ? captureHost->store() : Store::instance(); }
@@ -78,7 +80,7 @@ int CameraSource::chooseDevice(const QList<QCameraDevice>& qtDevices,
     candidates.insert(candidates.end(), extra.begin(), extra.end());
     std::set<std::string> claimed;
     for (const auto& other : captureStore().state.inputs) {
-        if (other.key != input_.key && other.type == "Camera" && other.virtualOf.empty() && other.source.deviceId)
+        if (other.key != input_.key && other.type == kCameraType && other.virtualOf.empty() && other.source.deviceId)
             claimed.insert(*other.source.deviceId);
     }
     for (const auto& [key, id] : openCameraDevices()) {

@@ -8,7 +8,6 @@
 #include "model/api_error.h"
 #include "model/function_call.h"
 #include "model/function_handlers.h"
-#include "model/input_kinds.h"
 #include "model/input_state.h"
 #include "model/store.h"
 #include "sources/generated/gen_pages.h"
@@ -33,10 +32,6 @@ constexpr std::size_t kTitleLimit = 28;
 constexpr std::size_t kTitleKept = 26;
 
 bool isQrCode(const InputState& input) { return input.type == kQrType; }
-
-const bool qrKindSet = setSourceMaker(kQrType, [](const InputState& input) -> std::unique_ptr<Source> {
-    return std::make_unique<QrSource>(input, programContext().engineHost);
-});
 
 // The level the line and the page check use: H whenever a logo is named.
 int namedLevel(const Params& params)

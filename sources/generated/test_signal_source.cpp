@@ -4,7 +4,6 @@
 #include "app/engine_host.h"
 #include "app/module_context.h"
 #include "audio/audio_ring.h"
-#include "model/input_kinds.h"
 #include "model/input_state.h"
 #include "model/store.h"
 #include "sources/generated/test_signal.h"
@@ -22,10 +21,6 @@ constexpr int kToneBlock = 480;  // 10 ms
 constexpr std::uint64_t kRingFrames = 48000;  // one second
 
 double rateOrDefault(double fps) { return fps > 1 ? fps : 29.97; }
-
-const bool testSignalKindSet = setSourceMaker("TestSignal", [](const InputState& input) -> std::unique_ptr<Source> {
-    return std::make_unique<TestSignalSource>(input, programContext().engineHost);
-});
 
 }  // namespace
 

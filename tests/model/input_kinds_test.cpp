@@ -6,10 +6,95 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
+
 namespace kvn {
 namespace {
 
 InputState made(const std::string& type) { return makeInput(type, {}, "", NewInputDefaults{}, {}); }
+
+// The registered kinds whose `field` is not what a name no kind has gets.
+template <class Value>
+std::map<std::string, Value> apart(Value InputKind::*field)
+{
+    std::map<std::string, Value> out;
+    for (const InputKind& kind : inputKinds())
+        if (kind.*field != InputKind{}.*field)
+            out[kind.name] = kind.*field;
+    return out;
+}
+
+std::set<std::string> having(bool InputKind::*field)
+{
+    std::set<std::string> out;
+    for (const auto& [name, on] : apart(field))
+        out.insert(name);
+    return out;
+}
+
+// The facts the windows, the state documents and "AddInput" read, with
+// every built-in kind that has one; all others keep the default.
+TEST(InputKinds, WhatTheWindowsStatesAndFunctionsReadOfEachKind)
+{
+    using Names = std::set<std::string>;
+    EXPECT_EQ(having(&InputKind::playback), (Names{"Video", "List", "AudioFile", "DVD", "ImageSequence", "Photos",
+                                                   "Title", "PowerPoint", "Replay"}))
+        << "the transport, Pause Inputs and the loop button";
+    EXPECT_EQ(having(&InputKind::transportItems), (Names{"List", "Photos", "PowerPoint"}));
+    EXPECT_EQ(having(&InputKind::slideTransitions), (Names{"Photos", "PowerPoint"}));
+    EXPECT_EQ(having(&InputKind::generator),
+              (Names{"Clock", "TestSignal", "QRCode", "AudioVisualizer", "AudioMonitor"}));
+    EXPECT_EQ(apart(&InputKind::slides), (std::map<std::string, Slides>{{"Photos", Slides::Pictures},
+                                                                        {"PowerPoint", Slides::Pages},
+                                                                        {"PDF", Slides::Pages}}));
+    EXPECT_EQ(apart(&InputKind::role), (std::map<std::string, InputRole>{
+                                           {"Blank", InputRole::Placeholder},
+                                           {"Image", InputRole::Still},
+                                           {"List", InputRole::PlayList},
+                                           {"Browser", InputRole::WebPage},
+                                           {"VideoCall", InputRole::Call},
+                                           {"Replay", InputRole::Replay},
+                                           {"Telestrator", InputRole::Telestrator},
+                                           {"Scoreboard", InputRole::Scoreboard},
+                                           {"Teleprompter", InputRole::Prompter},
+                                       }));
+    EXPECT_EQ(apart(&InputKind::cardMenu), (std::map<std::string, CardMenu>{
+                                               {"Title", CardMenu::Title},
+                                               {"Browser", CardMenu::Browser},
+                                               {"Mix", CardMenu::Mix},
+                                               {"List", CardMenu::List},
+                                               {"Video", CardMenu::Media},
+                                               {"AudioFile", CardMenu::Media},
+                                               {"DVD", CardMenu::Media},
+                                               {"Photos", CardMenu::Slides},
+                                               {"PowerPoint", CardMenu::Slides},
+                                               {"PDF", CardMenu::Slides},
+                                           }));
+    EXPECT_EQ(apart(&InputKind::sourcePicker), (std::map<std::string, SourcePicker>{
+                                                   {"Desktop", SourcePicker::Desktop},
+                                                   {"NDI", SourcePicker::Ndi},
+                                                   {"OMT", SourcePicker::Omt},
+                                               }));
+    EXPECT_EQ(apart(&InputKind::addInputText), (std::map<std::string, AddInputText>{
+                                                   {"Colour", AddInputText::Colour},
+                                                   {"Browser", AddInputText::Url},
+                                                   {"Stream", AddInputText::Url},
+                                                   {"NDI", AddInputText::DeviceLabel},
+                                                   {"OMT", AddInputText::DeviceLabel},
+                                               }));
+}
+
+TEST(InputKinds, AMixIsAnInputOfAKindWithAMixOfItsOwnThatCopiesNoOther)
+{
+    addInputKind({.name = "Submix", .picture = PictureOrigin::Mix});
+    InputState submix = made("Submix");
+    EXPECT_TRUE(submix.isMix());
+    submix.virtualOf = "original";
+    EXPECT_FALSE(submix.isMix());
+    ASSERT_TRUE(removeInputKind("Submix"));
+    EXPECT_FALSE(made("Submix").isMix());
+}
 
 TEST(InputKinds, AnAddedKindReachesTheModelAndLeavesNoTrace)
 {

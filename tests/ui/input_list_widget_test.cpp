@@ -5,6 +5,7 @@
 #include "engine/input_list.h"
 #include "engine/simulated_frame_clock.h"
 #include "model/input_source.h"
+#include "model/input_types.h"
 #include "model/production_state.h"
 #include "model/store.h"
 #include "ui/kit/flow_layout.h"
@@ -79,8 +80,8 @@ TEST(CardRules, TallyRoleAndPlayableKinds)
     EXPECT_EQ(tallyRole(show, {}, "p"), "preview");
     EXPECT_EQ(tallyRole(show, {}, "q"), "");
     EXPECT_EQ(cardHeaderColour("").name(), "#1a3c75");
-    EXPECT_TRUE(isPlayableType("Photos"));
-    EXPECT_FALSE(isPlayableType("Colour"));
+    EXPECT_TRUE(isPlaybackType("Photos"));
+    EXPECT_FALSE(isPlaybackType("Colour"));
 }
 
 class InputListTest : public ::testing::Test {

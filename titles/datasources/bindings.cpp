@@ -6,6 +6,7 @@
 #include "model/production_state.h"
 #include "model/store.h"
 #include "titles/datasources/data_sources.h"
+#include "titles/title_kind.h"
 
 #include <QString>
 #include <algorithm>
@@ -229,7 +230,7 @@ void DataSources::matchNames(const std::string& id)
     std::vector<std::pair<std::string, std::string>> pairs;
     const Json& options = source->options.object();
     for (const InputState& input : Store::instance().state.inputs) {
-        if (input.type != "Title" || !input.gt)
+        if (input.type != kTitleType || !input.gt)
             continue;
         for (const TitleField& f : input.gt->fields) {
             if (f.type == "Color")

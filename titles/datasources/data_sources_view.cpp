@@ -7,6 +7,7 @@
 #include "model/production_state.h"
 #include "model/store.h"
 #include "titles/datasources/data_sources.h"
+#include "titles/title_kind.h"
 #include "ui/kit/buttons.h"
 
 #include <QAbstractItemView>
@@ -250,7 +251,7 @@ void updateBindings(DataSourcesView& view, const DataSource& s)
     const DataTable* table = selectedTableOf(s);
     bool anyTitle = false;
     for (const InputState& input : Store::instance().state.inputs) {
-        if (input.type != "Title" || !input.gt)
+        if (input.type != kTitleType || !input.gt)
             continue;
         anyTitle = true;
         auto* heading = new QLabel(QStringLiteral("%1 %2").arg(input.number).arg(QString::fromStdString(input.title)));
@@ -306,7 +307,7 @@ std::string bindingsSignature(const DataSource& s)
     const DataTable* t = selectedTableOf(s);
     Json parts = Json::array({s.id, textList(t ? t->columns : std::vector<std::string>{}), s.options.object()});
     for (const InputState& input : Store::instance().state.inputs) {
-        if (input.type != "Title" || !input.gt)
+        if (input.type != kTitleType || !input.gt)
             continue;
         Json fields = Json::array();
         for (const TitleField& f : input.gt->fields)

@@ -3,6 +3,7 @@
 #include "app/browser_hooks.h"
 #include "engine/engine.h"
 #include "engine/engine_devices.h"
+#include "model/input_kinds.h"
 #include "model/store.h"
 #include "render/compositor.h"
 #include "ui/monitor/gl_view.h"
@@ -45,7 +46,7 @@ bool BrowserViewForwarder::eventFilter(QObject* watched, QEvent* event)
     const Store& store = engine_.store();
     const auto& shown = isOutput ? store.state.active : store.state.preview;
     const InputState* input = shown ? store.inputByKey(*shown) : nullptr;
-    if (!input || input->type != "Browser")
+    if (!input || inputKind(input->type).role != InputRole::WebPage)
         return false;
     if (mouse && static_cast<QMouseEvent*>(event)->button() == Qt::RightButton)
         return false;  // right clicks stay with the monitor

@@ -5,6 +5,7 @@
 #include "engine/input_list.h"
 #include "engine/running_sources.h"
 #include "model/function_call.h"
+#include "model/input_kinds.h"
 #include "model/input_state.h"
 #include "model/store.h"
 #include "sources/input_menu_registry.h"
@@ -34,7 +35,7 @@ Engine& engineOr(Engine* engine)
 
 bool isTitleInput(const InputState& input)
 {
-    return input.type == "Title" || input.gt.has_value();
+    return inputKind(input.type).cardMenu == CardMenu::Title || input.gt.has_value();
 }
 
 // An entry that sends `function` for the input (with `value` when given).
@@ -171,22 +172,35 @@ void addSlideEntries(QMenu* menu, const InputState& input, Engine& engine)
     QObject::connect(settings, &QAction::triggered, menu, [key] { openSlideShowSettings(key); });
 }
 
-// The entries of the input's kind: the first group that matches.
+// The entries of the input's kind; a title state brings the title's entries
+// to an input of any kind.
 void addKindEntries(QMenu* menu, const InputState& input, Engine& engine)
 {
-    const std::string& type = input.type;
-    if (isTitleInput(input))
+    if (isTitleInput(input)) {
         addTitleEntries(menu, input, engine);
-    else if (type == "Browser")
+        return;
+    }
+    switch (inputKind(input.type).cardMenu) {
+    case CardMenu::Browser:
         addBrowserEntries(menu, input, engine);
-    else if (type == "Mix" && input.mix)
-        addMixEntries(menu, input, engine);
-    else if (type == "List")
+        break;
+    case CardMenu::Mix:
+        if (input.mix)
+            addMixEntries(menu, input, engine);
+        break;
+    case CardMenu::List:
         addListEntries(menu, input, engine);
-    else if (type == "Video" || type == "AudioFile" || type == "DVD")
+        break;
+    case CardMenu::Media:
         addMediaEntries(menu, input, engine);
-    else if (type == "Photos" || type == "PowerPoint" || type == "PDF")
+        break;
+    case CardMenu::Slides:
         addSlideEntries(menu, input, engine);
+        break;
+    case CardMenu::Title:
+    case CardMenu::None:
+        break;
+    }
 }
 
 void sendSwitch(Engine& engine, const std::string& key, bool on, const char* enabled, const char* disabled)

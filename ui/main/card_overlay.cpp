@@ -4,6 +4,7 @@
 #include "engine/audio_mix.h"
 #include "engine/engine.h"
 #include "engine/running_sources.h"
+#include "model/input_kinds.h"
 #include "model/store.h"
 #include "sources/source.h"
 #include "ui/kit/level_scale.h"
@@ -141,7 +142,7 @@ void InputCard::paintOverlay(QPainter& painter, const QRect&)
         painter.setPen(Qt::white);
         painter.drawText(box, Qt::AlignCenter, cardRemainingText(input->position, duration, input->markOut));
     }
-    if (input->type == "PowerPoint" || input->type == "PDF" || input->type == "Photos") {
+    if (inputKind(input->type).slides != Slides::None) {
         Source* source = engine_.sources().sourceFor(key);
         const int n = source ? source->itemCount() : 0;
         if (n > 0) {

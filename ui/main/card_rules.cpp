@@ -4,7 +4,6 @@
 #include "ui/kit/theme.h"
 
 #include <algorithm>
-#include <array>
 #include <optional>
 #include <cctype>
 #include <string_view>
@@ -89,13 +88,6 @@ ClickAction parseClickAction(const std::string& text)
         return {Kind::Transition, int(std::clamp<long long>(slot, 0, kTransitionButtons - 1))};
     }
     return {};
-}
-
-bool isPlayableType(const std::string& type)
-{
-    static constexpr std::array<std::string_view, 9> kTypes{"Video",         "List",   "AudioFile", "DVD",    "ImageSequence",
-                                                           "Photos",        "Title",  "PowerPoint", "Replay"};
-    return std::find(kTypes.begin(), kTypes.end(), type) != kTypes.end();
 }
 
 int cardWidthFor(const std::string& inputSize)

@@ -1,7 +1,8 @@
 #pragma once
 // The rules behind an input card, apart from its widgets: its tally role and
-// colours, what its picture's click action asks for, which kinds have a
-// media transport, and the card width the "inputSize" setting gives.
+// colours, what its picture's click action asks for and the card width the
+// "inputSize" setting gives. The kinds with a media transport (the loop
+// button works, play is enabled) are the playback kinds, isPlaybackType.
 #include <QColor>
 #include <QString>
 
@@ -26,9 +27,6 @@ struct ClickAction {
 // "OverlayN" with N outside 1-16 (or unreadable) does nothing;
 // "TransitionN" takes slot N clamped to 1-4.
 ClickAction parseClickAction(const std::string& text);
-
-// The kinds with a media transport: the loop button works and play is enabled.
-bool isPlayableType(const std::string& type);
 
 // The card width: the leading integer of a text such as "208x156"; 208 when
 // there is none, or it is 0 or less or above 4096.

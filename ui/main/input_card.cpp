@@ -7,6 +7,7 @@
 #include "engine/switcher.h"
 #include "engine/tally.h"
 #include "model/function_call.h"
+#include "model/input_types.h"
 #include "model/option_tables.h"
 #include "model/store.h"
 #include "sources/source.h"
@@ -354,7 +355,7 @@ void InputCard::refresh()
     }
     setToolTipIfChanged(goButton, QString::fromStdString(input->goAction));
 
-    const bool playable = isPlayableType(input->type);
+    const bool playable = isPlaybackType(input->type);
     Source* source = engine_.sources().sourceFor(key);
     const bool liveVideo = source && source->isLive() && input->hasVideo;
     const bool running = input->state == "Running";

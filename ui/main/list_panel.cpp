@@ -3,6 +3,7 @@
 
 #include "engine/engine.h"
 #include "engine/running_sources.h"
+#include "model/input_kinds.h"
 #include "model/input_records.h"
 #include "model/input_state.h"
 #include "model/store.h"
@@ -34,7 +35,7 @@ struct StateHolder : QObject {
 
 bool isListInput(const InputState& input)
 {
-    return input.type == "List";
+    return inputKind(input.type).role == InputRole::PlayList;
 }
 
 std::string chooserSignatureOf(const ProductionState& show)

@@ -3,6 +3,7 @@
 #include "app/main_window_hooks.h"
 #include "app/startup_hooks.h"
 #include "engine/engine.h"
+#include "model/input_kinds.h"
 #include "model/store.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/icons.h"
@@ -246,8 +247,9 @@ void MainWindow::refreshBottomPanel()
     bool hasList = false;
     bool hasReplay = false;
     for (const InputState& input : show.inputs) {
-        hasList = hasList || input.type == "List";
-        hasReplay = hasReplay || input.type == "Replay";
+        const InputRole role = inputKind(input.type).role;
+        hasList = hasList || role == InputRole::PlayList;
+        hasReplay = hasReplay || role == InputRole::Replay;
     }
     const bool list = listChosen && hasList && !audio && !replay;
     mixerButton->setOn(audio);

@@ -3,6 +3,7 @@
 #include "app/module_context.h"
 #include "engine/engine.h"
 #include "model/function_call.h"
+#include "model/input_kinds.h"
 #include "model/input_state.h"
 #include "model/store.h"
 #include "sources/input_menu_registry.h"
@@ -289,7 +290,9 @@ void kvn_module_init_quickedit(const ModuleContext& context)
                              .inCardMenu = true});
     context.inputMenus->add(
         {.title = QStringLiteral("Scoreboard"),
-         .appliesTo = [](const InputState& input) { return input.type == "Scoreboard" && bool(scoreboardReader()); },
+         .appliesTo = [](const InputState& input) {
+             return inputKind(input.type).role == InputRole::Scoreboard && bool(scoreboardReader());
+         },
          .action = {},
          .buildMenu = &scoreRows,
          .inCardMenu = true});

@@ -10,6 +10,7 @@
 #include "model/app_settings.h"
 #include "model/function_call.h"
 #include "model/input_state.h"
+#include "model/input_types.h"
 #include "model/preset_formats.h"
 #include "model/production_state.h"
 #include "model/store.h"
@@ -33,10 +34,6 @@
 namespace kvn {
 
 namespace {
-
-// The inputs Pause Inputs pauses: those with a media transport.
-const char* const kPlayableTypes[] = {"Video", "List", "AudioFile", "DVD", "ImageSequence",
-                                      "Photos", "Title", "PowerPoint", "Replay"};
 
 const char* const kSettingsPages[] = {"Display", "Outputs / NDI / OMT / SRT", "Options", "Performance", "Decoders",
                                       "Recording", "External Output", "Audio", "Audio Outputs", "Web Controller",
@@ -131,9 +128,8 @@ void pausePlayingInputs(Engine& engine)
 {
     std::vector<std::string> keys;
     for (const InputState& input : engine.store().state.inputs) {
-        const bool playable = std::any_of(std::begin(kPlayableTypes), std::end(kPlayableTypes),
-                                          [&](const char* type) { return input.type == type; });
-        if (playable && playState(input) == PlayState::Running)
+        // Those with a media transport; cameras, colours and streams go on.
+        if (isPlaybackType(input.type) && playState(input) == PlayState::Running)
             keys.push_back(input.key);
     }
     // Keys first: pausing changes the show under the loop.

@@ -4,11 +4,12 @@
 #include "engine/frame_pacer.h"
 #include "engine/running_sources.h"
 #include "model/function_call.h"
+#include "model/input_kinds.h"
+#include "model/input_types.h"
 #include "model/store.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/level_scale.h"
-#include "ui/main/card_rules.h"
 
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
@@ -27,11 +28,6 @@ namespace kvn {
 namespace {
 
 const QColor kTransportIconColour(QStringLiteral("#D8DADD"));
-
-bool transportHasItems(const std::string& type)
-{
-    return type == "List" || type == "Photos" || type == "PowerPoint";
-}
 
 // A time from the show: NaN and -inf count as 0; +inf stays, to saturate later.
 double boundedTime(double ms) { return std::isnan(ms) ? 0.0 : ms; }
@@ -263,9 +259,9 @@ void TransportBar::refresh()
     const Store& store = engine_.store();
     const auto& shown = isOutput ? store.state.active : store.state.preview;
     const InputState* input = shown ? store.inputByKey(*shown) : nullptr;
-    const bool transport = input && isPlayableType(input->type);
+    const bool transport = input && isPlaybackType(input->type);
     const bool controls = transport && (!isOutput || store.settings.options.videoControlsUnderOutput);
-    const bool items = transport && transportHasItems(input->type);
+    const bool items = transport && inputKind(input->type).transportItems;
     bar->setVisible(transport);
     timeLabel->setVisible(transport);
     restartButton->setVisible(controls);

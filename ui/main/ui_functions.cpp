@@ -5,6 +5,7 @@
 #include "model/api_error.h"
 #include "model/function_call.h"
 #include "model/function_handlers.h"
+#include "model/input_kinds.h"
 #include "model/input_state.h"
 #include "model/store.h"
 #include "ui/main/main_window.h"
@@ -69,7 +70,7 @@ void callManager()
 {
     const auto& inputs = Store::instance().state.inputs;
     const auto call = std::find_if(inputs.begin(), inputs.end(),
-                                   [](const InputState& input) { return input.type == "VideoCall"; });
+                                   [](const InputState& input) { return inputKind(input.type).role == InputRole::Call; });
     if (call == inputs.end())
         throw ApiError("No Kavren Call input");
     // The input settings window opens its "General" tab once it is built.

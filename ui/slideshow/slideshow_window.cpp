@@ -4,6 +4,7 @@
 #include "engine/running_sources.h"
 #include "model/app_settings.h"
 #include "model/function_call.h"
+#include "model/input_kinds.h"
 #include "model/input_state.h"
 #include "model/production_state.h"
 #include "model/store.h"
@@ -221,7 +222,7 @@ void openSlideShowSettings(const std::string& key)
     QObject::connect(window->addButton(QStringLiteral("Close"), true, false), &QPushButton::clicked, window,
                      &QWidget::close);
 
-    panel->isPhotos = input->type == "Photos";
+    panel->isPhotos = inputKind(input->type).slides == Slides::Pictures;
     if (panel->isPhotos)
         panel->files = photoFiles(*input);
     rebuildList(*panel);
@@ -244,7 +245,7 @@ void openSlideShowSettings(const std::string& key)
 void openSlideShowForPreview()
 {
     const ProductionState& show = Engine::instance().store().state;
-    auto slideInput = [](const InputState& input) { return input.type == "Photos" || input.type == "PowerPoint"; };
+    auto slideInput = [](const InputState& input) { return inputKind(input.type).slideTransitions; };
     if (show.preview)
         if (const InputState* preview = Engine::instance().store().inputByKey(*show.preview);
             preview && slideInput(*preview)) {

@@ -73,7 +73,8 @@ void networkRows(QMenu* menu, const std::string& key)
         return;
     const std::string type = input->type;
     const std::string current = input->source.deviceLabel.value_or(std::string());
-    const SourceListHook& hook = type == "OMT" ? omtSourceList() : ndiSourceList();
+    const SourceListHook& hook =
+        inputKind(type).sourcePicker == SourcePicker::Omt ? omtSourceList() : ndiSourceList();
     std::vector<std::string> names = hook ? hook() : std::vector<std::string>{};
     std::sort(names.begin(), names.end());
     for (const std::string& name : names)
@@ -86,11 +87,11 @@ void networkRows(QMenu* menu, const std::string& key)
             ->setEnabled(false);
 }
 
-InputMenuRegistry::Item picker(const QString& title, const std::string& type, RowsFn rows)
+InputMenuRegistry::Item picker(const QString& title, SourcePicker kind, RowsFn rows)
 {
     InputMenuRegistry::Item item;
     item.title = title;
-    item.appliesTo = [type](const InputState& input) { return input.type == type; };
+    item.appliesTo = [kind](const InputState& input) { return inputKind(input.type).sourcePicker == kind; };
     item.inCardMenu = true;
     item.buildMenu = [title, rows](QMenu* menu, const std::string& key) {
         QMenu* sub = menu->addMenu(title);
@@ -191,9 +192,9 @@ KVN_MODULE(76, sourcemenu)
 void kvn_module_init_sourcemenu(const ModuleContext& context)
 {
     if (context.inputMenus) {
-        context.inputMenus->add(picker(QStringLiteral("Capture Source"), "Desktop", &desktopRows));
-        context.inputMenus->add(picker(QStringLiteral("NDI Source"), "NDI", &networkRows));
-        context.inputMenus->add(picker(QStringLiteral("OMT Source"), "OMT", &networkRows));
+        context.inputMenus->add(picker(QStringLiteral("Capture Source"), SourcePicker::Desktop, &desktopRows));
+        context.inputMenus->add(picker(QStringLiteral("NDI Source"), SourcePicker::Ndi, &networkRows));
+        context.inputMenus->add(picker(QStringLiteral("OMT Source"), SourcePicker::Omt, &networkRows));
     }
     context.testHooks.add({"sourcemenu.rows", &pickerRows});
 }
