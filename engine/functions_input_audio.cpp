@@ -133,8 +133,7 @@ void routeToBuses(FunctionContext& context, FlagChange change)
 void setTestTone(FunctionContext& context)
 {
     const std::vector<std::string> fields = splitText(context.value, ',');
-    std::string output = fields.empty() ? std::string() : fields[0];
-    std::transform(output.begin(), output.end(), output.begin(), [](char c) { return upperAscii(c); });
+    std::string output = upper(fields.empty() ? std::string() : fields[0]);
     const std::string signalText = fields.size() > 1 ? lower(fields[1]) : std::string("tone");
     const TestSignalName* signal = findAudioFunction(kTestSignalNames, signalText);
     if (!signal)

@@ -4,9 +4,9 @@
 #include "engine/main_mix.h"
 #include "model/app_settings.h"
 #include "model/production_state.h"
+#include "model/text.h"
 #include "render/multiview_layouts.h"
 
-#include <cctype>
 
 namespace kvn {
 
@@ -104,12 +104,10 @@ char meteredBus(const std::string& meters)
     return 0;
 }
 
+// The setting, or `fallback` while it is empty or the built-in colour in any letter case.
 std::string colourOr(const std::string& setting, const char* fallback, const char* builtIn)
 {
-    std::string upper = setting;
-    for (char& ch : upper)
-        ch = char(std::toupper(static_cast<unsigned char>(ch)));
-    return setting.empty() || upper == builtIn ? fallback : setting;
+    return setting.empty() || equalsIgnoreCase(setting, builtIn) ? fallback : setting;
 }
 
 }  // namespace

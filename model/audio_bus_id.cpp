@@ -1,5 +1,7 @@
 #include "model/audio_bus_id.h"
 
+#include "model/text.h"
+
 namespace kvn {
 
 std::string AudioBusId::tapName() const { return isMaster() ? std::string("Master") : "Bus" + letterText(); }
@@ -23,7 +25,7 @@ std::optional<AudioBusId> AudioBusId::fromLetter(char letter)
 
 std::optional<AudioBusId> AudioBusId::fromLetterAnyCase(char letter)
 {
-    return fromLetter(letter >= 'a' && letter <= 'z' ? char(letter - 'a' + 'A') : letter);
+    return fromLetter(upperAscii(letter));
 }
 
 AudioBusId AudioBusId::fromLetterOrMaster(char letter) { return fromLetter(letter).value_or(Master); }

@@ -1,6 +1,7 @@
 #include "titles/gt_import.h"
 
 #include "model/folders.h"
+#include "model/text.h"
 #include "platform/zip_archive.h"
 
 #include <QCryptographicHash>
@@ -59,10 +60,10 @@ public:
     bool open(const QString& path) { return zip_.open(path); }
     QByteArray read(const QString& name, qint64 cap) const
     {
-        const std::string wanted = name.toUtf8().toLower().toStdString();
+        const std::string wanted = name.toStdString();
         for (int i = 0; i < zip_.count(); ++i) {
             const auto info = zip_.entry(i);
-            if (info && QByteArray::fromStdString(info->name).toLower().toStdString() == wanted)
+            if (info && equalsIgnoreCase(info->name, wanted))
                 return zip_.extractToMemory(i, cap).value_or(QByteArray());
         }
         return {};
