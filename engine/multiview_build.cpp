@@ -96,12 +96,11 @@ MultiviewTile tileFor(const TileContext& c, const std::string& kind, const std::
     return tile;
 }
 
-// "Bus " and one letter meters that bus; anything else the master.
+// A bus's display name ("Bus C") meters that bus; anything else the master.
 char meteredBus(const std::string& meters)
 {
-    if (meters.size() == 5 && meters.starts_with("Bus "))
-        return meters[4];
-    return 0;
+    const std::optional<AudioBusId> bus = AudioBusId::fromDisplayName(meters);
+    return bus && !bus->isMaster() ? bus->letter() : 0;
 }
 
 // The setting, or `fallback` while it is empty or the built-in colour in any letter case.

@@ -45,6 +45,24 @@ std::optional<AudioBusId> AudioBusId::fromTapName(std::string_view name)
     return std::nullopt;
 }
 
+std::optional<AudioBusId> AudioBusId::fromTapNameAnyCase(std::string_view name)
+{
+    if (equalsIgnoreCase(name, "Master"))
+        return Master;
+    if (name.size() == 4 && equalsIgnoreCase(name.substr(0, 3), "Bus"))
+        return fromLetterAnyCase(name[3]);
+    return std::nullopt;
+}
+
+std::optional<AudioBusId> AudioBusId::fromDisplayName(std::string_view name)
+{
+    if (name == "Master")
+        return Master;
+    if (name.size() == 5 && name.starts_with("Bus "))
+        return fromLetter(name[4]);
+    return std::nullopt;
+}
+
 std::optional<AudioBusId> AudioBusId::fromStripKey(std::string_view key)
 {
     if (key == "master")
