@@ -33,18 +33,6 @@ const std::vector<std::string>& transitionEffectNames()
     return names;
 }
 
-char lowerAscii(char c)
-{
-    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
-}
-
-// Byte order after ASCII lower-casing; a prefix sorts first.
-bool lessIgnoringCase(const std::string& a, const std::string& b)
-{
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return static_cast<unsigned char>(lowerAscii(x)) < static_cast<unsigned char>(lowerAscii(y));
-    });
-}
 }  // namespace
 
 const std::vector<FunctionInfo>& functionCatalog() { return catalogue().records; }
@@ -135,7 +123,10 @@ std::vector<std::string> functionsInCategory(std::string_view category)
         for (const FunctionInfo& info : functionCatalog())
             if (std::find(effects.begin(), effects.end(), info.name) == effects.end())
                 rest.push_back(info.name);
-        std::stable_sort(rest.begin(), rest.end(), lessIgnoringCase);
+        // Byte order after ASCII lower-casing (std::string compares bytes
+        // unsigned); a prefix sorts first.
+        std::stable_sort(rest.begin(), rest.end(),
+                         [](const std::string& a, const std::string& b) { return lower(a) < lower(b); });
         out = effects;
         out.insert(out.end(), rest.begin(), rest.end());
         return out;

@@ -2,6 +2,7 @@
 // for a program by name.
 #include "audio/app_audio_pulse.h"
 
+#include "model/text.h"
 #include "platform/process_files.h"
 #include "platform/pulse_monitor.h"
 
@@ -19,13 +20,8 @@ constexpr int kMaxSteps = 64;
 std::string nameFromPath(const std::string& path)
 {
     std::string name = path.substr(path.find_last_of("/\\") + 1);
-    if (name.size() > 4) {
-        std::string tail = name.substr(name.size() - 4);
-        for (char& c : tail)
-            c = char(std::tolower(static_cast<unsigned char>(c)));
-        if (tail == ".exe")
-            name.resize(name.size() - 4);
-    }
+    if (name.size() > 4 && endsWithIgnoreCase(name, ".exe"))
+        name.resize(name.size() - 4);
     return name;
 }
 

@@ -1,6 +1,7 @@
 #include "audio/recorder_tracks.h"
 
 #include "model/app_settings.h"
+#include "model/audio_bus_id.h"
 #include "model/store.h"
 
 #include <QDir>
@@ -93,10 +94,8 @@ std::string recordingFolder(const AppSettings& settings)
 
 std::string trackTapSource(const Track& track)
 {
-    if (track.source == "Master")
-        return "Master";
-    if (track.source.size() == 5 && track.source.starts_with("Bus "))
-        return "Bus" + track.source.substr(4);
+    if (const std::optional<AudioBusId> bus = AudioBusId::fromDisplayName(track.source))
+        return bus->tapName();
     std::string name = "sum:";
     for (std::size_t i = 0; i < track.inputs.size(); ++i)
         name += (i ? "," : "") + track.inputs[i];

@@ -14,8 +14,6 @@ void applyFlagChange(bool& flag, FlagChange change)
     flag = change == FlagChange::Toggle ? !flag : change == FlagChange::SetTrue;
 }
 
-char upperAscii(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
-
 std::optional<double> levelOr(std::string_view text, double fallback)
 {
     double value = 0;

@@ -11,8 +11,6 @@ namespace kvn {
 enum class FlagChange { Toggle, SetTrue, SetFalse };
 void applyFlagChange(bool& flag, FlagChange change);
 
-char upperAscii(char c);
-
 // A level read from a value text: `fallback` when the text is empty or holds
 // no number; none when it holds a number that is not finite ("nan", "inf",
 // "1e999"), which changes nothing rather than reaching the mix.

@@ -14,6 +14,7 @@
 #include "model/api_error.h"
 #include "model/audio_bus_id.h"
 #include "model/store.h"
+#include "model/text.h"
 
 #include <algorithm>
 #include <array>

@@ -133,24 +133,16 @@ void routeToBuses(FunctionContext& context, FlagChange change)
 void setTestTone(FunctionContext& context)
 {
     const std::vector<std::string> fields = splitText(context.value, ',');
-    std::string output = fields.empty() ? std::string() : fields[0];
-    std::transform(output.begin(), output.end(), output.begin(), [](char c) { return upperAscii(c); });
+    const std::string output = upper(fields.empty() ? std::string() : fields[0]);
     const std::string signalText = fields.size() > 1 ? lower(fields[1]) : std::string("tone");
     const TestSignalName* signal = findAudioFunction(kTestSignalNames, signalText);
     if (!signal)
         throw ApiError("Signal must be Off, Tone, LeftRight, Pink or Beep");
-    // "Master", "Headphones", "Bus" and a letter, or a letter M, A to G or H.
-    std::optional<AudioBusId> bus;
-    bool headphones = output == "HEADPHONES";
-    if (equalsIgnoreCase(output, AudioBusId::Master.tapName())) {
-        bus = AudioBusId::Master;
-    } else if (!headphones) {
-        if (output.starts_with("BUS"))
-            output.erase(0, 3);
-        headphones = output == "H";
-        if (output.size() == 1)
-            bus = AudioBusId::fromLetter(output.front());
-    }
+    // "Master", "Headphones", "Bus" and a letter, or a letter M, A to G or H
+    // ("BusH" too: the value drops "Bus" before any letter).
+    const bool headphones = output == "HEADPHONES" || output == "H" || output == "BUSH";
+    const std::optional<AudioBusId> bus =
+        output.size() == 1 ? AudioBusId::fromLetter(output.front()) : AudioBusId::fromTapNameAnyCase(output);
     if (!headphones && !bus)
         throw ApiError("Output must be M, A-G or H");
     patchShowAudio(

@@ -4,9 +4,9 @@
 #include "engine/main_mix.h"
 #include "model/app_settings.h"
 #include "model/production_state.h"
+#include "model/text.h"
 #include "render/multiview_layouts.h"
 
-#include <cctype>
 
 namespace kvn {
 
@@ -96,20 +96,17 @@ MultiviewTile tileFor(const TileContext& c, const std::string& kind, const std::
     return tile;
 }
 
-// "Bus " and one letter meters that bus; anything else the master.
+// A bus's display name ("Bus C") meters that bus; anything else the master.
 char meteredBus(const std::string& meters)
 {
-    if (meters.size() == 5 && meters.starts_with("Bus "))
-        return meters[4];
-    return 0;
+    const std::optional<AudioBusId> bus = AudioBusId::fromDisplayName(meters);
+    return bus && !bus->isMaster() ? bus->letter() : 0;
 }
 
+// The setting, or `fallback` while it is empty or the built-in colour in any letter case.
 std::string colourOr(const std::string& setting, const char* fallback, const char* builtIn)
 {
-    std::string upper = setting;
-    for (char& ch : upper)
-        ch = char(std::toupper(static_cast<unsigned char>(ch)));
-    return setting.empty() || upper == builtIn ? fallback : setting;
+    return setting.empty() || equalsIgnoreCase(setting, builtIn) ? fallback : setting;
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ namespace {
 std::string_view titleBaseName(std::string_view name)
 {
     for (std::string_view ending : {".text", ".source", ".fill.color", ".color"})
-        if (name.size() > ending.size() && equalsIgnoreCase(name.substr(name.size() - ending.size()), ending))
+        if (name.size() > ending.size() && endsWithIgnoreCase(name, ending))
             return name.substr(0, name.size() - ending.size());
     return name;
 }

@@ -1,5 +1,7 @@
 #include "model/audio_bus_id.h"
 
+#include "model/text.h"
+
 namespace kvn {
 
 std::string AudioBusId::tapName() const { return isMaster() ? std::string("Master") : "Bus" + letterText(); }
@@ -23,7 +25,7 @@ std::optional<AudioBusId> AudioBusId::fromLetter(char letter)
 
 std::optional<AudioBusId> AudioBusId::fromLetterAnyCase(char letter)
 {
-    return fromLetter(letter >= 'a' && letter <= 'z' ? char(letter - 'a' + 'A') : letter);
+    return fromLetter(upperAscii(letter));
 }
 
 AudioBusId AudioBusId::fromLetterOrMaster(char letter) { return fromLetter(letter).value_or(Master); }
@@ -40,6 +42,24 @@ std::optional<AudioBusId> AudioBusId::fromTapName(std::string_view name)
         return Master;
     if (name.size() == 4 && name.starts_with("Bus"))
         return fromLetterOrMaster(name[3]);
+    return std::nullopt;
+}
+
+std::optional<AudioBusId> AudioBusId::fromTapNameAnyCase(std::string_view name)
+{
+    if (equalsIgnoreCase(name, "Master"))
+        return Master;
+    if (name.size() == 4 && equalsIgnoreCase(name.substr(0, 3), "Bus"))
+        return fromLetterAnyCase(name[3]);
+    return std::nullopt;
+}
+
+std::optional<AudioBusId> AudioBusId::fromDisplayName(std::string_view name)
+{
+    if (name == "Master")
+        return Master;
+    if (name.size() == 5 && name.starts_with("Bus "))
+        return fromLetter(name[4]);
     return std::nullopt;
 }
 

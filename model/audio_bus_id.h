@@ -53,6 +53,13 @@ public:
     // "Master", or "Bus" and one more character: that letter's bus, the
     // master for any other character ("BusM", "BusX"). None for any other text.
     static std::optional<AudioBusId> fromTapName(std::string_view name);
+    // "Master", or "Bus" and a letter M or A to G, in any letter case
+    // ("master", "busc", "BUSM"), as callers write them in values. Unlike
+    // fromTapName, any other fourth character names no bus.
+    static std::optional<AudioBusId> fromTapNameAnyCase(std::string_view name);
+    // "Master", or "Bus " and a letter M or A to G ("Bus M" is the master,
+    // as "BusM" is). None for any other text ("Bus X", "BusA", "bus a").
+    static std::optional<AudioBusId> fromDisplayName(std::string_view name);
     // "master" or "bus:A" … "bus:G" exactly.
     static std::optional<AudioBusId> fromStripKey(std::string_view key);
     // "master" or "A" … "G" exactly.

@@ -8,6 +8,8 @@
 // An entry type without a `name` member (a list keyed by a shown title, say)
 // names its entries through a function `std::string registryName(const Entry&)`
 // declared beside the type, which argument-dependent look-up finds.
+#include "model/text.h"
+
 #include <cstddef>
 #include <map>
 #include <mutex>
@@ -116,12 +118,9 @@ private:
 
     static std::string keyOf(std::string_view name)
     {
-        std::string key(name);
         if constexpr (names == NameCase::Ignore)
-            for (char& c : key)
-                if (c >= 'A' && c <= 'Z')
-                    c = char(c - 'A' + 'a');
-        return key;
+            return lower(name);
+        return std::string(name);
     }
 
     std::vector<Entry> entries_;

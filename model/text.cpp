@@ -7,11 +7,21 @@ char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
 bool blank(char c) { return c == ' ' || c == '\t'; }
 }  // namespace
 
+char upperAscii(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
+
 std::string lower(std::string_view text)
 {
     std::string out(text);
     for (char& c : out)
         c = lowerAscii(c);
+    return out;
+}
+
+std::string upper(std::string_view text)
+{
+    std::string out(text);
+    for (char& c : out)
+        c = upperAscii(c);
     return out;
 }
 
@@ -32,6 +42,11 @@ bool equalsIgnoreCase(std::string_view a, std::string_view b)
         if (lowerAscii(a[i]) != lowerAscii(b[i]))
             return false;
     return true;
+}
+
+bool endsWithIgnoreCase(std::string_view text, std::string_view suffix)
+{
+    return text.size() >= suffix.size() && equalsIgnoreCase(text.substr(text.size() - suffix.size()), suffix);
 }
 
 }  // namespace kvn

@@ -6,13 +6,22 @@
 
 namespace kvn {
 
+// ASCII a-z raised; every other byte unchanged.
+char upperAscii(char c);
+
 // ASCII A-Z lowered; every other byte copied unchanged.
 std::string lower(std::string_view text);
+
+// ASCII a-z raised; every other byte copied unchanged.
+std::string upper(std::string_view text);
 
 // The text without leading and trailing spaces and tabs.
 std::string_view trimmed(std::string_view text);
 
 // Whether the two texts are equal when ASCII A-Z are lowered.
 bool equalsIgnoreCase(std::string_view a, std::string_view b);
+
+// Whether `text` ends with `suffix` when ASCII A-Z are lowered.
+bool endsWithIgnoreCase(std::string_view text, std::string_view suffix);
 
 }  // namespace kvn

@@ -44,19 +44,12 @@ std::string multiCorderAudioSource(const std::string& audio, const MultiCorderSo
     return audio;
 }
 
-bool anyInputOnBus(const std::vector<InputState>& inputs, char letter)
+bool anyInputOnBus(const std::vector<InputState>& inputs, AudioBusId bus)
 {
+    if (bus.isMaster())
+        return false;
     for (const InputState& input : inputs) {
-        const BusRouting& buses = input.audio.buses;
-        const bool routed = letter == 'A'   ? buses.A
-                            : letter == 'B' ? buses.B
-                            : letter == 'C' ? buses.C
-                            : letter == 'D' ? buses.D
-                            : letter == 'E' ? buses.E
-                            : letter == 'F' ? buses.F
-                            : letter == 'G' ? buses.G
-                                            : false;
-        if (routed)
+        if (input.audio.buses.to(bus))
             return true;
     }
     return false;
@@ -65,9 +58,9 @@ bool anyInputOnBus(const std::vector<InputState>& inputs, char letter)
 std::vector<MultiCorderBus> multiCorderBuses(const std::vector<InputState>& inputs)
 {
     std::vector<MultiCorderBus> buses{{"Master", "Master"}};
-    for (char letter : std::string("ABCDEFG"))
-        if (anyInputOnBus(inputs, letter))
-            buses.push_back({std::string("Bus") + letter, std::string("Bus ") + letter});
+    for (const AudioBusId bus : kAudioBuses)
+        if (anyInputOnBus(inputs, bus))
+            buses.push_back({bus.tapName(), bus.displayName()});
     return buses;
 }
 

@@ -2,6 +2,8 @@
 // The MultiCorder's pure rules: which selected names are outputs, what each
 // file records and is called, the audio source of a file and the audio
 // buses worth a file of their own.
+#include "model/audio_bus_id.h"
+
 #include <functional>
 #include <optional>
 #include <string>
@@ -36,8 +38,8 @@ struct MultiCorderBus {
     std::string tap;      // "Master", "BusA" …
     std::string display;  // "Master", "Bus A" …
 };
-// Whether some input sends its sound to bus `letter` ('A'-'G').
-bool anyInputOnBus(const std::vector<InputState>& inputs, char letter);
+// Whether some input sends its sound to `bus` (A to G; never the master).
+bool anyInputOnBus(const std::vector<InputState>& inputs, AudioBusId bus);
 // The master, then each bus A-G that some input uses.
 std::vector<MultiCorderBus> multiCorderBuses(const std::vector<InputState>& inputs);
 

@@ -1,6 +1,7 @@
 #include "outputs/recording_profile.h"
 #include "model/output_settings.h"
 #include "model/store.h"
+#include "model/text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -147,7 +148,7 @@ int parseKbps(const std::string& text, int fallback)
     double number = std::strtod(text.c_str(), &end);
     if (end == text.c_str() || !std::isfinite(number))
         number = 0;
-    const char unit = char(std::toupper(static_cast<unsigned char>(text.back())));
+    const char unit = upperAscii(text.back());
     // Clamped so that a huge number cannot overflow the int.
     auto rounded = [](double x) { return int(std::lround(std::clamp(x, -2e9, 2e9))); };
     if (unit == 'M')

@@ -23,19 +23,12 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cerrno>
-#include <cctype>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace kvn {
 
 namespace {
-
-std::string schemeName(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::toupper(c)); });
-    return text;
-}
 
 // What FFmpeg may open for a stream of that scheme: the scheme and what it
 // runs over, nothing else ("pipe:", "tee:", "unix:" and the like fail).
@@ -109,7 +102,7 @@ void Outputs::sinkSpecFromUrl(const std::string& target, enc::SinkParams& sink)
     }
     const char* whitelist = protocolWhitelist(scheme);
     if (!whitelist)
-        throw ApiError(schemeName(scheme) + " cannot carry a stream: use rtmp, rtmps, rtmpt, rtmpe, srt or udp, or a file");
+        throw ApiError(upper(scheme) + " cannot carry a stream: use rtmp, rtmps, rtmpt, rtmpe, srt or udp, or a file");
     sink.live = true;
     sink.reconnect = true;
     const bool rtmp = scheme.starts_with("rtmp");
@@ -125,7 +118,7 @@ void Outputs::sinkSpecFromUrl(const std::string& target, enc::SinkParams& sink)
         return;
     }
     if (!enc::hasProtocol(scheme, true))
-        throw ApiError(schemeName(scheme) + " is not supported by the installed FFmpeg.");
+        throw ApiError(upper(scheme) + " is not supported by the installed FFmpeg.");
     sink.protocolOptions["protocol_whitelist"] = whitelist;
     if (scheme == "udp" && (target.size() < 8 || target.find("pkt_size") == std::string::npos))
         sink.url += sink.url.find('?') == std::string::npos ? "?pkt_size=1316" : "&pkt_size=1316";

@@ -44,8 +44,8 @@ std::string canonicalKey(std::string_view key)
     if (const auto it = table.find(lower(key)); it != table.end())
         return it->second;
     std::string out(key);
-    if (!out.empty() && out[0] >= 'a' && out[0] <= 'z')
-        out[0] = char(out[0] - 'a' + 'A');
+    if (!out.empty())
+        out[0] = upperAscii(out[0]);
     return out;
 }
 

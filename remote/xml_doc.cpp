@@ -4,13 +4,40 @@
 #include "remote/xpath.h"
 
 #include <QByteArray>
-#include <QXmlStreamReader>
 
 namespace kvn::net {
 
 namespace {
 
 std::string utf8(QStringView text) { return text.toUtf8().toStdString(); }
+
+// Elements by local name with their attributes by local name; every piece
+// of text a child of its own.
+class XmlNodeBuilder : public XmlTreeBuilder {
+public:
+    explicit XmlNodeBuilder(XmlNode& root) : current_(&root) {}
+
+    void startElement(const XmlElementView& element) override
+    {
+        auto node = std::make_unique<XmlNode>();
+        node->name = utf8(element.name);
+        for (const XmlAttributeView& a : element.attributes)
+            node->attributes.emplace_back(utf8(a.name), utf8(a.value));
+        node->parent = current_;
+        XmlNode* raw = node.get();
+        current_->children.push_back({{}, std::move(node)});
+        current_ = raw;
+    }
+    void endElement() override
+    {
+        if (current_->parent)
+            current_ = current_->parent;
+    }
+    void characters(QStringView text) override { current_->children.push_back({utf8(text), nullptr}); }
+
+private:
+    XmlNode* current_;
+};
 
 void appendText(const XmlNode& node, std::string& out)
 {
@@ -70,38 +97,10 @@ void number(const XmlNode& node, std::vector<const XmlNode*>& handles, std::map<
 
 std::unique_ptr<XmlNode> parseXmlTree(std::string_view text)
 {
-    QXmlStreamReader reader(QByteArray(text.data(), qsizetype(text.size())));
     auto root = std::make_unique<XmlNode>();
-    XmlNode* current = root.get();
-    int depth = 0;
-    while (!reader.atEnd()) {
-        switch (reader.readNext()) {
-        case QXmlStreamReader::StartElement: {
-            if (++depth > kMaxXmlDepth)
-                return nullptr;
-            auto element = std::make_unique<XmlNode>();
-            element->name = utf8(reader.name());
-            for (const QXmlStreamAttribute& a : reader.attributes())
-                element->attributes.emplace_back(utf8(a.name()), utf8(a.value()));
-            element->parent = current;
-            XmlNode* raw = element.get();
-            current->children.push_back({{}, std::move(element)});
-            current = raw;
-            break;
-        }
-        case QXmlStreamReader::EndElement:
-            --depth;
-            if (current->parent)
-                current = current->parent;
-            break;
-        case QXmlStreamReader::Characters:
-            current->children.push_back({utf8(reader.text()), nullptr});
-            break;
-        default:
-            break;
-        }
-    }
-    if (reader.hasError())
+    XmlNodeBuilder builder(*root);
+    // Any error drops the whole tree: a document is all there or not at all.
+    if (readXml(QByteArray(text.data(), qsizetype(text.size())), builder).end != XmlEnd::Complete)
         return nullptr;
     return root;
 }

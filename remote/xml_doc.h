@@ -1,6 +1,8 @@
 #pragma once
 // A small read-only XML element tree whose nodes scripts address by integer
 // handles, and XPath selection over it (remote/xpath.h).
+#include "model/xml_reader.h"
+
 #include <map>
 #include <memory>
 #include <string>
@@ -25,8 +27,9 @@ struct XmlNode {
     XmlNode* parent = nullptr;  // none for the document node
 };
 
-// Deepest element nesting a parsed text may have; deeper texts do not parse.
-inline constexpr int kMaxXmlDepth = 512;
+// Deepest element nesting a parsed text may have (the reader's cap); deeper
+// texts do not parse.
+using kvn::kMaxXmlDepth;
 
 // The document node of an XML text, or null when the text is not well-formed
 // (or nests deeper than kMaxXmlDepth). Any thread.

@@ -1,6 +1,7 @@
 #include "sources/media_makers.h"
 
 #include "model/input_state.h"
+#include "model/text.h"
 #include "sources/list_images.h"
 #include "sources/message_source.h"
 #include "sources/source_factory.h"
@@ -52,10 +53,7 @@ std::string extensionOf(const std::string& path)
     const std::size_t dot = path.rfind('.');
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
         return {};
-    std::string ext = path.substr(dot + 1);
-    for (char& c : ext)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    return ext;
+    return lower(path.substr(dot + 1));
 }
 
 // The integer a text begins with: an optional sign and decimal digits.

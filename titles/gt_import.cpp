@@ -1,6 +1,8 @@
 #include "titles/gt_import.h"
 
 #include "model/folders.h"
+#include "model/text.h"
+#include "model/xml_reader.h"
 #include "platform/zip_archive.h"
 
 #include <QCryptographicHash>
@@ -9,7 +11,6 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringDecoder>
-#include <QXmlStreamReader>
 #include <cmath>
 #include <nlohmann/json.hpp>
 
@@ -59,10 +60,10 @@ public:
     bool open(const QString& path) { return zip_.open(path); }
     QByteArray read(const QString& name, qint64 cap) const
     {
-        const std::string wanted = name.toUtf8().toLower().toStdString();
+        const std::string wanted = name.toStdString();
         for (int i = 0; i < zip_.count(); ++i) {
             const auto info = zip_.entry(i);
-            if (info && QByteArray::fromStdString(info->name).toLower().toStdString() == wanted)
+            if (info && equalsIgnoreCase(info->name, wanted))
                 return zip_.extractToMemory(i, cap).value_or(QByteArray());
         }
         return {};
@@ -302,6 +303,33 @@ void walk(const Node& element, const Placement& P, Import& import)
     }
 }
 
+// Elements by local name with their attributes by local name (a repeated
+// name keeps the last value); text is not kept.
+class GtNodeBuilder : public XmlTreeBuilder {
+public:
+    explicit GtNodeBuilder(Node& root) : stack_{&root} {}
+
+    void startElement(const XmlElementView& element) override
+    {
+        Node node;
+        node.tag = element.name.toString();
+        for (const XmlAttributeView& a : element.attributes)
+            node.attributes.insert(a.name.toString(), a.value.toString());
+        Node* top = stack_.back();
+        top->children.push_back(std::move(node));
+        stack_.push_back(&top->children.back());
+    }
+    void endElement() override
+    {
+        if (stack_.size() > 1)
+            stack_.pop_back();
+    }
+    void characters(QStringView) override {}
+
+private:
+    std::vector<Node*> stack_;  // the synthetic root, then every open element
+};
+
 }  // namespace
 
 const Node* Node::child(const QString& name) const
@@ -337,28 +365,11 @@ Node readGtXml(const QString& text)
     QString cleaned = text;
     static const QRegularExpression declaration(QStringLiteral("encoding=\"[^\"]*\""));
     cleaned.remove(declaration);
-    QXmlStreamReader reader(cleaned);
     Node root;
-    std::vector<Node*> stack{&root};
-    while (!reader.atEnd()) {
-        const auto token = reader.readNext();
-        if (token == QXmlStreamReader::StartElement) {
-            Node node;
-            node.tag = reader.name().toString();
-            for (const QXmlStreamAttribute& a : reader.attributes())
-                node.attributes.insert(a.name().toString(), a.value().toString());
-            Node* top = stack.back();
-            top->children.push_back(std::move(node));
-            if (int(stack.size()) > kMaxGtDepth + 1) {
-                root.children.clear();  // too deep: nothing is used
-                return {};
-            }
-            stack.push_back(&top->children.back());
-        } else if (token == QXmlStreamReader::EndElement) {
-            if (stack.size() > 1)
-                stack.pop_back();
-        }
-    }
+    GtNodeBuilder builder(root);
+    // The document element and kMaxGtDepth levels below it; deeper, nothing is used.
+    if (readXml(cleaned, builder, kMaxGtDepth + 1).end == XmlEnd::TooDeep)
+        return {};
     return root.children.empty() ? Node() : std::move(root.children.front());
 }
 

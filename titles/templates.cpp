@@ -1,5 +1,7 @@
 #include "titles/templates.h"
 
+#include "model/text.h"
+
 #include <nlohmann/json.hpp>
 
 namespace kvn::titles {
@@ -115,14 +117,14 @@ std::string slug(const std::string& text)
     for (const unsigned char c : text) {
         const bool word = (c < 0x80 && std::isalnum(c)) || c == '_';
         if (word) {
-            out += char(std::tolower(c));
+            out += char(c);
             lastSeparator = false;
         } else if (!lastSeparator) {
             out += '-';
             lastSeparator = true;
         }
     }
-    return out;
+    return lower(out);
 }
 
 TplPtr addTemplate(std::vector<TplPtr>& list, const std::string& id, const std::string& name,

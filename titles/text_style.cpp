@@ -1,5 +1,6 @@
 #include "titles/text_style.h"
 
+#include "model/text.h"
 #include "model/title_state.h"
 
 #include <QFontMetricsF>
@@ -8,8 +9,6 @@
 
 namespace kvn::titles {
 namespace {
-
-QString lowerAscii(const std::string& text) { return QString::fromStdString(text).trimmed().toLower(); }
 
 // The families titles are designed with are not on this system: they draw
 // with the metric-compatible Liberation Sans.
@@ -54,17 +53,17 @@ int fontWeight(const std::string& text, int fallback)
 {
     if (text.empty())
         return fallback;
-    const QString t = lowerAscii(text);
-    if (t == QLatin1String("bold") || t == QLatin1String("bolder"))
+    const std::string t = lower(trimmed(text));
+    if (t == "bold" || t == "bolder")
         return 700;
-    if (t == QLatin1String("normal") || t == QLatin1String("regular"))
+    if (t == "normal" || t == "regular")
         return 400;
-    if (t == QLatin1String("light") || t == QLatin1String("lighter"))
+    if (t == "light" || t == "lighter")
         return 300;
-    int i = 0;
+    std::size_t i = 0;
     long value = 0;
-    while (i < t.size() && t[i].isDigit() && value < 100000)
-        value = value * 10 + t[i++].digitValue();
+    while (i < t.size() && t[i] >= '0' && t[i] <= '9' && value < 100000)
+        value = value * 10 + (t[i++] - '0');
     return i > 0 && value > 0 ? int(value) : fallback;
 }
 

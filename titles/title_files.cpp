@@ -3,6 +3,7 @@
 #include "app/log.h"
 #include "model/folders.h"
 #include "model/json.h"
+#include "model/text.h"
 #include "titles/gt_import.h"
 #include "titles/layer_render.h"
 
@@ -14,19 +15,6 @@
 namespace kvn {
 namespace titles {
 namespace {
-
-std::string asciiLower(std::string text)
-{
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    return text;
-}
-
-bool endsWithCi(const std::string& text, std::string_view suffix)
-{
-    return text.size() >= suffix.size() && asciiLower(text.substr(text.size() - suffix.size())) == suffix;
-}
 
 std::string textOf(const Json& doc, const char* key)
 {
@@ -177,14 +165,14 @@ TplPtr findTemplate(const std::string& id)
     for (const TplPtr& t : list)
         if (t->name == id)
             return t;
-    const std::string lower = asciiLower(id);
+    const std::string lowered = lower(id);
     for (const TplPtr& t : list)
-        if (asciiLower(t->name) == lower || asciiLower(t->id) == lower)
+        if (lower(t->name) == lowered || lower(t->id) == lowered)
             return t;
     std::optional<QString> path;
     if (id.starts_with("custom:"))
         path = QString::fromStdString(id.substr(7));
-    else if (id.size() >= 11 && endsWithCi(id, ".kavrtitle"))
+    else if (id.size() >= 11 && endsWithIgnoreCase(id, ".kavrtitle"))
         path = QString::fromStdString(id);
     if (path) {
         for (const TplPtr& t : list)
@@ -201,17 +189,17 @@ TplPtr findTemplate(const std::string& id)
     }
     std::string base = id.substr(std::min(id.size(), id.find_last_of("/\\") == std::string::npos ? 0 : id.find_last_of("/\\") + 1));
     for (std::string_view suffix : {".gtzip", ".gtxml", ".xaml", ".kavrtitle", ".gt"})
-        if (endsWithCi(base, suffix)) {
+        if (endsWithIgnoreCase(base, suffix)) {
             base.erase(base.size() - suffix.size());
             break;
         }
-    base = asciiLower(base);
+    base = lower(base);
     if (!base.empty())
         for (const TplPtr& t : list)
-            if (asciiLower(t->name) == base)
+            if (lower(t->name) == base)
                 return t;
     const QString file = QString::fromStdString(id);
-    if ((endsWithCi(id, ".gtzip") || endsWithCi(id, ".gtxml")) && QFileInfo(file).isFile()) {
+    if ((endsWithIgnoreCase(id, ".gtzip") || endsWithIgnoreCase(id, ".gtxml")) && QFileInfo(file).isFile()) {
         const std::string gtId = "gt:" + absolute(file).toStdString();
         for (const TplPtr& t : list)
             if (t->id == gtId)

@@ -1,9 +1,10 @@
 #include "sources/capture/ds_formats.h"
 
+#include "model/text.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cctype>
 #include <cstdlib>
 #include <numeric>
 
@@ -144,9 +145,8 @@ std::vector<DsFormat> readPinFormats(const std::vector<DsCapability>& capabiliti
 
 bool isDeckLinkName(const std::string& name)
 {
-    std::string lower = name;
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-    return lower.find("blackmagic") != std::string::npos || lower.find("decklink") != std::string::npos;
+    const std::string lowered = lower(name);
+    return lowered.find("blackmagic") != std::string::npos || lowered.find("decklink") != std::string::npos;
 }
 
 bool isDeckLinkInterlacedFormat(const MediaTypeDesc& mt, const Fmt& fmt)

@@ -1,7 +1,8 @@
 #include "sources/capture/mf_formats.h"
 
+#include "model/text.h"
+
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstring>
 
@@ -47,9 +48,7 @@ bool inRange(const MfType& t, double r) { return r >= lowFps(t) - 0.01 && r <= h
 
 std::string devicePathKey(const std::string& path)
 {
-    std::string key = path;
-    std::transform(key.begin(), key.end(), key.begin(),
-                   [](unsigned char c) { return c < 128 ? char(std::tolower(c)) : char(c); });
+    std::string key = lower(path);
     if (key.size() < 2)
         return key;
     const auto open = key.find("#{");

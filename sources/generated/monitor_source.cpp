@@ -5,6 +5,7 @@
 
 #include "app/engine_host.h"
 #include "audio/audio_tap.h"
+#include "model/audio_bus_id.h"
 #include "model/input_state.h"
 #include "model/store.h"
 
@@ -21,24 +22,18 @@ namespace {
 
 constexpr double kMinRedrawGap = 0.029333333333333333;  // 0.88 of a 30 fps frame
 
-// The sound of output slot `n`: its audio setting as a tap name.
+// The sound of output slot `n`: its audio setting as a tap name. A tap name
+// stays; a layout of letters ("MA", "CD") gives the bus of its first letter,
+// the master for M.
 std::string slotAudio(const Store& store, int n)
 {
     const auto& slots = store.settings.outputs.slots;
     const std::string t = n <= int(slots.size()) ? slots[std::size_t(n - 1)].audioChannels : "Master";
-    if (t.empty() || t == "Master")
-        return "Master";
-    if (t.size() >= 3 && t.starts_with("Bus"))
+    if (t.empty())
+        return AudioBusId::Master.tapName();
+    if (AudioBusId::fromTapName(t))
         return t;
-    if (t[0] == 'M')
-        return "Master";
-    return std::string("Bus") + t[0];
-}
-
-// The bus record a letter names: B to G, anything else A.
-const AudioBus& busAt(const ProductionAudio& audio, char letter)
-{
-    return audio.buses.bus(letter >= 'B' && letter <= 'G' ? letter - 'A' : 0);
+    return AudioBusId::fromLetterOrMaster(t[0]).tapName();
 }
 
 }  // namespace
@@ -60,9 +55,9 @@ std::string monitorTapName(const Store& store, const Params& params)
 
 QString monitorSourceLabel(const Store& store, const std::string& tapName)
 {
-    if (tapName.size() == 4 && tapName.starts_with("Bus")) {
-        QString label = QStringLiteral("Bus %1").arg(QLatin1Char(tapName[3]));
-        const std::string& name = busAt(store.state.audio, tapName[3]).name;
+    if (const std::optional<AudioBusId> bus = AudioBusId::fromTapName(tapName); bus && !bus->isMaster()) {
+        QString label = QString::fromStdString(bus->displayName());
+        const std::string& name = store.state.audio.bus(*bus).name;
         if (!name.empty())
             label += QLatin1Char(' ') + QString::fromStdString(name);
         return label;
@@ -89,12 +84,12 @@ std::vector<std::pair<QString, std::string>> monitorSources(const Store& store)
 {
     std::vector<std::pair<QString, std::string>> choices{{QStringLiteral("Audio of the picture's output"), "Output"},
                                                          {QStringLiteral("Master"), "Master"}};
-    for (const char letter : std::string("ABCDEFG")) {
-        QString label = QStringLiteral("Bus %1").arg(QLatin1Char(letter));
-        const std::string& name = busAt(store.state.audio, letter).name;
+    for (const AudioBusId bus : kAudioBuses) {
+        QString label = QString::fromStdString(bus.displayName());
+        const std::string& name = store.state.audio.bus(bus).name;
         if (!name.empty())
             label += QStringLiteral(" (") + QString::fromStdString(name) + QLatin1Char(')');
-        choices.emplace_back(label, std::string("Bus") + letter);
+        choices.emplace_back(label, bus.tapName());
     }
     appendSoundInputs(store, choices);
     return choices;

@@ -5,6 +5,7 @@
 #include "app/input_settings_tabs.h"
 #include "app/module_context.h"
 #include "model/api_error.h"
+#include "model/audio_bus_id.h"
 #include "model/function_call.h"
 #include "model/input_state.h"
 #include "model/store.h"
@@ -22,7 +23,6 @@ namespace {
 
 const std::string kVizType = "AudioVisualizer";
 const QString kVizTab = QStringLiteral("Visualizer");
-const char* const kBusLetters = "ABCDEFG";
 
 bool isVisualizer(const InputState& input) { return input.type == kVizType; }
 
@@ -34,20 +34,17 @@ std::function<bool(const Params&)> styleIs(QStringList names, bool among)
     };
 }
 
-// "Master" for an empty text or "master"; "BusX" for "x", "bus x", "BUSX"; else empty.
+// The master's tap for an empty text or "master"; bus X's tap for "x",
+// "bus x", "BUSX" (spaces anywhere); else empty.
 std::string mixNamed(const std::string& value)
 {
     const QString trimmed = QString::fromStdString(value).trimmed();
     if (trimmed.isEmpty() || trimmed.compare(QStringLiteral("Master"), Qt::CaseInsensitive) == 0)
-        return "Master";
-    QString squeezed = trimmed.toUpper();
-    squeezed.remove(QLatin1Char(' '));
-    const auto busLetter = [](QChar c) { return c >= QLatin1Char('A') && c <= QLatin1Char('G'); };
-    if (squeezed.size() == 1 && busLetter(squeezed[0]))
-        return "Bus" + squeezed.toStdString();
-    if (squeezed.size() == 4 && squeezed.startsWith(QStringLiteral("BUS")) && busLetter(squeezed[3]))
-        return "Bus" + squeezed.right(1).toStdString();
-    return {};
+        return AudioBusId::Master.tapName();
+    const std::string squeezed = QString(trimmed).remove(QLatin1Char(' ')).toStdString();
+    const std::optional<AudioBusId> bus = squeezed.size() == 1 ? AudioBusId::fromLetterAnyCase(squeezed[0])
+                                                               : AudioBusId::fromTapNameAnyCase(squeezed);
+    return bus && !bus->isMaster() ? bus->tapName() : std::string();
 }
 
 std::string sourceFor(EngineHost& host, const std::string& selfKey, const std::string& value)
@@ -169,8 +166,8 @@ const Schema& vizSchema()
 std::vector<std::pair<QString, std::string>> vizSources(const Store& store)
 {
     std::vector<std::pair<QString, std::string>> choices{{QStringLiteral("Master"), "Master"}};
-    for (const char* letter = kBusLetters; *letter; ++letter)
-        choices.emplace_back(QStringLiteral("Bus %1").arg(QLatin1Char(*letter)), std::string("Bus") + *letter);
+    for (const AudioBusId bus : kAudioBuses)
+        choices.emplace_back(QString::fromStdString(bus.displayName()), bus.tapName());
     appendSoundInputs(store, choices);
     return choices;
 }
@@ -183,8 +180,8 @@ std::string vizTitle(const Store& store, const Json& rawValues)
     if (source.starts_with("ch:")) {
         const InputState* input = store.inputByKey(source.substr(3));
         shown = input ? input->title : "Input";
-    } else if (source.starts_with("Bus")) {
-        shown = "Bus " + source.substr(3);
+    } else if (const std::optional<AudioBusId> bus = AudioBusId::fromTapName(source)) {
+        shown = bus->displayName();
     }
     return paramText(values, "style", "Spectrum Bars") + " - " + shown;
 }

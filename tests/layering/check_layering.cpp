@@ -1,16 +1,23 @@
-// The layering check: every library folder of the tree (a folder whose
+// The layering check: every library of the tree (a folder whose
 // CMakeLists.txt calls kvn_add_library) may include its own headers and those
-// of the folders its DEPENDS names, and no others. The declared list counts,
-// not its closure: a folder names every folder it uses. The DEPENDS lists
-// must not form a cycle, so the arrows point one way (features -> engine ->
-// model). Files the folder's EXCLUDE leaves out of the library (a program's
+// of the libraries its DEPENDS names, and no others. The declared list
+// counts, not its closure: a library names every library it uses. The
+// DEPENDS lists must not form a cycle, so the arrows point one way (features
+// -> engine -> model). Files the library's EXCLUDE leaves out (a program's
 // main) belong to a program and are not checked.
 //
+// Libraries are found as the build finds them: from the top-level
+// CMakeLists.txt through every add_subdirectory. A library may sit inside
+// another's folder (sources/browser inside sources): it is a layer of its
+// own, named by its kvn_add_library name in DEPENDS lists, and the files and
+// headers below its folder are its own, not the outer library's.
+//
 //   check_layering <source tree>
-// Prints one line per fault (file:line, the folder included and the folder's
-// DEPENDS) and exits 1 when there is any; 0 when the tree keeps its layers,
-// 2 when the tree cannot be read.
+// Prints one line per fault (file:line, the folder included and the
+// library's DEPENDS) and exits 1 when there is any; 0 when the tree keeps
+// its layers, 2 when the tree cannot be read.
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -26,7 +33,8 @@ namespace fs = std::filesystem;
 namespace {
 
 struct Library {
-    std::string folder;
+    std::string name;    // as DEPENDS lists name it ("browser")
+    std::string folder;  // below the tree, as includes name it ("sources/browser")
     std::set<std::string> depends;
     std::string exclude;  // a regular expression over the file's full path; may be empty
 };
@@ -39,92 +47,123 @@ std::string readFile(const fs::path& path)
     return text.str();
 }
 
-// The arguments between "kvn_add_library(" and its closing parenthesis, as
-// CMake splits them: blanks separate, quotes group (with backslash escapes),
-// "#" outside quotes starts a comment.
-std::vector<std::string> addLibraryArguments(const std::string& text)
+// The arguments of every call of `command` in a CMake text that no "#"
+// before it on its line comments out, as CMake splits them: blanks
+// separate, quotes group (with backslash escapes), "#" outside quotes starts
+// a comment.
+std::vector<std::vector<std::string>> calls(const std::string& text, const std::string& command)
 {
-    const std::string call = "kvn_add_library(";
-    std::size_t at = 0;
-    while ((at = text.find(call, at)) != std::string::npos) {
+    const std::string call = command + "(";
+    std::vector<std::vector<std::string>> found;
+    for (std::size_t at = text.find(call); at != std::string::npos; at = text.find(call, at + call.size())) {
         const std::size_t lineStart = text.rfind('\n', at) + 1;  // npos + 1 == 0
-        if (text.find('#', lineStart) >= at)
-            break;  // not commented out
-        at += call.size();
-    }
-    if (at == std::string::npos)
-        return {};
-    std::vector<std::string> args;
-    std::string current;
-    bool inArg = false;
-    bool quoted = false;
-    for (std::size_t i = at + call.size(); i < text.size(); ++i) {
-        const char c = text[i];
-        if (quoted) {
-            if (c == '\\' && i + 1 < text.size())
-                current += text[++i];
-            else if (c == '"')
-                quoted = false;
-            else
+        const bool wordStart = at == 0 || !(std::isalnum(static_cast<unsigned char>(text[at - 1])) || text[at - 1] == '_');
+        if (!wordStart || text.find('#', lineStart) < at)
+            continue;
+        std::vector<std::string> args;
+        std::string current;
+        bool inArg = false;
+        bool quoted = false;
+        for (std::size_t i = at + call.size(); i < text.size(); ++i) {
+            const char c = text[i];
+            if (quoted) {
+                if (c == '\\' && i + 1 < text.size())
+                    current += text[++i];
+                else if (c == '"')
+                    quoted = false;
+                else
+                    current += c;
+                continue;
+            }
+            if (c == '#') {
+                i = text.find('\n', i);
+                if (i == std::string::npos)
+                    break;
+                continue;
+            }
+            if (c == '"') {
+                quoted = inArg = true;
+            } else if (c == ')' || c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+                if (inArg)
+                    args.push_back(current);
+                current.clear();
+                inArg = false;
+                if (c == ')')
+                    break;
+            } else {
                 current += c;
-            continue;
+                inArg = true;
+            }
         }
-        if (c == '#') {
-            i = text.find('\n', i);
-            if (i == std::string::npos)
-                break;
-            continue;
-        }
-        if (c == '"') {
-            quoted = inArg = true;
-        } else if (c == ')' || c == ' ' || c == '\t' || c == '\n' || c == '\r') {
-            if (inArg)
-                args.push_back(current);
-            current.clear();
-            inArg = false;
-            if (c == ')')
-                return args;
-        } else {
-            current += c;
-            inArg = true;
-        }
+        found.push_back(std::move(args));
     }
-    return args;
+    return found;
 }
 
-std::vector<Library> readLibraries(const fs::path& root)
+// The library a folder's CMakeLists.txt declares (its first kvn_add_library
+// call), if any.
+void readLibrary(const std::string& text, const std::string& folder, std::vector<Library>& libraries)
 {
-    std::vector<Library> libraries;
-    for (const fs::directory_entry& entry : fs::directory_iterator(root)) {
-        const fs::path lists = entry.path() / "CMakeLists.txt";
-        if (!entry.is_directory() || !fs::exists(lists))
-            continue;
-        const std::vector<std::string> args = addLibraryArguments(readFile(lists));
+    const std::vector<std::vector<std::string>> declared = calls(text, "kvn_add_library");
+    if (declared.empty() || declared.front().empty())
+        return;
+    const std::vector<std::string>& args = declared.front();
+    Library library{.name = args[0], .folder = folder, .depends = {}, .exclude = {}};
+    std::string keyword;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        if (args[i] == "DEPENDS" || args[i] == "QT" || args[i] == "LIBS" || args[i] == "EXCLUDE")
+            keyword = args[i];
+        else if (keyword == "DEPENDS")
+            library.depends.insert(args[i]);
+        else if (keyword == "EXCLUDE")
+            library.exclude = args[i];
+    }
+    libraries.push_back(std::move(library));
+}
+
+// Every library below `folder` ("" the tree itself), following
+// add_subdirectory as CMake does. A folder that is not there is passed over:
+// CMake itself refuses one in a real tree, and a checked copy may hold only
+// the library folders.
+void readFolder(const fs::path& root, const std::string& folder, std::vector<Library>& libraries,
+                std::set<std::string>& seen)
+{
+    const fs::path lists = (folder.empty() ? root : root / folder) / "CMakeLists.txt";
+    if (!fs::exists(lists) || !seen.insert(folder).second)
+        return;
+    const std::string text = readFile(lists);
+    if (!folder.empty())
+        readLibrary(text, folder, libraries);
+    for (const std::vector<std::string>& args : calls(text, "add_subdirectory")) {
         if (args.empty())
             continue;
-        // Includes name the folder, as kvn_add_library does.
-        Library library{.folder = entry.path().filename().string(), .depends = {}, .exclude = {}};
-        std::string keyword;
-        for (std::size_t i = 1; i < args.size(); ++i) {
-            if (args[i] == "DEPENDS" || args[i] == "QT" || args[i] == "LIBS" || args[i] == "EXCLUDE")
-                keyword = args[i];
-            else if (keyword == "DEPENDS")
-                library.depends.insert(args[i]);
-            else if (keyword == "EXCLUDE")
-                library.exclude = args[i];
-        }
-        libraries.push_back(std::move(library));
+        const std::string sub = fs::path(folder.empty() ? args[0] : folder + "/" + args[0]).lexically_normal().generic_string();
+        readFolder(root, sub, libraries, seen);
     }
-    std::sort(libraries.begin(), libraries.end(),
-              [](const Library& a, const Library& b) { return a.folder < b.folder; });
-    return libraries;
 }
 
-// The folder a line includes from ("engine" for #include "engine/engine.h"),
-// or empty when the line includes nothing of a folder.
-std::string includedFolder(const std::string& line)
+// Whether `path` is `folder` or below it.
+bool inFolder(const std::string& path, const std::string& folder)
 {
-    static const std::regex include(R"(^\s*#\s*include\s*["<]([A-Za-z_][A-Za-z0-9_]*)/)");
+    return path.compare(0, folder.size(), folder) == 0 && (path.size() == folder.size() || path[folder.size()] == '/');
+}
+
+// The library a path below the tree belongs to: the one with the deepest
+// folder holding it; null when none does.
+const Library* ownerOf(const std::string& path, const std::vector<Library>& libraries)
+{
+    const Library* owner = nullptr;
+    for (const Library& library : libraries)
+        if (inFolder(path, library.folder) && (!owner || library.folder.size() > owner->folder.size()))
+            owner = &library;
+    return owner;
+}
+
+// The path a line includes ("sources/browser/web_browser_source.h"), or
+// empty when the line includes nothing.
+std::string includedPath(const std::string& line)
+{
+    static const std::regex include(R"(^\s*#\s*include\s*["<]([^">]+)[">])");
     std::smatch match;
     return std::regex_search(line, match, include) ? match[1].str() : std::string();
 }
@@ -137,30 +176,45 @@ std::string joined(const std::set<std::string>& names)
     return out.empty() ? "nothing" : out;
 }
 
-// Every include of a library folder outside `library`'s DEPENDS.
-int checkIncludes(const fs::path& root, const Library& library, const std::set<std::string>& folders)
+// The library's own sources: below its folder, outside the folders of the
+// libraries inside it.
+std::vector<fs::path> sourcesOf(const fs::path& root, const Library& library, const std::vector<Library>& libraries)
 {
     std::vector<fs::path> files;
-    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root / library.folder)) {
-        const std::string extension = entry.path().extension().string();
-        if (entry.is_regular_file() && (extension == ".cpp" || extension == ".h"))
-            files.push_back(entry.path());
+    for (auto it = fs::recursive_directory_iterator(root / library.folder); it != fs::recursive_directory_iterator();
+         ++it) {
+        const std::string relative = fs::relative(it->path(), root).generic_string();
+        if (it->is_directory()) {
+            if (ownerOf(relative, libraries) != &library)
+                it.disable_recursion_pending();
+            continue;
+        }
+        const std::string extension = it->path().extension().string();
+        if (it->is_regular_file() && (extension == ".cpp" || extension == ".h"))
+            files.push_back(it->path());
     }
     std::sort(files.begin(), files.end());
+    return files;
+}
+
+// Every include of a library outside `library`'s DEPENDS.
+int checkIncludes(const fs::path& root, const Library& library, const std::vector<Library>& libraries)
+{
     const std::regex excluded(library.exclude.empty() ? std::string("$^") : library.exclude);
     int faults = 0;
-    for (const fs::path& file : files) {
+    for (const fs::path& file : sourcesOf(root, library, libraries)) {
         if (!library.exclude.empty() && std::regex_search(file.generic_string(), excluded))
             continue;
         std::ifstream in(file);
         std::string line;
         for (int number = 1; std::getline(in, line); ++number) {
-            const std::string folder = includedFolder(line);
-            if (folder.empty() || folder == library.folder || !folders.count(folder) ||
-                library.depends.count(folder))
+            const Library* included = ownerOf(includedPath(line), libraries);
+            if (!included || included == &library || library.depends.count(included->name))
                 continue;
-            std::cout << fs::relative(file, root).generic_string() << ":" << number << ": includes " << folder
-                      << "/, which " << library.folder << "'s DEPENDS does not name (" << joined(library.depends)
+            std::cout << fs::relative(file, root).generic_string() << ":" << number << ": includes "
+                      << included->folder << "/"
+                      << (included->name != included->folder ? " (" + included->name + ")" : std::string())
+                      << ", which " << library.name << "'s DEPENDS does not name (" << joined(library.depends)
                       << ")\n";
             ++faults;
         }
@@ -168,24 +222,24 @@ int checkIncludes(const fs::path& root, const Library& library, const std::set<s
     return faults;
 }
 
-// A cycle of DEPENDS through `folder`, as "a -> b -> a"; empty when none.
-std::string cycleFrom(const std::string& folder, const std::map<std::string, const Library*>& byFolder,
+// A cycle of DEPENDS through `name`, as "a -> b -> a"; empty when none.
+std::string cycleFrom(const std::string& name, const std::map<std::string, const Library*>& byName,
                       std::vector<std::string>& path, std::set<std::string>& done)
 {
-    if (const auto seen = std::find(path.begin(), path.end(), folder); seen != path.end()) {
+    if (const auto seen = std::find(path.begin(), path.end(), name); seen != path.end()) {
         std::string cycle;
         for (auto it = seen; it != path.end(); ++it)
             cycle += *it + " -> ";
-        return cycle + folder;
+        return cycle + name;
     }
-    if (done.count(folder) || !byFolder.count(folder))
+    if (done.count(name) || !byName.count(name))
         return {};
-    path.push_back(folder);
-    for (const std::string& next : byFolder.at(folder)->depends)
-        if (std::string cycle = cycleFrom(next, byFolder, path, done); !cycle.empty())
+    path.push_back(name);
+    for (const std::string& next : byName.at(name)->depends)
+        if (std::string cycle = cycleFrom(next, byName, path, done); !cycle.empty())
             return cycle;
     path.pop_back();
-    done.insert(folder);
+    done.insert(name);
     return {};
 }
 
@@ -198,32 +252,36 @@ int main(int argc, char** argv)
         return 2;
     }
     const fs::path root = fs::path(argv[1]).lexically_normal();
-    const std::vector<Library> libraries = readLibraries(root);
+    std::vector<Library> libraries;
+    std::set<std::string> seen;
+    readFolder(root, "", libraries, seen);
     if (libraries.empty()) {
         std::cerr << "check_layering: no kvn_add_library folder in " << root << "\n";
         return 2;
     }
-    std::set<std::string> folders;
-    std::map<std::string, const Library*> byFolder;
-    for (const Library& library : libraries) {
-        folders.insert(library.folder);
-        byFolder[library.folder] = &library;
-    }
+    std::sort(libraries.begin(), libraries.end(),
+              [](const Library& a, const Library& b) { return a.folder < b.folder; });
+    std::map<std::string, const Library*> byName;
+    for (const Library& library : libraries)
+        if (!byName.emplace(library.name, &library).second) {
+            std::cerr << "check_layering: two libraries named " << library.name << "\n";
+            return 2;
+        }
 
     int faults = 0;
     std::set<std::string> done;
     for (const Library& library : libraries) {
         std::vector<std::string> path;
-        if (const std::string cycle = cycleFrom(library.folder, byFolder, path, done); !cycle.empty()) {
+        if (const std::string cycle = cycleFrom(library.name, byName, path, done); !cycle.empty()) {
             std::cout << library.folder << "/CMakeLists.txt: DEPENDS form a cycle: " << cycle << "\n";
             ++faults;
             break;
         }
     }
     for (const Library& library : libraries)
-        faults += checkIncludes(root, library, folders);
+        faults += checkIncludes(root, library, libraries);
     if (faults > 0)
         return 1;
-    std::cout << "Layers kept: " << libraries.size() << " folders include only what their DEPENDS name\n";
+    std::cout << "Layers kept: " << libraries.size() << " libraries include only what their DEPENDS name\n";
     return 0;
 }

@@ -1,19 +1,44 @@
 # Copies the library folders of SOURCE_DIR to WORK, checks that the copy
-# passes, plants an include of engine/ in a file of render/ and expects
-# CHECKER to fail naming that file, its line and the folder.
+# passes, then plants one include at a time (the table below) and expects
+# CHECKER to fail on each with exactly one fault naming the file, its line,
+# the folder included and the library whose DEPENDS lacks it.
 foreach(variable CHECKER SOURCE_DIR WORK)
     if(NOT DEFINED ${variable})
         message(FATAL_ERROR "planted_include.cmake needs -D${variable}=...")
     endif()
 endforeach()
 
+# Each row: the file planted in | what it includes | the report expected.
+set(plants
+    "render/compositor.cpp|engine/engine.h|render/compositor.cpp:3: includes engine/, which render's DEPENDS does not name"
+    # Into nested libraries: their files are theirs, not the outer folder's.
+    "sources/browser/browser_module.cpp|engine/engine.h|sources/browser/browser_module.cpp:3: includes engine/, which browser's DEPENDS does not name"
+    "sources/capture/capture_module.cpp|engine/engine.h|sources/capture/capture_module.cpp:3: includes engine/, which capture's DEPENDS does not name"
+    # Out of them: their headers are theirs, not the outer folder's.
+    "ui/main/main_window.cpp|sources/browser/web_browser_source.h|ui/main/main_window.cpp:3: includes sources/browser/ (browser), which ui's DEPENDS does not name"
+    "sources/capture/camera_source.cpp|sources/browser/browser_rules.h|sources/capture/camera_source.cpp:3: includes sources/browser/ (browser), which capture's DEPENDS does not name"
+    "sources/catalog.cpp|sources/capture/camera_devices.h|sources/catalog.cpp:3: includes sources/capture/ (capture), which sources's DEPENDS does not name"
+)
+
+# The copy: the top-level list and every folder it adds that holds a library
+# (nested libraries come along inside their outer folder).
 file(REMOVE_RECURSE ${WORK})
-file(GLOB lists ${SOURCE_DIR}/*/CMakeLists.txt)
-foreach(list IN LISTS lists)
-    file(STRINGS ${list} library REGEX "kvn_add_library\\(")
+file(COPY ${SOURCE_DIR}/CMakeLists.txt DESTINATION ${WORK})
+file(READ ${SOURCE_DIR}/CMakeLists.txt top)
+string(REGEX MATCHALL "add_subdirectory\\([^)]+\\)" added "${top}")
+foreach(call IN LISTS added)
+    string(REGEX REPLACE "add_subdirectory\\(([^ )]+).*" "\\1" folder "${call}")
+    file(GLOB_RECURSE lists ${SOURCE_DIR}/${folder}/CMakeLists.txt)
+    set(library FALSE)
+    foreach(list IN LISTS lists)
+        file(STRINGS ${list} declares REGEX "kvn_add_library\\(")
+        if(declares)
+            set(library TRUE)
+        endif()
+    endforeach()
     if(library)
-        get_filename_component(folder ${list} DIRECTORY)
-        file(COPY ${folder} DESTINATION ${WORK}
+        get_filename_component(parent ${WORK}/${folder} DIRECTORY)
+        file(COPY ${SOURCE_DIR}/${folder} DESTINATION ${parent}
             FILES_MATCHING PATTERN "*.cpp" PATTERN "*.h" PATTERN "CMakeLists.txt")
     endif()
 endforeach()
@@ -23,19 +48,31 @@ if(NOT result EQUAL 0)
     message(FATAL_ERROR "The unchanged copy fails the check (${result}):\n${output}")
 endif()
 
-set(target ${WORK}/render/compositor.cpp)
-if(NOT EXISTS ${target})
-    message(FATAL_ERROR "No ${target} to plant an include in")
-endif()
-file(READ ${target} original)
-file(WRITE ${target} "// planted\n\n#include \"engine/engine.h\"\n${original}")
-
-execute_process(COMMAND ${CHECKER} ${WORK} RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
-message("${output}")
-if(NOT result EQUAL 1)
-    message(FATAL_ERROR "The planted include was not caught (exit code ${result})")
-endif()
-if(NOT output MATCHES "(^|\n)render/compositor\\.cpp:3: includes engine/, which render's DEPENDS does not name")
-    message(FATAL_ERROR "The report does not name the file, the line and the folder")
+set(failures "")
+foreach(row IN LISTS plants)
+    string(REPLACE "|" ";" fields "${row}")
+    list(GET fields 0 planted)
+    list(GET fields 1 include)
+    list(GET fields 2 expected)
+    set(target ${WORK}/${planted})
+    if(NOT EXISTS ${target})
+        message(FATAL_ERROR "No ${target} to plant an include in")
+    endif()
+    file(READ ${target} original)
+    file(WRITE ${target} "// planted\n\n#include \"${include}\"\n${original}")
+    execute_process(COMMAND ${CHECKER} ${WORK} RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+    file(WRITE ${target} "${original}")
+    message("${include} in ${planted}: ${output}")
+    string(FIND "\n${output}" "\n${expected} (" at)
+    string(REGEX MATCHALL "\n" lines "${output}")
+    list(LENGTH lines count)
+    if(NOT result EQUAL 1)
+        string(APPEND failures "${include} in ${planted} was not caught (exit code ${result})\n")
+    elseif(at EQUAL -1 OR NOT count EQUAL 1)
+        string(APPEND failures "${include} in ${planted}: the report is not the one line \"${expected} (...)\"\n")
+    endif()
+endforeach()
+if(failures)
+    message(FATAL_ERROR "${failures}")
 endif()
 file(REMOVE_RECURSE ${WORK})

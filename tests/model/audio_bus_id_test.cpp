@@ -43,6 +43,8 @@ TEST(AudioBusId, TextsOfEveryBus)
         // Each text reads back as the bus it came from.
         EXPECT_EQ(AudioBusId::fromLetter(c.letter), c.bus);
         EXPECT_EQ(AudioBusId::fromTapName(c.tap), c.bus);
+        EXPECT_EQ(AudioBusId::fromTapNameAnyCase(c.tap), c.bus);
+        EXPECT_EQ(AudioBusId::fromDisplayName(c.display), c.bus);
         EXPECT_EQ(AudioBusId::fromStripKey(c.strip), c.bus);
         EXPECT_EQ(AudioBusId::fromOutputName(c.output), c.bus);
         EXPECT_EQ(AudioBusId::fromMixIndex(c.mixIndex), c.bus);
@@ -87,6 +89,23 @@ TEST(AudioBusId, ParsersKeepTheirLeniency)
     };
     for (const auto& [name, bus] : taps)
         EXPECT_EQ(AudioBusId::fromTapName(name), bus) << name;
+    // Tap names as callers write them: any letter case, but only bus letters.
+    const std::pair<const char*, Bus> anyCase[] = {
+        {"master", AudioBusId::Master}, {"MASTER", AudioBusId::Master}, {"busc", AudioBusId::C},
+        {"BUSG", AudioBusId::G},        {"bUsM", AudioBusId::Master},   {"BusX", none},
+        {"BusH", none},                 {"Bus", none},                  {"Bus A", none},
+        {"BusAB", none},                {"", none},                     {"Headphones", none},
+    };
+    for (const auto& [name, bus] : anyCase)
+        EXPECT_EQ(AudioBusId::fromTapNameAnyCase(name), bus) << name;
+    // Display names: exactly "Master" or "Bus " and a letter; "Bus M" is the
+    // master as "BusM" is.
+    const std::pair<const char*, Bus> shown[] = {
+        {"Bus M", AudioBusId::Master}, {"Bus a", none},  {"Bus X", none},  {"bus A", none}, {"BusA", none},
+        {"Bus  A", none},              {"Bus A ", none}, {"master", none}, {"Bus ", none},  {"", none},
+    };
+    for (const auto& [name, bus] : shown)
+        EXPECT_EQ(AudioBusId::fromDisplayName(name), bus) << name;
     for (const char* key : {"Master", "bus:M", "bus:a", "bus:", "busA", "bus:AB", "headphones"})
         EXPECT_EQ(AudioBusId::fromStripKey(key), none) << key;
     for (const char* name : {"M", "Master", "a", "H", "", "AB", "headphones"})

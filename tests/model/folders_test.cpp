@@ -35,6 +35,9 @@ TEST(Lower, OnlyAsciiLettersChange)
     EXPECT_EQ(lower("Camera 10 ÄB"), "camera 10 Äb");
     EXPECT_EQ(lower(""), "");
     EXPECT_EQ(lower(std::string("A\0B", 3)), std::string("a\0b", 3));
+    EXPECT_EQ(upper("rtmp 10 äb"), "RTMP 10 äB");
+    EXPECT_EQ(upperAscii('z'), 'Z');
+    EXPECT_EQ(upperAscii('{'), '{');
 }
 
 }  // namespace kvn

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <functional>
 #include <memory>
+#include <tuple>
 
 namespace kvn {
 namespace {
@@ -139,6 +140,12 @@ TEST(Text, TrimAndCaseBlindEquality)
     EXPECT_TRUE(equalsIgnoreCase("OverlayInput1In", "overlayinput1IN"));
     EXPECT_FALSE(equalsIgnoreCase("Ä", "ä"));
     EXPECT_FALSE(equalsIgnoreCase("ab", "abc"));
+    const std::tuple<const char*, const char*, bool> endings[] = {
+        {"Player.EXE", ".exe", true}, {"Name.Text", ".text", true}, {".exe", ".exe", true},
+        {"exe", ".exe", false},       {"x.exé", ".exe", false},    {"", "", true},
+    };
+    for (const auto& [text, suffix, ends] : endings)
+        EXPECT_EQ(endsWithIgnoreCase(text, suffix), ends) << text << " " << suffix;
 }
 
 }  // namespace

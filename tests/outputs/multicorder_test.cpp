@@ -92,11 +92,11 @@ TEST(MultiCorderRules, AudioSourcesAndBuses)
     EXPECT_EQ(multiCorderAudioSource("BusB", cam), "BusB");
 
     std::vector<InputState> inputs{input(1, "a", "a"), input(2, "b", "b")};
-    EXPECT_FALSE(anyInputOnBus(inputs, 'C'));
+    EXPECT_FALSE(anyInputOnBus(inputs, AudioBusId::C));
     inputs[1].audio.buses.C = true;
     inputs[0].audio.buses.M = false;
-    EXPECT_TRUE(anyInputOnBus(inputs, 'C'));
-    EXPECT_FALSE(anyInputOnBus(inputs, 'M')) << "the master is not a bus letter";
+    EXPECT_TRUE(anyInputOnBus(inputs, AudioBusId::C));
+    EXPECT_FALSE(anyInputOnBus(inputs, AudioBusId::Master)) << "the master is not a bus";
     const std::vector<MultiCorderBus> buses = multiCorderBuses(inputs);
     ASSERT_EQ(buses.size(), 2u);
     EXPECT_EQ(buses[0].tap, "Master");

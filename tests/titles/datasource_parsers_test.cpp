@@ -106,7 +106,7 @@ TEST(XmlTree, BrokenAndHostileDocuments)
         parseXml(nested);
         ADD_FAILURE() << "no error";
     } catch (const std::runtime_error& e) {
-        EXPECT_NE(std::string(e.what()).find("256"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find(std::to_string(kMaxXmlDepth)), std::string::npos) << e.what();
     }
     EXPECT_NO_THROW(parseXml(QByteArray("<a>").repeated(kMaxXmlDepth) + QByteArray("</a>").repeated(kMaxXmlDepth)));
 

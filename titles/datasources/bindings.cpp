@@ -5,6 +5,7 @@
 #include "model/input_state.h"
 #include "model/production_state.h"
 #include "model/store.h"
+#include "model/text.h"
 #include "titles/datasources/data_sources.h"
 #include "titles/title_kind.h"
 
@@ -117,17 +118,14 @@ bool changesSomething(const std::vector<Update>& updates)
     return false;
 }
 
+// A data source or table name as function values find it: without the
+// spaces around it (spaces only) and ASCII-lowered.
 std::string normalised(std::string_view text)
 {
     const std::size_t first = text.find_first_not_of(' ');
     if (first == std::string_view::npos)
         return {};
-    text = text.substr(first, text.find_last_not_of(' ') - first + 1);
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    return out;
+    return lower(text.substr(first, text.find_last_not_of(' ') - first + 1));
 }
 
 std::string trimmedLower(const QString& text) { return text.trimmed().toLower().toStdString(); }

@@ -1,14 +1,37 @@
 #include "titles/datasources/xml_tree.h"
 
-#include <QXmlStreamReader>
 #include <stdexcept>
 
 namespace kvn {
 
 namespace {
 
-// Characters one document's entity references may expand to in all.
-constexpr int kEntityExpansionLimit = 1 << 16;
+// Elements and attributes by qualified name; the text of an element is all
+// its character data in one.
+class XNodeBuilder : public XmlTreeBuilder {
+public:
+    explicit XNodeBuilder(XNode& root) : current_(&root) {}
+
+    void startElement(const XmlElementView& element) override
+    {
+        auto node = std::make_unique<XNode>();
+        node->name = element.qualifiedName.toString();
+        for (const XmlAttributeView& a : element.attributes)
+            node->attributes[a.qualifiedName.toString()] = a.value.toString();
+        node->parent = current_;
+        current_->children.push_back(std::move(node));
+        current_ = current_->children.back().get();
+    }
+    void endElement() override
+    {
+        if (current_->parent)
+            current_ = current_->parent;
+    }
+    void characters(QStringView text) override { current_->text += text; }
+
+private:
+    XNode* current_;
+};
 
 bool nameMatches(const XNode& node, const QString& step)
 {
@@ -88,38 +111,12 @@ std::unique_ptr<XNode> parseXml(const QByteArray& bytes)
 {
     auto root = std::make_unique<XNode>();
     root->name = QStringLiteral("#document");
-    XNode* current = root.get();
-    int depth = 0;
-    QXmlStreamReader reader(bytes);
-    reader.setEntityExpansionLimit(kEntityExpansionLimit);
-    while (!reader.atEnd()) {
-        switch (reader.readNext()) {
-        case QXmlStreamReader::StartElement: {
-            if (++depth > kMaxXmlDepth)
-                throw std::runtime_error("XML elements nest deeper than " + std::to_string(kMaxXmlDepth) + " levels");
-            auto node = std::make_unique<XNode>();
-            node->name = reader.qualifiedName().toString();
-            for (const QXmlStreamAttribute& a : reader.attributes())
-                node->attributes[a.qualifiedName().toString()] = a.value().toString();
-            node->parent = current;
-            current->children.push_back(std::move(node));
-            current = current->children.back().get();
-            break;
-        }
-        case QXmlStreamReader::EndElement:
-            --depth;
-            if (current->parent)
-                current = current->parent;
-            break;
-        case QXmlStreamReader::Characters:
-            current->text += reader.text();
-            break;
-        default:
-            break;  // declarations, comments, instructions, unresolved entities
-        }
-    }
-    if (reader.hasError() && root->children.empty())
-        throw std::runtime_error(reader.errorString().toStdString());
+    XNodeBuilder builder(*root);
+    const XmlReadResult read = readXml(bytes, builder);
+    // A document that breaks off after its first element yields what was
+    // read; one nested too deep yields nothing.
+    if (read.end == XmlEnd::TooDeep || (read.end == XmlEnd::Malformed && root->children.empty()))
+        throw std::runtime_error(read.error);
     return root;
 }
 

@@ -2,6 +2,10 @@
 // A small in-memory XML tree for the data-source readers (XML records, news
 // feeds, workbook parts) and a path selector over element names: a step is
 // a name, a local name or "*", and an empty step searches at any depth.
+// Built by the one XML reader (model/xml_reader.h), whose nesting cap
+// kMaxXmlDepth also bounds the recursive walks below.
+#include "model/xml_reader.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -11,10 +15,6 @@
 #include <vector>
 
 namespace kvn {
-
-// Deepest element nesting parseXml accepts; deeper documents are errors, so
-// the recursive readers below never run out of stack.
-inline constexpr int kMaxXmlDepth = 256;
 
 struct XNode {
     QString name;                           // as written, prefix included; "#document" for the root

@@ -3,6 +3,7 @@
 #include "audio/recorder_tracks.h"
 #include "audio/track_recorder.h"
 #include "engine/engine.h"
+#include "model/audio_bus_id.h"
 #include "model/function_call.h"
 #include "model/input_state.h"
 #include "model/production_state.h"
@@ -109,8 +110,8 @@ QWidget* buildRow(const std::shared_ptr<RecorderWindowState>& state, std::size_t
     name->setPlaceholderText(QStringLiteral("Track %1").arg(i + 1));
     auto* source = new QComboBox;
     source->addItems({QStringLiteral("Inputs"), QStringLiteral("Master")});
-    for (char letter = 'A'; letter <= 'G'; ++letter)
-        source->addItem(QStringLiteral("Bus %1").arg(QChar(letter)));
+    for (const AudioBusId bus : kAudioBuses)
+        source->addItem(QString::fromStdString(bus.displayName()));
     source->setCurrentIndex(std::max(0, source->findText(QString::fromStdString(track.source))));
     source->setFixedWidth(90);
     auto* inputs = new QPushButton;

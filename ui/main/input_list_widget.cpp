@@ -2,6 +2,7 @@
 
 #include "engine/engine.h"
 #include "model/store.h"
+#include "model/text.h"
 #include "ui/kit/flow_layout.h"
 #include "ui/main/card_rules.h"
 #include "ui/main/input_card.h"
@@ -10,16 +11,6 @@
 #include <utility>
 
 namespace kvn {
-
-namespace {
-std::string lowerAscii(std::string text)
-{
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    return text;
-}
-}  // namespace
 
 InputListWidget::CompanionHook& InputListWidget::companionHook()
 {
@@ -52,13 +43,13 @@ void InputListWidget::rebuild()
     const ProductionState& show = store.state;
     const std::string candidate = store.settings.display.inputSize + "|" + (show.ui.basic ? "B" : "A");
     std::string next = candidate + std::to_string(show.ui.categoryFilter) + show.ui.search;
-    const std::string needle = lowerAscii(show.ui.search);
+    const std::string needle = kvn::lower(show.ui.search);
 
     std::vector<std::pair<std::string, std::string>> shown;  // key, token
     for (const InputState& input : show.inputs) {
         if (show.ui.categoryFilter != 0 && show.ui.categoryFilter != input.category)
             continue;
-        if (!needle.empty() && lowerAscii(input.title).find(needle) == std::string::npos)
+        if (!needle.empty() && kvn::lower(input.title).find(needle) == std::string::npos)
             continue;
         std::string token = input.key + (input.collapsed ? "c" : "") + (input.isMix() ? "m" : "");
         next += "|" + token;
