@@ -108,8 +108,10 @@ void BM_OnFrameEightSessionsThreeFeeds(benchmark::State& state)
         enc::VideoParams config = video;
         if (i >= 6)
             config.width = 320, config.height = 180;
+        // Not recordings: one that ends without pictures is reported with a
+        // toast, and this program has no widgets.
         entries.push_back(
-            outputs.sessionList().create(OutputKind::Recording, i, "bench", config, audio, "", views[i], {}));
+            outputs.sessionList().create(OutputKind::External, i, "bench", config, audio, "", views[i], {}));
     }
     std::int64_t frame = 0;
     for (int i = 0; i < 400 && outputs.pictures().feeds().size() < 3; ++i) {
