@@ -108,6 +108,8 @@ Outputs::~Outputs()
     // still stands. The store may already be gone: no status patches now.
     closing_ = true;
     stopAll(true);
+    if (processOutputs == this)
+        processOutputs = nullptr;
 }
 
 Outputs& Outputs::init(Engine& engine)
