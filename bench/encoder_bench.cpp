@@ -6,6 +6,7 @@
 #include "audio/audio_tap.h"
 #include "audio/virtual_cables.h"
 #include "bench/cpu_time.h"
+#include "model/store.h"
 #include "outputs/capture_host.h"
 #include "outputs/clock.h"
 #include "outputs/encoder/session.h"
@@ -89,7 +90,8 @@ void BM_OnFrameEightSessionsThreeFeeds(benchmark::State& state)
 {
     NullCaptures captures;
     NullTaps taps;
-    Outputs outputs(OutputsServices{&captures, &taps, nullptr, {}});
+    Store store;
+    Outputs outputs(OutputsServices{&captures, &taps, &store, {}});
     enc::VideoParams video;
     video.codec = "mjpeg";
     video.hardware = false;
@@ -101,30 +103,33 @@ void BM_OnFrameEightSessionsThreeFeeds(benchmark::State& state)
     ViewKind input{ViewKind::Input, "key", 0};
     const ViewKind views[8] = {ViewKind{}, ViewKind{}, ViewKind{}, ViewKind{ViewKind::Preview},
                                ViewKind{ViewKind::Preview}, ViewKind{ViewKind::Preview}, input, input};
-    std::vector<std::shared_ptr<Outputs::Entry>> entries;
+    std::vector<std::shared_ptr<OutputEntry>> entries;
     for (int i = 0; i < 8; ++i) {
         enc::VideoParams config = video;
         if (i >= 6)
             config.width = 320, config.height = 180;
-        entries.push_back(outputs.createSession("record", i, "bench", config, audio, "", views[i], {}));
+        // Not recordings: one that ends without pictures is reported with a
+        // toast, and this program has no widgets.
+        entries.push_back(
+            outputs.sessionList().create(OutputKind::External, i, "bench", config, audio, "", views[i], {}));
     }
     std::int64_t frame = 0;
-    for (int i = 0; i < 400 && outputs.feeds().size() < 3; ++i) {
-        outputs.onFrame(++frame, 30.0);
+    for (int i = 0; i < 400 && outputs.pictures().feeds().size() < 3; ++i) {
+        outputs.pictures().onFrame(++frame, 30.0);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     for (int i = 0; i < 400; ++i) {  // until every session is attached
         bool all = true;
         for (const auto& entry : entries)
-            all = all && outputs.captureOf(*entry) != "pending";
+            all = all && outputs.sessionList().captureOf(*entry) != "pending";
         if (all)
             break;
-        outputs.onFrame(++frame, 30.0);
+        outputs.pictures().onFrame(++frame, 30.0);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     for (auto _ : state)
-        outputs.onFrame(++frame, 30.0);
-    state.counters["feeds"] = double(outputs.feeds().size());
+        outputs.pictures().onFrame(++frame, 30.0);
+    state.counters["feeds"] = double(outputs.pictures().feeds().size());
     outputs.stopAll(true);
 }
 BENCHMARK(BM_OnFrameEightSessionsThreeFeeds);

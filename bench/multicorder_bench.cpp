@@ -7,6 +7,7 @@
 // streams of raw pictures with the same codecs in one process. Run it under
 // `taskset -c 0,1`.
 #include "bench/cpu_time.h"
+#include "model/audio_settings.h"
 #include "model/output_settings.h"
 #include "outputs/clock.h"
 #include "outputs/encoder/session.h"
@@ -166,7 +167,7 @@ void BM_MultiCorderMkvMjpeg(benchmark::State& state)
     settings.format = "MKV";
     const int frames = seconds() * 30;
     for (auto _ : state) {
-        const Run run = recordTake(profileForMultiCorder(settings), folder.path(), frames);
+        const Run run = recordTake(profileForMultiCorder(settings, AudioSettings{}.bitRate), folder.path(), frames);
         const double cli = ffmpegTake(folder.path(), {"-c:v", "mjpeg", "-q:v", "3", "-pix_fmt", "yuvj422p"}, "mkv",
                                       frames);
         report(state, run, cli);
@@ -182,7 +183,7 @@ void BM_MultiCorderMp4X264(benchmark::State& state)
     settings.hwEncoder = false;
     const int frames = seconds() * 30;
     for (auto _ : state) {
-        const RecordingProfile profile = profileForMultiCorder(settings);
+        const RecordingProfile profile = profileForMultiCorder(settings, AudioSettings{}.bitRate);
         const Run run = recordTake(profile, folder.path(), frames);
         const double cli = ffmpegTake(folder.path(),
                                       {"-c:v", "libx264", "-profile:v", QString::fromStdString(profile.video.profile),

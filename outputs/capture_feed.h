@@ -1,6 +1,6 @@
 #pragma once
-// The capture path's records: a session waiting for pictures, and one named
-// capture polled every frame with the clock that stamps its pictures.
+// The picture path's record of one named capture, polled every frame, with
+// the clock that stamps its pictures (outputs/capture_path.h owns them).
 #include "render/capture_format.h"
 #include "render/view_kind.h"
 

@@ -1,14 +1,13 @@
-// The capture path: once a frame, on the render thread, waiting sessions are
-// attached to capture feeds, every feed is polled for the compositor's
-// read-backs, and each picture is stamped on the feed's clock and pushed to
-// the feed's sessions. Sessions asking for the same view, size, format and
-// GPU choice share one feed, so one read-back serves them all.
+// The picture path: waiting sessions attached to capture feeds, every feed
+// polled once a frame for the compositor's read-backs, each picture stamped
+// on its feed's clock and pushed to the feed's sessions.
+#include "outputs/capture_path.h"
 #include "outputs/capture_host.h"
 #include "outputs/clock.h"
 #include "outputs/encoder/session.h"
-#include "outputs/outputs.h"
 
 #include <QMetaObject>
+#include <QObject>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -56,15 +55,6 @@ std::int64_t CaptureClock::stampOf(std::int64_t frame, std::int64_t momentUs, do
     return double(std::abs(even - momentUs)) <= periodUs / 4 ? even : momentUs;
 }
 
-bool Outputs::requestReady(const CaptureRequest& request, std::int64_t now)
-{
-    const std::shared_ptr<enc::Session>& session = request.entry ? request.entry->session : nullptr;
-    if (!session)
-        return true;
-    return session->isStarted() || session->isFinished() || session->isAborted() || session->isStopping()
-           || now - request.requestedUs > kAttachAfterUs;
-}
-
 std::string captureName(const ViewKind& view, int width, int height, CaptureFormat format, bool gpu)
 {
     return "outputs:" + std::to_string(int(view.kind)) + ":" + view.name + ":" + std::to_string(view.number) + ":"
@@ -72,18 +62,104 @@ std::string captureName(const ViewKind& view, int width, int height, CaptureForm
            + (gpu ? ":s" : "");
 }
 
-// Render thread.
-void Outputs::onFrame(std::int64_t frame, double fps)
+CapturePath::CapturePath(CaptureHost* host, std::function<void(int delta)> multiviewUsers, QObject& gui)
+    : host_(host), multiviewUsers_(std::move(multiviewUsers)), gui_(gui)
 {
-    std::lock_guard lock(captureMutex_);
-    processCaptureRequests();
-    if (feeds_.empty() || !services_.captures)
+}
+
+bool CapturePath::gpuSurfaces() const { return host_ && host_->gpuSurfaces(); }
+
+bool CapturePath::requestReady(const CaptureRequest& request, std::int64_t now)
+{
+    const std::shared_ptr<enc::Session>& session = request.session;
+    if (!session)
+        return true;
+    return session->isStarted() || session->isFinished() || session->isAborted() || session->isStopping()
+           || now - request.requestedUs > kAttachAfterUs;
+}
+
+std::shared_ptr<CaptureTicket> CapturePath::request(const std::shared_ptr<enc::Session>& session,
+                                                    const ViewKind& view, int width, int height,
+                                                    CaptureFormat format, bool gpu)
+{
+    auto ticket = std::make_shared<CaptureTicket>();
+    ticket->session_ = session;
+    std::lock_guard lock(mutex_);
+    ticket->capture_ = "pending";
+    requests_.push_back({ticket, session, view, width, height, format, gpu, syncGroup_, nowUs()});
+    return ticket;
+}
+
+std::string CapturePath::captureOf(const CaptureTicket* ticket) const
+{
+    if (!ticket)
+        return {};
+    std::lock_guard lock(mutex_);
+    return ticket->capture_;
+}
+
+bool CapturePath::follow(CaptureTicket& ticket, const ViewKind& view)
+{
+    const std::shared_ptr<enc::Session> session = ticket.session_.lock();
+    CaptureFeed moved;
+    {
+        std::lock_guard lock(mutex_);
+        if (ticket.capture_ == "pending") {
+            for (CaptureRequest& request : requests_)
+                if (request.ticket.get() == &ticket)
+                    request.view = view;
+            return false;
+        }
+        const auto feed = feeds_.find(ticket.capture_);
+        if (feed == feeds_.end() || feed->second.view == view)
+            return false;
+        moved = feed->second;
+        const enc::Session* own = session.get();
+        std::erase_if(feed->second.consumers, [own](const std::weak_ptr<enc::Session>& consumer) {
+            const std::shared_ptr<enc::Session> other = consumer.lock();
+            return !other || other.get() == own;
+        });
+    }
+    std::lock_guard lock(mutex_);
+    attach(ticket, session, view, moved.width, moved.height, moved.format, moved.gpu);
+    return true;
+}
+
+void CapturePath::setSyncGroup(int group)
+{
+    std::lock_guard lock(mutex_);
+    syncGroup_ = group;
+}
+
+void CapturePath::stopTogether(const std::vector<std::shared_ptr<enc::Session>>& sessions)
+{
+    std::lock_guard lock(mutex_);
+    for (const std::shared_ptr<enc::Session>& session : sessions)
+        if (session)
+            session->stop();
+}
+
+std::vector<CaptureFeed> CapturePath::feeds() const
+{
+    std::lock_guard lock(mutex_);
+    std::vector<CaptureFeed> copies;
+    for (const auto& [name, feed] : feeds_)
+        copies.push_back(feed);
+    return copies;
+}
+
+// Render thread.
+void CapturePath::onFrame(std::int64_t frame, double fps)
+{
+    std::lock_guard lock(mutex_);
+    processRequests();
+    if (feeds_.empty() || !host_)
         return;
     const double periodUs = 1e6 / std::max(fps, 1.0);
     // Pictures are stamped with the moment their frame shows (its plan was
     // made while the sound of that moment was mixed), not when drawing ended.
     const std::int64_t now = nowUs();
-    std::int64_t moment = services_.captures->frameMomentUs();
+    std::int64_t moment = host_->frameMomentUs();
     if (moment <= 0 || moment > now)
         moment = now;
     for (auto it = feeds_.begin(); it != feeds_.end();) {
@@ -93,26 +169,26 @@ void Outputs::onFrame(std::int64_t frame, double fps)
             return !session || session->isStopping();
         });
         if (feed.consumers.empty() && feed.pending == 0) {
-            services_.captures->dropCapture(feed.name);
+            host_->dropCapture(feed.name);
             if (feed.multiView)
-                changeMultiviewUsers(-1, true);
+                changeMultiviewUsers(-1);
             it = feeds_.erase(it);
             continue;
         }
         const std::int64_t frameTimeUs = feed.clock.stampOf(frame, moment, periodUs);
         int delivered = -1;
         if (feed.gpu)
-            delivered = services_.captures->takeCaptures(
+            delivered = host_->takeCaptures(
                 feed.name, feed.view, feed.width, feed.height, feed.format,
                 [&](std::shared_ptr<void> surface, int age) {
-                    deliverFrame(feed, frameTimeUs, periodUs, nullptr, std::move(surface), age);
+                    deliver(feed, frameTimeUs, periodUs, nullptr, std::move(surface), age);
                 },
                 frame);
         if (delivered < 0)
-            delivered = services_.captures->drainCapture(
+            delivered = host_->drainCapture(
                 feed.name, feed.view, feed.width, feed.height, feed.format,
                 [&](std::vector<std::uint8_t>& pixels, int age) {
-                    deliverFrame(feed, frameTimeUs, periodUs, &pixels, nullptr, age);
+                    deliver(feed, frameTimeUs, periodUs, &pixels, nullptr, age);
                 },
                 frame);
         if (delivered == 0)
@@ -122,9 +198,9 @@ void Outputs::onFrame(std::int64_t frame, double fps)
     }
 }
 
-// Render thread, under captureMutex_.
-void Outputs::deliverFrame(CaptureFeed& feed, std::int64_t frameTimeUs, double periodUs,
-                           std::vector<std::uint8_t>* pixels, std::shared_ptr<void> gpu, int age)
+// Render thread, under the mutex.
+void CapturePath::deliver(CaptureFeed& feed, std::int64_t frameTimeUs, double periodUs,
+                          std::vector<std::uint8_t>* pixels, std::shared_ptr<void> gpu, int age)
 {
     auto picture = std::make_shared<enc::CapturedFrame>();
     if (pixels)
@@ -140,8 +216,8 @@ void Outputs::deliverFrame(CaptureFeed& feed, std::int64_t frameTimeUs, double p
             session->pushVideo(shared);
 }
 
-// Under captureMutex_.
-void Outputs::processCaptureRequests()
+// Under the mutex.
+void CapturePath::processRequests()
 {
     if (requests_.empty() && !requestsWaiting_)
         return;
@@ -164,7 +240,7 @@ void Outputs::processCaptureRequests()
             at->second = at->second && ready;
     }
     for (auto it = requests_.begin(); it != requests_.end();) {
-        const std::shared_ptr<enc::Session> session = it->entry->session;
+        const std::shared_ptr<enc::Session> session = it->session;
         if (!session || session->isStopping()) {
             it = requests_.erase(it);
             continue;
@@ -172,27 +248,27 @@ void Outputs::processCaptureRequests()
         const bool ready = it->syncGroup != 0 ? groupReady[it->syncGroup] : requestReady(*it, now);
         if (!ready) {
             // Polled from now on, so read-backs are flowing when the session starts.
-            ++feedFor(it->view, it->width, it->height, it->format, it->gpu, true).pending;
+            ++feedFor(it->view, it->width, it->height, it->format, it->gpu).pending;
             requestsWaiting_ = true;
             ++it;
             continue;
         }
-        attachCapture(*it->entry, session, *it);
+        attach(*it->ticket, session, it->view, it->width, it->height, it->format, it->gpu);
         it = requests_.erase(it);
     }
 }
 
-// Under captureMutex_.
-void Outputs::attachCapture(Entry& entry, const std::shared_ptr<enc::Session>& session, const CaptureRequest& request)
+// Under the mutex.
+void CapturePath::attach(CaptureTicket& ticket, const std::shared_ptr<enc::Session>& session, const ViewKind& view,
+                         int width, int height, CaptureFormat format, bool gpu)
 {
-    CaptureFeed& feed = feedFor(request.view, request.width, request.height, request.format, request.gpu, true);
+    CaptureFeed& feed = feedFor(view, width, height, format, gpu);
     feed.consumers.push_back(session);
-    entry.capture = feed.name;
+    ticket.capture_ = feed.name;
 }
 
-// Under captureMutex_.
-CaptureFeed& Outputs::feedFor(const ViewKind& view, int width, int height, CaptureFormat format, bool gpu,
-                              bool fromRenderThread)
+// Under the mutex.
+CaptureFeed& CapturePath::feedFor(const ViewKind& view, int width, int height, CaptureFormat format, bool gpu)
 {
     const std::string name = captureName(view, width, height, format, gpu);
     CaptureFeed& feed = feeds_[name];
@@ -205,42 +281,17 @@ CaptureFeed& Outputs::feedFor(const ViewKind& view, int width, int height, Captu
         feed.gpu = gpu;
         feed.multiView = view.kind == ViewKind::Multiview;
         if (feed.multiView)
-            changeMultiviewUsers(+1, fromRenderThread);
+            changeMultiviewUsers(+1);
     }
     return feed;
 }
 
-void Outputs::changeMultiviewUsers(int delta, bool fromRenderThread)
+void CapturePath::changeMultiviewUsers(int delta)
 {
-    if (!services_.multiviewUsers)
+    if (!multiviewUsers_)
         return;
-    if (!fromRenderThread) {
-        services_.multiviewUsers(delta);
-        return;
-    }
     QMetaObject::invokeMethod(
-        this, [this, delta] { services_.multiviewUsers(delta); }, Qt::QueuedConnection);
-}
-
-void Outputs::setSyncGroup(int group)
-{
-    std::lock_guard lock(captureMutex_);
-    syncGroup_ = group;
-}
-
-std::vector<CaptureFeed> Outputs::feeds() const
-{
-    std::lock_guard lock(captureMutex_);
-    std::vector<CaptureFeed> copies;
-    for (const auto& [name, feed] : feeds_)
-        copies.push_back(feed);
-    return copies;
-}
-
-std::string Outputs::captureOf(const Entry& entry) const
-{
-    std::lock_guard lock(captureMutex_);
-    return entry.capture;
+        &gui_, [users = multiviewUsers_, delta] { users(delta); }, Qt::QueuedConnection);
 }
 
 }  // namespace kvn

@@ -8,20 +8,13 @@ constexpr int kLostToastMs = 8000;
 constexpr int kBackToastMs = 4000;
 }  // namespace
 
-bool ConnectionWatch::check(const std::vector<LinkSample>& samples, const std::function<bool(int)>& streaming,
-                            const std::function<bool(int)>& srtRuns, std::vector<LinkNotice>& notices)
+bool StreamLinkWatch::check(const std::vector<LinkSink>& sinks, const std::function<bool(int)>& streaming,
+                            std::vector<LinkNotice>& notices)
 {
     std::array<bool, 5> down{};
-    std::array<bool, 4> connected{};
-    for (const LinkSample& sample : samples) {
-        for (const LinkSample::Sink& sink : sample.sinks) {
-            const bool running = sink.status == "Running";
-            if (sample.kind == "stream" && !running && sink.tag >= 0 && sink.tag < 5)
-                down[std::size_t(sink.tag)] = true;
-            if (sample.kind == "srt" && running && sample.index >= 0 && sample.index < 4)
-                connected[std::size_t(sample.index)] = true;
-        }
-    }
+    for (const LinkSink& sink : sinks)
+        if (sink.status != "Running" && sink.tag >= 0 && sink.tag < 5)
+            down[std::size_t(sink.tag)] = true;
     for (std::size_t i = 0; i < 5; ++i) {
         const std::string stream = "Stream " + std::to_string(i + 1);
         if (!streaming(int(i))) {
@@ -44,6 +37,20 @@ bool ConnectionWatch::check(const std::vector<LinkSample>& samples, const std::f
             streamState[i] = 1;
         }
     }
+    if (down == streamDown)
+        return false;
+    streamDown = down;
+    return true;
+}
+
+bool SrtLinkWatch::check(const std::vector<Output>& outputs, const std::function<bool(int)>& srtRuns,
+                         std::vector<LinkNotice>& notices)
+{
+    std::array<bool, 4> connected{};
+    for (const Output& output : outputs)
+        for (const LinkSink& sink : output.sinks)
+            if (sink.status == "Running" && output.index >= 0 && output.index < 4)
+                connected[std::size_t(output.index)] = true;
     for (std::size_t i = 0; i < 4; ++i) {
         if (connected[i] == srtConnected[i])
             continue;
@@ -53,9 +60,8 @@ bool ConnectionWatch::check(const std::vector<LinkSample>& samples, const std::f
         else if (srtRuns(int(i)))
             notices.push_back({output + ": disconnected", 0});
     }
-    if (down == streamDown && connected == srtConnected)
+    if (connected == srtConnected)
         return false;
-    streamDown = down;
     srtConnected = connected;
     return true;
 }

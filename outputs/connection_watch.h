@@ -1,6 +1,6 @@
 #pragma once
-// The notices of stream and SRT links that drop and come back: a pure state
-// machine over one look at the sinks, so that it can be driven by tests.
+// The notices of stream and SRT links that drop and come back: pure state
+// machines over one look at the sinks, so that tests can drive them.
 #include <array>
 #include <functional>
 #include <string>
@@ -8,15 +8,10 @@
 
 namespace kvn {
 
-// One running "stream" or "srt" session as a check sees it.
-struct LinkSample {
-    std::string kind;  // "stream" or "srt"
-    int index = 0;     // the SRT output's index
-    struct Sink {
-        int tag = 0;         // the stream index a sink serves
-        std::string status;  // only "Running" counts as up
-    };
-    std::vector<Sink> sinks;
+// A sink as a check sees it.
+struct LinkSink {
+    int tag = 0;         // the destination (stream index) it serves
+    std::string status;  // only "Running" counts as up
 };
 
 struct LinkNotice {
@@ -24,16 +19,32 @@ struct LinkNotice {
     int toastMs = 0;  // 0: the log only
 };
 
-struct ConnectionWatch {
+// Streams 1-5: lost when a connected destination's sink stops running,
+// connected again after three good checks in a row.
+struct StreamLinkWatch {
     std::array<bool, 5> streamDown{};
-    std::array<bool, 4> srtConnected{};
     std::array<int, 5> streamState{};  // 0 not streaming, 1 connected, 2 lost
     std::array<int, 5> recoveryChecks{};
 
-    // One check; `streaming(i)`: stream i runs; `srtRuns(i)`: an "srt"
-    // session of index i exists. Returns whether the published flags changed.
-    bool check(const std::vector<LinkSample>& samples, const std::function<bool(int)>& streaming,
-               const std::function<bool(int)>& srtRuns, std::vector<LinkNotice>& notices);
+    // One check over the sinks of every running stream session;
+    // `streaming(i)`: stream i runs. True when streamDown changed.
+    bool check(const std::vector<LinkSink>& sinks, const std::function<bool(int)>& streaming,
+               std::vector<LinkNotice>& notices);
+};
+
+// SRT outputs 1-4: connected and disconnected, in the log only.
+struct SrtLinkWatch {
+    // One running SRT output's session.
+    struct Output {
+        int index = 0;
+        std::vector<LinkSink> sinks;
+    };
+    std::array<bool, 4> srtConnected{};
+
+    // One check; `srtRuns(i)`: a session of SRT output i exists. True when
+    // srtConnected changed.
+    bool check(const std::vector<Output>& outputs, const std::function<bool(int)>& srtRuns,
+               std::vector<LinkNotice>& notices);
 };
 
 }  // namespace kvn

@@ -36,9 +36,10 @@ int displayIndex(const std::string& display, int count)
     return int(std::clamp<long long>(number - 1, 0, count - 1));
 }
 
-QScreen* fullscreenScreen(int n)
+QScreen* fullscreenScreen(int n) { return fullscreenScreen(Store::instance().settings.display.fullscreen, n); }
+
+QScreen* fullscreenScreen(const std::vector<FullscreenSettings>& entries, int n)
 {
-    const auto& entries = Store::instance().settings.display.fullscreen;
     const QList<QScreen*> screens = QGuiApplication::screens();
     if (n < 0 || n >= int(entries.size()) || screens.isEmpty())
         return nullptr;

@@ -7,16 +7,22 @@
 #include <QRect>
 #include <functional>
 #include <string>
+#include <vector>
 
 class QScreen;
 
 namespace kvn {
 
+struct FullscreenSettings;
+
 // The 0-based display a `display` setting names among `count` displays: its
 // leading digits minus 1, clamped (no digits: the first); -1 for "None",
 // empty or no displays.
 int displayIndex(const std::string& display, int count);
-// The display configured for full-screen output n (0-3); null when none.
+// The display `entries` (the settings' full-screen outputs) name for
+// full-screen output n (0-3); null when none.
+QScreen* fullscreenScreen(const std::vector<FullscreenSettings>& entries, int n);
+// The same over the process store's settings (the top bar's Fullscreen menu).
 QScreen* fullscreenScreen(int n);
 
 // A stored rectangle on the target display: kept when it overlaps the

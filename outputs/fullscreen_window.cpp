@@ -30,18 +30,18 @@ namespace {
 // Clicks that move this far or more (|dx| + |dy|) are drags.
 constexpr int kClickSlop = 6;
 
-QSurfaceFormat surfaceFormat()
+QSurfaceFormat surfaceFormat(const Store& store)
 {
     QSurfaceFormat format = QSurfaceFormat::defaultFormat();
-    format.setSwapInterval(Store::instance().settings.performance.syncRefresh ? 1 : 0);
+    format.setSwapInterval(store.settings.performance.syncRefresh ? 1 : 0);
     return format;
 }
 
 // The compositor presents here only from its own render thread, and only the OpenGL device can.
-bool nativePathAvailable()
+bool nativePathAvailable(Engine& engine)
 {
     Gpu* gpu = Gpu::instance();
-    Compositor* compositor = Engine::instance().devices().compositor();
+    Compositor* compositor = engine.devices().compositor();
     return gpu && gpu->isOpenGL() && compositor && compositor->renderThreadRunning();
 }
 
@@ -50,7 +50,7 @@ bool nativePathAvailable()
 ScreenSurface::ScreenSurface(FullscreenWindow* owner) : owner_(owner)
 {
     setSurfaceType(QSurface::OpenGLSurface);
-    setFormat(surfaceFormat());
+    setFormat(surfaceFormat(owner->engine_.store()));
 }
 
 ScreenSurface::~ScreenSurface() = default;
@@ -62,16 +62,17 @@ void ScreenSurface::mousePressEvent(QMouseEvent* event) { owner_->mousePressEven
 void ScreenSurface::mouseReleaseEvent(QMouseEvent* event) { owner_->mouseReleaseEvent(event); }
 void ScreenSurface::mouseDoubleClickEvent(QMouseEvent* event) { owner_->mouseDoubleClickEvent(event); }
 
-FullscreenWindow::FullscreenWindow(int n, const ViewKind& view) : number_(n), view_(view)
+FullscreenWindow::FullscreenWindow(Engine& engine, int n, const ViewKind& view)
+    : engine_(engine), number_(n), view_(view)
 {
     setWindowTitle(QStringLiteral("Kavren Fullscreen Output %1").arg(n + 1));
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
-    const auto& entries = Store::instance().settings.display.fullscreen;
+    const auto& entries = engine_.store().settings.display.fullscreen;
     limitedRange_ = n >= 0 && n < int(entries.size()) && entries[std::size_t(n)].limitedRange;
 
-    if (nativePathAvailable()) {
+    if (nativePathAvailable(engine_)) {
         // A device that presents from its own thread uses this window's own surface.
         if (!Gpu::instance()->needsOwnThread()) {
             surface_ = new ScreenSurface(this);
@@ -91,13 +92,13 @@ FullscreenWindow::FullscreenWindow(int n, const ViewKind& view) : number_(n), vi
             [this](QMouseEvent* event) { onClick(pictureView_->mapTo(this, event->position().toPoint())); });
     winId();
     if (QWindow* handle = windowHandle())
-        handle->setFormat(surfaceFormat());
+        handle->setFormat(surfaceFormat(engine_.store()));
 }
 
 FullscreenWindow::~FullscreenWindow()
 {
     if (viewInUse_)
-        Engine::instance().views().releaseView(view_);
+        engine_.views().releaseView(view_);
     stopPresenting();
 }
 
@@ -108,7 +109,7 @@ void FullscreenWindow::stopPresenting()
     // The screen's thread closes the window output before removeScreen
     // returns; only then may the record go.
     if (screenIndex_ != 0)
-        if (Compositor* compositor = Engine::instance().devices().compositor())
+        if (Compositor* compositor = engine_.devices().compositor())
             compositor->removeScreen(screenIndex_);
     screenIndex_ = 0;
     if (gpuTarget_)
@@ -136,14 +137,14 @@ void FullscreenWindow::setView(const ViewKind& view)
     if (view == view_)
         return;
     if (viewInUse_) {
-        Engine::instance().views().releaseView(view_);
-        Engine::instance().views().useView(view);
+        engine_.views().releaseView(view_);
+        engine_.views().useView(view);
     }
     view_ = view;
     if (pictureView_)
         pictureView_->setView(view);
     if (screenIndex_ != 0)
-        Engine::instance().devices().compositor()->updateScreen(screenIndex_, view_, limitedRange_);
+        engine_.devices().compositor()->updateScreen(screenIndex_, view_, limitedRange_);
 }
 
 void FullscreenWindow::setLimitedRange(bool limited)
@@ -152,7 +153,7 @@ void FullscreenWindow::setLimitedRange(bool limited)
         return;
     limitedRange_ = limited;
     if (screenIndex_ != 0)
-        Engine::instance().devices().compositor()->updateScreen(screenIndex_, view_, limitedRange_);
+        engine_.devices().compositor()->updateScreen(screenIndex_, view_, limitedRange_);
 }
 
 void FullscreenWindow::setCursorHidden(bool hide)
@@ -169,7 +170,7 @@ void FullscreenWindow::showEvent(QShowEvent* event)
     if (!nativePath())
         return;
     if (!viewInUse_) {
-        Engine::instance().views().useView(view_);
+        engine_.views().useView(view_);
         viewInUse_ = true;
     }
     Gpu* gpu = Gpu::instance();
@@ -179,7 +180,7 @@ void FullscreenWindow::showEvent(QShowEvent* event)
     gpuTarget_ = gpu->newWindowOutput(window);
     updateSurfaceSize();
     if (gpuTarget_)
-        if (Compositor* compositor = Engine::instance().devices().compositor())
+        if (Compositor* compositor = engine_.devices().compositor())
             screenIndex_ = compositor->addScreen(gpuTarget_, view_, limitedRange_);
 }
 
@@ -187,7 +188,7 @@ void FullscreenWindow::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
     if (viewInUse_) {
-        Engine::instance().views().releaseView(view_);
+        engine_.views().releaseView(view_);
         viewInUse_ = false;
     }
 }
@@ -252,17 +253,16 @@ void FullscreenWindow::onClick(const QPoint& position)
     if (view_.kind != ViewKind::Multiview)
         return;
     const int m = view_.number == 1 ? 1 : 0;
-    Engine& engine = Engine::instance();
-    const auto& multiviews = engine.store().settings.outputs.multiView;
+    const auto& multiviews = engine_.store().settings.outputs.multiView;
     if (std::size_t(m) >= multiviews.size() || !multiviews[std::size_t(m)].clickToSelect)
         return;
-    const std::optional<MultiviewOverlay> overlay = engine.buildMultiview(m, true);
+    const std::optional<MultiviewOverlay> overlay = engine_.buildMultiview(m, true);
     if (!overlay)
         return;
     QRect picture;
     if (pictureView_) {
         picture = pictureView_->viewRect().translated(pictureView_->pos());
-    } else if (Compositor* compositor = engine.devices().compositor()) {
+    } else if (Compositor* compositor = engine_.devices().compositor()) {
         picture = letterboxRect(size(), compositor->requestedWidth(), compositor->requestedHeight());
     }
     if (picture.width() <= 0 || picture.height() <= 0)
@@ -273,9 +273,9 @@ void FullscreenWindow::onClick(const QPoint& position)
     if (tile < 0 || std::size_t(tile) >= overlay->tiles.size())
         return;
     const std::string& source = overlay->tiles[std::size_t(tile)].view;
-    if (source.empty() || source == "preview" || source == "output" || !engine.store().inputByKey(source))
+    if (source.empty() || source == "preview" || source == "output" || !engine_.store().inputByKey(source))
         return;
-    engine.switcher().setPreview("main", source);
+    engine_.switcher().setPreview("main", source);
 }
 
 }  // namespace kvn

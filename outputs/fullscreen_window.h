@@ -13,6 +13,7 @@
 
 namespace kvn {
 
+class Engine;
 class FullscreenWindow;
 class GLView;
 
@@ -36,8 +37,8 @@ private:
 class FullscreenWindow : public QWidget {
     Q_OBJECT
 public:
-    // n: the full-screen number 0-3.
-    FullscreenWindow(int n, const ViewKind& view);
+    // n: the full-screen number 0-3; `engine` renders the view and takes the clicks.
+    FullscreenWindow(Engine& engine, int n, const ViewKind& view);
     ~FullscreenWindow() override;
 
     int number() const { return number_; }
@@ -73,6 +74,7 @@ private:
     void stopPresenting();
     bool nativePath() const { return !pictureView_; }
 
+    Engine& engine_;
     int number_;
     ViewKind view_;
     GLView* pictureView_ = nullptr;

@@ -1,17 +1,17 @@
-// The MultiCorder: one take per start, a file per selected source, WAV
-// companions and bus files, all attached to the pictures together; and the
-// input recordings, which share its folder and format.
+#include "outputs/multicorder.h"
 #include "model/api_error.h"
 #include "model/app_settings.h"
 #include "model/date_time_format.h"
 #include "model/input_state.h"
+#include "model/outputs_status.h"
 #include "model/store.h"
 #include "model/video_formats.h"
 #include "engine/view_names.h"
 #include "outputs/encoder/session.h"
 #include "outputs/file_names.h"
 #include "outputs/multicorder_rules.h"
-#include "outputs/outputs.h"
+#include "outputs/capture_path.h"
+#include "outputs/outputs_log.h"
 #include "outputs/recording_profile.h"
 
 #include <QDir>
@@ -45,12 +45,12 @@ enc::VideoParams productionVideo(const RecordingProfile& profile, const DisplayS
     return video;
 }
 
-enc::AudioParams pcmAudio(int channels)
+enc::AudioParams pcmAudio(int channels, const std::string& audioBitRate)
 {
     enc::AudioParams audio;
     audio.enabled = true;
     audio.channels = channels;
-    audio.codec = uncompressedAudioCodec();
+    audio.codec = uncompressedAudioCodec(audioBitRate);
     audio.bitrateKbps = 0;
     audio.channelMode = 2;  // one track of every channel
     audio.gain = 1.0f;
@@ -73,32 +73,44 @@ enc::SinkParams fileSink(const std::string& path, const std::string& container, 
     return sink;
 }
 
-// Resets the controller's sync group however the start ends.
+// Resets the picture path's sync group however the start ends.
 struct SyncGroupScope {
-    Outputs& outputs;
-    ~SyncGroupScope() { outputs.setSyncGroup(0); }
+    CapturePath& pictures;
+    ~SyncGroupScope() { pictures.setSyncGroup(0); }
 };
 
 }  // namespace
 
-void Outputs::startMultiCorder()
+MultiCorder::MultiCorder(const SessionFamilyParts& parts, CapturePath& pictures) : parts_(parts), pictures_(pictures)
 {
-    if (hasSession("multicorder", -1))
+    QObject::connect(&restartTimer_, &QTimer::timeout, [this] {
+        stop();
+        try {
+            start();
+        } catch (const std::exception& error) {
+            parts_.log.add(std::string("MultiCorder: ") + error.what());
+        }
+    });
+}
+
+void MultiCorder::start()
+{
+    if (parts_.sessions.has(OutputKind::MultiCorder, -1))
         return;
-    const AppSettings settings = store().settings;
+    const AppSettings settings = parts_.store.settings;
     const MultiCorderSettings& m = settings.multiCorder;
     const std::string folder = multiCorderFolder(settings);
     if (!makeFolder(folder))
         throw ApiError("Unable to create the MultiCorder folder " + folder);
-    const RecordingProfile profile = profileForMultiCorder(m);
+    const RecordingProfile profile = profileForMultiCorder(m, settings.audio.bitRate);
     const enc::VideoParams video = productionVideo(profile, settings.display);
     const std::string stamp = formatDateTime(kStampPattern);
     takes_.begin(double(video.fpsNum) / std::max(video.fpsDen, 1), video.width, video.height, folder,
                  sanitizeFileName(stamp));
-    SyncGroupScope scope{*this};
-    setSyncGroup(newSyncGroup());
+    SyncGroupScope scope{pictures_};
+    pictures_.setSyncGroup(pictures_.newSyncGroup());
 
-    const auto findInput = [this](const std::string& text) -> const InputState* { return store().findInput(text); };
+    const auto findInput = [this](const std::string& text) -> const InputState* { return parts_.store.findInput(text); };
     const std::string resolution = std::to_string(video.width) + "x" + std::to_string(video.height);
     int index = 0;
     for (const std::string& name : m.selected) {
@@ -116,11 +128,12 @@ void Outputs::startMultiCorder()
 
         const std::string stem = joinPath(folder, sanitizeFileName(source->display) + " - " + stamp);
         const std::string label = "MultiCorder " + std::to_string(index + 1);
-        enc::SinkParams sink = fileSink(uniquePath(stem + "." + profile.extension), profile.container, label);
+        enc::SinkParams sink = fileSink(parts_.sessions.uniquePath(stem + "." + profile.extension), profile.container, label);
         sink.muxerOptions = profile.muxerOptions;
         sink.maxLagSeconds = 10;
-        const ViewKind view = source->isOutput ? viewOf(source->viewSource) : ViewKind{ViewKind::Input, source->key};
-        const auto entry = createSession("multicorder", index, label, video, audio, audioSource, view, {sink});
+        const ViewKind view = source->isOutput ? parts_.views(source->viewSource) : ViewKind{ViewKind::Input, source->key};
+        const auto entry =
+            parts_.sessions.create(OutputKind::MultiCorder, index, label, video, audio, audioSource, view, {sink});
         entry->source = source->source;
         entry->inputKey = source->key;
         const std::string takeKey = source->isOutput ? std::string() : source->key;
@@ -128,16 +141,17 @@ void Outputs::startMultiCorder()
         entry->resolution = resolution;
         entry->target = entry->file = sink.url;
         entry->codec = multiCorderCodecLabel(m);
-        log(label + ": " + entry->source + " \u2192 " + sink.url);
+        parts_.log.add(label + ": " + entry->source + " \u2192 " + sink.url);
         takes_.add({source->display, sink.url, takeKey, audioSource, source->programme, true, audio.enabled,
                     audio.channels});
         ++index;
 
         if (!m.wavRecord || !audio.enabled)
             continue;
-        const std::string wavPath = uniquePath(stem + ".wav");
-        const auto wav = createSession("multicorder", index, label + " (WAV)", noVideo(), pcmAudio(audio.channels),
-                                       audioSource, ViewKind{}, {fileSink(wavPath, "wav", label + " (WAV)")});
+        const std::string wavPath = parts_.sessions.uniquePath(stem + ".wav");
+        const auto wav = parts_.sessions.create(OutputKind::MultiCorder, index, label + " (WAV)", noVideo(),
+                                          pcmAudio(audio.channels, settings.audio.bitRate), audioSource, ViewKind{},
+                                          {fileSink(wavPath, "wav", label + " (WAV)")});
         wav->source = entry->source;
         wav->audio = entry->audio;
         wav->inputKey = entry->inputKey;
@@ -150,72 +164,70 @@ void Outputs::startMultiCorder()
     }
     if (index == 0) {
         takes_.cancel();
-        refreshFlags();
+        parts_.statusChanged();
         throw ApiError("No inputs selected for MultiCorder");
     }
     if (m.recordBuses)
-        for (const MultiCorderBus& bus : multiCorderBuses(store().state.inputs)) {
+        for (const MultiCorderBus& bus : multiCorderBuses(parts_.store.state.inputs)) {
             const std::string label = "MultiCorder " + bus.display + " (WAV)";
-            const std::string path = uniquePath(joinPath(folder, bus.display + " - " + stamp + ".wav"));
-            const auto entry = createSession("multicorder", index, label, noVideo(), pcmAudio(2), bus.tap,
-                                             ViewKind{}, {fileSink(path, "wav", label)});
+            const std::string path = parts_.sessions.uniquePath(joinPath(folder, bus.display + " - " + stamp + ".wav"));
+            const auto entry =
+                parts_.sessions.create(OutputKind::MultiCorder, index, label, noVideo(), pcmAudio(2, settings.audio.bitRate),
+                                 bus.tap, ViewKind{}, {fileSink(path, "wav", label)});
             entry->source = bus.display;
             entry->audio = bus.tap;
             entry->resolution = "-";
             entry->codec = "PCM";
             entry->target = entry->file = path;
-            log(label + " \u2192 " + path);
+            parts_.log.add(label + " \u2192 " + path);
             takes_.add({bus.display, path, {}, bus.tap, false, false, true, 2});
             ++index;
         }
-    refreshFlags();
-    multiCorderTimer_.stop();
+    parts_.statusChanged();
+    restartTimer_.stop();
     const long minutes = std::strtol(m.newFileEvery.c_str(), nullptr, 10);
     if (minutes >= 1) {
-        multiCorderTimer_.setInterval(
+        restartTimer_.setInterval(
             int(std::min<long long>((long long)minutes * splitMinuteMs_, std::numeric_limits<int>::max())));
-        multiCorderTimer_.start();
+        restartTimer_.start();
     }
 }
 
-void Outputs::stopMultiCorder()
+void MultiCorder::stop()
 {
-    multiCorderTimer_.stop();
-    const std::vector<std::shared_ptr<Entry>> files = sessionsOfKind("multicorder");
+    restartTimer_.stop();
+    const std::vector<std::shared_ptr<OutputEntry>> files = parts_.sessions.ofKind(OutputKind::MultiCorder);
     std::vector<std::string> ids;
-    for (const std::shared_ptr<Entry>& entry : files)
+    std::vector<std::shared_ptr<enc::Session>> encoders;
+    for (const std::shared_ptr<OutputEntry>& entry : files) {
         ids.push_back(entry->id);
-    takes_.end(store().settings.multiCorder.exportTimeline, [this, ids] {
+        encoders.push_back(entry->session);
+    }
+    takes_.end(parts_.store.settings.multiCorder.exportTimeline, [this, ids] {
         for (const std::string& id : ids)
-            if (find(id))
+            if (parts_.sessions.find(id))
                 return false;
         return true;
     });
-    {
-        // Every file of the take ends after the same picture.
-        std::lock_guard lock(captureMutex_);
-        for (const std::shared_ptr<Entry>& entry : files)
-            if (entry->session)
-                entry->session->stop();
-    }
-    for (const std::shared_ptr<Entry>& entry : files)
-        stopSession(entry);
-    refreshFlags();
+    pictures_.stopTogether(encoders);  // every file of the take ends after the same picture
+    for (const std::shared_ptr<OutputEntry>& entry : files)
+        parts_.sessions.stop(entry);
+    parts_.statusChanged();
 }
 
-void Outputs::startInputRecording(const std::string& inputKey)
+void MultiCorder::startInputRecording(const std::string& inputKey)
 {
     if (isInputRecording(inputKey))
         return;
-    const InputState* input = store().findInput(inputKey);
+    const InputState* input = parts_.store.findInput(inputKey);
     if (!input)
         throw ApiError("Input not found");
     const InputState in = *input;
-    const AppSettings settings = store().settings;
+    const AppSettings settings = parts_.store.settings;
     const std::string folder = multiCorderFolder(settings);
     if (!makeFolder(folder))
         throw ApiError("Unable to create the recording folder " + folder);
-    const RecordingProfile profile = profileForMultiCorder(settings.multiCorder);
+    const RecordingProfile profile = profileForMultiCorder(settings.multiCorder, settings.audio.bitRate);
     const enc::VideoParams video = productionVideo(profile, settings.display);
 
     const std::string audioSource = in.hasAudio ? "ch:" + in.key : std::string();
@@ -228,45 +240,45 @@ void Outputs::startInputRecording(const std::string& inputKey)
     audio.gain = 1.0f;
 
     int index = 0;
-    while (hasSession("inputrec", index))
+    while (parts_.sessions.has(OutputKind::InputRecording, index))
         ++index;
     const std::string name = "Input Recording " + std::to_string(in.number);
-    const std::string path = uniquePath(joinPath(
+    const std::string path = parts_.sessions.uniquePath(joinPath(
         folder, sanitizeFileName(in.title) + " - " + formatDateTime(kStampPattern) + "." + profile.extension));
     enc::SinkParams sink = fileSink(path, profile.container, {});
     sink.muxerOptions = profile.muxerOptions;
     sink.maxLagSeconds = 10;
-    const auto entry =
-        createSession("inputrec", index, name, video, audio, audioSource, ViewKind{ViewKind::Input, in.key}, {sink});
+    const auto entry = parts_.sessions.create(OutputKind::InputRecording, index, name, video, audio, audioSource,
+                                        ViewKind{ViewKind::Input, in.key}, {sink});
     entry->source = std::to_string(in.number) + " " + in.title;
     entry->inputKey = in.key;
     entry->audio = in.hasAudio ? "Input" : "None";
     entry->resolution = std::to_string(video.width) + "x" + std::to_string(video.height);
     entry->target = entry->file = path;
-    log(name + ": " + entry->source + " \u2192 " + path);
-    refreshFlags();
+    parts_.log.add(name + ": " + entry->source + " \u2192 " + path);
+    parts_.statusChanged();
 }
 
-bool Outputs::isInputRecording(const std::string& inputKey) const
+bool MultiCorder::isInputRecording(const std::string& inputKey) const
 {
-    for (const std::shared_ptr<Entry>& entry : running_)
-        if (entry->kind == "inputrec" && entry->inputKey == inputKey)
+    for (const std::shared_ptr<OutputEntry>& entry : parts_.sessions.ofKind(OutputKind::InputRecording))
+        if (entry->inputKey == inputKey)
             return !(entry->session && entry->session->isStopping());
     return false;
 }
 
-void Outputs::stopInputRecording(const std::string& inputKey)
+void MultiCorder::stopInputRecording(const std::string& inputKey)
 {
-    for (const std::shared_ptr<Entry>& entry : sessionsOfKind("inputrec"))
+    for (const std::shared_ptr<OutputEntry>& entry : parts_.sessions.ofKind(OutputKind::InputRecording))
         if (inputKey.empty() || entry->inputKey == inputKey)
-            stopSession(entry);
-    refreshFlags();
+            parts_.sessions.stop(entry);
+    parts_.statusChanged();
 }
 
-bool Outputs::recordsInput(const std::string& inputKey) const
+bool MultiCorder::recordsInput(const std::string& inputKey) const
 {
-    for (const std::shared_ptr<Entry>& entry : running_) {
-        if (entry->kind != "multicorder" && entry->kind != "inputrec")
+    for (const std::shared_ptr<OutputEntry>& entry : parts_.sessions.running()) {
+        if (entry->kind != OutputKind::MultiCorder && entry->kind != OutputKind::InputRecording)
             continue;
         if (entry->inputKey != inputKey || entry->resolution == "-")
             continue;
@@ -275,6 +287,18 @@ bool Outputs::recordsInput(const std::string& inputKey) const
         return true;
     }
     return false;
+}
+
+void MultiCorder::stopAll()
+{
+    restartTimer_.stop();
+    if (parts_.sessions.has(OutputKind::MultiCorder, -1))
+        takes_.end(false, {});
+}
+
+void MultiCorder::writeStatus(OutputsStatus& status) const
+{
+    status.multiCorder = parts_.sessions.has(OutputKind::MultiCorder, -1);
 }
 
 }  // namespace kvn

@@ -1,6 +1,7 @@
 // The outputs module: brings up the output controller, offers its named
 // functions, the red frame of the Output monitor while the programme is
 // recorded, and the test harness entry points that drive sessions directly.
+#include "app/engine_host.h"
 #include "app/module_registry.h"
 #include "app/monitor_overlays.h"
 #include "app/test_hooks.h"
@@ -104,15 +105,19 @@ ViewKind viewOf(const Json& j)
 std::string errorAnswer(const std::string& text) { return Json{{"error", text}}.dump(); }
 
 // {"kind", "index", "name", "video", "audio", "audioSource", "view", "sinks", "file"} → {"id"}.
-std::string startSession(const std::string& arg)
+std::string startSession(Outputs& outputs, const std::string& arg)
 {
     try {
         const Json j = parseJson(arg);
+        const std::string kindName = j.value("kind", std::string());
+        const std::optional<OutputKind> kind = kindName.empty() ? OutputKind::Recording : outputKindNamed(kindName);
+        if (!kind)
+            return errorAnswer("No output kind " + kindName);
         std::vector<enc::SinkParams> sinks;
         for (const Json& sink : j.value("sinks", Json::array()))
             sinks.push_back(sinkParamsOf(sink));
-        const auto entry = Outputs::instance().createSession(
-            j.value("kind", std::string("record")), j.value("index", 0), j.value("name", std::string("Recording")),
+        const auto entry = outputs.sessionList().create(
+            *kind, j.value("index", 0), j.value("name", std::string("Recording")),
             videoParamsOf(j.value("video", Json::object())), audioParamsOf(j.value("audio", Json::object())),
             j.value("audioSource", std::string()), viewOf(j.value("view", Json::object())), sinks);
         entry->file = j.value("file", std::string());
@@ -124,21 +129,20 @@ std::string startSession(const std::string& arg)
 
 // Stops the session of that id (every running one for an empty id), waits
 // until its files are complete and answers its statistics.
-std::string stopSessions(const std::string& id)
+std::string stopSessions(Outputs& outputs, const std::string& id)
 {
-    Outputs& outputs = Outputs::instance();
-    std::vector<std::shared_ptr<Outputs::Entry>> stopped;
+    OutputSessions& sessions = outputs.sessionList();
+    std::vector<std::shared_ptr<OutputEntry>> stopped;
     if (id.empty()) {
-        for (const auto& info : outputs.sessions())
-            stopped.push_back(outputs.find(info.id));
-    } else if (auto entry = outputs.find(id)) {
+        stopped = sessions.running();
+    } else if (auto entry = sessions.find(id)) {
         stopped.push_back(entry);
     } else {
         return errorAnswer("No output session " + id);
     }
     Json answer = Json::array();
     for (const auto& entry : stopped) {
-        outputs.stopSession(entry);
+        sessions.stop(entry);
         entry->session->join();
         const enc::SessionStats stats = entry->session->stats();
         answer.push_back({{"id", entry->id},
@@ -155,9 +159,8 @@ std::string stopSessions(const std::string& id)
 // which the first frame showing the cut is handed to the compositor: the
 // picture and the sound then change at the same moment. (A cut is drawn at
 // the next frame, up to a frame period after the turn that made it.)
-std::string cutTone(const std::string& input)
+std::string cutTone(Engine& engine, Outputs& outputs, const std::string& input)
 {
-    Engine& engine = Engine::instance();
     try {
         engine.execute(makeFunctionCall("Cut", input));
     } catch (const std::exception& error) {
@@ -165,23 +168,21 @@ std::string cutTone(const std::string& input)
     }
     QObject::connect(
         &engine, &Engine::frameRendered, &engine,
-        [&engine] {
+        [&engine, &outputs] {
             try {
                 engine.execute(makeFunctionCall("AudioTestTone", {}, "Master,Tone"));
             } catch (const std::exception& error) {
-                Outputs::instance().log(std::string("outputs.cutTone: ") + error.what());
+                outputs.log().add(std::string("outputs.cutTone: ") + error.what());
             }
         },
         Qt::SingleShotConnection);
     return "ok";
 }
 
-std::string outputsLog(const std::string&) { return Outputs::instance().logLines().join('\n').toStdString(); }
-
 // The length of a "New File Every" minute in ms, so that a test sees splits.
-std::string splitMinute(const std::string& ms)
+std::string splitMinute(Outputs& outputs, const std::string& ms)
 {
-    Outputs::instance().setSplitMinuteMs(std::max(100, std::atoi(ms.c_str())));
+    outputs.setSplitMinuteMs(std::max(100, std::atoi(ms.c_str())));
     return "ok";
 }
 
@@ -198,13 +199,11 @@ std::string hideProtocol(const std::string& name)
     return "ok";
 }
 
-std::string statsDocument(const std::string&) { return Outputs::instance().statsJson().toStdString(); }
-
 // The compositor's counts a script reads: "labels" the multiview label
 // pictures drawn, "presented" the frames the full-screen screens presented.
-std::string compositorCount(const std::string& what)
+std::string compositorCount(Engine& engine, const std::string& what)
 {
-    const Compositor* compositor = Engine::instance().devices().compositor();
+    const Compositor* compositor = engine.devices().compositor();
     if (!compositor)
         return "no compositor";
     if (what == "labels")
@@ -214,31 +213,27 @@ std::string compositorCount(const std::string& what)
     return "wants labels or presented";
 }
 
-// The production's output status fields as the state documents publish them.
-std::string outputsStatus(const std::string&) { return Json(Store::instance().state.outputsStatus).dump(); }
-
 // The input recordings as the input cards and the recording windows will
 // start them: {"start"|"stop"|"probe": input number, title or key}; answers
 // "ok", the probe's "true" or "false", or the error.
-std::string inputRecording(const std::string& arg)
+std::string inputRecording(Engine& engine, MultiCorder& recordings, const std::string& arg)
 {
     try {
         const Json j = parseJson(arg);
-        Outputs& outputs = Outputs::instance();
-        const auto keyOf = [&j](const char* action) {
-            const InputState* input = Engine::instance().resolveInput(j.value(action, std::string()), false);
+        const auto keyOf = [&j, &engine](const char* action) {
+            const InputState* input = engine.resolveInput(j.value(action, std::string()), false);
             return input ? input->key : std::string();
         };
         if (j.contains("probe"))
             return recordingProbe() && recordingProbe()(keyOf("probe")) ? "true" : "false";
         if (j.contains("stop")) {
-            outputs.stopInputRecording(keyOf("stop"));
+            recordings.stopInputRecording(keyOf("stop"));
             return "ok";
         }
         const std::string key = keyOf("start");
         if (key.empty())
             return errorAnswer("Input not found");
-        outputs.startInputRecording(key);
+        recordings.startInputRecording(key);
         return "ok";
     } catch (const std::exception& error) {
         return errorAnswer(error.what());
@@ -270,14 +265,22 @@ std::vector<FunctionRegistration> outputDescriptors()
             {.name = "SetOutputFullscreen4", .help = "Source of Fullscreen 4" + fullscreen}};
 }
 
+// The engine the context's engine host stands for; null in a program without one.
+Engine* engineOf(const ModuleContext& context)
+{
+    return context.engineHost ? qobject_cast<Engine*>(context.engineHost->context()) : nullptr;
+}
+
 }  // namespace
 
 KVN_MODULE(40, outputs)
 
 void kvn_module_init_outputs(const ModuleContext& context)
 {
-    Outputs& outputs = Outputs::instance();
-    outputs.init();
+    Engine* engine = engineOf(context);
+    if (!engine)
+        return;
+    Outputs& outputs = Outputs::init(*engine);
     // The top bar's Fullscreen menu names the display each output is set to.
     fullscreenScreenHook() = [](int output) { return fullscreenScreen(output); };
     if (context.functionHandlers)
@@ -298,16 +301,27 @@ void kvn_module_init_outputs(const ModuleContext& context)
     for (int n = 1; n <= 8; ++n)
         context.dialogs.add({"outputSettings" + std::to_string(n),
                              [n] { openDialog("outputSettings:" + std::to_string(n - 1)); }});
-    context.testHooks.add({"outputs.session", &startSession});
-    context.testHooks.add({"outputs.stop", &stopSessions});
-    context.testHooks.add({"outputs.cutTone", &cutTone});
-    context.testHooks.add({"outputs.log", &outputsLog});
-    context.testHooks.add({"outputs.splitMinute", &splitMinute});
+    context.testHooks.add(
+        {"outputs.session", [&outputs](const std::string& arg) { return startSession(outputs, arg); }});
+    context.testHooks.add({"outputs.stop", [&outputs](const std::string& id) { return stopSessions(outputs, id); }});
+    context.testHooks.add({"outputs.cutTone", [engine, &outputs](const std::string& input) {
+                               return cutTone(*engine, outputs, input);
+                           }});
+    context.testHooks.add(
+        {"outputs.log", [&outputs](const std::string&) { return outputs.log().lines().join('\n').toStdString(); }});
+    context.testHooks.add(
+        {"outputs.splitMinute", [&outputs](const std::string& ms) { return splitMinute(outputs, ms); }});
     context.testHooks.add({"outputs.hideProtocol", &hideProtocol});
-    context.testHooks.add({"outputs.stats", &statsDocument});
-    context.testHooks.add({"outputs.compositorCount", &compositorCount});
-    context.testHooks.add({"outputs.status", &outputsStatus});
-    context.testHooks.add({"outputs.inputRecording", &inputRecording});
+    context.testHooks.add(
+        {"outputs.stats", [&outputs](const std::string&) { return outputs.statsJson().toStdString(); }});
+    context.testHooks.add(
+        {"outputs.compositorCount", [engine](const std::string& what) { return compositorCount(*engine, what); }});
+    // The production's output status fields as the state documents publish them.
+    context.testHooks.add(
+        {"outputs.status", [engine](const std::string&) { return Json(engine->store().state.outputsStatus).dump(); }});
+    context.testHooks.add({"outputs.inputRecording", [engine, &outputs](const std::string& arg) {
+                               return inputRecording(*engine, outputs.multiCorder(), arg);
+                           }});
 }
 
 }  // namespace kvn

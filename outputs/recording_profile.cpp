@@ -1,6 +1,5 @@
 #include "outputs/recording_profile.h"
 #include "model/output_settings.h"
-#include "model/store.h"
 #include "model/text.h"
 
 #include <algorithm>
@@ -45,11 +44,11 @@ void setUncompressedAudio(RecordingProfile& profile, const std::string& pcm)
 }  // namespace
 
 void RecordingProfile::applyFfmpegCodec(const std::string& codec, const std::string& format,
-                                        const std::string& videoQuality, const std::string& audioQuality)
+                                        const std::string& videoQuality, const std::string& audioQuality,
+                                        const std::string& pcm)
 {
     const int v = parseKbps(videoQuality, 8000);
     const int a = parseKbps(audioQuality, 384);
-    const std::string pcm = uncompressedAudioCodec();
     if (codec == "MP4 x264 AAC" || codec == "MP4 x264 AAC Superfast" || codec == "MP4 NVENC AAC") {
         const bool nvenc = codec == "MP4 NVENC AAC";
         video.codec = "h264";
@@ -81,9 +80,9 @@ void RecordingProfile::applyFfmpegCodec(const std::string& codec, const std::str
     }
 }
 
-RecordingProfile profileForRecorder(const RecorderSettings& r)
+RecordingProfile profileForRecorder(const RecorderSettings& r, const std::string& audioBitRate)
 {
-    const std::string pcm = uncompressedAudioCodec();
+    const std::string pcm = uncompressedAudioCodec(audioBitRate);
     RecordingProfile profile;
     profile.video.hardware = r.hwEncoder;
     if (r.format == "AVI" || r.format == "vMix AVI") {
@@ -108,22 +107,22 @@ RecordingProfile profileForRecorder(const RecorderSettings& r)
         profile.extension = "wmv";
         profile.channelMode = 1;
     } else if (r.format == "FFMPEG") {
-        profile.applyFfmpegCodec(r.ffmpegCodec, r.ffmpegFormat, r.ffmpegVideoQuality, r.ffmpegAudioQuality);
+        profile.applyFfmpegCodec(r.ffmpegCodec, r.ffmpegFormat, r.ffmpegVideoQuality, r.ffmpegAudioQuality, pcm);
     } else {
         applyMp4(profile, r.profile, r.bitRateMbps, r.audioBitrate, r.faultTolerant);
     }
     return profile;
 }
 
-RecordingProfile profileForMultiCorder(const MultiCorderSettings& m)
+RecordingProfile profileForMultiCorder(const MultiCorderSettings& m, const std::string& audioBitRate)
 {
-    const std::string pcm = uncompressedAudioCodec();
+    const std::string pcm = uncompressedAudioCodec(audioBitRate);
     RecordingProfile profile;
     profile.video.hardware = m.hwEncoder;
     if (m.format == "MP4") {
         applyMp4(profile, m.profile, m.videoBitrate, m.audioBitrate, m.faultTolerant);
     } else if (m.format == "FFMPEG") {
-        profile.applyFfmpegCodec(m.ffmpegCodec, m.ffmpegFormat, m.ffmpegVideoQuality, m.ffmpegAudioQuality);
+        profile.applyFfmpegCodec(m.ffmpegCodec, m.ffmpegFormat, m.ffmpegVideoQuality, m.ffmpegAudioQuality, pcm);
     } else {
         if (m.format == "vMix AVI") {
             profile.video.codec = "mjpeg";
@@ -171,8 +170,6 @@ std::string uncompressedAudioCodec(const std::string& audioBitRateSetting)
 {
     return audioBitRateSetting == "32 Bit Float" ? "pcm_f32le" : "pcm_s16le";
 }
-
-std::string uncompressedAudioCodec() { return uncompressedAudioCodec(Store::instance().settings.audio.bitRate); }
 
 RateFraction rateFraction(double fps)
 {

@@ -21,14 +21,14 @@ struct RecordingProfile {
     std::map<std::string, std::string> muxerOptions;
     int channelMode = 0;  // enc::AudioParams::channelMode
 
-    // Rewrites the profile for the "FFMPEG" format.
+    // Rewrites the profile for the "FFMPEG" format; `pcm` is the uncompressed audio codec.
     void applyFfmpegCodec(const std::string& codec, const std::string& format, const std::string& videoQuality,
-                          const std::string& audioQuality);
+                          const std::string& audioQuality, const std::string& pcm);
 };
 
-// Uncompressed audio follows the process store's audio setting (GUI thread).
-RecordingProfile profileForRecorder(const RecorderSettings& recorder);
-RecordingProfile profileForMultiCorder(const MultiCorderSettings& settings);
+// Uncompressed audio follows the audio setting `audioBitRate` (AudioSettings::bitRate).
+RecordingProfile profileForRecorder(const RecorderSettings& recorder, const std::string& audioBitRate);
+RecordingProfile profileForMultiCorder(const MultiCorderSettings& settings, const std::string& audioBitRate);
 // (The extension the recording windows show is recordingExtension, model/output_rules.h.)
 
 // "8M" 8000, "384k" 384, "1500" 1500; no number (or 0 without a unit) gives `fallback`.
@@ -42,8 +42,6 @@ struct PictureSize {
 PictureSize parseSize(const std::string& text, int defaultWidth, int defaultHeight);
 // "pcm_f32le" for the audio setting "32 Bit Float", else "pcm_s16le".
 std::string uncompressedAudioCodec(const std::string& audioBitRateSetting);
-// The process store's setting.
-std::string uncompressedAudioCodec();
 
 struct RateFraction {
     int num = 1;

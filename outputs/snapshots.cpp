@@ -1,20 +1,16 @@
-// Stills of the Output or of one input, saved as PNG, JPEG or BMP inside the
-// recording folder. The picture is read on the GUI thread; encoding and
-// writing run on a short-lived thread whose outcome reaches the outputs log.
-#include "engine/engine.h"
+#include "outputs/snapshots.h"
 #include "engine/engine_devices.h"
 #include "model/api_error.h"
 #include "model/store.h"
-#include "outputs/encoder/encoder_choice.h"
 #include "model/date_time_format.h"
 #include "outputs/file_names.h"
-#include "outputs/outputs.h"
+#include "outputs/helper_threads.h"
+#include "outputs/outputs_log.h"
 #include "render/compositor.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
-#include <atomic>
 
 namespace kvn {
 
@@ -24,6 +20,7 @@ struct SnapshotJob {
     QImage image;  // its own copy, already in the saved pixel format
     QString path;
     const char* format = "PNG";
+    std::string outcome;  // the log line, written by the writer
 };
 
 bool inside(const QString& path, const QString& root)
@@ -47,9 +44,14 @@ QString existingAncestor(const QString& path)
 
 }  // namespace
 
-std::string Outputs::snapshot(const std::string& inputKey, const std::string& requested)
+Snapshots::Snapshots(Store& store, EngineDevices* devices, OutputsLog& log, HelperThreads& writers)
+    : store_(store), devices_(devices), log_(log), writers_(writers)
 {
-    const std::string folder = store().settings.recording.folder;
+}
+
+std::string Snapshots::snapshot(const std::string& inputKey, const std::string& requested)
+{
+    const std::string folder = store_.settings.recording.folder;
     if (folder.empty() || !QDir().mkpath(QString::fromStdString(folder)))
         throw ApiError("Unable to create the recording folder " + folder);
     const QString root = QFileInfo(QString::fromStdString(folder)).canonicalFilePath();
@@ -81,11 +83,10 @@ std::string Outputs::snapshot(const std::string& inputKey, const std::string& re
         path = QString::fromStdString(*free);
     }
 
-    Engine& engine = Engine::instance();
-    Compositor* compositor = engine.devices().compositor();
+    Compositor* compositor = devices_ ? devices_->compositor() : nullptr;
     if (!compositor)
         throw ApiError("There is no picture to save");
-    engine.devices().makeGpuCurrent();
+    devices_->makeGpuCurrent();
     const ViewKind view = inputKey.empty() ? ViewKind{} : ViewKind{ViewKind::Input, inputKey};
     const QImage picture = compositor->readImage(view);
 
@@ -96,42 +97,13 @@ std::string Outputs::snapshot(const std::string& inputKey, const std::string& re
     job->format = suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg") ? "JPG"
                   : suffix == QLatin1String("bmp")                                 ? "BMP"
                                                                                     : "PNG";
-    std::lock_guard lock(helpersMutex_);
-    helpers_.emplace_back([this, job] {
-        const bool saved = !job->image.isNull() && job->image.save(job->path, job->format, 95);
-        const std::string line =
-            (saved ? "Snapshot saved: " : "Unable to save snapshot: ") + job->path.toStdString();
-        const std::thread::id writer = std::this_thread::get_id();
-        QMetaObject::invokeMethod(
-            this,
-            [this, line, writer] {
-                log(line);
-                // The writer is done but for returning: take it off the list.
-                std::lock_guard lock(helpersMutex_);
-                const auto at = std::find_if(helpers_.begin(), helpers_.end(),
-                                             [writer](const std::thread& t) { return t.get_id() == writer; });
-                if (at != helpers_.end()) {
-                    at->join();
-                    helpers_.erase(at);
-                }
-            },
-            Qt::QueuedConnection);
-    });
+    writers_.run(
+        [job] {
+            const bool saved = !job->image.isNull() && job->image.save(job->path, job->format, 95);
+            job->outcome = (saved ? "Snapshot saved: " : "Unable to save snapshot: ") + job->path.toStdString();
+        },
+        [this, job] { log_.add(job->outcome); });
     return path.toStdString();
-}
-
-std::pair<std::string, std::string> Outputs::encoderAvailability()
-{
-    std::optional<enc::HardwareEncoders> names;
-    if (enc::cachedHardwareEncoders(&names) && names)
-        return *names;
-    static std::atomic<bool> started{false};
-    if (started.exchange(true))
-        return {};
-    Outputs& outputs = instance();
-    std::lock_guard lock(outputs.helpersMutex_);
-    outputs.helpers_.emplace_back([] { enc::probeHardwareEncoders(); });
-    return {};
 }
 
 }  // namespace kvn

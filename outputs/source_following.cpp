@@ -26,44 +26,16 @@ int numberedOutput(const std::string& viewSource)
 void Outputs::followSources()
 {
     bool moved = false;
-    for (const std::shared_ptr<Entry>& entry : std::vector(running_)) {
-        if (entry->viewSource.empty())
+    for (const std::shared_ptr<OutputEntry>& entry : std::vector(sessions_.running())) {
+        if (entry->viewSource.empty() || !entry->picture)
             continue;
-        const ViewKind view = viewOf(entry->viewSource);
-        CaptureRequest move;
-        {
-            std::lock_guard lock(captureMutex_);
-            if (entry->capture.empty())
-                continue;
-            if (entry->capture == "pending") {
-                for (CaptureRequest& request : requests_)
-                    if (request.entry == entry)
-                        request.view = view;
-                continue;
-            }
-            const auto feed = feeds_.find(entry->capture);
-            if (feed == feeds_.end() || feed->second.view == view)
-                continue;
-            move.view = view;
-            move.width = feed->second.width;
-            move.height = feed->second.height;
-            move.format = feed->second.format;
-            move.gpu = feed->second.gpu;
-            const enc::Session* own = entry->session.get();
-            std::erase_if(feed->second.consumers, [own](const std::weak_ptr<enc::Session>& consumer) {
-                const std::shared_ptr<enc::Session> session = consumer.lock();
-                return !session || session.get() == own;
-            });
-        }
-        {
-            std::lock_guard lock(captureMutex_);
-            attachCapture(*entry, entry->session, move);
-        }
+        if (!pictures_.follow(*entry->picture, services_.views(entry->viewSource)))
+            continue;
         const int n = numberedOutput(entry->viewSource);
-        const auto& slots = store().settings.outputs.slots;
+        const auto& slots = services_.store->settings.outputs.slots;
         if (n >= 1 && std::size_t(n) <= slots.size())
             entry->source = slots[std::size_t(n - 1)].source;
-        log(entry->name + ": " + entry->viewSource + " now plays " + entry->source);
+        log_.add(entry->name + ": " + entry->viewSource + " now plays " + entry->source);
         moved = true;
     }
     if (moved)

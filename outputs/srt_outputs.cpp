@@ -1,17 +1,17 @@
-// SRT outputs: each numbered output sent as MPEG-TS over SRT (caller or
-// listener), through FFmpeg's "srt" protocol or the program's own libsrt
-// socket, restarted when its settings change.
+#include "outputs/srt_outputs.h"
 #include "app/startup_hooks.h"
 #include "engine/view_names.h"
 #include "model/api_error.h"
 #include "model/app_settings.h"
 #include "model/json.h"
 #include "model/output_rules.h"
+#include "model/outputs_status.h"
 #include "model/store.h"
 #include "model/video_formats.h"
 #include "outputs/encoder/sink.h"
 #include "model/text.h"
-#include "outputs/outputs.h"
+#include "outputs/outputs_log.h"
+#include "outputs/encoder/session.h"
 #include "outputs/recording_profile.h"
 #include "outputs/srt_output_url.h"
 #include "outputs/stream_targets.h"
@@ -56,19 +56,21 @@ std::string srtOutputSignature(const OutputsSettings& outputs, int index)
            + (slot.boost20db ? "+20" : "");
 }
 
-std::string Outputs::srtEngineName()
+SrtOutputs::SrtOutputs(const SessionFamilyParts& parts) : parts_(parts) {}
+
+std::string SrtOutputs::engineName()
 {
     if (enc::hasProtocol("srt", true))
         return "ffmpeg";
     return SrtSocket::available() ? "libsrt" : std::string();
 }
 
-void Outputs::startSrtOutput(std::optional<int> index)
+void SrtOutputs::start(std::optional<int> index)
 {
-    const std::string engine = srtEngineName();
+    const std::string engine = engineName();
     if (engine.empty())
         throw ApiError(kNoEngine);
-    const AppSettings settings = store().settings;
+    const AppSettings settings = parts_.store.settings;
     const RateFraction rate = rateFraction(videoFormatRate(settings.display.frameRate));
     const double fps = double(rate.num) / rate.den;
     int started = 0;
@@ -77,14 +79,14 @@ void Outputs::startSrtOutput(std::optional<int> index)
         const SrtOutputSettings& srt = slot.srtSettings;
         if (index ? *index != i : !(slot.srt || srt.enabled))
             continue;
-        if (hasSession("srt", i))
+        if (parts_.sessions.has(OutputKind::Srt, i))
             continue;
         const std::string label = "SRT Output " + std::to_string(i + 1);
         const std::string mode = lower(srt.type);
         if (mode != "listener" && srt.hostname.empty()) {
             if (index)
                 throw ApiError(kNoAddress);
-            log(label + ": " + kNoAddress);
+            parts_.log.add(label + ": " + kNoAddress);
             continue;
         }
         const std::string host = srt.hostname.empty() ? "0.0.0.0" : srt.hostname;
@@ -145,7 +147,7 @@ void Outputs::startSrtOutput(std::optional<int> index)
 
         const std::string viewSource = "Output " + std::to_string(i + 1);
         const auto entry =
-            createSession("srt", i, label, video, audio, audioSource, viewKindFor(viewSource, 0), {sink});
+            parts_.sessions.create(OutputKind::Srt, i, label, video, audio, audioSource, parts_.views(viewSource), {sink});
         entry->source = slot.source;
         entry->viewSource = viewSource;
         entry->audio = audioSource;
@@ -153,43 +155,76 @@ void Outputs::startSrtOutput(std::optional<int> index)
         entry->codec = encoding.codec + " " + std::to_string(encoding.videoKbps) + " kbps";
         entry->target = sink.target;
         ++started;
-        log(label + ": " + sink.target + (engine == "libsrt" ? " via libsrt" : ""));
+        parts_.log.add(label + ": " + sink.target + (engine == "libsrt" ? " via libsrt" : ""));
     }
-    refreshFlags();
-    if (!index && started == 0 && !hasSession("srt", -1))
+    parts_.statusChanged();
+    if (!index && started == 0 && !parts_.sessions.has(OutputKind::Srt, -1))
         throw ApiError("No SRT output is enabled (Settings \u25B8 Outputs / NDI / OMT / SRT)");
 }
 
-void Outputs::stopSrtOutput(std::optional<int> index)
+void SrtOutputs::stop(std::optional<int> index)
 {
-    for (const std::shared_ptr<Entry>& entry : sessionsOfKind("srt"))
+    for (const std::shared_ptr<OutputEntry>& entry : parts_.sessions.ofKind(OutputKind::Srt))
         if (!index || entry->index == *index)
-            stopSession(entry);
-    refreshFlags();
+            parts_.sessions.stop(entry);
+    parts_.statusChanged();
 }
 
-void Outputs::syncSrtOutputs()
+void SrtOutputs::sync()
 {
-    const OutputsSettings outputs = store().settings.outputs;
+    const OutputsSettings outputs = parts_.store.settings.outputs;
     for (int i = 0; i < 8; ++i) {
         const std::string signature = srtOutputSignature(outputs, i);
-        if (signature == srtSignatures_[std::size_t(i)])
+        if (signature == signatures_[std::size_t(i)])
             continue;
-        srtSignatures_[std::size_t(i)] = signature;
-        if (!srtFirstPassDone_)
+        signatures_[std::size_t(i)] = signature;
+        if (!firstPassDone_)
             continue;
         try {
-            if (hasSession("srt", i))
-                stopSrtOutput(i);
+            if (parts_.sessions.has(OutputKind::Srt, i))
+                stop(i);
             if (!signature.empty())
-                startSrtOutput(i);
+                start(i);
         } catch (const std::exception& error) {
             const std::string text = "SRT Output " + std::to_string(i + 1) + ": " + error.what();
-            log(text);
+            parts_.log.add(text);
             requestToast(QString::fromStdString(text), 6000);
         }
     }
-    srtFirstPassDone_ = true;
+    firstPassDone_ = true;
+}
+
+void SrtOutputs::writeStatus(OutputsStatus& status) const
+{
+    status.srt.assign(std::max<std::size_t>(status.srt.size(), 4), false);
+    for (std::size_t i = 0; i < status.srt.size(); ++i)
+        status.srt[i] = parts_.sessions.has(OutputKind::Srt, int(i));
+    // Connected peers as the connection notices last saw them.
+    status.srtConnected.assign(status.srt.size(), false);
+    for (std::size_t i = 0; i < status.srtConnected.size() && i < links_.srtConnected.size(); ++i)
+        status.srtConnected[i] = status.srt[i] && links_.srtConnected[i];
+}
+
+bool SrtOutputs::checkConnections()
+{
+    std::vector<SrtLinkWatch::Output> outputs;
+    for (const std::shared_ptr<OutputEntry>& entry : parts_.sessions.ofKind(OutputKind::Srt)) {
+        if (!entry->session)
+            continue;
+        SrtLinkWatch::Output output{entry->index, {}};
+        for (const enc::SinkStats& sink : entry->session->stats().sinks)
+            output.sinks.push_back({sink.tag, sink.status});
+        outputs.push_back(std::move(output));
+    }
+    std::vector<LinkNotice> notices;
+    const bool changed =
+        links_.check(outputs, [this](int i) { return parts_.sessions.has(OutputKind::Srt, i); }, notices);
+    for (const LinkNotice& notice : notices) {
+        parts_.log.add(notice.text);
+        if (notice.toastMs > 0)
+            requestToast(QString::fromStdString(notice.text), notice.toastMs);
+    }
+    return changed;
 }
 
 }  // namespace kvn

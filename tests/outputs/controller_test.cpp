@@ -1,5 +1,5 @@
-// The output controller and its capture path, over a fake compositor, a
-// fake audio engine and a clock of the test's own.
+// The session list and the picture path of an outputs façade, over a fake
+// compositor, a fake audio engine and a clock of the test's own.
 #include "audio/audio_tap.h"
 #include "audio/virtual_cables.h"
 #include "model/production_state.h"
@@ -105,21 +105,25 @@ class OutputsTest : public testing::Test {
 protected:
     OutputsTest() : outputs(OutputsServices{&captures, &taps, &store, [this](int delta) { multiviewUsers += delta; }}) {}
 
-    std::shared_ptr<Outputs::Entry> create(const std::string& kind, int index, const enc::VideoParams& config,
-                                           const ViewKind& view = {}, std::vector<enc::SinkParams> sinks = {},
-                                           bool withSound = false)
+    std::shared_ptr<OutputEntry> create(OutputKind kind, int index, const enc::VideoParams& config,
+                                        const ViewKind& view = {}, std::vector<enc::SinkParams> sinks = {},
+                                        bool withSound = false)
     {
-        return outputs.createSession(kind, index, "Out " + kind, config, sound(withSound), withSound ? "Master" : "",
-                                     view, sinks);
+        return outputs.sessionList().create(kind, index, "Out " + outputKindName(kind), config, sound(withSound),
+                                            withSound ? "Master" : "", view, sinks);
+    }
+    std::string captureOf(const std::shared_ptr<OutputEntry>& entry) const
+    {
+        return outputs.sessionList().captureOf(*entry);
     }
 
     // Frames on the fake clock, one period apart, until every entry is attached (at most 300).
-    void attachAll(const std::vector<std::shared_ptr<Outputs::Entry>>& entries)
+    void attachAll(const std::vector<std::shared_ptr<OutputEntry>>& entries)
     {
         for (int i = 0; i < 300; ++i) {
             bool all = true;
             for (const auto& entry : entries)
-                all = all && outputs.captureOf(*entry).starts_with("outputs:");
+                all = all && captureOf(entry).starts_with("outputs:");
             if (all)
                 return;
             step();
@@ -130,7 +134,7 @@ protected:
     void step(double fps = 30.0)
     {
         clock.set(clock.now() + std::int64_t(1e6 / std::max(fps, 1.0)));
-        outputs.onFrame(++frame, fps);
+        outputs.pictures().onFrame(++frame, fps);
     }
 
     FrozenClock clock;
@@ -144,30 +148,32 @@ protected:
 
 TEST_F(OutputsTest, SessionIdsCountOnAndTapsFollowTheAudioParams)
 {
-    const auto first = create("record", 0, video(), {}, {}, true);
-    const auto second = create("record2", 1, video());
+    const auto first = create(OutputKind::Recording, 0, video(), {}, {}, true);
+    const auto second = create(OutputKind::Recording2, 1, video());
     EXPECT_EQ(first->id, "record-0-1");
     EXPECT_EQ(second->id, "record2-1-2");
     EXPECT_EQ(taps.taps.size(), 1u);
-    EXPECT_EQ(outputs.createSession("wav", -1, "WAV", video(), sound(true), "", {}, {})->id, "wav--1-3");
+    EXPECT_EQ(outputs.sessionList().create(OutputKind::WavRecording, -1, "WAV", video(), sound(true), "", {}, {})->id,
+              "wav--1-3");
     EXPECT_EQ(taps.taps.size(), 1u) << "an empty audio source makes no tap";
     EXPECT_TRUE(outputs.hasSession("record2", -1));
     EXPECT_FALSE(outputs.hasSession("record2", 0));
-    EXPECT_EQ(outputs.find("record-0-1"), first);
-    EXPECT_EQ(outputs.find("nope"), nullptr);
+    EXPECT_EQ(outputs.sessionList().find("record-0-1"), first);
+    EXPECT_EQ(outputs.sessionList().find("nope"), nullptr);
     EXPECT_EQ(outputs.sessions().size(), 3u);
 
     enc::VideoParams silent = video();
     silent.enabled = 0;
-    const auto wav = outputs.createSession("wav", 0, "WAV", silent, sound(true), "Master", {}, {});
-    EXPECT_EQ(outputs.captureOf(*wav), "") << "no picture, no capture";
-    EXPECT_EQ(outputs.captureOf(*first), "pending");
+    const auto wav =
+        outputs.sessionList().create(OutputKind::WavRecording, 0, "WAV", silent, sound(true), "Master", {}, {});
+    EXPECT_EQ(captureOf(wav), "") << "no picture, no capture";
+    EXPECT_EQ(captureOf(first), "pending");
 }
 
 TEST_F(OutputsTest, ATapIsRemovedWhenALaterStepThrows)
 {
     captures.throwOnGpuQuery = true;
-    EXPECT_THROW(create("record", 0, video(), {}, {}, true), std::runtime_error);
+    EXPECT_THROW(create(OutputKind::Recording, 0, video(), {}, {}, true), std::runtime_error);
     EXPECT_TRUE(taps.taps.empty());
     EXPECT_TRUE(outputs.sessions().empty());
 }
@@ -176,17 +182,17 @@ TEST_F(OutputsTest, SessionsOnOneViewShareAFeedAndGpuPicturesGetTheirOwn)
 {
     enc::seedHardwareProbe(enc::HardwareEncoders{"h264_nvenc", ""});
     captures.surfaces = true;
-    const auto a = create("record", 0, video());
-    const auto b = create("stream", 0, video());
+    const auto a = create(OutputKind::Recording, 0, video());
+    const auto b = create(OutputKind::Stream, 0, video());
     enc::VideoParams nvenc = video("h264");
     nvenc.hardware = true;
-    const auto gpu = create("external", 0, nvenc);
+    const auto gpu = create(OutputKind::External, 0, nvenc);
     attachAll({a, b, gpu});
     const std::string shared = "outputs:1::0:64x36:3";
-    EXPECT_EQ(outputs.captureOf(*a), shared);
-    EXPECT_EQ(outputs.captureOf(*b), shared);
-    EXPECT_EQ(outputs.captureOf(*gpu), "outputs:1::0:64x36:2:s");
-    const std::vector<CaptureFeed> feeds = outputs.feeds();
+    EXPECT_EQ(captureOf(a), shared);
+    EXPECT_EQ(captureOf(b), shared);
+    EXPECT_EQ(captureOf(gpu), "outputs:1::0:64x36:2:s");
+    const std::vector<CaptureFeed> feeds = outputs.pictures().feeds();
     ASSERT_EQ(feeds.size(), 2u);
     const auto sharedFeed = std::find_if(feeds.begin(), feeds.end(), [&](const auto& f) { return f.name == shared; });
     ASSERT_NE(sharedFeed, feeds.end());
@@ -199,13 +205,13 @@ TEST_F(OutputsTest, SessionsOnOneViewShareAFeedAndGpuPicturesGetTheirOwn)
 
 TEST_F(OutputsTest, AFeedIsDroppedAfterItsLastSessionStops)
 {
-    const auto entry = create("record", 0, video(), ViewKind{ViewKind::Multiview});
+    const auto entry = create(OutputKind::Recording, 0, video(), ViewKind{ViewKind::Multiview});
     attachAll({entry});
     pumpUntil([&] { return multiviewUsers == 1; });
     EXPECT_EQ(multiviewUsers, 1);
-    outputs.stopSession(entry);
+    outputs.sessionList().stop(entry);
     step();
-    EXPECT_TRUE(outputs.feeds().empty());
+    EXPECT_TRUE(outputs.pictures().feeds().empty());
     EXPECT_EQ(captures.dropped.size(), 1u);
     pumpUntil([&] { return multiviewUsers == 0; });
     EXPECT_EQ(multiviewUsers, 0);
@@ -213,16 +219,16 @@ TEST_F(OutputsTest, AFeedIsDroppedAfterItsLastSessionStops)
 
 TEST_F(OutputsTest, ASyncGroupAttachesTogether)
 {
-    outputs.setSyncGroup(outputs.newSyncGroup());
-    std::vector<std::shared_ptr<Outputs::Entry>> group;
+    outputs.pictures().setSyncGroup(outputs.pictures().newSyncGroup());
+    std::vector<std::shared_ptr<OutputEntry>> group;
     for (int i = 0; i < 3; ++i)
-        group.push_back(create("multicorder", i, video()));
-    outputs.setSyncGroup(0);
+        group.push_back(create(OutputKind::MultiCorder, i, video()));
+    outputs.pictures().setSyncGroup(0);
     for (int i = 0; i < 300; ++i) {
         step();
         int attached = 0;
         for (const auto& entry : group)
-            attached += outputs.captureOf(*entry) != "pending";
+            attached += captureOf(entry) != "pending";
         ASSERT_TRUE(attached == 0 || attached == 3) << attached << " of 3 attached in one frame";
         if (attached == 3)
             return;
@@ -233,15 +239,14 @@ TEST_F(OutputsTest, ASyncGroupAttachesTogether)
 
 TEST(CaptureRequestTest, ARequestIsReadyAfterTwoSecondsWhateverItsSession)
 {
-    Outputs::CaptureRequest request;
-    request.entry = std::make_shared<Outputs::Entry>();
+    CaptureRequest request;
     request.requestedUs = 1'000'000;
-    EXPECT_TRUE(Outputs::requestReady(request, 1'000'000)) << "no session: nothing to wait for";
-    request.entry->session = std::make_shared<enc::Session>("never started", video(), sound(false), nullptr, false);
-    EXPECT_FALSE(Outputs::requestReady(request, 3'000'000));
-    EXPECT_TRUE(Outputs::requestReady(request, 3'000'001));
-    request.entry->session->stop();
-    EXPECT_TRUE(Outputs::requestReady(request, 1'000'000)) << "a stopped session is ready (and dropped)";
+    EXPECT_TRUE(CapturePath::requestReady(request, 1'000'000)) << "no session: nothing to wait for";
+    request.session = std::make_shared<enc::Session>("never started", video(), sound(false), nullptr, false);
+    EXPECT_FALSE(CapturePath::requestReady(request, 3'000'000));
+    EXPECT_TRUE(CapturePath::requestReady(request, 3'000'001));
+    request.session->stop();
+    EXPECT_TRUE(CapturePath::requestReady(request, 1'000'000)) << "a stopped session is ready (and dropped)";
 }
 
 TEST(CaptureClockTest, ASteadyLagMovesTheClockOnceAndAStallRestartsIt)
@@ -268,7 +273,7 @@ TEST(CaptureClockTest, ASteadyLagMovesTheClockOnceAndAStallRestartsIt)
 
 TEST_F(OutputsTest, PicturesTakeTheMomentTheirFrameShows)
 {
-    const auto entry = create("record", 0, video());
+    const auto entry = create(OutputKind::Recording, 0, video());
     attachAll({entry});
     const auto clockTime = [this](const CaptureFeed& feed) {
         return feed.clock.baseUs + std::int64_t(double(frame - feed.clock.baseFrame) * 1e6 / 30);
@@ -277,14 +282,14 @@ TEST_F(OutputsTest, PicturesTakeTheMomentTheirFrameShows)
     const std::int64_t drawn = clock.now() + 33'333;
     clock.set(drawn);
     captures.momentUs = drawn - 200'000;
-    outputs.onFrame(++frame, 30.0);
-    EXPECT_EQ(clockTime(outputs.feeds().at(0)), drawn - 200'000);
+    outputs.pictures().onFrame(++frame, 30.0);
+    EXPECT_EQ(clockTime(outputs.pictures().feeds().at(0)), drawn - 200'000);
     // No moment known, or one from the future: the time of the frame hook.
     for (const std::int64_t moment : {std::int64_t(0), drawn + 60'000'000}) {
         captures.momentUs = moment;
         clock.set(clock.now() + 1'000'000);
-        outputs.onFrame(++frame, 30.0);
-        EXPECT_EQ(clockTime(outputs.feeds().at(0)), clock.now()) << moment;
+        outputs.pictures().onFrame(++frame, 30.0);
+        EXPECT_EQ(clockTime(outputs.pictures().feeds().at(0)), clock.now()) << moment;
     }
 }
 
@@ -317,13 +322,13 @@ TEST(CaptureClockTest, PicturesStayWithinAQuarterFrameOfTheirMoment)
 
 TEST_F(OutputsTest, AFrameRateOfZeroCountsAsOne)
 {
-    const auto entry = create("record", 0, video());
+    const auto entry = create(OutputKind::Recording, 0, video());
     attachAll({entry});
-    ASSERT_EQ(outputs.feeds().size(), 1u);
-    const std::int64_t samples = outputs.feeds()[0].clock.sampleCount;
+    ASSERT_EQ(outputs.pictures().feeds().size(), 1u);
+    const std::int64_t samples = outputs.pictures().feeds()[0].clock.sampleCount;
     for (int i = 0; i < 5; ++i)
         step(0.0);  // one second a frame
-    const CaptureFeed feed = outputs.feeds()[0];
+    const CaptureFeed feed = outputs.pictures().feeds()[0];
     EXPECT_EQ(feed.clock.sampleCount, samples + 5) << "no restart: the period was a second";
 }
 
@@ -333,11 +338,11 @@ TEST_F(OutputsTest, AnUnwritableFileStopsItsSessionAndTheProgramRunsOn)
     sink.url = "/nonexistent-folder/%s%n.mkv";
     sink.target = sink.url;
     sink.format = "matroska";
-    const auto entry = create("record", 0, video(), {}, {sink}, true);
+    const auto entry = create(OutputKind::Recording, 0, video(), {}, {sink}, true);
     ASSERT_EQ(taps.taps.size(), 1u);
     ASSERT_TRUE(pumpUntil([&] { return outputs.sessions().empty(); }));
-    ASSERT_TRUE(pumpUntil([&] { return outputs.find(entry->id) == nullptr; }));
-    const QString log = outputs.logLines().join('\n');
+    ASSERT_TRUE(pumpUntil([&] { return outputs.sessionList().find(entry->id) == nullptr; }));
+    const QString log = outputs.log().lines().join('\n');
     EXPECT_EQ(log.count("Out record error: Unable to open /nonexistent-folder/%s%n.mkv: No such file or directory"), 1)
         << log.toStdString();
     EXPECT_TRUE(log.contains("Out record finished: "));
@@ -358,7 +363,7 @@ TEST_F(OutputsTest, OneFailingDestinationOfAStreamIsDroppedAlone)
     bad.url = "/nonexistent-folder/bad.mkv";
     bad.tag = 2;
     enc::SinkParams again = good;  // the same tag again: the map keeps the later sink
-    const auto entry = create("stream", 0, video(), {}, {good, bad, again});
+    const auto entry = create(OutputKind::Stream, 0, video(), {}, {good, bad, again});
     EXPECT_EQ(entry->streamSinks, (std::map<int, int>{{1, 3}, {2, 2}}));
     ASSERT_TRUE(pumpUntil([&] { return entry->streamSinks.size() == 1; }));
     EXPECT_TRUE(outputs.hasSession("stream", 0));
@@ -371,9 +376,9 @@ TEST_F(OutputsTest, TheLogKeepsItsNewestLines)
     std::vector<QString> added;
     QObject::connect(&outputs, &Outputs::logAdded, [&](const QString& line) { added.push_back(line); });
     for (int i = 1; i <= 301; ++i)
-        outputs.log("line " + std::to_string(i));
-    EXPECT_EQ(outputs.logLines().size(), 201);
-    EXPECT_TRUE(outputs.logLines().front().endsWith(" line 101"));
+        outputs.log().add("line " + std::to_string(i));
+    EXPECT_EQ(outputs.log().lines().size(), 201);
+    EXPECT_TRUE(outputs.log().lines().front().endsWith(" line 101"));
     EXPECT_TRUE(added.back().endsWith(" line 301"));
     EXPECT_EQ(added.back().size(), QString("HH:mm:ss line 301").size());
 }

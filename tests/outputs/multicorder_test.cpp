@@ -1,4 +1,4 @@
-// The MultiCorder, input recordings and the External output of a controller
+// The MultiCorder, input recordings and the External output of a façade
 // over a store of the test's own, and their pure rules.
 #include "app/external_renderers.h"
 #include "model/app_settings.h"
@@ -189,7 +189,7 @@ protected:
     }
     ~OutputsOfAShow() override { ExternalRendererRegistry::providers().clear(); }
 
-    std::vector<Outputs::SessionInfo> ofKind(const std::string& kind) const
+    std::vector<Outputs::SessionInfo> ofKind(OutputKind kind) const
     {
         std::vector<Outputs::SessionInfo> out;
         for (const Outputs::SessionInfo& session : outputs.sessions())
@@ -199,7 +199,7 @@ protected:
     }
     bool logHas(const QString& text) const
     {
-        return std::any_of(outputs.logLines().begin(), outputs.logLines().end(),
+        return std::any_of(outputs.log().lines().begin(), outputs.log().lines().end(),
                            [&](const QString& line) { return line.contains(text); });
     }
     std::size_t filesInFolder() const { return QDir(QString::fromStdString(folder)).entryList(QDir::Files).size(); }
@@ -220,7 +220,7 @@ TEST_F(OutputsOfAShow, MultiCorderTakeFilesLabelsAndFlags)
     store.state.inputs[1].audio.buses.C = true;
     outputs.startMultiCorder();
     outputs.startMultiCorder();  // running: nothing more
-    const auto files = ofKind("multicorder");
+    const auto files = ofKind(OutputKind::MultiCorder);
     ASSERT_EQ(files.size(), 8u) << "three files, three WAV companions, Master and Bus C";
     const struct {
         const char* name;
@@ -250,9 +250,9 @@ TEST_F(OutputsOfAShow, MultiCorderTakeFilesLabelsAndFlags)
     }
     EXPECT_TRUE(logHas("MultiCorder 1: Output 3 \u2192 " + QString::fromStdString(files[0].file)));
     EXPECT_TRUE(store.state.outputsStatus.multiCorder);
-    EXPECT_TRUE(outputs.recordsInput("key-a"));
-    EXPECT_FALSE(outputs.recordsInput("key-b"));
-    const auto& take = outputs.takes().current();
+    EXPECT_TRUE(outputs.multiCorder().recordsInput("key-a"));
+    EXPECT_FALSE(outputs.multiCorder().recordsInput("key-b"));
+    const auto& take = outputs.multiCorder().takes().current();
     ASSERT_TRUE(take);
     ASSERT_EQ(take->files.size(), 8u);
     EXPECT_FALSE(take->files[0].programme);
@@ -261,9 +261,9 @@ TEST_F(OutputsOfAShow, MultiCorderTakeFilesLabelsAndFlags)
 
     outputs.stopMultiCorder();
     EXPECT_FALSE(store.state.outputsStatus.multiCorder);
-    EXPECT_FALSE(outputs.recordsInput("key-a"));
-    EXPECT_TRUE(outputs.takes().last());
-    EXPECT_TRUE(pumpFor([this] { return outputs.takes().lastReady(); }));
+    EXPECT_FALSE(outputs.multiCorder().recordsInput("key-a"));
+    EXPECT_TRUE(outputs.multiCorder().takes().last());
+    EXPECT_TRUE(pumpFor([this] { return outputs.multiCorder().takes().lastReady(); }));
 }
 
 TEST_F(OutputsOfAShow, MultiCorderRefusalsLoseNothing)
@@ -274,17 +274,18 @@ TEST_F(OutputsOfAShow, MultiCorderRefusalsLoseNothing)
     EXPECT_EQ(errorOf([&] { outputs.startMultiCorder(); }), "No inputs selected for MultiCorder");
     EXPECT_EQ(filesInFolder(), 0u);
     EXPECT_TRUE(outputs.sessions().empty());
-    EXPECT_FALSE(outputs.takes().current()) << "the take is discarded";
+    EXPECT_FALSE(outputs.multiCorder().takes().current()) << "the take is discarded";
 
     store.settings.multiCorder.folder = "";
     store.settings.recording.folder = "";
     EXPECT_EQ(errorOf([&] { outputs.startMultiCorder(); }), "Unable to create the MultiCorder folder ");
-    EXPECT_EQ(errorOf([&] { outputs.startInputRecording("key-a"); }), "Unable to create the recording folder ");
+    EXPECT_EQ(errorOf([&] { outputs.multiCorder().startInputRecording("key-a"); }),
+              "Unable to create the recording folder ");
     store.settings.recording.folder = folder + "-rec";  // the fallback
     store.settings.multiCorder.selected = {"Cam A"};
     outputs.startMultiCorder();
-    ASSERT_EQ(ofKind("multicorder").size(), 2u);
-    EXPECT_TRUE(ofKind("multicorder")[0].file.starts_with(folder + "-rec/Cam A - "));
+    ASSERT_EQ(ofKind(OutputKind::MultiCorder).size(), 2u);
+    EXPECT_TRUE(ofKind(OutputKind::MultiCorder)[0].file.starts_with(folder + "-rec/Cam A - "));
 }
 
 TEST_F(OutputsOfAShow, TitlesBecomeCleanUniqueNames)
@@ -294,7 +295,7 @@ TEST_F(OutputsOfAShow, TitlesBecomeCleanUniqueNames)
     store.settings.multiCorder.wavRecord = true;  // no sound: no companions
     store.settings.multiCorder.selected = {"k1", "k2", "k3", "k4"};
     outputs.startMultiCorder();
-    const auto files = ofKind("multicorder");
+    const auto files = ofKind(OutputKind::MultiCorder);
     ASSERT_EQ(files.size(), 4u);
     const std::string stamp = fileName(files[2].file).substr(std::string("Twin - ").size());
     EXPECT_TRUE(fileName(files[0].file).starts_with("..-x - "));
@@ -303,24 +304,25 @@ TEST_F(OutputsOfAShow, TitlesBecomeCleanUniqueNames)
     EXPECT_EQ(fileName(files[3].file), "Twin - " + stamp.substr(0, stamp.size() - 4) + " 2.mkv");
     EXPECT_EQ(files[0].audio, "None");
 
-    outputs.startInputRecording("k1");
-    outputs.startInputRecording("k1");
-    const auto recordings = ofKind("inputrec");
+    outputs.multiCorder().startInputRecording("k1");
+    outputs.multiCorder().startInputRecording("k1");
+    const auto recordings = ofKind(OutputKind::InputRecording);
     ASSERT_EQ(recordings.size(), 1u) << "starting twice records once";
     EXPECT_EQ(recordings[0].name, "Input Recording 1");
     EXPECT_EQ(recordings[0].source, "1 ../x");
     EXPECT_EQ(recordings[0].audio, "None");
     EXPECT_TRUE(fileName(recordings[0].file).starts_with("..-x - "));
-    EXPECT_TRUE(outputs.isInputRecording("k1"));
-    EXPECT_EQ(errorOf([&] { outputs.startInputRecording("nobody"); }), "Input not found");
-    outputs.stopInputRecording("k2");
-    EXPECT_TRUE(outputs.isInputRecording("k1"));
-    outputs.stopInputRecording("");
-    EXPECT_FALSE(outputs.isInputRecording("k1"));
-    outputs.startInputRecording("k1");  // while the first file finishes
-    ASSERT_EQ(ofKind("inputrec").size(), 1u);
-    EXPECT_EQ(ofKind("inputrec")[0].index, 0);
-    EXPECT_NE(ofKind("inputrec")[0].file, recordings[0].file) << "a finishing file is not written twice";
+    EXPECT_TRUE(outputs.multiCorder().isInputRecording("k1"));
+    EXPECT_EQ(errorOf([&] { outputs.multiCorder().startInputRecording("nobody"); }), "Input not found");
+    outputs.multiCorder().stopInputRecording("k2");
+    EXPECT_TRUE(outputs.multiCorder().isInputRecording("k1"));
+    outputs.multiCorder().stopInputRecording("");
+    EXPECT_FALSE(outputs.multiCorder().isInputRecording("k1"));
+    outputs.multiCorder().startInputRecording("k1");  // while the first file finishes
+    ASSERT_EQ(ofKind(OutputKind::InputRecording).size(), 1u);
+    EXPECT_EQ(ofKind(OutputKind::InputRecording)[0].index, 0);
+    EXPECT_NE(ofKind(OutputKind::InputRecording)[0].file, recordings[0].file)
+        << "a finishing file is not written twice";
 }
 
 TEST_F(OutputsOfAShow, InputRecordingsOnlyCountWhilePicturesAreRecorded)
@@ -329,24 +331,24 @@ TEST_F(OutputsOfAShow, InputRecordingsOnlyCountWhilePicturesAreRecorded)
     store.settings.multiCorder.wavRecord = true;
     store.settings.multiCorder.audio = "BusB";
     outputs.startMultiCorder();
-    ASSERT_EQ(ofKind("multicorder").size(), 2u);
-    outputs.stopSession(outputs.find(ofKind("multicorder")[0].id));
-    EXPECT_FALSE(outputs.recordsInput("key-a")) << "an audio-only file records no picture";
+    ASSERT_EQ(ofKind(OutputKind::MultiCorder).size(), 2u);
+    outputs.sessionList().stop(outputs.sessionList().find(ofKind(OutputKind::MultiCorder)[0].id));
+    EXPECT_FALSE(outputs.multiCorder().recordsInput("key-a")) << "an audio-only file records no picture";
     store.state.inputs[0].hasAudio = true;
-    outputs.startInputRecording("key-a");
-    EXPECT_TRUE(outputs.recordsInput("key-a"));
-    EXPECT_EQ(ofKind("inputrec")[0].audio, "Input");
+    outputs.multiCorder().startInputRecording("key-a");
+    EXPECT_TRUE(outputs.multiCorder().recordsInput("key-a"));
+    EXPECT_EQ(ofKind(OutputKind::InputRecording)[0].audio, "Input");
 }
 
 TEST_F(OutputsOfAShow, ExternalWithoutCarriersCountsAsStarted)
 {
     outputs.startExternal();
     EXPECT_TRUE(logHas("External: no tab plays anything ("));
-    EXPECT_TRUE(outputs.externalOn());
+    EXPECT_TRUE(outputs.external().on());
     EXPECT_TRUE(store.state.outputsStatus.external);
     outputs.stopExternal();
     outputs.stopExternal();
-    EXPECT_FALSE(outputs.externalOn());
+    EXPECT_FALSE(outputs.external().on());
     EXPECT_FALSE(store.state.outputsStatus.external);
 }
 
@@ -368,7 +370,7 @@ TEST_F(OutputsOfAShow, ExternalRenderersAndVirtualCameras)
     externals[1].device = "X";
     EXPECT_EQ(errorOf([&] { outputs.startExternal(); }), "External 2: device not available: X");
     EXPECT_EQ(calls, (std::vector<std::string>{"start 0", "stop 0"})) << "the first renderer is stopped again";
-    EXPECT_FALSE(outputs.externalOn());
+    EXPECT_FALSE(outputs.external().on());
     EXPECT_TRUE(outputs.sessions().empty());
 
     // No virtual cameras in this program yet: with nothing else running the start fails.
@@ -376,7 +378,7 @@ TEST_F(OutputsOfAShow, ExternalRenderersAndVirtualCameras)
     externals[0].renderer = false;
     externals[2].videoStreaming = true;
     EXPECT_EQ(errorOf([&] { outputs.startExternal(); }), "Function not available: StartVirtualCamera");
-    EXPECT_FALSE(outputs.externalOn());
+    EXPECT_FALSE(outputs.external().on());
 
     // With a renderer running, the camera's failure is only logged.
     externals[0].renderer = true;
@@ -384,7 +386,7 @@ TEST_F(OutputsOfAShow, ExternalRenderersAndVirtualCameras)
     outputs.startExternal();
     EXPECT_TRUE(logHas("External: Function not available: StartVirtualCamera"));
     EXPECT_TRUE(logHas("External: Deck 1"));
-    EXPECT_TRUE(outputs.externalOn());
+    EXPECT_TRUE(outputs.external().on());
 
     // Cameras that start are stopped again; one the operator started stays.
     outputs.stopExternal();
@@ -416,7 +418,9 @@ TEST_F(OutputsOfAShow, RunningSessionsFollowTheirSources)
     enc::SinkParams sink;
     sink.url = dir.path().toStdString() + "/follow.mkv";
     sink.format = "matroska";
-    const auto entry = outputs.createSession("stream", 0, "Stream 1", video, audio, {}, ViewKind{}, {sink});
+    const auto entry =
+        outputs.sessionList().create(OutputKind::Stream, 0, "Stream 1", video, audio, {}, ViewKind{}, {sink});
+    const auto captureOf = [this, &entry] { return outputs.sessionList().captureOf(*entry); };
     entry->viewSource = "Output 2";
     entry->source = "Output";
 
@@ -425,10 +429,10 @@ TEST_F(OutputsOfAShow, RunningSessionsFollowTheirSources)
     EXPECT_FALSE(logHas("now plays"));
     std::int64_t frame = 0;
     ASSERT_TRUE(pumpFor([&] {
-        outputs.onFrame(++frame, 25);
-        return outputs.captureOf(*entry) != "pending";
+        outputs.pictures().onFrame(++frame, 25);
+        return captureOf() != "pending";
     }));
-    EXPECT_NE(outputs.captureOf(*entry).find(":key-b:"), std::string::npos) << outputs.captureOf(*entry);
+    EXPECT_NE(captureOf().find(":key-b:"), std::string::npos) << captureOf();
 
     store.settings.display.frameRate = "PAL 50p";  // unrelated: nothing moves
     outputs.followSources();
@@ -438,8 +442,8 @@ TEST_F(OutputsOfAShow, RunningSessionsFollowTheirSources)
     outputs.followSources();
     EXPECT_TRUE(logHas("Stream 1: Output 2 now plays Preview"));
     EXPECT_EQ(entry->source, "Preview");
-    EXPECT_EQ(outputs.captureOf(*entry).find(":key-b:"), std::string::npos);
-    for (const CaptureFeed& feed : outputs.feeds())
+    EXPECT_EQ(captureOf().find(":key-b:"), std::string::npos);
+    for (const CaptureFeed& feed : outputs.pictures().feeds())
         if (feed.view.name == "key-b")
             EXPECT_TRUE(feed.consumers.empty()) << "the old feed lets the session go";
 }

@@ -106,8 +106,7 @@ TEST(RecordingNames, NumberReaders)
 
 class RecordingProfiles : public testing::Test {
 protected:
-    void SetUp() override { Store::instance().settings.audio.bitRate = "16 Bit PCM"; }
-    void TearDown() override { Store::instance().settings.audio.bitRate = "16 Bit PCM"; }
+    std::string audioBitRate = "16 Bit PCM";  // the audio setting uncompressed audio follows
 };
 
 TEST_F(RecordingProfiles, RecorderFormats)
@@ -144,7 +143,7 @@ TEST_F(RecordingProfiles, RecorderFormats)
     for (const auto& c : cases) {
         RecorderSettings recorder;
         c.set(recorder);
-        const RecordingProfile p = profileForRecorder(recorder);
+        const RecordingProfile p = profileForRecorder(recorder, audioBitRate);
         EXPECT_EQ(p.video.codec, c.codec) << c.name;
         EXPECT_EQ(p.audioCodec, c.audio) << c.name;
         EXPECT_EQ(p.audioKbps, c.audioKbps) << c.name;
@@ -160,55 +159,56 @@ TEST_F(RecordingProfiles, RecorderDetails)
     r.profile = "HEVCMain";
     r.bitRateMbps = 0;
     r.audioBitrate = 0;
-    RecordingProfile p = profileForRecorder(r);
+    RecordingProfile p = profileForRecorder(r, audioBitRate);
     EXPECT_EQ(p.video.codec, "hevc");
     EXPECT_EQ(p.video.profile, "main");
     EXPECT_EQ(p.video.bitrateKbps, 8000);
     EXPECT_EQ(p.audioKbps, 192);
     EXPECT_EQ(p.muxerOptions.at("movflags"), "+faststart");
     r.faultTolerant = true;
-    EXPECT_EQ(profileForRecorder(r).muxerOptions.at("movflags"), "+frag_keyframe+empty_moov+default_base_moof");
+    EXPECT_EQ(profileForRecorder(r, audioBitRate).muxerOptions.at("movflags"),
+              "+frag_keyframe+empty_moov+default_base_moof");
 
     r = RecorderSettings{};
     r.format = "vMix AVI";
     for (const auto& [quality, q] : {std::pair{"HQ", 2}, {"SQ", 5}, {"LQ", 8}, {"", 2}}) {
         r.vmixAviQuality = quality;
-        EXPECT_EQ(profileForRecorder(r).video.mjpegQuality, q) << quality;
+        EXPECT_EQ(profileForRecorder(r, audioBitRate).video.mjpegQuality, q) << quality;
     }
     r.format = "WMV";
     for (const auto& [bits, kbps] : {std::pair{800000, 800}, {5000, 10}}) {
         r.wmvBitrate = bits;
-        EXPECT_EQ(profileForRecorder(r).video.bitrateKbps, kbps);
+        EXPECT_EQ(profileForRecorder(r, audioBitRate).video.bitrateKbps, kbps);
     }
     for (const auto& [name, kbps] : {std::pair{"WMA 9.2 - 5 kbps, 8 kHz, mono (A/V) CBR", 32},
                                      {"WMA 9.2 - 192 kbps, 48 kHz, stereo CBR", 192}, {"nonsense", 64}}) {
         r.wmvAudioCodec = name;
-        EXPECT_EQ(profileForRecorder(r).audioKbps, kbps) << name;
+        EXPECT_EQ(profileForRecorder(r, audioBitRate).audioKbps, kbps) << name;
     }
-    EXPECT_EQ(profileForRecorder(r).channelMode, 1);
+    EXPECT_EQ(profileForRecorder(r, audioBitRate).channelMode, 1);
 
     r = RecorderSettings{};
     r.format = "FFMPEG";
     r.ffmpegCodec = "MP4 NVENC AAC";
-    p = profileForRecorder(r);
+    p = profileForRecorder(r, audioBitRate);
     EXPECT_EQ(p.video.encoders, std::vector<std::string>{"h264_nvenc"});
     EXPECT_TRUE(p.video.hardware);
     EXPECT_EQ(p.video.bitrateKbps, 8000);
     r.ffmpegCodec = "MP4 something";
     EXPECT_EQ(recordingExtension(r), "mp4");
-    EXPECT_EQ(profileForRecorder(r).extension, "ts") << "an unknown codec records MPEG-2";
+    EXPECT_EQ(profileForRecorder(r, audioBitRate).extension, "ts") << "an unknown codec records MPEG-2";
 }
 
 TEST_F(RecordingProfiles, UncompressedAudioFollowsTheSetting)
 {
-    Store::instance().settings.audio.bitRate = "32 Bit Float";
+    audioBitRate = "32 Bit Float";
     RecorderSettings avi;
     avi.format = "AVI";
-    EXPECT_EQ(profileForRecorder(avi).audioCodec, "pcm_f32le");
+    EXPECT_EQ(profileForRecorder(avi, audioBitRate).audioCodec, "pcm_f32le");
     RecorderSettings vc3;
     vc3.format = "FFMPEG";
     vc3.ffmpegCodec = "VC-3";
-    EXPECT_EQ(profileForRecorder(vc3).audioCodec, "pcm_s24le") << "MXF takes no float PCM";
+    EXPECT_EQ(profileForRecorder(vc3, audioBitRate).audioCodec, "pcm_s24le") << "MXF takes no float PCM";
     EXPECT_EQ(uncompressedAudioCodec("16 Bit PCM"), "pcm_s16le");
     EXPECT_EQ(uncompressedAudioCodec("anything"), "pcm_s16le");
 }
@@ -217,24 +217,24 @@ TEST_F(RecordingProfiles, MultiCorderFormats)
 {
     MultiCorderSettings m;
     m.format = "whatever";
-    RecordingProfile p = profileForMultiCorder(m);
+    RecordingProfile p = profileForMultiCorder(m, audioBitRate);
     EXPECT_EQ(p.video.codec, "mjpeg");
     EXPECT_EQ(p.video.mjpegQuality, 3);
     EXPECT_EQ(p.container, "avi");
     m.format = "AVI";
     m.codec = "DV Video Encoder";
-    EXPECT_EQ(profileForMultiCorder(m).video.codec, "mjpeg") << "no DV for the MultiCorder";
+    EXPECT_EQ(profileForMultiCorder(m, audioBitRate).video.codec, "mjpeg") << "no DV for the MultiCorder";
     m.format = "MKV";
     m.codec = "YUV 4:2:2 Uncompressed";
-    p = profileForMultiCorder(m);
+    p = profileForMultiCorder(m, audioBitRate);
     EXPECT_EQ(p.video.codec, "rawvideo");
     EXPECT_EQ(p.extension, "mkv");
     m.format = "vMix AVI";
     m.quality = "SQ";
-    EXPECT_EQ(profileForMultiCorder(m).video.mjpegQuality, 5);
+    EXPECT_EQ(profileForMultiCorder(m, audioBitRate).video.mjpegQuality, 5);
     m.format = "MP4";
     m.videoBitrate = 2.5;
-    EXPECT_EQ(profileForMultiCorder(m).video.bitrateKbps, 2500);
+    EXPECT_EQ(profileForMultiCorder(m, audioBitRate).video.bitrateKbps, 2500);
 }
 
 TEST(RecordingNames, OwnWordsAndLists)

@@ -1,4 +1,4 @@
-// Recording, Recording 2 and WAV sessions of a controller over a store of
+// Recording, Recording 2 and WAV sessions of a façade over a store of
 // the test's own: folders, file names, status flags, splits and reports.
 #include "audio/audio_tap.h"
 #include "audio/virtual_cables.h"
@@ -38,16 +38,16 @@ protected:
     }
 
     const OutputsStatus& status() const { return store.state.outputsStatus; }
-    std::vector<std::string> kinds() const
+    std::vector<OutputKind> kinds() const
     {
-        std::vector<std::string> out;
+        std::vector<OutputKind> out;
         for (const auto& session : outputs.sessions())
             out.push_back(session.kind);
         return out;
     }
     bool logHas(const QString& text) const
     {
-        return std::any_of(outputs.logLines().begin(), outputs.logLines().end(),
+        return std::any_of(outputs.log().lines().begin(), outputs.log().lines().end(),
                            [&](const QString& line) { return line.contains(text); });
     }
 
@@ -93,7 +93,7 @@ TEST_F(Recording, FileNames)
     for (const auto& c : cases) {
         r.filename = c.filename;
         store.settings.recording.filenameFormat = c.format;
-        const std::string path = outputs.recordingPath(r, "mp4");
+        const std::string path = outputs.recordings().recordingPath(r, "mp4");
         ASSERT_TRUE(path.starts_with(folder + "/")) << c.filename;
         EXPECT_TRUE(path.substr(folder.size() + 1).starts_with(c.expected)) << c.filename << " gave " << path;
         EXPECT_EQ(path.find('/', folder.size() + 1), std::string::npos) << "no sub-folder: " << path;
@@ -102,7 +102,7 @@ TEST_F(Recording, FileNames)
     store.settings.recording.filenameFormat = "{0}";
     for (const char* name : {"capture.mp4", "capture 2.mp4"})
         QFile(QString::fromStdString(folder + "/" + name)).open(QIODevice::WriteOnly);
-    EXPECT_EQ(outputs.recordingPath(r, "mp4"), folder + "/capture 3.mp4");
+    EXPECT_EQ(outputs.recordings().recordingPath(r, "mp4"), folder + "/capture 3.mp4");
 }
 
 TEST_F(Recording, EveryNumberTakenFailsRatherThanOverwriting)
@@ -128,7 +128,8 @@ TEST_F(Recording, StartsStopsAndReports)
     store.settings.recording.wavRecord = true;
     store.settings.recording.recorders[0].audio = false;
     outputs.startRecording();
-    EXPECT_EQ(kinds(), (std::vector<std::string>{"record", "wav"})) << "Recording 2 is off; WAV needs no recorder sound";
+    EXPECT_EQ(kinds(), (std::vector<OutputKind>{OutputKind::Recording, OutputKind::WavRecording}))
+        << "Recording 2 is off; WAV needs no recorder sound";
     EXPECT_TRUE(status().recording);
     EXPECT_GT(status().recordingStart, 0);
     EXPECT_TRUE(logHas("Recording at PAL 25p while the production runs at PAL 50p"));
@@ -159,18 +160,19 @@ TEST_F(Recording, NewFileEverySplitsIntoConsecutiveFiles)
     outputs.setSplitMinuteMs(300);
     outputs.startRecording();
     ASSERT_TRUE(pumpFor([&] { return logHas("capture 2.avi"); }, 5000));
-    EXPECT_EQ(kinds(), std::vector<std::string>{"record"}) << "the old session stopped once the new one ran";
+    EXPECT_EQ(kinds(), std::vector<OutputKind>{OutputKind::Recording})
+        << "the old session stopped once the new one ran";
     EXPECT_TRUE(status().recording);
     outputs.stopRecording();
     // Nothing left to split: the timer stops itself.
-    outputs.splitRecordings(0);
+    outputs.recordings().splitRecordings(0);
     EXPECT_TRUE(outputs.sessions().empty());
 }
 
-TEST(EncoderAvailability, AnswersTheProbeOnceItHasRun)
+TEST_F(Recording, EncoderAvailabilityAnswersTheProbeOnceItHasRun)
 {
     enc::seedHardwareProbe(enc::HardwareEncoders{"h264_nvenc", "hevc_nvenc"});
-    EXPECT_EQ(Outputs::encoderAvailability(), (std::pair<std::string, std::string>{"h264_nvenc", "hevc_nvenc"}));
+    EXPECT_EQ(outputs.encoderAvailability(), (std::pair<std::string, std::string>{"h264_nvenc", "hevc_nvenc"}));
     enc::seedHardwareProbe(std::nullopt);
 }
 

@@ -7,7 +7,8 @@
 #include "outputs/connection_watch.h"
 #include "outputs/encoder/encoder_params.h"
 #include "outputs/encoder/sink.h"
-#include "outputs/outputs.h"
+#include "outputs/srt_outputs.h"
+#include "outputs/streams.h"
 #include "outputs/srt_output_url.h"
 #include "outputs/stream_rules.h"
 #include "outputs/stream_targets.h"
@@ -118,7 +119,7 @@ TEST(StreamTargets, SrtSettingsFromAnAddress)
 TEST(StreamTargets, SinksMadeFromTargets)
 {
     enc::SinkParams rtmp;
-    Outputs::sinkSpecFromUrl("rtmp://127.0.0.1/live/k", rtmp);
+    Streams::sinkSpecFromUrl("rtmp://127.0.0.1/live/k", rtmp);
     EXPECT_EQ(rtmp.format, "flv");
     EXPECT_TRUE(rtmp.live && rtmp.reconnect);
     EXPECT_EQ(rtmp.muxerOptions["flvflags"], "no_duration_filesize");
@@ -132,7 +133,7 @@ TEST(StreamTargets, SinksMadeFromTargets)
     };
     for (const auto& [target, url] : udp) {
         enc::SinkParams sink;
-        Outputs::sinkSpecFromUrl(target, sink);
+        Streams::sinkSpecFromUrl(target, sink);
         EXPECT_EQ(sink.url, url);
         EXPECT_EQ(sink.format, "mpegts");
         EXPECT_FALSE(sink.protocolOptions.contains("rw_timeout"));
@@ -147,14 +148,14 @@ TEST(StreamTargets, SinksMadeFromTargets)
                           {"file:///tmp/a.flv", "file:///tmp/a.flv", "flv"}};
     for (const File& f : files) {
         enc::SinkParams sink;
-        Outputs::sinkSpecFromUrl(f.target, sink);
+        Streams::sinkSpecFromUrl(f.target, sink);
         EXPECT_EQ(sink.url, f.url);
         EXPECT_EQ(sink.format, f.format);
         EXPECT_FALSE(sink.live);
         EXPECT_EQ(sink.protocolOptions["protocol_whitelist"], "file");
     }
     enc::SinkParams mp4;
-    Outputs::sinkSpecFromUrl("test.mp4", mp4);
+    Streams::sinkSpecFromUrl("test.mp4", mp4);
     EXPECT_EQ(mp4.muxerOptions["movflags"], "+frag_keyframe+empty_moov+default_base_moof");
 }
 
@@ -169,7 +170,7 @@ TEST(StreamTargets, RefusedTargets)
     for (const auto& [target, message] : refused) {
         enc::SinkParams sink;
         try {
-            Outputs::sinkSpecFromUrl(target, sink);
+            Streams::sinkSpecFromUrl(target, sink);
             ADD_FAILURE() << target << " was taken";
         } catch (const ApiError& error) {
             EXPECT_EQ(std::string(error.what()), message);
@@ -180,18 +181,18 @@ TEST(StreamTargets, RefusedTargets)
 TEST(StreamTargets, SrtTargetsWithoutFfmpegSrtUseTheLibrary)
 {
     enc::SinkParams ffmpeg;
-    Outputs::sinkSpecFromUrl("srt://h:9000?streamid=x", ffmpeg);
+    Streams::sinkSpecFromUrl("srt://h:9000?streamid=x", ffmpeg);
     EXPECT_FALSE(ffmpeg.srtNative);
     EXPECT_EQ(ffmpeg.format, "mpegts");
-    EXPECT_EQ(Outputs::srtEngineName(), "ffmpeg");
+    EXPECT_EQ(SrtOutputs::engineName(), "ffmpeg");
 
     HiddenSrt hidden;
     ASSERT_TRUE(SrtSocket::available()) << "libsrt (gnutls) is installed here";
     enc::SinkParams native;
-    Outputs::sinkSpecFromUrl("srt://h:9000?streamid=x&latency=120000", native);
+    Streams::sinkSpecFromUrl("srt://h:9000?streamid=x&latency=120000", native);
     EXPECT_TRUE(native.srtNative);
     EXPECT_EQ(native.srt, (SrtSettings{"caller", "h", 9000, 120, "", 32, "x"}));
-    EXPECT_EQ(Outputs::srtEngineName(), "libsrt");
+    EXPECT_EQ(SrtOutputs::engineName(), "libsrt");
 }
 
 TEST(StreamRules, EncoderKey)
@@ -284,18 +285,21 @@ namespace {
 // Runs one check with stream 0 running in `status` (none: not streaming)
 // and SRT output 0 in `srt` (none: no session).
 struct Watch {
-    ConnectionWatch watch;
+    StreamLinkWatch streams;
+    SrtLinkWatch srts;
     std::vector<std::string> texts;
     bool check(const char* status, const char* srt = nullptr)
     {
-        std::vector<LinkSample> samples;
+        std::vector<LinkSink> sinks;
         if (status)
-            samples.push_back({"stream", 0, {{0, status}}});
+            sinks.push_back({0, status});
+        std::vector<SrtLinkWatch::Output> outputs;
         if (srt)
-            samples.push_back({"srt", 0, {{0, srt}}});
+            outputs.push_back({0, {{0, srt}}});
         std::vector<LinkNotice> notices;
-        const bool changed = watch.check(
-            samples, [&](int i) { return i == 0 && status; }, [&](int i) { return i == 0 && srt; }, notices);
+        const bool streamChanged = streams.check(sinks, [&](int i) { return i == 0 && status; }, notices);
+        const bool srtChanged = srts.check(outputs, [&](int i) { return i == 0 && srt; }, notices);
+        const bool changed = streamChanged || srtChanged;
         for (const LinkNotice& notice : notices)
             texts.push_back(notice.text + (notice.toastMs ? " [toast]" : ""));
         return changed;
@@ -312,18 +316,18 @@ TEST(ConnectionNotices, LostAndRegainedStreams)
     EXPECT_TRUE(w.texts.empty());
     w.check("Running");
     EXPECT_TRUE(w.check("Reconnecting"));
-    EXPECT_TRUE(w.watch.streamDown[0]);
+    EXPECT_TRUE(w.streams.streamDown[0]);
     w.check("Running");  // one good check is not enough
     w.check("Stalled");
     w.check("Running");
     w.check("Running");
-    EXPECT_TRUE(w.watch.streamDown[0]) << "down until the third good check";
+    EXPECT_TRUE(w.streams.streamDown[0]) << "down until the third good check";
     EXPECT_TRUE(w.check("Running"));
-    EXPECT_FALSE(w.watch.streamDown[0]);
+    EXPECT_FALSE(w.streams.streamDown[0]);
     EXPECT_EQ(w.texts, (std::vector<std::string>{"Stream 1: the connection is lost, reconnecting [toast]",
                                                  "Stream 1: connected again [toast]"}));
     w.check(nullptr);
-    EXPECT_EQ(w.watch.streamState[0], 0);
+    EXPECT_EQ(w.streams.streamState[0], 0);
 }
 
 TEST(ConnectionNotices, SrtOutputsInTheLogOnly)

@@ -1,7 +1,4 @@
-// The External output: each of External 1-4 hands the programme to an
-// external renderer, the program's virtual camera of its number, and/or a
-// local MPEG-TS feed over UDP to 127.0.0.1:5000+n. The stop undoes what the
-// start recorded.
+#include "outputs/external_outputs.h"
 #include "app/external_renderers.h"
 #include "engine/view_names.h"
 #include "model/api_error.h"
@@ -11,7 +8,7 @@
 #include "model/store.h"
 #include "model/streaming_settings.h"
 #include "outputs/external_rules.h"
-#include "outputs/outputs.h"
+#include "outputs/outputs_log.h"
 
 #include <algorithm>
 
@@ -21,24 +18,29 @@ namespace {
 
 constexpr std::size_t kExternalOutputs = 4;
 
-bool runFunction(const OutputsServices& services, const std::string& name, int value, std::string* error)
+}  // namespace
+
+ExternalOutputs::ExternalOutputs(const SessionFamilyParts& parts, FunctionRunner run)
+    : parts_(parts), run_(std::move(run))
 {
-    if (!services.execute) {
+}
+
+bool ExternalOutputs::runFunction(const std::string& name, int value, std::string* error) const
+{
+    if (!run_) {
         if (error)
             *error = "Function not available: " + name;
         return false;
     }
-    return services.execute(makeFunctionCall(name, {}, std::to_string(value)), error);
+    return run_(makeFunctionCall(name, {}, std::to_string(value)), error);
 }
 
-}  // namespace
-
-void Outputs::startExternal()
+void ExternalOutputs::start()
 {
-    if (hasSession("external", -1) || externalOn_)
+    if (parts_.sessions.has(OutputKind::External, -1) || on_)
         return;
-    stopExternalRenderers();  // what an earlier run left
-    const AppSettings settings = store().settings;
+    stopRenderers();  // what an earlier run left
+    const AppSettings settings = parts_.store.settings;
     const StreamingQualitySettings quality = profileInUse(settings.streaming).quality;
     const std::vector<ExternalOutput>& externals = settings.external.outputs;
     const std::size_t count = std::min(externals.size(), kExternalOutputs);
@@ -55,18 +57,18 @@ void Outputs::startExternal()
         else if (!provider->start)
             error = "the device cannot play: " + external.device;
         else if (provider->start(int(n), external, error)) {
-            externalRenderers_.push_back(int(n));
-            log(label + ": " + external.device);
+            renderers_.push_back(int(n));
+            parts_.log.add(label + ": " + external.device);
             continue;
         }
-        stopExternalRenderers();
+        stopRenderers();
         throw ApiError(label + ": " + error);
     }
 
-    int started = int(externalRenderers_.size());
+    int started = int(renderers_.size());
     bool configured = started > 0;
     std::string firstError;
-    const std::vector<bool> camerasOn = store().state.outputsStatus.virtualCameraOn;
+    const std::vector<bool> camerasOn = parts_.store.state.outputsStatus.virtualCameraOn;
     for (std::size_t n = 0; n < count; ++n) {
         const ExternalOutput& external = externals[n];
         if (external.videoStreaming) {
@@ -75,10 +77,10 @@ void Outputs::startExternal()
                 ++started;  // the operator's own camera: counted, not ours to stop
             } else {
                 std::string error;
-                if (runFunction(services_, "StartVirtualCamera", int(n) + 1, &error)) {
-                    externalCameras_.push_back(int(n));
+                if (runFunction("StartVirtualCamera", int(n) + 1, &error)) {
+                    cameras_.push_back(int(n));
                     ++started;
-                    log("External: Kavren Video " + std::to_string(n + 1));
+                    parts_.log.add("External: Kavren Video " + std::to_string(n + 1));
                 } else if (firstError.empty()) {
                     firstError = error.empty() ? "StartVirtualCamera failed" : error;
                 }
@@ -125,8 +127,8 @@ void Outputs::startExternal()
         sink.tag = int(n);
 
         const std::string viewSource = "External " + std::to_string(n + 1);
-        const auto entry =
-            createSession("external", int(n), sink.label, video, audio, audioSource, viewOf(viewSource), {sink});
+        const auto entry = parts_.sessions.create(OutputKind::External, int(n), sink.label, video, audio, audioSource,
+                                            parts_.views(viewSource), {sink});
         const auto& slots = settings.outputs.slots;
         entry->source = n < slots.size() ? slots[n].source : std::string();
         entry->viewSource = viewSource;
@@ -134,39 +136,44 @@ void Outputs::startExternal()
         entry->resolution = std::to_string(size.width) + "x" + std::to_string(size.height);
         entry->codec = "H264 MPEG-TS";
         entry->target = target;
-        log(sink.label + ": MPEG-TS to " + target);
+        parts_.log.add(sink.label + ": MPEG-TS to " + target);
         ++started;
     }
     if (started > 0 && !firstError.empty())
-        log("External: " + firstError);
+        parts_.log.add("External: " + firstError);
     if (started == 0 && !firstError.empty())
         throw ApiError(firstError);
     if (!configured)
-        log("External: no tab plays anything (Settings \u25B8 External Output: External Renderer, Kavren Video / "
+        parts_.log.add("External: no tab plays anything (Settings \u25B8 External Output: External Renderer, Kavren Video / "
             "Streaming, MPEG-TS over UDP)");
-    externalOn_ = true;
-    refreshFlags();
+    on_ = true;
+    parts_.statusChanged();
 }
 
-void Outputs::stopExternalRenderers()
+void ExternalOutputs::stopRenderers()
 {
-    for (int output : externalRenderers_)
+    for (int output : renderers_)
         for (const ExternalRendererProvider& provider : ExternalRendererRegistry::providers())
             if (provider.stop)
                 provider.stop(output);
-    externalRenderers_.clear();
+    renderers_.clear();
 }
 
-void Outputs::stopExternal()
+void ExternalOutputs::stop()
 {
-    stopExternalRenderers();
-    for (const std::shared_ptr<Entry>& entry : sessionsOfKind("external"))
-        stopSession(entry);
-    for (int camera : externalCameras_)
-        runFunction(services_, "StopVirtualCamera", camera + 1, nullptr);  // the runner reports a failure
-    externalCameras_.clear();
-    externalOn_ = false;
-    refreshFlags();
+    stopRenderers();
+    for (const std::shared_ptr<OutputEntry>& entry : parts_.sessions.ofKind(OutputKind::External))
+        parts_.sessions.stop(entry);
+    for (int camera : cameras_)
+        runFunction("StopVirtualCamera", camera + 1, nullptr);  // the runner reports a failure
+    cameras_.clear();
+    on_ = false;
+    parts_.statusChanged();
+}
+
+void ExternalOutputs::writeStatus(OutputsStatus& status) const
+{
+    status.external = parts_.sessions.has(OutputKind::External, -1) || on_;
 }
 
 }  // namespace kvn

@@ -1,16 +1,17 @@
-// Recording, Recording 2 and the WAV recording: their starts and stops, file
-// names, and the "New File Every" splits.
-#include "engine/view_names.h"
+#include "outputs/recordings.h"
+#include "app/startup_hooks.h"
 #include "model/api_error.h"
 #include "model/app_settings.h"
+#include "model/option_tables.h"
+#include "model/output_rules.h"
 #include "model/production_state.h"
 #include "model/store.h"
 #include "model/video_formats.h"
+#include "outputs/encoder/session.h"
 #include "outputs/file_names.h"
-#include "model/option_tables.h"
-#include "model/output_rules.h"
-#include "outputs/outputs.h"
+#include "outputs/outputs_log.h"
 #include "outputs/recording_profile.h"
+#include "engine/view_names.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -51,13 +52,26 @@ std::string codecLabel(const RecorderSettings& recorder)
     return ownFormatName(recorder.format);
 }
 
+bool isRecorder(OutputKind kind) { return kind == OutputKind::Recording || kind == OutputKind::Recording2; }
+
 }  // namespace
 
-void Outputs::startRecording()
+Recordings::Recordings(const SessionFamilyParts& parts) : parts_(parts)
 {
-    if (hasSession("record", -1) || hasSession("record2", -1))
+    for (int which : {0, 1})
+        QObject::connect(&splitTimers_[which], &QTimer::timeout, [this, which] { splitRecordings(which); });
+}
+
+std::vector<OutputKind> Recordings::kinds() const
+{
+    return {OutputKind::Recording, OutputKind::Recording2, OutputKind::WavRecording};
+}
+
+void Recordings::start()
+{
+    if (parts_.sessions.has(OutputKind::Recording, -1) || parts_.sessions.has(OutputKind::Recording2, -1))
         return;
-    const RecordingSettings recording = store().settings.recording;
+    const RecordingSettings recording = parts_.store.settings.recording;
     if (recording.folder.empty() || !QDir().mkpath(QString::fromStdString(recording.folder)))
         throw ApiError("Unable to create the recording folder " + recording.folder);
     const std::vector<RecorderSettings> recorders = recordersOrDefault(recording);
@@ -66,20 +80,20 @@ void Outputs::startRecording()
         startRecorder(recorders[1], 1);
     if (recording.wavRecord)
         startWavRecording();
-    store().patch(
+    parts_.store.patch(
         [](ProductionState& state) {
             state.outputsStatus.recordingStart = enc::epochMs();
             state.outputsStatus.recordingError.reset();
         },
         false);
-    refreshFlags();
+    parts_.statusChanged();
     startSplitTimers(recorders);
 }
 
-std::shared_ptr<Outputs::Entry> Outputs::startRecorder(const RecorderSettings& recorder, int position)
+std::shared_ptr<OutputEntry> Recordings::startRecorder(const RecorderSettings& recorder, int position)
 {
-    const AppSettings& settings = store().settings;
-    const RecordingProfile profile = profileForRecorder(recorder);
+    const AppSettings& settings = parts_.store.settings;
+    const RecordingProfile profile = profileForRecorder(recorder, settings.audio.bitRate);
     const PictureSize size =
         parseSize(recorder.size.empty() ? settings.display.outputSize : recorder.size, 1920, 1080);
     const std::string rateText = recorder.frameRate.empty() ? settings.display.frameRate : recorder.frameRate;
@@ -131,29 +145,29 @@ std::shared_ptr<Outputs::Entry> Outputs::startRecorder(const RecorderSettings& r
     }
 
     const std::string source = recorder.source.empty() ? "Output 1" : recorder.source;
-    const auto entry = createSession(position == 0 ? "record" : "record2", position, label, video, audio,
-                                     recorder.audio ? recorder.audioChannels : std::string(),
-                                     viewKindFor(source, 0), {sink});
+    const auto entry = parts_.sessions.create(position == 0 ? OutputKind::Recording : OutputKind::Recording2, position,
+                                        label, video, audio, recorder.audio ? recorder.audioChannels : std::string(),
+                                        parts_.views(source), {sink});
     entry->source = source;
     entry->audio = recorder.audio ? recorder.audioChannels : "None";
     entry->resolution = std::to_string(video.width) + "x" + std::to_string(video.height);
     entry->codec = codecLabel(recorder);
     entry->target = sink.target;
     entry->file = file;
-    log("Recording to " + sink.target);
+    parts_.log.add("Recording to " + sink.target);
     if (!recorder.frameRate.empty() && recorder.frameRate != settings.display.frameRate)
-        log("Recording at " + recorder.frameRate + " while the production runs at " + settings.display.frameRate
-            + " (Recording Settings \u25B8 Frame Rate)");
+        parts_.log.add("Recording at " + recorder.frameRate + " while the production runs at " + settings.display.frameRate
+                 + " (Recording Settings \u25B8 Frame Rate)");
     return entry;
 }
 
-std::shared_ptr<Outputs::Entry> Outputs::startWavRecording()
+std::shared_ptr<OutputEntry> Recordings::startWavRecording()
 {
-    const RecorderSettings recorder = recordersOrDefault(store().settings.recording).front();
+    const RecorderSettings recorder = recordersOrDefault(parts_.store.settings.recording).front();
     enc::AudioParams audio;
     audio.enabled = true;
     audio.channels = audioSourceChannels(recorder.audioChannels);
-    audio.codec = uncompressedAudioCodec(store().settings.audio.bitRate);
+    audio.codec = uncompressedAudioCodec(parts_.store.settings.audio.bitRate);
     audio.bitrateKbps = 0;
     audio.channelMode = 2;  // one track of every channel
     audio.offsetMs = recorder.audioDelay;
@@ -164,8 +178,8 @@ std::shared_ptr<Outputs::Entry> Outputs::startWavRecording()
     sink.format = "wav";
     sink.url = sink.target = recordingPath(recorder, "wav");
     sink.label = "Audio Recording (WAV)";
-    const auto entry =
-        createSession("wav", 0, sink.label, video, audio, recorder.audioChannels, ViewKind{}, {sink});
+    const auto entry = parts_.sessions.create(OutputKind::WavRecording, 0, sink.label, video, audio, recorder.audioChannels,
+                                        ViewKind{}, {sink});
     entry->source = "Audio";
     entry->audio = recorder.audioChannels;
     entry->resolution = "-";
@@ -174,60 +188,42 @@ std::shared_ptr<Outputs::Entry> Outputs::startWavRecording()
     return entry;
 }
 
-void Outputs::stopRecording()
+void Recordings::stop()
 {
     stopSplitTimers();
-    for (const char* kind : {"record", "record2", "wav"})
-        for (const std::shared_ptr<Entry>& entry : std::vector(running_))
-            if (entry->kind == kind)
-                stopSession(entry);
-    refreshFlags();
+    for (const OutputKind kind : kinds())
+        for (const std::shared_ptr<OutputEntry>& entry : parts_.sessions.ofKind(kind))
+            parts_.sessions.stop(entry);
+    parts_.statusChanged();
 }
 
-std::string Outputs::recordingPath(const RecorderSettings& recorder, const std::string& extension) const
+std::string Recordings::recordingPath(const RecorderSettings& recorder, const std::string& extension) const
 {
-    const RecordingSettings& recording = store().settings.recording;
+    const RecordingSettings& recording = parts_.store.settings.recording;
     const std::string base = recordingBaseName(recorder);
     std::string name = recording.filenameFormat.empty() ? "{0}" : recording.filenameFormat;
     for (std::size_t at = name.find("{0}"); at != std::string::npos; at = name.find("{0}", at + base.size()))
         name.replace(at, 3, base);
     name = sanitizeFileName(expandDateFields(name)) + "." + extension;
-    return uniquePath(joinPath(recording.folder, name));
+    return parts_.sessions.uniquePath(joinPath(recording.folder, name));
 }
 
-std::string Outputs::uniquePath(const std::string& path) const
+void Recordings::splitRecordings(int which)
 {
-    const auto taken = [this](const std::string& candidate) {
-        const QFileInfo info(QString::fromStdString(candidate));
-        if (info.exists() || info.isSymLink())
-            return true;
-        // A stopped session may not have opened its file yet, and still writes it.
-        const auto uses = [&candidate](const std::shared_ptr<Entry>& entry) { return entry->file == candidate; };
-        return std::any_of(running_.begin(), running_.end(), uses)
-               || std::any_of(finishing_.begin(), finishing_.end(), uses);
-    };
-    if (auto free = freePath(path, taken))
-        return *free;
-    throw ApiError("No free file name for " + path + ": every numbered name up to 999 is taken");
-}
-
-void Outputs::splitRecordings(int which)
-{
-    const RecordingSettings recording = store().settings.recording;
+    const RecordingSettings recording = parts_.store.settings.recording;
     const std::vector<RecorderSettings> recorders = recordersOrDefault(recording);
-    const auto splits = [which](const std::string& kind) {
+    const auto splits = [which](OutputKind kind) {
         if (which == 1)
-            return kind == "record2";
+            return kind == OutputKind::Recording2;
         if (which == 0)
-            return kind == "record" || kind == "wav";
-        return kind == "record" || kind == "record2" || kind == "wav";
+            return kind == OutputKind::Recording || kind == OutputKind::WavRecording;
+        return isRecorder(kind) || kind == OutputKind::WavRecording;
     };
-    std::vector<std::shared_ptr<Entry>> old;
-    for (const std::shared_ptr<Entry>& entry : running_) {
+    std::vector<std::shared_ptr<OutputEntry>> old;
+    for (const std::shared_ptr<OutputEntry>& entry : parts_.sessions.running()) {
         if (!splits(entry->kind))
             continue;
-        const bool recorder = entry->kind != "wav";
-        if (recorder && entry->index >= 0 && std::size_t(entry->index) < recorders.size()
+        if (isRecorder(entry->kind) && entry->index >= 0 && std::size_t(entry->index) < recorders.size()
             && recorders[std::size_t(entry->index)].format == "WMV Streaming")
             continue;  // a live stream has no file to split
         old.push_back(entry);
@@ -247,14 +243,14 @@ void Outputs::splitRecordings(int which)
         if (which != 1 && recording.wavRecord)
             startWavRecording();
     } catch (const std::exception& error) {
-        log(std::string("New file: ") + error.what());  // this recording ends with its current file
+        parts_.log.add(std::string("New file: ") + error.what());  // this recording ends with its current file
     }
-    for (const std::shared_ptr<Entry>& entry : old)
-        stopSession(entry);
-    refreshFlags();
+    for (const std::shared_ptr<OutputEntry>& entry : old)
+        parts_.sessions.stop(entry);
+    parts_.statusChanged();
 }
 
-void Outputs::startSplitTimers(const std::vector<RecorderSettings>& recorders)
+void Recordings::startSplitTimers(const std::vector<RecorderSettings>& recorders)
 {
     stopSplitTimers();
     const int minutes[2] = {splitMinutes(recorders[0].newFileEvery),
@@ -268,27 +264,49 @@ void Outputs::startSplitTimers(const std::vector<RecorderSettings>& recorders)
         }
 }
 
-void Outputs::stopSplitTimers()
+void Recordings::stopSplitTimers()
 {
     for (QTimer& timer : splitTimers_)
         timer.stop();
 }
 
-double Outputs::sessionStartMs(const std::string& kind) const
+void Recordings::stopAll() { stopSplitTimers(); }
+
+void Recordings::writeStatus(OutputsStatus& status) const
 {
-    double earliest = 0;
-    for (const std::shared_ptr<Entry>& entry : running_)
-        if (entry->kind == kind && (earliest == 0 || entry->startMs < earliest))
-            earliest = entry->startMs;
-    return earliest;
+    const bool wasStarted = status.recordingStart > 0;
+    status.recording = parts_.sessions.has(OutputKind::Recording, -1) || parts_.sessions.has(OutputKind::Recording2, -1);
+    if (status.recording && !wasStarted) {
+        const auto startOf = [this](OutputKind kind) {
+            const double ms = parts_.sessions.earliestStart(kind);
+            return ms > 0 ? ms : enc::epochMs();
+        };
+        status.recordingStart = std::min(startOf(OutputKind::Recording2), startOf(OutputKind::Recording));
+    }
 }
 
-bool Outputs::isStreaming(int index) const
+bool Recordings::sessionFailed(const std::shared_ptr<OutputEntry>& entry, const std::string& message, int)
 {
-    return std::any_of(running_.begin(), running_.end(), [index](const std::shared_ptr<Entry>& entry) {
-        return (entry->kind == "stream" || entry->kind == "livelan")
-               && (entry->index == index || entry->streamSinks.contains(index));
-    });
+    parts_.sessions.stop(entry);
+    parts_.store.patch([&message](ProductionState& state) { state.outputsStatus.recordingError = message; }, false);
+    if (!parts_.sessions.has(OutputKind::Recording, -1) && !parts_.sessions.has(OutputKind::Recording2, -1)) {
+        stopSplitTimers();
+        for (const std::shared_ptr<OutputEntry>& wav : parts_.sessions.ofKind(OutputKind::WavRecording))
+            parts_.sessions.stop(wav);
+    }
+    return true;
+}
+
+void Recordings::sessionFinished(const OutputEntry& entry, const enc::SessionStats& stats)
+{
+    // A recording stopped before its encoder took a picture leaves a file no
+    // player opens: say so rather than let the report pass for success.
+    if (!isRecorder(entry.kind) || parts_.sessions.captureOf(entry).empty() || stats.frames != 0 || !stats.error.empty())
+        return;
+    const std::string message = entry.name + " error: no pictures were recorded in " + entry.file
+                                + " (stopped before the encoder had started)";
+    parts_.log.add(message);
+    requestToast(QString::fromStdString(message), 5000);
 }
 
 }  // namespace kvn

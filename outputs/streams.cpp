@@ -1,7 +1,6 @@
-// Streams: the destinations of the show become "stream" sessions (one
-// encoder per distinct encoder key, one sink per destination), LiveLAN's
-// local HLS, and their stops.
+#include "outputs/streams.h"
 #include "engine/view_names.h"
+#include "app/startup_hooks.h"
 #include "model/api_error.h"
 #include "model/app_settings.h"
 #include "model/production_state.h"
@@ -11,7 +10,7 @@
 #include "outputs/encoder/session.h"
 #include "outputs/encoder/sink.h"
 #include "model/text.h"
-#include "outputs/outputs.h"
+#include "outputs/outputs_log.h"
 #include "outputs/recording_profile.h"
 #include "outputs/stream_rules.h"
 #include "outputs/stream_targets.h"
@@ -22,6 +21,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <string_view>
+#include <utility>
 #include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -30,38 +31,33 @@ namespace kvn {
 
 namespace {
 
-// What FFmpeg may open for a stream of that scheme: the scheme and what it
+// What FFmpeg may open for a stream of each scheme: the scheme and what it
 // runs over, nothing else ("pipe:", "tee:", "unix:" and the like fail).
-const char* protocolWhitelist(const std::string& scheme)
+constexpr std::pair<std::string_view, const char*> kProtocolWhitelists[] = {
+    {"rtmp", "rtmp,tcp"},  {"rtmps", "rtmps,tls,tcp"}, {"rtmpt", "rtmpt,ffrtmphttp,http,tcp"},
+    {"rtmpe", "rtmpe,ffrtmpcrypt,tcp"}, {"srt", "srt"}, {"udp", "udp"},
+};
+
+// The container of a file target by its extension; MPEG-TS for any other.
+constexpr std::pair<std::string_view, const char*> kFileContainers[] = {
+    {"flv", "flv"}, {"mp4", "mp4"}, {"mkv", "matroska"}, {"mov", "mov"}};
+
+template <std::size_t n>
+const char* lookUp(const std::pair<std::string_view, const char*> (&table)[n], std::string_view key,
+                   const char* otherwise)
 {
-    if (scheme == "rtmp")
-        return "rtmp,tcp";
-    if (scheme == "rtmps")
-        return "rtmps,tls,tcp";
-    if (scheme == "rtmpt")
-        return "rtmpt,ffrtmphttp,http,tcp";
-    if (scheme == "rtmpe")
-        return "rtmpe,ffrtmpcrypt,tcp";
-    if (scheme == "srt")
-        return "srt";
-    if (scheme == "udp")
-        return "udp";
-    return nullptr;
+    for (const auto& [name, value] : table)
+        if (name == key)
+            return value;
+    return otherwise;
 }
+
+const char* protocolWhitelist(const std::string& scheme) { return lookUp(kProtocolWhitelists, scheme, nullptr); }
 
 std::string containerForFile(const std::string& target)
 {
     const std::size_t dot = target.rfind('.');
-    const std::string extension = lower(dot == std::string::npos ? target : target.substr(dot + 1));
-    if (extension == "flv")
-        return "flv";
-    if (extension == "mp4")
-        return "mp4";
-    if (extension == "mkv")
-        return "matroska";
-    if (extension == "mov")
-        return "mov";
-    return "mpegts";
+    return lookUp(kFileContainers, lower(dot == std::string::npos ? target : target.substr(dot + 1)), "mpegts");
 }
 
 // Secrets of a destination the log filters mask wherever they would appear.
@@ -85,7 +81,7 @@ bool ownLiveLanFolder(const QString& folder)
 
 }  // namespace
 
-void Outputs::sinkSpecFromUrl(const std::string& target, enc::SinkParams& sink)
+void Streams::sinkSpecFromUrl(const std::string& target, enc::SinkParams& sink)
 {
     const std::string scheme = lower(target.substr(0, target.find(':')));
     const bool file = target.find("://") == std::string::npos || scheme == "file";
@@ -126,21 +122,14 @@ void Outputs::sinkSpecFromUrl(const std::string& target, enc::SinkParams& sink)
         sink.protocolOptions["rw_timeout"] = "15000000";
 }
 
-std::vector<std::shared_ptr<Outputs::Entry>> Outputs::sessionsOfKind(const std::string& kind) const
-{
-    std::vector<std::shared_ptr<Entry>> found;
-    for (const std::shared_ptr<Entry>& entry : running_)
-        if (entry->kind == kind)
-            found.push_back(entry);
-    return found;
-}
+Streams::Streams(const SessionFamilyParts& parts) : parts_(parts) {}
 
-void Outputs::startStreaming(std::optional<int> index)
+void Streams::start(std::optional<int> index)
 {
-    const AppSettings settings = store().settings;
+    const AppSettings settings = parts_.store.settings;
     const StreamingProfile profile = profileInUse(settings.streaming);
     const StreamingQualitySettings& shared = profile.quality;
-    std::vector<StreamingDestination> destinations = store().state.streamingDestinations;
+    std::vector<StreamingDestination> destinations = parts_.store.state.streamingDestinations;
     const std::vector<StreamingDestination> stored = destinations;
     bool anyRunning = false;
     for (std::size_t i = 0; i < destinations.size(); ++i)
@@ -166,7 +155,7 @@ void Outputs::startStreaming(std::optional<int> index)
             } catch (const ApiError& error) {
                 if (index)
                     throw;
-                log(label + ": " + error.what());
+                parts_.log.add(label + ": " + error.what());
                 if (callError.empty())
                     callError = error.what();
             }
@@ -203,7 +192,7 @@ void Outputs::startStreaming(std::optional<int> index)
         }
         if (!sink.live) {  // a file target never replaces a file
             const std::string path = sink.url.substr(5);
-            const std::string free = uniquePath(path);
+            const std::string free = parts_.sessions.uniquePath(path);
             sink.url = "file:" + free;
             if (free != path)
                 target = free;
@@ -221,15 +210,14 @@ void Outputs::startStreaming(std::optional<int> index)
                 std::to_string(std::max(262144, (quality.videoKbps + quality.audioKbps) * 250));
 
         const std::string key = streamEncoderKey(quality, d.hwEncoder, record, shared.keyframe, sink.format);
-        std::shared_ptr<Entry> sharedEntry;
-        for (const std::shared_ptr<Entry>& entry : running_)
-            if (entry->kind == "stream" && entry->encoderKey == key && entry->session
-                && !entry->session->isFinished())
+        std::shared_ptr<OutputEntry> sharedEntry;
+        for (const std::shared_ptr<OutputEntry>& entry : parts_.sessions.ofKind(OutputKind::Stream))
+            if (entry->encoderKey == key && entry->session && !entry->session->isFinished())
                 sharedEntry = entry;
         if (sharedEntry) {
             sharedEntry->streamSinks[i] = sharedEntry->session->addSink(sink);
             ++started;
-            log(label + ": streaming to " + sink.target + " (shared encoder)");
+            parts_.log.add(label + ": streaming to " + sink.target + " (shared encoder)");
             continue;
         }
 
@@ -264,7 +252,7 @@ void Outputs::startStreaming(std::optional<int> index)
         const std::string source = record.source.empty() ? "Output 1" : record.source;
 
         const auto entry =
-            createSession("stream", i, label, video, audio, audioSource, viewKindFor(source, 0), {sink});
+            parts_.sessions.create(OutputKind::Stream, i, label, video, audio, audioSource, parts_.views(source), {sink});
         entry->source = source;
         entry->viewSource = source;
         entry->audio = audioSource;
@@ -273,47 +261,47 @@ void Outputs::startStreaming(std::optional<int> index)
         entry->target = sink.target;
         entry->encoderKey = key;
         ++started;
-        log(label + ": streaming to " + sink.target);
+        parts_.log.add(label + ": streaming to " + sink.target);
     }
     if (started > 0 && !anyRunning)
-        store().patch([](ProductionState& state) { state.outputsStatus.streamingStart = enc::epochMs(); }, false);
-    refreshFlags();
+        parts_.store.patch([](ProductionState& state) { state.outputsStatus.streamingStart = enc::epochMs(); }, false);
+    parts_.statusChanged();
     if (started > 0)
         return;
     if (!callError.empty())
         throw ApiError(callError);
-    if (!index && !hasSession("stream", -1) && !hasSession("livelan", -1))
+    if (!index && !parts_.sessions.has(OutputKind::Stream, -1) && !parts_.sessions.has(OutputKind::LiveLan, -1))
         throw ApiError("No streaming destination configured");
 }
 
-void Outputs::stopStreaming(std::optional<int> index)
+void Streams::stop(std::optional<int> index)
 {
-    for (const std::shared_ptr<Entry>& entry : sessionsOfKind("livelan"))
+    for (const std::shared_ptr<OutputEntry>& entry : parts_.sessions.ofKind(OutputKind::LiveLan))
         if (!index || entry->index == *index)
-            stopSession(entry);
-    for (const std::shared_ptr<Entry>& entry : sessionsOfKind("stream")) {
+            parts_.sessions.stop(entry);
+    for (const std::shared_ptr<OutputEntry>& entry : parts_.sessions.ofKind(OutputKind::Stream)) {
         if (!index) {
-            stopSession(entry);
+            parts_.sessions.stop(entry);
             continue;
         }
         const auto pair = entry->streamSinks.find(*index);
         if (pair == entry->streamSinks.end())
             continue;
         if (entry->streamSinks.size() == 1) {
-            stopSession(entry);
+            parts_.sessions.stop(entry);
             continue;
         }
         entry->session->removeSink(pair->second);
         entry->streamSinks.erase(pair);
-        log("Stream " + std::to_string(*index + 1) + " stopped");
+        parts_.log.add("Stream " + std::to_string(*index + 1) + " stopped");
     }
-    refreshFlags();
-    Q_EMIT sessionsChanged();
+    parts_.statusChanged();
+    parts_.sessions.touch();
 }
 
-void Outputs::startLiveLan(int index, const StreamingDestination& destination)
+void Streams::startLiveLan(int index, const StreamingDestination& destination)
 {
-    if (const auto other = sessionsOfKind("livelan"); !other.empty())
+    if (const auto other = parts_.sessions.ofKind(OutputKind::LiveLan); !other.empty())
         throw ApiError("LiveLAN already runs as Stream " + std::to_string(other.front()->index + 1)
                        + ": only one stream can be LiveLAN");
     const QString folder = liveLanFolder();
@@ -327,9 +315,9 @@ void Outputs::startLiveLan(int index, const StreamingDestination& destination)
         if (file.ownerId() == getuid())
             QFile::remove(file.filePath());
 
-    const AppSettings& settings = store().settings;
+    const AppSettings& settings = parts_.store.settings;
     const StreamingProfile profile = profileInUse(settings.streaming);
-    const StreamQuality quality = streamQuality(store().state.streamingDestinations, index, profile.quality);
+    const StreamQuality quality = streamQuality(parts_.store.state.streamingDestinations, index, profile.quality);
     const bool landscape = quality.height < quality.width;
     const RateFraction rate = rateFraction(videoFormatRate(settings.display.frameRate));
 
@@ -362,15 +350,77 @@ void Outputs::startLiveLan(int index, const StreamingDestination& destination)
     sink.target = "LiveLAN (/livelan/index.m3u8)";
     sink.tag = index;
 
-    const auto entry = createSession("livelan", index, "Stream " + std::to_string(index + 1) + " (LiveLAN)", video,
-                                     audio, "Master", ViewKind{}, {sink});
+    const auto entry = parts_.sessions.create(OutputKind::LiveLan, index,
+                                        "Stream " + std::to_string(index + 1) + " (LiveLAN)", video, audio, "Master",
+                                        ViewKind{}, {sink});
     entry->source = "Output";
     entry->viewSource = "Output";
     entry->audio = "Master";
     entry->resolution = std::to_string(video.width) + "x" + std::to_string(video.height);
     entry->codec = "H264 HLS";
     entry->target = sink.target;
-    log("LiveLAN: HLS in " + dir);
+    parts_.log.add("LiveLAN: HLS in " + dir);
+}
+
+bool Streams::isStreaming(int index) const
+{
+    const auto serves = [index](const std::shared_ptr<OutputEntry>& entry) {
+        return (entry->kind == OutputKind::Stream || entry->kind == OutputKind::LiveLan)
+               && (entry->index == index || entry->streamSinks.contains(index));
+    };
+    return std::any_of(parts_.sessions.running().begin(), parts_.sessions.running().end(), serves);
+}
+
+void Streams::writeStatus(OutputsStatus& status) const
+{
+    const bool wasStarted = status.streamingStart > 0;
+    status.streaming.assign(std::max<std::size_t>(status.streaming.size(), 5), false);
+    for (std::size_t i = 0; i < status.streaming.size(); ++i)
+        status.streaming[i] = isStreaming(int(i));
+    const bool any = std::find(status.streaming.begin(), status.streaming.end(), true) != status.streaming.end();
+    if (any && !wasStarted)
+        status.streamingStart =
+            std::max(parts_.sessions.earliestStart(OutputKind::LiveLan), parts_.sessions.earliestStart(OutputKind::Stream));
+    // Lost links as the connection notices last saw them.
+    status.streamingDown.assign(status.streaming.size(), false);
+    for (std::size_t i = 0; i < status.streamingDown.size() && i < links_.streamDown.size(); ++i)
+        status.streamingDown[i] = status.streaming[i] && links_.streamDown[i];
+}
+
+bool Streams::checkConnections()
+{
+    std::vector<LinkSink> sinks;
+    for (const std::shared_ptr<OutputEntry>& entry : parts_.sessions.ofKind(OutputKind::Stream)) {
+        if (!entry->session)
+            continue;
+        const std::ptrdiff_t listed = std::ptrdiff_t(sinks.size());
+        for (const enc::SinkStats& sink : entry->session->stats().sinks)
+            sinks.push_back({sink.tag, sink.status});
+        // A destination whose sink the session does not list yet has not
+        // connected either: never "connected" before its first connection.
+        for (const auto& [tag, sinkIndex] : entry->streamSinks)
+            if (std::none_of(sinks.begin() + listed, sinks.end(), [tag](const LinkSink& s) { return s.tag == tag; }))
+                sinks.push_back({tag, "Starting"});
+    }
+    std::vector<LinkNotice> notices;
+    const bool changed = links_.check(sinks, [this](int i) { return isStreaming(i); }, notices);
+    for (const LinkNotice& notice : notices) {
+        parts_.log.add(notice.text);
+        if (notice.toastMs > 0)
+            requestToast(QString::fromStdString(notice.text), notice.toastMs);
+    }
+    return changed;
+}
+
+bool Streams::sessionFailed(const std::shared_ptr<OutputEntry>& entry, const std::string&, int tag)
+{
+    if (entry->kind != OutputKind::Stream || tag < 0 || entry->streamSinks.size() <= 1)
+        return false;
+    if (const auto sink = entry->streamSinks.find(tag); sink != entry->streamSinks.end()) {
+        entry->session->removeSink(sink->second);
+        entry->streamSinks.erase(sink);
+    }
+    return true;
 }
 
 }  // namespace kvn

@@ -1,14 +1,11 @@
-// The four full-screen outputs of the output controller: opening each on
-// its display, closing, toggling, following settings changes and
-// publishing which are open in the production's status.
-#include "engine/engine.h"
+#include "outputs/fullscreens.h"
 #include "engine/view_names.h"
 #include "model/app_settings.h"
 #include "model/production_state.h"
 #include "model/store.h"
 #include "outputs/fullscreen_placement.h"
 #include "outputs/fullscreen_window.h"
-#include "outputs/outputs.h"
+#include "outputs/outputs_log.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -22,46 +19,48 @@ namespace {
 
 constexpr int kFullscreens = 4;
 
-const FullscreenSettings* settingsOf(int n)
+const FullscreenSettings* settingsOf(const Store& store, int n)
 {
-    const auto& entries = Store::instance().settings.display.fullscreen;
+    const auto& entries = store.settings.display.fullscreen;
     return n >= 0 && n < int(entries.size()) ? &entries[std::size_t(n)] : nullptr;
 }
 
 // The source's view with only the overlay channels the output shows, through its levels.
-ViewKind viewFor(const FullscreenSettings& entry)
+ViewKind viewFor(const SourceViews& views, const FullscreenSettings& entry)
 {
-    return applyLevels(maskedOutputView(viewKindFor(entry.source), entry.overlays), entry.blackLevel,
-                       entry.whiteLevel);
+    return applyLevels(maskedOutputView(views(entry.source), entry.overlays), entry.blackLevel, entry.whiteLevel);
 }
 
 }  // namespace
 
-FullscreenWindow* Outputs::fullscreenWindow(int n) const
+Fullscreens::Fullscreens(Store& store, Engine* engine, OutputsLog& log, SourceViews views)
+    : store_(store), engine_(engine), log_(log), views_(std::move(views))
 {
-    return n >= 0 && n < kFullscreens ? fullscreens_[n] : nullptr;
 }
 
-void Outputs::openFullscreen(int n)
+FullscreenWindow* Fullscreens::window(int n) const { return n >= 0 && n < kFullscreens ? windows_[n] : nullptr; }
+
+void Fullscreens::open(int n)
 {
-    if (n < 0 || n >= kFullscreens || !settingsOf(n))
+    if (!engine_ || n < 0 || n >= kFullscreens || !settingsOf(store_, n))
         return;
-    const FullscreenSettings entry = *settingsOf(n);
+    const FullscreenSettings entry = *settingsOf(store_, n);
     if (entry.display.empty() || entry.display == "None")
         return;
-    closeFullscreen(n);
+    close(n);
 
+    const auto& entries = store_.settings.display.fullscreen;
     const QList<QScreen*> screens = QGuiApplication::screens();
-    QScreen* screen = fullscreenScreen(n);
+    QScreen* screen = fullscreenScreen(entries, n);
     if (screen && screen == QGuiApplication::primaryScreen()) {
         // Never over the operator's display while another one exists.
         const auto taken = [&](int index) {
             for (int i = 0; i < kFullscreens; ++i) {
                 if (i == n)
                     continue;
-                if (fullscreenScreen(i) == screens[index])
+                if (fullscreenScreen(entries, i) == screens[index])
                     return true;
-                if (fullscreens_[i] && fullscreens_[i]->screen() == screens[index])
+                if (windows_[i] && windows_[i]->screen() == screens[index])
                     return true;
             }
             return false;
@@ -72,7 +71,7 @@ void Outputs::openFullscreen(int n)
         return;
     const int screenNumber = int(screens.indexOf(screen));
 
-    auto* window = new FullscreenWindow(n, viewFor(entry));
+    auto* window = new FullscreenWindow(*engine_, n, viewFor(views_, entry));
     Qt::WindowFlags flags = Qt::Window | Qt::FramelessWindowHint;
     if (entry.onTop)
         flags |= Qt::WindowStaysOnTopHint;
@@ -83,11 +82,11 @@ void Outputs::openFullscreen(int n)
         window->setCursorHidden(true);
     if (QWidget* active = QApplication::activeWindow(); active && active->screen() != screen)
         window->setAttribute(Qt::WA_ShowWithoutActivating);
-    fullscreens_[n] = window;
+    windows_[n] = window;
     connect(window, &QObject::destroyed, this, [this, n, window] {
-        if (fullscreens_[n] == window)
-            fullscreens_[n] = nullptr;
-        publishFullscreens();
+        if (windows_[n] == window)
+            windows_[n] = nullptr;
+        publish();
     });
 
     const QRect rect = entry.positionEnabled && entry.w > 0 && entry.h > 0
@@ -101,71 +100,84 @@ void Outputs::openFullscreen(int n)
     else
         window->show();
     window->raise();
-    log("Fullscreen " + std::to_string(n + 1) + ": " + entry.source + " on display " + std::to_string(screenNumber + 1));
-    publishFullscreens();
+    log_.add("Fullscreen " + std::to_string(n + 1) + ": " + entry.source + " on display "
+             + std::to_string(screenNumber + 1));
+    publish();
 }
 
-void Outputs::openAllFullscreens()
+void Fullscreens::openAll()
 {
     for (int n = 0; n < kFullscreens; ++n)
-        openFullscreen(n);
+        open(n);
 }
 
-void Outputs::closeFullscreen(int n)
+void Fullscreens::close(int n)
 {
     for (int i = 0; i < kFullscreens; ++i) {
-        if ((n >= 0 && i != n) || !fullscreens_[i])
+        if ((n >= 0 && i != n) || !windows_[i])
             continue;
         // The slot is empty before the window goes, so its destroyed handler finds nothing to clear.
-        FullscreenWindow* window = fullscreens_[i];
-        fullscreens_[i] = nullptr;
+        FullscreenWindow* window = windows_[i];
+        windows_[i] = nullptr;
         window->close();
     }
-    publishFullscreens();
+    publish();
 }
 
-void Outputs::toggleFullscreen(int n)
+void Fullscreens::toggle(int n)
 {
     if (n > 3)
         return;
     if (n >= 0) {
-        if (fullscreens_[n])
-            closeFullscreen(n);
+        if (windows_[n])
+            close(n);
         else
-            openFullscreen(n);
+            open(n);
         return;
     }
-    const bool anyOpen = std::any_of(std::begin(fullscreens_), std::end(fullscreens_), [](auto* w) { return w; });
+    const bool anyOpen = std::any_of(std::begin(windows_), std::end(windows_), [](auto* w) { return w; });
     if (anyOpen)
-        closeFullscreen(-1);
+        close(-1);
     else
-        openAllFullscreens();
+        openAll();
 }
 
-void Outputs::refreshFullscreen(int n)
+void Fullscreens::refresh(int n)
 {
-    FullscreenWindow* window = fullscreenWindow(n);
-    const FullscreenSettings* entry = settingsOf(n);
-    if (!window || !entry)
+    FullscreenWindow* open = window(n);
+    const FullscreenSettings* entry = settingsOf(store_, n);
+    if (!open || !entry)
         return;
-    window->setView(viewFor(*entry));
-    window->setLimitedRange(entry->limitedRange);
-    window->setCursorHidden(entry->hideCursor);
+    open->setView(viewFor(views_, *entry));
+    open->setLimitedRange(entry->limitedRange);
+    open->setCursorHidden(entry->hideCursor);
 }
 
-void Outputs::publishFullscreens()
+void Fullscreens::stopAll()
+{
+    close(-1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void Fullscreens::settingsChanged()
+{
+    for (int n = 0; n < kFullscreens; ++n)
+        if (windows_[n])
+            refresh(n);
+}
+
+void Fullscreens::publish()
 {
     std::vector<bool> open(kFullscreens);
     bool any = false;
     for (int i = 0; i < kFullscreens; ++i) {
-        open[std::size_t(i)] = fullscreens_[i] != nullptr;
+        open[std::size_t(i)] = windows_[i] != nullptr;
         any = any || open[std::size_t(i)];
     }
-    Store& store = Store::instance();
-    const OutputsStatus& status = store.state.outputsStatus;
+    const OutputsStatus& status = store_.state.outputsStatus;
     if (status.fullscreen == any && status.fullscreenOn == open)
         return;
-    store.patch(
+    store_.patch(
         [&](ProductionState& state) {
             state.outputsStatus.fullscreen = any;
             state.outputsStatus.fullscreenOn = open;

@@ -1,0 +1,36 @@
+#pragma once
+// Stills of the Output or of one input, saved as PNG, JPEG or BMP inside the
+// recording folder. The picture is read on the GUI thread; encoding and
+// writing run on a helper thread whose outcome reaches the outputs log.
+// GUI thread.
+#include "outputs/output_family.h"
+
+#include <string>
+
+namespace kvn {
+
+class EngineDevices;
+class HelperThreads;
+class OutputsLog;
+class Store;
+
+class Snapshots final : public OutputFamily {
+public:
+    // `devices` gives the pictures (null: there are none); `writers` runs the saving.
+    Snapshots(Store& store, EngineDevices* devices, OutputsLog& log, HelperThreads& writers);
+
+    // A still of the Output (empty key) or an input; answers its path at
+    // once. Throws kvn::ApiError for a path that leaves the recording folder
+    // or a folder that cannot be made.
+    std::string snapshot(const std::string& inputKey, const std::string& requested);
+
+    std::string name() const override { return "snapshots"; }
+
+private:
+    Store& store_;
+    EngineDevices* devices_;
+    OutputsLog& log_;
+    HelperThreads& writers_;
+};
+
+}  // namespace kvn

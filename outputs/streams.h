@@ -1,0 +1,47 @@
+#pragma once
+// Streams and LiveLAN: the show's streaming destinations become stream
+// sessions (one encoder per distinct encoder key, one sink per destination;
+// a destination that fails alone is dropped alone), LiveLAN's local HLS,
+// their stops, and the notices of stream links that drop and come back.
+// GUI thread; a start that fails throws kvn::ApiError.
+#include "outputs/connection_watch.h"
+#include "outputs/output_family.h"
+#include "outputs/output_sessions.h"
+
+#include <functional>
+#include <optional>
+
+namespace kvn {
+
+struct StreamingDestination;
+
+class Streams final : public OutputFamily {
+public:
+    explicit Streams(const SessionFamilyParts& parts);
+
+    // Every destination of the show, or the one of that 0-based index.
+    void start(std::optional<int> index = std::nullopt);
+    // Every stream and LiveLAN session, or the one destination of that index.
+    void stop(std::optional<int> index = std::nullopt);
+    // The programme as local HLS for the HTTP server's /livelan/hls/.
+    void startLiveLan(int index, const StreamingDestination& destination);
+    // A stream or LiveLAN session serves destination `index`.
+    bool isStreaming(int index) const;
+    // Container, URL and options of a sink for a stream target; refuses
+    // anything but rtmp(s/t/e), srt, udp and files.
+    static void sinkSpecFromUrl(const std::string& target, enc::SinkParams& sink);
+
+    std::string name() const override { return "streams"; }
+    std::vector<OutputKind> kinds() const override { return {OutputKind::Stream, OutputKind::LiveLan}; }
+    // `streaming`, `streamingStart` when streaming begins, `streamingDown`.
+    void writeStatus(OutputsStatus& status) const override;
+    bool checkConnections() override;
+    // One destination of several failing is dropped alone; the others go on.
+    bool sessionFailed(const std::shared_ptr<OutputEntry>& entry, const std::string& message, int tag) override;
+
+private:
+    SessionFamilyParts parts_;
+    StreamLinkWatch links_;
+};
+
+}  // namespace kvn
