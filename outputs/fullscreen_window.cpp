@@ -81,7 +81,7 @@ FullscreenWindow::FullscreenWindow(int n, const ViewKind& view) : number_(n), vi
         }
         return;
     }
-    pictureView_ = new GLView(view_, 1, this);
+    pictureView_ = new GLView(view_, 1, Engine::instance(), this);
     pictureView_->syncRepaint = true;
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -3,6 +3,7 @@
 // recorded, and the test harness entry points that drive sessions directly.
 #include "app/module_registry.h"
 #include "app/monitor_overlays.h"
+#include "app/output_probes.h"
 #include "app/test_hooks.h"
 #include "engine/engine.h"
 #include "engine/engine_devices.h"
@@ -18,7 +19,6 @@
 #include "outputs/fullscreen_placement.h"
 #include "outputs/outputs.h"
 #include "render/compositor.h"
-#include "ui/main/fullscreen_menu.h"
 
 #include <QPainter>
 #include <QPen>
@@ -217,6 +217,14 @@ std::string compositorCount(const std::string& what)
 // The production's output status fields as the state documents publish them.
 std::string outputsStatus(const std::string&) { return Json(Store::instance().state.outputsStatus).dump(); }
 
+// Whether the programme ("Output") or an input (by key) is being recorded.
+bool recordsSource(const std::string& source)
+{
+    if (source == "Output")
+        return Engine::instance().store().state.outputsStatus.recording;
+    return Outputs::instance().recordsInput(source);
+}
+
 // The input recordings as the input cards and the recording windows will
 // start them: {"start"|"stop"|"probe": input number, title or key}; answers
 // "ok", the probe's "true" or "false", or the error.
@@ -230,7 +238,7 @@ std::string inputRecording(const std::string& arg)
             return input ? input->key : std::string();
         };
         if (j.contains("probe"))
-            return recordingProbe() && recordingProbe()(keyOf("probe")) ? "true" : "false";
+            return recordsSource(keyOf("probe")) ? "true" : "false";
         if (j.contains("stop")) {
             outputs.stopInputRecording(keyOf("stop"));
             return "ok";
@@ -248,7 +256,7 @@ std::string inputRecording(const std::string& arg)
 // The red frame of the Output monitor while Recording or Recording 2 runs.
 void paintRecordingFrame(QPainter& painter, const QRectF& picture, bool isOutput)
 {
-    if (!isOutput || !recordingProbe() || !recordingProbe()("Output"))
+    if (!isOutput || !recordsSource("Output"))
         return;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
@@ -279,19 +287,20 @@ void kvn_module_init_outputs(const ModuleContext& context)
     Outputs& outputs = Outputs::instance();
     outputs.init();
     // The top bar's Fullscreen menu names the display each output is set to.
-    fullscreenScreenHook() = [](int output) { return fullscreenScreen(output); };
+    if (context.outputProbes)
+        context.outputProbes->install(kFullscreenScreen, [](int output) { return fullscreenScreen(output); });
     if (context.functionHandlers)
         context.functionHandlers->add(
             [&outputs](const std::string& name, const FunctionCall& call) { return outputs.handle(name, call); });
     if (context.functions)
         context.functions->add("Output", outputDescriptors());
-    recordingProbe() = [](const std::string& source) {
-        if (source == "Output")
-            return Engine::instance().store().state.outputsStatus.recording;
-        return Outputs::instance().recordsInput(source);
-    };
-    registerMonitorOverlay("outputs.recording", &paintRecordingFrame);
-    inputRecordingHook() = [](const std::string& key) { return Outputs::instance().recordsInput(key); };
+    if (context.outputProbes) {
+        context.outputProbes->install(kRecordingProbe, &recordsSource);
+        context.outputProbes->install(kInputRecordingProbe,
+                                      [](const std::string& key) { return Outputs::instance().recordsInput(key); });
+    }
+    if (context.monitorOverlays)
+        context.monitorOverlays->add({"outputs.recording", &paintRecordingFrame});
     // The recording, streaming, MultiCorder and External windows register
     // their dialogs and the "externalInfo" window getter with those windows.
     context.dialogs.add({"outputSettings", [] { openDialog("outputSettings:0"); }});
