@@ -2,18 +2,10 @@
 
 namespace kvn {
 
-BrowserEventForwarder& browserEventForwarder()
+BrowserHooks& browserHooks()
 {
-    static BrowserEventForwarder hook;
-    return hook;
-}
-
-BrowserEventForwarder& browserInputHook() { return browserEventForwarder(); }
-
-BrowserInteractionFlags& browserInteractionFlags()
-{
-    static BrowserInteractionFlags hook;
-    return hook;
+    static BrowserHooks hooks;
+    return hooks;
 }
 
 }  // namespace kvn

@@ -2,23 +2,16 @@
 
 namespace kvn {
 
-namespace {
-std::vector<MainWindowHook>& hooks()
+MainWindowExtensions& mainWindowExtensions()
 {
-    static std::vector<MainWindowHook> list;
-    return list;
-}
-}  // namespace
-
-void registerMainWindowHook(MainWindowHook hook)
-{
-    if (hook)
-        hooks().push_back(std::move(hook));
+    static MainWindowExtensions extensions;
+    return extensions;
 }
 
-const std::vector<MainWindowHook>& mainWindowHooks()
+MainWindowHooks& mainWindowHooks()
 {
-    return hooks();
+    static MainWindowHooks hooks;
+    return hooks;
 }
 
 }  // namespace kvn

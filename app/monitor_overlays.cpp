@@ -10,12 +10,6 @@ MonitorOverlayRegistry& monitorOverlayRegistry()
     return registry;
 }
 
-bool registerMonitorOverlay(const std::string& name, MonitorOverlayPainter paint)
-{
-    monitorOverlayRegistry().add({name, std::move(paint)});
-    return true;
-}
-
 void paintMonitorOverlays(const MonitorOverlayRegistry& registry, QPainter& painter, const QRectF& picture,
                           bool isOutput)
 {
@@ -24,18 +18,6 @@ void paintMonitorOverlays(const MonitorOverlayRegistry& registry, QPainter& pain
         entry.paint(painter, picture, isOutput);
         painter.restore();
     }
-}
-
-std::function<bool(const std::string& source)>& recordingProbe()
-{
-    static std::function<bool(const std::string&)> probe;
-    return probe;
-}
-
-std::function<bool(const std::string& inputId)>& inputRecordingHook()
-{
-    static std::function<bool(const std::string&)> hook;
-    return hook;
 }
 
 }  // namespace kvn

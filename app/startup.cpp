@@ -129,7 +129,7 @@ std::unique_ptr<QWidget> createMainWindow()
 {
     if (!startupHooks().createMainWindow)
         return nullptr;
-    return std::unique_ptr<QWidget>(startupHooks().createMainWindow());
+    return std::unique_ptr<QWidget>(startupHooks().createMainWindow(programContext()));
 }
 
 // Basic mode unless the settings ask for the advanced one; the show stays saved.

@@ -11,6 +11,8 @@ class QWidget;
 
 namespace kvn {
 
+struct ModuleContext;
+
 struct StartupHooks {
     // Production engine: start (false with an error text on failure) and shutdown.
     std::function<bool(QString& error)> startEngine;
@@ -19,7 +21,8 @@ struct StartupHooks {
     // Main window and its kit.
     std::function<QString()> baseStyleSheet;
     std::function<void(const QString& theme, const QString& previewColour, const QString& outputColour)> applyTheme;
-    std::function<QWidget*()> createMainWindow;  // no parent; start-up deletes it at shutdown
+    // No parent, over the program's context; start-up deletes it at shutdown.
+    std::function<QWidget*(const ModuleContext& context)> createMainWindow;
     std::function<void()> installFileOpenFilter;
     std::function<int(const QStringList& files)> openFiles;
     std::function<void(const QString& path)> openPresetFile;  // reports failures itself, never throws

@@ -2,10 +2,10 @@
 
 namespace kvn {
 
-std::vector<StatusWidgetFactory>& statusWidgetRegistry()
+StatusWidgetRegistry& statusWidgetRegistry()
 {
-    static std::vector<StatusWidgetFactory> factories;
-    return factories;
+    static StatusWidgetRegistry tiles;
+    return tiles;
 }
 
 }  // namespace kvn

@@ -2,16 +2,10 @@
 
 namespace kvn {
 
-std::map<QString, WindowGetter>& windowGetters()
+WindowGetterRegistry& windowGetters()
 {
-    static std::map<QString, WindowGetter> getters;
+    static WindowGetterRegistry getters;
     return getters;
-}
-
-bool registerWidgetFactory(const QString& name, WindowGetter getter)
-{
-    windowGetters()[name] = std::move(getter);
-    return true;
 }
 
 }  // namespace kvn

@@ -3,9 +3,10 @@
 // while it is open: a window name (exact) to a function that returns that
 // window or null. The window toggles close a visible one instead of opening
 // it again. GUI thread.
-#include <QString>
+#include "model/registry.h"
+
 #include <functional>
-#include <map>
+#include <string>
 
 class QWidget;
 
@@ -13,9 +14,15 @@ namespace kvn {
 
 using WindowGetter = std::function<QWidget*()>;
 
-// The process-wide map, created on first use.
-std::map<QString, WindowGetter>& windowGetters();
-// Inserts or replaces the getter of `name`. Returns true.
-bool registerWidgetFactory(const QString& name, WindowGetter getter);
+struct WindowGetterEntry {
+    std::string name;  // the window's dialog name ("renderGraph"), compared exactly
+    WindowGetter get;
+};
+
+// A later getter of a name replaces the earlier one.
+class WindowGetterRegistry : public Registry<WindowGetterEntry> {};
+
+// The process-wide getters, created on first use; the program's context holds them.
+WindowGetterRegistry& windowGetters();
 
 }  // namespace kvn

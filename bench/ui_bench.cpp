@@ -13,6 +13,7 @@
 // every status field changes; the List panel's refresh over 1000 unchanged
 // items against the rebuild it spares. Needs an X display:
 // xvfb-run -a env QT_QPA_PLATFORM=xcb build-bench/bench/bench_ui
+#include "app/module_context.h"
 #include "engine/engine.h"
 #include "engine/engine_devices.h"
 #include "engine/input_list.h"
@@ -86,7 +87,7 @@ struct Rig {
         source.colour = "#FF0000";
         const std::string key = engine->inputList().addInput("Colour", source, "Red").key;
         engine->switcher().cut("main", key);
-        monitor = std::make_unique<kvn::GLView>(kvn::ViewKind{kvn::ViewKind::Output}, 1, nullptr, engine.get());
+        monitor = std::make_unique<kvn::GLView>(kvn::ViewKind{kvn::ViewKind::Output}, 1, *engine);
         monitor->resize(960, 540);
         monitor->show();
         settle(1000);
@@ -183,7 +184,7 @@ struct ListRig {
         engine = std::make_unique<kvn::Engine>(store);
         for (int i = 0; i < 200; ++i)
             engine->inputList().addInput("Colour", kvn::InputSource{}, "Input " + std::to_string(i + 1));
-        list = std::make_unique<kvn::InputListWidget>(nullptr, engine.get());
+        list = std::make_unique<kvn::InputListWidget>(nullptr, *engine, kvn::programContext());
     }
     void pass()
     {
@@ -238,7 +239,7 @@ void BM_GuiThreadPerFrame200Cards(benchmark::State& state)
         source.colour = i % 2 ? "#2040C0" : "#C04020";
         added.push_back(rig->engine->inputList().addInput("Colour", source, "Card " + std::to_string(i)).key);
     }
-    auto list = std::make_unique<kvn::InputListWidget>(nullptr, rig->engine.get());
+    auto list = std::make_unique<kvn::InputListWidget>(nullptr, *rig->engine, kvn::programContext());
     list->resize(1280, 700);
     list->show();
     Rig::settle(1500);
@@ -350,7 +351,7 @@ struct WindowRig {
         engine = std::make_unique<kvn::Engine>(store);
         for (int i = 0; i < 200; ++i)
             engine->inputList().addInput("Colour", kvn::InputSource{}, "Input " + std::to_string(i + 1));
-        window = std::make_unique<kvn::MainWindow>(nullptr, engine.get());
+        window = std::make_unique<kvn::MainWindow>(*engine, kvn::programContext());
         window->resize(1280, 760);
         window->show();
         Rig::settle(300);
@@ -413,7 +414,7 @@ struct ListPanelRig {
         list.list = kvn::ListState{};
         for (int i = 0; i < 1000; ++i)
             list.list->items.push_back({"/media/clips/clip " + std::to_string(i) + ".mp4", true, std::nullopt});
-        panel.reset(kvn::createListPanel(nullptr, engine.get()));
+        panel.reset(kvn::createListPanel(nullptr, *engine));
         state = kvn::listPanelState(panel.get());
         state->refresh();
     }

@@ -6,6 +6,7 @@
 // of their own engine through Engine::hooks(). GUI thread: the engine calls
 // each from the step named beside it.
 #include "model/function_call.h"
+#include "model/title_hooks.h"
 #include "render/view_kind.h"
 
 #include <functional>
@@ -36,6 +37,9 @@ struct EngineHooks {
     // Which engine view an input shows beneath its own picture; asked for
     // every input when the frame's snapshot is taken.
     InputViewHook inputViewHook;
+    // The titles module's template names and states for new Title inputs,
+    // and the reload of a title input ("ResetInput").
+    TitleHooks titles;
 
     // Receive every outermost function call that ran, with the function's
     // name in the catalogue's spelling (the macro recorder, the as-run log).

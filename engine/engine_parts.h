@@ -63,7 +63,8 @@ struct Engine::Parts {
                      Q_EMIT engine.acts(QString::fromStdString(event), input, QString::fromStdString(value));
                  }}),
           planner(store, devices, sources, pacer, switcher, overlays, views, engine.hooks().inputViewHook),
-          inputs(store, pacer, sources, switcher, overlays, [&engine] { Q_EMIT engine.inputsChanged(); })
+          inputs(store, pacer, sources, switcher, overlays, engine.hooks().titles,
+                 [&engine] { Q_EMIT engine.inputsChanged(); })
     {
     }
 };

@@ -15,6 +15,7 @@ const bool engineHooked = [] {
     hooks.startEngine = [](QString& error) {
         Engine& engine = Engine::instance();
         ModuleContext& context = programContext();
+        context.engine = &engine;
         context.functionHandlers = &engine.functionHandlers();
         context.engineHooks = &engine.hooks();
         static const std::unique_ptr<EngineHost> host = makeEngineHost(engine);

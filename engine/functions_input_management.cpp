@@ -106,7 +106,7 @@ void resetInputFunction(FunctionContext& c)
     const InputState& input = c.target();
     const std::string key = input.key;
     if (input.gt)
-        if (const auto& reload = titleReloadHook())
+        if (const auto& reload = c.engine.hooks().titles.get(kTitleReload))
             reload(key);
     c.engine.sources().reloadSource(key);
 }

@@ -35,12 +35,13 @@ std::size_t insertionIndex(long long position, std::size_t count)
 }  // namespace
 
 InputList::InputList(Store& store, const FramePacer& pacer, RunningSources& sources, Switcher& switcher,
-                     OverlayChannels& overlays, std::function<void()> inputsChanged)
+                     OverlayChannels& overlays, const TitleHooks& titles, std::function<void()> inputsChanged)
     : store_(store),
       pacer_(pacer),
       sources_(sources),
       switcher_(switcher),
       overlays_(overlays),
+      titles_(titles),
       inputsChanged_(std::move(inputsChanged))
 {
 }
@@ -65,6 +66,7 @@ InputState InputList::makeInput(const std::string& type, const InputSource& sour
     defaults.presentationSlideEffect = settings.options.presentationSlides.effect;
     defaults.presentationSlideMs = settings.options.presentationSlides.effectMs;
     defaults.frameRate = pacer_.frameRate();
+    defaults.titles = &titles_;
     return kvn::makeInput(type, source, title, defaults, store_.state.inputs, init, number);
 }
 

@@ -15,14 +15,16 @@ class OverlayChannels;
 class RunningSources;
 class Store;
 class Switcher;
+class TitleHooks;
 struct InputSource;
 struct InputState;
 
 class InputList {
 public:
-    // `inputsChanged` runs after every change of the list.
+    // `inputsChanged` runs after every change of the list; new Title inputs
+    // take their names and states through `titles`.
     InputList(Store& store, const FramePacer& pacer, RunningSources& sources, Switcher& switcher,
-              OverlayChannels& overlays, std::function<void()> inputsChanged);
+              OverlayChannels& overlays, const TitleHooks& titles, std::function<void()> inputsChanged);
     ~InputList();
     InputList(const InputList&) = delete;
     InputList& operator=(const InputList&) = delete;
@@ -58,6 +60,7 @@ private:
     RunningSources& sources_;
     Switcher& switcher_;
     OverlayChannels& overlays_;
+    const TitleHooks& titles_;
     std::function<void()> inputsChanged_;
     std::vector<InputState> removedInputs_;  // newest last, at most ten
 };

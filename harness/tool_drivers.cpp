@@ -5,6 +5,8 @@
 // sets run-time output status fields (never saved) and pins them, so that
 // the bars can be checked before the outputs exist; '{"pinned":false}'
 // hands them back to the output controller.
+#include "app/module_context.h"
+#include "app/startup_hooks.h"
 #include "app/test_hooks.h"
 #include "app/updater/update_check.h"
 #include "engine/status_alerts.h"
@@ -14,7 +16,6 @@
 #include "model/production_state.h"
 #include "model/store.h"
 #include "sources/network_source_lists.h"
-#include "ui/main/file_opening.h"
 #include "ui/main/tools_menu.h"
 #include "ui/main/window_glue.h"
 #include "ui/updater/updater_ui.h"
@@ -110,9 +111,8 @@ const bool toolDriversRegistered = [] {
 QString TestApi::omtSources()
 {
     Json names = Json::array();
-    if (const SourceListHook& list = omtSourceList())
-        for (const std::string& name : list())
-            names.push_back(name);
+    for (const std::string& name : networkSources(programContext().sourceLists, "OMT"))
+        names.push_back(name);
     return jsonText(names);
 }
 
@@ -158,7 +158,11 @@ void TestApi::checkUpdate()
 
 void TestApi::openUpdate()
 {
-    QTimer::singleShot(0, qApp, [] { updater::showUpdateDialog(); });
+    // Through the updater module's hook, which knows the show's store.
+    QTimer::singleShot(0, qApp, [] {
+        if (const auto& show = updater::checkHooks().showUpdateDialog)
+            show();
+    });
 }
 
 void TestApi::openToolsMenu()
@@ -168,7 +172,8 @@ void TestApi::openToolsMenu()
 
 int TestApi::openFiles(const QString& pathsJoined)
 {
-    return kvn::openFiles(pathsJoined.split(QLatin1Char('|')));
+    const auto& open = startupHooks().openFiles;
+    return open ? open(pathsJoined.split(QLatin1Char('|'))) : 0;
 }
 
 void TestApi::captureUrls()

@@ -4,6 +4,7 @@
 #include "model/input_kinds.h"
 #include "model/input_preparation.h"
 #include "model/input_types.h"
+#include "model/title_hooks.h"
 #include "model/uuid.h"
 
 #include <optional>
@@ -40,24 +41,6 @@ void routeToDefaultBus(BusRouting& buses, const std::string& defaultBus)
 
 }  // namespace
 
-std::function<std::string(const std::string&)>& titleNameHook()
-{
-    static std::function<std::string(const std::string&)> hook;
-    return hook;
-}
-
-std::function<TitleState(const std::string&)>& titleStateHook()
-{
-    static std::function<TitleState(const std::string&)> hook;
-    return hook;
-}
-
-std::function<void(const std::string&)>& titleReloadHook()
-{
-    static std::function<void(const std::string&)> hook;
-    return hook;
-}
-
 CallSource callDefaults() { return {}; }
 
 ReplaySource replayDefaults() { return {}; }
@@ -75,10 +58,10 @@ InputState makeInputState(const std::string& type, int number, const std::string
     return input;
 }
 
-TitleState titleStateFor(const std::string& templateId)
+TitleState titleStateFor(const std::string& templateId, const TitleHooks* titles)
 {
     const std::string id = templateId.empty() ? std::string(kDefaultTitleTemplate) : templateId;
-    if (const auto& hook = titleStateHook())
+    if (const auto& hook = hookOf(titles, kTitleTemplateState))
         return hook(id);
     TitleState state;
     state.templateId = id;
@@ -87,11 +70,12 @@ TitleState titleStateFor(const std::string& templateId)
     return state;
 }
 
-std::string defaultTitle(const std::string& type, const InputSource& source, const std::vector<InputState>& inputs)
+std::string defaultTitle(const std::string& type, const InputSource& source, const std::vector<InputState>& inputs,
+                         const NewInputDefaults& defaults)
 {
     const DefaultTitle& rule = inputKind(type).title;
     if (rule.derive)
-        return rule.derive(source, inputs);
+        return rule.derive(source, inputs, defaults);
     const std::string otherwise = rule.otherwise.empty() ? type : std::string(rule.otherwise);
     if (!rule.from)
         return otherwise;
@@ -105,7 +89,7 @@ InputState makeInput(const std::string& type, const InputSource& source, const s
                      const std::function<void(InputState&)>& init, int number)
 {
     const InputKind& kind = inputKind(type);
-    InputState input = makeInputState(type, number, title.empty() ? defaultTitle(type, source, inputs) : title);
+    InputState input = makeInputState(type, number, title.empty() ? defaultTitle(type, source, inputs, defaults) : title);
     input.source = source;
     input.deinterlace = source.interlaced.value_or(false);
     input.audio.delayMs = defaults.audioDelayMs;

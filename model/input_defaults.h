@@ -9,6 +9,8 @@
 
 namespace kvn {
 
+class TitleHooks;
+
 // What a new input inherits from the machine settings and the engine.
 struct NewInputDefaults {
     bool autoPlay = true;               // options: autoPlayWithTransition
@@ -22,6 +24,7 @@ struct NewInputDefaults {
     std::string presentationSlideEffect;  // options: presentationSlides
     double presentationSlideMs = 1000.0;
     double frameRate = 0.0;  // the engine's output frame rate, for stream delays
+    const TitleHooks* titles = nullptr;  // the engine's title hooks; null: none installed
 };
 
 // The bare new input: a fresh key, sound and picture flags from the type,
@@ -37,17 +40,11 @@ InputState makeInput(const std::string& type, const InputSource& source, const s
 
 // The title of a new input without one, derived from its type and source.
 std::string defaultTitle(const std::string& type, const InputSource& source,
-                         const std::vector<InputState>& inputs);
+                         const std::vector<InputState>& inputs, const NewInputDefaults& defaults = {});
 
 // The title state of a template (empty: "classic-Blue"), from the titles
-// module when it is installed.
-TitleState titleStateFor(const std::string& templateId);
-
-// Installed by the titles module at its init; empty until then.
-std::function<std::string(const std::string& templateId)>& titleNameHook();
-std::function<TitleState(const std::string& templateId)>& titleStateHook();
-// Reloads a title input from its template or title file (by input key).
-std::function<void(const std::string& inputKey)>& titleReloadHook();
+// module when `titles` holds its hook.
+TitleState titleStateFor(const std::string& templateId, const TitleHooks* titles);
 
 CallSource callDefaults();
 ReplaySource replayDefaults();

@@ -114,8 +114,8 @@ struct DefaultTitle {
     std::optional<std::string> InputSource::*from = nullptr;  // the source text that names it, when set
     bool fileName = false;                                    // ... the last component of that path
     std::string_view otherwise{};                             // else this; empty: the type name
-    // Computed instead, from the source and the show's current inputs.
-    std::string (*derive)(const InputSource&, const std::vector<InputState>&) = nullptr;
+    // Computed instead, from the source, the show's current inputs and what new inputs inherit.
+    std::string (*derive)(const InputSource&, const std::vector<InputState>&, const NewInputDefaults&) = nullptr;
 };
 
 // Makes the running source of an input (GUI thread). May throw.

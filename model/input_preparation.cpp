@@ -1,6 +1,7 @@
 #include "model/input_preparation.h"
 
 #include "model/input_defaults.h"
+#include "model/title_hooks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -36,7 +37,7 @@ void applySlideDefaults(InputSource& source, const std::string& effect, double e
 
 }  // namespace
 
-std::string colourTitle(const InputSource& source, const std::vector<InputState>&)
+std::string colourTitle(const InputSource& source, const std::vector<InputState>&, const NewInputDefaults&)
 {
     const std::string mode = source.colourMode.value_or("Colour");
     if (mode == "Transparent")
@@ -47,16 +48,16 @@ std::string colourTitle(const InputSource& source, const std::vector<InputState>
 }
 
 // The first Mix input is mix 2: the main mix is mix 1.
-std::string mixTitle(const InputSource&, const std::vector<InputState>& inputs)
+std::string mixTitle(const InputSource&, const std::vector<InputState>& inputs, const NewInputDefaults&)
 {
     const auto mixes = std::count_if(inputs.begin(), inputs.end(), [](const InputState& i) { return i.isMix(); });
     return "Mix " + std::to_string(mixes + 2);
 }
 
 // The template's name when the titles module knows it.
-std::string titleInputTitle(const InputSource& source, const std::vector<InputState>&)
+std::string titleInputTitle(const InputSource& source, const std::vector<InputState>&, const NewInputDefaults& defaults)
 {
-    const auto& name = titleNameHook();
+    const auto& name = hookOf(defaults.titles, kTitleTemplateName);
     const std::string named = name ? name(source.path.value_or(std::string(kDefaultTitleTemplate))) : "";
     return named.empty() ? "Title" : named;
 }
@@ -72,7 +73,10 @@ void prepareStream(InputState& input, const NewInputDefaults& defaults)
     input.audio.delayMs += decoderDelay;
 }
 
-void prepareTitle(InputState& input, const NewInputDefaults&) { input.gt = titleStateFor(input.source.path.value_or("")); }
+void prepareTitle(InputState& input, const NewInputDefaults& defaults)
+{
+    input.gt = titleStateFor(input.source.path.value_or(""), defaults.titles);
+}
 
 void prepareMix(InputState& input, const NewInputDefaults&) { input.mix = MixState{}; }
 

@@ -17,9 +17,12 @@ struct NewInputDefaults;
 inline constexpr std::string_view kDefaultTitleTemplate = "classic-Blue";
 
 // Default titles.
-std::string colourTitle(const InputSource& source, const std::vector<InputState>& inputs);
-std::string mixTitle(const InputSource& source, const std::vector<InputState>& inputs);
-std::string titleInputTitle(const InputSource& source, const std::vector<InputState>& inputs);
+std::string colourTitle(const InputSource& source, const std::vector<InputState>& inputs,
+                        const NewInputDefaults& defaults);
+std::string mixTitle(const InputSource& source, const std::vector<InputState>& inputs,
+                     const NewInputDefaults& defaults);
+std::string titleInputTitle(const InputSource& source, const std::vector<InputState>& inputs,
+                            const NewInputDefaults& defaults);
 
 // Per-kind set-up of a new input, after the common defaults.
 void prepareStream(InputState& input, const NewInputDefaults& defaults);

@@ -1,9 +1,9 @@
 // The outputs module: brings up the output controller, offers its named
 // functions, the red frame of the Output monitor while the programme is
 // recorded, and the test harness entry points that drive sessions directly.
-#include "app/engine_host.h"
 #include "app/module_registry.h"
 #include "app/monitor_overlays.h"
+#include "app/output_probes.h"
 #include "app/test_hooks.h"
 #include "engine/engine.h"
 #include "engine/engine_devices.h"
@@ -19,7 +19,6 @@
 #include "outputs/fullscreen_placement.h"
 #include "outputs/outputs.h"
 #include "render/compositor.h"
-#include "ui/main/fullscreen_menu.h"
 
 #include <QPainter>
 #include <QPen>
@@ -213,10 +212,18 @@ std::string compositorCount(Engine& engine, const std::string& what)
     return "wants labels or presented";
 }
 
+// Whether the programme ("Output") or an input (by key) is being recorded.
+bool recordsSource(const Engine& engine, Outputs& outputs, const std::string& source)
+{
+    if (source == "Output")
+        return engine.store().state.outputsStatus.recording;
+    return outputs.recordsInput(source);
+}
+
 // The input recordings as the input cards and the recording windows will
 // start them: {"start"|"stop"|"probe": input number, title or key}; answers
 // "ok", the probe's "true" or "false", or the error.
-std::string inputRecording(Engine& engine, MultiCorder& recordings, const std::string& arg)
+std::string inputRecording(Engine& engine, Outputs& outputs, const std::string& arg)
 {
     try {
         const Json j = parseJson(arg);
@@ -225,7 +232,8 @@ std::string inputRecording(Engine& engine, MultiCorder& recordings, const std::s
             return input ? input->key : std::string();
         };
         if (j.contains("probe"))
-            return recordingProbe() && recordingProbe()(keyOf("probe")) ? "true" : "false";
+            return recordsSource(engine, outputs, keyOf("probe")) ? "true" : "false";
+        MultiCorder& recordings = outputs.multiCorder();
         if (j.contains("stop")) {
             recordings.stopInputRecording(keyOf("stop"));
             return "ok";
@@ -241,9 +249,9 @@ std::string inputRecording(Engine& engine, MultiCorder& recordings, const std::s
 }
 
 // The red frame of the Output monitor while Recording or Recording 2 runs.
-void paintRecordingFrame(QPainter& painter, const QRectF& picture, bool isOutput)
+void paintRecordingFrame(QPainter& painter, const QRectF& picture, bool recording)
 {
-    if (!isOutput || !recordingProbe() || !recordingProbe()("Output"))
+    if (!recording)
         return;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
@@ -265,36 +273,36 @@ std::vector<FunctionRegistration> outputDescriptors()
             {.name = "SetOutputFullscreen4", .help = "Source of Fullscreen 4" + fullscreen}};
 }
 
-// The engine the context's engine host stands for; null in a program without one.
-Engine* engineOf(const ModuleContext& context)
-{
-    return context.engineHost ? qobject_cast<Engine*>(context.engineHost->context()) : nullptr;
-}
-
 }  // namespace
 
 KVN_MODULE(40, outputs)
 
 void kvn_module_init_outputs(const ModuleContext& context)
 {
-    Engine* engine = engineOf(context);
+    Engine* engine = context.engine;
     if (!engine)
         return;
     Outputs& outputs = Outputs::init(*engine);
     // The top bar's Fullscreen menu names the display each output is set to.
-    fullscreenScreenHook() = [](int output) { return fullscreenScreen(output); };
+    if (context.outputProbes)
+        context.outputProbes->install(kFullscreenScreen, [](int output) { return fullscreenScreen(output); });
     if (context.functionHandlers)
         context.functionHandlers->add(
             [&outputs](const std::string& name, const FunctionCall& call) { return outputs.handle(name, call); });
     if (context.functions)
         context.functions->add("Output", outputDescriptors());
-    recordingProbe() = [](const std::string& source) {
-        if (source == "Output")
-            return Engine::instance().store().state.outputsStatus.recording;
-        return Outputs::instance().recordsInput(source);
-    };
-    registerMonitorOverlay("outputs.recording", &paintRecordingFrame);
-    inputRecordingHook() = [](const std::string& key) { return Outputs::instance().recordsInput(key); };
+    if (context.outputProbes) {
+        context.outputProbes->install(kRecordingProbe, [engine, &outputs](const std::string& source) {
+            return recordsSource(*engine, outputs, source);
+        });
+        context.outputProbes->install(kInputRecordingProbe,
+                                      [&outputs](const std::string& key) { return outputs.recordsInput(key); });
+    }
+    if (context.monitorOverlays)
+        context.monitorOverlays->add(
+            {"outputs.recording", [engine](QPainter& painter, const QRectF& picture, bool isOutput) {
+                 paintRecordingFrame(painter, picture, isOutput && engine->store().state.outputsStatus.recording);
+             }});
     // The recording, streaming, MultiCorder and External windows register
     // their dialogs and the "externalInfo" window getter with those windows.
     context.dialogs.add({"outputSettings", [] { openDialog("outputSettings:0"); }});
@@ -320,7 +328,7 @@ void kvn_module_init_outputs(const ModuleContext& context)
     context.testHooks.add(
         {"outputs.status", [engine](const std::string&) { return Json(engine->store().state.outputsStatus).dump(); }});
     context.testHooks.add({"outputs.inputRecording", [engine, &outputs](const std::string& arg) {
-                               return inputRecording(*engine, outputs.multiCorder(), arg);
+                               return inputRecording(*engine, outputs, arg);
                            }});
 }
 

@@ -1,17 +1,24 @@
 #include "sources/network_source_lists.h"
 
+#include "app/module_context.h"
+
 namespace kvn {
 
-SourceListHook& ndiSourceList()
-{
-    static SourceListHook hook;
-    return hook;
-}
+namespace {
 
-SourceListHook& omtSourceList()
+// The program's lists; the program's context holds them.
+[[maybe_unused]] const bool listsInContext = [] {
+    static NetworkSourceLists lists;
+    programContext().sourceLists = &lists;
+    return true;
+}();
+
+}  // namespace
+
+std::vector<std::string> networkSources(const NetworkSourceLists* lists, const std::string& protocol)
 {
-    static SourceListHook hook;
-    return hook;
+    const NetworkSourceList* found = lists ? lists->find(protocol) : nullptr;
+    return found && found->list ? found->list() : std::vector<std::string>{};
 }
 
 }  // namespace kvn

@@ -85,12 +85,6 @@ std::optional<std::string> resolveBinding(const DataSourceBinding& binding)
     return value;
 }
 
-std::function<std::optional<std::string>(const DataSourceBinding&)>& bindingResolver()
-{
-    static std::function<std::optional<std::string>(const DataSourceBinding&)> resolver = &resolveBinding;
-    return resolver;
-}
-
 namespace titles {
 
 std::string formatDuration(double ms, const std::string& format)
@@ -218,9 +212,8 @@ std::string fieldText(const TitleState& state, const TitleField& field, double n
             return *shown;
     std::string value = field.value;
     if (field.dataSource && !field.dataSource->id.empty())
-        if (const auto& resolver = bindingResolver())
-            if (auto bound = resolver(*field.dataSource))
-                value = *bound;
+        if (auto bound = resolveBinding(*field.dataSource))
+            value = *bound;
     return field.type == "Text" ? expandDateTokens(value, QDateTime::currentDateTime()) : value;
 }
 

@@ -3,7 +3,6 @@
 // field, a data-source cell through the field's binding, date and time
 // placeholders ("{0:HH:mm}", "{0:5:30 PM|HH:mm:ss}"). Pure functions.
 #include <QDateTime>
-#include <functional>
 #include <optional>
 #include <string>
 
@@ -17,8 +16,6 @@ struct TitleState;
 // The cell a binding names, through its format; none when any step fails.
 // Reads the production state of the process store: GUI thread.
 std::optional<std::string> resolveBinding(const DataSourceBinding& binding);
-// Starts as resolveBinding; tests and the data sources may replace it.
-std::function<std::optional<std::string>(const DataSourceBinding&)>& bindingResolver();
 
 namespace titles {
 

@@ -220,10 +220,4 @@ TplPtr findTemplate(const std::string& id)
 
 }  // namespace titles
 
-std::function<void(const std::string&)>& refreshInputDataSources()
-{
-    static std::function<void(const std::string&)> hook;
-    return hook;
-}
-
 }  // namespace kvn

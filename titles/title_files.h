@@ -12,13 +12,12 @@
 
 namespace kvn {
 
-// Reads the input's template file again, merges its fields into every input
-// of that template and refreshes its pictures and data sources. GUI thread.
-void reloadTitleInput(const std::string& inputKey);
+class TitleHooks;
 
-// Reloads the data sources that feed an input's fields; empty until the
-// data-sources module fills it.
-std::function<void(const std::string& inputKey)>& refreshInputDataSources();
+// Reads the input's template file again, merges its fields into every input
+// of that template and refreshes its pictures and, through the data
+// sources' hook in `hooks`, its data sources. GUI thread.
+void reloadTitleInput(const std::string& inputKey, const TitleHooks& hooks);
 
 namespace titles {
 

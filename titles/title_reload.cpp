@@ -3,6 +3,7 @@
 #include "model/input_state.h"
 #include "model/production_state.h"
 #include "model/store.h"
+#include "model/title_hooks.h"
 #include "titles/gt_import.h"
 #include "titles/image_cache.h"
 #include "titles/title_files.h"
@@ -71,7 +72,7 @@ void reloadTemplateFile(const titles::TplPtr& tpl)
 
 }  // namespace
 
-void reloadTitleInput(const std::string& inputKey)
+void reloadTitleInput(const std::string& inputKey, const TitleHooks& hooks)
 {
     const InputState* input = Store::instance().inputByKey(inputKey);
     if (!input || !input->gt)
@@ -95,7 +96,7 @@ void reloadTitleInput(const std::string& inputKey)
                     !layer["src"].get<std::string>().empty())
                     paths << titles::resolveImagePath(QString::fromStdString(layer["src"].get<std::string>()), dir);
     titles::forgetImages(paths);
-    if (const auto& refresh = refreshInputDataSources())
+    if (const auto& refresh = hooks.get(kTitleDataRefresh))
         refresh(inputKey);
 }
 

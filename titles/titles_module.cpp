@@ -4,6 +4,7 @@
 #include "app/module_context.h"
 #include "app/module_registry.h"
 #include "engine/engine.h"
+#include "engine/engine_hooks.h"
 #include "engine/running_sources.h"
 #include "model/function_handlers.h"
 #include "model/input_defaults.h"
@@ -43,9 +44,12 @@ void kvn_module_init_titles(const ModuleContext& context)
     titles::loadStoredTitles();
     if (context.catalog)
         context.catalog->titlesHook = &titles::catalog;
-    titleStateHook() = &titles::defaultTitleState;
-    titleNameHook() = &titles::templateName;
-    titleReloadHook() = &reloadTitleInput;
+    if (context.engineHooks) {
+        TitleHooks& hooks = context.engineHooks->titles;
+        hooks.install(kTitleTemplateState, &titles::defaultTitleState);
+        hooks.install(kTitleTemplateName, &titles::templateName);
+        hooks.install(kTitleReload, [&hooks](const std::string& key) { reloadTitleInput(key, hooks); });
+    }
     context.dialogs.add({"titleDesigner", &titles::openDesignerDialog});
     context.dialogs.add({"titleEditor", &titles::openEditorDialog});
     if (context.functionHandlers)

@@ -4,6 +4,7 @@
 #include "app/module_registry.h"
 #include "app/startup_hooks.h"
 #include "app/test_hooks.h"
+#include "engine/engine.h"
 #include "ui/kit/theme.h"
 #include "ui/monitor/input_preview.h"
 #include "ui/windows/message_boxes.h"
@@ -26,10 +27,11 @@ KVN_MODULE(70, uikit)
 
 void kvn_module_init_uikit(const ModuleContext& context)
 {
-    context.testHooks.add({"openInputPreview", [](const std::string& key) {
-                               openInputPreview(key);
-                               return std::string(InputPreview::popup() ? "open" : "closed");
-                           }});
+    if (Engine* engine = context.engine)
+        context.testHooks.add({"openInputPreview", [engine](const std::string& key) {
+                                   openInputPreview(*engine, key);
+                                   return std::string(InputPreview::popup() ? "open" : "closed");
+                               }});
     context.testHooks.add({"showToast", [](const std::string& text) {
                                showToast(QString::fromStdString(text), 2500);
                                return std::string();

@@ -44,14 +44,16 @@ void kvn_module_init_browser(const ModuleContext& context)
         });
     if (QCoreApplication* app = QCoreApplication::instance())
         app->installEventFilter(new KeyRouter(app));
-    browserEventForwarder() = [&host](const std::string& input, QEvent* event, std::pair<double, double> at) {
-        WebBrowserSource* source = browserSourceFor(host.store(), input);
-        return source && source->forwardEvent(event, at);
-    };
-    browserInteractionFlags() = [&host](const std::string& input) {
-        const WebBrowserSource* source = browserSourceFor(host.store(), input);
-        return source ? std::pair(source->mouseEnabled, source->keyboardEnabled) : std::pair(false, false);
-    };
+    if (BrowserHooks* hooks = context.browserHooks) {
+        hooks->install(kBrowserEvent, [&host](const std::string& input, QEvent* event, std::pair<double, double> at) {
+            WebBrowserSource* source = browserSourceFor(host.store(), input);
+            return source && source->forwardEvent(event, at);
+        });
+        hooks->install(kBrowserInteraction, [&host](const std::string& input) {
+            const WebBrowserSource* source = browserSourceFor(host.store(), input);
+            return source ? std::pair(source->mouseEnabled, source->keyboardEnabled) : std::pair(false, false);
+        });
+    }
     if (context.functionHandlers)
         context.functionHandlers->add(
             [&host](const std::string& name, const FunctionCall& call) { return handleBrowserFunction(host, name, call); });

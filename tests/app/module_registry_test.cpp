@@ -1,9 +1,16 @@
+#include "app/browser_hooks.h"
 #include "app/http_routes.h"
 #include "app/input_pages.h"
+#include "app/main_window_hooks.h"
 #include "app/module_registry.h"
+#include "app/monitor_overlays.h"
+#include "app/output_probes.h"
 #include "app/settings_tabs.h"
+#include "app/status_widgets.h"
 #include "app/test_hooks.h"
+#include "app/window_getters.h"
 #include "app/window_list.h"
+#include "app/window_openers.h"
 #include "model/function_handlers.h"
 
 #include <gtest/gtest.h>
@@ -32,7 +39,12 @@ bool programRegistries(const ModuleContext& context)
 {
     return &context.dialogs == &dialogRegistry() && &context.httpRoutes == &httpRouteRegistry() &&
            &context.testHooks == &testHookRegistry() && &context.windows == &windowList() &&
-           &context.settingsTabs == &settingsTabRegistry() && &context.inputPages == &uiHookRegistry();
+           &context.settingsTabs == &settingsTabRegistry() && &context.inputPages == &uiHookRegistry() &&
+           context.windowOpeners == &windowOpeners() && context.windowGetters == &windowGetters() &&
+           context.statusWidgets == &statusWidgetRegistry() &&
+           context.mainWindowExtensions == &mainWindowExtensions() && context.mainWindowHooks == &mainWindowHooks() &&
+           context.monitorOverlays == &monitorOverlayRegistry() && context.outputProbes == &outputProbes() &&
+           context.browserHooks == &browserHooks();
 }
 }  // namespace
 
@@ -67,8 +79,12 @@ TEST(ModuleRegistry, AnInitFillsTheRegistriesOfTheContextItIsHanded)
     SettingsTabRegistry tabs;
     InputPageRegistry pages;
     FunctionHandlers handlers;
+    WindowOpeners openers;
+    StatusWidgetRegistry tiles;
     ModuleContext context{dialogs, routes, hooks, windows, tabs, pages};
     context.functionHandlers = &handlers;
+    context.windowOpeners = &openers;
+    context.statusWidgets = &tiles;
     const auto init = [](const ModuleContext& c) {
         c.dialogs.add({"contextDialog", [] {}});
         c.httpRoutes.add({"contextroute", [](const HttpRequest&) { return HttpReply{}; }});
@@ -77,6 +93,8 @@ TEST(ModuleRegistry, AnInitFillsTheRegistriesOfTheContextItIsHanded)
         c.settingsTabs.add({"Context Tab", {}, {}, "music"});
         c.inputPages.add({"Context Kind", "grid", {}, false, {}});
         c.functionHandlers->add([](const std::string& name, const FunctionCall&) { return name == "ContextCall"; });
+        c.windowOpeners->install(kOpenSettingsPage, [](const QString&) {});
+        c.statusWidgets->add({"contextTile", [](QWidget*) { return static_cast<QWidget*>(nullptr); }});
     };
     startModules({{70, "test_context", init}}, context);
 
@@ -87,11 +105,15 @@ TEST(ModuleRegistry, AnInitFillsTheRegistriesOfTheContextItIsHanded)
     EXPECT_NE(tabs.find("Context Tab"), nullptr);
     EXPECT_NE(pages.find("Context Kind"), nullptr);
     EXPECT_TRUE(handlers.offer("ContextCall", makeFunctionCall("ContextCall")));
+    EXPECT_TRUE(hookOf(context.windowOpeners, kOpenSettingsPage)) << "the opener is found through the context";
+    EXPECT_NE(tiles.find("contextTile"), nullptr);
     // Nothing reached the program's registries.
     EXPECT_FALSE(openDialog("contextDialog"));
     EXPECT_FALSE(hasHttpRoute("contextroute"));
     EXPECT_EQ(testHookRegistry().find("contextHook"), nullptr);
     EXPECT_EQ(windowList().find("Context Tool"), nullptr);
+    EXPECT_FALSE(windowOpeners().get(kOpenSettingsPage));
+    EXPECT_EQ(statusWidgetRegistry().find("contextTile"), nullptr);
 }
 
 TEST(DialogRegistry, ALaterOpenerReplacesAnEarlierOneOfTheSameName)

@@ -14,11 +14,13 @@ TEST(WindowGetters, ALaterGetterReplacesAndNamesKeepTheirCase)
 {
     auto* first = reinterpret_cast<QWidget*>(0x1);
     auto* second = reinterpret_cast<QWidget*>(0x2);
-    EXPECT_TRUE(registerWidgetFactory("statistics", [first] { return first; }));
-    registerWidgetFactory("statistics", [second] { return second; });
-    EXPECT_EQ(windowGetters().at("statistics")(), second);
-    EXPECT_FALSE(windowGetters().contains("Statistics"));
-    windowGetters().erase("statistics");
+    WindowGetterRegistry getters;
+    EXPECT_TRUE(getters.add({"statistics", [first] { return first; }}));
+    getters.add({"statistics", [second] { return second; }});
+    ASSERT_NE(getters.find("statistics"), nullptr);
+    EXPECT_EQ(getters.find("statistics")->get(), second);
+    EXPECT_EQ(getters.size(), 1u);
+    EXPECT_EQ(getters.find("Statistics"), nullptr);
 }
 
 TEST(MonitorOverlays, PaintersRunInOrderEachInItsOwnState)

@@ -427,10 +427,10 @@ TEST_F(InputFunctions, ResetRemakesTheSourceAndReloadsATitle)
     input(keys[1]).gt = TitleState{};
     settle();
     std::vector<std::string> reloaded;
-    titleReloadHook() = [&](const std::string& key) { reloaded.push_back(key); };
+    engine->hooks().titles.install(kTitleReload, [&](const std::string& key) { reloaded.push_back(key); });
     run("ResetInput", "A");
     run("ResetInput", "B");
-    titleReloadHook() = nullptr;
+    engine->hooks().titles.install(kTitleReload, nullptr);
     EXPECT_EQ(reloaded, std::vector<std::string>{keys[1]});
     EXPECT_EQ(fakeSourceLogs()[keys[0]].created, 2);
     EXPECT_EQ(fakeSourceLogs()[keys[1]].created, 2);

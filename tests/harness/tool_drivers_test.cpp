@@ -1,6 +1,7 @@
 // The script object's device lists and tool drivers in this process: the
 // source lists, the output status hook and what it pins, and the web
 // addresses caught while a script runs and given back after it.
+#include "app/module_context.h"
 #include "model/outputs_status_pin.h"
 #include "model/production_state.h"
 #include "model/store.h"
@@ -19,9 +20,10 @@ class ToolDrivers : public ScriptTest {};
 TEST_F(ToolDrivers, SourceListsAndTheOutputStatusHook)
 {
     EXPECT_EQ(run("kvn.syphonServers() + kvn.syphonOutputs() + kvn.omtSources()"), "[][][]");
-    omtSourceList() = [] { return std::vector<std::string>{"STUDIO (Cam 1)", "Ünïcode"}; };
+    NetworkSourceLists& lists = *programContext().sourceLists;
+    lists.add({"OMT", [] { return std::vector<std::string>{"STUDIO (Cam 1)", "Ünïcode"}; }});
     EXPECT_EQ(run("kvn.omtSources()"), QString::fromUtf8("[\"STUDIO (Cam 1)\",\"Ünïcode\"]"));
-    omtSourceList() = {};
+    lists.remove("OMT");
 
     EXPECT_EQ(run(R"(kvn.hook("setOutputsStatus", '{"recording":true,"recordingStart":5,"srt":[true,false,true]}'))"),
               "ok");

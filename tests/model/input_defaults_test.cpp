@@ -3,6 +3,7 @@
 #include "model/input_defaults.h"
 #include "model/input_types.h"
 #include "model/json_fields.h"
+#include "model/title_hooks.h"
 #include "model/uuid.h"
 
 #include <gtest/gtest.h>
@@ -244,21 +245,24 @@ TEST(NewInput, SlideDefaults)
 
 TEST(NewInput, TitleHooksAndInit)
 {
-    titleNameHook() = [](const std::string& id) { return id == "lower-third" ? "Lower Third" : ""; };
-    titleStateHook() = [](const std::string& id) {
+    TitleHooks titles;
+    titles.install(kTitleTemplateName, [](const std::string& id) { return id == "lower-third" ? "Lower Third" : ""; });
+    titles.install(kTitleTemplateState, [](const std::string& id) {
         TitleState s;
         s.templateId = "hooked:" + id;
         return s;
-    };
+    });
+    NewInputDefaults hooked;
+    hooked.titles = &titles;
     InputSource source;
     source.path = "lower-third";
-    const InputState title = make("Title", source);
+    const InputState title = make("Title", source, hooked);
     EXPECT_EQ(title.title, "Lower Third");
     EXPECT_EQ(title.gt->templateId, "hooked:lower-third");
-    EXPECT_EQ(make("Title").title, "Title");  // the hook knows no name for it
-    EXPECT_EQ(make("Title").gt->templateId, "hooked:classic-Blue");
-    titleNameHook() = nullptr;
-    titleStateHook() = nullptr;
+    EXPECT_EQ(make("Title", {}, hooked).title, "Title");  // the hook knows no name for it
+    EXPECT_EQ(make("Title", {}, hooked).gt->templateId, "hooked:classic-Blue");
+    EXPECT_EQ(make("Title", source).title, "Title") << "no hooks: the built-in name";
+    EXPECT_EQ(make("Title", source).gt->templateId, "lower-third") << "no hooks: the built-in state";
 
     const InputState init = makeInput("Video", {}, "", {}, {}, [](InputState& i) { i.autoPlay = false; }, 4);
     EXPECT_FALSE(init.autoPlay);

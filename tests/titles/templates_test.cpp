@@ -4,6 +4,7 @@
 #include "model/input_state.h"
 #include "model/production_state.h"
 #include "model/store.h"
+#include "model/title_hooks.h"
 #include "support/test_env.h"
 #include "title_test_tools.h"
 #include "titles/title_files.h"
@@ -187,7 +188,11 @@ TEST(TitleReload, MergesFieldsKeepingWhatTheOperatorChanged)
         true);
     ASSERT_EQ(store.inputByKey("title-key")->gt->fields.size(), 3u);
     ASSERT_TRUE(writeFile(path, titleFile("", R"([{"name":"A","text":"a1"},{"name":"B","text":"b1"},{"name":"D","text":"d1"}])")));
-    reloadTitleInput("title-key");
+    TitleHooks hooks;
+    std::vector<std::string> refreshed;
+    hooks.install(kTitleDataRefresh, [&](const std::string& key) { refreshed.push_back(key); });
+    reloadTitleInput("title-key", hooks);
+    EXPECT_EQ(refreshed, std::vector<std::string>{"title-key"}) << "the data sources refresh what feeds its fields";
     const auto& fields = store.inputByKey("title-key")->gt->fields;
     ASSERT_EQ(fields.size(), 3u);
     EXPECT_EQ(fields[0].value, "changed");
@@ -197,9 +202,10 @@ TEST(TitleReload, MergesFieldsKeepingWhatTheOperatorChanged)
     EXPECT_EQ(findTemplate(id)->fields[1].value, "b1");
 
     QFile::remove(path);  // a deleted file: the input stays as it was
-    reloadTitleInput("title-key");
+    reloadTitleInput("title-key", TitleHooks{});
     EXPECT_EQ(store.inputByKey("title-key")->gt->fields.size(), 3u);
-    reloadTitleInput("no-such-input");
+    reloadTitleInput("no-such-input", hooks);
+    EXPECT_EQ(refreshed.size(), 1u) << "no input, nothing to refresh";
     store.patch([](ProductionState& state) { state.inputs.clear(); }, true);
 }
 

@@ -45,7 +45,7 @@ protected:
     std::vector<std::string> menuTexts()
     {
         QMenu menu;
-        fillInputMenu(&menu, key, *engine, items);
+        fillInputMenu(&menu, key, *engine, items, nullptr);
         std::vector<std::string> texts;
         for (const QAction* action : menu.actions())
             texts.push_back(action->isSeparator() ? "-" : action->text().toStdString());
@@ -60,7 +60,7 @@ protected:
 
 TEST_F(AddedKindTest, ItsRowGivesTheTransportPauseInputsAndTheSlideEntries)
 {
-    TransportBar preview(false, nullptr, engine.get());
+    TransportBar preview(false, nullptr, *engine);
     EXPECT_FALSE(preview.bar->isHidden());
     EXPECT_FALSE(preview.playButton->isHidden());
     EXPECT_FALSE(preview.nextButton->isHidden());
@@ -74,7 +74,7 @@ TEST_F(AddedKindTest, ItsRowGivesTheTransportPauseInputsAndTheSlideEntries)
 TEST_F(AddedKindTest, WithoutItsRowTheInputIsPlain)
 {
     removeInputKind("Flipbook");
-    TransportBar preview(false, nullptr, engine.get());
+    TransportBar preview(false, nullptr, *engine);
     EXPECT_TRUE(preview.bar->isHidden());
     EXPECT_EQ(menuTexts(), (std::vector<std::string>{"Reset"}));
     pausePlayingInputs(*engine);

@@ -46,9 +46,8 @@ protected:
     static void SetUpTestSuite()
     {
         static const bool once = [] {
-            static std::unique_ptr<EngineHost> host = makeEngineHost(Engine::instance());
             ModuleContext context = programContext();
-            context.engineHost = host.get();
+            context.engineHost = &host();
             context.functionHandlers = &Engine::instance().functionHandlers();
             kvn_module_init_audiorecorder(context);
             return true;
@@ -71,6 +70,11 @@ protected:
     }
 
     static Store& store() { return Engine::instance().store(); }
+    static EngineHost& host()
+    {
+        static const std::unique_ptr<EngineHost> made = makeEngineHost(Engine::instance());
+        return *made;
+    }
     static bool run(const char* function, std::string* error = nullptr)
     {
         return Engine::instance().tryExecute(makeFunctionCall(function), error);
@@ -89,7 +93,7 @@ protected:
     static QWidget* open()
     {
         if (!audioRecorderWindow())
-            openAudioRecorder();
+            openAudioRecorder(host());
         settle();
         return audioRecorderWindow();
     }
@@ -200,9 +204,9 @@ TEST_F(AudioRecorderWindowTest, InputsLabelNamesTheInputsThatStillExist)
 {
     const std::string a = Engine::instance().inputList().addInput("Colour", {}, "Red").key;
     const std::string b = Engine::instance().inputList().addInput("Colour", {}, "Blue").key;
-    EXPECT_EQ(trackInputsLabel({"", "Inputs", {b, "gone", a}, true}), QStringLiteral("2 Blue, 1 Red"));
-    EXPECT_EQ(trackInputsLabel({"", "Inputs", {"gone"}, true}), QStringLiteral("Choose inputs…"));
-    EXPECT_EQ(trackInputsLabel({"", "Bus A", {a}, true}), QStringLiteral("—"));
+    EXPECT_EQ(trackInputsLabel(store(), {"", "Inputs", {b, "gone", a}, true}), QStringLiteral("2 Blue, 1 Red"));
+    EXPECT_EQ(trackInputsLabel(store(), {"", "Inputs", {"gone"}, true}), QStringLiteral("Choose inputs…"));
+    EXPECT_EQ(trackInputsLabel(store(), {"", "Bus A", {a}, true}), QStringLiteral("—"));
 }
 
 }  // namespace

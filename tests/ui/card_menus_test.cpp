@@ -1,6 +1,7 @@
 // The input card's menus and PTZ pad on an engine of their own (not
 // started): which entries each kind of input gets and in what order, what
 // the entries send, and the pad's presses and releases.
+#include "app/module_context.h"
 #include "engine/engine.h"
 #include "engine/engine_hooks.h"
 #include "engine/input_list.h"
@@ -76,7 +77,7 @@ protected:
     Texts menuOf(const std::string& key)
     {
         QMenu menu;
-        EXPECT_TRUE(fillInputMenu(&menu, key, *engine, items));
+        EXPECT_TRUE(fillInputMenu(&menu, key, *engine, items, nullptr));
         return texts(menu);
     }
 
@@ -97,7 +98,7 @@ TEST_F(CardMenuTest, ListEntriesKeepTheirNumbersAndAnEmptyListSaysSo)
     EXPECT_EQ(menuOf(list), (Texts{"1. a.mp4", "[x]3. Third", "-", "Previous", "Next", "Shuffle", "Edit List…", "-",
                                    "Reset"}));
     QMenu menu;
-    fillInputMenu(&menu, list, *engine, items);
+    fillInputMenu(&menu, list, *engine, items, nullptr);
     find(menu, "1. a.mp4")->trigger();
     find(menu, "Shuffle")->trigger();
     EXPECT_EQ(sent, (Texts{"SelectIndex 1", "ListShuffle"}));
@@ -124,7 +125,7 @@ TEST_F(CardMenuTest, ModuleEntriesGoAroundTheKindsEntriesWithoutASeparatorAtTheT
     });
     EXPECT_EQ(menuOf(title), (Texts{"Top row", "Title Editor", "Reload", "Title Presets/", "-", "Source/", "Tally"}));
     QMenu menu;
-    fillInputMenu(&menu, title, *engine, items);
+    fillInputMenu(&menu, title, *engine, items, nullptr);
     EXPECT_EQ(texts(*find(menu, "Title Presets")->menu()), (Texts{"Preset 1", "[x]Preset 2"}));
 }
 
@@ -133,7 +134,7 @@ TEST_F(CardMenuTest, PlaybackSpeedsCheckTheRateWithinAThousandth)
     for (const auto& [rate, checked] : std::vector<std::pair<double, bool>>{{1.0005, true}, {1.002, false}}) {
         const std::string video = add("Video", [rate](InputState& input) { input.rate = rate; });
         QMenu menu;
-        fillInputMenu(&menu, video, *engine, items);
+        fillInputMenu(&menu, video, *engine, items, nullptr);
         EXPECT_EQ(texts(*find(menu, "PlayBack Speed")->menu()),
                   (Texts{"0.25x", "0.5x", "0.75x", checked ? "[x]1x" : "1x", "1.25x", "1.5x", "2x"}))
             << rate;
@@ -146,7 +147,7 @@ TEST_F(CardMenuTest, MixControlsNeedTheMixRecord)
     const std::string mix = add("Mix");
     ASSERT_TRUE(store.inputByKey(mix)->mix);
     QMenu menu;
-    fillInputMenu(&menu, mix, *engine, items);
+    fillInputMenu(&menu, mix, *engine, items, nullptr);
     EXPECT_EQ(texts(menu), (Texts{"[x]Show Mix Controls", "-", "Reset"}));
     find(menu, "Show Mix Controls")->trigger();
     EXPECT_FALSE(store.inputByKey(mix)->mix->controls);
@@ -154,7 +155,7 @@ TEST_F(CardMenuTest, MixControlsNeedTheMixRecord)
     engine->patchInput(mix, [](InputState& input) { input.mix.reset(); });
     EXPECT_EQ(menuOf(mix), (Texts{"Reset"}));
     // The card's Fade menu is not offered either, and nothing is made.
-    InputCard card(mix, 208, nullptr, engine.get());
+    InputCard card(mix, 208, nullptr, *engine, programContext());
     card.mixTransitionMenu(QPoint(10, 10));
     EXPECT_FALSE(store.inputByKey(mix)->mix);
 }
@@ -163,13 +164,13 @@ TEST_F(CardMenuTest, EntriesOfARemovedInputDoNothingAndNoMenuIsMade)
 {
     const std::string list = add("List");
     QMenu menu;
-    fillInputMenu(&menu, list, *engine, items);
+    fillInputMenu(&menu, list, *engine, items, nullptr);
     engine->inputList().removeInput(list);
     find(menu, "Next")->trigger();
     find(menu, "Reset")->trigger();
     EXPECT_TRUE(sent.empty());
     QMenu none;
-    EXPECT_FALSE(fillInputMenu(&none, list, *engine, items));
+    EXPECT_FALSE(fillInputMenu(&none, list, *engine, items, nullptr));
     EXPECT_FALSE(fillGearMenu(&none, list, *engine));
     EXPECT_TRUE(none.actions().isEmpty());
 }
@@ -177,7 +178,7 @@ TEST_F(CardMenuTest, EntriesOfARemovedInputDoNothingAndNoMenuIsMade)
 TEST_F(CardMenuTest, AnInputRemovedWhileItsMenuIsOpenTakesItsCardAfterTheMenu)
 {
     const std::string first = add("Colour"), second = add("List");
-    InputListWidget list(nullptr, engine.get());
+    InputListWidget list(nullptr, *engine, programContext());
     ASSERT_EQ(list.cards.size(), 2u);
     QPointer<InputCard> card = list.cards[1];
     QTimer::singleShot(50, engine.get(), [&] { engine->inputList().removeInput(second); });
@@ -214,7 +215,7 @@ TEST_F(CardMenuTest, PtzPadSendsMovesWhileHeldAndHomeAlone)
     });
     QWidget list;
     auto* flow = new QVBoxLayout(&list);
-    InputCard& card = *new InputCard(camera, 208, &list, engine.get());
+    InputCard& card = *new InputCard(camera, 208, &list, *engine, programContext());
     flow->addWidget(&card);
     list.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));

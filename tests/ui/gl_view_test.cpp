@@ -140,7 +140,7 @@ TEST_F(GLViewTest, ShowsTheViewRedExactlyInsideThePictureRectangle)
     const std::string key = addColour("#FF0000");
     engine->execute(makeFunctionCall("Cut", key));
     for (const QSize size : {QSize(400, 400), QSize(1000, 300)}) {
-        GLView view(ViewKind{ViewKind::Output}, 1, nullptr, engine.get());
+        GLView view(ViewKind{ViewKind::Output}, 1, *engine);
         view.resize(size);
         view.show();
         for (int i = 0; i < 8; ++i) {
@@ -165,7 +165,7 @@ TEST_F(GLViewTest, KeepsTheInputViewThroughAHeldUpGuiThread)
     start();
     const std::string key = addColour("#FF0000");
     engine->execute(makeFunctionCall("Cut", key));
-    GLView view(ViewKind{ViewKind::Input, key}, 1, nullptr, engine.get());
+    GLView view(ViewKind{ViewKind::Input, key}, 1, *engine);
     view.resize(320, 180);
     view.show();
     // Red within a few tries; the render thread may lag behind the ticks.
@@ -195,7 +195,7 @@ TEST_F(GLViewTest, KeepsTheBottomRowAtTheBottom)
     start();
     const std::string key = engine->inputList().addInput("ColourBars", InputSource{}, "Bars").key;
     engine->execute(makeFunctionCall("Cut", key));
-    GLView view(ViewKind{ViewKind::Output}, 1, nullptr, engine.get());
+    GLView view(ViewKind{ViewKind::Output}, 1, *engine);
     view.resize(480, 270);
     view.show();
     // The render thread may lag behind the ticks: wait for the bars to show
@@ -223,8 +223,8 @@ TEST_F(GLViewTest, CountsAsAUserOnlyWhileShown)
 {
     start();
     const ViewKind input{ViewKind::Input, "cam"};
-    GLView a(input, 2, nullptr, engine.get());
-    GLView b(input, 2, nullptr, engine.get());
+    GLView a(input, 2, *engine);
+    GLView b(input, 2, *engine);
     EXPECT_FALSE(watched("cam"));
     a.show();
     b.show();
@@ -245,7 +245,7 @@ TEST_F(GLViewTest, ShowsNothingForARemovedInput)
 {
     start();
     const std::string key = addColour("#00FF00");
-    GLView view(ViewKind{ViewKind::Input, key}, 1, nullptr, engine.get());
+    GLView view(ViewKind{ViewKind::Input, key}, 1, *engine);
     view.resize(160, 90);
     view.show();
     engine->inputList().removeInput(key);
@@ -258,7 +258,7 @@ TEST_F(GLViewTest, ShowsNothingForARemovedInput)
 
 TEST_F(GLViewTest, ClicksAreShortLeftPressReleases)
 {
-    GLView view(ViewKind{ViewKind::Preview}, 1, nullptr, engine.get());
+    GLView view(ViewKind{ViewKind::Preview}, 1, *engine);
     view.resize(200, 100);
     QSignalSpy clicked(&view, &GLView::clicked);
     QSignalSpy pressed(&view, &GLView::pressed);
@@ -301,7 +301,7 @@ TEST_F(GLViewTest, InputCardsRepaintAtMostFifteenTimesASecond)
     };
     for (const Case& c : cases) {
         store.settings.performance.previewSkip = c.previewSkip;
-        Counting view(c.view, c.divisor, nullptr, engine.get());
+        Counting view(c.view, c.divisor, *engine);
         view.resize(64, 36);
         view.show();
         // Only an exposed view paints: on a loaded X server the window may

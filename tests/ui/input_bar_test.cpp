@@ -74,7 +74,7 @@ TEST(CategorySquares, LabelColourFollowsTheFill)
 {
     EXPECT_EQ(categoryTextColour(QColor("#FF8C00")), QColor(Qt::black));
     EXPECT_EQ(categoryTextColour(QColor("#006400")), QColor(Qt::white));
-    CategorySquare orange(3, nullptr), green(2, nullptr);
+    CategorySquare orange(3, Store::instance(), nullptr), green(2, Store::instance(), nullptr);
     for (CategorySquare* square : {&orange, &green}) {
         square->label = "Guests";
         square->setFixedSize(80, 18);
@@ -126,7 +126,7 @@ protected:
 
 TEST_F(SquareEvents, PressFiltersWithoutMarkingTheShow)
 {
-    CategorySquare square(3, nullptr);
+    CategorySquare square(3, store, nullptr);
     QTest::mousePress(&square, Qt::RightButton);
     EXPECT_EQ(store.state.ui.categoryFilter, 3);
     EXPECT_FALSE(store.state.unsaved);
@@ -134,7 +134,7 @@ TEST_F(SquareEvents, PressFiltersWithoutMarkingTheShow)
 
 TEST_F(SquareEvents, DropsAssignKnownInputsOnly)
 {
-    CategorySquare grey(0, nullptr), aqua(5, nullptr);
+    CategorySquare grey(0, store, nullptr), aqua(5, store, nullptr);
     EXPECT_FALSE(drop(aqua, "text/uri-list", "file:///tmp/a.png"));
     EXPECT_TRUE(drop(aqua, kInputMime, "no-such-input"));
     EXPECT_TRUE(drop(aqua, kInputMime, ""));

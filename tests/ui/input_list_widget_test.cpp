@@ -1,6 +1,8 @@
 // Input cards and the input list on an engine of their own (not started):
 // the card rules (click actions, card width, tally), which store changes
 // rebuild which cards, collapsing, drops and the Mix panel.
+#include "app/main_window_hooks.h"
+#include "app/module_context.h"
 #include "engine/engine.h"
 #include "engine/input_list.h"
 #include "engine/simulated_frame_clock.h"
@@ -116,7 +118,7 @@ protected:
 TEST_F(InputListTest, RebuildsOnlyWhatTheSignatureAsksFor)
 {
     const std::string a = add("Camera 1"), b = add("Webcam"), c = add("Slides", 3);
-    InputListWidget list(nullptr, engine.get());
+    InputListWidget list(nullptr, *engine, programContext());
     ASSERT_EQ(list.cards.size(), 3u);
     const std::vector<InputCard*> first = list.cards;
 
@@ -159,7 +161,7 @@ TEST_F(InputListTest, SearchAndCategoryFilter)
 {
     const std::string a = add("Camera 1"), b = add("Webcam"), c = add("Slides", 3);
     add("Titles", 2);
-    InputListWidget list(nullptr, engine.get());
+    InputListWidget list(nullptr, *engine, programContext());
     store.patch([](ProductionState& show) { show.ui.search = "CAM"; }, false);
     settle();
     EXPECT_EQ(shownKeys(list), (std::vector<std::string>{a, b}));
@@ -179,11 +181,14 @@ TEST_F(InputListTest, SearchAndCategoryFilter)
 TEST_F(InputListTest, CompanionsFollowTheirCard)
 {
     const std::string a = add("One"), b = add("Replay");
-    InputListWidget::companionHook() = [b](const std::string& key, QWidget* parent) -> QWidget* {
+    MainWindowHooks hooks;
+    ModuleContext context = programContext();
+    context.mainWindowHooks = &hooks;
+    hooks.install(kCardCompanion, [b](const std::string& key, QWidget* parent) -> QWidget* {
         return key == b ? new QLabel(QStringLiteral("mini"), parent) : nullptr;
-    };
-    InputListWidget list(nullptr, engine.get());
-    InputListWidget::companionHook() = nullptr;
+    });
+    InputListWidget list(nullptr, *engine, context);
+    hooks.install(kCardCompanion, nullptr);
     ASSERT_EQ(list.flow->count(), 3);
     EXPECT_EQ(list.companions[0], nullptr);
     EXPECT_NE(list.companions[1], nullptr);
@@ -197,7 +202,7 @@ TEST_F(InputListTest, CollapsedCardsAndTheirPresses)
 {
     const std::string a = add("First");
     {
-        InputCard card(a, 208, nullptr, engine.get());
+        InputCard card(a, 208, nullptr, *engine, programContext());
         EXPECT_FALSE(card.collapsedForm);
         // A right press on the header collapses the input.
         QMouseEvent right(QEvent::MouseButtonPress, QPointF(60, 5), QPointF(60, 5), Qt::RightButton,
@@ -205,12 +210,12 @@ TEST_F(InputListTest, CollapsedCardsAndTheirPresses)
         QApplication::sendEvent(card.titleLabel, &right);
         EXPECT_TRUE(store.inputByKey(a)->collapsed);
     }
-    InputCard collapsed(a, 208, nullptr, engine.get());
+    InputCard collapsed(a, 208, nullptr, *engine, programContext());
     EXPECT_TRUE(collapsed.collapsedForm);
     EXPECT_EQ(collapsed.width(), 18);
     EXPECT_EQ(collapsed.height(), 117 + 65);
     store.patch([](ProductionState& show) { show.ui.basic = true; }, false);
-    EXPECT_EQ(InputCard(a, 208, nullptr, engine.get()).height(), 117 + 43);
+    EXPECT_EQ(InputCard(a, 208, nullptr, *engine, programContext()).height(), 117 + 43);
 
     QMouseEvent left(QEvent::MouseButtonPress, QPointF(5, 50), QPointF(5, 50), Qt::LeftButton, Qt::LeftButton,
                      Qt::NoModifier);
@@ -224,7 +229,7 @@ TEST_F(InputListTest, CollapsedCardsAndTheirPresses)
 
 TEST_F(InputListTest, ACardOfARemovedKeyIsFullAndInert)
 {
-    InputCard card("no-such-key", 208, nullptr, engine.get());
+    InputCard card("no-such-key", 208, nullptr, *engine, programContext());
     EXPECT_FALSE(card.collapsedForm);
     EXPECT_EQ(card.mixPanel, nullptr);
     EXPECT_EQ(card.numberLabel->text(), "");
@@ -238,7 +243,7 @@ TEST_F(InputListTest, DropsMoveOtherInputsOnly)
     std::vector<std::string> keys;
     for (int i = 1; i <= 5; ++i)
         keys.push_back(add("In " + std::to_string(i)));
-    InputCard second(keys[1], 208, nullptr, engine.get());
+    InputCard second(keys[1], 208, nullptr, *engine, programContext());
     auto dropOn = [&](const QByteArray& payload, const char* format) {
         QMimeData data;
         data.setData(QString::fromLatin1(format), payload);
@@ -267,7 +272,7 @@ TEST_F(InputListTest, MixPanelListsTheOtherInputsAndTitlesArePlainText)
 {
     const std::string a = add("<b>bold</b>");
     const std::string mix = add("Mix 2", 0, "Mix");
-    InputCard card(mix, 208, nullptr, engine.get());
+    InputCard card(mix, 208, nullptr, *engine, programContext());
     ASSERT_NE(card.mixPanel, nullptr);
     auto* preview = card.findChild<QComboBox*>(QStringLiteral("mixPreview"));
     ASSERT_NE(preview, nullptr);
@@ -275,11 +280,11 @@ TEST_F(InputListTest, MixPanelListsTheOtherInputsAndTitlesArePlainText)
     EXPECT_EQ(preview->itemText(0), "None");
     EXPECT_EQ(preview->itemText(1), "1 <b>bold</b>");
     EXPECT_EQ(preview->itemData(1).toString().toStdString(), a);
-    InputCard plain(a, 208, nullptr, engine.get());
+    InputCard plain(a, 208, nullptr, *engine, programContext());
     EXPECT_EQ(plain.titleLabel->textFormat(), Qt::PlainText);
     EXPECT_EQ(plain.titleLabel->text(), "<b>bold</b>");
     engine->patchInput(mix, [](InputState& input) { input.virtualOf = "x"; });
-    EXPECT_EQ(InputCard(mix, 208, nullptr, engine.get()).mixPanel, nullptr);
+    EXPECT_EQ(InputCard(mix, 208, nullptr, *engine, programContext()).mixPanel, nullptr);
 }
 
 }  // namespace

@@ -56,14 +56,14 @@ TEST_F(ListCommands, InputSearchTrimsAndEscapeKeeps)
         EXPECT_EQ(field->placeholderText(), "Input name");
         static_cast<QDialog*>(modal)->reject();
     });
-    openInputSearch();
+    openInputSearch(store);
     EXPECT_EQ(store.state.ui.search, "old");
 
     whenModal([](QWidget* modal) {
         modal->findChild<QLineEdit*>()->setText("   ");
         press(modal, "OK");
     });
-    openInputSearch();
+    openInputSearch(store);
     EXPECT_EQ(store.state.ui.search, "");
     EXPECT_FALSE(store.state.unsaved);
 
@@ -71,10 +71,10 @@ TEST_F(ListCommands, InputSearchTrimsAndEscapeKeeps)
         modal->findChild<QLineEdit*>()->setText("  cam 2 ");
         press(modal, "OK");
     });
-    openInputSearch();
+    openInputSearch(store);
     EXPECT_EQ(store.state.ui.search, "cam 2");
     whenModal([](QWidget* modal) { press(modal, "Clear"); });
-    openInputSearch();
+    openInputSearch(store);
     EXPECT_EQ(store.state.ui.search, "");
 }
 
@@ -98,7 +98,7 @@ TEST_F(ListCommands, CategoryNamesFallBackToTheDefaults)
         fields[1]->setText("");
         press(modal, "OK");
     });
-    openCategoryNames(3);
+    openCategoryNames(store, 3);
     EXPECT_EQ(store.state.categoryNames,
               (std::vector<std::string>{"All", "Hosts", "Green", "Orange", "Purple", "Aqua", "Blue"}));
     EXPECT_TRUE(store.state.unsaved);
@@ -111,16 +111,16 @@ TEST_F(ListCommands, CategoryNamesFallBackToTheDefaults)
         EXPECT_EQ(fields[0]->text(), "Red");
         press(modal, "Cancel");
     });
-    openCategoryNames(7);
+    openCategoryNames(store, 7);
     EXPECT_EQ(store.state.categoryNames[1], "Hosts");
 }
 
 TEST_F(ListCommands, ClosingAsksWhenSetAndNeverWhileLocked)
 {
     const std::string key = add("Camera", 0);
-    closeInput("no-such-key");
+    closeInput(Engine::instance(), "no-such-key");
     store.patch([](ProductionState& show) { show.ui.locked = true; }, false);
-    closeInput(key);
+    closeInput(Engine::instance(), key);
     EXPECT_NE(store.inputByKey(key), nullptr);
     store.patch([](ProductionState& show) { show.ui.locked = false; }, false);
 
@@ -130,16 +130,16 @@ TEST_F(ListCommands, ClosingAsksWhenSetAndNeverWhileLocked)
         asked = static_cast<QMessageBox*>(modal)->text();
         static_cast<QMessageBox*>(modal)->button(QMessageBox::No)->click();
     });
-    closeInput(key);
+    closeInput(Engine::instance(), key);
     EXPECT_EQ(asked, "Close Camera?");
     EXPECT_NE(store.inputByKey(key), nullptr);
     whenModal([](QWidget* modal) { static_cast<QMessageBox*>(modal)->button(QMessageBox::Yes)->click(); });
-    closeInput(key);
+    closeInput(Engine::instance(), key);
     EXPECT_EQ(store.inputByKey(key), nullptr);
 
     store.patchSettings([](AppSettings& s) { s.options.confirmInputClose = false; });
     const std::string other = add("Other", 0);
-    closeInput(other);
+    closeInput(Engine::instance(), other);
     EXPECT_EQ(store.inputByKey(other), nullptr);
 }
 

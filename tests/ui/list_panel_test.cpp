@@ -52,7 +52,7 @@ protected:
             show.unsaved = false;
         }, false);
         test::settle();
-        panel.reset(createListPanel(nullptr));
+        panel.reset(createListPanel(nullptr, Engine::instance()));
         s = listPanelState(panel.get());
     }
     ~ListPanelTest() override

@@ -1,6 +1,7 @@
 // The main window's bars on an engine of its own (not started): the top
 // bar's indicators, states and placement, Pause Inputs, the status line's
 // texts and colours, and the Fullscreen menu's live rows.
+#include "app/module_context.h"
 #include "engine/engine.h"
 #include "engine/simulated_frame_clock.h"
 #include "model/app_settings.h"
@@ -59,7 +60,7 @@ InputState playing(const char* key, const char* type, const char* state)
 
 TEST_F(MainBarsTest, IndicatorsFollowTheOutputStatus)
 {
-    MainWindow window(nullptr, engine.get());
+    MainWindow window(*engine, programContext());
     ASSERT_EQ(window.indicators.size(), 6u);
     EXPECT_EQ(visibleIndicators(window), std::vector<bool>(6, false));
     EXPECT_TRUE(window.indicators[0]->live);
@@ -110,7 +111,7 @@ TEST_F(MainBarsTest, IndicatorsFollowTheOutputStatus)
 
 TEST_F(MainBarsTest, ModeRestoreAndStatusLine)
 {
-    MainWindow window(nullptr, engine.get());
+    MainWindow window(*engine, programContext());
     InputState closed;
     closed.title = "Old camera";
     store.patch([&](ProductionState& show) {
@@ -182,7 +183,7 @@ TEST_F(MainBarsTest, PauseInputsPausesPlayableTypesOnly)
 
 TEST_F(MainBarsTest, ControlsFloatOverTheCentreColumnOrBesidePause)
 {
-    MainWindow window(nullptr, engine.get());
+    MainWindow window(*engine, programContext());
     window.resize(1400, 800);
     window.show();
     QTest::qWait(50);
@@ -249,7 +250,7 @@ TEST(FullscreenMenu, RowsForConfiguredOutputsFollowTheStore)
         if (QWidget* popup = QApplication::activePopupWidget())
             popup->close();
     });
-    showFullscreenMenu(QPoint(10, 10));
+    showFullscreenMenu(Engine::instance(), nullptr, nullptr, QPoint(10, 10));
     EXPECT_EQ(names, (QStringList{"fullscreen1=F1  Stage left", "fullscreen4=F4  not set up"}));
     EXPECT_TRUE(turnedOn);
     EXPECT_EQ(sourceAfter, QString::fromUtf8("Preview  ▾"));

@@ -2,6 +2,8 @@
 // what, the preset dialogs' filters and suffixes, the New Preset formats,
 // the status line's texts, the Help menu's bug report link, the view menu
 // and the full-screen outputs' labels.
+#include "engine/engine.h"
+#include "model/app_settings.h"
 #include "model/preset_formats.h"
 #include "model/store.h"
 #include "ui/main/file_opening.h"
@@ -73,8 +75,8 @@ TEST(FileOpening, MissingAndUnsupportedFilesOpenNothing)
     QFile notes(dir.filePath("notes.xyz"));
     ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
     notes.close();
-    EXPECT_EQ(openFiles({""}), 0);
-    EXPECT_EQ(openFiles({dir.filePath("missing.png"), dir.filePath("notes.xyz"), QString()}), 0);
+    EXPECT_EQ(openFiles(Engine::instance(), {""}), 0);
+    EXPECT_EQ(openFiles(Engine::instance(), {dir.filePath("missing.png"), dir.filePath("notes.xyz"), QString()}), 0);
     QApplication::processEvents();
 }
 
@@ -147,7 +149,7 @@ TEST(PresetCommands, FailuresWarnAndKeepTheShow)
     const std::string target = dir.filePath("broken.kavr/show.kavr").toStdString();  // below a file
     store.patch([&](ProductionState& show) { show.presetPath = target; }, true);
     ASSERT_TRUE(store.state.unsaved);
-    EXPECT_FALSE(modalTextOf([] { savePresetAs(false); }).isEmpty());
+    EXPECT_FALSE(modalTextOf([&] { savePresetAs(store, false); }).isEmpty());
     EXPECT_TRUE(store.state.unsaved);
     EXPECT_FALSE(QFile::exists(QString::fromStdString(target)));
     store.patch([](ProductionState& show) { show.presetPath.reset(); }, false);
@@ -155,7 +157,7 @@ TEST(PresetCommands, FailuresWarnAndKeepTheShow)
 
 TEST(FileOpening, FileOpenEventsAreConsumedAndAnEmptyPathIgnored)
 {
-    installFileOpenFilter();
+    installFileOpenFilter(Engine::instance());
     QFileOpenEvent empty{QString()};
     EXPECT_TRUE(QCoreApplication::sendEvent(qApp, &empty));
     QApplication::processEvents();  // nothing queued: no toast, no warning
@@ -218,11 +220,14 @@ TEST(StatusTexts, FormatLabelsAndSetBits)
 
 TEST(HelpMenu, BugReportLink)
 {
-    EXPECT_EQ(bugReportUrl("1.0.39", "Windows 11").fragment(QUrl::FullyEncoded), "new&v=1.0.39&os=Windows%2011");
-    EXPECT_EQ(bugReportUrl("", "Debian GNU/Linux 12 (bookworm)").fragment(QUrl::FullyEncoded),
+    const AppSettings settings;
+    EXPECT_EQ(bugReportUrl(settings, "1.0.39", "Windows 11").fragment(QUrl::FullyEncoded),
+              "new&v=1.0.39&os=Windows%2011");
+    EXPECT_EQ(bugReportUrl(settings, "", "Debian GNU/Linux 12 (bookworm)").fragment(QUrl::FullyEncoded),
               "new&os=Debian%20GNU%2FLinux%2012%20%28bookworm%29");
-    EXPECT_EQ(bugReportUrl("", "").fragment(QUrl::FullyEncoded), "new");
-    EXPECT_TRUE(bugReportUrl("1", "x").toString().startsWith(helpLink("bugBoard").toString() + "#"));
+    EXPECT_EQ(bugReportUrl(settings, "", "").fragment(QUrl::FullyEncoded), "new");
+    EXPECT_TRUE(
+        bugReportUrl(settings, "1", "x").toString().startsWith(helpLink(settings, "bugBoard").toString() + "#"));
 
     QString text = "new";
     appendUrlParam(text, "os", QString::fromUtf8("a-b._~ é&="));
@@ -303,16 +308,19 @@ TEST(WindowGlue, NoticesTogglesAndQrPictures)
     bool opened = false;
     registerDialog("glueTestWindow", [&] { opened = true; });
     QWidget window;
-    registerWidgetFactory("glueTestWindow", [&] { return &window; });
-    toggleWindow("glueTestWindow");  // exists but hidden: opened through the registry
+    WindowGetterRegistry getters;
+    getters.add({"glueTestWindow", [&] { return &window; }});
+    toggleWindow(&getters, "glueTestWindow");  // exists but hidden: opened through the registry
     EXPECT_TRUE(opened);
     window.show();
     opened = false;
-    toggleWindow("glueTestWindow");  // visible: closed
+    toggleWindow(&getters, "glueTestWindow");  // visible: closed
     EXPECT_FALSE(opened);
     EXPECT_FALSE(window.isVisible());
+    opened = false;
+    toggleWindow(nullptr, "glueTestWindow");  // no getters: opened again
+    EXPECT_TRUE(opened);
     dialogRegistry().remove("glueTestWindow");
-    windowGetters().erase("glueTestWindow");
 
     const QString text = "https://t.me/kavren_news";
     const gen::QrSymbol symbol = gen::qrEncode(text.toStdString(), gen::QrOptions{}, nullptr);

@@ -3,7 +3,9 @@
 // the module kinds in the quick menu, and a file chosen in Qt's own dialog
 // becoming an input of the right type.
 #include "app/input_pages.h"
+#include "app/module_context.h"
 #include "app/window_list.h"
+#include "app/window_openers.h"
 #include "engine/engine.h"
 #include "model/store.h"
 #include "modal_helpers.h"
@@ -118,7 +120,7 @@ QStringList menuTexts(QMenu& menu)
 TEST(AddInputMenu, EntriesAndModuleKinds)
 {
     QMenu plain;
-    fillAddInputMenu(&plain);
+    fillAddInputMenu(&plain, Engine::instance(), programContext());
     EXPECT_EQ(menuTexts(plain), (QStringList{"Blank", "Colour Bars", "Video", "Title", "List", "Image", "Photos",
                                              "PowerPoint", "Audio", "Zoom", "-", "Mix", "Output", "Preview", "-",
                                              "More"}));
@@ -127,11 +129,19 @@ TEST(AddInputMenu, EntriesAndModuleKinds)
     uiHookRegistry().add({"Dialog Only", "camera", {}, false, {}});
     uiHookRegistry().add({"Quick Kind", "", {}, true, {}});
     QMenu extended;
-    fillAddInputMenu(&extended);
+    WindowOpeners openers;
+    QStringList kinds;
+    openers.install(kOpenInputSelect, [&](const QString& kind) { kinds << kind; });
+    ModuleContext context = programContext();
+    context.windowOpeners = &openers;
+    fillAddInputMenu(&extended, Engine::instance(), context);
     const QStringList texts = menuTexts(extended);
     EXPECT_EQ(texts.mid(13, 4), (QStringList{"Preview", "-", "Quick Kind", "-"}));
     EXPECT_FALSE(texts.contains("Dialog Only"));
     EXPECT_FALSE(extended.actions()[15]->icon().isNull());  // the "grid" icon
+    extended.actions()[15]->trigger();
+    extended.actions().back()->trigger();
+    EXPECT_EQ(kinds, (QStringList{"Quick Kind", ""})) << "the Add Input dialog's opener, on the kind chosen";
     uiHookRegistry().remove("Dialog Only");
     uiHookRegistry().remove("Quick Kind");
 
@@ -149,7 +159,7 @@ TEST(AddInputMenu, BrowseUnderAudioAddsAnAudioFileInput)
     QFile(file).open(QIODevice::WriteOnly);
 
     QMenu menu;
-    fillAddInputMenu(&menu);
+    fillAddInputMenu(&menu, Engine::instance(), programContext());
     QAction* browse = nullptr;
     for (QAction* action : menu.actions())
         if (action->text() == "Audio")

@@ -1,6 +1,9 @@
 // The main window shell on an engine of its own (not started): bottom panel
 // widths and their store, the monitor splitter's grip, the monitors' geometry,
 // the T-bar and the transition menu.
+#include "app/main_window_hooks.h"
+#include "app/module_context.h"
+#include "app/status_widgets.h"
 #include "engine/engine.h"
 #include "engine/input_list.h"
 #include "engine/simulated_frame_clock.h"
@@ -85,7 +88,7 @@ protected:
 TEST_F(MainWindowTest, PanelWidthsFollowTheStoreAndTheWindow)
 {
     layoutSettings().setValue("panelWidth/Replay", 5000);
-    MainWindow window(nullptr, engine.get());
+    MainWindow window(*engine, programContext());
     EXPECT_EQ(MainWindow::instance(), &window);
     window.show();
     window.bottomColumn->show();
@@ -113,7 +116,7 @@ TEST_F(MainWindowTest, PanelWidthsFollowTheStoreAndTheWindow)
 
 TEST_F(MainWindowTest, APanelAppliedBeforeLayoutWaitsForOneRetry)
 {
-    MainWindow window(nullptr, engine.get());
+    MainWindow window(*engine, programContext());
     window.panelSplitter->resize(0, 0);
     window.applyPanelWidth("List");
     EXPECT_EQ(window.bottomPanel, "");  // deferred
@@ -123,7 +126,7 @@ TEST_F(MainWindowTest, APanelAppliedBeforeLayoutWaitsForOneRetry)
     EXPECT_EQ(window.bottomPanel, "List");
     EXPECT_EQ(columnWidth(window), 420);
 
-    MainWindow hidden(nullptr, engine.get());
+    MainWindow hidden(*engine, programContext());
     hidden.bottomPanel.clear();
     hidden.panelSplitter->resize(0, 0);
     hidden.applyPanelWidth("Replay");
@@ -135,7 +138,7 @@ TEST_F(MainWindowTest, BottomPanelChoiceAndLayoutAreRestored)
 {
     int monitorsHeight = 0;
     {
-        MainWindow window(nullptr, engine.get());
+        MainWindow window(*engine, programContext());
         window.show();
         window.showBottomTab("Audio");
         QTest::qWait(5);
@@ -155,7 +158,7 @@ TEST_F(MainWindowTest, BottomPanelChoiceAndLayoutAreRestored)
     }
     store.patch([](ProductionState& show) { show.ui.replayVisible = false; }, false);
     {
-        MainWindow window(nullptr, engine.get());
+        MainWindow window(*engine, programContext());
         window.show();
         QTest::qWait(5);
         EXPECT_TRUE(store.state.ui.replayVisible);
@@ -166,7 +169,7 @@ TEST_F(MainWindowTest, BottomPanelChoiceAndLayoutAreRestored)
     // Garbage under "mainSplit" and an unknown panel pass without harm.
     layoutSettings().setValue("mainSplit", QByteArray("garbage"));
     layoutSettings().setValue("bottomPanel", "Nope");
-    MainWindow window(nullptr, engine.get());
+    MainWindow window(*engine, programContext());
     window.show();
     QTest::qWait(5);
     EXPECT_FALSE(store.state.ui.audioMixerVisible);
@@ -177,7 +180,7 @@ TEST_F(MainWindowTest, BottomPanelChoiceAndLayoutAreRestored)
 
 TEST_F(MainWindowTest, TitleNamesThePresetAndTheUnsavedMark)
 {
-    MainWindow window(nullptr, engine.get());
+    MainWindow window(*engine, programContext());
     store.patch([](ProductionState& show) { show.presetPath = "/tmp/shows/Morning.kavr"; }, true);
     window.updateTitle();
     EXPECT_EQ(window.windowTitle(), "Kavren - Morning.kavr *");
@@ -198,10 +201,36 @@ TEST_F(MainWindowTest, OnlyLocalFilesAreDropped)
     QMimeData web;
     web.setUrls({QUrl("https://example.com/a.png")});
     EXPECT_TRUE(droppedFiles(&web).isEmpty());
-    MainWindow window(nullptr, engine.get());
+    MainWindow window(*engine, programContext());
     QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &web, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&window, &enter);
     EXPECT_FALSE(enter.isAccepted());
+}
+
+TEST_F(MainWindowTest, ModulesPlugInThroughTheContextItIsBuiltWith)
+{
+    StatusWidgetRegistry tiles;
+    MainWindowExtensions extensions;
+    MainWindowHooks hooks;
+    ModuleContext context = programContext();
+    context.statusWidgets = &tiles;
+    context.mainWindowExtensions = &extensions;
+    context.mainWindowHooks = &hooks;
+    tiles.add({"none", [](QWidget*) { return static_cast<QWidget*>(nullptr); }});
+    tiles.add({"tile", [](QWidget* line) { return new QLabel(QStringLiteral("tile"), line); }});
+    std::vector<QMainWindow*> extended;
+    extensions.add({"count", [&](QMainWindow* window) { extended.push_back(window); }});
+    bool mayQuit = false;
+    hooks.install(kQuitGuard, [&] { return mayQuit; });
+
+    MainWindow window(*engine, context);
+    EXPECT_EQ(extended, std::vector<QMainWindow*>{&window});
+    const QList<QLabel*> labels = window.statusLine->findChildren<QLabel*>();
+    EXPECT_EQ(std::count_if(labels.begin(), labels.end(), [](QLabel* l) { return l->text() == "tile"; }), 1);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.close();
+    EXPECT_TRUE(window.isVisible()) << "the guard kept it open";
 }
 
 TEST(MonitorSplitterTest, MonitorsComeBackAtTheRememberedHeight)
@@ -296,7 +325,7 @@ TEST(MonitorGeometryTest, PlacesTheColumns)
 
 TEST_F(MainWindowTest, MonitorsPanelFollowsTheShow)
 {
-    MonitorsPanel panel(nullptr, engine.get());
+    MonitorsPanel panel(nullptr, *engine, programContext());
     const std::string key =
         engine->inputList()
             .addInput("Colour", InputSource{}, "<i>Cam</i>", [](InputState& input) { input.number = 1; })
@@ -367,8 +396,9 @@ TEST(TransitionMenuTest, EffectsStingersAndDuration)
 {
     std::vector<std::string> effects;
     std::vector<double> durations;
+    Store store;
     std::unique_ptr<QMenu> menu(transitionMenu(
-        "Stinger3", 750, [&](const std::string& e) { effects.push_back(e); },
+        store, "Stinger3", 750, [&](const std::string& e) { effects.push_back(e); },
         [&](double d) { durations.push_back(d); }, true));
     QStringList checked;
     QStringList texts;

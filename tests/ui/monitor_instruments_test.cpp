@@ -140,8 +140,8 @@ TEST_F(PanelPartsTest, TransportRowFollowsTheMonitorsInput)
             show.inputs[1].selectedIndex = 1;
         },
         true);
-    TransportBar preview(false, nullptr, engine.get());
-    TransportBar output(true, nullptr, engine.get());
+    TransportBar preview(false, nullptr, *engine);
+    TransportBar output(true, nullptr, *engine);
     EXPECT_EQ(preview.timeLabel->text(), "00:00:30 / 00:02:00 / 00:01:00");
     EXPECT_EQ(output.timeLabel->text(), "2/4  00:00:30 / 00:02:00 / 00:01:00");
     EXPECT_EQ(output.key, list);
@@ -181,8 +181,8 @@ TEST_F(PanelPartsTest, CentreMeterModeAndItsTip)
     setCentreMeterMode(store, "Solo");
     EXPECT_EQ(store.settings.ext.get().dump(), R"({"monitors":{"centreMeter":"Solo"}})");
 
-    MasterMeter master(nullptr, MasterMeter::Kind::Master, engine.get());
-    MasterMeter centre(nullptr, MasterMeter::Kind::Centre, engine.get());
+    MasterMeter master(nullptr, MasterMeter::Kind::Master, *engine);
+    MasterMeter centre(nullptr, MasterMeter::Kind::Centre, *engine);
     EXPECT_EQ(master.toolTipText(), "Master   L -inf dB   R -inf dB");
     EXPECT_EQ(centre.toolTipText(), "Solo (headphones)   L -inf dB   R -inf dB\nRight-click: Preview or Solo");
     setCentreMeterMode(store, "Preview");

@@ -2,6 +2,8 @@
 // (not started): the SRT, NDI and OMT states, the start/stop toggle's
 // rules, the External menu, and the bar's buttons under lock and Basic mode.
 // A handler in place of the outputs module records the calls, or refuses them.
+#include "app/module_context.h"
+#include "app/window_openers.h"
 #include "engine/engine.h"
 #include "model/api_error.h"
 #include "model/store.h"
@@ -79,6 +81,8 @@ protected:
         store.patch([&](ProductionState& show) { edit(show.outputsStatus); }, false);
     }
     Store& store = Store::instance();
+    Engine& engine = Engine::instance();
+    WindowOpeners openers;
 };
 
 TEST(NetButtons, SrtStatesAndToolTips)
@@ -191,7 +195,7 @@ TEST_F(OutputControls, ToggleRules)
                 press(modal, answer);
             });
         }
-        toggleOutput(QLatin1String(c.kind));
+        toggleOutput(engine, &openers, QLatin1String(c.kind));
         EXPECT_EQ(recorder().calls, c.calls) << c.kind;
         if (c.answer) {
             EXPECT_EQ(asked, QStringLiteral("Kavren|Stop %1?").arg(QLatin1String(c.kind)));
@@ -208,7 +212,7 @@ TEST_F(OutputControls, ARefusedStartShowsTheEngineText)
             shown = box->windowTitle() + "|" + box->text();
         press(modal, "OK");
     });
-    toggleOutput("Recording");
+    toggleOutput(engine, &openers, "Recording");
     EXPECT_EQ(shown, "Kavren|No recording folder <here>");
 }
 
@@ -230,7 +234,7 @@ TEST_F(OutputControls, ExternalMenuFollowsTheSlots)
         });
         status([](OutputsStatus& s) { s.virtualCameraOn = {false, true}; });  // shorter than four
         QMenu menu;
-        fillExternalMenu(&menu);
+        fillExternalMenu(engine, &openers, &menu);
         QStringList outputMenus;
         QMenu* srt = nullptr;
         QMenu* cameras = nullptr;
@@ -257,7 +261,7 @@ TEST_F(OutputControls, ExternalMenuFollowsTheSlots)
     }
     // An item runs its function with the output's number; a source choice patches the slot.
     QMenu menu;
-    fillExternalMenu(&menu);
+    fillExternalMenu(engine, &openers, &menu);
     for (QAction* action : menu.actions())
         if (action->text() == "SRT")
             action->menu()->actions()[0]->trigger();
@@ -272,25 +276,56 @@ TEST_F(OutputControls, ExternalMenuFollowsTheSlots)
 
 TEST_F(OutputControls, NetToggleOfAFamilySetUpNowhere)
 {
-    toggleNetOutputs("NDI");
+    toggleNetOutputs(engine, &openers, "NDI");
     EXPECT_TRUE(recorder().calls.empty());
     EXPECT_TRUE(test::toasts().contains(
         "No NDI output is set up: turn NDI on for an output, the audio outputs or the cameras here"));
     test::closeToasts();
-    toggleNetOutputs("SRT");
+    toggleNetOutputs(engine, &openers, "SRT");
     EXPECT_EQ(recorder().calls, std::vector<std::string>{"StartStopSRTOutput"});
     recorder().refusal = "SRT: no destination";
-    toggleNetOutputs("SRT");
+    toggleNetOutputs(engine, &openers, "SRT");
     EXPECT_TRUE(test::toasts().contains("SRT: no destination"));
     store.patch([](ProductionState& show) { show.ui.locked = true; }, false);
     recorder() = Recorder{};
-    toggleNetOutputs("SRT");
+    toggleNetOutputs(engine, &openers, "SRT");
     EXPECT_TRUE(recorder().calls.empty());
+}
+
+TEST_F(OutputControls, TheSettingsPageOpensThroughItsOpenerOnceInstalled)
+{
+    toggleNetOutputs(engine, &openers, "NDI");
+    EXPECT_TRUE(test::toasts().contains("Settings: coming in the next build")) << "no Settings window yet";
+    test::closeToasts();
+
+    QStringList pages;
+    openers.install(kOpenSettingsPage, [&](const QString& page) { pages << page; });
+    toggleNetOutputs(engine, &openers, "NDI");
+    EXPECT_EQ(pages, QStringList{"Outputs / NDI / OMT / SRT"});
+    EXPECT_FALSE(test::toasts().contains("Settings: coming in the next build"));
+}
+
+TEST_F(OutputControls, AFirstRecordingAsksTheSetupOpenerUntilAccepted)
+{
+    int asked = 0;
+    bool accept = false;
+    openers.install(kRecordingSetup, [&] {
+        ++asked;
+        return accept;
+    });
+    toggleOutput(engine, &openers, "Recording");
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(recorder().calls.empty()) << "declined: nothing starts";
+    accept = true;
+    toggleOutput(engine, &openers, "Recording");
+    toggleOutput(engine, &openers, "Recording");
+    EXPECT_EQ(asked, 2) << "accepted once, not asked again";
+    EXPECT_EQ(recorder().calls, (std::vector<std::string>{"StartRecording", "StartRecording"}));
 }
 
 TEST_F(OutputControls, BottomBarStatesAndLock)
 {
-    MainWindow window;
+    MainWindow window(engine, programContext());
     window.show();
     ASSERT_TRUE(window.recordButton && window.outputGroup);
     status([](OutputsStatus& s) {

@@ -1,6 +1,7 @@
 // The quick-edit rows of the input menu on the program's store and engine
 // (not started), with a fake scoreboard: what each field and button sends,
 // the clock texts, and the rows of a title's text fields.
+#include "app/main_window_hooks.h"
 #include "app/module_context.h"
 #include "app/module_registry.h"
 #include "engine/engine.h"
@@ -83,7 +84,7 @@ protected:
             return true;
         }();
         (void)once;
-        scoreboardReader() = [](const std::string&) { return board(); };
+        hooks.install(kScoreboardReading, [](const std::string&) { return board(); });
         board() = ScoreboardReading{.homeName = "Hawks", .awayName = "Owls", .homePoints = "3", .awayPoints = "1",
                                     .period = 2, .periods = 4, .clockMs = 125000};
         Store::instance().patch(
@@ -94,7 +95,7 @@ protected:
             true);
         sent().clear();
     }
-    ~QuickEditTest() override { scoreboardReader() = nullptr; }
+    static Engine& engine() { return Engine::instance(); }
 
     void addTitle(const std::vector<TitleField>& fields)
     {
@@ -119,6 +120,7 @@ protected:
         Q_EMIT field->returnPressed();
         Q_EMIT field->editingFinished();  // Return emits both
     }
+    MainWindowHooks hooks;
     static QPushButton* buttonWithTip(QWidget* w, const QString& tip)
     {
         for (QPushButton* b : w->findChildren<QPushButton*>())
@@ -149,7 +151,7 @@ TEST_F(QuickEditTest, ClockTextsAreSentAsWholeSeconds)
     };
     for (const auto& [typed, value] : cases) {
         sent().clear();
-        setScoreboardClock("sb", QString::fromUtf8(typed));
+        setScoreboardClock(engine(), "sb", QString::fromUtf8(typed));
         EXPECT_EQ(sent(), Texts{std::string("ScoreboardClockSet ") + value}) << typed;
     }
 }
@@ -157,7 +159,7 @@ TEST_F(QuickEditTest, ClockTextsAreSentAsWholeSeconds)
 TEST_F(QuickEditTest, ScoreRowsSendWhatTheOperatorChanged)
 {
     QMenu menu;
-    scoreRows(&menu, "sb");
+    scoreRows(&menu, "sb", engine(), &hooks);
     QWidget* w = rows(menu);
     ASSERT_NE(w, nullptr);
     EXPECT_TRUE(menu.actions().last()->isSeparator());
@@ -188,7 +190,7 @@ TEST_F(QuickEditTest, AFocusedFieldKeepsWhatIsBeingTyped)
 {
     QWidget window;
     QString value = "one";
-    QLineEdit* field = quickEditField(&window, [&] { return value; }, [](const QString&) {}, 100);
+    QLineEdit* field = quickEditField(&window, Store::instance(), [&] { return value; }, [](const QString&) {}, 100);
     window.show();
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
@@ -212,7 +214,7 @@ TEST_F(QuickEditTest, TitleRowsShowTenTextFieldsLabelledWithoutTheirSuffix)
     addTitle(fields);
     QMenu menu;
     menu.setProperty("dark", true);
-    titleRows(&menu, "t1");
+    titleRows(&menu, "t1", engine());
     QWidget* w = rows(menu);
     ASSERT_NE(w, nullptr);
     const QList<QLineEdit*> edits = w->findChildren<QLineEdit*>("quickText");
@@ -230,7 +232,7 @@ TEST_F(QuickEditTest, TitleRowsShowTenTextFieldsLabelledWithoutTheirSuffix)
     EXPECT_EQ(Store::instance().inputByKey("t1")->gt->fields[0].value, "Breaking, now");
 
     QMenu light;
-    titleRows(&light, "t1");
+    titleRows(&light, "t1", engine());
     EXPECT_TRUE(rows(light)->styleSheet().contains("QLabel{color:#1A1A1A;}"));
 }
 
@@ -238,24 +240,26 @@ TEST_F(QuickEditTest, NothingIsAddedWithoutTextFieldsOrInput)
 {
     addTitle({field("Logo", "Image")});
     QMenu menu;
-    titleRows(&menu, "t1");
-    titleRows(&menu, "gone");
-    scoreRows(&menu, "gone");
+    titleRows(&menu, "t1", engine());
+    titleRows(&menu, "gone", engine());
+    scoreRows(&menu, "gone", engine(), &hooks);
     EXPECT_TRUE(menu.actions().isEmpty());
-    scoreboardReader() = nullptr;
-    scoreRows(&menu, "sb");
+    hooks.install(kScoreboardReading, nullptr);
+    scoreRows(&menu, "sb", engine(), &hooks);
+    scoreRows(&menu, "sb", engine(), nullptr);
     EXPECT_TRUE(menu.actions().isEmpty());
 }
 
 TEST_F(QuickEditTest, TheModulesItemsApplyToTitlesWithFieldsAndToScoreboardsOnceReadable)
 {
-    static const bool once = [] {
-        kvn_module_init_quickedit(programContext());
-        return true;
-    }();
-    (void)once;
-    const auto item = [](const char* title) {
-        for (const InputMenuItem& candidate : InputMenuRegistry::instance().items())
+    InputMenuRegistry items;
+    ModuleContext context = programContext();
+    context.inputMenus = &items;
+    context.mainWindowHooks = &hooks;
+    context.engine = &engine();
+    kvn_module_init_quickedit(context);
+    const auto item = [&items](const char* title) {
+        for (const InputMenuItem& candidate : items.items())
             if (candidate.title == title)
                 return &candidate;
         return static_cast<const InputMenuItem*>(nullptr);
@@ -270,7 +274,7 @@ TEST_F(QuickEditTest, TheModulesItemsApplyToTitlesWithFieldsAndToScoreboardsOnce
     const InputState scoreboard = inputNamed("s", "Scoreboard");
     EXPECT_TRUE(item("Scoreboard")->appliesTo(scoreboard));
     EXPECT_FALSE(item("Scoreboard")->appliesTo(title));
-    scoreboardReader() = nullptr;
+    hooks.install(kScoreboardReading, nullptr);
     EXPECT_FALSE(item("Scoreboard")->appliesTo(scoreboard));
 }
 

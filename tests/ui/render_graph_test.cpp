@@ -298,9 +298,11 @@ TEST_F(FedFrames, TheModuleTogglesTheWindowAndReportsItOnTheRoute)
     InputPageRegistry pages;
     FunctionRegistry functions;
     FunctionHandlers handlers;
+    WindowGetterRegistry getters;
     ModuleContext context{dialogs, routes, hooks, windows, tabs, pages};
     context.functions = &functions;
     context.functionHandlers = &handlers;
+    context.windowGetters = &getters;
     kvn_module_init_rendergraph(context);
 
     const FunctionRegistration* fn = functions.find("RenderGraphShowHide");
@@ -308,7 +310,8 @@ TEST_F(FedFrames, TheModuleTogglesTheWindowAndReportsItOnTheRoute)
     EXPECT_EQ(fn->category, "General");
     ASSERT_NE(windows.find("Render Graph"), nullptr);
     EXPECT_EQ(windows.find("Render Graph")->group, QStringLiteral("General"));
-    ASSERT_NE(windowGetters().count(QStringLiteral("renderGraph")), 0u);
+    ASSERT_NE(getters.find("renderGraph"), nullptr);
+    const auto getter = getters.find("renderGraph")->get;
     const auto open = [&] {
         return parseJson(routes.find("rendergraph")->handle(HttpRequest{}).body)["open"].get<bool>();
     };
@@ -316,7 +319,7 @@ TEST_F(FedFrames, TheModuleTogglesTheWindowAndReportsItOnTheRoute)
     EXPECT_FALSE(open()) << "the window never opened";
     EXPECT_FALSE(handlers.offer("RenderGraphShowHidex", FunctionCall{}));
     EXPECT_TRUE(handlers.offer("RenderGraphShowHide", FunctionCall{}));
-    QWidget* window = windowGetters()[QStringLiteral("renderGraph")]();
+    QWidget* window = getter();
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(open());
@@ -325,7 +328,7 @@ TEST_F(FedFrames, TheModuleTogglesTheWindowAndReportsItOnTheRoute)
     EXPECT_TRUE(handlers.offer("RenderGraphShowHide", FunctionCall{}));
     EXPECT_FALSE(open());
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(windowGetters()[QStringLiteral("renderGraph")](), nullptr) << "closing destroyed it";
+    EXPECT_EQ(getter(), nullptr) << "closing destroyed it";
     EXPECT_FALSE(open());
 
     // A status tile toggles it too, unless its predicate says no.

@@ -76,7 +76,7 @@ protected:
 
     QWidget* open()
     {
-        openSlideShowSettings(key);
+        openSlideShowSettings(Engine::instance(), key);
         QWidget* window = slideShowWindow(key);
         EXPECT_NE(window, nullptr);
         drainThumbnailRuns();
@@ -157,9 +157,9 @@ TEST_F(SlideShowWindowTest, SyncFollowsTheInputWithoutSendingAnything)
 TEST_F(SlideShowWindowTest, ReopeningRaisesTheOpenWindowAndRemovingTheInputClosesIt)
 {
     QWidget* first = open();
-    openSlideShowSettings(key);
+    openSlideShowSettings(Engine::instance(), key);
     EXPECT_EQ(slideShowWindow(key), first);
-    openSlideShowSettings("no such input");
+    openSlideShowSettings(Engine::instance(), "no such input");
     EXPECT_EQ(slideShowWindow("no such input"), nullptr);
 
     Engine::instance().store().patch([](ProductionState& show) { show.inputs.clear(); }, false);
@@ -170,7 +170,7 @@ TEST_F(SlideShowWindowTest, ReopeningRaisesTheOpenWindowAndRemovingTheInputClose
 
 TEST_F(SlideShowWindowTest, AWindowClosedDuringItsThumbnailRunDropsTheLateResults)
 {
-    openSlideShowSettings(key);
+    openSlideShowSettings(Engine::instance(), key);
     slideShowWindow(key)->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     drainThumbnailRuns();

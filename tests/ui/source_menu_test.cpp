@@ -22,10 +22,19 @@ namespace {
 
 class SourceMenuTest : public ::testing::Test {
 protected:
+    // The sources the pickers find: a list of the suite's own.
+    static NetworkSourceLists& lists()
+    {
+        static NetworkSourceLists found;
+        return found;
+    }
     static void SetUpTestSuite()
     {
         static const bool once = [] {
-            kvn_module_init_sourcemenu(programContext());
+            ModuleContext context = programContext();
+            context.sourceLists = &lists();
+            context.engine = &Engine::instance();
+            kvn_module_init_sourcemenu(context);
             return true;
         }();
         (void)once;
@@ -36,8 +45,8 @@ protected:
     }
     ~SourceMenuTest() override
     {
-        ndiSourceList() = nullptr;
-        omtSourceList() = nullptr;
+        lists().remove("NDI");
+        lists().remove("OMT");
     }
 
     std::string add(const std::string& type, const std::string& label, const std::string& title)
@@ -82,7 +91,7 @@ TEST_F(SourceMenuTest, RowsShowLabelsLiterallyAndCutLongOnes)
 
 TEST_F(SourceMenuTest, NetworkRowsAreSortedAndTheMissingCurrentSourceIsShown)
 {
-    ndiSourceList() = [] { return std::vector<std::string>{"b (Cam)", "A (Cam)", "Z (Cam)"}; };
+    lists().add({"NDI", [] { return std::vector<std::string>{"b (Cam)", "A (Cam)", "Z (Cam)"}; }});
     const std::string ndi = add("NDI", "Gone (Cam)", "");
     const nlohmann::json list = rows(ndi);
     ASSERT_EQ(list.size(), 4u);
@@ -92,7 +101,7 @@ TEST_F(SourceMenuTest, NetworkRowsAreSortedAndTheMissingCurrentSourceIsShown)
     EXPECT_EQ(list[3]["text"], "Gone (Cam) (not on the network now)");
     EXPECT_TRUE(list[3]["checked"]);
 
-    ndiSourceList() = nullptr;
+    lists().remove("NDI");
     const nlohmann::json alone = rows(ndi);
     ASSERT_EQ(alone.size(), 1u);
     EXPECT_EQ(alone[0]["text"], "Gone (Cam) (not on the network now)");
@@ -115,7 +124,7 @@ TEST_F(SourceMenuTest, ATypedTitleSurvivesAChangeAndOthersFollowTheSource)
     };
     for (const auto& c : cases) {
         const std::string key = add("NDI", c.label, c.title);
-        applyNetworkSource(key, "Cam B", "NDI");
+        applyNetworkSource(Engine::instance(), key, "Cam B", "NDI");
         const InputState* now = Store::instance().inputByKey(key);
         ASSERT_NE(now, nullptr);
         EXPECT_EQ(now->title, c.expected) << c.title;
@@ -127,19 +136,19 @@ TEST_F(SourceMenuTest, TheCheckedNetworkSourceIsLeftAloneAndADesktopTargetIsAlwa
 {
     const std::string ndi = add("NDI", "Cam A", "Studio");
     const std::uint64_t before = Store::instance().revision();
-    applyNetworkSource(ndi, "Cam A", "NDI");
+    applyNetworkSource(Engine::instance(), ndi, "Cam A", "NDI");
     EXPECT_EQ(Store::instance().revision(), before);
 
     const std::string desktop = add("Desktop", "", "");
     EXPECT_EQ(input(desktop).title, "Desktop Capture");
-    applyDesktopTarget(desktop, "window:win:5|player|Show", "Show");
+    applyDesktopTarget(Engine::instance(), desktop, "window:win:5|player|Show", "Show");
     EXPECT_EQ(input(desktop).title, "Show");
     EXPECT_EQ(input(desktop).source.desktopSourceId.value_or(""), "window:win:5|player|Show");
     const std::uint64_t applied = Store::instance().revision();
-    applyDesktopTarget(desktop, "window:win:5|player|Show", "Show");
+    applyDesktopTarget(Engine::instance(), desktop, "window:win:5|player|Show", "Show");
     EXPECT_GT(Store::instance().revision(), applied);
 
-    applyDesktopTarget("no-such-input", "screen:x", "x");  // ignored
+    applyDesktopTarget(Engine::instance(), "no-such-input", "screen:x", "x");  // ignored
 }
 
 }  // namespace

@@ -4,12 +4,12 @@
 #include "app/module_registry.h"
 #include "app/test_hooks.h"
 #include "app/window_list.h"
+#include "engine/engine_hooks.h"
 #include "model/function_handlers.h"
 #include "model/presets.h"
 #include "model/store.h"
 #include "titles/datasources/data_sources.h"
 #include "titles/datasources/data_sources_window.h"
-#include "titles/title_files.h"
 
 #include <memory>
 
@@ -42,7 +42,9 @@ void kvn_module_init_datasources(const ModuleContext& context)
     if (context.functionHandlers)
         context.functionHandlers->add(
             [&manager](const std::string& name, const FunctionCall& call) { return manager.handle(name, call); });
-    refreshInputDataSources() = [](const std::string& inputKey) { refreshInputDataSources(inputKey); };
+    if (context.engineHooks)
+        context.engineHooks->titles.install(kTitleDataRefresh,
+                                            [](const std::string& inputKey) { refreshInputDataSources(inputKey); });
     context.dialogs.add({"dataSources", &openDataSources});
     context.windows.add({QStringLiteral("Data Sources Manager"), &openDataSources, QString()});
 }

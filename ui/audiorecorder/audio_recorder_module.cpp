@@ -61,7 +61,7 @@ bool handleRecorderFunction(EngineHost& host, const std::string& name)
             startRecording(host);
         break;
     case RecorderFunction::ShowHide:
-        openAudioRecorder();
+        openAudioRecorder(host);
         break;
     }
     return true;
@@ -83,7 +83,8 @@ void kvn_module_init_audiorecorder(const ModuleContext& context)
         context.functionHandlers->add([&host = *context.engineHost](const std::string& name, const FunctionCall&) {
             return handleRecorderFunction(host, name);
         });
-    context.dialogs.add({"audioRecorder", &openAudioRecorder});
+    if (EngineHost* host = context.engineHost)
+        context.dialogs.add({"audioRecorder", [host] { openAudioRecorder(*host); }});
     if (QCoreApplication* app = QCoreApplication::instance())
         QObject::connect(app, &QCoreApplication::aboutToQuit, app, [] { trackRecorder().stop(); });
 }

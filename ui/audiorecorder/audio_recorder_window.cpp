@@ -1,5 +1,6 @@
 #include "ui/audiorecorder/audio_recorder_window.h"
 
+#include "app/engine_host.h"
 #include "audio/recorder_tracks.h"
 #include "audio/track_recorder.h"
 #include "engine/engine.h"
@@ -28,6 +29,7 @@
 namespace kvn {
 
 struct RecorderWindowState {
+    EngineHost* host = nullptr;
     std::vector<Track> tracks;
     std::vector<QWidget*> rows;
     std::function<void()> rebuild;
@@ -54,11 +56,9 @@ bool& lastSeenRecording()
     return seen;
 }
 
-Store& recorderStore() { return Engine::instance().store(); }
-
 void saveState(const RecorderWindowState& state)
 {
-    save(recorderStore(), state.tracks, state.folder->text().trimmed().toStdString());
+    save(state.host->store(), state.tracks, state.folder->text().trimmed().toStdString());
 }
 
 void rebuildSoon(const std::shared_ptr<RecorderWindowState>& state)
@@ -72,7 +72,7 @@ void rebuildSoon(const std::shared_ptr<RecorderWindowState>& state)
 void chooseInputs(const std::shared_ptr<RecorderWindowState>& state, std::size_t i, QPushButton* button)
 {
     QMenu menu(button);
-    const auto& inputs = recorderStore().state.inputs;
+    const auto& inputs = state->host->store().state.inputs;
     for (const InputState& input : inputs) {
         QAction* entry = menu.addAction(QStringLiteral("%1 %2").arg(input.number).arg(QString::fromStdString(input.title)));
         entry->setCheckable(true);
@@ -116,7 +116,7 @@ QWidget* buildRow(const std::shared_ptr<RecorderWindowState>& state, std::size_t
     source->setFixedWidth(90);
     auto* inputs = new QPushButton;
     inputs->setFixedWidth(220);
-    const QString label = trackInputsLabel(track);
+    const QString label = trackInputsLabel(state->host->store(), track);
     inputs->setText(inputs->fontMetrics().elidedText(label, Qt::ElideRight, 200));
     inputs->setToolTip(label);
     auto* remove = new QPushButton(QStringLiteral("✕"));
@@ -161,11 +161,11 @@ void clickRecord(const std::shared_ptr<RecorderWindowState>& state)
     const bool wasRecording = trackRecorder().recording();
     std::string error;
     const FunctionCall call = makeFunctionCall(wasRecording ? "StopAudioRecording" : "StartAudioRecording");
-    if (!Engine::instance().tryExecute(call, &error))
+    if (!state->host->tryExecute(call, &error))
         state->status->setText(QStringLiteral("Error: ") + QString::fromStdString(error));
     else if (wasRecording)
         state->status->setText(QStringLiteral("Saved in ")
-                               + QString::fromStdString(recordingFolder(recorderStore().settings)));
+                               + QString::fromStdString(recordingFolder(state->host->store().settings)));
     state->rebuild();
     refreshRecordButton(*state);
 }
@@ -180,11 +180,13 @@ void chooseFolder(RecorderWindowState& state)
     saveState(state);
 }
 
-Window* buildWindow()
+Window* buildWindow(EngineHost& host)
 {
     auto* window = new Window(QStringLiteral("Audio Recorder"), 640, 0, nullptr, true);
     auto state = std::make_shared<RecorderWindowState>();
+    state->host = &host;
     state->window = window;
+    const Store& store = host.store();
 
     auto* intro = new QLabel(QStringLiteral(
         "Sound only, without video and without using a bus: each track is the Master, a bus, or the sum of the "
@@ -203,7 +205,7 @@ Window* buildWindow()
     auto* folderRow = new QHBoxLayout;
     auto* folderLabel = new QLabel(QStringLiteral("Folder"));
     folderLabel->setFixedWidth(60);
-    state->folder = new QLineEdit(QString::fromStdString(recordingFolder(recorderStore().settings)));
+    state->folder = new QLineEdit(QString::fromStdString(recordingFolder(store.settings)));
     state->chooseFolder = new QPushButton(QStringLiteral("…"));
     state->chooseFolder->setFixedWidth(30);
     folderRow->addWidget(folderLabel);
@@ -218,7 +220,7 @@ Window* buildWindow()
     state->status->setWordWrap(true);
     window->bodyLayout->addWidget(state->status);
 
-    state->tracks = loadTracks(recorderStore().settings);
+    state->tracks = loadTracks(store.settings);
     state->rebuild = [weak = std::weak_ptr(state)] {
         if (auto s = weak.lock())
             rebuildTrackRows(s);
@@ -259,7 +261,7 @@ Window* buildWindow()
 
 }  // namespace
 
-void openAudioRecorder()
+void openAudioRecorder(EngineHost& host)
 {
     QPointer<Window>& open = recorderWindow();
     // A closed window waiting for its deletion counts as gone.
@@ -268,7 +270,7 @@ void openAudioRecorder()
         return;
     }
     markFeatureSeen("audioRecorder");
-    open = buildWindow();
+    open = buildWindow(host);
     open->show();
     open->raise();
     open->activateWindow();
@@ -327,12 +329,11 @@ void refreshRecordButton(RecorderWindowState& state)
         state.status->clear();
 }
 
-QString trackInputsLabel(const Track& track)
+QString trackInputsLabel(const Store& store, const Track& track)
 {
     if (track.source != "Inputs")
         return QStringLiteral("—");
     QStringList names;
-    const Store& store = recorderStore();
     for (const std::string& key : track.inputs)
         if (const InputState* input = store.inputByKey(key))
             names << QStringLiteral("%1 %2").arg(input->number).arg(QString::fromStdString(input->title));

@@ -12,11 +12,14 @@ class QWidget;
 
 namespace kvn {
 
+class EngineHost;
+class Store;
 struct Track;
 struct RecorderWindowState;
 
-// Closes the window when it is open, else opens it.
-void openAudioRecorder();
+// Closes the window when it is open, else opens it over `host`'s show,
+// whose functions start and stop the takes.
+void openAudioRecorder(EngineHost& host);
 // The open window, or null.
 QWidget* audioRecorderWindow();
 
@@ -26,8 +29,8 @@ void rebuildTrackRows(const std::shared_ptr<RecorderWindowState>& state);
 // The record button's text and look and the status line, from the recorder.
 void refreshRecordButton(RecorderWindowState& state);
 // The inputs of an "Inputs" track as "<number> <title>, …"; "Choose inputs…"
-// when none of them exists, "—" for the Master and buses.
-QString trackInputsLabel(const Track& track);
+// when none of them exists in `store`'s show, "—" for the Master and buses.
+QString trackInputsLabel(const Store& store, const Track& track);
 // "■  Stop  hh:mm:ss" for `seconds` into a take.
 QString stopButtonText(long long seconds);
 

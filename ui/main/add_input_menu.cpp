@@ -2,6 +2,7 @@
 #include "ui/main/add_input_menu.h"
 
 #include "app/input_pages.h"
+#include "app/module_context.h"
 #include "engine/engine.h"
 #include "engine/input_list.h"
 #include "model/input_source.h"
@@ -12,20 +13,21 @@
 #include <QFileDialog>
 #include <QMenu>
 #include <QStandardPaths>
+#include <functional>
 
 namespace kvn {
 
 namespace {
 
-void addInputOfType(const std::string& type, const InputSource& source = {})
+void addInputOfType(Engine& engine, const std::string& type, const InputSource& source = {})
 {
-    Engine::instance().inputList().addInput(type, source, std::string());
+    engine.inputList().addInput(type, source, std::string());
 }
 
 // A plain item that adds an input of `type`.
-void addTypeItem(QMenu* menu, const QString& text, const char* type)
+void addTypeItem(QMenu* menu, Engine& engine, const QString& text, const char* type)
 {
-    menu->addAction(text, [type] { addInputOfType(type); });
+    menu->addAction(text, [&engine, type] { addInputOfType(engine, type); });
 }
 
 void addBrowseMenu(QMenu* menu, const QString& title, std::function<void()> browse)
@@ -47,18 +49,9 @@ const TypeFilter kInputFileFilters[] = {
 
 }  // namespace
 
-std::function<void(const QString& kind)>& inputSelectOpener()
+void openInputSelect(const WindowOpeners* openers, const QString& kind)
 {
-    static std::function<void(const QString&)> opener;
-    return opener;
-}
-
-void openInputSelect(const QString& kind)
-{
-    if (inputSelectOpener())
-        inputSelectOpener()(kind);
-    else
-        openOrNotice("inputSelect", QStringLiteral("Add Input"));
+    openOrNotice(openers, kOpenInputSelect, kind, "inputSelect", QStringLiteral("Add Input"));
 }
 
 QString inputFileFilter(const QString& type)
@@ -69,7 +62,7 @@ QString inputFileFilter(const QString& type)
     return QStringLiteral("All files (*)");
 }
 
-void browseForInput(const QString& type)
+void browseForInput(Engine& engine, const QString& type)
 {
     const QString file =
         QFileDialog::getOpenFileName(mainWindow(), QStringLiteral("Open"),
@@ -79,10 +72,10 @@ void browseForInput(const QString& type)
         return;
     InputSource source;
     source.path = file.toStdString();
-    addInputOfType(type.toStdString(), source);
+    addInputOfType(engine, type.toStdString(), source);
 }
 
-void browsePhotosFolder()
+void browsePhotosFolder(Engine& engine)
 {
     const QString folder = QFileDialog::getExistingDirectory(mainWindow(), QStringLiteral("Select Folder"), QString(),
                                                              QFileDialog::ShowDirsOnly);
@@ -90,28 +83,32 @@ void browsePhotosFolder()
         return;
     InputSource source;
     source.path = folder.toStdString();
-    addInputOfType("Photos", source);
+    addInputOfType(engine, "Photos", source);
 }
 
-void fillAddInputMenu(QMenu* menu)
+void fillAddInputMenu(QMenu* menu, Engine& engine, const ModuleContext& context)
 {
-    addTypeItem(menu, QStringLiteral("Blank"), "Blank");
-    addTypeItem(menu, QStringLiteral("Colour Bars"), "ColourBars");
-    addBrowseMenu(menu, QStringLiteral("Video"), [] { browseForInput(QStringLiteral("Video")); });
+    const WindowOpeners* openers = context.windowOpeners;
+    const auto browse = [&engine](const char* type) {
+        return [&engine, type] { browseForInput(engine, QLatin1String(type)); };
+    };
+    addTypeItem(menu, engine, QStringLiteral("Blank"), "Blank");
+    addTypeItem(menu, engine, QStringLiteral("Colour Bars"), "ColourBars");
+    addBrowseMenu(menu, QStringLiteral("Video"), browse("Video"));
     menu->addMenu(QStringLiteral("Title"))->addAction(QStringLiteral("More..."),
-                                                      [] { openInputSelect(QStringLiteral("Title")); });
-    addTypeItem(menu, QStringLiteral("List"), "List");
-    addBrowseMenu(menu, QStringLiteral("Image"), [] { browseForInput(QStringLiteral("Image")); });
-    addBrowseMenu(menu, QStringLiteral("Photos"), [] { browsePhotosFolder(); });
-    addBrowseMenu(menu, QStringLiteral("PowerPoint"), [] { browseForInput(QStringLiteral("PowerPoint")); });
-    addBrowseMenu(menu, QStringLiteral("Audio"), [] { browseForInput(QStringLiteral("AudioFile")); });
-    addTypeItem(menu, QStringLiteral("Zoom"), "Zoom");
+                                                      [openers] { openInputSelect(openers, QStringLiteral("Title")); });
+    addTypeItem(menu, engine, QStringLiteral("List"), "List");
+    addBrowseMenu(menu, QStringLiteral("Image"), browse("Image"));
+    addBrowseMenu(menu, QStringLiteral("Photos"), [&engine] { browsePhotosFolder(engine); });
+    addBrowseMenu(menu, QStringLiteral("PowerPoint"), browse("PowerPoint"));
+    addBrowseMenu(menu, QStringLiteral("Audio"), browse("AudioFile"));
+    addTypeItem(menu, engine, QStringLiteral("Zoom"), "Zoom");
     menu->addSeparator();
-    addTypeItem(menu, QStringLiteral("Mix"), "Mix");
-    addTypeItem(menu, QStringLiteral("Output"), "Output");
-    addTypeItem(menu, QStringLiteral("Preview"), "Preview");
+    addTypeItem(menu, engine, QStringLiteral("Mix"), "Mix");
+    addTypeItem(menu, engine, QStringLiteral("Output"), "Output");
+    addTypeItem(menu, engine, QStringLiteral("Preview"), "Preview");
     bool first = true;
-    for (const InputPageEntry& entry : uiHookRegistry().entries()) {
+    for (const InputPageEntry& entry : context.inputPages.entries()) {
         if (!entry.inAddMenu)
             continue;
         if (first)
@@ -119,19 +116,19 @@ void fillAddInputMenu(QMenu* menu)
         first = false;
         const QString name = entry.title;
         menu->addAction(makeIcon(entry.icon.isEmpty() ? QStringLiteral("grid") : entry.icon, QColor(0xD8, 0xDA, 0xDD), 16),
-                        name, [name] { openInputSelect(name); });
+                        name, [openers, name] { openInputSelect(openers, name); });
     }
     menu->addSeparator();
-    QAction* more = menu->addAction(QStringLiteral("More"), [] { openInputSelect(QString()); });
+    QAction* more = menu->addAction(QStringLiteral("More"), [openers] { openInputSelect(openers, QString()); });
     QFont bold = more->font();
     bold.setWeight(QFont::Bold);
     more->setFont(bold);
 }
 
-void showAddInputMenu(const QPoint& at)
+void showAddInputMenu(Engine& engine, const ModuleContext& context, const QPoint& at)
 {
     QMenu menu;
-    fillAddInputMenu(&menu);
+    fillAddInputMenu(&menu, engine, context);
     menu.exec(at);
 }
 

@@ -3,6 +3,7 @@
 // button) and the tool buttons, and its step of the main window's refresh.
 #include "ui/main/bottom_bar.h"
 
+#include "app/module_context.h"
 #include "engine/engine.h"
 #include "model/app_settings.h"
 #include "model/function_call.h"
@@ -35,11 +36,6 @@ const QColor kBottomIconColour(0xD8, 0xDA, 0xDD);
 bool anyOn(const std::vector<bool>& bits)
 {
     return std::find(bits.begin(), bits.end(), true) != bits.end();
-}
-
-bool showLocked()
-{
-    return Store::instance().state.ui.locked;
 }
 
 void setBarTip(QWidget* widget, const QString& tip)
@@ -80,8 +76,11 @@ Btn* makeGearButton(MainWindow* window, const QString& toolTip)
 
 void connectNetOutputButtons(MainWindow* window, Btn* mainButton, Btn* settingsButton, const QString& family)
 {
-    QObject::connect(settingsButton, &QPushButton::clicked, window, [] { openSettingsPage(kOutputsPage); });
-    QObject::connect(mainButton, &QPushButton::clicked, window, [family] { toggleNetOutputs(family); });
+    const WindowOpeners* openers = window->context().windowOpeners;
+    QObject::connect(settingsButton, &QPushButton::clicked, window,
+                     [openers] { openSettingsPage(openers, kOutputsPage); });
+    QObject::connect(mainButton, &QPushButton::clicked, window,
+                     [window, openers, family] { toggleNetOutputs(window->engine(), openers, family); });
 }
 
 bool netOutputsSetUp(const OutputsSettings& outputs, const QString& family)
@@ -96,21 +95,22 @@ bool netOutputsSetUp(const OutputsSettings& outputs, const QString& family)
     return ndi ? outputs.audioNdi || outputs.cameraNdi : outputs.audioOmt || outputs.cameraOmt;
 }
 
-void toggleNetOutputs(const QString& family)
+void toggleNetOutputs(Engine& engine, const WindowOpeners* openers, const QString& family)
 {
-    if (showLocked())
+    const Store& store = engine.store();
+    if (store.state.ui.locked)
         return;
-    if (!netOutputsSetUp(Store::instance().settings.outputs, family)) {
+    if (!netOutputsSetUp(store.settings.outputs, family)) {
         showToast(QStringLiteral("No ") + family + QStringLiteral(" output is set up: turn ") + family
                       + QStringLiteral(" on for an output, the audio outputs or the cameras here"),
                   6000);
-        openSettingsPage(kOutputsPage);
+        openSettingsPage(openers, kOutputsPage);
         return;
     }
     std::string error;
-    if (!Engine::instance().tryExecute(makeFunctionCall("StartStop" + family.toStdString() + "Output"), &error)) {
+    if (!engine.tryExecute(makeFunctionCall("StartStop" + family.toStdString() + "Output"), &error)) {
         showToast(QString::fromStdString(error), 6000);
-        openSettingsPage(kOutputsPage);
+        openSettingsPage(openers, kOutputsPage);
     }
 }
 
@@ -154,8 +154,11 @@ QWidget* MainWindow::buildBottomBar()
 
     auto* addInput = new SplitBtn(QStringLiteral("Add Input"),
                                   QStringLiteral("Add a new Input such as a Video, Camera or Image"), bar);
-    connect(addInput, &SplitBtn::clicked, this, [] { openInputSelect(QString()); });
-    connect(addInput, &SplitBtn::menuRequested, this, [](QPoint at) { showAddInputMenu(at); });
+    const WindowOpeners* openers = context_.windowOpeners;
+    const WindowGetterRegistry* getters = context_.windowGetters;
+    connect(addInput, &SplitBtn::clicked, this, [openers] { openInputSelect(openers, QString()); });
+    connect(addInput, &SplitBtn::menuRequested, this,
+            [this](QPoint at) { showAddInputMenu(engine_, context_, at); });
     layout->addWidget(addInput);
 
     outputGroup = new QWidget(bar);
@@ -165,9 +168,13 @@ QWidget* MainWindow::buildBottomBar()
     const auto onClick = [this](QPushButton* button, std::function<void()> action) {
         connect(button, &QPushButton::clicked, this, [action = std::move(action)] { action(); });
     };
-    const auto toggle = [](const char* kind) { return [kind] { toggleOutput(QLatin1String(kind)); }; };
+    const auto toggle = [this, openers](const char* kind) {
+        return [this, openers, kind] { toggleOutput(engine_, openers, QLatin1String(kind)); };
+    };
     const auto dialog = [](const char* name) { return [name] { runFunctionOrNotice(QLatin1String(name)); }; };
-    const auto settingsPage = [](const char* page) { return [page] { openSettingsPage(QLatin1String(page)); }; };
+    const auto settingsPage = [openers](const char* page) {
+        return [openers, page] { openSettingsPage(openers, QLatin1String(page)); };
+    };
     // A click that a locked show ignores.
     const auto unlessLocked = [this](std::function<void()> action) {
         return [this, action = std::move(action)] {
@@ -206,8 +213,9 @@ QWidget* MainWindow::buildBottomBar()
     externalInfoButton->setLive(true);
     onClick(externalSettingsButton, settingsPage("External Output"));
     onClick(externalButton, unlessLocked(toggle("External")));
-    connect(externalButton, &Btn::rightClicked, this, [] { showExternalMenu(QCursor::pos()); });
-    onClick(externalInfoButton, [] { toggleWindow(QStringLiteral("externalInfo")); });
+    connect(externalButton, &Btn::rightClicked, this,
+            [this, openers] { showExternalMenu(engine_, openers, QCursor::pos()); });
+    onClick(externalInfoButton, [getters] { toggleWindow(getters, QStringLiteral("externalInfo")); });
     for (Btn* button : {externalSettingsButton, externalButton, externalInfoButton})
         group->addWidget(button);
 
@@ -216,10 +224,10 @@ QWidget* MainWindow::buildBottomBar()
     streamButton = new SplitBtn(QStringLiteral("Stream"), QStringLiteral("Start or stop Streaming"), outputGroup);
     onClick(streamSettingsButton, dialog("streaming"));
     connect(streamButton, &SplitBtn::clicked, this, unlessLocked(toggle("Streaming")));
-    connect(streamButton, &SplitBtn::menuRequested, this, [](QPoint at) {
+    connect(streamButton, &SplitBtn::menuRequested, this, [this](QPoint at) {
         QMenu menu;
         menu.addAction(QStringLiteral("Start All Streams"),
-                       [] { Engine::instance().tryExecute(makeFunctionCall("StartStreaming")); });
+                       [this] { engine_.tryExecute(makeFunctionCall("StartStreaming")); });
         menu.exec(at);
     });
     group->addWidget(streamSettingsButton);
@@ -251,15 +259,15 @@ QWidget* MainWindow::buildBottomBar()
     layout->addStretch();
 
     auto* overlay = new Btn(QStringLiteral("Overlay"), QStringLiteral("Configure overlay settings"), bar);
-    onClick(overlay, [] { toggleWindow(QStringLiteral("overlay")); });
+    onClick(overlay, [getters] { toggleWindow(getters, QStringLiteral("overlay")); });
     toolsButton = bottomIconButton(QStringLiteral("menu"), QStringLiteral("Tools"), bar);
     onClick(toolsButton, [this] { showToolsMenu(toolsButton->mapToGlobal(QPoint(0, 0))); });
     Btn* statistics = bottomIconButton(QStringLiteral("stats"), QStringLiteral("View performance statistics"), bar);
-    onClick(statistics, [] { toggleWindow(QStringLiteral("statistics")); });
+    onClick(statistics, [getters] { toggleWindow(getters, QStringLiteral("statistics")); });
     Btn* shortcuts = bottomIconButton(QStringLiteral("grid"), QStringLiteral("View shortcuts"), bar);
-    onClick(shortcuts, [] { toggleWindow(QStringLiteral("shortcutsPanel")); });
+    onClick(shortcuts, [getters] { toggleWindow(getters, QStringLiteral("shortcutsPanel")); });
     Btn* snapshot = bottomIconButton(QStringLiteral("camera"), QStringLiteral("Take image snapshot of Output"), bar);
-    onClick(snapshot, [] { saveSnapshotAs(); });
+    onClick(snapshot, [this] { saveSnapshotAs(engine_); });
     lockButton = bottomIconButton(QStringLiteral("lockopen"),
                             QStringLiteral("Lock or unlock buttons such as Close and Start/Stop Recording"), bar);
     onClick(lockButton, [this] { store_.patch([](ProductionState& show) { show.ui.locked = !show.ui.locked; }, false); });

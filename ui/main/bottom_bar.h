@@ -7,7 +7,9 @@
 namespace kvn {
 
 class Btn;
+class Engine;
 class MainWindow;
+class WindowOpeners;
 struct OutputsSettings;
 struct OutputsStatus;
 
@@ -18,8 +20,8 @@ Btn* makeGearButton(MainWindow* window, const QString& toolTip);
 void connectNetOutputButtons(MainWindow* window, Btn* mainButton, Btn* settingsButton, const QString& family);
 // Nothing while the show is locked. A family that is set up runs
 // "StartStop<family>Output"; a refusal, or a family set up nowhere, shows a
-// toast and opens the outputs page of the settings.
-void toggleNetOutputs(const QString& family);
+// toast and opens the outputs page of the settings (through `openers`).
+void toggleNetOutputs(Engine& engine, const WindowOpeners* openers, const QString& family);
 
 // SRT always counts as set up; NDI and OMT when one of the first eight
 // outputs, the audio outputs or the cameras send it.

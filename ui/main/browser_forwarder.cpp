@@ -28,8 +28,8 @@ QPointF browserPagePoint(const QPointF& picturePoint, const QSize& page, const Q
     return {(picturePoint.x() - left) / std::max(wf, 0.000001), (picturePoint.y() - top) / std::max(hf, 0.000001)};
 }
 
-BrowserViewForwarder::BrowserViewForwarder(GLView* view, bool isOutput, Engine* engine)
-    : QObject(view), view(view), isOutput(isOutput), engine_(engine ? *engine : Engine::instance())
+BrowserViewForwarder::BrowserViewForwarder(GLView* view, bool isOutput, Engine& engine, const BrowserHooks* hooks)
+    : QObject(view), view(view), isOutput(isOutput), engine_(engine), hooks_(hooks)
 {
     view->installEventFilter(this);
 }
@@ -41,7 +41,8 @@ bool BrowserViewForwarder::eventFilter(QObject* watched, QEvent* event)
     const QEvent::Type type = event->type();
     const bool mouse = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
                        type == QEvent::MouseMove;
-    if (watched != view || (!mouse && type != QEvent::Wheel) || !browserInputHook())
+    const auto& forward = hookOf(hooks_, kBrowserEvent);
+    if (watched != view || (!mouse && type != QEvent::Wheel) || !forward)
         return false;
     const Store& store = engine_.store();
     const auto& shown = isOutput ? store.state.active : store.state.preview;
@@ -67,7 +68,7 @@ bool BrowserViewForwarder::eventFilter(QObject* watched, QEvent* event)
     if (type == QEvent::MouseButtonPress && !inside)
         return false;
     const std::string key = input->key;  // the hook may change the show
-    const bool taken = browserInputHook()(key, event, {point.x(), point.y()});
+    const bool taken = forward(key, event, {point.x(), point.y()});
     // A release goes on to the view as well, so that its own clicks stay consistent.
     return taken && type != QEvent::MouseButtonRelease;
 }

@@ -3,8 +3,8 @@
 // the input's page: the forwarder watches one monitor view, works out where
 // the pointer lies within the page as the production shows it (after the
 // input's zoom and pan), and hands the event to the browser module through
-// browserInputHook. Right clicks stay with the monitor; a press outside the
-// page passes. GUI thread only.
+// its hook (kBrowserEvent). Right clicks stay with the monitor; a press
+// outside the page passes. GUI thread only.
 #include <QObject>
 #include <QPointF>
 #include <QRect>
@@ -12,6 +12,7 @@
 
 namespace kvn {
 
+class BrowserHooks;
 class Engine;
 class GLView;
 struct Position;
@@ -25,8 +26,10 @@ QPointF browserPagePoint(const QPointF& picturePoint, const QSize& page, const Q
 class BrowserViewForwarder : public QObject {
     Q_OBJECT
 public:
-    // Installs itself as the view's event filter; `engine` null: the program's.
-    BrowserViewForwarder(GLView* view, bool isOutput, Engine* engine = nullptr);
+    // Installs itself as the view's event filter; the view shows `engine`'s
+    // Preview or Output, the events go to the page through `hooks` (null:
+    // no page takes them).
+    BrowserViewForwarder(GLView* view, bool isOutput, Engine& engine, const BrowserHooks* hooks);
     ~BrowserViewForwarder() override;
 
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -36,6 +39,7 @@ public:
 
 private:
     Engine& engine_;
+    const BrowserHooks* hooks_;
 };
 
 }  // namespace kvn

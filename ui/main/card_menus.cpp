@@ -1,6 +1,7 @@
 #include "ui/main/card_menus.h"
 
 #include "app/browser_hooks.h"
+#include "app/module_context.h"
 #include "engine/engine.h"
 #include "engine/input_list.h"
 #include "engine/running_sources.h"
@@ -27,11 +28,6 @@ namespace kvn {
 namespace {
 
 constexpr double kRates[] = {0.25, 0.5, 0.75, 1, 1.25, 1.5, 2};
-
-Engine& engineOr(Engine* engine)
-{
-    return engine ? *engine : Engine::instance();
-}
 
 bool isTitleInput(const InputState& input)
 {
@@ -73,27 +69,27 @@ void addTitleEntries(QMenu* menu, const InputState& input, Engine& engine)
     }
 }
 
-void addBrowserEntries(QMenu* menu, const InputState& input, Engine& engine)
+void addBrowserEntries(QMenu* menu, const InputState& input, Engine& engine, const BrowserHooks* browser)
 {
     const std::string& key = input.key;
     sendEntry(menu, QStringLiteral("Go Back"), engine, key, "BrowserBack");
     sendEntry(menu, QStringLiteral("Go Forward"), engine, key, "BrowserForward");
     sendEntry(menu, QStringLiteral("Reload"), engine, key, "BrowserReload");
     menu->addSeparator();
-    const auto [mouse, keyboard] =
-        browserInteractionFlags() ? browserInteractionFlags()(key) : std::pair<bool, bool>(true, false);
+    const auto& interaction = hookOf(browser, kBrowserInteraction);
+    const auto [mouse, keyboard] = interaction ? interaction(key) : std::pair<bool, bool>(true, false);
     QAction* keys = menu->addAction(QStringLiteral("Keyboard Enabled"));
     keys->setCheckable(true);
     keys->setChecked(keyboard);
     keys->setToolTip(QStringLiteral(
         "Key presses go to the web page; Kavren keyboard shortcuts are inactive until this is turned off"));
     QObject::connect(keys, &QAction::triggered, menu,
-                     [&engine, key](bool on) { setBrowserKeyboard(key, on, &engine); });
+                     [&engine, key](bool on) { setBrowserKeyboard(engine, key, on); });
     QAction* pointer = menu->addAction(QStringLiteral("Mouse Enabled"));
     pointer->setCheckable(true);
     pointer->setChecked(mouse);
     QObject::connect(pointer, &QAction::triggered, menu,
-                     [&engine, key](bool on) { setBrowserMouse(key, on, &engine); });
+                     [&engine, key](bool on) { setBrowserMouse(engine, key, on); });
     // The browser module opens the Interact window by name.
     sendEntry(menu, QStringLiteral("Interact…"), engine, key, "BrowserInteract");
     menu->addSeparator();
@@ -169,12 +165,12 @@ void addSlideEntries(QMenu* menu, const InputState& input, Engine& engine)
     sendEntry(menu, QStringLiteral("Previous"), engine, key, "PreviousItem");
     sendEntry(menu, QStringLiteral("Next"), engine, key, "NextItem");
     QAction* settings = menu->addAction(QStringLiteral("SlideShow Settings"));
-    QObject::connect(settings, &QAction::triggered, menu, [key] { openSlideShowSettings(key); });
+    QObject::connect(settings, &QAction::triggered, menu, [&engine, key] { openSlideShowSettings(engine, key); });
 }
 
 // The entries of the input's kind; a title state brings the title's entries
 // to an input of any kind.
-void addKindEntries(QMenu* menu, const InputState& input, Engine& engine)
+void addKindEntries(QMenu* menu, const InputState& input, Engine& engine, const BrowserHooks* browser)
 {
     if (isTitleInput(input)) {
         addTitleEntries(menu, input, engine);
@@ -182,7 +178,7 @@ void addKindEntries(QMenu* menu, const InputState& input, Engine& engine)
     }
     switch (inputKind(input.type).cardMenu) {
     case CardMenu::Browser:
-        addBrowserEntries(menu, input, engine);
+        addBrowserEntries(menu, input, engine, browser);
         break;
     case CardMenu::Mix:
         if (input.mix)
@@ -210,7 +206,8 @@ void sendSwitch(Engine& engine, const std::string& key, bool on, const char* ena
 
 }  // namespace
 
-bool fillInputMenu(QMenu* menu, const std::string& key, Engine& engine, const InputMenuRegistry& items)
+bool fillInputMenu(QMenu* menu, const std::string& key, Engine& engine, const InputMenuRegistry& items,
+                   const BrowserHooks* browser)
 {
     const InputState* found = engine.store().inputByKey(key);
     if (!found)
@@ -218,7 +215,7 @@ bool fillInputMenu(QMenu* menu, const std::string& key, Engine& engine, const In
     // A module's builder may change the show: work on a copy.
     const InputState input = *found;
     items.addCardItems(menu, input);
-    addKindEntries(menu, input, engine);
+    addKindEntries(menu, input, engine, browser);
     items.addTrailingItems(menu, input);
     if (!isTitleInput(input)) {
         if (!menu->actions().isEmpty())
@@ -235,27 +232,27 @@ bool fillGearMenu(QMenu* menu, const std::string& key, Engine& engine)
     QAction* copy = menu->addAction(QStringLiteral("Create Virtual Input"));
     QObject::connect(copy, &QAction::triggered, menu, [&engine, key] { engine.inputList().duplicateInput(key); });
     QAction* still = menu->addAction(QStringLiteral("Create Snapshot"));
-    QObject::connect(still, &QAction::triggered, menu, [&engine, key] { snapshotInput(key, &engine); });
+    QObject::connect(still, &QAction::triggered, menu, [&engine, key] { snapshotInput(engine, key); });
     return true;
 }
 
-void snapshotInput(const std::string& key, Engine* engine)
+void snapshotInput(Engine& engine, const std::string& key)
 {
     std::string error;
-    if (engineOr(engine).tryExecute(makeFunctionCall("SnapshotInput", key), &error))
+    if (engine.tryExecute(makeFunctionCall("SnapshotInput", key), &error))
         showToast(QStringLiteral("Snapshot saved to the recording folder"), 2500);
     else
         showWarning(QString::fromStdString(error), QStringLiteral("Kavren"));
 }
 
-void setBrowserKeyboard(const std::string& key, bool on, Engine* engine)
+void setBrowserKeyboard(Engine& engine, const std::string& key, bool on)
 {
-    sendSwitch(engineOr(engine), key, on, "BrowserKeyboardEnabled", "BrowserKeyboardDisabled");
+    sendSwitch(engine, key, on, "BrowserKeyboardEnabled", "BrowserKeyboardDisabled");
 }
 
-void setBrowserMouse(const std::string& key, bool on, Engine* engine)
+void setBrowserMouse(Engine& engine, const std::string& key, bool on)
 {
-    sendSwitch(engineOr(engine), key, on, "BrowserMouseEnabled", "BrowserMouseDisabled");
+    sendSwitch(engine, key, on, "BrowserMouseEnabled", "BrowserMouseDisabled");
 }
 
 // ---- The card's own menus
@@ -263,7 +260,9 @@ void setBrowserMouse(const std::string& key, bool on, Engine* engine)
 void InputCard::thumbMenu(const QPoint& globalPos)
 {
     QMenu menu;
-    if (fillInputMenu(&menu, key, engine_, InputMenuRegistry::instance()))
+    static const InputMenuRegistry noItems;
+    const InputMenuRegistry& items = context_.inputMenus ? *context_.inputMenus : noItems;
+    if (fillInputMenu(&menu, key, engine_, items, context_.browserHooks))
         menu.exec(globalPos);
 }
 
@@ -294,7 +293,8 @@ void InputCard::mixTransitionMenu(const QPoint& globalPos)
                 in.mix->duration = ms;
         });
     };
-    std::unique_ptr<QMenu> menu(transitionMenu(input->mix->transition, input->mix->duration, onEffect, onDuration, true));
+    std::unique_ptr<QMenu> menu(
+        transitionMenu(store_, input->mix->transition, input->mix->duration, onEffect, onDuration, true));
     menu->exec(globalPos);
 }
 

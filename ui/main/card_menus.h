@@ -10,20 +10,24 @@ class QMenu;
 
 namespace kvn {
 
+class BrowserHooks;
 class Engine;
 class InputMenuRegistry;
 
-// Fills `menu` with the context menu of the input `key`; false (and the
-// menu untouched) when there is no such input.
-bool fillInputMenu(QMenu* menu, const std::string& key, Engine& engine, const InputMenuRegistry& items);
+// Fills `menu` with the context menu of the input `key`, with the modules'
+// `items`; false (and the menu untouched) when there is no such input. A
+// browser input's page tells through `browser` (null: no page) whether it
+// takes the mouse and the keyboard.
+bool fillInputMenu(QMenu* menu, const std::string& key, Engine& engine, const InputMenuRegistry& items,
+                   const BrowserHooks* browser);
 // The settings button's menu: "Create Virtual Input", "Create Snapshot".
 bool fillGearMenu(QMenu* menu, const std::string& key, Engine& engine);
 
 // "SnapshotInput" for the input: a toast when it was saved, else a warning
-// with the engine's error text. `engine` null: the program's.
-void snapshotInput(const std::string& key, Engine* engine = nullptr);
+// with the engine's error text.
+void snapshotInput(Engine& engine, const std::string& key);
 // Whether the input's web page takes key presses, respectively the mouse.
-void setBrowserKeyboard(const std::string& key, bool on, Engine* engine = nullptr);
-void setBrowserMouse(const std::string& key, bool on, Engine* engine = nullptr);
+void setBrowserKeyboard(Engine& engine, const std::string& key, bool on);
+void setBrowserMouse(Engine& engine, const std::string& key, bool on);
 
 }  // namespace kvn

@@ -1,6 +1,8 @@
 #include "ui/main/card_overlay.h"
 
-#include "app/monitor_overlays.h"
+#include "app/main_window_hooks.h"
+#include "app/module_context.h"
+#include "app/output_probes.h"
 #include "engine/audio_mix.h"
 #include "engine/engine.h"
 #include "engine/running_sources.h"
@@ -53,12 +55,6 @@ bool badgeBlinkOff()
 }
 
 }  // namespace
-
-InputTileBadges::Provider& InputTileBadges::provider()
-{
-    static Provider hook;
-    return hook;
-}
 
 QString cardRemainingText(double position, double duration, double markOut)
 {
@@ -174,12 +170,12 @@ void InputCard::paintOverlay(QPainter& painter, const QRect&)
         painter.restore();
     }
     const bool meters = input->hasAudio && store_.settings.audio.showMeterNextToInputs;
-    if (const auto& provider = InputTileBadges::provider()) {
+    if (const auto& provider = hookOf(context_.mainWindowHooks, kCardBadges)) {
         InputTileBadges::Info info;
         if (provider(key, info))
             paintBadges(painter, QRect(0, 0, w, h), info, triggers ? 20 : 3, meters ? 10 : 3);
     }
-    if (const auto& recording = inputRecordingHook(); recording && recording(key)) {
+    if (const auto& recording = hookOf(context_.outputProbes, kInputRecordingProbe); recording && recording(key)) {
         painter.save();
         painter.setRenderHint(QPainter::Antialiasing, false);
         painter.setBrush(Qt::NoBrush);

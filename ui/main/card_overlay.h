@@ -1,14 +1,16 @@
 #pragma once
 // What an input card draws over its live picture: playback progress and the
 // remaining time, the slide counter, the trigger badge, camera-recording and
-// timecode badges from whichever module knows them, a red frame while the
-// input is recorded, its error and two level bars. It reads, never changes.
-// GUI thread only.
+// timecode badges from whichever module knows them (the main-window hook
+// kCardBadges), a red frame while the input is recorded (the outputs' probe
+// kInputRecordingProbe), its error and two level bars. It reads, never
+// changes. GUI thread only.
+#include "model/hook_registry.h"
+
 #include <QFont>
 #include <QRect>
 #include <QString>
 
-#include <functional>
 #include <string>
 
 namespace kvn {
@@ -21,10 +23,11 @@ public:
         bool blink = false;      // while not recording, the badge blinks
         std::string timecode;    // empty: no timecode badge
     };
-    // Set once by a module at start-up; true when it drew up the badges of the input.
-    using Provider = std::function<bool(const std::string& inputId, Info& info)>;
-    static Provider& provider();
 };
+
+// Installed in the main-window hooks by the module that knows the cameras:
+// true when it drew up the badges of the input.
+inline constexpr HookSlot<bool(const std::string& inputKey, InputTileBadges::Info& info)> kCardBadges{"cardBadges"};
 
 // "HH:MM:SS" of the time left to the mark out (inside the clip) or the end;
 // non-finite and huge values are bounded.

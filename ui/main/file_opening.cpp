@@ -37,7 +37,7 @@ const std::array<FileKind, 5> kFileKinds{{
 // Opens the desktop's file-open events from the loop, after the event.
 class FileOpenFilter : public QObject {
 public:
-    using QObject::QObject;
+    FileOpenFilter(Engine& engine, QObject* parent) : QObject(parent), engine_(engine) {}
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
@@ -45,9 +45,12 @@ public:
             return QObject::eventFilter(watched, event);
         const QString path = static_cast<QFileOpenEvent*>(event)->file();
         if (!path.isEmpty())
-            QTimer::singleShot(0, qApp, [path] { openFiles({path}); });
+            QTimer::singleShot(0, qApp, [this, path] { openFiles(engine_, {path}); });
         return true;
     }
+
+private:
+    Engine& engine_;
 };
 
 }  // namespace
@@ -76,7 +79,7 @@ bool isPresetFile(const QString& path)
     return false;
 }
 
-int openFiles(const QStringList& paths)
+int openFiles(Engine& engine, const QStringList& paths)
 {
     int opened = 0;
     for (const QString& path : paths) {
@@ -86,7 +89,7 @@ int openFiles(const QStringList& paths)
         if (isPresetFile(path)) {
             // From the loop: the preset must not replace the show while the
             // caller (an event handler, start-up) is still running.
-            QTimer::singleShot(0, qApp, [path] { openPresetFileConfirmed(path); });
+            QTimer::singleShot(0, qApp, [&engine, path] { openPresetFileConfirmed(engine.store(), path); });
             ++opened;
             continue;
         }
@@ -97,7 +100,7 @@ int openFiles(const QStringList& paths)
         }
         const std::string value = type + "|" + QDir::toNativeSeparators(file.absoluteFilePath()).toStdString();
         try {
-            Engine::instance().execute(makeFunctionCall("AddInput", {}, value));
+            engine.execute(makeFunctionCall("AddInput", {}, value));
             ++opened;
         } catch (const std::exception& e) {
             showWarning(QStringLiteral("Unable to add %1: %2").arg(file.fileName(), QString::fromUtf8(e.what())),
@@ -107,9 +110,9 @@ int openFiles(const QStringList& paths)
     return opened;
 }
 
-void installFileOpenFilter()
+void installFileOpenFilter(Engine& engine)
 {
-    qApp->installEventFilter(new FileOpenFilter(qApp));
+    qApp->installEventFilter(new FileOpenFilter(engine, qApp));
 }
 
 }  // namespace kvn

@@ -6,23 +6,24 @@
 #include <QPoint>
 #include <QString>
 
-#include <functional>
 #include <vector>
-
-class QScreen;
 
 namespace kvn {
 
-// Runs the menu modally at `at`; returns when it closes.
-void showFullscreenMenu(const QPoint& at);
+class Engine;
+class OutputProbes;
+class Store;
+class WindowOpeners;
+
+// Runs the menu of `engine`'s outputs modally at `at`; returns when it
+// closes. The displays come from `probes` (kFullscreenScreen; without it no
+// output has a display), the settings page from `openers`.
+void showFullscreenMenu(Engine& engine, const OutputProbes* probes, const WindowOpeners* openers,
+                        const QPoint& at);
 
 // "F<i+1>  <text>": the output's name, else the name (or model) of its
 // display, else "not set up".
-QString fullscreenLabel(int i);
-
-// The display full-screen output i is set to, or null; set by the outputs'
-// module. Empty until then: no output has a display.
-std::function<QScreen*(int output)>& fullscreenScreenHook();
+QString fullscreenLabel(const Store& store, const OutputProbes* probes, int i);
 
 // One display as the label sees it.
 struct DisplayInfo {

@@ -46,12 +46,12 @@ void appendUrlParam(QString& text, const QString& name, const QString& value)
     text += QLatin1Char('&') + name + QLatin1Char('=') + QString::fromLatin1(value.toUtf8().toPercentEncoding());
 }
 
-QUrl helpLink(const char* page)
+QUrl helpLink(const AppSettings& settings, const char* page)
 {
     for (const HelpPage& entry : kPages) {
         if (qstrcmp(entry.key, page) != 0)
             continue;
-        const Json& links = Store::instance().settings.ext.object();
+        const Json& links = settings.ext.object();
         const auto set = links.find("helpLinks");
         if (set != links.end() && set->is_object()) {
             const auto value = set->find(entry.key);
@@ -63,24 +63,24 @@ QUrl helpLink(const char* page)
     return {};
 }
 
-QUrl bugReportUrl(const QString& version, const QString& system)
+QUrl bugReportUrl(const AppSettings& settings, const QString& version, const QString& system)
 {
     QString fragment = QStringLiteral("new");
     appendUrlParam(fragment, QStringLiteral("v"), version);
     appendUrlParam(fragment, QStringLiteral("os"), system);
-    QUrl url = helpLink("bugBoard");
+    QUrl url = helpLink(settings, "bugBoard");
     // Tolerant mode keeps the encoding made above; the board reads the
     // parameters after "#", not from a query.
     url.setFragment(fragment, QUrl::TolerantMode);
     return url;
 }
 
-QUrl bugReportUrl()
+QUrl bugReportUrl(const AppSettings& settings)
 {
-    return bugReportUrl(QCoreApplication::applicationVersion(), QSysInfo::prettyProductName());
+    return bugReportUrl(settings, QCoreApplication::applicationVersion(), QSysInfo::prettyProductName());
 }
 
-void showHelpMenu(QWidget* button)
+void showHelpMenu(const Store& store, QWidget* button)
 {
     QMenu menu;
     // The updater registers these two dialogs; until then they give the notice.
@@ -89,10 +89,10 @@ void showHelpMenu(QWidget* button)
     menu.addSeparator();
     menu.addAction(QStringLiteral("Kavren on Telegram (news, updates)…"), [] { openNewsChannelDialog(); });
     menu.addSeparator();
-    menu.addAction(QStringLiteral("Report a Bug…"), [] { openPage(bugReportUrl()); });
+    menu.addAction(QStringLiteral("Report a Bug…"), [&store] { openPage(bugReportUrl(store.settings)); });
     for (const HelpPage& page : kPages) {
         const char* key = page.key;
-        menu.addAction(QString::fromUtf8(page.entry), [key] { openPage(helpLink(key)); });
+        menu.addAction(QString::fromUtf8(page.entry), [&store, key] { openPage(helpLink(store.settings, key)); });
     }
     const QPoint at = button ? button->mapToGlobal(QPoint(0, button->height())) : QCursor::pos();
     menu.exec(at);

@@ -10,13 +10,17 @@ class QWidget;
 
 namespace kvn {
 
-// The menu, shown modally below `button`'s bottom-left corner.
-void showHelpMenu(QWidget* button);
+class Store;
+struct AppSettings;
+
+// The menu, shown modally below `button`'s bottom-left corner; its pages
+// follow `store`'s settings.
+void showHelpMenu(const Store& store, QWidget* button);
 
 // The bug board with the fragment "new&v=<version>&os=<system>".
-QUrl bugReportUrl();
+QUrl bugReportUrl(const AppSettings& settings);
 // The same for a given version and system name (empty ones are left out).
-QUrl bugReportUrl(const QString& version, const QString& system);
+QUrl bugReportUrl(const AppSettings& settings, const QString& version, const QString& system);
 
 // Appends "&<name>=<value>" with the value percent-encoded (only letters,
 // digits and "-._~" stay); nothing for an empty value.
@@ -24,6 +28,6 @@ void appendUrlParam(QString& text, const QString& name, const QString& value);
 
 // The address of one page: "bugBoard", "support", "website" or "userGuide",
 // from the settings when set there, else the built-in default.
-QUrl helpLink(const char* page);
+QUrl helpLink(const AppSettings& settings, const char* page);
 
 }  // namespace kvn

@@ -78,8 +78,8 @@ int categorySquareWidth(const QString& label, const QFont& font)
     return std::clamp(QFontMetrics(font).horizontalAdvance(label) + 12, 22, 140);
 }
 
-CategorySquare::CategorySquare(int index, QWidget* parent)
-    : QWidget(parent), index(index), store(&Store::instance())
+CategorySquare::CategorySquare(int index, Store& store, QWidget* parent)
+    : QWidget(parent), index(index), store(&store)
 {
     setAcceptDrops(true);
 }
@@ -102,7 +102,7 @@ void CategorySquare::mousePressEvent(QMouseEvent* event)
 void CategorySquare::mouseDoubleClickEvent(QMouseEvent* event)
 {
     event->accept();
-    openCategoryNames(index);
+    openCategoryNames(*store, index);
 }
 
 void CategorySquare::paintEvent(QPaintEvent*)
@@ -168,19 +168,18 @@ QWidget* MainWindow::buildInputBar()
     layout->setContentsMargins(6, 0, 6, 0);
     layout->setSpacing(4);
     for (int i = 0; i < 7; ++i) {
-        auto* square = new CategorySquare(i, bar);
+        auto* square = new CategorySquare(i, store_, bar);
         square->setFixedSize(22, 18);
         square->setCursor(Qt::PointingHandCursor);
         QFont font = square->font();
         font.setPixelSize(11);
         square->setFont(font);
-        square->store = &store_;
         categorySquares.push_back(square);
         layout->addWidget(square);
     }
     searchButton = inputBarButton(QString(), QStringLiteral("Input Search"), QStringLiteral("search"), kInputBarIconColour, 16, bar);
     searchButton->setFixedSize(24, 20);
-    connect(searchButton, &QPushButton::clicked, this, [] { openInputSearch(); });
+    connect(searchButton, &QPushButton::clicked, this, [this] { openInputSearch(store_); });
     layout->addWidget(searchButton);
     layout->addStretch();
 

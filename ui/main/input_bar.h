@@ -18,15 +18,16 @@ class Store;
 class CategorySquare : public QWidget {
     Q_OBJECT
 public:
-    CategorySquare(int index, QWidget* parent);
+    // Square `index` over `store`'s show.
+    CategorySquare(int index, Store& store, QWidget* parent);
 
     bool selected = false;
     const int index;
     bool dropHover = false;
     // The operator's name when it is not the default one; empty otherwise.
     QString label;
-    // The show the square filters and assigns; the program's unless set.
-    Store* store;
+    // The show the square filters and assigns.
+    Store* const store;
 
 protected:
     bool event(QEvent* event) override;

@@ -75,8 +75,8 @@ int InputCard::fullHeight(int size, bool basic)
     return pictureHeight(size) + (basic ? 43 : 65);
 }
 
-InputCard::InputCard(const std::string& key, int size, QWidget* parent, Engine* engine)
-    : QWidget(parent), key(key), size(size), engine_(engine ? *engine : Engine::instance()), store_(engine_.store())
+InputCard::InputCard(const std::string& key, int size, QWidget* parent, Engine& engine, const ModuleContext& context)
+    : QWidget(parent), key(key), size(size), engine_(engine), store_(engine.store()), context_(context)
 {
     setAcceptDrops(true);
     const InputState* input = store_.inputByKey(key);
@@ -158,7 +158,7 @@ void InputCard::buildFull()
     closeButton->setFixedSize(18, 18);
     closeButton->setStyleSheet(QStringLiteral("QPushButton{background:transparent;border:none;padding:0;} "
                                               "QPushButton:hover{background:rgba(255,255,255,0.2);}"));
-    connect(closeButton, &QPushButton::clicked, this, [this] { closeInput(key); });
+    connect(closeButton, &QPushButton::clicked, this, [this] { closeInput(engine_, key); });
     headerRow->addWidget(numberLabel);
     headerRow->addWidget(titleLabel, 1);
     headerRow->addWidget(closeButton);
@@ -166,7 +166,7 @@ void InputCard::buildFull()
     column->addWidget(header);
 
     if (glViewsSupported()) {
-        picture = view = new GLView(ViewKind{ViewKind::Input, key}, 2, columnWidget, &engine_);
+        picture = view = new GLView(ViewKind{ViewKind::Input, key}, 2, engine_, columnWidget);
         view->keepAspect = true;
         view->overlay = [this](QPainter& painter, const QRect& picture) { paintOverlay(painter, picture); };
         connect(view, &GLView::rightClicked, this,
@@ -208,7 +208,7 @@ void InputCard::buildFull()
     previewButton = smallButton(
         {}, QStringLiteral("monitor"),
         QStringLiteral("Display a large preview of this Input. Click the preview to close when done"), 26);
-    connect(previewButton, &QPushButton::clicked, this, [this] { openInputPreview(key); });
+    connect(previewButton, &QPushButton::clicked, this, [this] { openInputPreview(engine_, key); });
     settingsButton = smallButton({}, QStringLiteral("gear"), QStringLiteral("Configure various Input settings"), 26);
     connect(settingsButton, &QPushButton::clicked, this,
             [] { openOrNotice("inputSettings", QStringLiteral("Input Settings")); });

@@ -29,12 +29,14 @@ class Engine;
 class GLView;
 class Store;
 struct InputState;
+struct ModuleContext;
 
 class InputCard : public QWidget {
     Q_OBJECT
 public:
-    // `engine` null: the program's.
-    InputCard(const std::string& key, int size, QWidget* parent, Engine* engine = nullptr);
+    // The card of `engine`'s input `key`; `context` (which must outlive the
+    // card) holds what other modules plug into it.
+    InputCard(const std::string& key, int size, QWidget* parent, Engine& engine, const ModuleContext& context);
     ~InputCard() override;
 
     void buildFull();
@@ -106,6 +108,7 @@ private:
 
     Engine& engine_;
     Store& store_;
+    const ModuleContext& context_;
     QComboBox* mixPreview_ = nullptr;
     QComboBox* mixActive_ = nullptr;
 };

@@ -28,9 +28,8 @@ QString tableText(OptionTable table, int index)
 }
 }  // namespace
 
-void openInputSearch()
+void openInputSearch(Store& store)
 {
-    Store& store = Store::instance();
     Window window(QStringLiteral("Input Search"), 340, 0, mainWindow(), false);
     auto* field = new QLineEdit(QString::fromStdString(store.state.ui.search), window.body);
     field->setPlaceholderText(QStringLiteral("Input name"));
@@ -48,9 +47,8 @@ void openInputSearch()
     window.exec();
 }
 
-void openCategoryNames(int focus)
+void openCategoryNames(Store& store, int focus)
 {
-    Store& store = Store::instance();
     Window window(QStringLiteral("Category Names"), 380, 0, mainWindow(), false);
     std::vector<QLineEdit*> fields;
     for (int i = 1; i <= 6; ++i) {
@@ -116,9 +114,9 @@ void openCategoryNames(int focus)
     window.exec();
 }
 
-void closeInput(const std::string& key)
+void closeInput(Engine& engine, const std::string& key)
 {
-    Store& store = Store::instance();
+    const Store& store = engine.store();
     const InputState* input = store.inputByKey(key);
     if (!input || store.state.ui.locked)
         return;
@@ -129,7 +127,7 @@ void closeInput(const std::string& key)
         if (!store.inputByKey(key))
             return;  // removed while the question was open
     }
-    Engine::instance().inputList().removeInput(key);
+    engine.inputList().removeInput(key);
 }
 
 }  // namespace kvn

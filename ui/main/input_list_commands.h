@@ -7,11 +7,14 @@
 
 namespace kvn {
 
-void openInputSearch();
+class Engine;
+class Store;
+
+void openInputSearch(Store& store);
 // `focus` 1-6 selects that row's name; anything else focuses the first row.
-void openCategoryNames(int focus);
+void openCategoryNames(Store& store, int focus);
 // Nothing for a key of no input or while the interface is locked; asks
 // "Close <title>?" first when the settings want it.
-void closeInput(const std::string& key);
+void closeInput(Engine& engine, const std::string& key);
 
 }  // namespace kvn

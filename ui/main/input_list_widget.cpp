@@ -1,5 +1,7 @@
 #include "ui/main/input_list_widget.h"
 
+#include "app/main_window_hooks.h"
+#include "app/module_context.h"
 #include "engine/engine.h"
 #include "model/store.h"
 #include "model/text.h"
@@ -12,14 +14,8 @@
 
 namespace kvn {
 
-InputListWidget::CompanionHook& InputListWidget::companionHook()
-{
-    static CompanionHook hook;
-    return hook;
-}
-
-InputListWidget::InputListWidget(QWidget* parent, Engine* engine)
-    : QScrollArea(parent), engine_(engine ? *engine : Engine::instance())
+InputListWidget::InputListWidget(QWidget* parent, Engine& engine, const ModuleContext& context)
+    : QScrollArea(parent), engine_(engine), context_(context)
 {
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -81,9 +77,9 @@ void InputListWidget::rebuild()
             }
         }
         if (!card) {
-            card = new InputCard(key, width, container, &engine_);
-            if (companionHook())
-                companion = companionHook()(key, container);
+            card = new InputCard(key, width, container, engine_, context_);
+            if (const auto& makeCompanion = hookOf(context_.mainWindowHooks, kCardCompanion))
+                companion = makeCompanion(key, container);
         }
         flow->addWidget(card);
         card->show();

@@ -3,11 +3,10 @@
 // every store change it rebuilds the card set only when its signature (card
 // width, mode, filter, search and each shown input's key and form) changed,
 // reusing the cards whose form stayed, then refreshes every card. A module
-// may place one extra widget after an input's card through companionHook.
-// GUI thread only.
+// may place one extra widget after an input's card through the main-window
+// hook kCardCompanion. GUI thread only.
 #include <QScrollArea>
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,18 +15,17 @@ namespace kvn {
 class Engine;
 class FlowLayout;
 class InputCard;
+struct ModuleContext;
 
 class InputListWidget : public QScrollArea {
     Q_OBJECT
 public:
-    // `engine` null: the program's.
-    explicit InputListWidget(QWidget* parent, Engine* engine = nullptr);
+    // The inputs of `engine`; `context` (which must outlive the list) holds
+    // what other modules plug into the cards.
+    InputListWidget(QWidget* parent, Engine& engine, const ModuleContext& context);
     ~InputListWidget() override;
 
     void rebuild();
-
-    using CompanionHook = std::function<QWidget*(const std::string& inputId, QWidget* parent)>;
-    static CompanionHook& companionHook();
 
     QWidget* container;
     FlowLayout* flow;
@@ -39,6 +37,7 @@ public:
 
 private:
     Engine& engine_;
+    const ModuleContext& context_;
 };
 
 }  // namespace kvn

@@ -186,10 +186,10 @@ std::shared_ptr<ListPanelState> listPanelState(QWidget* panel)
     return holder ? holder->state : nullptr;
 }
 
-QWidget* createListPanel(QWidget* parent, Engine* engine)
+QWidget* createListPanel(QWidget* parent, Engine& engine)
 {
     auto state = std::make_shared<ListPanelState>();
-    state->engine = engine ? engine : &Engine::instance();
+    state->engine = &engine;
     auto* panel = new QWidget(parent);
     state->panel = panel;
     (new StateHolder(state, panel))->setObjectName(QString::fromLatin1(kStateProperty));

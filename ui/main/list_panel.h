@@ -44,8 +44,8 @@ struct ListPanelState {
     void refresh();
 };
 
-// Builds the panel; `engine` null: the program's.
-QWidget* createListPanel(QWidget* parent, Engine* engine = nullptr);
+// Builds the panel over `engine`'s List inputs.
+QWidget* createListPanel(QWidget* parent, Engine& engine);
 // The panel's state, for tests and the main window; null for other widgets.
 std::shared_ptr<ListPanelState> listPanelState(QWidget* panel);
 

@@ -1,6 +1,7 @@
 #include "ui/main/main_window.h"
 
 #include "app/main_window_hooks.h"
+#include "app/module_context.h"
 #include "app/startup_hooks.h"
 #include "engine/engine.h"
 #include "model/input_kinds.h"
@@ -9,6 +10,7 @@
 #include "ui/kit/icons.h"
 #include "ui/kit/layout_store.h"
 #include "ui/main/dark_bar.h"
+#include "ui/main/file_opening.h"
 #include "ui/main/input_list_widget.h"
 #include "ui/main/list_panel.h"
 #include "ui/main/monitor_splitter.h"
@@ -54,14 +56,8 @@ MainWindow* MainWindow::instance()
     return gInstance;
 }
 
-std::function<bool()>& MainWindow::quitGuard()
-{
-    static std::function<bool()> guard = [] { return true; };
-    return guard;
-}
-
-MainWindow::MainWindow(QWidget* parent, Engine* engine)
-    : QMainWindow(parent), engine_(engine ? *engine : Engine::instance()), store_(engine_.store())
+MainWindow::MainWindow(Engine& engine, const ModuleContext& context, QWidget* parent)
+    : QMainWindow(parent), engine_(engine), store_(engine.store()), context_(context)
 {
     gInstance = this;
     setWindowTitle(QStringLiteral("Kavren"));
@@ -74,7 +70,7 @@ MainWindow::MainWindow(QWidget* parent, Engine* engine)
 
     topBar = buildTopBar();
 
-    monitors = new MonitorsPanel(central, &engine_);
+    monitors = new MonitorsPanel(central, engine_, context_);
     connect(monitors, &MonitorsPanel::centreMoved, this, &MainWindow::placeMonitorControls);
     monitorSplitter = new MonitorSplitter(central);
     monitorSplitter->setHandleWidth(3);
@@ -93,7 +89,7 @@ MainWindow::MainWindow(QWidget* parent, Engine* engine)
     panelSplitter->setChildrenCollapsible(false);
     panelSplitter->setStyleSheet(
         QStringLiteral("QSplitter::handle{background:#1E2328;} QSplitter::handle:hover{background:#3A6EA5;}"));
-    inputList = new InputListWidget(panelSplitter, &engine_);
+    inputList = new InputListWidget(panelSplitter, engine_, context_);
     inputList->setMinimumWidth(220);
     bottomColumn = new QWidget(panelSplitter);
     bottomColumn->setMinimumWidth(240);
@@ -113,7 +109,7 @@ MainWindow::MainWindow(QWidget* parent, Engine* engine)
     audioMixer = new QLabel(QStringLiteral("Audio Mixer"), bottomStack);
     static_cast<QLabel*>(audioMixer)->setAlignment(Qt::AlignCenter);
     bottomStack->addWidget(audioMixer);
-    listPanel = createListPanel(bottomStack, &engine_);
+    listPanel = createListPanel(bottomStack, engine_);
     bottomStack->addWidget(listPanel);
     panelSplitter->addWidget(inputList);
     panelSplitter->addWidget(bottomColumn);
@@ -152,8 +148,9 @@ MainWindow::MainWindow(QWidget* parent, Engine* engine)
     if (!stored.isEmpty())
         showBottomTab(stored == QStringLiteral("None") ? QString() : stored);
 
-    for (const MainWindowHook& hook : mainWindowHooks())
-        hook(this);
+    if (context_.mainWindowExtensions)
+        for (const MainWindowExtension& extension : *context_.mainWindowExtensions)
+            extension.extend(this);
     qApp->installEventFilter(this);
 }
 
@@ -279,11 +276,17 @@ void MainWindow::refreshBottomPanel()
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == qApp && event->type() == QEvent::Quit && isVisible() && !quitGuard()()) {
+    if (watched == qApp && event->type() == QEvent::Quit && isVisible() && !mayQuit()) {
         event->ignore();
         return true;
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+bool MainWindow::mayQuit() const
+{
+    const auto& guard = hookOf(context_.mainWindowHooks, kQuitGuard);
+    return !guard || guard();
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event)
@@ -294,7 +297,7 @@ void MainWindow::resizeEvent(QResizeEvent* event)
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    if (!quitGuard()()) {
+    if (!mayQuit()) {
         event->ignore();
         return;
     }
@@ -321,7 +324,7 @@ void MainWindow::dropEvent(QDropEvent* event)
         return;
     event->acceptProposedAction();
     // From the loop, so that the drop returns to the dragging program at once.
-    QTimer::singleShot(0, this, [files] { requestOpenFiles(files); });
+    QTimer::singleShot(0, this, [this, files] { openFiles(engine_, files); });
 }
 
 }  // namespace kvn

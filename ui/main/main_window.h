@@ -5,11 +5,11 @@
 // status line. One refresh pass brings every bar in line with the store on
 // each change and every 500 ms. Files dropped on the window are opened,
 // quitting passes the quit guard, and modules extend the window through the
-// main-window hooks. GUI thread only.
+// main-window extensions and hooks of the context it is built with. GUI
+// thread only.
 #include <QMainWindow>
 #include <QString>
 
-#include <functional>
 #include <vector>
 
 class QLabel;
@@ -27,18 +27,19 @@ class MonitorSplitter;
 class MonitorsPanel;
 class SplitBtn;
 class Store;
+struct ModuleContext;
 
 class MainWindow : public QMainWindow {
 public:
-    // `engine` null: the program's.
-    explicit MainWindow(QWidget* parent = nullptr, Engine* engine = nullptr);
+    // The window of `engine`; `context` (which must outlive it) holds what
+    // other modules plug into it.
+    MainWindow(Engine& engine, const ModuleContext& context, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     // The window, or null before it is built.
     static MainWindow* instance();
-    // Asked before the program quits while the window is visible; true lets
-    // it quit. Allows by default until the preset commands fill it.
-    static std::function<bool()>& quitGuard();
+    Engine& engine() const { return engine_; }
+    const ModuleContext& context() const { return context_; }
 
     void applyPanelWidth(const QString& name);
     void savePanelWidth();
@@ -125,9 +126,12 @@ private:
     void refreshStatusLine();
     void refreshInputBar();
     void refreshBottomBar();
+    // The quit guard of the context's hooks; without one the program may quit.
+    bool mayQuit() const;
 
     Engine& engine_;
     Store& store_;
+    const ModuleContext& context_;
 };
 
 // The local files among a drag's URLs.

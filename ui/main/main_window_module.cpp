@@ -1,14 +1,31 @@
 // The main window's part in start-up: start-up builds it through the
-// createMainWindow hook, after the modules have started.
+// createMainWindow hook, after the modules have started, over the program's
+// context. Files handed to the program open into the window's engine, and
+// its preset commands guard quitting.
+#include "app/main_window_hooks.h"
+#include "app/module_context.h"
 #include "app/startup_hooks.h"
+#include "engine/engine.h"
+#include "ui/main/file_opening.h"
 #include "ui/main/main_window.h"
+#include "ui/main/preset_commands.h"
 
 namespace kvn {
 
 namespace {
 
 [[maybe_unused]] const bool mainWindowHookFilled = [] {
-    startupHooks().createMainWindow = [] { return static_cast<QWidget*>(new MainWindow); };
+    startupHooks().createMainWindow = [](const ModuleContext& context) -> QWidget* {
+        if (!context.engine)
+            return nullptr;
+        Engine& engine = *context.engine;
+        StartupHooks& hooks = startupHooks();
+        hooks.installFileOpenFilter = [&engine] { installFileOpenFilter(engine); };
+        hooks.openFiles = [&engine](const QStringList& files) { return openFiles(engine, files); };
+        if (context.mainWindowHooks)
+            context.mainWindowHooks->install(kQuitGuard, [&engine] { return confirmQuit(engine.store()); });
+        return new MainWindow(engine, context);
+    };
     return true;
 }();
 

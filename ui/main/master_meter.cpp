@@ -58,8 +58,6 @@ QString centreMeterMode(const AppSettings& settings)
     return text == QLatin1String("Solo") || text == QLatin1String("Off") ? text : QStringLiteral("Preview");
 }
 
-QString centreMeterMode() { return centreMeterMode(Store::instance().settings); }
-
 void setCentreMeterMode(Store& store, const QString& mode)
 {
     store.patchSettings([&](AppSettings& settings) {
@@ -70,10 +68,8 @@ void setCentreMeterMode(Store& store, const QString& mode)
     });
 }
 
-void setCentreMeterMode(const QString& mode) { setCentreMeterMode(Store::instance(), mode); }
-
-MasterMeter::MasterMeter(QWidget* parent, Kind kind, Engine* engine)
-    : QWidget(parent), kind(kind), clock(&wallClockMs), engine_(engine ? *engine : Engine::instance())
+MasterMeter::MasterMeter(QWidget* parent, Kind kind, Engine& engine)
+    : QWidget(parent), kind(kind), clock(&wallClockMs), engine_(engine)
 {
     connect(&engine_, &Engine::frameRendered, this, &MasterMeter::onFrame);
 }

@@ -22,18 +22,16 @@ struct AppSettings;
 // "Preview", "Solo" or "Off", kept in the settings' "ext" under "monitors" →
 // "centreMeter"; any other value (or a "monitors" that is no object) reads "Preview".
 QString centreMeterMode(const AppSettings& settings);
-QString centreMeterMode();
 // Stores the mode as a proper object, whatever "monitors" held before.
 void setCentreMeterMode(Store& store, const QString& mode);
-void setCentreMeterMode(const QString& mode);
 
 class MasterMeter : public QWidget {
     Q_OBJECT
 public:
     enum class Kind { Master, Centre };
 
-    // `engine` null: the program's.
-    MasterMeter(QWidget* parent, Kind kind, Engine* engine = nullptr);
+    // Shows the levels of `engine`'s mix.
+    MasterMeter(QWidget* parent, Kind kind, Engine& engine);
     ~MasterMeter() override;
 
     struct Reading {

@@ -128,19 +128,23 @@ AlertBanner alertBanner(const QRect& picture)
     return {QRect(picture.x() + picture.width() / 10, picture.y() + 6, picture.width() * 8 / 10, a), a * 2 / 3};
 }
 
-void paintPreviewOverlays(QPainter& painter, const QRect& picture, const ProductionState& show)
+void paintPreviewOverlays(QPainter& painter, const QRect& picture, const ProductionState& show,
+                          const MonitorOverlayRegistry* overlays)
 {
     const QString waveform = QString::fromStdString(show.ui.waveform);
     if (!waveform.isEmpty() && waveform != QLatin1String("None"))
         paintScopeImage(painter, picture, waveform);
     if (show.ui.safeArea != "None")
         paintSafeArea(painter, picture, QString::fromStdString(show.ui.safeArea));
-    paintMonitorOverlays(monitorOverlayRegistry(), painter, picture, false);
+    if (overlays)
+        paintMonitorOverlays(*overlays, painter, picture, false);
 }
 
-void paintOutputOverlays(QPainter& painter, const QRect& picture, const QString& alert, std::int64_t nowMs)
+void paintOutputOverlays(QPainter& painter, const QRect& picture, const QString& alert, std::int64_t nowMs,
+                         const MonitorOverlayRegistry* overlays)
 {
-    paintMonitorOverlays(monitorOverlayRegistry(), painter, picture, true);
+    if (overlays)
+        paintMonitorOverlays(*overlays, painter, picture, true);
     if (alert.isEmpty() || (nowMs / 500) % 2 != 0)
         return;
     const AlertBanner banner = alertBanner(picture);

@@ -16,12 +16,16 @@ class QWidget;
 
 namespace kvn {
 
+class MonitorOverlayRegistry;
 class Store;
 struct ProductionState;
 
-void paintPreviewOverlays(QPainter& painter, const QRect& picture, const ProductionState& show);
+// Both run the modules' painters of `overlays` (null: none) after their own.
+void paintPreviewOverlays(QPainter& painter, const QRect& picture, const ProductionState& show,
+                          const MonitorOverlayRegistry* overlays);
 // `nowMs`: the wall clock in milliseconds, which the banner blinks by.
-void paintOutputOverlays(QPainter& painter, const QRect& picture, const QString& alert, std::int64_t nowMs);
+void paintOutputOverlays(QPainter& painter, const QRect& picture, const QString& alert, std::int64_t nowMs,
+                         const MonitorOverlayRegistry* overlays);
 
 // The guides of a safe-area mode; an empty or unknown text draws nothing.
 void paintSafeArea(QPainter& painter, const QRectF& picture, const QString& mode);

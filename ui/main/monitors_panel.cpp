@@ -1,5 +1,6 @@
 #include "ui/main/monitors_panel.h"
 
+#include "app/module_context.h"
 #include "engine/engine.h"
 #include "engine/engine_devices.h"
 #include "engine/overlay_channels.h"
@@ -116,19 +117,19 @@ void MonitorHeader::paintEvent(QPaintEvent*)
     painter.fillRect(rect(), isPreview ? theme::previewColour : theme::outputColour);
 }
 
-MonitorsPanel::MonitorsPanel(QWidget* parent, Engine* engine)
-    : QWidget(parent), engine_(engine ? *engine : Engine::instance()), store_(engine_.store())
+MonitorsPanel::MonitorsPanel(QWidget* parent, Engine& engine, const ModuleContext& context)
+    : QWidget(parent), engine_(engine), store_(engine.store()), context_(context)
 {
     previewColumn = buildColumn(true);
     outputColumn = buildColumn(false);
     buildCentre();
-    masterMeter = new MasterMeter(this, MasterMeter::Kind::Master, &engine_);
-    centreMeter = new MasterMeter(this, MasterMeter::Kind::Centre, &engine_);
+    masterMeter = new MasterMeter(this, MasterMeter::Kind::Master, engine_);
+    centreMeter = new MasterMeter(this, MasterMeter::Kind::Centre, engine_);
     centreMeter->labelShown = true;
     connect(&engine_, &Engine::frameRendered, this, [this] {
         const QString mode = QString::fromStdString(store_.state.ui.waveform);
         if (!mode.isEmpty() && mode != QLatin1String("None"))
-            updateScopes(mode, &engine_);
+            updateScopes(mode, engine_);
     });
     connect(&store_, &Store::settingsChanged, this, &MonitorsPanel::refresh);
     connect(&store_, &Store::changed, this, &MonitorsPanel::refresh);
@@ -149,7 +150,7 @@ QWidget* MonitorsPanel::buildColumn(bool isPreview)
     GLView* view = nullptr;
     QWidget* picture = nullptr;
     if (glViewsSupported())
-        picture = view = new GLView(ViewKind{isPreview ? ViewKind::Preview : ViewKind::Output}, 1, column, &engine_);
+        picture = view = new GLView(ViewKind{isPreview ? ViewKind::Preview : ViewKind::Output}, 1, engine_, column);
     else
         picture = blackPlace(column);
     if (isPreview) {
@@ -161,9 +162,9 @@ QWidget* MonitorsPanel::buildColumn(bool isPreview)
         connect(safe, &QPushButton::clicked, this, [this, safe] { showSafeAreaMenu(safe, store_); });
         if (view) {
             view->overlay = [this](QPainter& painter, const QRect& rect) {
-                paintPreviewOverlays(painter, rect, store_.state);
+                paintPreviewOverlays(painter, rect, store_.state, context_.monitorOverlays);
             };
-            new BrowserViewForwarder(view, false, &engine_);
+            new BrowserViewForwarder(view, false, engine_, context_.browserHooks);
         }
         if (view)
             connect(view, &GLView::clicked, this, [this] {
@@ -176,10 +177,11 @@ QWidget* MonitorsPanel::buildColumn(bool isPreview)
         outputHeader = header;
         outputView = view;
         if (view) {
-            view->overlay = [](QPainter& painter, const QRect& rect) {
-                paintOutputOverlays(painter, rect, QString::fromStdString(currentAlert()), wallClockMs());
+            view->overlay = [this](QPainter& painter, const QRect& rect) {
+                paintOutputOverlays(painter, rect, QString::fromStdString(currentAlert()), wallClockMs(),
+                                    context_.monitorOverlays);
             };
-            new BrowserViewForwarder(view, true, &engine_);
+            new BrowserViewForwarder(view, true, engine_, context_.browserHooks);
         }
     }
     Btn* gear = headerButton(QStringLiteral("gear"), QStringLiteral("Input Settings"), header);
@@ -189,7 +191,7 @@ QWidget* MonitorsPanel::buildColumn(bool isPreview)
         if (key && store_.inputByKey(*key))
             openOrNotice("inputSettings", QStringLiteral("Input Settings"));
     });
-    auto* transport = new TransportBar(!isPreview, column, &engine_);
+    auto* transport = new TransportBar(!isPreview, column, engine_);
     (isPreview ? previewTransport : outputTransport) = transport;
     layout->addWidget(header, 0);
     layout->addWidget(picture, 1);
@@ -284,7 +286,7 @@ void MonitorsPanel::showTransitionMenu(int index, const QPoint& at)
             },
             true);
     };
-    std::unique_ptr<QMenu> menu(transitionMenu(entry.effect, entry.duration, onEffect, onDuration, true));
+    std::unique_ptr<QMenu> menu(transitionMenu(store_, entry.effect, entry.duration, onEffect, onDuration, true));
     menu->exec(at);
 }
 

@@ -23,6 +23,7 @@ class TransportBar;
 class SplitBtn;
 class TBar;
 class Store;
+struct ModuleContext;
 
 // The number and title of the input on one monitor, over the monitor's colour.
 class MonitorHeader : public QWidget {
@@ -49,8 +50,9 @@ private:
 class MonitorsPanel : public QWidget {
     Q_OBJECT
 public:
-    // `engine` null: the program's.
-    explicit MonitorsPanel(QWidget* parent, Engine* engine = nullptr);
+    // The monitors of `engine`; `context` (which must outlive the panel)
+    // holds the modules' monitor overlays and browser hooks.
+    MonitorsPanel(QWidget* parent, Engine& engine, const ModuleContext& context);
     ~MonitorsPanel() override;
 
     void refresh();
@@ -96,6 +98,7 @@ private:
 
     Engine& engine_;
     Store& store_;
+    const ModuleContext& context_;
     QVBoxLayout* centreLayout_ = nullptr;
 };
 

@@ -12,4 +12,13 @@ void openOrNotice(const std::string& dialog, const QString& name)
     showToast(name + QStringLiteral(": coming in the next build"), 2500);
 }
 
+void openOrNotice(const WindowOpeners* openers, HookSlot<void(const QString&)> slot, const QString& argument,
+                  const std::string& dialog, const QString& name)
+{
+    if (const auto& open = hookOf(openers, slot))
+        open(argument);
+    else
+        openOrNotice(dialog, name);
+}
+
 }  // namespace kvn

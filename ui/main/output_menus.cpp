@@ -2,6 +2,7 @@
 // programme still saved where the operator says.
 #include "ui/main/output_menus.h"
 
+#include "app/window_openers.h"
 #include "engine/engine.h"
 #include "engine/engine_devices.h"
 #include "model/app_settings.h"
@@ -40,9 +41,9 @@ bool bitAt(const std::vector<bool>& bits, std::size_t i)
 }
 
 // A failure is only logged by the engine.
-void runQuietly(const char* name, int value)
+void runQuietly(Engine& engine, const char* name, int value)
 {
-    Engine::instance().tryExecute(makeFunctionCall(name, {}, std::to_string(value)));
+    engine.tryExecute(makeFunctionCall(name, {}, std::to_string(value)));
 }
 
 bool outputRunning(const QString& kind, const OutputsStatus& status)
@@ -60,60 +61,55 @@ bool outputRunning(const QString& kind, const OutputsStatus& status)
 
 }  // namespace
 
-void fillExternalMenu(QMenu* menu)
+void fillExternalMenu(Engine& engine, const WindowOpeners* openers, QMenu* menu)
 {
-    const std::vector<OutputSlot>& slots = Store::instance().settings.outputs.slots;
+    Store& store = engine.store();
+    const std::vector<OutputSlot>& slots = store.settings.outputs.slots;
     const std::size_t count = std::min(slots.size(), kMaxSlots);
     for (std::size_t i = 1; i < count; ++i) {
         QMenu* sources = menu->addMenu(QStringLiteral("Output %1").arg(i + 1));
         fillViewMenu(sources, QString::fromStdString(slots[i].source),
-                     [i](const QString& value) {
-                         Store::instance().patchSettings([&](AppSettings& settings) {
+                     [&store, i](const QString& value) {
+                         store.patchSettings([&](AppSettings& settings) {
                              if (i < settings.outputs.slots.size())
                                  settings.outputs.slots[i].source = value.toStdString();
                          });
                      },
-                     true);
+                     true, store.state.inputs);
     }
     QMenu* srt = menu->addMenu(QStringLiteral("SRT"));
     for (std::size_t j = 0; j < count; ++j) {
         const bool enabled = slots[j].srtSettings.enabled;
         QAction* item = srt->addAction(
             QStringLiteral("%1 (%2)").arg(j + 1).arg(enabled ? QStringLiteral("Enabled") : QStringLiteral("Disabled")),
-            [j] { runQuietly("StartStopSRTOutput", int(j) + 1); });
+            [&engine, j] { runQuietly(engine, "StartStopSRTOutput", int(j) + 1); });
         item->setEnabled(enabled);
     }
     QMenu* cameras = menu->addMenu(QStringLiteral("Virtual Camera"));
-    const std::vector<bool>& camerasOn = Store::instance().state.outputsStatus.virtualCameraOn;
+    const std::vector<bool>& camerasOn = store.state.outputsStatus.virtualCameraOn;
     for (int n = 1; n <= 4; ++n) {
         QAction* item = cameras->addAction(QStringLiteral("Kavren Video %1 (Output %1)").arg(n),
-                                           [n] { runQuietly("StartStopVirtualCamera", n); });
+                                           [&engine, n] { runQuietly(engine, "StartStopVirtualCamera", n); });
         item->setCheckable(true);
         item->setChecked(bitAt(camerasOn, std::size_t(n - 1)));
     }
     menu->addAction(QStringLiteral("Outputs / NDI / OMT / SRT Settings"),
-                    [] { openSettingsPage(QStringLiteral("Outputs / NDI / OMT / SRT")); });
+                    [openers] { openSettingsPage(openers, QStringLiteral("Outputs / NDI / OMT / SRT")); });
     menu->addAction(QStringLiteral("External Output Settings"),
-                    [] { openSettingsPage(QStringLiteral("External Output")); });
+                    [openers] { openSettingsPage(openers, QStringLiteral("External Output")); });
 }
 
-void showExternalMenu(const QPoint& at)
+void showExternalMenu(Engine& engine, const WindowOpeners* openers, const QPoint& at)
 {
     QMenu menu;
-    fillExternalMenu(&menu);
+    fillExternalMenu(engine, openers, &menu);
     menu.exec(at);
 }
 
-std::function<bool()>& recordingSetupDialog()
-{
-    static std::function<bool()> dialog;
-    return dialog;
-}
-
-void toggleOutput(const QString& kind)
+void toggleOutput(Engine& engine, const WindowOpeners* openers, const QString& kind)
 {
     static bool setupAccepted = false;
-    Store& store = Store::instance();
+    Store& store = engine.store();
     const bool isPlayList = kind == QLatin1String("PlayList");
     const bool on = outputRunning(kind, store.state.outputsStatus);
     if (on && !isPlayList) {
@@ -123,22 +119,22 @@ void toggleOutput(const QString& kind)
         if (store.settings.options.confirmOutputs && !confirmQuestion(QStringLiteral("Stop ") + kind + QStringLiteral("?"), kBoxTitle))
             return;
     }
+    const auto& recordingSetup = hookOf(openers, kRecordingSetup);
     if (kind == QLatin1String("Recording") && !on && !store.settings.recording.autoSetup && !setupAccepted
-        && recordingSetupDialog()) {
-        if (!recordingSetupDialog()())
+        && recordingSetup) {
+        if (!recordingSetup())
             return;
         setupAccepted = true;
     }
     const std::string name = isPlayList ? (on ? "StopPlayList" : "StartPlayList")
                                         : (on ? "Stop" : "Start") + kind.toStdString();
     std::string error;
-    if (!Engine::instance().tryExecute(makeFunctionCall(name), &error))
+    if (!engine.tryExecute(makeFunctionCall(name), &error))
         showWarning(QString::fromStdString(error), kBoxTitle);
 }
 
-bool saveProgrammeImage(const QString& path)
+bool saveProgrammeImage(Engine& engine, const QString& path)
 {
-    Engine& engine = Engine::instance();
     QImage picture;
     if (Compositor* compositor = engine.devices().compositor(); compositor && engine.devices().makeGpuCurrent())
         picture = compositor->readImage(ViewKind{ViewKind::Output, {}, 0, 0, 255});
@@ -149,7 +145,7 @@ bool saveProgrammeImage(const QString& path)
     return false;
 }
 
-void saveSnapshotAs()
+void saveSnapshotAs(Engine& engine)
 {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     const QString proposed = QDir(folder).filePath(
@@ -159,7 +155,7 @@ void saveSnapshotAs()
                                                       QStringLiteral("PNG (*.png);;JPEG (*.jpg);;BMP (*.bmp)"));
     if (path.isEmpty())
         return;
-    saveProgrammeImage(path);
+    saveProgrammeImage(engine, path);
 }
 
 }  // namespace kvn

@@ -8,31 +8,30 @@
 #include <QPoint>
 #include <QString>
 
-#include <functional>
-
 class QMenu;
 
 namespace kvn {
 
+class Engine;
+class WindowOpeners;
+
 // Sources of Outputs 2-8, the SRT outputs, the virtual cameras and the two
-// settings pages, shown modally at `at` (global).
-void showExternalMenu(const QPoint& at);
+// settings pages (opened through `openers`), shown modally at `at` (global).
+void showExternalMenu(Engine& engine, const WindowOpeners* openers, const QPoint& at);
 // The menu's entries, appended to `menu` (the caller shows and owns it).
-void fillExternalMenu(QMenu* menu);
+void fillExternalMenu(Engine& engine, const WindowOpeners* openers, QMenu* menu);
 // "Recording", "Streaming", "External", "MultiCorder" or "PlayList": starts
 // the output when it is stopped, else stops it. A locked show can start but
 // not stop (the play list always); stopping may ask first; a refusal shows
-// the engine's text in a warning box.
-void toggleOutput(const QString& kind);
-// The Recording setup a first start asks for while the recording settings
-// want no automatic setup: true when accepted. Set by the recording
-// windows' module; unset, the question is passed over.
-std::function<bool()>& recordingSetupDialog();
+// the engine's text in a warning box. A first start of the recording asks
+// the Recording setup of `openers` (kRecordingSetup) while the recording
+// settings want no automatic setup; without one the question is passed over.
+void toggleOutput(Engine& engine, const WindowOpeners* openers, const QString& kind);
 // Asks for a file and saves the programme picture there as RGB without
 // alpha, in the format its suffix names.
-void saveSnapshotAs();
+void saveSnapshotAs(Engine& engine);
 // The save step alone: false, after the "Unable to save" warning, when
 // nothing was written.
-bool saveProgrammeImage(const QString& path);
+bool saveProgrammeImage(Engine& engine, const QString& path);
 
 }  // namespace kvn

@@ -110,9 +110,8 @@ const NewPresetFormat& newPresetFormat(int index)
     return index >= 0 && index < newPresetFormatCount() ? kNewPresetFormats[index] : kNoFormat;
 }
 
-bool confirmSaveChanges()
+bool confirmSaveChanges(Store& store)
 {
-    Store& store = Store::instance();
     if (!store.state.unsaved)
         return true;
     enum class Choice { None, Save, Discard };
@@ -138,7 +137,7 @@ bool confirmSaveChanges()
     dialog.exec();
     switch (choice) {
     case Choice::Save:
-        savePresetAs(false);
+        savePresetAs(store, false);
         // A cancelled file dialog or a failed save keeps the mark: no go.
         return !store.state.unsaved;
     case Choice::Discard:
@@ -149,11 +148,10 @@ bool confirmSaveChanges()
     return false;
 }
 
-void presetNew()
+void presetNew(Store& store)
 {
-    if (!confirmSaveChanges())
+    if (!confirmSaveChanges(store))
         return;
-    Store& store = Store::instance();
     Window dialog(QStringLiteral("New Preset"), 420, 0, parentWindow(), false);
     auto* hint = new QLabel(QStringLiteral("Creates a new blank Preset and optionally changes the output video format."),
                             dialog.body);
@@ -204,9 +202,9 @@ QString presetOpenFilter(const QString& filter)
     return QStringLiteral("Presets (") + patterns + QStringLiteral(");;") + labels + QStringLiteral(";;All files (*)");
 }
 
-void openPresetDialog(const QString& filter)
+void openPresetDialog(Store& store, const QString& filter)
 {
-    if (!confirmSaveChanges())
+    if (!confirmSaveChanges(store))
         return;
     const QString path =
         QFileDialog::getOpenFileName(parentWindow(), QStringLiteral("Open"), documentsFolder(), presetOpenFilter(filter));
@@ -219,9 +217,9 @@ void openPresetFile(const QString& path)
     openLogged(path, false, QStringLiteral("Unable to open preset: "));
 }
 
-void openPresetFileConfirmed(const QString& path)
+void openPresetFileConfirmed(Store& store, const QString& path)
 {
-    if (confirmSaveChanges())
+    if (confirmSaveChanges(store))
         openPresetFile(path);
 }
 
@@ -263,9 +261,8 @@ QString presetSavePath(const QString& path, const QString& selectedFilter)
     return result;
 }
 
-void savePresetAs(bool alwaysAsk)
+void savePresetAs(Store& store, bool alwaysAsk)
 {
-    Store& store = Store::instance();
     const QString presetPath = store.state.presetPath ? QString::fromStdString(*store.state.presetPath) : QString();
     QString target = alwaysAsk ? QString() : presetPath;
     if (target.isEmpty()) {
@@ -287,9 +284,9 @@ void savePresetAs(bool alwaysAsk)
     }
 }
 
-void saveBundleAs()
+void saveBundleAs(const Store& store)
 {
-    const QString proposed = documentsPath(QString::fromStdString(Store::instance().state.presetName) +
+    const QString proposed = documentsPath(QString::fromStdString(store.state.presetName) +
                                            QStringLiteral(".kavrz"));
     const QString path = QFileDialog::getSaveFileName(parentWindow(), QStringLiteral("Save As Bundle"), proposed,
                                                       QStringLiteral("Kavren Preset Bundle (*.kavrz)"));
@@ -314,16 +311,15 @@ bool confirmExit()
     return dialog.exec() == QDialog::Accepted;
 }
 
-bool confirmQuit()
+bool confirmQuit(Store& store)
 {
     if (quitConfirmed)
         return true;
-    Store& store = Store::instance();
     const bool running = anyOutputRunning(store.state.outputsStatus);
     if (running && !confirmQuestion(QStringLiteral("Recording / streaming is in progress. Quit Kavren?"), kTitle))
         return false;
     if (store.state.unsaved) {
-        if (!confirmSaveChanges())
+        if (!confirmSaveChanges(store))
             return false;
     } else if (!running && store.settings.options.confirmExit && !confirmExit()) {
         return false;

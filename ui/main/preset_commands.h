@@ -3,31 +3,35 @@
 // Save As, Save As Bundle) and the questions that guard unsaved work when
 // the show is replaced or the program closes. Presets are read and written
 // by kvn::Presets; failures show a warning box and leave the show as it
-// was. Every dialog has the main window as parent. GUI thread only.
+// was. The questions read the show and settings of the store they are
+// given, the program's (the one kvn::Presets serves). Every dialog has the
+// main window as parent. GUI thread only.
 #include <QString>
 
 namespace kvn {
 
-void presetNew();
+class Store;
+
+void presetNew(Store& store);
 // Asks about unsaved changes, then for a file; `filter` empty: every preset format.
-void openPresetDialog(const QString& filter);
+void openPresetDialog(Store& store, const QString& filter);
 void openPresetFile(const QString& path);
 // openPresetFile after the unsaved-changes question.
-void openPresetFileConfirmed(const QString& path);
+void openPresetFileConfirmed(Store& store, const QString& path);
 // The autosaved Last Preset, without the unsaved-changes question.
 void openLastPreset();
 // Into the show's preset file unless `alwaysAsk` or there is none.
-void savePresetAs(bool alwaysAsk);
-void saveBundleAs();
+void savePresetAs(Store& store, bool alwaysAsk);
+void saveBundleAs(const Store& store);
 
 // True when the show may be replaced (saved, discarded or nothing unsaved).
-bool confirmSaveChanges();
+bool confirmSaveChanges(Store& store);
 // "Are you sure you wish to close Kavren?"; true on Yes.
 bool confirmExit();
 // True when the program may quit: the running-outputs question, then the
 // save question or the exit question; true again until this event-loop
 // turn ends once agreed.
-bool confirmQuit();
+bool confirmQuit(Store& store);
 // Writes the Last Preset when changed and quits without a question.
 void saveAndQuit();
 

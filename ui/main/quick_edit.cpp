@@ -1,5 +1,6 @@
 #include "ui/main/quick_edit.h"
 
+#include "app/main_window_hooks.h"
 #include "app/module_context.h"
 #include "engine/engine.h"
 #include "model/function_call.h"
@@ -31,9 +32,11 @@ constexpr double kMaxClockSeconds = 2147483647.0;
 const QString kMinus = QStringLiteral("−");  // shown; the functions get "-1"
 const QString kRoundButton = QStringLiteral("QPushButton{padding:0px;font-weight:700;}");
 
-const InputState* inputOf(const std::string& key)
+// The scoreboard's values now; empty ones once nobody reads them.
+ScoreboardReading readScoreboard(const MainWindowHooks* hooks, const std::string& key)
 {
-    return Store::instance().inputByKey(key);
+    const auto& read = hookOf(hooks, kScoreboardReading);
+    return read ? read(key) : ScoreboardReading{};
 }
 
 QWidget* rowsWidget(int horizontalSpacing, int verticalSpacing, QGridLayout*& grid)
@@ -46,14 +49,14 @@ QWidget* rowsWidget(int horizontalSpacing, int verticalSpacing, QGridLayout*& gr
     return widget;
 }
 
-Btn* stepButton(const QString& text, const QString& toolTip, QWidget* parent, const char* function,
+Btn* stepButton(Engine& engine, const QString& text, const QString& toolTip, QWidget* parent, const char* function,
                 const std::string& key, const std::string& value)
 {
     auto* button = new Btn(text, toolTip, parent);
     button->setFixedSize(28, 24);
     button->setStyleSheet(kRoundButton);
     QObject::connect(button, &QPushButton::clicked, button,
-                     [function, key, value] { runQuickFunction(function, key, value); });
+                     [&engine, function, key, value] { runQuickFunction(engine, function, key, value); });
     return button;
 }
 
@@ -76,42 +79,38 @@ double decimalOrZero(const QString& text)
 }
 
 // A team's row: name field, minus, score, plus.
-QLabel* teamRow(QGridLayout* grid, QWidget* widget, int row, bool home, const std::string& key)
+QLabel* teamRow(QGridLayout* grid, QWidget* widget, int row, bool home, const std::string& key, Engine& engine,
+                const MainWindowHooks* hooks)
 {
     const QString side = home ? QStringLiteral("Home") : QStringLiteral("Away");
     const char* add = home ? "ScoreboardHomeAdd" : "ScoreboardAwayAdd";
     const char* setName = home ? "ScoreboardSetHomeName" : "ScoreboardSetAwayName";
     QLineEdit* name = quickEditField(
-        widget,
-        [key, home] {
-            const ScoreboardReading r = scoreboardReader()(key);
+        widget, engine.store(),
+        [hooks, key, home] {
+            const ScoreboardReading r = readScoreboard(hooks, key);
             return home ? r.homeName : r.awayName;
         },
-        [key, setName](const QString& text) {
+        [&engine, key, setName](const QString& text) {
             QString plain = text;
             plain.replace(QLatin1Char(','), QLatin1Char(' '));  // commas separate values in the functions
-            runQuickFunction(setName, key, plain.toStdString());
+            runQuickFunction(engine, setName, key, plain.toStdString());
         },
         170);
     name->setObjectName(home ? QStringLiteral("homeName") : QStringLiteral("awayName"));
     grid->addWidget(name, row, 0, 1, 2);
-    grid->addWidget(stepButton(kMinus, side + QStringLiteral(" −1"), widget, add, key, "-1"), row, 2);
+    grid->addWidget(stepButton(engine, kMinus, side + QStringLiteral(" −1"), widget, add, key, "-1"), row, 2);
     QLabel* score = valueLabel(widget, QStringLiteral("font-size:18px;font-weight:700;"),
                                home ? QStringLiteral("homeScore") : QStringLiteral("awayScore"));
     grid->addWidget(score, row, 3);
-    grid->addWidget(stepButton(QStringLiteral("+"), side + QStringLiteral(" +1"), widget, add, key, "1"), row, 4);
+    grid->addWidget(stepButton(engine, QStringLiteral("+"), side + QStringLiteral(" +1"), widget, add, key, "1"), row,
+                    4);
     return score;
 }
 
 }  // namespace
 
-ScoreboardReader& scoreboardReader()
-{
-    static ScoreboardReader reader;
-    return reader;
-}
-
-QLineEdit* quickEditField(QWidget* parent, std::function<QString()> getter,
+QLineEdit* quickEditField(QWidget* parent, const Store& store, std::function<QString()> getter,
                           std::function<void(const QString&)> setter, int width)
 {
     auto* field = new QLineEdit(getter(), parent);
@@ -125,7 +124,7 @@ QLineEdit* quickEditField(QWidget* parent, std::function<QString()> getter,
     };
     QObject::connect(field, &QLineEdit::editingFinished, field, commit);
     QObject::connect(field, &QLineEdit::returnPressed, field, commit);
-    QObject::connect(&Store::instance(), &Store::changed, field, [field, last, getter] {
+    QObject::connect(&store, &Store::changed, field, [field, last, getter] {
         if (field->hasFocus())
             return;  // the operator is typing
         const QString value = getter();
@@ -148,9 +147,9 @@ void addQuickEditAction(QMenu* menu, QWidget* widget)
     menu->addAction(action);
 }
 
-void runQuickFunction(const std::string& name, const std::string& key, const std::string& value)
+void runQuickFunction(Engine& engine, const std::string& name, const std::string& key, const std::string& value)
 {
-    Engine::instance().tryExecute(makeFunctionCall(name, key, value));
+    engine.tryExecute(makeFunctionCall(name, key, value));
 }
 
 QString clockText(double milliseconds)
@@ -163,66 +162,68 @@ QString clockText(double milliseconds)
     return QStringLiteral("%1:%2").arg(whole / 60, 2, 10, QLatin1Char('0')).arg(whole % 60, 2, 10, QLatin1Char('0'));
 }
 
-void setScoreboardClock(const std::string& key, const QString& text)
+void setScoreboardClock(Engine& engine, const std::string& key, const QString& text)
 {
     const QString trimmed = text.trimmed();
     const QStringList parts = trimmed.split(QLatin1Char(':'), Qt::SkipEmptyParts);
     const double seconds =
         parts.size() == 2 ? decimalOrZero(parts[0]) * 60 + decimalOrZero(parts[1]) : decimalOrZero(trimmed);
-    runQuickFunction("ScoreboardClockSet", key, clockText(seconds * 1000).toStdString());
+    runQuickFunction(engine, "ScoreboardClockSet", key, clockText(seconds * 1000).toStdString());
 }
 
-void setQuickTitleText(const std::string& key, const std::string& field, const QString& text)
+void setQuickTitleText(Engine& engine, const std::string& key, const std::string& field, const QString& text)
 {
     FunctionCall call = makeFunctionCall("SetText", key, text.toStdString());
     call.params["SelectedName"] = field;
-    Engine::instance().tryExecute(call);
+    engine.tryExecute(call);
 }
 
-void scoreRows(QMenu* menu, const std::string& key)
+void scoreRows(QMenu* menu, const std::string& key, Engine& engine, const MainWindowHooks* hooks)
 {
-    if (!inputOf(key) || !scoreboardReader())
+    if (!engine.store().inputByKey(key) || !hookOf(hooks, kScoreboardReading))
         return;
     QGridLayout* grid = nullptr;
     QWidget* widget = rowsWidget(6, 5, grid);
-    QLabel* homeScore = teamRow(grid, widget, 0, true, key);
-    QLabel* awayScore = teamRow(grid, widget, 1, false, key);
+    QLabel* homeScore = teamRow(grid, widget, 0, true, key, engine, hooks);
+    QLabel* awayScore = teamRow(grid, widget, 1, false, key, engine, hooks);
 
     auto* period = new QLabel(QStringLiteral("Period"), widget);
     grid->addWidget(period, 2, 0, 1, 2);
-    grid->addWidget(stepButton(kMinus, QStringLiteral("Previous period"), widget, "ScoreboardPeriodPrevious", key, {}),
-                    2, 2);
+    grid->addWidget(
+        stepButton(engine, kMinus, QStringLiteral("Previous period"), widget, "ScoreboardPeriodPrevious", key, {}), 2,
+        2);
     QLabel* periodValue = valueLabel(widget, QStringLiteral("font-weight:700;"), QStringLiteral("period"));
     grid->addWidget(periodValue, 2, 3);
-    grid->addWidget(stepButton(QStringLiteral("+"), QStringLiteral("Next period"), widget, "ScoreboardPeriodNext", key, {}),
-                    2, 4);
+    grid->addWidget(
+        stepButton(engine, QStringLiteral("+"), QStringLiteral("Next period"), widget, "ScoreboardPeriodNext", key, {}),
+        2, 4);
 
     auto* clockRow = new QHBoxLayout;
     clockRow->setSpacing(6);
     clockRow->addWidget(new QLabel(QStringLiteral("Clock"), widget));
     QLineEdit* clock = quickEditField(
-        widget, [key] { return clockText(scoreboardReader()(key).clockMs); },
-        [key](const QString& text) { setScoreboardClock(key, text); }, 80);
+        widget, engine.store(), [hooks, key] { return clockText(readScoreboard(hooks, key).clockMs); },
+        [&engine, key](const QString& text) { setScoreboardClock(engine, key, text); }, 80);
     clock->setObjectName(QStringLiteral("clock"));
     clockRow->addWidget(clock);
     auto* start = new Btn(QStringLiteral("Start"), QStringLiteral("Start / stop the game clock"), widget);
     start->setFixedHeight(24);
     QObject::connect(start, &QPushButton::clicked, start,
-                     [key] { runQuickFunction("ScoreboardClockStartStop", key, {}); });
+                     [&engine, key] { runQuickFunction(engine, "ScoreboardClockStartStop", key, {}); });
     auto* reset = new Btn(QStringLiteral("Reset"), QStringLiteral("Reset the clock to the start of the period"), widget);
     reset->setFixedHeight(24);
     QObject::connect(reset, &QPushButton::clicked, reset,
-                     [key] { runQuickFunction("ScoreboardClockReset", key, {}); });
+                     [&engine, key] { runQuickFunction(engine, "ScoreboardClockReset", key, {}); });
     clockRow->addWidget(start);
     clockRow->addWidget(reset);
     clockRow->addStretch();
     grid->addLayout(clockRow, 3, 0, 1, 5);
 
     // Each refresh reads the scoreboard anew, so the clock ticks while the menu is open.
-    const auto refresh = [key, homeScore, awayScore, periodValue, clock, start] {
-        if (!scoreboardReader())
+    const auto refresh = [hooks, key, homeScore, awayScore, periodValue, clock, start] {
+        if (!hookOf(hooks, kScoreboardReading))
             return;
-        const ScoreboardReading r = scoreboardReader()(key);
+        const ScoreboardReading r = readScoreboard(hooks, key);
         homeScore->setText(r.homePoints);
         awayScore->setText(r.awayPoints);
         periodValue->setText(QStringLiteral("%1 / %2").arg(r.period).arg(r.periods));
@@ -232,7 +233,7 @@ void scoreRows(QMenu* menu, const std::string& key)
             clock->setText(clockText(r.clockMs));
     };
     refresh();
-    QObject::connect(&Store::instance(), &Store::changed, widget, refresh);
+    QObject::connect(&engine.store(), &Store::changed, widget, refresh);
     auto* timer = new QTimer(widget);
     QObject::connect(timer, &QTimer::timeout, widget, refresh);
     timer->start(250);
@@ -241,9 +242,10 @@ void scoreRows(QMenu* menu, const std::string& key)
     menu->addSeparator();
 }
 
-void titleRows(QMenu* menu, const std::string& key)
+void titleRows(QMenu* menu, const std::string& key, Engine& engine)
 {
-    const InputState* input = inputOf(key);
+    const Store& store = engine.store();
+    const InputState* input = store.inputByKey(key);
     if (!input || !input->gt)
         return;
     QGridLayout* grid = nullptr;
@@ -258,9 +260,9 @@ void titleRows(QMenu* menu, const std::string& key)
         const QString name = QString::fromStdString(field.name);
         grid->addWidget(new QLabel(QString(name).remove(textSuffix), widget.get()), row, 0);
         QLineEdit* text = quickEditField(
-            widget.get(),
-            [key, name = field.name] {
-                const InputState* now = inputOf(key);
+            widget.get(), store,
+            [&store, key, name = field.name] {
+                const InputState* now = store.inputByKey(key);
                 if (!now || !now->gt)
                     return QString();
                 for (const TitleField& f : now->gt->fields)
@@ -268,7 +270,8 @@ void titleRows(QMenu* menu, const std::string& key)
                         return QString::fromStdString(f.value);
                 return QString();
             },
-            [key, name = field.name](const QString& value) { setQuickTitleText(key, name, value); }, 260);
+            [&engine, key, name = field.name](const QString& value) { setQuickTitleText(engine, key, name, value); },
+            260);
         text->setObjectName(QStringLiteral("quickText"));
         grid->addWidget(text, row, 1);
         ++row;
@@ -281,20 +284,22 @@ void titleRows(QMenu* menu, const std::string& key)
 
 void kvn_module_init_quickedit(const ModuleContext& context)
 {
-    if (!context.inputMenus)
+    if (!context.inputMenus || !context.engine)
         return;
+    Engine& engine = *context.engine;
+    const MainWindowHooks* hooks = context.mainWindowHooks;
     context.inputMenus->add({.title = QStringLiteral("Title fields"),
                              .appliesTo = [](const InputState& input) { return input.gt && !input.gt->fields.empty(); },
                              .action = {},
-                             .buildMenu = &titleRows,
+                             .buildMenu = [&engine](QMenu* menu, const std::string& key) { titleRows(menu, key, engine); },
                              .inCardMenu = true});
     context.inputMenus->add(
         {.title = QStringLiteral("Scoreboard"),
-         .appliesTo = [](const InputState& input) {
-             return inputKind(input.type).role == InputRole::Scoreboard && bool(scoreboardReader());
+         .appliesTo = [hooks](const InputState& input) {
+             return inputKind(input.type).role == InputRole::Scoreboard && bool(hookOf(hooks, kScoreboardReading));
          },
          .action = {},
-         .buildMenu = &scoreRows,
+         .buildMenu = [&engine, hooks](QMenu* menu, const std::string& key) { scoreRows(menu, key, engine, hooks); },
          .inCardMenu = true});
 }
 

@@ -64,9 +64,10 @@ QWidget* MainWindow::buildStatusLine()
     layout->addWidget(formatLabel);
     layout->addWidget(statsLabel);
     layout->addStretch();
-    for (const StatusWidgetFactory& factory : statusWidgetRegistry())
-        if (QWidget* tile = factory ? factory(line) : nullptr)
-            layout->addWidget(tile);
+    if (context_.statusWidgets)
+        for (const StatusWidgetEntry& entry : *context_.statusWidgets)
+            if (QWidget* tile = entry.make ? entry.make(line) : nullptr)
+                layout->addWidget(tile);
     layout->addWidget(recLabel);
     layout->addWidget(streamLabel);
     return line;

@@ -4,6 +4,7 @@
 // monitors' centre column.
 #include "ui/main/top_bar.h"
 
+#include "app/module_context.h"
 #include "engine/engine.h"
 #include "engine/input_list.h"
 #include "engine/running_sources.h"
@@ -21,6 +22,7 @@
 #include "ui/main/help_menu.h"
 #include "ui/main/main_window.h"
 #include "ui/main/monitors_panel.h"
+#include "ui/main/notices.h"
 #include "ui/main/preset_commands.h"
 #include "ui/main/status_texts.h"
 #include "ui/main/window_glue.h"
@@ -63,9 +65,9 @@ std::vector<bool> bothSet(const std::vector<bool>& a, const std::vector<bool>& b
     return out;
 }
 
-void runNamed(const char* name)
+void runNamed(Engine& engine, const char* name)
 {
-    Engine::instance().tryExecute(makeFunctionCall(name));
+    engine.tryExecute(makeFunctionCall(name));
 }
 
 void setTip(QWidget* widget, const QString& tip)
@@ -89,18 +91,9 @@ QIcon barIcon(const char* name)
 
 }  // namespace
 
-std::function<void(const QString& page)>& settingsPageOpener()
+void openSettingsPage(const WindowOpeners* openers, const QString& page)
 {
-    static std::function<void(const QString&)> opener;
-    return opener;
-}
-
-void openSettingsPage(const QString& page)
-{
-    if (settingsPageOpener())
-        settingsPageOpener()(page);
-    else
-        runFunctionOrNotice(QStringLiteral("Settings"));
+    openOrNotice(openers, kOpenSettingsPage, page, "Settings", QStringLiteral("Settings"));
 }
 
 Btn* makeIndicator(MainWindow* window, const QString& text, const QString& toolTip, std::function<void()> action)
@@ -137,10 +130,10 @@ void pausePlayingInputs(Engine& engine)
         engine.sources().pause(key);
 }
 
-void showRecentPresetsMenu(const QPoint& at)
+void showRecentPresetsMenu(Store& store, const QPoint& at)
 {
     QMenu menu;
-    const std::vector<std::string> recent = Store::instance().settings.recentPresets;
+    const std::vector<std::string> recent = store.settings.recentPresets;
     for (const std::string& path : recent) {
         const QString file = QString::fromStdString(path);
         menu.addAction(file, [file] { openPresetFile(file); });
@@ -150,27 +143,27 @@ void showRecentPresetsMenu(const QPoint& at)
     for (const PresetFormat& format : presetFormats()) {
         const QString label = format.label;
         menu.addAction(QStringLiteral("Open ") + label.section(QStringLiteral(" ("), 0, 0) + QStringLiteral("…"),
-                       [label] { openPresetDialog(label); });
+                       [&store, label] { openPresetDialog(store, label); });
     }
     if (!presetFormats().empty())
         menu.addSeparator();
-    menu.addAction(QStringLiteral("Clear"), [] {
-        Store::instance().patchSettings([](AppSettings& settings) { settings.recentPresets.clear(); });
+    menu.addAction(QStringLiteral("Clear"), [&store] {
+        store.patchSettings([](AppSettings& settings) { settings.recentPresets.clear(); });
     });
     menu.exec(at);
 }
 
-void showTransitionPlacementMenu(const QPoint& at)
+void showTransitionPlacementMenu(Store& store, const QPoint& at)
 {
     QMenu menu;
-    const std::string current = Store::instance().settings.options.transitionDisplay.position;
+    const std::string current = store.settings.options.transitionDisplay.position;
     for (const char* place : kPlacements) {
         QAction* action = menu.addAction(QLatin1String(place));
         action->setCheckable(true);
         action->setChecked(current == place);
         const std::string chosen = place;
-        QObject::connect(action, &QAction::triggered, &menu, [chosen] {
-            Store::instance().patchSettings([&](AppSettings& settings) {
+        QObject::connect(action, &QAction::triggered, &menu, [&store, chosen] {
+            store.patchSettings([&](AppSettings& settings) {
                 settings.options.transitionDisplay.position = chosen;
                 settings.options.transitionDisplay.visible = true;
             });
@@ -191,17 +184,17 @@ QWidget* MainWindow::buildTopBar()
     layout->addWidget(presetLabel);
 
     auto* newButton = new Btn(QStringLiteral("New"), QStringLiteral("New Preset"), bar);
-    connect(newButton, &QPushButton::clicked, this, [] { presetNew(); });
+    connect(newButton, &QPushButton::clicked, this, [this] { presetNew(store_); });
     auto* openButton = new SplitBtn(QStringLiteral("Open"), QStringLiteral("Open a Preset"), bar);
-    connect(openButton, &SplitBtn::clicked, this, [] { openPresetDialog(QString()); });
-    connect(openButton, &SplitBtn::menuRequested, this, [](QPoint at) { showRecentPresetsMenu(at); });
+    connect(openButton, &SplitBtn::clicked, this, [this] { openPresetDialog(store_, QString()); });
+    connect(openButton, &SplitBtn::menuRequested, this, [this](QPoint at) { showRecentPresetsMenu(store_, at); });
     auto* save = new Btn(QStringLiteral("Save"), QStringLiteral("Save changes to currently open Preset file"), bar);
-    connect(save, &QPushButton::clicked, this, [] { savePresetAs(false); });
+    connect(save, &QPushButton::clicked, this, [this] { savePresetAs(store_, false); });
     auto* saveAs = new SplitBtn(QStringLiteral("Save As"), QStringLiteral("Save to a new Preset file"), bar);
-    connect(saveAs, &SplitBtn::clicked, this, [] { savePresetAs(true); });
-    connect(saveAs, &SplitBtn::menuRequested, this, [](QPoint at) {
+    connect(saveAs, &SplitBtn::clicked, this, [this] { savePresetAs(store_, true); });
+    connect(saveAs, &SplitBtn::menuRequested, this, [this](QPoint at) {
         QMenu menu;
-        menu.addAction(QStringLiteral("Save As Bundle"), [] { saveBundleAs(); });
+        menu.addAction(QStringLiteral("Save As Bundle"), [this] { saveBundleAs(store_); });
         menu.exec(at);
     });
     auto* last = new Btn(QStringLiteral("Last"), QStringLiteral("Open the last Preset"), bar);
@@ -222,19 +215,20 @@ QWidget* MainWindow::buildTopBar()
     connect(basicButton, &QPushButton::clicked, this,
             [this] { store_.patch([](ProductionState& show) { show.ui.basic = !show.ui.basic; }, false); });
     auto* settings = new SplitBtn(QStringLiteral("Settings"), QStringLiteral("Settings"), bar);
-    connect(settings, &SplitBtn::clicked, this, [] { openSettingsPage(QStringLiteral("Display")); });
-    connect(settings, &SplitBtn::menuRequested, this, [](QPoint at) {
+    const WindowOpeners* openers = context_.windowOpeners;
+    connect(settings, &SplitBtn::clicked, this, [openers] { openSettingsPage(openers, QStringLiteral("Display")); });
+    connect(settings, &SplitBtn::menuRequested, this, [openers](QPoint at) {
         QMenu menu;
         for (const char* page : kSettingsPages) {
             const QString title = QString::fromUtf8(page);
-            menu.addAction(title, [title] { openSettingsPage(title); });
+            menu.addAction(title, [openers, title] { openSettingsPage(openers, title); });
         }
         menu.exec(at);
     });
     auto* help = new Btn(QStringLiteral("?"), QStringLiteral("Help: What's New, updates, reporting a bug, Kavren support"),
                          bar);
     help->setFixedWidth(22);
-    connect(help, &QPushButton::clicked, this, [help] { showHelpMenu(help); });
+    connect(help, &QPushButton::clicked, this, [this, help] { showHelpMenu(store_, help); });
     for (QWidget* widget : std::initializer_list<QWidget*>{pauseButton, basicButton, settings, help})
         layout->addWidget(widget);
 
@@ -242,20 +236,22 @@ QWidget* MainWindow::buildTopBar()
     fullscreenButton =
         new SplitBtn(QStringLiteral("Fullscreen"), QStringLiteral("Toggle on or off the Fullscreen Output display"), bar);
     fullscreenButton->setFixedWidth(120);
-    connect(fullscreenButton, &SplitBtn::clicked, this, [] { runNamed("Fullscreen"); });
-    connect(fullscreenButton, &SplitBtn::menuRequested, this, [](QPoint at) { showFullscreenMenu(at); });
+    connect(fullscreenButton, &SplitBtn::clicked, this, [this] { runNamed(engine_, "Fullscreen"); });
+    connect(fullscreenButton, &SplitBtn::menuRequested, this,
+            [this](QPoint at) { showFullscreenMenu(engine_, context_.outputProbes, context_.windowOpeners, at); });
     transitionButton = new SplitBtn(
         QString(), QStringLiteral("Show or hide the transition panel (Quick Play, Cut, T-Bar …). The arrow: where it sits"),
         bar);
     transitionButton->mainButton()->setIcon(barIcon("tbar"));
     transitionButton->mainButton()->setStyleSheet(QStringLiteral("padding:0px;"));
     transitionButton->setFixedWidth(42);
-    connect(transitionButton, &SplitBtn::clicked, this, [] { runNamed("TransitionPanelShowHide"); });
-    connect(transitionButton, &SplitBtn::menuRequested, this, [](QPoint at) { showTransitionPlacementMenu(at); });
+    connect(transitionButton, &SplitBtn::clicked, this, [this] { runNamed(engine_, "TransitionPanelShowHide"); });
+    connect(transitionButton, &SplitBtn::menuRequested, this,
+            [this](QPoint at) { showTransitionPlacementMenu(store_, at); });
 
     topBar = bar;
     makeIndicator(this, QStringLiteral("REC"), QStringLiteral("Recording"),
-                  [] { openSettingsPage(QStringLiteral("Recording")); });
+                  [openers] { openSettingsPage(openers, QStringLiteral("Recording")); });
     makeIndicator(this, QStringLiteral("STREAM"), QStringLiteral("Streaming"),
                   [] { runFunctionOrNotice(QStringLiteral("streamingStatus")); });
     makeIndicator(this, QStringLiteral("MC"), QStringLiteral("MultiCorder is recording"),
@@ -263,11 +259,11 @@ QWidget* MainWindow::buildTopBar()
     makeIndicator(this, QStringLiteral("EXT"), QStringLiteral("External Output is running"),
                   [] { runFunctionOrNotice(QStringLiteral("externalInfo")); });
     makeIndicator(this, QStringLiteral("SRT"), QStringLiteral("SRT Output is on"),
-                  [] { openSettingsPage(QStringLiteral("Outputs / NDI / OMT / SRT")); });
+                  [openers] { openSettingsPage(openers, QStringLiteral("Outputs / NDI / OMT / SRT")); });
     Btn* solo = makeIndicator(
         this, QStringLiteral("SOLO"),
         QStringLiteral("Solo is on: only soloed audio is heard in the headphones. Click to turn every Solo off"),
-        [] { runNamed("SoloAllOff"); });
+        [this] { runNamed(engine_, "SoloAllOff"); });
     solo->setLive(false);
     solo->setStyleSheet(kSoloSheet);
     fitIndicatorWidth(solo);

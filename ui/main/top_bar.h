@@ -12,6 +12,8 @@ namespace kvn {
 class Btn;
 class Engine;
 class MainWindow;
+class Store;
+class WindowOpeners;
 struct OutputsStatus;
 struct ProductionState;
 
@@ -19,12 +21,12 @@ struct ProductionState;
 // a click runs `action`. Appended to the window's indicators.
 Btn* makeIndicator(MainWindow* window, const QString& text, const QString& toolTip, std::function<void()> action);
 
-// The Open button's drop-down: the recent presets, an Open entry per extra
-// preset format, and "Clear". Shown modally at `at`.
-void showRecentPresetsMenu(const QPoint& at);
+// The Open button's drop-down: the recent presets of `store`'s settings, an
+// Open entry per extra preset format, and "Clear". Shown modally at `at`.
+void showRecentPresetsMenu(Store& store, const QPoint& at);
 // Where the transition panel sits: "Centre", "Bottom Left", "Bottom Centre"
 // or "Bottom Right"; choosing one also shows the panel.
-void showTransitionPlacementMenu(const QPoint& at);
+void showTransitionPlacementMenu(Store& store, const QPoint& at);
 
 // Which of the indicators REC, STREAM, MC, EXT, SRT and SOLO are shown for
 // the show, in that order.
@@ -32,9 +34,8 @@ std::vector<bool> indicatorConditions(const ProductionState& show);
 // Pauses every running input of a playable type; other kinds play on.
 void pausePlayingInputs(Engine& engine);
 
-// Opens the Settings window on `page`; the notice while it is not in this build.
-void openSettingsPage(const QString& page);
-// Set by the Settings window's module.
-std::function<void(const QString& page)>& settingsPageOpener();
+// Opens the Settings window on `page` through its opener in `openers`; the
+// notice while it is not in this build.
+void openSettingsPage(const WindowOpeners* openers, const QString& page);
 
 }  // namespace kvn

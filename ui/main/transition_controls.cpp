@@ -16,7 +16,7 @@
 
 namespace kvn {
 
-QMenu* transitionMenu(const std::string& effect, double duration,
+QMenu* transitionMenu(Store& store, const std::string& effect, double duration,
                       std::function<void(const std::string&)> onEffect, std::function<void(double)> onDuration,
                       bool withStingers)
 {
@@ -38,11 +38,11 @@ QMenu* transitionMenu(const std::string& effect, double duration,
     menu->addSeparator();
     QAction* merge = menu->addAction(QStringLiteral("Merge: inputs that stay over the ones that go"));
     merge->setCheckable(true);
-    merge->setChecked(Store::instance().state.mergeOnTop);
+    merge->setChecked(store.state.mergeOnTop);
     merge->setToolTip(QStringLiteral("On: a box that leaves never covers one that stays. Off: each box keeps its "
                                      "layer while it fades, as in vMix (vMix presets open with it off)"));
-    QObject::connect(merge, &QAction::toggled, menu, [](bool on) {
-        Store::instance().patch([on](ProductionState& show) { show.mergeOnTop = on; }, true);
+    QObject::connect(merge, &QAction::toggled, menu, [&store](bool on) {
+        store.patch([on](ProductionState& show) { show.mergeOnTop = on; }, true);
     });
 
     menu->addSeparator();

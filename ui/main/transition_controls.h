@@ -11,9 +11,12 @@ class QMenu;
 
 namespace kvn {
 
+class Store;
+
 // A new menu without parent; the caller executes and deletes it. A duration
-// is taken only as a whole number of milliseconds, 0 or more.
-QMenu* transitionMenu(const std::string& effect, double duration,
+// is taken only as a whole number of milliseconds, 0 or more. The merge
+// option is `store`'s show's.
+QMenu* transitionMenu(Store& store, const std::string& effect, double duration,
                       std::function<void(const std::string&)> onEffect, std::function<void(double)> onDuration,
                       bool withStingers);
 

@@ -191,8 +191,8 @@ void PositionBar::paintEvent(QPaintEvent*)
 
 // --- TransportBar ---
 
-TransportBar::TransportBar(bool isOutput, QWidget* parent, Engine* engine)
-    : QWidget(parent), isOutput(isOutput), engine_(engine ? *engine : Engine::instance()), timer_(new QTimer(this))
+TransportBar::TransportBar(bool isOutput, QWidget* parent, Engine& engine)
+    : QWidget(parent), isOutput(isOutput), engine_(engine), timer_(new QTimer(this))
 {
     setFixedHeight(26);
     setStyleSheet(QStringLiteral("background:#14181D;"));

@@ -66,8 +66,8 @@ private:
 class TransportBar : public QWidget {
     Q_OBJECT
 public:
-    // `engine` null: the program's.
-    TransportBar(bool isOutput, QWidget* parent = nullptr, Engine* engine = nullptr);
+    // The transport of `engine`'s Preview or Output input.
+    TransportBar(bool isOutput, QWidget* parent, Engine& engine);
     ~TransportBar() override;
 
     void refresh();

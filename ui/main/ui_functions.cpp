@@ -1,6 +1,7 @@
 #include "ui/main/ui_functions.h"
 
 #include "app/module_context.h"
+#include "engine/engine.h"
 #include "engine/function_registry.h"
 #include "model/api_error.h"
 #include "model/function_call.h"
@@ -50,14 +51,14 @@ GLView* shownPreviewOf(const std::string& key)
     return found;
 }
 
-void previewFunction(const FunctionCall& call, PreviewWish wish)
+void previewFunction(Engine& engine, const FunctionCall& call, PreviewWish wish)
 {
-    const InputState* input = Store::instance().findInput(call.input());
+    const InputState* input = engine.store().findInput(call.input());
     if (!input)
         throw ApiError("Input not found");
     const std::string key = input->key;
     const bool show = wish == PreviewWish::Show || (wish == PreviewWish::Toggle && !previewAlive(key));
-    post([key, show] { showInputPreview(key, show); });
+    post([&engine, key, show] { showInputPreview(engine, key, show); });
 }
 
 void toggleBottomTab(const QString& tab, bool shown)
@@ -66,9 +67,9 @@ void toggleBottomTab(const QString& tab, bool shown)
         window->showBottomTab(shown ? QString() : tab);
 }
 
-void callManager()
+void callManager(const Store& store)
 {
-    const auto& inputs = Store::instance().state.inputs;
+    const auto& inputs = store.state.inputs;
     const auto call = std::find_if(inputs.begin(), inputs.end(),
                                    [](const InputState& input) { return inputKind(input.type).role == InputRole::Call; });
     if (call == inputs.end())
@@ -85,7 +86,7 @@ std::map<std::string, QPointer<GLView>>& inputPreviews()
     return previews;
 }
 
-void showInputPreview(const std::string& key, bool show)
+void showInputPreview(Engine& engine, const std::string& key, bool show)
 {
     QPointer<GLView>& entry = inputPreviews()[key];
     if (!show) {
@@ -104,28 +105,29 @@ void showInputPreview(const std::string& key, bool show)
         shown->raise();
         return;
     }
-    openInputPreview(key);
+    openInputPreview(engine, key);
     entry = shownPreviewOf(key);
 }
 
-bool handleUiFunction(const std::string& name, const FunctionCall& call)
+bool handleUiFunction(Engine& engine, const std::string& name, const FunctionCall& call)
 {
-    const UiState& ui = Store::instance().state.ui;
+    Store& store = engine.store();
+    const UiState& ui = store.state.ui;
     if (name == "AudioMixerShowHide")
         toggleBottomTab(QStringLiteral("Audio"), ui.audioMixerVisible && ui.bottomTab == "Audio");
     else if (name == "ListShowHide")
         toggleBottomTab(QStringLiteral("List"), ui.bottomTab == "List");
     else if (name == "TransitionPanelShowHide")
-        Store::instance().patchSettings(
+        store.patchSettings(
             [](AppSettings& s) { s.options.transitionDisplay.visible = !s.options.transitionDisplay.visible; });
     else if (name == "CallManagerShowHide")
-        callManager();
+        callManager(store);
     else if (name == "InputPreviewShow")
-        previewFunction(call, PreviewWish::Show);
+        previewFunction(engine, call, PreviewWish::Show);
     else if (name == "InputPreviewHide")
-        previewFunction(call, PreviewWish::Hide);
+        previewFunction(engine, call, PreviewWish::Hide);
     else if (name == "InputPreviewShowHide")
-        previewFunction(call, PreviewWish::Toggle);
+        previewFunction(engine, call, PreviewWish::Toggle);
     else
         return false;
     return true;
@@ -138,8 +140,10 @@ void kvn_module_init_uifunctions(const ModuleContext& context)
             "General", {{.name = "TransitionPanelShowHide",
                          .help = "Show or hide the transition panel (Quick Play, Cut, T-Bar …): Preview and Output "
                                  "take its room."}});
-    if (context.functionHandlers)
-        context.functionHandlers->add(&handleUiFunction);
+    if (context.functionHandlers && context.engine)
+        context.functionHandlers->add([&engine = *context.engine](const std::string& name, const FunctionCall& call) {
+            return handleUiFunction(engine, name, call);
+        });
 }
 
 }  // namespace kvn

@@ -11,15 +11,16 @@
 
 namespace kvn {
 
+class Engine;
 class GLView;
 struct FunctionCall;
 
-// The module's function handler: true for its seven names (failures thrown
-// as kvn::ApiError), false for every other name.
-bool handleUiFunction(const std::string& name, const FunctionCall& call);
+// The module's function handler on `engine`'s show: true for its seven
+// names (failures thrown as kvn::ApiError), false for every other name.
+bool handleUiFunction(Engine& engine, const std::string& name, const FunctionCall& call);
 
-// Shows (raises when open) or closes the preview window of the input.
-void showInputPreview(const std::string& key, bool show);
+// Shows (raises when open) or closes the preview window of `engine`'s input.
+void showInputPreview(Engine& engine, const std::string& key, bool show);
 
 // The preview windows this module opened, by input key; an entry is alive
 // while its pointer is not null.

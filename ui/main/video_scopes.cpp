@@ -173,14 +173,14 @@ QImage renderScopes(const QString& mode, const RgbaPicture& picture)
 
 QImage& scopeImage() { return scopeState().image; }
 
-void updateScopes(const QString& mode, Engine* engine)
+void updateScopes(const QString& mode, Engine& engine)
 {
     ScopeState& scopes = scopeState();
     const std::int64_t now = wallClockMs();
     if (now - scopes.lastUpdate < 100 && now >= scopes.lastUpdate)
         return;
     scopes.lastUpdate = now;
-    Compositor* compositor = (engine ? *engine : Engine::instance()).devices().compositor();
+    Compositor* compositor = engine.devices().compositor();
     if (!compositor)
         return;
     if (!compositor->pollCapture("scopes", ViewKind{ViewKind::Preview}, kReadWidth, kReadHeight, CaptureFormat::Rgba,

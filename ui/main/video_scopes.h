@@ -35,9 +35,9 @@ QImage renderScopes(const QString& mode, const RgbaPicture& picture);
 // The last scope image, null until the first.
 QImage& scopeImage();
 // Reads the "scopes" capture back (at most every 100 ms) and renders the
-// mode's image; a missing or short read-back keeps the previous image.
-// `engine` null: the program's.
-void updateScopes(const QString& mode, Engine* engine = nullptr);
+// mode's image from `engine`'s compositor; a missing or short read-back
+// keeps the previous image.
+void updateScopes(const QString& mode, Engine& engine);
 // Draws the scope image over the picture: the whole picture blacked out, or
 // the lower band for the "+ Preview" modes, keeping the image's aspect.
 void paintScopeImage(QPainter& painter, const QRect& picture, const QString& mode);

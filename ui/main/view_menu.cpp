@@ -1,7 +1,6 @@
 #include "ui/main/view_menu.h"
 
 #include "model/input_state.h"
-#include "model/store.h"
 
 #include <QAction>
 #include <QMenu>
@@ -43,13 +42,6 @@ void fillViewMenu(QMenu* menu, const QString& current, const ViewChoice& choose,
         const QString value = QStringLiteral("Input%1").arg(input.number);
         addViewChoice(menu, value + QLatin1Char(' ') + QString::fromStdString(input.title), value, current, choose);
     }
-}
-
-void fillViewMenu(QMenu* menu, const QString& current, const ViewChoice& choose, bool withFixedViews)
-{
-    // A copy: a choice may change the show while the menu still runs.
-    const std::vector<InputState> inputs = Store::instance().state.inputs;
-    fillViewMenu(menu, current, choose, withFixedViews, inputs);
 }
 
 }  // namespace kvn

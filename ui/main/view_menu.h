@@ -19,8 +19,6 @@ using ViewChoice = std::function<void(const QString& value)>;
 // `current` exactly is checked; choosing one calls `choose` with its value.
 void fillViewMenu(QMenu* menu, const QString& current, const ViewChoice& choose, bool withFixedViews,
                   const std::vector<InputState>& inputs);
-// The same over the program's show.
-void fillViewMenu(QMenu* menu, const QString& current, const ViewChoice& choose, bool withFixedViews);
 
 // One entry of such a menu.
 void addViewChoice(QMenu* menu, const QString& text, const QString& value, const QString& current,

@@ -1,5 +1,6 @@
 #include "ui/main/window_glue.h"
 
+#include "app/main_window_hooks.h"
 #include "app/module_registry.h"
 #include "app/window_getters.h"
 #include "sources/generated/qr_encoder.h"
@@ -43,11 +44,11 @@ bool runFunctionOrNotice(const QString& name)
     return false;
 }
 
-void toggleWindow(const QString& name)
+void toggleWindow(const WindowGetterRegistry* getters, const QString& name)
 {
-    const auto getter = windowGetters().find(name);
-    if (getter != windowGetters().end() && getter->second) {
-        QWidget* window = getter->second();
+    const WindowGetterEntry* getter = getters ? getters->find(name.toStdString()) : nullptr;
+    if (getter && getter->get) {
+        QWidget* window = getter->get();
         if (window && window->isVisible()) {
             window->close();
             return;
@@ -56,15 +57,10 @@ void toggleWindow(const QString& name)
     runFunctionOrNotice(name);
 }
 
-AudioMixerFactory& audioMixerFactory()
+void openAudioMixerWindow(const MainWindowHooks* hooks)
 {
-    static AudioMixerFactory factory;
-    return factory;
-}
-
-void openAudioMixerWindow()
-{
-    if (!audioMixerFactory()) {
+    const auto& mixerPanel = hookOf(hooks, kAudioMixerPanel);
+    if (!mixerPanel) {
         showNotice(QStringLiteral("Audio Mixer"));
         return;
     }
@@ -72,7 +68,7 @@ void openAudioMixerWindow()
     auto* window = new Window(QStringLiteral("Audio Mixer"), 900, 420, main, true);
     window->hideFooter();
     window->bodyLayout->setContentsMargins(0, 0, 0, 0);
-    if (QWidget* mixer = audioMixerFactory()(true, window))
+    if (QWidget* mixer = mixerPanel(true, window))
         window->bodyLayout->addWidget(mixer);
     window->show();
     // The mixer is not shown twice.

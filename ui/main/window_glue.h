@@ -5,27 +5,25 @@
 #include <QPixmap>
 #include <QString>
 
-#include <functional>
-
 class QWidget;
 
 namespace kvn {
+
+class MainWindowHooks;
+class WindowGetterRegistry;
 
 // Opens the dialog registered under `name`; for a name nobody registered,
 // the toast "<name>: coming in the next build" for 2.5 s. True when a
 // dialog was opened.
 bool runFunctionOrNotice(const QString& name);
-// Closes the window of that name when its getter returns a visible one;
-// otherwise opens it like runFunctionOrNotice.
-void toggleWindow(const QString& name);
+// Closes the window of that name when its getter in `getters` returns a
+// visible one; otherwise opens it like runFunctionOrNotice.
+void toggleWindow(const WindowGetterRegistry* getters, const QString& name);
 
-// What makes the Audio Mixer panel (detached: without its detach button);
-// set by the mixer's module. Empty until then.
-using AudioMixerFactory = std::function<QWidget*(bool detached, QWidget* parent)>;
-AudioMixerFactory& audioMixerFactory();
-// The mixer in a window of its own; the main window's bottom panel closes.
-// Without a mixer in this build, the notice instead.
-void openAudioMixerWindow();
+// The mixer panel of `hooks` (kAudioMixerPanel) in a window of its own; the
+// main window's bottom panel closes. Without a mixer in this build, the
+// notice instead.
+void openAudioMixerWindow(const MainWindowHooks* hooks);
 
 // The one dialog pointing at the program's news channel; raised when open.
 void openNewsChannelDialog();

@@ -37,10 +37,10 @@ struct GLView::Gl {
     bool overlayShown = false;
 };
 
-GLView::GLView(const ViewKind& view, int frameDivisor, QWidget* parent, Engine* engine)
+GLView::GLView(const ViewKind& view, int frameDivisor, Engine& engine, QWidget* parent)
     : QOpenGLWidget(parent),
       frameDivisor(std::max(1, frameDivisor)),
-      engine_(engine ? *engine : Engine::instance()),
+      engine_(engine),
       view_(view)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);

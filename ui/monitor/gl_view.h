@@ -25,8 +25,8 @@ class Engine;
 class GLView : public QOpenGLWidget {
     Q_OBJECT
 public:
-    // Input cards use divisor 2, every other user 1; `engine` null: the program's.
-    GLView(const ViewKind& view, int frameDivisor, QWidget* parent = nullptr, Engine* engine = nullptr);
+    // Input cards use divisor 2, every other user 1; shows `engine`'s views.
+    GLView(const ViewKind& view, int frameDivisor, Engine& engine, QWidget* parent = nullptr);
     ~GLView() override;
 
     // Changes the view; while shown, the old one is released and the new one requested.

@@ -99,7 +99,7 @@ void InputPreview::setFullScreen(bool on)
         switchFullScreen(*state, on);
 }
 
-void openInputPreview(const std::string& key)
+void openInputPreview(Engine& engine, const std::string& key)
 {
     Open& current = open();
     if (current.popup) {
@@ -109,14 +109,14 @@ void openInputPreview(const std::string& key)
     }
 
     auto state = std::make_shared<PopupState>();
-    auto* view = new GLView(ViewKind{ViewKind::Input, key}, 1, mainWindow());
+    auto* view = new GLView(ViewKind{ViewKind::Input, key}, 1, engine, mainWindow());
     view->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
     view->setWindowTitle(QStringLiteral("Input Preview"));
     view->setAttribute(Qt::WA_DeleteOnClose);
     state->view = view;
 
     int outputWidth = 1920, outputHeight = 1080;
-    if (const Compositor* compositor = Engine::instance().devices().compositor()) {
+    if (const Compositor* compositor = engine.devices().compositor()) {
         outputWidth = compositor->requestedWidth();
         outputHeight = compositor->requestedHeight();
     }

@@ -12,9 +12,12 @@ class QWidget;
 
 namespace kvn {
 
-// Opens the popup for the input with `key`, or closes the open one (and
-// stops there when it showed that key). A key of no input still opens one.
-void openInputPreview(const std::string& key);
+class Engine;
+
+// Opens the popup for the input with `key` of `engine`, or closes the open
+// one (and stops there when it showed that key). A key of no input still
+// opens one.
+void openInputPreview(Engine& engine, const std::string& key);
 
 class InputPreview {
 public:

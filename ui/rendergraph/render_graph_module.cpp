@@ -6,6 +6,7 @@
 #include "app/module_registry.h"
 #include "app/window_getters.h"
 #include "app/window_list.h"
+#include "engine/engine.h"
 #include "engine/function_registry.h"
 #include "model/function_handlers.h"
 #include "model/production_state.h"
@@ -30,10 +31,12 @@ HttpReply routeReply(EngineHost* host, const HttpRequest& request)
     in.nowNs = source.nowNs();
     in.records = source.framesSince(in.nowNs - kRenderGraphWindowNs);
     in.frameRate = source.frameRate();
-    const ProductionState& show = (host ? host->store() : Store::instance()).state;
-    in.fps = show.fps;
-    in.renderMs = show.renderMs;
-    in.jitterMs = show.jitterMs;
+    if (host) {
+        const ProductionState& show = host->store().state;
+        in.fps = show.fps;
+        in.renderMs = show.renderMs;
+        in.jitterMs = show.jitterMs;
+    }
     in.open = window && window->isVisible();
     return renderGraphSummary(request, in);
 }
@@ -57,8 +60,11 @@ void kvn_module_init_rendergraph(const ModuleContext& context)
             toggleRenderGraph();
             return true;
         });
+    if (context.engine)
+        renderGraphSource() = engineRenderGraphSource(*context.engine);
     context.dialogs.add({"renderGraph", &openRenderGraph});
-    registerWidgetFactory(QStringLiteral("renderGraph"), &renderGraphWindow);
+    if (context.windowGetters)
+        context.windowGetters->add({"renderGraph", &renderGraphWindow});
     context.httpRoutes.add(
         {"rendergraph", [host = context.engineHost](const HttpRequest& request) { return routeReply(host, request); }});
     context.windows.add({QStringLiteral("Render Graph"), &openRenderGraph, QStringLiteral("General")});

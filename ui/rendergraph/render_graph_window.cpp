@@ -183,15 +183,24 @@ private:
 RenderGraphSource& renderGraphSource()
 {
     static RenderGraphSource source{
-        .framesSince =
-            [](std::int64_t cutoff) {
-                const Compositor* compositor = Engine::instance().devices().compositor();
-                return compositor ? compositor->frameRecordsSince(cutoff) : std::vector<FrameSample>{};
-            },
-        .frameRate = [] { return Engine::instance().pacer().frameRate(); },
+        .framesSince = [](std::int64_t) { return std::vector<FrameSample>{}; },
+        .frameRate = [] { return 29.97; },
         .nowNs = [] { return RenderClock::steady().now(); },
     };
     return source;
+}
+
+RenderGraphSource engineRenderGraphSource(Engine& engine)
+{
+    return {
+        .framesSince =
+            [&engine](std::int64_t cutoff) {
+                const Compositor* compositor = engine.devices().compositor();
+                return compositor ? compositor->frameRecordsSince(cutoff) : std::vector<FrameSample>{};
+            },
+        .frameRate = [&engine] { return engine.pacer().frameRate(); },
+        .nowNs = [] { return RenderClock::steady().now(); },
+    };
 }
 
 void openRenderGraph()

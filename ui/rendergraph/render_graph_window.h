@@ -12,6 +12,8 @@ class QWidget;
 
 namespace kvn {
 
+class Engine;
+
 // Opens the window, or raises and activates the open one.
 void openRenderGraph();
 // Closes the window when it is open and visible, else opens it.
@@ -24,13 +26,16 @@ QWidget* renderGraphWindow();
 // (empty: always) answers false the click and the tooltip do nothing.
 void installClickTile(QWidget* widget, std::function<bool()> enabled);
 
-// Where the window reads its frames: the process engine's compositor and
-// frame rate on the steady clock unless a test puts its own here.
+// Where the window (one per program) reads its frames: no frames at 29.97
+// on the steady clock until the module's init puts its engine's source here
+// (or a test its own).
 struct RenderGraphSource {
     std::function<std::vector<FrameSample>(std::int64_t cutoffNs)> framesSince;
     std::function<double()> frameRate;
     std::function<std::int64_t()> nowNs;
 };
 RenderGraphSource& renderGraphSource();
+// The frame records and frame rate of `engine`'s compositor, on the steady clock.
+RenderGraphSource engineRenderGraphSource(Engine& engine);
 
 }  // namespace kvn

@@ -2,6 +2,7 @@
 // SlideShow Settings window of the Preview's slide input.
 #include "app/module_context.h"
 #include "app/module_registry.h"
+#include "engine/engine.h"
 #include "ui/slideshow/slideshow_window.h"
 
 namespace kvn {
@@ -10,7 +11,8 @@ KVN_MODULE(78, slideshow)
 
 void kvn_module_init_slideshow(const ModuleContext& context)
 {
-    context.dialogs.add({"slideShowSettings", &openSlideShowForPreview});
+    if (Engine* engine = context.engine)
+        context.dialogs.add({"slideShowSettings", [engine] { openSlideShowForPreview(*engine); }});
 }
 
 }  // namespace kvn

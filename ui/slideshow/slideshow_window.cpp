@@ -42,6 +42,7 @@ std::map<std::string, QPointer<QWidget>>& slideWindows()
 }
 
 struct SlideShowPanel {
+    Engine* engine = nullptr;
     std::string key;
     bool isPhotos = false;
     QStringList files;
@@ -53,13 +54,13 @@ struct SlideShowPanel {
 
 void run(const SlideShowPanel& panel, const char* function, const std::string& value = {})
 {
-    Engine::instance().tryExecute(makeFunctionCall(function, panel.key, value));
+    panel.engine->tryExecute(makeFunctionCall(function, panel.key, value));
 }
 
 void storeStartingValues(const SlideShowPanel& panel)
 {
     const SlideDefaults values{panel.effect->currentText().toStdString(), double(panel.duration->value())};
-    Engine::instance().store().patchSettings([&](AppSettings& settings) {
+    panel.engine->store().patchSettings([&](AppSettings& settings) {
         (panel.isPhotos ? settings.options.photosSlides : settings.options.presentationSlides) = values;
     });
 }
@@ -67,7 +68,7 @@ void storeStartingValues(const SlideShowPanel& panel)
 // Rebuilds the thumbnails when the number of slides changed; true when it did.
 bool rebuildList(SlideShowPanel& panel)
 {
-    Source* source = panel.isPhotos ? nullptr : Engine::instance().sources().sourceFor(panel.key);
+    Source* source = panel.isPhotos ? nullptr : panel.engine->sources().sourceFor(panel.key);
     const int count = panel.isPhotos ? int(panel.files.size()) : source ? source->itemCount() : 0;
     if (count == panel.list->count())
         return false;
@@ -91,7 +92,7 @@ bool rebuildList(SlideShowPanel& panel)
 
 void syncControls(SlideShowPanel& panel, QWidget* window)
 {
-    const InputState* input = Engine::instance().store().inputByKey(panel.key);
+    const InputState* input = panel.engine->store().inputByKey(panel.key);
     if (!input) {
         window->close();
         return;
@@ -198,9 +199,9 @@ void connectControls(const std::shared_ptr<SlideShowPanel>& panel, QWidget* wind
 
 }  // namespace
 
-void openSlideShowSettings(const std::string& key)
+void openSlideShowSettings(Engine& engine, const std::string& key)
 {
-    const InputState* input = Engine::instance().store().inputByKey(key);
+    const InputState* input = engine.store().inputByKey(key);
     if (!input)
         return;
     if (QPointer<QWidget>& open = slideWindows()[key]; open && open->isVisible()) {
@@ -214,6 +215,7 @@ void openSlideShowSettings(const std::string& key)
     slideWindows()[key] = window;
 
     auto panel = std::make_shared<SlideShowPanel>();
+    panel->engine = &engine;
     panel->key = key;
     panel->list = makeThumbnailList();
     window->bodyLayout->addWidget(panel->list, 1);
@@ -236,25 +238,24 @@ void openSlideShowSettings(const std::string& key)
         });
         refresh->start();
     }
-    QObject::connect(&Engine::instance().store(), &Store::changed, window,
+    QObject::connect(&engine.store(), &Store::changed, window,
                      [panel, window] { syncControls(*panel, window); });
     connectControls(panel, window, first, previous, next);
     window->show();
 }
 
-void openSlideShowForPreview()
+void openSlideShowForPreview(Engine& engine)
 {
-    const ProductionState& show = Engine::instance().store().state;
+    const ProductionState& show = engine.store().state;
     auto slideInput = [](const InputState& input) { return inputKind(input.type).slideTransitions; };
     if (show.preview)
-        if (const InputState* preview = Engine::instance().store().inputByKey(*show.preview);
-            preview && slideInput(*preview)) {
-            openSlideShowSettings(preview->key);
+        if (const InputState* preview = engine.store().inputByKey(*show.preview); preview && slideInput(*preview)) {
+            openSlideShowSettings(engine, preview->key);
             return;
         }
     for (const InputState& input : show.inputs)
         if (slideInput(input)) {
-            openSlideShowSettings(input.key);
+            openSlideShowSettings(engine, input.key);
             return;
         }
     showToast(QStringLiteral("No Photos or PowerPoint input"), 2500);

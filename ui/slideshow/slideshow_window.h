@@ -12,14 +12,15 @@ class QWidget;
 
 namespace kvn {
 
+class Engine;
 struct InputState;
 
-// Opens the window of the input, or raises the open one; nothing when no
-// input has the key.
-void openSlideShowSettings(const std::string& key);
+// Opens the window of `engine`'s input, or raises the open one; nothing
+// when no input has the key.
+void openSlideShowSettings(Engine& engine, const std::string& key);
 // The dialog "slideShowSettings": the Preview input when it is a Photos or
 // PowerPoint input, else the first such input, else a toast.
-void openSlideShowForPreview();
+void openSlideShowForPreview(Engine& engine);
 // The open window of the input, or null.
 QWidget* slideShowWindow(const std::string& key);
 

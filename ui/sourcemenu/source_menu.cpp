@@ -1,5 +1,6 @@
 #include "ui/sourcemenu/source_menu.h"
 
+#include "app/module_context.h"
 #include "app/module_registry.h"
 #include "app/test_hooks.h"
 #include "engine/engine.h"
@@ -23,7 +24,8 @@ namespace {
 constexpr qsizetype kLongestRow = 70;
 constexpr qsizetype kErrorShown = 90;
 
-using RowsFn = void (*)(QMenu*, const std::string&);
+// Fills a picker with the rows of the input `key`.
+using RowsFn = std::function<void(QMenu*, const std::string& key)>;
 
 // The title after a change of source: the operator's own title stays, one
 // that named the old source or the kind follows the new source.
@@ -36,9 +38,9 @@ std::string newTitle(const InputState& input, const std::string& oldLabel, const
     return newLabel;
 }
 
-void desktopRows(QMenu* menu, const std::string& key)
+void desktopRows(QMenu* menu, const std::string& key, Engine& engine)
 {
-    const InputState* input = Store::instance().inputByKey(key);
+    const InputState* input = engine.store().inputByKey(key);
     if (!input)
         return;
     const std::string current = input->source.desktopSourceId.value_or(std::string());
@@ -47,7 +49,7 @@ void desktopRows(QMenu* menu, const std::string& key)
     int rows = 0;
     const auto addRow = [&](const DesktopTarget& t) {
         addSourceRow(menu, QString::fromStdString(t.label), t.id == current,
-                     [key, id = t.id, label = t.label] { applyDesktopTarget(key, id, label); });
+                     [&engine, key, id = t.id, label = t.label] { applyDesktopTarget(engine, key, id, label); });
         ++rows;
     };
     for (const DesktopTarget& t : targets)
@@ -66,20 +68,18 @@ void desktopRows(QMenu* menu, const std::string& key)
     }
 }
 
-void networkRows(QMenu* menu, const std::string& key)
+void networkRows(QMenu* menu, const std::string& key, Engine& engine, const NetworkSourceLists* lists)
 {
-    const InputState* input = Store::instance().inputByKey(key);
+    const InputState* input = engine.store().inputByKey(key);
     if (!input)
         return;
     const std::string type = input->type;
     const std::string current = input->source.deviceLabel.value_or(std::string());
-    const SourceListHook& hook =
-        inputKind(type).sourcePicker == SourcePicker::Omt ? omtSourceList() : ndiSourceList();
-    std::vector<std::string> names = hook ? hook() : std::vector<std::string>{};
+    std::vector<std::string> names = networkSources(lists, type);
     std::sort(names.begin(), names.end());
     for (const std::string& name : names)
         addSourceRow(menu, QString::fromStdString(name), name == current,
-                     [key, name, type] { applyNetworkSource(key, name, type); });
+                     [&engine, key, name, type] { applyNetworkSource(engine, key, name, type); });
     if (!current.empty() && std::find(names.begin(), names.end(), current) == names.end())
         addSourceRow(menu, QString::fromStdString(current + " (not on the network now)"), true, [] {});
     if (names.empty() && current.empty())
@@ -107,15 +107,15 @@ InputMenuRegistry::Item picker(const QString& title, SourcePicker kind, RowsFn r
 
 // Test entry: the rows of an input's picker as JSON, after opening it; with
 // "<key>|<n>" the n-th row (from 0, separators counted) is chosen.
-std::string pickerRows(const std::string& arg)
+std::string pickerRows(const std::string& arg, const Store& store, const InputMenuRegistry& items)
 {
     const auto bar = arg.find('|');
     const std::string key = arg.substr(0, bar);
-    const InputState* input = Store::instance().inputByKey(key);
+    const InputState* input = store.inputByKey(key);
     if (!input)
         return "no input " + key;
     QMenu card;
-    InputMenuRegistry::instance().addCardItems(&card, *input);
+    items.addCardItems(&card, *input);
     QMenu* sub = nullptr;
     for (QAction* action : card.actions())
         if (action->menu())
@@ -160,9 +160,10 @@ QAction* addSourceRow(QMenu* menu, const QString& label, bool checked, std::func
     return row;
 }
 
-void applyDesktopTarget(const std::string& key, const std::string& targetId, const std::string& targetLabel)
+void applyDesktopTarget(Engine& engine, const std::string& key, const std::string& targetId,
+                        const std::string& targetLabel)
 {
-    const InputState* input = Store::instance().inputByKey(key);
+    const InputState* input = engine.store().inputByKey(key);
     if (!input)
         return;
     InputSource source = input->source;
@@ -170,12 +171,12 @@ void applyDesktopTarget(const std::string& key, const std::string& targetId, con
     source.desktopSourceId = targetId;
     source.deviceLabel = targetLabel;
     const std::string title = newTitle(*input, oldLabel, targetLabel);
-    Engine::instance().inputList().replaceInput(key, "Desktop", source, title, {}, true);
+    engine.inputList().replaceInput(key, "Desktop", source, title, {}, true);
 }
 
-void applyNetworkSource(const std::string& key, const std::string& name, const std::string& type)
+void applyNetworkSource(Engine& engine, const std::string& key, const std::string& name, const std::string& type)
 {
-    const InputState* input = Store::instance().inputByKey(key);
+    const InputState* input = engine.store().inputByKey(key);
     if (!input)
         return;
     const std::string oldLabel = input->source.deviceLabel.value_or(std::string());
@@ -184,19 +185,27 @@ void applyNetworkSource(const std::string& key, const std::string& name, const s
     InputSource source = input->source;
     source.deviceLabel = name;
     const std::string title = newTitle(*input, oldLabel, name);
-    Engine::instance().inputList().replaceInput(key, type, source, title, {}, true);
+    engine.inputList().replaceInput(key, type, source, title, {}, true);
 }
 
 KVN_MODULE(76, sourcemenu)
 
 void kvn_module_init_sourcemenu(const ModuleContext& context)
 {
-    if (context.inputMenus) {
-        context.inputMenus->add(picker(QStringLiteral("Capture Source"), SourcePicker::Desktop, &desktopRows));
-        context.inputMenus->add(picker(QStringLiteral("NDI Source"), SourcePicker::Ndi, &networkRows));
-        context.inputMenus->add(picker(QStringLiteral("OMT Source"), SourcePicker::Omt, &networkRows));
-    }
-    context.testHooks.add({"sourcemenu.rows", &pickerRows});
+    if (!context.inputMenus || !context.engine)
+        return;
+    Engine& engine = *context.engine;
+    const NetworkSourceLists* lists = context.sourceLists;
+    const RowsFn desktop = [&engine](QMenu* menu, const std::string& key) { desktopRows(menu, key, engine); };
+    const RowsFn network = [&engine, lists](QMenu* menu, const std::string& key) {
+        networkRows(menu, key, engine, lists);
+    };
+    context.inputMenus->add(picker(QStringLiteral("Capture Source"), SourcePicker::Desktop, desktop));
+    context.inputMenus->add(picker(QStringLiteral("NDI Source"), SourcePicker::Ndi, network));
+    context.inputMenus->add(picker(QStringLiteral("OMT Source"), SourcePicker::Omt, network));
+    context.testHooks.add({"sourcemenu.rows", [&engine, &items = *context.inputMenus](const std::string& arg) {
+                               return pickerRows(arg, engine.store(), items);
+                           }});
 }
 
 }  // namespace kvn

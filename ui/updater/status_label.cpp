@@ -49,12 +49,12 @@ void showFailure(const QString& result)
 
 }  // namespace
 
-QWidget* makeStatusLabel(QWidget* parent)
+QWidget* makeStatusLabel(QWidget* parent, const Store& store)
 {
     auto* label = new QLabel(parent);
     label->setStyleSheet(QStringLiteral("background:transparent;padding:0 4px;"));
     label->setTextFormat(Qt::RichText);
-    QObject::connect(label, &QLabel::linkActivated, label, [] { showUpdateDialog(); });
+    QObject::connect(label, &QLabel::linkActivated, label, [&store] { showUpdateDialog(store); });
     statusLabel() = label;
     refreshStatusLabel();
     return label;

@@ -45,9 +45,9 @@ QPointer<Window>& openDialog()
     return dialog;
 }
 
-bool outputsRunning()
+bool outputsRunning(const Store& store)
 {
-    const OutputsStatus& status = Store::instance().state.outputsStatus;
+    const OutputsStatus& status = store.state.outputsStatus;
     const auto any = [](const std::vector<bool>& flags) { return std::ranges::find(flags, true) != flags.end(); };
     return status.recording || status.multiCorder || status.external || any(status.streaming);
 }
@@ -73,9 +73,9 @@ void onDownloadFinished(const DialogWidgets& widgets, PackageDownload* download,
     QTimer::singleShot(kQuitDelayMs, qApp, [] { saveAndQuit(); });
 }
 
-void startDownload(const DialogWidgets& widgets, const UpdateInfo& info)
+void startDownload(const Store& store, const DialogWidgets& widgets, const UpdateInfo& info)
 {
-    if (outputsRunning() &&
+    if (outputsRunning(store) &&
         !confirmQuestion(QStringLiteral("Recording / streaming / External is running and stops when Kavren restarts. "
                                         "Update now?"),
                          QStringLiteral("Kavren")))
@@ -119,7 +119,7 @@ QString headerText(const UpdateInfo& info)
 
 }  // namespace
 
-void showUpdateDialog()
+void showUpdateDialog(const Store& store)
 {
     if (!updateInfo().present) {
         check(true);
@@ -158,7 +158,7 @@ void showUpdateDialog()
     QObject::connect(widgets.later, &QPushButton::clicked, widgets.dialog, &QWidget::close);
     const UpdateInfo info = updateInfo();
     QObject::connect(widgets.update, &QPushButton::clicked, widgets.dialog,
-                     [widgets, info] { startDownload(widgets, info); });
+                     [&store, widgets, info] { startDownload(store, widgets, info); });
     widgets.dialog->show();
 }
 

@@ -5,6 +5,7 @@
 #include "app/status_widgets.h"
 #include "app/updater/update_check.h"
 #include "app/updater/update_notices.h"
+#include "engine/engine.h"
 #include "ui/updater/updater_ui.h"
 #include "ui/windows/message_boxes.h"
 
@@ -18,11 +19,11 @@ constexpr int kResultDelayMs = 1500;
 constexpr int kWhatsNewDelayMs = 2500;
 const QString kResultOption = QStringLiteral("--update-result=");
 
-void fillCheckHooks()
+void fillCheckHooks(const Store& store)
 {
     updater::CheckHooks& hooks = updater::checkHooks();
     hooks.refreshStatusLabel = &updater::refreshStatusLabel;
-    hooks.showUpdateDialog = &updater::showUpdateDialog;
+    hooks.showUpdateDialog = [&store] { updater::showUpdateDialog(store); };
     hooks.showWarning = &showWarning;
     hooks.showToast = &showToast;
 }
@@ -32,8 +33,13 @@ KVN_MODULE(95, updater)
 
 void kvn_module_init_updater(const ModuleContext& context)
 {
-    fillCheckHooks();
-    statusWidgetRegistry().push_back(&updater::makeStatusLabel);
+    if (!context.engine)
+        return;
+    const Store& store = context.engine->store();
+    fillCheckHooks(store);
+    if (context.statusWidgets)
+        context.statusWidgets->add(
+            {"updater", [&store](QWidget* line) { return updater::makeStatusLabel(line, store); }});
     const QStringList arguments = QCoreApplication::arguments();
     for (const QString& argument : arguments) {
         if (!argument.startsWith(kResultOption))

@@ -9,16 +9,22 @@ class QLabel;
 class QTextBrowser;
 class QWidget;
 
+namespace kvn {
+class Store;
+}
+
 namespace kvn::updater {
 
-// The status label, created as a child of `parent`; at most one lives.
-QWidget* makeStatusLabel(QWidget* parent);
+// The status label, created as a child of `parent`; at most one lives. Its
+// link opens the update dialog over `store`.
+QWidget* makeStatusLabel(QWidget* parent, const Store& store);
 void refreshStatusLabel();
 // The label's current rich text, empty when there is none.
 QString statusLabelText();
 
 // Opens or raises the update dialog; without a known update, a manual check.
-void showUpdateDialog();
+// Before a download it asks whether to stop the outputs running in `store`'s show.
+void showUpdateDialog(const Store& store);
 
 // Opens or raises What's New, then starts a silent check.
 void showChangelog();

@@ -1,0 +1,11 @@
+#include "app/window_openers.h"
+
+namespace kvn {
+
+WindowOpeners& windowOpeners()
+{
+    static WindowOpeners openers;
+    return openers;
+}
+
+}  // namespace kvn

@@ -1,0 +1,26 @@
+#pragma once
+// What the model and the engine ask of the titles module: a template's name
+// and its fresh title state for a new Title input, and the reload of a
+// title input from its template or file, which in turn asks the data
+// sources to refresh what feeds the input's fields. The titles and data
+// sources modules install them on the engine's hooks at their init;
+// without them a new Title input is named "Title" with the built-in state,
+// and nothing reloads. GUI thread.
+#include "model/hook_registry.h"
+
+#include <string>
+
+namespace kvn {
+
+struct TitleState;
+
+class TitleHooks : public HookRegistry {};
+
+inline constexpr HookSlot<std::string(const std::string& templateId)> kTitleTemplateName{"templateName"};
+inline constexpr HookSlot<TitleState(const std::string& templateId)> kTitleTemplateState{"templateState"};
+// Reloads a title input (by key) from its template or title file.
+inline constexpr HookSlot<void(const std::string& inputKey)> kTitleReload{"reload"};
+// Reloads the data sources that feed an input's fields (by input key).
+inline constexpr HookSlot<void(const std::string& inputKey)> kTitleDataRefresh{"dataRefresh"};
+
+}  // namespace kvn
