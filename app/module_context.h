@@ -10,8 +10,8 @@
 // owns (sources/, engine/) is only forward-declared here and held by
 // pointer, so app/ never includes a folder above it: that folder sets its
 // slot of programContext() from a static initialiser in its own unit, the
-// way the engine fills startupHooks(). The two slots of the process engine
-// are set when start-up makes the engine, before any init runs. A slot is
+// way the engine fills startupHooks(). The slots of the process engine are
+// set when start-up makes the engine, before any init runs. A slot is
 // null only in a program that does not link its folder (the test programs
 // of lower folders).
 //
@@ -35,6 +35,7 @@ struct Catalog;             // sources/catalog.h
 class FunctionRegistry;     // engine/function_registry.h
 class FunctionHandlers;     // model/function_handlers.h
 struct EngineHooks;         // engine/engine_hooks.h
+class Engine;               // engine/engine.h
 
 struct ModuleContext {
     DialogRegistry& dialogs;            // windows opened by name
@@ -52,6 +53,7 @@ struct ModuleContext {
     FunctionHandlers* functionHandlers = nullptr;  // asked for calls no named function took
     EngineHooks* engineHooks = nullptr;            // the engine's hooks and function-call observers
     EngineHost* engineHost = nullptr;              // the engine as modules below it see it
+    Engine* engine = nullptr;                      // the engine itself, for modules above it
 };
 
 // The program's context over the process-wide registries, created on first

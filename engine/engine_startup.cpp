@@ -17,6 +17,7 @@ const bool engineHooked = [] {
         ModuleContext& context = programContext();
         context.functionHandlers = &engine.functionHandlers();
         context.engineHooks = &engine.hooks();
+        context.engine = &engine;
         static const std::unique_ptr<EngineHost> host = makeEngineHost(engine);
         context.engineHost = host.get();
         std::string text;
