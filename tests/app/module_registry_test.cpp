@@ -5,6 +5,7 @@
 #include "app/test_hooks.h"
 #include "app/window_list.h"
 #include "model/function_handlers.h"
+#include "support/own_registries.h"
 
 #include <gtest/gtest.h>
 
@@ -60,15 +61,9 @@ TEST(ModuleRegistry, StartsInPriorityOrderKeepingTheOrderOfTies)
 
 TEST(ModuleRegistry, AnInitFillsTheRegistriesOfTheContextItIsHanded)
 {
-    DialogRegistry dialogs;
-    HttpRouteRegistry routes;
-    TestHookRegistry hooks;
-    WindowList windows;
-    SettingsTabRegistry tabs;
-    InputPageRegistry pages;
+    test::OwnRegistries own;
     FunctionHandlers handlers;
-    ModuleContext context{dialogs, routes, hooks, windows, tabs, pages};
-    context.functionHandlers = &handlers;
+    own.context.functionHandlers = &handlers;
     const auto init = [](const ModuleContext& c) {
         c.dialogs.add({"contextDialog", [] {}});
         c.httpRoutes.add({"contextroute", [](const HttpRequest&) { return HttpReply{}; }});
@@ -78,14 +73,14 @@ TEST(ModuleRegistry, AnInitFillsTheRegistriesOfTheContextItIsHanded)
         c.inputPages.add({"Context Kind", "grid", {}, false, {}});
         c.functionHandlers->add([](const std::string& name, const FunctionCall&) { return name == "ContextCall"; });
     };
-    startModules({{70, "test_context", init}}, context);
+    startModules({{70, "test_context", init}}, own.context);
 
-    EXPECT_NE(dialogs.find("contextDialog"), nullptr);
-    EXPECT_TRUE(routes.contains("contextroute"));
-    EXPECT_NE(hooks.find("contextHook"), nullptr);
-    EXPECT_NE(windows.find("Context Tool"), nullptr);
-    EXPECT_NE(tabs.find("Context Tab"), nullptr);
-    EXPECT_NE(pages.find("Context Kind"), nullptr);
+    EXPECT_NE(own.dialogs.find("contextDialog"), nullptr);
+    EXPECT_TRUE(own.routes.contains("contextroute"));
+    EXPECT_NE(own.hooks.find("contextHook"), nullptr);
+    EXPECT_NE(own.windows.find("Context Tool"), nullptr);
+    EXPECT_NE(own.tabs.find("Context Tab"), nullptr);
+    EXPECT_NE(own.pages.find("Context Kind"), nullptr);
     EXPECT_TRUE(handlers.offer("ContextCall", makeFunctionCall("ContextCall")));
     // Nothing reached the program's registries.
     EXPECT_FALSE(openDialog("contextDialog"));
