@@ -162,7 +162,8 @@ void rememberWindow(const QWidget* window, AppSettings& settings)
 void startTestHarness(QWidget* mainWindow, const CommandLine& line)
 {
     if (startupHooks().startTestApi)
-        startupHooks().startTestApi(mainWindow, line.snapshot, line.eval, line.evalWaitMs, line.quitAfterSnapshot);
+        startupHooks().startTestApi(programContext(), mainWindow, line.snapshot, line.eval, line.evalWaitMs,
+                                    line.quitAfterSnapshot);
 }
 }  // namespace
 
