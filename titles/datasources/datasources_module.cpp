@@ -1,5 +1,6 @@
 // Module "datasources": the manager wired to the store and the presets, the
 // DataSource functions, the titles' reload hook and the Data Sources window.
+#include "app/engine_host.h"
 #include "app/module_context.h"
 #include "app/module_registry.h"
 #include "app/test_hooks.h"
@@ -15,12 +16,28 @@
 
 namespace kvn {
 
+namespace {
+// The manager the init made, for the titles' refresh slot, which has no
+// context to be handed it by.
+DataSources* programManager = nullptr;
+}  // namespace
+
+void refreshInputDataSources(const std::string& inputKey)
+{
+    if (programManager)
+        programManager->refreshInput(inputKey);
+}
+
 KVN_MODULE(61, datasources)
 
 void kvn_module_init_datasources(const ModuleContext& context)
 {
-    DataSources& manager = DataSources::instance();
-    Store& store = Store::instance();
+    if (!context.engineHost)
+        return;
+    Store& store = context.engineHost->store();
+    auto* made = new DataSources(store);  // lives to exit; its timers are its children
+    programManager = made;
+    DataSources& manager = *made;
     QObject::connect(&store, &Store::changed, &manager, [&manager] {
         manager.reconcile();
         manager.saveGlobal();
@@ -43,8 +60,8 @@ void kvn_module_init_datasources(const ModuleContext& context)
         context.functionHandlers->add(
             [&manager](const std::string& name, const FunctionCall& call) { return manager.handle(name, call); });
     refreshInputDataSources() = [](const std::string& inputKey) { refreshInputDataSources(inputKey); };
-    context.dialogs.add({"dataSources", &openDataSources});
-    context.windows.add({QStringLiteral("Data Sources Manager"), &openDataSources, QString()});
+    context.dialogs.add({"dataSources", [&manager] { openDataSources(manager); }});
+    context.windows.add({QStringLiteral("Data Sources Manager"), [&manager] { openDataSources(manager); }, QString()});
 }
 
 }  // namespace kvn
