@@ -107,8 +107,8 @@ void applyEarlySettings(QApplication& app, Store& store)
     applyBrowserProxy(store.settings.ext.get());
     applyTheme(store.settings);
     applySwapInterval(store.settings.performance.displayMethod);
-    applyProcessPriority();
-    QObject::connect(&store, &Store::settingsChanged, &app, [] { applyProcessPriority(); });
+    applyProcessPriority(store.settings);
+    QObject::connect(&store, &Store::settingsChanged, &app, [&store] { applyProcessPriority(store.settings); });
     QObject::connect(&store, &Store::settingsChanged, &app, [&store] { applyTheme(store.settings); });
 }
 
