@@ -44,13 +44,13 @@ class MonitorOverlayRegistry;  // app/monitor_overlays.h
 class OutputProbes;            // app/output_probes.h
 class BrowserHooks;            // app/browser_hooks.h
 class NetworkSourceLists;      // sources/network_source_lists.h
-class Engine;                  // engine/engine.h
 class InputMenuRegistry;    // sources/input_menu_registry.h
 class SourceRegistry;       // sources/source_registry.h
 struct Catalog;             // sources/catalog.h
 class FunctionRegistry;     // engine/function_registry.h
 class FunctionHandlers;     // model/function_handlers.h
 struct EngineHooks;         // engine/engine_hooks.h
+class Engine;               // engine/engine.h
 
 struct ModuleContext {
     DialogRegistry& dialogs;            // windows opened by name

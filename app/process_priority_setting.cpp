@@ -1,6 +1,6 @@
 #include "app/process_priority_setting.h"
 
-#include "model/store.h"
+#include "model/app_settings.h"
 
 namespace kvn {
 
@@ -34,10 +34,10 @@ std::optional<ProcessPriority> PriorityTracker::change(const std::string& text)
     return priorityFromSetting(text);
 }
 
-void applyProcessPriority()
+void applyProcessPriority(const AppSettings& settings)
 {
     static PriorityTracker tracker;
-    if (const auto changed = tracker.change(Store::instance().settings.performance.priority))
+    if (const auto changed = tracker.change(settings.performance.priority))
         setProcessPriority(*changed);
 }
 

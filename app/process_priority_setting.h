@@ -6,6 +6,8 @@
 
 namespace kvn {
 
+struct AppSettings;
+
 // The class a performance.priority text names ("Idle", "BelowNormal",
 // "AboveNormal", "High", compared exactly); every other text is Normal.
 ProcessPriority priorityFromSetting(const std::string& text);
@@ -20,8 +22,8 @@ private:
     std::string last_;
 };
 
-// Sets the process priority class from the store's performance.priority
+// Sets the process priority class from the settings' performance.priority
 // when the text differs from the one applied last. GUI thread.
-void applyProcessPriority();
+void applyProcessPriority(const AppSettings& settings);
 
 }  // namespace kvn

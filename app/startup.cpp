@@ -107,8 +107,8 @@ void applyEarlySettings(QApplication& app, Store& store)
     applyBrowserProxy(store.settings.ext.get());
     applyTheme(store.settings);
     applySwapInterval(store.settings.performance.displayMethod);
-    applyProcessPriority();
-    QObject::connect(&store, &Store::settingsChanged, &app, [] { applyProcessPriority(); });
+    applyProcessPriority(store.settings);
+    QObject::connect(&store, &Store::settingsChanged, &app, [&store] { applyProcessPriority(store.settings); });
     QObject::connect(&store, &Store::settingsChanged, &app, [&store] { applyTheme(store.settings); });
 }
 
@@ -162,7 +162,8 @@ void rememberWindow(const QWidget* window, AppSettings& settings)
 void startTestHarness(QWidget* mainWindow, const CommandLine& line)
 {
     if (startupHooks().startTestApi)
-        startupHooks().startTestApi(mainWindow, line.snapshot, line.eval, line.evalWaitMs, line.quitAfterSnapshot);
+        startupHooks().startTestApi(programContext(), mainWindow, line.snapshot, line.eval, line.evalWaitMs,
+                                    line.quitAfterSnapshot);
 }
 }  // namespace
 

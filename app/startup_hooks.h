@@ -31,9 +31,10 @@ struct StartupHooks {
     // Writes the Last Preset when changed and quits without the closing question.
     std::function<void()> saveAndQuit;
 
-    // Test harness: runs a script and a snapshot once the event loop runs.
-    std::function<void(QWidget* mainWindow, const QString& snapshot, const QString& script, int waitMs,
-                       bool quitAfterSnapshot)>
+    // Test harness: runs a script and a snapshot once the event loop runs,
+    // over the engine of the program's context.
+    std::function<void(const ModuleContext& context, QWidget* mainWindow, const QString& snapshot,
+                       const QString& script, int waitMs, bool quitAfterSnapshot)>
         startTestApi;
 };
 

@@ -29,6 +29,13 @@ namespace {
 
 QTemporaryDir* scratch;
 
+// The manager of the process store's data sources, as the module makes it.
+DataSources& manager()
+{
+    static DataSources* made = new DataSources(Store::instance());
+    return *made;
+}
+
 QByteArray csvRows(int rows)
 {
     QByteArray out = "Name,Team,Number,City,Note\n";
@@ -149,11 +156,10 @@ void BM_ApplyUnchanged100x20(benchmark::State& state)
         }
         store.state.inputs.push_back(input);
     }
-    DataSources& manager = DataSources::instance();
-    manager.apply("d");  // writes once
+    manager().apply("d");  // writes once
     const auto revision = store.revision();
     for (auto _ : state)
-        manager.apply("d");
+        manager().apply("d");
     if (store.revision() != revision)
         state.SkipWithError("an unchanged apply patched the show");
     state.counters["patches"] = double(store.revision() - revision);
@@ -190,7 +196,7 @@ std::shared_ptr<DataSourcesView> windowOnBigSource()
             input.gt->fields.push_back(TitleField{.name = "F" + std::to_string(f) + ".Text"});
         store.state.inputs.push_back(input);
     }
-    openDataSources();
+    openDataSources(manager());
     QApplication::processEvents();
     return openDataSourcesView();
 }

@@ -28,7 +28,7 @@ void installNoOpFunction()
 
 struct Script {
     QJSEngine engine;
-    TestApi* api = new TestApi(&engine);
+    TestApi* api = new TestApi(&engine, Engine::instance());
 
     Script()
     {

@@ -14,6 +14,7 @@
 #include "audio/audio_tap.h"
 #include "engine/engine.h"
 #include "engine/engine_devices.h"
+#include "harness/harness_hooks.h"
 #include "render/compositor.h"
 #include "render/view_kind.h"
 
@@ -86,8 +87,8 @@ void notePicture(AvWatch& w, std::int64_t frame, const std::vector<std::uint8_t>
     w.bright = bright;
 }
 
-// Render thread, after every frame.
-void onFrame(std::int64_t frame, double frameRate)
+// Render thread, after every frame of `compositor`.
+void onFrame(Compositor& compositor, std::int64_t frame, double frameRate)
 {
     AvWatch& w = watch();
     std::lock_guard lock(w.mutex);
@@ -97,8 +98,7 @@ void onFrame(std::int64_t frame, double frameRate)
     w.frameClock[frame] = steadySeconds();
     while (w.frameClock.size() > 16)
         w.frameClock.erase(w.frameClock.begin());
-    Compositor* compositor = Engine::instance().devices().compositor();
-    compositor->drainCapture(
+    compositor.drainCapture(
         "avsync", ViewKind{.kind = ViewKind::Output}, kWatchWidth, kWatchHeight, CaptureFormat::Rgba,
         [&](std::vector<std::uint8_t>& pixels, int age) { notePicture(w, frame - age, pixels); }, frame);
 }
@@ -127,27 +127,26 @@ void readSound(AvWatch& w)
     }
 }
 
-void stopWatching(AvWatch& w)
+void stopWatching(AvWatch& w, AudioEngine* audio)
 {
     w.stop = true;
     if (w.reader.joinable())
         w.reader.join();
-    if (w.tap)
-        if (AudioEngine* audio = Engine::instance().devices().audioEngine())
-            audio->removeTap(w.tap);
+    if (w.tap && audio)
+        audio->removeTap(w.tap);
     std::lock_guard lock(w.mutex);
     w.watching = false;
     w.tap.reset();
 }
 
-std::string start(const std::string&)
+std::string start(Engine& engine)
 {
     AvWatch& w = watch();
-    Compositor* compositor = Engine::instance().devices().compositor();
-    AudioEngine* audio = Engine::instance().devices().audioEngine();
+    Compositor* compositor = engine.devices().compositor();
+    AudioEngine* audio = engine.devices().audioEngine();
     if (!compositor || !audio)
         return "no compositor or no audio engine";
-    stopWatching(w);
+    stopWatching(w, audio);
     {
         std::lock_guard lock(w.mutex);
         w.firstFrame = w.lastFrame = -1;
@@ -162,7 +161,8 @@ std::string start(const std::string&)
         w.beeps.clear();
         w.watching = true;
         if (!w.hookAdded)
-            compositor->addFrameHook(onFrame);
+            compositor->addFrameHook(
+                [compositor](std::int64_t frame, double rate) { onFrame(*compositor, frame, rate); });
         w.hookAdded = true;
     }
     w.tap = audio->addTap("Master", 2);
@@ -171,10 +171,10 @@ std::string start(const std::string&)
     return "ok";
 }
 
-std::string result(const std::string&)
+std::string result(Engine& engine)
 {
     AvWatch& w = watch();
-    stopWatching(w);
+    stopWatching(w, engine.devices().audioEngine());
     std::lock_guard lock(w.mutex);
     nlohmann::json out = {{"rate", w.rate},
                           {"frames", w.lastFrame - w.firstFrame + 1},
@@ -186,12 +186,12 @@ std::string result(const std::string&)
     return out.dump();
 }
 
-const bool avSyncProbeRegistered = [] {
-    registerTestHook("avSyncStart", start);
-    registerTestHook("avSyncResult", result);
-    return true;
-}();
-
 }  // namespace
+
+void harness::addAvSyncProbe(TestHookRegistry& hooks, Engine& engine)
+{
+    hooks.add({"avSyncStart", [&engine](const std::string&) { return start(engine); }});
+    hooks.add({"avSyncResult", [&engine](const std::string&) { return result(engine); }});
+}
 
 }  // namespace kvn

@@ -4,8 +4,8 @@
 //   kvn.hook("calls")          [{"Function":…, "Value":…}, …] since then
 // Only calls that succeeded reach the observers.
 #include "app/test_hooks.h"
-#include "engine/engine.h"
 #include "engine/engine_hooks.h"
+#include "harness/harness_hooks.h"
 
 #include <nlohmann/json.hpp>
 
@@ -25,12 +25,12 @@ Recorder& recorder()
     return r;
 }
 
-std::string startRecording(const std::string&)
+std::string startRecording(EngineHooks& engineHooks)
 {
     Recorder& r = recorder();
     if (!r.installed) {
         r.installed = true;
-        Engine::instance().hooks().functionObservers.push_back([](const FunctionCall& call) {
+        engineHooks.functionObservers.push_back([](const FunctionCall& call) {
             Recorder& r = recorder();
             if (r.recording)
                 r.calls.push_back({{"Function", call.function()}, {"Value", call.value()}});
@@ -41,12 +41,12 @@ std::string startRecording(const std::string&)
     return "ok";
 }
 
-const bool callRecorderRegistered = [] {
-    registerTestHook("calls.record", startRecording);
-    registerTestHook("calls", [](const std::string&) { return recorder().calls.dump(); });
-    return true;
-}();
-
 }  // namespace
+
+void harness::addCallRecorder(TestHookRegistry& hooks, EngineHooks& engineHooks)
+{
+    hooks.add({"calls.record", [&engineHooks](const std::string&) { return startRecording(engineHooks); }});
+    hooks.add({"calls", [](const std::string&) { return recorder().calls.dump(); }});
+}
 
 }  // namespace kvn

@@ -31,11 +31,11 @@ QString compactJson(const Json& value)
 
 // Runs `call` the way local controls do: the empty text on success, else
 // the failure's message (tryExecute logs it as a warning).
-QString runCall(const FunctionCall& call)
+QString runCall(Engine& engine, const FunctionCall& call)
 {
     std::string error;
     try {
-        if (Engine::instance().tryExecute(call, &error))
+        if (engine.tryExecute(call, &error))
             return {};
     } catch (...) {  // tryExecute passes on what is no std::exception
         error = "Function failed: " + call.function();
@@ -78,7 +78,7 @@ Json titlesOf(const Entries& entries)
 
 QString TestApi::exec(const QString& fn, const QString& input, const QString& value)
 {
-    return runCall(makeFunctionCall(fn.toStdString(), input.toStdString(), value.toStdString()));
+    return runCall(engine_, makeFunctionCall(fn.toStdString(), input.toStdString(), value.toStdString()));
 }
 
 QString TestApi::execJson(const QString& fn, const QString& paramsJson)
@@ -89,17 +89,17 @@ QString TestApi::execJson(const QString& fn, const QString& paramsJson)
     } catch (const std::exception&) {
         return QStringLiteral("bad JSON");
     }
-    return runCall(call);
+    return runCall(engine_, call);
 }
 
 QString TestApi::state()
 {
-    return compactJson(Json(Store::instance().state));
+    return compactJson(Json(engine_.store().state));
 }
 
 QString TestApi::settings()
 {
-    return compactJson(Json(Store::instance().settings));
+    return compactJson(Json(engine_.store().settings));
 }
 
 QString TestApi::functions()

@@ -344,8 +344,8 @@ bool TestApi::holdCloseButton(const QString& title, int ms)
 
 void TestApi::keyLater(const QString& title, const QString& keyName, const QString& modifiers, int ms)
 {
-    QTimer::singleShot(std::max(ms, 0), qApp, [title, keyName, modifiers] {
-        TestApi api(nullptr);
+    QTimer::singleShot(std::max(ms, 0), qApp, [&engine = engine_, title, keyName, modifiers] {
+        TestApi api(nullptr, engine);
         const bool ok = api.key(title, keyName, modifiers);
         printLine(QStringLiteral("[later] key %1+%2 %3").arg(modifiers, keyName, ok ? "ok" : "no window"));
     });
@@ -353,8 +353,8 @@ void TestApi::keyLater(const QString& title, const QString& keyName, const QStri
 
 void TestApi::clickLater(const QString& title, const QString& text, int ms)
 {
-    QTimer::singleShot(std::max(ms, 0), qApp, [title, text] {
-        TestApi api(nullptr);
+    QTimer::singleShot(std::max(ms, 0), qApp, [&engine = engine_, title, text] {
+        TestApi api(nullptr, engine);
         const bool ok = api.click(title, text);
         printLine(QStringLiteral("[later] click %1 %2").arg(text, ok ? "ok" : "not found"));
     });

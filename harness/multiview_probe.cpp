@@ -5,6 +5,7 @@
 //                                nobody watches a multiview
 #include "app/test_hooks.h"
 #include "engine/engine.h"
+#include "harness/harness_hooks.h"
 #include "render/multiview_overlay.h"
 
 #include <nlohmann/json.hpp>
@@ -22,12 +23,12 @@ nlohmann::json tileJson(const MultiviewTile& tile)
             {"levelRight", tile.levelRight}};
 }
 
-std::string multiviewJson(const std::string& arg)
+std::string multiviewJson(Engine& engine, const std::string& arg)
 {
     const int number = arg.empty() ? 1 : std::atoi(arg.c_str());
     if (number != 1 && number != 2)
         return "failed: multiview 1 or 2";
-    const std::optional<MultiviewOverlay> overlay = Engine::instance().buildMultiview(number - 1, false);
+    const std::optional<MultiviewOverlay> overlay = engine.buildMultiview(number - 1, false);
     if (!overlay)
         return "null";
     nlohmann::json tiles = nlohmann::json::array();
@@ -42,8 +43,11 @@ std::string multiviewJson(const std::string& arg)
     return json.dump();
 }
 
-const bool multiviewProbeRegistered = registerTestHook("multiview", multiviewJson);
-
 }  // namespace
+
+void harness::addMultiviewProbe(TestHookRegistry& hooks, Engine& engine)
+{
+    hooks.add({"multiview", [&engine](const std::string& arg) { return multiviewJson(engine, arg); }});
+}
 
 }  // namespace kvn

@@ -76,7 +76,7 @@ QString TestApi::addInput(const QString& type, const QString& sourceJson)
     InputSource source;
     if (value->is_object())
         from_json(*value, source);
-    return QString::fromStdString(Engine::instance().inputList().addInput(type.toStdString(), source, {}).key);
+    return QString::fromStdString(engine_.inputList().addInput(type.toStdString(), source, {}).key);
 }
 
 void TestApi::patchInput(const QString& key, const QString& js)
@@ -86,7 +86,7 @@ void TestApi::patchInput(const QString& key, const QString& js)
         return;
     const std::string wanted = key.toStdString();
     // Structural even when no input has the key: the revision still advances.
-    Store::instance().patch(
+    engine_.store().patch(
         [&](ProductionState& show) {
             const auto it = std::find_if(show.inputs.begin(), show.inputs.end(),
                                          [&](const InputState& input) { return input.key == wanted; });
@@ -101,7 +101,7 @@ void TestApi::updateState(const QString& js)
     const std::optional<Json> patch = parsePatch("updateState", js);
     if (!patch)
         return;
-    Store& store = Store::instance();
+    Store& store = engine_.store();
     ProductionState show = withRunTimeState(store.state, merged(store.state, *patch));
     store.patch([&show](ProductionState& current) { current = std::move(show); }, true);
 }
@@ -111,7 +111,7 @@ void TestApi::updateSettings(const QString& js)
     const std::optional<Json> patch = parsePatch("updateSettings", js);
     if (!patch)
         return;
-    Store& store = Store::instance();
+    Store& store = engine_.store();
     AppSettings settings = merged(store.settings, *patch);
     store.patchSettings([&settings](AppSettings& current) { current = std::move(settings); });
 }

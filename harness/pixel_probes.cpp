@@ -32,9 +32,8 @@ namespace kvn {
 
 namespace {
 
-QImage readView(const ViewKind& view)
+QImage readView(Engine& engine, const ViewKind& view)
 {
-    Engine& engine = Engine::instance();
     Compositor* compositor = engine.devices().compositor();
     if (!compositor)
         return {};
@@ -81,22 +80,22 @@ QString pair(float left, float right, int decimals)
 
 bool TestApi::saveOutput(const QString& png)
 {
-    return readView(ViewKind{ViewKind::Output}).save(png);
+    return readView(engine_, ViewKind{ViewKind::Output}).save(png);
 }
 
 bool TestApi::savePreview(const QString& png)
 {
-    return readView(ViewKind{ViewKind::Preview}).save(png);
+    return readView(engine_, ViewKind{ViewKind::Preview}).save(png);
 }
 
 QString TestApi::outputPixels(const QString& pointsArg)
 {
-    return colourItems(readView(ViewKind{ViewKind::Output}), pointsArg);
+    return colourItems(readView(engine_, ViewKind{ViewKind::Output}), pointsArg);
 }
 
 QString TestApi::viewPixels(const QString& source, const QString& pointsArg, const QString& png)
 {
-    const QImage image = readView(harness::viewForSource(Engine::instance(), source));
+    const QImage image = readView(engine_, harness::viewForSource(engine_, source));
     if (!png.isEmpty())
         image.save(png);
     return colourItems(image, pointsArg);
@@ -104,23 +103,21 @@ QString TestApi::viewPixels(const QString& source, const QString& pointsArg, con
 
 bool TestApi::saveView(const QString& source, const QString& png)
 {
-    Engine& engine = Engine::instance();
-    const ViewKind view = harness::viewForSource(engine, source);
-    engine.views().useView(view);
+    const ViewKind view = harness::viewForSource(engine_, source);
+    engine_.views().useView(view);
     waitMs(300);
-    const bool saved = readView(view).save(png);
-    engine.views().releaseView(view);
+    const bool saved = readView(engine_, view).save(png);
+    engine_.views().releaseView(view);
     return saved;
 }
 
 void TestApi::watchView(const QString& source, bool on)
 {
-    Engine& engine = Engine::instance();
-    const ViewKind view = harness::viewForSource(engine, source);
+    const ViewKind view = harness::viewForSource(engine_, source);
     if (on)
-        engine.views().useView(view);
+        engine_.views().useView(view);
     else
-        engine.views().releaseView(view);
+        engine_.views().releaseView(view);
 }
 
 bool TestApi::grabScreen(int x, int y, int w, int h, const QString& png)
@@ -136,13 +133,13 @@ bool TestApi::grabScreen(int x, int y, int w, int h, const QString& png)
 
 QString TestApi::meters()
 {
-    const StereoLevel level = Engine::instance().audioMix().masterLevels();
+    const StereoLevel level = engine_.audioMix().masterLevels();
     return QStringLiteral("%1,%2").arg(double(level.left)).arg(double(level.right));
 }
 
 QString TestApi::postMeters(const QString& key)
 {
-    AudioEngine* audio = Engine::instance().devices().audioEngine();
+    AudioEngine* audio = engine_.devices().audioEngine();
     const auto strip = audio ? audio->meters(key.toStdString()) : nullptr;
     if (!strip)
         return pair(0, 0, 4);
@@ -153,7 +150,7 @@ QString TestApi::postMeters(const QString& key)
 QString TestApi::channelMeters(const QString& key, int count)
 {
     const int n = count <= 0 ? 8 : std::min(count, 64);
-    AudioEngine* audio = Engine::instance().devices().audioEngine();
+    AudioEngine* audio = engine_.devices().audioEngine();
     const auto strip = audio ? audio->meters(key.toStdString()) : nullptr;
     QStringList values;
     for (int i = 0; i < n; ++i) {
@@ -165,11 +162,10 @@ QString TestApi::channelMeters(const QString& key, int count)
 
 QString TestApi::sourceStats(const QString& key)
 {
-    Engine& engine = Engine::instance();
-    const InputState* input = engine.store().findInput(key.toStdString());
+    const InputState* input = engine_.store().findInput(key.toStdString());
     if (!input)
         return QStringLiteral("{}");
-    Source* source = engine.sources().sourceFor(input->key);
+    Source* source = engine_.sources().sourceFor(input->key);
     if (!source)
         return QStringLiteral("{}");
     nlohmann::json out = nlohmann::json::object();

@@ -45,8 +45,6 @@ double steadyMs()
            1e6;
 }
 
-Compositor* compositor() { return Engine::instance().devices().compositor(); }
-
 // --- GUI-thread frame gaps ---
 
 QElapsedTimer& gapClock()
@@ -136,16 +134,16 @@ double TestApi::rendererDropped(const QString& key)
 QString TestApi::rendererDroppedParts(const QString& key)
 {
     const std::string k = key.toStdString();
-    Compositor* c = compositor();
+    Compositor* c = engine_.devices().compositor();
     const std::int64_t dropped = c ? std::max<std::int64_t>(c->droppedFrames(k), 0) : 0;
-    Source* source = Engine::instance().sources().sourceFor(k);
+    Source* source = engine_.sources().sourceFor(k);
     const std::int64_t own = source ? std::max<std::int64_t>(source->rendererDropped(), 0) : 0;
     return QStringLiteral("%1 %2").arg(dropped).arg(own);
 }
 
 double TestApi::frameQueueSavable(const QString& key)
 {
-    Compositor* c = compositor();
+    Compositor* c = engine_.devices().compositor();
     return c ? double(std::max<std::int64_t>(c->timingDrops(key.toStdString()), 0)) : 0.0;
 }
 
@@ -154,7 +152,7 @@ void TestApi::frameGapsStart()
     QObject::disconnect(gapConnection());
     frameTimes_.clear();
     gapClock().restart();
-    gapConnection() = connect(&Engine::instance(), &Engine::frameRendered, this,
+    gapConnection() = connect(&engine_, &Engine::frameRendered, this,
                               [this] { frameTimes_.push_back(double(gapClock().nsecsElapsed()) / 1e6); });
 }
 
@@ -180,7 +178,7 @@ QString TestApi::frameGapsList(double minMs)
 void TestApi::renderGapsStart()
 {
     static std::once_flag hooked;
-    if (Compositor* c = compositor())
+    if (Compositor* c = engine_.devices().compositor())
         std::call_once(hooked, [c] { c->addFrameHook(&onRenderFrame); });
     RenderGapLog& log = gapLog();
     std::lock_guard lock(log.mutex);
@@ -201,7 +199,7 @@ QString TestApi::renderGaps()
             largest = std::max(largest, log.times[i] - log.times[i - 1]);
         entries = log.times.size();
     }
-    Compositor* c = compositor();
+    Compositor* c = engine_.devices().compositor();
     const std::int64_t reRenders = c ? c->flywheelFrames() : 0;
     const std::int64_t screenFrames = 0;  // no full-screen output screens present frames of their own here
     return QStringLiteral("%1,%2,%3,%4").arg(fixed(largest, 1)).arg(entries).arg(reRenders).arg(screenFrames);
@@ -229,7 +227,7 @@ double TestApi::renderClock() { return steadyMs() - gapLog().start; }
 
 QString TestApi::captureNowStats(int frames, int w, int h)
 {
-    Compositor* c = compositor();
+    Compositor* c = engine_.devices().compositor();
     if (frames <= 0 || !c)
         return QStringLiteral("%1,%2,0.0,0.0").arg(0).arg(std::max(frames, 0));
     w = std::clamp(w, 2, 8192);
@@ -298,13 +296,13 @@ QString TestApi::captureNowStats(int frames, int w, int h)
 
 QString TestApi::renderLog(double seconds)
 {
-    Compositor* c = compositor();
+    Compositor* c = engine_.devices().compositor();
     return c ? QString::fromStdString(renderGraphFrameJson(*c, seconds)) : QStringLiteral("[]");
 }
 
 void TestApi::stallRender(int ms)
 {
-    if (Compositor* c = compositor())
+    if (Compositor* c = engine_.devices().compositor())
         c->stallRender(std::clamp(ms, 0, 10'000));
 }
 
@@ -317,6 +315,6 @@ void TestApi::blockGui(int ms)
     }
 }
 
-double TestApi::fps() { return Engine::instance().store().state.fps; }
+double TestApi::fps() { return engine_.store().state.fps; }
 
 }  // namespace kvn

@@ -68,7 +68,7 @@ void finishRun(const HarnessRun& run, bool failed)
 
 }  // namespace
 
-void TestApi::start(QWidget* mainWindow, const QString& snapshot, const QString& eval, int waitMs,
+void TestApi::start(Engine& engine, QWidget* mainWindow, const QString& snapshot, const QString& eval, int waitMs,
                     bool quitAfterSnapshot)
 {
     if (snapshot.isEmpty() && eval.isEmpty())
@@ -77,13 +77,13 @@ void TestApi::start(QWidget* mainWindow, const QString& snapshot, const QString&
     updater::setTestKeyAllowed(true);
     QWidget* window = mainWindow ? mainWindow : bareMainWindow();
     QPointer<QWidget> guarded(window);
-    QTimer::singleShot(kEvalDelayMs, qApp, [guarded, snapshot, eval, waitMs, quitAfterSnapshot] {
-        runEval(guarded, snapshot, eval, waitMs, quitAfterSnapshot);
+    QTimer::singleShot(kEvalDelayMs, qApp, [&engine, guarded, snapshot, eval, waitMs, quitAfterSnapshot] {
+        runEval(engine, guarded, snapshot, eval, waitMs, quitAfterSnapshot);
     });
 }
 
-void TestApi::runEval(QWidget* mainWindow, const QString& snapshot, const QString& eval, int waitMs,
-                      bool quitAfterSnapshot)
+void TestApi::runEval(Engine& engine, QWidget* mainWindow, const QString& snapshot, const QString& eval,
+                      int waitMs, bool quitAfterSnapshot)
 {
     const HarnessRun run{mainWindow, snapshot, std::max(waitMs, 0), quitAfterSnapshot};
     bool failed = false;
@@ -91,7 +91,7 @@ void TestApi::runEval(QWidget* mainWindow, const QString& snapshot, const QStrin
         QFile file(eval);
         if (file.open(QIODevice::ReadOnly)) {
             const QString code = QString::fromUtf8(file.readAll());
-            harness::printLine(QStringLiteral("[eval] ") + evaluate(code, eval));
+            harness::printLine(QStringLiteral("[eval] ") + evaluate(engine, code, eval));
         } else {
             // No "[eval]" line: a driver waiting for one fails instead of passing silently.
             logCritical(QStringLiteral("Unable to open the test script %1: %2").arg(eval, file.errorString()));
@@ -101,13 +101,13 @@ void TestApi::runEval(QWidget* mainWindow, const QString& snapshot, const QStrin
     QTimer::singleShot(run.waitMs, qApp, [run, failed] { finishRun(run, failed); });
 }
 
-QString TestApi::evaluate(const QString& code, const QString& fileName)
+QString TestApi::evaluate(Engine& engine, const QString& code, const QString& fileName)
 {
-    QJSEngine engine;
-    auto* api = new TestApi(&engine);  // goes with the engine
+    QJSEngine script;
+    auto* api = new TestApi(&script, engine);  // goes with the script engine
     QJSEngine::setObjectOwnership(api, QJSEngine::CppOwnership);
-    engine.globalObject().setProperty(QStringLiteral("kvn"), engine.newQObject(api));
-    const harness::ScriptOutcome outcome = harness::evaluateIn(engine, code, fileName);
+    script.globalObject().setProperty(QStringLiteral("kvn"), script.newQObject(api));
+    const harness::ScriptOutcome outcome = harness::evaluateIn(script, code, fileName);
     return outcome.error ? QStringLiteral("ERROR ") + outcome.text : outcome.text;
 }
 
@@ -122,7 +122,7 @@ QWidget* TestApi::findWindow(const QString& title)
     return nullptr;
 }
 
-TestApi::TestApi(QJSEngine* engine) : QObject(engine) {}
+TestApi::TestApi(QJSEngine* scriptEngine, Engine& engine) : QObject(scriptEngine), engine_(engine) {}
 
 TestApi::~TestApi()
 {

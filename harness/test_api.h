@@ -4,8 +4,8 @@
 // show and the settings, reaches the registries modules fill (web routes,
 // test hooks, dialogs, settings tabs, Add Input pages, windows) and answers
 // or captures modal windows through deferred actions. Created by the runner
-// for one evaluation with the script engine as its parent; everything runs
-// on the GUI thread.
+// for one evaluation with the script engine as its parent, over the engine
+// start-up handed the harness; everything runs on the GUI thread.
 #include <QObject>
 #include <QString>
 #include <QUrl>
@@ -17,25 +17,29 @@ class QWidget;
 
 namespace kvn {
 
+class Engine;
+
 class TestApi : public QObject {
     Q_OBJECT
 
 public:
-    explicit TestApi(QJSEngine* engine);
+    // A script object of `scriptEngine` over `engine`, which outlives it.
+    TestApi(QJSEngine* scriptEngine, Engine& engine);
     ~TestApi() override;
 
     // Start-up, just before the event loop: unless both paths are empty,
     // evaluates the script 1200 ms later, then after max(waitMs, 0) saves
     // the snapshot of `mainWindow` (a bare main window when null) and quits
     // when asked. Functions named "__…" reach the network API meanwhile.
-    static void start(QWidget* mainWindow, const QString& snapshot, const QString& eval, int waitMs,
+    static void start(Engine& engine, QWidget* mainWindow, const QString& snapshot, const QString& eval, int waitMs,
                       bool quitAfterSnapshot);
     // What the start's timer runs: the evaluation, then the snapshot step.
-    static void runEval(QWidget* mainWindow, const QString& snapshot, const QString& eval, int waitMs,
-                        bool quitAfterSnapshot);
-    // Evaluates `code` in a fresh engine with a fresh script object: the
-    // completion value as text, or "ERROR " and the error's text.
-    static QString evaluate(const QString& code, const QString& fileName);
+    static void runEval(Engine& engine, QWidget* mainWindow, const QString& snapshot, const QString& eval,
+                        int waitMs, bool quitAfterSnapshot);
+    // Evaluates `code` in a fresh script engine with a fresh script object
+    // over `engine`: the completion value as text, or "ERROR " and the
+    // error's text.
+    static QString evaluate(Engine& engine, const QString& code, const QString& fileName);
     // The first visible top-level window whose title contains `title`
     // (case-sensitive); for an empty title the first visible main window.
     static QWidget* findWindow(const QString& title);
@@ -190,6 +194,7 @@ public:
     Q_INVOKABLE int pickCamera(const QString& devices, const QString& id, const QString& label, const QString& taken);
 
 private:
+    Engine& engine_;
     std::vector<double> frameTimes_;  // ms since frameGapsStart, one per engine frame
 };
 

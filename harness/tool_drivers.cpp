@@ -9,7 +9,9 @@
 #include "app/startup_hooks.h"
 #include "app/test_hooks.h"
 #include "app/updater/update_check.h"
+#include "engine/engine.h"
 #include "engine/status_alerts.h"
+#include "harness/harness_hooks.h"
 #include "harness/test_api.h"
 #include "model/outputs_status.h"
 #include "model/outputs_status_pin.h"
@@ -89,24 +91,24 @@ void readStatus(const Json& patch, OutputsStatus& status)
     }
 }
 
-std::string setOutputsStatus(const std::string& arg)
+std::string setOutputsStatus(Store& store, const std::string& arg)
 {
     const Json patch = parseJson(arg);
     if (!patch.is_object())
         return "expected a JSON object";
-    OutputsStatus status = Store::instance().state.outputsStatus;
+    OutputsStatus status = store.state.outputsStatus;
     readStatus(patch, status);  // throws on a wrong type: the hook's answer
     outputsStatusPinned() = !patch.contains("pinned") || patch.at("pinned").get<bool>();
-    Store::instance().patch([&](ProductionState& show) { show.outputsStatus = status; }, false);
+    store.patch([&](ProductionState& show) { show.outputsStatus = status; }, false);
     return "ok";
 }
 
-const bool toolDriversRegistered = [] {
-    registerTestHook("setOutputsStatus", setOutputsStatus);
-    return true;
-}();
-
 }  // namespace
+
+void harness::addOutputsStatusDriver(TestHookRegistry& hooks, Store& store)
+{
+    hooks.add({"setOutputsStatus", [&store](const std::string& arg) { return setOutputsStatus(store, arg); }});
+}
 
 QString TestApi::omtSources()
 {
@@ -128,7 +130,7 @@ QString TestApi::syphonOutputs()
 
 QString TestApi::outputsState()
 {
-    return jsonText(Json(Store::instance().state.outputsStatus));
+    return jsonText(Json(engine_.store().state.outputsStatus));
 }
 
 QString TestApi::alert()

@@ -4,6 +4,7 @@
 // found is no error: an empty text, false or a fixed text.
 #include "harness/test_api.h"
 
+#include "engine/engine.h"
 #include "harness/output.h"
 #include "harness/widget_images.h"
 #include "harness/widget_lookup.h"
@@ -125,8 +126,8 @@ QString TestApi::widgetTexts(const QString& title)
 
 void TestApi::textsLater(const QString& title, int ms)
 {
-    QTimer::singleShot(std::max(ms, 0), qApp, [title] {
-        TestApi api(nullptr);
+    QTimer::singleShot(std::max(ms, 0), qApp, [&engine = engine_, title] {
+        TestApi api(nullptr, engine);
         QString texts = api.widgetTexts(title);
         texts.replace(QLatin1Char('\n'), QStringLiteral(" | "));
         printLine(QStringLiteral("[later] texts %1: %2").arg(title, texts));
@@ -297,7 +298,7 @@ bool TestApi::selectTab(const QString& title, const QString& tab)
 
 QString TestApi::inputMenu(const QString& key, const QString& path)
 {
-    const InputState* input = Store::instance().inputByKey(key.toStdString());
+    const InputState* input = engine_.store().inputByKey(key.toStdString());
     if (!input)
         return {};
     const QStringList parts = path.split(QLatin1Char('/'));

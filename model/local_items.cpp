@@ -89,11 +89,11 @@ void LocalItems::load()
     loading_ = false;
 }
 
-void localItems()
+void localItems(Store& store, Presets& presets)
 {
     static LocalItems* items = nullptr;
     if (!items)
-        items = new LocalItems(Store::instance(), Presets::instance(), QCoreApplication::instance());
+        items = new LocalItems(store, presets, QCoreApplication::instance());
 }
 
 }  // namespace kvn

@@ -27,8 +27,8 @@ private:
     bool loading_ = false;  // the settings patch of load() is not mirrored back
 };
 
-// The "localitems" module's init: the process-wide LocalItems on the store
-// and the presets, owned by the application object. GUI thread, once.
-void localItems();
+// The "localitems" module's init: the program's LocalItems on `store` and
+// `presets`, owned by the application object. GUI thread, once.
+void localItems(Store& store, Presets& presets);
 
 }  // namespace kvn

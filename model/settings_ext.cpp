@@ -6,9 +6,9 @@
 
 namespace kvn {
 
-void setSettingsExt(const std::string& key, const Json& value)
+void setSettingsExt(Store& store, const std::string& key, const Json& value)
 {
-    Store::instance().patchSettings([&](AppSettings& settings) { settings.ext.editObject()[key] = value; });
+    store.patchSettings([&](AppSettings& settings) { settings.ext.editObject()[key] = value; });
 }
 
 }  // namespace kvn

@@ -7,9 +7,11 @@
 
 namespace kvn {
 
+class Store;
+
 // Stores `value` as member `key` of the settings' `ext` (an `ext` that is no
 // object becomes one first) through the store's settings patch, so it is
 // announced at once and saved with settings.json. GUI thread.
-void setSettingsExt(const std::string& key, const Json& value);
+void setSettingsExt(Store& store, const std::string& key, const Json& value);
 
 }  // namespace kvn

@@ -121,10 +121,9 @@ QStringList localAddresses()
     return addresses;
 }
 
-void openWebController()
+void openWebController(const WebSettings& web)
 {
-    const int port = Store::instance().settings.web.port;
-    QDesktopServices::openUrl(QUrl(QStringLiteral("http://localhost:%1/").arg(port)));
+    QDesktopServices::openUrl(QUrl(QStringLiteral("http://localhost:%1/").arg(web.port)));
 }
 
 namespace {
@@ -153,12 +152,14 @@ namespace kvn {
 
 KVN_MODULE(50, net)
 
-// The control API answers with the process engine from here on; then both
-// servers start as the web settings say.
+// The control API answers with the program's engine from here on; then
+// both servers start as the web settings say.
 void kvn_module_init_net(const ModuleContext& context)
 {
-    net::setApiBackend(controlApiBackend(Engine::instance()));
-    Store& store = Store::instance();
+    if (!context.engine)
+        return;
+    net::setApiBackend(controlApiBackend(*context.engine));
+    Store& store = context.engine->store();
     auto* service = new net::NetService(store, resourcesFolder() + QStringLiteral("/web"), net::liveLanDir(),
                                         QCoreApplication::instance());
     net::service() = service;
@@ -166,7 +167,7 @@ void kvn_module_init_net(const ModuleContext& context)
     QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, service,
                      [service] { service->shutdown(); });
     service->apply(true);
-    context.dialogs.add({"webController", &net::openWebController});
+    context.dialogs.add({"webController", [&store] { net::openWebController(store.settings.web); }});
     context.testHooks.add({"snapshot", &net::saveSnapshot});
 }
 

@@ -71,7 +71,8 @@ QString liveLanDir();
 // The IPv4 addresses of the interfaces that are up, running and not
 // loopback, in the system's order.
 QStringList localAddresses();
-// Opens http://localhost:<port>/ in the desktop browser.
-void openWebController();
+// Opens http://localhost:<port>/ in the desktop browser, the port of the
+// web settings.
+void openWebController(const WebSettings& web);
 
 }  // namespace kvn::net

@@ -15,7 +15,8 @@ const std::vector<std::string>& virtualSetNames();
 // that is not built in is drawn with the "Studio 1" palette.
 QImage drawVirtualSet(const std::string& name, int camera, int width, int height);
 
-// A "VirtualSet" input: redraws when the set name or the camera changes.
+// A "VirtualSet" input: starts with the set its input names, redraws when
+// the set name or the camera changes.
 class VirtualSetSource : public Source {
 public:
     explicit VirtualSetSource(const InputState& input);

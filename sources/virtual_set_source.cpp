@@ -2,7 +2,6 @@
 
 #include "model/input_kinds.h"
 #include "model/input_state.h"
-#include "model/store.h"
 
 #include <QImage>
 
@@ -20,7 +19,7 @@ const bool virtualSetKindSet = setSourceMaker("VirtualSet", [](const InputState&
 });
 }  // namespace
 
-VirtualSetSource::VirtualSetSource(const InputState& input) : Source(input) {}
+VirtualSetSource::VirtualSetSource(const InputState& input) : Source(input), setName(setOf(input)) {}
 
 void VirtualSetSource::selectIndex(int index)
 {
@@ -41,13 +40,9 @@ void VirtualSetSource::apply(const InputState& input)
     redraw();
 }
 
-// GUI thread: the first draw reads the input's set from the show.
+// GUI thread.
 void VirtualSetSource::redraw()
 {
-    if (setName.empty()) {
-        const InputState* input = Store::instance().inputByKey(id);
-        setName = input ? setOf(*input) : "Studio 1";
-    }
     deliverImage(drawVirtualSet(setName, camera, kSetWidth, kSetHeight));
     SourceInfo info;
     info.width = kSetWidth;

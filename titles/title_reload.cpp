@@ -41,7 +41,7 @@ std::vector<TitleField> mergeFields(const std::vector<TitleField>& own, const st
     return out;
 }
 
-void reloadTemplateFile(const titles::TplPtr& tpl)
+void reloadTemplateFile(Store& store, const titles::TplPtr& tpl)
 {
     std::optional<Json> doc;
     QString error;
@@ -60,7 +60,7 @@ void reloadTemplateFile(const titles::TplPtr& tpl)
     std::map<std::string, std::string> oldDefaults;
     for (const TitleField& f : tpl->fields)
         oldDefaults.emplace(f.name, f.value);
-    Store::instance().patch(
+    store.patch(
         [&](ProductionState& state) {
             for (InputState& input : state.inputs)
                 if (input.gt && input.gt->templateId == tpl->id)
@@ -74,13 +74,15 @@ void reloadTemplateFile(const titles::TplPtr& tpl)
 
 void reloadTitleInput(const std::string& inputKey, const TitleHooks& hooks)
 {
-    const InputState* input = Store::instance().inputByKey(inputKey);
+    // The process store: the title reload slot this fills hands over no other.
+    Store& store = Store::instance();
+    const InputState* input = store.inputByKey(inputKey);
     if (!input || !input->gt)
         return;
     const titles::TplPtr tpl = titles::findTemplate(input->gt->templateId);
     if (tpl && tpl->fromFile && !tpl->path.isEmpty() && QFileInfo::exists(tpl->path))
-        reloadTemplateFile(tpl);
-    input = Store::instance().inputByKey(inputKey);
+        reloadTemplateFile(store, tpl);
+    input = store.inputByKey(inputKey);
     if (!input || !input->gt)
         return;
     const titles::TplPtr now = titles::findTemplate(input->gt->templateId);

@@ -203,12 +203,11 @@ std::map<std::string, TitleTextDefaults> titleFieldDefaults(const std::string& i
     return found;
 }
 
-void completeTitleInputs()
+void completeTitleInputs(Store& store)
 {
     auto needs = [](const InputState& input) {
         return input.type == kTitleType && (!input.gt || (input.gt->fields.empty() && titles::hasTemplate(input.gt->templateId)));
     };
-    Store& store = Store::instance();
     if (std::none_of(store.state.inputs.begin(), store.state.inputs.end(), needs))
         return;
     store.patch(
@@ -230,10 +229,9 @@ void completeTitleInputs()
         false);
 }
 
-void syncTitleInputsWithTemplate(const std::string& id)
+void syncTitleInputsWithTemplate(Store& store, const std::string& id)
 {
     const titles::TplPtr tpl = titles::findTemplate(id);
-    Store& store = Store::instance();
     if (!tpl || std::none_of(store.state.inputs.begin(), store.state.inputs.end(),
                              [&](const InputState& i) { return i.gt && i.gt->templateId == id; }))
         return;

@@ -14,15 +14,17 @@
 
 namespace kvn {
 
+class Store;
 struct InputState;
 
 // The text style each field of a template is drawn with when the input sets none.
 std::map<std::string, TitleTextDefaults> titleFieldDefaults(const std::string& id);
-// Gives title inputs without a usable title state their template's defaults.
-void completeTitleInputs();
-// After a template was saved: every input of it gets the template's fields,
-// keeping its own of the same name.
-void syncTitleInputsWithTemplate(const std::string& id);
+// Gives the title inputs of `store`'s show without a usable title state
+// their template's defaults.
+void completeTitleInputs(Store& store);
+// After a template was saved: every input of it in `store`'s show gets the
+// template's fields, keeping its own of the same name.
+void syncTitleInputsWithTemplate(Store& store, const std::string& id);
 
 namespace titles {
 

@@ -68,13 +68,13 @@ QSize outputSize() { return outputSizeOf(Store::instance().settings.display.outp
 
 }  // namespace titles
 
-TitleSourceEnv TitleSourceEnv::processEngine()
+TitleSourceEnv TitleSourceEnv::overEngine(Engine& engine)
 {
     TitleSourceEnv env;
-    env.onAir = [](const std::string& key) { return Engine::instance().tally().programmeSet().contains(key); };
-    env.inPreview = [](const std::string& key) { return Engine::instance().tally().previewSet().contains(key); };
-    env.overlays = [] { return Engine::instance().store().state.overlays; };
-    env.outputSize = [] { return titles::outputSize(); };
+    env.onAir = [&engine](const std::string& key) { return engine.tally().programmeSet().contains(key); };
+    env.inPreview = [&engine](const std::string& key) { return engine.tally().previewSet().contains(key); };
+    env.overlays = [&engine] { return engine.store().state.overlays; };
+    env.outputSize = [&engine] { return titles::outputSizeOf(engine.store().settings.display.outputSize); };
     return env;
 }
 

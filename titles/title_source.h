@@ -25,27 +25,31 @@ namespace kvn {
 void renderTitle(QPainter& painter, int width, int height, const TitleState& state, double timeMs,
                  double progress, double seconds);
 
-// What a title source asks of the production; the process engine's unless a
-// test gives its own.
+class Engine;
+
+// What a title source asks of the production: the titles module's over the
+// engine its context hands it; tests give their own.
 struct TitleSourceEnv {
     std::function<bool(const std::string& key)> onAir;      // in the programme tally
     std::function<bool(const std::string& key)> inPreview;  // in the preview tally
     std::function<std::vector<OverlayState>()> overlays;
     std::function<QSize()> outputSize;
 
-    static TitleSourceEnv processEngine();
+    // The tally, overlays and output size of `engine`, which outlives the sources.
+    static TitleSourceEnv overEngine(Engine& engine);
 };
 
 namespace titles {
 // The display settings' output size; 1920 x 1080 when it does not read or a
-// side is below 16.
+// side is below 16. outputSize() is the process store's, for the hidden title
+// functions.
 QSize outputSize();
 QSize outputSizeOf(const std::string& text);
 }  // namespace titles
 
 class TitleSource : public Source {
 public:
-    explicit TitleSource(const InputState& input, TitleSourceEnv env = TitleSourceEnv::processEngine());
+    TitleSource(const InputState& input, TitleSourceEnv env);
     ~TitleSource() override;
 
     void play() override;

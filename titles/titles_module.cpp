@@ -37,9 +37,13 @@ std::vector<Catalog::TitleInfo> catalog()
 
 void kvn_module_init_titles(const ModuleContext& context)
 {
+    if (!context.engine)
+        return;
+    Engine& engine = *context.engine;
     if (context.sources)
-        context.sources->add(std::string(kTitleType), [](const InputState& input) -> std::unique_ptr<Source> {
-            return std::make_unique<TitleSource>(input);
+        context.sources->add(std::string(kTitleType), [env = TitleSourceEnv::overEngine(engine)](
+                                          const InputState& input) -> std::unique_ptr<Source> {
+            return std::make_unique<TitleSource>(input, env);
         });
     titles::loadStoredTitles();
     if (context.catalog)
@@ -54,9 +58,9 @@ void kvn_module_init_titles(const ModuleContext& context)
     context.dialogs.add({"titleEditor", &titles::openEditorDialog});
     if (context.functionHandlers)
         context.functionHandlers->add(&titles::handle);
-    Engine& engine = Engine::instance();
-    QObject::connect(&engine.store(), &Store::changed, &engine, [] { completeTitleInputs(); });
-    completeTitleInputs();
+    Store& store = engine.store();
+    QObject::connect(&store, &Store::changed, &engine, [&store] { completeTitleInputs(store); });
+    completeTitleInputs(store);
     for (const InputState& input : engine.store().state.inputs)
         if (input.type == kTitleType)
             engine.sources().reloadSource(input.key);

@@ -26,6 +26,7 @@ constexpr int kCheckPeriodMs = 6 * 60 * 60 * 1000;
 constexpr int kToastMs = 4000;
 
 bool running = false;
+const Store* usedStore = nullptr;
 
 // One check on its way: the exchange on this thread, the outcome queued to
 // the GUI thread unless the check was stopped meanwhile.
@@ -91,6 +92,10 @@ void call(const std::function<void()>& hook)
 
 }  // namespace
 
+void setStore(const Store* store) { usedStore = store; }
+
+const Store* updaterStore() { return usedStore; }
+
 UpdateInfo& updateInfo()
 {
     static UpdateInfo info;
@@ -114,9 +119,9 @@ QJsonObject buildRequest()
     return QJsonObject{{QStringLiteral("version"), runningVersion()}, {QStringLiteral("platform"), platformName()}};
 }
 
-QUrl serviceAddress()
+QUrl serviceAddress(const AppSettings& settings)
 {
-    const Json& ext = Store::instance().settings.ext.object();
+    const Json& ext = settings.ext.object();
     const auto updater = ext.find("updater");
     if (updater != ext.end() && updater->is_object()) {
         const auto endpoint = updater->find("endpoint");
@@ -137,7 +142,8 @@ void check(bool manual)
         return;
     running = true;
     stopAtQuit();
-    auto* worker = new CheckWorker(serviceAddress(), buildRequest(), manual);
+    const QUrl address = serviceAddress(usedStore ? usedStore->settings : AppSettings());
+    auto* worker = new CheckWorker(address, buildRequest(), manual);
     QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
     currentWorker() = worker;
     worker->start(QThread::InheritPriority);

@@ -12,7 +12,19 @@
 
 #include <functional>
 
+namespace kvn {
+struct AppSettings;
+class Store;
+}  // namespace kvn
+
 namespace kvn::updater {
+
+// The store the updater reads: its settings name the service, its revision
+// goes into the restart arguments. The updater module hands over the
+// program's at its init; without one the built-in service is asked and a
+// restart does not reopen the Last Preset. Not owned.
+void setStore(const Store* store);
+const Store* updaterStore();
 
 // The update the service offers for this computer. GUI thread only.
 struct UpdateInfo {
@@ -44,12 +56,13 @@ QJsonObject buildRequest();
 
 // The service's address: ext.updater.endpoint of the settings when set,
 // else the built-in one; the request goes to its path /api/v1/update.
-QUrl serviceAddress();
+QUrl serviceAddress(const AppSettings& settings);
 
 // The cached changelog: "changelog.json" in the data folder.
 QString cachedChangelogPath();
 
-// Starts one check unless one runs; checks asked for meanwhile are dropped.
+// Starts one check of the service the updater's store names unless one
+// runs; checks asked for meanwhile are dropped.
 void check(bool manual);
 bool checkRunning();
 // Aborts a check on its way and joins its worker; nothing of it is

@@ -1,6 +1,7 @@
 #include "app/updater/update_install.h"
 
 #include "app/log.h"
+#include "app/updater/update_check.h"
 #include "model/presets.h"
 #include "model/store.h"
 
@@ -36,7 +37,8 @@ QStringList restartArguments(const QStringList& processArguments, std::uint64_t 
 
 QStringList restartArguments()
 {
-    return restartArguments(QCoreApplication::arguments(), Store::instance().revision());
+    const Store* store = updaterStore();
+    return restartArguments(QCoreApplication::arguments(), store ? store->revision() : 0);
 }
 
 QString joinArguments(const QStringList& arguments)

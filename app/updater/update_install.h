@@ -14,7 +14,8 @@ namespace kvn::updater {
 // with the program path): "--user-data=<dir>", or "--user-data" with the
 // value after it, in their order and form.
 QStringList restartArguments(const QStringList& processArguments, std::uint64_t revision);
-// The same for this process and the store's revision.
+// The same for this process and the revision of the updater's store (0
+// without one).
 QStringList restartArguments();
 
 // One text for logs: arguments holding a space get each double quote

@@ -26,7 +26,8 @@ const std::string kCameraType = "Camera";
 
 EngineHost* captureHost = nullptr;
 
-Store& captureStore() { return captureHost ? captureHost->store() : Store::instance(); }
+// The show the cameras share; none before the capture module's init.
+const Store* captureStore() { return captureHost ? &captureHost->store() : nullptr; }
 
 std::string text(const std::optional<std::string>& value) { return value.value_or(std::string()); }
 
@@ -79,7 +80,9 @@ int CameraSource::chooseDevice(const QList<QCameraDevice>& qtDevices,
     auto candidates = qtCandidates(qtDevices);
     candidates.insert(candidates.end(), extra.begin(), extra.end());
     std::set<std::string> claimed;
-    for (const auto& other : captureStore().state.inputs) {
+    static const std::vector<InputState> noInputs;
+    const Store* store = captureStore();
+    for (const auto& other : store ? store->state.inputs : noInputs) {
         if (other.key != input_.key && other.type == kCameraType && other.virtualOf.empty() && other.source.deviceId)
             claimed.insert(*other.source.deviceId);
     }
@@ -104,8 +107,10 @@ CameraSource::Request CameraSource::request() const
         if (end != input_.source.frameRate->c_str() && value > 0)
             r.fps = value;
     }
-    if (r.fps <= 0)
-        r.fps = videoFormatFieldRate(captureStore().settings.display.frameRate);
+    if (r.fps <= 0) {
+        const Store* store = captureStore();
+        r.fps = videoFormatFieldRate(store ? store->settings.display.frameRate : AppSettings().display.frameRate);
+    }
     r.pixelFormat = input_.source.videoFormat.value_or("Default");
     return r;
 }

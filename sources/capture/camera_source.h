@@ -75,8 +75,9 @@ private:
     std::unique_ptr<AudioDeviceIn> audioCapture_;
 };
 
-// The engine the capture inputs read the show and the frame rate of; the
-// process engine's when none is set.
+// The engine the capture inputs read the show and the frame rate of, which
+// the capture module hands over at its init; without one no other input
+// claims a device and the default frame rate applies.
 void setCaptureHost(EngineHost* host);
 
 }  // namespace kvn

@@ -145,7 +145,7 @@ bool handleClockFunction(EngineHost& host, const std::string& name, const Functi
 // The Add Input page's title and preview, and the settings tab's panel.
 std::string clockInputTitle(const Json& values);
 QImage renderClockPreview(const Json& values, QSize size, double seconds);
-QWidget* clockControlPanel(EngineHost* host, const std::string& inputKey, QVBoxLayout* layout, QWidget* page);
+QWidget* clockControlPanel(EngineHost& host, const std::string& inputKey, QVBoxLayout* layout, QWidget* page);
 
 void registerClock(const ModuleContext& context);
 

@@ -156,12 +156,12 @@ const ClockMenuFunction kClockMenuFunctions[] = {
     {"Clock: -1 Minute", "ClockAdd", "-60", true},
 };
 
-void refreshClockPanel(EngineHost* host, const std::string& key, QLabel* time, QLabel* status,
+void refreshClockPanel(EngineHost& host, const std::string& key, QLabel* time, QLabel* status,
                        const std::vector<QPushButton*>& buttons)
 {
     const auto& registry = clockRegistry();
     const auto found = registry.find(key);
-    const InputState* input = (host ? host->store() : Store::instance()).inputByKey(key);
+    const InputState* input = host.store().inputByKey(key);
     if (found == registry.end() || !input) {
         time->setText(QStringLiteral("--"));
         return;
@@ -223,7 +223,7 @@ QImage renderClockPreview(const Json& values, QSize size, double seconds)
     return picture;
 }
 
-QWidget* clockControlPanel(EngineHost* host, const std::string& key, QVBoxLayout* layout, QWidget* page)
+QWidget* clockControlPanel(EngineHost& host, const std::string& key, QVBoxLayout* layout, QWidget* page)
 {
     auto* panel = new QWidget;
     panel->setObjectName(QStringLiteral("clockCtl"));
@@ -246,7 +246,7 @@ QWidget* clockControlPanel(EngineHost* host, const std::string& key, QVBoxLayout
         const std::string function = entry.function;
         const std::string value = entry.value;
         QObject::connect(button, &QPushButton::clicked, button,
-                         [host, key, function, value] { runKindFunction(host, function, key, value); });
+                         [&host, key, function, value] { runKindFunction(&host, function, key, value); });
         grid->addWidget(button, entry.row, entry.column);
         buttons.push_back(button);
     }
@@ -255,10 +255,10 @@ QWidget* clockControlPanel(EngineHost* host, const std::string& key, QVBoxLayout
     grid->addWidget(entry, 2, 1, 1, 3);
     auto* setButton = new QPushButton(QStringLiteral("Set"));
     grid->addWidget(setButton, 2, 4);
-    const auto setFromEntry = [host, key, entry] {
+    const auto setFromEntry = [&host, key, entry] {
         const QString text = entry->text().trimmed();
         if (!text.isEmpty())
-            runKindFunction(host, "ClockSet", key, text.toStdString());
+            runKindFunction(&host, "ClockSet", key, text.toStdString());
     };
     QObject::connect(setButton, &QPushButton::clicked, entry, setFromEntry);
     QObject::connect(entry, &QLineEdit::returnPressed, entry, setFromEntry);
@@ -266,7 +266,7 @@ QWidget* clockControlPanel(EngineHost* host, const std::string& key, QVBoxLayout
     layout->addWidget(panel);
     auto* timer = new QTimer(page);
     QObject::connect(timer, &QTimer::timeout, time,
-                     [host, key, time, status, buttons] { refreshClockPanel(host, key, time, status, buttons); });
+                     [&host, key, time, status, buttons] { refreshClockPanel(host, key, time, status, buttons); });
     timer->start(100);
     return panel;
 }
@@ -289,11 +289,11 @@ void registerClock(const ModuleContext& context)
          },
          .inAddMenu = true,
          .after = {}});
-    if (context.inputSettingsTabs) {
+    if (context.inputSettingsTabs && host) {
         context.inputSettingsTabs->add(
             {.title = kClockTab, .appliesTo = isClock, .build = [host](const std::string& key) {
-                 return settingsTab(key, clockSchema(), [host, key](QVBoxLayout* layout, QWidget* page) {
-                     clockControlPanel(host, key, layout, page);
+                 return settingsTab(host->store(), key, clockSchema(), [host, key](QVBoxLayout* layout, QWidget* page) {
+                     clockControlPanel(*host, key, layout, page);
                  });
              }});
     }

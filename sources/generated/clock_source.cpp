@@ -41,7 +41,13 @@ bool endsNegative(const Params& params)
 
 double clockDuration(const Params& params) { return paramNumber(params, "duration", 300); }
 
-Store& clockStore(EngineHost* host) { return host ? host->store() : Store::instance(); }
+// The clock keeps its parameters and run state in its host's show; a clock
+// without a host keeps them only in itself.
+void patchClock(EngineHost* host, const std::string& key, const Json& patch)
+{
+    if (host)
+        patchParams(host->store(), key, patch, true);
+}
 
 QTime clockTarget(const Params& params)
 {
@@ -186,7 +192,6 @@ void ClockSource::reset()
 void ClockSource::set(double x, const std::string& text)
 {
     const Params params = currentParams();
-    Store& store = clockStore(host());
     switch (clockModeOf(params)) {
     case ClockMode::TimeOfDay:
         throw ApiError("ClockSet is not available in Time of Day mode");
@@ -197,7 +202,7 @@ void ClockSource::set(double x, const std::string& text)
             anchorTime_ = time_.steadySeconds();
             completed_ = x <= 0;
         }
-        patchParams(store, id, Json{{"duration", std::max(x, 0.0)}}, true);
+        patchClock(host(), id, Json{{"duration", std::max(x, 0.0)}});
         break;
     }
     case ClockMode::Stopwatch: {
@@ -209,7 +214,7 @@ void ClockSource::set(double x, const std::string& text)
     case ClockMode::CountdownTo: {
         const double d = std::fmod(std::fmod(x, 86400.0) + 86400.0, 86400.0);
         const QString target = QTime(0, 0).addSecs(int(d)).toString(QStringLiteral("HH:mm:ss"));
-        patchParams(store, id, Json{{"target", target.toStdString()}}, true);
+        patchClock(host(), id, Json{{"target", target.toStdString()}});
         std::lock_guard lock(stateLock_);
         lastRemaining_ = kNoRemaining;
         break;
@@ -218,7 +223,7 @@ void ClockSource::set(double x, const std::string& text)
         QDateTime since = QDateTime::fromString(QString::fromStdString(text), Qt::ISODate);
         if (!since.isValid())
             since = QDateTime::fromMSecsSinceEpoch(time_.wallMs() - std::int64_t(x * 1000));
-        patchParams(store, id, Json{{"since", since.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toStdString()}}, true);
+        patchClock(host(), id, Json{{"since", since.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toStdString()}});
         break;
     }
     }
@@ -228,7 +233,6 @@ void ClockSource::set(double x, const std::string& text)
 void ClockSource::add(double x)
 {
     const Params params = currentParams();
-    Store& store = clockStore(host());
     const ClockMode mode = clockModeOf(params);
     switch (mode) {
     case ClockMode::TimeOfDay:
@@ -246,7 +250,7 @@ void ClockSource::add(double x)
     }
     case ClockMode::CountdownTo: {
         const QTime target = clockTarget(params).addSecs(int(std::lround(std::fmod(x, 86400.0))));
-        patchParams(store, id, Json{{"target", target.toString(QStringLiteral("HH:mm:ss")).toStdString()}}, true);
+        patchClock(host(), id, Json{{"target", target.toString(QStringLiteral("HH:mm:ss")).toStdString()}});
         std::lock_guard lock(stateLock_);
         lastRemaining_ = kNoRemaining;
         break;
@@ -256,7 +260,7 @@ void ClockSource::add(double x)
         if (!since.isValid())
             since = QDateTime::fromMSecsSinceEpoch(time_.wallMs());
         since = since.addSecs(-std::int64_t(std::llround(x)));
-        patchParams(store, id, Json{{"since", since.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toStdString()}}, true);
+        patchClock(host(), id, Json{{"since", since.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toStdString()}});
         break;
     }
     }
@@ -385,18 +389,19 @@ void ClockSource::persist()
         run = Json{{"running", running_}, {"value", currentValue()}, {"epoch", double(time_.wallMs())}};
         state = running_ ? PlayState::Running : completed_ ? PlayState::Completed : PlayState::Paused;
     }
-    clockStore(host()).patch(
-        [&](ProductionState& show) {
-            for (InputState& input : show.inputs) {
-                if (input.key != id)
-                    continue;
-                if (!input.source.params)
-                    input.source.params = JsonValue::emptyObject();
-                input.source.params->editObject()["run"] = run;
-                setPlayState(input, state);
-            }
-        },
-        false);
+    if (EngineHost* engine = host())
+        engine->store().patch(
+            [&](ProductionState& show) {
+                for (InputState& input : show.inputs) {
+                    if (input.key != id)
+                        continue;
+                    if (!input.source.params)
+                        input.source.params = JsonValue::emptyObject();
+                    input.source.params->editObject()["run"] = run;
+                    setPlayState(input, state);
+                }
+            },
+            false);
     requestRedraw();
 }
 

@@ -75,7 +75,7 @@ QLabel* hintLabel(const QString& text)
     return label;
 }
 
-QWidget* settingsTab(const std::string& inputKey, const Schema& schema,
+QWidget* settingsTab(Store& store, const std::string& inputKey, const Schema& schema,
                      std::function<void(QVBoxLayout* layout, QWidget* page)> extra)
 {
     QScrollArea* area = lightScrollArea();
@@ -84,18 +84,17 @@ QWidget* settingsTab(const std::string& inputKey, const Schema& schema,
     if (extra)
         extra(layout, area);
 
-    Store& store = Store::instance();
     Json values;  // null: the schema's defaults
     if (const InputState* input = store.inputByKey(inputKey))
         values = paramsOf(*input);
-    Form form = buildForm(schema, values, [inputKey](const std::string& key, const Json& value) {
-        patchParams(inputKey, Json{{key, value}}, true);
+    Form form = buildForm(schema, values, [&store, inputKey](const std::string& key, const Json& value) {
+        patchParams(store, inputKey, Json{{key, value}}, true);
     }, nullptr);
     layout->addWidget(form.widget, 1);
     area->setWidget(content);
 
-    QObject::connect(&store, &Store::changed, area, [inputKey, setValues = form.setValues] {
-        if (const InputState* input = Store::instance().inputByKey(inputKey))
+    QObject::connect(&store, &Store::changed, area, [&store, inputKey, setValues = form.setValues] {
+        if (const InputState* input = store.inputByKey(inputKey))
             setValues(paramsOf(*input));
     });
     return area;

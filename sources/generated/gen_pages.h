@@ -19,9 +19,10 @@ class QWidget;
 
 namespace kvn::gen {
 
-// A scroll area (no parent) over the form of the input with `inputKey` on the
-// process store; `extra` (may be empty) adds what stands above the form.
-QWidget* settingsTab(const std::string& inputKey, const Schema& schema,
+// A scroll area (no parent) over the form of the input with `inputKey` in
+// `store`'s show, which outlives it; `extra` (may be empty) adds what stands
+// above the form.
+QWidget* settingsTab(Store& store, const std::string& inputKey, const Schema& schema,
                      std::function<void(QVBoxLayout* layout, QWidget* page)> extra);
 
 // The Add Input page: the banner `hint`, the form with a 352 x 198 preview

@@ -2,6 +2,7 @@
 
 #include "app/engine_host.h"
 #include "model/input_state.h"
+#include "model/output_size.h"
 #include "model/store.h"
 #include "platform/thread_qos.h"
 #include "sources/video_frame.h"
@@ -42,7 +43,13 @@ GenSource::~GenSource() { stopWorker(); }
 
 double GenSource::hostRate() const { return host_ ? host_->frameRate() : 0.0; }
 
-QSize GenSource::currentSize() const { return host_ ? defaultSize(host_->store()) : defaultSize(); }
+QSize GenSource::currentSize() const
+{
+    if (host_)
+        return defaultSize(host_->store());
+    const OutputSize size;
+    return {size.width, size.height};
+}
 
 void GenSource::start()
 {

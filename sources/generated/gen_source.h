@@ -34,7 +34,7 @@ namespace kvn::gen {
 class GenSource : public Source {
 public:
     // `host` gives the frame rate, frame counter and settings; null: 29.97
-    // frames per second, the process store's output size.
+    // frames per second at 1920 x 1080.
     GenSource(const InputState& input, EngineHost* host);
     ~GenSource() override;
 

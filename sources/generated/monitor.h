@@ -41,6 +41,8 @@ const QStringList& monitorPictures();  // "Output 1" .. "Output 4", "Preview", "
 const QStringList& monitorLayouts();   // "Auto", "Side Panel", "Full Screen"
 const QStringList& monitorDisplays();  // "Short-term (3 s)", "Momentary (400 ms)"
 const Schema& monitorSchema();
+// The schema as the forms show it: the audio choices of `store`'s show.
+Schema monitorForm(const Store& store);
 bool showsMomentary(const Params& params);
 bool hasPicture(const Params& params);
 
@@ -129,8 +131,9 @@ bool monitorHandler(EngineHost& host, const std::string& name, const FunctionCal
 // The program's own controls: sets or clears through the engine; a failure
 // in a warning box.
 void sendMonitorMessage(EngineHost* host, const std::string& inputKey, const QString& text);
-// The settings tab's panel: line edit, Send, Clear and the status line.
-void messagePanel(EngineHost* host, const std::string& inputKey, QVBoxLayout* layout, QWidget* page);
+// The settings tab's panel: line edit, Send, Clear and the status line;
+// `host` outlives it.
+void messagePanel(EngineHost& host, const std::string& inputKey, QVBoxLayout* layout, QWidget* page);
 
 // ---- drawing -------------------------------------------------------------
 // Where the panels of one picture go, in design units (1080 high).

@@ -103,7 +103,6 @@ const Schema& monitorSchema()
         made.push_back(field("scale", QStringLiteral("Scale (small monitors: larger)"), 1, 0.5, 3, 0.05, 2, picture));
         made.push_back(field("opacity", QStringLiteral("Panel opacity"), 0.75, 0, 1, 0.05, 2, picture));
         made.push_back(field("source", QStringLiteral("Audio"), QStringList(), QStringLiteral("Output"), audio));
-        made.back().dynamicOptions = [] { return monitorSources(Store::instance()); };
         made.push_back(field("display", QStringLiteral("Meter shows"), monitorDisplays(),
                              QStringLiteral("Short-term (3 s)"), audio));
         made.push_back(field("peaks", QStringLiteral("L / R peak meters"), true, audio));
@@ -127,6 +126,11 @@ const Schema& monitorSchema()
     return schema;
 }
 
+Schema monitorForm(const Store& store)
+{
+    return withChoices(monitorSchema(), "source", [&store] { return monitorSources(store); });
+}
+
 void registerAudioMonitor(const ModuleContext& context)
 {
     EngineHost* host = context.engineHost;
@@ -135,29 +139,33 @@ void registerAudioMonitor(const ModuleContext& context)
             return std::make_unique<MonitorSource>(input, host);
         });
     }
-    const auto storeOf = [host]() -> Store& { return host ? host->store() : Store::instance(); };
-    context.inputPages.add(
-        {.title = QStringLiteral("Audio Monitor"),
-         .icon = QStringLiteral("headphones"),
-         .page = [storeOf](InputPageMaker& result) {
-             return inputPage(
-                 QStringLiteral("The sound engineer's screen: an output with a loudness meter, a history graph, too loud "
-                                "/ too quiet alerts and messages from the director. The preview plays a demo voice; the "
-                                "input measures the selected audio."),
-                 monitorSchema(),
-                 [storeOf](const Json& values, QSize size, double seconds) {
-                     return monitorPreview(storeOf(), values, size, seconds);
-                 },
-                 true, kMonitorType, [storeOf](const Json& values) { return monitorInputTitle(storeOf(), values); },
-                 result, {});
-         },
-         .inAddMenu = false,
-         .after = {}});
-    if (context.inputSettingsTabs) {
+    if (host) {
+        Store& store = host->store();
+        context.inputPages.add(
+            {.title = QStringLiteral("Audio Monitor"),
+             .icon = QStringLiteral("headphones"),
+             .page = [&store](InputPageMaker& result) {
+                 return inputPage(
+                     QStringLiteral("The sound engineer's screen: an output with a loudness meter, a history graph, "
+                                    "too loud / too quiet alerts and messages from the director. The preview plays a "
+                                    "demo voice; the input measures the selected audio."),
+                     monitorForm(store),
+                     [&store](const Json& values, QSize size, double seconds) {
+                         return monitorPreview(store, values, size, seconds);
+                     },
+                     true, kMonitorType, [&store](const Json& values) { return monitorInputTitle(store, values); },
+                     result, {});
+             },
+             .inAddMenu = false,
+             .after = {}});
+    }
+    if (context.inputSettingsTabs && host) {
         context.inputSettingsTabs->add(
             {.title = kMonitorTab, .appliesTo = isAudioMonitor, .build = [host](const std::string& key) {
-                 return settingsTab(key, monitorSchema(),
-                                    [host, key](QVBoxLayout* layout, QWidget* page) { messagePanel(host, key, layout, page); });
+                 return settingsTab(host->store(), key, monitorForm(host->store()),
+                                    [host, key](QVBoxLayout* layout, QWidget* page) {
+                                        messagePanel(*host, key, layout, page);
+                                    });
              }});
     }
     addMenuItems(context);

@@ -61,11 +61,10 @@ QString timeOf(std::int64_t since)
     return QDateTime::fromMSecsSinceEpoch(since).toLocalTime().toString(QStringLiteral("HH:mm:ss"));
 }
 
-void refreshMessageStatus(EngineHost* host, const std::string& key, QLabel* label)
+void refreshMessageStatus(EngineHost& host, const std::string& key, QLabel* label)
 {
     double hide = 0;
-    const Store& store = host ? host->store() : Store::instance();
-    if (const InputState* input = store.inputByKey(key))
+    if (const InputState* input = host.store().inputByKey(key))
         hide = paramNumber(parseParams(monitorSchema(), paramsOf(*input)), "messageSeconds", 0);
     const MonitorMessage message = messageFor(key, hide);
     label->setText(message.text.isEmpty() ? QStringLiteral("No message on screen.")
@@ -120,7 +119,7 @@ void sendMonitorMessage(EngineHost* host, const std::string& inputKey, const QSt
         QMessageBox::warning(nullptr, QStringLiteral("Kavren"), QString::fromStdString(error));
 }
 
-void messagePanel(EngineHost* host, const std::string& key, QVBoxLayout* layout, QWidget* page)
+void messagePanel(EngineHost& host, const std::string& key, QVBoxLayout* layout, QWidget* page)
 {
     auto* frame = new QWidget;
     frame->setObjectName(QStringLiteral("monMsg"));
@@ -151,17 +150,18 @@ void messagePanel(EngineHost* host, const std::string& key, QVBoxLayout* layout,
     column->addWidget(hint);
     layout->addWidget(frame);
 
-    QObject::connect(send, &QPushButton::clicked, frame, [host, key, edit] {
+    QObject::connect(send, &QPushButton::clicked, frame, [&host, key, edit] {
         if (edit->text().trimmed().isEmpty())
             return;
-        sendMonitorMessage(host, key, edit->text());
+        sendMonitorMessage(&host, key, edit->text());
         edit->clear();
     });
     QObject::connect(edit, &QLineEdit::returnPressed, send, &QPushButton::click);
-    QObject::connect(clear, &QPushButton::clicked, frame, [host, key] { sendMonitorMessage(host, key, QString()); });
+    QObject::connect(clear, &QPushButton::clicked, frame, [&host, key] { sendMonitorMessage(&host, key, QString()); });
     refreshMessageStatus(host, key, status);
     auto* timer = new QTimer(page);
-    QObject::connect(timer, &QTimer::timeout, status, [host, key, status] { refreshMessageStatus(host, key, status); });
+    QObject::connect(timer, &QTimer::timeout, status,
+                     [&host, key, status] { refreshMessageStatus(host, key, status); });
     timer->start(500);
 }
 

@@ -134,7 +134,10 @@ MonitorSource::~MonitorSource()
 
 void MonitorSource::configure(const Params& params)
 {
-    const Store& store = host() ? host()->store() : Store::instance();
+    EngineHost* engine = host();
+    if (!engine)
+        return;  // no show to follow, no taps to open
+    const Store& store = engine->store();
     const std::string tapName = monitorTapName(store, params);
     const QString caption = monitorCaption(store, params);
     std::lock_guard lock(tapMutex_);

@@ -17,7 +17,8 @@ public:
     ~MonitorSource() override;
 
     // GUI thread: the tap and caption of `params` (parsed); a new tap name
-    // replaces the tap and clears the meters at the next pass.
+    // replaces the tap and clears the meters at the next pass. Without a
+    // host there is neither.
     void configure(const Params& params);
     std::string tapName() const;
     QString caption() const;

@@ -88,6 +88,14 @@ Field field(std::string key, QString label, double defaultValue, double minimum,
     return made;
 }
 
+Schema withChoices(Schema schema, const std::string& key, std::function<Choices()> choices)
+{
+    for (Field& f : schema)
+        if (f.key == key)
+            f.dynamicOptions = choices;
+    return schema;
+}
+
 Json defaultParams(const Schema& schema)
 {
     Json object = Json::object();
@@ -208,18 +216,11 @@ void patchParams(Store& store, const std::string& inputKey, const Json& patch, b
         structural);
 }
 
-void patchParams(const std::string& inputKey, const Json& patch, bool structural)
-{
-    patchParams(Store::instance(), inputKey, patch, structural);
-}
-
 QSize defaultSize(const Store& store)
 {
     const OutputSize size = outputSizeOrDefault(store.settings.display.outputSize);
     return {size.width, size.height};
 }
-
-QSize defaultSize() { return defaultSize(Store::instance()); }
 
 const QStringList& positionList()
 {

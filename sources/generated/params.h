@@ -81,6 +81,12 @@ Field field(std::string key, QString label, double defaultValue, double minimum,
 Field field(std::string key, QString label, double defaultValue, double minimum, double maximum, double step,
             int decimals, QString group);
 
+using Choices = std::vector<std::pair<QString, std::string>>;
+// `schema` with the field `key` offering what `choices` gives whenever its
+// list opens: a form's copy of a kind's schema whose choices come from the
+// show the form edits.
+Schema withChoices(Schema schema, const std::string& key, std::function<Choices()> choices);
+
 // Every field's key at its default, in schema order (a later field wins).
 Json defaultParams(const Schema& schema);
 // A copy of `value` when it is an object (else {}), with every absent or
@@ -109,13 +115,10 @@ double parseTime(const std::string& text);
 // items under "0", "1", ...; another value under the empty key). Nothing
 // changes for a key no input has. GUI thread.
 void patchParams(Store& store, const std::string& inputKey, const Json& patch, bool structural);
-// The same on the process-wide store.
-void patchParams(const std::string& inputKey, const Json& patch, bool structural);
 
 // The production picture size of the display settings, 1920 x 1080 when it
 // does not read or a side is out of 16..8192.
 QSize defaultSize(const Store& store);
-QSize defaultSize();
 
 // "Top Left", "Top", "Top Right", "Left", "Center", "Right", "Bottom Left",
 // "Bottom", "Bottom Right".

@@ -100,12 +100,11 @@ const QrFunction kQrFunctions[] = {
     {"QRCodeSetLevel", "QR Code error correction: Value = L, M, Q or H.", setQrLevel},
 };
 
-void addInformationLine(EngineHost* host, const std::string& key, QVBoxLayout* layout, QWidget* page)
+void addInformationLine(Store& store, const std::string& key, QVBoxLayout* layout, QWidget* page)
 {
     auto* line = new QLabel;
     line->setStyleSheet(QStringLiteral("color:#333;background:transparent;"));
     layout->addWidget(line);
-    Store& store = host ? host->store() : Store::instance();
     const auto fill = [&store, key, line] {
         if (const InputState* input = store.inputByKey(key))
             line->setText(qrInformation(paramsOf(*input)));
@@ -250,11 +249,12 @@ void registerQrCode(const ModuleContext& context)
          },
          .inAddMenu = true,
          .after = {}});
-    if (context.inputSettingsTabs) {
+    if (context.inputSettingsTabs && host) {
+        Store& store = host->store();
         context.inputSettingsTabs->add(
-            {.title = kQrTab, .appliesTo = isQrCode, .build = [host](const std::string& key) {
-                 return settingsTab(key, qrSchema(), [host, key](QVBoxLayout* layout, QWidget* page) {
-                     addInformationLine(host, key, layout, page);
+            {.title = kQrTab, .appliesTo = isQrCode, .build = [&store](const std::string& key) {
+                 return settingsTab(store, key, qrSchema(), [&store, key](QVBoxLayout* layout, QWidget* page) {
+                     addInformationLine(store, key, layout, page);
                  });
              }});
     }

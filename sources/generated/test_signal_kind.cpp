@@ -198,10 +198,12 @@ void registerTestSignals(const ModuleContext& context)
          },
          .inAddMenu = true,
          .after = {}});
-    if (context.inputSettingsTabs) {
-        context.inputSettingsTabs->add({.title = kTabTitle,
-                                        .appliesTo = isTestSignal,
-                                        .build = [](const std::string& key) { return settingsTab(key, tsSchema(), {}); }});
+    if (context.inputSettingsTabs && host) {
+        Store& store = host->store();
+        context.inputSettingsTabs->add(
+            {.title = kTabTitle, .appliesTo = isTestSignal, .build = [&store](const std::string& key) {
+                 return settingsTab(store, key, tsSchema(), {});
+             }});
     }
     for (const MenuFunction& entry : kMenuFunctions)
         addFunctionMenuItem(context, QString::fromLatin1(entry.title), isTestSignal, entry.function, entry.value);

@@ -101,7 +101,8 @@ void TestSignalSource::selectIndex(int index)
 {
     if (index < 0 || index >= itemCount())
         return;
-    patchParams(host() ? host()->store() : Store::instance(), id, Json{{"pattern", testPatterns()[index].toStdString()}}, true);
+    if (EngineHost* engine = host())
+        patchParams(engine->store(), id, Json{{"pattern", testPatterns()[index].toStdString()}}, true);
 }
 
 bool TestSignalSource::needsRedraw(const Params& params, double, std::int64_t, bool changed)

@@ -32,6 +32,8 @@ const QStringList& vizStyles();
 // "Mix", "Left", "Right", "Stereo".
 const QStringList& vizChannels();
 const Schema& vizSchema();
+// The schema as the forms show it: the source choices of `store`'s show.
+Schema vizForm(const Store& store);
 
 // The choices of the source field: Master, the buses, inputs with sound.
 std::vector<std::pair<QString, std::string>> vizSources(const Store& store);

@@ -118,7 +118,6 @@ const Schema& vizSchema()
         const auto bandStyles = styleIs({QStringLiteral("Oscilloscope"), QStringLiteral("VU Meters")}, false);
         Schema made;
         made.push_back(field("source", QStringLiteral("Audio source"), QStringList(), QStringLiteral("Master"), viz));
-        made.back().dynamicOptions = [] { return vizSources(Store::instance()); };
         made.push_back(field("style", QStringLiteral("Style"), vizStyles(), QStringLiteral("Spectrum Bars"), viz));
         made.push_back(field("channel", QStringLiteral("Channel"), vizChannels(), QStringLiteral("Mix"), viz));
         made.push_back(field("bars", QStringLiteral("Bars"), 64, 4, 256, 1, 0, QString(), viz));
@@ -197,6 +196,11 @@ bool vizHandler(EngineHost& host, const std::string& name, const FunctionCall& c
     return true;
 }
 
+Schema vizForm(const Store& store)
+{
+    return withChoices(vizSchema(), "source", [&store] { return vizSources(store); });
+}
+
 void registerVisualizer(const ModuleContext& context)
 {
     EngineHost* host = context.engineHost;
@@ -205,24 +209,26 @@ void registerVisualizer(const ModuleContext& context)
             return std::make_unique<VisualizerSource>(input, host);
         });
     }
-    context.inputPages.add(
-        {.title = QStringLiteral("Audio Visualizer"),
-         .icon = QStringLiteral("stats"),
-         .page = [host](InputPageMaker& result) {
-             return inputPage(QStringLiteral("Spectrum, waveform and meters of Master, a Bus or any input. The preview "
-                                             "plays a demo signal; the input follows the selected source."),
-                              vizSchema(), vizPreview, true, kVizType,
-                              [host](const Json& values) {
-                                  return vizTitle(host ? host->store() : Store::instance(), values);
-                              },
-                              result, {});
-         },
-         .inAddMenu = false,
-         .after = {}});
-    if (context.inputSettingsTabs) {
-        context.inputSettingsTabs->add({.title = kVizTab,
-                                        .appliesTo = isVisualizer,
-                                        .build = [](const std::string& key) { return settingsTab(key, vizSchema(), {}); }});
+    if (host) {
+        Store& store = host->store();
+        context.inputPages.add(
+            {.title = QStringLiteral("Audio Visualizer"),
+             .icon = QStringLiteral("stats"),
+             .page = [&store](InputPageMaker& result) {
+                 return inputPage(QStringLiteral("Spectrum, waveform and meters of Master, a Bus or any input. The "
+                                                 "preview plays a demo signal; the input follows the selected source."),
+                                  vizForm(store), vizPreview, true, kVizType,
+                                  [&store](const Json& values) { return vizTitle(store, values); }, result, {});
+             },
+             .inAddMenu = false,
+             .after = {}});
+    }
+    if (context.inputSettingsTabs && host) {
+        Store& store = host->store();
+        context.inputSettingsTabs->add(
+            {.title = kVizTab, .appliesTo = isVisualizer, .build = [&store](const std::string& key) {
+                 return settingsTab(store, key, vizForm(store), {});
+             }});
     }
     if (context.inputMenus) {
         context.inputMenus->add({.title = QStringLiteral("Audio Visualizer Settings..."),

@@ -12,6 +12,7 @@
 #include "app/window_list.h"
 #include "app/window_openers.h"
 #include "model/function_handlers.h"
+#include "support/own_registries.h"
 
 #include <gtest/gtest.h>
 
@@ -72,19 +73,13 @@ TEST(ModuleRegistry, StartsInPriorityOrderKeepingTheOrderOfTies)
 
 TEST(ModuleRegistry, AnInitFillsTheRegistriesOfTheContextItIsHanded)
 {
-    DialogRegistry dialogs;
-    HttpRouteRegistry routes;
-    TestHookRegistry hooks;
-    WindowList windows;
-    SettingsTabRegistry tabs;
-    InputPageRegistry pages;
+    test::OwnRegistries own;
     FunctionHandlers handlers;
     WindowOpeners openers;
     StatusWidgetRegistry tiles;
-    ModuleContext context{dialogs, routes, hooks, windows, tabs, pages};
-    context.functionHandlers = &handlers;
-    context.windowOpeners = &openers;
-    context.statusWidgets = &tiles;
+    own.context.functionHandlers = &handlers;
+    own.context.windowOpeners = &openers;
+    own.context.statusWidgets = &tiles;
     const auto init = [](const ModuleContext& c) {
         c.dialogs.add({"contextDialog", [] {}});
         c.httpRoutes.add({"contextroute", [](const HttpRequest&) { return HttpReply{}; }});
@@ -96,16 +91,16 @@ TEST(ModuleRegistry, AnInitFillsTheRegistriesOfTheContextItIsHanded)
         c.windowOpeners->install(kOpenSettingsPage, [](const QString&) {});
         c.statusWidgets->add({"contextTile", [](QWidget*) { return static_cast<QWidget*>(nullptr); }});
     };
-    startModules({{70, "test_context", init}}, context);
+    startModules({{70, "test_context", init}}, own.context);
 
-    EXPECT_NE(dialogs.find("contextDialog"), nullptr);
-    EXPECT_TRUE(routes.contains("contextroute"));
-    EXPECT_NE(hooks.find("contextHook"), nullptr);
-    EXPECT_NE(windows.find("Context Tool"), nullptr);
-    EXPECT_NE(tabs.find("Context Tab"), nullptr);
-    EXPECT_NE(pages.find("Context Kind"), nullptr);
+    EXPECT_NE(own.dialogs.find("contextDialog"), nullptr);
+    EXPECT_TRUE(own.routes.contains("contextroute"));
+    EXPECT_NE(own.hooks.find("contextHook"), nullptr);
+    EXPECT_NE(own.windows.find("Context Tool"), nullptr);
+    EXPECT_NE(own.tabs.find("Context Tab"), nullptr);
+    EXPECT_NE(own.pages.find("Context Kind"), nullptr);
     EXPECT_TRUE(handlers.offer("ContextCall", makeFunctionCall("ContextCall")));
-    EXPECT_TRUE(hookOf(context.windowOpeners, kOpenSettingsPage)) << "the opener is found through the context";
+    EXPECT_TRUE(hookOf(own.context.windowOpeners, kOpenSettingsPage)) << "the opener is found through the context";
     EXPECT_NE(tiles.find("contextTile"), nullptr);
     // Nothing reached the program's registries.
     EXPECT_FALSE(openDialog("contextDialog"));

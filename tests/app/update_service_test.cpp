@@ -49,6 +49,7 @@ QByteArray answerFor(const QString& version, const QString& platform, const QStr
 class UpdateCheck : public ::testing::Test {
 protected:
     test::UpdatePeer peer;
+    Store store;  // the settings that name the service
     QStringList warnings;
     QStringList toasts;
     int dialogs = 0;
@@ -57,7 +58,8 @@ protected:
     {
         qputenv("KVN_UPDATE_KEY", peer.publicKeyPath().toLocal8Bit());
         setTestKeyAllowed(true);
-        Store::instance().settings.ext.editObject()["updater"]["endpoint"] = peer.address().toStdString();
+        setStore(&store);
+        store.settings.ext.editObject()["updater"]["endpoint"] = peer.address().toStdString();
         updateInfo() = UpdateInfo{};
         QFile::remove(cachedChangelogPath());
         CheckHooks& hooks = checkHooks();
@@ -71,6 +73,7 @@ protected:
     {
         stopCheck();
         checkHooks() = CheckHooks{};
+        setStore(nullptr);
         setTestKeyAllowed(false);
         qunsetenv("KVN_UPDATE_KEY");
     }
@@ -172,7 +175,7 @@ TEST_F(UpdateCheck, AnswersThatOfferNothing)
 
 TEST_F(UpdateCheck, NoServiceAndChecksThatAreDropped)
 {
-    Store::instance().settings.ext.editObject()["updater"]["endpoint"] = "http://127.0.0.1:1";
+    store.settings.ext.editObject()["updater"]["endpoint"] = "http://127.0.0.1:1";
     runCheck(true);
     ASSERT_EQ(warnings.size(), 1);
     EXPECT_TRUE(warnings[0].startsWith(QStringLiteral("Unable to check for updates: "))) << warnings[0].toStdString();
@@ -180,7 +183,7 @@ TEST_F(UpdateCheck, NoServiceAndChecksThatAreDropped)
 
     // A manual check asked for while a silent one runs is dropped; a check
     // stopped (at quit) delivers nothing.
-    Store::instance().settings.ext.editObject()["updater"]["endpoint"] = peer.address().toStdString();
+    store.settings.ext.editObject()["updater"]["endpoint"] = peer.address().toStdString();
     peer.answer("{}", QByteArray(), 500);
     peer.delayAnswers(1500);
     check(false);

@@ -14,11 +14,11 @@ namespace {
 TEST(RenderProbes, FrameGapsFromTheEnginesFrames)
 {
     QJSEngine js;
-    TestApi api(&js);
+    Engine& engine = Engine::instance();
+    TestApi api(&js, engine);
     EXPECT_EQ(api.frameGaps(), "0.0,0");
     api.frameGapsStart();
     EXPECT_EQ(api.frameGaps(), "0.0,0");
-    Engine& engine = Engine::instance();
     Q_EMIT engine.frameRendered();
     EXPECT_EQ(api.frameGaps(), "0.0,1");
     api.blockGui(60);
@@ -45,7 +45,7 @@ TEST(RenderProbes, FrameGapsFromTheEnginesFrames)
 TEST(RenderProbes, AnswersWithoutFramesOrInputs)
 {
     QJSEngine js;
-    TestApi api(&js);
+    TestApi api(&js, Engine::instance());
     EXPECT_TRUE(api.renderGaps().startsWith("0.0,0,")) << api.renderGaps().toStdString();
     EXPECT_EQ(api.renderGapsList(0), "");
     EXPECT_EQ(api.captureNowStats(0), "0,0,0.0,0.0");

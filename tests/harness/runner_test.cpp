@@ -72,7 +72,7 @@ TEST_F(Runner, InternalFunctionsReachTheNetworkOnlyWhileTheHarnessRuns)
     window.resize(64, 48);
     EXPECT_FALSE(net::reachableFromNetwork("__Probe"));
 
-    TestApi::start(&window, folder + QStringLiteral("/shot.png"), folder + QStringLiteral("/t.js"), 0, false);
+    TestApi::start(engine, &window, folder + QStringLiteral("/shot.png"), folder + QStringLiteral("/t.js"), 0, false);
     EXPECT_TRUE(net::reachableFromNetwork("__Probe"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return lines.size() == 3; }, 10000)) << lines.join('\n').toStdString();
     EXPECT_EQ(lines, (QStringList{"[log] running", "[eval] undefined",
@@ -84,7 +84,7 @@ TEST_F(Runner, InternalFunctionsReachTheNetworkOnlyWhileTheHarnessRuns)
 TEST_F(Runner, NothingIsScheduledWithoutAScriptOrASnapshot)
 {
     const qsizetype windows = QApplication::topLevelWidgets().size();
-    TestApi::start(nullptr, QString(), QString(), 0, true);
+    TestApi::start(engine, nullptr, QString(), QString(), 0, true);
     EXPECT_FALSE(net::harnessRunning());
     EXPECT_EQ(QApplication::topLevelWidgets().size(), windows);  // no bare main window either
 }

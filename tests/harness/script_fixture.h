@@ -1,5 +1,7 @@
 #pragma once
-// Scripts evaluated in this process, their tagged lines caught.
+// Scripts evaluated in this process over its engine, their tagged lines
+// caught.
+#include "engine/engine.h"
 #include "harness/output.h"
 #include "harness/test_api.h"
 
@@ -25,8 +27,9 @@ protected:
     void TearDown() override { harness::setLineSink({}); }
 
     // The "[eval]" text of a script.
-    QString run(const QString& code) { return TestApi::evaluate(code, QStringLiteral("t.js")); }
+    QString run(const QString& code) { return TestApi::evaluate(engine, code, QStringLiteral("t.js")); }
 
+    Engine& engine = Engine::instance();
     QStringList lines;
 };
 

@@ -2,6 +2,8 @@
 // source lists, the output status hook and what it pins, and the web
 // addresses caught while a script runs and given back after it.
 #include "app/module_context.h"
+#include "app/test_hooks.h"
+#include "harness/harness_hooks.h"
 #include "model/outputs_status_pin.h"
 #include "model/production_state.h"
 #include "model/store.h"
@@ -15,7 +17,15 @@
 namespace kvn::test {
 namespace {
 
-class ToolDrivers : public ScriptTest {};
+// The output status hook as the harness module adds it, over this process's store.
+class ToolDrivers : public ScriptTest {
+protected:
+    void SetUp() override
+    {
+        ScriptTest::SetUp();
+        harness::addOutputsStatusDriver(testHookRegistry(), engine.store());
+    }
+};
 
 TEST_F(ToolDrivers, SourceListsAndTheOutputStatusHook)
 {
@@ -46,8 +56,8 @@ TEST_F(ToolDrivers, SourceListsAndTheOutputStatusHook)
 
 TEST_F(ToolDrivers, WebAddressesOpenedAreCaughtNotBrowsed)
 {
-    QJSEngine engine;
-    auto* api = new TestApi(&engine);
+    QJSEngine script;
+    auto* api = new TestApi(&script, engine);
     EXPECT_EQ(api->openedUrls(), "");
     api->captureUrls();
     EXPECT_TRUE(QDesktopServices::openUrl(QUrl("https://example.org/a#new&v=1&os=Debian%20GNU%2FLinux")));

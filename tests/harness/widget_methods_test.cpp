@@ -1,4 +1,5 @@
 // Reading windows and input simulation on small fixture windows.
+#include "engine/engine.h"
 #include "harness/test_api.h"
 #include "script_fixture.h"
 #include "ui/windows/window.h"
@@ -113,7 +114,7 @@ protected:
     QListWidget* list = nullptr;
     QTableWidget* table = nullptr;
     QComboBox* combo = nullptr;
-    TestApi api{nullptr};
+    TestApi api{nullptr, Engine::instance()};
 };
 
 TEST_F(WidgetMethods, TitlesMatchCaseSensitively)

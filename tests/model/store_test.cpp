@@ -267,11 +267,11 @@ TEST(ApplySettings, ChoosesAProfileWithinTheList)
 
 TEST_F(StoreTest, SettingsExtMemberIsPatchedIn)
 {
-    Store& store = Store::instance();
+    Store store;
     store.settings.ext = JsonValue(Json::array({1, 2}));
     QSignalSpy settingsChanged(&store, &Store::settingsChanged);
-    setSettingsExt("monitors", Json{{"centreMeter", "Off"}});
-    setSettingsExt("decklink", Json{{"latency", "Low"}});
+    setSettingsExt(store, "monitors", Json{{"centreMeter", "Off"}});
+    setSettingsExt(store, "decklink", Json{{"latency", "Low"}});
     EXPECT_EQ(settingsChanged.count(), 2);
     EXPECT_EQ(store.settings.ext.get(),
               (Json{{"monitors", {{"centreMeter", "Off"}}}, {"decklink", {{"latency", "Low"}}}}));

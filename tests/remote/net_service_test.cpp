@@ -6,6 +6,7 @@
 #include "app/settings_tabs.h"
 #include "app/test_hooks.h"
 #include "app/window_list.h"
+#include "engine/engine.h"
 #include "model/api_error.h"
 #include "model/function_call.h"
 #include "model/store.h"
@@ -13,6 +14,7 @@
 #include "remote/net_service.h"
 #include "server_test_support.h"
 #include "support/free_port.h"
+#include "support/own_registries.h"
 #include "support/test_env.h"
 
 #include <QDeadlineTimer>
@@ -136,13 +138,9 @@ TEST(NetModule, ServesTheProcessEngineAndOffersTheWebControllerDialog)
     const ModuleEntry* module = moduleList().find("net");
     ASSERT_NE(module, nullptr);
     EXPECT_EQ(module->priority, 50);
-    DialogRegistry dialogs;
-    HttpRouteRegistry routes;
-    TestHookRegistry hooks;
-    WindowList windows;
-    SettingsTabRegistry tabs;
-    InputPageRegistry pages;
-    module->init({dialogs, routes, hooks, windows, tabs, pages});
+    test::OwnRegistries own;
+    own.context.engine = &Engine::instance();
+    module->init(own.context);
 
     EXPECT_EQ(&currentShow(), &Store::instance().state);
     EXPECT_EQ(&currentSettings(), &Store::instance().settings);
@@ -152,7 +150,7 @@ TEST(NetModule, ServesTheProcessEngineAndOffersTheWebControllerDialog)
     } catch (const ApiError& e) {
         EXPECT_STREQ(e.what(), "Function not found: NoSuchFunction");
     }
-    EXPECT_NE(dialogs.find("webController"), nullptr);
+    EXPECT_NE(own.dialogs.find("webController"), nullptr);
     ASSERT_NE(NetService::instance(), nullptr);
     EXPECT_EQ(NetService::instance()->httpStatus(), "disabled");
     EXPECT_EQ(NetService::instance()->tcpStatus(), "disabled");

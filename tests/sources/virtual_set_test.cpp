@@ -1,5 +1,4 @@
 #include "app/module_registry.h"
-#include "model/store.h"
 #include "source_test_support.h"
 #include "sources/catalog.h"
 #include "sources/source_factory.h"
@@ -146,16 +145,14 @@ TEST(VirtualSetSource, DrawsTheInputsSetAndRedrawsOnChanges)
     EXPECT_EQ(source.feed->serial.load(), 3);
 }
 
-TEST(VirtualSetSource, StartsWithTheSetTheShowNamesForItsInput)
+TEST(VirtualSetSource, StartsWithTheSetItsInputNames)
 {
     InputState input = makeInput("VirtualSet", "set-in-show");
     input.source.virtualSet = "Arena";
-    Store::instance().patch([&](ProductionState& show) { show.inputs.push_back(input); }, true);
-    VirtualSetSource source(makeInput("VirtualSet", "set-in-show"));
+    VirtualSetSource source(input);
     source.start();
     EXPECT_EQ(source.setName, "Arena");
     EXPECT_EQ(pictureOf(source), drawVirtualSet("Arena", 0, W, H));
-    Store::instance().patch([](ProductionState& show) { show.inputs.pop_back(); }, true);
 }
 
 // The kind makes its source before any module starts (the engine makes the

@@ -1,4 +1,4 @@
-// The data-source manager on the process store: bindings into title fields,
+// The data-source manager on a store of the test's own: bindings into title fields,
 // row moves and the DataSource functions, timers, feeds, the global list,
 // loading from files and from a web server of the test's own, and the list
 // file.
@@ -17,14 +17,12 @@
 namespace kvn {
 namespace {
 
-using test::fieldOf;
-
 class DataSourcesTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        test::resetShow();
-        Store::instance().patch(
+        test::resetShow(store);
+        store.patch(
             [](ProductionState& s) {
                 s.inputs = {test::titleInput("t1", {"Headline.Text", "Name.Text", "Tint.Color"}),
                             test::titleInput("t2", {"Headline.Text"})};
@@ -44,7 +42,7 @@ protected:
     void TearDown() override
     {
         startupHooks().showToast = nullptr;
-        test::resetShow();
+        test::resetShow(store);
         manager.reconcile();
     }
 
@@ -54,7 +52,7 @@ protected:
     }
     void pull(const std::string& input, int field, DataSourceBinding b)
     {
-        Store::instance().patch([&](ProductionState& s) { s.inputs[std::size_t(Store::instance().inputIndex(input))].gt->fields[std::size_t(field)].dataSource = b; }, true);
+        store.patch([&](ProductionState& s) { s.inputs[std::size_t(store.inputIndex(input))].gt->fields[std::size_t(field)].dataSource = b; }, true);
     }
     std::string run(const std::string& name, const std::string& value)
     {
@@ -65,24 +63,26 @@ protected:
         }
     }
     const DataSource& d1() { return *manager.find("d1"); }
+    const TitleField& fieldOf(const std::string& key, const std::string& name) { return test::fieldOf(store, key, name); }
 
-    DataSources& manager = DataSources::instance();
+    Store store;
+    DataSources manager{store};
     QStringList toasts;
 };
 
 TEST_F(DataSourcesTest, NewDataSourcesAndStrictRecords)
 {
     manager.edit("d1", [](DataSource& s) { s.name = "Text"; }, true);
-    Store::instance().patch([](ProductionState& s) { s.dataSources.push_back(DataSource{.id = "x", .name = "text 2"}); }, true);
-    const DataSource text = newDataSource("Text");
+    store.patch([](ProductionState& s) { s.dataSources.push_back(DataSource{.id = "x", .name = "text 2"}); }, true);
+    const DataSource text = newDataSource("Text", store.state.dataSources);
     EXPECT_EQ(text.name, "Text 3");
     EXPECT_EQ(text.id.size(), 36u);
     EXPECT_FALSE(text.loop);
-    const DataSource csv = newDataSource("Excel/CSV");
+    const DataSource csv = newDataSource("Excel/CSV", store.state.dataSources);
     EXPECT_EQ(csv.options.get(), (Json{{"delimiter", ","}, {"header", true}}));
     EXPECT_EQ(csv.updateMs, 1000);
-    EXPECT_EQ(newDataSource("Google Sheets").updateMs, 30000);
-    EXPECT_EQ(newDataSource("RSS").options.get(), Json::object());
+    EXPECT_EQ(newDataSource("Google Sheets", store.state.dataSources).updateMs, 30000);
+    EXPECT_EQ(newDataSource("RSS", store.state.dataSources).options.get(), Json::object());
 
     EXPECT_TRUE(readDataSourceStrict(Json::object()).loop);
     EXPECT_EQ(readDataSourceStrict(Json{{"selectedRow", 2.0}, {"updateMs", 5}}).selectedRow, 2);
@@ -105,9 +105,9 @@ TEST_F(DataSourcesTest, PushAndPullBindingsWriteOnlyWhatChanged)
     EXPECT_EQ(fieldOf("t1", "Headline.Text").value, "Team: Blues");
     EXPECT_EQ(fieldOf("t1", "Tint.Color").value, "");
 
-    const auto revision = Store::instance().revision();
+    const auto revision = store.revision();
     manager.apply("d1");
-    EXPECT_EQ(Store::instance().revision(), revision);  // nothing differs: no patch
+    EXPECT_EQ(store.revision(), revision);  // nothing differs: no patch
 
     // The cell's own "{0}" is not replaced again; a missing row skips the field.
     manager.edit("d1", [](DataSource& s) { s.tables[1].rows[1][0] = "{0}"; }, false);
@@ -128,7 +128,7 @@ TEST_F(DataSourcesTest, AFedSourceCanHoldEmptyCells)
         return FedSourceNote{.text = "second", .holdEmpty = [](const std::string& column) { return column == "Number"; }};
     });
     bind("t1|Name.Text", "Number");
-    feedDataSource("d1", "ScoreboardOCR", "", {test::playersTable()});
+    manager.feed("d1", "ScoreboardOCR", "", {test::playersTable()});
     EXPECT_EQ(fedSourceNote(d1()).text, "second");
     EXPECT_EQ(d1().name, "Players");
     EXPECT_EQ(d1().updateMs, 0);
@@ -139,13 +139,13 @@ TEST_F(DataSourcesTest, AFedSourceCanHoldEmptyCells)
     EXPECT_FALSE(fedSourceAccepts(DataSource{.type = "Text"}, "Number"));
 
     manager.edit("d1", [](DataSource& s) { s.selectedTable = 3; }, false);
-    feedDataSource("d1", "ScoreboardOCR", "Board", {test::playersTable()});
+    manager.feed("d1", "ScoreboardOCR", "Board", {test::playersTable()});
     EXPECT_EQ(d1().selectedTable, 0);
     EXPECT_EQ(d1().selectedRow, 2);
     EXPECT_EQ(d1().name, "Board");
     EXPECT_EQ(d1().options.get().size(), 1u);
 
-    feedDataSource("sdi1", "SDI", "Captions", {DataTable{"t", {"Text"}, {{"hello"}}}});
+    manager.feed("sdi1", "SDI", "Captions", {DataTable{"t", {"Text"}, {{"hello"}}}});
     ASSERT_NE(manager.find("sdi1"), nullptr);
     EXPECT_FALSE(manager.find("sdi1")->loop);
     EXPECT_EQ(fedSourceNote(*manager.find("sdi1")).text, "");
@@ -222,7 +222,7 @@ TEST_F(DataSourcesTest, TimersFollowTheList)
     manager.edit("d1", [](DataSource& s) { s.updateMs = 0; s.paused = false; s.loop = true; s.selectedRow = 0; }, false);
     manager.reconcile();
     EXPECT_TRUE(test::serveUntil([&] { return d1().selectedRow == 1; }, 3000));
-    Store::instance().patch([](ProductionState& s) { s.dataSources.clear(); }, false);
+    store.patch([](ProductionState& s) { s.dataSources.clear(); }, false);
     manager.reconcile();
     EXPECT_TRUE(manager.refreshTimers.empty());
     EXPECT_TRUE(manager.autoNextTimers.empty());
@@ -340,11 +340,11 @@ TEST_F(DataLoadingTest, ReloadingAnInputReloadsEachBoundSourceOnce)
     web.put("/a.csv", "Name\nFromA\n");
     web.put("/b.csv", "Name\nFromB\n");
     manager.edit("d1", [&](DataSource& s) { s.url = web.url("/a.csv"); }, true);
-    Store::instance().patch([&](ProductionState& s) { s.dataSources.push_back(DataSource{.id = "d2", .type = "Excel/CSV", .url = web.url("/b.csv")}); }, true);
+    store.patch([&](ProductionState& s) { s.dataSources.push_back(DataSource{.id = "d2", .type = "Excel/CSV", .url = web.url("/b.csv")}); }, true);
     bind("t1|Name.Text", "Name");
     pull("t1", 0, {.id = "d2"});
     pull("t1", 2, {.id = "d2"});
-    refreshInputDataSources("t1");
+    manager.refreshInput("t1");
     EXPECT_TRUE(test::serveUntil([&] { return fieldOf("t1", "Headline.Text").value == "FromB" && fieldOf("t1", "Name.Text").value == "FromA"; }, 10000));
     EXPECT_EQ(web.hits("/a.csv"), 1);
     EXPECT_EQ(web.hits("/b.csv"), 1);
@@ -354,7 +354,6 @@ TEST_F(DataSourcesTest, TheGlobalList)
 {
     const QString folder = test::freshFolder(QStringLiteral("global"));
     ASSERT_TRUE(test::writeFile(folder + "/g.csv", "Name\nGlobal\n"));
-    Store& store = Store::instance();
     store.patchSettings([](AppSettings& s) { s.options.dataSourcesGlobal = true; });
     manager.edit("d1", [&](DataSource& s) { s.url = (folder + "/g.csv").toStdString(); }, true);
     manager.loadGlobal();  // no array yet: the show's list becomes the global list
@@ -389,7 +388,7 @@ TEST_F(DataSourcesTest, ExportThenImportAppendsCopies)
 {
     const QString folder = test::freshFolder(QStringLiteral("list-file"));
     QString error;
-    ASSERT_TRUE(exportDataSources(folder + "/DataSources.json", &error)) << error.toStdString();
+    ASSERT_TRUE(exportDataSources(store.state.dataSources, folder + "/DataSources.json", &error)) << error.toStdString();
     QFile file(folder + "/DataSources.json");
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray written = file.readAll();
@@ -398,10 +397,10 @@ TEST_F(DataSourcesTest, ExportThenImportAppendsCopies)
     EXPECT_EQ(document["dataSources"][0]["tables"], Json::array());
     EXPECT_TRUE(written.startsWith("{\n  \""));
 
-    const DataSourceImport copies = importDataSources(written);
+    const DataSourceImport copies = importDataSources(manager, written);
     EXPECT_EQ(copies.appended, 1);
     EXPECT_TRUE(copies.error.isEmpty());
-    const auto& list = Store::instance().state.dataSources;
+    const auto& list = store.state.dataSources;
     ASSERT_EQ(list.size(), 2u);
     EXPECT_NE(list[1].id, "d1");
     EXPECT_EQ(list[1].name, "Players");
@@ -413,7 +412,7 @@ TEST_F(DataSourcesTest, ExportThenImportAppendsCopies)
         Json{{"type", "Excel/CSV"}, {"id", "same"}, {"tables", Json::array({Json{{"name", "old"}}})}},
         Json{{"type", "Google Sheets"}, {"id", "same"}},
     });
-    EXPECT_EQ(importDataSources(QByteArray::fromStdString(records.dump())).appended, 2);
+    EXPECT_EQ(importDataSources(manager, QByteArray::fromStdString(records.dump())).appended, 2);
     ASSERT_EQ(list.size(), 4u);
     EXPECT_EQ(list[2].id, "same");
     EXPECT_NE(list[3].id, "same");
@@ -423,14 +422,14 @@ TEST_F(DataSourcesTest, ExportThenImportAppendsCopies)
     EXPECT_EQ(list[3].updateMs, 30000);
 
     const Json bad = Json{{"dataSources", Json::array({Json{{"type", "Text"}}, Json{{"type", "Text"}, {"url", 5}}})}};
-    const DataSourceImport failed = importDataSources(QByteArray::fromStdString(bad.dump()));
+    const DataSourceImport failed = importDataSources(manager, QByteArray::fromStdString(bad.dump()));
     EXPECT_EQ(failed.appended, 1);
     EXPECT_FALSE(failed.error.isEmpty());
     EXPECT_EQ(list.size(), 5u);  // the record before the bad one stays
-    EXPECT_FALSE(importDataSources("{ not json").error.isEmpty());
-    EXPECT_FALSE(importDataSources("5").error.isEmpty());
+    EXPECT_FALSE(importDataSources(manager, "{ not json").error.isEmpty());
+    EXPECT_FALSE(importDataSources(manager, "5").error.isEmpty());
 
-    EXPECT_FALSE(exportDataSources(folder + "/missing/folder/DataSources.json", &error));
+    EXPECT_FALSE(exportDataSources(store.state.dataSources, folder + "/missing/folder/DataSources.json", &error));
     EXPECT_FALSE(error.isEmpty());
 }
 

@@ -52,18 +52,17 @@ inline DataTable playersTable()
     return {"players", {"Name", "Team", "Number"}, {{"Ann", "Reds", "7"}, {"Bo", "Blues", "11"}, {"Cy", "Reds", ""}}};
 }
 
-inline void resetShow()
+inline void resetShow(Store& store)
 {
-    Store& store = Store::instance();
     store.state = ProductionState{};
     store.settings.options.dataSourcesGlobal = false;
     store.settings.ext = JsonValue::emptyObject();
 }
 
-inline const TitleField& fieldOf(const std::string& key, const std::string& name)
+inline const TitleField& fieldOf(const Store& store, const std::string& key, const std::string& name)
 {
     static const TitleField none;
-    const InputState* input = Store::instance().inputByKey(key);
+    const InputState* input = store.inputByKey(key);
     if (input && input->gt)
         for (const TitleField& f : input->gt->fields)
             if (f.name == name)

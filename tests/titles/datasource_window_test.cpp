@@ -1,7 +1,7 @@
-// The Data Sources window and the data source editor on the process store:
-// the preview limit and row cursor, redraws that rebuild only what changed,
-// the controls, deleting, and the editor's form, trial load and question,
-// with modal boxes answered from the event loop.
+// The Data Sources window and the data source editor on a store of the
+// test's own: the preview limit and row cursor, redraws that rebuild only
+// what changed, the controls, deleting, and the editor's form, trial load and
+// question, with modal boxes answered from the event loop.
 #include "app/startup_hooks.h"
 #include "datasource_test_tools.h"
 #include "support/serve_events.h"
@@ -31,7 +31,6 @@
 namespace kvn {
 namespace {
 
-using test::fieldOf;
 using test::serveFor;
 using test::serveUntil;
 
@@ -82,13 +81,13 @@ class DataSourcesWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        test::resetShow();
-        Store::instance().patch(
+        test::resetShow(store);
+        store.patch(
             [](ProductionState& s) {
                 s.inputs = {test::titleInput("t1", {"Headline.Text", "Name.Text", "Tint.Color"})};
             },
             true);
-        Store::instance().state.inputs[0].gt->fields[2].type = "Color";
+        store.state.inputs[0].gt->fields[2].type = "Color";
         startupHooks().showToast = [this](const QString& text, int) { toasts << text; };
     }
     void TearDown() override
@@ -96,14 +95,14 @@ protected:
         if (auto view = openDataSourcesView())
             delete view->window.data();
         startupHooks().showToast = nullptr;
-        test::resetShow();
-        DataSources::instance().reconcile();
+        test::resetShow(store);
+        manager.reconcile();
         serveFor(20);
     }
 
     void addSource(const std::string& id, const std::string& name, std::vector<DataTable> tables)
     {
-        Store::instance().patch(
+        store.patch(
             [&](ProductionState& s) {
                 DataSource d;
                 d.id = id;
@@ -118,13 +117,16 @@ protected:
     }
     std::shared_ptr<DataSourcesView> open()
     {
-        openDataSources();
+        openDataSources(manager);
         settle();
         return openDataSourcesView();
     }
     static void settle() { serveFor(30); }
 
-    DataSources& manager = DataSources::instance();
+    const TitleField& fieldOf(const std::string& key, const std::string& name) { return test::fieldOf(store, key, name); }
+
+    Store store;
+    DataSources manager{store};
     QStringList toasts;
 };
 
@@ -164,7 +166,7 @@ TEST_F(DataSourcesWindowTest, RedrawsRebuildOnlyWhatTheirSignaturesSay)
 
     // A middle row, the reload interval and an unrelated input change neither.
     manager.edit("d1", [](DataSource& s) { s.tables[0].rows[1][0] = "Bob"; s.updateMs = 5000; }, true);
-    Store::instance().patch([](ProductionState& s) { s.inputs[0].gt->fields[0].value = "typed"; }, true);
+    store.patch([](ProductionState& s) { s.inputs[0].gt->fields[0].value = "typed"; }, true);
     settle();
     EXPECT_EQ(view->preview->item(0, 0), cell);
     EXPECT_EQ(view->bindingsScroll->widget(), list);
@@ -205,7 +207,7 @@ TEST_F(DataSourcesWindowTest, BindingChoicesSetAndRemovePushBindings)
     EXPECT_EQ(fieldOf("t1", "Name.Text").value, "Ann");
     EXPECT_EQ(manager.find("d1")->options.object()["bind|t1|Headline.Text"], "Gone");
 
-    Store::instance().patch([](ProductionState& s) { s.inputs.clear(); }, true);
+    store.patch([](ProductionState& s) { s.inputs.clear(); }, true);
     settle();
     const auto hints = view->bindingsScroll->widget()->findChildren<QLabel*>();
     ASSERT_EQ(hints.size(), 1);
@@ -253,7 +255,7 @@ TEST_F(DataSourcesWindowTest, OpensOnceDeletesAfterTheQuestionAndShowsTheEmptySt
 
     addSource("d1", "First", {test::playersTable()});
     addSource("d2", "Second", {});
-    openDataSources();
+    openDataSources(manager);
     settle();
     EXPECT_EQ(openDataSourcesView(), view);
     EXPECT_EQ(view->tabs->count(), 2);
@@ -263,7 +265,7 @@ TEST_F(DataSourcesWindowTest, OpensOnceDeletesAfterTheQuestionAndShowsTheEmptySt
     QStringList texts;
     answer(QStringLiteral("No"), &texts);
     buttonIn(view->window, QStringLiteral("Delete"))->click();
-    EXPECT_EQ(Store::instance().state.dataSources.size(), 2u);
+    EXPECT_EQ(store.state.dataSources.size(), 2u);
     EXPECT_TRUE(texts.contains("Are you sure you want to remove the First Data Source? All settings will be lost."));
 
     answer(QStringLiteral("Yes"));
@@ -293,13 +295,13 @@ TEST_F(DataSourcesWindowTest, AFailedExportWarnsAndNeverToasts)
 {
     addSource("d1", "Players", {test::playersTable()});
     QTemporaryDir dir;
-    const auto exportTo = [](const QString& path) {
+    const auto exportTo = [this](const QString& path) {
         whenModal(QStringLiteral("Export Data Sources"), [path](QWidget* dialog) {
             auto* files = qobject_cast<QFileDialog*>(dialog);
             files->selectFile(path);
             static_cast<QDialog*>(files)->accept();  // the file dialog's own accept, as its button
         });
-        exportDataSources(static_cast<QWidget*>(nullptr));
+        exportDataSources(manager, static_cast<QWidget*>(nullptr));
     };
     QStringList warning;
     answer(QStringLiteral("OK"), &warning);
@@ -323,7 +325,7 @@ protected:
             if (QAbstractButton* ok = buttonIn(dialog, QStringLiteral("OK")); ok && ok->isEnabled())
                 ok->click();
         });
-        return editDataSource(nullptr, std::move(source), isNew);
+        return editDataSource(nullptr, manager, std::move(source), isNew);
     }
     static QLineEdit* lineEdit(QWidget* dialog, int n) { return dialog->findChildren<QLineEdit*>().value(n); }
 
@@ -337,7 +339,7 @@ TEST_F(DataSourceEditorTest, OkLoadsOnceAndSavesTheFormTrimmed)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("Name:Team\nAnn:Reds\n");
     file.close();
-    DataSource source = newDataSource("Excel/CSV");
+    DataSource source = newDataSource("Excel/CSV", store.state.dataSources);
     source.options.editObject()["delimiter"] = ":";
     std::string shownDelimiter;
     const std::string id = edit(source, true, [&](QWidget* dialog) {
@@ -356,7 +358,7 @@ TEST_F(DataSourceEditorTest, OkLoadsOnceAndSavesTheFormTrimmed)
     ASSERT_EQ(saved->tables.size(), 1u);
     EXPECT_EQ(saved->tables[0].columns, std::vector<std::string>{"Name:Team"});
 
-    DataSource json = newDataSource("JSON");
+    DataSource json = newDataSource("JSON", store.state.dataSources);
     const std::string jsonId = edit(json, true, [](QWidget* dialog) {
         lineEdit(dialog, 2)->setText(QStringLiteral(" data.items "));
     });
@@ -367,7 +369,7 @@ TEST_F(DataSourceEditorTest, OkLoadsOnceAndSavesTheFormTrimmed)
 
 TEST_F(DataSourceEditorTest, BlankNameAndFailedLoadsKeepTheDialogOpen)
 {
-    DataSource source = newDataSource("Text");
+    DataSource source = newDataSource("Text", store.state.dataSources);
     QStringList warning, question;
     bool okEnabled = false;
     QString status = QStringLiteral("unset");
@@ -384,7 +386,7 @@ TEST_F(DataSourceEditorTest, BlankNameAndFailedLoadsKeepTheDialogOpen)
         answer(QStringLiteral("Yes"));
         buttonIn(dialog, QStringLiteral("OK"))->click();
     });
-    const std::string id = editDataSource(nullptr, source, true);
+    const std::string id = editDataSource(nullptr, manager, source, true);
     EXPECT_TRUE(warning.contains("Please enter a name for the Data Source."));
     ASSERT_FALSE(question.isEmpty());
     EXPECT_TRUE(question.filter(QStringLiteral("Unable to load data: ")).size() == 1);
@@ -431,8 +433,8 @@ TEST_F(DataSourceEditorTest, AnExistingSourceKeepsItsTablesOnFailureAndTheShowsB
     // Deleted while its editor is open: OK saves it again.
     const DataSource again = *s;
     answer(QStringLiteral("Yes"));
-    const std::string back = edit(again, false, [](QWidget*) {
-        Store::instance().patch([](ProductionState& st) { st.dataSources.clear(); }, true);
+    const std::string back = edit(again, false, [this](QWidget*) {
+        store.patch([](ProductionState& st) { st.dataSources.clear(); }, true);
     });
     EXPECT_EQ(back, "d1");
     ASSERT_TRUE(manager.find("d1"));
@@ -441,7 +443,7 @@ TEST_F(DataSourceEditorTest, AnExistingSourceKeepsItsTablesOnFailureAndTheShowsB
 
 TEST_F(DataSourceEditorTest, FedTypesShowNoAddressNorReload)
 {
-    DataSource ocr = newDataSource("Text");
+    DataSource ocr = newDataSource("Text", store.state.dataSources);
     ocr.type = "ScoreboardOCR";
     ocr.updateMs = 1000;
     ocr.options.editObject()["rowsToColumns"] = true;
@@ -492,7 +494,7 @@ private:
 TEST_F(DataSourceEditorTest, AWebAnswerAfterCancelIsDropped)
 {
     LateServer server;
-    DataSource source = newDataSource("Text");
+    DataSource source = newDataSource("Text", store.state.dataSources);
     QString status;
     whenModal(QStringLiteral("Edit Data Source"), [&](QWidget* dialog) {
         lineEdit(dialog, 1)->setText(QString::fromStdString(server.url()));
@@ -501,11 +503,11 @@ TEST_F(DataSourceEditorTest, AWebAnswerAfterCancelIsDropped)
         serveUntil([&] { return server.asked(); }, 5000);
         buttonIn(dialog, QStringLiteral("Cancel"))->click();
     });
-    EXPECT_EQ(editDataSource(nullptr, source, true), "");
+    EXPECT_EQ(editDataSource(nullptr, manager, source, true), "");
     EXPECT_EQ(status, QStringLiteral("Loading data\u2026"));
     server.answer("late line\n");
     serveFor(500);
-    EXPECT_TRUE(Store::instance().state.dataSources.empty());
+    EXPECT_TRUE(store.state.dataSources.empty());
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 // The title source on simulated time: the in-animation, on-air edges, the
-// overlay's out progress, sizes and redrawing only what changed.
+// overlay's out progress, sizes and redrawing only what changed; and the
+// environment the titles module gives its sources over an engine.
+#include "engine/engine.h"
 #include "model/input_defaults.h"
 #include "model/input_state.h"
+#include "model/store.h"
 #include "sources/frame_feed.h"
 #include "titles/title_services.h"
 #include "titles/templates.h"
@@ -129,6 +132,20 @@ TEST_F(TitleSourceClock, PlayBeforeTheFirstTickDoesNothingRestartAlwaysRestarts)
     source->restart();
     tick(2000);
     EXPECT_EQ(barAlpha(), 0);
+}
+
+TEST(TitleSourceEnvironment, OverAnEngineFollowsItsShowAndSettings)
+{
+    Store store;
+    Engine engine(store);
+    const TitleSourceEnv env = TitleSourceEnv::overEngine(engine);
+    store.settings.display.outputSize = "1280x720";
+    EXPECT_EQ(env.outputSize(), QSize(1280, 720));
+    store.state.overlays[1].input = "lower";
+    ASSERT_EQ(env.overlays().size(), store.state.overlays.size());
+    EXPECT_EQ(env.overlays()[1].input, "lower");
+    EXPECT_FALSE(env.onAir("lower"));  // no tick has published a tally yet
+    EXPECT_FALSE(env.inPreview("lower"));
 }
 
 TEST(TitleRender, UnknownTemplatesDrawTheFallbackAndThrowingOnesStop)

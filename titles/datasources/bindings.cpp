@@ -104,10 +104,10 @@ std::optional<std::string> pullText(const DataSource& s, const DataSourceBinding
     return text;
 }
 
-bool changesSomething(const std::vector<Update>& updates)
+bool changesSomething(const Store& store, const std::vector<Update>& updates)
 {
     std::unordered_map<std::string_view, const InputState*> inputs;
-    for (const InputState& input : Store::instance().state.inputs)
+    for (const InputState& input : store.state.inputs)
         if (input.gt)
             inputs.emplace(input.key, &input);
     for (const Update& u : updates)
@@ -140,7 +140,7 @@ void DataSources::apply(const std::string& id)
     const FedSourceNote note = fedSourceNote(*source);
     std::vector<Update> updates;
     pushUpdates(*source, note, updates);
-    for (const InputState& input : Store::instance().state.inputs) {
+    for (const InputState& input : store_.state.inputs) {
         if (!input.gt)
             continue;
         for (const TitleField& f : input.gt->fields)
@@ -148,13 +148,12 @@ void DataSources::apply(const std::string& id)
                 if (auto text = pullText(*source, *f.dataSource, note))
                     updates.push_back({std::move(*text), f.name, input.key});
     }
-    if (!changesSomething(updates))
+    if (!changesSomething(store_, updates))
         return;
-    Store& store = Store::instance();
-    store.patch(
+    store_.patch(
         [&](ProductionState&) {
             for (const Update& u : updates)
-                if (InputState* input = store.inputByKey(u.inputKey); input && input->gt)
+                if (InputState* input = store_.inputByKey(u.inputKey); input && input->gt)
                     for (TitleField& f : input->gt->fields)
                         if (f.name == u.field)
                             f.value = u.text;
@@ -198,7 +197,7 @@ const DataSource* DataSources::byNameTable(const std::string& value)
         table = normalised(rest.substr(0, rest.find(',')));
     }
     const DataSource* found = nullptr;
-    for (const DataSource& s : Store::instance().state.dataSources)
+    for (const DataSource& s : store_.state.dataSources)
         if (normalised(s.name) == name) {
             found = &s;
             break;
@@ -227,7 +226,7 @@ void DataSources::matchNames(const std::string& id)
         columns[trimmedLower(QString::fromStdString(c))] = c;
     std::vector<std::pair<std::string, std::string>> pairs;
     const Json& options = source->options.object();
-    for (const InputState& input : Store::instance().state.inputs) {
+    for (const InputState& input : store_.state.inputs) {
         if (input.type != kTitleType || !input.gt)
             continue;
         for (const TitleField& f : input.gt->fields) {
@@ -263,23 +262,22 @@ void DataSources::matchNames(const std::string& id)
                  2500);
 }
 
-void refreshInputDataSources(const std::string& inputKey)
+void DataSources::refreshInput(const std::string& inputKey)
 {
     std::set<std::string> ids;
-    const Store& store = Store::instance();
-    if (const InputState* input = store.inputByKey(inputKey); input && input->gt)
+    if (const InputState* input = store_.inputByKey(inputKey); input && input->gt)
         for (const TitleField& f : input->gt->fields)
             if (f.dataSource && !f.dataSource->id.empty())
                 ids.insert(f.dataSource->id);
     const std::string prefix = std::string(kBindPrefix) + inputKey + "|";
-    for (const DataSource& s : store.state.dataSources)
+    for (const DataSource& s : store_.state.dataSources)
         for (const auto& [key, value] : s.options.object().items())
             if (key.starts_with(prefix)) {
                 ids.insert(s.id);
                 break;
             }
     for (const std::string& id : ids)
-        DataSources::instance().refresh(id);
+        refresh(id);
 }
 
 }  // namespace kvn

@@ -214,13 +214,12 @@ DataSource workingCopy(const EditorForm& form, DataSource s)
     return s;
 }
 
-void saveSource(const DataSource& working, const QString& error, std::vector<DataTable> tables)
+void saveSource(DataSources& manager, const DataSource& working, const QString& error, std::vector<DataTable> tables)
 {
-    DataSources& manager = DataSources::instance();
     if (!manager.find(working.id)) {
         DataSource added = working;
         added.tables = error.isEmpty() ? std::move(tables) : std::vector<DataTable>{};
-        Store::instance().patch([&](ProductionState& state) { state.dataSources.push_back(std::move(added)); }, true);
+        manager.store().patch([&](ProductionState& state) { state.dataSources.push_back(std::move(added)); }, true);
     } else {
         manager.edit(
             working.id,
@@ -251,7 +250,7 @@ void mergeEditedSource(DataSource& target, const DataSource& edited, const QStri
     target.selectedTable = std::clamp(target.selectedTable, 0, std::max(0, int(target.tables.size()) - 1));
 }
 
-std::string editDataSource(QWidget* parent, DataSource source, bool isNew)
+std::string editDataSource(QWidget* parent, DataSources& manager, DataSource source, bool isNew)
 {
     (void)isNew;  // a new source is one the show does not hold yet: saving appends it
     Window dialog(QStringLiteral("Edit Data Source"), 540, 0, parent, false);
@@ -273,7 +272,7 @@ std::string editDataSource(QWidget* parent, DataSource source, bool isNew)
         const DataSource working = workingCopy(form, source);
         form.ok->setEnabled(false);
         form.status->setText(QStringLiteral("Loading data\u2026"));
-        DataSources::instance().load(working, [&, open, working](std::vector<DataTable> tables, QString error) {
+        manager.load(working, [&, open, working](std::vector<DataTable> tables, QString error) {
             if (!*open)
                 return;
             const bool needsData = !working.url.empty() || fedType(working.type);
@@ -288,7 +287,7 @@ std::string editDataSource(QWidget* parent, DataSource source, bool isNew)
             }
             if (!*open)
                 return;  // closed while the question was asked
-            saveSource(working, error, std::move(tables));
+            saveSource(manager, working, error, std::move(tables));
             savedId = working.id;
             dialog.accept();
         });

@@ -1,7 +1,6 @@
 // New data sources, the strict record reader of the global list and
 // imports, and the table-less form those two store.
 #include "model/production_state.h"
-#include "model/store.h"
 #include "model/uuid.h"
 #include "titles/datasources/data_sources.h"
 
@@ -69,10 +68,10 @@ bool fits(const Json& v, Kind kind)
     return false;
 }
 
-bool nameTaken(const std::string& candidate)
+bool nameTaken(const std::vector<DataSource>& existing, const std::string& candidate)
 {
     const QString wanted = QString::fromStdString(candidate);
-    for (const DataSource& s : Store::instance().state.dataSources)
+    for (const DataSource& s : existing)
         if (QString::fromStdString(s.name).compare(wanted, Qt::CaseInsensitive) == 0)
             return true;
     return false;
@@ -80,13 +79,13 @@ bool nameTaken(const std::string& candidate)
 
 }  // namespace
 
-DataSource newDataSource(const std::string& type)
+DataSource newDataSource(const std::string& type, const std::vector<DataSource>& existing)
 {
     DataSource source;
     source.id = makeUuid();
     source.type = type;
     source.name = type;
-    for (int n = 2; nameTaken(source.name); ++n)
+    for (int n = 2; nameTaken(existing, source.name); ++n)
         source.name = type + " " + std::to_string(n);
     if (type == "Excel/CSV")
         source.options = Json{{"delimiter", ","}, {"header", true}};

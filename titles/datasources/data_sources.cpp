@@ -20,7 +20,7 @@ int wholeMs(double ms) { return int(std::min(std::floor(ms), double(INT_MAX))); 
 
 }  // namespace
 
-DataSources::DataSources() : network(new QNetworkAccessManager(this))
+DataSources::DataSources(Store& store) : network(new QNetworkAccessManager(this)), store_(store)
 {
     bool ok = false;
     const int timeout = qEnvironmentVariableIntValue("KVN_DATASOURCE_TIMEOUT_MS", &ok);
@@ -30,15 +30,9 @@ DataSources::DataSources() : network(new QNetworkAccessManager(this))
 
 DataSources::~DataSources() = default;
 
-DataSources& DataSources::instance()
-{
-    static DataSources* manager = new DataSources;  // lives to exit; its timers are its children
-    return *manager;
-}
-
 const DataSource* DataSources::find(const std::string& id) const
 {
-    for (const DataSource& s : Store::instance().state.dataSources)
+    for (const DataSource& s : store_.state.dataSources)
         if (s.id == id)
             return &s;
     return nullptr;
@@ -46,7 +40,7 @@ const DataSource* DataSources::find(const std::string& id) const
 
 void DataSources::edit(const std::string& id, const std::function<void(DataSource&)>& change, bool structural)
 {
-    Store::instance().patch(
+    store_.patch(
         [&](ProductionState& state) {
             for (DataSource& s : state.dataSources)
                 if (s.id == id)
@@ -57,10 +51,9 @@ void DataSources::edit(const std::string& id, const std::function<void(DataSourc
 
 void DataSources::loadGlobal()
 {
-    Store& store = Store::instance();
-    if (!store.settings.options.dataSourcesGlobal)
+    if (!store_.settings.options.dataSourcesGlobal)
         return;
-    const Json& ext = store.settings.ext.object();
+    const Json& ext = store_.settings.ext.object();
     const auto member = ext.find("dataSources");
     if (member == ext.end() || !member->is_array()) {
         globalText.clear();  // the settings no longer hold what the text says: write
@@ -76,7 +69,7 @@ void DataSources::loadGlobal()
         }
     }
     globalText = dumpJson(*member);
-    store.patch([&](ProductionState& state) { state.dataSources = records; }, false);
+    store_.patch([&](ProductionState& state) { state.dataSources = records; }, false);
     for (const DataSource& r : records)
         if (find(r.id))
             refresh(r.id);
@@ -84,23 +77,22 @@ void DataSources::loadGlobal()
 
 void DataSources::saveGlobal()
 {
-    Store& store = Store::instance();
-    if (!store.settings.options.dataSourcesGlobal) {
+    if (!store_.settings.options.dataSourcesGlobal) {
         globalText.clear();
         return;
     }
-    Json list = dataSourcesWithoutTables(store.state.dataSources);
+    Json list = dataSourcesWithoutTables(store_.state.dataSources);
     std::string text = dumpJson(list);
     if (text == globalText)
         return;
     globalText = std::move(text);
-    store.patchSettings([&](AppSettings& settings) { settings.ext.editObject()["dataSources"] = std::move(list); });
+    store_.patchSettings([&](AppSettings& settings) { settings.ext.editObject()["dataSources"] = std::move(list); });
 }
 
 void DataSources::reconcile()
 {
     std::vector<std::string> ids;
-    for (const DataSource& s : Store::instance().state.dataSources) {
+    for (const DataSource& s : store_.state.dataSources) {
         ids.push_back(s.id);
         const int reload = s.updateMs > 0 ? wholeMs(std::max(s.updateMs, 1000.0)) : 0;
         const int next = s.autoNext && !s.paused ? wholeMs(std::max(s.autoNextSeconds, 1.0) * 1000) : 0;

@@ -21,6 +21,8 @@ class QTimer;
 
 namespace kvn {
 
+class Store;
+
 // Push bindings are the options "bind|<input key>|<field name>" = column.
 inline constexpr std::string_view kBindPrefix = "bind|";
 
@@ -39,27 +41,20 @@ struct FedSourceNote {
 };
 using FedSourceProvider = std::function<FedSourceNote(const DataSource&)>;
 
-// A new data source of `type`, not stored: fresh id, a name unique in the
-// show ("Text", "Text 2", ...), the type's options and reload interval.
-DataSource newDataSource(const std::string& type);
+// A new data source of `type`, not stored: fresh id, a name unique among
+// `existing` ("Text", "Text 2", ...), the type's options and reload interval.
+DataSource newDataSource(const std::string& type, const std::vector<DataSource>& existing);
 // Reads a record over `base`, strictly: a member of the wrong JSON type
 // throws std::runtime_error (global list, imports).
 DataSource readDataSourceStrict(const Json& record, DataSource base = {});
 // The records as a JSON array, each with an empty table list.
 Json dataSourcesWithoutTables(const std::vector<DataSource>& sources);
 
-// Creates or updates the data source `id` with another module's tables and
-// writes its selected row into the bound fields. An empty name keeps the name.
-void feedDataSource(const std::string& id, const std::string& type, const std::string& name,
-                    std::vector<DataTable> tables);
 // A later provider of a type replaces the earlier one.
 void registerFedSource(const std::string& type, FedSourceProvider provider);
 std::map<std::string, FedSourceProvider>& fedSources();
 FedSourceNote fedSourceNote(const DataSource& source);
 bool fedSourceAccepts(const DataSource& source, const std::string& column);
-
-// Reloads, once each, every data source bound to a field of the input.
-void refreshInputDataSources(const std::string& inputKey);
 
 class DataSources : public QObject {
 public:
@@ -67,8 +62,11 @@ public:
     using LoadDone = std::function<void(std::vector<DataTable> tables, QString error)>;
     using RefreshDone = std::function<void(const QString& error)>;
 
-    static DataSources& instance();
+    // The manager of the data sources of `store`'s show, which outlives it.
+    explicit DataSources(Store& store);
     ~DataSources() override;
+
+    Store& store() const { return store_; }
 
     // Into the show's list; valid until the next patch.
     const DataSource* find(const std::string& id) const;
@@ -93,6 +91,14 @@ public:
     const DataSource* byNameTable(const std::string& value);
     // Binds unbound Title fields to the columns of the same name.
     void matchNames(const std::string& id);
+    // Reloads, once each, every data source bound to a field of the input.
+    void refreshInput(const std::string& inputKey);
+
+    // Creates or updates the data source `id` with another module's tables
+    // and writes its selected row into the bound fields. An empty name keeps
+    // the name.
+    void feed(const std::string& id, const std::string& type, const std::string& name,
+              std::vector<DataTable> tables);
 
     // The DataSource functions; throws kvn::ApiError.
     bool handle(const std::string& name, const FunctionCall& call);
@@ -112,7 +118,6 @@ public:
     int webTimeoutMs = 20000;
 
 private:
-    DataSources();
     void setTimer(std::map<std::string, TimerSlot>& map, const std::string& id, int intervalMs,
                   std::function<void()> action);
     void webLoad(const DataSource& source, const QString& address, const QString& requestAddress, LoadDone done);
@@ -124,6 +129,7 @@ private:
         std::vector<RefreshDone> waiting;
     };
     std::map<std::string, InFlight> inFlight_;
+    Store& store_;
 };
 
 // The spreadsheet service's CSV export of a sheet link or a bare id.

@@ -61,7 +61,7 @@ int truncated(double value, int low, int high)
 
 void updateTabs(DataSourcesView& view)
 {
-    const auto& sources = Store::instance().state.dataSources;
+    const auto& sources = view.manager.store().state.dataSources;
     QTabBar* tabs = view.tabs;
     const QSignalBlocker block(tabs);
     while (tabs->count() > int(sources.size()))
@@ -195,7 +195,8 @@ void updateBoxes(DataSourcesView& view, const DataSource& s)
     view.rowLabel->setText(QStringLiteral("Row %1 of %2").arg(rows > 0 ? s.selectedRow + 1 : 0).arg(rows));
 }
 
-QWidget* bindingRow(const DataSource& s, const DataTable* table, const InputState& input, const TitleField& field)
+QWidget* bindingRow(DataSources& manager, const DataSource& s, const DataTable* table, const InputState& input,
+                    const TitleField& field)
 {
     auto* row = new QWidget;
     auto* layout = new QHBoxLayout(row);
@@ -217,9 +218,8 @@ QWidget* bindingRow(const DataSource& s, const DataTable* table, const InputStat
         box->setCurrentIndex(std::max(at, 0));
     }
     layout->addWidget(box);
-    QObject::connect(box, &QComboBox::activated, box, [box, id = s.id, key](int index) {
+    QObject::connect(box, &QComboBox::activated, box, [&manager, box, id = s.id, key](int index) {
         const std::string column = box->itemData(index).toString().toStdString();
-        DataSources& manager = DataSources::instance();
         manager.edit(
             id,
             [&](DataSource& d) {
@@ -237,7 +237,8 @@ QWidget* bindingRow(const DataSource& s, const DataTable* table, const InputStat
 
 void updateBindings(DataSourcesView& view, const DataSource& s)
 {
-    std::string signature = bindingsSignature(s);
+    const std::vector<InputState>& inputs = view.manager.store().state.inputs;
+    std::string signature = bindingsSignature(s, inputs);
     if (!view.state.showBindings || signature == view.state.bindingsSignature)
         return;
     view.state.bindingsSignature = std::move(signature);
@@ -250,7 +251,7 @@ void updateBindings(DataSourcesView& view, const DataSource& s)
     layout->setContentsMargins(6, 6, 6, 6);
     const DataTable* table = selectedTableOf(s);
     bool anyTitle = false;
-    for (const InputState& input : Store::instance().state.inputs) {
+    for (const InputState& input : inputs) {
         if (input.type != kTitleType || !input.gt)
             continue;
         anyTitle = true;
@@ -259,7 +260,7 @@ void updateBindings(DataSourcesView& view, const DataSource& s)
         layout->addWidget(heading);
         for (const TitleField& field : input.gt->fields)
             if (field.type != "Color")
-                layout->addWidget(bindingRow(s, table, input, field));
+                layout->addWidget(bindingRow(view.manager, s, table, input, field));
     }
     if (!anyTitle) {
         auto* hint = new QLabel(QStringLiteral("Add a Title input to bind its fields to columns of this Data Source."));
@@ -278,7 +279,7 @@ void updateBindings(DataSourcesView& view, const DataSource& s)
 
 const DataSource* currentSource(DataSourcesView& view)
 {
-    const auto& sources = Store::instance().state.dataSources;
+    const auto& sources = view.manager.store().state.dataSources;
     for (const DataSource& s : sources)
         if (s.id == view.state.selectedId)
             return &s;
@@ -302,11 +303,11 @@ std::string tableSignature(const DataSource& s)
     return dumpJson(parts);
 }
 
-std::string bindingsSignature(const DataSource& s)
+std::string bindingsSignature(const DataSource& s, const std::vector<InputState>& inputs)
 {
     const DataTable* t = selectedTableOf(s);
     Json parts = Json::array({s.id, textList(t ? t->columns : std::vector<std::string>{}), s.options.object()});
-    for (const InputState& input : Store::instance().state.inputs) {
+    for (const InputState& input : inputs) {
         if (input.type != kTitleType || !input.gt)
             continue;
         Json fields = Json::array();

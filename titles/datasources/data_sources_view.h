@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QComboBox;
 class QLabel;
@@ -19,8 +20,10 @@ class QWidget;
 namespace kvn {
 
 class Btn;
+class DataSources;
 class Window;
 struct DataSource;
+struct InputState;
 
 struct DataSourcesViewState {
     std::string selectedId;
@@ -31,6 +34,9 @@ struct DataSourcesViewState {
 };
 
 struct DataSourcesView {
+    explicit DataSourcesView(DataSources& manager) : manager(manager) {}
+
+    DataSources& manager;  // what the window shows and edits
     DataSourcesViewState state;
 
     QPointer<Window> window;
@@ -62,9 +68,10 @@ const DataSource* currentSource(DataSourcesView& view);
 // Brings every widget in line with the show.
 void rebuildView(DataSourcesView& view);
 
-// What the preview and the bindings list show, as comparable texts.
+// What the preview and the bindings list (of the Title inputs among
+// `inputs`) show, as comparable texts.
 std::string tableSignature(const DataSource& source);
-std::string bindingsSignature(const DataSource& source);
+std::string bindingsSignature(const DataSource& source, const std::vector<InputState>& inputs);
 
 // The window's and the editor's grey and attention texts.
 inline constexpr auto kGreyText = "color:#AEB4BA;";

@@ -70,7 +70,7 @@ QSpinBox* spinBox(int low, int high, int step, int width)
 void editCurrent(DataSourcesView& view, const std::function<void(DataSource&)>& change)
 {
     if (const DataSource* s = currentSource(view))
-        DataSources::instance().edit(s->id, change, true);
+        view.manager.edit(s->id, change, true);
 }
 
 std::string currentId(DataSourcesView& view)
@@ -81,7 +81,9 @@ std::string currentId(DataSourcesView& view)
 
 void addSource(const ViewPtr& view, const std::string& type)
 {
-    const std::string id = editDataSource(view->window.data(), newDataSource(type), true);
+    DataSources& manager = view->manager;
+    const std::string id =
+        editDataSource(view->window.data(), manager, newDataSource(type, manager.store().state.dataSources), true);
     if (id.empty() || !view->window)
         return;
     view->state.selectedId = id;
@@ -98,7 +100,7 @@ void deleteCurrent(DataSourcesView& view)
         QStringLiteral("Are you sure you want to remove the %1 Data Source? All settings will be lost.");
     if (!confirmQuestion(question.arg(QString::fromStdString(s->name)), QStringLiteral("Kavren")))
         return;
-    Store::instance().patch(
+    view.manager.store().patch(
         [&](ProductionState& state) {
             std::erase_if(state.dataSources, [&](const DataSource& d) { return d.id == id; });
         },
@@ -106,12 +108,12 @@ void deleteCurrent(DataSourcesView& view)
     view.state.selectedId.clear();
 }
 
-void removeAll()
+void removeAll(Store& store)
 {
     if (!confirmQuestion(QStringLiteral("Are you sure you want to remove all Data Sources? All settings will be lost."),
                          QStringLiteral("Kavren")))
         return;
-    Store::instance().patch([](ProductionState& state) { state.dataSources.clear(); }, true);
+    store.patch([](ProductionState& state) { state.dataSources.clear(); }, true);
 }
 
 void showAddMenu(const ViewPtr& view, QWidget* button)
@@ -121,16 +123,16 @@ void showAddMenu(const ViewPtr& view, QWidget* button)
         QObject::connect(menu.addAction(QString::fromStdString(type)), &QAction::triggered, view->window.data(),
                          [view, type] { addSource(view, type); });
     menu.addSeparator();
-    const bool any = !Store::instance().state.dataSources.empty();
+    const bool any = !view->manager.store().state.dataSources.empty();
     QObject::connect(menu.addAction(QStringLiteral("Import")), &QAction::triggered, view->window.data(),
-                     [view] { importDataSources(view->window.data()); });
+                     [view] { importDataSources(view->manager, view->window.data()); });
     QAction* exporting = menu.addAction(QStringLiteral("Export"));
     exporting->setEnabled(any);
     QObject::connect(exporting, &QAction::triggered, view->window.data(),
-                     [view] { exportDataSources(view->window.data()); });
+                     [view] { exportDataSources(view->manager, view->window.data()); });
     QAction* removing = menu.addAction(QStringLiteral("Remove All"));
     removing->setEnabled(any);
-    QObject::connect(removing, &QAction::triggered, view->window.data(), [] { removeAll(); });
+    QObject::connect(removing, &QAction::triggered, view->window.data(), [view] { removeAll(view->manager.store()); });
     menu.exec(button->mapToGlobal(button->rect().bottomLeft()));
 }
 
@@ -168,21 +170,21 @@ QHBoxLayout* topRow(const ViewPtr& view)
         if (id.empty())
             return;
         // A table switch moves the cursor, as a row move does: not a change of the show's design.
-        DataSources::instance().edit(
+        view->manager.edit(
             id,
             [index](DataSource& s) {
                 s.selectedTable = index;
                 s.selectedRow = 0;
             },
             false);
-        DataSources::instance().apply(id);
+        view->manager.apply(id);
     });
     layout->addWidget(view->tableChoice);
 
     auto* settings = new QPushButton(QStringLiteral("Settings"));
     QObject::connect(settings, &QPushButton::clicked, settings, [view] {
         if (const DataSource* s = currentSource(*view))
-            editDataSource(view->window.data(), *s, false);
+            editDataSource(view->window.data(), view->manager, *s, false);
     });
     auto* remove = new QPushButton(QStringLiteral("Delete"));
     QObject::connect(remove, &QPushButton::clicked, remove, [view] { deleteCurrent(*view); });
@@ -192,7 +194,7 @@ QHBoxLayout* topRow(const ViewPtr& view)
         const std::string id = currentId(*view);
         if (id.empty())
             return;
-        DataSources::instance().refresh(id, [](const QString& error) {
+        view->manager.refresh(id, [](const QString& error) {
             if (!error.isEmpty())
                 requestToast(QStringLiteral("Refresh failed: ") + error, 2500);
         });
@@ -243,7 +245,7 @@ QWidget* bindingsPanel(const ViewPtr& view)
     QObject::connect(match, &QPushButton::clicked, match, [view] {
         const std::string id = currentId(*view);
         if (!id.empty())
-            DataSources::instance().matchNames(id);
+            view->manager.matchNames(id);
     });
     headerLayout->addWidget(match);
     layout->addWidget(header);
@@ -267,7 +269,7 @@ QTableWidget* preview(const ViewPtr& view)
         const int row = table->currentRow();
         const DataSource* s = currentSource(*view);
         if (s && row >= 0 && row != s->selectedRow)
-            DataSources::instance().select(s->id, row);
+            view->manager.select(s->id, row);
     });
     view->preview = table;
     return table;
@@ -282,7 +284,7 @@ QHBoxLayout* bottomRow(const ViewPtr& view)
         QObject::connect(button, &QPushButton::clicked, button, [view, delta] {
             const std::string id = currentId(*view);
             if (!id.empty())
-                DataSources::instance().step(id, delta);
+                view->manager.step(id, delta);
         });
     view->autoNext = new Btn(QStringLiteral("Auto Next"), QStringLiteral("Automatically move to the next row"));
     QObject::connect(view->autoNext, &QPushButton::clicked, view->autoNext, [view] {
@@ -369,15 +371,16 @@ std::shared_ptr<DataSourcesView> openDataSourcesView()
     return view && view->window ? view : nullptr;
 }
 
-void openDataSources()
+void openDataSources(DataSources& manager)
 {
     if (const ViewPtr open = openDataSourcesView()) {
         open->window->raise();
         open->window->activateWindow();
         return;
     }
-    auto view = std::make_shared<DataSourcesView>();
-    const auto& sources = Store::instance().state.dataSources;
+    auto view = std::make_shared<DataSourcesView>(manager);
+    Store& store = manager.store();
+    const auto& sources = store.state.dataSources;
     view->state.selectedId = sources.empty() ? std::string() : sources.front().id;
     auto* window = new Window(QStringLiteral("Data Sources"), 1000, 620, MainWindow::instance(), true);
     window->setSizeGripEnabled(true);
@@ -386,7 +389,7 @@ void openDataSources()
     window->bodyLayout->addWidget(tabRow(view));
     window->bodyLayout->addWidget(sourcePanel(view), 1);
     window->bodyLayout->addWidget(emptyState(view), 1);
-    QObject::connect(&Store::instance(), &Store::changed, window, [view] { rebuildView(*view); });
+    QObject::connect(&store, &Store::changed, window, [view] { rebuildView(*view); });
     openView() = view;
     rebuildView(*view);
     window->show();

@@ -1,5 +1,6 @@
 // Module "datasources": the manager wired to the store and the presets, the
 // DataSource functions, the titles' reload hook and the Data Sources window.
+#include "app/engine_host.h"
 #include "app/module_context.h"
 #include "app/module_registry.h"
 #include "app/test_hooks.h"
@@ -19,8 +20,11 @@ KVN_MODULE(61, datasources)
 
 void kvn_module_init_datasources(const ModuleContext& context)
 {
-    DataSources& manager = DataSources::instance();
-    Store& store = Store::instance();
+    if (!context.engineHost)
+        return;
+    Store& store = context.engineHost->store();
+    auto* made = new DataSources(store);  // lives to exit; its timers are its children
+    DataSources& manager = *made;
     QObject::connect(&store, &Store::changed, &manager, [&manager] {
         manager.reconcile();
         manager.saveGlobal();
@@ -44,9 +48,9 @@ void kvn_module_init_datasources(const ModuleContext& context)
             [&manager](const std::string& name, const FunctionCall& call) { return manager.handle(name, call); });
     if (context.engineHooks)
         context.engineHooks->titles.install(kTitleDataRefresh,
-                                            [](const std::string& inputKey) { refreshInputDataSources(inputKey); });
-    context.dialogs.add({"dataSources", &openDataSources});
-    context.windows.add({QStringLiteral("Data Sources Manager"), &openDataSources, QString()});
+                                            [&manager](const std::string& inputKey) { manager.refreshInput(inputKey); });
+    context.dialogs.add({"dataSources", [&manager] { openDataSources(manager); }});
+    context.windows.add({QStringLiteral("Data Sources Manager"), [&manager] { openDataSources(manager); }, QString()});
 }
 
 }  // namespace kvn

@@ -32,12 +32,11 @@ bool fedSourceAccepts(const DataSource& source, const std::string& column)
     return note.holdEmpty && note.holdEmpty(column);
 }
 
-void feedDataSource(const std::string& id, const std::string& type, const std::string& name,
-                    std::vector<DataTable> tables)
+void DataSources::feed(const std::string& id, const std::string& type, const std::string& name,
+                       std::vector<DataTable> tables)
 {
-    DataSources& manager = DataSources::instance();
-    if (manager.find(id)) {
-        manager.edit(
+    if (find(id)) {
+        edit(
             id,
             [&](DataSource& s) {
                 s.tables = std::move(tables);
@@ -56,10 +55,9 @@ void feedDataSource(const std::string& id, const std::string& type, const std::s
         source.updateMs = 0;
         source.loop = false;
         source.tables = std::move(tables);
-        Store::instance().patch([&](ProductionState& state) { state.dataSources.push_back(std::move(source)); },
-                                true);
+        store_.patch([&](ProductionState& state) { state.dataSources.push_back(std::move(source)); }, true);
     }
-    manager.apply(id);
+    apply(id);
 }
 
 }  // namespace kvn

@@ -1,6 +1,9 @@
 // Export and Import as the Data Sources window offers them: the file
 // dialogs, the toasts and the warnings.
 #include "app/startup_hooks.h"
+#include "model/production_state.h"
+#include "model/store.h"
+#include "titles/datasources/data_sources.h"
 #include "titles/datasources/list_file.h"
 #include "ui/windows/message_boxes.h"
 
@@ -9,7 +12,7 @@
 
 namespace kvn {
 
-void exportDataSources(QWidget* parent)
+void exportDataSources(DataSources& manager, QWidget* parent)
 {
     const QString path = QFileDialog::getSaveFileName(parent, QStringLiteral("Export Data Sources"),
                                                       QStringLiteral("DataSources.json"),
@@ -17,14 +20,14 @@ void exportDataSources(QWidget* parent)
     if (path.isEmpty())
         return;
     QString error;
-    if (!exportDataSources(path, &error)) {
+    if (!exportDataSources(manager.store().state.dataSources, path, &error)) {
         showWarning(QStringLiteral("Unable to export data sources: %1").arg(error), QStringLiteral("Kavren"));
         return;
     }
     requestToast(QStringLiteral("Data Sources exported"), 2500);
 }
 
-void importDataSources(QWidget* parent)
+void importDataSources(DataSources& manager, QWidget* parent)
 {
     const QString path = QFileDialog::getOpenFileName(parent, QStringLiteral("Import Data Sources"), QString(),
                                                       QStringLiteral("Data Sources (*.json);;All Files (*)"));
@@ -33,7 +36,7 @@ void importDataSources(QWidget* parent)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return;
-    const DataSourceImport result = importDataSources(file.readAll());
+    const DataSourceImport result = importDataSources(manager, file.readAll());
     if (!result.error.isEmpty()) {
         showWarning(QStringLiteral("Unable to import data sources: %1").arg(result.error), QStringLiteral("Kavren"));
         return;

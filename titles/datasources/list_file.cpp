@@ -45,11 +45,11 @@ bool importable(const Json& record)
 
 }  // namespace
 
-bool exportDataSources(const QString& path, QString* error)
+bool exportDataSources(const std::vector<DataSource>& sources, const QString& path, QString* error)
 {
     const Json document = {{"format", "Kavren-datasources"},
                            {"version", appVersion()},
-                           {"dataSources", dataSourcesWithoutTables(Store::instance().state.dataSources)}};
+                           {"dataSources", dataSourcesWithoutTables(sources)}};
     const QByteArray bytes = QByteArray::fromStdString(dumpJson(document, 2));
     QSaveFile file(path);
     if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
@@ -59,18 +59,18 @@ bool exportDataSources(const QString& path, QString* error)
     return false;
 }
 
-DataSourceImport importDataSources(const QByteArray& document)
+DataSourceImport importDataSources(DataSources& manager, const QByteArray& document)
 {
     DataSourceImport result;
     std::vector<std::string> appended;
     try {
         const Json records = recordsOf(parseJson(std::string_view(document.constData(), std::size_t(document.size()))));
-        Store::instance().patch(
+        manager.store().patch(
             [&](ProductionState& state) {
                 for (const Json& record : records) {
                     if (!importable(record))
                         continue;
-                    const DataSource fresh = newDataSource(record["type"].get<std::string>());
+                    const DataSource fresh = newDataSource(record["type"].get<std::string>(), state.dataSources);
                     DataSource source = readDataSourceStrict(record, fresh);
                     source.tables.clear();
                     const bool taken = std::any_of(state.dataSources.begin(), state.dataSources.end(),
@@ -88,7 +88,7 @@ DataSourceImport importDataSources(const QByteArray& document)
         return result;
     }
     for (const std::string& id : appended)
-        DataSources::instance().refresh(id);
+        manager.refresh(id);
     result.appended = int(appended.size());
     return result;
 }

@@ -1,6 +1,7 @@
 // The "updater" module, the last to start: the status label, the result
 // report after an update, What's New (by name and after an update) and the
 // background checks. The check itself lives in app/updater/.
+#include "app/engine_host.h"
 #include "app/module_registry.h"
 #include "app/status_widgets.h"
 #include "app/updater/update_check.h"
@@ -36,6 +37,7 @@ void kvn_module_init_updater(const ModuleContext& context)
     if (!context.engine)
         return;
     const Store& store = context.engine->store();
+    updater::setStore(&store);
     fillCheckHooks(store);
     if (context.statusWidgets)
         context.statusWidgets->add(

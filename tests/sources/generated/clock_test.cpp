@@ -376,10 +376,10 @@ TEST_F(ClockSourceTest, TheControlPanelFollowsTheClock)
     QWidget page;
     auto* layout = new QVBoxLayout(&page);
     auto countdown = make(json{{"mode", "Countdown"}, {"duration", 60}});
-    clockControlPanel(&host, countdown->id, layout, &page);
+    clockControlPanel(host, countdown->id, layout, &page);
     auto day = make(json::object());
-    clockControlPanel(&host, day->id, layout, &page);
-    clockControlPanel(&host, "gone", layout, &page);
+    clockControlPanel(host, day->id, layout, &page);
+    clockControlPanel(host, "gone", layout, &page);
     QTest::qWait(250);
     const QList<QLabel*> labels = page.findChildren<QLabel*>();
     const QList<QPushButton*> buttons = page.findChildren<QPushButton*>();

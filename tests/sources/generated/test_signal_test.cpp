@@ -223,14 +223,14 @@ TEST(TestSignalPages, TheAddInputPageMakesOneInputWithEveryKey)
 
 TEST(TestSignalPages, ASettingsPageEditPatchesOneKey)
 {
-    Store& store = Store::instance();
+    Store store;
     InputState input;
     input.key = "settings-page-input";
     input.type = "TestSignal";
     input.source.params = JsonValue(json{{"keep", "me"}, {"pattern", "PLUGE"}});
     store.state.inputs.push_back(input);
     const auto revision = store.revision();
-    std::unique_ptr<QWidget> page(settingsTab(input.key, tsSchema(), {}));
+    std::unique_ptr<QWidget> page(settingsTab(store, input.key, tsSchema(), {}));
     QLineEdit* ident = nullptr;
     for (QLineEdit* edit : page->findChildren<QLineEdit*>()) {
         if (edit->placeholderText().startsWith(QStringLiteral("e.g.")))
@@ -243,7 +243,7 @@ TEST(TestSignalPages, ASettingsPageEditPatchesOneKey)
     EXPECT_EQ(store.revision(), revision + 1);
 
     // A change made elsewhere reaches the editor within one store change.
-    patchParams(input.key, json{{"ident", "from a function"}}, true);
+    patchParams(store, input.key, json{{"ident", "from a function"}}, true);
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents();
     QTest::qWait(20);
