@@ -7,6 +7,7 @@
 #include "app/settings_tabs.h"
 #include "app/test_hooks.h"
 #include "app/window_list.h"
+#include "model/function_registry.h"
 
 namespace kvn {
 
@@ -18,7 +19,8 @@ ModuleContext& programContext()
                                  .windows = windowList(),
                                  .settingsTabs = settingsTabRegistry(),
                                  .inputPages = uiHookRegistry(),
-                                 .inputSettingsTabs = &inputSettingsTabs()};
+                                 .inputSettingsTabs = &inputSettingsTabs(),
+                                 .functions = &functionRegistry()};
     return context;
 }
 

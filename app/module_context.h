@@ -13,7 +13,8 @@
 // way the engine fills startupHooks(). The two slots of the process engine
 // are set when start-up makes the engine, before any init runs. A slot is
 // null only in a program that does not link its folder (the test programs
-// of lower folders).
+// of lower folders). The function registry sits in model/, so that modules
+// below the engine register through it too; programContext() sets it.
 //
 // The input kinds (model/input_kinds.h) are not here: the render thread
 // reads their descriptors without a lock, so every kind is added before the
@@ -32,7 +33,7 @@ class EngineHost;           // app/engine_host.h
 class InputMenuRegistry;    // sources/input_menu_registry.h
 class SourceRegistry;       // sources/source_registry.h
 struct Catalog;             // sources/catalog.h
-class FunctionRegistry;     // engine/function_registry.h
+class FunctionRegistry;     // model/function_registry.h
 class FunctionHandlers;     // model/function_handlers.h
 struct EngineHooks;         // engine/engine_hooks.h
 
@@ -47,9 +48,9 @@ struct ModuleContext {
     InputMenuRegistry* inputMenus = nullptr;  // items of every input card's menu (sources/)
     SourceRegistry* sources = nullptr;        // source factories by input type (sources/)
     Catalog* catalog = nullptr;               // lists of the input selection window (sources/)
-    FunctionRegistry* functions = nullptr;    // named functions: name, category, help and step (engine/)
+    FunctionRegistry* functions = nullptr;    // named functions: name, category, help, parameters and step
     // The process engine's (engine/):
-    FunctionHandlers* functionHandlers = nullptr;  // asked for calls no named function took
+    FunctionHandlers* functionHandlers = nullptr;  // offered the plug-in calls of the audio strips
     EngineHooks* engineHooks = nullptr;            // the engine's hooks and function-call observers
     EngineHost* engineHost = nullptr;              // the engine as modules below it see it
 };

@@ -224,8 +224,6 @@ public:
     void publishFullscreens();
     FullscreenWindow* fullscreenWindow(int n) const;
 
-    // The output functions; false for a name that is not one of them.
-    bool handle(const std::string& name, const FunctionCall& call);
     // (H.264, HEVC) hardware encoders once the probe has run; it starts on the first call.
     static std::pair<std::string, std::string> encoderAvailability();
 

@@ -5,7 +5,7 @@
 #include "app/module_registry.h"
 #include "engine/engine.h"
 #include "engine/running_sources.h"
-#include "model/function_handlers.h"
+#include "model/function_registry.h"
 #include "model/input_defaults.h"
 #include "model/input_state.h"
 #include "model/production_state.h"
@@ -47,8 +47,8 @@ void kvn_module_init_titles(const ModuleContext& context)
     titleReloadHook() = &reloadTitleInput;
     context.dialogs.add({"titleDesigner", &titles::openDesignerDialog});
     context.dialogs.add({"titleEditor", &titles::openEditorDialog});
-    if (context.functionHandlers)
-        context.functionHandlers->add(&titles::handle);
+    if (context.functions)
+        context.functions->add("Title", titles::hiddenFunctions());
     Engine& engine = Engine::instance();
     QObject::connect(&engine.store(), &Store::changed, &engine, [] { completeTitleInputs(); });
     completeTitleInputs();

@@ -4,7 +4,7 @@
 #include "app/settings_tabs.h"
 #include "app/test_hooks.h"
 #include "app/window_list.h"
-#include "model/function_handlers.h"
+#include "model/function_registry.h"
 
 #include <gtest/gtest.h>
 
@@ -66,9 +66,9 @@ TEST(ModuleRegistry, AnInitFillsTheRegistriesOfTheContextItIsHanded)
     WindowList windows;
     SettingsTabRegistry tabs;
     InputPageRegistry pages;
-    FunctionHandlers handlers;
+    FunctionRegistry functions;
     ModuleContext context{dialogs, routes, hooks, windows, tabs, pages};
-    context.functionHandlers = &handlers;
+    context.functions = &functions;
     const auto init = [](const ModuleContext& c) {
         c.dialogs.add({"contextDialog", [] {}});
         c.httpRoutes.add({"contextroute", [](const HttpRequest&) { return HttpReply{}; }});
@@ -76,7 +76,7 @@ TEST(ModuleRegistry, AnInitFillsTheRegistriesOfTheContextItIsHanded)
         c.windows.add({"Context Tool", [] {}, "Tests"});
         c.settingsTabs.add({"Context Tab", {}, {}, "music"});
         c.inputPages.add({"Context Kind", "grid", {}, false, {}});
-        c.functionHandlers->add([](const std::string& name, const FunctionCall&) { return name == "ContextCall"; });
+        c.functions->add("Tests", {{.name = "ContextCall", .runCall = [](const FunctionCall&) {}}});
     };
     startModules({{70, "test_context", init}}, context);
 
@@ -86,12 +86,13 @@ TEST(ModuleRegistry, AnInitFillsTheRegistriesOfTheContextItIsHanded)
     EXPECT_NE(windows.find("Context Tool"), nullptr);
     EXPECT_NE(tabs.find("Context Tab"), nullptr);
     EXPECT_NE(pages.find("Context Kind"), nullptr);
-    EXPECT_TRUE(handlers.offer("ContextCall", makeFunctionCall("ContextCall")));
+    EXPECT_NE(functions.find("ContextCall"), nullptr);
     // Nothing reached the program's registries.
     EXPECT_FALSE(openDialog("contextDialog"));
     EXPECT_FALSE(hasHttpRoute("contextroute"));
     EXPECT_EQ(testHookRegistry().find("contextHook"), nullptr);
     EXPECT_EQ(windowList().find("Context Tool"), nullptr);
+    EXPECT_EQ(functionRegistry().find("ContextCall"), nullptr);
 }
 
 TEST(DialogRegistry, ALaterOpenerReplacesAnEarlierOneOfTheSameName)

@@ -5,11 +5,13 @@
 #include "app/function_catalog.h"
 #include "app/http_routes.h"
 #include "app/input_pages.h"
+#include "app/module_context.h"
 #include "app/module_registry.h"
 #include "app/settings_tabs.h"
 #include "app/test_hooks.h"
 #include "app/window_list.h"
 #include "engine/engine.h"
+#include "model/function_registry.h"
 #include "model/store.h"
 #include "support/test_env.h"
 
@@ -19,19 +21,19 @@
 namespace kvn::test {
 namespace {
 
-// Calls of "__Record" as the module handlers receive them.
+// Calls of "__Record" as a module's step receives them.
 std::vector<FunctionCall>& recordedCalls()
 {
     static std::vector<FunctionCall> calls;
     static const bool installed = [] {
-        Engine::instance().functionHandlers().add([](const std::string& name, const FunctionCall& call) {
-            if (name == "__Throw")
-                throw 42;  // no std::exception: must not cross the script engine
-            if (name != "__Record")
-                return false;
-            calls.push_back(call);
-            return true;
-        });
+        programContext().functions->add(
+            "Tests",
+            {{.name = "__Record",
+              .runCall = [](const FunctionCall& call) { calls.push_back(call); },
+              .role = FunctionRole::Hidden},
+             {.name = "__Throw",
+              .runCall = [](const FunctionCall&) { throw 42; },  // no std::exception: must not cross the script engine
+              .role = FunctionRole::Hidden}});
         return true;
     }();
     (void)installed;

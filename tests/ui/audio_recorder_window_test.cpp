@@ -49,7 +49,6 @@ protected:
             static std::unique_ptr<EngineHost> host = makeEngineHost(Engine::instance());
             ModuleContext context = programContext();
             context.engineHost = host.get();
-            context.functionHandlers = &Engine::instance().functionHandlers();
             kvn_module_init_audiorecorder(context);
             return true;
         }();

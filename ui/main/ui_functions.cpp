@@ -1,10 +1,11 @@
 #include "ui/main/ui_functions.h"
 
 #include "app/module_context.h"
-#include "engine/function_registry.h"
+#include "engine/engine.h"
+#include "engine/function_context.h"
 #include "model/api_error.h"
 #include "model/function_call.h"
-#include "model/function_handlers.h"
+#include "model/function_registry.h"
 #include "model/input_state.h"
 #include "model/store.h"
 #include "ui/main/main_window.h"
@@ -49,12 +50,11 @@ GLView* shownPreviewOf(const std::string& key)
     return found;
 }
 
-void previewFunction(const FunctionCall& call, PreviewWish wish)
+void previewFunction(FunctionContext& c, PreviewWish wish)
 {
-    const InputState* input = Store::instance().findInput(call.input());
-    if (!input)
+    if (c.inputKey.empty())
         throw ApiError("Input not found");
-    const std::string key = input->key;
+    const std::string key = c.inputKey;
     const bool show = wish == PreviewWish::Show || (wish == PreviewWish::Toggle && !previewAlive(key));
     post([key, show] { showInputPreview(key, show); });
 }
@@ -65,9 +65,9 @@ void toggleBottomTab(const QString& tab, bool shown)
         window->showBottomTab(shown ? QString() : tab);
 }
 
-void callManager()
+void callManager(FunctionContext& c)
 {
-    const auto& inputs = Store::instance().state.inputs;
+    const auto& inputs = c.engine.store().state.inputs;
     const auto call = std::find_if(inputs.begin(), inputs.end(),
                                    [](const InputState& input) { return input.type == "VideoCall"; });
     if (call == inputs.end())
@@ -107,38 +107,52 @@ void showInputPreview(const std::string& key, bool show)
     entry = shownPreviewOf(key);
 }
 
-bool handleUiFunction(const std::string& name, const FunctionCall& call)
+std::vector<FunctionRegistration> uiFunctions()
 {
-    const UiState& ui = Store::instance().state.ui;
-    if (name == "AudioMixerShowHide")
-        toggleBottomTab(QStringLiteral("Audio"), ui.audioMixerVisible && ui.bottomTab == "Audio");
-    else if (name == "ListShowHide")
-        toggleBottomTab(QStringLiteral("List"), ui.bottomTab == "List");
-    else if (name == "TransitionPanelShowHide")
-        Store::instance().patchSettings(
-            [](AppSettings& s) { s.options.transitionDisplay.visible = !s.options.transitionDisplay.visible; });
-    else if (name == "CallManagerShowHide")
-        callManager();
-    else if (name == "InputPreviewShow")
-        previewFunction(call, PreviewWish::Show);
-    else if (name == "InputPreviewHide")
-        previewFunction(call, PreviewWish::Hide);
-    else if (name == "InputPreviewShowHide")
-        previewFunction(call, PreviewWish::Toggle);
-    else
-        return false;
-    return true;
+    const FunctionParams input{FunctionParam::Input};
+    return {
+        {.name = "AudioMixerShowHide",
+         .category = "Audio",
+         .run =
+             [](FunctionContext& c) {
+                 const UiState& ui = c.engine.store().state.ui;
+                 toggleBottomTab(QStringLiteral("Audio"), ui.audioMixerVisible && ui.bottomTab == "Audio");
+             }},
+        {.name = "ListShowHide",
+         .category = "Input",
+         .run =
+             [](FunctionContext& c) {
+                 toggleBottomTab(QStringLiteral("List"), c.engine.store().state.ui.bottomTab == "List");
+             }},
+        {.name = "TransitionPanelShowHide",
+         .category = "General",
+         .help = "Show or hide the transition panel (Quick Play, Cut, T-Bar …): Preview and Output take its room.",
+         .run =
+             [](FunctionContext& c) {
+                 c.engine.store().patchSettings([](AppSettings& s) {
+                     s.options.transitionDisplay.visible = !s.options.transitionDisplay.visible;
+                 });
+             }},
+        {.name = "CallManagerShowHide", .category = "General", .run = &callManager},
+        {.name = "InputPreviewShow",
+         .category = "Input",
+         .params = input,
+         .run = [](FunctionContext& c) { previewFunction(c, PreviewWish::Show); }},
+        {.name = "InputPreviewHide",
+         .category = "Input",
+         .params = input,
+         .run = [](FunctionContext& c) { previewFunction(c, PreviewWish::Hide); }},
+        {.name = "InputPreviewShowHide",
+         .category = "Input",
+         .params = input,
+         .run = [](FunctionContext& c) { previewFunction(c, PreviewWish::Toggle); }},
+    };
 }
 
 void kvn_module_init_uifunctions(const ModuleContext& context)
 {
     if (context.functions)
-        context.functions->add(
-            "General", {{.name = "TransitionPanelShowHide",
-                         .help = "Show or hide the transition panel (Quick Play, Cut, T-Bar …): Preview and Output "
-                                 "take its room."}});
-    if (context.functionHandlers)
-        context.functionHandlers->add(&handleUiFunction);
+        context.functions->add("General", uiFunctions());
 }
 
 }  // namespace kvn

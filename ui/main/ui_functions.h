@@ -8,15 +8,15 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 namespace kvn {
 
 class GLView;
-struct FunctionCall;
+struct FunctionRegistration;
 
-// The module's function handler: true for its seven names (failures thrown
-// as kvn::ApiError), false for every other name.
-bool handleUiFunction(const std::string& name, const FunctionCall& call);
+// The module's seven functions; their failures are thrown as kvn::ApiError.
+std::vector<FunctionRegistration> uiFunctions();
 
 // Shows (raises when open) or closes the preview window of the input.
 void showInputPreview(const std::string& key, bool show);
