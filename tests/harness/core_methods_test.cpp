@@ -111,14 +111,26 @@ TEST_F(CoreMethods, StateAndSettingsAreTheStoresRecordsAsCompactJson)
     EXPECT_EQ(run("kvn.settings()").toStdString(), Json(Store::instance().settings).dump());
 }
 
-TEST_F(CoreMethods, FunctionsListsTheCatalogueWithCategoryAndHelp)
+TEST_F(CoreMethods, FunctionsListsTheCatalogueWithCategoryHelpAndParameters)
 {
     const Json list = nlohmann::json::parse(run("kvn.functions()").toStdString());
     ASSERT_EQ(list.size(), functionCatalog().size());
     for (std::size_t i = 0; i < list.size(); ++i) {
         const FunctionInfo& info = functionCatalog()[i];
-        EXPECT_EQ(list[i], (Json{{"name", info.name}, {"category", info.category}, {"description", info.description}}));
+        EXPECT_EQ(list[i]["name"], info.name);
+        EXPECT_EQ(list[i]["category"], info.category);
+        EXPECT_EQ(list[i]["description"], info.description);
     }
+    const auto named = [&](const std::string& name) {
+        for (const Json& entry : list)
+            if (entry["name"] == name)
+                return entry;
+        return Json();
+    };
+    EXPECT_EQ(named("SetText")["params"], (Json{"Input", "Value", "SelectedName", "SelectedIndex"}));
+    EXPECT_EQ(named("Fade")["params"], (Json{"Input", "Duration", "Mix"}));
+    EXPECT_EQ(named("FadeToBlack")["params"], Json::array());
+    EXPECT_TRUE(named("__Record").is_null()) << "a hidden function is not listed";
 }
 
 TEST_F(CoreMethods, RouteCallsTheModuleHandlerDirectly)
