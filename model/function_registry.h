@@ -91,12 +91,12 @@ enum class FunctionRole : std::uint8_t {
 };
 
 struct FunctionRegistration {
-    std::string name;           // as called and listed ("SetVolume")
-    std::string category = {};  // where editors list it; empty: the group it is registered under
-    std::string help = {};      // one line; may be empty
+    std::string name;            // as called and listed ("SetVolume")
+    std::string category = {};   // where editors list it; empty: the group it is registered under
+    std::string help = {};       // one line; may be empty
     FunctionParams params = {};  // the call parameters the step reads
-    FunctionStep run = {};      // the step: this one (engine/ and above) ...
-    CallStep runCall = {};      // ... or this one (below the engine)
+    FunctionStep run = {};       // the step: this one (engine/ and above) ...
+    CallStep runCall = {};       // ... or this one (below the engine)
     FunctionRole role = FunctionRole::Listed;
 };
 
@@ -104,7 +104,9 @@ class FunctionRegistry {
 public:
     // Adds `group` to the editors' group list (functionGroups) and each
     // function whose name is not known yet, compared without ASCII case:
-    // the first registration of a name wins, except over a stand-in.
+    // the first registration of a name wins, except over a stand-in. One
+    // without a step is dropped with a warning: nothing is listed that no
+    // step runs.
     void add(const std::string& group, std::vector<FunctionRegistration> functions);
     // A family step for names a family takes beyond those it registers
     // (layer numbers past 10, bus letters C to G, name prefixes). The
@@ -135,6 +137,8 @@ public:
     bool remove(std::string_view name);
 
 private:
+    // add() keeps the first of a name itself; Replace lets a module's
+    // registration take a stand-in's place in the order.
     Registry<FunctionRegistration, OnDuplicate::Replace, NameCase::Ignore> functions_;
     std::vector<Family> families_;
     std::vector<FamilyStep> standIns_;
