@@ -1,16 +1,12 @@
 #pragma once
 // What a module below the engine (sources/, audio/) may ask of the process
 // engine: the frame rate and counter, input references, running a function,
-// the running sources, the mix configuration and the function catalogue. The
-// engine implements it and fills the program context's slot when start-up
-// makes the engine; tests hand a module init a host over an engine of their
-// own. GUI thread.
-#include "app/function_catalog.h"
-
+// the running sources and the mix configuration. The engine implements it
+// and fills the program context's slot when start-up makes the engine;
+// tests hand a module init a host over an engine of their own. GUI thread.
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <vector>
 
 class QObject;
 
@@ -49,9 +45,6 @@ public:
     virtual void syncSources() = 0;
     // Hands the audio engine a mix configuration built from the show.
     virtual void applyMixConfig() = 0;
-    // Lists functions that the module function handlers run under `group`
-    // in the function catalogue (an empty category takes the group).
-    virtual void listFunctions(const std::string& group, const std::vector<FunctionInfo>& functions) = 0;
 
     // The audio engine's taps (audio/virtual_cables.h); null when the engine
     // has no audio engine.

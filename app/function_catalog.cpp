@@ -4,9 +4,12 @@
 #include "model/audio_bus_id.h"
 #include "model/text.h"
 #include "model/json.h"
+#include "model/function_registry.h"
 #include "model/option_tables.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <optional>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -14,16 +17,41 @@
 namespace kvn {
 
 namespace {
-// The records in listing order, with each record's listing rank beside it.
+// The listed registrations in table order, read again whenever the
+// registry changed.
 struct Catalogue {
+    std::uint64_t revision = std::numeric_limits<std::uint64_t>::max();
     std::vector<FunctionInfo> records;
-    std::vector<std::size_t> ranks;
     std::map<std::string, std::string> names;
 };
 
-Catalogue& catalogue()
+void read(Catalogue& c, const FunctionRegistry& registry)
+{
+    struct Ranked {
+        std::size_t rank;
+        const FunctionRegistration* function;
+    };
+    std::vector<Ranked> ranked;
+    for (const FunctionRegistration& function : registry.functions())
+        if (function.role != FunctionRole::Hidden)
+            ranked.push_back({functionListingRank(function.name), &function});
+    std::stable_sort(ranked.begin(), ranked.end(), [](const Ranked& a, const Ranked& b) { return a.rank < b.rank; });
+    c.records.clear();
+    c.names.clear();
+    for (const Ranked& entry : ranked) {
+        const FunctionRegistration& function = *entry.function;
+        c.records.push_back({function.name, function.category, function.help});
+        c.names.emplace(lower(function.name), function.name);
+    }
+    c.revision = registry.revision();
+}
+
+const Catalogue& catalogue()
 {
     static Catalogue instance;
+    const FunctionRegistry& registry = functionRegistry();
+    if (instance.revision != registry.revision())
+        read(instance, registry);
     return instance;
 }
 
@@ -38,21 +66,6 @@ const std::vector<std::string>& transitionEffectNames()
 const std::vector<FunctionInfo>& functionCatalog() { return catalogue().records; }
 
 const std::map<std::string, std::string>& functionNameMap() { return catalogue().names; }
-
-void listFunctions(const std::string& group, const std::vector<FunctionInfo>& entries)
-{
-    addFunctionGroup(group);
-    Catalogue& c = catalogue();
-    for (const FunctionInfo& entry : entries) {
-        if (!c.names.emplace(lower(entry.name), entry.name).second)
-            continue;
-        const std::size_t rank = functionListingRank(entry.name);
-        const auto at = std::upper_bound(c.ranks.begin(), c.ranks.end(), rank);
-        c.records.insert(c.records.begin() + (at - c.ranks.begin()),
-                         {entry.name, entry.category.empty() ? group : entry.category, entry.description});
-        c.ranks.insert(at, rank);
-    }
-}
 
 std::string canonicalFunctionName(std::string_view name)
 {

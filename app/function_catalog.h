@@ -15,20 +15,14 @@ struct FunctionInfo {
     bool operator==(const FunctionInfo&) const = default;
 };
 
-// The catalogue of every registered named function: the built-in ones in
-// their listing order (app/function_listing.h), then the others in
-// registration order. GUI thread only; only grows.
+// The catalogue: every listed registration of the program's function
+// registry (model/function_registry.h), the built-in functions in the order
+// of their table (app/function_listing.h), then the others in registration
+// order. GUI thread only; it follows the registry, so it only grows.
 const std::vector<FunctionInfo>& functionCatalog();
 
 // Lower-cased name -> the catalogue's spelling.
 const std::map<std::string, std::string>& functionNameMap();
-
-// Adds `group` to the group list (functionGroups of the option tables) and
-// each entry not yet known (compared without ASCII case) to the catalogue;
-// an entry without a category takes `group`; the first of a name wins.
-// Only the function registry (engine/function_registry.h) calls this, for
-// each registration it accepts.
-void listFunctions(const std::string& group, const std::vector<FunctionInfo>& entries);
 
 // The catalogue's spelling of `name`, or `name` unchanged when unknown.
 std::string canonicalFunctionName(std::string_view name);

@@ -1,7 +1,6 @@
-// The listing order of the built-in functions: plain runs kept as data,
-// the numbered families expanded by the small generators below. Categories
-// and help belong to the registrations; the comments only say where each
-// category's run begins.
+// The built-in function table: each category with its names in order, plain
+// runs kept as data, the numbered families expanded by the small generators
+// below. Help and steps belong to the registrations.
 #include "app/function_listing.h"
 
 #include "model/audio_bus_id.h"
@@ -10,6 +9,7 @@
 #include <initializer_list>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kvn {
@@ -150,17 +150,19 @@ void append(Names& out, std::initializer_list<Names> runs)
         out.insert(out.end(), run.begin(), run.end());
 }
 
-Names listing()
+std::vector<BuiltinFunctionGroup> table()
 {
+    std::vector<BuiltinFunctionGroup> groups;
     Names out;
-    // Transition
+    // The names appended since the last group are this one's.
+    const auto groupAs = [&](const char* category) { groups.push_back({category, std::exchange(out, {})}); };
     append(out, {transitionGroup(), numberedNames(8, "SetStingerGTInput"), numberedNames(4, "SetTransitionDuration"),
                  numberedNames(4, "SetTransitionEffect"), numberedNames(8, "Stinger"),
                  numberedNames(4, "Transition")});
-    // General
+    groupAs("Transition");
     append(out, {{"ActivatorRefresh", "CallManagerShowHide", "KeyPress", "SendKeys", "Undo"},
                  numberedNames(4, "SetDynamicValue"), numberedNames(4, "SetDynamicInput")});
-    // Audio
+    groupAs("General");
     append(out, {{"Audio", "AudioAuto", "AudioAutoOff", "AudioAutoOn", "AudioBus", "AudioBusOff", "AudioBusOn",
                   "AudioChannelMatrixApplyPreset", "AudioMixerShowHide", "AudioOff", "AudioOn", "AudioPluginOff",
                   "AudioPluginOn", "AudioPluginOnOff", "AudioPluginShow"},
@@ -177,7 +179,7 @@ Names listing()
                   "HeadphonesAudio", "HeadphonesAudioOn", "HeadphonesAudioOff", "AudioTestTone", "SetNoiseSuppression",
                   "SetDereverb"},
                  audioDelays()});
-    // Output
+    groupAs("Audio");
     append(out, {{"Fullscreen", "FullscreenOff", "FullscreenOn", "SetOutput2", "SetOutput3", "SetOutput4",
                   "SetOutputExternal2", "SetOutputFullscreen", "SetOutputFullscreen2", "Snapshot", "SnapshotInput"},
                  startStopNames("External"), startStopNames("MultiCorder"), startStopNames("NDIOutput"),
@@ -185,13 +187,13 @@ Names listing()
                  startStopNames("Streaming"),
                  {"StreamingSetKey", "StreamingSetPassword", "StreamingSetURL", "StreamingSetUsername",
                   "WriteDurationToRecordingLog", "StartVirtualCamera", "StopVirtualCamera", "StartStopVirtualCamera"}});
-    // Title
+    groupAs("Output");
     append(out, {{"AdjustCountdown", "ChangeCountdown", "NextTitlePreset", "PauseCountdown", "PauseRender",
                   "PreviousTitlePreset", "ResumeRender", "SelectTitlePreset", "SetColor", "SetCountdown", "SetImage",
                   "SetImageVisible", "SetImageVisibleOff", "SetImageVisibleOn", "SetText", "SetTextColour",
                   "SetTextVisible", "SetTextVisibleOff", "SetTextVisibleOn", "SetTickerSpeed", "StartCountdown",
                   "StopCountdown", "SuspendCountdown", "TitleBeginAnimation"}});
-    // Input
+    groupAs("Title");
     append(out, {{"ActiveInput", "AddInput", "AutoPauseOff", "AutoPauseOn", "AutoPlayFirst", "AutoPlayFirstOff",
                   "AutoPlayFirstOn", "AutoPlayNext", "AutoPlayNextOff", "AutoPlayNextOn", "AutoPlayOff", "AutoPlayOn",
                   "AutoRestartOff", "AutoRestartOn", "ColourCorrectionAuto", "ColourCorrectionReset",
@@ -214,13 +216,13 @@ Names listing()
                   "VideoDelayStartStopRecording", "VideoDelayStopRecording", "SaveVideoDelay", "WaitForCompletion",
                   "ZoomJoinMeeting", "ZoomMuteSelf", "ZoomSelectParticipantByName", "ZoomUnMuteSelf"},
                  inputLayers()});
-    // Overlay
+    groupAs("Input");
     append(out, {overlayGroup()});
-    // PlayList
+    groupAs("Overlay");
     append(out, {{"NextPlayListEntry", "PreviousPlayListEntry", "SelectPlayList", "StartPlayList", "StopPlayList"}});
-    // Scripting
+    groupAs("PlayList");
     append(out, {{"ScriptStart", "ScriptStartDynamic", "ScriptStop", "ScriptStopAll", "ScriptStopDynamic"}});
-    // Replay
+    groupAs("Scripting");
     append(out, {{"ReplayChangeDirection", "ReplayChangeSpeed", "ReplayCopyLastEvent", "ReplayCopySelectedEvent",
                   "ReplayDeleteLastEvent", "ReplayDeleteSelectedEvent", "ReplayDuplicateLastEvent",
                   "ReplayDuplicateSelectedEvent", "ReplayExportLastEvent", "ReplayFastBackward", "ReplayFastForward",
@@ -256,41 +258,67 @@ Names listing()
                  replayCameras(), numberedNames(20, "ReplaySelectEvents"),
                  numberedNames(16, "ReplayToggleLastEventCamera"),
                  numberedNames(16, "ReplayToggleSelectedEventCamera")});
-    // NDI
+    groupAs("Replay");
     append(out, {{"NDICommand", "NDISelectSourceByIndex", "NDISelectSourceByName", "NDIStartRecording",
                   "NDIStopRecording"}});
-    // OMT
+    groupAs("NDI");
     append(out, {{"OMTPreviewOff", "OMTPreviewOn", "OMTSelectSourceByIndex", "OMTSelectSourceByName"}});
-    // PTZ
+    groupAs("OMT");
     append(out, {{"PTZCreateVirtualInput", "PTZFocusAuto", "PTZFocusFar", "PTZFocusManual", "PTZFocusNear",
                   "PTZFocusStop", "PTZHome", "PTZMoveDown", "PTZMoveDownLeft", "PTZMoveDownRight", "PTZMoveLeft",
                   "PTZMoveRight", "PTZMoveStop", "PTZMoveToVirtualInputPosition",
                   "PTZMoveToVirtualInputPositionByIndex", "PTZMoveUp", "PTZMoveUpLeft", "PTZMoveUpRight",
                   "PTZUpdateVirtualInput", "PTZZoomIn", "PTZZoomOut", "PTZZoomStop"}});
-    // Preset
+    groupAs("PTZ");
     append(out, {{"LastPreset", "OpenPreset", "SavePreset"}});
-    // DataSources
+    groupAs("Preset");
     append(out, {{"DataSourceAutoNextOff", "DataSourceAutoNextOn", "DataSourceAutoNextOnOff", "DataSourceNextRow",
                   "DataSourcePause", "DataSourcePlay", "DataSourcePlayPause", "DataSourcePreviousRow",
                   "DataSourceSelectRow"}});
-    // Browser
+    groupAs("DataSources");
     append(out, {{"BrowserBack", "BrowserForward", "BrowserKeyboardDisabled", "BrowserKeyboardEnabled",
                   "BrowserMouseDisabled", "BrowserMouseEnabled", "BrowserNavigate", "BrowserReload"}});
-    return out;
+    groupAs("Browser");
+    return groups;
+}
+}  // namespace
+
+const std::vector<BuiltinFunctionGroup>& builtinFunctionTable()
+{
+    static const std::vector<BuiltinFunctionGroup> groups = table();
+    return groups;
+}
+
+namespace {
+struct Listed {
+    std::size_t rank;
+    const std::string* category;
+};
+
+const std::map<std::string, Listed, std::less<>>& listedNames()
+{
+    static const std::map<std::string, Listed, std::less<>> names = [] {
+        std::map<std::string, Listed, std::less<>> out;
+        std::size_t rank = 0;
+        for (const BuiltinFunctionGroup& group : builtinFunctionTable())
+            for (const std::string& name : group.names)
+                out.emplace(name, Listed{rank++, &group.category});
+        return out;
+    }();
+    return names;
 }
 }  // namespace
 
 std::size_t functionListingRank(std::string_view name)
 {
-    static const std::map<std::string, std::size_t, std::less<>> ranks = [] {
-        std::map<std::string, std::size_t, std::less<>> out;
-        const Names names = listing();
-        for (std::size_t i = 0; i < names.size(); ++i)
-            out.emplace(names[i], i);
-        return out;
-    }();
-    const auto it = ranks.find(name);
-    return it == ranks.end() ? kUnlistedFunction : it->second;
+    const auto it = listedNames().find(name);
+    return it == listedNames().end() ? kUnlistedFunction : it->second.rank;
+}
+
+std::string_view builtinFunctionCategory(std::string_view name)
+{
+    const auto it = listedNames().find(name);
+    return it == listedNames().end() ? std::string_view() : std::string_view(*it->second.category);
 }
 
 }  // namespace kvn

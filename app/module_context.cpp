@@ -14,6 +14,7 @@
 #include "app/window_getters.h"
 #include "app/window_list.h"
 #include "app/window_openers.h"
+#include "model/function_registry.h"
 
 namespace kvn {
 
@@ -26,6 +27,7 @@ ModuleContext& programContext()
                                  .settingsTabs = settingsTabRegistry(),
                                  .inputPages = uiHookRegistry(),
                                  .inputSettingsTabs = &inputSettingsTabs(),
+                                 .functions = &functionRegistry(),
                                  .windowOpeners = &windowOpeners(),
                                  .windowGetters = &windowGetters(),
                                  .statusWidgets = &statusWidgetRegistry(),

@@ -19,7 +19,9 @@
 // process engine are set when start-up makes the engine, before any init
 // runs. A slot is null only in a program that does not link its folder (the
 // test programs of lower folders) or in a test's own context; readers pass
-// over a null registry as one without entries.
+// over a null registry as one without entries. The function registry sits in
+// model/, so that modules below the engine register through it too;
+// programContext() sets it.
 //
 // The input kinds (model/input_kinds.h) are not here: the render thread
 // reads their descriptors without a lock, so every kind is added before the
@@ -47,7 +49,7 @@ class NetworkSourceLists;      // sources/network_source_lists.h
 class InputMenuRegistry;    // sources/input_menu_registry.h
 class SourceRegistry;       // sources/source_registry.h
 struct Catalog;             // sources/catalog.h
-class FunctionRegistry;     // engine/function_registry.h
+class FunctionRegistry;     // model/function_registry.h
 class FunctionHandlers;     // model/function_handlers.h
 struct EngineHooks;         // engine/engine_hooks.h
 class Engine;               // engine/engine.h
@@ -60,6 +62,7 @@ struct ModuleContext {
     SettingsTabRegistry& settingsTabs;  // pages of the Settings window
     InputPageRegistry& inputPages;      // kinds in the Add Input dialog
     InputSettingsTabRegistry* inputSettingsTabs = nullptr;  // extra tabs of the Input Settings window
+    FunctionRegistry* functions = nullptr;  // named functions: name, category, help, parameters, step (model/)
     // What the windows ask of other modules (app/):
     WindowOpeners* windowOpeners = nullptr;                // a window's opener that other controls call
     WindowGetterRegistry* windowGetters = nullptr;         // the open tool windows, for the window toggles
@@ -74,10 +77,9 @@ struct ModuleContext {
     InputMenuRegistry* inputMenus = nullptr;  // items of every input card's menu (sources/)
     SourceRegistry* sources = nullptr;        // source factories by input type (sources/)
     Catalog* catalog = nullptr;               // lists of the input selection window (sources/)
-    FunctionRegistry* functions = nullptr;    // named functions: name, category, help and step (engine/)
     // The process engine's (engine/):
     Engine* engine = nullptr;                      // the engine itself, for the modules above it
-    FunctionHandlers* functionHandlers = nullptr;  // asked for calls no named function took
+    FunctionHandlers* functionHandlers = nullptr;  // offered the plug-in calls of the audio strips
     EngineHooks* engineHooks = nullptr;            // the engine's hooks and function-call observers
     EngineHost* engineHost = nullptr;              // the engine as modules below it see it
 };

@@ -205,7 +205,7 @@ int runKavren(int argc, char** argv)
     if (!startEngine())
         return 1;
     runModules();
-    Presets::instance().init(programContext().functionHandlers);
+    Presets::instance().init(programContext().functions);
     std::unique_ptr<QWidget> mainWindow = createMainWindow();
     mainWindowRef = mainWindow.get();
     chooseStartMode(store);

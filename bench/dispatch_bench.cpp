@@ -1,13 +1,14 @@
 // The dispatcher's cost per named function on a started engine with a busy
 // 100-input show: "Cut" with the switch it makes (preview and programme
 // swap on every call; tally and audio follow video run each time), and a
-// name of the output and device group, which a module takes when the
-// group's step offers it to the module handlers.
+// name of the output and device group that a module registered, which gets
+// the call with the input's key.
 // Needs an X display:
 // xvfb-run -a env QT_QPA_PLATFORM=xcb build-bench/bench/bench_dispatch
 #include "bench_main.h"
 #include "busy_show.h"
 #include "model/function_call.h"
+#include "model/function_registry.h"
 #include "started_engine.h"
 
 namespace {
@@ -28,8 +29,11 @@ std::unique_ptr<DispatchRig> makeDispatchRig()
     // As in the program: the as-run log observes, a module takes its names.
     rig->engine->hooks().functionObservers.push_back(
         [](const kvn::FunctionCall& call) { benchmark::DoNotOptimize(&call); });
-    rig->engine->functionHandlers().add(
-        [](const std::string& name, const kvn::FunctionCall&) { return name == "ScriptStart"; });
+    static const bool scripting = kvn::registerFunctions(
+        "Scripting", {{.name = "ScriptStart", .runCall = [](const kvn::FunctionCall& call) {
+                           benchmark::DoNotOptimize(&call);
+                       }}});
+    (void)scripting;
     return rig;
 }
 

@@ -6,6 +6,7 @@
 #include "core_bench_main.h"
 #include "engine/engine.h"
 #include "harness/test_api.h"
+#include "model/function_registry.h"
 #include "model/input_defaults.h"
 #include "model/store.h"
 
@@ -19,8 +20,9 @@ using namespace kvn;
 void installNoOpFunction()
 {
     static const bool installed = [] {
-        Engine::instance().functionHandlers().add(
-            [](const std::string& name, const FunctionCall&) { return name == "__BenchNoOp"; });
+        functionRegistry().add("Bench", {{.name = "__BenchNoOp",
+                                          .runCall = [](const FunctionCall&) {},
+                                          .role = FunctionRole::Hidden}});
         return true;
     }();
     (void)installed;

@@ -112,9 +112,9 @@ public:
 
     // --- Functions ---
 
-    // Runs a named function: its registration, the engine's families, then
-    // the module handlers in registration order (engine/function_dispatch.cpp);
-    // else "Function not found: <name>". Throws
+    // Runs a named function: its registration, then the families, then the
+    // stand-in families (engine/function_dispatch.cpp); else "Function not
+    // found: <name>". Throws
     // kvn::ApiError (or another std::exception) with the caller's text;
     // returns the result text (often empty). Calls nested deeper than 32
     // fail. Only outermost calls reach the observers. GUI thread.
@@ -123,7 +123,8 @@ public:
     // `error` when given, and gives false.
     bool tryExecute(const FunctionCall& call, std::string* error = nullptr);
     // Offers a call to the module function handlers in order; false when
-    // none took it.
+    // none took it (the audio strips' plug-in calls, "__PluginShow" and
+    // "__PluginToggle", which a plug-in host may answer).
     bool offerToModules(const std::string& name, const FunctionCall& call);
 
     // A Mix parameter: "main", or the key of the n-th Mix input.
@@ -138,7 +139,8 @@ public:
     void patchInput(const std::string& key, const std::function<void(InputState&)>& change, bool structural = true);
 
     // --- What modules install (the process engine's through their context) ---
-    // The module function handlers, asked after the engine's own functions.
+    // The module function handlers: offered the plug-in calls of the audio
+    // strips (offerToModules); named functions are registrations instead.
     FunctionHandlers& functionHandlers() { return functionHandlers_; }
     // The hooks and the function-call observers.
     EngineHooks& hooks() { return hooks_; }

@@ -1,61 +1,89 @@
 // The dispatcher: which step runs a named function. GUI thread.
 //
-// A call's name is first put in the catalogue's spelling, then matched
-// whole, in this order; the first that takes the call handles it:
-//  1. the function registered under the name: the engine's own (transition
-//     effects, buttons and stingers; overlays, layers, effects and colour;
-//     buses and master; the output and device group; switching and dynamic
-//     values; input audio, selection and playback, lists, input management,
-//     picture, titles, video calls) and the modules'. A name has one
-//     registration, so no two steps compete for a call;
-//  2. the engine's families for the names they take beyond those they
-//     register: layer numbers past 10, bus letters C to G, mixer channels
-//     past 16, AutoPlayFirst… and AutoPlayNext…, SetTextVisible… and
-//     SetImageVisible…, and the output and device names (any Replay…,
-//     PTZ…, SetOutput5 …);
-//  3. the module handlers, in the order they were appended: module start
-//     order, the preset handler last.
-// The output and device group offers its calls to the module handlers
-// before its own fallback (engine/functions_outputs.cpp); a listed name
-// that nothing handles yet (engine/functions_pending.cpp) goes on to 2 and 3.
+// A call's name is matched whole, in this order; the first that takes the
+// call handles it:
+//  1. the function registered under the name, in any letter case (a hidden
+//     one only as spelt): the engine's own (transition effects, buttons and
+//     stingers; overlays, layers, effects and colour; buses and master;
+//     switching and dynamic values; input audio, selection and playback,
+//     lists, input management, picture, titles, video calls; the stand-ins
+//     of the output and device names whose module this program lacks) and
+//     the modules'. A name has one registration, so no two steps compete
+//     for a call; a module's step gets the call with "Function" in the
+//     catalogue's spelling and "Input" the key of the input it names;
+//  2. the families, for the names they take beyond those they register, in
+//     the order added: the engine's (layer numbers past 10, bus letters C to
+//     G, mixer channels past 16, AutoPlayFirst… and AutoPlayNext…,
+//     SetTextVisible… and SetImageVisible…), then the modules' (Browser…,
+//     DataSource…);
+//  3. the stand-in families: the other names of the output and device
+//     vocabulary (a listed name whose module this program lacks, any
+//     Replay…, PTZ…, Script…, StartStopPlayList, …) answer as their
+//     stand-ins do (engine/functions_stand_ins.cpp).
+// Any other name fails with "Function not found: " and the name as sent.
 #include "engine/engine.h"
 #include "engine/function_context.h"
-#include "engine/function_registry.h"
 
-#include "app/function_catalog.h"
 #include "model/api_error.h"
+#include "model/function_registry.h"
 #include "model/input_state.h"
 
+#include <optional>
+
 namespace kvn {
+
+namespace {
+
+// The call as a module's step gets it.
+FunctionCall moduleCall(const FunctionContext& context)
+{
+    FunctionCall copy = context.call;
+    copy.params["Function"] = context.name;
+    if (!context.inputKey.empty())
+        copy.params["Input"] = context.inputKey;
+    return copy;
+}
+
+}  // namespace
 
 std::string Engine::executeImpl(const FunctionCall& call)
 {
     const std::string given = call.function();
     if (given.size() > kMaxFunctionNameLength)
         throw ApiError("Function not found: " + given);
+    const FunctionRegistry& functions = functionRegistry();
+    const FunctionRegistration* function = functions.find(given);
+    if (function && function->role == FunctionRole::Hidden && function->name != given)
+        function = nullptr;  // a hidden name has no catalogue spelling to put a call in
     const InputState* resolved = resolveInput(call.input(), false);
     FunctionContext context{.engine = *this,
                             .call = call,
-                            .name = canonicalFunctionName(given),
+                            .name = function ? function->name : given,
                             .mix = resolveMix(call.param("Mix")),
                             .value = call.value(),
                             .inputKey = resolved ? resolved->key : std::string()};
-    const FunctionRegistry& functions = functionRegistry();
-    if (const FunctionRegistration* function = functions.find(context.name); function && function->run) {
-        function->run(context);
+    if (function) {
+        if (function->run)
+            function->run(context);
+        else
+            function->runCall(moduleCall(context));
         return {};
     }
-    for (const FamilyStep take : functions.families())
+    std::optional<FunctionCall> offered;
+    for (const FunctionRegistry::Family& family : functions.families()) {
+        if (family.step) {
+            if (family.step(context))
+                return {};
+            continue;
+        }
+        if (!offered)
+            offered = moduleCall(context);
+        if (family.callStep(*offered))
+            return {};
+    }
+    for (const FamilyStep take : functions.standInFamilies())
         if (take(context))
             return {};
-
-    // Modules receive the stable identity of the input, whatever the caller used.
-    FunctionCall copy = call;
-    copy.params["Function"] = context.name;
-    if (!context.inputKey.empty())
-        copy.params["Input"] = context.inputKey;
-    if (offerToModules(context.name, copy))
-        return {};
     throw ApiError("Function not found: " + given);
 }
 

@@ -8,7 +8,7 @@
 #include "engine/engine.h"
 #include "engine/function_context.h"
 #include "engine/function_names.h"
-#include "engine/function_registry.h"
+#include "model/function_registry.h"
 #include "engine/function_values.h"
 
 #include "model/api_error.h"
@@ -290,7 +290,19 @@ std::string busMixerHelp(std::string_view name)
                                        : std::string();
 }
 
+// The strip switches read no value; the plug-in forms read the plug-in
+// number, and BusX… the bus letter too.
+std::vector<FunctionRegistration> stripAudioFunctions(const std::vector<std::string>& names, FamilyStep step)
+{
+    std::vector<FunctionRegistration> functions = familyFunctions(names, step, {});
+    for (FunctionRegistration& function : functions)
+        if (function.name.starts_with("BusX") || function.name.find("Plugin") != std::string::npos)
+            function.params = {FunctionParam::Value};
+    return functions;
+}
+
 const bool busFunctionsRegistered = [] {
+    using enum FunctionParam;
     const std::vector<std::string_view> audioSuffixes(kStripAudioSuffixes.begin(), kStripAudioSuffixes.end());
     const std::vector<std::string_view> switchSuffixes(kBusSwitchSuffixes.begin(), kBusSwitchSuffixes.end());
     std::string busLetters;
@@ -300,22 +312,25 @@ const bool busFunctionsRegistered = [] {
     // BusAAudio…, BusBAudio… and BusXAudio… (the bus from the value).
     const std::vector<std::string> busAudio =
         familyNames("Bus", {AudioBusId::A.letterText(), AudioBusId::B.letterText(), "X"}, {"Audio"});
-    registerFunctions("Audio", familyFunctions(familyNames("", busAudio, audioSuffixes), &handleBusAudio));
+    registerFunctions("Audio", stripAudioFunctions(familyNames("", busAudio, audioSuffixes), &handleBusAudio));
+    registerFunctions("Audio", familyFunctions(familyNames("BusXSendToMaster", {""}, switchSuffixes),
+                                               &handleBusSendToMaster, {Value}));
+    registerFunctions("Audio", familyFunctions(familyNames("BusXSolo", {""}, switchSuffixes), &handleBusSolo, {Value}));
     registerFunctions("Audio",
-                      familyFunctions(familyNames("BusXSendToMaster", {""}, switchSuffixes), &handleBusSendToMaster));
-    registerFunctions("Audio", familyFunctions(familyNames("BusXSolo", {""}, switchSuffixes), &handleBusSolo));
-    registerFunctions("Audio", familyFunctions(familyNames("MasterAudio", {""}, audioSuffixes), &handleMasterAudio));
+                      stripAudioFunctions(familyNames("MasterAudio", {""}, audioSuffixes), &handleMasterAudio));
     registerFunctions("Audio", familyFunctions(familyNames("SetBus", letters(busLetters), {"Volume", "VolumeFade"}),
-                                               &handleSetBusVolume));
+                                               &handleSetBusVolume, {Value}));
     registerFunctions("Audio", familyFunctions(familyNames("SetBus", letters(busLetters), {"Delay"}),
-                                               &handleSetBusDelay, &familyDescription));
+                                               &handleSetBusDelay, {Value}, &familyDescription));
     registerFunctions("Audio", familyFunctions(familyNames("SetVolumeBusMixer",
                                                            letters(AudioBusId::Master.letter() + busLetters), {""}),
-                                               &handleSetVolumeBusMixer));
-    registerFunctions("Audio", familyFunctions({"SetVolumeBusMixer"}, &handleSetVolumeBusMixer, &busMixerHelp));
+                                               &handleSetVolumeBusMixer, {Input, Value}));
+    registerFunctions("Audio",
+                      familyFunctions({"SetVolumeBusMixer"}, &handleSetVolumeBusMixer, {Input, Value}, &busMixerHelp));
     registerFunctions("Audio", familyFunctions(familyNames("SetVolumeChannelMixer", numbers(1, kMaxMixerChannel)),
-                                               &handleSetVolumeChannelMixer));
-    registerFunctions("Audio", familyFunctions({"SetVolumeChannelMixer"}, &handleSetVolumeChannelMixer));
+                                               &handleSetVolumeChannelMixer, {Input, Value}));
+    registerFunctions("Audio",
+                      familyFunctions({"SetVolumeChannelMixer"}, &handleSetVolumeChannelMixer, {Input, Value}));
     // Names the catalogue does not list: BusCAudio … BusGAudio…, and mixer
     // channels past 16 or written with leading zeros, which the step refuses
     // or reads.

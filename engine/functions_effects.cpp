@@ -4,7 +4,7 @@
 #include "engine/engine.h"
 #include "engine/function_context.h"
 #include "engine/function_names.h"
-#include "engine/function_registry.h"
+#include "model/function_registry.h"
 #include "engine/function_values.h"
 
 #include "model/store.h"
@@ -102,12 +102,14 @@ bool handleSetColourCorrection(FunctionContext& context)
 }
 
 const bool effectFunctionsRegistered = [] {
-    registerFunctions("Input", familyFunctions(familyNames("Effect", numbers(1, 4), {"", "Off", "On"}), &handleEffect));
-    registerFunctions("Input",
-                      familyFunctions(familyNames("SetEffect", numbers(1, 4), {"Strength"}), &handleSetEffectStrength));
+    using enum FunctionParam;
+    registerFunctions("Input", familyFunctions(familyNames("Effect", numbers(1, 4), {"", "Off", "On"}), &handleEffect,
+                                               {Input}));
+    registerFunctions("Input", familyFunctions(familyNames("SetEffect", numbers(1, 4), {"Strength"}),
+                                               &handleSetEffectStrength, {Input, Value}));
     registerFunctions("Input",
                       familyFunctions(familyNames("SetCC", {"Lift", "Gamma", "Gain"}, {"R", "G", "B", "Y", "RGB"}),
-                                      &handleSetColourCorrection));
+                                      &handleSetColourCorrection, {Input, Value}));
     return true;
 }();
 

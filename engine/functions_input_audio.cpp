@@ -9,7 +9,7 @@
 #include "engine/channel_matrix.h"
 #include "engine/engine.h"
 #include "engine/function_context.h"
-#include "engine/function_registry.h"
+#include "model/function_registry.h"
 #include "engine/function_values.h"
 
 #include "model/api_error.h"
@@ -221,37 +221,48 @@ void switchHeadphones(FunctionContext& context, const ShowFlagFunction& f)
     patchShowAudio(context.engine, [&f](ProductionAudio& audio) { applyFlagChange(audio.headphonesMuted, f.change); });
 }
 
-// One registration per row of `table`, each running `step` with its row; a
-// row without help of its own takes its family's (SetMasterDelay).
+// One registration per row of `table`, each running `step` with its row and
+// reading `params`; a row without help of its own takes its family's
+// (SetMasterDelay).
 template <typename Row, std::size_t N>
-std::vector<FunctionRegistration> rowFunctions(const Row (&table)[N], void (*step)(FunctionContext&, const Row&))
+std::vector<FunctionRegistration> rowFunctions(const Row (&table)[N], void (*step)(FunctionContext&, const Row&),
+                                               FunctionParams params)
 {
     std::vector<FunctionRegistration> out;
     for (const Row& row : table)
         out.push_back({.name = std::string(row.name),
                        .help = row.help.empty() ? familyDescription(row.name) : std::string(row.help),
+                       .params = params,
                        .run = [&row, step](FunctionContext& context) { step(context, row); }});
     return out;
 }
 
 const bool inputAudioFunctionsRegistered = [] {
-    registerFunctions("Audio", rowFunctions(kInputFlagFunctions, &switchInputFlag));
-    registerFunctions("Audio", rowFunctions(kInputLevelFunctions, &setInputLevel));
-    registerFunctions("Audio", rowFunctions(kShowLevelFunctions, &setShowLevel));
-    registerFunctions("Audio", rowFunctions(kHeadphonesFunctions, &switchHeadphones));
+    using enum FunctionParam;
+    registerFunctions("Audio", rowFunctions(kInputFlagFunctions, &switchInputFlag, {Input}));
+    registerFunctions("Audio", rowFunctions(kInputLevelFunctions, &setInputLevel, {Input, Value}));
+    registerFunctions("Audio", rowFunctions(kShowLevelFunctions, &setShowLevel, {Value}));
+    registerFunctions("Audio", rowFunctions(kHeadphonesFunctions, &switchHeadphones, {}));
     registerFunctions(
         "Audio",
         {
-            {.name = "AudioBus", .run = [](FunctionContext& c) { routeToBuses(c, FlagChange::Toggle); }},
-            {.name = "AudioBusOn", .run = [](FunctionContext& c) { routeToBuses(c, FlagChange::SetTrue); }},
-            {.name = "AudioBusOff", .run = [](FunctionContext& c) { routeToBuses(c, FlagChange::SetFalse); }},
-            {.name = "AudioChannelMatrixApplyPreset", .run = &applyMatrixPreset},
-            {.name = "SetVolumeFade", .run = &fadeInputVolume},
+            {.name = "AudioBus",
+             .params = {Input, Value},
+             .run = [](FunctionContext& c) { routeToBuses(c, FlagChange::Toggle); }},
+            {.name = "AudioBusOn",
+             .params = {Input, Value},
+             .run = [](FunctionContext& c) { routeToBuses(c, FlagChange::SetTrue); }},
+            {.name = "AudioBusOff",
+             .params = {Input, Value},
+             .run = [](FunctionContext& c) { routeToBuses(c, FlagChange::SetFalse); }},
+            {.name = "AudioChannelMatrixApplyPreset", .params = {Input, Value}, .run = &applyMatrixPreset},
+            {.name = "SetVolumeFade", .params = {Input, Value}, .run = &fadeInputVolume},
             {.name = "AudioTestTone",
              .help = "Play a test signal on an output instead of its mix (Kavren). Value = Output,Signal: Output M, "
                      "A-G or H (headphones); Signal Off, Tone, LeftRight, Pink or Beep. At -18 dBFS.",
+             .params = {Value},
              .run = &setTestTone},
-            {.name = "SetMasterVolumeFade", .run = &fadeMasterVolume},
+            {.name = "SetMasterVolumeFade", .params = {Value}, .run = &fadeMasterVolume},
             {.name = "SoloAllOff", .help = "Turn off Solo for all Inputs and Busses.", .run = &clearAllSolo},
         });
     return true;

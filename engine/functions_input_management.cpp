@@ -3,7 +3,7 @@
 // fills an unused blank placeholder before it grows the list.
 #include "engine/engine.h"
 #include "engine/function_context.h"
-#include "engine/function_registry.h"
+#include "model/function_registry.h"
 #include "engine/function_values.h"
 #include "engine/input_list.h"
 #include "engine/running_sources.h"
@@ -122,18 +122,22 @@ void createVirtualInputFunction(FunctionContext& c)
     c.engine.inputList().duplicateInput(c.targetKey());
 }
 
+constexpr FunctionParams kOnInput{FunctionParam::Input};
+constexpr FunctionParams kOnInputWithValue{FunctionParam::Input, FunctionParam::Value};
+
 const bool inputManagementRegistered = registerFunctions(
     "Input",
     {
-        {.name = "SetInputName", .run = setInputNameFunction},
-        {.name = "RemoveInput", .run = removeInputFunction},
+        {.name = "SetInputName", .params = kOnInputWithValue, .run = setInputNameFunction},
+        {.name = "RemoveInput", .params = kOnInput, .run = removeInputFunction},
         {.name = "ResetInput",
          .help = "Re-open the Input with the same settings (reconnects cameras, streams and capture devices; a "
                  "Title is loaded again from its file, with its pictures and Data Sources).",
+         .params = kOnInput,
          .run = resetInputFunction},
-        {.name = "MoveInput", .run = moveInputFunction},
-        {.name = "CreateVirtualInput", .run = createVirtualInputFunction},
-        {.name = "AddInput", .run = addInputFunction},
+        {.name = "MoveInput", .params = kOnInputWithValue, .run = moveInputFunction},
+        {.name = "CreateVirtualInput", .params = kOnInput, .run = createVirtualInputFunction},
+        {.name = "AddInput", .params = {FunctionParam::Value}, .run = addInputFunction},
     });
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include "engine/engine.h"
 #include "engine/function_context.h"
 #include "engine/function_names.h"
-#include "engine/function_registry.h"
+#include "model/function_registry.h"
 #include "engine/function_values.h"
 #include "model/output_size.h"
 
@@ -205,10 +205,11 @@ const bool layerFunctionsRegistered = [] {
     std::vector<std::string_view> properties;
     for (const LayerProperty& property : kLayerProperties)
         properties.push_back(property.name);
-    registerFunctions("Input",
-                      familyFunctions(familyNames("SetLayer", numbers(1, kListedLayers), properties), &handleSetLayer));
-    registerFunctions("Input",
-                      familyFunctions(familyNames("SetLayerDynamic", {""}, properties), &handleSetLayerDynamic));
+    const FunctionParams params{FunctionParam::Input, FunctionParam::Value};
+    registerFunctions("Input", familyFunctions(familyNames("SetLayer", numbers(1, kListedLayers), properties),
+                                               &handleSetLayer, params));
+    registerFunctions("Input", familyFunctions(familyNames("SetLayerDynamic", {""}, properties),
+                                               &handleSetLayerDynamic, params));
     // Layer numbers the catalogue does not list ("SetLayer12Zoom", "SetLayer0X", "SetLayer01Crop").
     functionRegistry().addFamily(&handleSetLayer);
     return true;

@@ -5,7 +5,7 @@
 #include "engine/engine.h"
 #include "engine/function_context.h"
 #include "engine/function_names.h"
-#include "engine/function_registry.h"
+#include "model/function_registry.h"
 #include "engine/function_values.h"
 #include "engine/list_export.h"
 #include "model/api_error.h"
@@ -101,17 +101,18 @@ bool handleAutoPlayFlags(FunctionContext& c)
 }
 
 const bool listFunctionsRegistered = [] {
+    using enum FunctionParam;
     registerFunctions("Input",
                       {
-                          {.name = "ListAdd", .run = onTarget(&listAdd)},
-                          {.name = "ListRemove", .run = onTarget(&listRemove)},
-                          {.name = "ListRemoveAll", .run = onTarget(&listRemoveAll)},
-                          {.name = "ListShuffle", .run = onTarget(&listShuffle)},
-                          {.name = "ListPlayOut", .run = onTarget(&listPlayOut)},
-                          {.name = "ListExport", .run = onTarget(&listExport)},
+                          {.name = "ListAdd", .params = {Input, Value}, .run = onTarget(&listAdd)},
+                          {.name = "ListRemove", .params = {Input, Value}, .run = onTarget(&listRemove)},
+                          {.name = "ListRemoveAll", .params = {Input}, .run = onTarget(&listRemoveAll)},
+                          {.name = "ListShuffle", .params = {Input}, .run = onTarget(&listShuffle)},
+                          {.name = "ListPlayOut", .params = {Input, Value}, .run = onTarget(&listPlayOut)},
+                          {.name = "ListExport", .params = {Input, Value}, .run = onTarget(&listExport)},
                       });
-    registerFunctions(
-        "Input", familyFunctions(familyNames("AutoPlay", {"First", "Next"}, {"", "Off", "On"}), &handleAutoPlayFlags));
+    registerFunctions("Input", familyFunctions(familyNames("AutoPlay", {"First", "Next"}, {"", "Off", "On"}),
+                                               &handleAutoPlayFlags, {Input}));
     functionRegistry().addFamily(&handleAutoPlayFlags);
     return true;
 }();

@@ -5,7 +5,7 @@
 #include "engine/engine.h"
 #include "engine/function_context.h"
 #include "engine/function_names.h"
-#include "engine/function_registry.h"
+#include "model/function_registry.h"
 #include "engine/overlay_channels.h"
 
 #include "model/store.h"
@@ -96,12 +96,15 @@ bool handlePreviewOverlayInput(FunctionContext& context)
 }
 
 const bool overlayFunctionsRegistered = [] {
-    registerFunctions(
-        "Overlay", familyFunctions(familyNames("OverlayInput", numbers(1, 8), {"", "In", "Out", "Off", "Last", "Zoom"}),
-                                   &handleOverlayInput, &familyDescription));
-    registerFunctions("Overlay", familyFunctions({"OverlayInputAllOff"}, &handleOverlayInputAllOff));
+    using enum FunctionParam;
+    registerFunctions("Overlay", familyFunctions(familyNames("OverlayInput", numbers(1, 8), {"", "In"}),
+                                                 &handleOverlayInput, {Input}, &familyDescription));
     registerFunctions("Overlay",
-                      familyFunctions(familyNames("PreviewOverlayInput", numbers(1, 8)), &handlePreviewOverlayInput));
+                      familyFunctions(familyNames("OverlayInput", numbers(1, 8), {"Out", "Off", "Last", "Zoom"}),
+                                      &handleOverlayInput, {}, &familyDescription));
+    registerFunctions("Overlay", familyFunctions({"OverlayInputAllOff"}, &handleOverlayInputAllOff, {}));
+    registerFunctions("Overlay", familyFunctions(familyNames("PreviewOverlayInput", numbers(1, 8)),
+                                                 &handlePreviewOverlayInput, {Input}));
     return true;
 }();
 

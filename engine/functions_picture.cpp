@@ -6,7 +6,7 @@
 #include "engine/colour_preset.h"
 #include "engine/engine.h"
 #include "engine/function_context.h"
-#include "engine/function_registry.h"
+#include "model/function_registry.h"
 #include "engine/function_values.h"
 #include "model/api_error.h"
 #include "model/input_kinds.h"
@@ -260,57 +260,62 @@ void moveLayer(FunctionContext& c, const InputState& input)
     });
 }
 
+constexpr FunctionParams kInput{FunctionParam::Input};
+constexpr FunctionParams kInputValue{FunctionParam::Input, FunctionParam::Value};
+
 // A picture function's registration: its step acts on the target input.
-FunctionRegistration picture(std::string name, PictureFunction function, std::string help = {})
+FunctionRegistration picture(std::string name, PictureFunction function, FunctionParams params, std::string help = {})
 {
     return {.name = std::move(name),
             .help = std::move(help),
+            .params = params,
             .run = [function](FunctionContext& c) { function(c, c.target()); }};
 }
 
 const bool pictureFunctionsRegistered = registerFunctions(
     "Input",
     {
-        picture("SetAlpha", &setAlpha),
-        picture("SetFrameDelay", &setFrameDelay),
-        picture("DeinterlaceOn", &setSwitch),
-        picture("DeinterlaceOff", &setSwitch),
-        picture("SharpenOn", &setSwitch),
-        picture("SharpenOff", &setSwitch),
-        picture("MirrorOn", &setSwitch),
-        picture("MirrorOff", &setSwitch),
-        picture("ColourCorrectionReset", &resetColourCorrection),
-        picture("ColourMatchOn", &switchColourMatch,
+        picture("SetAlpha", &setAlpha, kInputValue),
+        picture("SetFrameDelay", &setFrameDelay, kInputValue),
+        picture("DeinterlaceOn", &setSwitch, kInput),
+        picture("DeinterlaceOff", &setSwitch, kInput),
+        picture("SharpenOn", &setSwitch, kInput),
+        picture("SharpenOff", &setSwitch, kInput),
+        picture("MirrorOn", &setSwitch, kInput),
+        picture("MirrorOff", &setSwitch, kInput),
+        picture("ColourCorrectionReset", &resetColourCorrection, kInput),
+        picture("ColourMatchOn", &switchColourMatch, kInput,
                 "Turn on the input's colour chart match (Colour Correction ▸ Match with a Colour Chart; Kavren)."),
-        picture("ColourMatchOff", &switchColourMatch, "Turn off the input's colour chart match (Kavren)."),
-        picture("ColourMatchOnOff", &switchColourMatch, "Toggle the input's colour chart match on or off (Kavren)."),
-        picture("ColourCorrectionLoad", &loadColourPreset,
+        picture("ColourMatchOff", &switchColourMatch, kInput, "Turn off the input's colour chart match (Kavren)."),
+        picture("ColourMatchOnOff", &switchColourMatch, kInput,
+                "Toggle the input's colour chart match on or off (Kavren)."),
+        picture("ColourCorrectionLoad", &loadColourPreset, kInputValue,
                 "Apply a saved Colour Correction preset (Colour Correction ▸ Presets ▸ Save, with its colour chart "
                 "match) to the input (Kavren). Value = file path."),
-        picture("ColourCorrectionAuto", &autoColourCorrection),
-        picture("SetCCHue", &setHue),
-        picture("SetCCSaturation", &setSaturation),
-        picture("SetPanX", &setPositionValue),
-        picture("SetPanY", &setPositionValue),
-        picture("SetZoom", &setPositionValue),
-        picture("SetCrop", &setCrop),
-        picture("SetCropX1", &setCropEdge),
-        picture("SetCropY1", &setCropEdge),
-        picture("SetCropX2", &setCropEdge),
-        picture("SetCropY2", &setCropEdge),
-        picture("SetPictureEffect", &setSlideSetting),
-        picture("SetPictureEffectDuration", &setSlideSetting),
-        picture("SetPictureTransition", &setSlideSetting),
-        picture("LayerOn", &switchLayer),
-        picture("LayerOff", &switchLayer),
-        picture("LayerOnOff", &switchLayer),
-        picture("MultiViewOverlay", &switchLayer),
-        picture("MultiViewOverlayOn", &switchLayer),
-        picture("MultiViewOverlayOff", &switchLayer),
-        picture("SetLayer", &setLayerInput),
-        picture("SetMultiViewOverlay", &setLayerInput),
-        picture("MoveLayer", &moveLayer),
-        picture("MoveMultiViewOverlay", &moveLayer),
+        picture("ColourCorrectionAuto", &autoColourCorrection, kInput),
+        picture("SetCCHue", &setHue, kInputValue),
+        picture("SetCCSaturation", &setSaturation, kInputValue),
+        picture("SetPanX", &setPositionValue, kInputValue),
+        picture("SetPanY", &setPositionValue, kInputValue),
+        picture("SetZoom", &setPositionValue, kInputValue),
+        picture("SetCrop", &setCrop, kInputValue),
+        picture("SetCropX1", &setCropEdge, kInputValue),
+        picture("SetCropY1", &setCropEdge, kInputValue),
+        picture("SetCropX2", &setCropEdge, kInputValue),
+        picture("SetCropY2", &setCropEdge, kInputValue),
+        picture("SetPictureEffect", &setSlideSetting, kInputValue),
+        picture("SetPictureEffectDuration", &setSlideSetting, kInputValue),
+        picture("SetPictureTransition", &setSlideSetting, kInputValue),
+        picture("LayerOn", &switchLayer, kInputValue),
+        picture("LayerOff", &switchLayer, kInputValue),
+        picture("LayerOnOff", &switchLayer, kInputValue),
+        picture("MultiViewOverlay", &switchLayer, kInputValue),
+        picture("MultiViewOverlayOn", &switchLayer, kInputValue),
+        picture("MultiViewOverlayOff", &switchLayer, kInputValue),
+        picture("SetLayer", &setLayerInput, kInputValue),
+        picture("SetMultiViewOverlay", &setLayerInput, kInputValue),
+        picture("MoveLayer", &moveLayer, kInputValue),
+        picture("MoveMultiViewOverlay", &moveLayer, kInputValue),
         // Nothing to wait for here; not even an input is needed.
         {.name = "WaitForCompletion", .run = [](FunctionContext&) {}},
     });

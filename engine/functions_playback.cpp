@@ -4,7 +4,7 @@
 // the engine's playback controls.
 #include "engine/engine.h"
 #include "engine/function_context.h"
-#include "engine/function_registry.h"
+#include "model/function_registry.h"
 #include "engine/function_values.h"
 #include "engine/running_sources.h"
 #include "engine/title_fields.h"
@@ -93,37 +93,56 @@ void markResetFunction(FunctionContext& c)
 
 constexpr double kNoPlaybackMark = -1;
 
+constexpr FunctionParams kInput{FunctionParam::Input};
+constexpr FunctionParams kInputValue{FunctionParam::Input, FunctionParam::Value};
+
 const bool playbackFunctionsRegistered = registerFunctions(
     "Input",
     {
-        {.name = "Play", .run = [](FunctionContext& c) { c.engine.sources().play(c.targetKey()); }},
-        {.name = "Pause", .run = [](FunctionContext& c) { c.engine.sources().pause(c.targetKey()); }},
-        {.name = "LivePlayPause", .run = livePlayPauseFunction},
-        {.name = "PlayPause", .run = [](FunctionContext& c) { c.engine.sources().playPause(c.targetKey()); }},
-        {.name = "Restart", .run = [](FunctionContext& c) { c.engine.sources().restart(c.targetKey()); }},
-        {.name = "Loop",
+        {.name = "Play", .params = kInput, .run = [](FunctionContext& c) { c.engine.sources().play(c.targetKey()); }},
+        {.name = "Pause", .params = kInput, .run = [](FunctionContext& c) { c.engine.sources().pause(c.targetKey()); }},
+        {.name = "LivePlayPause", .params = kInput, .run = livePlayPauseFunction},
+        {.name = "PlayPause",
+         .params = kInput,
+         .run = [](FunctionContext& c) { c.engine.sources().playPause(c.targetKey()); }},
+        {.name = "Restart",
+         .params = kInput,
+         .run = [](FunctionContext& c) { c.engine.sources().restart(c.targetKey()); }},
+        {.name = "Loop", .params = kInput,
          .run = [](FunctionContext& c) { c.engine.sources().setLoop(c.targetKey(), !c.target().loop); }},
-        {.name = "LoopOn", .run = [](FunctionContext& c) { c.engine.sources().setLoop(c.targetKey(), true); }},
-        {.name = "LoopOff", .run = [](FunctionContext& c) { c.engine.sources().setLoop(c.targetKey(), false); }},
-        {.name = "SetPosition", .run = setPositionFunction},
-        {.name = "SetRate", .run = setRateFunction},
-        {.name = "SetRateSlowMotion", .run = setRateFunction},
-        {.name = "MarkIn", .run = markInFunction},
-        {.name = "MarkOut", .run = markOutFunction},
-        {.name = "MarkReset", .run = markResetFunction},
-        {.name = "MarkResetIn", .run = setPlaybackField<&InputState::markIn, kNoPlaybackMark>},
-        {.name = "MarkResetOut", .run = setPlaybackField<&InputState::markOut, kNoPlaybackMark>},
-        {.name = "NextItem", .run = [](FunctionContext& c) { c.engine.sources().nextItem(c.targetKey()); }},
-        {.name = "NextPicture", .run = [](FunctionContext& c) { c.engine.sources().nextItem(c.targetKey()); }},
-        {.name = "PreviousItem", .run = [](FunctionContext& c) { c.engine.sources().previousItem(c.targetKey()); }},
-        {.name = "PreviousPicture", .run = [](FunctionContext& c) { c.engine.sources().previousItem(c.targetKey()); }},
-        {.name = "SelectIndex", .run = selectIndexFunction},
-        {.name = "AutoPlayOn", .run = setPlaybackField<&InputState::autoPlay, true>},
-        {.name = "AutoPlayOff", .run = setPlaybackField<&InputState::autoPlay, false>},
-        {.name = "AutoPauseOn", .run = setPlaybackField<&InputState::autoPause, true>},
-        {.name = "AutoPauseOff", .run = setPlaybackField<&InputState::autoPause, false>},
-        {.name = "AutoRestartOn", .run = setPlaybackField<&InputState::autoRestart, true>},
-        {.name = "AutoRestartOff", .run = setPlaybackField<&InputState::autoRestart, false>},
+        {.name = "LoopOn",
+         .params = kInput,
+         .run = [](FunctionContext& c) { c.engine.sources().setLoop(c.targetKey(), true); }},
+        {.name = "LoopOff",
+         .params = kInput,
+         .run = [](FunctionContext& c) { c.engine.sources().setLoop(c.targetKey(), false); }},
+        {.name = "SetPosition", .params = kInputValue, .run = setPositionFunction},
+        {.name = "SetRate", .params = kInputValue, .run = setRateFunction},
+        {.name = "SetRateSlowMotion", .params = kInputValue, .run = setRateFunction},
+        {.name = "MarkIn", .params = kInput, .run = markInFunction},
+        {.name = "MarkOut", .params = kInput, .run = markOutFunction},
+        {.name = "MarkReset", .params = kInput, .run = markResetFunction},
+        {.name = "MarkResetIn", .params = kInput, .run = setPlaybackField<&InputState::markIn, kNoPlaybackMark>},
+        {.name = "MarkResetOut", .params = kInput, .run = setPlaybackField<&InputState::markOut, kNoPlaybackMark>},
+        {.name = "NextItem",
+         .params = kInput,
+         .run = [](FunctionContext& c) { c.engine.sources().nextItem(c.targetKey()); }},
+        {.name = "NextPicture",
+         .params = kInput,
+         .run = [](FunctionContext& c) { c.engine.sources().nextItem(c.targetKey()); }},
+        {.name = "PreviousItem",
+         .params = kInput,
+         .run = [](FunctionContext& c) { c.engine.sources().previousItem(c.targetKey()); }},
+        {.name = "PreviousPicture",
+         .params = kInput,
+         .run = [](FunctionContext& c) { c.engine.sources().previousItem(c.targetKey()); }},
+        {.name = "SelectIndex", .params = kInputValue, .run = selectIndexFunction},
+        {.name = "AutoPlayOn", .params = kInput, .run = setPlaybackField<&InputState::autoPlay, true>},
+        {.name = "AutoPlayOff", .params = kInput, .run = setPlaybackField<&InputState::autoPlay, false>},
+        {.name = "AutoPauseOn", .params = kInput, .run = setPlaybackField<&InputState::autoPause, true>},
+        {.name = "AutoPauseOff", .params = kInput, .run = setPlaybackField<&InputState::autoPause, false>},
+        {.name = "AutoRestartOn", .params = kInput, .run = setPlaybackField<&InputState::autoRestart, true>},
+        {.name = "AutoRestartOff", .params = kInput, .run = setPlaybackField<&InputState::autoRestart, false>},
     });
 
 }  // namespace

@@ -3,7 +3,7 @@
 // input's own GO action.
 #include "engine/engine.h"
 #include "engine/function_context.h"
-#include "engine/function_registry.h"
+#include "model/function_registry.h"
 #include "engine/function_values.h"
 #include "engine/switcher.h"
 
@@ -93,19 +93,27 @@ void selectCategoryFunction(FunctionContext& c)
     c.engine.store().patch([&](ProductionState& show) { show.ui.categoryFilter = category; }, false);
 }
 
+constexpr FunctionParams kInputOfMix{FunctionParam::Input, FunctionParam::Mix};
+
 const bool selectionFunctionsRegistered = registerFunctions(
     "Input",
     {
         {.name = "PreviewInput",
          .help = "Send the specified Input to Preview.",
+         .params = kInputOfMix,
          .run = [](FunctionContext& c) { c.engine.switcher().setPreview(c.mix, c.targetKey()); }},
         {.name = "ActiveInput",
          .help = "Cut the specified Input directly to the Output.",
+         .params = kInputOfMix,
          .run = [](FunctionContext& c) { c.engine.switcher().cut(c.mix, c.targetKey()); }},
-        {.name = "PreviewInputNext", .run = [](FunctionContext& c) { stepPreview(c, true); }},
-        {.name = "PreviewInputPrevious", .run = [](FunctionContext& c) { stepPreview(c, false); }},
-        {.name = "SelectCategory", .run = selectCategoryFunction},
-        {.name = "GO", .run = goFunction},
+        {.name = "PreviewInputNext",
+         .params = {FunctionParam::Mix},
+         .run = [](FunctionContext& c) { stepPreview(c, true); }},
+        {.name = "PreviewInputPrevious",
+         .params = {FunctionParam::Mix},
+         .run = [](FunctionContext& c) { stepPreview(c, false); }},
+        {.name = "SelectCategory", .params = {FunctionParam::Value}, .run = selectCategoryFunction},
+        {.name = "GO", .params = {FunctionParam::Input}, .run = goFunction},
     });
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include "engine/engine.h"
 #include "engine/function_context.h"
 #include "engine/function_names.h"
-#include "engine/function_registry.h"
+#include "model/function_registry.h"
 #include "engine/function_values.h"
 #include "engine/input_list.h"
 #include "engine/switcher.h"
@@ -165,32 +165,48 @@ std::string transitionEffectHelp(std::string_view effect)
 }
 
 const bool switchingFunctionsRegistered = [] {
+    using enum FunctionParam;
     const std::vector<std::string> effects(transitionEffects.begin(), transitionEffects.end());
-    registerFunctions("Transition", familyFunctions(effects, &switchTransitionEffect, &transitionEffectHelp));
-    registerFunctions("Transition", familyFunctions(familyNames("Transition", numbers(1, 4)), &switchTransitionButton));
-    registerFunctions("Transition", familyFunctions(familyNames("Stinger", numbers(1, 8)), &switchStinger));
+    std::vector<FunctionRegistration> effectFunctions =
+        familyFunctions(effects, &switchTransitionEffect, {Input, Mix, Duration}, &transitionEffectHelp);
+    for (FunctionRegistration& effect : effectFunctions)
+        if (effect.name == "Cut")
+            effect.params = {Input, Mix};  // a cut takes no time
+    registerFunctions("Transition", std::move(effectFunctions));
     registerFunctions("Transition",
-                      familyFunctions(familyNames("SetTransitionEffect", numbers(1, 4)), &setTransitionEffect));
+                      familyFunctions(familyNames("Transition", numbers(1, 4)), &switchTransitionButton, {Input, Mix}));
     registerFunctions("Transition",
-                      familyFunctions(familyNames("SetTransitionDuration", numbers(1, 4)), &setTransitionDuration));
-    registerFunctions("Transition", familyFunctions(familyNames("SetStingerGTInput", numbers(1, 8)), &setStingerInput));
+                      familyFunctions(familyNames("Stinger", numbers(1, 8)), &switchStinger, {Input, Mix}));
+    registerFunctions("Transition", familyFunctions(familyNames("SetTransitionEffect", numbers(1, 4)),
+                                                    &setTransitionEffect, {Value}));
+    registerFunctions("Transition", familyFunctions(familyNames("SetTransitionDuration", numbers(1, 4)),
+                                                    &setTransitionDuration, {Value}));
+    registerFunctions("Transition",
+                      familyFunctions(familyNames("SetStingerGTInput", numbers(1, 8)), &setStingerInput, {Input}));
     registerFunctions(
         "Transition",
         {
-            {.name = "CutDirect", .run = [](FunctionContext& c) { c.engine.switcher().cut(c.mix, c.targetKey()); }},
+            {.name = "CutDirect",
+             .params = {Input, Mix},
+             .run = [](FunctionContext& c) { c.engine.switcher().cut(c.mix, c.targetKey()); }},
             {.name = "FadeToBlack",
              .help = "Toggle Fade To Black on the Output.",
              .run = [](FunctionContext& c) { c.engine.switcher().fadeToBlack(); }},
             // Always the main mix with the default quick-play effect.
             {.name = "QuickPlay",
+             .params = {Input},
              .run = [](FunctionContext& c) { c.engine.switcher().quickTransition(c.targetKey()); }},
             {.name = "SetFader",
+             .params = {Value, Mix},
              .run = [](FunctionContext& c) { c.engine.switcher().setTbar(c.mix, numberOr(c.value, 0) / kFaderRange); }},
         });
     registerFunctions("General",
                       {{.name = "Undo", .run = [](FunctionContext& c) { c.engine.inputList().undoRemove(); }}});
-    registerFunctions("General", familyFunctions(familyNames("SetDynamicValue", numbers(1, 4)), &setDynamicSlot));
-    registerFunctions("General", familyFunctions(familyNames("SetDynamicInput", numbers(1, 4)), &setDynamicSlot));
+    registerFunctions("General",
+                      familyFunctions(familyNames("SetDynamicValue", numbers(1, 4)), &setDynamicSlot, {Value}));
+    // Value names the input; without it, Input does.
+    registerFunctions("General",
+                      familyFunctions(familyNames("SetDynamicInput", numbers(1, 4)), &setDynamicSlot, {Input, Value}));
     return true;
 }();
 

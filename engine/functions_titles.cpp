@@ -6,7 +6,7 @@
 #include "engine/frame_pacer.h"
 #include "engine/function_context.h"
 #include "engine/function_names.h"
-#include "engine/function_registry.h"
+#include "model/function_registry.h"
 #include "engine/function_values.h"
 #include "engine/time_text.h"
 #include "engine/title_fields.h"
@@ -259,10 +259,11 @@ void runOnTitle(FunctionContext& c, TitleFunction function)
     }
 }
 
-FunctionRegistration title(std::string name, TitleFunction function, std::string help = {})
+FunctionRegistration title(std::string name, TitleFunction function, FunctionParams params, std::string help = {})
 {
     return {.name = std::move(name),
             .help = std::move(help),
+            .params = params,
             .run = [function](FunctionContext& c) { runOnTitle(c, function); }};
 }
 
@@ -276,31 +277,38 @@ bool handleVisibility(FunctionContext& c)
     return true;
 }
 
+// Every title function reads its Input; these read more.
+constexpr FunctionParams kTitle{FunctionParam::Input};
+constexpr FunctionParams kTitleValue = kTitle + FunctionParams{FunctionParam::Value};
+constexpr FunctionParams kField = kTitle + FunctionParams{FunctionParam::SelectedName, FunctionParam::SelectedIndex};
+constexpr FunctionParams kImageField{FunctionParam::Input, FunctionParam::Value, FunctionParam::SelectedName};
+
 const bool titleFunctionsRegistered = [] {
     registerFunctions(
         "Title",
         {
-            title("SetText", &setText, "Set text of a Title field. Input, SelectedName (field) and Value required."),
-            title("SetTextColour", &setColour),
-            title("SetColor", &setColour),
-            title("SetImage", &setImage),
-            title("SelectTitlePreset", &selectPreset),
-            title("NextTitlePreset", &stepPreset),
-            title("PreviousTitlePreset", &stepPreset),
-            title("TitleBeginAnimation", &beginAnimation),
-            title("PauseRender", &pauseRender),
-            title("ResumeRender", &resumeRender),
-            title("SetTickerSpeed", &setTickerSpeed),
-            title("StartCountdown", &startCountdown),
-            title("StopCountdown", &stopCountdown),
-            title("PauseCountdown", &pauseCountdown),
-            title("SuspendCountdown", &pauseCountdown),
-            title("SetCountdown", &setCountdown),
-            title("ChangeCountdown", &changeCountdown),
-            title("AdjustCountdown", &adjustCountdown),
+            title("SetText", &setText, kField + kTitleValue,
+                  "Set text of a Title field. Input, SelectedName (field) and Value required."),
+            title("SetTextColour", &setColour, kField + kTitleValue),
+            title("SetColor", &setColour, kField + kTitleValue),
+            title("SetImage", &setImage, kImageField),
+            title("SelectTitlePreset", &selectPreset, kTitleValue),
+            title("NextTitlePreset", &stepPreset, kTitle),
+            title("PreviousTitlePreset", &stepPreset, kTitle),
+            title("TitleBeginAnimation", &beginAnimation, kTitle),
+            title("PauseRender", &pauseRender, kTitle),
+            title("ResumeRender", &resumeRender, kTitle),
+            title("SetTickerSpeed", &setTickerSpeed, kTitleValue),
+            title("StartCountdown", &startCountdown, kTitle),
+            title("StopCountdown", &stopCountdown, kTitle),
+            title("PauseCountdown", &pauseCountdown, kTitle),
+            title("SuspendCountdown", &pauseCountdown, kTitle),
+            title("SetCountdown", &setCountdown, kTitleValue),
+            title("ChangeCountdown", &changeCountdown, kTitleValue),
+            title("AdjustCountdown", &adjustCountdown, kTitleValue),
         });
     registerFunctions("Title", familyFunctions(familyNames("Set", {"TextVisible", "ImageVisible"}, {"", "Off", "On"}),
-                                               &handleVisibility));
+                                               &handleVisibility, kField));
     functionRegistry().addFamily(&handleVisibility);
     return true;
 }();

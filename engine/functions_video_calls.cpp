@@ -3,7 +3,7 @@
 // live in the input's call record, which the service reads.
 #include "engine/engine.h"
 #include "engine/function_context.h"
-#include "engine/function_registry.h"
+#include "model/function_registry.h"
 
 #include "model/audio_bus_id.h"
 #include "model/text.h"
@@ -61,17 +61,19 @@ const bool videoCallFunctionsRegistered = registerFunctions(
     {
         {.name = "VideoCallAudioSource",
          .help = "Set the return audio of a Video Call: Master, Headphones, BusA-BusG (automatic mix-minus).",
+         .params = {FunctionParam::Input, FunctionParam::Value},
          .run =
              [](FunctionContext& c) {
                  setCallSource(c, &CallSource::audioSource, callAudioSourceOf(c.value));
              }},
         {.name = "VideoCallVideoSource",
+         .params = {FunctionParam::Input, FunctionParam::Value},
          .run =
              [](FunctionContext& c) {
                  setCallSource(c, &CallSource::videoSource, callVideoSourceOf(c.value));
              }},
-        {.name = "VideoCallReconnect", .run = &reconnectCall},
-        {.name = "VideoCallConnect", .run = &reconnectCall},
+        {.name = "VideoCallReconnect", .params = {FunctionParam::Input}, .run = &reconnectCall},
+        {.name = "VideoCallConnect", .params = {FunctionParam::Input}, .run = &reconnectCall},
     });
 
 }  // namespace

@@ -4,7 +4,6 @@
 #include "engine/engine.h"
 #include "engine/engine_hooks.h"
 #include "engine/frame_pacer.h"
-#include "engine/function_registry.h"
 #include "engine/view_names.h"
 
 namespace kvn {
@@ -26,15 +25,6 @@ public:
     Source* sourceFor(const std::string& key) override { return engine_.sources().sourceFor(key); }
     void syncSources() override { engine_.sources().syncSources(); }
     void applyMixConfig() override { engine_.audioMix().applyMixConfig(); }
-    void listFunctions(const std::string& group, const std::vector<FunctionInfo>& functions) override
-    {
-        // Listed only: a call goes on to the module function handlers.
-        std::vector<FunctionRegistration> listed;
-        listed.reserve(functions.size());
-        for (const FunctionInfo& info : functions)
-            listed.push_back({.name = info.name, .category = info.category, .help = info.description});
-        functionRegistry().add(group, std::move(listed));
-    }
     AudioTapHost* audioTaps() override { return engine_.devices().audioEngine(); }
     void setInputViewNames(InputViewNames viewName) override
     {

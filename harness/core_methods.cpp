@@ -11,6 +11,7 @@
 #include "app/test_hooks.h"
 #include "app/window_list.h"
 #include "engine/engine.h"
+#include "model/function_registry.h"
 #include "model/store.h"
 
 #include <QFile>
@@ -104,9 +105,18 @@ QString TestApi::settings()
 
 QString TestApi::functions()
 {
+    const FunctionRegistry& registry = functionRegistry();
     Json list = Json::array();
-    for (const FunctionInfo& info : functionCatalog())
-        list.push_back({{"name", info.name}, {"category", info.category}, {"description", info.description}});
+    for (const FunctionInfo& info : functionCatalog()) {
+        Json params = Json::array();
+        if (const FunctionRegistration* function = registry.find(info.name))
+            for (const FunctionParam param : function->params.list())
+                params.push_back(std::string(functionParamName(param)));
+        list.push_back({{"name", info.name},
+                        {"category", info.category},
+                        {"description", info.description},
+                        {"params", std::move(params)}});
+    }
     return compactJson(list);
 }
 

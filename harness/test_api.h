@@ -60,8 +60,10 @@ public:
     Q_INVOKABLE QString execJson(const QString& fn, const QString& paramsJson);
     Q_INVOKABLE QString state();
     Q_INVOKABLE QString settings();
-    // The function catalogue: a compact JSON array of {"name", "category",
-    // "description"}, in catalogue order.
+    // The function catalogue as the registrations the dispatcher runs give
+    // it: a compact JSON array of {"name", "category", "description",
+    // "params"} (the call parameters the step reads, in their order), in
+    // catalogue order.
     Q_INVOKABLE QString functions();
     Q_INVOKABLE QString route(const QString& segment, const QString& path = QString());
     Q_INVOKABLE QString hook(const QString& name, const QString& arg = QString());

@@ -3,7 +3,7 @@
 
 namespace kvn {
 
-// What a function handler throws; what() is the text the caller receives.
+// What a function's step throws; what() is the text the caller receives.
 class ApiError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;

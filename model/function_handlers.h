@@ -1,10 +1,10 @@
 #pragma once
-// The module function handlers of an engine: the functions that features
-// outside the engine handle by name (outputs, presets, scripts, ...). The
-// dispatcher asks them, in the order they were added, for a call that none
-// of the engine's own functions took. Module inits add theirs through their
-// context's functionHandlers; the presets add theirs after every module.
-// GUI thread.
+// The module function handlers of an engine: the list the engine offers
+// calls it makes itself to whichever module answers them, where no taker is
+// no error (the plug-in calls "__PluginShow" and "__PluginToggle" of the
+// audio strips, for a plug-in host). Named functions are registrations
+// (model/function_registry.h), not handlers. Module inits add theirs
+// through their context's functionHandlers. GUI thread.
 #include "model/function_call.h"
 
 #include <cstddef>

@@ -1,21 +1,15 @@
 // The preset functions every control reaches: "OpenPreset", "SavePreset" and
 // "LastPreset".
 #include "model/api_error.h"
+#include "model/function_registry.h"
 #include "model/preset_formats.h"
 #include "model/presets.h"
 #include "model/store.h"
 
-#include <algorithm>
-#include <iterator>
 
 namespace kvn {
 
 namespace {
-
-struct PresetFunction {
-    const char* name;
-    void (Presets::*run)(const FunctionCall&);
-};
 
 QString presetSuffixes()
 {
@@ -38,25 +32,25 @@ void requirePresetFile(const QString& path, const char* action)
 
 }  // namespace
 
-bool Presets::handleFunction(const std::string& name, const FunctionCall& call)
+std::vector<FunctionRegistration> Presets::functions()
 {
-    static const PresetFunction functions[] = {
-        {"OpenPreset", &Presets::openFunction},
-        {"SavePreset", &Presets::saveFunction},
-        {"LastPreset", &Presets::lastPresetFunction},
+    using Step = void (Presets::*)(const FunctionCall&);
+    // A step's own failures (a file that cannot be read) reach the caller as its text.
+    const auto step = [this](Step run) {
+        return [this, run](const FunctionCall& call) {
+            try {
+                (this->*run)(call);
+            } catch (const ApiError&) {
+                throw;
+            } catch (const std::exception& e) {
+                throw ApiError(e.what());
+            }
+        };
     };
-    const auto it = std::find_if(std::begin(functions), std::end(functions),
-                                 [&](const PresetFunction& f) { return name == f.name; });
-    if (it == std::end(functions))
-        return false;
-    try {
-        (this->*it->run)(call);
-    } catch (const ApiError&) {
-        throw;
-    } catch (const std::exception& e) {
-        throw ApiError(e.what());
-    }
-    return true;
+    const FunctionParams path{FunctionParam::Value};
+    return {{.name = "OpenPreset", .params = path, .runCall = step(&Presets::openFunction)},
+            {.name = "SavePreset", .params = path, .runCall = step(&Presets::saveFunction)},
+            {.name = "LastPreset", .runCall = step(&Presets::lastPresetFunction)}};
 }
 
 void Presets::openFunction(const FunctionCall& call)

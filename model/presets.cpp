@@ -1,7 +1,6 @@
 #include "model/presets.h"
 
 #include "model/folders.h"
-#include "model/function_handlers.h"
 #include "model/preset_document.h"
 #include "model/preset_formats.h"
 #include "model/preset_host.h"
@@ -98,15 +97,15 @@ Presets& Presets::instance()
 
 void Presets::setHost(PresetHost* host) { host_ = host; }
 
-void Presets::init(FunctionHandlers* handlers)
+void Presets::init(FunctionRegistry* functions)
 {
     if (initialised_)
         return;
     initialised_ = true;
-    if (handlers)
-        handlers->add([this](const std::string& name, const FunctionCall& call) { return handleFunction(name, call); });
+    if (functions)
+        functions->add("Preset", this->functions());
     else
-        qWarning("presets: no engine; OpenPreset, SavePreset and LastPreset are not reachable");
+        qWarning("presets: no function registry; OpenPreset, SavePreset and LastPreset are not reachable");
     connect(&store_, &Store::changed, this, &Presets::armAutosave);
     periodicTimer_.start();
 }

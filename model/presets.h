@@ -14,10 +14,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kvn {
 
-class FunctionHandlers;
+class FunctionRegistry;
+struct FunctionRegistration;
 class PresetHost;
 class Store;
 
@@ -34,11 +36,11 @@ public:
     // The engine's side of opening a show (see preset_host.h); not owned.
     void setHost(PresetHost* host);
 
-    // Start-up, after every module's init: adds the preset functions to
-    // `handlers` (the engine's, from the program's module context), so that
-    // they are asked last, and starts the Last Preset autosave. Without
-    // handlers (no engine) the functions are not reachable.
-    void init(FunctionHandlers* handlers);
+    // Start-up, after every module's init: registers the preset functions
+    // in `functions` (the program's, from its module context) and starts the
+    // Last Preset autosave. Without a registry the functions are not
+    // reachable.
+    void init(FunctionRegistry* functions);
 
     // Replaces the show with the file's; `isLast` for last.kavr. Throws a
     // std::exception with the message for the user; the show is then unchanged.
@@ -75,10 +77,10 @@ public:
     // Puts `path` first in the recent presets (at most 10, no duplicates).
     void addRecent(const QString& path);
 
-    // The preset function handler ("OpenPreset", "SavePreset", "LastPreset");
-    // throws kvn::ApiError. Only preset file names are accepted, since these
-    // functions are reachable from the network.
-    bool handleFunction(const std::string& name, const FunctionCall& call);
+    // The preset functions' registrations ("OpenPreset", "SavePreset",
+    // "LastPreset"); their steps throw kvn::ApiError. Only preset file names
+    // are accepted, since these functions are reachable from the network.
+    std::vector<FunctionRegistration> functions();
 
     // 1500 ms and 60000 ms unless a test shortens them.
     void setAutosaveDelay(int ms);

@@ -1,11 +1,14 @@
-// The output functions that the rest of the program calls by name:
-// recording, the MultiCorder, the External output, streams, SRT outputs, the NDI and OMT switches, snapshots,
-// full-screen outputs, output sources, the recording log and the streaming
-// destinations' texts.
+// The output functions: one table row per name, with its parameters and
+// help, each step calling the output controller's operations on the
+// engine's store.
+#include "outputs/output_functions.h"
+
 #include "engine/engine.h"
+#include "engine/function_context.h"
 #include "model/api_error.h"
 #include "model/app_settings.h"
 #include "model/function_call.h"
+#include "model/function_registry.h"
 #include "model/production_state.h"
 #include "model/store.h"
 #include "outputs/file_names.h"
@@ -14,8 +17,6 @@
 #include <QFile>
 #include <algorithm>
 #include <cstdlib>
-#include <functional>
-#include <map>
 #include <optional>
 #include <string_view>
 
@@ -23,35 +24,50 @@ namespace kvn {
 
 namespace {
 
-// Value "Input": "Input" and the number of the input that Input names
-// ("Input1" when none); empty: "Output"; else Value itself.
-std::string normalisedSource(const FunctionCall& call)
+// The input the call names, or none.
+const InputState* namedInput(const FunctionContext& c)
 {
-    const std::string value = call.value();
-    if (value == "Input") {
-        const InputState* input = Engine::instance().resolveInput(call.input(), false);
-        return "Input" + std::to_string(input ? input->number : 1);
-    }
-    return value.empty() ? "Output" : value;
+    return c.inputKey.empty() ? nullptr : c.engine.store().inputByKey(c.inputKey);
 }
 
-void setOutputSource(Outputs&, const FunctionCall& call, std::size_t slot)
+// Value "Input": "Input" and the number of the input that Input names
+// ("Input1" when none); empty: "Output"; else Value itself.
+std::string normalisedSource(const FunctionContext& c)
 {
-    const std::string source = normalisedSource(call);
-    Engine::instance().store().patchSettings([&](AppSettings& settings) {
+    if (c.value == "Input") {
+        const InputState* input = namedInput(c);
+        return "Input" + std::to_string(input ? input->number : 1);
+    }
+    return c.value.empty() ? "Output" : c.value;
+}
+
+// The output or full-screen slot a name ends in: its last digit less one,
+// 0 without one ("SetOutputFullscreen").
+std::size_t slotOf(std::string_view name)
+{
+    const char last = name.empty() ? '\0' : name.back();
+    return last >= '1' && last <= '9' ? std::size_t(last - '1') : 0;
+}
+
+void setOutputSource(Outputs&, FunctionContext& c)
+{
+    const std::size_t slot = slotOf(c.name);
+    const std::string source = normalisedSource(c);
+    c.engine.store().patchSettings([&](AppSettings& settings) {
         if (slot < settings.outputs.slots.size())
             settings.outputs.slots[slot].source = source;
     });
 }
 
-void setFullscreenSource(Outputs& outputs, const FunctionCall& call, std::size_t slot)
+void setFullscreenSource(Outputs& outputs, FunctionContext& c)
 {
-    std::string source = normalisedSource(call);
-    if (call.value().empty() && !call.input().empty()) {
-        const InputState* input = Engine::instance().resolveInput(call.input(), false);
+    const std::size_t slot = slotOf(c.name);
+    std::string source = normalisedSource(c);
+    if (c.value.empty() && !c.call.input().empty()) {
+        const InputState* input = namedInput(c);
         source = "Input" + std::to_string(input ? input->number : 1);
     }
-    Engine::instance().store().patchSettings([&](AppSettings& settings) {
+    c.engine.store().patchSettings([&](AppSettings& settings) {
         if (slot < settings.display.fullscreen.size())
             settings.display.fullscreen[slot].source = source;
     });
@@ -60,31 +76,41 @@ void setFullscreenSource(Outputs& outputs, const FunctionCall& call, std::size_t
 
 // Value: a full-screen number 1-4 read as the C library reads an integer
 // (text after its digits is ignored), as 0-3; empty: -1, all of them.
-int fullscreenNumber(const FunctionCall& call)
+int fullscreenNumber(const FunctionContext& c)
 {
-    const std::string value = call.value();
-    if (value.empty())
+    if (c.value.empty())
         return -1;
-    const long long number = std::strtoll(value.c_str(), nullptr, 10);
+    const long long number = std::strtoll(c.value.c_str(), nullptr, 10);
     if (number < 1 || number > 4)
         throw ApiError("Fullscreen number must be 1-4");
     return int(number) - 1;
 }
 
-void switchSender(bool OutputsStatus::*off, int to)  // to: 0 on, 1 off, -1 the other way
+void openFullscreen(Outputs& outputs, FunctionContext& c)
 {
-    Engine::instance().store().patch(
+    const int n = fullscreenNumber(c);
+    if (n < 0)
+        outputs.openAllFullscreens();
+    else
+        outputs.openFullscreen(n);
+}
+
+enum class Switch { On, Off, Toggle };
+
+void switchSender(Store& store, bool OutputsStatus::*off, Switch to)
+{
+    store.patch(
         [off, to](ProductionState& state) {
             bool& flag = state.outputsStatus.*off;
-            flag = to < 0 ? !flag : to == 1;
+            flag = to == Switch::Toggle ? !flag : to == Switch::Off;
         },
         false);
 }
 
 // "n,text" names destination n; anything else is the first destination's text.
-void setDestinationText(const FunctionCall& call, std::string StreamingDestination::*field)
+void setDestinationText(FunctionContext& c, std::string StreamingDestination::*field)
 {
-    const std::string value = call.value();
+    const std::string& value = c.value;
     long long number = 0;
     std::string text = value;
     const std::size_t comma = value.find(',');
@@ -95,7 +121,7 @@ void setDestinationText(const FunctionCall& call, std::string StreamingDestinati
         number = comma > 9 ? -1 : std::stoll(value.substr(0, comma));  // too long: no destination
         text = value.substr(comma + 1);
     }
-    Engine::instance().store().patch(
+    c.engine.store().patch(
         [&](ProductionState& state) {
             auto& destinations = state.streamingDestinations;
             if (number < 0 || number >= (long long)destinations.size())
@@ -108,46 +134,72 @@ void setDestinationText(const FunctionCall& call, std::string StreamingDestinati
         true);
 }
 
-void writeRecordingLog(Outputs&, const FunctionCall& call)
+void writeRecordingLog(Outputs&, FunctionContext& c)
 {
-    const Store& store = Engine::instance().store();
+    const Store& store = c.engine.store();
     const OutputsStatus& status = store.state.outputsStatus;
     if (!status.recording)
         return;
     QFile file(QString::fromStdString(joinPath(store.settings.recording.folder, "recording log.txt")));
     if (!file.open(QIODevice::Append | QIODevice::Text))
         return;
-    file.write((formatHms(enc::epochMs() - status.recordingStart) + " " + call.value() + "\n").c_str());
+    file.write((formatHms(enc::epochMs() - status.recordingStart) + " " + c.value + "\n").c_str());
 }
 
-void snapshotInput(Outputs& outputs, const FunctionCall& call)
+void snapshotInput(Outputs& outputs, FunctionContext& c)
 {
-    const InputState* input = Engine::instance().resolveInput(call.input(), true);
+    const InputState* input = c.engine.resolveInput(c.call.input(), true);
     if (!input)
         throw ApiError("Input not found");
-    outputs.snapshot(input->key, call.value());
+    outputs.snapshot(input->key, c.value);
 }
 
 // Value as a stream or output number: 1 to 9 decimal digits, else none.
-std::optional<int> valueNumber(const FunctionCall& call)
+std::optional<int> valueNumber(const FunctionContext& c)
 {
-    const std::string value = call.value();
+    const std::string& value = c.value;
     if (value.empty() || value.size() > 9 || value.find_first_not_of("0123456789") != std::string::npos)
         return std::nullopt;
     return std::stoi(value);
 }
 
 // An SRT output number from 1 as an index 0-7 (0 and below count as 1, above 8 as 8).
-std::optional<int> srtIndex(const FunctionCall& call)
+std::optional<int> srtIndex(const FunctionContext& c)
 {
-    const std::optional<int> number = valueNumber(call);
+    const std::optional<int> number = valueNumber(c);
     return number ? std::optional<int>(std::clamp(*number - 1, 0, 7)) : std::nullopt;
 }
 
-void startStopStreaming(Outputs& outputs, const FunctionCall& call)
+const OutputsStatus& statusOf(const FunctionContext& c) { return c.engine.store().state.outputsStatus; }
+
+void startStopRecording(Outputs& outputs, FunctionContext& c)
 {
-    const std::vector<bool>& flags = Engine::instance().store().state.outputsStatus.streaming;
-    const std::optional<int> index = valueNumber(call);
+    if (statusOf(c).recording)
+        outputs.stopRecording();
+    else
+        outputs.startRecording();
+}
+
+void startStopExternal(Outputs& outputs, FunctionContext& c)
+{
+    if (statusOf(c).external)
+        outputs.stopExternal();
+    else
+        outputs.startExternal();
+}
+
+void startStopMultiCorder(Outputs& outputs, FunctionContext& c)
+{
+    if (statusOf(c).multiCorder)
+        outputs.stopMultiCorder();
+    else
+        outputs.startMultiCorder();
+}
+
+void startStopStreaming(Outputs& outputs, FunctionContext& c)
+{
+    const std::vector<bool>& flags = statusOf(c).streaming;
+    const std::optional<int> index = valueNumber(c);
     const bool on = index ? *index < int(flags.size()) && flags[std::size_t(*index)]
                           : std::find(flags.begin(), flags.end(), true) != flags.end();
     if (on)
@@ -156,10 +208,10 @@ void startStopStreaming(Outputs& outputs, const FunctionCall& call)
         outputs.startStreaming(index);
 }
 
-void startStopSrt(Outputs& outputs, const FunctionCall& call)
+void startStopSrt(Outputs& outputs, FunctionContext& c)
 {
-    const std::vector<bool>& flags = Engine::instance().store().state.outputsStatus.srt;
-    const std::optional<int> index = srtIndex(call);
+    const std::vector<bool>& flags = statusOf(c).srt;
+    const std::optional<int> index = srtIndex(c);
     const bool on = index ? outputs.hasSession("srt", *index)
                           : std::find(flags.begin(), flags.end(), true) != flags.end();
     if (on)
@@ -168,95 +220,89 @@ void startStopSrt(Outputs& outputs, const FunctionCall& call)
         outputs.startSrtOutput(index);
 }
 
-using Row = std::function<void(Outputs&, const FunctionCall&)>;
+using OutputStep = void (*)(Outputs& outputs, FunctionContext& c);
 
-const std::map<std::string, Row, std::less<>>& rows()
-{
-    static const std::map<std::string, Row, std::less<>> table = [] {
-        std::map<std::string, Row, std::less<>> t{
-            {"StartRecording", [](Outputs& o, const FunctionCall&) { o.startRecording(); }},
-            {"StopRecording", [](Outputs& o, const FunctionCall&) { o.stopRecording(); }},
-            {"StartStopRecording",
-             [](Outputs& o, const FunctionCall&) {
-                 if (Engine::instance().store().state.outputsStatus.recording)
-                     o.stopRecording();
-                 else
-                     o.startRecording();
-             }},
-            {"StartExternal", [](Outputs& o, const FunctionCall&) { o.startExternal(); }},
-            {"StopExternal", [](Outputs& o, const FunctionCall&) { o.stopExternal(); }},
-            {"StartStopExternal",
-             [](Outputs& o, const FunctionCall&) {
-                 if (Engine::instance().store().state.outputsStatus.external)
-                     o.stopExternal();
-                 else
-                     o.startExternal();
-             }},
-            {"StartMultiCorder", [](Outputs& o, const FunctionCall&) { o.startMultiCorder(); }},
-            {"StopMultiCorder", [](Outputs& o, const FunctionCall&) { o.stopMultiCorder(); }},
-            {"StartStopMultiCorder",
-             [](Outputs& o, const FunctionCall&) {
-                 if (Engine::instance().store().state.outputsStatus.multiCorder)
-                     o.stopMultiCorder();
-                 else
-                     o.startMultiCorder();
-             }},
-            {"StartStreaming", [](Outputs& o, const FunctionCall& call) { o.startStreaming(valueNumber(call)); }},
-            {"StopStreaming", [](Outputs& o, const FunctionCall& call) { o.stopStreaming(valueNumber(call)); }},
-            {"StartStopStreaming", &startStopStreaming},
-            {"StartSRTOutput", [](Outputs& o, const FunctionCall& call) { o.startSrtOutput(srtIndex(call)); }},
-            {"StopSRTOutput", [](Outputs& o, const FunctionCall& call) { o.stopSrtOutput(srtIndex(call)); }},
-            {"StartStopSRTOutput", &startStopSrt},
-            {"StartNDIOutput", [](Outputs&, const FunctionCall&) { switchSender(&OutputsStatus::ndiOff, 0); }},
-            {"StopNDIOutput", [](Outputs&, const FunctionCall&) { switchSender(&OutputsStatus::ndiOff, 1); }},
-            {"StartStopNDIOutput", [](Outputs&, const FunctionCall&) { switchSender(&OutputsStatus::ndiOff, -1); }},
-            {"StartOMTOutput", [](Outputs&, const FunctionCall&) { switchSender(&OutputsStatus::omtOff, 0); }},
-            {"StopOMTOutput", [](Outputs&, const FunctionCall&) { switchSender(&OutputsStatus::omtOff, 1); }},
-            {"StartStopOMTOutput", [](Outputs&, const FunctionCall&) { switchSender(&OutputsStatus::omtOff, -1); }},
-            {"Snapshot", [](Outputs& o, const FunctionCall& call) { o.snapshot({}, call.value()); }},
-            {"SnapshotInput", &snapshotInput},
-            {"SetOutputExternal2", [](Outputs& o, const FunctionCall& call) { setOutputSource(o, call, 1); }},
-            {"SetOutputFullscreen", [](Outputs& o, const FunctionCall& call) { setFullscreenSource(o, call, 0); }},
-            {"WriteDurationToRecordingLog", &writeRecordingLog},
-            {"Fullscreen", [](Outputs& o, const FunctionCall& call) { o.toggleFullscreen(fullscreenNumber(call)); }},
-            {"FullscreenOn",
-             [](Outputs& o, const FunctionCall& call) {
-                 const int n = fullscreenNumber(call);
-                 if (n < 0)
-                     o.openAllFullscreens();
-                 else
-                     o.openFullscreen(n);
-             }},
-            {"FullscreenOff", [](Outputs& o, const FunctionCall& call) { o.closeFullscreen(fullscreenNumber(call)); }},
-            {"StreamingSetKey", [](Outputs&, const FunctionCall& c) { setDestinationText(c, &StreamingDestination::key); }},
-            {"StreamingSetURL", [](Outputs&, const FunctionCall& c) { setDestinationText(c, &StreamingDestination::url); }},
-            {"StreamingSetUsername",
-             [](Outputs&, const FunctionCall& c) { setDestinationText(c, &StreamingDestination::username); }},
-            {"StreamingSetPassword",
-             [](Outputs&, const FunctionCall& c) { setDestinationText(c, &StreamingDestination::password); }},
-        };
-        for (std::size_t n = 2; n <= 8; ++n)
-            t["SetOutput" + std::to_string(n)] = [n](Outputs& o, const FunctionCall& call) {
-                setOutputSource(o, call, n - 1);
-            };
-        for (std::size_t n = 2; n <= 4; ++n)
-            t["SetOutputFullscreen" + std::to_string(n)] = [n](Outputs& o, const FunctionCall& call) {
-                setFullscreenSource(o, call, n - 1);
-            };
-        return t;
-    }();
-    return table;
-}
+struct OutputFunction {
+    const char* name;
+    FunctionParams params;
+    OutputStep step;
+    const char* help = "";
+};
+
+constexpr FunctionParams kNone{};
+constexpr FunctionParams kValue{FunctionParam::Value};
+constexpr FunctionParams kInputValue{FunctionParam::Input, FunctionParam::Value};
+
+const OutputFunction kOutputFunctions[] = {
+    {"StartRecording", kNone, [](Outputs& o, FunctionContext&) { o.startRecording(); }},
+    {"StopRecording", kNone, [](Outputs& o, FunctionContext&) { o.stopRecording(); }},
+    {"StartStopRecording", kNone, &startStopRecording, "Start or stop recording."},
+    {"StartExternal", kNone, [](Outputs& o, FunctionContext&) { o.startExternal(); }},
+    {"StopExternal", kNone, [](Outputs& o, FunctionContext&) { o.stopExternal(); }},
+    {"StartStopExternal", kNone, &startStopExternal},
+    {"StartMultiCorder", kNone, [](Outputs& o, FunctionContext&) { o.startMultiCorder(); }},
+    {"StopMultiCorder", kNone, [](Outputs& o, FunctionContext&) { o.stopMultiCorder(); }},
+    {"StartStopMultiCorder", kNone, &startStopMultiCorder},
+    {"StartStreaming", kValue, [](Outputs& o, FunctionContext& c) { o.startStreaming(valueNumber(c)); }},
+    {"StopStreaming", kValue, [](Outputs& o, FunctionContext& c) { o.stopStreaming(valueNumber(c)); }},
+    {"StartStopStreaming", kValue, &startStopStreaming},
+    {"StartSRTOutput", kValue, [](Outputs& o, FunctionContext& c) { o.startSrtOutput(srtIndex(c)); }},
+    {"StopSRTOutput", kValue, [](Outputs& o, FunctionContext& c) { o.stopSrtOutput(srtIndex(c)); }},
+    {"StartStopSRTOutput", kValue, &startStopSrt},
+    {"StartNDIOutput", kNone,
+     [](Outputs&, FunctionContext& c) { switchSender(c.engine.store(), &OutputsStatus::ndiOff, Switch::On); }},
+    {"StopNDIOutput", kNone,
+     [](Outputs&, FunctionContext& c) { switchSender(c.engine.store(), &OutputsStatus::ndiOff, Switch::Off); }},
+    {"StartStopNDIOutput", kNone,
+     [](Outputs&, FunctionContext& c) { switchSender(c.engine.store(), &OutputsStatus::ndiOff, Switch::Toggle); }},
+    {"StartOMTOutput", kNone,
+     [](Outputs&, FunctionContext& c) { switchSender(c.engine.store(), &OutputsStatus::omtOff, Switch::On); }},
+    {"StopOMTOutput", kNone,
+     [](Outputs&, FunctionContext& c) { switchSender(c.engine.store(), &OutputsStatus::omtOff, Switch::Off); }},
+    {"StartStopOMTOutput", kNone,
+     [](Outputs&, FunctionContext& c) { switchSender(c.engine.store(), &OutputsStatus::omtOff, Switch::Toggle); }},
+    {"Snapshot", kValue, [](Outputs& o, FunctionContext& c) { o.snapshot({}, c.value); }},
+    {"SnapshotInput", kInputValue, &snapshotInput},
+    {"SetOutput2", kInputValue, &setOutputSource},
+    {"SetOutput3", kInputValue, &setOutputSource},
+    {"SetOutput4", kInputValue, &setOutputSource},
+    {"SetOutput5", kInputValue, &setOutputSource,
+     "Source of Output 5. Value = Output, Preview, MultiView, Input \u2026"},
+    {"SetOutput6", kInputValue, &setOutputSource, "Source of Output 6."},
+    {"SetOutput7", kInputValue, &setOutputSource, "Source of Output 7."},
+    {"SetOutput8", kInputValue, &setOutputSource, "Source of Output 8."},
+    {"SetOutputExternal2", kInputValue, &setOutputSource},
+    {"SetOutputFullscreen", kInputValue, &setFullscreenSource},
+    {"SetOutputFullscreen2", kInputValue, &setFullscreenSource},
+    {"SetOutputFullscreen3", kInputValue, &setFullscreenSource,
+     "Source of Fullscreen 3. Value = Output, Preview, MultiView, Input \u2026 as SetOutputFullscreen."},
+    {"SetOutputFullscreen4", kInputValue, &setFullscreenSource,
+     "Source of Fullscreen 4. Value = Output, Preview, MultiView, Input \u2026 as SetOutputFullscreen."},
+    {"WriteDurationToRecordingLog", kValue, &writeRecordingLog},
+    {"Fullscreen", kValue, [](Outputs& o, FunctionContext& c) { o.toggleFullscreen(fullscreenNumber(c)); }},
+    {"FullscreenOn", kValue, &openFullscreen},
+    {"FullscreenOff", kValue, [](Outputs& o, FunctionContext& c) { o.closeFullscreen(fullscreenNumber(c)); }},
+    {"StreamingSetKey", kValue,
+     [](Outputs&, FunctionContext& c) { setDestinationText(c, &StreamingDestination::key); }},
+    {"StreamingSetURL", kValue,
+     [](Outputs&, FunctionContext& c) { setDestinationText(c, &StreamingDestination::url); }},
+    {"StreamingSetUsername", kValue,
+     [](Outputs&, FunctionContext& c) { setDestinationText(c, &StreamingDestination::username); }},
+    {"StreamingSetPassword", kValue,
+     [](Outputs&, FunctionContext& c) { setDestinationText(c, &StreamingDestination::password); }},
+};
 
 }  // namespace
 
-bool Outputs::handle(const std::string& name, const FunctionCall& call)
+std::vector<FunctionRegistration> outputFunctions(Outputs& outputs)
 {
-    const auto row = rows().find(name);
-    if (row == rows().end())
-        return false;
-    row->second(*this, call);
-    return true;
+    std::vector<FunctionRegistration> out;
+    for (const OutputFunction& function : kOutputFunctions)
+        out.push_back({.name = function.name,
+                       .help = function.help,
+                       .params = function.params,
+                       .run = [&outputs, step = function.step](FunctionContext& c) { step(outputs, c); }});
+    return out;
 }
 
 }  // namespace kvn

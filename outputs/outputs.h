@@ -143,8 +143,6 @@ public:
     // Whether a MultiCorder file or an input recording records the input's
     // picture (the monitors' recording probe asks).
     bool recordsInput(const std::string& inputKey) const;
-    // The output functions; false for a name that is not one of them.
-    bool handle(const std::string& name, const FunctionCall& call);
 
 Q_SIGNALS:
     void sessionsChanged();

@@ -7,9 +7,8 @@
 #include "app/test_hooks.h"
 #include "engine/engine.h"
 #include "engine/engine_devices.h"
-#include "engine/function_registry.h"
+#include "model/function_registry.h"
 #include "model/function_call.h"
-#include "model/function_handlers.h"
 #include "model/input_state.h"
 #include "model/json.h"
 #include "model/production_state.h"
@@ -17,6 +16,7 @@
 #include "outputs/encoder/session.h"
 #include "outputs/encoder/sink.h"
 #include "outputs/fullscreen_placement.h"
+#include "outputs/output_functions.h"
 #include "outputs/outputs.h"
 #include "render/compositor.h"
 
@@ -261,18 +261,6 @@ void paintRecordingFrame(QPainter& painter, const QRectF& picture, bool recordin
     painter.restore();
 }
 
-std::vector<FunctionRegistration> outputDescriptors()
-{
-    const std::string sources = ". Value = Output, Preview, MultiView, Input \u2026";
-    const std::string fullscreen = sources + " as SetOutputFullscreen.";
-    return {{.name = "SetOutput5", .help = "Source of Output 5" + sources},
-            {.name = "SetOutput6", .help = "Source of Output 6."},
-            {.name = "SetOutput7", .help = "Source of Output 7."},
-            {.name = "SetOutput8", .help = "Source of Output 8."},
-            {.name = "SetOutputFullscreen3", .help = "Source of Fullscreen 3" + fullscreen},
-            {.name = "SetOutputFullscreen4", .help = "Source of Fullscreen 4" + fullscreen}};
-}
-
 }  // namespace
 
 KVN_MODULE(40, outputs)
@@ -286,11 +274,8 @@ void kvn_module_init_outputs(const ModuleContext& context)
     // The top bar's Fullscreen menu names the display each output is set to.
     if (context.outputProbes)
         context.outputProbes->install(kFullscreenScreen, [](int output) { return fullscreenScreen(output); });
-    if (context.functionHandlers)
-        context.functionHandlers->add(
-            [&outputs](const std::string& name, const FunctionCall& call) { return outputs.handle(name, call); });
     if (context.functions)
-        context.functions->add("Output", outputDescriptors());
+        context.functions->add("Output", outputFunctions(outputs));
     if (context.outputProbes) {
         context.outputProbes->install(kRecordingProbe, [engine, &outputs](const std::string& source) {
             return recordsSource(*engine, outputs, source);

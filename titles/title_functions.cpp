@@ -3,7 +3,9 @@
 #include "app/log.h"
 #include "app/startup_hooks.h"
 #include "engine/engine.h"
+#include "engine/function_context.h"
 #include "model/api_error.h"
+#include "model/function_registry.h"
 #include "model/input_state.h"
 #include "titles/title_files.h"
 #include "titles/title_services.h"
@@ -45,21 +47,21 @@ QSize parseSize(const QString& text)
     return {w, h};
 }
 
-void titleSet(const FunctionCall& call)
+void titleSet(FunctionContext& c)
 {
-    const std::string value = call.value();
+    const std::string& value = c.value;
     const auto bar = value.find('|');
     if (bar == std::string::npos)
         return;
-    FunctionCall set = makeFunctionCall("SetText", call.input(), value.substr(bar + 1));
+    FunctionCall set = makeFunctionCall("SetText", c.call.input(), value.substr(bar + 1));
     set.params["Value"] = value.substr(bar + 1);
     set.params["SelectedName"] = value.substr(0, bar);
-    Engine::instance().tryExecute(set);
+    c.engine.tryExecute(set);
 }
 
-void titleRender(const FunctionCall& call)
+void titleRender(FunctionContext& c)
 {
-    const QStringList parts = QString::fromStdString(call.value()).split(QLatin1Char('|'));
+    const QStringList parts = QString::fromStdString(c.value).split(QLatin1Char('|'));
     if (parts.size() < 2)
         return;
     const QSize size = parts.size() > 2 ? parseSize(parts[2]) : outputSize();
@@ -78,7 +80,7 @@ void titleRender(const FunctionCall& call)
     save(picture, parts[1]);
 }
 
-void titleSheet(const FunctionCall& call)
+void titleSheet(FunctionContext& c)
 {
     const std::vector<TemplateThumb> thumbs = templateThumbnails(320, 180);
     const int count = int(thumbs.size());
@@ -100,15 +102,15 @@ void titleSheet(const FunctionCall& call)
             p.drawText(QRect(x, y + 182, 320, 16), Qt::AlignCenter, QString::fromStdString(thumbs[std::size_t(i)].name));
         }
     }
-    save(sheet, QString::fromStdString(call.value()));
+    save(sheet, QString::fromStdString(c.value));
 }
 
 // Saves the window's picture a moment after it opened.
-void grabLater(std::function<QImage()> grab, const QString& path)
+void grabLater(Engine& engine, std::function<QImage()> grab, const QString& path)
 {
     if (!grab)
         return;
-    QTimer::singleShot(kGrabDelayMs, Engine::instance().parent() ? Engine::instance().parent() : &Engine::instance(),
+    QTimer::singleShot(kGrabDelayMs, engine.parent() ? engine.parent() : &engine,
                        [grab = std::move(grab), path] {
                            const QImage image = grab();
                            if (image.isNull() || !image.save(path))
@@ -116,46 +118,43 @@ void grabLater(std::function<QImage()> grab, const QString& path)
                        });
 }
 
-void editorGrab(const FunctionCall& call)
+void editorGrab(FunctionContext& c)
 {
-    const InputState* input = Engine::instance().resolveInput(call.input(), false);
-    if (!input)
+    if (c.inputKey.empty())
         return;
     const auto& open = titleWindows().openEditor;
     if (!open) {
         toast(QStringLiteral("Title Editor: coming in the next build"));
         return;
     }
-    grabLater(open(input->key), QString::fromStdString(call.value()));
+    grabLater(c.engine, open(c.inputKey), QString::fromStdString(c.value));
 }
 
-void designerGrab(const FunctionCall& call)
+// Input is the title file to open, not an input.
+void designerGrab(FunctionContext& c)
 {
     const auto& open = titleWindows().openDesigner;
     if (!open) {
         toast(QStringLiteral("Title Designer: coming in the next build"));
         return;
     }
-    grabLater(open(QString::fromStdString(call.input())), QString::fromStdString(call.value()));
+    grabLater(c.engine, open(QString::fromStdString(c.call.input())), QString::fromStdString(c.value));
+}
+
+FunctionRegistration hidden(const char* name, FunctionParams params, void (*step)(FunctionContext&))
+{
+    return {.name = name, .params = params, .run = step, .role = FunctionRole::Hidden};
 }
 
 }  // namespace
 
-bool handle(const std::string& name, const FunctionCall& call)
+std::vector<FunctionRegistration> hiddenFunctions()
 {
-    if (name == "__TitleSet")
-        titleSet(call);
-    else if (name == "__TitleRender")
-        titleRender(call);
-    else if (name == "__TitleSheet")
-        titleSheet(call);
-    else if (name == "__TitleEditorGrab")
-        editorGrab(call);
-    else if (name == "__TitleDesignerGrab")
-        designerGrab(call);
-    else
-        return false;
-    return true;
+    const FunctionParams value{FunctionParam::Value};
+    const FunctionParams inputValue{FunctionParam::Input, FunctionParam::Value};
+    return {hidden("__TitleSet", inputValue, &titleSet), hidden("__TitleRender", value, &titleRender),
+            hidden("__TitleSheet", value, &titleSheet), hidden("__TitleEditorGrab", inputValue, &editorGrab),
+            hidden("__TitleDesignerGrab", inputValue, &designerGrab)};
 }
 
 void openDesignerDialog()

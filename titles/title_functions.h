@@ -1,15 +1,17 @@
 #pragma once
 // The hidden title functions ("__TitleSet", "__TitleRender", "__TitleSheet",
 // "__TitleEditorGrab", "__TitleDesignerGrab") and the title dialogs.
-#include "model/function_call.h"
+#include <vector>
 
-#include <string>
+namespace kvn {
+struct FunctionRegistration;
+}
 
 namespace kvn::titles {
 
-// The module handler: true for the five names. A picture that cannot be
-// drawn or saved throws kvn::ApiError.
-bool handle(const std::string& name, const FunctionCall& call);
+// The five hidden functions' registrations. A picture that cannot be drawn
+// or saved throws kvn::ApiError.
+std::vector<FunctionRegistration> hiddenFunctions();
 void openDesignerDialog();
 void openEditorDialog();
 

@@ -6,7 +6,7 @@
 #include "engine/engine.h"
 #include "engine/engine_hooks.h"
 #include "engine/running_sources.h"
-#include "model/function_handlers.h"
+#include "model/function_registry.h"
 #include "model/input_defaults.h"
 #include "model/input_state.h"
 #include "model/production_state.h"
@@ -56,8 +56,8 @@ void kvn_module_init_titles(const ModuleContext& context)
     }
     context.dialogs.add({"titleDesigner", &titles::openDesignerDialog});
     context.dialogs.add({"titleEditor", &titles::openEditorDialog});
-    if (context.functionHandlers)
-        context.functionHandlers->add(&titles::handle);
+    if (context.functions)
+        context.functions->add("Title", titles::hiddenFunctions());
     Store& store = engine.store();
     QObject::connect(&store, &Store::changed, &engine, [&store] { completeTitleInputs(store); });
     completeTitleInputs(store);

@@ -3,6 +3,7 @@
 #include "app/engine_host.h"
 #include "model/api_error.h"
 #include "model/function_call.h"
+#include "model/function_registry.h"
 #include "model/input_state.h"
 #include "model/production_state.h"
 #include "model/store.h"
@@ -82,45 +83,104 @@ void testCommand(WebBrowserSource& source, const QString& command)
     }
 }
 
-}  // namespace
-
-bool handleBrowserFunction(EngineHost& host, const std::string& name, const FunctionCall& call)
+// The running page of the call's Input; every Browser name needs one.
+WebBrowserSource& pageOf(EngineHost& host, const FunctionCall& call)
 {
-    if (name.rfind("Browser", 0) != 0 && name != "__BrowserTest")
-        return false;
     WebBrowserSource* source = browserSourceFor(host.store(), call.input());
     if (!source)
         throw ApiError("Input is not a Web Browser input");
-    const std::string value = call.value();
-    QWebEngineView* view = source->view();
-    if (name == "BrowserNavigate") {
-        navigate(host, *source, call.input(), value);
-    } else if (name == "BrowserBack") {
-        if (view)
-            view->back();
-    } else if (name == "BrowserForward") {
-        if (view)
-            view->forward();
-    } else if (name == "BrowserReload") {
-        if (view)
-            view->reload();
-    } else if (name == "BrowserMouseEnabled" || name == "BrowserMouseDisabled") {
-        source->mouseEnabled = name == "BrowserMouseEnabled";
-        source->updateInteractEnabled();
-    } else if (name == "BrowserKeyboardEnabled" || name == "BrowserKeyboardDisabled") {
-        source->keyboardEnabled = name == "BrowserKeyboardEnabled";
-        source->updateInteractEnabled();
-    } else if (name == "BrowserExecuteScript" || name == "BrowserScript") {
-        if (view)
-            source->page()->runJavaScript(QString::fromStdString(value), QWebEngineScript::MainWorld);
-    } else if (name == "BrowserInteract") {
-        source->openInteract();
-    } else if (name == "__BrowserTest") {
-        testCommand(*source, QString::fromStdString(value));
-    } else {
-        return false;
-    }
-    return true;
+    return *source;
+}
+
+void runScript(EngineHost&, WebBrowserSource& source, const FunctionCall& call)
+{
+    if (source.view())
+        source.page()->runJavaScript(QString::fromStdString(call.value()), QWebEngineScript::MainWorld);
+}
+
+using BrowserStep = void (*)(EngineHost& host, WebBrowserSource& source, const FunctionCall& call);
+
+struct BrowserFunction {
+    const char* name;
+    FunctionParams params;
+    BrowserStep step;
+    FunctionRole role = FunctionRole::Listed;
+};
+
+constexpr FunctionParams kPage{FunctionParam::Input};
+constexpr FunctionParams kPageValue{FunctionParam::Input, FunctionParam::Value};
+
+const BrowserFunction kBrowserFunctions[] = {
+    {"BrowserBack", kPage,
+     [](EngineHost&, WebBrowserSource& source, const FunctionCall&) {
+         if (source.view())
+             source.view()->back();
+     }},
+    {"BrowserForward", kPage,
+     [](EngineHost&, WebBrowserSource& source, const FunctionCall&) {
+         if (source.view())
+             source.view()->forward();
+     }},
+    {"BrowserKeyboardDisabled", kPage,
+     [](EngineHost&, WebBrowserSource& source, const FunctionCall&) {
+         source.keyboardEnabled = false;
+         source.updateInteractEnabled();
+     }},
+    {"BrowserKeyboardEnabled", kPage,
+     [](EngineHost&, WebBrowserSource& source, const FunctionCall&) {
+         source.keyboardEnabled = true;
+         source.updateInteractEnabled();
+     }},
+    {"BrowserMouseDisabled", kPage,
+     [](EngineHost&, WebBrowserSource& source, const FunctionCall&) {
+         source.mouseEnabled = false;
+         source.updateInteractEnabled();
+     }},
+    {"BrowserMouseEnabled", kPage,
+     [](EngineHost&, WebBrowserSource& source, const FunctionCall&) {
+         source.mouseEnabled = true;
+         source.updateInteractEnabled();
+     }},
+    {"BrowserNavigate", kPageValue,
+     [](EngineHost& host, WebBrowserSource& source, const FunctionCall& call) {
+         navigate(host, source, call.input(), call.value());
+     }},
+    {"BrowserReload", kPage,
+     [](EngineHost&, WebBrowserSource& source, const FunctionCall&) {
+         if (source.view())
+             source.view()->reload();
+     }},
+    {"BrowserExecuteScript", kPageValue, &runScript, FunctionRole::Hidden},
+    {"BrowserScript", kPageValue, &runScript, FunctionRole::Hidden},
+    {"BrowserInteract", kPage,
+     [](EngineHost&, WebBrowserSource& source, const FunctionCall&) { source.openInteract(); }, FunctionRole::Hidden},
+    {"__BrowserTest", kPageValue,
+     [](EngineHost&, WebBrowserSource& source, const FunctionCall& call) {
+         testCommand(source, QString::fromStdString(call.value()));
+     },
+     FunctionRole::Hidden},
+};
+
+}  // namespace
+
+std::vector<FunctionRegistration> browserFunctions(EngineHost& host)
+{
+    std::vector<FunctionRegistration> out;
+    for (const BrowserFunction& function : kBrowserFunctions)
+        out.push_back({.name = function.name,
+                       .params = function.params,
+                       .runCall = [&host, step = function.step](const FunctionCall& call) {
+                           step(host, pageOf(host, call), call);
+                       },
+                       .role = function.role});
+    return out;
+}
+
+bool checkOtherBrowserFunction(EngineHost& host, const FunctionCall& call)
+{
+    if (call.function().starts_with("Browser"))
+        pageOf(host, call);
+    return false;
 }
 
 }  // namespace kvn

@@ -5,7 +5,7 @@
 #include "app/engine_host.h"
 #include "app/module_context.h"
 #include "app/module_registry.h"
-#include "model/function_handlers.h"
+#include "model/function_registry.h"
 #include "model/input_state.h"
 #include "sources/browser/browser_functions.h"
 #include "sources/browser/browser_proxy_dialog.h"
@@ -54,9 +54,11 @@ void kvn_module_init_browser(const ModuleContext& context)
             return source ? std::pair(source->mouseEnabled, source->keyboardEnabled) : std::pair(false, false);
         });
     }
-    if (context.functionHandlers)
-        context.functionHandlers->add(
-            [&host](const std::string& name, const FunctionCall& call) { return handleBrowserFunction(host, name, call); });
+    if (context.functions) {
+        context.functions->add("Browser", browserFunctions(host));
+        context.functions->addFamily(
+            [&host](const FunctionCall& call) { return checkOtherBrowserFunction(host, call); });
+    }
 }
 
 }  // namespace kvn

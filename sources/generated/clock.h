@@ -27,6 +27,7 @@ class QWidget;
 namespace kvn {
 class EngineHost;
 struct FunctionCall;
+struct FunctionRegistration;
 struct ModuleContext;
 }  // namespace kvn
 
@@ -139,8 +140,8 @@ private:
 // Live clocks by input key. GUI thread.
 std::map<std::string, ClockSource*>& clockRegistry();
 
-// The nine functions; false for other names.
-bool handleClockFunction(EngineHost& host, const std::string& name, const FunctionCall& call);
+// The nine Clock functions, acting through `host`.
+std::vector<FunctionRegistration> clockFunctions(EngineHost& host);
 
 // The Add Input page's title and preview, and the settings tab's panel.
 std::string clockInputTitle(const Json& values);

@@ -8,7 +8,6 @@
 #include "app/module_context.h"
 #include "model/api_error.h"
 #include "model/function_call.h"
-#include "model/function_handlers.h"
 #include "model/input_state.h"
 #include "model/store.h"
 #include "sources/generated/clock.h"
@@ -93,13 +92,16 @@ struct ClockFunction {
     const char* name;
     const char* help;
     ClockStep step;
+    FunctionParams params = {FunctionParam::Input, FunctionParam::Value};
 };
 
+constexpr FunctionParams kOnTheClock{FunctionParam::Input};
+
 const ClockFunction kClockFunctions[] = {
-    {"ClockStart", "Start a Clock input (Countdown / Stopwatch).", startClock},
-    {"ClockPause", "Pause a Clock input.", pauseClock},
-    {"ClockStartPause", "Start or pause a Clock input.", startPause},
-    {"ClockReset", "Reset a Clock input (Countdown to its duration, Stopwatch to zero).", resetClock},
+    {"ClockStart", "Start a Clock input (Countdown / Stopwatch).", startClock, kOnTheClock},
+    {"ClockPause", "Pause a Clock input.", pauseClock, kOnTheClock},
+    {"ClockStartPause", "Start or pause a Clock input.", startPause, kOnTheClock},
+    {"ClockReset", "Reset a Clock input (Countdown to its duration, Stopwatch to zero).", resetClock, kOnTheClock},
     {"ClockSet",
      "Set a Clock: Value = mm:ss, hh:mm:ss or seconds (Countdown duration / Stopwatch time / Countdown To target).",
      setClock},
@@ -177,17 +179,17 @@ void refreshClockPanel(EngineHost& host, const std::string& key, QLabel* time, Q
 
 }  // namespace
 
-bool handleClockFunction(EngineHost& host, const std::string& name, const FunctionCall& call)
+namespace {
+void runClockFunction(EngineHost& host, const ClockFunction& function, const FunctionCall& call)
 {
-    const ClockFunction* function = nullptr;
-    for (const ClockFunction& entry : kClockFunctions)
-        if (name == entry.name)
-            function = &entry;
-    if (!function)
-        return false;
     ClockSource& clock = findClock(host, call);
-    function->step(host, clock, call.param("Value"));
-    return true;
+    function.step(host, clock, call.param("Value"));
+}
+}  // namespace
+
+std::vector<FunctionRegistration> clockFunctions(EngineHost& host)
+{
+    return kindFunctions(host, kClockFunctions, &runClockFunction);
 }
 
 std::string clockInputTitle(const Json& values)
@@ -305,7 +307,7 @@ void registerClock(const ModuleContext& context)
                             entry.value);
     }
     addSettingsMenuItem(context, kClockTab, isClock);
-    addGeneratorFunctions(context, functionInfos(kClockFunctions), {handleClockFunction});
+    addGeneratorFunctions(context, &clockFunctions);
 }
 
 }  // namespace kvn::gen

@@ -5,7 +5,6 @@
 #include "app/module_context.h"
 #include "model/api_error.h"
 #include "model/function_call.h"
-#include "model/function_handlers.h"
 #include "model/input_state.h"
 #include "sources/input_menu_registry.h"
 
@@ -24,19 +23,11 @@ const InputState& functionTarget(EngineHost& host, const FunctionCall& call, con
     return *input;
 }
 
-void addGeneratorFunctions(const ModuleContext& context, const std::vector<FunctionInfo>& functions,
-                           std::initializer_list<KindHandler> handlers)
+void addGeneratorFunctions(const ModuleContext& context,
+                           std::vector<FunctionRegistration> (*functions)(EngineHost& host))
 {
-    EngineHost* host = context.engineHost;
-    if (!host)
-        return;
-    host->listFunctions("Generators", functions);
-    if (!context.functionHandlers)
-        return;
-    for (const KindHandler handler : handlers) {
-        context.functionHandlers->add(
-            [host, handler](const std::string& name, const FunctionCall& call) { return handler(*host, name, call); });
-    }
+    if (context.engineHost && context.functions)
+        context.functions->add("Generators", functions(*context.engineHost));
 }
 
 void addFunctionMenuItem(const ModuleContext& context, const QString& title,

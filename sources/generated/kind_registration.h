@@ -1,13 +1,12 @@
 #pragma once
 // The steps of a generated kind's registration that every kind shares: the
-// "<tab> Settings..." menu item, its named functions listed under
-// "Generators" with their handlers, and menu or panel actions that run a
-// function and only log its failure. GUI thread, at module init.
-#include "app/function_catalog.h"
+// "<tab> Settings..." menu item, its named functions registered under
+// "Generators", and menu or panel actions that run a function and only log
+// its failure. GUI thread, at module init.
+#include "model/function_registry.h"
 
 #include <QString>
 #include <functional>
-#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -20,39 +19,31 @@ struct ModuleContext;
 
 namespace kvn::gen {
 
-using KindHandler = bool (*)(EngineHost& host, const std::string& name, const FunctionCall& call);
-
-// The row of a kind's function table named exactly `name`, or null.
-template <class Table>
-const auto* findFunction(const Table& table, const std::string& name)
-{
-    for (const auto& entry : table) {
-        if (name == entry.name)
-            return &entry;
-    }
-    return static_cast<decltype(&table[0])>(nullptr);
-}
-
 // The input a kind's function acts on: its Input (empty: the preview).
 // Throws kvn::ApiError "Input not found", or `wrongKind` for an input whose
 // type is not `type`.
 const InputState& functionTarget(EngineHost& host, const FunctionCall& call, const std::string& type,
                                  const std::string& wrongKind);
 
-// The catalogue entries of a kind's function table (rows with name and help).
-template <class Table>
-std::vector<FunctionInfo> functionInfos(const Table& table)
+// The registrations of a kind's function table (rows with name, help and
+// params): each row's step runs `run` with the row on `host`.
+template <class Row, std::size_t N>
+std::vector<FunctionRegistration> kindFunctions(EngineHost& host, const Row (&rows)[N],
+                                                void (*run)(EngineHost& host, const Row& row, const FunctionCall& call))
 {
-    std::vector<FunctionInfo> listed;
-    for (const auto& entry : table)
-        listed.push_back({.name = entry.name, .category = {}, .description = entry.help});
-    return listed;
+    std::vector<FunctionRegistration> out;
+    for (const Row& row : rows)
+        out.push_back({.name = row.name,
+                       .help = row.help,
+                       .params = row.params,
+                       .runCall = [&host, &row, run](const FunctionCall& call) { run(host, row, call); }});
+    return out;
 }
 
-// Lists `functions` under "Generators" and appends the handlers, in order,
-// to the engine's function handlers; nothing without an engine host.
-void addGeneratorFunctions(const ModuleContext& context, const std::vector<FunctionInfo>& functions,
-                           std::initializer_list<KindHandler> handlers);
+// Registers the functions `functions` makes under "Generators"; nothing
+// without an engine host.
+void addGeneratorFunctions(const ModuleContext& context,
+                           std::vector<FunctionRegistration> (*functions)(EngineHost& host));
 // A menu item that runs `function` with `value` on the input it is chosen for.
 void addFunctionMenuItem(const ModuleContext& context, const QString& title,
                          std::function<bool(const InputState&)> appliesTo, const std::string& function,

@@ -30,6 +30,7 @@ namespace kvn {
 class EngineHost;
 class Store;
 struct FunctionCall;
+struct FunctionRegistration;
 struct InputState;
 struct ModuleContext;
 }  // namespace kvn
@@ -126,8 +127,8 @@ struct MonitorMessage {
 void setMonitorMessage(const std::string& inputKey, const QString& text);
 // The message to show: none when absent or older than `hideSeconds` (> 0).
 MonitorMessage messageFor(const std::string& inputKey, double hideSeconds);
-// "AudioMonitorMessage", "AudioMonitorClearMessage"; false for others.
-bool monitorHandler(EngineHost& host, const std::string& name, const FunctionCall& call);
+// "AudioMonitorMessage", "AudioMonitorClearMessage", acting through `host`.
+std::vector<FunctionRegistration> monitorFunctions(EngineHost& host);
 // The program's own controls: sets or clears through the engine; a failure
 // in a warning box.
 void sendMonitorMessage(EngineHost* host, const std::string& inputKey, const QString& text);

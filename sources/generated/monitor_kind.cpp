@@ -23,18 +23,6 @@ namespace {
 const std::string kMonitorType = "AudioMonitor";
 const QString kMonitorTab = QStringLiteral("Audio Monitor");
 
-struct MonitorFunction {
-    const char* name;
-    const char* help;
-};
-
-const MonitorFunction kMonitorFunctions[] = {
-    {"AudioMonitorMessage",
-     "Show a message on an Audio Monitor (the sound engineer's screen): Value = text. Without Input: every Audio "
-     "Monitor."},
-    {"AudioMonitorClearMessage", "Remove the message from an Audio Monitor (without Input: from every one)."},
-};
-
 void addMenuItems(const ModuleContext& context)
 {
     if (!context.inputMenus)
@@ -169,7 +157,7 @@ void registerAudioMonitor(const ModuleContext& context)
              }});
     }
     addMenuItems(context);
-    addGeneratorFunctions(context, functionInfos(kMonitorFunctions), {monitorHandler});
+    addGeneratorFunctions(context, &monitorFunctions);
     if (!host)
         return;
     host->setInputViewNames(monitorViewFor);

@@ -6,6 +6,7 @@
 #include "model/function_call.h"
 #include "model/input_state.h"
 #include "model/store.h"
+#include "sources/generated/kind_registration.h"
 #include "sources/generated/monitor.h"
 
 #include <QDateTime>
@@ -97,16 +98,43 @@ MonitorMessage messageFor(const std::string& inputKey, double hideSeconds)
     return found->second;
 }
 
-bool monitorHandler(EngineHost& host, const std::string& name, const FunctionCall& call)
+namespace {
+
+// The message a row leaves: Value, or none.
+enum class MessageChange { Set, Clear };
+
+struct MonitorFunction {
+    const char* name;
+    const char* help;
+    MessageChange change;
+    FunctionParams params;
+};
+
+const MonitorFunction kMonitorFunctions[] = {
+    {"AudioMonitorMessage",
+     "Show a message on an Audio Monitor (the sound engineer's screen): Value = text. Without Input: every Audio "
+     "Monitor.",
+     MessageChange::Set,
+     {FunctionParam::Input, FunctionParam::Value}},
+    {"AudioMonitorClearMessage", "Remove the message from an Audio Monitor (without Input: from every one).",
+     MessageChange::Clear,
+     {FunctionParam::Input}},
+};
+
+void runMonitorFunction(EngineHost& host, const MonitorFunction& function, const FunctionCall& call)
 {
-    const bool set = name == "AudioMonitorMessage";
-    if (!set && name != "AudioMonitorClearMessage")
-        return false;
     const std::vector<std::string> keys = targetsOf(host, call);
-    const QString text = set ? QString::fromStdString(call.param("Value")) : QString();
+    const QString text =
+        function.change == MessageChange::Set ? QString::fromStdString(call.param("Value")) : QString();
     for (const std::string& key : keys)
         setMonitorMessage(key, text);
-    return true;
+}
+
+}  // namespace
+
+std::vector<FunctionRegistration> monitorFunctions(EngineHost& host)
+{
+    return kindFunctions(host, kMonitorFunctions, &runMonitorFunction);
 }
 
 void sendMonitorMessage(EngineHost* host, const std::string& inputKey, const QString& text)

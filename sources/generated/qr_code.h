@@ -17,6 +17,7 @@ class QPainter;
 namespace kvn {
 class EngineHost;
 struct FunctionCall;
+struct FunctionRegistration;
 struct ModuleContext;
 }  // namespace kvn
 
@@ -65,11 +66,10 @@ std::string qrInputTitle(const Json& values);
 bool acceptQrInput(const Json& values, QString& error);
 QImage renderQrPreview(const Json& values, QSize size, double seconds);
 
-// "QRCodeSetText", "QRCodeSetCaption", "QRCodeSetLevel"; false for others.
-bool handleQrFunction(EngineHost& host, const std::string& name, const FunctionCall& call);
+// "QRCodeSetText", "QRCodeSetCaption", "QRCodeSetLevel", and the hidden
 // "__QRRender": the input's symbol on a white 1920 x 1080 picture saved to
-// the path in Value; false for other names.
-bool handleQrRender(EngineHost& host, const std::string& name, const FunctionCall& call);
+// the path in Value. They act through `host`.
+std::vector<FunctionRegistration> qrFunctions(EngineHost& host);
 
 void registerQrCode(const ModuleContext& context);
 

@@ -7,7 +7,7 @@
 #include "app/module_context.h"
 #include "model/api_error.h"
 #include "model/function_call.h"
-#include "model/function_handlers.h"
+#include "model/input_kinds.h"
 #include "model/input_state.h"
 #include "model/store.h"
 #include "sources/generated/gen_pages.h"
@@ -92,6 +92,7 @@ struct QrFunction {
     const char* name;
     const char* help;
     Json (*step)(const Params& params, const std::string& value);
+    FunctionParams params = {FunctionParam::Input, FunctionParam::Value};
 };
 
 const QrFunction kQrFunctions[] = {
@@ -197,25 +198,18 @@ QImage renderQrPreview(const Json& values, QSize size, double)
     return picture;
 }
 
-bool handleQrFunction(EngineHost& host, const std::string& name, const FunctionCall& call)
+namespace {
+
+void runQrFunction(EngineHost& host, const QrFunction& function, const FunctionCall& call)
 {
-    const QrFunction* function = nullptr;
-    for (const QrFunction& entry : kQrFunctions)
-        if (name == entry.name)
-            function = &entry;
-    if (!function)
-        return false;
     const InputState& input = qrInput(host, call);
     const std::string key = input.key;
-    const Json patch = function->step(parseParams(qrSchema(), paramsOf(input)), call.param("Value"));
+    const Json patch = function.step(parseParams(qrSchema(), paramsOf(input)), call.param("Value"));
     patchParams(host.store(), key, patch, true);
-    return true;
 }
 
-bool handleQrRender(EngineHost& host, const std::string& name, const FunctionCall& call)
+void renderQr(EngineHost& host, const FunctionCall& call)
 {
-    if (name != "__QRRender")
-        return false;
     const InputState* input = host.resolveInput(call.param("Input"), false);
     if (!input)
         throw ApiError("Input not found");
@@ -228,7 +222,18 @@ bool handleQrRender(EngineHost& host, const std::string& name, const FunctionCal
     const std::string path = call.param("Value");
     if (path.empty() || !picture.save(QString::fromStdString(path)))
         throw ApiError("Cannot save the QR picture to " + (path.empty() ? std::string("an empty path") : path));
-    return true;
+}
+
+}  // namespace
+
+std::vector<FunctionRegistration> qrFunctions(EngineHost& host)
+{
+    std::vector<FunctionRegistration> functions = kindFunctions(host, kQrFunctions, &runQrFunction);
+    functions.push_back({.name = "__QRRender",
+                         .params = {FunctionParam::Input, FunctionParam::Value},
+                         .runCall = [&host](const FunctionCall& call) { renderQr(host, call); },
+                         .role = FunctionRole::Hidden});
+    return functions;
 }
 
 void registerQrCode(const ModuleContext& context)
@@ -259,7 +264,7 @@ void registerQrCode(const ModuleContext& context)
              }});
     }
     addSettingsMenuItem(context, kQrTab, isQrCode);
-    addGeneratorFunctions(context, functionInfos(kQrFunctions), {handleQrFunction, handleQrRender});
+    addGeneratorFunctions(context, &qrFunctions);
 }
 
 }  // namespace kvn::gen

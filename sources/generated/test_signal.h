@@ -18,6 +18,7 @@
 namespace kvn {
 class EngineHost;
 struct FunctionCall;
+struct FunctionRegistration;
 struct ModuleContext;
 }  // namespace kvn
 
@@ -87,8 +88,8 @@ private:
 QImage previewTestSignal(const Json& values, QSize size, double seconds);
 std::string testSignalTitle(const Json& values);
 
-// The engine function handler of the five functions; false for other names.
-bool handleTestSignalFunction(EngineHost& host, const std::string& name, const FunctionCall& call);
+// The five Test Signal functions, acting through `host`.
+std::vector<FunctionRegistration> testSignalFunctions(EngineHost& host);
 // Keeps every Test Signal input's hasAudio equal to hasSound of its
 // parameters (a non-structural patch, then the mix configuration). GUI thread.
 void syncAudioFlags(EngineHost& host);

@@ -1,13 +1,12 @@
 // How the Test Signal kind plugs in: its factory, Add Input page, settings
-// tab, menu items, catalogue entries and function handler, and the store
-// reaction that keeps each input's sound flag in step with its tone.
+// tab, menu items and named functions, and the store reaction that keeps
+// each input's sound flag in step with its tone.
 #include "app/engine_host.h"
 #include "app/input_pages.h"
 #include "app/input_settings_tabs.h"
 #include "app/module_context.h"
 #include "model/api_error.h"
 #include "model/function_call.h"
-#include "model/function_handlers.h"
 #include "model/input_state.h"
 #include "model/store.h"
 #include "sources/generated/gen_pages.h"
@@ -98,7 +97,10 @@ struct TestSignalFunction {
     const char* name;
     const char* help;
     TestSignalStep step;
+    FunctionParams params = {FunctionParam::Input, FunctionParam::Value};
 };
+
+constexpr FunctionParams kOnTheInput{FunctionParam::Input};
 
 const TestSignalFunction kFunctions[] = {
     {"TestSignalPattern",
@@ -107,8 +109,8 @@ const TestSignalFunction kFunctions[] = {
      setPattern},
     {"TestSignalTone", "Test Signal tone: Value = None, 1 kHz -18 dBFS, 1 kHz -20 dBFS, L/R Ident, Pink Noise or Sweep.",
      setTone},
-    {"TestSignalNextPattern", "Next Test Signal pattern.", nextPattern},
-    {"TestSignalPreviousPattern", "Previous Test Signal pattern.", previousPattern},
+    {"TestSignalNextPattern", "Next Test Signal pattern.", nextPattern, kOnTheInput},
+    {"TestSignalPreviousPattern", "Previous Test Signal pattern.", previousPattern, kOnTheInput},
     {"TestSignalIdent", "Test Signal ident text: Value = text.", setIdent},
 };
 
@@ -147,16 +149,19 @@ QString resolveChoice(const std::string& value, const QStringList& list, const C
     return {};
 }
 
-bool handleTestSignalFunction(EngineHost& host, const std::string& name, const FunctionCall& call)
+namespace {
+void runTestSignalFunction(EngineHost& host, const TestSignalFunction& function, const FunctionCall& call)
 {
-    const TestSignalFunction* function = findFunction(kFunctions, name);
-    if (!function)
-        return false;
     const InputState& input = functionTarget(host, call, kTestSignalType, "Input is not a Test Signal");
     const std::string key = input.key;
-    const Json patch = function->step(parseParams(tsSchema(), paramsOf(input)), call.param("Value"));
+    const Json patch = function.step(parseParams(tsSchema(), paramsOf(input)), call.param("Value"));
     patchParams(host.store(), key, patch, true);
-    return true;
+}
+}  // namespace
+
+std::vector<FunctionRegistration> testSignalFunctions(EngineHost& host)
+{
+    return kindFunctions(host, kFunctions, &runTestSignalFunction);
 }
 
 void syncAudioFlags(EngineHost& host)
@@ -208,7 +213,7 @@ void registerTestSignals(const ModuleContext& context)
     for (const MenuFunction& entry : kMenuFunctions)
         addFunctionMenuItem(context, QString::fromLatin1(entry.title), isTestSignal, entry.function, entry.value);
     addSettingsMenuItem(context, kTabTitle, isTestSignal);
-    addGeneratorFunctions(context, functionInfos(kFunctions), {handleTestSignalFunction});
+    addGeneratorFunctions(context, &testSignalFunctions);
     if (!host)
         return;
     QObject::connect(&host->store(), &Store::changed, host->context(), [host] { syncAudioFlags(*host); });

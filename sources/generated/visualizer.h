@@ -21,6 +21,7 @@ class QPainter;
 namespace kvn {
 class EngineHost;
 struct FunctionCall;
+struct FunctionRegistration;
 struct ModuleContext;
 }  // namespace kvn
 
@@ -47,8 +48,8 @@ void drawVisualizer(const VizAnalyser& analyser, QPainter& painter, int width, i
 // The Add Input page's picture: a process-wide analyser fed a demo signal.
 QImage vizPreview(const Json& values, QSize size, double seconds);
 
-// "AudioVisualizerSource", "AudioVisualizerStyle"; false for other names.
-bool vizHandler(EngineHost& host, const std::string& name, const FunctionCall& call);
+// "AudioVisualizerSource", "AudioVisualizerStyle", acting through `host`.
+std::vector<FunctionRegistration> visualizerFunctions(EngineHost& host);
 
 void registerVisualizer(const ModuleContext& context);
 

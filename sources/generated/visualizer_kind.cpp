@@ -79,6 +79,7 @@ struct VizFunction {
     const char* help;
     const char* key;
     std::string (*resolve)(EngineHost& host, const std::string& selfKey, const std::string& value);
+    FunctionParams params = {FunctionParam::Input, FunctionParam::Value};
 };
 
 const VizFunction kVizFunctions[] = {
@@ -185,15 +186,18 @@ std::string vizTitle(const Store& store, const Json& rawValues)
     return paramText(values, "style", "Spectrum Bars") + " - " + shown;
 }
 
-bool vizHandler(EngineHost& host, const std::string& name, const FunctionCall& call)
+namespace {
+void runVisualizerFunction(EngineHost& host, const VizFunction& function, const FunctionCall& call)
 {
-    const VizFunction* function = findFunction(kVizFunctions, name);
-    if (!function)
-        return false;
     const std::string key = functionTarget(host, call, kVizType, "Input is not an Audio Visualizer").key;
-    const std::string value = function->resolve(host, key, call.param("Value"));
-    patchParams(host.store(), key, Json{{function->key, value}}, true);
-    return true;
+    const std::string value = function.resolve(host, key, call.param("Value"));
+    patchParams(host.store(), key, Json{{function.key, value}}, true);
+}
+}  // namespace
+
+std::vector<FunctionRegistration> visualizerFunctions(EngineHost& host)
+{
+    return kindFunctions(host, kVizFunctions, &runVisualizerFunction);
 }
 
 Schema vizForm(const Store& store)
@@ -236,7 +240,7 @@ void registerVisualizer(const ModuleContext& context)
                                  .action = [](const std::string& key) { openInputSettings(key, kVizTab); },
                                  .buildMenu = {}});
     }
-    addGeneratorFunctions(context, functionInfos(kVizFunctions), {vizHandler});
+    addGeneratorFunctions(context, &visualizerFunctions);
 }
 
 }  // namespace kvn::gen

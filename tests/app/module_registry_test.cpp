@@ -11,7 +11,7 @@
 #include "app/window_getters.h"
 #include "app/window_list.h"
 #include "app/window_openers.h"
-#include "model/function_handlers.h"
+#include "model/function_registry.h"
 #include "support/own_registries.h"
 
 #include <gtest/gtest.h>
@@ -74,10 +74,10 @@ TEST(ModuleRegistry, StartsInPriorityOrderKeepingTheOrderOfTies)
 TEST(ModuleRegistry, AnInitFillsTheRegistriesOfTheContextItIsHanded)
 {
     test::OwnRegistries own;
-    FunctionHandlers handlers;
+    FunctionRegistry functions;
     WindowOpeners openers;
     StatusWidgetRegistry tiles;
-    own.context.functionHandlers = &handlers;
+    own.context.functions = &functions;
     own.context.windowOpeners = &openers;
     own.context.statusWidgets = &tiles;
     const auto init = [](const ModuleContext& c) {
@@ -87,7 +87,7 @@ TEST(ModuleRegistry, AnInitFillsTheRegistriesOfTheContextItIsHanded)
         c.windows.add({"Context Tool", [] {}, "Tests"});
         c.settingsTabs.add({"Context Tab", {}, {}, "music"});
         c.inputPages.add({"Context Kind", "grid", {}, false, {}});
-        c.functionHandlers->add([](const std::string& name, const FunctionCall&) { return name == "ContextCall"; });
+        c.functions->add("Tests", {{.name = "ContextCall", .runCall = [](const FunctionCall&) {}}});
         c.windowOpeners->install(kOpenSettingsPage, [](const QString&) {});
         c.statusWidgets->add({"contextTile", [](QWidget*) { return static_cast<QWidget*>(nullptr); }});
     };
@@ -99,7 +99,7 @@ TEST(ModuleRegistry, AnInitFillsTheRegistriesOfTheContextItIsHanded)
     EXPECT_NE(own.windows.find("Context Tool"), nullptr);
     EXPECT_NE(own.tabs.find("Context Tab"), nullptr);
     EXPECT_NE(own.pages.find("Context Kind"), nullptr);
-    EXPECT_TRUE(handlers.offer("ContextCall", makeFunctionCall("ContextCall")));
+    EXPECT_NE(functions.find("ContextCall"), nullptr);
     EXPECT_TRUE(hookOf(own.context.windowOpeners, kOpenSettingsPage)) << "the opener is found through the context";
     EXPECT_NE(tiles.find("contextTile"), nullptr);
     // Nothing reached the program's registries.
@@ -109,6 +109,7 @@ TEST(ModuleRegistry, AnInitFillsTheRegistriesOfTheContextItIsHanded)
     EXPECT_EQ(windowList().find("Context Tool"), nullptr);
     EXPECT_FALSE(windowOpeners().get(kOpenSettingsPage));
     EXPECT_EQ(statusWidgetRegistry().find("contextTile"), nullptr);
+    EXPECT_EQ(functionRegistry().find("ContextCall"), nullptr);
 }
 
 TEST(DialogRegistry, ALaterOpenerReplacesAnEarlierOneOfTheSameName)

@@ -1,6 +1,10 @@
-// The function catalogue as the program lists it, with each function's
-// category and help, and every listed name reaching a step: only the names
-// nothing handles yet answer "Function not found", as an unknown name does.
+// The function catalogue as the program lists it, from the registrations
+// the dispatcher runs: the built-in table's names first, in its order and
+// under its categories; each function with its category, help and the
+// parameters its step reads, the modules' as the engine's and the
+// stand-ins'; hidden ones unlisted; and every listed name reaching a step:
+// only the names nothing handles yet answer "Function not found", as an
+// unknown name does.
 function expectEqual(actual, expected, what) {
     if (actual !== expected)
         throw new Error(what + ": expected " + JSON.stringify(expected) + ", got " + JSON.stringify(actual));
@@ -10,12 +14,55 @@ var catalogue = JSON.parse(kvn.functions());
 var byName = {};
 catalogue.forEach(function (f) { byName[f.name] = f; });
 
+// The table and the registrations never disagree: each table name is
+// registered under the table's category, in the table's place.
+var table = JSON.parse(kvn.hook("functionTable"));
+var place = 0;
+table.forEach(function (group) {
+    group.names.forEach(function (name) {
+        var f = catalogue[place++];
+        expectEqual(f && f.name, name, "catalogue entry " + (place - 1));
+        expectEqual(f.category, group.category, name + "'s category");
+    });
+});
+expectEqual(place, 913, "the built-in table's names");
+expectEqual(catalogue.length > 913, true, "the modules' own names follow the table's");
+
 var known = [
-    ["Cut", "Transition", "Cut the Preview Input (or the specified Input) to the Output."],
-    ["SetVolume", "Audio", "Set Input volume 0-100 (Value). Prefix with + or - for relative change."],
-    ["OverlayInput1In", "Overlay", "Transition the Input into Overlay 1."],
-    ["SetLayer10ZoomY", "Input", ""],
-    ["ReplayPlay", "Replay", ""],
+    // The engine's own.
+    ["Cut", "Transition", "Cut the Preview Input (or the specified Input) to the Output.", ["Input", "Mix"]],
+    ["Fade", "Transition", "Fade the Preview Input (or the specified Input) to the Output. Duration in milliseconds.",
+     ["Input", "Duration", "Mix"]],
+    ["SetVolume", "Audio", "Set Input volume 0-100 (Value). Prefix with + or - for relative change.",
+     ["Input", "Value"]],
+    ["OverlayInput1In", "Overlay", "Transition the Input into Overlay 1.", ["Input"]],
+    ["SetLayer10ZoomY", "Input", "", ["Input", "Value"]],
+    ["SetText", "Title", "Set text of a Title field. Input, SelectedName (field) and Value required.",
+     ["Input", "Value", "SelectedName", "SelectedIndex"]],
+    ["FadeToBlack", "Transition", "Toggle Fade To Black on the Output.", []],
+    // The modules', each registered by its module.
+    ["StartRecording", "Output", "", []],
+    ["StartStopRecording", "Output", "Start or stop recording.", []],
+    ["SetOutput5", "Output", "Source of Output 5. Value = Output, Preview, MultiView, Input \u2026",
+     ["Input", "Value"]],
+    ["StartStreaming", "Output", "", ["Value"]],
+    ["OpenPreset", "Preset", "", ["Value"]],
+    ["DataSourceNextRow", "DataSources", "", ["Value"]],
+    ["BrowserReload", "Browser", "", ["Input"]],
+    ["BrowserNavigate", "Browser", "", ["Input", "Value"]],
+    ["InputPreviewShow", "Input", "", ["Input"]],
+    ["TransitionPanelShowHide", "General",
+     "Show or hide the transition panel (Quick Play, Cut, T-Bar \u2026): Preview and Output take its room.", []],
+    ["ClockStart", "Generators", "Start a Clock input (Countdown / Stopwatch).", ["Input"]],
+    ["StopAudioRecording", "Audio", "Stop the Audio Recorder.", []],
+    // The stand-ins of modules this program does not have yet.
+    ["ReplayPlay", "Replay", "", []],
+    ["ReplaySetSelectedEventFly", "Replay",
+     "Give the selected events a fly-through (Kavren). Value = preset name; empty or None removes it.", []],
+    ["PTZMoveLeft", "PTZ", "", ["Input", "Value"]],
+    ["ScriptStart", "Scripting", "", []],
+    ["KeyPress", "General", "", []],
+    ["ZoomJoinMeeting", "Input", "", []],
 ];
 known.forEach(function (k) {
     var f = byName[k[0]];
@@ -23,8 +70,24 @@ known.forEach(function (k) {
         throw new Error(k[0] + " is not listed");
     expectEqual(f.category, k[1], k[0] + "'s category");
     expectEqual(f.description, k[2], k[0] + "'s help");
+    expectEqual(JSON.stringify(f.params), JSON.stringify(k[3]), k[0] + "'s parameters");
 });
-expectEqual(catalogue.length >= 913, true, "every built-in function listed");
+["__TitleSet", "__BrowserTest", "__QRRender", "BrowserScript"].forEach(function (hidden) {
+    expectEqual(byName[hidden], undefined, hidden + " listed");
+});
+
+// What the stand-ins answer.
+var standIns = [
+    ["ReplayPlay", "Function not available: ReplayPlay"],
+    ["ScriptStart", "Function not available: ScriptStart"],
+    ["StartVirtualCamera", "Function not available: StartVirtualCamera"],
+    ["ZoomJoinMeeting", "Zoom Plugin for Kavren is not installed"],
+    ["NDISelectSourceByName", "NDISelectSourceByName needs an NDI input (Input parameter or the Preview input)"],
+    ["SendKeys", ""],
+    ["VideoDelayStartRecording", ""],
+    ["SwapLayerAnimated", "Function not found: SwapLayerAnimated"],
+];
+standIns.forEach(function (s) { expectEqual(kvn.exec(s[0]), s[1], s[0]); });
 
 // An input to act on, so that most functions get past looking for one.
 kvn.addInput("Colour", '{"colour":"#204060"}');

@@ -27,7 +27,7 @@ expectEqual(kvn.execJson("Cut", "[1] x"), "bad JSON", "parameters that are not o
 var catalogue = JSON.parse(kvn.functions());
 var cut = catalogue.filter(function (f) { return f.name === "Cut"; });
 expectEqual(cut.length, 1, "Cut in the catalogue");
-expectEqual(Object.keys(cut[0]).sort().join(","), "category,description,name", "what the catalogue lists");
+expectEqual(Object.keys(cut[0]).sort().join(","), "category,description,name,params", "what the catalogue lists");
 expectEqual(kvn.hook("noSuchHook"), "no hook noSuchHook", "an unregistered hook");
 expectEqual(kvn.route("noSuchRoute"), "", "an unregistered route");
 "functions ok";

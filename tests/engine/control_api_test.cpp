@@ -4,11 +4,15 @@
 #include "audio/audio_engine.h"
 #include "engine/engine_devices.h"
 #include "audio/strip_meters.h"
+#include "engine/function_context.h"
+#include "model/api_error.h"
+#include "model/function_registry.h"
 #include "remote/control_api.h"
 #include "engine_fixture.h"
 #include "model/json.h"
 #include "remote/http_server.h"
 #include "remote/tcp_api.h"
+#include "support/test_functions.h"
 #include "support/serve_events.h"
 
 #include <QBuffer>
@@ -91,6 +95,25 @@ protected:
     net::HttpServer http;
 };
 
+// A client of the TCP API listening on a free loopback port, with what it received.
+struct TcpSession {
+    TcpSession()
+    {
+        listening = tcp.listen(0, true);
+        QObject::connect(&client, &QTcpSocket::readyRead, [this] { received += client.readAll(); });
+        client.connectToHost(QHostAddress::LocalHost, tcp.port());
+    }
+    bool linesArrived(int n)
+    {
+        return serveUntil([&] { return received.count("\r\n") >= n; });
+    }
+
+    net::TcpApi tcp;
+    QTcpSocket client;
+    QByteArray received;
+    bool listening = false;
+};
+
 bool reddish(QRgb c) { return qRed(c) > 200 && qGreen(c) < 60 && qBlue(c) < 60; }
 bool bluish(QRgb c) { return qBlue(c) > 200 && qRed(c) < 60 && qGreen(c) < 60; }
 
@@ -130,15 +153,27 @@ TEST_F(ControlApi, CapturedSnapshotsStandTheRightWayUp)
     EXPECT_NE(readNow.pixel(30, 40), readNow.pixel(30, 230));  // the picture differs top to bottom
 }
 
-TEST_F(ControlApi, FunctionCallsShowInTheXmlAndJsonStates)
+// A throwaway module: its init registers one function through the context
+// it is handed, and its step puts the input Input names into preview.
+void initPreviewModule(const ModuleContext& context)
 {
-    engine->functionHandlers().add([this](const std::string& name, const FunctionCall& call) {
-        if (name != "TestPreview")
-            return false;
-        const std::string key = engine->resolveInput(call.input(), false)->key;
-        store.patch([&](ProductionState& show) { show.preview = key; }, false);
-        return true;
-    });
+    context.functions->add("Tests", {{.name = "TestPreview",
+                                      .help = "Put the Input into preview.",
+                                      .params = {FunctionParam::Input},
+                                      .run = [](FunctionContext& c) {
+                                          if (c.inputKey.empty())
+                                              throw ApiError("TestPreview needs an input");
+                                          const std::string key = c.inputKey;
+                                          c.engine.store().patch([&](ProductionState& show) { show.preview = key; },
+                                                                 false);
+                                      }}});
+}
+
+TEST_F(ControlApi, AModulesFunctionAnswersOverHttpAndTcp)
+{
+    const RegistrationScope registrations;  // the function goes with the test
+    initPreviewModule(programContext());
+
     const Got done = get("/api/?function=TestPreview&input=1");
     EXPECT_EQ(done.status, 200) << done.body;
     EXPECT_EQ(done.body, "Function completed successfully.");
@@ -146,9 +181,26 @@ TEST_F(ControlApi, FunctionCallsShowInTheXmlAndJsonStates)
     const Json state = parseJson(get("/statejson").body);
     EXPECT_EQ(state["preview"], 1);
     EXPECT_EQ(state["inputs"][0]["tally"], 1);  // on air and in preview: on air wins
+    const Got refused = get("/api/?function=testpreview&input=9");
+    EXPECT_EQ(refused.status, 500);
+    EXPECT_EQ(refused.body, "TestPreview needs an input");
     const Got unknown = get("/api?Function=NoSuchThing");
     EXPECT_EQ(unknown.status, 500);
     EXPECT_EQ(unknown.body, "Function not found: NoSuchThing");
+
+    TcpSession session;
+    ASSERT_TRUE(session.listening);
+    ASSERT_TRUE(session.linesArrived(1));  // the greeting with the version
+    session.received.clear();
+    session.client.write("FUNCTION TestPreview Input=2\r\n");
+    ASSERT_TRUE(session.linesArrived(1));
+    EXPECT_EQ(session.received, "FUNCTION OK Completed\r\n");
+    EXPECT_EQ(store.state.preview, store.state.inputs[1].key);
+    session.received.clear();
+    session.client.write("FUNCTION TestPreview\r\n");
+    ASSERT_TRUE(session.linesArrived(1));
+    EXPECT_EQ(session.received, "FUNCTION ER TestPreview needs an input\r\n");
+    EXPECT_EQ(store.state.preview, store.state.inputs[1].key);
 }
 
 TEST_F(ControlApi, TheXmlStateShowsTheMetersTheTickRead)
@@ -165,13 +217,11 @@ TEST_F(ControlApi, TheXmlStateShowsTheMetersTheTickRead)
 
 TEST_F(ControlApi, TcpClientsReadTheShowAndFollowTheEngineSignals)
 {
-    net::TcpApi tcp;
-    ASSERT_TRUE(tcp.listen(0, true));
-    QTcpSocket client;
-    QByteArray received;
-    QObject::connect(&client, &QTcpSocket::readyRead, [&] { received += client.readAll(); });
-    client.connectToHost(QHostAddress::LocalHost, tcp.port());
-    const auto linesArrived = [&](int n) { return serveUntil([&] { return received.count("\r\n") >= n; }); };
+    TcpSession session;
+    ASSERT_TRUE(session.listening);
+    QTcpSocket& client = session.client;
+    QByteArray& received = session.received;
+    const auto linesArrived = [&](int n) { return session.linesArrived(n); };
     client.write("XML\r\nSUBSCRIBE TALLY\r\n");
     ASSERT_TRUE(linesArrived(5));
     const QList<QByteArray> lines = received.split('\n');

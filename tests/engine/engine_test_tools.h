@@ -3,6 +3,7 @@
 // lines a test caused, and a function that only notes its calls.
 #include "engine/engine.h"
 #include "model/store.h"
+#include "support/test_functions.h"
 
 #include <QtGlobal>
 #include <algorithm>
@@ -40,19 +41,17 @@ private:
 
 // A module function "Note" that records the Value (and the Input) of every call.
 struct CallNotes {
-    explicit CallNotes(Engine& engine)
-    {
-        engine.functionHandlers().add([this](const std::string& name, const FunctionCall& call) {
-            if (name != "Note")
-                return false;
-            values.push_back(call.value());
-            calls.push_back(call);
-            return true;
-        });
-    }
-
     std::vector<std::string> values;
     std::vector<FunctionCall> calls;
+
+private:
+    ScopedFunctions function_{{{.name = "Note",
+                                .params = {FunctionParam::Input, FunctionParam::Value},
+                                .runCall =
+                                    [this](const FunctionCall& call) {
+                                        values.push_back(call.value());
+                                        calls.push_back(call);
+                                    }}}};
 };
 
 inline InputTrigger makeTrigger(const std::string& event, const std::string& function, const std::string& value = {},

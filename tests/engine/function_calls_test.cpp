@@ -1,36 +1,35 @@
-// The dispatcher: names in the catalogue's spelling, the module handlers and
-// their fallback, the observers of outermost calls, the nesting cap, the
-// error texts, texts a network peer can send, and the process engine
-// serving the preset service and the control API.
+// The dispatcher: names in the catalogue's spelling, modules' registrations
+// and the stand-ins they take over, the observers of outermost calls, the
+// nesting cap, the error texts, texts a network peer can send, and the
+// process engine serving the preset service.
 #include "app/function_catalog.h"
 #include "app/module_context.h"
 #include "app/startup_hooks.h"
 #include "engine/function_context.h"
-#include "engine/function_registry.h"
+#include "model/function_registry.h"
 #include "engine_fixture.h"
 #include "engine_test_tools.h"
 #include "function_test_calls.h"
 #include "model/api_error.h"
 #include "model/presets.h"
+#include "support/test_functions.h"
 
 
 namespace kvn::test {
 namespace {
 
-TEST(FunctionCalls, HandlersInRegistrationOrderThenNotFound)
+TEST(FunctionCalls, TheFirstRegistrationOfANameRunsThenNotFound)
 {
     Store store;
     Engine engine(store, std::make_unique<SimulatedFrameClock>());
     std::vector<std::string> asked;
-    engine.functionHandlers().add([&](const std::string& name, const FunctionCall&) {
-        asked.push_back("first " + name);
-        return name == "Mine";
-    });
-    engine.functionHandlers().add([&](const std::string& name, const FunctionCall& call) {
-        asked.push_back("second " + name);
-        if (name == "Broken")
-            throw ApiError("Value out of range: " + call.value());
-        return name == "Mine" || name == "Theirs";
+    const ScopedFunctions first(
+        {{.name = "Mine", .runCall = [&](const FunctionCall&) { asked.push_back("first Mine"); }}});
+    const ScopedFunctions second({
+        {.name = "mine", .runCall = [&](const FunctionCall&) { asked.push_back("second Mine"); }},
+        {.name = "Theirs", .runCall = [&](const FunctionCall&) { asked.push_back("second Theirs"); }},
+        {.name = "Broken",
+         .runCall = [&](const FunctionCall& call) { throw ApiError("Value out of range: " + call.value()); }},
     });
     std::vector<std::string> observed;
     engine.hooks().functionObservers.push_back([&](const FunctionCall& call) { observed.push_back(call.function()); });
@@ -38,6 +37,7 @@ TEST(FunctionCalls, HandlersInRegistrationOrderThenNotFound)
     EXPECT_EQ(engine.execute(makeFunctionCall("Mine")), "");
     EXPECT_EQ(asked, (std::vector<std::string>{"first Mine"}));
     EXPECT_EQ(engine.execute(makeFunctionCall("Theirs")), "");
+    EXPECT_EQ(asked, (std::vector<std::string>{"first Mine", "second Theirs"}));
     try {
         engine.execute(makeFunctionCall("Transition5"));
         ADD_FAILURE() << "no error";
@@ -52,10 +52,9 @@ TEST(FunctionCalls, ObserversSeeOnlyTheOutermostCall)
 {
     Store store;
     Engine engine(store, std::make_unique<SimulatedFrameClock>());
-    engine.functionHandlers().add([&](const std::string& name, const FunctionCall&) {
-        if (name == "Macro")
-            engine.execute(makeFunctionCall("Step"));
-        return true;
+    const ScopedFunctions macro({
+        {.name = "Macro", .runCall = [&](const FunctionCall&) { engine.execute(makeFunctionCall("Step")); }},
+        {.name = "Step", .runCall = [](const FunctionCall&) {}},
     });
     std::vector<std::string> observed;
     engine.hooks().functionObservers.push_back([&](const FunctionCall& call) { observed.push_back(call.function()); });
@@ -92,20 +91,48 @@ TEST_F(Dispatcher, NamesAreMatchedInAnyCaseAndObservedInTheCatalogueSpelling)
 TEST_F(Dispatcher, ModulesGetTheInputsKeyAndTheCatalogueSpelling)
 {
     std::vector<FunctionCall> handled;
-    engine->functionHandlers().add([&](const std::string& name, const FunctionCall& call) {
-        handled.push_back(call);
-        EXPECT_EQ(name, call.function());
-        return true;
-    });
+    const ScopedFunctions scripts({{.name = "ScriptStart",
+                                    .params = {FunctionParam::Input, FunctionParam::Value},
+                                    .runCall = [&](const FunctionCall& call) { handled.push_back(call); }}},
+                                  "Scripting");
     engine->execute(functionCall("scriptstart", "camera 3", "x"));
     engine->execute(functionCall("ScriptStart", "99"));
-    // Transition5 is no transition button: it ends in the module fallback.
-    engine->execute(functionCall("Transition5", "2"));
-    ASSERT_EQ(handled.size(), 3u);
+    ASSERT_EQ(handled.size(), 2u);
     EXPECT_EQ(handled[0], functionCall("ScriptStart", third, "x"));
     EXPECT_EQ(handled[1], functionCall("ScriptStart", "99"));  // names no input: as sent
-    EXPECT_EQ(handled[2], functionCall("Transition5", second()));
+    // Transition5 is no transition button, and no module's.
+    EXPECT_EQ(failureOf(*engine, functionCall("Transition5", "2")), "Function not found: Transition5");
     EXPECT_EQ(store.state.active, first());  // no transition ran
+}
+
+TEST_F(Dispatcher, AModuleTakesOverAStandInWhereEditorsKnowIt)
+{
+    const auto placeOf = [](const std::string& name) {
+        const auto& catalog = functionCatalog();
+        return std::size_t(std::find_if(catalog.begin(), catalog.end(),
+                                        [&](const FunctionInfo& info) { return info.name == name; }) -
+                           catalog.begin());
+    };
+    const std::size_t place = placeOf("ReplayPlay");
+    ASSERT_LT(place, functionCatalog().size());
+    EXPECT_EQ(failureOf(*engine, functionCall("ReplayPlay")), "Function not available: ReplayPlay");
+    {
+        std::vector<std::string> played;
+        // A replay module, registered under its own group.
+        const ScopedFunctions replay({{.name = "replayplay",
+                                       .category = "Instant Replay",
+                                       .help = "Play the replay.",
+                                       .params = {FunctionParam::Value},
+                                       .runCall =
+                                           [&](const FunctionCall& call) { played.push_back(call.function()); }}},
+                                     "Instant Replay");
+        EXPECT_EQ(functionCatalog().at(place), (FunctionInfo{"ReplayPlay", "Replay", "Play the replay."}));
+        EXPECT_EQ(functionRegistry().find("ReplayPlay")->params, FunctionParams{FunctionParam::Value});
+        EXPECT_EQ(engine->execute(functionCall("REPLAYPLAY")), "");
+        EXPECT_EQ(played, std::vector<std::string>{"ReplayPlay"});
+    }
+    EXPECT_EQ(failureOf(*engine, functionCall("ReplayPlay")), "Function not available: ReplayPlay");
+    EXPECT_EQ(placeOf("ReplayPlay"), place);
 }
 
 // What the module functions of the next test saw; the registry outlives the test.
@@ -124,6 +151,7 @@ TEST_F(Dispatcher, AModuleRegistrationIsListedAndRunsLikeTheEnginesOwn)
     functions->add("Dispatch Tests",
                    {
                        {.name = "TestRecordStep", .help = "Records the call.", .run = record},
+                       // No step: not registered, and so not listed.
                        {.name = "TestListedOnly"},
                        // A name the engine registered first: the engine's step stays.
                        {.name = "cut", .run = [](FunctionContext&) { moduleSteps().push_back("not the engine's"); }},
@@ -138,14 +166,8 @@ TEST_F(Dispatcher, AModuleRegistrationIsListedAndRunsLikeTheEnginesOwn)
     EXPECT_EQ(store.state.active, third);
     EXPECT_EQ(moduleSteps().size(), 1u);
 
-    // Listed without a step: the module handlers are asked, then it is not found.
-    std::vector<std::string> offered;
-    engine->functionHandlers().add([&](const std::string& name, const FunctionCall&) {
-        offered.push_back(name);
-        return false;
-    });
+    EXPECT_EQ(functions->find("TestListedOnly"), nullptr);
     EXPECT_EQ(failureOf(*engine, functionCall("testlistedonly")), "Function not found: testlistedonly");
-    EXPECT_EQ(offered, std::vector<std::string>{"TestListedOnly"});
     ASSERT_EQ(observed.size(), 2u);
     EXPECT_EQ(observed[0].function(), "TestRecordStep");
 }
@@ -160,15 +182,13 @@ TEST_F(Dispatcher, UnknownNamesFailWithTheNameAsSent)
     EXPECT_TRUE(observed.empty());
 }
 
-TEST_F(Dispatcher, NamesOverTheLengthLimitReachNoHandler)
+TEST_F(Dispatcher, NamesOverTheLengthLimitReachNoStep)
 {
     std::vector<std::size_t> lengths;
-    engine->functionHandlers().add([&](const std::string& name, const FunctionCall&) {
-        lengths.push_back(name.size());
-        return true;
-    });
+    const auto note = [&](const FunctionCall& call) { lengths.push_back(call.function().size()); };
     const std::string longest(kMaxFunctionNameLength, 'a');
     const std::string tooLong(kMaxFunctionNameLength + 1, 'a');
+    const ScopedFunctions both({{.name = longest, .runCall = note}, {.name = tooLong, .runCall = note}});
     EXPECT_EQ(engine->execute(functionCall(longest)), "");
     EXPECT_EQ(failureOf(*engine, functionCall(tooLong)), "Function not found: " + tooLong);
     EXPECT_EQ(lengths, std::vector<std::size_t>{kMaxFunctionNameLength});
@@ -191,13 +211,10 @@ TEST_F(Dispatcher, HugeTextsFromThePeerAreReadWithoutHarm)
 TEST_F(Dispatcher, NestingIsCappedAndTheDepthRestored)
 {
     int runs = 0;
-    engine->functionHandlers().add([&](const std::string& name, const FunctionCall& call) {
-        if (name != "Again")
-            return false;
-        ++runs;
-        engine->execute(call);
-        return true;
-    });
+    const ScopedFunctions again({{.name = "Again", .runCall = [&](const FunctionCall& call) {
+                                      ++runs;
+                                      engine->execute(call);
+                                  }}});
     EXPECT_EQ(failureOf(*engine, functionCall("Again")), "Function calls nested too deeply: Again");
     EXPECT_EQ(runs, 32);
     EXPECT_TRUE(observed.empty());
@@ -207,14 +224,11 @@ TEST_F(Dispatcher, NestingIsCappedAndTheDepthRestored)
 
 TEST_F(Dispatcher, OnlyTheOutermostCallIsObserved)
 {
-    engine->functionHandlers().add([&](const std::string& name, const FunctionCall&) {
-        if (name != "ScriptStart")
-            return false;
-        engine->execute(functionCall("Cut"));
-        engine->execute(functionCall("SetDynamicValue2", "", "v"));
-        engine->tryExecute(functionCall("Cut"));
-        return true;
-    });
+    const ScopedFunctions script({{.name = "ScriptStart", .runCall = [&](const FunctionCall&) {
+                                       engine->execute(functionCall("Cut"));
+                                       engine->execute(functionCall("SetDynamicValue2", "", "v"));
+                                       engine->tryExecute(functionCall("Cut"));
+                                   }}});
     engine->execute(functionCall("SCRIPTSTART"));
     ASSERT_EQ(observed.size(), 1u);
     EXPECT_EQ(observed[0].function(), "ScriptStart");
@@ -238,16 +252,18 @@ TEST_F(Dispatcher, TryExecuteReportsAFailureOnceAndChangesNothing)
 // The control API's side (the net module serving this engine) is tested with remote/.
 TEST(ProcessEngine, ServesThePresetService)
 {
+    const RegistrationScope registrations;  // the preset functions leave with the test
     qputenv("KVN_RENDER_THREAD", "0");
     QString error;
     ASSERT_TRUE(startupHooks().startEngine(error)) << error.toStdString();
-    // Start-up hands the preset service the process engine's handlers from
-    // the program's module context, where the module inits find them too.
+    // Start-up hands the preset service the program's function registry from
+    // its module context, where the module inits find it too.
     Engine& engine = Engine::instance();
     const ModuleContext& context = programContext();
-    ASSERT_EQ(context.functionHandlers, &engine.functionHandlers());
+    ASSERT_EQ(context.functions, &functionRegistry());
+    EXPECT_EQ(context.functionHandlers, &engine.functionHandlers());
     EXPECT_EQ(context.engineHooks, &engine.hooks());
-    Presets::instance().init(context.functionHandlers);
+    Presets::instance().init(context.functions);
     EXPECT_EQ(engine.execute(makeFunctionCall("OpenPreset")), "");  // no file named: nothing to open
     startupHooks().shutdownEngine();
 }

@@ -1,10 +1,13 @@
-// The catalogue as the engine's registrations fill it: the built-in
-// functions in their listing order with their categories and help, the
-// names in any letter case, the functions acting on a mix, and what a
-// later registration adds.
+// The built-in function table, and the catalogue as the engine's
+// registrations fill it: the table's names in table order with the table's
+// categories and their help, the names in any letter case, the functions
+// acting on a mix, and what a later registration adds. The whole program's
+// agreement with the table, module names included, is the e2e test
+// "function_catalog".
 #include "app/function_catalog.h"
 #include "app/function_listing.h"
-#include "engine/function_registry.h"
+#include "engine/function_context.h"
+#include "model/function_registry.h"
 #include "model/text.h"
 #include "model/json.h"
 #include "model/option_tables.h"
@@ -56,7 +59,7 @@ size_t indexOf(const std::vector<std::string>& names, const std::string& name)
     return size_t(std::find(names.begin(), names.end(), name) - names.begin());
 }
 
-// The records of the built-in functions: those the listing places, which
+// The records of the built-in functions: those the table places, which
 // come before any other.
 std::vector<FunctionInfo> builtinRecords()
 {
@@ -67,27 +70,22 @@ std::vector<FunctionInfo> builtinRecords()
     return out;
 }
 
-struct CategoryRun {
-    std::string category;
-    std::vector<std::string> names;
-};
-
-// The built-in records as runs of one category each, in catalogue order.
-std::vector<CategoryRun> builtinRuns()
+// The names of the table that the modules register, not the engine: the
+// outputs, the presets, the data sources, the browser and the panels.
+bool isModuleName(const std::string& name)
 {
-    std::vector<CategoryRun> runs;
-    for (const FunctionInfo& info : builtinRecords()) {
-        if (runs.empty() || runs.back().category != info.category)
-            runs.push_back({info.category, {}});
-        runs.back().names.push_back(info.name);
-    }
-    return runs;
+    const std::set<std::string> panels{"AudioMixerShowHide", "CallManagerShowHide", "ListShowHide",
+                                       "InputPreviewShow",   "InputPreviewHide",    "InputPreviewShowHide"};
+    const std::string_view category = builtinFunctionCategory(name);
+    if (category == "Output")
+        return name.find("VirtualCamera") == std::string::npos;  // no virtual camera module yet
+    return category == "Preset" || category == "DataSources" || category == "Browser" || panels.count(name);
 }
 }  // namespace
 
 TEST(BuiltinFunctions, EveryCategoryHoldsItsNamesInTableOrder)
 {
-    const auto table = builtinRuns();
+    const auto& table = builtinFunctionTable();
     ASSERT_EQ(table.size(), std::size(kCategories));
     for (size_t i = 0; i < table.size(); ++i) {
         const CategoryRow& row = kCategories[i];
@@ -114,15 +112,58 @@ TEST(BuiltinFunctions, GeneratedRunsKeepTheirOrderInsideACategory)
         {5, 53, "SetCCGainRGB"},  {5, 138, "SetLayer1Crop"},      {5, 288, "SetLayerDynamicCrop"},
         {9, 110, "ReplayACamera1"}, {9, 174, "ReplayCamera1"},    {9, 190, "ReplaySelectEvents1"},
     };
-    const auto table = builtinRuns();
+    const auto& table = builtinFunctionTable();
     for (const Spot& spot : spots)
         EXPECT_EQ(table.at(spot.group).names.at(spot.index), spot.name);
 }
 
-TEST(FunctionCatalog, HoldsEveryBuiltinNameOnceWithItsCategory)
+TEST(BuiltinFunctions, TheTableHoldsEveryNameOnce)
+{
+    std::set<std::string> lowered;
+    size_t count = 0;
+    for (const BuiltinFunctionGroup& group : builtinFunctionTable())
+        for (const std::string& name : group.names) {
+            ++count;
+            EXPECT_TRUE(lowered.insert(lower(name)).second) << name;
+            EXPECT_EQ(builtinFunctionCategory(name), group.category) << name;
+        }
+    EXPECT_EQ(count, 913u);
+    EXPECT_EQ(functionListingRank("Fade"), 0u);
+    EXPECT_EQ(functionListingRank("BrowserReload"), 912u);
+    EXPECT_EQ(functionListingRank("fade"), kUnlistedFunction);
+    EXPECT_EQ(builtinFunctionCategory("SetOutput5"), "");
+}
+
+TEST(BuiltinFunctions, TheEngineRegistersItsNamesUnderTheTablesCategoriesWithSteps)
+{
+    for (const BuiltinFunctionGroup& group : builtinFunctionTable())
+        for (const std::string& name : group.names) {
+            const FunctionRegistration* function = functionRegistry().find(name);
+            if (isModuleName(name)) {
+                EXPECT_EQ(function, nullptr) << name << " is its module's";
+                continue;
+            }
+            ASSERT_NE(function, nullptr) << name;
+            EXPECT_EQ(function->name, name);
+            EXPECT_EQ(function->category, group.category) << name;
+            EXPECT_TRUE(function->run || function->runCall) << name;
+            EXPECT_NE(function->role, FunctionRole::Hidden) << name;
+        }
+}
+
+TEST(FunctionCatalog, ListsTheEnginesBuiltinNamesFirstInTableOrder)
 {
     const auto catalog = builtinRecords();
-    ASSERT_EQ(catalog.size(), 913u);
+    std::vector<std::string> expected;
+    for (const BuiltinFunctionGroup& group : builtinFunctionTable())
+        for (const std::string& name : group.names)
+            if (!isModuleName(name))
+                expected.push_back(name);
+    ASSERT_EQ(catalog.size(), expected.size());
+    for (size_t i = 0; i < catalog.size(); ++i) {
+        EXPECT_EQ(catalog[i].name, expected[i]);
+        EXPECT_EQ(functionCatalog()[i].name, expected[i]) << "the built-ins come first";
+    }
     std::set<std::string> lowered;
     for (const FunctionInfo& info : functionCatalog()) {
         EXPECT_TRUE(lowered.insert(lower(info.name)).second) << info.name;
@@ -131,12 +172,10 @@ TEST(FunctionCatalog, HoldsEveryBuiltinNameOnceWithItsCategory)
     EXPECT_EQ(functionCatalog().front(),
               (FunctionInfo{"Fade", "Transition", "Fade the Preview Input (or the specified Input) to the Output. "
                                                   "Duration in milliseconds."}));
-    EXPECT_EQ(catalog.back().name, "BrowserReload");
-    EXPECT_EQ(functionCatalog()[catalog.size() - 1].name, "BrowserReload");  // the built-ins come first
     EXPECT_EQ(functionsInCategory("Replay").size(), 242u);
     const auto described = std::count_if(catalog.begin(), catalog.end(),
                                          [](const FunctionInfo& info) { return !info.description.empty(); });
-    EXPECT_EQ(described, 64);  // 32 fixed, 24 overlay, 8 delay texts
+    EXPECT_EQ(described, 63);  // 32 fixed, 24 overlay, 8 delay texts; StartStopRecording's is the outputs'
 }
 
 TEST(FunctionCatalog, NamesMatchWithoutAsciiCase)
@@ -168,12 +207,14 @@ TEST(FunctionCatalog, TheFirstRegistrationOfANameWins)
 {
     const size_t before = functionCatalog().size();
     const size_t groupsBefore = functionGroups().size();
+    const auto step = [](FunctionContext&) {};
     registerFunctions("Teleprompter", {
-                                          {"PrompterStart", "", "Start scrolling.", {}},
-                                          {"fade", "", "", {}},
-                                          {"PrompterMirror", "Custom", "", {}},
-                                          {"prompterstart", "", "dropped", {}},
-                                          {"PrompterSpeed", "General", "", {}},
+                                          {.name = "PrompterStart", .help = "Start scrolling.", .run = step},
+                                          {.name = "fade", .run = step},
+                                          {.name = "PrompterMirror", .category = "Custom", .run = step},
+                                          {.name = "prompterstart", .help = "dropped", .run = step},
+                                          {.name = "PrompterSpeed", .category = "General", .run = step},
+                                          {.name = "PrompterStepless"},  // dropped: nothing would run it
                                       });
     ASSERT_EQ(functionCatalog().size(), before + 3);
     EXPECT_EQ(functionCatalog()[before], (FunctionInfo{"PrompterStart", "Teleprompter", "Start scrolling."}));
@@ -186,7 +227,7 @@ TEST(FunctionCatalog, TheFirstRegistrationOfANameWins)
 
     EXPECT_EQ(functionsInCategory("Custom"), std::vector<std::string>{"PrompterMirror"});
     const auto general = functionsInCategory("General");
-    ASSERT_EQ(general.size(), 14u);
+    ASSERT_EQ(general.size(), 13u);  // the table's 13 less CallManagerShowHide, the panels module's
     EXPECT_EQ(general.back(), "PrompterSpeed");
     EXPECT_TRUE(functionsInCategory("general").empty());
 
@@ -242,7 +283,7 @@ TEST(FunctionDescription, GeneratedAndFixedTexts)
         {"cut", ""},
         {"SetBusCDelayX", ""},
         {"Cut", "Cut the Preview Input (or the specified Input) to the Output."},
-        {"StartStopRecording", "Start or stop recording."},
+        {"SoloAllOff", "Turn off Solo for all Inputs and Busses."},
     };
     for (const auto& [name, expected] : cases)
         EXPECT_EQ(functionDescription(name), expected) << name;

@@ -82,29 +82,8 @@ TEST_F(ListFunctions, ItemNumbersOutsideTheListAndInputsWithoutOneChangeNothingA
     EXPECT_EQ(run("ListRemove", "99", "1"), "Input not found");
 }
 
-// Selection, switching and playback are their own functions; a module
-// stands in for any of them the engine does not take itself.
-void standInForSelectionAndPlayback(Engine& engine, Store& store)
-{
-    engine.functionHandlers().add([&](const std::string& name, const FunctionCall& call) {
-        InputState* input = store.inputByKey(call.input());
-        if (!input)
-            return false;
-        if (name == "SelectIndex")
-            input->selectedIndex = int(numberOr(call.value(), 1)) - 1;
-        else if (name == "ActiveInput")
-            store.state.active = input->key;
-        else if (name == "Play")
-            input->state = "Running";
-        else
-            return false;
-        return true;
-    });
-}
-
 TEST_F(ListFunctions, PlayOutSelectsTheItemCutsToTheInputAndPlaysIt)
 {
-    standInForSelectionAndPlayback(*engine, store);
     fill({item("a"), item("b"), item("c")});
     // The index goes to the selection as it is: wrapping it is the source's.
     const std::pair<std::string, int> cases[] = {{"3", 2}, {"", 0}, {"0", 0}, {"2", 1}, {"5", 4}};

@@ -46,7 +46,7 @@ protected:
 
     std::string a;
     std::string b;
-    CallNotes notes{*engine};
+    CallNotes notes;
 };
 
 using Notes = std::vector<std::string>;

@@ -2,6 +2,7 @@
 // category filter and each input's GO action.
 #include "engine_fixture.h"
 #include "function_test_calls.h"
+#include "support/test_functions.h"
 
 namespace kvn::test {
 namespace {
@@ -142,11 +143,8 @@ TEST_F(Selection, GoRunsTheInputsOwnAction)
 TEST_F(Selection, GoRunsTheFirstEnabledShortcutOfThatName)
 {
     std::vector<FunctionCall> probes;
-    engine->functionHandlers().add([&](const std::string& name, const FunctionCall& call) {
-        if (name == "Probe")
-            probes.push_back(call);
-        return name == "Probe";
-    });
+    const ScopedFunctions probe(
+        {{.name = "Probe", .runCall = [&](const FunctionCall& call) { probes.push_back(call); }}});
     auto shortcut = [](std::string title, std::string value, double duration, bool disabled) {
         Shortcut s;
         s.title = std::move(title);

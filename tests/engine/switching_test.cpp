@@ -494,7 +494,7 @@ TEST_F(Switching, TheIncomingInputStartsByItsFlags)
 
 TEST_F(Switching, TransitionTriggersFireAtTheStartUnlessTheTbarIsExcluded)
 {
-    CallNotes notes(*engine);
+    CallNotes notes;
     addTrigger(store, key(2), makeTrigger("OnTransitionIn", "Note", "in 2"));
     addTrigger(store, key(1), makeTrigger("OnTransitionOut", "Note", "out 1"));
     run("Fade", "2", "", {{"Duration", "1000"}});

@@ -14,6 +14,7 @@
 #include "sources/generated/generators.h"
 #include "sources/generated/test_signal.h"
 #include "sources/source_registry.h"
+#include "support/test_functions.h"
 
 #include <nlohmann/json.hpp>
 
@@ -44,7 +45,6 @@ protected:
         });
         ModuleContext context = programContext();
         context.engineHost = host.get();
-        context.functionHandlers = &engine->functionHandlers();
         context.sources = nullptr;
         context.inputMenus = nullptr;
         context.inputSettingsTabs = nullptr;
@@ -88,6 +88,7 @@ protected:
     }
 
     std::unique_ptr<EngineHost> host;
+    RegistrationScope registrations;  // the generators' functions reach this engine's host
 };
 
 double peakOf(const std::vector<float>& frames, int channel, std::size_t from, std::size_t to)

@@ -47,7 +47,7 @@ protected:
     }
 
     std::string owner;
-    CallNotes notes{*engine};
+    CallNotes notes;
 };
 
 using Tags = std::vector<std::string>;
@@ -185,14 +185,11 @@ TEST_F(Triggers, LevelTriggersFireOnUpwardCrossings)
 TEST_F(Triggers, ATriggerThatRemovesItsOwnInputEndsCleanly)
 {
     // A function that removes the input its Input names.
-    engine->functionHandlers().add([&](const std::string& name, const FunctionCall& call) {
-        if (name != "Remove")
-            return false;
+    const ScopedFunctions remove({{.name = "Remove", .runCall = [&](const FunctionCall& call) {
         store.patch([&](ProductionState& show) { std::erase_if(show.inputs, [&](const InputState& i) { return i.key == call.input(); }); },
                     true);
         store.renumberInputs();
-        return true;
-    });
+    }}});
     const std::string after = addInput("Video", "After");
     for (const std::string& key : {owner, after}) {
         addTrigger(store, key, makeTrigger("OnPlaybackTime", "Remove", "1"));

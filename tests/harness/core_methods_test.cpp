@@ -5,11 +5,13 @@
 #include "app/function_catalog.h"
 #include "app/http_routes.h"
 #include "app/input_pages.h"
+#include "app/module_context.h"
 #include "app/module_registry.h"
 #include "app/settings_tabs.h"
 #include "app/test_hooks.h"
 #include "app/window_list.h"
 #include "engine/engine.h"
+#include "model/function_registry.h"
 #include "model/store.h"
 #include "support/test_env.h"
 
@@ -19,19 +21,19 @@
 namespace kvn::test {
 namespace {
 
-// Calls of "__Record" as the module handlers receive them.
+// Calls of "__Record" as a module's step receives them.
 std::vector<FunctionCall>& recordedCalls()
 {
     static std::vector<FunctionCall> calls;
     static const bool installed = [] {
-        Engine::instance().functionHandlers().add([](const std::string& name, const FunctionCall& call) {
-            if (name == "__Throw")
-                throw 42;  // no std::exception: must not cross the script engine
-            if (name != "__Record")
-                return false;
-            calls.push_back(call);
-            return true;
-        });
+        programContext().functions->add(
+            "Tests",
+            {{.name = "__Record",
+              .runCall = [](const FunctionCall& call) { calls.push_back(call); },
+              .role = FunctionRole::Hidden},
+             {.name = "__Throw",
+              .runCall = [](const FunctionCall&) { throw 42; },  // no std::exception: must not cross the script engine
+              .role = FunctionRole::Hidden}});
         return true;
     }();
     (void)installed;
@@ -109,14 +111,26 @@ TEST_F(CoreMethods, StateAndSettingsAreTheStoresRecordsAsCompactJson)
     EXPECT_EQ(run("kvn.settings()").toStdString(), Json(Store::instance().settings).dump());
 }
 
-TEST_F(CoreMethods, FunctionsListsTheCatalogueWithCategoryAndHelp)
+TEST_F(CoreMethods, FunctionsListsTheCatalogueWithCategoryHelpAndParameters)
 {
     const Json list = nlohmann::json::parse(run("kvn.functions()").toStdString());
     ASSERT_EQ(list.size(), functionCatalog().size());
     for (std::size_t i = 0; i < list.size(); ++i) {
         const FunctionInfo& info = functionCatalog()[i];
-        EXPECT_EQ(list[i], (Json{{"name", info.name}, {"category", info.category}, {"description", info.description}}));
+        EXPECT_EQ(list[i]["name"], info.name);
+        EXPECT_EQ(list[i]["category"], info.category);
+        EXPECT_EQ(list[i]["description"], info.description);
     }
+    const auto named = [&](const std::string& name) {
+        for (const Json& entry : list)
+            if (entry["name"] == name)
+                return entry;
+        return Json();
+    };
+    EXPECT_EQ(named("SetText")["params"], (Json{"Input", "Value", "SelectedName", "SelectedIndex"}));
+    EXPECT_EQ(named("Fade")["params"], (Json{"Input", "Duration", "Mix"}));
+    EXPECT_EQ(named("FadeToBlack")["params"], Json::array());
+    EXPECT_TRUE(named("__Record").is_null()) << "a hidden function is not listed";
 }
 
 TEST_F(CoreMethods, RouteCallsTheModuleHandlerDirectly)

@@ -5,10 +5,10 @@
 #include "engine/engine.h"
 #include "engine/engine_hooks.h"
 #include "model/function_call.h"
-#include "model/function_handlers.h"
 #include "model/outputs_status_pin.h"
 #include "model/store.h"
 #include "support/own_registries.h"
+#include "support/test_functions.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +33,7 @@ TEST(HarnessHooks, TheModuleFillsTheContextItIsHandedOverItsEngine)
     for (const char* name : {"multiview", "calls.record", "calls", "avSyncStart", "avSyncResult", "setOutputsStatus"})
         EXPECT_EQ(testHookRegistry().find(name), nullptr) << name << " is the context's alone";
 
-    engine.functionHandlers().add([](const std::string& name, const FunctionCall&) { return name == "__Probe"; });
+    const test::ScopedFunctions probe({{.name = "__Probe", .runCall = [](const FunctionCall&) {}}});
     EXPECT_EQ(run("calls.record", ""), "ok");
     EXPECT_TRUE(engine.tryExecute(makeFunctionCall("__Probe", {}, "7"), nullptr));
     EXPECT_EQ(run("calls", ""), R"([{"Function":"__Probe","Value":"7"}])");

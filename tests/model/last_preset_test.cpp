@@ -29,7 +29,7 @@ void structuralPatch(Store& store, const std::string& title)
 
 TEST_F(PresetsTest, StructuralChangeIsWrittenAfterTheAutosaveDelay)
 {
-    presets.init(&handlers);
+    presets.init(&functions);
     QElapsedTimer clock;
     clock.start();
     structuralPatch(store, "Camera");
@@ -44,7 +44,7 @@ TEST_F(PresetsTest, StructuralChangeIsWrittenAfterTheAutosaveDelay)
 TEST_F(PresetsTest, ValueChangesNeverArmTheAutosave)
 {
     presets.setAutosaveDelay(20);
-    presets.init(&handlers);
+    presets.init(&functions);
     store.patch([](ProductionState& s) { s.transitionProgress = 0.3; }, false);
     store.touch();
     QTest::qWait(150);
@@ -54,7 +54,7 @@ TEST_F(PresetsTest, ValueChangesNeverArmTheAutosave)
 TEST_F(PresetsTest, ABurstOfChangesIsWrittenOnce)
 {
     presets.setAutosaveDelay(100);
-    presets.init(&handlers);
+    presets.init(&functions);
     for (int i = 0; i < 10; ++i) {
         structuralPatch(store, "Take " + std::to_string(i));
         QCoreApplication::processEvents();  // one change announcement per turn
@@ -70,7 +70,7 @@ TEST_F(PresetsTest, UnsavedShowIsRewrittenPeriodically)
 {
     presets.setAutosaveDelay(60000);
     presets.setPeriodicInterval(40);
-    presets.init(&handlers);
+    presets.init(&functions);
     QTest::qWait(100);
     EXPECT_FALSE(QFileInfo::exists(Presets::lastPath())) << "nothing changed yet";
 
@@ -89,7 +89,7 @@ TEST_F(PresetsTest, UnsavedShowIsRewrittenPeriodically)
 TEST_F(PresetsTest, FailedAutosaveIsRetriedOnTheNextChange)
 {
     presets.setAutosaveDelay(20);
-    presets.init(&handlers);
+    presets.init(&functions);
     QDir().mkpath(Presets::lastPath());  // a folder in its place: the write fails
     structuralPatch(store, "Camera");
     QTest::qWait(150);
@@ -115,7 +115,7 @@ TEST_F(PresetsTest, SaveLastIfChangedWritesOnlyAfterAChange)
 TEST_F(PresetsTest, OpenedShowBecomesTheLastPreset)
 {
     presets.setAutosaveDelay(20);
-    presets.init(&handlers);
+    presets.init(&functions);
     test::writeBytes(folder + "/Opened.kavr", R"({"format": "Kavren-preset", "state": {"inputs": [{"title": "A"}]}})");
     presets.open(folder + "/Opened.kavr", false);
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(Presets::lastPath()), 3000);

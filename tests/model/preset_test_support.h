@@ -2,7 +2,7 @@
 // The preset tests' world: a fresh data folder, a store and its presets, and
 // an engine that only records what it was asked.
 #include "model/folders.h"
-#include "model/function_handlers.h"
+#include "model/function_registry.h"
 #include "model/preset_host.h"
 #include "model/presets.h"
 #include "model/store.h"
@@ -71,17 +71,23 @@ protected:
     }
     ~PresetsTest() override { setDataFolderOverride({}); }
 
-    // Runs one of the preset functions as the engine would.
+    // Runs one of the preset functions as the engine would; false for a
+    // name that is none of them.
     bool call(const std::string& name, const std::string& value = {})
     {
-        return presets.handleFunction(name, makeFunctionCall(name, {}, value));
+        for (const FunctionRegistration& function : presets.functions())
+            if (function.name == name) {
+                function.runCall(makeFunctionCall(name, {}, value));
+                return true;
+            }
+        return false;
     }
 
     QString folder;
     Store store;
     Presets presets{store};
     test::RecordingHost host{store};
-    FunctionHandlers handlers;  // the engine's, as start-up hands them to init
+    FunctionRegistry functions;  // the program's, as start-up hands it to init
 };
 
 }  // namespace kvn

@@ -292,9 +292,11 @@ TEST_F(PresetsTest, RegisteredFormatsOpenAndSaveByTheirSuffix)
 
 TEST_F(PresetsTest, PresetFunctions)
 {
-    presets.init(&handlers);
-    ASSERT_EQ(handlers.size(), 1u) << "the handler is appended to the engine's";
-    EXPECT_FALSE(handlers.offer("Cut", makeFunctionCall("Cut")));
+    presets.init(&functions);
+    ASSERT_EQ(functions.functions().size(), 3u) << "the three are registered with the program's";
+    EXPECT_EQ(functions.find("Cut"), nullptr);
+    ASSERT_NE(functions.find("openpreset"), nullptr);
+    EXPECT_EQ(functions.find("openpreset")->category, "Preset");
 
     QSignalSpy loaded(&presets, &Presets::loaded);
     EXPECT_TRUE(call("OpenPreset"));

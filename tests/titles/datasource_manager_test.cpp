@@ -5,6 +5,7 @@
 #include "app/startup_hooks.h"
 #include "datasource_test_tools.h"
 #include "model/api_error.h"
+#include "model/function_registry.h"
 #include "support/serve_events.h"
 #include "titles/datasources/data_sources.h"
 #include "title_test_tools.h"
@@ -54,10 +55,18 @@ protected:
     {
         store.patch([&](ProductionState& s) { s.inputs[std::size_t(store.inputIndex(input))].gt->fields[std::size_t(field)].dataSource = b; }, true);
     }
+    // As the dispatcher runs a call: the registration of the name, else the
+    // family of the other DataSource names.
     std::string run(const std::string& name, const std::string& value)
     {
+        const FunctionCall call = makeFunctionCall(name, {}, value);
         try {
-            return manager.handle(name, makeFunctionCall(name, {}, value)) ? "handled" : "not handled";
+            for (const FunctionRegistration& function : manager.functions())
+                if (function.name == name) {
+                    function.runCall(call);
+                    return "handled";
+                }
+            return manager.checkOtherFunction(call) ? "handled" : "not handled";
         } catch (const ApiError& e) {
             return e.what();
         }

@@ -48,7 +48,6 @@ protected:
         static const bool once = [] {
             ModuleContext context = programContext();
             context.engineHost = &host();
-            context.functionHandlers = &Engine::instance().functionHandlers();
             kvn_module_init_audiorecorder(context);
             return true;
         }();

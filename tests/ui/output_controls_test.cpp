@@ -2,10 +2,12 @@
 // (not started): the SRT, NDI and OMT states, the start/stop toggle's
 // rules, the External menu, and the bar's buttons under lock and Basic mode.
 // A handler in place of the outputs module records the calls, or refuses them.
+#include "app/function_listing.h"
 #include "app/module_context.h"
 #include "app/window_openers.h"
 #include "engine/engine.h"
 #include "model/api_error.h"
+#include "model/function_registry.h"
 #include "model/store.h"
 #include "modal_helpers.h"
 #include "ui/kit/buttons.h"
@@ -33,16 +35,23 @@ struct Recorder {
 Recorder& recorder()
 {
     static Recorder recorder;
+    // The outputs and play lists of this program: every Start and Stop name
+    // of theirs, registered as their modules would.
     static const bool installed = [] {
-        Engine::instance().functionHandlers().add([](const std::string& name, const FunctionCall& call) {
-            if (!name.starts_with("Start") && !name.starts_with("Stop"))
-                return false;
-            if (!recorder.refusal.empty())
-                throw ApiError(recorder.refusal);
-            const std::string value = call.param("Value");
-            recorder.calls.push_back(value.empty() ? name : name + " " + value);
-            return true;
-        });
+        std::vector<FunctionRegistration> functions;
+        for (const BuiltinFunctionGroup& group : builtinFunctionTable()) {
+            if (group.category != "Output" && group.category != "PlayList")
+                continue;
+            for (const std::string& name : group.names)
+                if (name.starts_with("Start") || name.starts_with("Stop"))
+                    functions.push_back({.name = name, .runCall = [name](const FunctionCall& call) {
+                                             if (!recorder.refusal.empty())
+                                                 throw ApiError(recorder.refusal);
+                                             const std::string value = call.param("Value");
+                                             recorder.calls.push_back(value.empty() ? name : name + " " + value);
+                                         }});
+        }
+        programContext().functions->add("Output", std::move(functions));
         return true;
     }();
     (void)installed;

@@ -6,7 +6,7 @@
 #include "app/module_registry.h"
 #include "engine/engine.h"
 #include "engine/engine_hooks.h"
-#include "model/function_handlers.h"
+#include "model/function_registry.h"
 #include "model/store.h"
 #include "sources/input_menu_registry.h"
 #include "ui/main/native_dialogs.h"
@@ -71,7 +71,8 @@ protected:
         static const bool once = [] {
             Engine& engine = Engine::instance();
             // The scoreboard functions come with the scoreboards: take them here.
-            engine.functionHandlers().add([](const std::string& name, const FunctionCall& call) {
+            programContext().functions->addFamily([](const FunctionCall& call) {
+                const std::string name = call.function();
                 if (name.rfind("Scoreboard", 0) != 0)
                     return false;
                 sent().push_back(name + (call.value().empty() ? "" : " " + call.value()));

@@ -8,8 +8,8 @@
 #include "app/test_hooks.h"
 #include "app/window_getters.h"
 #include "app/window_list.h"
-#include "engine/function_registry.h"
-#include "model/function_handlers.h"
+#include "model/function_call.h"
+#include "model/function_registry.h"
 #include "model/json.h"
 #include "ui/rendergraph/graph_view.h"
 #include "ui/rendergraph/render_graph_window.h"
@@ -297,11 +297,9 @@ TEST_F(FedFrames, TheModuleTogglesTheWindowAndReportsItOnTheRoute)
     SettingsTabRegistry tabs;
     InputPageRegistry pages;
     FunctionRegistry functions;
-    FunctionHandlers handlers;
     WindowGetterRegistry getters;
     ModuleContext context{dialogs, routes, hooks, windows, tabs, pages};
     context.functions = &functions;
-    context.functionHandlers = &handlers;
     context.windowGetters = &getters;
     kvn_module_init_rendergraph(context);
 
@@ -317,15 +315,15 @@ TEST_F(FedFrames, TheModuleTogglesTheWindowAndReportsItOnTheRoute)
     };
 
     EXPECT_FALSE(open()) << "the window never opened";
-    EXPECT_FALSE(handlers.offer("RenderGraphShowHidex", FunctionCall{}));
-    EXPECT_TRUE(handlers.offer("RenderGraphShowHide", FunctionCall{}));
+    EXPECT_EQ(functions.find("RenderGraphShowHidex"), nullptr);
+    fn->runCall(makeFunctionCall("RenderGraphShowHide"));
     QWidget* window = getter();
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(open());
     dialogs.find("renderGraph")->open();
     EXPECT_EQ(renderGraphWindow(), window) << "a second opening only raises it";
-    EXPECT_TRUE(handlers.offer("RenderGraphShowHide", FunctionCall{}));
+    fn->runCall(makeFunctionCall("RenderGraphShowHide"));
     EXPECT_FALSE(open());
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(getter(), nullptr) << "closing destroyed it";

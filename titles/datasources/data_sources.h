@@ -22,6 +22,7 @@ class QTimer;
 namespace kvn {
 
 class Store;
+struct FunctionRegistration;
 
 // Push bindings are the options "bind|<input key>|<field name>" = column.
 inline constexpr std::string_view kBindPrefix = "bind|";
@@ -100,8 +101,14 @@ public:
     void feed(const std::string& id, const std::string& type, const std::string& name,
               std::vector<DataTable> tables);
 
-    // The DataSource functions; throws kvn::ApiError.
-    bool handle(const std::string& name, const FunctionCall& call);
+    // The nine DataSource functions' registrations: each acts on the data
+    // source its Value names ("name[,table[,row]]") and fails with "Data
+    // Source not found: <Value>" when there is none.
+    std::vector<FunctionRegistration> functions();
+    // The family of the other names that begin with "DataSource": it fails
+    // as the nine do when Value names no data source, and otherwise does
+    // not take the call (the engine's stand-in answers it).
+    bool checkOtherFunction(const FunctionCall& call);
     // Brings the reload and auto-next timers in line with the list.
     void reconcile();
 

@@ -1,6 +1,7 @@
 // The DataSource functions: rows and auto-next of the data source a Value
 // names ("name[,table[,row]]").
 #include "model/api_error.h"
+#include "model/function_registry.h"
 #include "titles/datasources/data_sources.h"
 
 #include <QString>
@@ -66,20 +67,31 @@ const DataSourceFunction kFunctions[] = {
 
 }  // namespace
 
-bool DataSources::handle(const std::string& name, const FunctionCall& call)
+std::vector<FunctionRegistration> DataSources::functions()
 {
+    std::vector<FunctionRegistration> out;
+    for (const DataSourceFunction& function : kFunctions)
+        out.push_back({.name = function.name,
+                       .params = {FunctionParam::Value},
+                       .runCall = [this, run = function.run](const FunctionCall& call) {
+                           const std::string value = call.value();
+                           const DataSource* source = byNameTable(value);
+                           if (!source)
+                               throw ApiError("Data Source not found: " + value);
+                           const std::string id = source->id;
+                           run(*this, id, value);
+                       }});
+    return out;
+}
+
+bool DataSources::checkOtherFunction(const FunctionCall& call)
+{
+    const std::string name = call.function();
     if (name.size() < 10 || !name.starts_with("DataSource"))
         return false;
     const std::string value = call.value();
-    const DataSource* source = byNameTable(value);
-    if (!source)
+    if (!byNameTable(value))
         throw ApiError("Data Source not found: " + value);
-    const std::string id = source->id;
-    for (const DataSourceFunction& f : kFunctions)
-        if (name == f.name) {
-            f.run(*this, id, value);
-            return true;
-        }
     return false;
 }
 

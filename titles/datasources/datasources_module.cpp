@@ -6,7 +6,7 @@
 #include "app/test_hooks.h"
 #include "app/window_list.h"
 #include "engine/engine_hooks.h"
-#include "model/function_handlers.h"
+#include "model/function_registry.h"
 #include "model/presets.h"
 #include "model/store.h"
 #include "titles/datasources/data_sources.h"
@@ -43,9 +43,10 @@ void kvn_module_init_datasources(const ModuleContext& context)
     QObject::connect(&Presets::instance(), &Presets::loaded, &manager, [&manager] { manager.loadGlobal(); });
     manager.loadGlobal();
     manager.reconcile();
-    if (context.functionHandlers)
-        context.functionHandlers->add(
-            [&manager](const std::string& name, const FunctionCall& call) { return manager.handle(name, call); });
+    if (context.functions) {
+        context.functions->add("DataSources", manager.functions());
+        context.functions->addFamily([&manager](const FunctionCall& call) { return manager.checkOtherFunction(call); });
+    }
     if (context.engineHooks)
         context.engineHooks->titles.install(kTitleDataRefresh,
                                             [&manager](const std::string& inputKey) { manager.refreshInput(inputKey); });

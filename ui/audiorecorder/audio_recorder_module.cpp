@@ -4,9 +4,8 @@
 #include "app/module_context.h"
 #include "app/module_registry.h"
 #include "audio/track_recorder.h"
-#include "engine/function_registry.h"
+#include "model/function_registry.h"
 #include "model/api_error.h"
-#include "model/function_handlers.h"
 #include "model/store.h"
 #include "ui/audiorecorder/audio_recorder_window.h"
 
@@ -41,13 +40,9 @@ void startRecording(EngineHost& host)
     trackRecorder().start(taps, host.store().settings);
 }
 
-bool handleRecorderFunction(EngineHost& host, const std::string& name)
+void runRecorderFunction(EngineHost& host, RecorderFunction function)
 {
-    const auto row = std::find_if(std::begin(kRecorderFunctions), std::end(kRecorderFunctions),
-                                  [&](const RecorderFunctionRow& r) { return name == r.name; });
-    if (row == std::end(kRecorderFunctions))
-        return false;
-    switch (row->function) {
+    switch (function) {
     case RecorderFunction::Start:
         startRecording(host);
         break;
@@ -64,7 +59,6 @@ bool handleRecorderFunction(EngineHost& host, const std::string& name)
         openAudioRecorder(host);
         break;
     }
-    return true;
 }
 
 }  // namespace
@@ -73,16 +67,16 @@ KVN_MODULE(90, audiorecorder)
 
 void kvn_module_init_audiorecorder(const ModuleContext& context)
 {
-    if (context.functions) {
-        std::vector<FunctionRegistration> listed;
+    if (context.functions && context.engineHost) {
+        std::vector<FunctionRegistration> functions;
         for (const RecorderFunctionRow& row : kRecorderFunctions)
-            listed.push_back({.name = row.name, .category = row.category, .help = row.help});
-        context.functions->add("Audio", std::move(listed));
+            functions.push_back({.name = row.name,
+                                 .category = row.category,
+                                 .help = row.help,
+                                 .runCall = [&host = *context.engineHost, function = row.function](
+                                                const FunctionCall&) { runRecorderFunction(host, function); }});
+        context.functions->add("Audio", std::move(functions));
     }
-    if (context.functionHandlers && context.engineHost)
-        context.functionHandlers->add([&host = *context.engineHost](const std::string& name, const FunctionCall&) {
-            return handleRecorderFunction(host, name);
-        });
     if (EngineHost* host = context.engineHost)
         context.dialogs.add({"audioRecorder", [host] { openAudioRecorder(*host); }});
     if (QCoreApplication* app = QCoreApplication::instance())

@@ -2,10 +2,10 @@
 
 #include "app/module_context.h"
 #include "engine/engine.h"
-#include "engine/function_registry.h"
+#include "engine/function_context.h"
 #include "model/api_error.h"
 #include "model/function_call.h"
-#include "model/function_handlers.h"
+#include "model/function_registry.h"
 #include "model/input_kinds.h"
 #include "model/input_state.h"
 #include "model/store.h"
@@ -51,14 +51,13 @@ GLView* shownPreviewOf(const std::string& key)
     return found;
 }
 
-void previewFunction(Engine& engine, const FunctionCall& call, PreviewWish wish)
+void previewFunction(FunctionContext& c, PreviewWish wish)
 {
-    const InputState* input = engine.store().findInput(call.input());
-    if (!input)
+    if (c.inputKey.empty())
         throw ApiError("Input not found");
-    const std::string key = input->key;
+    const std::string key = c.inputKey;
     const bool show = wish == PreviewWish::Show || (wish == PreviewWish::Toggle && !previewAlive(key));
-    post([&engine, key, show] { showInputPreview(engine, key, show); });
+    post([&engine = c.engine, key, show] { showInputPreview(engine, key, show); });
 }
 
 void toggleBottomTab(const QString& tab, bool shown)
@@ -67,9 +66,9 @@ void toggleBottomTab(const QString& tab, bool shown)
         window->showBottomTab(shown ? QString() : tab);
 }
 
-void callManager(const Store& store)
+void callManager(FunctionContext& c)
 {
-    const auto& inputs = store.state.inputs;
+    const auto& inputs = c.engine.store().state.inputs;
     const auto call = std::find_if(inputs.begin(), inputs.end(),
                                    [](const InputState& input) { return inputKind(input.type).role == InputRole::Call; });
     if (call == inputs.end())
@@ -109,41 +108,52 @@ void showInputPreview(Engine& engine, const std::string& key, bool show)
     entry = shownPreviewOf(key);
 }
 
-bool handleUiFunction(Engine& engine, const std::string& name, const FunctionCall& call)
+std::vector<FunctionRegistration> uiFunctions()
 {
-    Store& store = engine.store();
-    const UiState& ui = store.state.ui;
-    if (name == "AudioMixerShowHide")
-        toggleBottomTab(QStringLiteral("Audio"), ui.audioMixerVisible && ui.bottomTab == "Audio");
-    else if (name == "ListShowHide")
-        toggleBottomTab(QStringLiteral("List"), ui.bottomTab == "List");
-    else if (name == "TransitionPanelShowHide")
-        store.patchSettings(
-            [](AppSettings& s) { s.options.transitionDisplay.visible = !s.options.transitionDisplay.visible; });
-    else if (name == "CallManagerShowHide")
-        callManager(store);
-    else if (name == "InputPreviewShow")
-        previewFunction(engine, call, PreviewWish::Show);
-    else if (name == "InputPreviewHide")
-        previewFunction(engine, call, PreviewWish::Hide);
-    else if (name == "InputPreviewShowHide")
-        previewFunction(engine, call, PreviewWish::Toggle);
-    else
-        return false;
-    return true;
+    const FunctionParams input{FunctionParam::Input};
+    return {
+        {.name = "AudioMixerShowHide",
+         .category = "Audio",
+         .run =
+             [](FunctionContext& c) {
+                 const UiState& ui = c.engine.store().state.ui;
+                 toggleBottomTab(QStringLiteral("Audio"), ui.audioMixerVisible && ui.bottomTab == "Audio");
+             }},
+        {.name = "ListShowHide",
+         .category = "Input",
+         .run =
+             [](FunctionContext& c) {
+                 toggleBottomTab(QStringLiteral("List"), c.engine.store().state.ui.bottomTab == "List");
+             }},
+        {.name = "TransitionPanelShowHide",
+         .category = "General",
+         .help = "Show or hide the transition panel (Quick Play, Cut, T-Bar …): Preview and Output take its room.",
+         .run =
+             [](FunctionContext& c) {
+                 c.engine.store().patchSettings([](AppSettings& s) {
+                     s.options.transitionDisplay.visible = !s.options.transitionDisplay.visible;
+                 });
+             }},
+        {.name = "CallManagerShowHide", .category = "General", .run = &callManager},
+        {.name = "InputPreviewShow",
+         .category = "Input",
+         .params = input,
+         .run = [](FunctionContext& c) { previewFunction(c, PreviewWish::Show); }},
+        {.name = "InputPreviewHide",
+         .category = "Input",
+         .params = input,
+         .run = [](FunctionContext& c) { previewFunction(c, PreviewWish::Hide); }},
+        {.name = "InputPreviewShowHide",
+         .category = "Input",
+         .params = input,
+         .run = [](FunctionContext& c) { previewFunction(c, PreviewWish::Toggle); }},
+    };
 }
 
 void kvn_module_init_uifunctions(const ModuleContext& context)
 {
     if (context.functions)
-        context.functions->add(
-            "General", {{.name = "TransitionPanelShowHide",
-                         .help = "Show or hide the transition panel (Quick Play, Cut, T-Bar …): Preview and Output "
-                                 "take its room."}});
-    if (context.functionHandlers && context.engine)
-        context.functionHandlers->add([&engine = *context.engine](const std::string& name, const FunctionCall& call) {
-            return handleUiFunction(engine, name, call);
-        });
+        context.functions->add("General", uiFunctions());
 }
 
 }  // namespace kvn

@@ -8,16 +8,16 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 namespace kvn {
 
 class Engine;
 class GLView;
-struct FunctionCall;
+struct FunctionRegistration;
 
-// The module's function handler on `engine`'s show: true for its seven
-// names (failures thrown as kvn::ApiError), false for every other name.
-bool handleUiFunction(Engine& engine, const std::string& name, const FunctionCall& call);
+// The module's seven functions; their failures are thrown as kvn::ApiError.
+std::vector<FunctionRegistration> uiFunctions();
 
 // Shows (raises when open) or closes the preview window of `engine`'s input.
 void showInputPreview(Engine& engine, const std::string& key, bool show);

@@ -7,8 +7,7 @@
 #include "app/window_getters.h"
 #include "app/window_list.h"
 #include "engine/engine.h"
-#include "engine/function_registry.h"
-#include "model/function_handlers.h"
+#include "model/function_registry.h"
 #include "model/production_state.h"
 #include "model/store.h"
 #include "render/render_graph.h"
@@ -52,14 +51,8 @@ void kvn_module_init_rendergraph(const ModuleContext& context)
             "General", {{.name = kShowHide,
                          .category = "General",
                          .help = "Show or hide the Render Graph: every frame of the last 10 seconds, how long it "
-                                 "took against the frame budget."}});
-    if (context.functionHandlers)
-        context.functionHandlers->add([](const std::string& name, const FunctionCall&) {
-            if (name != kShowHide)
-                return false;
-            toggleRenderGraph();
-            return true;
-        });
+                                 "took against the frame budget.",
+                         .runCall = [](const FunctionCall&) { toggleRenderGraph(); }}});
     if (context.engine)
         renderGraphSource() = engineRenderGraphSource(*context.engine);
     context.dialogs.add({"renderGraph", &openRenderGraph});

@@ -195,7 +195,7 @@ protected:
     std::string call(const std::string& function, const std::string& key, const std::string& value = {})
     {
         try {
-            EXPECT_TRUE(handleClockFunction(host, function, makeFunctionCall(function, key, value)));
+            EXPECT_TRUE(test::callFunction(clockFunctions(host), makeFunctionCall(function, key, value)));
             return "";
         } catch (const ApiError& error) {
             return error.what();
@@ -333,7 +333,7 @@ TEST_F(ClockSourceTest, ModeStyleAndLabelFunctions)
     EXPECT_EQ(call("ClockStart", "nope"), "Input not found");
     const std::string orphan = host.addInput("Clock");
     EXPECT_EQ(call("ClockStart", orphan), "Clock is not running");
-    EXPECT_FALSE(handleClockFunction(host, "ClockFoo", makeFunctionCall("ClockFoo", clock->id, "")));
+    EXPECT_FALSE(test::callFunction(clockFunctions(host), makeFunctionCall("ClockFoo", clock->id, "")));
 }
 
 TEST_F(ClockSourceTest, ParameterChangesAndModeChangesResetTheRunState)

@@ -6,6 +6,7 @@
 #include "audio/audio_tap.h"
 #include "audio/virtual_cables.h"
 #include "model/function_call.h"
+#include "model/function_registry.h"
 #include "model/input_state.h"
 #include "model/store.h"
 
@@ -69,11 +70,6 @@ public:
     }
     void syncSources() override {}
     void applyMixConfig() override { ++mixConfigs; }
-    void listFunctions(const std::string& group, const std::vector<FunctionInfo>& functions) override
-    {
-        for (const FunctionInfo& info : functions)
-            listed.push_back({group, info.name});
-    }
     AudioTapHost* audioTaps() override { return &taps; }
     void setInputViewNames(InputViewNames names) override { viewNames = std::move(names); }
 
@@ -96,7 +92,6 @@ public:
     int mixConfigs = 0;
     std::vector<FunctionCall> executed;
     std::function<void(const FunctionCall&)> run;
-    std::vector<std::pair<std::string, std::string>> listed;
     FakeTaps taps;
     std::map<std::string, Source*> sources;  // what sourceFor answers; not owned
     InputViewNames viewNames;
@@ -105,5 +100,18 @@ private:
     Store store_;
     QObject context_;
 };
+
+// Runs `call` through the registration of exactly its name among
+// `functions`, as the dispatcher runs a module's step; false when none has
+// that name.
+inline bool callFunction(const std::vector<FunctionRegistration>& functions, const FunctionCall& call)
+{
+    for (const FunctionRegistration& function : functions)
+        if (function.name == call.function()) {
+            function.runCall(call);
+            return true;
+        }
+    return false;
+}
 
 }  // namespace kvn::test

@@ -263,7 +263,7 @@ TEST(MonitorMessages, FunctionsTargetsAndHiding)
     host.store().state.inputs.clear();
     const auto call = [&](const std::string& fn, const std::string& input, const std::string& value) -> std::string {
         try {
-            EXPECT_TRUE(monitorHandler(host, fn, makeFunctionCall(fn, input, value)));
+            EXPECT_TRUE(test::callFunction(monitorFunctions(host), makeFunctionCall(fn, input, value)));
             return "";
         } catch (const ApiError& error) {
             return error.what();
@@ -273,7 +273,7 @@ TEST(MonitorMessages, FunctionsTargetsAndHiding)
     const std::string a = host.addInput("AudioMonitor");
     const std::string clock = host.addInput("Clock");
     const std::string b = host.addInput("AudioMonitor");
-    EXPECT_FALSE(monitorHandler(host, "audiomonitormessage", makeFunctionCall("audiomonitormessage", a, "x")));
+    EXPECT_FALSE(test::callFunction(monitorFunctions(host), makeFunctionCall("audiomonitormessage", a, "x")));
     EXPECT_EQ(call("AudioMonitorMessage", clock, "hello"), "Input is not an Audio Monitor");
     EXPECT_EQ(call("AudioMonitorMessage", "nobody", "hello"), "Input not found");
     EXPECT_EQ(messageFor(a, 0).text, QString()) << "failures store nothing";

@@ -202,7 +202,7 @@ protected:
     {
         try {
             const FunctionCall made = makeFunctionCall(function, input, value);
-            EXPECT_TRUE(handleQrFunction(host, function, made) || handleQrRender(host, function, made));
+            EXPECT_TRUE(test::callFunction(qrFunctions(host), made));
             return "";
         } catch (const ApiError& error) {
             return error.what();
@@ -233,7 +233,7 @@ TEST_F(QrFunctions, SetTextCaptionAndLevel)
     EXPECT_EQ(params(qr)["caption"], "Scan me");
     EXPECT_EQ(call("QRCodeSetText", clock, "x"), "Input is not a QR Code");
     EXPECT_EQ(call("QRCodeSetText", "nope", "x"), "Input not found");
-    EXPECT_FALSE(handleQrFunction(host, "QRCodeSomething", makeFunctionCall("QRCodeSomething", qr, "")));
+    EXPECT_FALSE(test::callFunction(qrFunctions(host), makeFunctionCall("QRCodeSomething", qr, "")));
 }
 
 TEST_F(QrFunctions, RenderSavesOrSaysWhy)

@@ -205,7 +205,7 @@ TEST(VisualizerFunctions, SourcesStylesAndFailures)
     const std::string mic = host.addInput("Audio");
     const auto call = [&](const std::string& fn, const std::string& input, const std::string& value) -> std::string {
         try {
-            vizHandler(host, fn, makeFunctionCall(fn, input, value));
+            test::callFunction(visualizerFunctions(host), makeFunctionCall(fn, input, value));
             return "";
         } catch (const ApiError& error) {
             return error.what();
@@ -235,7 +235,7 @@ TEST(VisualizerFunctions, SourcesStylesAndFailures)
               "VU Meters, Spectrogram)");
     EXPECT_EQ(call("AudioVisualizerStyle", clock, "VU Meters"), "Input is not an Audio Visualizer");
     EXPECT_EQ(call("AudioVisualizerStyle", "nobody", "VU Meters"), "Input not found");
-    EXPECT_FALSE(vizHandler(host, "audiovisualizerstyle", makeFunctionCall("audiovisualizerstyle", viz, "")));
+    EXPECT_FALSE(test::callFunction(visualizerFunctions(host), makeFunctionCall("audiovisualizerstyle", viz, "")));
 
     EXPECT_EQ(vizTitle(host.store(), json::object()), "Spectrum Bars - Master");
     EXPECT_EQ(vizTitle(host.store(), json{{"style", "VU Meters"}, {"source", "BusA"}}), "VU Meters - Bus A");

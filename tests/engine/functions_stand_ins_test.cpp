@@ -1,13 +1,15 @@
-// Output and device names: modules first, then the engine's own fallbacks
+// The stand-ins of the output and device names whose module this program
+// lacks: a module's registration takes over, else the engine's own answers
 // (picture PTZ, audio plug-in switches, silence) and the "missing" texts.
 #include "engine_fixture.h"
 #include "function_test_calls.h"
 #include "model/api_error.h"
+#include "support/test_functions.h"
 
 namespace kvn::test {
 namespace {
 
-class OutputFunctions : public EngineFixture {
+class StandIns : public EngineFixture {
 protected:
     std::string camera = addInput("Video", "Camera 1");
 
@@ -18,19 +20,17 @@ protected:
     }
 };
 
-TEST_F(OutputFunctions, ModulesAreAskedFirstWithTheInputsKey)
+TEST_F(StandIns, AModulesRegistrationAnswersWithTheInputsKey)
 {
     FunctionCall received;
-    engine->functionHandlers().add([&](const std::string& name, const FunctionCall& call) {
-        if (name == "Fail")
-            return false;
-        received = call;
-        if (name == "StopStreaming")
-            throw ApiError("Stream 2 is not set up");
-        return name == "StartRecording" || name == "PTZMoveLeft";
+    const auto receive = [&](const FunctionCall& call) { received = call; };
+    const ScopedFunctions module({
+        {.name = "StartRecording", .runCall = receive},
+        {.name = "StopStreaming", .runCall = [](const FunctionCall&) { throw ApiError("Stream 2 is not set up"); }},
+        {.name = "PTZMoveLeft", .runCall = receive},
     });
     EXPECT_EQ(engine->execute(functionCall("startrecording", "Camera 1")), "");
-    EXPECT_EQ(received.function(), "StartRecording");  // the catalogue's spelling
+    EXPECT_EQ(received.function(), "StartRecording");  // the registration's spelling
     EXPECT_EQ(received.input(), camera);
     EXPECT_EQ(failureOf(*engine, functionCall("StopStreaming")), "Stream 2 is not set up");
 
@@ -40,7 +40,10 @@ TEST_F(OutputFunctions, ModulesAreAskedFirstWithTheInputsKey)
     EXPECT_EQ(position().panX, 0);
 }
 
-TEST_F(OutputFunctions, NamesNoModuleTakesFailWithWhatIsMissingOrSucceedSilently)
+// A listed name whose module this program lacks (StartRecording,
+// SnapshotInput and BrowserNavigate here, where outputs/ and the browser are
+// not linked) answers as the stand-ins do.
+TEST_F(StandIns, NamesNoModuleTakesFailWithWhatIsMissingOrSucceedSilently)
 {
     const std::pair<std::string, std::string> cases[] = {
         {"StartRecording", "Function not available: StartRecording"},
@@ -60,19 +63,12 @@ TEST_F(OutputFunctions, NamesNoModuleTakesFailWithWhatIsMissingOrSucceedSilently
     EXPECT_EQ(position(), Position{});
 }
 
-TEST_F(OutputFunctions, NamesTheCatalogueDoesNotListBelongByWholeNameOrPrefix)
+TEST_F(StandIns, NamesTheCatalogueDoesNotListBelongByWholeNameOrPrefix)
 {
-    std::vector<std::string> offered;
-    engine->functionHandlers().add([&](const std::string& name, const FunctionCall&) {
-        offered.push_back(name);
-        return false;
-    });
     const std::pair<std::string, std::string> cases[] = {
-        {"SetOutput8", "Function not available: SetOutput8"},
-        {"SetOutputFullscreen4", "Function not available: SetOutputFullscreen4"},
         {"StartStopPlayList", "Function not available: StartStopPlayList"},
-        {"TransitionPanelShowHide", "Function not available: TransitionPanelShowHide"},
         {"ZoomLeaveMeeting", "Zoom Plugin for Kavren is not installed"},
+        {"ZoomManagerShowHide", "Zoom Plugin for Kavren is not installed"},
         {"Replay", "Function not available: Replay"},  // a prefix alone
         {"ReplayWhatever 1", "Function not available: ReplayWhatever 1"},
         {"DataSourceX", "Function not available: DataSourceX"},
@@ -87,15 +83,28 @@ TEST_F(OutputFunctions, NamesTheCatalogueDoesNotListBelongByWholeNameOrPrefix)
         {"SetOutput9", "Function not found: SetOutput9"},
         {"Fullscreen2", "Function not found: Fullscreen2"},
         {"ZoomIn", "Function not found: ZoomIn"},
+        // The modules' own unlisted names are theirs alone.
+        {"SetOutput8", "Function not found: SetOutput8"},
+        {"TransitionPanelShowHide", "Function not found: TransitionPanelShowHide"},
     };
-    for (const auto& [name, failure] : cases) {
-        offered.clear();
+    for (const auto& [name, failure] : cases)
         EXPECT_EQ(run(name), failure) << name;
-        EXPECT_EQ(offered, std::vector<std::string>{name}) << name;  // once, before the fallback or the end
-    }
 }
 
-TEST_F(OutputFunctions, PicturePtzPansOnlyAsFarAsTheZoomAllows)
+TEST_F(StandIns, AModulesFamilyIsAskedBeforeTheStandIns)
+{
+    static std::vector<std::string> asked;  // the family outlives the test
+    programContext().functions->addFamily([](const FunctionCall& call) {
+        if (call.function().starts_with("ReplayTest"))
+            asked.push_back(call.function() + " " + call.input());
+        return call.function() == "ReplayTestTaken";
+    });
+    EXPECT_EQ(run("ReplayTestTaken"), "");
+    EXPECT_EQ(run("ReplayTestOther"), "Function not available: ReplayTestOther");
+    EXPECT_EQ(asked, (std::vector<std::string>{"ReplayTestTaken " + camera, "ReplayTestOther " + camera}));
+}
+
+TEST_F(StandIns, PicturePtzPansOnlyAsFarAsTheZoomAllows)
 {
     EXPECT_EQ(run("PTZMoveLeft", "1"), "");
     EXPECT_EQ(position().panX, 0);  // at zoom 1 there is nothing to pan
@@ -110,7 +119,7 @@ TEST_F(OutputFunctions, PicturePtzPansOnlyAsFarAsTheZoomAllows)
     EXPECT_EQ(position().panX, 0);  // zooming out pulls the picture back in
 }
 
-TEST_F(OutputFunctions, PicturePtzMovesByTheSpeedStep)
+TEST_F(StandIns, PicturePtzMovesByTheSpeedStep)
 {
     struct Case {
         std::string name;
@@ -135,7 +144,7 @@ TEST_F(OutputFunctions, PicturePtzMovesByTheSpeedStep)
     }
 }
 
-TEST_F(OutputFunctions, PicturePtzZoomStaysBetweenOneAndFiveAndHomeRestoresAll)
+TEST_F(StandIns, PicturePtzZoomStaysBetweenOneAndFiveAndHomeRestoresAll)
 {
     for (int i = 0; i < 100; ++i)
         run("PTZZoomIn", "1");
@@ -151,7 +160,7 @@ TEST_F(OutputFunctions, PicturePtzZoomStaysBetweenOneAndFiveAndHomeRestoresAll)
     EXPECT_EQ(position(), Position{});
 }
 
-TEST_F(OutputFunctions, OtherPtzNamesNeedTheInputButChangeNothing)
+TEST_F(StandIns, OtherPtzNamesNeedTheInputButChangeNothing)
 {
     input(camera).positionMain.zoom = 2;
     EXPECT_EQ(run("PTZFocusAuto"), "");
@@ -160,19 +169,8 @@ TEST_F(OutputFunctions, OtherPtzNamesNeedTheInputButChangeNothing)
     EXPECT_EQ(failureOf(*engine, functionCall("PTZMoveLeft", "Nobody")), "Input not found");
 }
 
-TEST_F(OutputFunctions, PtzCreateVirtualInputAddsAVirtualCopy)
+TEST_F(StandIns, PtzCreateVirtualInputAddsAVirtualCopy)
 {
-    // A module stands in for the input list's duplicate when the engine does not take it.
-    engine->functionHandlers().add([&](const std::string& name, const FunctionCall& call) {
-        if (name != "CreateVirtualInput")
-            return false;
-        InputState copy = input(call.input());
-        copy.key = "copy";
-        copy.virtualOf = call.input();
-        copy.title = "Virtual - " + copy.title;
-        store.state.inputs.push_back(copy);
-        return true;
-    });
     input(camera).positionMain.zoom = 2;
     const std::size_t count = store.state.inputs.size();
     EXPECT_EQ(run("PTZCreateVirtualInput"), "");
@@ -182,7 +180,7 @@ TEST_F(OutputFunctions, PtzCreateVirtualInputAddsAVirtualCopy)
     EXPECT_EQ(position(), Position{.zoom = 2});
 }
 
-TEST_F(OutputFunctions, AudioPluginSwitchesCountFromOne)
+TEST_F(StandIns, AudioPluginSwitchesCountFromOne)
 {
     input(camera).audio.plugins = {PluginSlot{}, PluginSlot{}};
     const auto enabled = [&] {

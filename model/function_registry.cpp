@@ -1,0 +1,109 @@
+#include "model/function_registry.h"
+
+#include "model/option_tables.h"
+
+#include <QtGlobal>
+
+namespace kvn {
+
+std::string_view functionParamName(FunctionParam param)
+{
+    switch (param) {
+    case FunctionParam::Input:
+        return "Input";
+    case FunctionParam::Value:
+        return "Value";
+    case FunctionParam::Duration:
+        return "Duration";
+    case FunctionParam::SelectedName:
+        return "SelectedName";
+    case FunctionParam::SelectedIndex:
+        return "SelectedIndex";
+    case FunctionParam::Mix:
+        return "Mix";
+    case FunctionParam::Channel:
+        return "Channel";
+    case FunctionParam::Layer:
+        return "Layer";
+    }
+    return {};
+}
+
+std::vector<FunctionParam> FunctionParams::list() const
+{
+    std::vector<FunctionParam> out;
+    for (const FunctionParam param : kFunctionParams)
+        if (has(param))
+            out.push_back(param);
+    return out;
+}
+
+void FunctionRegistry::add(const std::string& group, std::vector<FunctionRegistration> functions)
+{
+    addFunctionGroup(group);
+    for (FunctionRegistration& function : functions) {
+        if (!function.run && !function.runCall) {
+            qWarning("function %s registered without a step: not listed", function.name.c_str());
+            continue;
+        }
+        if (function.category.empty())
+            function.category = group;
+        const FunctionRegistration* known = functions_.find(function.name);
+        if (known && (known->role != FunctionRole::StandIn || function.role == FunctionRole::StandIn))
+            continue;
+        if (known) {
+            // The module's step answers now; the name stays where editors know it.
+            FunctionRegistration taken = *known;
+            taken.params = function.params;
+            taken.run = std::move(function.run);
+            taken.runCall = std::move(function.runCall);
+            if (!function.help.empty())
+                taken.help = std::move(function.help);
+            taken.role = FunctionRole::Listed;
+            function = std::move(taken);
+        }
+        functions_.add(std::move(function));
+        ++revision_;
+    }
+}
+
+void FunctionRegistry::addFamily(FamilyStep step) { families_.push_back({.step = step}); }
+
+void FunctionRegistry::addFamily(CallFamilyStep step) { families_.push_back({.callStep = std::move(step)}); }
+
+void FunctionRegistry::addStandInFamily(FamilyStep step) { standIns_.push_back(step); }
+
+bool FunctionRegistry::remove(std::string_view name)
+{
+    if (!functions_.remove(name))
+        return false;
+    ++revision_;
+    return true;
+}
+
+FunctionRegistry& functionRegistry()
+{
+    static FunctionRegistry registry;
+    return registry;
+}
+
+bool registerFunctions(const std::string& group, std::vector<FunctionRegistration> functions)
+{
+    functionRegistry().add(group, std::move(functions));
+    return true;
+}
+
+std::vector<FunctionRegistration> familyFunctions(const std::vector<std::string>& names, FamilyStep step,
+                                                  FunctionParams params, FamilyHelp help)
+{
+    std::vector<FunctionRegistration> out;
+    out.reserve(names.size());
+    for (const std::string& name : names)
+        out.push_back({.name = name,
+                       .help = help ? help(name) : std::string(),
+                       .params = params,
+                       .run = [step](FunctionContext& context) { step(context); }});
+    return out;
+}
+
+}  // namespace kvn
