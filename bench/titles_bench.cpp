@@ -3,6 +3,7 @@
 // beside ffmpeg's drawtext drawing the same four texts and two boxes on a
 // transparent 1080p frame, per frame, in the same run; and a ticker's draw
 // at 1080p.
+#include "model/data_source.h"
 #include "model/input_state.h"
 #include "sources/frame_feed.h"
 #include "titles/title_services.h"
@@ -129,7 +130,7 @@ void BM_TickerDraw1080p(benchmark::State& state)
     for (auto _ : state) {
         image.fill(Qt::transparent);
         QPainter painter(&image);
-        renderTitle(painter, 1920, 1080, title, 0, 1, seconds += 0.04);
+        renderTitle(painter, 1920, 1080, title, 0, 1, seconds += 0.04, {});
     }
 }
 BENCHMARK(BM_TickerDraw1080p)->Unit(benchmark::kMillisecond);

@@ -141,17 +141,6 @@ ViewKind viewKindFor(const ViewNameContext& c, const std::string& name, int dept
     return inputView(c.input(name));
 }
 
-ViewKind viewKindFor(const std::string& name, int depth)
-{
-    Engine& engine = Engine::instance();
-    const Store& store = engine.store();
-    const ViewNameContext context{
-        store.settings, store.state.inputs,
-        [&store](const std::string& text) -> const InputState* { return store.findInput(text); },
-        [&engine](const std::string& text) { return engine.resolveMix(text); }};
-    return viewKindFor(context, name, depth);
-}
-
 int audioSourceChannels(const std::string& name) { return audioLayoutChannels(name); }
 
 }  // namespace kvn

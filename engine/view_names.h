@@ -27,8 +27,6 @@ struct ViewNameContext {
 // Callers pass depth 0; a name resolved through another gets depth + 1, and
 // output chains end at depth 3 with the programme view.
 ViewKind viewKindFor(const ViewNameContext& context, const std::string& name, int depth = 0);
-// Over the process engine's settings and show.
-ViewKind viewKindFor(const std::string& name, int depth = 0);
 
 // The output view with only the overlay channels set in `overlays` (a
 // channel beyond the list counts as shown); any other view unchanged.

@@ -1,7 +1,6 @@
 #include "outputs/fullscreen_placement.h"
 
 #include "model/app_settings.h"
-#include "model/store.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -36,7 +35,6 @@ int displayIndex(const std::string& display, int count)
     return int(std::clamp<long long>(number - 1, 0, count - 1));
 }
 
-QScreen* fullscreenScreen(int n) { return fullscreenScreen(Store::instance().settings.display.fullscreen, n); }
 
 QScreen* fullscreenScreen(const std::vector<FullscreenSettings>& entries, int n)
 {

@@ -22,8 +22,6 @@ int displayIndex(const std::string& display, int count);
 // The display `entries` (the settings' full-screen outputs) name for
 // full-screen output n (0-3); null when none.
 QScreen* fullscreenScreen(const std::vector<FullscreenSettings>& entries, int n);
-// The same over the process store's settings (the top bar's Fullscreen menu).
-QScreen* fullscreenScreen(int n);
 
 // A stored rectangle on the target display: kept when it overlaps the
 // target at least as much as any other display, else moved by the offset

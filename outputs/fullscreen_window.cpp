@@ -82,7 +82,7 @@ FullscreenWindow::FullscreenWindow(Engine& engine, int n, const ViewKind& view)
         }
         return;
     }
-    pictureView_ = new GLView(view_, 1, Engine::instance(), this);
+    pictureView_ = new GLView(view_, 1, engine_, this);
     pictureView_->syncRepaint = true;
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

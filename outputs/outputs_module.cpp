@@ -273,7 +273,9 @@ void kvn_module_init_outputs(const ModuleContext& context)
     Outputs& outputs = Outputs::init(*engine);
     // The top bar's Fullscreen menu names the display each output is set to.
     if (context.outputProbes)
-        context.outputProbes->install(kFullscreenScreen, [](int output) { return fullscreenScreen(output); });
+        context.outputProbes->install(kFullscreenScreen, [engine](int output) {
+            return fullscreenScreen(engine->store().settings.display.fullscreen, output);
+        });
     if (context.functions)
         context.functions->add("Output", outputFunctions(outputs));
     if (context.outputProbes) {

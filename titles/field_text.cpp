@@ -2,7 +2,7 @@
 
 #include "model/date_time_format.h"
 #include "model/production_state.h"
-#include "model/store.h"
+#include "model/data_source.h"
 #include "model/title_state.h"
 
 #include <QRegularExpression>
@@ -49,9 +49,8 @@ long long leadingInteger(const std::string& text)
 
 }  // namespace
 
-std::optional<std::string> resolveBinding(const DataSourceBinding& binding)
+std::optional<std::string> resolveBinding(const std::vector<DataSource>& sources, const DataSourceBinding& binding)
 {
-    const auto& sources = Store::instance().state.dataSources;
     const auto source = std::find_if(sources.begin(), sources.end(), [&](const DataSource& s) { return s.id == binding.id; });
     if (source == sources.end())
         return std::nullopt;
@@ -202,7 +201,8 @@ std::string expandDateTokens(const std::string& text, const QDateTime& now)
     return out;
 }
 
-std::string fieldText(const TitleState& state, const TitleField& field, double now)
+std::string fieldText(const TitleState& state, const TitleField& field, double now,
+                      const std::vector<DataSource>& sources)
 {
     if (!field.visible)
         return {};
@@ -212,7 +212,7 @@ std::string fieldText(const TitleState& state, const TitleField& field, double n
             return *shown;
     std::string value = field.value;
     if (field.dataSource && !field.dataSource->id.empty())
-        if (auto bound = resolveBinding(*field.dataSource))
+        if (auto bound = resolveBinding(sources, *field.dataSource))
             value = *bound;
     return field.type == "Text" ? expandDateTokens(value, QDateTime::currentDateTime()) : value;
 }

@@ -5,17 +5,19 @@
 #include <QDateTime>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace kvn {
 
+struct DataSource;
 struct DataSourceBinding;
 struct TitleCountdown;
 struct TitleField;
 struct TitleState;
 
-// The cell a binding names, through its format; none when any step fails.
-// Reads the production state of the process store: GUI thread.
-std::optional<std::string> resolveBinding(const DataSourceBinding& binding);
+// The cell a binding names among `sources` (the show's data sources),
+// through its format; none when any step fails.
+std::optional<std::string> resolveBinding(const std::vector<DataSource>& sources, const DataSourceBinding& binding);
 
 namespace titles {
 
@@ -24,8 +26,10 @@ struct CountdownLook {
     bool hidden = false;
 };
 
-// `field` must be an element of `state` (the countdown field is found by identity).
-std::string fieldText(const TitleState& state, const TitleField& field, double nowMs);
+// `field` must be an element of `state` (the countdown field is found by
+// identity); a bound field shows its cell among `sources`.
+std::string fieldText(const TitleState& state, const TitleField& field, double nowMs,
+                      const std::vector<DataSource>& sources);
 std::optional<std::string> countdownText(const TitleCountdown& countdown, double nowMs);
 CountdownLook countdownLook(const TitleCountdown& countdown, double nowMs);
 // The editor's clock: the full duration while stopped and untouched.

@@ -12,12 +12,13 @@
 
 namespace kvn {
 
+class Store;
 class TitleHooks;
 
 // Reads the input's template file again, merges its fields into every input
-// of that template and refreshes its pictures and, through the data
-// sources' hook in `hooks`, its data sources. GUI thread.
-void reloadTitleInput(const std::string& inputKey, const TitleHooks& hooks);
+// of that template in `store` and refreshes its pictures and, through the
+// data sources' hook in `hooks`, its data sources. GUI thread.
+void reloadTitleInput(Store& store, const std::string& inputKey, const TitleHooks& hooks);
 
 namespace titles {
 

@@ -7,6 +7,7 @@
 #include "model/api_error.h"
 #include "model/function_registry.h"
 #include "model/input_state.h"
+#include "model/store.h"
 #include "titles/title_files.h"
 #include "titles/title_services.h"
 #include "titles/title_source.h"
@@ -64,7 +65,8 @@ void titleRender(FunctionContext& c)
     const QStringList parts = QString::fromStdString(c.value).split(QLatin1Char('|'));
     if (parts.size() < 2)
         return;
-    const QSize size = parts.size() > 2 ? parseSize(parts[2]) : outputSize();
+    const QSize size =
+        parts.size() > 2 ? parseSize(parts[2]) : outputSizeOf(c.engine.store().settings.display.outputSize);
     const std::string id = parts[0].toStdString();
     const TplPtr tpl = findTemplate(id);
     const QImage title = renderTitleImage(defaultTitleState(id), size.width(), size.height(), clockMs(),
@@ -165,9 +167,9 @@ void openDesignerDialog()
         toast(QStringLiteral("Title Designer: coming in the next build"));
 }
 
-void openEditorDialog()
+void openEditorDialog(Engine& engine)
 {
-    const InputState* preview = Engine::instance().resolveInput("preview", false);
+    const InputState* preview = engine.resolveInput("preview", false);
     if (!preview || !preview->gt) {
         toast(QStringLiteral("Put a title input in Preview to open its Title Editor"), 2500);
         return;

@@ -4,6 +4,7 @@
 #include <vector>
 
 namespace kvn {
+class Engine;
 struct FunctionRegistration;
 }
 
@@ -13,6 +14,7 @@ namespace kvn::titles {
 // or saved throws kvn::ApiError.
 std::vector<FunctionRegistration> hiddenFunctions();
 void openDesignerDialog();
-void openEditorDialog();
+// The Title Editor of the title input in `engine`'s Preview.
+void openEditorDialog(Engine& engine);
 
 }  // namespace kvn::titles

@@ -72,10 +72,8 @@ void reloadTemplateFile(Store& store, const titles::TplPtr& tpl)
 
 }  // namespace
 
-void reloadTitleInput(const std::string& inputKey, const TitleHooks& hooks)
+void reloadTitleInput(Store& store, const std::string& inputKey, const TitleHooks& hooks)
 {
-    // The process store: the title reload slot this fills hands over no other.
-    Store& store = Store::instance();
     const InputState* input = store.inputByKey(inputKey);
     if (!input || !input->gt)
         return;

@@ -79,7 +79,7 @@ QImage renderTitleImage(const TitleState& state, int width, int height, double t
         return image;
     image.fill(Qt::transparent);
     QPainter painter(&image);
-    renderTitle(painter, image.width(), image.height(), state, timeMs, progress, tickerSeconds);
+    renderTitle(painter, image.width(), image.height(), state, timeMs, progress, tickerSeconds, {});
     return image;
 }
 

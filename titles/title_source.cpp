@@ -18,7 +18,7 @@
 namespace kvn {
 
 void renderTitle(QPainter& painter, int width, int height, const TitleState& state, double timeMs, double progress,
-                 double seconds)
+                 double seconds, const std::vector<DataSource>& sources)
 {
     titles::TplPtr tpl = titles::findTemplate(state.templateId);
     const titles::Tpl& t = tpl ? *tpl : titles::fallbackTemplate();
@@ -46,7 +46,7 @@ void renderTitle(QPainter& painter, int width, int height, const TitleState& sta
         std::string value;
         for (const TitleField& f : state.fields)
             if (f.name == name) {
-                value = &f == &*countdownField && look.hidden ? std::string() : titles::fieldText(state, f, timeMs);
+                value = &f == &*countdownField && look.hidden ? std::string() : titles::fieldText(state, f, timeMs, sources);
                 break;
             }
         texts.emplace(name, value);
@@ -64,8 +64,6 @@ QSize outputSizeOf(const std::string& text)
     return {size.width, size.height};
 }
 
-QSize outputSize() { return outputSizeOf(Store::instance().settings.display.outputSize); }
-
 }  // namespace titles
 
 TitleSourceEnv TitleSourceEnv::overEngine(Engine& engine)
@@ -75,7 +73,14 @@ TitleSourceEnv TitleSourceEnv::overEngine(Engine& engine)
     env.inPreview = [&engine](const std::string& key) { return engine.tally().previewSet().contains(key); };
     env.overlays = [&engine] { return engine.store().state.overlays; };
     env.outputSize = [&engine] { return titles::outputSizeOf(engine.store().settings.display.outputSize); };
+    env.dataSources = [&engine]() -> const std::vector<DataSource>& { return engine.store().state.dataSources; };
     return env;
+}
+
+const std::vector<DataSource>& TitleSource::dataSources() const
+{
+    static const std::vector<DataSource> none;
+    return env_.dataSources ? env_.dataSources() : none;
 }
 
 TitleSource::TitleSource(const InputState& input, TitleSourceEnv env) : Source(input), env_(std::move(env))
@@ -186,7 +191,7 @@ std::string TitleSource::renderKey(const TitleState& S, double t) const
         key += '\x1E';
         key += Json(f).dump();
         key += '\x1F';
-        key += titles::fieldText(S, f, t);
+        key += titles::fieldText(S, f, t, dataSources());
     }
     return key;
 }
@@ -217,7 +222,7 @@ void TitleSource::renderFrame(const TitleState& state, double t, double progress
     image->fill(Qt::transparent);
     {
         QPainter painter(image.get());
-        renderTitle(painter, size_.width(), size_.height(), state, t, progress, tickerSeconds_);
+        renderTitle(painter, size_.width(), size_.height(), state, t, progress, tickerSeconds_, dataSources());
     }
     auto frame = VideoFrame::create();
     frame->format = BgraPremul;

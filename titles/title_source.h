@@ -19,11 +19,13 @@ class QPainter;
 
 namespace kvn {
 
+struct DataSource;
+
 // Draws one title state with its template (the fallback when the id names
-// none); seconds below 0 means timeMs / 1000. A template that throws stops
-// drawing for this call.
+// none); seconds below 0 means timeMs / 1000; bound fields show their cells
+// among `sources`. A template that throws stops drawing for this call.
 void renderTitle(QPainter& painter, int width, int height, const TitleState& state, double timeMs,
-                 double progress, double seconds);
+                 double progress, double seconds, const std::vector<DataSource>& sources);
 
 class Engine;
 
@@ -34,16 +36,16 @@ struct TitleSourceEnv {
     std::function<bool(const std::string& key)> inPreview;  // in the preview tally
     std::function<std::vector<OverlayState>()> overlays;
     std::function<QSize()> outputSize;
+    std::function<const std::vector<DataSource>&()> dataSources;  // the show's, which bound fields show
 
-    // The tally, overlays and output size of `engine`, which outlives the sources.
+    // The tally, overlays, output size and data sources of `engine`, which
+    // outlives the sources.
     static TitleSourceEnv overEngine(Engine& engine);
 };
 
 namespace titles {
 // The display settings' output size; 1920 x 1080 when it does not read or a
-// side is below 16. outputSize() is the process store's, for the hidden title
-// functions.
-QSize outputSize();
+// side is below 16.
 QSize outputSizeOf(const std::string& text);
 }  // namespace titles
 
@@ -64,6 +66,8 @@ public:
     std::string renderKey(const TitleState& state, double timeMs) const;
 
 private:
+    // The environment's data sources; none when it gives none.
+    const std::vector<DataSource>& dataSources() const;
     void restartIn(double t);
 
     TitleSourceEnv env_;

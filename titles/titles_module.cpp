@@ -52,10 +52,11 @@ void kvn_module_init_titles(const ModuleContext& context)
         TitleHooks& hooks = context.engineHooks->titles;
         hooks.install(kTitleTemplateState, &titles::defaultTitleState);
         hooks.install(kTitleTemplateName, &titles::templateName);
-        hooks.install(kTitleReload, [&hooks](const std::string& key) { reloadTitleInput(key, hooks); });
+        hooks.install(kTitleReload,
+                      [&engine, &hooks](const std::string& key) { reloadTitleInput(engine.store(), key, hooks); });
     }
     context.dialogs.add({"titleDesigner", &titles::openDesignerDialog});
-    context.dialogs.add({"titleEditor", &titles::openEditorDialog});
+    context.dialogs.add({"titleEditor", [&engine] { titles::openEditorDialog(engine); }});
     if (context.functions)
         context.functions->add("Title", titles::hiddenFunctions());
     Store& store = engine.store();

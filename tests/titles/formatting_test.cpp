@@ -52,12 +52,12 @@ TEST(TitleCountdownText, StoppedCountdownLetsTheFieldShowItsText)
     TitleState state;
     state.countdown = c;
     state.fields.push_back(makeField("Clock.Text", "READY"));
-    EXPECT_EQ(fieldText(state, state.fields[0], 1000), "READY");
+    EXPECT_EQ(fieldText(state, state.fields[0], 1000, {}), "READY");
     state.countdown.displayZeroWhenStopped = true;
-    EXPECT_EQ(fieldText(state, state.fields[0], 1000), "00:00");
+    EXPECT_EQ(fieldText(state, state.fields[0], 1000, {}), "00:00");
     EXPECT_EQ(clockText(state.countdown, 1000), "00:00");
     state.fields[0].visible = false;
-    EXPECT_EQ(fieldText(state, state.fields[0], 1000), "");
+    EXPECT_EQ(fieldText(state, state.fields[0], 1000, {}), "");
 }
 
 TEST(TitleCountdownLook, WarnsBlinksAndStopsBlinkingWhilePaused)
@@ -128,8 +128,8 @@ TEST(TitleFieldText, ImagesAndColoursAreNeverDateExpanded)
     state.fields.push_back(makeField("Bar.Fill.Color", "{0:HH}"));
     state.fields[0].type = "Image";
     state.fields[1].type = "Color";
-    EXPECT_EQ(fieldText(state, state.fields[0], 0), "{0:yyyy}.png");
-    EXPECT_EQ(fieldText(state, state.fields[1], 0), "{0:HH}");
+    EXPECT_EQ(fieldText(state, state.fields[0], 0, {}), "{0:yyyy}.png");
+    EXPECT_EQ(fieldText(state, state.fields[1], 0, {}), "{0:HH}");
 }
 
 TEST(TitleOptions, ListsInTheirShownOrder)
@@ -168,7 +168,7 @@ protected:
         binding.row = row;
         binding.column = column;
         binding.format = format;
-        return resolveBinding(binding);
+        return resolveBinding(Store::instance().state.dataSources, binding);
     }
 };
 
@@ -193,9 +193,9 @@ TEST_F(TitleBinding, RowsColumnsAndFormats)
     binding.row = "2";
     state.fields[0].dataSource = binding;
     state.countdown.running = false;
-    EXPECT_EQ(fieldText(state, state.fields[0], 0), "Blues");
+    EXPECT_EQ(fieldText(state, state.fields[0], 0, Store::instance().state.dataSources), "Blues");
     state.fields[0].dataSource->id = "gone";
-    EXPECT_EQ(fieldText(state, state.fields[0], 0), "own");
+    EXPECT_EQ(fieldText(state, state.fields[0], 0, Store::instance().state.dataSources), "own");
 }
 
 }  // namespace

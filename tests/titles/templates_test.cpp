@@ -191,7 +191,7 @@ TEST(TitleReload, MergesFieldsKeepingWhatTheOperatorChanged)
     TitleHooks hooks;
     std::vector<std::string> refreshed;
     hooks.install(kTitleDataRefresh, [&](const std::string& key) { refreshed.push_back(key); });
-    reloadTitleInput("title-key", hooks);
+    reloadTitleInput(store, "title-key", hooks);
     EXPECT_EQ(refreshed, std::vector<std::string>{"title-key"}) << "the data sources refresh what feeds its fields";
     const auto& fields = store.inputByKey("title-key")->gt->fields;
     ASSERT_EQ(fields.size(), 3u);
@@ -202,9 +202,9 @@ TEST(TitleReload, MergesFieldsKeepingWhatTheOperatorChanged)
     EXPECT_EQ(findTemplate(id)->fields[1].value, "b1");
 
     QFile::remove(path);  // a deleted file: the input stays as it was
-    reloadTitleInput("title-key", TitleHooks{});
+    reloadTitleInput(store, "title-key", TitleHooks{});
     EXPECT_EQ(store.inputByKey("title-key")->gt->fields.size(), 3u);
-    reloadTitleInput("no-such-input", hooks);
+    reloadTitleInput(store, "no-such-input", hooks);
     EXPECT_EQ(refreshed.size(), 1u) << "no input, nothing to refresh";
     store.patch([](ProductionState& state) { state.inputs.clear(); }, true);
 }
