@@ -11,6 +11,7 @@
 #include "model/function_call.h"
 #include "model/function_registry.h"
 #include "model/json.h"
+#include "support/own_registries.h"
 #include "ui/rendergraph/graph_view.h"
 #include "ui/rendergraph/render_graph_window.h"
 
@@ -290,28 +291,22 @@ TEST_F(FedFrames, ClickingPausesAndClickingAgainResumesAtOnce)
 
 TEST_F(FedFrames, TheModuleTogglesTheWindowAndReportsItOnTheRoute)
 {
-    DialogRegistry dialogs;
-    HttpRouteRegistry routes;
-    TestHookRegistry hooks;
-    WindowList windows;
-    SettingsTabRegistry tabs;
-    InputPageRegistry pages;
+    test::OwnRegistries own;
     FunctionRegistry functions;
     WindowGetterRegistry getters;
-    ModuleContext context{dialogs, routes, hooks, windows, tabs, pages};
-    context.functions = &functions;
-    context.windowGetters = &getters;
-    kvn_module_init_rendergraph(context);
+    own.context.functions = &functions;
+    own.context.windowGetters = &getters;
+    kvn_module_init_rendergraph(own.context);
 
     const FunctionRegistration* fn = functions.find("RenderGraphShowHide");
     ASSERT_NE(fn, nullptr);
     EXPECT_EQ(fn->category, "General");
-    ASSERT_NE(windows.find("Render Graph"), nullptr);
-    EXPECT_EQ(windows.find("Render Graph")->group, QStringLiteral("General"));
+    ASSERT_NE(own.windows.find("Render Graph"), nullptr);
+    EXPECT_EQ(own.windows.find("Render Graph")->group, QStringLiteral("General"));
     ASSERT_NE(getters.find("renderGraph"), nullptr);
     const auto getter = getters.find("renderGraph")->get;
     const auto open = [&] {
-        return parseJson(routes.find("rendergraph")->handle(HttpRequest{}).body)["open"].get<bool>();
+        return parseJson(own.routes.find("rendergraph")->handle(HttpRequest{}).body)["open"].get<bool>();
     };
 
     EXPECT_FALSE(open()) << "the window never opened";
@@ -321,7 +316,7 @@ TEST_F(FedFrames, TheModuleTogglesTheWindowAndReportsItOnTheRoute)
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(open());
-    dialogs.find("renderGraph")->open();
+    own.dialogs.find("renderGraph")->open();
     EXPECT_EQ(renderGraphWindow(), window) << "a second opening only raises it";
     fn->runCall(makeFunctionCall("RenderGraphShowHide"));
     EXPECT_FALSE(open());
