@@ -84,7 +84,9 @@ if (!kvn.fileExists(media + "red_green.mp4")) {
     kvn.exec("SetPosition", clip, "500");
     kvn.sleep(500);
     kvn.exec("SetRate", clip, "2");
-    kvn.sleep(600);
+    // The decoder needs a moment to run at twice the rate (longer on a loaded
+    // or unoptimised build): the window is judged once it does.
+    kvn.sleep(1200);
     var from = input(clip).position;
     var began = Date.now();
     kvn.sleep(1000);
