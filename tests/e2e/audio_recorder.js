@@ -31,13 +31,17 @@ expectEqual(kvn.exec("StartAudioRecording"), "Unable to create the folder /proc/
 recorder({tracks: master, folder: "take"});
 expectEqual(kvn.exec("AudioTestTone", "", "M,Tone"), "", "the test tone");
 kvn.sleep(300);
+const asked = Date.now();
 expectEqual(kvn.exec("StartAudioRecording"), "", "start");
-expectEqual(kvn.exec("StartAudioRecording"), "", "start while recording");
 const began = Date.now();
+expectEqual(kvn.exec("StartAudioRecording"), "", "start while recording");
 while (Date.now() - began < 3000)  // kvn.sleep alone may come back early
     kvn.sleep(Math.min(100, 3000 - (Date.now() - began)));
-kvn.log("take ran " + (Date.now() - began) + " ms");
+const stopping = Date.now();
 expectEqual(kvn.exec("StopAudioRecording"), "", "stop");
+// The judge holds the file's length between the two spans: on a loaded
+// machine the script may wake well after its 3 s.
+kvn.log("take ran between " + (stopping - began) + " and " + (Date.now() - asked) + " ms");
 
 // The toggle, and the window twice.
 recorder({tracks: master, folder: "toggle"});

@@ -30,7 +30,10 @@ probe() { "$FFPROBE" -v error -show_entries "$1" -of default=nw=1:nk=1 "$wav"; }
 [ "$(probe stream=channels)" = 2 ] || fail "channels $(probe stream=channels)"
 [ "$(probe stream=sample_rate)" = 48000 ] || fail "rate $(probe stream=sample_rate)"
 duration=$(probe format=duration)
-near "$duration" 3 0.1 || fail "duration $duration"
+span=$(sed -n 's/.*take ran between \([0-9]*\) and \([0-9]*\) ms.*/\1 \2/p' output.txt | tail -1)
+[ -n "$span" ] || { fail "no take span in output.txt"; span="3000 3000"; }
+awk -v d="$duration" -v s="$span" 'BEGIN { split(s, t, " "); exit !(d >= t[1] / 1000 - 0.1 && d <= t[2] / 1000 + 0.1) }' ||
+    fail "duration $duration s, the take ran between $span ms"
 consistent "$wav"
 # The tone's level from its middle second (the mix may start a block late).
 peak=$("$FFMPEG" -nostdin -v info -ss 1 -t 1 -i "$wav" -af astats=measure_overall=Peak_level:measure_perchannel=none -f null - 2>&1 |

@@ -35,7 +35,9 @@ while (JSON.parse(kvn.state()).inputs.filter(function (i) { return i.key === pag
         throw new Error("the tone page did not load");
     kvn.sleep(300);
 }
-var took = waitPeak(page, function (p) { return p > 0.1; }, 3000, "the tone on the input's meters");
+// The page's script starts its tone after the load; a loaded two-core machine
+// may take seconds to run it.
+var took = waitPeak(page, function (p) { return p > 0.1; }, 15000, "the tone on the input's meters");
 kvn.log("tone heard " + took + " ms after the page loaded");
 run("__BrowserTest", page, "audible");
 

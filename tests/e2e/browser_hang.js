@@ -28,18 +28,25 @@ var started = Date.now();
 while (gets("hang.html") < 1 && Date.now() - started < 20000)
     kvn.sleep(100);
 expectEqual(gets("hang.html"), 1, "the page loaded");
-var loaded = Date.now();
+// The watchdog's time runs from the page's last answer: the moment its
+// script started looping, not the load, which a loaded machine may leave
+// seconds earlier.
+started = Date.now();
+while (gets("looping.txt") < 1 && Date.now() - started < 20000)
+    kvn.sleep(100);
+expectEqual(gets("looping.txt"), 1, "the page's script started looping");
+var looping = Date.now();
 var error;
-while (Date.now() - loaded < 25000) {
+while (Date.now() - looping < 25000) {
     error = inputOf(page).error;
     if (error)
         break;
     kvn.sleep(200);
 }
 expectEqual(error, "The page crashed - reloading", "the input's status after the hang");
-var restartedMs = Date.now() - loaded;
-kvn.log("restarted " + restartedMs + " ms after the load");
-if (restartedMs > 1000 + 18000 + 1500)
+var restartedMs = Date.now() - looping;
+kvn.log("restarted " + restartedMs + " ms after the page stopped answering");
+if (restartedMs > 18000 + 1500)
     throw new Error("the hung page was restarted late: " + restartedMs + " ms");
 started = Date.now();
 while (gets("hang.html") < 2 && Date.now() - started < 10000)

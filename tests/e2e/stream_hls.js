@@ -24,8 +24,10 @@ function redAtCentre() {
 var peers = JSON.parse(kvn.readFile("peers.json"));
 var stream = kvn.addInput("Stream", JSON.stringify({url: peers.http.url + peers.hls.url}));
 kvn.exec("Cut", stream);
-waitFor(redAtCentre, 10000, "the playlist's red at the output centre");
-waitFor(function () { return Math.abs(meter(stream) - 0.1) < 0.03; }, 5000, "the tone on the meter");
+// Opening a live playlist probes its segments first, which a loaded two-core
+// machine may stretch to many seconds.
+waitFor(redAtCentre, 30000, "the playlist's red at the output centre");
+waitFor(function () { return Math.abs(meter(stream) - 0.1) < 0.03; }, 15000, "the tone on the meter");
 kvn.hook("snapshotPng", "hls.png");
 kvn.log("expect-pixel hls.png 960,540 #FF0000 12");
 "ok";

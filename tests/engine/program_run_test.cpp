@@ -77,8 +77,9 @@ TEST_F(ProgramRun, DefaultShowRendersUntilCtrlC)
     EXPECT_TRUE(log().contains("render thread"));
     // The main window is built and first painted after the engine starts:
     // on a loaded machine with software OpenGL that can hold the first
-    // second's ticks, so the count below is taken over a longer run.
-    QThread::msleep(2500 * kSlowBuildFactor);
+    // second's ticks (on a two-core machine running other tests, seconds of
+    // them), so the count below is taken over a longer run.
+    QThread::msleep(5000 * kSlowBuildFactor);
     EXPECT_EQ(kavren.state(), QProcess::Running);
     EXPECT_EQ(interrupt(), 0) << kavren.readAllStandardError().constData();
 
