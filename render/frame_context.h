@@ -16,6 +16,8 @@
 
 namespace kvn {
 
+enum class PictureOrigin;
+
 // How the frame being drawn is paced: by the frame clock, or by a picture
 // of the genlock input (every input then shows the picture that came with it).
 enum class FramePacing { Clock, Genlock };
@@ -73,12 +75,16 @@ public:
     const InputState* find(std::string_view reference) const;
     // The picture the frame shows of an input: taken at render time, else the snapshot's.
     const FeedSnapshot* pictureFor(const std::string& key) const;
+    // Where the input's picture comes from (its kind's descriptor).
+    PictureOrigin origin(const InputState& input) const;
 
     // The pictures taken at render time and the feeds' drops, for counting drops.
     const std::map<std::string, FeedSnapshot>& takenPictures() const { return taken_; }
     const std::vector<PictureDrops::Note>& dropNotes() const { return dropNotes_; }
 
 private:
+    void resolveOrigins();
+
     std::int64_t number_ = 0;
     std::int64_t drawing_ = 0;
     bool unchanged_ = false;
@@ -88,6 +94,9 @@ private:
     std::shared_ptr<const FrameState> state_;
     std::map<std::string, FeedSnapshot> taken_;
     std::vector<PictureDrops::Note> dropNotes_;
+    // The snapshot's inputs' origins in input-list order, with the type names they were resolved for.
+    std::vector<PictureOrigin> origins_;
+    std::vector<std::string> originTypes_;
 };
 
 }  // namespace kvn

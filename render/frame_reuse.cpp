@@ -3,6 +3,7 @@
 // frame is not drawn again; the previous pictures stand. Render thread.
 #include "render/frame_reuse.h"
 
+#include "model/input_kinds.h"
 #include "render/canvas.h"
 #include "render/frame_context.h"
 
@@ -31,12 +32,16 @@ bool sameSettings(const FrameState& a, const FrameState& b)
 
 // Inputs whose picture is made from earlier frames: the output and preview
 // copies, frame and video delays, and engine views beneath a picture.
-bool showsEarlierFrames(const FrameState& state)
+bool showsEarlierFrames(const FrameContext& frame, const FrameState& state)
 {
     if (!state.inputViews.empty())
         return true;
-    return std::any_of(state.inputs.begin(), state.inputs.end(), [](const InputState& in) {
-        return in.frameDelay > 0 || in.type == "Output" || in.type == "Preview" || in.type == "VideoDelay";
+    return std::any_of(state.inputs.begin(), state.inputs.end(), [&](const InputState& in) {
+        if (in.frameDelay > 0)
+            return true;
+        const PictureOrigin origin = frame.origin(in);
+        return origin == PictureOrigin::Programme || origin == PictureOrigin::Preview
+               || origin == PictureOrigin::VideoDelay;
     });
 }
 
@@ -67,7 +72,7 @@ bool FrameReuse::sameAsDrawn(const RenderPlan& plan) const
         return false;
     if (!samePlan(plan, drawn_.plan) || !sameSettings(*state, *drawn_.plan.frameState))
         return false;
-    if (showsEarlierFrames(*state))
+    if (showsEarlierFrames(frame_, *state))
         return false;
     return shownPictures() == drawn_.pictures;
 }

@@ -2,6 +2,7 @@
 // and what a view of each kind but Input holds. Render thread.
 #include "render/frame_targets.h"
 
+#include "model/input_kinds.h"
 #include "render/canvas.h"
 #include "render/frame_context.h"
 #include "render/view_kind.h"
@@ -61,8 +62,9 @@ void FrameTargets::refreshCopies()
     bool preview = false;
     if (const FrameState* state = frame_.state()) {
         for (const InputState& in : state->inputs) {
-            output = output || in.type == "Output";
-            preview = preview || in.type == "Preview";
+            const PictureOrigin origin = frame_.origin(in);
+            output = output || origin == PictureOrigin::Programme;
+            preview = preview || origin == PictureOrigin::Preview;
         }
         for (const auto& [key, view] : state->inputViews) {
             output = output || view.kind == ViewKind::Output || view.kind == ViewKind::OverlaySubset;

@@ -4,6 +4,7 @@
 // one); and a mix's programme drawn straight into the mix. Render thread.
 #include "render/input_views_impl.h"
 
+#include "model/input_kinds.h"
 #include "render/canvas.h"
 #include "render/frame_context.h"
 #include "render/frame_targets.h"
@@ -33,9 +34,10 @@ InputViews::Impl::Parts InputViews::Impl::partsOf(const InputState& input, const
 {
     Parts parts;
     // 1. The base picture and its own size.
-    if (input.type == "Mix") {
+    const PictureOrigin origin = frame.origin(input);
+    if (origin == PictureOrigin::Mix) {
         parts.base = targets.mixOutputTexture(input.virtualOf.empty() ? key : input.virtualOf);
-    } else if (input.type == "VideoDelay") {
+    } else if (origin == PictureOrigin::VideoDelay) {
         parts.base = videoDelay(input, key);
     } else if (const FeedSnapshot* entry = frame.pictureFor(key); entry && entry->picture) {
         parts.base = pictures.upload(key, *entry, input.colourAdjust.premultiplied);
@@ -114,8 +116,8 @@ bool InputViews::Impl::drawInPlace(Target& target, const std::string& key)
     const InputState* in = frame.find(key);
     // Only a picture with its layers: anything drawn over the whole view
     // (effects, an engine view beneath, a flattened or delayed view) needs the view.
-    if (!in || in->type == "Output" || in->type == "Preview" || in->type == "Mix" || in->type == "VideoDelay"
-        || in->flattenLayers || in->frameDelay > 0 || frame.state()->inputViews.count(in->key) || drawing.count(in->key)
+    if (!in || frame.origin(*in) != PictureOrigin::Source || in->flattenLayers || in->frameDelay > 0
+        || frame.state()->inputViews.count(in->key) || drawing.count(in->key)
         || std::any_of(in->effects.begin(), in->effects.end(), [](const EffectState& e) { return e.enabled; }))
         return false;
     if (pictureAsView(*in, in->key))

@@ -4,6 +4,7 @@
 // Render thread.
 #include "render/input_views_impl.h"
 
+#include "model/input_kinds.h"
 #include "render/canvas.h"
 #include "render/frame_context.h"
 #include "render/frame_targets.h"
@@ -48,6 +49,12 @@ bool plainMix(const InputState& in)
 }
 
 const std::string& mixKeyOf(const InputState& in) { return in.virtualOf.empty() ? in.key : in.virtualOf; }
+
+// The copies of the output and preview are drawn from the frame before, not from other inputs.
+bool programmeCopy(PictureOrigin origin)
+{
+    return origin == PictureOrigin::Programme || origin == PictureOrigin::Preview;
+}
 
 // The input without its main position's zoom and pan.
 InputState cleanCopy(const InputState& in)
@@ -191,11 +198,12 @@ GpuTex* InputViews::Impl::view(const std::string& key, int depth)
     const InputState* in = frame.find(key);
     if (!in)
         return nullptr;
-    if (in->type == "Output")
+    const PictureOrigin origin = frame.origin(*in);
+    if (origin == PictureOrigin::Programme)
         return targets.outputCopy();
-    if (in->type == "Preview")
+    if (origin == PictureOrigin::Preview)
         return targets.previewCopy();
-    if (in->type == "Mix" && plainMix(*in))
+    if (origin == PictureOrigin::Mix && plainMix(*in))
         if (GpuTex* mix = targets.mixOutputTexture(mixKeyOf(*in)))
             return mix;
     if (GpuTex* picture = pictureAsView(*in, in->key)) {
@@ -230,7 +238,7 @@ GpuTex* InputViews::Impl::view(const std::string& key, int depth)
 
 GpuTex* InputViews::Impl::pictureAsView(const InputState& in, const std::string& key)
 {
-    if (in.type == "Mix" || in.type == "VideoDelay" || frameDelayFrames(in.frameDelay) > 0 || in.flattenLayers
+    if (frame.origin(in) != PictureOrigin::Source || frameDelayFrames(in.frameDelay) > 0 || in.flattenLayers
         || in.colourKey.keyFillInput || frame.state()->inputViews.count(key) || !identity(in.positionMain))
         return nullptr;
     const auto drawn = [&](const LayerState& l) { return l.enabled && l.input && *l.input != key; };
@@ -253,7 +261,7 @@ InputViews::Impl::Signature InputViews::Impl::signatureOf(const InputState& in, 
 {
     Signature s;
     // Drawn from other frames' pictures, or from views that change every frame.
-    if (in.type == "Mix" || in.type == "VideoDelay" || frame.state()->inputViews.count(key))
+    if (frame.origin(in) != PictureOrigin::Source || frame.state()->inputViews.count(key))
         return s;
     const auto showsOther = [&](const std::string& other) {
         if (drawing.count(other))
@@ -307,7 +315,7 @@ GpuTex* InputViews::Impl::drawnCopy(const std::string& key, std::map<std::string
     const InputState* in = frame.find(key);
     if (!in)
         return nullptr;
-    if (in->type == "Output" || in->type == "Preview")
+    if (programmeCopy(frame.origin(*in)))
         return view(key, 0);
     Target& target = copies[in->key];
     if ((target.texture && target.frame == frame.number()) || drawing.count(in->key))
@@ -329,7 +337,7 @@ GpuTex* InputViews::Impl::viewExcluding(const std::string& key, const std::set<s
     const InputState* in = frame.find(key);
     if (!in)
         return canvas.empty();
-    if (in->type == "Output" || in->type == "Preview")
+    if (programmeCopy(frame.origin(*in)))
         return view(key, 0);
     Target& temp = canvas.temp();
     if (drawing.count(in->key)) {
