@@ -3,7 +3,9 @@
 // Needs an X display (xvfb-run env QT_QPA_PLATFORM=xcb build-bench/bench/bench_gpu).
 #include "bench_main.h"
 #include "gpu_device.h"
-#include "render/frame_renderer.h"
+#include "render/canvas.h"
+#include "render/frame_context.h"
+#include "render/input_pictures.h"
 #include "render/gpu.h"
 #include "sources/video_frame.h"
 
@@ -39,13 +41,15 @@ std::shared_ptr<kvn::VideoFrame> nv12Picture(int w, int h, std::uint8_t luma)
 // A 1080p NV12 picture that changes every frame, uploaded, converted and finished on the GPU.
 void BM_UploadConvertNv12_1080p(benchmark::State& state)
 {
-    kvn::FrameRenderer renderer;
+    kvn::FrameContext frame;
+    kvn::Canvas canvas;
+    kvn::InputPictures uploads{frame, canvas};
     const auto pictures = std::vector{nv12Picture(1920, 1080, 60), nv12Picture(1920, 1080, 200)};
     std::uint64_t counter = 0;
     for (auto _ : state) {
         ++counter;
         const kvn::FeedSnapshot entry{.picture = pictures[counter % 2], .counter = counter};
-        benchmark::DoNotOptimize(renderer.uploadPicture("cam", entry, false));
+        benchmark::DoNotOptimize(uploads.upload("cam", entry, false));
         Gpu::instance()->submit(true);
     }
 }
@@ -55,16 +59,18 @@ BENCHMARK(BM_UploadConvertNv12_1080p)->Unit(benchmark::kMillisecond)->UseRealTim
 void BM_HundredBlitsPerSubmit(benchmark::State& state)
 {
     Gpu& gpu = *Gpu::instance();
-    kvn::FrameRenderer renderer;
+    kvn::FrameContext frame;
+    kvn::Canvas canvas;
+    kvn::InputPictures uploads{frame, canvas};
     kvn::CompositorTarget target;
     Gpu::makeTarget(target, 1920, 1080, kvn::TextureFormat::Rgba8);
     kvn::FeedSnapshot entry{.picture = nv12Picture(1920, 1080, 120), .counter = 1};
-    kvn::GpuTex* source = renderer.uploadPicture("src", entry, false);
+    kvn::GpuTex* source = uploads.upload("src", entry, false);
     gpu.submit(true);
     for (auto _ : state) {
         Gpu::beginTargetPass(target, true, {0, 0, 0, 1});
         for (int i = 0; i < 100; ++i)
-            renderer.blitOver(source, renderer.pixelTransform(192 * (i % 10), 108 * (i / 10), 192, 108, -1, -1));
+            canvas.blitOver(source, canvas.pixelTransform(192 * (i % 10), 108 * (i / 10), 192, 108, -1, -1));
         gpu.submit(true);
     }
 }

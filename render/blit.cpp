@@ -1,7 +1,6 @@
-// Textured quads (plain, flipped for read-backs, a capture plane) and the
-// transform of a pixel rectangle.
+// Textured and filled quads, and the transform of a pixel rectangle.
+#include "render/canvas.h"
 #include "render/colour_text.h"
-#include "render/frame_renderer.h"
 #include "render/shader_blocks.h"
 
 #include <algorithm>
@@ -21,19 +20,19 @@ GpuQuad quadOf(const Transform& transform, float u0, float v0, float u1, float v
     return quad;
 }
 
-Transform FrameRenderer::pixelTransform(double x, double y, double w, double h, double cw, double ch) const
+Transform Canvas::pixelTransform(double x, double y, double w, double h, double cw, double ch) const
 {
     if (cw <= 0)
-        cw = productionWidth;
+        cw = width_;
     if (ch <= 0)
-        ch = productionHeight;
+        ch = height_;
     // A · S(2/cw, 2/ch) · T(x, y) · S(w, h), A taking 0..2 to -1..1.
     return Transform::translation(-1, -1) * Transform::scaling(2 / cw, 2 / ch) * Transform::translation(x, y)
            * Transform::scaling(w, h);
 }
 
-void FrameRenderer::blit(GpuTex* texture, const Transform& transform, const BlitParams& params,
-                      const std::optional<GpuRect>& scissor)
+void Canvas::blit(GpuTex* texture, const Transform& transform, const BlitParams& params,
+                  const std::optional<GpuRect>& scissor)
 {
     Gpu* gpu = Gpu::instance();
     if (!gpu)
@@ -48,8 +47,8 @@ void FrameRenderer::blit(GpuTex* texture, const Transform& transform, const Blit
     block.borderColour[1] = border[1];
     block.borderColour[2] = border[2];
     block.borderColour[3] = 1;
-    block.sizePx[0] = params.width > 0 ? params.width : float(productionWidth);
-    block.sizePx[1] = params.height > 0 ? params.height : float(productionHeight);
+    block.sizePx[0] = params.width > 0 ? params.width : float(width_);
+    block.sizePx[1] = params.height > 0 ? params.height : float(height_);
     block.opacity = params.opacity;
     block.border = params.border;
     block.radius = params.radius;
@@ -59,36 +58,28 @@ void FrameRenderer::blit(GpuTex* texture, const Transform& transform, const Blit
     gpu->draw(GpuProgram::Blit, quad, &block, int(sizeof block), {texture}, params.blend, scissor);
 }
 
-void FrameRenderer::blitOver(GpuTex* texture, const Transform& transform)
+void Canvas::blitOver(GpuTex* texture, const Transform& transform)
 {
     BlitParams params;
     params.blend = true;
     blit(texture, transform, params);
 }
 
-void FrameRenderer::blitFlipped(GpuTex* texture, int width, int height, bool swapRB)
-{
-    BlitParams flipped;
-    flipped.v0 = 1;
-    flipped.v1 = 0;
-    flipped.width = float(width);
-    flipped.height = float(height);
-    flipped.swapRB = swapRB;
-    blit(texture, pixelTransform(0, 0, width, height, width, height), flipped);
-}
-
-void FrameRenderer::drawPlane(const Target& plane, GpuTex* source, YuvPlane mode, int width, int height)
+void Canvas::drawFill(const Transform& transform, const std::array<float, 4>& colour)
 {
     Gpu* gpu = Gpu::instance();
     if (!gpu)
         return;
-    Gpu::beginTargetPass(plane, false, {0, 0, 0, 0});  // the plane is drawn whole, blending off
-    YuvBlock block{};
-    block.texel[0] = 1.0f / float(width);
-    block.texel[1] = 1.0f / float(height);
-    block.plane = int(mode);
-    const GpuQuad quad = quadOf(pixelTransform(0, 0, plane.width, plane.height, plane.width, plane.height), 0, 1, 1, 0);
-    gpu->draw(GpuProgram::Yuv, quad, &block, int(sizeof block), {source}, false);
+    BlitBlock block{};
+    for (int i = 0; i < 3; ++i)
+        block.fill[i] = colour[std::size_t(i)] * colour[3];
+    block.fill[3] = colour[3];
+    block.tint[0] = block.tint[1] = block.tint[2] = block.tint[3] = 1;
+    block.sizePx[0] = float(width_);
+    block.sizePx[1] = float(height_);
+    block.opacity = 1;
+    block.noTex = 1;
+    gpu->draw(GpuProgram::Blit, quadOf(transform), &block, int(sizeof block), {empty_.texture}, true);
 }
 
 }  // namespace kvn

@@ -3,8 +3,9 @@
 // that poll, drain or take them.
 #include "render/capture_set.h"
 
+#include "render/capture_drawing.h"
 #include "render/compositor.h"
-#include "render/frame_renderer.h"
+#include "render/frame_context.h"
 #include "render/gpu.h"
 
 #include <QtGlobal>
@@ -232,29 +233,30 @@ std::optional<Capture> CaptureSet::drop(const std::string& name)
     return dropped;
 }
 
-void CaptureSet::recordDue(FrameRenderer& renderer)
+void CaptureSet::recordDue(CaptureDrawing& drawing)
 {
+    const FrameContext& frame = drawing.frame();
     std::lock_guard lock(mutex_);
     for (auto it = captures_.begin(); it != captures_.end();) {
-        const std::int64_t behind = renderer.currentFrame() - it->second.lastPolled;
+        const std::int64_t behind = frame.number() - it->second.lastPolled;
         if (behind >= kForgetAfter) {
             it = captures_.erase(it);
             continue;
         }
-        if (behind <= kRecordFor && !(renderer.frameUnchanged() && repeat(it->second, renderer)))
-            record(it->second, renderer, renderer.frameUnchanged());
+        if (behind <= kRecordFor && !(frame.unchanged() && repeat(it->second, frame)))
+            record(it->second, drawing, frame.unchanged());
         ++it;
     }
 }
 
-void CaptureSet::recordNow(const std::string& name, FrameRenderer& renderer)
+void CaptureSet::recordNow(const std::string& name, CaptureDrawing& drawing)
 {
     std::lock_guard lock(mutex_);
-    record(captures_[name], renderer, false);
+    record(captures_[name], drawing, false);
 }
 
 // Mutex held.
-void CaptureSet::record(Capture& c, FrameRenderer& renderer, bool keep)
+void CaptureSet::record(Capture& c, CaptureDrawing& drawing, bool keep)
 {
     Gpu* gpu = Gpu::instance();
     if (!gpu || c.width <= 0 || c.height <= 0)
@@ -267,10 +269,10 @@ void CaptureSet::record(Capture& c, FrameRenderer& renderer, bool keep)
     const int w = c.width;
     const int h = c.height;
     const CaptureFormat format = knownFormat(c.format);
-    const std::int64_t frame = renderer.currentFrame();
+    const std::int64_t frame = drawing.frame().number();
     std::shared_ptr<CaptureBuf> buf = c.buffer;
-    GpuTex* view = renderer.renderView(c.view);
-    GpuTex* source = view ? view : renderer.emptyTexture();
+    GpuTex* view = drawing.view(c.view);
+    GpuTex* source = view ? view : drawing.empty();
 
     if (c.gpuMode) {
         std::shared_ptr<void> surface = gpu->newSurface(Compositor::captureFourcc(format), w, h);
@@ -282,7 +284,7 @@ void CaptureSet::record(Capture& c, FrameRenderer& renderer, bool keep)
             target.width = pw;
             target.height = ph;
             if (target.texture)
-                renderer.drawPlane(target, source, mode, w, h);
+                drawing.drawPlane(target, source, mode, w, h);
             target.texture = nullptr;  // borrowed from the surface
         };
         if (format == CaptureFormat::Nv12) {
@@ -316,12 +318,12 @@ void CaptureSet::record(Capture& c, FrameRenderer& renderer, bool keep)
         // Opaque black where there is no view; a view replaces every pixel.
         Gpu::beginTargetPass(c.target0, !view, {0, 0, 0, 1});
         if (view)
-            renderer.blitFlipped(view, w, h, format == CaptureFormat::Bgra);
+            drawing.drawFlipped(view, w, h, format == CaptureFormat::Bgra);
     } else if (format == CaptureFormat::Nv12) {
-        renderer.drawPlane(c.target0, source, YuvPlane::Luma, w, h);
-        renderer.drawPlane(c.target1, source, YuvPlane::Chroma, w, h);
+        drawing.drawPlane(c.target0, source, YuvPlane::Luma, w, h);
+        drawing.drawPlane(c.target1, source, YuvPlane::Chroma, w, h);
     } else {
-        renderer.drawPlane(c.target0, source, planeModeOf(format), w, h);
+        drawing.drawPlane(c.target0, source, planeModeOf(format), w, h);
     }
 
     {
@@ -330,7 +332,7 @@ void CaptureSet::record(Capture& c, FrameRenderer& renderer, bool keep)
         buf->recorded = frame;
         buf->keep = keep;
     }
-    c.content = renderer.contentGeneration();
+    c.content = drawing.frame().contentGeneration();
     if (format == CaptureFormat::Nv12) {
         const std::size_t lumaBytes = std::size_t(w) * std::size_t(h);
         gpu->readBack(c.target0.texture, [buf, lumaBytes](const QByteArray& luma) {
@@ -372,10 +374,10 @@ void CaptureSet::record(Capture& c, FrameRenderer& renderer, bool keep)
 // that it comes as late as a read-back would). False when that picture is
 // no longer at hand: the capture is then recorded as usual, and its
 // read-back held for the frames after.
-bool CaptureSet::repeat(Capture& c, FrameRenderer& renderer)
+bool CaptureSet::repeat(Capture& c, const FrameContext& frameContext)
 {
     Gpu* gpu = Gpu::instance();
-    if (!gpu || c.gpuMode || c.changed || c.content == 0 || c.content != renderer.contentGeneration())
+    if (!gpu || c.gpuMode || c.changed || c.content == 0 || c.content != frameContext.contentGeneration())
         return false;
     std::shared_ptr<CaptureBuf> buf = c.buffer;
     std::int64_t source = -1;
@@ -388,7 +390,7 @@ bool CaptureSet::repeat(Capture& c, FrameRenderer& renderer)
         source = buf->recorded;
         ++buf->waiting;
     }
-    const std::int64_t frame = renderer.currentFrame();
+    const std::int64_t frame = frameContext.number();
     gpu->onFrameEnd([buf, frame, source] {
         std::lock_guard lock(buf->mutex);
         --buf->waiting;

@@ -23,7 +23,8 @@
 
 namespace kvn {
 
-class FrameRenderer;
+class CaptureDrawing;
+class FrameContext;
 
 class CaptureSet {
 public:
@@ -49,9 +50,9 @@ public:
 
     // Device thread: records every capture asked for in the last 3 frames and
     // forgets the ones nobody asked for in 121 frames.
-    void recordDue(FrameRenderer& renderer);
+    void recordDue(CaptureDrawing& drawing);
     // Device thread: records one capture now (a grab without a render thread).
-    void recordNow(const std::string& name, FrameRenderer& renderer);
+    void recordNow(const std::string& name, CaptureDrawing& drawing);
 
 private:
     // Mutex held.
@@ -59,8 +60,8 @@ private:
                     bool gpuMode);
     bool pollLocked(Capture& capture, std::int64_t reference, std::vector<std::uint8_t>& pixels, int* age);
     // `keep`: hold the read-back for frames that draw nothing new.
-    void record(Capture& capture, FrameRenderer& renderer, bool keep);
-    bool repeat(Capture& capture, FrameRenderer& renderer);
+    void record(Capture& capture, CaptureDrawing& drawing, bool keep);
+    bool repeat(Capture& capture, const FrameContext& frame);
 
     const std::atomic<std::int64_t>& frameCounter_;
     std::mutex mutex_;

@@ -1,6 +1,7 @@
 // The compositor's captures and frame hooks as consumers see them: the
 // capture set does the bookkeeping and recording; grabbing waits for the
 // render thread, or records at once without one.
+#include "render/capture_drawing.h"
 #include "render/compositor_impl.h"
 #include "render/gpu.h"
 
@@ -47,7 +48,7 @@ void Compositor::Impl::runFrameHooks()
 {
     std::lock_guard lock(hookMutex);
     for (const FrameHook& hook : hooks)
-        hook(renderer.currentFrame(), renderer.frameRate());
+        hook(renderer.frame().number(), renderer.frame().settings().frameRate);
 }
 
 bool Compositor::pollCapture(const std::string& name, const ViewKind& view, int width, int height,
@@ -75,7 +76,7 @@ bool Compositor::grabCapture(const std::string& name, const ViewKind& view, int 
         std::unique_lock lock(buf->mutex);
         buf->cond.wait_for(lock, kGrabWait, [&] { return !buf->ready.empty() && buf->ready.back().frame >= target; });
     } else {
-        impl_->captures.recordNow(name, impl_->renderer);
+        impl_->captures.recordNow(name, impl_->renderer.captures());
         if (Gpu* gpu = Gpu::instance())
             gpu->submit(true);
     }
@@ -97,8 +98,8 @@ void Compositor::dropCapture(const std::string& name)
         return;
     // The targets may still be drawn in a frame in flight: the render thread releases them.
     const std::int64_t after = impl_->frameCounter.load() + 1;
-    impl_->renderer.retire(std::move(dropped->target0), after);
-    impl_->renderer.retire(std::move(dropped->target1), after);
+    impl_->renderer.captures().retire(std::move(dropped->target0), after);
+    impl_->renderer.captures().retire(std::move(dropped->target1), after);
 }
 
 }  // namespace kvn

@@ -4,7 +4,12 @@
 #include "render/compositor_impl.h"
 
 #include "render/gpu.h"
+#include "render/input_pictures.h"
+#include "render/input_views.h"
+#include "render/multiviews.h"
+#include "render/picture_drops.h"
 #include "render/render_clock.h"
+#include "render/views.h"
 
 #include <QtGlobal>
 
@@ -26,8 +31,8 @@ bool Compositor::init(std::string* error)
             *error = "No GPU device";
         return false;
     }
-    impl_->requestedWidth.store(impl_->renderer.productionWidth);
-    impl_->requestedHeight.store(impl_->renderer.productionHeight);
+    impl_->requestedWidth.store(impl_->renderer.productionWidth());
+    impl_->requestedHeight.store(impl_->renderer.productionHeight());
     impl_->renderer.createTargets();
     gpu->submit(true);
     return true;
@@ -67,7 +72,7 @@ std::int64_t Compositor::frameCounter() const { return impl_->frameCounter.load(
 std::int64_t Compositor::flywheelFrames() const { return impl_->flywheelFrames.load(); }
 std::int64_t Compositor::unchangedFrames() const { return impl_->stats.unchangedFrames(); }
 std::int64_t Compositor::lateFrames() const { return impl_->stats.lateFrames(); }
-std::uint64_t Compositor::multiviewLabelDraws() const { return impl_->renderer.multiviewLabelDraws(); }
+std::uint64_t Compositor::multiviewLabelDraws() const { return impl_->renderer.multiviews().labelDraws(); }
 
 double Compositor::lastRenderMs() const { return impl_->renderer.lastRenderMs(); }
 std::int64_t Compositor::frameMomentNs() const { return impl_->frameMoment; }
@@ -81,19 +86,22 @@ void Compositor::resetInputStats() { impl_->renderer.drops().reset(); }
 bool Compositor::holdsPicture(const std::string& key)
 {
     bool held = false;
-    runSync([&] { held = impl_->renderer.holdsUpload(key); });
+    runSync([&] { held = impl_->renderer.pictures().holds(key); });
     return held;
 }
 
-GpuTex* Compositor::inputView(const std::string& key, int depth) { return impl_->renderer.inputView(key, depth); }
+GpuTex* Compositor::inputView(const std::string& key, int depth)
+{
+    return impl_->renderer.inputViews().view(key, depth);
+}
 
-GpuTex* Compositor::renderView(const ViewKind& view) { return impl_->renderer.renderView(view); }
+GpuTex* Compositor::renderView(const ViewKind& view) { return impl_->renderer.views().render(view); }
 
-GpuTex* Compositor::renderedView(const ViewKind& view) { return impl_->renderer.renderedView(view); }
+GpuTex* Compositor::renderedView(const ViewKind& view) { return impl_->renderer.views().rendered(view); }
 
 GpuTex* Compositor::uploadPicture(const std::string& key, const FeedSnapshot& entry, bool premultiplied)
 {
-    return impl_->renderer.uploadPicture(key, entry, premultiplied);
+    return impl_->renderer.pictures().upload(key, entry, premultiplied);
 }
 
 }  // namespace kvn

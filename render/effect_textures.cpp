@@ -1,8 +1,10 @@
 // The textures of the LUT and alpha-mask effects, made from their files once
 // per path and kept for the compositor's life; a file that cannot be used is
 // remembered as such (one warning) and never read again. Render thread.
-#include "render/frame_renderer.h"
+#include "render/input_effects.h"
+
 #include "render/cube_file.h"
+#include "render/gpu.h"
 
 #include <QFile>
 #include <QImage>
@@ -17,16 +19,26 @@ QString localPath(const std::string& path) { return QFile::decodeName(QByteArray
 
 }  // namespace
 
-GpuTex* FrameRenderer::lutTexture(const std::string& path, std::int32_t& size)
+InputEffects::InputEffects(Canvas& canvas) : canvas_(canvas) {}
+
+InputEffects::~InputEffects()
 {
-    if (const auto it = lutCache_.find(path); it != lutCache_.end()) {
+    for (auto& [path, entry] : luts_)
+        releaseTexture(entry.texture);
+    for (auto& [path, texture] : masks_)
+        releaseTexture(texture);
+}
+
+GpuTex* InputEffects::lutTexture(const std::string& path, std::int32_t& size)
+{
+    if (const auto it = luts_.find(path); it != luts_.end()) {
         size = it->second.size;
         return it->second.texture;
     }
     Gpu* gpu = Gpu::instance();
     if (!gpu)
         return nullptr;
-    LutEntry& entry = lutCache_[path];  // {none, 0} until it succeeds: every failure below is remembered
+    LutEntry& entry = luts_[path];  // {none, 0} until it succeeds: every failure below is remembered
     QFile file(localPath(path));
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
         qWarning("LUT effect: cannot open \"%s\"; the effect is skipped", path.c_str());
@@ -50,14 +62,14 @@ GpuTex* FrameRenderer::lutTexture(const std::string& path, std::int32_t& size)
     return texture;
 }
 
-GpuTex* FrameRenderer::maskTexture(const std::string& path)
+GpuTex* InputEffects::maskTexture(const std::string& path)
 {
-    if (const auto it = maskCache_.find(path); it != maskCache_.end())
+    if (const auto it = masks_.find(path); it != masks_.end())
         return it->second;
     Gpu* gpu = Gpu::instance();
     if (!gpu)
         return nullptr;
-    GpuTex*& texture = maskCache_[path];
+    GpuTex*& texture = masks_[path];
     QImageReader reader(localPath(path));
     reader.setDecideFormatFromContent(true);
     const QImage image = reader.read();

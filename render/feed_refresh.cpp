@@ -2,7 +2,7 @@
 // queued pictures at the start of every frame, and every feed's latest
 // picture for flywheel frames. Render thread, holding no compositor mutex.
 #include "render/flywheel.h"
-#include "render/frame_renderer.h"
+#include "render/frame_context.h"
 
 #include "sources/frame_feed.h"
 
@@ -28,18 +28,18 @@ bool takeLatest(FeedSnapshot& entry)
 
 }  // namespace
 
-void FrameRenderer::refreshFeeds(FramePacing pacing)
+void FrameContext::takePictures(FramePacing pacing)
 {
-    renderTimePictures_.clear();
+    taken_.clear();
     dropNotes_.clear();
-    if (!frameState_)
+    if (!state_)
         return;
     const auto refresh = [this](const std::string& key, const FeedSnapshot& entry) {
         FeedSnapshot copy = entry;
         if (takeLatest(copy))
-            renderTimePictures_[key] = std::move(copy);
+            taken_[key] = std::move(copy);
     };
-    for (const auto& [key, entry] : frameState_->feeds) {
+    for (const auto& [key, entry] : state_->feeds) {
         FrameFeed* feed = entry.feed.get();
         if (!feed || !feed->pending.load())
             continue;
@@ -48,7 +48,7 @@ void FrameRenderer::refreshFeeds(FramePacing pacing)
         if (!taken) {
             // A source running ahead shows its newest picture; one in step keeps one waiting.
             std::int64_t dropped = 0;
-            feed->takeQueued(entry.measuredRate > frameRate_ * kAheadFactor ? 1 : 2, &dropped);
+            feed->takeQueued(entry.measuredRate > settings_.frameRate * kAheadFactor ? 1 : 2, &dropped);
             dropNotes_.push_back({feed, entry.paused ? 0 : dropped});
         }
         if (!entry.paused)
@@ -57,8 +57,8 @@ void FrameRenderer::refreshFeeds(FramePacing pacing)
     if (pacing != FramePacing::Genlock)
         return;
     // Paced by the genlock input: every input shows the picture that arrived with it.
-    for (const auto& [key, entry] : frameState_->feeds)
-        if (entry.feed && !entry.paused && !renderTimePictures_.count(key))
+    for (const auto& [key, entry] : state_->feeds)
+        if (entry.feed && !entry.paused && !taken_.count(key))
             refresh(key, entry);
 }
 

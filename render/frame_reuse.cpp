@@ -1,7 +1,11 @@
 // Whether a frame would draw what the last drawn frame drew: the same plan,
 // the same frame settings and input settings and the same pictures. Such a
 // frame is not drawn again; the previous pictures stand. Render thread.
-#include "render/frame_renderer.h"
+#include "render/frame_reuse.h"
+
+#include "model/input_kinds.h"
+#include "render/canvas.h"
+#include "render/frame_context.h"
 
 #include <algorithm>
 
@@ -28,59 +32,60 @@ bool sameSettings(const FrameState& a, const FrameState& b)
 
 // Inputs whose picture is made from earlier frames: the output and preview
 // copies, frame and video delays, and engine views beneath a picture.
-bool showsEarlierFrames(const FrameState& state)
+bool showsEarlierFrames(const FrameContext& frame, const FrameState& state)
 {
     if (!state.inputViews.empty())
         return true;
-    return std::any_of(state.inputs.begin(), state.inputs.end(), [](const InputState& in) {
-        return in.frameDelay > 0 || in.type == "Output" || in.type == "Preview" || in.type == "VideoDelay";
+    return std::any_of(state.inputs.begin(), state.inputs.end(), [&](const InputState& in) {
+        if (in.frameDelay > 0)
+            return true;
+        const PictureOrigin origin = frame.origin(in);
+        return origin == PictureOrigin::Programme || origin == PictureOrigin::Preview
+               || origin == PictureOrigin::VideoDelay;
     });
 }
 
 }  // namespace
 
-std::vector<FrameRenderer::PictureId> FrameRenderer::shownPictures() const
+FrameReuse::FrameReuse(const FrameContext& frame, const Canvas& canvas) : frame_(frame), canvas_(canvas) {}
+
+std::vector<FrameReuse::PictureId> FrameReuse::shownPictures() const
 {
     std::vector<PictureId> ids;
-    if (!frameState_)
+    const FrameState* state = frame_.state();
+    if (!state)
         return ids;
-    ids.reserve(frameState_->feeds.size());
-    for (const auto& [key, entry] : frameState_->feeds) {
-        const FeedSnapshot* shown = pictureFor(key);
+    ids.reserve(state->feeds.size());
+    for (const auto& [key, entry] : state->feeds) {
+        const FeedSnapshot* shown = frame_.pictureFor(key);
         ids.push_back({key, shown->feed.get(), shown->picture.get(), shown->counter, shown->paused});
     }
     return ids;
 }
 
-bool FrameRenderer::sameAsDrawn(const RenderPlan& plan) const
+bool FrameReuse::sameAsDrawn(const RenderPlan& plan) const
 {
-    if (!drawn_.valid || drawn_.redrawNext || !frameState_ || !drawn_.plan.frameState)
+    const FrameState* state = frame_.state();
+    if (!drawn_.valid || drawn_.redrawNext || !state || !drawn_.plan.frameState)
         return false;
-    if (drawn_.width != productionWidth || drawn_.height != productionHeight)
+    if (drawn_.width != canvas_.width() || drawn_.height != canvas_.height())
         return false;
-    if (!samePlan(plan, drawn_.plan) || !sameSettings(*frameState_, *drawn_.plan.frameState))
+    if (!samePlan(plan, drawn_.plan) || !sameSettings(*state, *drawn_.plan.frameState))
         return false;
-    if (showsEarlierFrames(*frameState_))
+    if (showsEarlierFrames(frame_, *state))
         return false;
     return shownPictures() == drawn_.pictures;
 }
 
-void FrameRenderer::rememberDrawn(const RenderPlan& plan)
+void FrameReuse::remember(const RenderPlan& plan, bool redrawNext)
 {
     drawn_.plan = plan;
-    drawn_.plan.frameState = frameState_;
+    drawn_.plan.frameState = frame_.snapshot();
     drawn_.pictures = shownPictures();
-    drawn_.width = productionWidth;
-    drawn_.height = productionHeight;
-    drawn_.redrawNext = settling_;
+    drawn_.width = canvas_.width();
+    drawn_.height = canvas_.height();
+    drawn_.redrawNext = redrawNext;
     drawn_.valid = true;
-}
-
-void FrameRenderer::forgetDrawn()
-{
-    drawn_ = DrawnFrame{};
-    for (auto& [key, slot] : inputViews_)
-        slot.kept = ViewSignature{};
 }
 
 }  // namespace kvn

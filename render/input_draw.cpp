@@ -1,8 +1,15 @@
 // One input drawn into its view: the engine view beneath it, its picture
 // through its processing at its main position, its effects and its layers
 // (or, when it flattens its layers, the picture and layers processed as
-// one). Render thread.
-#include "render/frame_renderer.h"
+// one); and a mix's programme drawn straight into the mix. Render thread.
+#include "render/input_views_impl.h"
+
+#include "model/input_kinds.h"
+#include "render/canvas.h"
+#include "render/frame_context.h"
+#include "render/frame_targets.h"
+#include "render/input_effects.h"
+#include "render/input_pictures.h"
 
 #include <algorithm>
 #include <numbers>
@@ -23,65 +30,64 @@ bool drawnLayer(const LayerState& layer, const std::string& key)
 
 }  // namespace
 
-FrameRenderer::InputParts FrameRenderer::partsOf(const InputState& input, const std::string& key, int depth)
+InputViews::Impl::Parts InputViews::Impl::partsOf(const InputState& input, const std::string& key, int depth)
 {
-    InputParts parts;
+    Parts parts;
     // 1. The base picture and its own size.
-    if (input.type == "Mix") {
-        const auto it = mixOutputs_.find(input.virtualOf.empty() ? key : input.virtualOf);
-        parts.base = it != mixOutputs_.end() ? it->second.texture : nullptr;
-    } else if (input.type == "VideoDelay") {
-        parts.base = videoDelay(input, key).texture;
-    } else if (const FeedSnapshot* entry = pictureFor(key); entry && entry->picture) {
-        parts.base = uploadPicture(key, *entry, input.colourAdjust.premultiplied);
+    const PictureOrigin origin = frame.origin(input);
+    if (origin == PictureOrigin::Mix) {
+        parts.base = targets.mixOutputTexture(input.virtualOf.empty() ? key : input.virtualOf);
+    } else if (origin == PictureOrigin::VideoDelay) {
+        parts.base = videoDelay(input, key);
+    } else if (const FeedSnapshot* entry = frame.pictureFor(key); entry && entry->picture) {
+        parts.base = pictures.upload(key, *entry, input.colourAdjust.premultiplied);
         parts.productionSized = false;
         parts.stale = pictureStale(key, entry->counter);
     }
-    parts.pw = parts.base ? parts.base->width : productionWidth;
-    parts.ph = parts.base ? parts.base->height : productionHeight;
+    parts.pw = parts.base ? parts.base->width : canvas.width();
+    parts.ph = parts.base ? parts.base->height : canvas.height();
 
     // 2. The engine view it shows beneath itself.
-    if (const auto it = frameState_->inputViews.find(key); it != frameState_->inputViews.end()) {
-        const ViewKind& view = it->second;
-        if (view.kind == ViewKind::Preview)
-            parts.underlay = previewCopy_.texture;
-        else if (view.kind == ViewKind::Output || view.kind == ViewKind::OverlaySubset)
-            parts.underlay = outputCopy_.texture;
-        else if (view.kind == ViewKind::Input)
-            parts.underlay = view.name != key ? inputView(view.name, depth + 1) : nullptr;
+    if (const auto it = frame.state()->inputViews.find(key); it != frame.state()->inputViews.end()) {
+        const ViewKind& shown = it->second;
+        if (shown.kind == ViewKind::Preview)
+            parts.underlay = targets.previewCopy();
+        else if (shown.kind == ViewKind::Output || shown.kind == ViewKind::OverlaySubset)
+            parts.underlay = targets.outputCopy();
+        else if (shown.kind == ViewKind::Input)
+            parts.underlay = shown.name != key ? view(shown.name, depth + 1) : nullptr;
         else
-            parts.underlay = renderedView(view);
+            parts.underlay = targets.rendered(shown);
     }
 
     // 3. The key fill: another input's luminance as alpha.
     if (input.colourKey.keyFillInput) {
-        const InputState* fill = frameState_->find(*input.colourKey.keyFillInput);
+        const InputState* fill = frame.find(*input.colourKey.keyFillInput);
         if (fill && fill->key != key)
-            parts.keyFill = inputView(fill->key, depth + 1);
+            parts.keyFill = view(fill->key, depth + 1);
     }
 
     parts.flatten = input.flattenLayers && std::any_of(input.layers.begin(), input.layers.end(),
                                                        [&](const LayerState& l) { return drawnLayer(l, key); });
-    parts.size = parts.productionSized ? std::array{productionWidth, productionHeight}
+    parts.size = parts.productionSized ? std::array{canvas.width(), canvas.height()}
                                        : fitSize(parts.pw, parts.ph, pictureAspectOf(input.aspect));
     return parts;
 }
 
-void FrameRenderer::drawInput(Target& target, const InputState& input, const std::string& key, int depth,
-                           const std::set<std::string>* excluded)
+void InputViews::Impl::drawInput(Target& target, const InputState& input, const std::string& key, int depth,
+                                 const std::set<std::string>* excluded)
 {
-    const InputParts parts = partsOf(input, key, depth);
+    const Parts parts = partsOf(input, key, depth);
     const auto [w, h] = parts.size;
-    const Transform whole = pixelTransform(0, 0, productionWidth, productionHeight, -1, -1);
 
     if (!parts.flatten) {
         Gpu::beginTargetPass(target, true, kInputClear);
         if (parts.underlay)
-            blit(parts.underlay, whole, BlitParams{});
+            canvas.blit(parts.underlay, canvas.whole(), BlitParams{});
         if (parts.base) {
-            drawProcessed(parts.base, input, placement(input.positionMain, w, h, true), parts.keyFill, parts.pw,
-                          parts.ph, parts.stale);
-            applyEffects(target, input);
+            pictures.drawProcessed(parts.base, input, canvas.placement(input.positionMain, w, h, true), parts.keyFill,
+                                   parts.pw, parts.ph, parts.stale);
+            effects.apply(target, input);
         }
         drawLayers(target, input, depth, excluded);
         return;
@@ -89,68 +95,67 @@ void FrameRenderer::drawInput(Target& target, const InputState& input, const std
 
     // Flattened: picture and layers are composed first, then processed and
     // placed together.
-    Target& flat = tempTarget();
+    Target& flat = canvas.temp();
     Gpu::beginTargetPass(flat, true, kInputClear);
     if (parts.underlay)
-        blit(parts.underlay, whole, BlitParams{});
+        canvas.blit(parts.underlay, canvas.whole(), BlitParams{});
     if (parts.base) {
-        const Placement fitted = placement(Position{}, w, h, true);
-        blit(parts.base, fitted.transform, blitAt(fitted));
+        const Placement fitted = canvas.placement(Position{}, w, h, true);
+        canvas.blit(parts.base, fitted.transform, blitAt(fitted));
     }
     drawLayers(flat, input, depth, excluded);
     Gpu::beginTargetPass(target, true, kInputClear);
-    drawProcessed(flat.texture, input, placement(input.positionMain, productionWidth, productionHeight, true),
-                  parts.keyFill, productionWidth, productionHeight, false);
-    applyEffects(target, input);
+    pictures.drawProcessed(flat.texture, input,
+                           canvas.placement(input.positionMain, canvas.width(), canvas.height(), true), parts.keyFill,
+                           canvas.width(), canvas.height(), false);
+    effects.apply(target, input);
 }
 
-bool FrameRenderer::drawnInPlace(Target& target, const std::string& key)
+bool InputViews::Impl::drawInPlace(Target& target, const std::string& key)
 {
-    if (!programmeInPlace_)
-        return false;
-    const InputState* in = frameState_ ? frameState_->find(key) : nullptr;
+    const InputState* in = frame.find(key);
     // Only a picture with its layers: anything drawn over the whole view
     // (effects, an engine view beneath, a flattened or delayed view) needs the view.
-    if (!in || in->type == "Output" || in->type == "Preview" || in->type == "Mix" || in->type == "VideoDelay"
-        || in->flattenLayers || in->frameDelay > 0 || frameState_->inputViews.count(in->key) || drawing_.count(in->key)
+    if (!in || frame.origin(*in) != PictureOrigin::Source || in->flattenLayers || in->frameDelay > 0
+        || frame.state()->inputViews.count(in->key) || drawing.count(in->key)
         || std::any_of(in->effects.begin(), in->effects.end(), [](const EffectState& e) { return e.enabled; }))
         return false;
     if (pictureAsView(*in, in->key))
         return false;  // the mix samples the picture itself
-    const auto it = inputViews_.find(in->key);
-    if (it != inputViews_.end() && it->second.target.texture) {
-        if (it->second.target.frame == drawFrame_)
+    const auto it = views.find(in->key);
+    if (it != views.end() && it->second.target.texture) {
+        if (it->second.target.frame == frame.drawing())
             return false;  // drawn this frame already
-        drawing_.insert(in->key);
-        const ViewSignature signature = signatureOf(*in, in->key, 0);
-        drawing_.erase(in->key);
+        drawing.insert(in->key);
+        const Signature signature = signatureOf(*in, in->key, 0);
+        drawing.erase(in->key);
         if (signature.valid && signature == it->second.kept)
             return false;  // the kept view is one blit
     }
-    drawing_.insert(in->key);
-    const InputParts parts = partsOf(*in, in->key, 0);
+    drawing.insert(in->key);
+    const Parts parts = partsOf(*in, in->key, 0);
     for (const LayerState& layer : in->layers)
         if (drawnLayer(layer, in->key))
-            inputView(*layer.input, 1);  // drawn before the mix's pass opens
+            view(*layer.input, 1);  // drawn before the mix's pass opens
     Gpu::beginTargetPass(target, true, kMixBlack);
     if (parts.base)
-        drawProcessed(parts.base, *in, placement(in->positionMain, parts.size[0], parts.size[1], true), parts.keyFill,
-                      parts.pw, parts.ph, parts.stale);
+        pictures.drawProcessed(parts.base, *in, canvas.placement(in->positionMain, parts.size[0], parts.size[1], true),
+                               parts.keyFill, parts.pw, parts.ph, parts.stale);
     drawLayers(target, *in, 0, nullptr);
-    drawing_.erase(in->key);
+    drawing.erase(in->key);
     return true;
 }
 
-void FrameRenderer::drawLayers(Target& target, const InputState& input, int depth,
-                               const std::set<std::string>* excluded)
+void InputViews::Impl::drawLayers(Target& target, const InputState& input, int depth,
+                                  const std::set<std::string>* excluded)
 {
     for (const LayerState& layer : input.layers) {
         if (!drawnLayer(layer, input.key) || (excluded && excluded->count(*layer.input)))
             continue;
-        GpuTex* view = inputView(*layer.input, depth + 1);
-        if (!view)
+        GpuTex* shown = view(*layer.input, depth + 1);
+        if (!shown)
             continue;
-        const Placement at = placement(layer.position, productionWidth, productionHeight, layer.cropping);
+        const Placement at = canvas.placement(layer.position, canvas.width(), canvas.height(), layer.cropping);
         BlitParams params = blitAt(at);
         params.border = float(layer.border.thickness);
         params.borderColour = layer.border.colour;
@@ -158,15 +163,8 @@ void FrameRenderer::drawLayers(Target& target, const InputState& input, int dept
         params.rotX = radiansOf(layer.position.rotateX);
         params.rotY = radiansOf(layer.position.rotateY);
         Gpu::beginTargetPass(target, false, kInputClear);
-        blit(view, at.transform, params);
+        canvas.blit(shown, at.transform, params);
     }
-}
-
-void FrameRenderer::applyEffects(Target& target, const InputState& input)
-{
-    for (const EffectState& effect : input.effects)
-        if (effect.enabled)
-            applyEffect(target, effect.type, effect.strength, effect.file.value_or(std::string()), &effect.crop);
 }
 
 }  // namespace kvn

@@ -1,8 +1,12 @@
 // The picture effects of an input, applied to its view target: Gaussian
 // blur, 3D LUT and alpha mask, each over the whole picture or put back only
 // inside its area. Temporaries come from the frame's pool. Render thread.
-#include "render/frame_renderer.h"
+#include "render/input_effects.h"
+
+#include "render/canvas.h"
 #include "render/shader_blocks.h"
+
+#include "model/input_state.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,8 +28,15 @@ bool partialArea(const EffectCrop* area)
 
 }  // namespace
 
-void FrameRenderer::applyEffect(Target& target, const std::string& type, double strength, const std::string& file,
-                             const EffectCrop* area)
+void InputEffects::apply(CompositorTarget& target, const InputState& input)
+{
+    for (const EffectState& effect : input.effects)
+        if (effect.enabled)
+            apply(target, effect.type, effect.strength, effect.file.value_or(std::string()), &effect.crop);
+}
+
+void InputEffects::apply(CompositorTarget& target, const std::string& type, double strength, const std::string& file,
+                         const EffectCrop* area)
 {
     Gpu* gpu = Gpu::instance();
     if (!gpu || !target.texture)
@@ -49,25 +60,25 @@ void FrameRenderer::applyEffect(Target& target, const std::string& type, double 
     }
     const int w = target.width;
     const int h = target.height;
-    const Transform whole = pixelTransform(0, 0, w, h, w, h);
+    const Transform whole = canvas_.pixelTransform(0, 0, w, h, w, h);
 
     if (partialArea(area)) {
-        Target& before = tempTarget();
+        CompositorTarget& before = canvas_.temp();
         Gpu::beginTargetPass(before, true, kEffectClear);
-        blit(target.texture, whole, BlitParams{});
-        applyEffect(target, type, strength, file, nullptr);
-        Target& after = tempTarget();
+        canvas_.blit(target.texture, whole, BlitParams{});
+        apply(target, type, strength, file, nullptr);
+        CompositorTarget& after = canvas_.temp();
         Gpu::beginTargetPass(after, true, kEffectClear);
-        blit(target.texture, whole, BlitParams{});
+        canvas_.blit(target.texture, whole, BlitParams{});
         Gpu::beginTargetPass(target, true, kEffectClear);
-        blit(before.texture, whole, BlitParams{});
+        canvas_.blit(before.texture, whole, BlitParams{});
         const GpuRect inside{int(std::lround(w * area->x1)), int(std::lround(h * (1 - area->y2))),
                              int(std::lround(w * (area->x2 - area->x1))), int(std::lround(h * (area->y2 - area->y1)))};
-        blit(after.texture, whole, BlitParams{}, inside);
+        canvas_.blit(after.texture, whole, BlitParams{}, inside);
         return;
     }
 
-    Target& temp = tempTarget();
+    CompositorTarget& temp = canvas_.temp();
     const GpuQuad quad = quadOf(whole);
     if (blur) {
         const float radius = float(std::max(strength * 64, 0.5));
@@ -82,9 +93,9 @@ void FrameRenderer::applyEffect(Target& target, const std::string& type, double 
     const LutBlock block{float(lutSize > 0 ? lutSize : 2), float(strength), mask ? 1 : 0};
     Gpu::beginTargetPass(temp, true, kEffectClear);
     gpu->draw(GpuProgram::Lut, quad, &block, int(sizeof block),
-              {target.texture, table ? table : empty_.texture, image ? image : empty_.texture}, false);
+              {target.texture, table ? table : canvas_.empty(), image ? image : canvas_.empty()}, false);
     Gpu::beginTargetPass(target, true, kEffectClear);
-    blit(temp.texture, whole, BlitParams{});
+    canvas_.blit(temp.texture, whole, BlitParams{});
 }
 
 }  // namespace kvn

@@ -1,8 +1,14 @@
-// Inputs as the mixes show them: their view targets drawn once a frame,
-// the clean and source variants, frame delays and the fit of a picture on
-// the production canvas. Render thread.
-#include "render/frame_renderer.h"
-#include "model/input_state.h"
+// Inputs as the mixes show them: their view targets drawn once a frame and
+// kept while what they were drawn from is unchanged, the clean and source
+// variants, frame delays and the fit of a picture on the production canvas.
+// Render thread.
+#include "render/input_views_impl.h"
+
+#include "model/input_kinds.h"
+#include "render/canvas.h"
+#include "render/frame_context.h"
+#include "render/frame_targets.h"
+#include "render/input_pictures.h"
 #include "sources/video_frame.h"
 
 #include <algorithm>
@@ -14,6 +20,7 @@ namespace {
 
 constexpr int kMaxDepth = 6;
 constexpr int kMaxFrameDelay = int(kMaxInputFrameDelay);
+constexpr std::array<float, 4> kClear = {0, 0, 0, 0};
 
 // Whole frames of an input's frame delay: 0 when off or not a number, at most
 // the model's bound (a preset or a caller may hold any number).
@@ -23,7 +30,6 @@ int frameDelayFrames(double frameDelay)
         return 0;
     return frameDelay >= kMaxFrameDelay ? kMaxFrameDelay : int(frameDelay);
 }
-constexpr std::array<float, 4> kClear = {0, 0, 0, 0};
 
 bool identity(const Position& p)
 {
@@ -43,6 +49,12 @@ bool plainMix(const InputState& in)
 }
 
 const std::string& mixKeyOf(const InputState& in) { return in.virtualOf.empty() ? in.key : in.virtualOf; }
+
+// The copies of the output and preview are drawn from the frame before, not from other inputs.
+bool programmeCopy(PictureOrigin origin)
+{
+    return origin == PictureOrigin::Programme || origin == PictureOrigin::Preview;
+}
 
 // The input without its main position's zoom and pan.
 InputState cleanCopy(const InputState& in)
@@ -81,213 +93,292 @@ double aspectOf(PictureAspect aspect, double otherwise)
 
 }  // namespace
 
-std::array<int, 2> FrameRenderer::fitSize(int width, int height, PictureAspect aspect) const
+InputViews::InputViews(const FrameContext& frame, Canvas& canvas, InputPictures& pictures, InputEffects& effects,
+                       FrameTargets& targets)
+    : impl_(std::make_unique<Impl>(frame, canvas, pictures, effects, targets))
 {
-    const double canvas = double(productionWidth) / std::max(productionHeight, 1);
+}
+
+InputViews::~InputViews() = default;
+
+InputViews::Impl::Impl(const FrameContext& frame, Canvas& canvas, InputPictures& pictures, InputEffects& effects,
+                       FrameTargets& targets)
+    : frame(frame), canvas(canvas), pictures(pictures), effects(effects), targets(targets)
+{
+}
+
+GpuTex* InputViews::view(const std::string& key, int depth) { return impl_->view(key, depth); }
+
+GpuTex* InputViews::cleanView(const std::string& key) { return impl_->drawnCopy(key, impl_->cleanViews, cleanCopy); }
+
+GpuTex* InputViews::sourceView(const std::string& key)
+{
+    return impl_->drawnCopy(key, impl_->sourceViews, sourceCopy);
+}
+
+GpuTex* InputViews::viewExcluding(const std::string& key, const std::set<std::string>& excluded)
+{
+    return impl_->viewExcluding(key, excluded);
+}
+
+bool InputViews::drawInPlace(CompositorTarget& target, const std::string& key)
+{
+    return impl_->drawInPlace(target, key);
+}
+
+GpuTex* InputViews::rendered(const std::string& key, int variant) const
+{
+    const auto textureIn = [&](const std::map<std::string, CompositorTarget>& targets) -> GpuTex* {
+        const auto it = targets.find(key);
+        return it != targets.end() ? it->second.texture : nullptr;
+    };
+    if (variant == 1)
+        return textureIn(impl_->cleanViews);
+    if (variant == 2)
+        return textureIn(impl_->sourceViews);
+    if (const auto it = impl_->direct.find(key); it != impl_->direct.end())
+        return it->second;
+    if (const auto it = impl_->views.find(key); it != impl_->views.end()) {
+        if (GpuTex* shown = it->second.delayed ? it->second.delayed : it->second.target.texture)
+            return shown;
+    }
+    return impl_->targets.mixOutputTexture(key);
+}
+
+void InputViews::forgetKept()
+{
+    for (auto& [key, slot] : impl_->views)
+        slot.kept = Impl::Signature{};
+}
+
+void InputViews::dropViews()
+{
+    impl_->views.clear();
+    impl_->direct.clear();
+}
+
+void InputViews::clear()
+{
+    dropViews();
+    impl_->cleanViews.clear();
+    impl_->sourceViews.clear();
+    impl_->frameDelays.clear();
+    impl_->videoDelays.clear();
+}
+
+void InputViews::dispose(const std::string& key)
+{
+    impl_->views.erase(key);
+    impl_->direct.erase(key);
+    impl_->cleanViews.erase(key);
+    impl_->sourceViews.erase(key);
+    impl_->frameDelays.erase(key);
+    impl_->videoDelays.erase(key);
+    impl_->changeStamps.erase(key);
+}
+
+std::array<int, 2> InputViews::Impl::fitSize(int width, int height, PictureAspect aspect) const
+{
+    const int w = canvas.width();
+    const int h = canvas.height();
+    const double canvasAspect = double(w) / std::max(h, 1);
     if (aspect == PictureAspect::Anamorphic)
-        return {productionWidth, productionHeight};
+        return {w, h};
     const double a = aspectOf(aspect, double(width) / std::max(height, 1));
-    const double o = aspectOf(aspect_, canvas);
+    const double o = aspectOf(frame.settings().aspect, canvasAspect);
     if (a > o)
-        return {productionWidth, int(std::lround(o * productionHeight / a))};
-    return {int(std::lround(productionWidth * a / o)), productionHeight};
+        return {w, int(std::lround(o * h / a))};
+    return {int(std::lround(w * a / o)), h};
 }
 
-const FeedSnapshot* FrameRenderer::pictureFor(const std::string& key) const
+GpuTex* InputViews::Impl::view(const std::string& key, int depth)
 {
-    if (const auto it = renderTimePictures_.find(key); it != renderTimePictures_.end())
-        return &it->second;
-    if (!frameState_)
+    if (key.empty() || !frame.state())
         return nullptr;
-    const auto it = frameState_->feeds.find(key);
-    return it != frameState_->feeds.end() ? &it->second : nullptr;
-}
-
-GpuTex* FrameRenderer::inputView(const std::string& key, int depth)
-{
-    if (key.empty() || !frameState_)
-        return nullptr;
-    const InputState* in = frameState_->find(key);
+    const InputState* in = frame.find(key);
     if (!in)
         return nullptr;
-    if (in->type == "Output")
-        return outputCopy_.texture;
-    if (in->type == "Preview")
-        return previewCopy_.texture;
-    if (in->type == "Mix" && plainMix(*in))
-        if (const auto it = mixOutputs_.find(mixKeyOf(*in)); it != mixOutputs_.end() && it->second.texture)
-            return it->second.texture;
+    const PictureOrigin origin = frame.origin(*in);
+    if (origin == PictureOrigin::Programme)
+        return targets.outputCopy();
+    if (origin == PictureOrigin::Preview)
+        return targets.previewCopy();
+    if (origin == PictureOrigin::Mix && plainMix(*in))
+        if (GpuTex* mix = targets.mixOutputTexture(mixKeyOf(*in)))
+            return mix;
     if (GpuTex* picture = pictureAsView(*in, in->key)) {
         // Nothing to draw: the mixes take the converted picture itself.
-        inputViews_.erase(in->key);
-        directViews_[in->key] = picture;
+        views.erase(in->key);
+        direct[in->key] = picture;
         return picture;
     }
-    directViews_.erase(in->key);
+    direct.erase(in->key);
 
-    ViewSlot& slot = inputViews_[in->key];
-    if (slot.target.texture && slot.target.frame == drawFrame_)
+    Slot& slot = views[in->key];
+    if (slot.target.texture && slot.target.frame == frame.drawing())
         return slot.delayed ? slot.delayed : slot.target.texture;
-    if (drawing_.count(in->key) || depth > kMaxDepth)
+    if (drawing.count(in->key) || depth > kMaxDepth)
         return slot.target.texture;  // a cycle: the picture as it stands, from the frame before
 
-    drawing_.insert(in->key);
-    ViewSignature signature = signatureOf(*in, in->key, depth);
+    drawing.insert(in->key);
+    Signature signature = signatureOf(*in, in->key, depth);
     const bool keep = slot.target.texture && signature.valid && signature == slot.kept;
-    if (!slot.target.texture)
-        Gpu::makeTarget(slot.target, productionWidth, productionHeight, TextureFormat::Rgba8);
-    slot.target.frame = drawFrame_;
+    canvas.fit(slot.target);
+    slot.target.frame = frame.drawing();
     if (!keep) {
         drawInput(slot.target, *in, in->key, depth, nullptr);
         slot.kept = std::move(signature);
         ++slot.generation;
     }
-    drawing_.erase(in->key);
+    drawing.erase(in->key);
     const int delay = frameDelayFrames(in->frameDelay);
     slot.delayed = delay > 0 ? frameDelay(in->key, slot.target.texture, delay) : nullptr;
     return slot.delayed ? slot.delayed : slot.target.texture;
 }
 
-GpuTex* FrameRenderer::pictureAsView(const InputState& in, const std::string& key)
+GpuTex* InputViews::Impl::pictureAsView(const InputState& in, const std::string& key)
 {
-    if (in.type == "Mix" || in.type == "VideoDelay" || frameDelayFrames(in.frameDelay) > 0 || in.flattenLayers
-        || in.colourKey.keyFillInput || frameState_->inputViews.count(key) || !identity(in.positionMain))
+    if (frame.origin(in) != PictureOrigin::Source || frameDelayFrames(in.frameDelay) > 0 || in.flattenLayers
+        || in.colourKey.keyFillInput || frame.state()->inputViews.count(key) || !identity(in.positionMain))
         return nullptr;
     const auto drawn = [&](const LayerState& l) { return l.enabled && l.input && *l.input != key; };
     if (std::any_of(in.layers.begin(), in.layers.end(), drawn)
         || std::any_of(in.effects.begin(), in.effects.end(), [](const EffectState& e) { return e.enabled; }))
         return nullptr;
-    const FeedSnapshot* entry = pictureFor(key);
+    const FeedSnapshot* entry = frame.pictureFor(key);
     if (!entry || !entry->picture || entry->picture->width <= 0 || entry->picture->height <= 0)
         return nullptr;
     const int pw = entry->picture->width;
     const int ph = entry->picture->height;
-    if (fitSize(pw, ph, pictureAspectOf(in.aspect)) != std::array{productionWidth, productionHeight})
+    if (fitSize(pw, ph, pictureAspectOf(in.aspect)) != std::array{canvas.width(), canvas.height()})
         return nullptr;
-    if (!plainPicture(in, ph, pictureStale(key, entry->counter)))
+    if (!pictures.plainPicture(in, ph, pictureStale(key, entry->counter)))
         return nullptr;
-    return uploadPicture(key, *entry, in.colourAdjust.premultiplied);
+    return pictures.upload(key, *entry, in.colourAdjust.premultiplied);
 }
 
-FrameRenderer::ViewSignature FrameRenderer::signatureOf(const InputState& in, const std::string& key, int depth)
+InputViews::Impl::Signature InputViews::Impl::signatureOf(const InputState& in, const std::string& key, int depth)
 {
-    ViewSignature s;
+    Signature s;
     // Drawn from other frames' pictures, or from views that change every frame.
-    if (in.type == "Mix" || in.type == "VideoDelay" || frameState_->inputViews.count(key))
+    if (frame.origin(in) != PictureOrigin::Source || frame.state()->inputViews.count(key))
         return s;
     const auto showsOther = [&](const std::string& other) {
-        if (drawing_.count(other))
+        if (drawing.count(other))
             return false;  // a cycle shows an earlier frame
-        inputView(other, depth + 1);
+        view(other, depth + 1);
         const std::uint64_t stamp = viewStamp(other);
         s.shown.push_back(stamp);
         return stamp != 0;
     };
     if (in.colourKey.keyFillInput) {
-        const InputState* fill = frameState_->find(*in.colourKey.keyFillInput);
+        const InputState* fill = frame.find(*in.colourKey.keyFillInput);
         if (fill && fill->key != key && !showsOther(fill->key))
             return s;
     }
     for (const LayerState& layer : in.layers)
         if (layer.enabled && layer.input && *layer.input != key) {
-            const InputState* shown = frameState_->find(*layer.input);
+            const InputState* shown = frame.find(*layer.input);
             if (shown && !showsOther(shown->key))
                 return s;
         }
-    if (const FeedSnapshot* entry = pictureFor(key); entry && entry->picture) {
+    if (const FeedSnapshot* entry = frame.pictureFor(key); entry && entry->picture) {
         s.picture = entry->picture.get();
         s.counter = entry->counter;
         s.stale = in.deinterlace && pictureStale(key, entry->counter);
     }
     s.input = in;
-    s.settings = settingsGeneration_;
+    s.settings = frame.settingsGeneration();
     s.valid = true;
     return s;
 }
 
-std::uint64_t FrameRenderer::viewStamp(const std::string& key)
+std::uint64_t InputViews::Impl::viewStamp(const std::string& key)
 {
-    const InputState* in = frameState_->find(key);
+    const InputState* in = frame.find(key);
     if (!in)
         return 1;  // shows nothing, always
-    if (directViews_.count(in->key)) {
-        const auto it = uploads_.find(in->key);
+    if (direct.count(in->key)) {
         // Odd for converted pictures, even for drawn views: the two never meet.
-        return it != uploads_.end() ? it->second.conversions * 2 + 3 : 0;
+        const std::optional<std::uint64_t> conversions = pictures.conversions(in->key);
+        return conversions ? *conversions * 2 + 3 : 0;
     }
-    const auto it = inputViews_.find(in->key);
-    if (it == inputViews_.end() || !it->second.kept.valid || it->second.delayed)
+    const auto it = views.find(in->key);
+    if (it == views.end() || !it->second.kept.valid || it->second.delayed)
         return 0;
     return it->second.generation * 2 + 2;
 }
 
-GpuTex* FrameRenderer::drawnCopy(const std::string& key, std::map<std::string, Target>& views,
-                              InputState (*copyOf)(const InputState&))
+GpuTex* InputViews::Impl::drawnCopy(const std::string& key, std::map<std::string, Target>& copies,
+                                    InputState (*copyOf)(const InputState&))
 {
-    const InputState* in = frameState_ ? frameState_->find(key) : nullptr;
+    const InputState* in = frame.find(key);
     if (!in)
         return nullptr;
-    if (in->type == "Output" || in->type == "Preview")
-        return inputView(key, 0);
-    Target& target = views[in->key];
-    if ((target.texture && target.frame == currentFrame_) || drawing_.count(in->key))
+    if (programmeCopy(frame.origin(*in)))
+        return view(key, 0);
+    Target& target = copies[in->key];
+    if ((target.texture && target.frame == frame.number()) || drawing.count(in->key))
         return target.texture;
-    if (!target.texture)
-        Gpu::makeTarget(target, productionWidth, productionHeight, TextureFormat::Rgba8);
-    target.frame = currentFrame_;
-    drawing_.insert(in->key);
+    canvas.fit(target);
+    target.frame = frame.number();
+    drawing.insert(in->key);
     drawInput(target, copyOf(*in), in->key, 1, nullptr);
-    drawing_.erase(in->key);
+    drawing.erase(in->key);
     return target.texture;
 }
 
-GpuTex* FrameRenderer::inputCleanView(const std::string& key) { return drawnCopy(key, cleanViews_, cleanCopy); }
-
-GpuTex* FrameRenderer::inputSourceView(const std::string& key) { return drawnCopy(key, sourceViews_, sourceCopy); }
-
-GpuTex* FrameRenderer::inputViewExcluding(const std::string& key, const std::set<std::string>& excluded)
+GpuTex* InputViews::Impl::viewExcluding(const std::string& key, const std::set<std::string>& excluded)
 {
     if (excluded.empty()) {
-        GpuTex* view = inputView(key, 0);
-        return view ? view : empty_.texture;
+        GpuTex* shown = view(key, 0);
+        return shown ? shown : canvas.empty();
     }
-    const InputState* in = frameState_ ? frameState_->find(key) : nullptr;
+    const InputState* in = frame.find(key);
     if (!in)
-        return empty_.texture;
-    if (in->type == "Output" || in->type == "Preview")
-        return inputView(key, 0);
-    Target& temp = tempTarget();
-    if (drawing_.count(in->key)) {
+        return canvas.empty();
+    if (programmeCopy(frame.origin(*in)))
+        return view(key, 0);
+    Target& temp = canvas.temp();
+    if (drawing.count(in->key)) {
         Gpu::beginTargetPass(temp, true, kClear);
         return temp.texture;
     }
-    drawing_.insert(in->key);
+    drawing.insert(in->key);
     drawInput(temp, *in, in->key, 0, &excluded);
-    drawing_.erase(in->key);
+    drawing.erase(in->key);
     return temp.texture;
 }
 
-GpuTex* FrameRenderer::frameDelay(const std::string& key, GpuTex* view, int frames)
+GpuTex* InputViews::Impl::frameDelay(const std::string& key, GpuTex* shown, int frames)
 {
-    FrameDelayRing& ring = frameDelays_[key];
+    FrameDelayRing& ring = frameDelays[key];
     if (ring.frames != frames) {
         ring = FrameDelayRing{};
         ring.frames = frames;
         ring.targets.resize(std::size_t(frames + 1));
         for (Target& t : ring.targets)
-            Gpu::makeTarget(t, productionWidth, productionHeight, TextureFormat::Rgba8);
+            canvas.fit(t);
     }
     const int size = frames + 1;
     Target& slot = ring.targets[std::size_t(ring.write)];
     Gpu::beginTargetPass(slot, true, kClear);
-    if (view)
-        blit(view, pixelTransform(0, 0, productionWidth, productionHeight, -1, -1), BlitParams{});
-    slot.frame = currentFrame_;
+    if (shown)
+        canvas.blit(shown, canvas.whole(), BlitParams{});
+    slot.frame = frame.number();
     ring.filled = std::min(ring.filled + 1, size);
     GpuTex* oldest = ring.filled < size ? ring.targets.front().texture
                                         : ring.targets[std::size_t((ring.write + 1) % size)].texture;
     ring.write = (ring.write + 1) % size;
     return oldest;
+}
+
+bool InputViews::Impl::pictureStale(const std::string& key, std::uint64_t counter)
+{
+    const auto [it, added] = changeStamps.try_emplace(key, ChangeStamp{counter, frame.number()});
+    if (!added && it->second.counter != counter)
+        it->second = {counter, frame.number()};
+    return it->second.frame < frame.number();
 }
 
 }  // namespace kvn

@@ -2,7 +2,10 @@
 // the inputs its layers show); parts the two share move and resize from
 // their place in the first to their place in the second, the others fade.
 // Render thread.
-#include "render/frame_renderer.h"
+#include "render/canvas.h"
+#include "render/frame_context.h"
+#include "render/input_views.h"
+#include "render/mixes.h"
 #include "render/transition_effects.h"
 
 #include <algorithm>
@@ -90,21 +93,23 @@ std::vector<MergeDraw> drawOrder(const std::vector<MergePart>& a, const std::vec
 
 }  // namespace
 
-void FrameRenderer::mergeTransition(Target& target, const std::string& a, const std::string& b, double t,
-                                    bool mergeOnTop)
+void Mixes::mergeTransition(CompositorTarget& target, const std::string& a, const std::string& b, double t,
+                            bool mergeOnTop)
 {
-    const Transform whole = pixelTransform(0, 0, productionWidth, productionHeight, -1, -1);
+    const Transform whole = canvas_.whole();
+    const int width = canvas_.width();
+    const int height = canvas_.height();
     const auto partsOf = [&](const std::string& key) {
         std::vector<MergePart> parts;
-        const InputState* in = frameState_ ? frameState_->find(key) : nullptr;
+        const InputState* in = frame_.find(key);
         if (!in)
             return parts;
         MergePart self;
         self.input = in->key;
         self.main = true;
         self.at.transform = whole;
-        self.at.width = float(productionWidth);
-        self.at.height = float(productionHeight);
+        self.at.width = float(width);
+        self.at.height = float(height);
         parts.push_back(self);
         if (in->flattenLayers)
             return parts;
@@ -112,7 +117,7 @@ void FrameRenderer::mergeTransition(Target& target, const std::string& a, const 
             if (!layer.enabled || !layer.input || *layer.input == in->key)
                 continue;
             parts.push_back({.input = *layer.input,
-                             .at = placement(layer.position, productionWidth, productionHeight, layer.cropping),
+                             .at = canvas_.placement(layer.position, width, height, layer.cropping),
                              .border = float(layer.border.thickness),
                              .radius = float(layer.border.radius),
                              .borderColour = layer.border.colour});
@@ -133,7 +138,7 @@ void FrameRenderer::mergeTransition(Target& target, const std::string& a, const 
                 break;
             }
     if (std::none_of(partnerOfB.begin(), partnerOfB.end(), [](int p) { return p >= 0; })) {
-        shaderTransition(target, inputView(a, 0), inputView(b, 0), effectIndex("Fade"), t);
+        shaderTransition(target, views_.view(a, 0), views_.view(b, 0), effectIndex("Fade"), t);
         return;
     }
 
@@ -143,9 +148,9 @@ void FrameRenderer::mergeTransition(Target& target, const std::string& a, const 
     for (const MergeDraw& entry : list) {
         const MergePart& part = entry.b ? *entry.b : *entry.a;
         // An input that keeps its layers apart is drawn without them: they move as parts of their own.
-        const InputState* in = part.main ? frameState_->find(part.input) : nullptr;
-        GpuTex* picture = in && !in->flattenLayers ? inputViewExcluding(part.input, layerInputs(*in))
-                                                   : inputView(part.input, 0);
+        const InputState* in = part.main ? frame_.find(part.input) : nullptr;
+        GpuTex* picture = in && !in->flattenLayers ? views_.viewExcluding(part.input, layerInputs(*in))
+                                                   : views_.view(part.input, 0);
         if (!picture)
             continue;
         const bool pair = entry.a && entry.b;
@@ -162,7 +167,7 @@ void FrameRenderer::mergeTransition(Target& target, const std::string& a, const 
             params.opacity = float(entry.b ? t : 1 - t);
         }
         Gpu::beginTargetPass(target, false, {0, 0, 0, 0});
-        blit(picture, at.transform, params);
+        canvas_.blit(picture, at.transform, params);
     }
 }
 

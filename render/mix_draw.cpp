@@ -2,7 +2,10 @@
 // transition (a shader effect, a stinger with its matte, or the Merge morph)
 // over opaque black, the overlay channels with their own in and out
 // effects, a stinger above the overlays, and the fade to black. Render thread.
-#include "render/frame_renderer.h"
+#include "render/mixes.h"
+
+#include "render/canvas.h"
+#include "render/input_views.h"
 #include "render/shader_blocks.h"
 #include "render/transition_effects.h"
 
@@ -35,9 +38,9 @@ bool isStinger(const TransitionPlan& t) { return !t.stingerInput.empty() || !t.s
 
 }  // namespace
 
-void FrameRenderer::drawMix(Target& target, const MixPlan& mix, std::optional<std::uint32_t> channels)
+void Mixes::drawMix(CompositorTarget& target, const MixPlan& mix, std::optional<std::uint32_t> channels)
 {
-    const Transform whole = pixelTransform(0, 0, productionWidth, productionHeight, -1, -1);
+    const Transform whole = canvas_.whole();
     const TransitionPlan* run = mix.transition ? &*mix.transition : nullptr;
     const bool stinger = run && isStinger(*run);
 
@@ -51,13 +54,13 @@ void FrameRenderer::drawMix(Target& target, const MixPlan& mix, std::optional<st
         shown.pastCut = run->pastCutPoint;
         const StingerLayerPlan* settings = chosen != entries.end() ? &*chosen : entries.empty() ? nullptr : &entries.front();
         if (settings) {
-            shown.matte = settings->matteInput.empty() ? nullptr : inputView(settings->matteInput, 0);
+            shown.matte = settings->matteInput.empty() ? nullptr : views_.view(settings->matteInput, 0);
             shown.matteMode = settings->matte;
             shown.matteAfter = settings->matteOver;
             shown.pastCut = settings->pastCutPoint;
         }
         if (chosen != entries.end()) {
-            shown.picture = chosen->input.empty() ? nullptr : inputView(chosen->input, 0);
+            shown.picture = chosen->input.empty() ? nullptr : views_.view(chosen->input, 0);
             shown.below = chosen->displayUnderneath;
         }
     }
@@ -65,22 +68,22 @@ void FrameRenderer::drawMix(Target& target, const MixPlan& mix, std::optional<st
     static const int merge = effectIndex("Merge");
     GpuTex* programme = nullptr;
     if (run) {
-        Target& under = tempTarget();
+        CompositorTarget& under = canvas_.temp();
         // Merge draws the parts of the two inputs itself.
         const bool morph = !stinger && run->effect == merge;
-        GpuTex* a = morph ? nullptr : inputView(run->from, 0);
-        GpuTex* b = morph ? nullptr : inputView(run->to, 0);
-        a = a ? a : empty_.texture;
-        b = b ? b : empty_.texture;
+        GpuTex* a = morph ? nullptr : views_.view(run->from, 0);
+        GpuTex* b = morph ? nullptr : views_.view(run->to, 0);
+        a = a ? a : canvas_.empty();
+        b = b ? b : canvas_.empty();
         if (stinger) {
             Gpu::beginTargetPass(under, true, kMixClear);
-            blit(!shown.matte && shown.pastCut ? b : a, whole, BlitParams{});
+            canvas_.blit(!shown.matte && shown.pastCut ? b : a, whole, BlitParams{});
             if (shown.matte && !shown.matteAfter)
                 matteReveal(under, b, shown.matte, shown.matteMode);
             if (shown.below) {
                 Gpu::beginTargetPass(under, false, kMixClear);
                 if (shown.picture)
-                    blitOver(shown.picture, whole);
+                    canvas_.blitOver(shown.picture, whole);
                 if (shown.matte && shown.matteAfter)
                     matteReveal(under, b, shown.matte, shown.matteMode);
             }
@@ -90,9 +93,9 @@ void FrameRenderer::drawMix(Target& target, const MixPlan& mix, std::optional<st
             shaderTransition(under, a, b, run->effect, run->position);
         }
         programme = under.texture;
-        drawOnBlack(target, programme);
-    } else if (!drawnInPlace(target, mix.programme)) {
-        drawOnBlack(target, inputView(mix.programme, 0));
+        canvas_.drawOnBlack(target, programme);
+    } else if (!(programmeInPlace_ && views_.drawInPlace(target, mix.programme))) {
+        canvas_.drawOnBlack(target, views_.view(mix.programme, 0));
     }
 
     // Empty channels are left out of the list: an entry knows its channel.
@@ -105,36 +108,36 @@ void FrameRenderer::drawMix(Target& target, const MixPlan& mix, std::optional<st
     if (stinger && !shown.below) {
         Gpu::beginTargetPass(target, false, kMixClear);
         if (shown.picture)
-            blitOver(shown.picture, whole);
+            canvas_.blitOver(shown.picture, whole);
         if (shown.matte && shown.matteAfter) {
-            GpuTex* b = inputView(run->to, 0);
-            matteReveal(target, b ? b : empty_.texture, shown.matte, shown.matteMode);
+            GpuTex* b = views_.view(run->to, 0);
+            matteReveal(target, b ? b : canvas_.empty(), shown.matte, shown.matteMode);
         }
     }
 
     if (mix.fadeToBlack > 0) {
         Gpu::beginTargetPass(target, false, kMixClear);
-        drawFill(whole, {0, 0, 0, float(std::min(mix.fadeToBlack, 1.0))});
+        canvas_.drawFill(whole, {0, 0, 0, float(std::min(mix.fadeToBlack, 1.0))});
     }
 }
 
-void FrameRenderer::matteReveal(Target& destination, GpuTex* b, GpuTex* matte, MatteMode mode)
+void Mixes::matteReveal(CompositorTarget& destination, GpuTex* b, GpuTex* matte, MatteMode mode)
 {
-    Target& revealed = tempTarget();
+    CompositorTarget& revealed = canvas_.temp();
     Gpu::beginTargetPass(revealed, true, kMixClear);
     Gpu* gpu = Gpu::instance();
     if (!gpu)
         return;
-    const TransitionBlock block{0, 100 + int(mode), float(productionWidth) / float(std::max(productionHeight, 1))};
-    const Transform whole = pixelTransform(0, 0, productionWidth, productionHeight, -1, -1);
+    const TransitionBlock block{0, 100 + int(mode), float(canvas_.width()) / float(std::max(canvas_.height(), 1))};
+    const Transform whole = canvas_.whole();
     gpu->draw(GpuProgram::Transition, quadOf(whole), &block, int(sizeof block), {b, matte}, false);
     Gpu::beginTargetPass(destination, false, kMixClear);
-    blitOver(revealed.texture, whole);
+    canvas_.blitOver(revealed.texture, whole);
 }
 
-void FrameRenderer::drawOverlay(Target& target, const OverlayLayer& overlay)
+void Mixes::drawOverlay(CompositorTarget& target, const OverlayLayer& overlay)
 {
-    GpuTex* view = inputView(overlay.input, 0);
+    GpuTex* view = views_.view(overlay.input, 0);
     const double progress = overlay.visibility;
     if (!view || !(progress > 0))
         return;
@@ -144,15 +147,15 @@ void FrameRenderer::drawOverlay(Target& target, const OverlayLayer& overlay)
         // Fully in, the picture itself goes over (a copy would draw the same pixels).
         GpuTex* shown = view;
         if (progress < 1) {
-            Target& coming = tempTarget();
-            shaderTransition(coming, empty_.texture, view, overlay.effect, progress);
+            CompositorTarget& coming = canvas_.temp();
+            shaderTransition(coming, canvas_.empty(), view, overlay.effect, progress);
             shown = coming.texture;
         }
         BlitParams params;
         params.opacity = opacity;
         params.blend = true;
         Gpu::beginTargetPass(target, false, kMixClear);
-        blit(shown, pixelTransform(0, 0, productionWidth, productionHeight, -1, -1), params);
+        canvas_.blit(shown, canvas_.whole(), params);
         return;
     }
 
@@ -168,14 +171,14 @@ void FrameRenderer::drawOverlay(Target& target, const OverlayLayer& overlay)
         shownPart = progress > 0.5 ? 1 : 0;
     else if (effect == "Fade" || effect == "AlphaFade")
         shownPart = progress;
-    const Placement at = placement(position, productionWidth, productionHeight, true);
+    const Placement at = canvas_.placement(position, canvas_.width(), canvas_.height(), true);
     BlitParams params = blitAt(at);
     params.border = float(slot.border.thickness);
     params.borderColour = slot.border.colour;
     params.radius = float(slot.border.radius);
     params.opacity = opacity * float(shownPart);
     Gpu::beginTargetPass(target, false, kMixClear);
-    blit(view, at.transform, params);
+    canvas_.blit(view, at.transform, params);
 }
 
 }  // namespace kvn

@@ -1,8 +1,14 @@
 // A multiview drawn into its target: each tile's picture at the production
 // aspect over black, its audio meters, then the label picture over all.
-#include "render/frame_renderer.h"
+#include "render/multiviews.h"
+
+#include "render/canvas.h"
+#include "render/frame_context.h"
+#include "render/frame_targets.h"
+#include "render/input_views.h"
 #include "render/multiview_labels.h"
 #include "render/multiview_layouts.h"
+#include "render/multiview_overlay.h"
 
 #include <QImage>
 #include <algorithm>
@@ -16,15 +22,36 @@ constexpr std::array<float, 4> kMultiviewBackground = {0.04f, 0.05f, 0.06f, 1};
 
 }  // namespace
 
-void FrameRenderer::drawMultiview(const MultiviewOverlay& request, Target& target, int number)
+Multiviews::Multiviews(const FrameContext& frame, Canvas& canvas, FrameTargets& targets, InputViews& views)
+    : frame_(frame), canvas_(canvas), targets_(targets), views_(views)
 {
+}
+
+Multiviews::~Multiviews()
+{
+    for (Labels& labels : labels_)
+        releaseTexture(labels.texture);
+}
+
+void Multiviews::forgetLabels()
+{
+    for (Labels& labels : labels_)
+        labels.signature.clear();
+}
+
+void Multiviews::draw(const MultiviewOverlay& request, int number)
+{
+    CompositorTarget& target = targets_.multiview(number);
+    target.frame = frame_.drawing();
     Gpu* gpu = Gpu::instance();
     if (!gpu || !target.texture)
         return;
-    const int W = productionWidth;
-    const int H = productionHeight;
+    const int W = canvas_.width();
+    const int H = canvas_.height();
     // A pixel rectangle given from the top, as a transform of the canvas.
-    const auto fromTop = [&](double x, double y, double w, double h) { return pixelTransform(x, H - y - h, w, h, W, H); };
+    const auto fromTop = [&](double x, double y, double w, double h) {
+        return canvas_.pixelTransform(x, H - y - h, w, h, W, H);
+    };
 
     Gpu::beginTargetPass(target, true, kMultiviewBackground);
     const auto& tiles = multiviewLayouts()[std::size_t(clampedLayout(request.layout))].tiles;
@@ -33,31 +60,31 @@ void FrameRenderer::drawMultiview(const MultiviewOverlay& request, Target& targe
         const MultiviewTile& tile = request.tiles[i];
         GpuTex* picture = nullptr;
         if (tile.view == "preview")
-            picture = preview_.texture;
+            picture = targets_.preview().texture;
         else if (tile.view == "output")
-            picture = output_.texture;
+            picture = targets_.output().texture;
         else if (!tile.view.empty())
-            picture = inputView(tile.view, 0);
+            picture = views_.view(tile.view, 0);
         // Drawing the input's view may have opened other passes.
         Gpu::beginTargetPass(target, false, kMultiviewBackground);
         const TileGeometry g = tileGeometry(tiles[i], W, H, request.titleTop);
         const Transform place = fromTop(g.pictureX, g.pictureY, g.pictureWidth, g.pictureHeight);
-        drawFill(place, {0, 0, 0, 1});
+        canvas_.drawFill(place, {0, 0, 0, 1});
         if (picture)
-            blitOver(picture, place);
+            canvas_.blitOver(picture, place);
         if (tile.levelLeft < 0)
             continue;
         for (const MeterBar& bar : meterBars(g, tile.levelLeft, tile.levelRight)) {
-            drawFill(fromTop(bar.x, bar.y, bar.width, bar.height), {0, 0, 0, 0.6f});
+            canvas_.drawFill(fromTop(bar.x, bar.y, bar.width, bar.height), {0, 0, 0, 0.6f});
             if (bar.fill > 0) {
                 const double filled = bar.fill * bar.height;
-                drawFill(fromTop(bar.x, bar.y + bar.height - filled, bar.width, filled),
+                canvas_.drawFill(fromTop(bar.x, bar.y + bar.height - filled, bar.width, filled),
                          {bar.colour[0], bar.colour[1], bar.colour[2], 1});
             }
         }
     }
 
-    MultiviewLabels& labels = multiviewLabels_[std::size_t(std::clamp(number, 0, 1))];
+    Labels& labels = labels_[std::size_t(std::clamp(number, 0, 1))];
     const std::string signature = multiviewLabelSignature(request, W);
     if (!labels.texture || signature != labels.signature || labels.width != W || labels.height != H) {
         if (labels.texture && (labels.width != W || labels.height != H))
@@ -81,7 +108,7 @@ void FrameRenderer::drawMultiview(const MultiviewOverlay& request, Target& targe
     params.v0 = 1;
     params.u1 = 1;
     params.v1 = 0;
-    blit(labels.texture, pixelTransform(0, 0, W, H, W, H), params);
+    canvas_.blit(labels.texture, canvas_.pixelTransform(0, 0, W, H, W, H), params);
 }
 
 }  // namespace kvn

@@ -3,8 +3,10 @@
 // the program when nothing but the opacity would change (software GL runs
 // every branch of the program whether it is switched on or not). Render thread.
 #include "model/input_kinds.h"
+#include "render/canvas.h"
 #include "render/colour_text.h"
-#include "render/frame_renderer.h"
+#include "render/frame_context.h"
+#include "render/input_pictures.h"
 #include "render/shader_blocks.h"
 
 #include <algorithm>
@@ -127,12 +129,12 @@ bool onlyOpacity(const ProcessBlock& b)
 
 }  // namespace
 
-int FrameRenderer::deinterlaceMode(const InputState& input, int pictureHeight, bool stale) const
+int InputPictures::deinterlaceMode(const InputState& input, int pictureHeight, bool stale)
 {
     if (!input.deinterlace)
         return 0;
     const bool live = inputKind(input.type).deinterlace == DeinterlaceSetting::Camera;
-    switch (live ? deintCamera_ : deintVideo_) {
+    switch (live ? frame_.settings().deintCamera : frame_.settings().deintVideo) {
     case DeinterlaceMode::None: return 0;
     case DeinterlaceMode::Blend: return 1;
     case DeinterlaceMode::Discard: return 2;
@@ -146,7 +148,7 @@ int FrameRenderer::deinterlaceMode(const InputState& input, int pictureHeight, b
     return 3 + ((otherField ? 1 : 0) ^ (stale ? 1 : 0));
 }
 
-bool FrameRenderer::plainPicture(const InputState& input, int pictureHeight, bool stale) const
+bool InputPictures::plainPicture(const InputState& input, int pictureHeight, bool stale)
 {
     ProcessBlock b{};
     setCorrection(b, input.colourCorrection);
@@ -159,15 +161,7 @@ bool FrameRenderer::plainPicture(const InputState& input, int pictureHeight, boo
     return onlyOpacity(b) && b.alpha == 1.0f;
 }
 
-bool FrameRenderer::pictureStale(const std::string& key, std::uint64_t counter)
-{
-    const auto [it, added] = changeStamps_.try_emplace(key, ChangeStamp{counter, currentFrame_});
-    if (!added && it->second.counter != counter)
-        it->second = {counter, currentFrame_};
-    return it->second.frame < currentFrame_;
-}
-
-void FrameRenderer::drawProcessed(GpuTex* picture, const InputState& input, const Placement& at, GpuTex* keyFill,
+void InputPictures::drawProcessed(GpuTex* picture, const InputState& input, const Placement& at, GpuTex* keyFill,
                                   int pw, int ph, bool stale)
 {
     Gpu* gpu = Gpu::instance();
@@ -192,7 +186,7 @@ void FrameRenderer::drawProcessed(GpuTex* picture, const InputState& input, cons
         params.opacity = b.alpha;
         params.rotX = rotX;
         params.rotY = rotY;
-        blit(picture, at.transform, params);
+        canvas_.blit(picture, at.transform, params);
         return;
     }
     gpu->draw(GpuProgram::Process, quadOf(at.transform, at.u0, at.v0, at.u1, at.v1, rotX, rotY), &b, int(sizeof b),

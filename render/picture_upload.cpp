@@ -1,6 +1,8 @@
 // Input pictures onto the GPU: their planes uploaded as they are and turned
 // into premultiplied RGBA by the convert program, only when they changed.
-#include "render/frame_renderer.h"
+#include "render/canvas.h"
+#include "render/frame_context.h"
+#include "render/input_pictures.h"
 #include "render/picture_planes.h"
 #include "render/shader_blocks.h"
 #include "sources/video_frame.h"
@@ -11,14 +13,15 @@ namespace kvn {
 
 namespace {
 
-// Fills the slot's planes from the picture; false leaves the frame without a texture.
-bool loadPlanes(Gpu& gpu, FrameRenderer::UploadSlot& slot, const std::shared_ptr<const VideoFrame>& picture,
+// Fills the planes from the picture (`wasHardware`: they hold views of a
+// hardware picture now); false leaves the frame without a texture.
+bool loadPlanes(Gpu& gpu, GpuTex* (&planes)[3], bool wasHardware, const std::shared_ptr<const VideoFrame>& picture,
                 const PlaneLayout& layout, bool hardware)
 {
     const VideoFrame& f = *picture;
     for (int i = 0; i < 3; ++i) {
-        GpuTex*& plane = slot.planes[i];
-        if (i >= layout.count || hardware || hardware != slot.hardware)
+        GpuTex*& plane = planes[i];
+        if (i >= layout.count || hardware || hardware != wasHardware)
             releaseTexture(plane);
         if (i >= layout.count)
             continue;
@@ -64,23 +67,40 @@ bool opaqueFormat(int format)
 
 }  // namespace
 
-GpuTex* FrameRenderer::uploadPicture(const std::string& key, const FeedSnapshot& entry, bool premultiplied)
+InputPictures::Slot::~Slot()
+{
+    for (GpuTex*& plane : planes)
+        releaseTexture(plane);
+}
+
+InputPictures::InputPictures(const FrameContext& frame, Canvas& canvas) : frame_(frame), canvas_(canvas) {}
+
+InputPictures::~InputPictures() = default;
+
+std::optional<std::uint64_t> InputPictures::conversions(const std::string& key) const
+{
+    const auto it = slots_.find(key);
+    return it != slots_.end() ? std::optional(it->second.conversions) : std::nullopt;
+}
+
+GpuTex* InputPictures::upload(const std::string& key, const FeedSnapshot& entry, bool premultiplied)
 {
     Gpu* gpu = Gpu::instance();
     const auto& picture = entry.picture;
     if (!gpu || !picture || picture->width <= 0 || picture->height <= 0)
         return nullptr;
     const VideoFrame& f = *picture;
-    UploadSlot& slot = uploads_[key];
+    const bool convertRange = frame_.settings().convertYuvRange;
+    Slot& slot = slots_[key];
     const bool unchanged = slot.counter == entry.counter && slot.premultiplied == premultiplied
-                           && slot.convertRange == convertYuvRange && slot.converted.width == f.width
+                           && slot.convertRange == convertRange && slot.converted.width == f.width
                            && slot.converted.height == f.height;
     if (slot.converted.texture && (unchanged || entry.paused))
         return slot.converted.texture;
 
     const PlaneLayout layout = planeLayout(f);
     const bool hardware = f.pixelBuffer && gpu->cudaSurfaces();
-    if (!loadPlanes(*gpu, slot, picture, layout, hardware))
+    if (!loadPlanes(*gpu, slot.planes, slot.hardware, picture, layout, hardware))
         return nullptr;
     slot.hardware = hardware;
 
@@ -89,21 +109,21 @@ GpuTex* FrameRenderer::uploadPicture(const std::string& key, const FeedSnapshot&
     if (!slot.converted.texture)
         return nullptr;
     Gpu::beginTargetPass(slot.converted, false, {0, 0, 0, 0});  // the conversion replaces every pixel
-    const auto range = rangeVector(f, convertYuvRange);
+    const auto range = rangeVector(f, convertRange);
     ConvertBlock block{};
     std::copy(range.begin(), range.end(), block.range);
     block.format = convertFormat(f.format, premultiplied);
     block.colorMatrix = f.colourSpace;
     block.flip = f.topDown ? 1 : 0;
     block.width = float(f.width);
-    const GpuQuad quad = quadOf(pixelTransform(0, 0, f.width, f.height, f.width, f.height));
+    const GpuQuad quad = quadOf(canvas_.pixelTransform(0, 0, f.width, f.height, f.width, f.height));
     gpu->draw(GpuProgram::Convert, quad, &block, int(sizeof block), Gpu::Textures(slot.planes, 3), false, std::nullopt);
     ++slot.conversions;
     slot.converted.texture->opaque = opaqueFormat(f.format);
     slot.counter = entry.counter;
     slot.format = f.format;
     slot.premultiplied = premultiplied;
-    slot.convertRange = convertYuvRange;
+    slot.convertRange = convertRange;
     return slot.converted.texture;
 }
 

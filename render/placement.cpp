@@ -1,6 +1,8 @@
 // The placement of a picture on the production canvas by a position: crop,
 // zoom, rotation and pan, composed about the canvas centre. Render thread.
-#include "render/frame_renderer.h"
+#include "render/canvas.h"
+
+#include "model/layer_settings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,10 +19,10 @@ double cropEdge(double v) { return std::clamp(finiteOrZero(v), 0.0, 1.0); }
 
 }  // namespace
 
-Placement FrameRenderer::placement(const Position& p, double pw, double ph, bool crop) const
+Placement Canvas::placement(const Position& p, double pw, double ph, bool crop) const
 {
-    const double w = productionWidth;
-    const double h = productionHeight;
+    const double w = width_;
+    const double h = height_;
     const double x1 = crop ? cropEdge(p.cropX1) : 0.0;
     const double y1 = crop ? cropEdge(p.cropY1) : 0.0;
     const double x2 = crop ? cropEdge(p.cropX2) : 1.0;

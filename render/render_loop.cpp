@@ -37,7 +37,7 @@ void Compositor::Impl::renderLoop()
     std::unique_lock lock(planMutex);
     for (;;) {
         Gpu* gpu = Gpu::instance();
-        const double periodMs = 1000.0 / std::max(renderer.frameRate(), 1.0);
+        const double periodMs = 1000.0 / std::max(renderer.frame().settings().frameRate, 1.0);
         const auto period = std::int64_t(periodMs * 1e6);
         const std::int64_t t0 = clock.now();
         const std::int64_t tokenDue = tokenTime + std::int64_t(std::max(1 - tokens, 0.0) * double(period));
@@ -173,10 +173,10 @@ void Compositor::Impl::finishFrame(const RenderPlan& plan, FramePacing pacing, s
     const std::int64_t submitted = nsOf(plan.submitTime);
     frameMoment = (flags & FrameFlywheel) || submitted == 0 ? start : submitted;
     renderer.renderPlan(plan, pacing, captures);
-    if (renderer.frameUnchanged())
+    if (renderer.frame().unchanged())
         stats.noteUnchanged();
     const std::int64_t rendered = clock.now();
-    stats.noteInterval(rendered, renderer.frameRate());
+    stats.noteInterval(rendered, renderer.frame().settings().frameRate);
     runFrameHooks();
     const std::int64_t hooked = clock.now();
     lastHooksMs = msOf(hooked - rendered);
@@ -191,10 +191,10 @@ void Compositor::Impl::recordFrameStats(std::int64_t t, std::int64_t renderEnd, 
 {
     FrameSample s;
     s.t = t;
-    s.n = renderer.currentFrame();
+    s.n = renderer.frame().number();
     s.render = float(msOf(renderEnd - t));
     s.hooks = float(msOf(hooksEnd - renderEnd));
-    s.budget = float(1000.0 / std::max(renderer.frameRate(), 1.0));
+    s.budget = float(1000.0 / std::max(renderer.frame().settings().frameRate, 1.0));
     s.planAge = submitTime == 0 ? -1.0f : float(msOf(t - submitTime));
     s.pictureWait = pictureWait;
     s.dropped = std::uint16_t(std::clamp<std::int64_t>(renderer.frameDrops(), 0, 65535));

@@ -1,6 +1,7 @@
-// The transition program over the whole canvas, the fill quads of the fade
-// to black, and the transition effects by number. Render thread.
-#include "render/frame_renderer.h"
+// The transition program over the whole canvas, and the transition effects
+// by number. Render thread.
+#include "render/canvas.h"
+#include "render/mixes.h"
 #include "render/shader_blocks.h"
 #include "render/transition_effects.h"
 
@@ -17,7 +18,7 @@ std::string_view effectName(int number)
     return transitionEffects[std::size_t(std::clamp(number, 0, int(transitionEffects.size()) - 1))];
 }
 
-void FrameRenderer::shaderTransition(Target& target, GpuTex* a, GpuTex* b, int effect, double t)
+void Mixes::shaderTransition(CompositorTarget& target, GpuTex* a, GpuTex* b, int effect, double t)
 {
     // Merge morphs parts; where only a shader can draw it, it fades.
     static const int merge = effectIndex("Merge");
@@ -27,27 +28,10 @@ void FrameRenderer::shaderTransition(Target& target, GpuTex* a, GpuTex* b, int e
     if (!gpu)
         return;
     const TransitionBlock block{float(t), effect == merge ? fade : effect,
-                                float(productionWidth) / float(std::max(productionHeight, 1))};
-    const GpuQuad quad = quadOf(pixelTransform(0, 0, productionWidth, productionHeight, -1, -1));
+                                float(canvas_.width()) / float(std::max(canvas_.height(), 1))};
+    const GpuQuad quad = quadOf(canvas_.whole());
     gpu->draw(GpuProgram::Transition, quad, &block, int(sizeof block),
-              {a ? a : empty_.texture, b ? b : empty_.texture}, false);
-}
-
-void FrameRenderer::drawFill(const Transform& transform, const std::array<float, 4>& colour)
-{
-    Gpu* gpu = Gpu::instance();
-    if (!gpu)
-        return;
-    BlitBlock block{};
-    for (int i = 0; i < 3; ++i)
-        block.fill[i] = colour[std::size_t(i)] * colour[3];
-    block.fill[3] = colour[3];
-    block.tint[0] = block.tint[1] = block.tint[2] = block.tint[3] = 1;
-    block.sizePx[0] = float(productionWidth);
-    block.sizePx[1] = float(productionHeight);
-    block.opacity = 1;
-    block.noTex = 1;
-    gpu->draw(GpuProgram::Blit, quadOf(transform), &block, int(sizeof block), {empty_.texture}, true);
+              {a ? a : canvas_.empty(), b ? b : canvas_.empty()}, false);
 }
 
 }  // namespace kvn

@@ -1,9 +1,12 @@
 // VideoDelay inputs: a ring of reduced-size pictures of a source (the output
 // unless the input names another input), played back some seconds later.
 // Render thread.
-#include "render/frame_renderer.h"
+#include "render/input_views_impl.h"
 
-#include <QImage>
+#include "render/canvas.h"
+#include "render/frame_context.h"
+#include "render/frame_targets.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -40,18 +43,18 @@ bool paramOr(const InputState& input, const char* name, bool otherwise)
 
 }  // namespace
 
-FrameRenderer::Sized FrameRenderer::videoDelay(const InputState& input, const std::string& key)
+GpuTex* InputViews::Impl::videoDelay(const InputState& input, const std::string& key)
 {
-    const double rate = frameRate_ > 0 ? frameRate_ : kDefaultRate;
+    const double rate = frame.settings().frameRate > 0 ? frame.settings().frameRate : kDefaultRate;
     const double seconds = input.source.delaySeconds.value_or(kDefaultSeconds);
     const int frames = std::max(1, int(std::min(std::lround(seconds * rate), std::lround(rate * 60))));
-    const double canvas = double(productionHeight) / std::max(productionWidth, 1);
-    int width = std::min(widthOf(input.source.resolution), productionWidth);
-    while (width > kMinWidth && std::round(canvas * width) * frames * width * 4.0 > kMaxRingBytes)
+    const double shape = double(canvas.height()) / std::max(canvas.width(), 1);
+    int width = std::min(widthOf(input.source.resolution), canvas.width());
+    while (width > kMinWidth && std::round(shape * width) * frames * width * 4.0 > kMaxRingBytes)
         width -= kWidthStep;
-    const int height = std::max(1, int(std::lround(canvas * width)));
+    const int height = std::max(1, int(std::lround(shape * width)));
 
-    VideoDelayRing& ring = videoDelays_[key];
+    VideoDelayRing& ring = videoDelays[key];
     if (ring.frames != frames || ring.width != width || ring.height != height) {
         ring = VideoDelayRing{};
         ring.frames = frames;
@@ -62,8 +65,8 @@ FrameRenderer::Sized FrameRenderer::videoDelay(const InputState& input, const st
     const bool recording = paramOr(input, "delayRecording", true) && !paramOr(input, "delaySaving", false);
     if (recording) {
         const std::string source = input.source.delaySource.value_or("Output");
-        const InputState* from = source.empty() || source == "Output" ? nullptr : frameState_->find(source);
-        GpuTex* picture = from ? inputView(from->key, 0) : outputCopy_.texture;
+        const InputState* from = source.empty() || source == "Output" ? nullptr : frame.find(source);
+        GpuTex* picture = from ? view(from->key, 0) : targets.outputCopy();
         if (ring.targets.size() < std::size_t(frames)) {
             ring.targets.emplace_back();
             Gpu::makeTarget(ring.targets.back(), width, height, TextureFormat::Rgba8);
@@ -75,9 +78,9 @@ FrameRenderer::Sized FrameRenderer::videoDelay(const InputState& input, const st
             BlitParams scaled;
             scaled.width = float(width);
             scaled.height = float(height);
-            blit(picture, pixelTransform(0, 0, width, height, width, height), scaled);
+            canvas.blit(picture, canvas.pixelTransform(0, 0, width, height, width, height), scaled);
         }
-        slot.frame = currentFrame_;
+        slot.frame = frame.number();
         ++ring.written;
     }
 
@@ -92,36 +95,31 @@ FrameRenderer::Sized FrameRenderer::videoDelay(const InputState& input, const st
         ring.position = std::max(ring.position, oldest);
     }
     if (ring.targets.empty())
-        return {empty_.texture, width, height};
+        return canvas.empty();
     const auto index = std::size_t(std::int64_t(std::floor(ring.position)) % std::int64_t(ring.targets.size()));
-    return {ring.targets[index].texture, width, height};
+    return ring.targets[index].texture;
 }
 
-QImage FrameRenderer::delayFrame(const std::string& key, int n)
+const CompositorTarget* InputViews::delayPicture(const std::string& key, int n) const
 {
-    const auto it = videoDelays_.find(key);
-    if (it == videoDelays_.end())
-        return {};
+    const auto it = impl_->videoDelays.find(key);
+    if (it == impl_->videoDelays.end())
+        return nullptr;
     const VideoDelayRing& ring = it->second;
     const auto count = std::int64_t(ring.targets.size());
     if (count == 0 || n < 0 || n >= count || ring.written == 0)
-        return {};
+        return nullptr;
     std::int64_t index = ring.written - 1 - n;
     if (count >= ring.frames)
         index %= ring.frames;
-    const Target& target = ring.targets[std::size_t(index % count)];
-    if (!Gpu::instance() || !target.texture)
-        return {};
-    QImage read(target.width, target.height, QImage::Format_RGBA8888_Premultiplied);
-    read.fill(Qt::black);
-    readBackInto(target.texture, read);
-    return read.mirrored(false, true);
+    const CompositorTarget& target = ring.targets[std::size_t(index % count)];
+    return target.texture ? &target : nullptr;
 }
 
-int FrameRenderer::delayFrameCount(const std::string& key) const
+int InputViews::delayPictureCount(const std::string& key) const
 {
-    const auto it = videoDelays_.find(key);
-    return it != videoDelays_.end() ? int(it->second.targets.size()) : 0;
+    const auto it = impl_->videoDelays.find(key);
+    return it != impl_->videoDelays.end() ? int(it->second.targets.size()) : 0;
 }
 
 }  // namespace kvn

@@ -1,105 +1,66 @@
-// Views by kind: what renderView draws (at most once a frame) and what
-// renderedView finds without drawing. Render thread.
-#include "render/frame_renderer.h"
+// Views by kind: what render draws (at most once a frame) and what rendered
+// finds without drawing. Render thread.
+#include "render/views.h"
+
+#include "model/input_state.h"
+#include "render/canvas.h"
+#include "render/frame_context.h"
+#include "render/frame_targets.h"
+#include "render/input_pictures.h"
+#include "render/input_views.h"
+#include "render/mixes.h"
+#include "render/view_kind.h"
 
 namespace kvn {
 
-GpuTex* FrameRenderer::renderView(const ViewKind& view)
+Views::Views(const FrameContext& frame, Canvas& canvas, InputPictures& pictures, FrameTargets& targets,
+             InputViews& inputs, Mixes& mixes)
+    : frame_(frame), canvas_(canvas), pictures_(pictures), targets_(targets), inputs_(inputs), mixes_(mixes)
+{
+}
+
+GpuTex* Views::render(const ViewKind& view)
 {
     if (view.wantsLevels()) {
         ViewKind plain = view;
         plain.blackLevel = 0;
         plain.whiteLevel = 255;
-        GpuTex* source = renderView(plain);
+        GpuTex* source = render(plain);
         if (!source)
             return nullptr;
-        Target& target = levelsViews_[view.text()];
-        if (target.texture && target.frame == currentFrame_)
+        CompositorTarget& target = targets_.levels(view);
+        if (target.texture && target.frame == frame_.number())
             return target.texture;
-        if (!target.texture)
-            Gpu::makeTarget(target, productionWidth, productionHeight, TextureFormat::Rgba8);
-        target.frame = currentFrame_;
+        target.frame = frame_.number();
         Gpu::beginTargetPass(target, true, {0, 0, 0, 0});
         // A default input with output levels (held to 0..255 by the processing):
         // everything else passes through.
         InputState levels;
         levels.colourAdjust.blackLevel = view.blackLevel;
         levels.colourAdjust.whiteLevel = view.whiteLevel;
-        drawProcessed(source, levels, placement(Position{}, productionWidth, productionHeight, true), nullptr,
-                      productionWidth, productionHeight, false);
+        pictures_.drawProcessed(source, levels, canvas_.placement(Position{}, canvas_.width(), canvas_.height(), true),
+                                nullptr, canvas_.width(), canvas_.height(), false);
         return target.texture;
     }
     switch (view.kind) {
-    case ViewKind::Preview:
-        return preview_.texture;
-    case ViewKind::Output:
-        return output_.texture;
     case ViewKind::Input:
         if (view.number == 1)
-            return inputCleanView(view.name);
+            return inputs_.cleanView(view.name);
         if (view.number == 2)
-            return inputSourceView(view.name);
-        return inputView(view.name, 0);
-    case ViewKind::Multiview:
-        return view.number == 1 ? multiview2_.texture : multiview1_.texture;
-    case ViewKind::MixPreview:
-    case ViewKind::MixOutput: {
-        auto& targets = view.kind == ViewKind::MixPreview ? mixPreviews_ : mixOutputs_;
-        const auto it = targets.find(view.name);
-        return it != targets.end() ? it->second.texture : nullptr;
-    }
-    case ViewKind::OverlaySubset: {
-        Target& target = subsetViews_[std::uint32_t(view.number)];
-        if (target.texture && target.frame == currentFrame_)
-            return target.texture;
-        if (!target.texture)
-            Gpu::makeTarget(target, productionWidth, productionHeight, TextureFormat::Rgba8);
-        target.frame = currentFrame_;
-        drawMix(target, mainMix_, std::uint32_t(view.number) & 0xFFFFu);
-        return target.texture;
-    }
+            return inputs_.sourceView(view.name);
+        return inputs_.view(view.name, 0);
+    case ViewKind::OverlaySubset:
+        return mixes_.channelView(std::uint32_t(view.number));
     default:
-        return nullptr;
+        return targets_.rendered(view);  // drawn with the frame
     }
 }
 
-GpuTex* FrameRenderer::renderedView(const ViewKind& view)
+GpuTex* Views::rendered(const ViewKind& view) const
 {
-    const auto textureIn = [](const auto& targets, const auto& key) -> GpuTex* {
-        const auto it = targets.find(key);
-        return it != targets.end() ? it->second.texture : nullptr;
-    };
-    if (view.wantsLevels())
-        return textureIn(levelsViews_, view.text());
-    switch (view.kind) {
-    case ViewKind::Preview:
-        return preview_.texture;
-    case ViewKind::Output:
-        return output_.texture;
-    case ViewKind::Input: {
-        if (view.number == 1)
-            return textureIn(cleanViews_, view.name);
-        if (view.number == 2)
-            return textureIn(sourceViews_, view.name);
-        if (const auto it = directViews_.find(view.name); it != directViews_.end())
-            return it->second;
-        if (const auto it = inputViews_.find(view.name); it != inputViews_.end()) {
-            if (GpuTex* shown = it->second.delayed ? it->second.delayed : it->second.target.texture)
-                return shown;
-        }
-        return textureIn(mixOutputs_, view.name);
-    }
-    case ViewKind::Multiview:
-        return view.number == 1 ? multiview2_.texture : multiview1_.texture;
-    case ViewKind::MixPreview:
-        return textureIn(mixPreviews_, view.name);
-    case ViewKind::MixOutput:
-        return textureIn(mixOutputs_, view.name);
-    case ViewKind::OverlaySubset:
-        return textureIn(subsetViews_, std::uint32_t(view.number));
-    default:
-        return nullptr;
-    }
+    if (!view.wantsLevels() && view.kind == ViewKind::Input)
+        return inputs_.rendered(view.name, view.number);
+    return targets_.rendered(view);
 }
 
 }  // namespace kvn

@@ -29,9 +29,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const fs::path kTable = "model/input_kinds.cpp";
-// render/ still tells its derived kinds apart by name; it joins the check
-// once it reads them from their descriptors.
-const std::set<std::string> kUnchecked = {"render"};
 const std::set<std::string> kFieldReceivers = {"f.", "field."};
 
 std::string readFile(const fs::path& path)
@@ -57,8 +54,7 @@ std::vector<fs::path> libraryFolders(const fs::path& root)
     std::vector<fs::path> folders;
     for (const fs::directory_entry& entry : fs::directory_iterator(root)) {
         const fs::path lists = entry.path() / "CMakeLists.txt";
-        if (entry.is_directory() && fs::exists(lists) && readFile(lists).find("kvn_add_library(") != std::string::npos &&
-            !kUnchecked.count(entry.path().filename().string()))
+        if (entry.is_directory() && fs::exists(lists) && readFile(lists).find("kvn_add_library(") != std::string::npos)
             folders.push_back(entry.path());
     }
     std::sort(folders.begin(), folders.end());

@@ -1,7 +1,7 @@
 # Builds a small tree in WORK (a table of three kinds, a ui/ library with
-# comparisons the check lets pass and two it must catch, and folders it does
-# not read) and expects CHECKER to report exactly the two, with file, line
-# and kind name.
+# comparisons the check lets pass, two in ui/ and one in render/ it must
+# catch, and a folder it does not read) and expects CHECKER to report exactly
+# those three, with file, line and kind name.
 foreach(variable CHECKER WORK)
     if(NOT DEFINED ${variable})
         message(FATAL_ERROR "planted_comparison.cmake needs -D${variable}=...")
@@ -30,10 +30,11 @@ if(NOT result EQUAL 1)
     message(FATAL_ERROR "The planted comparisons were not caught (exit code ${result})")
 endif()
 set(advice "read the fact from the kind's descriptor (model/input_kinds.h)")
-set(expected "ui/main/planted.cpp:1: compares an input type with \"Replay\"; ${advice}
+set(expected "render/views.cpp:1: compares an input type with \"Replay\"; ${advice}
+ui/main/planted.cpp:1: compares an input type with \"Replay\"; ${advice}
 ui/main/planted.cpp:2: compares an input type with \"Photos\"; ${advice}
 ")
 if(NOT output STREQUAL expected)
-    message(FATAL_ERROR "Expected exactly the two planted comparisons:\n${expected}")
+    message(FATAL_ERROR "Expected exactly the three planted comparisons:\n${expected}")
 endif()
 file(REMOVE_RECURSE ${WORK})

@@ -3,7 +3,8 @@
 #include "gpu_fixture.h"
 #include "test_files.h"
 
-#include "render/frame_renderer.h"
+#include "render/canvas.h"
+#include "render/input_effects.h"
 #include "render/cube_file.h"
 
 #include <QBuffer>
@@ -120,7 +121,8 @@ protected:
     std::string write(const std::string& name, const std::string& text) { return writeFile(dir, name, text); }
 
     QTemporaryDir dir;
-    FrameRenderer renderer;
+    Canvas canvas;
+    InputEffects effects{canvas};
     static inline int warnings = 0;
     QtMessageHandler previousHandler = nullptr;
 };
@@ -129,14 +131,14 @@ TEST_P(EffectTextures, AThirtyThreePointCubeBecomesOneWideTextureMadeOnce)
 {
     const std::string path = write("identity.cube", cubeText(33, kIdentity, "TITLE \"identity\"\n"));
     std::int32_t size = 0;
-    GpuTex* lut = renderer.lutTexture(path, size);
+    GpuTex* lut = effects.lutTexture(path, size);
     ASSERT_NE(lut, nullptr);
     EXPECT_EQ(size, 33);
     EXPECT_EQ(lut->width, 1089);
     EXPECT_EQ(lut->height, 33);
     QFile::remove(QString::fromStdString(path));
     std::int32_t again = 0;
-    EXPECT_EQ(renderer.lutTexture(path, again), lut) << "kept: the file is not read again";
+    EXPECT_EQ(effects.lutTexture(path, again), lut) << "kept: the file is not read again";
     EXPECT_EQ(again, 33);
 }
 
@@ -147,19 +149,19 @@ TEST_P(EffectTextures, AFileThatFailsOnceFailsForGoodWithOneWarning)
     for (const std::string& path : {broken, missing}) {
         warnings = 0;
         std::int32_t size = -1;
-        EXPECT_EQ(renderer.lutTexture(path, size), nullptr);
+        EXPECT_EQ(effects.lutTexture(path, size), nullptr);
         EXPECT_EQ(size, -1) << "left alone on a new failure";
         write(QFileInfo(QString::fromStdString(path)).fileName().toStdString(), cubeText(2, kIdentity));
-        EXPECT_EQ(renderer.lutTexture(path, size), nullptr) << "remembered, even though the file is good now";
+        EXPECT_EQ(effects.lutTexture(path, size), nullptr) << "remembered, even though the file is good now";
         EXPECT_EQ(size, 0) << "a remembered failure has size 0";
         EXPECT_EQ(warnings, 1) << path;
     }
 
     warnings = 0;
     const std::string noImage = dir.filePath("mask.png").toStdString();
-    EXPECT_EQ(renderer.maskTexture(noImage), nullptr);
+    EXPECT_EQ(effects.maskTexture(noImage), nullptr);
     QImage(4, 4, QImage::Format_RGB32).save(QString::fromStdString(noImage));
-    EXPECT_EQ(renderer.maskTexture(noImage), nullptr);
+    EXPECT_EQ(effects.maskTexture(noImage), nullptr);
     EXPECT_EQ(warnings, 1);
 }
 
@@ -172,14 +174,14 @@ TEST_P(EffectTextures, AMaskImageIsUploadedBottomLineFirst)
         image.setPixel(x, 359, qRgb(255, 255, 255));
     const QString path = dir.filePath("mask.jpg");
     ASSERT_TRUE(image.save(path, "PNG"));
-    GpuTex* mask = renderer.maskTexture(path.toStdString());
+    GpuTex* mask = effects.maskTexture(path.toStdString());
     ASSERT_NE(mask, nullptr);
     EXPECT_EQ(mask->width, 640);
     EXPECT_EQ(mask->height, 360);
     const QByteArray pixels = read(mask);
     EXPECT_EQ(pixelAt(pixels, 640, 10, 0).r, 255) << "the first texture row is the image's last";
     EXPECT_EQ(pixelAt(pixels, 640, 10, 1).r, 0);
-    EXPECT_EQ(renderer.maskTexture(path.toStdString()), mask);
+    EXPECT_EQ(effects.maskTexture(path.toStdString()), mask);
 }
 
 KVN_ON_BOTH_BACKENDS(EffectTextures);

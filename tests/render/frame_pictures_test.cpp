@@ -4,6 +4,7 @@
 #include "plan_builder.h"
 #include "test_pictures.h"
 
+#include "model/input_kinds.h"
 #include "render/compositor.h"
 
 #include <QImage>
@@ -147,6 +148,28 @@ TEST_P(FramePictures, AnOutputInputShowsThePreviousFrame)
         EXPECT_EQ(centreRed(ViewKind{ViewKind::Output}), k * 50);
         EXPECT_EQ(centreRed(ViewKind{ViewKind::Preview}), k == 1 ? 0 : (k - 1) * 50) << "frame " << k;
     }
+}
+
+TEST_P(FramePictures, TheKindsDescriptorSaysWhichInputsCopyTheOutput)
+{
+    // A kind added later whose pictures copy the programme is drawn as "Output" is.
+    addInputKind({.name = "ProgrammeCopy", .picture = PictureOrigin::Programme});
+    int previous = 0;  // the output of the frame before
+    for (const char* type : {"Output", "ProgrammeCopy"}) {
+        PlanBuilder shows;
+        shows.input({.key = "cam", .picture = grey(10)}).input({.key = "out", .type = type});
+        for (int k = 1; k <= 2; ++k) {
+            shows.picture("cam", grey(k * 50));
+            frame(shows.plan("cam", "out"));
+            EXPECT_EQ(centreRed(ViewKind{ViewKind::Preview}), previous) << type << ", frame " << k;
+            previous = k * 50;
+        }
+        // Another kind in the same place: its own picture (none) from the next frame on.
+        shows.last().type = "Colour";
+        frame(shows.plan("cam", "out"));
+        EXPECT_EQ(centreRed(ViewKind{ViewKind::Preview}), 0) << type << " replaced";
+    }
+    removeInputKind("ProgrammeCopy");
 }
 
 TEST_P(FramePictures, InputsShowingEachOtherEndWithTheFrameBeforeAtTheRepeat)

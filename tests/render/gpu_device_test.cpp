@@ -1,7 +1,7 @@
 // The recording contract of the GPU device on both back ends, and the OpenGL
 // back end's frames.
 #include "gpu_fixture.h"
-#include "render/frame_renderer.h"
+#include "render/canvas.h"
 #include "render/gl/gl_gpu.h"
 #include "render/rhi/rhi_gpu.h"
 #include "render/shader_blocks.h"
@@ -34,7 +34,7 @@ const std::vector<std::uint8_t> kRed2x2 = {255, 0, 0, 255, 255, 0, 0, 255, 255, 
 // A whole-target replace-blit of a texture.
 void blitAll(GpuTex* tex, const CompositorTarget& t, bool blend = false)
 {
-    FrameRenderer c;
+    Canvas c;
     BlitParams params;
     params.blend = blend;
     c.blit(tex, c.pixelTransform(0, 0, t.width, t.height, t.width, t.height), params);
@@ -183,7 +183,7 @@ TEST_P(DeviceTest, MissingTexturesSampleTheBlankTexture)
     for (auto list : {std::vector<GpuTex*>{}, std::vector<GpuTex*>{nullptr}}) {
         Gpu::beginTargetPass(t, true, {1, 1, 1, 1});
         BlitParams params;
-        FrameRenderer c;
+        Canvas c;
         BlitBlock block{};
         block.tint[0] = block.tint[1] = block.tint[2] = block.opacity = 1;
         block.sizePx[0] = block.sizePx[1] = 4;
@@ -197,7 +197,7 @@ TEST_P(DeviceTest, ParameterBlocksShorterThanTheProgramsAreZeroFilled)
 {
     GpuTex* red = texture(2, 2, TextureFormat::Rgba8, kRed2x2);
     CompositorTarget& t = target(2, 2);
-    const GpuQuad quad = quadOf(FrameRenderer().pixelTransform(0, 0, 2, 2, 2, 2));
+    const GpuQuad quad = quadOf(Canvas().pixelTransform(0, 0, 2, 2, 2, 2));
     BlitBlock full{};
     full.tint[0] = full.tint[1] = full.tint[2] = full.opacity = 1;
     // Only the tint: opacity reads 0, so nothing shows.
@@ -322,7 +322,7 @@ TEST_P(DeviceTest, ScissorLimitsADrawToItsRectangleFromTheBottomLeft)
     GpuTex* red = texture(2, 2, TextureFormat::Rgba8, kRed2x2);
     CompositorTarget& t = target(4, 4);
     Gpu::beginTargetPass(t, true, {0, 0, 0, 0});
-    FrameRenderer c;
+    Canvas c;
     c.blit(red, c.pixelTransform(0, 0, 4, 4, 4, 4), BlitParams{}, GpuRect{1, 0, 2, 1});
     const QByteArray px = read(t.texture);
     for (int y = 0; y < 4; ++y)

@@ -6,8 +6,8 @@
 #include "test_files.h"
 #include "test_pictures.h"
 
+#include "render/canvas.h"
 #include "render/compositor.h"
-#include "render/frame_renderer.h"
 
 #include <QFile>
 #include <QImage>
@@ -359,9 +359,8 @@ TEST_P(InputPictures, ALutKeepsOrInvertsThePictureAndAMaskCutsIt)
 
 TEST(Placement, ComposesCropZoomRotationAndPanAboutTheCanvasCentre)
 {
-    FrameRenderer c;
-    c.productionWidth = 200;
-    c.productionHeight = 100;
+    Canvas c;
+    c.resize(200, 100);
     // Where the unit square's corners (0, 0) and (1, 1) land in pixels, y up.
     const auto corners = [&](const Placement& p) {
         const auto px = [&](double x, double y) {

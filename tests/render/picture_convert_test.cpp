@@ -1,7 +1,9 @@
 // Input pictures of every pixel format come out of the upload as
 // premultiplied RGBA with their bottom line first.
 #include "gpu_fixture.h"
-#include "render/frame_renderer.h"
+#include "render/canvas.h"
+#include "render/frame_context.h"
+#include "render/input_pictures.h"
 #include "test_pictures.h"
 
 #include <cstdlib>
@@ -31,11 +33,13 @@ protected:
     QByteArray convert(const std::shared_ptr<VideoFrame>& picture, bool premultiplied = false)
     {
         const std::string key = "in" + std::to_string(++inputs);
-        GpuTex* tex = renderer.uploadPicture(key, {.picture = picture, .counter = 1}, premultiplied);
+        GpuTex* tex = pictures.upload(key, {.picture = picture, .counter = 1}, premultiplied);
         return tex ? read(tex) : QByteArray();
     }
 
-    FrameRenderer renderer;
+    FrameContext frame;
+    Canvas canvas;
+    InputPictures pictures{frame, canvas};
     int inputs = 0;
 };
 
@@ -180,7 +184,7 @@ TEST_P(PictureUploadTest, BottomLineComesFirstWhicheverWayRowsAreStored)
 
 TEST_P(PictureUploadTest, WithoutRangeConversionVideoRangeShowsRaisedBlacks)
 {
-    renderer.convertYuvRange = false;
+    frame.adopt(FrameSettings{.convertYuvRange = false});
     const QByteArray px = convert(yuvPicture(Nv12, 4, 4, kBlack));
     EXPECT_TRUE(near(pixelAt(px, 4, 1, 1), {16, 16, 16}));
 }
@@ -189,24 +193,24 @@ TEST_P(PictureUploadTest, ConvertsOnlyWhenThePictureChanged)
 {
     auto white = yuvPicture(Nv12, 4, 4, kWhite);
     auto black = yuvPicture(Nv12, 4, 4, kBlack);
-    GpuTex* first = renderer.uploadPicture("cam", {.picture = white, .counter = 7}, false);
+    GpuTex* first = pictures.upload("cam", {.picture = white, .counter = 7}, false);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(pixelAt(read(first), 4, 0, 0).r, 255);
 
-    EXPECT_EQ(renderer.uploadPicture("cam", {.picture = black, .counter = 7}, false), first);
+    EXPECT_EQ(pictures.upload("cam", {.picture = black, .counter = 7}, false), first);
     EXPECT_EQ(pixelAt(read(first), 4, 0, 0).r, 255) << "same feed counter: not converted again";
 
-    EXPECT_EQ(renderer.uploadPicture("cam", {.picture = black, .counter = 8, .paused = true}, false), first);
+    EXPECT_EQ(pictures.upload("cam", {.picture = black, .counter = 8, .paused = true}, false), first);
     EXPECT_EQ(pixelAt(read(first), 4, 0, 0).r, 255) << "a paused input keeps its picture";
 
-    EXPECT_EQ(renderer.uploadPicture("cam", {.picture = black, .counter = 8}, false), first);
+    EXPECT_EQ(pictures.upload("cam", {.picture = black, .counter = 8}, false), first);
     EXPECT_EQ(pixelAt(read(first), 4, 0, 0).r, 0) << "a new picture is converted into the same target";
 
-    renderer.convertYuvRange = false;
-    renderer.uploadPicture("cam", {.picture = black, .counter = 8}, false);
+    frame.adopt(FrameSettings{.convertYuvRange = false});
+    pictures.upload("cam", {.picture = black, .counter = 8}, false);
     EXPECT_EQ(pixelAt(read(first), 4, 0, 0).r, 16) << "a change of the range setting converts again";
 
-    GpuTex* bigger = renderer.uploadPicture("cam", {.picture = yuvPicture(Nv12, 6, 4, kWhite), .counter = 9}, false);
+    GpuTex* bigger = pictures.upload("cam", {.picture = yuvPicture(Nv12, 6, 4, kWhite), .counter = 9}, false);
     ASSERT_NE(bigger, nullptr);
     EXPECT_EQ(bigger->width, 6);
     EXPECT_EQ(read(bigger).size(), 6 * 4 * 4);
@@ -214,15 +218,15 @@ TEST_P(PictureUploadTest, ConvertsOnlyWhenThePictureChanged)
 
 TEST_P(PictureUploadTest, PicturesWithoutASizeGiveNoTexture)
 {
-    EXPECT_EQ(renderer.uploadPicture("none", {.picture = nullptr, .counter = 1}, false), nullptr);
+    EXPECT_EQ(pictures.upload("none", {.picture = nullptr, .counter = 1}, false), nullptr);
     auto empty = yuvPicture(Nv12, 4, 4, kWhite);
     empty->width = 0;
-    EXPECT_EQ(renderer.uploadPicture("zero", {.picture = empty, .counter = 1}, false), nullptr);
+    EXPECT_EQ(pictures.upload("zero", {.picture = empty, .counter = 1}, false), nullptr);
     auto negative = bytesPicture(Rgba, 2, 2, {1, 2, 3, 4});
     negative->height = -2;
-    EXPECT_EQ(renderer.uploadPicture("negative", {.picture = negative, .counter = 1}, false), nullptr);
+    EXPECT_EQ(pictures.upload("negative", {.picture = negative, .counter = 1}, false), nullptr);
     auto huge = bytesPicture(Rgba, gpu().maxTextureSize() + 2, 1, {1, 2, 3, 4});
-    EXPECT_EQ(renderer.uploadPicture("huge", {.picture = huge, .counter = 1}, false), nullptr)
+    EXPECT_EQ(pictures.upload("huge", {.picture = huge, .counter = 1}, false), nullptr)
         << "beyond the device's limit";
 }
 
@@ -232,11 +236,11 @@ TEST_P(PictureUploadTest, DeviceMemoryPicturesNeedCudaAndOtherwiseDrawNothing)
     auto picture = yuvPicture(Nv12, 4, 4, kWhite);
     int context = 0;
     picture->cudaContext = &context;
-    EXPECT_EQ(renderer.uploadPicture("nvdec", {.picture = picture, .counter = 1}, false), nullptr);
+    EXPECT_EQ(pictures.upload("nvdec", {.picture = picture, .counter = 1}, false), nullptr);
     // A native picture handle on a device without CUDA surfaces uploads from its planes.
     auto handle = yuvPicture(Nv12, 4, 4, kWhite);
     handle->pixelBuffer = &context;
-    GpuTex* tex = renderer.uploadPicture("native", {.picture = handle, .counter = 1}, false);
+    GpuTex* tex = pictures.upload("native", {.picture = handle, .counter = 1}, false);
     ASSERT_NE(tex, nullptr);
     EXPECT_EQ(pixelAt(read(tex), 4, 0, 0).r, 255);
 }

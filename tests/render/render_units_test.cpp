@@ -1,8 +1,8 @@
 // The device-independent parts: quad packing, colour texts, pixel
 // transforms, plane layouts and range vectors, and the parameter blocks
 // against the shader packages' own reflection.
+#include "render/canvas.h"
 #include "render/colour_text.h"
-#include "render/frame_renderer.h"
 #include "render/picture_planes.h"
 #include "render/shader_blocks.h"
 #include "sources/video_frame.h"
@@ -48,9 +48,8 @@ TEST(ColourText, ReadsSixOrThreeHexDigitsAndGivesBlackOtherwise)
 
 TEST(PixelTransform, MapsAPixelRectangleToClipSpaceWithYUp)
 {
-    FrameRenderer c;
-    c.productionWidth = 200;
-    c.productionHeight = 100;
+    Canvas c;
+    c.resize(200, 100);
     const auto apply = [](const Transform& t, double x, double y) {
         return std::pair{t.m[0][0] * x + t.m[0][1] * y + t.m[0][2], t.m[1][0] * x + t.m[1][1] * y + t.m[1][2]};
     };

@@ -2,7 +2,7 @@
 // one uniform buffer growing with the frame, caches that stay bounded, and
 // uploads that make a frame of their own.
 #include "gpu_fixture.h"
-#include "render/frame_renderer.h"
+#include "render/canvas.h"
 #include "render/rhi/rhi_gpu.h"
 #include "render/shader_blocks.h"
 
@@ -52,7 +52,7 @@ protected:
         block.sizePx[1] = float(t.height);
         std::vector<std::uint8_t> bytes(sizeof block + std::size_t(extraBytes), 0);
         std::memcpy(bytes.data(), &block, sizeof block);
-        const GpuQuad quad = quadOf(FrameRenderer().pixelTransform(0, 0, t.width, t.height, t.width, t.height));
+        const GpuQuad quad = quadOf(Canvas().pixelTransform(0, 0, t.width, t.height, t.width, t.height));
         gpu().draw(GpuProgram::Blit, quad, bytes.data(), int(bytes.size()), {tex}, false);
     }
 };

@@ -1,7 +1,7 @@
 // Every program, drawn with a parameter that has a known effect: a shader
 // that fails to link, or a uniform that does not reach it, shows here.
 #include "gpu_fixture.h"
-#include "render/frame_renderer.h"
+#include "render/canvas.h"
 #include "render/gl/gl_gpu.h"
 #include "render/shader_blocks.h"
 
@@ -48,7 +48,7 @@ protected:
     {
         CompositorTarget& t = target(w, h);
         Gpu::beginTargetPass(t, true, {0, 0, 0, 0});
-        const GpuQuad quad = quadOf(FrameRenderer().pixelTransform(0, 0, w, h, w, h), 0, 0, 1, 1, 0, rotY);
+        const GpuQuad quad = quadOf(Canvas().pixelTransform(0, 0, w, h, w, h), 0, 0, 1, 1, 0, rotY);
         gpu().draw(program, quad, block, size, Gpu::Textures(textures), false, std::nullopt);
         return read(t.texture);
     }
@@ -82,9 +82,8 @@ ProcessBlock plainProcess(int w, int h)
 
 TEST_P(ProgramTest, BlitTintsFadesSwapsAndFills)
 {
-    FrameRenderer c;
-    c.productionWidth = 4;
-    c.productionHeight = 4;
+    Canvas c;
+    c.resize(4, 4);
     GpuTex* white = filled(2, 2, kWhitePx);
     GpuTex* red = filled(2, 2, kRedPx);
     CompositorTarget& t = target(4, 4);
@@ -115,7 +114,7 @@ TEST_P(ProgramTest, BlitTintsFadesSwapsAndFills)
 
 TEST_P(ProgramTest, BlitDrawsBordersAndRoundsCorners)
 {
-    FrameRenderer c;
+    Canvas c;
     GpuTex* white = filled(2, 2, kWhitePx);
     CompositorTarget& t = target(20, 20);
     BlitParams border;

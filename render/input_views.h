@@ -1,0 +1,69 @@
+#pragma once
+// Inputs as the mixes show them, each drawn at most once a frame into its
+// view target: the engine view beneath it, its picture through its
+// processing at its main position, its effects and its layers (or, when it
+// flattens its layers, picture and layers processed as one). A view is kept
+// while its settings, its picture and the views it shows of other inputs
+// are unchanged; an input with nothing applied to it that fills the canvas
+// has no view target at all, its converted picture is its view. Also the
+// clean and source variants, the frame delays and the VideoDelay inputs'
+// rings. Render thread.
+#include "render/target.h"
+
+#include <memory>
+#include <set>
+#include <string>
+
+namespace kvn {
+
+class Canvas;
+class FrameContext;
+class FrameTargets;
+class InputEffects;
+class InputPictures;
+struct GpuTex;
+
+class InputViews {
+public:
+    // The Mix inputs' pictures and the output and preview copies come from
+    // `targets`, drawn before the inputs that show them.
+    InputViews(const FrameContext& frame, Canvas& canvas, InputPictures& pictures, InputEffects& effects,
+               FrameTargets& targets);
+    InputViews(const InputViews&) = delete;
+    InputViews& operator=(const InputViews&) = delete;
+    ~InputViews();
+
+    // The input as the mixes show it; `depth` counts the views being drawn
+    // around it (a layer's layer), beyond which it shows what it holds.
+    GpuTex* view(const std::string& key, int depth = 0);
+    // Without its main position's zoom and pan.
+    GpuTex* cleanView(const std::string& key);
+    // Its source picture as it arrives: nothing of its picture settings applied.
+    GpuTex* sourceView(const std::string& key);
+    // Without the layers that show the excluded inputs; the empty texture where there is none.
+    GpuTex* viewExcluding(const std::string& key, const std::set<std::string>& excluded);
+    // What the clean view (`variant` 1), the source view (2) or else the view holds now, drawing nothing.
+    GpuTex* rendered(const std::string& key, int variant) const;
+    // The input drawn straight over opaque black into the target when its
+    // view would be drawn for this alone; false when the target takes its view.
+    bool drawInPlace(CompositorTarget& target, const std::string& key);
+
+    // The n-th newest picture of a VideoDelay input's ring; none when there is none.
+    const CompositorTarget* delayPicture(const std::string& key, int n) const;
+    int delayPictureCount(const std::string& key) const;
+
+    // Every kept view is drawn anew.
+    void forgetKept();
+    // Drops the view targets and the pictures shown as views (after a failed frame).
+    void dropViews();
+    // Drops everything made at the production size (a new size).
+    void clear();
+    // Forgets everything of an input.
+    void dispose(const std::string& key);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace kvn

@@ -1,0 +1,77 @@
+// The frame's mixes drawn in order: the Mix inputs' first (the inputs that
+// show them draw from their targets), then the main mix and the preview;
+// and the output with only some overlay channels. Render thread.
+#include "render/mixes.h"
+
+#include "render/canvas.h"
+#include "render/frame_context.h"
+#include "render/frame_targets.h"
+#include "render/input_views.h"
+
+#include <algorithm>
+
+namespace kvn {
+
+namespace {
+
+bool showsInput(const std::vector<OverlayLayer>& overlays, const std::string& key)
+{
+    return std::any_of(overlays.begin(), overlays.end(), [&](const OverlayLayer& o) { return o.input == key; });
+}
+
+// Whether the main programme may be drawn straight into the output: nothing else of this frame shows its view.
+bool programmeAlone(const RenderPlan& plan)
+{
+    const std::string& programme = plan.main.transition ? std::string() : plan.main.programme;
+    return !programme.empty() && plan.mixes.empty() && plan.previewInput != programme
+           && std::find(plan.inputViews.begin(), plan.inputViews.end(), programme) == plan.inputViews.end()
+           && !showsInput(plan.main.overlays, programme) && !showsInput(plan.previewOverlays, programme);
+}
+
+}  // namespace
+
+Mixes::Mixes(const FrameContext& frame, Canvas& canvas, FrameTargets& targets, InputViews& views)
+    : frame_(frame), canvas_(canvas), targets_(targets), views_(views)
+{
+}
+
+void Mixes::draw(const RenderPlan& plan)
+{
+    for (const MixEntry& mix : plan.mixes) {
+        CompositorTarget& out = targets_.mixOutput(mix.mixKey);
+        drawMix(out, mix.plan);
+        out.frame = frame_.drawing();
+        CompositorTarget& preview = targets_.mixPreview(mix.mixKey);
+        canvas_.drawOnBlack(preview, views_.view(mix.previewInput, 0));
+        preview.frame = frame_.drawing();
+    }
+
+    programmeInPlace_ = programmeAlone(plan);
+    drawMix(targets_.output(), plan.main);
+    programmeInPlace_ = false;
+    targets_.output().frame = frame_.drawing();
+    mainMix_ = plan.main;
+
+    CompositorTarget& preview = targets_.preview();
+    if (plan.previewOverlays.empty()) {
+        canvas_.drawOnBlack(preview, views_.view(plan.previewInput, 0));
+    } else {
+        MixPlan previewMix;
+        previewMix.programme = plan.previewInput;
+        previewMix.overlays = plan.previewOverlays;
+        drawMix(preview, previewMix);
+    }
+    preview.frame = frame_.drawing();
+}
+
+GpuTex* Mixes::channelView(std::uint32_t number)
+{
+    CompositorTarget& target = targets_.channelSubset(number);
+    if (target.texture && target.frame == frame_.number())
+        return target.texture;
+    target.frame = frame_.number();
+    drawMix(target, mainMix_, number & 0xFFFFu);
+    return target.texture;
+}
+
+}  // namespace kvn

@@ -1,0 +1,62 @@
+#pragma once
+// The frame's mixes: each Mix input's mix and preview, the main mix into the
+// output, the preview with its overlays, and the output with only some
+// overlay channels. A mix is its programme picture or the running
+// transition (the transition program, a stinger with its matte, or the
+// Merge morph of two inputs and their layers) over opaque black, the
+// overlay channels with their own in and out effects, a stinger above them
+// and the fade to black. Render thread.
+#include "render/render_plan.h"
+#include "render/target.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace kvn {
+
+class Canvas;
+class FrameContext;
+class FrameTargets;
+class InputViews;
+struct GpuTex;
+
+class Mixes {
+public:
+    // The mixes draw into `targets` and take their pictures from `views`.
+    Mixes(const FrameContext& frame, Canvas& canvas, FrameTargets& targets, InputViews& views);
+    Mixes(const Mixes&) = delete;
+    Mixes& operator=(const Mixes&) = delete;
+
+    // The plan's mixes: the Mix inputs' mixes and previews, the main mix
+    // (its programme drawn straight into the output when nothing else of
+    // the frame shows the programme's view) and the preview.
+    void draw(const RenderPlan& plan);
+    // The main mix of the last drawn frame with only the overlay channels
+    // set in `number` (bits 0..15), drawn at most once a frame.
+    GpuTex* channelView(std::uint32_t number);
+
+private:
+    // The mix into the target: the programme picture or the running
+    // transition over opaque black, the overlays (only the channels set in
+    // `channels`, 0..15, when given), a stinger above them and the fade to black.
+    void drawMix(CompositorTarget& target, const MixPlan& mix, std::optional<std::uint32_t> channels = std::nullopt);
+    // Clears the target and draws the transition program from a to b over the whole canvas.
+    void shaderTransition(CompositorTarget& target, GpuTex* a, GpuTex* b, int effect, double t);
+    // The Merge morph: the parts (an input and its layers) the two inputs
+    // share move from their place in a to their place in b.
+    void mergeTransition(CompositorTarget& target, const std::string& a, const std::string& b, double t,
+                         bool mergeOnTop);
+    // Reveals b through the matte into the destination's content.
+    void matteReveal(CompositorTarget& destination, GpuTex* b, GpuTex* matte, MatteMode mode);
+    void drawOverlay(CompositorTarget& target, const OverlayLayer& overlay);
+
+    const FrameContext& frame_;
+    Canvas& canvas_;
+    FrameTargets& targets_;
+    InputViews& views_;
+    MixPlan mainMix_;                // of the last drawn frame
+    bool programmeInPlace_ = false;  // while the main mix draws: its programme's view is wanted by nothing else
+};
+
+}  // namespace kvn

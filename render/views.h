@@ -1,0 +1,39 @@
+#pragma once
+// Every view a consumer asks for by its kind (render/view_kind.h): the
+// output, preview and multiviews as the frame drew them, an input's view,
+// clean view or source view, a Mix input's preview or output, the output
+// with only some overlay channels, each optionally through output levels.
+// Render thread.
+namespace kvn {
+
+class Canvas;
+class FrameContext;
+class FrameTargets;
+class InputPictures;
+class InputViews;
+class Mixes;
+struct GpuTex;
+struct ViewKind;
+
+class Views {
+public:
+    Views(const FrameContext& frame, Canvas& canvas, InputPictures& pictures, FrameTargets& targets,
+          InputViews& inputs, Mixes& mixes);
+    Views(const Views&) = delete;
+    Views& operator=(const Views&) = delete;
+
+    // The view's texture, drawn when this frame has not drawn it yet; none for an unknown kind.
+    GpuTex* render(const ViewKind& view);
+    // What the view holds now, drawing nothing.
+    GpuTex* rendered(const ViewKind& view) const;
+
+private:
+    const FrameContext& frame_;
+    Canvas& canvas_;
+    InputPictures& pictures_;
+    FrameTargets& targets_;
+    InputViews& inputs_;
+    Mixes& mixes_;
+};
+
+}  // namespace kvn
