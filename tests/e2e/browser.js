@@ -44,6 +44,10 @@ var base = JSON.parse(kvn.readFile("peers.json")).http.url;
 // Pages are grabbed on the GUI thread once a frame: at 25 frames a second a
 // loaded machine keeps up with several of them.
 kvn.updateSettings('{"display":{"frameRate":"PAL 25p"}}');
+// The main window's monitors are drawn on the GUI thread too, which on two
+// cores with software OpenGL leaves the pages too little of it; they are
+// not what is judged here, so the window is made small.
+kvn.log("main window " + kvn.resizeMain(640, 400));
 kvn.sleep(200);
 function gets(page) {
     var lines = kvn.readFile("peers/http.access.log").split("\n");
@@ -59,13 +63,14 @@ kvn.watchView("output", true);
 
 // A red page at 1280 x 720 fills the output. The first page also starts the
 // web engine's processes, which takes seconds on a loaded machine; a page
-// that follows is on air within 3 s on an idle machine (20 s allowed for loaded machines).
+// that follows is on air within 3 s on an idle machine (30 s allowed for a
+// starved two-core one).
 var first = kvn.addInput("Browser", JSON.stringify({path: base + "green.html", browser: {width: 640, height: 360}}));
 run("Cut", first);
-kvn.log("the web engine started in " + waitOutput([0, 255, 0], 20000, "the first page on air") + " ms");
+kvn.log("the web engine started in " + waitOutput([0, 255, 0], 30000, "the first page on air") + " ms");
 var red = kvn.addInput("Browser", JSON.stringify({path: base + "red.html", browser: {width: 1280, height: 720}}));
 run("Cut", red);
-var took = waitOutput([255, 0, 0], 20000, "the red page on air");
+var took = waitOutput([255, 0, 0], 30000, "the red page on air");
 kvn.log("red page on air after " + took + " ms");
 // Every page costs the GUI thread a grab a frame: each goes when it is done.
 run("RemoveInput", first);
@@ -82,7 +87,7 @@ waitOutput([0, 255, 0], 2000, "green under the transparent page");
 
 // Style alone restyles the page at once, without loading it again.
 kvn.patchInput(clear, JSON.stringify({source: {browser: {width: 1280, height: 720, css: "body{background:#0000FF !important}"}}}));
-waitOutput([0, 0, 255], 8000, "the page restyled blue");
+waitOutput([0, 0, 255], 20000, "the page restyled blue");
 kvn.patchInput(clear, JSON.stringify({source: {browser: {width: 1280, height: 720, css: "body{background:#0000FF !important}"}}}));
 kvn.patchInput(green, '{"title":"Green again"}');
 kvn.sleep(1000);
@@ -92,9 +97,13 @@ run("OverlayInput1Out", clear);
 // Hostile style text stays literal style text.
 kvn.patchInput(clear, JSON.stringify({source: {browser: {width: 1280, height: 720,
     css: "/* ` \\ ${alert(2)} */ body{background:#0000FF !important}"}}}));
-kvn.sleep(500);
-run("__BrowserTest", clear, "eval:document.getElementById('kvn-css').textContent");
-kvn.sleep(500);
+// The page answers when it gets to it: asked three times, a starved
+// machine's page has taken the new style by the last.
+for (var asked = 0; asked < 3; ++asked) {
+    kvn.sleep(1000);
+    run("__BrowserTest", clear, "eval:document.getElementById('kvn-css').textContent");
+}
+kvn.sleep(1000);
 run("RemoveInput", clear);
 
 // Sizes are clamped.
@@ -113,7 +122,7 @@ expectEqual(kvn.exec("BrowserFoo", red), "BrowserFoo needs a Web Browser input",
 // first, so the green judged after is the navigated page's, not the green
 // input's that was on air before.
 run("Cut", red);
-waitOutput([255, 0, 0], 10000, "the red page before navigating");
+waitOutput([255, 0, 0], 20000, "the red page before navigating");
 run("BrowserNavigate", red, base + "navigated.html");
 expectEqual(inputOf(red).source.path, base + "navigated.html", "the navigated path");
 waitOutput([0, 255, 0], 20000, "the navigated page");
@@ -133,14 +142,14 @@ kvn.sleep(800);
 waitOutput([0, 0, 0], 500, "no paint while the mouse is disabled", "480,540");
 run("BrowserMouseEnabled", paint);
 run("__BrowserTest", paint, "click:0.25,0.5");
-waitOutput([255, 255, 255], 5000, "paint where it was clicked", "480,540");
+waitOutput([255, 255, 255], 15000, "paint where it was clicked", "480,540");
 waitOutput([0, 0, 0], 500, "no paint elsewhere", "1440,540");
 
 // A killed page process: the input says so, and the page comes back.
 var before = gets("paint.html");
 run("__BrowserTest", paint, "kill");
 var killedAt = Date.now();
-waitFor(function () { return inputOf(paint).error === "The page crashed - reloading"; }, 3000, "the crash on the input");
+waitFor(function () { return inputOf(paint).error === "The page crashed - reloading"; }, 15000, "the crash on the input");
 // The reload waits half a second; a new page process on a loaded two-core
 // machine then takes seconds more to ask for the page, so only the wait is
 // judged tightly.
@@ -148,12 +157,14 @@ waitFor(function () { return gets("paint.html") === before + 1; }, 15000, "the p
 var reloadMs = Date.now() - killedAt;
 kvn.log("reloaded " + reloadMs + " ms after the kill");
 expectTrue(reloadMs >= 300, "the reload waits about 500 ms after the kill: " + reloadMs);
-waitFor(function () { return inputOf(paint).error === undefined; }, 5000, "the error cleared");
+waitFor(function () { return inputOf(paint).error === undefined; }, 15000, "the error cleared");
 // An unattended page's alert and confirm are logged, and confirm answers false.
 var dialogs = kvn.addInput("Browser", JSON.stringify({path: base + "dialogs.html", browser: {width: 320, height: 180}}));
 waitFor(function () { return kvn.readFile("data/logs/kavren.log").indexOf("Web Browser confirm: sure?") >= 0; }, 20000,
         "the confirm logged");
-kvn.sleep(300);
-run("__BrowserTest", dialogs, "eval:document.title");
-kvn.sleep(500);
+for (var asked = 0; asked < 3; ++asked) {
+    kvn.sleep(700);
+    run("__BrowserTest", dialogs, "eval:document.title");
+}
+kvn.sleep(1000);
 "ok";

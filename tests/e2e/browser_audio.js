@@ -24,6 +24,10 @@ var base = JSON.parse(kvn.readFile("peers.json")).http.url;
 // Pages are grabbed on the GUI thread once a frame: at 25 frames a second a
 // loaded machine keeps up with several of them.
 kvn.updateSettings('{"display":{"frameRate":"PAL 25p"}}');
+// The main window's monitors are drawn on the GUI thread too, which on two
+// cores with software OpenGL leaves the pages too little of it; they are
+// not what is judged here, so the window is made small.
+kvn.log("main window " + kvn.resizeMain(640, 400));
 kvn.sleep(200);
 
 var page = kvn.addInput("Browser", JSON.stringify({path: base + "tone.html", browser: {width: 640, height: 360}}));
