@@ -398,17 +398,24 @@ TEST(SessionTest, SoundArrivingAfterItsSilenceIsDropped)
     SessionRun run(video, audio, tap, {fileSink(path, "wav")});
     run.start();
     ASSERT_TRUE(run.waitStarted());
-    const auto settle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(60)); };
+    // Each step waits for the session to have taken it: the sound out of the
+    // tap, the silence into the file (its first 100 ms at least).
+    const auto until = [](const auto& done) {
+        for (int i = 0; i < 1000 && !done(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return done();
+    };
+    const auto taken = [&] { return until([&] { return tap->ring.available() == 0; }); };
     clock.set(kT0 + 100'000);
     run.writeSound(std::vector<float>(4800 * 2, 0.0f));
-    settle();
+    ASSERT_TRUE(taken());
     clock.set(kT0 + 400'000);  // nothing came for 300 ms
-    settle();
+    ASSERT_TRUE(until([&] { return run.session().stats().bytes >= (4800 + 4800) * 4; }));
     run.writeSound(std::vector<float>(14400 * 2, 0.0f));  // the held-up 300 ms
-    settle();
+    ASSERT_TRUE(taken());
     clock.set(kT0 + 600'000);
     run.writeSound(toneBurst(9600, 2, 4800, 9600, 0.5f));  // 0.400 to 0.600 s
-    settle();
+    ASSERT_TRUE(taken());
     run.stopAndJoin();
     const int beep = firstLoud(decodedSound(path), 0.05f);
     ASSERT_GE(beep, 0);
