@@ -9,9 +9,24 @@ function expectEqual(actual, expected, what) {
 }
 
 var steps = 0;
+// Waits (up to 15 s: a loaded machine may draw a 1080p frame a second) until
+// the program's own read-back of the output shows the step, so the snapshot
+// is not taken of a frame still on its way; the judge is the snapshot's
+// decoded pixels.
+function shown(pixels) {
+    var got = kvn.outputPixels(pixels.map(function (p) {
+        return p[0].split(",").map(function (v) { return Number(v) * 3; }).join(",");
+    }).join(";")).split(";");
+    return pixels.every(function (p, i) {
+        var c = got[i].split(",").map(Number);
+        return [1, 3, 5].every(function (at, k) { return Math.abs(c[k] - parseInt(p[1].substr(at, 2), 16)) <= 12; });
+    });
+}
 // Saves the output after the step and names what the judge must find in it.
 function expectOutput(what, pixels) {
-    kvn.sleep(400);
+    for (var started = Date.now(); !shown(pixels) && Date.now() - started < 15000;)
+        kvn.sleep(200);
+    kvn.sleep(400);  // the snapshot's scaled capture is read back a few frames behind
     var file = "step" + (++steps) + ".jpg";
     expectEqual(kvn.hook("snapshot", "640|" + file + "|output"), "ok", "the snapshot after " + what);
     pixels.forEach(function (p) {

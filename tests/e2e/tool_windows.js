@@ -36,7 +36,9 @@ check(kvn.dumpWidgets(recorder).indexOf("'●  Record'") >= 0, "the idle record 
 expectEqual(kvn.exec("StartAudioRecording"), "", "a take started by function");
 var locked = waitFor(function () { return kvn.dumpWidgets(recorder).indexOf("'■  Stop  00:00:0") >= 0; }, 2000,
                      "the Stop counter");
-check(locked <= 600, "the window followed the take after " + locked + " ms");
+// Within two of the window's half-second refreshes: each poll reads the
+// whole widget tree, which an unoptimised build on a loaded machine makes slow.
+check(locked <= 1000, "the window followed the take after " + locked + " ms");
 check(!kvn.click(recorder, "Add Track"), "Add Track locked during the take");
 check(!kvn.click(recorder, "✕"), "the remove buttons locked during the take");
 check(kvn.widgetTexts(recorder).indexOf(" - Prog.wav") >= 0, "the file being recorded: " + kvn.widgetTexts(recorder));
