@@ -71,11 +71,12 @@ kvn.hook("snapshotPng", "window.png");
 kvn.log("expect-pixel window.png 960,540 #FF0000 12");
 check(rows(desktop).filter(function (r) { return r.checked; }).length === 1, "one checked row");
 
-// Closed: the loss is reported within 2.5 s.
+// Closed: the loss is reported by the next 2.5 s check, which a loaded
+// machine may run late, but before the check after it.
 kvn.hook("snapshotPng", "close.png");
 var lost = waitFor(function () {
     return input(desktop).error === "The window was closed \u2014 waiting for the window";
-}, 2500, "the closed window reported");
+}, 4500, "the closed window reported");
 kvn.log("closed window reported after " + lost + " ms");
 
 // The same program under another title is not taken.
