@@ -4,6 +4,9 @@
 #include "model/input_source.h"
 #include "model/registry.h"
 
+#include <array>
+#include <unordered_map>
+
 namespace kvn {
 
 namespace {
@@ -115,22 +118,76 @@ Registry<InputKind>& kinds()
     return registry;
 }
 
+// Every tally and render plan looks a kind up for each input: a hashed index
+// over the table's names answers with one comparison where the registry's
+// ordered index makes several, and the names of each derived origin's kinds
+// answer "is this a Mix" with one name comparison. It points into the
+// table, so every change of the table makes it again (static initialisers
+// and tests only, before any thread reads it).
+struct KindIndex {
+    std::unordered_map<std::string_view, const InputKind*> byName;
+    std::array<std::vector<std::string_view>, 5> derived;  // by PictureOrigin, Source left empty
+};
+
+KindIndex indexOf(const Registry<InputKind>& registry)
+{
+    KindIndex index;
+    for (const InputKind& kind : registry.entries()) {
+        // emplace keeps the first of a name, as the registry's look-up does
+        if (index.byName.emplace(kind.name, &kind).second && !kind.ownsSource())
+            index.derived[std::size_t(kind.picture)].push_back(kind.name);
+    }
+    return index;
+}
+
+KindIndex& kindIndex()
+{
+    static KindIndex index = indexOf(kinds());
+    return index;
+}
+
+void reindexKinds() { kindIndex() = indexOf(kinds()); }
+
 }  // namespace
 
 const InputKind& inputKind(std::string_view type)
 {
     static const InputKind unknown;
-    const InputKind* kind = kinds().find(type);
+    const InputKind* kind = findInputKind(type);
     return kind ? *kind : unknown;
 }
 
-const InputKind* findInputKind(std::string_view type) { return kinds().find(type); }
+const InputKind* findInputKind(std::string_view type)
+{
+    const auto& byName = kindIndex().byName;
+    const auto it = byName.find(type);
+    return it == byName.end() ? nullptr : it->second;
+}
+
+bool picturedBy(std::string_view type, PictureOrigin origin)
+{
+    if (origin == PictureOrigin::Source)
+        return inputKind(type).ownsSource();
+    for (const std::string_view name : kindIndex().derived[std::size_t(origin)])
+        if (name == type)
+            return true;
+    return false;
+}
 
 const std::vector<InputKind>& inputKinds() { return kinds().entries(); }
 
-void addInputKind(InputKind kind) { kinds().add(std::move(kind)); }
+void addInputKind(InputKind kind)
+{
+    kinds().add(std::move(kind));
+    reindexKinds();
+}
 
-bool removeInputKind(std::string_view type) { return kinds().remove(type); }
+bool removeInputKind(std::string_view type)
+{
+    const bool removed = kinds().remove(type);
+    reindexKinds();
+    return removed;
+}
 
 bool setSourceMaker(std::string_view type, SourceMaker maker)
 {
@@ -141,6 +198,7 @@ bool setSourceMaker(std::string_view type, SourceMaker maker)
     InputKind changed = *kind;
     changed.maker = std::move(maker);
     registry.add(std::move(changed));
+    reindexKinds();
     return true;
 }
 

@@ -172,6 +172,10 @@ struct InputKind {
 const InputKind& inputKind(std::string_view type);
 // The registered descriptor, or null. Any thread.
 const InputKind* findInputKind(std::string_view type);
+// inputKind(type).picture == origin in a name comparison or two: the
+// derived origins belong to one kind each, and tallies and plans ask this
+// of every input. Any thread.
+bool picturedBy(std::string_view type, PictureOrigin origin);
 // Every kind in registration order, the built-in ones first.
 const std::vector<InputKind>& inputKinds();
 

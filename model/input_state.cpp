@@ -12,7 +12,7 @@ KVN_RECORD(InputState, key, number, type, title, source, state, position, durati
            frameDelay, hasAudio, hasVideo, width, height, fps, error, interlaced, virtualOf, mixAuto, mask,
            audioSourceChannels, userBlank)
 
-bool InputState::isMix() const { return inputKind(type).picture == PictureOrigin::Mix && virtualOf.empty(); }
+bool InputState::isMix() const { return virtualOf.empty() && picturedBy(type, PictureOrigin::Mix); }
 
 namespace {
 struct PlayStateName {

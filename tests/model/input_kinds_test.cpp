@@ -96,6 +96,33 @@ TEST(InputKinds, AMixIsAnInputOfAKindWithAMixOfItsOwnThatCopiesNoOther)
     EXPECT_FALSE(made("Submix").isMix());
 }
 
+TEST(InputKinds, ThePictureOriginAskedByNameAgreesWithEveryDescriptor)
+{
+    const PictureOrigin origins[] = {PictureOrigin::Source, PictureOrigin::Mix, PictureOrigin::VideoDelay,
+                                     PictureOrigin::Programme, PictureOrigin::Preview};
+    for (const InputKind& kind : inputKinds())
+        for (const PictureOrigin origin : origins)
+            EXPECT_EQ(picturedBy(kind.name, origin), kind.picture == origin) << kind.name << " " << int(origin);
+    EXPECT_TRUE(picturedBy("NoSuchKind", PictureOrigin::Source));
+    EXPECT_FALSE(picturedBy("NoSuchKind", PictureOrigin::Mix));
+
+    // A kind whose name is too long for a short string, replaced in its place
+    // (added again, or given a maker): look-ups find the new descriptor.
+    const std::string name = "AKindWithAVeryLongNameIndeed";
+    addInputKind({.name = name, .picture = PictureOrigin::Preview});
+    EXPECT_TRUE(picturedBy(name, PictureOrigin::Preview));
+    addInputKind({.name = name, .picture = PictureOrigin::Programme});
+    EXPECT_FALSE(picturedBy(name, PictureOrigin::Preview));
+    EXPECT_TRUE(picturedBy(name, PictureOrigin::Programme));
+    ASSERT_TRUE(setSourceMaker(name, SourceMaker{}));
+    ASSERT_NE(findInputKind(name), nullptr);
+    EXPECT_EQ(inputKind(name).name, name);
+    EXPECT_EQ(inputKind(name).picture, PictureOrigin::Programme);
+    ASSERT_TRUE(removeInputKind(name));
+    EXPECT_EQ(findInputKind(name), nullptr);
+    EXPECT_FALSE(picturedBy(name, PictureOrigin::Programme));
+}
+
 TEST(InputKinds, AnAddedKindReachesTheModelAndLeavesNoTrace)
 {
     ASSERT_EQ(findInputKind("Hologram"), nullptr);
