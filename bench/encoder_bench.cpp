@@ -66,9 +66,9 @@ public:
 
 void BM_PushVideo(benchmark::State& state)
 {
-    enc::VideoParams video;
+    enc::VideoSpec video;
     video.queueDepth = 1 << 20;
-    enc::AudioParams audio;
+    enc::AudioSpec audio;
     auto picture = std::make_shared<const enc::CapturedFrame>();
     auto session = std::make_unique<enc::Session>("bench", video, audio, nullptr, false);
     std::int64_t pushed = 0;
@@ -92,20 +92,20 @@ void BM_OnFrameEightSessionsThreeFeeds(benchmark::State& state)
     NullTaps taps;
     Store store;
     Outputs outputs(OutputsServices{&captures, &taps, &store, {}});
-    enc::VideoParams video;
+    enc::VideoSpec video;
     video.codec = "mjpeg";
     video.hardware = false;
     video.width = 640;
     video.height = 360;
     video.threads = 1;
-    enc::AudioParams audio;
+    enc::AudioSpec audio;
     audio.enabled = false;
     ViewKind input{ViewKind::Input, "key", 0};
     const ViewKind views[8] = {ViewKind{}, ViewKind{}, ViewKind{}, ViewKind{ViewKind::Preview},
                                ViewKind{ViewKind::Preview}, ViewKind{ViewKind::Preview}, input, input};
     std::vector<std::shared_ptr<OutputEntry>> entries;
     for (int i = 0; i < 8; ++i) {
-        enc::VideoParams config = video;
+        enc::VideoSpec config = video;
         if (i >= 6)
             config.width = 320, config.height = 180;
         // Not recordings: one that ends without pictures is reported with a
@@ -181,7 +181,7 @@ void keepMinimum(Timing& best, double wall, double cpu)
 void encodeWithSession(const std::vector<std::shared_ptr<const enc::CapturedFrame>>& pictures, const QString& file,
                        Timing& best)
 {
-    enc::VideoParams video;
+    enc::VideoSpec video;
     video.hardware = false;
     video.width = kWidth;
     video.height = kHeight;
@@ -189,8 +189,8 @@ void encodeWithSession(const std::vector<std::shared_ptr<const enc::CapturedFram
     video.gopSeconds = 60.0 * 1001 / 30000;
     video.threads = kThreads;
     video.queueDepth = 64;
-    enc::AudioParams audio;
-    enc::SinkParams sink;
+    enc::AudioSpec audio;
+    enc::SinkSpec sink;
     sink.url = file.toStdString();
     sink.format = "mp4";
     enc::Session session("reference", video, audio, nullptr, false);

@@ -81,13 +81,13 @@ struct Run {
 
 Run recordTake(const RecordingProfile& profile, const QString& folder, int frames)
 {
-    enc::VideoParams video = profile.video;
+    enc::VideoSpec video = profile.video;
     video.width = kWidth;
     video.height = kHeight;
     video.fpsNum = 30;
     video.fpsDen = 1;
     video.hardware = false;
-    enc::AudioParams audio;
+    enc::AudioSpec audio;
     audio.enabled = false;  // the bench measures the pictures
     std::vector<std::unique_ptr<enc::Session>> sessions;
     std::vector<std::vector<Picture>> sources;
@@ -95,7 +95,7 @@ Run recordTake(const RecordingProfile& profile, const QString& folder, int frame
         sources.push_back(pictures(n, video.captureFormat()));
         auto session = std::make_unique<enc::Session>("MultiCorder " + std::to_string(n + 1), video, audio, nullptr,
                                                       profile.container != "matroska");
-        enc::SinkParams sink;
+        enc::SinkSpec sink;
         sink.url = (folder + QString("/file%1.").arg(n) + QString::fromStdString(profile.extension)).toStdString();
         sink.format = profile.container;
         sink.muxerOptions = profile.muxerOptions;

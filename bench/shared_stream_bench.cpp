@@ -113,9 +113,9 @@ private:
     QProcess nginx_;
 };
 
-enc::VideoParams streamVideo()
+enc::VideoSpec streamVideo()
 {
-    enc::VideoParams video;
+    enc::VideoSpec video;
     video.hardware = false;
     video.width = kWidth;
     video.height = kHeight;
@@ -126,9 +126,9 @@ enc::VideoParams streamVideo()
     return video;
 }
 
-enc::SinkParams rtmpSink(const std::string& url, int tag)
+enc::SinkSpec rtmpSink(const std::string& url, int tag)
 {
-    enc::SinkParams sink;
+    enc::SinkSpec sink;
     sink.url = url;
     sink.format = "flv";
     sink.live = true;
@@ -169,7 +169,7 @@ void BM_TwoRtmpDestinationsOneEncoder(benchmark::State& state)
     double session = 1e9, cli = 1e9;
     for (auto _ : state) {
         for (int round = 0; round < kRounds; ++round) {
-            enc::AudioParams audio;
+            enc::AudioSpec audio;
             audio.enabled = false;
             const double cpu0 = cpuSeconds(RUSAGE_SELF);
             {
@@ -209,7 +209,7 @@ void BM_OutageMemory(benchmark::State& state)
     long peakKb = 0, startKb = 0;
     std::int64_t gopBytes = 0;
     for (auto _ : state) {
-        enc::AudioParams audio;
+        enc::AudioSpec audio;
         audio.enabled = false;
         enc::Session session("outage", streamVideo(), audio, nullptr, true);
         session.addSink(rtmpSink("rtmp://127.0.0.1:" + std::to_string(freePort()) + "/live/x", 0));  // nobody there

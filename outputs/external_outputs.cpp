@@ -93,7 +93,7 @@ void ExternalOutputs::start()
         const RateFraction rate = externalRate(external, settings.display.frameRate);
         const std::string target = "udp://127.0.0.1:" + std::to_string(externalPort(int(n)));
 
-        enc::VideoParams video;
+        enc::VideoSpec video;
         video.codec = "h264";
         video.profile = "main";
         video.hardware = true;
@@ -107,7 +107,7 @@ void ExternalOutputs::start()
         video.fpsDen = rate.den;
 
         const std::string audioSource = externalOutputSource(settings, int(n));
-        enc::AudioParams audio;
+        enc::AudioSpec audio;
         audio.enabled = true;
         audio.channels = audioSourceChannels(audioSource);
         audio.codec = "aac";
@@ -116,7 +116,7 @@ void ExternalOutputs::start()
         audio.offsetMs = external.audioDelay;
         audio.gain = 1.0f;
 
-        enc::SinkParams sink;
+        enc::SinkSpec sink;
         sink.url = target + "?pkt_size=1316";
         sink.format = "mpegts";
         sink.live = true;

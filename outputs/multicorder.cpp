@@ -33,9 +33,9 @@ std::string multiCorderFolder(const AppSettings& settings)
 bool makeFolder(const std::string& folder) { return !folder.empty() && QDir().mkpath(QString::fromStdString(folder)); }
 
 // The profile's video at the production's size and rate.
-enc::VideoParams productionVideo(const RecordingProfile& profile, const DisplaySettings& display)
+enc::VideoSpec productionVideo(const RecordingProfile& profile, const DisplaySettings& display)
 {
-    enc::VideoParams video = profile.video;
+    enc::VideoSpec video = profile.video;
     const PictureSize size = parseSize(display.outputSize, 1920, 1080);
     const RateFraction rate = rateFraction(videoFormatRate(display.frameRate));
     video.width = size.width;
@@ -45,9 +45,9 @@ enc::VideoParams productionVideo(const RecordingProfile& profile, const DisplayS
     return video;
 }
 
-enc::AudioParams pcmAudio(int channels, const std::string& audioBitRate)
+enc::AudioSpec pcmAudio(int channels, const std::string& audioBitRate)
 {
-    enc::AudioParams audio;
+    enc::AudioSpec audio;
     audio.enabled = true;
     audio.channels = channels;
     audio.codec = uncompressedAudioCodec(audioBitRate);
@@ -57,16 +57,16 @@ enc::AudioParams pcmAudio(int channels, const std::string& audioBitRate)
     return audio;
 }
 
-enc::VideoParams noVideo()
+enc::VideoSpec noVideo()
 {
-    enc::VideoParams video;
+    enc::VideoSpec video;
     video.enabled = 0;
     return video;
 }
 
-enc::SinkParams fileSink(const std::string& path, const std::string& container, const std::string& label)
+enc::SinkSpec fileSink(const std::string& path, const std::string& container, const std::string& label)
 {
-    enc::SinkParams sink;
+    enc::SinkSpec sink;
     sink.url = sink.target = path;
     sink.format = container;
     sink.label = label;
@@ -103,7 +103,7 @@ void MultiCorder::start()
     if (!makeFolder(folder))
         throw ApiError("Unable to create the MultiCorder folder " + folder);
     const RecordingProfile profile = profileForMultiCorder(m, settings.audio.bitRate);
-    const enc::VideoParams video = productionVideo(profile, settings.display);
+    const enc::VideoSpec video = productionVideo(profile, settings.display);
     const std::string stamp = formatDateTime(kStampPattern);
     takes_.begin(double(video.fpsNum) / std::max(video.fpsDen, 1), video.width, video.height, folder,
                  sanitizeFileName(stamp));
@@ -118,7 +118,7 @@ void MultiCorder::start()
         if (!source)
             continue;  // an input that is no longer in the show
         const std::string audioSource = multiCorderAudioSource(m.audio, *source);
-        enc::AudioParams audio;
+        enc::AudioSpec audio;
         audio.enabled = !audioSource.empty();
         audio.channels = audioSource.empty() ? 2 : audioSourceChannels(audioSource);
         audio.codec = profile.audioCodec;
@@ -128,7 +128,7 @@ void MultiCorder::start()
 
         const std::string stem = joinPath(folder, sanitizeFileName(source->display) + " - " + stamp);
         const std::string label = "MultiCorder " + std::to_string(index + 1);
-        enc::SinkParams sink = fileSink(parts_.sessions.uniquePath(stem + "." + profile.extension), profile.container, label);
+        enc::SinkSpec sink = fileSink(parts_.sessions.uniquePath(stem + "." + profile.extension), profile.container, label);
         sink.muxerOptions = profile.muxerOptions;
         sink.maxLagSeconds = 10;
         const ViewKind view = source->isOutput ? parts_.views(source->viewSource) : ViewKind{ViewKind::Input, source->key};
@@ -228,10 +228,10 @@ void MultiCorder::startInputRecording(const std::string& inputKey)
     if (!makeFolder(folder))
         throw ApiError("Unable to create the recording folder " + folder);
     const RecordingProfile profile = profileForMultiCorder(settings.multiCorder, settings.audio.bitRate);
-    const enc::VideoParams video = productionVideo(profile, settings.display);
+    const enc::VideoSpec video = productionVideo(profile, settings.display);
 
     const std::string audioSource = in.hasAudio ? "ch:" + in.key : std::string();
-    enc::AudioParams audio;
+    enc::AudioSpec audio;
     audio.enabled = in.hasAudio;
     audio.channels = in.hasAudio ? audioSourceChannels(audioSource) : 2;
     audio.codec = profile.audioCodec;
@@ -245,7 +245,7 @@ void MultiCorder::startInputRecording(const std::string& inputKey)
     const std::string name = "Input Recording " + std::to_string(in.number);
     const std::string path = parts_.sessions.uniquePath(joinPath(
         folder, sanitizeFileName(in.title) + " - " + formatDateTime(kStampPattern) + "." + profile.extension));
-    enc::SinkParams sink = fileSink(path, profile.container, {});
+    enc::SinkSpec sink = fileSink(path, profile.container, {});
     sink.muxerOptions = profile.muxerOptions;
     sink.maxLagSeconds = 10;
     const auto entry = parts_.sessions.create(OutputKind::InputRecording, index, name, video, audio, audioSource,

@@ -21,7 +21,7 @@ namespace kvn {
 
 namespace {
 
-bool wantsGlobalHeader(const std::vector<enc::SinkParams>& sinks)
+bool wantsGlobalHeader(const std::vector<enc::SinkSpec>& sinks)
 {
     if (sinks.empty())
         return false;
@@ -45,9 +45,9 @@ OutputSessions::OutputSessions(CapturePath& pictures, AudioTapHost* taps, QObjec
 }
 
 std::shared_ptr<OutputEntry> OutputSessions::create(OutputKind kind, int index, const std::string& name,
-                                                    const enc::VideoParams& video, const enc::AudioParams& audio,
+                                                    const enc::VideoSpec& video, const enc::AudioSpec& audio,
                                                     const std::string& audioSource, const ViewKind& view,
-                                                    const std::vector<enc::SinkParams>& sinks)
+                                                    const std::vector<enc::SinkSpec>& sinks)
 {
     auto entry = std::make_shared<OutputEntry>();
     ++counter_;
@@ -60,12 +60,12 @@ std::shared_ptr<OutputEntry> OutputSessions::create(OutputKind kind, int index, 
         entry->tap = taps_->addTap(audioSource, audio.channels);
     try {
         const bool globalHeader = wantsGlobalHeader(sinks);
-        enc::VideoParams videoCopy = video;
+        enc::VideoSpec videoCopy = video;
         const CaptureFormat format = video.captureFormat();
         videoCopy.gpuFrames =
             pictures_.gpuSurfaces() && Compositor::captureFourcc(format) != 0 && video.wantsGpuFrames();
         entry->session = std::make_shared<enc::Session>(name, videoCopy, audio, entry->tap, globalHeader);
-        for (const enc::SinkParams& config : sinks) {
+        for (const enc::SinkSpec& config : sinks) {
             const int sink = entry->session->addSink(config);
             if (sinksByDestination(kind))
                 entry->streamSinks[config.tag] = sink;

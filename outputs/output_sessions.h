@@ -85,9 +85,9 @@ public:
     // Makes, starts and lists a session; the caller fills the texts after. A
     // step that throws reaches the caller, and a tap already added goes again.
     std::shared_ptr<OutputEntry> create(OutputKind kind, int index, const std::string& name,
-                                        const enc::VideoParams& video, const enc::AudioParams& audio,
+                                        const enc::VideoSpec& video, const enc::AudioSpec& audio,
                                         const std::string& audioSource, const ViewKind& view,
-                                        const std::vector<enc::SinkParams>& sinks);
+                                        const std::vector<enc::SinkSpec>& sinks);
     // Moves a running session to finishing, lets its tap go and asks it to stop.
     void stop(const std::shared_ptr<OutputEntry>& entry);
     // The session of that id ended: joins it, lets the tap of one that ended

@@ -34,9 +34,9 @@ template <class T> void take(const Json& object, const char* key, T& field)
         field = at->get<T>();
 }
 
-enc::VideoParams videoParamsOf(const Json& j)
+enc::VideoSpec videoParamsOf(const Json& j)
 {
-    enc::VideoParams config;
+    enc::VideoSpec config;
     int enabled = config.enabled;
     if (const auto at = j.find("enabled"); at != j.end())
         enabled = at->is_boolean() ? int(at->get<bool>()) : at->get<int>();
@@ -64,9 +64,9 @@ enc::VideoParams videoParamsOf(const Json& j)
     return config;
 }
 
-enc::AudioParams audioParamsOf(const Json& j)
+enc::AudioSpec audioParamsOf(const Json& j)
 {
-    enc::AudioParams config;
+    enc::AudioSpec config;
     take(j, "enabled", config.enabled);
     take(j, "channels", config.channels);
     take(j, "codec", config.codec);
@@ -77,9 +77,9 @@ enc::AudioParams audioParamsOf(const Json& j)
     return config;
 }
 
-enc::SinkParams sinkParamsOf(const Json& j)
+enc::SinkSpec sinkParamsOf(const Json& j)
 {
-    enc::SinkParams config;
+    enc::SinkSpec config;
     take(j, "url", config.url);
     take(j, "format", config.format);
     take(j, "target", config.target);
@@ -112,7 +112,7 @@ std::string startSession(Outputs& outputs, const std::string& arg)
         const std::optional<OutputKind> kind = kindName.empty() ? OutputKind::Recording : outputKindNamed(kindName);
         if (!kind)
             return errorAnswer("No output kind " + kindName);
-        std::vector<enc::SinkParams> sinks;
+        std::vector<enc::SinkSpec> sinks;
         for (const Json& sink : j.value("sinks", Json::array()))
             sinks.push_back(sinkParamsOf(sink));
         const auto entry = outputs.sessionList().create(

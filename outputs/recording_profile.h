@@ -13,13 +13,13 @@ struct RecorderSettings;
 struct MultiCorderSettings;
 
 struct RecordingProfile {
-    enc::VideoParams video;
+    enc::VideoSpec video;
     std::string audioCodec = "aac";
     int audioKbps = 128;  // 0: the encoder's default
     std::string container = "mp4";
     std::string extension = "mp4";
     std::map<std::string, std::string> muxerOptions;
-    int channelMode = 0;  // enc::AudioParams::channelMode
+    int channelMode = 0;  // enc::AudioSpec::channelMode
 
     // Rewrites the profile for the "FFMPEG" format; `pcm` is the uncompressed audio codec.
     void applyFfmpegCodec(const std::string& codec, const std::string& format, const std::string& videoQuality,

@@ -100,7 +100,7 @@ std::shared_ptr<OutputEntry> Recordings::startRecorder(const RecorderSettings& r
     const double fps = recorder.format.starts_with("WMV") && recorder.wmvFps > 0 ? recorder.wmvFps
                                                                                  : videoFormatRate(rateText);
 
-    enc::VideoParams video = profile.video;
+    enc::VideoSpec video = profile.video;
     video.width = size.width;
     video.height = size.height;
     RateFraction rate = rateFraction(fps);
@@ -116,7 +116,7 @@ std::shared_ptr<OutputEntry> Recordings::startRecorder(const RecorderSettings& r
     video.queueDepth = std::clamp(settings.recording.memoryBuffer, 2, 120);
     video.interlaced = settings.recording.interlaced && rateText.ends_with('i') && interlacedCodec(video.codec);
 
-    enc::AudioParams audio;
+    enc::AudioSpec audio;
     audio.enabled = recorder.audio;
     audio.channels = audioSourceChannels(recorder.audioChannels);
     audio.codec = profile.audioCodec;
@@ -126,7 +126,7 @@ std::shared_ptr<OutputEntry> Recordings::startRecorder(const RecorderSettings& r
     audio.gain = 1.0f;
 
     const std::string label = position == 0 ? "Recording" : "Recording 2";
-    enc::SinkParams sink;
+    enc::SinkSpec sink;
     sink.format = profile.container;
     sink.muxerOptions = profile.muxerOptions;
     sink.label = label;
@@ -164,7 +164,7 @@ std::shared_ptr<OutputEntry> Recordings::startRecorder(const RecorderSettings& r
 std::shared_ptr<OutputEntry> Recordings::startWavRecording()
 {
     const RecorderSettings recorder = recordersOrDefault(parts_.store.settings.recording).front();
-    enc::AudioParams audio;
+    enc::AudioSpec audio;
     audio.enabled = true;
     audio.channels = audioSourceChannels(recorder.audioChannels);
     audio.codec = uncompressedAudioCodec(parts_.store.settings.audio.bitRate);
@@ -172,9 +172,9 @@ std::shared_ptr<OutputEntry> Recordings::startWavRecording()
     audio.channelMode = 2;  // one track of every channel
     audio.offsetMs = recorder.audioDelay;
     audio.gain = 1.0f;
-    enc::VideoParams video;
+    enc::VideoSpec video;
     video.enabled = 0;
-    enc::SinkParams sink;
+    enc::SinkSpec sink;
     sink.format = "wav";
     sink.url = sink.target = recordingPath(recorder, "wav");
     sink.label = "Audio Recording (WAV)";

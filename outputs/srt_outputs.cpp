@@ -92,7 +92,7 @@ void SrtOutputs::start(std::optional<int> index)
         const std::string host = srt.hostname.empty() ? "0.0.0.0" : srt.hostname;
         rememberSecret(srt.passphrase);
 
-        enc::SinkParams sink;
+        enc::SinkSpec sink;
         sink.format = "mpegts";
         sink.live = true;
         sink.reconnect = true;
@@ -110,7 +110,7 @@ void SrtOutputs::start(std::optional<int> index)
         }
 
         const SrtEncoding encoding = srtEncoding(srt);
-        enc::VideoParams video;
+        enc::VideoSpec video;
         video.codec = encoding.codec == "HEVC" ? "hevc" : "h264";
         video.profile = "main";
         video.bitrateKbps = encoding.videoKbps;
@@ -138,7 +138,7 @@ void SrtOutputs::start(std::optional<int> index)
         }
 
         const std::string audioSource = slot.audioChannels.empty() ? "Master" : slot.audioChannels;
-        enc::AudioParams audio;
+        enc::AudioSpec audio;
         audio.codec = "aac";
         audio.channels = audioSourceChannels(audioSource);
         audio.bitrateKbps = encoding.audioKbps;

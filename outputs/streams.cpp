@@ -81,7 +81,7 @@ bool ownLiveLanFolder(const QString& folder)
 
 }  // namespace
 
-void Streams::sinkSpecFromUrl(const std::string& target, enc::SinkParams& sink)
+void Streams::sinkSpecFromUrl(const std::string& target, enc::SinkSpec& sink)
 {
     const std::string scheme = lower(target.substr(0, target.find(':')));
     const bool file = target.find("://") == std::string::npos || scheme == "file";
@@ -180,7 +180,7 @@ void Streams::start(std::optional<int> index)
                 throw ApiError(label + ": no URL configured");
             continue;
         }
-        enc::SinkParams sink;
+        enc::SinkSpec sink;
         try {
             sinkSpecFromUrl(target, sink);
         } catch (const ApiError& error) {
@@ -221,7 +221,7 @@ void Streams::start(std::optional<int> index)
             continue;
         }
 
-        enc::VideoParams video;
+        enc::VideoSpec video;
         video.codec = quality.codec == "HEVC" ? "hevc" : quality.codec == "AV1" ? "av1" : "h264";
         video.profile = video.codec == "h264" ? quality.profile : "main";
         video.hardware = d.hwEncoder;
@@ -244,7 +244,7 @@ void Streams::start(std::optional<int> index)
         video.cropX = shape.cropX;
 
         const std::string audioSource = record.channels.empty() ? "Master" : record.channels;
-        enc::AudioParams audio;
+        enc::AudioSpec audio;
         audio.codec = "aac";
         audio.bitrateKbps = quality.audioKbps;
         audio.channelMode = 1;
@@ -321,7 +321,7 @@ void Streams::startLiveLan(int index, const StreamingDestination& destination)
     const bool landscape = quality.height < quality.width;
     const RateFraction rate = rateFraction(videoFormatRate(settings.display.frameRate));
 
-    enc::VideoParams video;
+    enc::VideoSpec video;
     video.codec = "h264";
     video.profile = "main";
     video.hardware = destination.hwEncoder;
@@ -332,14 +332,14 @@ void Streams::startLiveLan(int index, const StreamingDestination& destination)
     video.height = landscape ? quality.height : 720;
     video.fpsNum = rate.num;
     video.fpsDen = rate.den;
-    enc::AudioParams audio;
+    enc::AudioSpec audio;
     audio.codec = "aac";
     audio.channels = 2;
     audio.bitrateKbps = quality.audioKbps;
     audio.channelMode = 1;
 
     const std::string dir = folder.toStdString();
-    enc::SinkParams sink;
+    enc::SinkSpec sink;
     sink.url = dir + "/index.m3u8";
     sink.format = "hls";
     sink.muxerOptions = {{"hls_time", "2"},

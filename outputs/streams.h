@@ -29,7 +29,7 @@ public:
     bool isStreaming(int index) const;
     // Container, URL and options of a sink for a stream target; refuses
     // anything but rtmp(s/t/e), srt, udp and files.
-    static void sinkSpecFromUrl(const std::string& target, enc::SinkParams& sink);
+    static void sinkSpecFromUrl(const std::string& target, enc::SinkSpec& sink);
 
     std::string name() const override { return "streams"; }
     std::vector<OutputKind> kinds() const override { return {OutputKind::Stream, OutputKind::LiveLan}; }

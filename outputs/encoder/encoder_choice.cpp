@@ -143,13 +143,13 @@ void seedHardwareProbe(std::optional<HardwareEncoders> names)
     cache.names = names.value_or(HardwareEncoders{});
 }
 
-CaptureFormat VideoParams::captureFormat() const
+CaptureFormat VideoSpec::captureFormat() const
 {
     const bool packed422 = codec == "prores" || codec == "dnxhd" || codec == "mjpeg" || codec == "rawvideo";
     return packed422 ? CaptureFormat::Uyvy : CaptureFormat::Nv12;
 }
 
-bool VideoParams::wantsGpuFrames() const
+bool VideoSpec::wantsGpuFrames() const
 {
     if (!hardware || (codec != "h264" && codec != "hevc"))
         return false;

@@ -10,7 +10,7 @@ namespace kvn::enc {
 namespace {
 
 struct OptionsInput {
-    const VideoParams& config;
+    const VideoSpec& config;
     const std::string& encoder;
     std::string profile;  // lower case
     bool cbr;
@@ -25,7 +25,7 @@ void add(EncoderOptions& out, std::string key, std::string value)
     out.entries.emplace_back(std::move(key), std::move(value));
 }
 
-std::string presetOf(const VideoParams& config) { return config.preset.empty() ? std::string("veryfast") : config.preset; }
+std::string presetOf(const VideoSpec& config) { return config.preset.empty() ? std::string("veryfast") : config.preset; }
 
 void videotoolboxOptions(const OptionsInput& in, EncoderOptions& out)
 {
@@ -203,14 +203,14 @@ bool rowMatches(const OptionsRow& row, const std::string& encoder)
 
 }  // namespace
 
-int gopFrames(const VideoParams& config)
+int gopFrames(const VideoSpec& config)
 {
     const double seconds = config.gopSeconds > 0 ? config.gopSeconds : 2.0;
     const double rate = config.fpsDen > 0 ? double(config.fpsNum) / config.fpsDen : 0.0;
     return std::max(1, int(std::lround(seconds * rate)));
 }
 
-EncoderOptions encoderOptions(const VideoParams& config, const std::string& encoder, bool cbr)
+EncoderOptions encoderOptions(const VideoSpec& config, const std::string& encoder, bool cbr)
 {
     EncoderOptions out;
     const OptionsInput in{config, encoder, lower(config.profile), cbr};

@@ -7,10 +7,10 @@
 
 namespace kvn::enc {
 
-struct VideoParams;
+struct VideoSpec;
 
 // Frames between keyframes: round(gopSeconds (2.0 when not positive) × rate), at least 1.
-int gopFrames(const VideoParams& config);
+int gopFrames(const VideoSpec& config);
 
 struct EncoderOptions {
     std::vector<std::pair<std::string, std::string>> entries;  // FFmpeg option dictionary, in order
@@ -23,6 +23,6 @@ struct EncoderOptions {
 
 // The first row of the option table that matches `encoder`; `cbr` is passed
 // separately so a retry can configure as though it were off.
-EncoderOptions encoderOptions(const VideoParams& config, const std::string& encoder, bool cbr);
+EncoderOptions encoderOptions(const VideoSpec& config, const std::string& encoder, bool cbr);
 
 }  // namespace kvn::enc

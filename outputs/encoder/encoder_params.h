@@ -16,7 +16,7 @@ namespace kvn::enc {
 // Wall-clock milliseconds since 1970.
 double epochMs();
 
-struct VideoParams {
+struct VideoSpec {
     int enabled = 1;
     int width = 1920;
     int height = 1080;
@@ -54,7 +54,7 @@ struct VideoParams {
     bool wantsGpuFrames() const;
 };
 
-struct AudioParams {
+struct AudioSpec {
     bool enabled = true;
     int channels = 2;  // of the tap; less than 2 reads as 1
     std::string codec = "aac";
@@ -64,7 +64,7 @@ struct AudioParams {
     float gain = 1.0f;
 };
 
-struct SinkParams {
+struct SinkSpec {
     std::string url;
     std::string format;  // muxer short name
     std::map<std::string, std::string> muxerOptions;

@@ -18,7 +18,7 @@ constexpr auto kIdleWait = std::chrono::milliseconds(5);
 constexpr std::int64_t kRateSampleUs = 1'000'000;
 }  // namespace
 
-Session::Impl::Impl(std::string name, VideoParams video, AudioParams audio, std::shared_ptr<AudioTap> tap,
+Session::Impl::Impl(std::string name, VideoSpec video, AudioSpec audio, std::shared_ptr<AudioTap> tap,
                     bool globalHeader)
     : name(std::move(name)), video(std::move(video)), audio(std::move(audio)), tap(std::move(tap)),
       globalHeader(globalHeader)
@@ -136,7 +136,7 @@ void Session::Impl::startPendingSinks()
     pending.clear();
 }
 
-std::shared_ptr<Sink> Session::Impl::makeSink(int index, const SinkParams& config)
+std::shared_ptr<Sink> Session::Impl::makeSink(int index, const SinkSpec& config)
 {
     const int tag = config.tag;
     return std::make_shared<Sink>(
@@ -246,7 +246,7 @@ void Session::Impl::freeEncoders()
     streams.reset();
 }
 
-Session::Session(std::string name, VideoParams video, AudioParams audio, std::shared_ptr<AudioTap> tap, bool globalHeader)
+Session::Session(std::string name, VideoSpec video, AudioSpec audio, std::shared_ptr<AudioTap> tap, bool globalHeader)
     : impl_(std::make_unique<Impl>(std::move(name), std::move(video), std::move(audio), std::move(tap), globalHeader))
 {
 }
@@ -291,7 +291,7 @@ void Session::pushVideo(std::shared_ptr<const CapturedFrame> frame)
     impl_->frameCond.notify_one();
 }
 
-int Session::addSink(const SinkParams& config)
+int Session::addSink(const SinkSpec& config)
 {
     std::lock_guard lock(impl_->sinksMutex);
     const int index = impl_->nextSink++;
@@ -362,8 +362,8 @@ SessionStats Session::stats() const
 }
 
 const std::string& Session::name() const { return impl_->name; }
-const VideoParams& Session::videoParams() const { return impl_->video; }
-const AudioParams& Session::audioParams() const { return impl_->audio; }
+const VideoSpec& Session::videoParams() const { return impl_->video; }
+const AudioSpec& Session::audioParams() const { return impl_->audio; }
 bool Session::isStarted() const { return impl_->started; }
 bool Session::isFinished() const { return impl_->finished; }
 bool Session::isStopping() const { return impl_->stop; }

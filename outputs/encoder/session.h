@@ -28,7 +28,7 @@ public:
 
     // Rounds the size down to even numbers; without a tap there is no sound.
     // `globalHeader`: the first sink's container wants global headers.
-    Session(std::string name, VideoParams video, AudioParams audio, std::shared_ptr<AudioTap> tap, bool globalHeader);
+    Session(std::string name, VideoSpec video, AudioSpec audio, std::shared_ptr<AudioTap> tap, bool globalHeader);
     ~Session();  // stops, joins the encode thread and every sink's writer
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
@@ -43,7 +43,7 @@ public:
     void pushVideo(std::shared_ptr<const CapturedFrame> frame);
     // Returns the sink's index (1, 2, ...); a sink added while running
     // starts at once and gets a keyframe soon.
-    int addSink(const SinkParams& config);
+    int addSink(const SinkSpec& config);
     // A pending config is forgotten; a running sink stops and is reaped later.
     void removeSink(int index);
     // Flushes and ends; join waits for the end.
@@ -52,8 +52,8 @@ public:
 
     SessionStats stats() const;
     const std::string& name() const;
-    const VideoParams& videoParams() const;
-    const AudioParams& audioParams() const;
+    const VideoSpec& videoParams() const;
+    const AudioSpec& audioParams() const;
     // The state flags the capture path reads (any thread).
     bool isStarted() const;
     bool isFinished() const;

@@ -41,11 +41,11 @@ struct AudioTrack {
 };
 
 struct Session::Impl {
-    Impl(std::string name, VideoParams video, AudioParams audio, std::shared_ptr<AudioTap> tap, bool globalHeader);
+    Impl(std::string name, VideoSpec video, AudioSpec audio, std::shared_ptr<AudioTap> tap, bool globalHeader);
 
     const std::string name;
-    VideoParams video;
-    AudioParams audio;
+    VideoSpec video;
+    AudioSpec audio;
     const std::shared_ptr<AudioTap> tap;
     const bool globalHeader;
     StatusCallback status;
@@ -64,7 +64,7 @@ struct Session::Impl {
 
     // The sinks.
     std::mutex sinksMutex;
-    std::vector<std::pair<int, SinkParams>> pending;
+    std::vector<std::pair<int, SinkSpec>> pending;
     std::vector<std::shared_ptr<Sink>> active;
     std::vector<std::shared_ptr<Sink>> retiring;
     int nextSink = 1;
@@ -118,7 +118,7 @@ struct Session::Impl {
     void encodeLoop();
     void fail(const std::string& message);
     void freeEncoders();
-    std::shared_ptr<Sink> makeSink(int index, const SinkParams& config);
+    std::shared_ptr<Sink> makeSink(int index, const SinkSpec& config);
     void startPendingSinks();
     void finishSinks();
     void reapRetiring();

@@ -64,7 +64,7 @@ void freeEntry(SinkEntry& entry) { av_packet_free(&entry.packet); }
 }  // namespace
 
 struct Sink::Impl {
-    Impl(int index, SinkParams config, std::shared_ptr<const StreamList> streams, int fpsNum, int fpsDen,
+    Impl(int index, SinkSpec config, std::shared_ptr<const StreamList> streams, int fpsNum, int fpsDen,
          StatusCallback status, KeyframeRequest keyframeRequest)
         : index(index), config(std::move(config)), streams(std::move(streams)), fps{fpsNum, fpsDen},
           status(std::move(status)), keyframeRequest(std::move(keyframeRequest))
@@ -74,7 +74,7 @@ struct Sink::Impl {
     }
 
     const int index;
-    const SinkParams config;
+    const SinkSpec config;
     const std::shared_ptr<const StreamList> streams;
     const AVRational fps;
     bool hasVideo = false;
@@ -530,7 +530,7 @@ int Sink::Impl::srtWrite(const std::uint8_t* data, int length)
     return srt->send(data, length) ? length : AVERROR(EIO);
 }
 
-Sink::Sink(int index, SinkParams config, std::shared_ptr<const StreamList> streams, int fpsNum, int fpsDen,
+Sink::Sink(int index, SinkSpec config, std::shared_ptr<const StreamList> streams, int fpsNum, int fpsDen,
            StatusCallback status, KeyframeRequest keyframeRequest)
     : impl_(std::make_unique<Impl>(index, std::move(config), std::move(streams), fpsNum, fpsDen, std::move(status),
                                    std::move(keyframeRequest)))

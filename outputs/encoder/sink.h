@@ -24,7 +24,7 @@ public:
     using StatusCallback = std::function<void(const std::string& message, bool fatal)>;
     using KeyframeRequest = std::function<void()>;
 
-    Sink(int index, SinkParams config, std::shared_ptr<const StreamList> streams, int fpsNum, int fpsDen,
+    Sink(int index, SinkSpec config, std::shared_ptr<const StreamList> streams, int fpsNum, int fpsDen,
          StatusCallback status, KeyframeRequest keyframeRequest);
     ~Sink();  // aborts, joins the writer, frees every packet
     Sink(const Sink&) = delete;

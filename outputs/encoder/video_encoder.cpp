@@ -24,7 +24,7 @@ constexpr int kVaapiSurfaces = 16;
 constexpr char kVaapiDevice[] = "/dev/dri/renderD128";
 constexpr int kLambdaPerQuantiser = 118;  // FFmpeg's FF_QP2LAMBDA
 
-std::vector<int> preferredFormats(const VideoParams& config)
+std::vector<int> preferredFormats(const VideoSpec& config)
 {
     const std::string& codec = config.codec;
     if (codec == "h264" || codec == "hevc" || codec == "av1")
@@ -95,7 +95,7 @@ void Session::Impl::releaseHardware()
 bool Session::Impl::configureVideo(AVCodecContext* context, const std::string& encoder, AVDictionary** dictionary,
                                    bool cbr)
 {
-    const VideoParams& config = video;
+    const VideoSpec& config = video;
     context->width = config.width;
     context->height = config.height;
     context->time_base = AVRational{config.fpsDen, config.fpsNum};

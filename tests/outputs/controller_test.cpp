@@ -68,9 +68,9 @@ public:
 
 namespace {
 
-enc::VideoParams video(const std::string& codec = "mjpeg")
+enc::VideoSpec video(const std::string& codec = "mjpeg")
 {
-    enc::VideoParams config;
+    enc::VideoSpec config;
     config.codec = codec;
     config.hardware = false;
     config.width = 64;
@@ -79,9 +79,9 @@ enc::VideoParams video(const std::string& codec = "mjpeg")
     return config;
 }
 
-enc::AudioParams sound(bool enabled)
+enc::AudioSpec sound(bool enabled)
 {
-    enc::AudioParams config;
+    enc::AudioSpec config;
     config.enabled = enabled;
     config.codec = "pcm_s16le";
     return config;
@@ -105,8 +105,8 @@ class OutputsTest : public testing::Test {
 protected:
     OutputsTest() : outputs(OutputsServices{&captures, &taps, &store, [this](int delta) { multiviewUsers += delta; }}) {}
 
-    std::shared_ptr<OutputEntry> create(OutputKind kind, int index, const enc::VideoParams& config,
-                                        const ViewKind& view = {}, std::vector<enc::SinkParams> sinks = {},
+    std::shared_ptr<OutputEntry> create(OutputKind kind, int index, const enc::VideoSpec& config,
+                                        const ViewKind& view = {}, std::vector<enc::SinkSpec> sinks = {},
                                         bool withSound = false)
     {
         return outputs.sessionList().create(kind, index, "Out " + outputKindName(kind), config, sound(withSound),
@@ -146,7 +146,7 @@ protected:
     Outputs outputs;
 };
 
-TEST_F(OutputsTest, SessionIdsCountOnAndTapsFollowTheAudioParams)
+TEST_F(OutputsTest, SessionIdsCountOnAndTapsFollowTheAudioSpec)
 {
     const auto first = create(OutputKind::Recording, 0, video(), {}, {}, true);
     const auto second = create(OutputKind::Recording2, 1, video());
@@ -162,7 +162,7 @@ TEST_F(OutputsTest, SessionIdsCountOnAndTapsFollowTheAudioParams)
     EXPECT_EQ(outputs.sessionList().find("nope"), nullptr);
     EXPECT_EQ(outputs.sessions().size(), 3u);
 
-    enc::VideoParams silent = video();
+    enc::VideoSpec silent = video();
     silent.enabled = 0;
     const auto wav =
         outputs.sessionList().create(OutputKind::WavRecording, 0, "WAV", silent, sound(true), "Master", {}, {});
@@ -184,7 +184,7 @@ TEST_F(OutputsTest, SessionsOnOneViewShareAFeedAndGpuPicturesGetTheirOwn)
     captures.surfaces = true;
     const auto a = create(OutputKind::Recording, 0, video());
     const auto b = create(OutputKind::Stream, 0, video());
-    enc::VideoParams nvenc = video("h264");
+    enc::VideoSpec nvenc = video("h264");
     nvenc.hardware = true;
     const auto gpu = create(OutputKind::External, 0, nvenc);
     attachAll({a, b, gpu});
@@ -334,7 +334,7 @@ TEST_F(OutputsTest, AFrameRateOfZeroCountsAsOne)
 
 TEST_F(OutputsTest, AnUnwritableFileStopsItsSessionAndTheProgramRunsOn)
 {
-    enc::SinkParams sink;
+    enc::SinkSpec sink;
     sink.url = "/nonexistent-folder/%s%n.mkv";
     sink.target = sink.url;
     sink.format = "matroska";
@@ -355,14 +355,14 @@ TEST_F(OutputsTest, AnUnwritableFileStopsItsSessionAndTheProgramRunsOn)
 
 TEST_F(OutputsTest, OneFailingDestinationOfAStreamIsDroppedAlone)
 {
-    enc::SinkParams good;
+    enc::SinkSpec good;
     good.url = mediaPath("streams", "good.mkv").toStdString();
     good.format = "matroska";
     good.tag = 1;
-    enc::SinkParams bad = good;
+    enc::SinkSpec bad = good;
     bad.url = "/nonexistent-folder/bad.mkv";
     bad.tag = 2;
-    enc::SinkParams again = good;  // the same tag again: the map keeps the later sink
+    enc::SinkSpec again = good;  // the same tag again: the map keeps the later sink
     const auto entry = create(OutputKind::Stream, 0, video(), {}, {good, bad, again});
     EXPECT_EQ(entry->streamSinks, (std::map<int, int>{{1, 3}, {2, 2}}));
     ASSERT_TRUE(pumpUntil([&] { return entry->streamSinks.size() == 1; }));

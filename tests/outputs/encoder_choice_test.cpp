@@ -11,7 +11,7 @@
 
 namespace kvn::test {
 
-using enc::VideoParams;
+using enc::VideoSpec;
 
 namespace {
 
@@ -58,7 +58,7 @@ TEST(EncoderChoiceTest, CaptureFormatFollowsTheCodecFamily)
         {"rawvideo", CaptureFormat::Uyvy}, {"h264", CaptureFormat::Nv12}, {"mpeg2", CaptureFormat::Nv12},
         {"dvvideo", CaptureFormat::Nv12}};
     for (const auto& [codec, format] : cases) {
-        VideoParams config;
+        VideoSpec config;
         config.codec = codec;
         EXPECT_EQ(config.captureFormat(), format) << codec;
     }
@@ -67,7 +67,7 @@ TEST(EncoderChoiceTest, CaptureFormatFollowsTheCodecFamily)
 TEST(EncoderChoiceTest, GpuPicturesOnlyForNvencAtTheCapturedSize)
 {
     enc::seedHardwareProbe(enc::HardwareEncoders{"h264_nvenc", "hevc_qsv"});
-    VideoParams config;
+    VideoSpec config;
     EXPECT_TRUE(config.wantsGpuFrames());
     config.codec = "hevc";
     EXPECT_FALSE(config.wantsGpuFrames()) << "the probed HEVC encoder is not NVENC";
@@ -77,13 +77,13 @@ TEST(EncoderChoiceTest, GpuPicturesOnlyForNvencAtTheCapturedSize)
     config.encoders = {"libx264"};
     EXPECT_FALSE(config.wantsGpuFrames());
     config.encoders.clear();
-    VideoParams cropped;
+    VideoSpec cropped;
     cropped.cropX = 2;
     EXPECT_FALSE(cropped.wantsGpuFrames());
-    VideoParams scaled;
+    VideoSpec scaled;
     scaled.captureWidth = 1280;
     EXPECT_FALSE(scaled.wantsGpuFrames());
-    VideoParams software;
+    VideoSpec software;
     software.hardware = false;
     EXPECT_FALSE(software.wantsGpuFrames());
     enc::seedHardwareProbe(std::nullopt);
@@ -91,7 +91,7 @@ TEST(EncoderChoiceTest, GpuPicturesOnlyForNvencAtTheCapturedSize)
 
 TEST(EncoderOptionsTest, GopFromSecondsAndRate)
 {
-    VideoParams config;
+    VideoSpec config;
     config.gopSeconds = 0;
     EXPECT_EQ(enc::gopFrames(config), 60);  // 2 s of 29.97
     config.fpsNum = 1;
@@ -114,11 +114,11 @@ TEST(EncoderOptionsTest, X264ParamsCombineConstantRateAndSceneCuts)
                           {true, false, "nal-hrd=cbr:force-cfr=1"},
                           {false, false, "<unset>"}};
     for (const Case& c : cases) {
-        VideoParams config;
+        VideoSpec config;
         config.noSceneCut = c.noSceneCut;
         EXPECT_EQ(option(enc::encoderOptions(config, "libx264", c.cbr), "x264-params"), c.params);
     }
-    VideoParams config;
+    VideoSpec config;
     config.preset.clear();
     config.lowLatency = true;
     config.profile = "High";
@@ -134,7 +134,7 @@ TEST(EncoderOptionsTest, X264ParamsCombineConstantRateAndSceneCuts)
 
 TEST(EncoderOptionsTest, EachEncoderGetsItsOwnRow)
 {
-    VideoParams prores;
+    VideoSpec prores;
     prores.codec = "prores";
     prores.proresProfile = "4444xq";
     EXPECT_EQ(enc::encoderOptions(prores, "prores_aw", false).profileNumber, 5);
@@ -143,7 +143,7 @@ TEST(EncoderOptionsTest, EachEncoderGetsItsOwnRow)
     EXPECT_EQ(enc::encoderOptions(prores, "prores", false).profileNumber, 2);
     EXPECT_EQ(option(enc::encoderOptions(prores, "prores_ks", false), "vendor"), "apl0");
 
-    VideoParams config;
+    VideoSpec config;
     config.cbr = true;
     const enc::EncoderOptions nvenc = enc::encoderOptions(config, "h264_nvenc", true);
     EXPECT_EQ(option(nvenc, "rc"), "cbr");

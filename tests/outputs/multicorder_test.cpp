@@ -407,15 +407,15 @@ TEST_F(OutputsOfAShow, ExternalRenderersAndVirtualCameras)
 
 TEST_F(OutputsOfAShow, RunningSessionsFollowTheirSources)
 {
-    enc::VideoParams video;
+    enc::VideoSpec video;
     video.codec = "mjpeg";
     video.hardware = false;
     video.width = 64;
     video.height = 36;
     video.fpsNum = 25;
-    enc::AudioParams audio;
+    enc::AudioSpec audio;
     audio.enabled = false;
-    enc::SinkParams sink;
+    enc::SinkSpec sink;
     sink.url = dir.path().toStdString() + "/follow.mkv";
     sink.format = "matroska";
     const auto entry =

@@ -71,14 +71,14 @@ public:
 
     std::shared_ptr<OutputEntry> start(int index, const std::string& file)
     {
-        enc::VideoParams video;
+        enc::VideoSpec video;
         video.codec = "mjpeg";
         video.hardware = false;
         video.width = 64;
         video.height = 36;
-        enc::AudioParams audio;
+        enc::AudioSpec audio;
         audio.enabled = false;
-        enc::SinkParams sink;
+        enc::SinkSpec sink;
         sink.url = sink.target = file;
         sink.format = "matroska";
         const std::string label = "Beacon " + std::to_string(index + 1);

@@ -43,11 +43,11 @@ std::shared_ptr<const enc::CapturedFrame> greyPicture(int width, int height, Cap
     return picture;
 }
 
-SessionRun::SessionRun(enc::VideoParams video, enc::AudioParams audio, std::shared_ptr<AudioTap> tap,
-                       std::vector<enc::SinkParams> sinks)
+SessionRun::SessionRun(enc::VideoSpec video, enc::AudioSpec audio, std::shared_ptr<AudioTap> tap,
+                       std::vector<enc::SinkSpec> sinks)
     : tap_(tap), session_(std::make_unique<enc::Session>("test", video, audio, tap, false))
 {
-    for (const enc::SinkParams& sink : sinks)
+    for (const enc::SinkSpec& sink : sinks)
         session_->addSink(sink);
     session_->setStatusCallback([this](const std::string& message, bool error, int tag) {
         std::lock_guard lock(mutex_);

@@ -34,8 +34,8 @@ std::shared_ptr<const enc::CapturedFrame> greyPicture(int width, int height, Cap
 
 class SessionRun {
 public:
-    SessionRun(enc::VideoParams video, enc::AudioParams audio, std::shared_ptr<AudioTap> tap,
-               std::vector<enc::SinkParams> sinks);
+    SessionRun(enc::VideoSpec video, enc::AudioSpec audio, std::shared_ptr<AudioTap> tap,
+               std::vector<enc::SinkSpec> sinks);
     ~SessionRun();
 
     enc::Session& session() { return *session_; }

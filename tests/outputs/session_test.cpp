@@ -17,9 +17,9 @@ namespace {
 
 constexpr std::int64_t kT0 = 1'000'000'000;
 
-enc::SinkParams fileSink(const QString& path, const std::string& format, int tag = 0)
+enc::SinkSpec fileSink(const QString& path, const std::string& format, int tag = 0)
 {
-    enc::SinkParams sink;
+    enc::SinkSpec sink;
     sink.url = path.toStdString();
     sink.format = format;
     sink.target = sink.url;
@@ -27,9 +27,9 @@ enc::SinkParams fileSink(const QString& path, const std::string& format, int tag
     return sink;
 }
 
-enc::VideoParams smallVideo(const std::string& codec, int fpsNum = 30, int fpsDen = 1)
+enc::VideoSpec smallVideo(const std::string& codec, int fpsNum = 30, int fpsDen = 1)
 {
-    enc::VideoParams video;
+    enc::VideoSpec video;
     video.codec = codec;
     video.hardware = false;
     video.width = 64;
@@ -42,9 +42,9 @@ enc::VideoParams smallVideo(const std::string& codec, int fpsNum = 30, int fpsDe
     return video;
 }
 
-enc::AudioParams noAudio()
+enc::AudioSpec noAudio()
 {
-    enc::AudioParams audio;
+    enc::AudioSpec audio;
     audio.enabled = false;
     return audio;
 }
@@ -88,10 +88,10 @@ TEST(SessionTest, CodecsAndContainersOfTheRecordingFormats)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         const QString path = mediaPath(QString("formats-") + c.codec, c.file);
-        enc::VideoParams video = smallVideo(c.codec, 25);
+        enc::VideoSpec video = smallVideo(c.codec, 25);
         video.width = 128;
         video.height = 72;
-        enc::AudioParams audio;
+        enc::AudioSpec audio;
         audio.codec = c.audioCodec;
         auto tap = std::make_shared<AudioTap>("Master", 2);
         SessionRun run(video, audio, tap, {fileSink(path, c.format)});
@@ -121,12 +121,12 @@ TEST(SessionTest, EightTapChannelsMakeStereoTracksOrOneFoldedTrack)
     for (const int mode : {0, 1}) {
         SCOPED_TRACE(mode);
         const QString path = mediaPath(QString("channels-%1").arg(mode), "a.mkv");
-        enc::AudioParams audio;
+        enc::AudioSpec audio;
         audio.codec = "pcm_s16le";
         audio.channels = 8;
         audio.channelMode = mode;
         auto tap = std::make_shared<AudioTap>("Master", 8);
-        enc::VideoParams video;
+        enc::VideoSpec video;
         video.enabled = 0;
         SessionRun run(video, audio, tap, {fileSink(path, "matroska")});
         run.start();
@@ -145,11 +145,11 @@ TEST(SessionTest, OffsetDelaysOrDropsTheFirstSamples)
     for (const double offsetMs : {100.0, -50.0}) {
         SCOPED_TRACE(offsetMs);
         const QString path = mediaPath(QString("offset%1").arg(offsetMs), "a.wav");
-        enc::AudioParams audio;
+        enc::AudioSpec audio;
         audio.codec = "pcm_s16le";
         audio.offsetMs = offsetMs;
         auto tap = std::make_shared<AudioTap>("Master", 2);
-        enc::VideoParams video;
+        enc::VideoSpec video;
         video.enabled = 0;
         SessionRun run(video, audio, tap, {fileSink(path, "wav")});
         run.start();
@@ -175,7 +175,7 @@ TEST(SessionTest, AFlashAndABeepAtOneSecondAlign)
 {
     FrozenClock clock(kT0);
     const QString path = mediaPath("flash-beep", "a.mov");
-    enc::AudioParams audio;
+    enc::AudioSpec audio;
     audio.codec = "pcm_s16le";
     auto tap = std::make_shared<AudioTap>("Master", 2);
     SessionRun run(smallVideo("mjpeg"), audio, tap, {fileSink(path, "mov")});
@@ -230,7 +230,7 @@ TEST(SessionTest, ARenderStallRepeatsTheLastPictureAndKeepsTheRate)
     // 90 pictures at 30 fps with a hole of 200 ms (pictures 40 to 45), each
     // a little brighter than the one before.
     const QString path = mediaPath("stall", "v.mp4");
-    enc::VideoParams video = smallVideo("h264");
+    enc::VideoSpec video = smallVideo("h264");
     video.gopSeconds = 1.0;
     SessionRun run(video, noAudio(), nullptr, {fileSink(path, "mp4")});
     run.start();
@@ -282,7 +282,7 @@ TEST(SessionTest, BadPicturesAreSkippedWithoutCounting)
     EXPECT_EQ(stats.dropped, 0);
     EXPECT_EQ(stats.error, "");
 
-    enc::VideoParams outside = smallVideo("mjpeg");
+    enc::VideoSpec outside = smallVideo("mjpeg");
     outside.cropX = 64;  // nothing of a 64-wide picture is left
     SessionRun cropped(outside, noAudio(), nullptr, {});
     cropped.start();
@@ -295,7 +295,7 @@ TEST(SessionTest, TheQueueHoldsAtLeastTwoPictures)
 {
     for (const auto& [depth, expected] : {std::pair{0, 2}, std::pair{1, 2}, std::pair{5, 5}}) {
         SCOPED_TRACE(depth);
-        enc::VideoParams video = smallVideo("mjpeg");
+        enc::VideoSpec video = smallVideo("mjpeg");
         video.queueDepth = depth;
         SessionRun run(video, noAudio(), nullptr, {});
         for (int i = 0; i < 8; ++i)  // before the encode thread runs: a full queue drops
@@ -324,9 +324,9 @@ TEST(SessionTest, OpeningFailuresEndTheSessionWithTheirMessage)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
         const QString path = mediaPath("failures", "never.mkv");
-        enc::VideoParams video = smallVideo(c.codec);
+        enc::VideoSpec video = smallVideo(c.codec);
         video.enabled = c.video;
-        enc::AudioParams audio;
+        enc::AudioSpec audio;
         audio.codec = c.audioCodec;
         SessionRun run(video, audio, c.withTap ? std::make_shared<AudioTap>("Master", 2) : nullptr,
                        {fileSink(path, "matroska")});
@@ -343,7 +343,7 @@ TEST(SessionTest, OpeningFailuresEndTheSessionWithTheirMessage)
     }
 
     // An encoder name the build lacks falls back to the built-in list without a word.
-    enc::VideoParams video = smallVideo("mjpeg");
+    enc::VideoSpec video = smallVideo("mjpeg");
     video.encoders = {"no_such_encoder"};
     SessionRun run(video, noAudio(), nullptr, {});
     run.start();
@@ -355,8 +355,8 @@ TEST(SessionTest, OpeningFailuresEndTheSessionWithTheirMessage)
 TEST(SessionTest, ASinkThatCannotOpenFailsAloneWithItsTag)
 {
     const QString good = mediaPath("sinks", "good.mkv");
-    enc::SinkParams unknown = fileSink(mediaPath("sinks-unknown", "x.nope"), "nope", 7);
-    enc::SinkParams unwritable = fileSink("/nonexistent-folder/x.mkv", "matroska", 8);
+    enc::SinkSpec unknown = fileSink(mediaPath("sinks-unknown", "x.nope"), "nope", 7);
+    enc::SinkSpec unwritable = fileSink("/nonexistent-folder/x.mkv", "matroska", 8);
     SessionRun run(smallVideo("mjpeg"), noAudio(), nullptr, {fileSink(good, "matroska", 1), unknown, unwritable});
     const int pendingIndex = run.session().addSink(fileSink(mediaPath("sinks-pending", "p.mkv"), "matroska", 9));
     run.session().removeSink(pendingIndex);
@@ -390,9 +390,9 @@ TEST(SessionTest, SoundArrivingAfterItsSilenceIsDropped)
     // arrives, then the next 200 ms with a beep mixed at 0.500 s.
     FrozenClock clock(kT0);
     const QString path = mediaPath("late-sound", "a.wav");
-    enc::AudioParams audio;
+    enc::AudioSpec audio;
     audio.codec = "pcm_s16le";
-    enc::VideoParams video;
+    enc::VideoSpec video;
     video.enabled = 0;
     auto tap = std::make_shared<AudioTap>("Master", 2);
     SessionRun run(video, audio, tap, {fileSink(path, "wav")});
@@ -425,9 +425,9 @@ TEST(SessionTest, SoundArrivingAfterItsSilenceIsDropped)
 TEST(SessionTest, ASilentTapStillGivesSoundThatKeepsPace)
 {
     const QString path = mediaPath("silent", "a.wav");
-    enc::AudioParams audio;
+    enc::AudioSpec audio;
     audio.codec = "pcm_s16le";
-    enc::VideoParams video;
+    enc::VideoSpec video;
     video.enabled = 0;
     SessionRun run(video, audio, std::make_shared<AudioTap>("Master", 2), {fileSink(path, "wav")});
     run.start();

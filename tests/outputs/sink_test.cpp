@@ -88,7 +88,7 @@ TEST(SinkTest, AFileAbortedMidWayKeepsWhatWasWritten)
     PacketMaker maker;
     ASSERT_TRUE(maker.opened());
     const QString path = mediaPath("sink-abort", "v.mov");
-    enc::SinkParams config;
+    enc::SinkSpec config;
     config.url = config.target = path.toStdString();
     config.format = "mov";
     std::mutex mutex;

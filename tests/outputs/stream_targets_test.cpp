@@ -118,7 +118,7 @@ TEST(StreamTargets, SrtSettingsFromAnAddress)
 
 TEST(StreamTargets, SinksMadeFromTargets)
 {
-    enc::SinkParams rtmp;
+    enc::SinkSpec rtmp;
     Streams::sinkSpecFromUrl("rtmp://127.0.0.1/live/k", rtmp);
     EXPECT_EQ(rtmp.format, "flv");
     EXPECT_TRUE(rtmp.live && rtmp.reconnect);
@@ -132,7 +132,7 @@ TEST(StreamTargets, SinksMadeFromTargets)
         {"udp://h:1?pkt_size=188", "udp://h:1?pkt_size=188"},
     };
     for (const auto& [target, url] : udp) {
-        enc::SinkParams sink;
+        enc::SinkSpec sink;
         Streams::sinkSpecFromUrl(target, sink);
         EXPECT_EQ(sink.url, url);
         EXPECT_EQ(sink.format, "mpegts");
@@ -147,14 +147,14 @@ TEST(StreamTargets, SinksMadeFromTargets)
                           {"pipe:1", "file:pipe:1", "mpegts"},  // a file named so, never FFmpeg's pipe
                           {"file:///tmp/a.flv", "file:///tmp/a.flv", "flv"}};
     for (const File& f : files) {
-        enc::SinkParams sink;
+        enc::SinkSpec sink;
         Streams::sinkSpecFromUrl(f.target, sink);
         EXPECT_EQ(sink.url, f.url);
         EXPECT_EQ(sink.format, f.format);
         EXPECT_FALSE(sink.live);
         EXPECT_EQ(sink.protocolOptions["protocol_whitelist"], "file");
     }
-    enc::SinkParams mp4;
+    enc::SinkSpec mp4;
     Streams::sinkSpecFromUrl("test.mp4", mp4);
     EXPECT_EQ(mp4.muxerOptions["movflags"], "+frag_keyframe+empty_moov+default_base_moof");
 }
@@ -168,7 +168,7 @@ TEST(StreamTargets, RefusedTargets)
         {"http://h/x", "HTTP cannot carry a stream: use rtmp, rtmps, rtmpt, rtmpe, srt or udp, or a file"},
     };
     for (const auto& [target, message] : refused) {
-        enc::SinkParams sink;
+        enc::SinkSpec sink;
         try {
             Streams::sinkSpecFromUrl(target, sink);
             ADD_FAILURE() << target << " was taken";
@@ -180,7 +180,7 @@ TEST(StreamTargets, RefusedTargets)
 
 TEST(StreamTargets, SrtTargetsWithoutFfmpegSrtUseTheLibrary)
 {
-    enc::SinkParams ffmpeg;
+    enc::SinkSpec ffmpeg;
     Streams::sinkSpecFromUrl("srt://h:9000?streamid=x", ffmpeg);
     EXPECT_FALSE(ffmpeg.srtNative);
     EXPECT_EQ(ffmpeg.format, "mpegts");
@@ -188,7 +188,7 @@ TEST(StreamTargets, SrtTargetsWithoutFfmpegSrtUseTheLibrary)
 
     HiddenSrt hidden;
     ASSERT_TRUE(SrtSocket::available()) << "libsrt (gnutls) is installed here";
-    enc::SinkParams native;
+    enc::SinkSpec native;
     Streams::sinkSpecFromUrl("srt://h:9000?streamid=x&latency=120000", native);
     EXPECT_TRUE(native.srtNative);
     EXPECT_EQ(native.srt, (SrtSettings{"caller", "h", 9000, 120, "", 32, "x"}));
