@@ -1,0 +1,205 @@
+// The footer's Import, Export and Default: whole settings files in and out
+// of the edited copy. Secrets leave in the sealed form settings.json keeps
+// them in, and come in opened (one that does not open reads as empty). The
+// call service's identity (web callId and callToken) is never taken from a
+// file or the defaults: the service owns it.
+#include "model/default_settings.h"
+#include "model/folders.h"
+#include "model/settings_file.h"
+#include "model/store.h"
+#include "ui/settings/settings_files.h"
+#include "ui/settings/settings_window.h"
+#include "ui/settings/window_sections.h"
+#include "ui/windows/message_boxes.h"
+
+#include <QFileDialog>
+#include <nlohmann/json.hpp>
+
+namespace kvn {
+
+namespace {
+
+const QString kBoxTitle = QStringLiteral("Kavren");
+const QString kJsonFilter = QStringLiteral("JSON (*.json)");
+const QString kImported = QStringLiteral("Settings imported. Click OK to apply.");
+// The lists a JSON import stores at once.
+const char* const kLiveLists[] = {"shortcuts", "activators", "scripts"};
+
+std::string documents() { return documentsFolder().toStdString(); }
+
+// The settings as OK would store them: the stored ones with the window's
+// sections from `edited`.
+AppSettings withWindowSections(const AppSettings& stored, const AppSettings& edited)
+{
+    AppSettings out = stored;
+    copyWindowSections(out, edited);
+    return out;
+}
+
+// `to`'s window sections from `from`, brought to shape, keeping `to`'s call identity.
+void takeSections(AppSettings& to, const AppSettings& from)
+{
+    const std::string callId = to.web.callId;
+    const std::string callToken = to.web.callToken;
+    copyWindowSections(to, from);
+    to.web.callId = callId;
+    to.web.callToken = callToken;
+    normaliseSettings(to, documents());
+}
+
+const SettingsFormat* formatForPath(const QString& path)
+{
+    for (const SettingsFormat& format : settingsFormats())
+        if (path.endsWith(QLatin1Char('.') + format.suffix, Qt::CaseInsensitive))
+            return &format;
+    return nullptr;
+}
+
+QString exceptionText(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
+}  // namespace
+
+void SettingsWindow::doImport()
+{
+    QString filters = kJsonFilter;
+    for (const SettingsFormat& format : settingsFormats())
+        filters += QStringLiteral(";;") + format.label;
+    filters += QStringLiteral(";;All Files (*)");
+    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Import Settings"), QString(), filters);
+    if (path.isEmpty())
+        return;
+    if (const SettingsFormat* format = formatForPath(path))
+        importSettingsFormat(path, *format);
+    else
+        importJson(path);
+}
+
+void SettingsWindow::importSettingsFormat(const QString& path, const SettingsFormat& format)
+{
+    AppSettings working = withWindowSections(store_.settings, edited_);
+    std::exception_ptr failure;
+    try {
+        if (format.importFile)
+            format.importFile(path, working);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        showWarning(QStringLiteral("Unable to import file: %1").arg(exceptionText(failure)), kBoxTitle);
+        return;
+    }
+    takeSections(edited_, working);
+    store_.patchSettings([&](AppSettings& stored) {
+        stored.shortcuts = working.shortcuts;
+        stored.activators = working.activators;
+        stored.scripts = working.scripts;
+        stored.streaming = working.streaming;
+        stored.multiCorder = working.multiCorder;
+        stored.ext = working.ext;
+    });
+    refreshAll();
+    showToast(kImported, 2500);
+}
+
+void SettingsWindow::importJson(const QString& path)
+{
+    Json document;
+    if (!readJsonFile(path, document) || !document.is_object())
+        return;  // an array or a plain value: nothing to take, nothing to say
+    Json picked = Json::object();
+    const auto pick = [&](const std::string& key) {
+        const auto it = document.find(key);
+        if (it != document.end() && !it->is_null())
+            picked[key] = *it;
+    };
+    for (const std::string& key : windowSectionKeys())
+        pick(key);
+    bool listsPresent = false;
+    for (const char* key : kLiveLists) {
+        listsPresent = listsPresent || document.contains(key);
+        pick(key);
+    }
+    AppSettings working = edited_;
+    readSealedSettingsDocument(picked, working);
+    takeSections(edited_, working);
+    if (listsPresent)
+        store_.patchSettings([&](AppSettings& stored) {
+            if (picked.contains("shortcuts") && picked["shortcuts"].is_array())
+                stored.shortcuts = working.shortcuts;
+            if (picked.contains("activators") && picked["activators"].is_array())
+                stored.activators = working.activators;
+            if (picked.contains("scripts") && picked["scripts"].is_array())
+                stored.scripts = working.scripts;
+        });
+    refreshAll();
+    showToast(kImported, 2500);
+}
+
+void SettingsWindow::doExport()
+{
+    const AppSettings out = withWindowSections(store_.settings, edited_);
+    QString sealError;
+    std::optional<Json> document = sealedSettingsDocument(out, &sealError);
+    if (!document) {
+        showWarning(QStringLiteral("Export failed: ") + sealError, kBoxTitle);
+        return;
+    }
+    document->erase("window");
+    const QString title = QStringLiteral("Export Settings");
+    const QString proposed = QStringLiteral("Kavren Settings.json");
+    if (settingsFormats().size() == 0) {
+        saveJsonFile(this, title, proposed, *document);
+        return;
+    }
+    QString filters = kJsonFilter;
+    for (const SettingsFormat& format : settingsFormats())
+        filters += QStringLiteral(";;") + format.label;
+    QString selected = kJsonFilter;
+    QString path = QFileDialog::getSaveFileName(this, title, proposed, filters, &selected);
+    if (path.isEmpty())
+        return;
+    for (const SettingsFormat& format : settingsFormats()) {
+        const QString ending = QLatin1Char('.') + format.suffix;
+        if (format.label != selected && !path.endsWith(ending, Qt::CaseInsensitive))
+            continue;
+        if (!path.endsWith(ending, Qt::CaseInsensitive)) {
+            if (path.endsWith(QStringLiteral(".json"), Qt::CaseInsensitive))
+                path.chop(5);
+            path += ending;
+        }
+        std::exception_ptr failure;
+        try {
+            if (format.exportFile)
+                format.exportFile(path, out);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure)
+            showWarning(QStringLiteral("Export failed: %1").arg(exceptionText(failure)), kBoxTitle);
+        else
+            showToast(QStringLiteral("Exported"), 2500);
+        return;
+    }
+    writeJsonFile(path, *document);
+}
+
+void SettingsWindow::resetTabs()
+{
+    if (!confirmQuestion(QStringLiteral("Reset the settings of these tabs to their default values?\n\nShortcuts, "
+                                        "Activators, Scripts, Streaming, MultiCorder and module settings are kept."),
+                         kBoxTitle))
+        return;
+    takeSections(edited_, defaultSettings(documents()));
+    refreshAll();
+}
+
+}  // namespace kvn

@@ -1,0 +1,33 @@
+#include "ui/settings/settings_values.h"
+
+#include "render/gpu.h"
+
+#include <QHostAddress>
+#include <QNetworkInterface>
+
+namespace kvn {
+
+QString graphicsAdapterName()
+{
+    static QString name;
+    if (name.isEmpty()) {
+        if (const Gpu* gpu = Gpu::instance())
+            name = QString::fromStdString(gpu->rendererName());
+        if (name.isEmpty())
+            name = QStringLiteral("Unknown");
+    }
+    return name;
+}
+
+QStringList localIpv4Addresses()
+{
+    QStringList addresses;
+    for (const QHostAddress& address : QNetworkInterface::allAddresses())
+        if (address.protocol() == QAbstractSocket::IPv4Protocol && !address.isLoopback())
+            addresses << address.toString();
+    if (addresses.isEmpty())
+        addresses << QStringLiteral("127.0.0.1");
+    return addresses;
+}
+
+}  // namespace kvn

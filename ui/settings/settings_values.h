@@ -1,0 +1,19 @@
+#pragma once
+// Facts about this machine that the settings pages show. GUI thread.
+#include <QString>
+#include <QStringList>
+
+namespace kvn {
+
+// The graphics adapter the program draws with, asked of the process GPU the
+// first time one exists; "Unknown" when there is none yet (kept from then on).
+QString graphicsAdapterName();
+
+// This machine's IPv4 addresses that are not loopback, in the system's
+// order; "127.0.0.1" alone when there is none.
+QStringList localIpv4Addresses();
+
+// The operating system's family as the About page names it.
+inline constexpr const char* kPlatformName = "Linux";
+
+}  // namespace kvn
