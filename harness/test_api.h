@@ -171,6 +171,8 @@ public:
     Q_INVOKABLE QString alert();
     Q_INVOKABLE void openDialog(const QString& name);
     Q_INVOKABLE void openDialogAsync(const QString& name);
+    // Opens or raises the Settings window at the page of that id or title.
+    Q_INVOKABLE void openSettings(const QString& tab);
     // The updater: the offered version, a silent check, the update dialog (deferred).
     Q_INVOKABLE QString updateAvailable();
     Q_INVOKABLE void checkUpdate();

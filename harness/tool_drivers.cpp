@@ -20,6 +20,7 @@
 #include "sources/network_source_lists.h"
 #include "ui/main/tools_menu.h"
 #include "ui/main/window_glue.h"
+#include "ui/settings/settings_opening.h"
 #include "ui/updater/updater_ui.h"
 
 #include <QApplication>
@@ -146,6 +147,11 @@ void TestApi::openDialog(const QString& name)
 void TestApi::openDialogAsync(const QString& name)
 {
     QTimer::singleShot(0, qApp, [name] { runFunctionOrNotice(name); });
+}
+
+void TestApi::openSettings(const QString& tab)
+{
+    kvn::openSettings(engine_.store(), tab);
 }
 
 QString TestApi::updateAvailable()
