@@ -25,6 +25,15 @@ QStringList& testTabApplies()
     return applies;
 }
 
+std::string tabTitles()
+{
+    QStringList titles;
+    if (SettingsWindow* window = settingsWindow())
+        for (const TabbedWindow::TabEntry& tab : window->tabs)
+            titles << tab.title;
+    return titles.join(QLatin1Char('|')).toStdString();
+}
+
 std::string currentPage()
 {
     SettingsWindow* window = settingsWindow();
@@ -47,6 +56,7 @@ void addTestHooks(const ModuleContext& context, Store& store)
                                return std::string(copied ? "ok" : "failed");
                            }});
     context.testHooks.add({"settings.page", [](const std::string&) { return currentPage(); }});
+    context.testHooks.add({"settings.tabs", [](const std::string&) { return tabTitles(); }});
     // A module tab of the test's own: its page names it, its apply records
     // the stored "alerts"."volumeDb" it finds.
     context.testHooks.add({"settings.addTab", [tabs = &context.settingsTabs, &store](const std::string& title) {
