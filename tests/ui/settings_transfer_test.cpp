@@ -110,6 +110,8 @@ TEST_F(SettingsTransfer, ExportSealsSecretsAndImportBringsTheSectionsBack)
     changed["web"]["username"] = "operator";
     changed["alerts"]["volumeDb"] = -12;
     changed["activators"] = Json::object();
+    changed["future"] = Json{{"unknown", 1}};
+    changed["alerts"]["notYetKnown"] = true;
     writeText(file("in.json"), QByteArray::fromStdString(dumpJson(changed)));
     window->edited().web.password.clear();
     window->edited().web.callId = "call-here";

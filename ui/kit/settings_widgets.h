@@ -1,6 +1,7 @@
 #pragma once
 // Page helpers shared by the settings windows, so that every page (built-in
-// or a module's tab) has one look. GUI thread only.
+// or a module's tab) has one look. GUI thread only. The Settings window's
+// block is defined in settings_page_helpers.cpp.
 #include <QString>
 #include <QStringList>
 
@@ -53,5 +54,7 @@ QVBoxLayout* moveButtons(QPushButton*& up, QPushButton*& down);
 // The sheet of a layout choice button: a green frame when selected, a blue
 // one on hover otherwise.
 QString layoutButtonStyle(bool selected, int height);
+
+// ---- end of Settings window pages ----
 
 }  // namespace kvn

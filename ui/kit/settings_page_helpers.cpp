@@ -1,3 +1,5 @@
+// The Settings window's page helpers of ui/kit/settings_widgets.h (its
+// "Settings window pages" block).
 #include "ui/kit/settings_widgets.h"
 
 #include "ui/kit/buttons.h"

@@ -1,0 +1,111 @@
+// The Settings window's refreshAll, which runs after every edit (every
+// keystroke in a line): with the pages of this build shown (Alerts, About),
+// and with one more page of 400 bound controls of every binder kind, the
+// size the full set of pages reaches; beside the floor of one empty
+// refresher called the same way. Needs an X display:
+// xvfb-run -a env QT_QPA_PLATFORM=xcb build-bench/bench/bench_settings
+#include "model/store.h"
+#include "ui/settings/fresh_combo.h"
+#include "ui/settings/settings_window.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+#include <benchmark/benchmark.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace kvn {
+namespace {
+
+Store& benchStore()
+{
+    static Store store;
+    return store;
+}
+
+std::unique_ptr<SettingsWindow> windowWithPages()
+{
+    auto window = std::make_unique<SettingsWindow>(benchStore());
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    window->show();
+    window->showTab("About");
+    window->showTab("Alerts");
+    return window;
+}
+
+// 50 rows of eight bound controls, every second one advanced-only.
+void addBoundPage(SettingsWindow& window)
+{
+    auto* page = new QWidget(window.body);
+    auto* layout = new QVBoxLayout(page);
+    for (int i = 0; i < 50; ++i) {
+        auto* row = new QWidget;
+        auto* rowLayout = new QHBoxLayout(row);
+        rowLayout->addWidget(window.chk("Check", [](AppSettings& s) -> bool& { return s.options.confirmExit; }));
+        rowLayout->addWidget(window.cmb({"Normal", "Widescreen", "Anamorphic"},
+                                        [](AppSettings& s) -> std::string& { return s.display.aspect; }, 90));
+        rowLayout->addWidget(window.cmbData(
+            [] { return std::vector<std::pair<QString, QString>>{{"Output", "Output"}, {"Preview", "Preview"}}; },
+            [](AppSettings& s) -> std::string& { return s.outputs.slots[0].source; }, 90, {}, " (no such input)"));
+        rowLayout->addWidget(window.spin(0, 65535, [](AppSettings& s) -> int& { return s.web.port; }, 70));
+        rowLayout->addWidget(
+            window.dspin(0, 5000, 1, 0, [](AppSettings& s) -> double& { return s.options.ftbDuration; }, 70));
+        rowLayout->addWidget(window.line([](AppSettings& s) -> std::string& { return s.web.username; }, 90, false, {}));
+        rowLayout->addWidget(window.tog([](AppSettings& s) -> bool& { return s.outputs.slots[0].ndi; }, "NDI", {}, 40));
+        rowLayout->addWidget(window.swatch([](AppSettings& s) -> std::string& { return s.display.previewColour; }));
+        if (i % 2)
+            window.showIf(row, [](const AppSettings& s) { return s.showAdvanced; });
+        layout->addWidget(row);
+    }
+    window.bodyLayout->addWidget(page);
+    window.refreshAll();
+}
+
+void BM_RefreshShownPages(benchmark::State& state)
+{
+    const auto window = windowWithPages();
+    for (auto _ : state)
+        window->refreshAll();
+}
+BENCHMARK(BM_RefreshShownPages)->Unit(benchmark::kMicrosecond);
+
+void BM_RefreshWith400BoundControls(benchmark::State& state)
+{
+    const auto window = windowWithPages();
+    addBoundPage(*window);
+    for (auto _ : state)
+        window->refreshAll();
+}
+BENCHMARK(BM_RefreshWith400BoundControls)->Unit(benchmark::kMicrosecond);
+
+// The floor: the list walk alone, one empty refresher.
+void BM_OneEmptyRefresher(benchmark::State& state)
+{
+    std::vector<std::function<void()>> refreshers{[] {}};
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < refreshers.size(); ++i)
+            refreshers[i]();
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_OneEmptyRefresher)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace kvn
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
