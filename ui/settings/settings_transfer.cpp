@@ -55,10 +55,12 @@ const SettingsFormat* formatForPath(const QString& path)
     return nullptr;
 }
 
-QString exceptionText(const std::exception_ptr& error)
+// Runs a format's step: empty when it succeeded, else the text of what it threw.
+QString failureOf(const std::function<void()>& step)
 {
     try {
-        std::rethrow_exception(error);
+        step();
+        return {};
     } catch (const std::exception& e) {
         return QString::fromUtf8(e.what());
     } catch (...) {
@@ -86,15 +88,12 @@ void SettingsWindow::doImport()
 void SettingsWindow::importSettingsFormat(const QString& path, const SettingsFormat& format)
 {
     AppSettings working = withWindowSections(store_.settings, edited_);
-    std::exception_ptr failure;
-    try {
+    const QString failure = failureOf([&] {
         if (format.importFile)
             format.importFile(path, working);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        showWarning(QStringLiteral("Unable to import file: %1").arg(exceptionText(failure)), kBoxTitle);
+    });
+    if (!failure.isEmpty()) {
+        showWarning(QStringLiteral("Unable to import file: %1").arg(failure), kBoxTitle);
         return;
     }
     takeSections(edited_, working);
@@ -176,15 +175,12 @@ void SettingsWindow::doExport()
                 path.chop(5);
             path += ending;
         }
-        std::exception_ptr failure;
-        try {
+        const QString failure = failureOf([&] {
             if (format.exportFile)
                 format.exportFile(path, out);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (failure)
-            showWarning(QStringLiteral("Export failed: %1").arg(exceptionText(failure)), kBoxTitle);
+        });
+        if (!failure.isEmpty())
+            showWarning(QStringLiteral("Export failed: %1").arg(failure), kBoxTitle);
         else
             showToast(QStringLiteral("Exported"), 2500);
         return;
