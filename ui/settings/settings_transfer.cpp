@@ -27,12 +27,11 @@ const char* const kLiveLists[] = {"shortcuts", "activators", "scripts"};
 
 std::string documents() { return documentsFolder().toStdString(); }
 
-// The settings as OK would store them: the stored ones with the window's
-// sections from `edited`.
-AppSettings withWindowSections(const AppSettings& stored, const AppSettings& edited)
+// The settings as OK would store them now.
+AppSettings asOkWouldStore(const AppSettings& stored, const AppSettings& opened, const AppSettings& edited)
 {
     AppSettings out = stored;
-    copyWindowSections(out, edited);
+    applyWindowChanges(out, opened, edited);
     return out;
 }
 
@@ -87,7 +86,7 @@ void SettingsWindow::doImport()
 
 void SettingsWindow::importSettingsFormat(const QString& path, const SettingsFormat& format)
 {
-    AppSettings working = withWindowSections(store_.settings, edited_);
+    AppSettings working = asOkWouldStore(store_.settings, opened_, edited_);
     const QString failure = failureOf([&] {
         if (format.importFile)
             format.importFile(path, working);
@@ -145,7 +144,7 @@ void SettingsWindow::importJson(const QString& path)
 
 void SettingsWindow::doExport()
 {
-    const AppSettings out = withWindowSections(store_.settings, edited_);
+    const AppSettings out = asOkWouldStore(store_.settings, opened_, edited_);
     QString sealError;
     std::optional<Json> document = sealedSettingsDocument(out, &sealError);
     if (!document) {
