@@ -125,6 +125,11 @@ TEST_F(SettingsTransfer, ExportSealsSecretsAndImportBringsTheSectionsBack)
     EXPECT_EQ(store.settings.shortcuts.size(), 1u) << "the exported list, stored at once";
     EXPECT_EQ(store.settings.activators.size(), 2u) << "a list that is no array is not taken";
     EXPECT_TRUE(test::toasts().contains("Settings imported. Click OK to apply."));
+
+    writeText(file("object.json"), "{\"shortcuts\": {\"fn\": \"Cut\"}}");
+    chooseFile(file("object.json"));
+    window->doImport();
+    EXPECT_EQ(store.settings.shortcuts.size(), 1u) << "\"shortcuts\" as an object replaces nothing";
 }
 
 TEST_F(SettingsTransfer, ImportWarnsOfFilesItCannotUse)
