@@ -6,6 +6,7 @@
 // the bars can be checked before the outputs exist; '{"pinned":false}'
 // hands them back to the output controller.
 #include "app/module_context.h"
+#include "app/settings_tabs.h"
 #include "app/startup_hooks.h"
 #include "app/test_hooks.h"
 #include "app/updater/update_check.h"
@@ -20,7 +21,6 @@
 #include "sources/network_source_lists.h"
 #include "ui/main/tools_menu.h"
 #include "ui/main/window_glue.h"
-#include "ui/settings/settings_opening.h"
 #include "ui/updater/updater_ui.h"
 
 #include <QApplication>
@@ -151,7 +151,7 @@ void TestApi::openDialogAsync(const QString& name)
 
 void TestApi::openSettings(const QString& tab)
 {
-    kvn::openSettings(engine_.store(), tab);
+    kvn::openSettings(tab);
 }
 
 QString TestApi::updateAvailable()

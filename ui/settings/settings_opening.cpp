@@ -39,12 +39,6 @@ QPointer<SettingsWindow>& theWindow()
     return window;
 }
 
-Store*& programStore()
-{
-    static Store* store = nullptr;
-    return store;
-}
-
 }  // namespace
 
 QString settingsPageTitle(const QString& page)
@@ -76,12 +70,6 @@ void openSettings(Store& store, const QString& page)
         }
 }
 
-void openSettings(const QString& page)
-{
-    if (Store* store = programStore())
-        openSettings(*store, page);
-}
-
 SettingsWindow* settingsWindow()
 {
     return theWindow();
@@ -89,7 +77,6 @@ SettingsWindow* settingsWindow()
 
 std::function<void(const QString& page)> settingsPageOpener(Store& store)
 {
-    programStore() = &store;
     return [&store](const QString& page) { openSettings(store, page); };
 }
 
