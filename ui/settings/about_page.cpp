@@ -44,13 +44,13 @@ constexpr ProjectLink kProjectLinks[] = {
 
 constexpr const char* kApiCompatibility = "29.0.0.49";
 
-QString link(const QString& target, const QString& text)
+QString aboutLink(const QString& target, const QString& text)
 {
     return QStringLiteral("<a href=\"%1\">%2</a>").arg(target, text.toHtmlEscaped());
 }
 
 // A label whose links go to the system's handler of their address.
-QLabel* linkLabel(const QString& richText)
+QLabel* aboutLinkLabel(const QString& richText)
 {
     auto* label = new QLabel(richText);
     label->setWordWrap(true);
@@ -62,9 +62,9 @@ QLabel* linkLabel(const QString& richText)
     return label;
 }
 
-QString folderLink(const QString& folder)
+QString folderAboutLink(const QString& folder)
 {
-    return link(QUrl::fromLocalFile(folder).toString(), folder);
+    return aboutLink(QUrl::fromLocalFile(folder).toString(), folder);
 }
 
 QString webControllerText(const WebSettings& web)
@@ -72,7 +72,7 @@ QString webControllerText(const WebSettings& web)
     if (!web.enabled)
         return QStringLiteral("Disabled");
     const QString port = QString::number(web.port);
-    return link(QStringLiteral("http://127.0.0.1:%1/").arg(port),
+    return aboutLink(QStringLiteral("http://127.0.0.1:%1/").arg(port),
                 QStringLiteral("http://%1:%2").arg(localIpv4Addresses().value(0), port));
 }
 
@@ -134,7 +134,7 @@ void addFacts(QVBoxLayout* layout, const AppSettings& stored)
     const std::pair<QString, QString> rows[] = {
         {QStringLiteral("Version"), QString::fromLatin1(appVersion())},
         {QStringLiteral("News"),
-         link(newsChannelLink(), QString(newsChannelLink()).remove(QStringLiteral("https://")) +
+         aboutLink(newsChannelLink(), QString(newsChannelLink()).remove(QStringLiteral("https://")) +
                                      QStringLiteral(" (Telegram)"))},
         {QStringLiteral("API Compatibility"), QStringLiteral("vMix API %1").arg(QLatin1String(kApiCompatibility))},
         {QStringLiteral("Platform"),
@@ -146,8 +146,8 @@ void addFacts(QVBoxLayout* layout, const AppSettings& stored)
         {QStringLiteral("Output Format"),
          QString::fromStdString(stored.display.outputSize + " " + stored.display.frameRate).toHtmlEscaped()},
         {QStringLiteral("Web Controller"), webControllerText(stored.web)},
-        {QStringLiteral("Settings Folder"), folderLink(dataFolder())},
-        {QStringLiteral("Storage Folder"), folderLink(storage)},
+        {QStringLiteral("Settings Folder"), folderAboutLink(dataFolder())},
+        {QStringLiteral("Storage Folder"), folderAboutLink(storage)},
     };
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(10);
@@ -157,7 +157,7 @@ void addFacts(QVBoxLayout* layout, const AppSettings& stored)
     int row = 0;
     for (const auto& [name, value] : rows) {
         grid->addWidget(greyNote(name), row, 0);
-        grid->addWidget(linkLabel(value), row, 1);
+        grid->addWidget(aboutLinkLabel(value), row, 1);
         ++row;
     }
     layout->addLayout(grid);
@@ -174,8 +174,8 @@ QWidget* SettingsWindow::buildAbout()
     addSection(layout, QStringLiteral("Links"));
     QStringList links;
     for (const ProjectLink& project : kProjectLinks)
-        links << link(QString::fromLatin1(project.address), QString::fromLatin1(project.text));
-    layout->addWidget(linkLabel(links.join(QStringLiteral("&nbsp;&nbsp;&nbsp;"))));
+        links << aboutLink(QString::fromLatin1(project.address), QString::fromLatin1(project.text));
+    layout->addWidget(aboutLinkLabel(links.join(QStringLiteral("&nbsp;&nbsp;&nbsp;"))));
     layout->addWidget(greyNote(QStringLiteral("Kavren is an independent project. It reads and writes the files and "
                                               "speaks the interfaces of vMix, a trademark of its owner, with which "
                                               "it is not affiliated.")));

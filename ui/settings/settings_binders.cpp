@@ -19,10 +19,10 @@ namespace kvn {
 
 namespace {
 
-QString text(const std::string& value) { return QString::fromStdString(value); }
+QString fieldText(const std::string& value) { return QString::fromStdString(value); }
 
 template <class Widget>
-void fixWidth(Widget* widget, int width)
+void fixWidthUnlessZero(Widget* widget, int width)
 {
     if (width != 0)
         widget->setFixedWidth(width);
@@ -62,14 +62,14 @@ QComboBox* SettingsWindow::cmb(const QStringList& items, SettingsField<std::stri
 {
     auto* box = new QComboBox;
     box->addItems(items);
-    fixWidth(box, width);
+    fixWidthUnlessZero(box, width);
     connect(box, &QComboBox::activated, box, [this, box, field](int) {
         field(edited_) = box->currentText().toStdString();
         refreshAll();
     });
     addRefresher([this, box, field] {
         const QSignalBlocker block(box);
-        const QString value = text(field(edited_));
+        const QString value = fieldText(field(edited_));
         int index = box->findText(value, Qt::MatchExactly | Qt::MatchCaseSensitive);
         if (index < 0) {
             box->insertItem(0, value);
@@ -85,7 +85,7 @@ QComboBox* SettingsWindow::cmbInt(const std::vector<int>& items, SettingsField<i
     auto* box = new QComboBox;
     for (int item : items)
         box->addItem(QString::number(item), item);
-    fixWidth(box, width);
+    fixWidthUnlessZero(box, width);
     connect(box, &QComboBox::activated, box, [this, box, field](int) {
         field(edited_) = box->currentData().toInt();
         refreshAll();
@@ -108,7 +108,7 @@ FreshCombo* SettingsWindow::cmbData(SettingsOptions options, SettingsField<std::
                                     const QString& missingSuffix)
 {
     auto* box = new FreshCombo;
-    fixWidth(box, width);
+    fixWidthUnlessZero(box, width);
     const auto fill = [this, box, options, field, missingSuffix] {
         if (box->view() && box->view()->isVisible())
             return;  // never under the operator's eyes
@@ -116,7 +116,7 @@ FreshCombo* SettingsWindow::cmbData(SettingsOptions options, SettingsField<std::
         box->clear();
         for (const auto& [value, label] : options())
             box->addItem(label, value);
-        const QString value = text(field(edited_));
+        const QString value = fieldText(field(edited_));
         int index = box->findData(value, Qt::UserRole, Qt::MatchExactly | Qt::MatchCaseSensitive);
         if (index < 0) {
             box->addItem(value + missingSuffix, value);
@@ -140,7 +140,7 @@ QSpinBox* SettingsWindow::spin(int minimum, int maximum, SettingsField<int> fiel
 {
     auto* box = new QSpinBox;
     box->setRange(minimum, maximum);
-    fixWidth(box, width);
+    fixWidthUnlessZero(box, width);
     connect(box, &QSpinBox::valueChanged, box, [this, field](int value) {
         field(edited_) = value;
         refreshAll();
@@ -159,7 +159,7 @@ QDoubleSpinBox* SettingsWindow::dspin(double minimum, double maximum, double ste
     box->setDecimals(decimals);
     box->setRange(minimum, maximum);
     box->setSingleStep(step);
-    fixWidth(box, width);
+    fixWidthUnlessZero(box, width);
     connect(box, &QDoubleSpinBox::valueChanged, box, [this, field](double value) {
         field(edited_) = value;
         refreshAll();
@@ -175,7 +175,7 @@ QLineEdit* SettingsWindow::line(SettingsField<std::string> field, int width, boo
                                 const QString& placeholder)
 {
     auto* edit = new QLineEdit;
-    fixWidth(edit, width);
+    fixWidthUnlessZero(edit, width);
     if (password)
         edit->setEchoMode(QLineEdit::Password);
     edit->setPlaceholderText(placeholder);
@@ -186,7 +186,7 @@ QLineEdit* SettingsWindow::line(SettingsField<std::string> field, int width, boo
     addRefresher([this, edit, field] {
         if (edit->hasFocus())
             return;  // typing is never disturbed
-        const QString value = text(field(edited_));
+        const QString value = fieldText(field(edited_));
         if (edit->text() != value)
             edit->setText(value);
     });
@@ -199,14 +199,14 @@ QPushButton* SettingsWindow::swatch(SettingsField<std::string> field)
     button->setFixedSize(46, 20);
     button->setToolTip(QStringLiteral("Click to select colour"));
     connect(button, &QPushButton::clicked, button, [this, field] {
-        const QColor chosen = QColorDialog::getColor(QColor(text(field(edited_))), this, QStringLiteral("Color"));
+        const QColor chosen = QColorDialog::getColor(QColor(fieldText(field(edited_))), this, QStringLiteral("Color"));
         if (!chosen.isValid())
             return;
         field(edited_) = chosen.name(QColor::HexRgb).toUpper().toStdString();
         refreshAll();
     });
     addRefresher([this, button, field] {
-        const QString sheet = QStringLiteral("background:%1;border:1px solid #7A7A7A;").arg(text(field(edited_)));
+        const QString sheet = QStringLiteral("background:%1;border:1px solid #7A7A7A;").arg(fieldText(field(edited_)));
         if (button->styleSheet() != sheet)  // a new sheet polishes the button again
             button->setStyleSheet(sheet);
     });

@@ -12,6 +12,7 @@
 
 #include <QFile>
 #include <QLabel>
+#include <QPushButton>
 #include <QStringList>
 
 namespace kvn {

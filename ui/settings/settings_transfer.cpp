@@ -25,7 +25,7 @@ const QString kImported = QStringLiteral("Settings imported. Click OK to apply."
 // The lists a JSON import stores at once.
 const char* const kLiveLists[] = {"shortcuts", "activators", "scripts"};
 
-std::string documents() { return documentsFolder().toStdString(); }
+std::string userDocuments() { return documentsFolder().toStdString(); }
 
 // The settings as OK would store them now.
 AppSettings asOkWouldStore(const AppSettings& stored, const AppSettings& opened, const AppSettings& edited)
@@ -43,7 +43,7 @@ void takeSections(AppSettings& to, const AppSettings& from)
     copyWindowSections(to, from);
     to.web.callId = callId;
     to.web.callToken = callToken;
-    normaliseSettings(to, documents());
+    normaliseSettings(to, userDocuments());
 }
 
 const SettingsFormat* formatForPath(const QString& path)
@@ -193,7 +193,7 @@ void SettingsWindow::resetTabs()
                                         "Activators, Scripts, Streaming, MultiCorder and module settings are kept."),
                          kBoxTitle))
         return;
-    takeSections(edited_, defaultSettings(documents()));
+    takeSections(edited_, defaultSettings(userDocuments()));
     refreshAll();
 }
 

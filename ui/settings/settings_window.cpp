@@ -7,6 +7,7 @@
 #include "ui/windows/message_boxes.h"
 
 #include <QCheckBox>
+#include <QHBoxLayout>
 #include <QPushButton>
 
 #include <optional>
