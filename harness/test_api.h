@@ -171,6 +171,8 @@ public:
     Q_INVOKABLE QString alert();
     Q_INVOKABLE void openDialog(const QString& name);
     Q_INVOKABLE void openDialogAsync(const QString& name);
+    // The Audio Settings window of a strip key, passed on unchanged.
+    Q_INVOKABLE void openAudioSettings(const QString& target);
     // The updater: the offered version, a silent check, the update dialog (deferred).
     Q_INVOKABLE QString updateAvailable();
     Q_INVOKABLE void checkUpdate();

@@ -5,6 +5,7 @@
 // sets run-time output status fields (never saved) and pins them, so that
 // the bars can be checked before the outputs exist; '{"pinned":false}'
 // hands them back to the output controller.
+#include "app/audio_settings_hooks.h"
 #include "app/module_context.h"
 #include "app/startup_hooks.h"
 #include "app/test_hooks.h"
@@ -146,6 +147,11 @@ void TestApi::openDialog(const QString& name)
 void TestApi::openDialogAsync(const QString& name)
 {
     QTimer::singleShot(0, qApp, [name] { runFunctionOrNotice(name); });
+}
+
+void TestApi::openAudioSettings(const QString& target)
+{
+    kvn::openAudioSettings(target.toStdString());
 }
 
 QString TestApi::updateAvailable()
