@@ -17,6 +17,7 @@
 
 #include <QHBoxLayout>
 #include <QPointer>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include <map>
@@ -86,7 +87,10 @@ std::map<std::string, QPointer<TabbedWindow>>& openWindows()
 QWidget* bottomStrip(Engine& engine, const std::string& key, TabbedWindow* window)
 {
     auto* strip = new QWidget;
-    strip->setStyleSheet(QStringLiteral("background:#0A0F14;"));
+    // Scoped to the strip itself, so its combo boxes keep their own look.
+    strip->setObjectName(QStringLiteral("audioOutputStrip"));
+    strip->setAttribute(Qt::WA_StyledBackground);
+    strip->setStyleSheet(QStringLiteral("#audioOutputStrip{background:#0A0F14;} QCheckBox{color:#D8DADD;}"));
     auto* box = new QHBoxLayout(strip);
     box->setContentsMargins(10, 6, 10, 6);
     if (stripBus(key))
@@ -121,6 +125,9 @@ TabbedWindow* buildWindow(Engine& engine, const std::string& key)
     auto* mainRow = static_cast<QHBoxLayout*>(window->bodyLayout->itemAt(0)->layout());
     mainRow->addWidget(new MeterBlock(meters, [&store, key] { return stripMuted(store, key); }, &engine, window->body));
     window->bodyLayout->addWidget(bottomStrip(engine, key, window));
+    // Enter in a spin box or a name ends the edit; it presses no Reset or Close.
+    for (QPushButton* button : window->findChildren<QPushButton*>())
+        button->setAutoDefault(false);
     return window;
 }
 
