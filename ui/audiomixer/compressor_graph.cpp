@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace kvn {
 
@@ -159,7 +160,14 @@ CompressorGraph::~CompressorGraph() = default;
 
 void CompressorGraph::setSettings(const CompressorSettings& settings)
 {
+    // Numbers from a file may be anything: drawn as the defaults instead.
+    const CompressorSettings defaults;
     settings_ = settings;
+    for (double CompressorSettings::*field : {&CompressorSettings::threshold, &CompressorSettings::ratio,
+                                              &CompressorSettings::knee, &CompressorSettings::makeup,
+                                              &CompressorSettings::range})
+        if (!std::isfinite(settings_.*field))
+            settings_.*field = defaults.*field;
 }
 
 void CompressorGraph::setMeters(std::shared_ptr<StripMeters> meters)
