@@ -16,7 +16,8 @@
 #include "ui/audiomixer/audio_settings_window.h"
 #include "ui/audiomixer/bus_mixer_page.h"
 #include "ui/audiomixer/compressor_graph.h"
-#include "ui/audiomixer/dynamics_editors.h"
+#include "ui/audiomixer/compressor_editor.h"
+#include "ui/audiomixer/gate_editor.h"
 #include "ui/audiomixer/general_page.h"
 #include "ui/audiomixer/knob_scale.h"
 #include "ui/audiomixer/meter_block.h"
@@ -28,11 +29,15 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QImage>
+#include <QMenu>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QSlider>
+#include <QTimer>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
@@ -264,6 +269,40 @@ TEST_F(AudioSettingsTest, BusMixerColumnsAndTheirCalls)
     refreshTestSignalCombo(combo.get(), 0);
     EXPECT_EQ(combo->currentText(), "Test signal: Off");
     EXPECT_TRUE(combo->styleSheet().isEmpty());
+}
+
+TEST_F(AudioSettingsTest, ColourMenuAndDialog)
+{
+    store.state.categoryNames = {"All", "News"};  // shorter than the colours
+    QPushButton button("Colour");
+    QStringList labels;
+    QTimer::singleShot(50, [&] {
+        auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(popup, nullptr);
+        for (const QAction* action : popup->actions())
+            labels << action->text();
+        popup->actions()[1]->trigger();
+        popup->close();
+    });
+    showColourMenu(store, "bus:C", &button);
+    EXPECT_EQ(labels.join(","), "Default (green),News,#006400,#FF8C00,#800080,#0087FF,#191970,Other…");
+    EXPECT_EQ(store.state.audio.buses.C.colour, "#8B0000");
+
+    store.state.audio.buses.C.colour = "reddish";
+    QColor offered;
+    QTimer::singleShot(50, [&] {
+        auto* dialog = qobject_cast<QColorDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->windowTitle(), "Strip Colour");
+        offered = dialog->currentColor();
+        dialog->setCurrentColor(QColor("#12ab34"));
+        dialog->accept();
+    });
+    pickStripColour(store, "bus:C", &button);
+    EXPECT_EQ(offered, QColor("#006400")) << "an unreadable colour starts from the default";
+    EXPECT_EQ(store.state.audio.buses.C.colour, "#12AB34");
+    setStripColour(store, "master", "");
+    EXPECT_TRUE(store.state.audio.master.colour.empty());
 }
 
 TEST(KnobScale, MapsTravelAndInput)

@@ -124,12 +124,16 @@ void paintHistory(QPainter& p, const GraphGeometry& g, const CompressorMeter& me
     reduction.front() = QPointF(panel.left(), panel.top());
     reduction.back() = QPointF(panel.right(), panel.top());
 
+    // The areas are 400 columns side by side: without antialiasing they look
+    // the same and fill several times faster.
+    p.setRenderHint(QPainter::Antialiasing, false);
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(130, 140, 150, 70));
     p.drawPolygon(input.data(), int(input.size()));
     p.setBrush(QColor(230, 60, 60, 150));
     p.drawPolygon(reduction.data(), int(reduction.size()));
     p.setBrush(Qt::NoBrush);
+    p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(QColor("#4DA6FF"), 1.3));
     p.drawPolyline(output.data(), int(output.size()));
 

@@ -2,7 +2,8 @@
 
 #include "audio/strip_meters.h"
 #include "model/store.h"
-#include "ui/audiomixer/dynamics_editors.h"
+#include "ui/audiomixer/compressor_editor.h"
+#include "ui/audiomixer/gate_editor.h"
 #include "ui/audiomixer/strip_keys.h"
 
 #include <QVBoxLayout>
