@@ -35,6 +35,7 @@
 #include <QImage>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QSlider>
 #include <QTimer>
@@ -60,8 +61,12 @@ protected:
     }
     ~AudioSettingsTest() override
     {
+        // Guarded: a window takes its own top-level children (popups) with it.
+        QList<QPointer<QWidget>> windows;
         for (QWidget* window : QApplication::topLevelWidgets())
-            if (window->windowTitle().startsWith("Audio Settings"))
+            windows << window;
+        for (const QPointer<QWidget>& window : windows)
+            if (window && window->windowTitle().startsWith("Audio Settings"))
                 delete window;
     }
     InputState& inputState() { return *store.inputByKey(key); }
@@ -197,7 +202,7 @@ TEST_F(AudioSettingsTest, MeterReadoutsAndRows)
 TEST_F(AudioSettingsTest, SliderRowsFollowTheirTableAndLimitStoredValues)
 {
     std::vector<double> changes;
-    const SliderRow gain = makeSliderRow(sliderRowSpec(SliderRowKind::Gain), 0, [&](double v) { changes.push_back(v); });
+    const SliderRow gain = makeSliderRow(sliderRowSetup(SliderRowKind::Gain), 0, [&](double v) { changes.push_back(v); });
     EXPECT_TRUE(changes.empty()) << "building writes nothing";
     EXPECT_EQ(gain.slider->maximum(), 48);
     EXPECT_EQ(gain.slider->tickInterval(), 2);
@@ -209,14 +214,14 @@ TEST_F(AudioSettingsTest, SliderRowsFollowTheirTableAndLimitStoredValues)
     gain.reset->click();
     EXPECT_EQ(changes.back(), 0);
 
-    const SliderRow delay = makeSliderRow(sliderRowSpec(SliderRowKind::BusDelay), 1e300, {});
+    const SliderRow delay = makeSliderRow(sliderRowSetup(SliderRowKind::BusDelay), 1e300, {});
     EXPECT_EQ(delay.spin->value(), 2000);
     EXPECT_EQ(delay.slider->value(), 2000);
     EXPECT_EQ(delay.slider->tickInterval(), 50);
     EXPECT_EQ(delay.spin->objectName(), "busDelay");
-    const SliderRow nan = makeSliderRow(sliderRowSpec(SliderRowKind::Gain), std::nan(""), {});
+    const SliderRow nan = makeSliderRow(sliderRowSetup(SliderRowKind::Gain), std::nan(""), {});
     EXPECT_EQ(nan.spin->value(), 0);
-    EXPECT_EQ(makeSliderRow(sliderRowSpec(SliderRowKind::Dereverb), 5, {}).slider->tickInterval(), 1);
+    EXPECT_EQ(makeSliderRow(sliderRowSetup(SliderRowKind::Dereverb), 5, {}).slider->tickInterval(), 1);
 }
 
 TEST_F(AudioSettingsTest, DeviceComboAddsOneEntryForAStoredMissingDevice)

@@ -25,7 +25,7 @@ namespace kvn {
 namespace {
 
 // label, minimum, maximum, step, suffix, tick count, spin box object name
-constexpr SliderRowSpec kSliderRows[] = {
+constexpr SliderRowSetup kSliderRows[] = {
     {"Gain", 0, 24, 0.5, " dB", 24, ""},
     {"Delay", 0, 2000, 1, " milliseconds", 40, "busDelay"},
     {"Delay", 0, 2000, 1, " milliseconds", 40, ""},
@@ -101,7 +101,7 @@ void addBusDelay(QVBoxLayout* page, Store& store, const std::string& key)
     const bool bus = isBusStrip(key);
     const QString who = bus ? QStringLiteral("Bus %1").arg(QChar::fromLatin1(busLetter(key)))
                             : QStringLiteral("the Master");
-    const SliderRow delay = makeSliderRow(sliderRowSpec(SliderRowKind::BusDelay),
+    const SliderRow delay = makeSliderRow(sliderRowSetup(SliderRowKind::BusDelay),
                                           stripBusRecord(store.state, key)->delayMs, [&store, key](double ms) {
                                               patchBusRecord(store, key, [&](AudioBus& record) {
                                                   record.delayMs = boundedValue(ms, 0, 2000);
@@ -126,7 +126,7 @@ void addInputRow(QVBoxLayout* page, Store& store, const std::string& key, Slider
                  const QString& tip)
 {
     const InputState* input = stripInput(store, key);
-    const SliderRow slider = makeSliderRow(sliderRowSpec(kind), input->audio.*field, [&store, key, field](double v) {
+    const SliderRow slider = makeSliderRow(sliderRowSetup(kind), input->audio.*field, [&store, key, field](double v) {
         patchInputAudio(store, key, [&](InputAudio& audio) { audio.*field = v; });
     });
     if (!tip.isEmpty())
@@ -151,30 +151,30 @@ void addInputRows(QVBoxLayout* page, Store& store, const std::string& key)
 
 }  // namespace
 
-const SliderRowSpec& sliderRowSpec(SliderRowKind kind)
+const SliderRowSetup& sliderRowSetup(SliderRowKind kind)
 {
     return kSliderRows[int(kind)];
 }
 
-SliderRow makeSliderRow(const SliderRowSpec& spec, double value, std::function<void(double)> changed)
+SliderRow makeSliderRow(const SliderRowSetup& setup, double value, std::function<void(double)> changed)
 {
     auto* widget = new QWidget;
     auto* box = new QHBoxLayout(widget);
     box->setContentsMargins(0, 0, 0, 0);
-    auto* label = new QLabel(QString::fromLatin1(spec.label));
+    auto* label = new QLabel(QString::fromLatin1(setup.label));
     label->setFixedWidth(125);
     auto* slider = new QSlider(Qt::Horizontal);
-    slider->setRange(int(std::lround(spec.minimum / spec.step)), int(std::lround(spec.maximum / spec.step)));
+    slider->setRange(int(std::lround(setup.minimum / setup.step)), int(std::lround(setup.maximum / setup.step)));
     slider->setTickPosition(QSlider::TicksBelow);
-    const int interval = spec.tickCount == 0 ? 1 : int((spec.maximum - spec.minimum) / spec.step / spec.tickCount);
+    const int interval = setup.tickCount == 0 ? 1 : int((setup.maximum - setup.minimum) / setup.step / setup.tickCount);
     slider->setTickInterval(interval < 2 ? 1 : interval);
     auto* spin = new QDoubleSpinBox;
-    spin->setRange(spec.minimum, spec.maximum);
-    spin->setSingleStep(spec.step);
-    spin->setDecimals(spec.step < 1 ? 1 : 0);
-    spin->setSuffix(QString::fromLatin1(spec.suffix));
-    if (*spec.objectName)
-        spin->setObjectName(QString::fromLatin1(spec.objectName));
+    spin->setRange(setup.minimum, setup.maximum);
+    spin->setSingleStep(setup.step);
+    spin->setDecimals(setup.step < 1 ? 1 : 0);
+    spin->setSuffix(QString::fromLatin1(setup.suffix));
+    if (*setup.objectName)
+        spin->setObjectName(QString::fromLatin1(setup.objectName));
     spin->setFixedWidth(std::max(100, spin->fontMetrics().horizontalAdvance(QStringLiteral("2000 milliseconds")) + 40));
     auto* reset = new QPushButton(QStringLiteral("Reset"));
     box->addWidget(label);
@@ -183,11 +183,11 @@ SliderRow makeSliderRow(const SliderRowSpec& spec, double value, std::function<v
     box->addWidget(reset);
 
     // Stored values may be anything a file held: limited before they reach an int.
-    const double shown = boundedValue(value, spec.minimum, spec.maximum);
+    const double shown = boundedValue(value, setup.minimum, setup.maximum);
     spin->setValue(shown);
-    slider->setValue(int(std::lround(shown / spec.step)));
+    slider->setValue(int(std::lround(shown / setup.step)));
 
-    const double step = spec.step;
+    const double step = setup.step;
     QObject::connect(slider, &QSlider::valueChanged, spin, [spin, step](int v) {
         if (std::fabs(spin->value() - v * step) > step / 2)
             spin->setValue(v * step);
@@ -224,7 +224,7 @@ QWidget* buildGeneralPage(Store& store, const std::string& key, std::function<vo
     if (const InputState* input = stripInput(store, key))
         addChannelRow(layout, store, key, *input);
 
-    const SliderRow gain = makeSliderRow(sliderRowSpec(SliderRowKind::Gain), stripGainDb(store, key),
+    const SliderRow gain = makeSliderRow(sliderRowSetup(SliderRowKind::Gain), stripGainDb(store, key),
                                          [&store, key](double db) {
                                              edit(store, key, [db](Processing& p) { p.gainDb = db; });
                                          });

@@ -18,7 +18,7 @@ namespace kvn {
 class Store;
 
 // One labelled slider row: label, slider, spin box and Reset.
-struct SliderRowSpec {
+struct SliderRowSetup {
     const char* label;
     double minimum;
     double maximum;
@@ -29,7 +29,7 @@ struct SliderRowSpec {
 };
 
 enum class SliderRowKind { Gain, BusDelay, InputDelay, NoiseSuppression, Dereverb };
-const SliderRowSpec& sliderRowSpec(SliderRowKind kind);
+const SliderRowSetup& sliderRowSetup(SliderRowKind kind);
 
 struct SliderRow {
     QWidget* row;
@@ -39,7 +39,7 @@ struct SliderRow {
 };
 // The row showing `value` (limited to the row's range; NaN shows the
 // minimum); `changed` runs for every change of the spin box after the build.
-SliderRow makeSliderRow(const SliderRowSpec& spec, double value, std::function<void(double)> changed);
+SliderRow makeSliderRow(const SliderRowSetup& setup, double value, std::function<void(double)> changed);
 
 // The page of the strip `key`; `retitle` gets the window's new title after a
 // bus is renamed.

@@ -6,6 +6,8 @@
 #include "model/production_state.h"
 #include "model/store.h"
 
+#include <algorithm>
+
 namespace kvn {
 
 namespace {
@@ -20,6 +22,16 @@ Processing stripProcessingOf(InputAudio& audio)
 Processing stripProcessingOf(AudioFx& fx)
 {
     return {fx.gainDb, fx.agc, fx.eq, fx.compressor, fx.gate, fx.plugins};
+}
+
+// Inside a patch: the input the key names, looked up again.
+InputState* patchedInput(ProductionState& show, std::string_view key)
+{
+    if (!isInputStrip(key))
+        return nullptr;
+    const auto found = std::find_if(show.inputs.begin(), show.inputs.end(),
+                                    [&](const InputState& input) { return input.key == key; });
+    return found != show.inputs.end() ? &*found : nullptr;
 }
 
 }  // namespace
@@ -93,13 +105,10 @@ void edit(Store& store, std::string_view key, const std::function<void(Processin
         return;
     store.patch(
         [&](ProductionState& show) {
-            for (InputState& input : show.inputs)
-                if (input.key == key) {
-                    Processing processing = stripProcessingOf(input.audio);
-                    change(processing);
-                    return;
-                }
-            if (const auto bus = stripBus(key)) {
+            if (InputState* input = patchedInput(show, key)) {
+                Processing processing = stripProcessingOf(input->audio);
+                change(processing);
+            } else if (const auto bus = stripBus(key)) {
                 Processing processing = stripProcessingOf(show.audio.fx[bus->stripKey()]);
                 change(processing);
             }
@@ -160,19 +169,14 @@ bool stripMuted(const Store& store, std::string_view key)
     return input && input->audio.muted;
 }
 
-}  // namespace kvn
-
-namespace kvn {
-
 void patchInputAudio(Store& store, std::string_view key, const std::function<void(InputAudio&)>& change)
 {
     if (!stripInput(store, key))
         return;
     store.patch(
         [&](ProductionState& show) {
-            for (InputState& input : show.inputs)
-                if (input.key == key)
-                    change(input.audio);
+            if (InputState* input = patchedInput(show, key))
+                change(input->audio);
         },
         true);
 }

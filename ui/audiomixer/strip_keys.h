@@ -21,6 +21,7 @@ struct AudioBus;
 struct CompressorSettings;
 struct EqSettings;
 struct GateSettings;
+struct InputAudio;
 struct InputState;
 struct PluginSlot;
 struct ProductionState;
@@ -77,11 +78,6 @@ bool stripAgc(const Store& store, std::string_view key);
 // The strip's mute: the input's, the master's or the bus's.
 bool stripMuted(const Store& store, std::string_view key);
 
-}  // namespace kvn
-
-namespace kvn {
-
-struct InputAudio;
 
 // A structural patch of the input's audio record; nothing when the input is
 // gone (or the key names a bus or the master).
