@@ -78,6 +78,11 @@ const StripPage kStripPages[] = {
     {"Bus Mixer", true, busMixerPage},
 };
 
+bool shownFor(const StripPage& page, const std::string& key)
+{
+    return page.build && (!page.inputsOnly || isInputStrip(key));
+}
+
 std::map<std::string, QPointer<TabbedWindow>>& openWindows()
 {
     static std::map<std::string, QPointer<TabbedWindow>> windows;
@@ -115,12 +120,9 @@ TabbedWindow* buildWindow(Engine& engine, const std::string& key)
     window->hideFooter();
 
     const StripPageContext context{engine, key, window, meters};
-    const bool input = isInputStrip(key);
-    for (const StripPage& page : kStripPages) {
-        if (!page.build || (page.inputsOnly && !input))
-            continue;
-        window->addPage(QString::fromLatin1(page.title), page.build(context), QString());
-    }
+    for (const StripPage& page : kStripPages)
+        if (shownFor(page, key))
+            window->addPage(QString::fromLatin1(page.title), page.build(context), QString());
 
     auto* mainRow = static_cast<QHBoxLayout*>(window->bodyLayout->itemAt(0)->layout());
     mainRow->addWidget(new MeterBlock(meters, [&store, key] { return stripMuted(store, key); }, &engine, window->body));
@@ -137,7 +139,7 @@ QStringList audioSettingsPages(const std::string& stripKey)
 {
     QStringList titles;
     for (const StripPage& page : kStripPages)
-        if (page.build && (!page.inputsOnly || isInputStrip(stripKey)))
+        if (shownFor(page, stripKey))
             titles << QString::fromLatin1(page.title);
     return titles;
 }
