@@ -221,6 +221,13 @@ kvn.later(1200, 'kvn.typeInto("Strip Colour", "#006400", "#12ab34")');
 kvn.answerModal("OK", 1600);
 expectEqual(kvn.clickButton(renamed, "Colour"), true, "the Colour button");
 waitFor(() => audioState().buses.C.colour === "#12AB34", 3000, "the chosen colour");
+// The input removed under its window: the window stays, its controls change nothing.
+kvn.selectTab(tone, "General");
+expectEqual(kvn.exec("RemoveInput", key), "", "removing the input");
+waitMs(200);
+expectEqual(audioWindows().indexOf(tone) >= 0, true, "the window of the removed input");
+expectEqual(kvn.typeInto(tone, "0.0 dB", "5"), true, "typing a gain for the removed input");
+expectEqual(audioState().fx[key], undefined, "a chain for the removed input's key");
 expectEqual(kvn.exec("SavePreset", "", "audio.kavr"), "", "SavePreset");
 waitMs(600);  // settings.json is written 400 ms after a change
 "audio settings ok";
