@@ -122,12 +122,16 @@ slice("gain6", 1500);
 expectEqual(kvn.typeInto(tone, "6.0 dB", "0"), true, "typing the gain back");
 expectEqual(input(key).audio.gainDb, 0, "the gain back at 0");
 
-// The compressor: the threshold knob dragged down 27 px (to about -20 dB), then on.
+// The compressor: the threshold knob dragged down 27 px (to about -20 dB) and
+// the release up to its end (2.5 s, so that the detector holds the tone's
+// peaks between them), then on.
 kvn.selectTab(tone, "Compressor");
 waitMs(200);
 const knobs = rects(tone, "ParamKnob");
 expectEqual(knobs.length, 9, "the compressor's knobs");
 kvn.drag(tone, knobs[0].x + 33, knobs[0].y + 30, knobs[0].x + 33, knobs[0].y + 57, 9);
+kvn.drag(tone, knobs[4].x + 33, knobs[4].y + 30, knobs[4].x + 33, knobs[4].y + 30 - 170, 10);
+expectEqual(input(key).audio.compressor.release, 2500, "the release dragged to its end");
 expectEqual(input(key).audio.compressor.enabled, false, "the compressor before it is enabled");
 expectEqual(kvn.click(tone, "Enable Compressor"), true, "Enable Compressor");
 const compressor = input(key).audio.compressor;
