@@ -186,7 +186,9 @@ TEST_F(AudioSettingsTest, MeterReadoutsAndRows)
     EXPECT_EQ(block.rowOf(1.0), 22);
     EXPECT_EQ(block.rowOf(0.0), 522);
     EXPECT_EQ(block.rowOf(std::pow(10.0, -20.0 / 20)), 522 - int(500 * std::pow(10.0, -20.0 / 80)));
-    const auto pixel = [&](int x, double db) { return block.grab().toImage().pixelColor(x, block.rowOf(std::pow(10.0, db / 20))); };
+    const auto pixel = [&](int x, double db) {
+        return block.grab().toImage().pixelColor(x, block.rowOf(std::pow(10.0, db / 20)));
+    };
     EXPECT_EQ(pixel(57, -3), QColor("#FFFF00")) << "the full-scale left Post bar";
     EXPECT_EQ(pixel(57, -0.5), QColor("#FF0000"));
     EXPECT_EQ(pixel(75, -15), QColor("#00FF00")) << "the right Post bar at -12";
@@ -202,7 +204,8 @@ TEST_F(AudioSettingsTest, MeterReadoutsAndRows)
 TEST_F(AudioSettingsTest, SliderRowsFollowTheirTableAndLimitStoredValues)
 {
     std::vector<double> changes;
-    const SliderRow gain = makeSliderRow(sliderRowSetup(SliderRowKind::Gain), 0, [&](double v) { changes.push_back(v); });
+    const auto record = [&](double v) { changes.push_back(v); };
+    const SliderRow gain = makeSliderRow(sliderRowSetup(SliderRowKind::Gain), 0, record);
     EXPECT_TRUE(changes.empty()) << "building writes nothing";
     EXPECT_EQ(gain.slider->maximum(), 48);
     EXPECT_EQ(gain.slider->tickInterval(), 2);

@@ -99,8 +99,8 @@ QWidget* buildBusMixerPage(Engine& engine, const std::string& inputKey)
     }
     row->addStretch(1);
     layout->addLayout(row);
-    auto* help = new QLabel(QStringLiteral("Send level of this input to each bus, and the routing buttons for every bus "
-                                           "(disabled buses are enabled in Settings ▸ Audio Outputs)."));
+    auto* help = new QLabel(QStringLiteral("Send level of this input to each bus, and the routing buttons for every "
+                                           "bus (disabled buses are enabled in Settings ▸ Audio Outputs)."));
     help->setStyleSheet(QStringLiteral("color:#8A939C;"));
     help->setWordWrap(true);
     layout->addWidget(help);

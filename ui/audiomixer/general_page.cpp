@@ -115,10 +115,10 @@ void addBusDelay(QVBoxLayout* page, Store& store, const std::string& key)
     delay.spin->setToolTip(tip);
     delay.slider->setToolTip(tip);
     page->addWidget(delay.row);
-    page->addWidget(generalNote(QStringLiteral("Delay compensates a picture that reaches the screen or the stream later than "
+    const QString note = QStringLiteral("Delay compensates a picture that reaches the screen or the stream later than "
                                         "this %1's sound. The headphones, meters and Solo are not delayed; mix-minus "
-                                        "returns of calls are not delayed.")
-                             .arg(bus ? QStringLiteral("bus") : QStringLiteral("mix"))));
+                                        "returns of calls are not delayed.");
+    page->addWidget(generalNote(note.arg(bus ? QStringLiteral("bus") : QStringLiteral("mix"))));
 }
 
 // An input's row over one number of its audio record.
@@ -144,9 +144,9 @@ void addInputRows(QVBoxLayout* page, Store& store, const std::string& key)
                 QStringLiteral("Lowers the echo of the room that rings on after each word (a microphone far from the "
                                "speaker, a hall). It cannot remove the first reflections, and high values make the "
                                "voice thinner. 0 = off; on, it delays the sound by about 21 ms."));
-    page->addWidget(generalNote(QStringLiteral("Gain is applied after the compressor. Delay compensates audio that arrives "
-                                        "earlier than video. Noise Suppression and Dereverb work on the sound before "
-                                        "the plugins and EQ.")));
+    page->addWidget(generalNote(QStringLiteral("Gain is applied after the compressor. Delay compensates audio that "
+                                               "arrives earlier than video. Noise Suppression and Dereverb work on the "
+                                               "sound before the plugins and EQ.")));
 }
 
 }  // namespace

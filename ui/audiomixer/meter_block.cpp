@@ -122,7 +122,8 @@ void MeterBlock::paintGroup(QPainter& painter, int x, const QString& label, floa
             const int lower = rowOf(band.fromDb < -150 ? 0.0 : meterAmplitude(band.fromDb));
             const int start = std::max(upper, bottom - h);
             if (lower > start)
-                painter.fillRect(QRect(x0, start, kMeterBarWidth, lower - start), alternate ? band.alternate : band.colour);
+                painter.fillRect(QRect(x0, start, kMeterBarWidth, lower - start),
+                                 alternate ? band.alternate : band.colour);
         }
     }
     const MeterReadout readout = meterReadout(left, right);

@@ -155,7 +155,8 @@ void showColourMenu(Store& store, const std::string& stripKey, QWidget* button)
         menu.addAction(swatchIcon(QColor(QString::fromStdString(colour))), label,
                        [&store, stripKey, colour] { setStripColour(store, stripKey, colour); });
     }
-    menu.addAction(QStringLiteral("Other…"), [&store, stripKey, button] { pickStripColour(store, stripKey, button); });
+    menu.addAction(QStringLiteral("Other…"),
+                   [&store, stripKey, button] { pickStripColour(store, stripKey, button); });
     menu.exec(button->mapToGlobal(QPoint(0, button->height())));
 }
 
@@ -177,10 +178,10 @@ QWidget* buildOutputBlock(Engine& engine, const std::string& stripKey, const std
     const AudioBusId id = *bus;
     const bool master = id.isMaster();
     grid->addWidget(new QLabel(master ? QStringLiteral("Master output") : QStringLiteral("Output")), 0, 0);
-    grid->addWidget(makeDeviceCombo(store, devices,
-                                    [id](AppSettings& settings) -> AudioOut& { return settings.audioOutputs.output(id); },
-                                    master ? QStringLiteral("masterDevice") : QStringLiteral("busDevice")),
-                    0, 1);
+    const BoundOutput output = [id](AppSettings& settings) -> AudioOut& { return settings.audioOutputs.output(id); };
+    grid->addWidget(
+        makeDeviceCombo(store, devices, output, master ? QStringLiteral("masterDevice") : QStringLiteral("busDevice")),
+        0, 1);
     grid->addWidget(makeTestSignalCombo(engine, id.letter(), QStringLiteral("testTone")), 0, 2);
     auto* colour = new Btn(QStringLiteral("Colour"), QStringLiteral("Colour of this strip's title in the Audio Mixer"));
     colour->setObjectName(QStringLiteral("busColour"));
