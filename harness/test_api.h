@@ -173,6 +173,8 @@ public:
     Q_INVOKABLE void openDialogAsync(const QString& name);
     // Opens or raises the Settings window at the page of that id or title.
     Q_INVOKABLE void openSettings(const QString& tab);
+    // The Audio Settings window of a strip key, passed on unchanged.
+    Q_INVOKABLE void openAudioSettings(const QString& target);
     // The updater: the offered version, a silent check, the update dialog (deferred).
     Q_INVOKABLE QString updateAvailable();
     Q_INVOKABLE void checkUpdate();

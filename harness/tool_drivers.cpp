@@ -5,6 +5,7 @@
 // sets run-time output status fields (never saved) and pins them, so that
 // the bars can be checked before the outputs exist; '{"pinned":false}'
 // hands them back to the output controller.
+#include "app/audio_settings_hooks.h"
 #include "app/module_context.h"
 #include "app/settings_tabs.h"
 #include "app/startup_hooks.h"
@@ -152,6 +153,11 @@ void TestApi::openDialogAsync(const QString& name)
 void TestApi::openSettings(const QString& tab)
 {
     kvn::openSettings(tab);
+}
+
+void TestApi::openAudioSettings(const QString& target)
+{
+    kvn::openAudioSettings(target.toStdString());
 }
 
 QString TestApi::updateAvailable()

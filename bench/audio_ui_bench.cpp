@@ -1,0 +1,217 @@
+// The Audio Settings window's painted parts: one paint of the compressor
+// graph at 900 x 300 with a full 400-block history (target 2 ms) and one of
+// the meter block, each beside a floor that draws the same shapes (lines,
+// polylines, polygons, rectangles and texts) from points made beforehand, so
+// the ratio is what the widgets add to the painting itself. Needs an X
+// display for the widgets:
+// xvfb-run -a env QT_QPA_PLATFORM=xcb build-bench/bench/bench_audio_ui
+#include "audio/compressor.h"
+#include "audio/strip_meters.h"
+#include "ui/audiomixer/compressor_graph.h"
+#include "ui/audiomixer/meter_block.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+constexpr int kHistory = kvn::CompressorMeter::kHistory;
+
+// Meters as a compressing strip leaves them: every history slot written.
+std::shared_ptr<kvn::StripMeters> busyMeters()
+{
+    auto meters = std::make_shared<kvn::StripMeters>();
+    for (int i = 0; i < kHistory; ++i) {
+        const float in = -30.0f + 20.0f * float(std::sin(i * 0.05));
+        meters->compressor.inputHistory[std::size_t(i)] = in;
+        meters->compressor.outputHistory[std::size_t(i)] = in - 4.0f;
+        meters->compressor.reductionHistory[std::size_t(i)] = 4.0f + float(i % 7);
+    }
+    meters->compressor.historyIndex = 123;
+    meters->compressor.inputDb = -14.0f;
+    meters->compressor.reductionDb = 6.0f;
+    meters->inputPeak[0] = 0.3f;
+    meters->inputPeak[1] = 0.25f;
+    meters->outputPeak[0] = 0.9f;
+    meters->outputPeak[1] = 0.5f;
+    return meters;
+}
+
+kvn::CompressorSettings compressing()
+{
+    kvn::CompressorSettings s;
+    s.enabled = true;
+    s.threshold = -24;
+    s.ratio = 4;
+    return s;
+}
+
+void BM_CompressorGraphPaint900x300(benchmark::State& state)
+{
+    kvn::CompressorGraph graph;
+    graph.resize(900, 300);
+    graph.setSettings(compressing());
+    graph.setMeters(busyMeters());
+    QImage image(graph.size(), QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        QPainter painter(&image);
+        graph.paintGraph(painter);
+    }
+}
+BENCHMARK(BM_CompressorGraphPaint900x300)->Unit(benchmark::kMillisecond);
+
+// The graph's shapes, made once: 22 grid lines, 12 labels, the unity and
+// threshold lines, the 121-point curve, the frames, the panel's 11 lines and
+// 6 labels, two 402-point areas, the 400-point output line and the bar.
+struct GraphShapes {
+    std::vector<QLineF> grid, panelGrid;
+    std::vector<std::pair<QRectF, QString>> labels;
+    std::vector<QPointF> curve, input, output, reduction;
+    QRectF plot, panel;
+};
+
+GraphShapes graphShapes()
+{
+    GraphShapes g;
+    const double s = 276;
+    g.plot = QRectF(30, 8, s, s);
+    g.panel = QRectF(g.plot.right() + 22, 8, 900 - g.plot.right() - 62, s);
+    const auto x = [&](double v) { return g.plot.left() + s * (v + 60) / 60; };
+    const auto y = [&](double v) { return g.plot.bottom() - s * (v + 60) / 60; };
+    const auto yh = [&](double v) { return g.panel.top() + s * -v / 60; };
+    for (int v = -60; v <= 0; v += 6) {
+        g.grid.emplace_back(x(v), g.plot.top(), x(v), g.plot.bottom());
+        g.grid.emplace_back(g.plot.left(), y(v), g.plot.right(), y(v));
+        g.panelGrid.emplace_back(g.panel.left(), yh(v), g.panel.right(), yh(v));
+    }
+    for (int v = -60; v <= 0; v += 12) {
+        g.labels.emplace_back(QRectF(0, y(v) - 7, 26, 14), QString::number(v));
+        g.labels.emplace_back(QRectF(x(v) - 14, g.plot.bottom() + 2, 28, 12), QString::number(v));
+        g.labels.emplace_back(QRectF(g.panel.right() + 2, yh(v) - 7, 36, 14), QString::number(v));
+    }
+    const kvn::CompressorSettings settings = compressing();
+    for (int i = 0; i < 121; ++i)
+        g.curve.emplace_back(x(-60 + 0.5 * i), y(kvn::compressorCurve(settings, -60 + 0.5 * i)));
+    g.input.emplace_back(g.panel.bottomLeft());
+    g.reduction.emplace_back(g.panel.topLeft());
+    for (int i = 0; i < kHistory; ++i) {
+        const double px = g.panel.left() + g.panel.width() * i / (kHistory - 1);
+        const double in = -30 + 20 * std::sin(i * 0.05);
+        g.input.emplace_back(px, yh(in));
+        g.output.emplace_back(px, yh(in - 4));
+        g.reduction.emplace_back(px, g.panel.top() + s * 0.5 * (4 + i % 7) / 30);
+    }
+    g.input.emplace_back(g.panel.bottomRight());
+    g.reduction.emplace_back(g.panel.topRight());
+    return g;
+}
+
+void BM_FloorGraphShapes900x300(benchmark::State& state)
+{
+    const GraphShapes g = graphShapes();
+    QImage image(900, 300, QImage::Format_ARGB32_Premultiplied);
+    QLinearGradient background(0, 0, 0, 300);
+    background.setColorAt(0, QColor("#1B2027"));
+    background.setColorAt(1, QColor("#0E1115"));
+    for (auto _ : state) {
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.fillRect(image.rect(), background);
+        p.setPen(QColor(255, 255, 255, 18));
+        p.drawLines(g.grid.data(), int(g.grid.size()));
+        p.setPen(QColor("#7D8791"));
+        for (const auto& [rect, text] : g.labels)
+            p.drawText(rect, Qt::AlignCenter, text);
+        p.setPen(QPen(QColor(255, 255, 255, 40), 1, Qt::DashLine));
+        p.drawLine(g.plot.bottomLeft(), g.plot.topRight());
+        p.setPen(QPen(QColor("#F0B63A"), 1, Qt::DotLine));
+        p.drawLine(QPointF(g.curve[72].x(), g.plot.top()), QPointF(g.curve[72].x(), g.plot.bottom()));
+        p.setPen(QPen(QColor("#FFE16B"), 2));
+        p.drawPolyline(g.curve.data(), int(g.curve.size()));
+        p.setPen(QColor(255, 255, 255, 50));
+        p.drawRect(g.plot);
+        p.fillRect(g.panel, QColor(0, 0, 0, 60));
+        p.setPen(QColor(255, 255, 255, 16));
+        p.drawLines(g.panelGrid.data(), int(g.panelGrid.size()));
+        p.setRenderHint(QPainter::Antialiasing, false);  // as the graph fills its areas
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(130, 140, 150, 70));
+        p.drawPolygon(g.input.data(), int(g.input.size()));
+        p.setBrush(QColor(230, 60, 60, 150));
+        p.drawPolygon(g.reduction.data(), int(g.reduction.size()));
+        p.setBrush(Qt::NoBrush);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(QColor("#4DA6FF"), 1.3));
+        p.drawPolyline(g.output.data(), int(g.output.size()));
+        p.fillRect(QRectF(888, 8, 8, 276), QColor("#0A0C0F"));
+        p.fillRect(QRectF(888, 8, 8, 55), QColor("#E53C3C"));
+        p.setPen(QColor(255, 255, 255, 50));
+        p.drawRect(g.panel);
+    }
+}
+BENCHMARK(BM_FloorGraphShapes900x300)->Unit(benchmark::kMillisecond);
+
+void BM_MeterBlockPaint(benchmark::State& state)
+{
+    kvn::MeterBlock block(busyMeters(), [] { return false; }, nullptr);
+    block.resize(kvn::MeterBlock::kWidth, 500);
+    QImage image(block.size(), QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state)
+        block.render(&image);
+}
+BENCHMARK(BM_MeterBlockPaint)->Unit(benchmark::kMicrosecond);
+
+// The block's shapes, made once: background, two headers, four black bars
+// with their lit bands, nine scale ticks and the texts.
+void BM_FloorMeterBlockShapes(benchmark::State& state)
+{
+    QImage image(kvn::MeterBlock::kWidth, 500, QImage::Format_ARGB32_Premultiplied);
+    std::vector<std::pair<QRect, QColor>> fills = {{QRect(0, 0, 138, 500), QColor("#0A0F14")},
+                                                   {QRect(2, 2, 40, 16), QColor("#00008B")},
+                                                   {QRect(46, 2, 40, 16), QColor("#00008B")}};
+    const QColor bands[] = {QColor("#008000"), QColor("#00C000"), QColor("#00FF00"), QColor("#FFFF00")};
+    for (const int x0 : {6, 24, 50, 68}) {
+        fills.emplace_back(QRect(x0, 22, 14, 456), Qt::black);
+        for (int b = 0; b < 4; ++b)
+            fills.emplace_back(QRect(x0, 478 - 100 * (b + 1), 14, 100), bands[b]);
+    }
+    std::vector<QLine> ticks;
+    std::vector<std::pair<QRect, QString>> texts = {{QRect(2, 2, 40, 16), "Pre"},   {QRect(46, 2, 40, 16), "Post"},
+                                                    {QRect(2, 481, 40, 14), "-10.5"}, {QRect(46, 481, 40, 14), "-0.9"},
+                                                    {QRect(92, 481, 44, 14), "dBFS"}};
+    for (const int mark : {1, 3, 6, 9, 12, 18, 24, 36, 90}) {
+        const int y = 478 - int(456 * std::pow(10.0, -mark / 80.0));
+        ticks.emplace_back(92, y, 96, y);
+        texts.emplace_back(QRect(98, y - 7, 24, 14), QString::number(mark));
+    }
+    for (auto _ : state) {
+        QPainter p(&image);
+        QFont font = p.font();
+        font.setPixelSize(10);
+        p.setFont(font);
+        for (const auto& [rect, colour] : fills)
+            p.fillRect(rect, colour);
+        p.setPen(QColor("#D8DADD"));
+        p.drawLines(ticks.data(), int(ticks.size()));
+        for (const auto& [rect, text] : texts)
+            p.drawText(rect, Qt::AlignCenter, text);
+    }
+}
+BENCHMARK(BM_FloorMeterBlockShapes)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
