@@ -175,6 +175,13 @@ public:
     Q_INVOKABLE QString updateAvailable();
     Q_INVOKABLE void checkUpdate();
     Q_INVOKABLE void openUpdate();
+    // The Add/Change Input dialog: Add mode run from the event loop (the
+    // script goes on while it is open), shown without waiting, pictured
+    // ("<kind>" or "<kind>#<tab>"), and Change mode without the question.
+    Q_INVOKABLE void openInputSelect(const QString& kind = QString());
+    Q_INVOKABLE void openInputSelectModeless(const QString& kind);
+    Q_INVOKABLE bool snapshotInputSelect(const QString& kind, const QString& png);
+    Q_INVOKABLE void changeInputModeless(const QString& key);
     // Posts the Tools menu, its left edge at x 400 and its bottom at y 900;
     // it opens once the script yields.
     Q_INVOKABLE void openToolsMenu();
