@@ -90,6 +90,9 @@ public:
     Q_INVOKABLE QString widgetRect(const QString& title, const QString& className);
     Q_INVOKABLE QString widgetProperty(const QString& title, const QString& name, const QString& prop);
     Q_INVOKABLE QString listItems(const QString& title);
+    // "x,y" of the middle of the first visible list item with that text, in
+    // the window's coordinates; empty when there is none.
+    Q_INVOKABLE QString listItemAt(const QString& title, const QString& text);
     Q_INVOKABLE QString tableRows(const QString& title);
     Q_INVOKABLE QString statusText();
     Q_INVOKABLE QString tooltipAt(const QString& title, int x, int y, const QString& png = QString());
@@ -109,6 +112,8 @@ public:
     Q_INVOKABLE bool clickButton(const QString& title, const QString& button);
     Q_INVOKABLE bool clickTip(const QString& title, const QString& tip);
     Q_INVOKABLE bool clickTableRow(const QString& title, int row, const QString& modifiers = QString());
+    // action: press, release, click, dblclick, right, move, or menu (the
+    // context menu request a right click makes).
     Q_INVOKABLE QString mouse(const QString& title, int x, int y, const QString& action,
                               const QString& modifiers = QString());
     Q_INVOKABLE QString drag(const QString& title, int x0, int y0, int x1, int y1, int steps = 8);
