@@ -2,9 +2,9 @@
 // harness's picture.
 #include "ui/inputselect/input_select.h"
 
-#include "app/input_select_hooks.h"
 #include "engine/engine.h"
 #include "engine/running_sources.h"
+#include "model/input_kinds.h"
 #include "model/input_state.h"
 #include "model/presets.h"
 #include "model/production_state.h"
@@ -72,12 +72,18 @@ std::function<void(const QString& kind)> inputSelectOpener(Engine& engine)
     return [&engine](const QString& kind) { openInputSelect(engine, kind); };
 }
 
+QString inputSelectKindOf(const std::string& type)
+{
+    const std::string_view kind = inputKind(type).selectKind;
+    return QString::fromUtf8(kind.data(), qsizetype(kind.size()));
+}
+
 void changeInputOf(Engine& engine, Presets* presets, const std::string& key, bool confirm, bool modal)
 {
     const InputState* input = engine.store().inputByKey(key);
     if (!input)
         return;
-    const QString kind = inputSelectKind(input->type);
+    const QString kind = inputSelectKindOf(input->type);
     if (confirm && !confirmQuestion(QStringLiteral("This input will need to be stopped temporarily, do you wish to "
                                                    "continue?"),
                                     QStringLiteral("Change")))

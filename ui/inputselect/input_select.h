@@ -22,6 +22,10 @@ void openInputSelectWindow(Engine& engine, const QString& kind);
 // The Add Input opener the main window's button and menu call.
 std::function<void(const QString& kind)> inputSelectOpener(Engine& engine);
 
+// The dialog kind that creates inputs of `type` (its descriptor's
+// selectKind); empty when it has none.
+QString inputSelectKindOf(const std::string& type);
+
 // Opens the dialog in Change mode for the input with `key` (after the
 // operator's yes when `confirm`). While it is open the input is a "Blank"
 // placeholder; `presets`, when given, keeps the input as it was in the Last

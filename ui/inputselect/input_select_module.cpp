@@ -4,7 +4,6 @@
 #include "app/module_context.h"
 #include "app/module_registry.h"
 #include "app/window_openers.h"
-#include "model/input_kinds.h"
 #include "model/presets.h"
 #include "ui/inputselect/input_select.h"
 
@@ -14,10 +13,7 @@ KVN_MODULE(72, inputselect)
 
 void kvn_module_init_inputselect(const ModuleContext& context)
 {
-    setInputSelectKind([](const std::string& type) {
-        const std::string_view kind = inputKind(type).selectKind;
-        return QString::fromUtf8(kind.data(), qsizetype(kind.size()));
-    });
+    setInputSelectKind(inputSelectKindOf);
     Engine* engine = context.engine;
     if (!engine)
         return;
