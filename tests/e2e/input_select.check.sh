@@ -42,6 +42,12 @@ after=$(jq -S --arg k "$key" '.state.inputs[] | select(.key == $k)' after.kavr) 
 [ -n "$before" ] || fail "the input is not in before.kavr"
 [ "$before" == "$after" ] || fail "the cancelled change left the input changed: $(diff <(echo "$before") <(echo "$after"))"
 
+# The deferred dialog opened on Image; the Add Input button opened it too.
+modals=$(grep -c '^\[modal\] Input Select |' output.txt)
+[ "$modals" -eq 2 ] || fail "the dialog was answered $modals times, not twice: $(grep '^\[modal\]' output.txt)"
+grep -q '^\[modal\] Input Select | This input is for single images' output.txt ||
+    fail "the deferred dialog did not open on Image: $(grep '^\[modal\]' output.txt)"
+
 ini=home/.config/Kavren/Kavren.conf
 [ -f "$ini" ] || fail "no settings INI at $ini"
 grep -q '^favourites=Audio$' "$ini" || fail "no favourite Audio in $ini: $(cat "$ini")"

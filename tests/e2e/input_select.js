@@ -178,6 +178,16 @@ check(JSON.stringify(list.source.files) ===
       "the play list's items");
 check(list.list.items.length === 3 && list.list.items[2].path === "http://127.0.0.1:9/live.ts", "the list's items");
 
+// The dialog run from the event loop, and from the main window's Add Input
+// button: each is answered with Cancel once open (the "[modal]" lines).
+var before = inputs().length;
+kvn.answerModal("Cancel", 800);
+kvn.openInputSelect("Image");
+kvn.sleep(100);
+kvn.answerModal("Cancel", 800);
+check(kvn.clickTip("", "Add a new Input such as a Video, Camera or Image"), "the Add Input button");
+check(inputs().length === before, "nothing added by Cancel");
+
 // The harness picture of the Video page.
 check(kvn.snapshotInputSelect("Video", "snapshot-video.png"), "the dialog's picture");
 kvn.log("expect-media snapshot-video.png stream:v:0:width=1080");

@@ -30,6 +30,10 @@ QList<QString> listExtensions()
     return out << QStringLiteral("m3u") << QStringLiteral("m3u8");
 }
 
+// Read on the GUI thread as the operator adds it: a bound keeps a huge or
+// endless file (a device, a pipe) from holding the window.
+constexpr qint64 kMaxPlayListBytes = 4 << 20;
+
 // A play list that cannot be read adds nothing.
 QStringList itemsOf(const QString& path)
 {
@@ -38,7 +42,13 @@ QStringList itemsOf(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    return readPlayList(file.readAll(), QFileInfo(path).absolutePath());
+    QByteArray content = file.read(kMaxPlayListBytes);
+    if (!file.atEnd()) {
+        qWarning("List: %s is longer than %lld bytes; its first lines are used", qUtf8Printable(path),
+                 static_cast<long long>(kMaxPlayListBytes));
+        content.truncate(content.lastIndexOf('\n') + 1);  // no half line
+    }
+    return readPlayList(content, QFileInfo(path).absolutePath());
 }
 
 std::vector<Spec> collectList(const QListWidget& files, bool interlaced, bool shuffle, QString& error)
