@@ -27,7 +27,10 @@ std::string_view mediaFileType(std::string_view path)
     return "Video";
 }
 
-bool hasVideoExtension(std::string_view path) { return hasRow(videoFileExts, lowerSuffix(path)); }
+bool hasVideoExtension(std::string_view path)
+{
+    return hasRow(videoFileExts, lowerSuffix(path));
+}
 
 bool streamListens(std::string_view streamType)
 {
@@ -48,12 +51,12 @@ std::optional<SrtMode> srtMode(std::string_view streamType)
 std::string_view srtModeName(SrtMode mode)
 {
     switch (mode) {
-    case SrtMode::Listener:
-        return "listener";
-    case SrtMode::Rendezvous:
-        return "rendezvous";
-    case SrtMode::Caller:
-        break;
+        case SrtMode::Listener:
+            return "listener";
+        case SrtMode::Rendezvous:
+            return "rendezvous";
+        case SrtMode::Caller:
+            break;
     }
     return "caller";
 }

@@ -95,10 +95,18 @@ TEST(InputSelectRules, InputKindsNameTheirAddInputPage)
         const char* kind;
     };
     const Case cases[] = {
-        {"Blank", "Colour"},     {"ColourBars", "Colour"},          {"Colour", "Colour"},
-        {"DeckLink", "Camera"},  {"AudioFile", "Audio"},            {"Desktop", "NDI / OMT / Desktop Capture"},
-        {"Browser", "Web Browser"}, {"Jitsi", "Jitsi / Kontur Talk"}, {"TestSignal", "Test Signals"},
-        {"AudioMonitor", ""},    {"Mix", ""},                       {"Nope", ""},
+        {"Blank", "Colour"},
+        {"ColourBars", "Colour"},
+        {"Colour", "Colour"},
+        {"DeckLink", "Camera"},
+        {"AudioFile", "Audio"},
+        {"Desktop", "NDI / OMT / Desktop Capture"},
+        {"Browser", "Web Browser"},
+        {"Jitsi", "Jitsi / Kontur Talk"},
+        {"TestSignal", "Test Signals"},
+        {"AudioMonitor", ""},
+        {"Mix", ""},
+        {"Nope", ""},
     };
     for (const Case& c : cases)
         EXPECT_EQ(inputKind(c.type).selectKind, c.kind) << c.type;

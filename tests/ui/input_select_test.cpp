@@ -52,12 +52,40 @@ std::vector<KindEntry> entries(const QStringList& names)
 }
 
 // The catalogue with every module of the system present, in its order.
-const QStringList kEveryKind = {
-    "Video", "DVD", "List", "Camera", "NDI / OMT / Desktop Capture", "Stream / SRT", "Instant Replay",
-    "Image Sequence / Stinger", "Video Delay", "Image", "Photos", "PowerPoint", "Colour", "Audio", "Audio Input",
-    "Title", "Virtual Set", "Web Browser", "Video Call", "Zoom", "Telemost", "Telestrator", "Jitsi / Kontur Talk",
-    "Teams", "MTS Link", "Clock", "Test Signals", "QR Code", "Audio Visualizer", "Audio Monitor", "Custom (Python)",
-    "Scoreboard", "Teleprompter", "Placeholder"};
+const QStringList kEveryKind = {"Video",
+                                "DVD",
+                                "List",
+                                "Camera",
+                                "NDI / OMT / Desktop Capture",
+                                "Stream / SRT",
+                                "Instant Replay",
+                                "Image Sequence / Stinger",
+                                "Video Delay",
+                                "Image",
+                                "Photos",
+                                "PowerPoint",
+                                "Colour",
+                                "Audio",
+                                "Audio Input",
+                                "Title",
+                                "Virtual Set",
+                                "Web Browser",
+                                "Video Call",
+                                "Zoom",
+                                "Telemost",
+                                "Telestrator",
+                                "Jitsi / Kontur Talk",
+                                "Teams",
+                                "MTS Link",
+                                "Clock",
+                                "Test Signals",
+                                "QR Code",
+                                "Audio Visualizer",
+                                "Audio Monitor",
+                                "Custom (Python)",
+                                "Scoreboard",
+                                "Teleprompter",
+                                "Placeholder"};
 
 TEST(InputSelectList, RowsFromKindsFavouritesAndHiddenKinds)
 {
@@ -70,20 +98,36 @@ TEST(InputSelectList, RowsFromKindsFavouritesAndHiddenKinds)
         std::string rows;
     };
     const Case cases[] = {
-        {"every module, nothing stored", kEveryKind, {}, {}, false,
+        {"every module, nothing stored",
+         kEveryKind,
+         {},
+         {},
+         false,
          "VIDEO AND PICTURES|Video|DVD|List|Instant Replay|Image Sequence / Stinger|Video Delay|Image|Photos|"
          "PowerPoint|CAMERAS AND LIVE SOURCES|Camera|NDI / OMT / Desktop Capture|Stream / SRT|VIDEO CALLS|Video "
          "Call|Zoom|Telemost|Jitsi / Kontur Talk|Teams|MTS Link|AUDIO|Audio|Audio Input|Audio Visualizer|Audio "
          "Monitor|GRAPHICS AND TOOLS|Colour|Title|Virtual Set|Web Browser|Telestrator|Clock|Test Signals|QR "
          "Code|Custom (Python)|Scoreboard|Teleprompter|Placeholder"},
-        {"favourites only in their section, in the order added", {"Video", "Image", "Audio"}, {"Audio", "Video"},
-         {}, false, "★ FAVOURITES|Audio|Video|VIDEO AND PICTURES|Image"},
-        {"every favourite hidden: the header alone", {"Video", "Image"}, {"Image"}, {"Image"}, false,
+        {"favourites only in their section, in the order added",
+         {"Video", "Image", "Audio"},
+         {"Audio", "Video"},
+         {},
+         false,
+         "★ FAVOURITES|Audio|Video|VIDEO AND PICTURES|Image"},
+        {"every favourite hidden: the header alone",
+         {"Video", "Image"},
+         {"Image"},
+         {"Image"},
+         false,
          "★ FAVOURITES|VIDEO AND PICTURES|Video"},
         {"the only kind of a category hidden", {"Video", "Zoom"}, {}, {"Zoom"}, false, "VIDEO AND PICTURES|Video"},
         {"... and shown greyed", {"Video", "Zoom"}, {}, {"Zoom"}, true, "VIDEO AND PICTURES|Video|VIDEO CALLS|~Zoom"},
         {"a kind no category names", {"Video", "Lottery"}, {}, {}, false, "VIDEO AND PICTURES|Video|OTHER|Lottery"},
-        {"stored names that are no kinds", {"Video"}, {"Gone", "Video", "Video"}, {"Gone"}, false,
+        {"stored names that are no kinds",
+         {"Video"},
+         {"Gone", "Video", "Video"},
+         {"Gone"},
+         false,
          "★ FAVOURITES|Video"},
         {"everything hidden", {"Video", "Zoom"}, {}, {"Video", "Zoom"}, false, ""},
     };
@@ -94,14 +138,12 @@ TEST(InputSelectList, RowsFromKindsFavouritesAndHiddenKinds)
 TEST(InputSelectList, RegisteredKindsFollowTheirPlace)
 {
     InputPageRegistry registered;
-    registered.add({"Zoom", "camera", {}, false, {}});            // a built-in name: only its page
+    registered.add({"Zoom", "camera", {}, false, {}});  // a built-in name: only its page
     registered.add({"Telemost", "", {}, false, "Zoom"});
     registered.add({"Jitsi / Kontur Talk", "", {}, false, "Telemost"});  // after a module's kind: at the end
     registered.add({"Clock", "restore", {}, true, {}});
-    registered.add({"Replay Tool", "", {}, false, "Instant Replay"});    // its place is not listed yet
-    const auto pages = [](const QString& kind) {
-        return kind == "Video" || kind == "Zoom" || kind == "Telestrator";
-    };
+    registered.add({"Replay Tool", "", {}, false, "Instant Replay"});  // its place is not listed yet
+    const auto pages = [](const QString& kind) { return kind == "Video" || kind == "Zoom" || kind == "Telestrator"; };
     QStringList names;
     for (const KindEntry& kind : assembleKinds(registered, pages))
         names << kind.name + (kind.icon.isEmpty() ? QString() : "/" + kind.icon);
@@ -159,15 +201,15 @@ protected:
     static void answer(InputSelect& dialog, std::vector<std::string> titles)
     {
         dialog.collectors[dialog.currentKind()] = [titles](QString&) {
-            std::vector<Spec> specs;
+            std::vector<InputSpec> wantedInputs;
             for (const std::string& title : titles) {
-                Spec spec;
-                spec.type = "Colour";
-                spec.source.colour = "#00FF00";
-                spec.title = title;
-                specs.push_back(spec);
+                InputSpec wanted;
+                wanted.type = "Colour";
+                wanted.source.colour = "#00FF00";
+                wanted.title = title;
+                wantedInputs.push_back(wanted);
             }
-            return specs;
+            return wantedInputs;
         };
     }
     static QString pathField(InputSelect& dialog)
@@ -178,7 +220,7 @@ protected:
     {
         dialog.stack->currentWidget()->findChild<QLineEdit*>()->setText(text);
     }
-    static std::vector<Spec> collect(InputSelect& dialog, QString& error)
+    static std::vector<InputSpec> collect(InputSelect& dialog, QString& error)
     {
         return dialog.collectors.at(dialog.currentKind())(error);
     }
@@ -207,7 +249,7 @@ TEST_F(InputSelectTest, NewInputsGoWhereNumberSays)
 {
     struct Case {
         const char* what;
-        int freeBlankAt;   // 0: none
+        int freeBlankAt;  // 0: none
         int number;
         int removeBefore;  // inputs removed while the dialog is open
         std::string titles;
@@ -309,11 +351,16 @@ TEST_F(InputSelectTest, ChangeTakesTheFirstSpecAndKeepsTheInput)
 
 TEST_F(InputSelectTest, CancelledChangePutsBackTypeSourceAndTitle)
 {
-    const std::string key = engine->inputList().addInput("Image", [] {
-        InputSource source;
-        source.path = "/media/photo.png";
-        return source;
-    }(), "Photo").key;
+    const std::string key = engine->inputList()
+                                .addInput(
+                                    "Image",
+                                    [] {
+                                        InputSource source;
+                                        source.path = "/media/photo.png";
+                                        return source;
+                                    }(),
+                                    "Photo")
+                                .key;
     Store other;
     Presets presets(other);
     changeInputOf(*engine, &presets, key, false, false);
@@ -377,18 +424,18 @@ TEST_F(InputSelectTest, FilePagesTurnPathsIntoInputs)
         ASSERT_EQ(dialog.currentKind(), c.kind);
         type(dialog, c.typed);
         QString error;
-        const std::vector<Spec> specs = collect(dialog, error);
+        const std::vector<InputSpec> wantedInputs = collect(dialog, error);
         EXPECT_EQ(error, c.error) << c.kind;
-        ASSERT_EQ(specs.size(), *c.type ? 1u : 0u) << c.kind;
-        if (specs.empty())
+        ASSERT_EQ(wantedInputs.size(), *c.type ? 1u : 0u) << c.kind;
+        if (wantedInputs.empty())
             continue;
-        EXPECT_EQ(specs[0].type, c.type) << c.kind;
-        EXPECT_EQ(specs[0].source.path.value_or(""), c.path.toStdString()) << c.kind;
+        EXPECT_EQ(wantedInputs[0].type, c.type) << c.kind;
+        EXPECT_EQ(wantedInputs[0].source.path.value_or(""), c.path.toStdString()) << c.kind;
     }
     InputSelect video(*engine, "Video", {});
     type(video, "/media/clip.MOV");
     QString error;
-    const Spec clip = collect(video, error).at(0);
+    const InputSpec clip = collect(video, error).at(0);
     EXPECT_EQ(clip.source.alpha, true);
     EXPECT_EQ(clip.source.interlaced, std::nullopt);
 }
@@ -436,13 +483,13 @@ TEST_F(InputSelectTest, ListPageMakesOneListInput)
     for (QCheckBox* box : dialog.stack->currentWidget()->findChildren<QCheckBox*>())
         box->setChecked(box->text() == "Shuffle");
     error.clear();
-    const std::vector<Spec> specs = collect(dialog, error);
-    ASSERT_EQ(specs.size(), 1u);
-    EXPECT_EQ(specs[0].type, "List");
-    EXPECT_EQ(specs[0].source.files, (std::vector<std::string>{"/media/b.mp4", "/media/a.mp3"}));
-    EXPECT_EQ(specs[0].source.interlaced, std::nullopt);
+    const std::vector<InputSpec> wantedInputs = collect(dialog, error);
+    ASSERT_EQ(wantedInputs.size(), 1u);
+    EXPECT_EQ(wantedInputs[0].type, "List");
+    EXPECT_EQ(wantedInputs[0].source.files, (std::vector<std::string>{"/media/b.mp4", "/media/a.mp3"}));
+    EXPECT_EQ(wantedInputs[0].source.interlaced, std::nullopt);
     InputState made;
-    specs[0].customise(made);
+    wantedInputs[0].customise(made);
     ASSERT_TRUE(made.list);
     ASSERT_EQ(made.list->items.size(), 2u);
     EXPECT_EQ(made.list->items[1].path, "/media/a.mp3");
@@ -461,10 +508,14 @@ TEST_F(InputSelectTest, FallbackPagesAndModulePages)
     EXPECT_EQ(collect(dialog, error).at(0).type, "Zoom");
 
     // A module's Zoom page takes the fallback's place; one named Video changes nothing.
-    uiHookRegistry().add({"Zoom", "", [](InputPageMaker& result) {
+    uiHookRegistry().add({"Zoom",
+                          "",
+                          [](InputPageMaker& result) {
                               result = [](QString&) { return std::vector<NewInput>{{"Zoom", {}, "Meeting"}}; };
                               return new QLabel("module page");
-                          }, false, {}});
+                          },
+                          false,
+                          {}});
     uiHookRegistry().add({"Video", "", [](InputPageMaker&) { return new QLabel("not the video page"); }, false, {}});
     uiHookRegistry().add({"Empty Kind", "", [](InputPageMaker&) { return new QWidget; }, false, {}});
     InputSelect modules(*engine, "Zoom", {});
@@ -501,7 +552,8 @@ TEST(PlayListFile, ReadsItemsInOrder)
         {"CR LF as LF", "a.mp4\r\nb.mp3\r\n", {"/lists/a.mp4", "/lists/b.mp3"}},
         {"a byte-order mark and tags", "\xEF\xBB\xBF#EXTM3U\n#EXTINF:12,Song\nsong.mp3\n", {"/lists/song.mp3"}},
         {"blank and white lines", "\n   \n\t\na.mp4", {"/lists/a.mp4"}},
-        {"relative, absolute and an address", "sub/c.mov\n/media/d.mp4\nhttp://host/live.ts\nsrt://h:9000\n",
+        {"relative, absolute and an address",
+         "sub/c.mov\n/media/d.mp4\nhttp://host/live.ts\nsrt://h:9000\n",
          {"/lists/sub/c.mov", "/media/d.mp4", "http://host/live.ts", "srt://h:9000"}},
         {"not an address", "a:/b.mp4\n", {"/lists/a:/b.mp4"}},
         {"a line that is not UTF-8", "caf\xE9.mp3\nok.mp3\n", {"/lists/ok.mp3"}},

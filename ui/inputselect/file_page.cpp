@@ -44,59 +44,62 @@ struct FilePageState {
     QPointer<QCheckBox> interlaced;
 };
 
-bool checked(const QPointer<QCheckBox>& box) { return box && box->isChecked(); }
+bool checked(const QPointer<QCheckBox>& box)
+{
+    return box && box->isChecked();
+}
 
 enum class FileOptions { None, Video, Photos, Sequence };
 
-using FileMaker = std::vector<Spec> (*)(const QStringList& paths, int index, const FilePageState& state);
+using FileMaker = std::vector<InputSpec> (*)(const QStringList& paths, int index, const FilePageState& state);
 
-Spec fileSpec(std::string_view type, const QString& path)
+InputSpec fileSpec(std::string_view type, const QString& path)
 {
-    Spec spec;
-    spec.type = type;
-    spec.source.path = path.toStdString();
-    return spec;
+    InputSpec wanted;
+    wanted.type = type;
+    wanted.source.path = path.toStdString();
+    return wanted;
 }
 
 template <const char* Type>
-std::vector<Spec> eachPath(const QStringList& paths, int, const FilePageState&)
+std::vector<InputSpec> eachPath(const QStringList& paths, int, const FilePageState&)
 {
-    std::vector<Spec> specs;
+    std::vector<InputSpec> wantedInputs;
     for (const QString& path : paths)
-        specs.push_back(fileSpec(Type, path));
-    return specs;
+        wantedInputs.push_back(fileSpec(Type, path));
+    return wantedInputs;
 }
 
 template <const char* Type>
-std::vector<Spec> chosenPath(const QStringList& paths, int index, const FilePageState&)
+std::vector<InputSpec> chosenPath(const QStringList& paths, int index, const FilePageState&)
 {
     return {fileSpec(Type, paths[index])};
 }
 
-std::vector<Spec> videoFiles(const QStringList& paths, int, const FilePageState& state)
+std::vector<InputSpec> videoFiles(const QStringList& paths, int, const FilePageState& state)
 {
-    std::vector<Spec> specs;
+    std::vector<InputSpec> wantedInputs;
     for (const QString& path : paths) {
-        Spec spec = fileSpec(mediaFileType(path.toStdString()), path);
+        InputSpec wanted = fileSpec(mediaFileType(path.toStdString()), path);
         if (checked(state.alpha))
-            spec.source.alpha = true;
+            wanted.source.alpha = true;
         if (checked(state.interlaced))
-            spec.source.interlaced = true;
-        specs.push_back(std::move(spec));
+            wanted.source.interlaced = true;
+        wantedInputs.push_back(std::move(wanted));
     }
-    return specs;
+    return wantedInputs;
 }
 
 // The first image names its sequence's folder; a video file is a stinger itself.
-std::vector<Spec> imageSequence(const QStringList& paths, int index, const FilePageState& state)
+std::vector<InputSpec> imageSequence(const QStringList& paths, int index, const FilePageState& state)
 {
     const QString& chosen = paths[index];
     const QFileInfo info(chosen);
     const bool whole = hasVideoExtension(chosen.toStdString()) || info.isDir();
-    Spec spec = fileSpec("ImageSequence", whole ? chosen : info.absolutePath());
+    InputSpec wanted = fileSpec("ImageSequence", whole ? chosen : info.absolutePath());
     if (checked(state.alpha))
-        spec.source.alpha = true;
-    return {spec};
+        wanted.source.alpha = true;
+    return {wanted};
 }
 
 constexpr char kDvd[] = "DVD";
@@ -119,10 +122,15 @@ struct FileKind {
 
 const FileKind kFileKinds[] = {
     {"Video", "video", "Select the Video file to open.", "Video",
-     [] { return texts({videoFileExts, audioFileExts}); }, true, false, FileOptions::Video, videoFiles},
+     [] {
+         return texts({videoFileExts, audioFileExts});
+     },
+     true, false, FileOptions::Video, videoFiles},
     {"DVD", "dvd", "Select the DVD or DVD Folder you wish to play.", "DVD / Video Files",
-     [] { return texts({videoFileExts}, {"ifo", "vob", "iso"}); }, false, false, FileOptions::None,
-     chosenPath<kDvd>},
+     [] {
+         return texts({videoFileExts}, {"ifo", "vob", "iso"});
+     },
+     false, false, FileOptions::None, chosenPath<kDvd>},
     {"Image", "image", "This input is for single images such as JPEG, PNG and BMP files.", "Images",
      [] { return texts({imageFileExts}); }, true, false, FileOptions::None, eachPath<kImage>},
     {"Photos", "photos", "Select an entire folder of photos to display as a SlideShow.", nullptr,
@@ -131,13 +139,18 @@ const FileKind kFileKinds[] = {
      "PowerPoint, Keynote or LibreOffice are used when installed (save and close any open copy first). Without "
      "them Kavren draws .pptx slides itself.",
      "Presentations",
-     [] { return texts({}, {"pptx", "pptm", "ppsx", "ppsm", "potx", "ppt", "pps", "key", "odp", "pdf"}); }, false,
-     false, FileOptions::None, chosenPath<kPowerPoint>},
-    {"Audio", "audio", "Select an Audio file such as MP3 or WAV.", "Audio", [] { return texts({audioFileExts}); },
-     true, false, FileOptions::None, eachPath<kAudioFile>},
+     [] {
+         return texts({}, {"pptx", "pptm", "ppsx", "ppsm", "potx", "ppt", "pps", "key", "odp", "pdf"});
+     },
+     false, false, FileOptions::None, chosenPath<kPowerPoint>},
+    {"Audio", "audio", "Select an Audio file such as MP3 or WAV.", "Audio", [] { return texts({audioFileExts}); }, true,
+     false, FileOptions::None, eachPath<kAudioFile>},
     {"Image Sequence / Stinger", "sequence",
      "Select the first image of an image sequence, or a video file to use as a Stinger.", "Image Sequence / Video",
-     [] { return texts({imageFileExts, videoFileExts}); }, false, false, FileOptions::Sequence, imageSequence},
+     [] {
+         return texts({imageFileExts, videoFileExts});
+     },
+     false, false, FileOptions::Sequence, imageSequence},
 };
 
 const FileKind* fileKind(const QString& kind)
@@ -148,7 +161,10 @@ const FileKind* fileKind(const QString& kind)
     return nullptr;
 }
 
-QString recentKey(const FileKind& kind) { return QStringLiteral("recent/") + QLatin1String(kind.word); }
+QString recentKey(const FileKind& kind)
+{
+    return QStringLiteral("recent/") + QLatin1String(kind.word);
+}
 
 void rememberPath(const FileKind& kind, const QString& path)
 {
@@ -171,25 +187,25 @@ QCheckBox* optionBox(QHBoxLayout* row, const char* text, bool on, const char* ti
 void addOptions(FileOptions options, QHBoxLayout* row, FilePageState& state)
 {
     switch (options) {
-    case FileOptions::Video:
-        state.alpha = optionBox(row, "Video contains Alpha Channel", true,
-                                "Kavren uses the alpha channel of a file automatically when the file has one");
-        state.alpha->setEnabled(false);
-        state.interlaced = optionBox(row, "Video is Interlaced", false,
-                                     "Deinterlace the input (Input Settings ▸ General ▸ Deinterlace) with the "
-                                     "method of Settings ▸ Decoders");
-        break;
-    case FileOptions::Photos:
-        optionBox(row, "Disable Thumbnails", false, "Kavren does not make thumbnails of the photos folder")
-            ->setEnabled(false);
-        break;
-    case FileOptions::Sequence:
-        state.alpha = optionBox(row, "Contains Alpha Channel", true,
-                                "Kavren uses the alpha channel of the images / video automatically");
-        state.alpha->setEnabled(false);
-        break;
-    case FileOptions::None:
-        break;
+        case FileOptions::Video:
+            state.alpha = optionBox(row, "Video contains Alpha Channel", true,
+                                    "Kavren uses the alpha channel of a file automatically when the file has one");
+            state.alpha->setEnabled(false);
+            state.interlaced = optionBox(row, "Video is Interlaced", false,
+                                         "Deinterlace the input (Input Settings ▸ General ▸ Deinterlace) with the "
+                                         "method of Settings ▸ Decoders");
+            break;
+        case FileOptions::Photos:
+            optionBox(row, "Disable Thumbnails", false, "Kavren does not make thumbnails of the photos folder")
+                ->setEnabled(false);
+            break;
+        case FileOptions::Sequence:
+            state.alpha = optionBox(row, "Contains Alpha Channel", true,
+                                    "Kavren uses the alpha channel of the images / video automatically");
+            state.alpha->setEnabled(false);
+            break;
+        case FileOptions::None:
+            break;
     }
 }
 
@@ -211,7 +227,8 @@ QStringList browse(QWidget* parent, const FileKind& kind, const QString& typed)
 
 // The picked paths stand while the field is empty or shows one of them; a
 // path typed over them replaces them.
-std::vector<Spec> collect(const FileKind& kind, const FilePageState& state, const QString& typedText, QString& error)
+std::vector<InputSpec> collect(const FileKind& kind, const FilePageState& state, const QString& typedText,
+                               QString& error)
 {
     const QString typed = typedText.trimmed();
     QStringList paths;
@@ -220,7 +237,8 @@ std::vector<Spec> collect(const FileKind& kind, const FilePageState& state, cons
     else if (!typed.isEmpty())
         paths = QStringList{typed};
     if (paths.isEmpty()) {
-        error = kind.folder ? QStringLiteral("Please select a folder.") : QStringLiteral("Please select a file to open.");
+        error =
+            kind.folder ? QStringLiteral("Please select a folder.") : QStringLiteral("Please select a file to open.");
         return {};
     }
     const int index = std::max<int>(0, int(paths.indexOf(typed)));
@@ -230,7 +248,10 @@ std::vector<Spec> collect(const FileKind& kind, const FilePageState& state, cons
 
 }  // namespace
 
-bool isFileKind(const QString& kind) { return fileKind(kind) != nullptr; }
+bool isFileKind(const QString& kind)
+{
+    return fileKind(kind) != nullptr;
+}
 
 QWidget* filePage(InputSelect& dialog, const QString& kindName)
 {

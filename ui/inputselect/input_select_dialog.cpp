@@ -36,9 +36,15 @@ constexpr int kKindRole = Qt::UserRole;  // true for a kind item, false for a he
 const QColor kHiddenColour(0x6B, 0x75, 0x80);
 const QColor kKindColour(0xD8, 0xDA, 0xDD);
 
-QStringList storedList(const char* key) { return QSettings().value(QLatin1String(key)).toStringList(); }
+QStringList storedList(const char* key)
+{
+    return QSettings().value(QLatin1String(key)).toStringList();
+}
 
-void storeList(const char* key, const QStringList& names) { QSettings().setValue(QLatin1String(key), names); }
+void storeList(const char* key, const QStringList& names)
+{
+    QSettings().setValue(QLatin1String(key), names);
+}
 
 void addRow(QListWidget* list, const KindRow& row)
 {
@@ -59,7 +65,10 @@ void addRow(QListWidget* list, const KindRow& row)
     list->addItem(item);
 }
 
-bool isKindItem(const QListWidgetItem* item) { return item && item->data(kKindRole).toBool(); }
+bool isKindItem(const QListWidgetItem* item)
+{
+    return item && item->data(kKindRole).toBool();
+}
 
 // The first free placeholder takes new inputs; else they go at the end.
 int firstNumber(const std::vector<InputState>& inputs)
@@ -90,10 +99,10 @@ InputSelect::InputSelect(Engine& engine, const QString& kind, const std::string&
     row->addWidget(stack, 1);
     bodyLayout->addLayout(row, 1);
     list->setFixedWidth(230);
-    list->setStyleSheet(QStringLiteral(
-        "QListWidget{background:#0A0F14;color:#D8DADD;border:none;font-size:12px;} "
-        "QListWidget::item{padding:6px 8px;} QListWidget::item:selected{background:#006400;color:#fff;} "
-        "QListWidget::item:hover:!selected{background:#1E2328;}"));
+    list->setStyleSheet(
+        QStringLiteral("QListWidget{background:#0A0F14;color:#D8DADD;border:none;font-size:12px;} "
+                       "QListWidget::item{padding:6px 8px;} QListWidget::item:selected{background:#006400;color:#fff;} "
+                       "QListWidget::item:hover:!selected{background:#1E2328;}"));
     stack->setStyleSheet(QStringLiteral("QStackedWidget{background:#FFFFFF;}"));
 
     kinds = assembleKinds(uiHookRegistry(), hasPageFor);
@@ -218,9 +227,9 @@ void InputSelect::kindMenu(const QPoint& at)
     const QStringList hidden = storedList(kHiddenKey);
     QMenu menu(this);
     if (!kind.isEmpty()) {
-        menu.addAction(favourites.contains(kind) ? QStringLiteral("Remove from Favourites")
-                                                 : QStringLiteral("Add to Favourites"),
-                       this, [this, kind] { toggleFavourite(kind); });
+        menu.addAction(
+            favourites.contains(kind) ? QStringLiteral("Remove from Favourites") : QStringLiteral("Add to Favourites"),
+            this, [this, kind] { toggleFavourite(kind); });
         menu.addAction(hidden.contains(kind) ? QStringLiteral("Unhide") : QStringLiteral("Hide"), this,
                        [this, kind] { toggleHidden(kind); });
         menu.addSeparator();
@@ -239,20 +248,20 @@ void InputSelect::ok()
     if (collector == collectors.end())
         return;
     QString error;
-    std::vector<Spec> specs = collector->second(error);
+    std::vector<InputSpec> wantedInputs = collector->second(error);
     if (!error.isEmpty()) {
         showWarning(error, QStringLiteral("Kavren"));
         return;
     }
-    if (specs.empty())
+    if (wantedInputs.empty())
         return;
     if (!key.empty())
-        changeTo(specs.front());
+        changeTo(wantedInputs.front());
     else
-        addInputs(std::move(specs));
+        addInputs(std::move(wantedInputs));
 }
 
-void InputSelect::changeTo(const Spec& spec)
+void InputSelect::changeTo(const InputSpec& wanted)
 {
     if (!engine.store().inputByKey(key)) {
         showWarning(QStringLiteral("The input was removed while it was being changed; nothing was changed."),
@@ -260,31 +269,32 @@ void InputSelect::changeTo(const Spec& spec)
         reject();
         return;
     }
-    engine.inputList().replaceInput(key, spec.type, spec.source, spec.title, spec.customise, true);
+    engine.inputList().replaceInput(key, wanted.type, wanted.source, wanted.title, wanted.customise, true);
     changed = true;
     accept();
-    if (spec.openEditor)
+    if (wanted.openEditor)
         QTimer::singleShot(0, qApp, [] { openOrNotice("titleEditor", QStringLiteral("Title Editor")); });
 }
 
-void InputSelect::addInputs(std::vector<Spec> specs)
+void InputSelect::addInputs(std::vector<InputSpec> wantedInputs)
 {
     const auto& inputs = engine.store().state.inputs;
     InputList& inputList = engine.inputList();
     int target = std::clamp(number->value(), 1, int(inputs.size()) + 1);
     bool openEditor = false;
-    for (const Spec& spec : specs) {
+    for (const InputSpec& wanted : wantedInputs) {
         const int count = int(inputs.size());
         const InputState* there = target <= count ? &inputs[std::size_t(target - 1)] : nullptr;
         if (there && isReplaceableBlank(inputs, *there)) {
             const std::string placeholder = there->key;  // the list changes under the reference
-            inputList.replaceInput(placeholder, spec.type, spec.source, spec.title, spec.customise, false);
+            inputList.replaceInput(placeholder, wanted.type, wanted.source, wanted.title, wanted.customise, false);
         } else {
-            const std::string added = inputList.addInput(spec.type, spec.source, spec.title, spec.customise).key;
+            const std::string added =
+                inputList.addInput(wanted.type, wanted.source, wanted.title, wanted.customise).key;
             if (target < int(inputs.size()))
                 inputList.moveInput(added, target);
         }
-        openEditor = openEditor || spec.openEditor;
+        openEditor = openEditor || wanted.openEditor;
         ++target;
     }
     accept();

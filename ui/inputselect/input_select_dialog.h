@@ -27,7 +27,7 @@ struct InputState;
 
 // One input a page asks for. An empty title lets the engine derive one;
 // `customise` runs on the new record before it is stored.
-struct Spec {
+struct InputSpec {
     std::string type;
     InputSource source;
     std::string title;
@@ -36,7 +36,7 @@ struct Spec {
 };
 
 // A page's result: the inputs to make, or none with the reason in `error`.
-using Collector = std::function<std::vector<Spec>(QString& error)>;
+using Collector = std::function<std::vector<InputSpec>(QString& error)>;
 
 struct KindEntry {
     QString name;
@@ -80,8 +80,8 @@ public:
     bool changed = false;  // OK changed the input (Change mode)
 
 private:
-    void addInputs(std::vector<Spec> specs);
-    void changeTo(const Spec& spec);
+    void addInputs(std::vector<InputSpec> wantedInputs);
+    void changeTo(const InputSpec& wanted);
 };
 
 }  // namespace kvn

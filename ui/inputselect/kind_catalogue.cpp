@@ -14,9 +14,9 @@ struct IconRow {
 };
 // Every other built-in kind has the icon "grid".
 constexpr IconRow kKindIcons[] = {
-    {"Video", "monitor"}, {"Camera", "camera"},  {"Audio", "music"},      {"Audio Input", "headphones"},
-    {"Image", "folder"},  {"Photos", "folder"},  {"Colour", "bars"},      {"Instant Replay", "restore"},
-    {"Title", "edit"},    {"List", "menu"},      {"Web Browser", "search"},
+    {"Video", "monitor"}, {"Camera", "camera"}, {"Audio", "music"},        {"Audio Input", "headphones"},
+    {"Image", "folder"},  {"Photos", "folder"}, {"Colour", "bars"},        {"Instant Replay", "restore"},
+    {"Title", "edit"},    {"List", "menu"},     {"Web Browser", "search"},
 };
 
 struct Category {
@@ -60,23 +60,45 @@ QString builtInIcon(const QString& name)
     return QStringLiteral("grid");
 }
 
-KindRow headerRow(const QString& title) { return {title.toUpper(), true, false, QString()}; }
+KindRow headerRow(const QString& title)
+{
+    return {title.toUpper(), true, false, QString()};
+}
 
 }  // namespace
 
 const QStringList& builtInKindNames()
 {
     static const QStringList names = {
-        "Video",  "DVD",         "List",        "Camera",     "NDI / OMT / Desktop Capture",
-        "Stream / SRT",          "Instant Replay",            "Image Sequence / Stinger",
-        "Video Delay",           "Image",       "Photos",     "PowerPoint",
-        "Colour", "Audio",       "Audio Input", "Title",      "Virtual Set",
-        "Web Browser",           "Video Call",  "Zoom",       "Telestrator",
+        "Video",
+        "DVD",
+        "List",
+        "Camera",
+        "NDI / OMT / Desktop Capture",
+        "Stream / SRT",
+        "Instant Replay",
+        "Image Sequence / Stinger",
+        "Video Delay",
+        "Image",
+        "Photos",
+        "PowerPoint",
+        "Colour",
+        "Audio",
+        "Audio Input",
+        "Title",
+        "Virtual Set",
+        "Web Browser",
+        "Video Call",
+        "Zoom",
+        "Telestrator",
     };
     return names;
 }
 
-bool isBuiltInKind(const QString& name) { return builtInKindNames().contains(name); }
+bool isBuiltInKind(const QString& name)
+{
+    return builtInKindNames().contains(name);
+}
 
 std::vector<KindEntry> assembleKinds(const InputPageRegistry& registered,
                                      const std::function<bool(const QString&)>& hasPage)

@@ -51,7 +51,7 @@ QStringList itemsOf(const QString& path)
     return readPlayList(content, QFileInfo(path).absolutePath());
 }
 
-std::vector<Spec> collectList(const QListWidget& files, bool interlaced, bool shuffle, QString& error)
+std::vector<InputSpec> collectList(const QListWidget& files, bool interlaced, bool shuffle, QString& error)
 {
     if (files.count() == 0) {
         error = QStringLiteral("Please add at least one file to the List.");
@@ -60,19 +60,19 @@ std::vector<Spec> collectList(const QListWidget& files, bool interlaced, bool sh
     std::vector<std::string> paths;
     for (int row = 0; row < files.count(); ++row)
         paths.push_back(files.item(row)->text().toStdString());
-    Spec spec;
-    spec.type = "List";
-    spec.source.files = paths;
+    InputSpec wanted;
+    wanted.type = "List";
+    wanted.source.files = paths;
     if (interlaced)
-        spec.source.interlaced = true;
-    spec.customise = [paths, shuffle](InputState& input) {
+        wanted.source.interlaced = true;
+    wanted.customise = [paths, shuffle](InputState& input) {
         ListState& list = input.list ? *input.list : input.list.emplace();
         list.items.clear();
         for (const std::string& path : paths)
             list.items.push_back(ListItem{path, true, std::nullopt});
         list.shuffle = shuffle;
     };
-    return {spec};
+    return {wanted};
 }
 
 }  // namespace
@@ -124,7 +124,7 @@ QWidget* listPage(InputSelect& dialog)
                                                  interlaced = QPointer<QCheckBox>(interlaced),
                                                  shuffle = QPointer<QCheckBox>(shuffle)](QString& error) {
         if (!files)
-            return std::vector<Spec>();
+            return std::vector<InputSpec>();
         return collectList(*files, interlaced && interlaced->isChecked(), shuffle && shuffle->isChecked(), error);
     };
     return page;

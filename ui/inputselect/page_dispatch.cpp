@@ -17,11 +17,11 @@ namespace kvn {
 
 namespace {
 
-Spec plainSpec(const char* type)
+InputSpec plainSpec(const char* type)
 {
-    Spec spec;
-    spec.type = type;
-    return spec;
+    InputSpec wanted;
+    wanted.type = type;
+    return wanted;
 }
 
 // Without the "zoom" module: a Zoom input that joins once the plug-in is there.
@@ -36,7 +36,7 @@ QWidget* zoomPage(InputSelect& dialog)
                                                "input; join a meeting from the input once the plugin is available."),
                                 QStringLiteral("#B3261E")));
     layout->addStretch();
-    dialog.collectors[QStringLiteral("Zoom")] = [](QString&) { return std::vector<Spec>{plainSpec("Zoom")}; };
+    dialog.collectors[QStringLiteral("Zoom")] = [](QString&) { return std::vector<InputSpec>{plainSpec("Zoom")}; };
     return page;
 }
 
@@ -52,13 +52,14 @@ QWidget* telestratorPage(InputSelect& dialog)
     else
         layout->addWidget(noteLabel(QStringLiteral("Please enable Telestrator under Settings - Web Controller first"),
                                     QStringLiteral("#B3261E")));
-    auto* about = new QLabel(QStringLiteral("The Telestrator input is a transparent layer that can be drawn on "
-                                            "remotely and overlaid on the Output."));
+    auto* about =
+        new QLabel(QStringLiteral("The Telestrator input is a transparent layer that can be drawn on "
+                                  "remotely and overlaid on the Output."));
     about->setWordWrap(true);
     layout->addWidget(about);
     layout->addStretch();
     dialog.collectors[QStringLiteral("Telestrator")] = [](QString&) {
-        return std::vector<Spec>{plainSpec("Telestrator")};
+        return std::vector<InputSpec>{plainSpec("Telestrator")};
     };
     return page;
 }
@@ -90,25 +91,28 @@ const InputPageEntry* registeredPage(const QString& kind)
     return nullptr;
 }
 
-// A module's page hands back NewInputs; the dialog makes Specs of them.
+// A module's page hands back NewInputs; the dialog makes InputSpecs of them.
 QWidget* extensionPage(InputSelect& dialog, const QString& kind, const InputPageEntry& entry)
 {
     auto result = std::make_shared<InputPageMaker>();
     QWidget* page = entry.page ? entry.page(*result) : nullptr;
     dialog.collectors[kind] = [result](QString& error) {
-        std::vector<Spec> specs;
+        std::vector<InputSpec> wantedInputs;
         if (!*result)
-            return specs;
+            return wantedInputs;
         for (NewInput& input : (*result)(error))
-            specs.push_back({std::move(input.type), std::move(input.source), std::move(input.title), {}, false});
-        return specs;
+            wantedInputs.push_back({std::move(input.type), std::move(input.source), std::move(input.title), {}, false});
+        return wantedInputs;
     };
     return page ? page : new QWidget;
 }
 
 }  // namespace
 
-bool hasPageFor(const QString& kind) { return isFileKind(kind) || registeredPage(kind) || builtInPage(kind); }
+bool hasPageFor(const QString& kind)
+{
+    return isFileKind(kind) || registeredPage(kind) || builtInPage(kind);
+}
 
 QWidget* InputSelect::build(const QString& kind)
 {

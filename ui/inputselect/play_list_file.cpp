@@ -46,8 +46,8 @@ QStringList readPlayList(const QByteArray& content, const QString& folder)
 
 bool isPlayListPath(const QString& path)
 {
-    return path.endsWith(QStringLiteral(".m3u"), Qt::CaseInsensitive)
-           || path.endsWith(QStringLiteral(".m3u8"), Qt::CaseInsensitive);
+    return path.endsWith(QStringLiteral(".m3u"), Qt::CaseInsensitive) ||
+           path.endsWith(QStringLiteral(".m3u8"), Qt::CaseInsensitive);
 }
 
 }  // namespace kvn
