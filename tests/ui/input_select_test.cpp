@@ -15,6 +15,7 @@
 #include "ui/inputselect/play_list_file.h"
 #include "modal_helpers.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -29,6 +30,7 @@
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace kvn {
@@ -322,6 +324,36 @@ TEST_F(InputSelectTest, FavouritesAndHiddenKindsStayForTheNextDialog)
     again.toggleFavourite("Audio");
     EXPECT_EQ(again.list->item(0)->text(), "VIDEO AND PICTURES");
     EXPECT_TRUE(QSettings().value(kFavouritesKey).toStringList().isEmpty());
+}
+
+// The menu's entries for the kind under the point, or only the switch on a header.
+TEST_F(InputSelectTest, KindMenuOffersWhatTheKindIsNot)
+{
+    QSettings().setValue(kHiddenKey, QStringList{"Gone", "Zoom"});
+    InputSelect dialog(*engine, "Video", {});
+    dialog.show();
+    const auto menuAt = [&](int row) {
+        QStringList texts;
+        QTimer::singleShot(50, [&texts] {
+            QWidget* popup = QApplication::activePopupWidget();
+            if (!popup)
+                return;
+            for (const QAction* action : popup->actions())
+                if (!action->isSeparator())
+                    texts << action->text() + (action->isEnabled() ? "" : " (off)") +
+                                 (action->isChecked() ? " [x]" : "");
+            popup->close();
+        });
+        dialog.kindMenu(dialog.list->visualItemRect(dialog.list->item(row)).center());
+        return texts.join(", ").toStdString();
+    };
+    EXPECT_EQ(menuAt(1), "Add to Favourites, Hide, Show Hidden Types (2)") << "on Video";
+    EXPECT_EQ(menuAt(0), "Show Hidden Types (2)") << "on a header";
+    dialog.toggleFavourite("Video");
+    dialog.setShowHidden(true, "Video");
+    EXPECT_EQ(menuAt(1), "Remove from Favourites, Hide, Show Hidden Types (2) [x]");
+    QSettings().setValue(kHiddenKey, QStringList{});
+    EXPECT_EQ(menuAt(0), "Show Hidden Types (0) (off) [x]");
 }
 
 TEST_F(InputSelectTest, EscapeRejectsFromAnyChild)
