@@ -398,6 +398,13 @@ TEST_F(InputSelectTest, CancelledChangePutsBackTypeSourceAndTitle)
     changeInputOf(*engine, &presets, key, false, false);
     ASSERT_NE(openDialog(), nullptr);
     EXPECT_EQ(openDialog()->currentKind(), "Image") << "opens on the input's page";
+    InputSelect* first = openDialog();
+    changeInputOf(*engine, &presets, key, false, false);
+    int open = 0;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        open += qobject_cast<InputSelect*>(window) && window->isVisible() ? 1 : 0;
+    EXPECT_EQ(open, 1) << "a second Change of the input raises the first";
+    EXPECT_EQ(openDialog(), first);
     engine->patchInput(key, [](InputState& input) { input.audio.volume = 25; });  // through the API meanwhile
     openDialog()->reject();
     const InputState& input = *store.inputByKey(key);

@@ -19,6 +19,8 @@
 #include <QTabBar>
 #include <QTimer>
 
+#include <map>
+
 namespace kvn {
 
 namespace {
@@ -49,6 +51,14 @@ void restoreInput(Engine& engine, const InputState& before)
         input.title = before.title;
     });
     engine.sources().reloadSource(before.key);
+}
+
+// The open Change dialog of each input: a second Change of the same input
+// raises it, as the first one keeps the input's record to put back.
+std::map<std::string, QPointer<InputSelect>>& changeDialogs()
+{
+    static std::map<std::string, QPointer<InputSelect>> open;
+    return open;
 }
 
 }  // namespace
@@ -83,6 +93,11 @@ void changeInputOf(Engine& engine, Presets* presets, const std::string& key, boo
     const InputState* input = engine.store().inputByKey(key);
     if (!input)
         return;
+    if (const auto open = changeDialogs().find(key); open != changeDialogs().end() && open->second) {
+        open->second->raise();
+        open->second->activateWindow();
+        return;
+    }
     const QString kind = inputSelectKindOf(input->type);
     if (confirm && !confirmQuestion(QStringLiteral("This input will need to be stopped temporarily, do you wish to "
                                                    "continue?"),
@@ -95,8 +110,10 @@ void changeInputOf(Engine& engine, Presets* presets, const std::string& key, boo
 
     auto* dialog = new InputSelect(engine, kind.isEmpty() ? QStringLiteral("Video") : kind, key);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    changeDialogs()[key] = dialog;
     QPointer<Presets> held(presets);
     QObject::connect(dialog, &QDialog::finished, dialog, [&engine, dialog, before, held] {
+        changeDialogs().erase(before.key);
         if (held)
             held->releaseSavedInput(before.key);
         if (!dialog->changed)
