@@ -55,21 +55,6 @@ InputSource addInputSource(const std::string& type, const std::string& text)
     return source;
 }
 
-// A blank the show started with and nothing uses: "AddInput" may fill it.
-bool isFreePlaceholder(const InputState& input, const std::vector<InputState>& inputs)
-{
-    if (inputKind(input.type).role != InputRole::Placeholder || input.userBlank || input.title != "Blank")
-        return false;
-    for (const LayerState& layer : input.layers)
-        if (layer.input)
-            return false;
-    for (const InputState& other : inputs)
-        for (const LayerState& layer : other.layers)
-            if (layer.input == input.key)
-                return false;
-    return true;
-}
-
 void addInputFunction(FunctionContext& c)
 {
     const std::size_t bar = c.value.find('|');
@@ -81,7 +66,7 @@ void addInputFunction(FunctionContext& c)
     if (inputKind(type).role != InputRole::Placeholder) {  // a new placeholder fills none
         const std::vector<InputState>& inputs = c.engine.store().state.inputs;
         for (const InputState& input : inputs)
-            if (isFreePlaceholder(input, inputs)) {
+            if (isReplaceableBlank(inputs, input)) {
                 const std::string key = input.key;  // the list changes under the reference
                 c.engine.inputList().replaceInput(key, type, source, {}, {}, false);
                 return;

@@ -8,6 +8,7 @@
 #include "engine/switcher.h"
 #include "model/input_defaults.h"
 #include "model/input_kinds.h"
+#include "model/input_state.h"
 #include "model/store.h"
 #include "model/uuid.h"
 
@@ -33,6 +34,21 @@ std::size_t insertionIndex(long long position, std::size_t count)
 }
 
 }  // namespace
+
+bool isReplaceableBlank(const std::vector<InputState>& inputs, const InputState& input)
+{
+    if (inputKind(input.type).role != InputRole::Placeholder || input.userBlank || input.title != "Blank")
+        return false;
+    // Every input has its layer slots; a slot counts once it shows an input.
+    for (const LayerState& layer : input.layers)
+        if (layer.enabled && layer.input)
+            return false;
+    for (const InputState& other : inputs)
+        for (const LayerState& layer : other.layers)
+            if (layer.enabled && layer.input == input.key)
+                return false;
+    return true;
+}
 
 InputList::InputList(Store& store, const FramePacer& pacer, RunningSources& sources, Switcher& switcher,
                      OverlayChannels& overlays, const TitleHooks& titles, std::function<void()> inputsChanged)

@@ -19,6 +19,12 @@ class TitleHooks;
 struct InputSource;
 struct InputState;
 
+// A "Blank" placeholder the show started with that nothing uses: titled
+// "Blank", not made as a Blank of the user's own, no enabled layer of its own
+// and shown as no enabled layer of any input. A new input may take its place
+// (the Add Input dialog, "AddInput").
+bool isReplaceableBlank(const std::vector<InputState>& inputs, const InputState& input);
+
 class InputList {
 public:
     // `inputsChanged` runs after every change of the list; new Title inputs

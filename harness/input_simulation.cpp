@@ -11,6 +11,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QClipboard>
 #include <QComboBox>
 #include <QEventLoop>
@@ -161,6 +162,11 @@ QString TestApi::mouse(const QString& title, int x, int y, const QString& action
     } else if (action == QLatin1String("right")) {
         send(QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton);
         send(QEvent::MouseButtonRelease, Qt::RightButton, Qt::NoButton);
+    } else if (action == QLatin1String("menu")) {
+        // What a right click asks of a widget that shows a context menu.
+        const QPoint local = target->mapFrom(window, point);
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, local, target->mapToGlobal(local), mods);
+        QApplication::sendEvent(target, &menu);
     } else if (action == QLatin1String("move")) {
         send(QEvent::MouseMove, Qt::NoButton, buttonHeld ? Qt::LeftButton : Qt::NoButton);
     }

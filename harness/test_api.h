@@ -90,6 +90,9 @@ public:
     Q_INVOKABLE QString widgetRect(const QString& title, const QString& className);
     Q_INVOKABLE QString widgetProperty(const QString& title, const QString& name, const QString& prop);
     Q_INVOKABLE QString listItems(const QString& title);
+    // "x,y" of the middle of the first visible list item with that text, in
+    // the window's coordinates; empty when there is none.
+    Q_INVOKABLE QString listItemAt(const QString& title, const QString& text);
     Q_INVOKABLE QString tableRows(const QString& title);
     Q_INVOKABLE QString statusText();
     Q_INVOKABLE QString tooltipAt(const QString& title, int x, int y, const QString& png = QString());
@@ -109,6 +112,8 @@ public:
     Q_INVOKABLE bool clickButton(const QString& title, const QString& button);
     Q_INVOKABLE bool clickTip(const QString& title, const QString& tip);
     Q_INVOKABLE bool clickTableRow(const QString& title, int row, const QString& modifiers = QString());
+    // action: press, release, click, dblclick, right, move, or menu (the
+    // context menu request a right click makes).
     Q_INVOKABLE QString mouse(const QString& title, int x, int y, const QString& action,
                               const QString& modifiers = QString());
     Q_INVOKABLE QString drag(const QString& title, int x0, int y0, int x1, int y1, int steps = 8);
@@ -179,6 +184,13 @@ public:
     Q_INVOKABLE QString updateAvailable();
     Q_INVOKABLE void checkUpdate();
     Q_INVOKABLE void openUpdate();
+    // The Add/Change Input dialog: Add mode run from the event loop (the
+    // script goes on while it is open), shown without waiting, pictured
+    // ("<kind>" or "<kind>#<tab>"), and Change mode without the question.
+    Q_INVOKABLE void openInputSelect(const QString& kind = QString());
+    Q_INVOKABLE void openInputSelectModeless(const QString& kind);
+    Q_INVOKABLE bool snapshotInputSelect(const QString& kind, const QString& png);
+    Q_INVOKABLE void changeInputModeless(const QString& key);
     // Posts the Tools menu, its left edge at x 400 and its bottom at y 900;
     // it opens once the script yields.
     Q_INVOKABLE void openToolsMenu();

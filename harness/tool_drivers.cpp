@@ -6,6 +6,7 @@
 // the bars can be checked before the outputs exist; '{"pinned":false}'
 // hands them back to the output controller.
 #include "app/audio_settings_hooks.h"
+#include "app/input_select_hooks.h"
 #include "app/module_context.h"
 #include "app/settings_tabs.h"
 #include "app/startup_hooks.h"
@@ -20,6 +21,7 @@
 #include "model/production_state.h"
 #include "model/store.h"
 #include "sources/network_source_lists.h"
+#include "ui/inputselect/input_select.h"
 #include "ui/main/tools_menu.h"
 #include "ui/main/window_glue.h"
 #include "ui/updater/updater_ui.h"
@@ -178,6 +180,20 @@ void TestApi::openUpdate()
             show();
     });
 }
+
+void TestApi::openInputSelect(const QString& kind)
+{
+    QTimer::singleShot(0, qApp, [&engine = engine_, kind] { kvn::openInputSelect(engine, kind); });
+}
+
+void TestApi::openInputSelectModeless(const QString& kind) { openInputSelectWindow(engine_, kind); }
+
+bool TestApi::snapshotInputSelect(const QString& kind, const QString& png)
+{
+    return testInputSelect(engine_, kind, png);
+}
+
+void TestApi::changeInputModeless(const QString& key) { changeInput(key.toStdString(), false, false); }
 
 void TestApi::openToolsMenu()
 {

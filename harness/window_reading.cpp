@@ -197,6 +197,26 @@ QString TestApi::listItems(const QString& title)
     return lists.join(QStringLiteral("||"));
 }
 
+QString TestApi::listItemAt(const QString& title, const QString& text)
+{
+    QWidget* window = findWindow(title);
+    if (!window)
+        return {};
+    for (QWidget* widget : descendants(window)) {
+        auto* list = qobject_cast<QListWidget*>(widget);
+        if (!list || !list->isVisible())
+            continue;
+        for (int i = 0; i < list->count(); ++i) {
+            QListWidgetItem* item = list->item(i);
+            if (item->text() != text)
+                continue;
+            const QPoint centre = list->viewport()->mapTo(window, list->visualItemRect(item).center());
+            return QStringLiteral("%1,%2").arg(centre.x()).arg(centre.y());
+        }
+    }
+    return {};
+}
+
 QString TestApi::tableRows(const QString& title)
 {
     QWidget* window = findWindow(title);

@@ -162,6 +162,9 @@ struct InputKind {
     // The kind's own part of making a new input (records it starts with,
     // switching flags it overrides), after the common defaults.
     void (*prepare)(InputState&, const NewInputDefaults&) = nullptr;
+    // The Add Input page that creates the kind, and on which Change opens
+    // for it; empty: none.
+    std::string_view selectKind{};
     // Makes the kind's running source; empty: the "This input type is
     // starting…" card. A factory in kvn::SourceRegistry comes first.
     SourceMaker maker{};

@@ -93,6 +93,34 @@ std::vector<std::string>& functionGroupRows()
     return rows;
 }
 
+
+// The Add Input pages.
+constexpr std::string_view kAudioFileExts[] = {"mp3", "wav", "m4a", "aac", "flac", "ogg", "opus", "wma", "aiff"};
+constexpr std::string_view kImageFileExts[] = {"png", "jpg", "jpeg", "bmp", "gif", "webp", "tif", "tiff", "tga"};
+constexpr std::string_view kVideoFileExts[] = {"mp4", "mov", "m4v", "webm", "mkv", "avi",  "mpg", "mpeg",
+                                               "ts",  "mts", "m2ts", "wmv", "flv", "mxf", "ogv", "3gp"};
+constexpr std::string_view kCaptureResolutions[] = {"640x360",   "640x480",   "720x480",   "720x576",
+                                                    "800x600",   "960x540",   "1024x576",  "1024x768",
+                                                    "1280x720",  "1280x960",  "1280x1024", "1600x900",
+                                                    "1920x1080", "2560x1440", "3840x2160", "4096x2160"};
+constexpr std::string_view kCapturePixelFormats[] = {"Default", "UYVY",  "YUY2",   "HDYC",  "H264",
+                                                     "H264 Low Latency", "YV12", "NV12", "ARGB32",
+                                                     "RGB32",   "RGB24", "I420",   "MJPG"};
+constexpr std::string_view kStreamTypes[] = {"RTSP over UDP",
+                                             "RTSP over TCP",
+                                             "Transport Stream over UDP",
+                                             "Transport Stream over TCP",
+                                             "Transport Stream over TCP Pull",
+                                             "VLC (RTMP,UDP,RTP,RTSP,TS)",
+                                             "SRT (Caller)",
+                                             "SRT (Listener)",
+                                             "SRT (Rendezvous)"};
+constexpr std::string_view kAudioTrackChoices[] = {"All",     "Track 1", "Track 2", "Track 3", "Track 4",
+                                                   "Track 5", "Track 6", "Track 7", "Track 8"};
+constexpr std::string_view kReplayCameraNames[] = {
+    "Camera1",  "Camera2",  "Camera3",  "Camera4",  "Camera5",  "Camera6",  "Camera7", "Camera8",  "Camera9",
+    "Camera10", "Camera11", "Camera12", "Camera13", "Camera14", "Camera15", "Camera16", "Master", "Follow"};
+
 }  // namespace
 
 constinit const OptionTable aspectModes{kAspectModes};
@@ -121,6 +149,14 @@ constinit const OptionTable encoderProfiles{kEncoderProfiles};
 constinit const std::span<const int> recordingAudioBitratesKbps{kRecordingAudioBitratesKbps};
 constinit const OptionTable newFileMinutes{kNewFileMinutes};
 constinit const OptionTable shortcutButtonStyles{kShortcutButtonStyles};
+constinit const OptionTable audioFileExts{kAudioFileExts};
+constinit const OptionTable imageFileExts{kImageFileExts};
+constinit const OptionTable videoFileExts{kVideoFileExts};
+constinit const OptionTable captureResolutions{kCaptureResolutions};
+constinit const OptionTable capturePixelFormats{kCapturePixelFormats};
+constinit const OptionTable streamTypes{kStreamTypes};
+constinit const OptionTable audioTrackChoices{kAudioTrackChoices};
+constinit const OptionTable replayCameraNames{kReplayCameraNames};
 
 bool hasRow(OptionTable table, std::string_view row) { return rowIndex(table, row) >= 0; }
 

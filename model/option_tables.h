@@ -63,6 +63,17 @@ extern const OptionTable newFileMinutes;
 // Shortcuts and functions.
 extern const OptionTable shortcutButtonStyles;
 
+// The Add Input pages: file extensions (lower case, no dot) and the pages'
+// choices (model/input_select_rules.h reads the extensions and stream types).
+extern const OptionTable audioFileExts;
+extern const OptionTable imageFileExts;
+extern const OptionTable videoFileExts;
+extern const OptionTable captureResolutions;
+extern const OptionTable capturePixelFormats;
+extern const OptionTable streamTypes;
+extern const OptionTable audioTrackChoices;
+extern const OptionTable replayCameraNames;  // "Camera1" … "Camera16", "Master", "Follow"
+
 // The function picker's groups: "All" and the built-in groups, then every
 // group the function catalogue registered, in registration order.
 const std::vector<std::string>& functionGroups();

@@ -212,8 +212,9 @@ bool Presets::writeLast()
     bool written = false;
     try {
         removeStaleTemporaries(lastPath());
-        written = writePrivateFile(lastPath(), QByteArray::fromStdString(document(store_.state, store_.state.unsaved)),
-                                   &error);
+        const std::string text = heldInputs_.empty() ? document(store_.state, store_.state.unsaved)
+                                                     : document(lastShow(), store_.state.unsaved);
+        written = writePrivateFile(lastPath(), QByteArray::fromStdString(text), &error);
     } catch (const std::exception& e) {
         error = e.what();
     }
@@ -224,6 +225,30 @@ bool Presets::writeLast()
     }
     lastSavedRevision_ = store_.revision();
     return true;
+}
+
+ProductionState Presets::lastShow() const
+{
+    ProductionState show = store_.state;
+    for (const InputState& held : heldInputs_)
+        for (InputState& input : show.inputs)
+            if (input.key == held.key) {
+                const int number = input.number;
+                input = held;
+                input.number = number;
+            }
+    return show;
+}
+
+void Presets::holdSavedInput(const InputState& asSaved)
+{
+    releaseSavedInput(asSaved.key);
+    heldInputs_.push_back(asSaved);
+}
+
+void Presets::releaseSavedInput(const std::string& key)
+{
+    std::erase_if(heldInputs_, [&](const InputState& held) { return held.key == key; });
 }
 
 void Presets::saveLastIfChanged()

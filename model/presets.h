@@ -74,6 +74,11 @@ public:
     // writeLast when the show changed structurally since last.kavr was written:
     // at shutdown, before a restart, after a module advanced the revision.
     void saveLastIfChanged();
+    // While an input is being changed it stands as a placeholder in the show;
+    // last.kavr keeps `asSaved` (the input as it was, found by its key) in
+    // its place until released, so a crash meanwhile brings the input back.
+    void holdSavedInput(const InputState& asSaved);
+    void releaseSavedInput(const std::string& key);
     // Puts `path` first in the recent presets (at most 10, no duplicates).
     void addRecent(const QString& path);
 
@@ -92,6 +97,8 @@ Q_SIGNALS:
 
 private:
     void armAutosave();
+    // The show as last.kavr keeps it: the held inputs in their places.
+    ProductionState lastShow() const;
     void openFunction(const FunctionCall& call);
     void saveFunction(const FunctionCall& call);
     void lastPresetFunction(const FunctionCall& call);
@@ -102,6 +109,7 @@ private:
     QTimer autosaveTimer_;
     std::uint64_t lastSavedRevision_ = 0;
     bool initialised_ = false;
+    std::vector<InputState> heldInputs_;
 };
 
 }  // namespace kvn

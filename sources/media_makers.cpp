@@ -1,5 +1,6 @@
 #include "sources/media_makers.h"
 
+#include "model/input_select_rules.h"
 #include "model/input_state.h"
 #include "model/text.h"
 #include "sources/list_images.h"
@@ -94,7 +95,7 @@ MediaOptions streamOptions(const InputState& input, std::string url)
         options.avOptions["flags"] = "low_delay";
     if (src.buffer)
         options.avOptions["max_delay"] = decimalMicroseconds(*src.buffer);
-    if (streamType.find("Listener") != std::string::npos || streamType == "Transport Stream over TCP")
+    if (streamListens(streamType))
         options.avOptions["listen"] = "1";
     if (src.srt) {
         options.hwDecode = src.srt->hwDecoder;
@@ -185,11 +186,10 @@ std::string srtUrl(const InputState& input)
 {
     const InputSource& src = input.source;
     const std::string s = src.streamType.value_or("");
-    if (s.size() > 2 && s.rfind("SRT", 0) == 0 && src.srt) {
+    const std::optional<SrtMode> srtConnection = s.size() > 2 ? srtMode(s) : std::nullopt;
+    if (srtConnection && src.srt) {
         const SrtSourceSettings& srt = *src.srt;
-        const std::string mode = s.find("Listener") != std::string::npos     ? "listener"
-                                 : s.find("Rendezvous") != std::string::npos ? "rendezvous"
-                                                                             : "caller";
+        const std::string mode(srtModeName(*srtConnection));
         std::vector<std::pair<std::string, std::string>> query = {
             {"mode", mode},
             {"latency", std::to_string((long long)srt.latency * 1000)},

@@ -18,9 +18,10 @@ namespace kvn::gen {
 
 void registerAll(const ModuleContext& context)
 {
+    // In the order the Add Input dialog lists them.
     registerClock(context);
-    registerQrCode(context);
     registerTestSignals(context);
+    registerQrCode(context);
     registerVisualizer(context);
     registerAudioMonitor(context);
 }

@@ -126,3 +126,37 @@ TEST_F(PresetsTest, OpenedShowBecomesTheLastPreset)
 }
 
 }  // namespace kvn
+
+namespace kvn {
+
+// An input being changed stands as a placeholder; the Last Preset keeps it
+// as it was, in its current place, until it is released.
+TEST_F(PresetsTest, AHeldInputIsWrittenAsItWas)
+{
+    store.patch([](ProductionState& s) {
+        s.inputs[0].type = "Colour";
+        s.inputs[0].title = "Cam";
+    }, true);
+    ASSERT_GE(store.state.inputs.size(), 2u);
+    const InputState asItWas = store.state.inputs[0];
+    presets.holdSavedInput(asItWas);
+    store.patch([](ProductionState& s) {
+        s.inputs[0].type = "Blank";
+        std::rotate(s.inputs.begin(), s.inputs.begin() + 1, s.inputs.end());
+        s.inputs.back().title = "Cam meanwhile";
+    }, true);
+    store.renumberInputs();
+    ASSERT_TRUE(presets.writeLast());
+    const Json held = lastDocument()["state"]["inputs"].back();
+    EXPECT_EQ(held["key"], asItWas.key);
+    EXPECT_EQ(held["type"], asItWas.type) << "not the placeholder";
+    EXPECT_EQ(held["title"], "Cam");
+    EXPECT_EQ(held["number"], int(store.state.inputs.size())) << "where it stands now";
+    EXPECT_EQ(store.state.inputs.back().type, "Blank") << "the show itself is untouched";
+
+    presets.releaseSavedInput(asItWas.key);
+    ASSERT_TRUE(presets.writeLast());
+    EXPECT_EQ(lastDocument()["state"]["inputs"].back()["type"], "Blank");
+}
+
+}  // namespace kvn

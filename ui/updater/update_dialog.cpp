@@ -14,6 +14,7 @@
 #include "ui/windows/message_boxes.h"
 #include "ui/windows/window.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>

@@ -1,0 +1,120 @@
+// The Add Input pages' lists and the rules that read them.
+#include "model/input_kinds.h"
+#include "model/input_select_rules.h"
+#include "model/option_tables.h"
+
+#include <gtest/gtest.h>
+
+namespace kvn {
+namespace {
+
+TEST(InputSelectRules, ChosenFilesMakeTheirInputTypes)
+{
+    struct Case {
+        const char* path;
+        const char* type;
+    };
+    const Case cases[] = {
+        {"/media/photo.JPG", "Image"},         // the suffix is lowered first
+        {"/media/clip.MOV", "Video"},          //
+        {"/media/show.xyz", "Video"},          // in no list: tried as a video
+        {"/media/song.tar.mp3", "AudioFile"},  // the text after the last dot
+        {"/media.mp3/readme", "Video"},        // a dot in a folder is not the suffix
+        {"/media/noext", "Video"},             //
+        {"C:\\show\\cue.WAV", "AudioFile"},    // a path with back slashes
+        {"/media/frame.tga", "Image"},         //
+        {"/media/.wav", "AudioFile"},          // a name that is all suffix
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(mediaFileType(c.path), c.type) << c.path;
+    EXPECT_TRUE(hasVideoExtension("/shots/intro.WEBM"));
+    EXPECT_FALSE(hasVideoExtension("/shots/frame_0001.png"));
+    EXPECT_FALSE(hasVideoExtension("/shots/ts"));
+}
+
+TEST(InputSelectRules, StreamTypesThatListenAndTheirSrtModes)
+{
+    struct Case {
+        std::string_view type;
+        bool listens;
+        std::optional<SrtMode> srt;
+    };
+    const Case cases[] = {
+        {"RTSP over UDP", false, std::nullopt},
+        {"Transport Stream over TCP", true, std::nullopt},
+        {"Transport Stream over TCP Pull", false, std::nullopt},  // begins like the listening row
+        {"Transport Stream over UDP", false, std::nullopt},
+        {"VLC (RTMP,UDP,RTP,RTSP,TS)", false, std::nullopt},
+        {"SRT (Caller)", false, SrtMode::Caller},
+        {"SRT (Listener)", true, SrtMode::Listener},
+        {"SRT (Rendezvous)", false, SrtMode::Rendezvous},
+        {"", false, std::nullopt},
+    };
+    ASSERT_EQ(streamTypes.size(), 9u);
+    for (const Case& c : cases) {
+        EXPECT_EQ(streamListens(c.type), c.listens) << c.type;
+        EXPECT_EQ(srtMode(c.type), c.srt) << c.type;
+    }
+    EXPECT_EQ(srtModeName(SrtMode::Rendezvous), "rendezvous");
+}
+
+TEST(InputSelectRules, AudioTrackChoices)
+{
+    ASSERT_EQ(audioTrackChoices.size(), 9u);
+    EXPECT_EQ(audioTrackNumber("All"), std::nullopt);
+    for (int n = 1; n <= 8; ++n)
+        EXPECT_EQ(audioTrackNumber(audioTrackChoices[std::size_t(n)]), n);
+    EXPECT_EQ(audioTrackNumber("Track 3x"), std::nullopt);
+    EXPECT_EQ(audioTrackNumber("Track 0"), std::nullopt);
+    EXPECT_EQ(audioTrackNumber("Track "), std::nullopt);
+}
+
+TEST(InputSelectRules, ListsAsThePagesOfferThem)
+{
+    EXPECT_EQ(audioFileExts.size(), 9u);
+    EXPECT_EQ(imageFileExts.size(), 9u);
+    EXPECT_EQ(videoFileExts.size(), 16u);
+    EXPECT_EQ(captureResolutions.size(), 16u);
+    EXPECT_EQ(captureResolutions[12], "1920x1080");
+    EXPECT_EQ(capturePixelFormats.size(), 13u);
+    EXPECT_EQ(capturePixelFormats.front(), "Default");
+    ASSERT_EQ(replayCameraNames.size(), 18u);
+    EXPECT_EQ(replayCameraNames[15], "Camera16");
+    EXPECT_EQ(replayCameraNames[16], "Master");
+    EXPECT_EQ(replayCameraNames[17], "Follow");
+    for (OptionTable table : {audioFileExts, imageFileExts, videoFileExts})
+        for (std::string_view row : table)
+            EXPECT_EQ(row.find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ."), std::string_view::npos) << row;
+}
+
+// Each input type names the page that creates it; a type without one names none.
+TEST(InputSelectRules, InputKindsNameTheirAddInputPage)
+{
+    struct Case {
+        const char* type;
+        const char* kind;
+    };
+    const Case cases[] = {
+        {"Blank", "Colour"},
+        {"ColourBars", "Colour"},
+        {"Colour", "Colour"},
+        {"DeckLink", "Camera"},
+        {"AudioFile", "Audio"},
+        {"Desktop", "NDI / OMT / Desktop Capture"},
+        {"Browser", "Web Browser"},
+        {"Jitsi", "Jitsi / Kontur Talk"},
+        {"TestSignal", "Test Signals"},
+        {"AudioMonitor", ""},
+        {"Mix", ""},
+        {"Nope", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(inputKind(c.type).selectKind, c.kind) << c.type;
+    int named = 0;
+    for (const InputKind& kind : inputKinds())
+        named += kind.selectKind.empty() ? 0 : 1;
+    EXPECT_EQ(named, 37) << "every row of the table but Placeholder, which is not built yet";
+}
+
+}  // namespace
+}  // namespace kvn

@@ -1,0 +1,38 @@
+#pragma once
+// The dialog's pages: the dispatch from a kind to its page, the helpers
+// every page is built with, and the pages of this folder. A page registers
+// its collector in the dialog's `collectors` under its kind. GUI thread.
+#include <QList>
+#include <QString>
+
+class QLabel;
+class QVBoxLayout;
+class QWidget;
+
+namespace kvn {
+
+class InputSelect;
+
+// Whether `kind` has a page in this build: a file kind, a built-in page or
+// one a module registered. Only such built-in kinds are listed.
+bool hasPageFor(const QString& kind);
+
+// A page body in the light page look (margins 14, 12, 14, 12, spacing 8);
+// its layout in `layout`.
+QWidget* makePage(QVBoxLayout*& layout);
+// A word-wrapped status note in white on `colour`.
+QLabel* noteLabel(const QString& text, const QString& colour);
+// "<label> (*.a *.b);;All Files (*)".
+QString fileFilter(const QList<QString>& extensions, const QString& label);
+// The same filter for the file dialog, each pattern also in upper case:
+// Linux file dialogs match case, so clip.MOV is listed beside clip.mov.
+QString dialogFileFilter(const QList<QString>& extensions, const QString& label);
+
+// The file kinds ("Video", "DVD", "Image", "Photos", "PowerPoint", "Audio",
+// "Image Sequence / Stinger"), file_page.cpp.
+bool isFileKind(const QString& kind);
+QWidget* filePage(InputSelect& dialog, const QString& kind);
+// "List": files and M3U play lists, list_page.cpp.
+QWidget* listPage(InputSelect& dialog);
+
+}  // namespace kvn
