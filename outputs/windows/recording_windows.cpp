@@ -7,6 +7,7 @@
 #include "engine/engine.h"
 #include "outputs/windows/recording_setup.h"
 #include "outputs/windows/status_windows.h"
+#include "outputs/windows/streaming_settings.h"
 #include "ui/windows/message_boxes.h"
 
 #include <QPointer>
@@ -17,6 +18,7 @@ namespace {
 
 QPointer<ExternalInfo> gExternalInfo;
 QPointer<StreamingStatusWin> gStreamingStatus;
+QPointer<StreamingSettingsWin> gStreamingSettings;
 
 // Builds the window when none is open, then brings it to the front.
 template <class W, class Make> void raiseOrCreate(QPointer<W>& window, Make make)
@@ -35,6 +37,11 @@ void openExternalInfo(Engine& engine, Outputs& outputs, const WindowOpeners* ope
     raiseOrCreate(gExternalInfo, [&] { return new ExternalInfo(engine, outputs, openers, mainWindow()); });
 }
 
+void openStreamingSettings(Engine& engine, Outputs& outputs)
+{
+    raiseOrCreate(gStreamingSettings, [&] { return new StreamingSettingsWin(engine, outputs, mainWindow()); });
+}
+
 void openStreamingStatus(Engine& engine, Outputs& outputs)
 {
     raiseOrCreate(gStreamingStatus, [&] { return new StreamingStatusWin(engine, outputs, mainWindow()); });
@@ -50,6 +57,8 @@ void registerRecordingWindows(const ModuleContext& context, Engine& engine, Outp
     const auto setup = [e] { return execRecordingSetup(e->store(), mainWindow()); };
     context.dialogs.add({"recording", [setup] { setup(); }});
     context.dialogs.add({"recordingSetup", [setup] { setup(); }});
+    context.dialogs.add({"streaming", [e, o] { openStreamingSettings(*e, *o); }});
+    context.dialogs.add({"streamingSettings", [e, o] { openStreamingSettings(*e, *o); }});
     context.dialogs.add({"streamingStatus", [e, o] { openStreamingStatus(*e, *o); }});
     context.dialogs.add({"externalInfo", [e, o, openers] { openExternalInfo(*e, *o, openers); }});
     if (context.windowGetters)

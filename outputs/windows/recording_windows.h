@@ -15,6 +15,7 @@ class WindowOpeners;
 struct ModuleContext;
 
 void openExternalInfo(Engine& engine, Outputs& outputs, const WindowOpeners* openers);
+void openStreamingSettings(Engine& engine, Outputs& outputs);
 void openStreamingStatus(Engine& engine, Outputs& outputs);
 // The open External Output window, or null.
 QWidget* externalInfoWindow();
