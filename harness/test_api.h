@@ -180,7 +180,8 @@ public:
     Q_INVOKABLE void openToolsMenu();
     // Paths joined by "|"; the number opened.
     Q_INVOKABLE int openFiles(const QString& pathsJoined);
-    // Web addresses the program opens from now on are listed, not browsed.
+    // Web addresses and local folders the program opens from now on are
+    // listed, not browsed.
     Q_INVOKABLE void captureUrls();
     Q_INVOKABLE void urlOpened(const QUrl& u);
     Q_INVOKABLE QString openedUrls();

@@ -201,6 +201,7 @@ StreamingStatusWin::StreamingStatusWin(Engine& engine, Outputs& outputs, QWidget
 {
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
     view_ = new QPlainTextEdit(body);
+    view_->setObjectName(QStringLiteral("streamingStatusText"));
     view_->setReadOnly(true);
     view_->setStyleSheet(QStringLiteral("QPlainTextEdit{background:#000;color:#D8DADD;border:none;"
                                         "font-family:Menlo,Consolas,monospace;font-size:11px;}"));

@@ -84,9 +84,11 @@ void StreamingSettingsWin::buildEditor(QGridLayout* form)
     destination_ = makeChoiceCombo(streamDestinationKinds, "None", 260);
     addFormRow(form, QStringLiteral("Destination"), {destination_}, kEditorLabelWidth);
     server_ = new QLineEdit;
+    server_->setObjectName(QStringLiteral("streamServer"));
     server_->setMinimumWidth(400);
     addFormRow(form, QStringLiteral("Server (URL)"), {server_}, kEditorLabelWidth);
     key_ = new QLineEdit;
+    key_->setObjectName(QStringLiteral("streamKey"));
     key_->setMinimumWidth(300);
     key_->setEchoMode(QLineEdit::PasswordEchoOnEdit);
     showKey_ = new QPushButton(QStringLiteral("Show"));
@@ -121,6 +123,8 @@ void StreamingSettingsWin::buildEditor(QGridLayout* form)
     addFormRow(form, QStringLiteral("Quality"), {quality_, gear_}, kEditorLabelWidth);
     qualityHint_ = hintRow(form);
     qualityHint_->setObjectName(QStringLiteral("qualityHint"));
+    // The grid does not grow a wrapped label by itself: room for its two lines.
+    qualityHint_->setMinimumHeight(qualityHint_->fontMetrics().lineSpacing() * 2 + 2);
 
     application_ = makeChoiceCombo(options::kStreamingEngines, "FFMPEG", 110);
     application_->setEnabled(false);

@@ -65,6 +65,7 @@ StreamingSettingsWin::StreamingSettingsWin(Engine& engine, Outputs& outputs, QWi
     auto* profileLabel = new QLabel(QStringLiteral("Profile"), body);
     profileLabel->setFixedWidth(60);
     profileList_ = new QComboBox(body);
+    profileList_->setObjectName(QStringLiteral("streamProfile"));
     profileList_->setFixedWidth(220);
     auto* add = new Btn(QStringLiteral("Add"), QString(), body);
     auto* remove = new Btn(QStringLiteral("Delete"), QString(), body);
