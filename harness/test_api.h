@@ -162,6 +162,8 @@ public:
     Q_INVOKABLE void stallRender(int ms);
     Q_INVOKABLE void blockGui(int ms);
     Q_INVOKABLE double fps();
+    // Output frames the engine has not rendered in time since it started.
+    Q_INVOKABLE int outputDropped();
 
     // --- Device lists and tool drivers (tool_drivers.cpp) ---
     Q_INVOKABLE QString omtSources();

@@ -462,6 +462,33 @@ TEST_F(StreamingWindowTest, OpenersKeepOneWindowAndBuildAFreshOneAfterClosing)
             EXPECT_EQ(s->profiles()[0].destinations[0].destination, "Custom RTMP Server") << "a fresh window";
 }
 
+TEST(StreamAdvanced, KeepsThePasswordAsTypedAndCancelChangesNothing)
+{
+    const auto answer = [](const QString& user, const QString& password, const QString& button) {
+        QTimer::singleShot(20, [=] {
+            QWidget* modal = QApplication::activeModalWidget();
+            ASSERT_TRUE(modal);
+            const auto edits = modal->findChildren<QLineEdit*>();
+            ASSERT_EQ(edits.size(), 2);
+            edits[0]->setText(user);
+            edits[1]->setText(password);
+            for (QPushButton* push : modal->findChildren<QPushButton*>())
+                if (push->text() == button)
+                    push->click();
+        });
+    };
+    StreamingDestination d = destination("Custom RTMP Server");
+    d.userAgent = "";
+    answer("  ann ", "  pass word ", "OK");
+    EXPECT_TRUE(editStreamAdvanced(nullptr, d));
+    EXPECT_EQ(d.username, "  ann ");
+    EXPECT_EQ(d.password, "  pass word ") << "blanks kept";
+    EXPECT_EQ(d.userAgent, "FMLE/3.0") << "an empty agent reads as the first";
+    answer("bob", "x", "Cancel");
+    EXPECT_FALSE(editStreamAdvanced(nullptr, d));
+    EXPECT_EQ(d.username, "  ann ");
+}
+
 TEST_F(StreamingWindowTest, TheLogIsWrittenWholeOrWarned)
 {
     QTemporaryDir dir;
