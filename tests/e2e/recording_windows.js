@@ -1,10 +1,11 @@
 // The recording windows as an operator uses them: the bottom bar's gear
-// opens Recording Setup, whose OK writes the recording section (Recording 1
-// from MP4 to AVI renames its file) and whose Cancel and close button write
-// nothing; the recording then started is an AVI. External 4 started from
-// the External Output window sends MPEG-TS over UDP, which ffprobe reads
-// (recording_windows.peers.sh). recording_windows.check.sh judges the file,
-// settings.json (jq) and the window grabs (tesseract).
+// opens Recording Setup (and Record does, without automatic setup), whose
+// OK writes the recording section (Recording 1 from MP4 to AVI renames its
+// file) and whose Cancel and close button write nothing; the recording then
+// started is an AVI. External 4 started from the External Output window
+// sends MPEG-TS over UDP, which ffprobe reads (recording_windows.peers.sh).
+// recording_windows.check.sh judges the file, settings.json (jq) and the
+// window grabs (tesseract).
 function expectEqual(actual, expected, what) {
     if (actual !== expected)
         throw new Error(what + ": expected " + JSON.stringify(expected) + ", got " + JSON.stringify(actual));
@@ -51,6 +52,14 @@ kvn.openDialog("recordingSetup");
 kvn.sleep(900);
 expectEqual(recorders()[0].format, "AVI", "the format after Cancel and close");
 expectEqual(savedSettings(), before, "settings.json after Cancel and close");
+
+// --- Without automatic setup, Record asks for the setup first; Cancel starts nothing ---
+kvn.updateSettings(JSON.stringify({recording: {autoSetup: false}}));
+kvn.later(800, 'kvn.clickButton("Recording Setup", "Cancel")');
+expectEqual(kvn.clickTip("", "Start or stop Recording"), true, "the Record button");
+kvn.sleep(300);
+expectEqual(JSON.parse(kvn.hook("outputs.status")).recording, false, "nothing recorded after Cancel");
+kvn.updateSettings(JSON.stringify({recording: {autoSetup: true}}));
 
 // --- The AVI recording ---
 expectEqual(kvn.exec("StartRecording"), "", "the start");
