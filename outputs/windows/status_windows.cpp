@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QScrollBar>
+#include <QTextCursor>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -231,11 +232,18 @@ void StreamingStatusWin::refresh()
         return;
     shown_ = text;
     QScrollBar* bar = view_->verticalScrollBar();
-    // Follows the end only while the operator is near it.
-    const bool follow = bar->value() >= bar->maximum() - 40;
+    // Follows the end only while the operator is near it; otherwise stays
+    // where the operator scrolled to (setting the text goes to the top).
+    const int at = bar->value();
+    const bool follow = at >= bar->maximum() - 40;
     view_->setPlainText(text);
-    if (follow)
-        bar->setValue(bar->maximum());
+    if (follow) {
+        // The new maximum is known only once the end is laid out.
+        view_->moveCursor(QTextCursor::End);
+        view_->ensureCursorVisible();
+    } else {
+        bar->setValue(at);
+    }
 }
 
 void StreamingStatusWin::saveLog()

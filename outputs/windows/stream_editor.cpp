@@ -360,22 +360,6 @@ void StreamingSettingsWin::useOwnQuality()
     }
 }
 
-namespace {
-
-// The settings every stream of a profile shares, from `from`.
-void takeSharedSettings(StreamingQualitySettings& into, const StreamingQualitySettings& from)
-{
-    into.keyframe = from.keyframe;
-    into.delay = from.delay;
-    into.threads = from.threads;
-    into.networkBuffer = from.networkBuffer;
-    into.strictCbr = from.strictCbr;
-    into.nalCbr = from.nalCbr;
-    into.keyframeAligned = from.keyframeAligned;
-}
-
-}  // namespace
-
 void StreamingSettingsWin::editQuality(const std::function<void(StreamingQualitySettings&, std::string&)>& edit)
 {
     useOwnQuality();

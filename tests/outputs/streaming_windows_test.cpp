@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QTimer>
@@ -487,6 +488,30 @@ TEST(StreamAdvanced, KeepsThePasswordAsTypedAndCancelChangesNothing)
     answer("bob", "x", "Cancel");
     EXPECT_FALSE(editStreamAdvanced(nullptr, d));
     EXPECT_EQ(d.username, "  ann ");
+}
+
+TEST_F(StreamingWindowTest, StatusFollowsTheEndOnlyNearIt)
+{
+    for (int i = 0; i < 200; ++i)
+        outputs.log().add("line " + std::to_string(i));
+    StreamingStatusWin status(engine, outputs, nullptr);
+    status.show();
+    QScrollBar* bar = status.view()->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    outputs.log().add("one more");
+    status.refresh();
+    EXPECT_EQ(bar->value(), bar->maximum()) << "kept at the end";
+    bar->setValue(bar->maximum() - 60);
+    const int scrolled = bar->value();
+    outputs.log().add("and another");
+    status.refresh();
+    EXPECT_EQ(bar->value(), scrolled) << "not pulled down after the operator scrolled up";
+    EXPECT_TRUE(status.view()->toPlainText().endsWith("and another"));
+
+    ExternalInfo external(engine, outputs, nullptr, nullptr);
+    external.statusLabel()->setSelection(0, 6);
+    external.refresh();
+    EXPECT_TRUE(external.statusLabel()->hasSelectedText()) << "an unchanged text is not set again";
 }
 
 TEST_F(StreamingWindowTest, TheLogIsWrittenWholeOrWarned)
