@@ -16,6 +16,7 @@
 #include "tests/support/test_functions.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QLabel>
@@ -488,6 +489,59 @@ TEST(StreamAdvanced, KeepsThePasswordAsTypedAndCancelChangesNothing)
     answer("bob", "x", "Cancel");
     EXPECT_FALSE(editStreamAdvanced(nullptr, d));
     EXPECT_EQ(d.username, "  ann ");
+}
+
+TEST_F(StreamingWindowTest, FollowersAndTheSharedSettingsOfTheQualityDialog)
+{
+    store.patch([](ProductionState& show) {
+        show.streamingDestinations = {destination("Twitch"), destination("Vimeo")};
+        show.streamingDestinations[1].useStream1Quality = true;
+        show.streamingDestinations[0].quality = "H264 1080p 6mbps AAC 128kbps";
+    }, false);
+    auto w = window();
+    w->selectStream(1);
+    auto* list = w->findChild<QComboBox*>("streamQuality");
+    EXPECT_FALSE(list->isEnabled()) << "Stream 2 follows Stream 1";
+    EXPECT_TRUE(w->findChild<QLabel*>("qualityHint")->text().endsWith(" (Stream 1's quality)."));
+    EXPECT_EQ(w->streamFigures(1).width, 1920);
+
+    // The dialog's Threads and typed video bit rate.
+    const auto answer = [](const QString& threads, const QString& videoRate, const QString& button) {
+        QTimer::singleShot(20, [=] {
+            QWidget* modal = QApplication::activeModalWidget();
+            ASSERT_TRUE(modal);
+            for (QComboBox* box : modal->findChildren<QComboBox*>()) {
+                if (box->count() == 32)
+                    box->setCurrentIndex(box->findData(threads));
+                if (box->isEditable())
+                    box->setEditText(videoRate);
+            }
+            for (QPushButton* push : modal->findChildren<QPushButton*>())
+                if (push->text() == button)
+                    push->click();
+        });
+    };
+    QCheckBox* follow = nullptr;
+    for (QCheckBox* box : w->findChildren<QCheckBox*>())
+        if (box->text() == "Use Stream 1 Quality")
+            follow = box;
+    ASSERT_TRUE(follow);
+    follow->setChecked(false);
+    const StreamingProfile& p = w->profiles()[0];
+    EXPECT_EQ(p.destinations[1].quality, "H264 1080p 6mbps AAC 128kbps") << "Stream 1's quality copied";
+    EXPECT_TRUE(list->isEnabled());
+    const int stream1Kbps = p.qualities[0].videoKbps;
+    answer("8", "3100", "Save");
+    w->openQualityDialog();
+    const StreamingProfile& after = w->profiles()[0];
+    EXPECT_EQ(after.quality.threads, 8) << "shared by the profile";
+    EXPECT_EQ(after.qualities[1].videoKbps, 3100);
+    EXPECT_EQ(after.qualities[0].videoKbps, stream1Kbps) << "Stream 1's own quality untouched";
+    EXPECT_EQ(after.quality.videoKbps, stream1Kbps);
+    EXPECT_EQ(after.destinations[1].quality, "H264 1920x1080 3100kbps Baseline AAC 128kbps");
+    answer("3", "900", "Cancel");
+    w->openQualityDialog();
+    EXPECT_EQ(w->profiles()[0].quality.threads, 8) << "Cancel changes nothing";
 }
 
 TEST_F(StreamingWindowTest, StatusFollowsTheEndOnlyNearIt)
