@@ -10,11 +10,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -273,6 +275,29 @@ TEST_F(RecordingSetupTest, TypedPathsMoveTheFolderForBoth)
     dialog.toggleWav();
     dialog.toggleWav();
     EXPECT_TRUE(dialog.working().wavRecord) << "the section's flag, whichever recorder is shown";
+}
+
+TEST_F(RecordingSetupTest, SaveAsOffersTheFormatsFiles)
+{
+    QTemporaryDir shows;
+    const QString chosen = shows.path() + "/night.mp4";
+    RecordingSetup dialog(store, nullptr);
+    QStringList filters;
+    QTimer::singleShot(50, [&] {
+        auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(files);
+        filters = files->nameFilters();
+        // As typed into the dialog's name field.
+        auto* name = files->findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_TRUE(name);
+        name->setText(chosen);
+        QMetaObject::invokeMethod(files, "accept");
+    });
+    dialog.browse();
+    EXPECT_EQ(filters, QStringList({"MP4 File (*.mp4)", "All Files (*)"}));
+    EXPECT_EQ(dialog.working().folder, shows.path().toStdString());
+    EXPECT_EQ(dialog.working().recorders[0].filename, "night.mp4");
+    EXPECT_EQ(rowWidget<QLineEdit>(dialog, "Filename")->text(), chosen);
 }
 
 TEST_F(RecordingSetupTest, TheCloseButtonAnswersFalse)

@@ -544,6 +544,22 @@ TEST_F(StreamingWindowTest, FollowersAndTheSharedSettingsOfTheQualityDialog)
     EXPECT_EQ(w->profiles()[0].quality.threads, 8) << "Cancel changes nothing";
 }
 
+TEST_F(StreamingWindowTest, ARefusedExternalStartIsAKavrenError)
+{
+    store.patchSettings([](AppSettings& s) {
+        s.external.outputs.assign(1, ExternalOutput{});
+        s.external.outputs[0].renderer = true;
+        s.external.outputs[0].device = "X";
+    });
+    ExternalInfo external(engine, outputs, nullptr, nullptr);
+    ModalAnswer warning("OK");
+    external.toggleExternal();
+    EXPECT_EQ(warning.title, "Kavren Error");
+    EXPECT_TRUE(warning.text.contains("device not available: X")) << warning.text.toStdString();
+    external.refresh();
+    EXPECT_TRUE(external.statusLabel()->text().contains("Stopped"));
+}
+
 TEST_F(StreamingWindowTest, StatusFollowsTheEndOnlyNearIt)
 {
     for (int i = 0; i < 200; ++i)
