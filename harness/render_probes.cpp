@@ -317,4 +317,6 @@ void TestApi::blockGui(int ms)
 
 double TestApi::fps() { return engine_.store().state.fps; }
 
+int TestApi::outputDropped() { return engine_.store().state.droppedFrames; }
+
 }  // namespace kvn

@@ -167,6 +167,8 @@ public:
     Q_INVOKABLE void stallRender(int ms);
     Q_INVOKABLE void blockGui(int ms);
     Q_INVOKABLE double fps();
+    // Output frames the engine has not rendered in time since it started.
+    Q_INVOKABLE int outputDropped();
 
     // --- Device lists and tool drivers (tool_drivers.cpp) ---
     Q_INVOKABLE QString omtSources();
@@ -196,7 +198,8 @@ public:
     Q_INVOKABLE void openToolsMenu();
     // Paths joined by "|"; the number opened.
     Q_INVOKABLE int openFiles(const QString& pathsJoined);
-    // Web addresses the program opens from now on are listed, not browsed.
+    // Web addresses and local folders the program opens from now on are
+    // listed, not browsed.
     Q_INVOKABLE void captureUrls();
     Q_INVOKABLE void urlOpened(const QUrl& u);
     Q_INVOKABLE QString openedUrls();

@@ -35,7 +35,7 @@ namespace kvn {
 
 namespace {
 
-const char* const kCapturedSchemes[] = {"https", "http"};
+const char* const kCapturedSchemes[] = {"https", "http", "file"};
 
 // The addresses one script object caught, and whether the script object
 // is the desktop's handler of the captured schemes.

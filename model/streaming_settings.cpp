@@ -38,6 +38,17 @@ double keyframeSeconds(std::string_view keyframe)
     return error == std::errc() && std::isfinite(seconds) && seconds > 0 ? seconds : 2.0;
 }
 
+void takeSharedSettings(StreamingQualitySettings& into, const StreamingQualitySettings& from)
+{
+    into.keyframe = from.keyframe;
+    into.delay = from.delay;
+    into.threads = from.threads;
+    into.networkBuffer = from.networkBuffer;
+    into.strictCbr = from.strictCbr;
+    into.nalCbr = from.nalCbr;
+    into.keyframeAligned = from.keyframeAligned;
+}
+
 void applyQualityPreset(StreamingQualitySettings& quality, const StreamingQualityPreset& preset)
 {
     quality.format = preset.codec;
@@ -63,14 +74,7 @@ StreamingQualitySettings streamQuality(const StreamingProfile& profile,
     if (const StreamingQualityPreset* preset = findQualityPreset(streamingProfiles, name))
         applyQualityPreset(out, *preset);
 
-    const StreamingQualitySettings& base = profile.quality;
-    out.keyframe = base.keyframe;
-    out.delay = base.delay;
-    out.threads = base.threads;
-    out.networkBuffer = base.networkBuffer;
-    out.strictCbr = base.strictCbr;
-    out.nalCbr = base.nalCbr;
-    out.keyframeAligned = base.keyframeAligned;
+    takeSharedSettings(out, profile.quality);
     return out;
 }
 

@@ -64,6 +64,10 @@ const StreamingProfile& profileInUse(const StreamingSettings& streaming);
 // leading number, or 2 when that is not above 0.
 double keyframeSeconds(std::string_view keyframe);
 
+// Copies the settings every stream of a profile shares (key frames, delay,
+// threads, network buffer, the CBR flags) from `from` into `into`.
+void takeSharedSettings(StreamingQualitySettings& into, const StreamingQualitySettings& from);
+
 // Copies a named quality's codec, size, bit rates and profile into `quality`.
 void applyQualityPreset(StreamingQualitySettings& quality, const StreamingQualityPreset& preset);
 

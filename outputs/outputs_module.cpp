@@ -18,6 +18,7 @@
 #include "outputs/fullscreen_placement.h"
 #include "outputs/output_functions.h"
 #include "outputs/outputs.h"
+#include "outputs/windows/recording_windows.h"
 #include "render/compositor.h"
 
 #include <QPainter>
@@ -290,8 +291,8 @@ void kvn_module_init_outputs(const ModuleContext& context)
             {"outputs.recording", [engine](QPainter& painter, const QRectF& picture, bool isOutput) {
                  paintRecordingFrame(painter, picture, isOutput && engine->store().state.outputsStatus.recording);
              }});
-    // The recording, streaming, MultiCorder and External windows register
-    // their dialogs and the "externalInfo" window getter with those windows.
+    registerRecordingWindows(context, *engine, outputs);
+    // The MultiCorder window registers its dialogs with that window.
     context.dialogs.add({"outputSettings", [] { openDialog("outputSettings:0"); }});
     for (int n = 1; n <= 8; ++n)
         context.dialogs.add({"outputSettings" + std::to_string(n),

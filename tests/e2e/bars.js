@@ -128,9 +128,9 @@ kvn.log("step confirm-stop");
 kvn.answerModal("No", 600);
 kvn.clickTip("", "Start or stop Recording");
 kvn.sleep(300);
-// A refused start shows the engine's text.
+// A refused start shows the engine's text (automatic setup: no Recording Setup first).
 setStatus('{"recording":false}');
-kvn.updateSettings('{"recording":{"folder":"data/settings.json/rec"}}');
+kvn.updateSettings('{"recording":{"folder":"data/settings.json/rec","autoSetup":true}}');
 kvn.log("step refused-start");
 kvn.answerModal("OK", 800);
 kvn.clickTip("", "Start or stop Recording");
