@@ -35,6 +35,7 @@ extern const OptionTable scopeModes;
 extern const OptionTable outputSizes;
 
 // Inputs. The two category tables are aligned by index (0 = no category).
+extern const OptionTable inputAspectModes;  // an input's own aspect: the output's three, or its source's
 extern const OptionTable defaultCategoryNames;
 extern const OptionTable categoryColours;
 extern const OptionTable goActions;
@@ -62,6 +63,9 @@ extern const OptionTable newFileMinutes;
 
 // Shortcuts and functions.
 extern const OptionTable shortcutButtonStyles;
+
+// Decoders: the filter names the blocked-filter list offers.
+extern const OptionTable directShowFilterNames;
 
 // The function picker's groups: "All" and the built-in groups, then every
 // group the function catalogue registered, in registration order.

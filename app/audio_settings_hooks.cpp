@@ -1,0 +1,34 @@
+#include "app/audio_settings_hooks.h"
+
+#include "app/startup_hooks.h"
+
+#include <QString>
+
+namespace kvn {
+namespace {
+
+std::function<void(const std::string&)>& opener()
+{
+    static std::function<void(const std::string&)> installed;
+    return installed;
+}
+
+}  // namespace
+
+void openAudioSettings(const std::string& stripKey)
+{
+    if (opener()) {
+        opener()(stripKey);
+        return;
+    }
+    const QString notice = QStringLiteral("Audio Settings: coming in the next build");
+    qInfo("%s", qUtf8Printable(notice));
+    requestToast(notice, 2500);
+}
+
+void setAudioSettingsOpener(std::function<void(const std::string& stripKey)> installed)
+{
+    opener() = std::move(installed);
+}
+
+}  // namespace kvn
