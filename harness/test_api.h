@@ -171,6 +171,9 @@ public:
     Q_INVOKABLE QString alert();
     Q_INVOKABLE void openDialog(const QString& name);
     Q_INVOKABLE void openDialogAsync(const QString& name);
+    // The settings window of the input with `key` on the tab titled `tab`;
+    // nothing for an unknown key.
+    Q_INVOKABLE void openInputSettings(const QString& key, const QString& tab = QString());
     // The updater: the offered version, a silent check, the update dialog (deferred).
     Q_INVOKABLE QString updateAvailable();
     Q_INVOKABLE void checkUpdate();

@@ -5,6 +5,7 @@
 // sets run-time output status fields (never saved) and pins them, so that
 // the bars can be checked before the outputs exist; '{"pinned":false}'
 // hands them back to the output controller.
+#include "app/input_settings_tabs.h"
 #include "app/module_context.h"
 #include "app/startup_hooks.h"
 #include "app/test_hooks.h"
@@ -146,6 +147,11 @@ void TestApi::openDialog(const QString& name)
 void TestApi::openDialogAsync(const QString& name)
 {
     QTimer::singleShot(0, qApp, [name] { runFunctionOrNotice(name); });
+}
+
+void TestApi::openInputSettings(const QString& key, const QString& tab)
+{
+    kvn::openInputSettings(key.toStdString(), tab);
 }
 
 QString TestApi::updateAvailable()
