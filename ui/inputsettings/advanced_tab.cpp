@@ -49,7 +49,7 @@ QWidget* InputSettingsWindow::buildAdvanced()
     layout->addStretch(1);
 
     onRefresh([delay, filters](const InputState& in) {
-        if (!delay->hasFocus() && delay->value() != shownFrameDelay(in.frameDelay)) {
+        if (!hasEditFocus(delay) && delay->value() != shownFrameDelay(in.frameDelay)) {
             const QSignalBlocker blocker(delay);
             delay->setValue(shownFrameDelay(in.frameDelay));
         }

@@ -264,7 +264,7 @@ QWidget* InputSettingsWindow::buildGeneral()
     layout->addStretch(1);
 
     onRefresh([=, this](const InputState& in) {
-        if (!name->hasFocus())
+        if (!hasEditFocus(name))
             showText(name, QString::fromStdString(in.title));
         setComboData(aspect, QString::fromStdString(in.aspect));
         for (std::size_t i = 0; i < categories.size(); ++i)

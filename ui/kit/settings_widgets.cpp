@@ -58,8 +58,12 @@ SliderBox::SliderBox(const QString& label, double minimum, double maximum, doubl
     if (reset) {
         resetButton = new QPushButton(QStringLiteral("Reset"), this);
         row->addWidget(resetButton);
+        // Shown at once, even while the spin box still has the focus.
         connect(resetButton, &QPushButton::clicked, this, [this, value = *reset] {
-            setValue(value);
+            updating_ = true;
+            spin->setValue(value);
+            slider->setValue(stepsOf(value, this->step));
+            updating_ = false;
             if (onChange)
                 onChange(value);
         });
@@ -91,7 +95,7 @@ SliderBox::~SliderBox() = default;
 
 void SliderBox::setValue(double value)
 {
-    if (spin->hasFocus() || slider->isSliderDown() || !std::isfinite(value))
+    if (hasEditFocus(spin) || slider->isSliderDown() || !std::isfinite(value))
         return;
     updating_ = true;
     spin->setValue(value);
@@ -147,6 +151,12 @@ void VSlide::mouseDoubleClickEvent(QMouseEvent*)
 {
     if (onChange)
         onChange(reset);
+}
+
+bool hasEditFocus(const QWidget* widget)
+{
+    const QWidget* focus = widget->window()->focusWidget();
+    return focus && (focus == widget || widget->isAncestorOf(focus));
 }
 
 QHBoxLayout* hbox()

@@ -80,6 +80,11 @@ private:
     bool updating_ = false;
 };
 
+// Whether the user is working in `widget`: it, or a part of it (a spin
+// box's text), is its window's focus widget, also while another window is
+// active.
+bool hasEditFocus(const QWidget* widget);
+
 // A row layout with spacing 6.
 QHBoxLayout* hbox();
 // A label of fixed width.
