@@ -127,15 +127,21 @@ QWidget* InputSettingsWindow::buildGeneral()
             edit([text](InputState& in) { in.title = text; });
     });
 
-    QComboBox* aspect = tableCombo(inputAspectModes, page);
-    auto* aspectRow = hbox();
-    aspectRow->addWidget(rowLabel(QStringLiteral("Aspect Ratio"), 110));
-    aspectRow->addWidget(aspect);
-    aspectRow->addStretch(1);
-    left->addLayout(aspectRow);
-    connect(aspect, &QComboBox::currentTextChanged, this, [this](const QString& text) {
-        edit([mode = text.toStdString()](InputState& in) { in.aspect = mode; });
-    });
+    // A row choosing one of `rows` for a text field of the input.
+    const auto choiceRow = [this, page](QVBoxLayout* column, const QString& label, int labelWidth, OptionTable rows,
+                                        std::string InputState::*field) {
+        QComboBox* combo = tableCombo(rows, page);
+        auto* row = hbox();
+        row->addWidget(rowLabel(label, labelWidth));
+        row->addWidget(combo);
+        row->addStretch(1);
+        column->addLayout(row);
+        connect(combo, &QComboBox::currentTextChanged, this, [this, field](const QString& text) {
+            edit([field, value = text.toStdString()](InputState& in) { in.*field = value; });
+        });
+        return combo;
+    };
+    QComboBox* aspect = choiceRow(left, QStringLiteral("Aspect Ratio"), 110, inputAspectModes, &InputState::aspect);
 
     auto* categoryRow = hbox();
     categoryRow->addWidget(rowLabel(QStringLiteral("Category"), 110));
@@ -197,15 +203,8 @@ QWidget* InputSettingsWindow::buildGeneral()
     left->addStretch(1);
 
     // --- Right column: actions, facts, buttons.
-    QComboBox* click = tableCombo(mouseClickActions, page);
-    auto* clickRow = hbox();
-    clickRow->addWidget(rowLabel(QStringLiteral("Mouse Click Action"), 130));
-    clickRow->addWidget(click);
-    clickRow->addStretch(1);
-    right->addLayout(clickRow);
-    connect(click, &QComboBox::currentTextChanged, this, [this](const QString& text) {
-        edit([action = text.toStdString()](InputState& in) { in.mouseClickAction = action; });
-    });
+    QComboBox* click =
+        choiceRow(right, QStringLiteral("Mouse Click Action"), 130, mouseClickActions, &InputState::mouseClickAction);
 
     QComboBox* go = tableCombo(goActions, page);
     auto* shortcut = new QComboBox(page);
