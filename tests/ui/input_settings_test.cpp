@@ -320,6 +320,29 @@ TEST_F(InputSettingsWindowTest, FollowsItsInputAndClosesWithIt)
     EXPECT_EQ(InputSettingsWindow::find(key), nullptr);
 }
 
+TEST_F(InputSettingsWindowTest, APageSeesThePressesItWatchesAndTheyGoOn)
+{
+    InputSettingsWindow* window = open(add("Colour", "Red"));
+    auto* row = new QPushButton(QStringLiteral("row"), window);
+    row->installEventFilter(window);
+    std::vector<QObject*> seen;
+    window->pressHandler = [&](QObject* watched) {
+        seen.push_back(watched);
+        return true;
+    };
+    int clicks = 0;
+    QObject::connect(row, &QPushButton::clicked, [&] { ++clicks; });
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    row->resize(40, 20);
+    QApplication::sendEvent(row, &press);
+    QApplication::sendEvent(row, &release);
+    EXPECT_EQ(seen, std::vector<QObject*>{row});
+    EXPECT_EQ(clicks, 1);
+}
+
 TEST_F(InputSettingsWindowTest, ChangeStaysDisabledWhileNoDialogReplacesSources)
 {
     InputSettingsWindow* window = open(add("Video", "Clip"));

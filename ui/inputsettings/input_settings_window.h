@@ -54,15 +54,13 @@ public:
     void refresh();
     // The window's input in the store, or null.
     InputState* input() const;
-    Engine& engine() const { return engine_; }
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     const std::string inputKey;
-    int positionLayer = 0;  // the layer the Position tab edits: 0 the input itself
-    bool pickingKeyColour = false;
-    std::function<void()> onPositionLayer;      // the Position tab follows the Layers tab's choice
-    std::function<bool(QObject*)> pressHandler;  // presses on the rows the Layers tab watches
+    // Sees the mouse presses on the widgets a page watches (the window is
+    // their event filter); the presses always go on to their widget.
+    std::function<bool(QObject*)> pressHandler;
 
 private:
     QWidget* buildHeader(const InputState* input);
