@@ -4,6 +4,7 @@
 // (tables), and the window's contract: one window per input, module tabs
 // after General, closing with its input, and no refresher ever echoing an
 // outside change back as an edit.
+#include "app/input_select_hooks.h"
 #include "app/input_settings_tabs.h"
 #include "engine/engine.h"
 #include "engine/input_list.h"
@@ -37,6 +38,7 @@
 
 #include <cmath>
 #include <limits>
+#include <tuple>
 
 namespace kvn {
 namespace {
@@ -343,12 +345,31 @@ TEST_F(InputSettingsWindowTest, APageSeesThePressesItWatchesAndTheyGoOn)
     EXPECT_EQ(clicks, 1);
 }
 
-TEST_F(InputSettingsWindowTest, ChangeStaysDisabledWhileNoDialogReplacesSources)
+TEST_F(InputSettingsWindowTest, ChangeClosesTheWindowAndThenAsksTheDialogToReplaceTheSource)
 {
-    InputSettingsWindow* window = open(add("Video", "Clip"));
+    const std::string key = add("Video", "Clip");
+    InputSettingsWindow* window = open(key);
     QPushButton* change = withText<QPushButton>(window, QStringLiteral("Change"));
     ASSERT_NE(change, nullptr);
-    EXPECT_FALSE(change->isEnabled());
+    EXPECT_FALSE(change->isEnabled());  // no dialog installed
+    window->close();
+    settle();
+
+    std::vector<std::tuple<std::string, bool, bool, bool>> asked;  // key, confirm, modal, window closed
+    setInputSelectKind([](const std::string& type) { return type == "Video" ? QStringLiteral("Video") : QString(); });
+    setChangeInput([&](const std::string& changed, bool confirm, bool modal) {
+        const InputSettingsWindow* shown = InputSettingsWindow::find(changed);
+        asked.emplace_back(changed, confirm, modal, !shown || !shown->isVisible());
+    });
+    window = open(key);
+    change = withText<QPushButton>(window, QStringLiteral("Change"));
+    EXPECT_TRUE(change->isEnabled());
+    change->click();
+    EXPECT_TRUE(asked.empty());  // on the next turn of the event loop
+    settle();
+    setInputSelectKind({});
+    setChangeInput({});
+    EXPECT_EQ(asked, (std::vector<std::tuple<std::string, bool, bool, bool>>{{key, true, true, true}}));
 }
 
 TEST_F(InputSettingsWindowTest, TheSourcePanelFollowsTheKindsDescriptor)
