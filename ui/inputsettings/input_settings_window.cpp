@@ -176,8 +176,8 @@ void InputSettingsWindow::refresh()
         setWindowTitle(windowTitleText);
     if (titleLabel_->text() != title)
         titleLabel_->setText(title);
-    // A refresher may patch nothing, but the store may still move under it
-    // (a nested event loop): each one gets the input found again.
+    // Found again for each refresher: a reference into the input list must
+    // not outlive a change of the list, whatever a refresher sets off.
     for (std::size_t i = 0; i < refreshers_.size(); ++i) {
         const InputState* now = input();
         if (!now)
