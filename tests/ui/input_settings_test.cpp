@@ -299,6 +299,20 @@ TEST_F(InputSettingsWindowTest, OneWindowPerInputWithTheModuleTabsAfterGeneral)
     EXPECT_EQ(open("nope"), nullptr);
 }
 
+TEST_F(InputSettingsWindowTest, OpeningAgainBeforeAClosedWindowIsDeletedShowsANewOne)
+{
+    const std::string key = add("Colour", "Red");
+    InputSettingsWindow* first = open(key);
+    first->close();  // deleted later, which a nested event loop does not run
+    EXPECT_EQ(InputSettingsWindow::find(key), nullptr);
+    InputSettingsWindow::open(engine(), &tabs, key, {});
+    InputSettingsWindow* second = InputSettingsWindow::find(key);
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(second->isVisible());
+    settle();
+    EXPECT_EQ(InputSettingsWindow::find(key), second);
+}
+
 TEST_F(InputSettingsWindowTest, FollowsItsInputAndClosesWithIt)
 {
     add("Colour", "One");

@@ -43,7 +43,10 @@ void InputSettingsWindow::open(Engine& engine, const InputSettingsTabRegistry* t
     if (!engine.store().inputByKey(key))
         return;
     QPointer<InputSettingsWindow>& entry = openWindows()[key];
-    if (entry) {
+    // A closed window lives on until its deferred delete, which a nested
+    // event loop (a modal dialog, a script's wait) does not run: it counts
+    // as gone, and the new window takes its place in the table.
+    if (entry && entry->isVisible()) {
         entry->raise();
         entry->activateWindow();
     } else {
@@ -57,7 +60,7 @@ void InputSettingsWindow::open(Engine& engine, const InputSettingsTabRegistry* t
 InputSettingsWindow* InputSettingsWindow::find(const std::string& key)
 {
     const auto it = openWindows().find(key);
-    return it == openWindows().end() ? nullptr : it->second.data();
+    return it == openWindows().end() || !it->second || !it->second->isVisible() ? nullptr : it->second.data();
 }
 
 InputSettingsWindow::InputSettingsWindow(Engine& engine, const InputSettingsTabRegistry* tabs,

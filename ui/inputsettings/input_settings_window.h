@@ -38,7 +38,7 @@ public:
     // show has no such input. `tabs` adds the modules' tabs (may be null).
     static void open(Engine& engine, const InputSettingsTabRegistry* tabs, const std::string& key,
                      const QString& tab, QWidget* parent = nullptr);
-    // The open window of the input, or null.
+    // The open (shown) window of the input, or null.
     static InputSettingsWindow* find(const std::string& key);
 
     InputSettingsWindow(Engine& engine, const InputSettingsTabRegistry* tabs, const std::string& key,
