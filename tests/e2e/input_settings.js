@@ -169,7 +169,7 @@ kvn.log("expect-pixel paused.png " + centre(play).x + "," + centre(play).y + " #
 // following mix 1 (here without Play) until then.
 kvn.patchInput(clip, '{"autoPlay":false}');
 waitFor(function () { return !input(clip).autoPlay; }, "mix 1 without Play");
-kvn.sleep(200);  // the window follows at the next store change
+kvn.sleep(200);  // the window follows at the next store change, which nothing outside shows
 var tableRect = rectOf(W, "QTableWidget");
 var mixBoxes = rects(kvn.widgetRects(W, "QCheckBox")).filter(function (r) {
     return r.y > tableRect.y && r.y < tableRect.y + tableRect.h;
@@ -237,6 +237,17 @@ expectTrue(kvn.selectTab(W, "General"), "back to General");
 kvn.sleep(200);
 expectTrue(kvn.click(W, "Create Virtual Input"), "Create Virtual Input");
 waitFor(function () { return countWindows(W) === 0; }, "the window closes");
+// The monitors' gears open the settings of what they show: Src in Preview, the clip on the Output.
+expectEqual(kvn.exec("PreviewInput", src), "", "Src to Preview");
+waitFor(function () { return show().preview === src && show().active === clip; }, "Src in Preview, the clip on air");
+var gears = rects(kvn.tipButtons("", "Input Settings"));
+expectEqual(gears.length, 2, "the monitors' gears");
+gears.forEach(function (gear) { kvn.mouse("", centre(gear).x, centre(gear).y, "click"); });
+var srcWindow = "Input: " + input(src).number + " Src";
+waitFor(function () { return countWindows(W) === 1 && countWindows(srcWindow) === 1; },
+        "both monitors' windows: " + kvn.windows());
+kvn.closeWindows();
+waitFor(function () { return countWindows(W) === 0 && countWindows(srcWindow) === 0; }, "the windows closed");
 var virtuals = show().inputs.filter(function (i) { return i.title === "Virtual - Cam A"; });
 expectEqual(virtuals.length, 1, "one virtual copy");
 expectEqual(virtuals[0].virtualOf, clip, "it copies the clip");
