@@ -1,7 +1,7 @@
 #include "ui/main/card_menus.h"
 
-#include "app/input_settings_tabs.h"
 #include "app/browser_hooks.h"
+#include "app/input_settings_tabs.h"
 #include "app/module_context.h"
 #include "engine/engine.h"
 #include "engine/input_list.h"
