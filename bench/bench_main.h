@@ -9,15 +9,18 @@
 
 namespace kvn::bench {
 
-// `makeRig` returns a pointer-like owner (or null when the rig could not be
-// made: the program then fails); `theRig` is set to it while the benchmarks run.
-template <class Rig, class MakeRig> int runGuiBenchmarks(int argc, char** argv, Rig*& theRig, MakeRig makeRig)
+// Runs the benchmarks inside an application of type App (QApplication for
+// widgets). `makeRig` returns a pointer-like owner (or null when the rig
+// could not be made: the program then fails); `theRig` is set to it while
+// the benchmarks run.
+template <class App, class Rig, class MakeRig>
+int runBenchmarksIn(int argc, char** argv, Rig*& theRig, MakeRig makeRig)
 {
     QSurfaceFormat format;
     format.setVersion(3, 3);
     format.setProfile(QSurfaceFormat::CoreProfile);
     QSurfaceFormat::setDefaultFormat(format);
-    QGuiApplication app(argc, argv);
+    App app(argc, argv);
     auto rig = makeRig();
     if (!rig)
         return 1;
@@ -28,6 +31,12 @@ template <class Rig, class MakeRig> int runGuiBenchmarks(int argc, char** argv, 
     theRig = nullptr;
     rig.reset();
     return 0;
+}
+
+// The same in a QGuiApplication.
+template <class Rig, class MakeRig> int runGuiBenchmarks(int argc, char** argv, Rig*& theRig, MakeRig makeRig)
+{
+    return runBenchmarksIn<QGuiApplication>(argc, argv, theRig, makeRig);
 }
 
 }  // namespace kvn::bench

@@ -182,6 +182,9 @@ public:
     Q_INVOKABLE void openSettings(const QString& tab);
     // The Audio Settings window of a strip key, passed on unchanged.
     Q_INVOKABLE void openAudioSettings(const QString& target);
+    // The settings window of the input with `key` on the tab titled `tab`;
+    // nothing for an unknown key.
+    Q_INVOKABLE void openInputSettings(const QString& key, const QString& tab = QString());
     // The updater: the offered version, a silent check, the update dialog (deferred).
     Q_INVOKABLE QString updateAvailable();
     Q_INVOKABLE void checkUpdate();

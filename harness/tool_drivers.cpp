@@ -7,6 +7,7 @@
 // hands them back to the output controller.
 #include "app/audio_settings_hooks.h"
 #include "app/input_select_hooks.h"
+#include "app/input_settings_tabs.h"
 #include "app/module_context.h"
 #include "app/settings_tabs.h"
 #include "app/startup_hooks.h"
@@ -160,6 +161,11 @@ void TestApi::openSettings(const QString& tab)
 void TestApi::openAudioSettings(const QString& target)
 {
     kvn::openAudioSettings(target.toStdString());
+}
+
+void TestApi::openInputSettings(const QString& key, const QString& tab)
+{
+    kvn::openInputSettings(key.toStdString(), tab);
 }
 
 QString TestApi::updateAvailable()

@@ -101,6 +101,23 @@ enum class SourcePicker {
     Omt,      // the OMT sources on the network
 };
 
+// The section of the Input Settings window's Source panel that edits the
+// kind's source.
+enum class SourcePanel {
+    None,        // no panel
+    Media,       // transport, marks and speed; the items of a list
+    Colour,      // the colour
+    Picture,     // the picture file and its slides
+    Title,       // the title's template
+    WebPage,     // navigation and page size
+    Stream,      // the network stream
+    Capture,     // the capture device
+    VideoDelay,  // the delay's recorder
+    Call,        // the video call
+    Replay,      // a note on the instant replay
+    Blank,       // a note on the blank input
+};
+
 // The source setting that the text of "AddInput" ("word|text") fills.
 enum class AddInputText {
     Path,         // the file or folder, when the text is not empty
@@ -151,6 +168,7 @@ struct InputKind {
     InputRole role = InputRole::None;
     CardMenu cardMenu = CardMenu::None;
     SourcePicker sourcePicker = SourcePicker::None;
+    SourcePanel sourcePanel = SourcePanel::None;
     AddInputText addInputText = AddInputText::Path;
 
     // Anything but Source: the compositor draws the kind from other inputs and

@@ -7,6 +7,7 @@ namespace kvn {
 namespace {
 
 constexpr std::string_view kAspectModes[] = {"Normal", "Widescreen", "Anamorphic"};
+constexpr std::string_view kInputAspectModes[] = {"Normal", "Widescreen", "Anamorphic", "Source"};
 constexpr std::string_view kInputThumbnailSizes[] = {"208x156", "232x174", "240x180",
                                                      "288x216", "320x240", "400x300"};
 constexpr std::string_view kThemeNames[] = {"Blue", "Charcoal7", "RichMahogany", "MDE", "Charcoal8"};
@@ -83,6 +84,21 @@ constexpr int kRecordingAudioBitratesKbps[] = {96, 128, 160, 192, 384, 512};
 constexpr std::string_view kNewFileMinutes[] = {"None", "1", "5", "10", "15", "20", "30", "60"};
 
 constexpr std::string_view kShortcutButtonStyles[] = {"Default", "Colour", "Image", "Thumbnail"};
+// The decoders' blocked list offers these names (filters of the other
+// program's presets; this program decodes with FFmpeg).
+constexpr std::string_view kDirectShowFilterNames[] = {
+    "AC3 Parser Filter", "ACM Wrapper", "AVI Decompressor", "AVI Draw", "AVI Mux", "AVI Splitter",
+    "AVI/WAV File Source", "BDA MPEG2 Transport Information Filter", "Closed Captions Analysis Filter",
+    "Color Space Converter", "DV Muxer", "DV Splitter", "DV Video Decoder", "DVD Navigator",
+    "Enhanced Video Renderer", "File Source (Async.)", "File Source (URL)", "File stream renderer", "File writer",
+    "Infinite Pin Tee Filter", "Internal Script Command Renderer", "Line 21 Decoder", "Line 21 Decoder 2",
+    "Matroska Muxer", "Microsoft DTV-DVD Audio Decoder", "Microsoft DTV-DVD Video Decoder",
+    "Microsoft MPEG-2 Audio Encoder", "Microsoft MPEG-2 Video Encoder", "MJPEG Decompressor", "MPEG Audio Decoder",
+    "MPEG Video Decoder", "MPEG-2 Demultiplexer", "MPEG-2 Splitter", "Null Renderer", "Overlay Mixer",
+    "Overlay Mixer2", "SAMI (CC) Parser", "Sample Grabber", "Smart Tee", "Video Mixing Renderer 9",
+    "Video Renderer", "WAVE Parser", "WM ASF Reader", "WM ASF Writer",
+};
+
 constexpr std::string_view kInitialFunctionGroups[] = {
     "All",     "General",   "Audio",  "Transition", "Output", "Title", "Input",       "Overlay", "PlayList",
     "Scripting", "Replay",  "NDI",    "OMT",        "PTZ",    "Preset", "DataSources", "Browser"};
@@ -124,6 +140,7 @@ constexpr std::string_view kReplayCameraNames[] = {
 }  // namespace
 
 constinit const OptionTable aspectModes{kAspectModes};
+constinit const OptionTable inputAspectModes{kInputAspectModes};
 constinit const OptionTable inputThumbnailSizes{kInputThumbnailSizes};
 constinit const OptionTable themeNames{kThemeNames};
 constinit const OptionTable languages{kLanguages};
@@ -157,6 +174,7 @@ constinit const OptionTable capturePixelFormats{kCapturePixelFormats};
 constinit const OptionTable streamTypes{kStreamTypes};
 constinit const OptionTable audioTrackChoices{kAudioTrackChoices};
 constinit const OptionTable replayCameraNames{kReplayCameraNames};
+constinit const OptionTable directShowFilterNames{kDirectShowFilterNames};
 
 bool hasRow(OptionTable table, std::string_view row) { return rowIndex(table, row) >= 0; }
 

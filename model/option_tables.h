@@ -35,6 +35,7 @@ extern const OptionTable scopeModes;
 extern const OptionTable outputSizes;
 
 // Inputs. The two category tables are aligned by index (0 = no category).
+extern const OptionTable inputAspectModes;  // an input's own aspect: the output's three, or its source's
 extern const OptionTable defaultCategoryNames;
 extern const OptionTable categoryColours;
 extern const OptionTable goActions;
@@ -73,6 +74,8 @@ extern const OptionTable capturePixelFormats;
 extern const OptionTable streamTypes;
 extern const OptionTable audioTrackChoices;
 extern const OptionTable replayCameraNames;  // "Camera1" … "Camera16", "Master", "Follow"
+// Decoders: the filter names the blocked-filter list offers.
+extern const OptionTable directShowFilterNames;
 
 // The function picker's groups: "All" and the built-in groups, then every
 // group the function catalogue registered, in registration order.

@@ -5,14 +5,21 @@
 #   [log] expect-pixel <png> <x>,<y> <#RRGGBB> <tolerance>
 #   [log] expect-media <file> <ffprobe field>=<text>
 #   [log] expect-media <file> <ffprobe field>~<number>±<tolerance>   (or +-)
+#   [log] expect-text <png> <x>,<y>,<w>,<h> <text>
+#   [log] expect-jq <json file> <jq filter>
 # where a field is "format:<entry>" or "stream:<stream specifier>:<entry>"
 # (e.g. stream:0:codec_name, stream:v:0:width). A pixel holds when every
-# channel is within the tolerance; files are relative to the work folder.
+# channel is within the tolerance; a text holds when tesseract reads it (one
+# line; spaces do not count, as tesseract drops narrow ones) in that
+# rectangle of the picture, enlarged three times; a jq filter holds when its last output is true. Files are relative
+# to the work folder.
 # Prints one line per failed check and exits 1 when one failed.
 set -u
 output=$1
 ffmpeg=${FFMPEG:-ffmpeg}
 ffprobe=${FFPROBE:-ffprobe}
+tesseract=${TESSERACT:-tesseract}
+jq=${JQ:-jq}
 failed=0
 passed=0
 
@@ -91,6 +98,31 @@ media() { # file "field=text" | "field~number±tolerance"
     passed=$((passed + 1))
 }
 
+text() { # png "x,y,w,h" text...
+    local png=$1 at=$2 expected=$3
+    [[ $at =~ ^([0-9]+),([0-9]+),([0-9]+),([0-9]+)$ ]] || { fail "bad rectangle \"$at\""; return; }
+    [ -f "$png" ] || { fail "no file $png"; return; }
+    local x=${BASH_REMATCH[1]} y=${BASH_REMATCH[2]} w=${BASH_REMATCH[3]} h=${BASH_REMATCH[4]}
+    local grab
+    grab=$(mktemp --suffix=.png)
+    "$ffmpeg" -nostdin -v error -y -i "$png" -vf "crop=$w:$h:$x:$y,scale=iw*3:ih*3:flags=lanczos" \
+        -frames:v 1 "$grab" </dev/null || { rm -f "$grab"; fail "cannot crop $at"; return; }
+    local read_text
+    read_text=$(OMP_THREAD_LIMIT=1 "$tesseract" "$grab" - --psm 6 2>/dev/null | tr '\n' ' ')
+    rm -f "$grab"
+    [[ ${read_text// /} == *"${expected// /}"* ]] || { fail "read \"$read_text\""; return; }
+    passed=$((passed + 1))
+}
+
+jq_holds() { # file filter
+    local file=$1 filter=$2
+    [ -f "$file" ] || { fail "no file $file"; return; }
+    local value
+    value=$("$jq" -c "$filter" "$file" 2>&1 | tail -n 1)
+    [ "$value" = "true" ] || { fail "got $value"; return; }
+    passed=$((passed + 1))
+}
+
 while IFS= read -r raw; do
     raw=${raw%$'\r'}
     [[ $raw == "[log] expect-"* ]] || continue
@@ -104,6 +136,14 @@ while IFS= read -r raw; do
     expect-media)
         [ ${#words[@]} -eq 3 ] || { fail "wants <file> <field>=<value>"; continue; }
         media "${words[1]}" "${words[2]}"
+        ;;
+    expect-text)
+        [ ${#words[@]} -ge 4 ] || { fail "wants <png> <x>,<y>,<w>,<h> <text>"; continue; }
+        text "${words[1]}" "${words[2]}" "${line#*"${words[2]}" }"
+        ;;
+    expect-jq)
+        [ ${#words[@]} -ge 3 ] || { fail "wants <file> <filter>"; continue; }
+        jq_holds "${words[1]}" "${line#*"${words[1]}" }"
         ;;
     *) fail "unknown judge" ;;
     esac

@@ -15,6 +15,7 @@ TEST(OptionTables, RowCountsAndLandmarks)
     };
     const Case cases[] = {
         {"aspectModes", aspectModes, 3, "Normal", "Anamorphic"},
+        {"inputAspectModes", inputAspectModes, 4, "Normal", "Source"},
         {"inputThumbnailSizes", inputThumbnailSizes, 6, "208x156", "400x300"},
         {"themeNames", themeNames, 5, "Blue", "Charcoal8"},
         {"languages", languages, 2, "English", "Русский"},
@@ -38,6 +39,7 @@ TEST(OptionTables, RowCountsAndLandmarks)
         {"encoderProfiles", encoderProfiles, 4, "H264Baseline", "HEVCMain"},
         {"newFileMinutes", newFileMinutes, 8, "None", "60"},
         {"shortcutButtonStyles", shortcutButtonStyles, 4, "Default", "Thumbnail"},
+        {"directShowFilterNames", directShowFilterNames, 44, "AC3 Parser Filter", "WM ASF Writer"},
         {"videoFormats", videoFormats, 21, "PAL 50i", "240p"},
     };
     for (const Case& c : cases) {

@@ -1,6 +1,7 @@
 // The input card's menus and PTZ pad on an engine of their own (not
 // started): which entries each kind of input gets and in what order, what
 // the entries send, and the pad's presses and releases.
+#include "app/input_settings_tabs.h"
 #include "app/module_context.h"
 #include "engine/engine.h"
 #include "engine/engine_hooks.h"
@@ -194,6 +195,23 @@ TEST_F(CardMenuTest, AnInputRemovedWhileItsMenuIsOpenTakesItsCardAfterTheMenu)
     EXPECT_TRUE(card.isNull());
     EXPECT_EQ(list.cards.size(), 1u);
     EXPECT_TRUE(sent.empty());
+}
+
+TEST_F(CardMenuTest, EditListAndPropertiesOpenTheInputsSettings)
+{
+    std::vector<std::pair<std::string, QString>> opened;
+    setInputSettingsOpener([&](const std::string& key, const QString& tab) { opened.emplace_back(key, tab); });
+    const std::string list = add("List");
+    const std::string page = add("Browser");
+    QMenu listMenu;
+    QMenu pageMenu;
+    fillInputMenu(&listMenu, list, *engine, items, nullptr);
+    fillInputMenu(&pageMenu, page, *engine, items, nullptr);
+    find(listMenu, QStringLiteral("Edit List…"))->trigger();
+    find(pageMenu, QStringLiteral("Properties"))->trigger();
+    setInputSettingsOpener({});
+    EXPECT_EQ(opened, (std::vector<std::pair<std::string, QString>>{{list, QStringLiteral("General")},
+                                                                     {page, QStringLiteral("General")}}));
 }
 
 TEST_F(CardMenuTest, GearMenuMakesAVirtualCopy)

@@ -1,6 +1,7 @@
 #include "ui/main/card_menus.h"
 
 #include "app/browser_hooks.h"
+#include "app/input_settings_tabs.h"
 #include "app/module_context.h"
 #include "engine/engine.h"
 #include "engine/input_list.h"
@@ -52,6 +53,14 @@ QAction* noticeEntry(QMenu* menu, const QString& text, const QString& window)
     return entry;
 }
 
+// An entry that opens the input's settings window on its General tab.
+QAction* settingsEntry(QMenu* menu, const QString& text, const std::string& key)
+{
+    QAction* entry = menu->addAction(text);
+    QObject::connect(entry, &QAction::triggered, menu, [key] { openInputSettings(key, QStringLiteral("General")); });
+    return entry;
+}
+
 void addTitleEntries(QMenu* menu, const InputState& input, Engine& engine)
 {
     noticeEntry(menu, QStringLiteral("Title Editor"), QStringLiteral("Title Editor"));
@@ -93,7 +102,7 @@ void addBrowserEntries(QMenu* menu, const InputState& input, Engine& engine, con
     // The browser module opens the Interact window by name.
     sendEntry(menu, QStringLiteral("Interact…"), engine, key, "BrowserInteract");
     menu->addSeparator();
-    noticeEntry(menu, QStringLiteral("Properties"), QStringLiteral("Input Settings"));
+    settingsEntry(menu, QStringLiteral("Properties"), key);
 }
 
 void addMixEntries(QMenu* menu, const InputState& input, Engine& engine)
@@ -141,7 +150,7 @@ void addListEntries(QMenu* menu, const InputState& input, Engine& engine)
     QAction* shuffle = sendEntry(menu, QStringLiteral("Shuffle"), engine, key, "ListShuffle");
     shuffle->setCheckable(true);
     shuffle->setChecked(input.list && input.list->shuffle);
-    noticeEntry(menu, QStringLiteral("Edit List…"), QStringLiteral("Input Settings"));
+    settingsEntry(menu, QStringLiteral("Edit List…"), key);
 }
 
 void addMediaEntries(QMenu* menu, const InputState& input, Engine& engine)

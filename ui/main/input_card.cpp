@@ -1,5 +1,6 @@
 #include "ui/main/input_card.h"
 
+#include "app/input_settings_tabs.h"
 #include "engine/engine.h"
 #include "engine/input_list.h"
 #include "engine/overlay_channels.h"
@@ -16,7 +17,6 @@
 #include "ui/kit/theme.h"
 #include "ui/main/card_rules.h"
 #include "ui/main/input_list_commands.h"
-#include "ui/main/notices.h"
 #include "ui/main/picture_support.h"
 #include "ui/monitor/gl_view.h"
 #include "ui/monitor/input_preview.h"
@@ -211,7 +211,7 @@ void InputCard::buildFull()
     connect(previewButton, &QPushButton::clicked, this, [this] { openInputPreview(engine_, key); });
     settingsButton = smallButton({}, QStringLiteral("gear"), QStringLiteral("Configure various Input settings"), 26);
     connect(settingsButton, &QPushButton::clicked, this,
-            [] { openOrNotice("inputSettings", QStringLiteral("Input Settings")); });
+            [this] { openInputSettings(key, QStringLiteral("General")); });
     connect(settingsButton, &Btn::rightClicked, this, [this] { gearMenu(QCursor::pos()); });
     secondRow = buildRow(5, {audioButton, ptzButton, previewButton, settingsButton});
     column->addWidget(secondRow);

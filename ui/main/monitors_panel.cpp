@@ -1,5 +1,6 @@
 #include "ui/main/monitors_panel.h"
 
+#include "app/input_settings_tabs.h"
 #include "app/module_context.h"
 #include "engine/engine.h"
 #include "engine/engine_devices.h"
@@ -18,7 +19,6 @@
 #include "ui/main/transport_bar.h"
 #include "ui/main/video_scopes.h"
 #include "ui/main/monitor_geometry.h"
-#include "ui/main/notices.h"
 #include "ui/main/picture_support.h"
 #include "ui/main/transition_controls.h"
 #include "ui/monitor/gl_view.h"
@@ -189,7 +189,7 @@ QWidget* MonitorsPanel::buildColumn(bool isPreview)
     connect(gear, &QPushButton::clicked, this, [this, isPreview] {
         const auto& key = isPreview ? store_.state.preview : store_.state.active;
         if (key && store_.inputByKey(*key))
-            openOrNotice("inputSettings", QStringLiteral("Input Settings"));
+            openInputSettings(*key, QStringLiteral("General"));
     });
     auto* transport = new TransportBar(!isPreview, column, engine_);
     (isPreview ? previewTransport : outputTransport) = transport;

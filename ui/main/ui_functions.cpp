@@ -1,5 +1,6 @@
 #include "ui/main/ui_functions.h"
 
+#include "app/input_settings_tabs.h"
 #include "app/module_context.h"
 #include "engine/engine.h"
 #include "engine/function_context.h"
@@ -10,7 +11,6 @@
 #include "model/input_state.h"
 #include "model/store.h"
 #include "ui/main/main_window.h"
-#include "ui/main/notices.h"
 #include "ui/monitor/gl_view.h"
 #include "ui/monitor/input_preview.h"
 
@@ -73,8 +73,7 @@ void callManager(FunctionContext& c)
                                    [](const InputState& input) { return inputKind(input.type).role == InputRole::Call; });
     if (call == inputs.end())
         throw ApiError("No Kavren Call input");
-    // The input settings window opens its "General" tab once it is built.
-    post([] { openOrNotice({}, QStringLiteral("Input Settings")); });
+    post([key = call->key] { openInputSettings(key, QStringLiteral("General")); });
 }
 
 }  // namespace

@@ -1,0 +1,84 @@
+#pragma once
+// The Input Settings window: one modeless window per input key, with a
+// header (the input's title and "Change"), a column of tabs whose pages are
+// built when first shown (General, the tabs modules register, Advanced) and
+// a strip with the input's live picture under them.
+//
+// The edit and refresh contract every page keeps: a control's handler
+// changes the input only through edit() (a structural store patch on the
+// input found again by key, or a named function); the page repaints its
+// controls only in the refreshers it registers with onRefresh(), which
+// refresh() runs after every coalesced store change. A refresher sets values
+// without their signals (or through the kit's guarded setters) and leaves
+// alone a control the user is working in, so nothing it sets comes back as
+// an edit. GUI thread only.
+#include "ui/windows/window.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class QGroupBox;
+class QLabel;
+class QPainter;
+class QRect;
+
+namespace kvn {
+
+class Engine;
+class GLView;
+class InputSettingsTabRegistry;
+struct InputState;
+
+class InputSettingsWindow : public TabbedWindow {
+    Q_OBJECT
+public:
+    // Opens the window of the input with `key` (or raises the open one) and
+    // shows the tab titled `tab` when it is not empty; nothing when `engine`'s
+    // show has no such input. `tabs` adds the modules' tabs (may be null).
+    static void open(Engine& engine, const InputSettingsTabRegistry* tabs, const std::string& key,
+                     const QString& tab, QWidget* parent = nullptr);
+    // The open (shown) window of the input, or null.
+    static InputSettingsWindow* find(const std::string& key);
+
+    InputSettingsWindow(Engine& engine, const InputSettingsTabRegistry* tabs, const std::string& key,
+                        QWidget* parent);
+    ~InputSettingsWindow() override;
+
+    // A patch of this window's input, found again by key inside it; the
+    // show's inputs stay as they are when it is gone.
+    void edit(const std::function<void(InputState&)>& change, bool structural = true);
+    void onRefresh(std::function<void(const InputState&)> refresher);
+    // Closes the window when its input is gone; else sets the titles and
+    // runs every refresher with the input.
+    void refresh();
+    // The window's input in the store, or null.
+    InputState* input() const;
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    const std::string inputKey;
+    // Sees the mouse presses on the widgets a page watches (the window is
+    // their event filter); the presses always go on to their widget.
+    std::function<bool(QObject*)> pressHandler;
+
+private:
+    QWidget* buildHeader(const InputState* input);
+    QWidget* buildPreviewStrip();
+    QWidget* buildGeneral();
+    QWidget* buildSource();
+    void buildMediaSection(QGroupBox* box);
+    void buildListEditor(QGroupBox* box);
+    QWidget* buildAdvanced();
+    void copySettingsFrom();
+    void changeSource();
+    void paintViewOverlay(QPainter& painter, const QRect& rect);
+
+    Engine& engine_;
+    std::vector<std::function<void(const InputState&)>> refreshers_;
+    QLabel* titleLabel_ = nullptr;
+    GLView* view_ = nullptr;
+    QWidget* previewStrip_ = nullptr;
+};
+
+}  // namespace kvn

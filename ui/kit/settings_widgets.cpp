@@ -1,0 +1,223 @@
+#include "ui/kit/settings_widgets.h"
+
+#include "model/input_state.h"
+#include "ui/kit/labels.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace kvn {
+
+namespace {
+
+// Slider positions are whole steps; a value far outside any range (a
+// number from a file) lands on the nearest end instead of overflowing.
+int stepsOf(double value, double step)
+{
+    if (!std::isfinite(value) || step <= 0)
+        return 0;
+    const double steps = std::round(value / step);
+    return int(std::clamp(steps, -1e9, 1e9));
+}
+
+}  // namespace
+
+SliderBox::SliderBox(const QString& label, double minimum, double maximum, double step, int decimals,
+                     std::optional<double> reset, const QColor& colour, int captionWidth, int sliderWidth,
+                     QWidget* parent)
+    : QWidget(parent),
+      caption(new ArrowLabel(label, this)),
+      slider(new QSlider(Qt::Horizontal, this)),
+      spin(new QDoubleSpinBox(this)),
+      step(step > 0 ? step : 1)
+{
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 1, 0, 1);
+    row->setSpacing(6);
+    caption->setFixedWidth(captionWidth);
+    if (colour.isValid())
+        caption->setStyleSheet(QStringLiteral("color:%1;font-weight:600;").arg(colour.name()));
+    slider->setFixedWidth(sliderWidth);
+    slider->setRange(stepsOf(minimum, this->step), stepsOf(maximum, this->step));
+    spin->setDecimals(decimals);
+    spin->setSingleStep(this->step);
+    spin->setRange(minimum, maximum);
+    spin->setFixedWidth(76);
+    row->addWidget(caption);
+    row->addWidget(slider);
+    row->addWidget(spin);
+    if (reset) {
+        resetButton = new QPushButton(QStringLiteral("Reset"), this);
+        row->addWidget(resetButton);
+        // Shown at once, even while the spin box still has the focus.
+        connect(resetButton, &QPushButton::clicked, this, [this, value = *reset] {
+            updating_ = true;
+            spin->setValue(value);
+            slider->setValue(stepsOf(value, this->step));
+            updating_ = false;
+            if (onChange)
+                onChange(value);
+        });
+    }
+    row->addStretch(1);
+
+    connect(slider, &QSlider::valueChanged, this, [this](int position) {
+        if (updating_)
+            return;
+        const double value = position * this->step;
+        updating_ = true;
+        spin->setValue(value);
+        updating_ = false;
+        if (onChange)
+            onChange(value);
+    });
+    connect(spin, &QDoubleSpinBox::valueChanged, this, [this](double value) {
+        if (updating_)
+            return;
+        updating_ = true;
+        slider->setValue(stepsOf(value, this->step));
+        updating_ = false;
+        if (onChange)
+            onChange(value);
+    });
+}
+
+SliderBox::~SliderBox() = default;
+
+void SliderBox::setValue(double value)
+{
+    if (hasEditFocus(spin) || slider->isSliderDown() || !std::isfinite(value))
+        return;
+    updating_ = true;
+    spin->setValue(value);
+    slider->setValue(stepsOf(value, step));
+    updating_ = false;
+}
+
+void SliderBox::setRange(double minimum, double maximum)
+{
+    updating_ = true;
+    slider->setRange(stepsOf(minimum, step), stepsOf(maximum, step));
+    spin->setRange(minimum, maximum);
+    updating_ = false;
+}
+
+double SliderBox::value() const { return spin->value(); }
+
+VSlide::VSlide(double minimum, double maximum, double reset, const QColor& colour, QWidget* parent)
+    : QSlider(Qt::Vertical, parent), minimum(minimum), maximum(maximum), reset(reset)
+{
+    setRange(0, 1000);
+    setFixedHeight(130);
+    setTickPosition(QSlider::TicksBothSides);
+    setTickInterval(100);
+    if (colour.isValid())
+        setStyleSheet(QStringLiteral("QSlider::handle:vertical{background:%1;border:1px solid #000;height:10px;"
+                                     "margin:0 -4px;}")
+                          .arg(colour.name()));
+    connect(this, &QSlider::valueChanged, this, [this](int position) {
+        if (updating_ || !onChange)
+            return;
+        onChange(valueAt(position));
+    });
+}
+
+VSlide::~VSlide() = default;
+
+double VSlide::valueAt(int position) const
+{
+    return std::round((minimum + (maximum - minimum) * position / 1000.0) * 1000.0) / 1000.0;
+}
+
+void VSlide::setValue(double value)
+{
+    if (isSliderDown() || !std::isfinite(value) || maximum == minimum)
+        return;
+    updating_ = true;
+    QSlider::setValue(int(std::clamp(std::round((value - minimum) / (maximum - minimum) * 1000.0), 0.0, 1000.0)));
+    updating_ = false;
+}
+
+void VSlide::mouseDoubleClickEvent(QMouseEvent*)
+{
+    if (onChange)
+        onChange(reset);
+}
+
+bool hasEditFocus(const QWidget* widget)
+{
+    const QWidget* focus = widget->window()->focusWidget();
+    return focus && (focus == widget || widget->isAncestorOf(focus));
+}
+
+QHBoxLayout* hbox()
+{
+    auto* row = new QHBoxLayout;
+    row->setSpacing(6);
+    return row;
+}
+
+QLabel* rowLabel(const QString& text, int width)
+{
+    auto* label = new QLabel(text);
+    label->setFixedWidth(width);
+    return label;
+}
+
+QWidget* settingsPage(QVBoxLayout*& layout)
+{
+    auto* page = new QWidget;
+    layout = new QVBoxLayout(page);
+    layout->setContentsMargins(14, 12, 14, 12);
+    layout->setSpacing(6);
+    return page;
+}
+
+QWidget* darkSettingsPage(QVBoxLayout*& layout)
+{
+    QWidget* page = settingsPage(layout);
+    page->setProperty("dark", true);
+    return page;
+}
+
+void fillInputCombo(QComboBox* combo, const std::vector<InputState>& inputs, const std::string& leaveOut,
+                    const QString& first)
+{
+    const QVariant chosen = combo->currentData();
+    const QSignalBlocker blocker(combo);
+    combo->clear();
+    combo->addItem(first, QString());
+    for (const InputState& input : inputs) {
+        if (input.key == leaveOut)
+            continue;
+        combo->addItem(QStringLiteral("%1 %2").arg(input.number).arg(QString::fromStdString(input.title)),
+                       QString::fromStdString(input.key));
+    }
+    const int again = chosen.isValid() ? combo->findData(chosen) : -1;
+    combo->setCurrentIndex(again >= 0 ? again : 0);
+}
+
+void setComboData(QComboBox* combo, const QString& text)
+{
+    // An open list is the user choosing: it keeps what they see.
+    if (combo->view() && combo->view()->isVisible())
+        return;
+    int index = combo->findData(text);
+    if (index < 0)
+        index = combo->findText(text);
+    if (index < 0)
+        return;
+    const QSignalBlocker blocker(combo);
+    combo->setCurrentIndex(index);
+}
+
+}  // namespace kvn
