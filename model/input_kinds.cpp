@@ -73,8 +73,7 @@ std::vector<InputKind> builtInKinds()
          .soundReport = SoundReport::Followed, .addInputText = AddInputText::Url, .title = {.from = url},
          .prepare = prepareStream},
         {.name = "Browser", .hasAudio = true, .live = true, .startsRunning = true, .role = InputRole::WebPage,
-         .cardMenu = CardMenu::Browser, .addInputText = AddInputText::Url,
-         .title = {.from = url, .otherwise = "Web Browser"}},
+         .cardMenu = CardMenu::Browser, .title = {.from = path, .otherwise = "Web Browser"}},
 
         // Calls and meetings.
         {.name = "VideoCall", .hasAudio = true, .live = true, .startsRunning = true, .deinterlace = Deint::Camera,

@@ -65,9 +65,16 @@ kvn.watchView("output", true);
 // web engine's processes, which takes seconds on a loaded machine; a page
 // that follows is on air within 3 s on an idle machine (30 s allowed for a
 // starved two-core one).
-var first = kvn.addInput("Browser", JSON.stringify({path: base + "green.html", browser: {width: 640, height: 360}}));
+// It comes in as an API client adds it: "AddInput" with "Browser|<address>".
+run("AddInput", "", "Browser|" + base + "green.html");
+var inputs = JSON.parse(kvn.state()).inputs;
+var first = inputs[inputs.length - 1].key;
+expectEqual(inputOf(first).source.path, base + "green.html", "the address AddInput stored");
 run("Cut", first);
 kvn.log("the web engine started in " + waitOutput([0, 255, 0], 30000, "the first page on air") + " ms");
+expectEqual(gets("green.html"), 1, "GETs of the page AddInput added");
+expectEqual(kvn.hook("snapshotPng", "addinput.png"), "ok", "the snapshot of the added page");
+kvn.log("expect-pixel addinput.png 960,540 #00FF00 12");
 var red = kvn.addInput("Browser", JSON.stringify({path: base + "red.html", browser: {width: 1280, height: 720}}));
 run("Cut", red);
 var took = waitOutput([255, 0, 0], 30000, "the red page on air");
