@@ -1,6 +1,9 @@
 // Browser inputs in the running program: pages served by the http peer,
-// judged by the output's pixels and the peer's access log.
+// judged by the output's pixels and the peer's access log. Each step waits
+// for what it judges (a load, a request, a colour), with bounds sized for
+// two busy cores, where the whole run takes minutes.
 // peers: http
+// time-limit: 270
 function expectEqual(actual, expected, what) {
     if (actual !== expected)
         throw new Error(what + ": expected " + JSON.stringify(expected) + ", got " + JSON.stringify(actual));
@@ -56,7 +59,7 @@ function gets(page) {
 
 // A finished load reports the page's size on its input (1920 x 1080 before).
 function waitLoaded(key, what) {
-    waitFor(function () { return inputOf(key).width === 1280; }, 20000, what + " loaded");
+    waitFor(function () { return inputOf(key).width === 1280; }, 45000, what + " loaded");
 }
 
 kvn.watchView("output", true);
@@ -67,17 +70,20 @@ kvn.watchView("output", true);
 // starved two-core one).
 // It comes in as an API client adds it: "AddInput" with "Browser|<address>".
 run("AddInput", "", "Browser|" + base + "green.html");
-var inputs = JSON.parse(kvn.state()).inputs;
-var first = inputs[inputs.length - 1].key;
-expectEqual(inputOf(first).source.path, base + "green.html", "the address AddInput stored");
+var pages = JSON.parse(kvn.state()).inputs.filter(function (i) { return i.type === "Browser"; });
+expectEqual(pages.length, 1, "Browser inputs after AddInput");
+var first = pages[0].key;
+expectEqual(pages[0].source.path, base + "green.html", "the address AddInput stored");
+// A small page: every page is grabbed on the GUI thread once a frame.
+kvn.patchInput(first, JSON.stringify({source: {browser: {width: 640, height: 360}}}));
 run("Cut", first);
-kvn.log("the web engine started in " + waitOutput([0, 255, 0], 30000, "the first page on air") + " ms");
+kvn.log("the web engine started in " + waitOutput([0, 255, 0], 60000, "the first page on air") + " ms");
 expectEqual(gets("green.html"), 1, "GETs of the page AddInput added");
 expectEqual(kvn.hook("snapshotPng", "addinput.png"), "ok", "the snapshot of the added page");
 kvn.log("expect-pixel addinput.png 960,540 #00FF00 12");
 var red = kvn.addInput("Browser", JSON.stringify({path: base + "red.html", browser: {width: 1280, height: 720}}));
 run("Cut", red);
-var took = waitOutput([255, 0, 0], 30000, "the red page on air");
+var took = waitOutput([255, 0, 0], 45000, "the red page on air");
 kvn.log("red page on air after " + took + " ms");
 // Every page costs the GUI thread a grab a frame: each goes when it is done.
 run("RemoveInput", first);
@@ -132,7 +138,8 @@ run("Cut", red);
 waitOutput([255, 0, 0], 20000, "the red page before navigating");
 run("BrowserNavigate", red, base + "navigated.html");
 expectEqual(inputOf(red).source.path, base + "navigated.html", "the navigated path");
-waitOutput([0, 255, 0], 20000, "the navigated page");
+waitFor(function () { return gets("navigated.html") === 1; }, 30000, "the navigated page requested");
+waitOutput([0, 255, 0], 30000, "the navigated page");
 kvn.patchInput(red, '{"title":"Navigated"}');
 kvn.sleep(1000);
 expectEqual(gets("navigated.html"), 1, "GETs of the navigated page");
