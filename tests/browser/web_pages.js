@@ -68,6 +68,11 @@ async function controller(t, browser, problems) {
     // so the second unmutes what the first muted.
     const masterMuted = async () => /<master [^>]*muted="(\w+)"/.exec((await xmlState(t)).xml)[1];
     t.check(await masterMuted() === "False", "the master is muted before the taps");
+    let muteAnswers = 0;
+    page.on("response", response => {
+        if (/Function=MasterAudio(On|Off)/.test(response.url()))
+            ++muteAnswers;
+    });
     const shown = await page.evaluate(() => {
         const button = document.getElementById("mute");
         button.click();
@@ -76,9 +81,7 @@ async function controller(t, browser, problems) {
         return [first, button.textContent];
     });
     t.check(shown[0] === "Muted" && shown[1] === "Mute", "the button showed " + JSON.stringify(shown));
-    const muteCalls = () => page.evaluate(() => performance.getEntriesByType("resource")
-        .filter(entry => /Function=MasterAudio(On|Off)/.test(entry.name) && entry.responseEnd > 0).length);
-    await t.waitFor(async () => (await muteCalls()) === 2, "both taps answered");
+    await t.waitFor(() => muteAnswers === 2, "both taps answered");
     t.check(await masterMuted() === "False", "two taps left the master muted");
     await page.click("#mute");
     await t.waitFor(async () => (await masterMuted()) === "True", "a third tap mutes");
