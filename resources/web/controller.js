@@ -14,7 +14,6 @@
     const kThumbOnAirMs = 2000;        // programme and preview refresh this often
     const kThumbOtherMs = 10000;       // the other visible cards
 
-    let show = null;                   // the newest state document
 
     // ---- Page structure
 
@@ -199,7 +198,6 @@
 
     function render(state, polledAt) {
         performance.mark("kvn-update-start");
-        show = state;
         renderInputs(Array.isArray(state.inputs) ? state.inputs : []);
         renderControls(state, polledAt);
         performance.measure("kvn-update", "kvn-update-start");
