@@ -17,6 +17,7 @@
 #include "model/folders.h"
 #include "model/presets.h"
 #include "model/store.h"
+#include "platform/display_loss.h"
 #include "platform/process_priority.h"
 #include "platform/quit_signals.h"
 
@@ -159,6 +160,17 @@ void rememberWindow(const QWidget* window, AppSettings& settings)
     settings.window = WindowGeometry{normal.x(), normal.y(), normal.width(), normal.height(), window->isMaximized()};
 }
 
+// The display is gone and the process ends now: the files a normal end
+// writes are written, nothing that needs a window is done.
+void saveForAbruptEnd(Store& store, const char* reason)
+{
+    logCritical(QStringLiteral("%1: the settings and the Last Preset are saved, and Kavren ends")
+                    .arg(QString::fromUtf8(reason)));
+    removeRunningMarker();
+    Presets::instance().saveLastIfChanged();
+    store.save();
+}
+
 void startTestHarness(QWidget* mainWindow, const CommandLine& line)
 {
     if (startupHooks().startTestApi)
@@ -172,6 +184,7 @@ static bool mainLoopRunning = false;
 
 int runKavren(int argc, char** argv)
 {
+    ignoreBrokenPipes();
     prepareOpenGl();
     auto app = std::make_unique<QApplication>(argc, argv);
     // Ctrl+C and SIGTERM quit through the event loop, so shutdown runs in
@@ -218,8 +231,10 @@ int runKavren(int argc, char** argv)
     if (isatty(STDIN_FILENO))
         qInfo("Running: press Ctrl+C (or send SIGTERM) to stop.");
 
+    installDisplayLossGuard(app.get(), [&store](const char* reason) { saveForAbruptEnd(store, reason); });
     mainLoopRunning = true;
     const int result = app->exec();
+    markOrderlyEnd();
 
     removeRunningMarker();
     rememberWindow(mainWindow.get(), store.settings);

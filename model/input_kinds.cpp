@@ -88,8 +88,8 @@ std::vector<InputKind> builtInKinds()
          .addInputText = AddInputText::Url, .title = {.from = url}, .prepare = prepareStream,
          .selectKind = "Stream / SRT"},
         {.name = "Browser", .hasAudio = true, .live = true, .startsRunning = true, .role = InputRole::WebPage,
-         .cardMenu = CardMenu::Browser, .sourcePanel = SourcePanel::WebPage, .addInputText = AddInputText::Url,
-         .title = {.from = url, .otherwise = "Web Browser"}, .selectKind = "Web Browser"},
+         .cardMenu = CardMenu::Browser, .sourcePanel = SourcePanel::WebPage,
+         .title = {.from = path, .otherwise = "Web Browser"}, .selectKind = "Web Browser"},
 
         // Calls and meetings.
         {.name = "VideoCall", .hasAudio = true, .live = true, .startsRunning = true, .deinterlace = Deint::Camera,

@@ -2,6 +2,7 @@
 
 #include "model/app_settings.h"
 #include "model/input_defaults.h"
+#include "model/input_kinds.h"
 #include "model/uuid.h"
 
 #include <algorithm>
@@ -26,6 +27,18 @@ void addMissingChains(ProductionAudio& audio)
         audio.fx.try_emplace(bus.stripKey());
 }
 
+// A web page's address is its source's `path`; presets whose Browser inputs
+// came from "AddInput" in earlier builds hold it in `url`, which nothing
+// reads for a page.
+void movePageAddressToPath(InputSource& source)
+{
+    if (!source.url)
+        return;
+    if (!source.path)
+        source.path = std::move(source.url);
+    source.url.reset();
+}
+
 // Numbers follow the places; a missing or repeated key gets a fresh one, so
 // that every key names exactly one input.
 void repairInputs(std::vector<InputState>& inputs)
@@ -39,6 +52,8 @@ void repairInputs(std::vector<InputState>& inputs)
         seen.insert(input.key);
         input.layers.resize(kInputLayers);
         input.frameDelay = std::min(input.frameDelay, kMaxInputFrameDelay);  // counts frames to keep
+        if (inputKind(input.type).role == InputRole::WebPage)
+            movePageAddressToPath(input.source);
     }
 }
 

@@ -50,4 +50,6 @@ void installQuitSignals(QObject* context, std::function<void()> onQuit)
         sigaction(sig, &action, nullptr);
 }
 
+void ignoreBrokenPipes() { std::signal(SIGPIPE, SIG_IGN); }
+
 }  // namespace kvn

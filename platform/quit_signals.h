@@ -11,4 +11,9 @@ namespace kvn {
 // ends a shutdown that hangs. Call once, on the GUI thread.
 void installQuitSignals(QObject* context, std::function<void()> onQuit);
 
+// A write to a pipe or socket whose reader is gone fails with EPIPE, where
+// it is written, instead of ending the process. Call first, before any
+// thread starts.
+void ignoreBrokenPipes();
+
 }  // namespace kvn

@@ -8,11 +8,13 @@
 #include "remote/state_json.h"
 #include "remote/state_xml.h"
 #include "remote/tcp_lines.h"
+#include "remote/tcp_link.h"
 #include "remote/xpath.h"
 
 #include <QHostAddress>
 #include <QTcpServer>
-#include <QTcpSocket>
+
+#include <functional>
 
 namespace kvn::net {
 
@@ -43,11 +45,24 @@ QByteArray actsLine(const QString& name, int index, const QString& value)
     return line(QStringLiteral("ACTS OK ") + name + number + QLatin1Char(' ') + value);
 }
 
+// Hands each accepted descriptor over, never making a QTcpSocket of it.
+class DescriptorServer : public QTcpServer {
+public:
+    explicit DescriptorServer(std::function<void(qintptr)> accepted) : accepted_(std::move(accepted)) {}
+
+protected:
+    void incomingConnection(qintptr descriptor) override { accepted_(descriptor); }
+
+private:
+    std::function<void(qintptr)> accepted_;
+};
+
 }  // namespace
 
-TcpApi::TcpApi(QObject* parent) : QObject(parent), server_(std::make_unique<QTcpServer>())
+TcpApi::TcpApi(QObject* parent)
+    : QObject(parent),
+      server_(std::make_unique<DescriptorServer>([this](qintptr descriptor) { onNewConnection(descriptor); }))
 {
-    connect(server_.get(), &QTcpServer::newConnection, this, &TcpApi::onNewConnection);
     if (const auto& subscribe = apiBackend().subscribe)
         subscribe(
             this, [this](const QString& tally) { onTally(tally); },
@@ -70,7 +85,7 @@ bool TcpApi::listen(int port, bool lanOnly, QString* error)
 void TcpApi::stop()
 {
     server_->close();
-    std::map<QTcpSocket*, Client> clients;
+    std::map<TcpLink*, Client> clients;
     clients.swap(clients_);
     for (auto& [socket, client] : clients) {
         if (!client.socket)
@@ -83,34 +98,29 @@ void TcpApi::stop()
 
 quint16 TcpApi::port() const { return server_->isListening() ? server_->serverPort() : 0; }
 
-void TcpApi::onNewConnection()
+void TcpApi::onNewConnection(qintptr descriptor)
 {
-    while (QTcpSocket* socket = server_->nextPendingConnection()) {
-        if (lanOnly_ && !isLanClient(socket->peerAddress().toString().toStdString())) {
-            socket->abort();
-            socket->deleteLater();
-            continue;
-        }
-        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-        // Qt stops taking bytes from the system once this much waits unread,
-        // so a flooding client is held back by TCP itself.
-        socket->setReadBufferSize(2 * kMaxLine);
-        clients_[socket] = Client{.socket = socket};
-        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
-        connect(socket, &QTcpSocket::disconnected, this, [this, socket] { onDisconnected(socket); });
-        // The greeting goes out now, on its own: clients take their first
-        // read as the greeting and drop it whole, so no reply may join it.
-        send(socket, versionLine());
-        socket->flush();
+    auto* socket = new TcpLink(descriptor, this);
+    if (lanOnly_ && !isLanClient(socket->peerAddress().toString().toStdString())) {
+        socket->abort();
+        socket->deleteLater();
+        return;
     }
+    clients_[socket] = Client{.socket = socket};
+    connect(socket, &TcpLink::received, this, [this, socket](const QByteArray& bytes) { onReceived(socket, bytes); });
+    connect(socket, &TcpLink::closed, this, [this, socket] { onDisconnected(socket); });
+    // The greeting goes out now, on its own (a link sends each write at
+    // once): clients take their first read as the greeting and drop it
+    // whole, so no reply may join it.
+    send(socket, versionLine());
 }
 
-void TcpApi::onReadyRead(QTcpSocket* socket)
+void TcpApi::onReceived(TcpLink* socket, const QByteArray& bytes)
 {
     const auto found = clients_.find(socket);
     if (found == clients_.end())
         return;
-    QByteArray data = found->second.buffer + socket->readAll();
+    QByteArray data = found->second.buffer + bytes;
     found->second.buffer.clear();
     qsizetype start = 0;
     while (const std::optional<QString> text = nextTcpLine(data, start)) {
@@ -129,17 +139,17 @@ void TcpApi::onReadyRead(QTcpSocket* socket)
         client->second.buffer = data.mid(start);
 }
 
-void TcpApi::onDisconnected(QTcpSocket* socket)
+void TcpApi::onDisconnected(TcpLink* socket)
 {
     forget(socket);
     socket->deleteLater();
 }
 
-void TcpApi::forget(QTcpSocket* socket) { clients_.erase(socket); }
+void TcpApi::forget(TcpLink* socket) { clients_.erase(socket); }
 
-void TcpApi::send(QTcpSocket* socket, const QByteArray& bytes)
+void TcpApi::send(TcpLink* socket, const QByteArray& bytes)
 {
-    if (!socket || socket->state() != QAbstractSocket::ConnectedState)
+    if (!socket || !socket->isOpen())
         return;
     const auto client = clients_.find(socket);
     if (client != clients_.end() && client->second.dropping)
@@ -148,13 +158,13 @@ void TcpApi::send(QTcpSocket* socket, const QByteArray& bytes)
         qWarning("TCP API: client not reading, disconnecting %s", qPrintable(socket->peerAddress().toString()));
         if (client != clients_.end())
             client->second.dropping = true;
-        QMetaObject::invokeMethod(socket, &QTcpSocket::abort, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(socket, &TcpLink::abort, Qt::QueuedConnection);
         return;
     }
     socket->write(bytes);
 }
 
-void TcpApi::dispatch(QTcpSocket* socket, const QString& text)
+void TcpApi::dispatch(TcpLink* socket, const QString& text)
 {
     const qsizetype blank = text.indexOf(QLatin1Char(' '));
     const QString command = (blank < 0 ? text : text.left(blank)).toUpper();
@@ -210,16 +220,13 @@ void TcpApi::dispatch(QTcpSocket* socket, const QString& text)
         }
         send(socket, actsLine(parts[0], index, fromStd(value)));
     } else if (command == QLatin1String("VERSION")) {
-        // The greeting goes out now, on its own: clients take their first
-        // read as the greeting and drop it whole, so no reply may join it.
         send(socket, versionLine());
-        socket->flush();
     } else if (command == QLatin1String("PING")) {
         send(socket, line(QStringLiteral("PING OK PONG")));
     } else if (command == QLatin1String("QUIT")) {
         send(socket, line(QStringLiteral("QUIT OK Bye")));
         forget(socket);  // nothing more of this client is read
-        socket->disconnectFromHost();
+        socket->closeAfterWriting();
     } else {
         send(socket, line(command + QStringLiteral(" ER Unknown command")));
     }

@@ -12,16 +12,18 @@
 #include <memory>
 
 class QTcpServer;
-class QTcpSocket;
 
 namespace kvn::net {
+
+class TcpLink;
 
 class TcpApi : public QObject {
     Q_OBJECT
 
 public:
     // Longest unfinished line a client may send, and most reply bytes that
-    // may wait unsent for it; beyond either the client is disconnected.
+    // may wait unsent for it; beyond either the client is disconnected. A
+    // client that ends its sending side still gets the replies due.
     static constexpr qint64 kMaxLine = 1048576;
     static constexpr qint64 kMaxUnsent = 33554432;
 
@@ -40,24 +42,24 @@ public:
 
 private:
     struct Client {
-        QPointer<QTcpSocket> socket;
+        QPointer<TcpLink> socket;
         QByteArray buffer{};  // an unfinished line
         bool tally = false;
         bool acts = false;
         bool dropping = false;  // not reading: its abort is queued
     };
 
-    void onNewConnection();
-    void onReadyRead(QTcpSocket* socket);
-    void onDisconnected(QTcpSocket* socket);
-    void dispatch(QTcpSocket* socket, const QString& line);
-    void send(QTcpSocket* socket, const QByteArray& line);
+    void onNewConnection(qintptr descriptor);
+    void onReceived(TcpLink* socket, const QByteArray& bytes);
+    void onDisconnected(TcpLink* socket);
+    void dispatch(TcpLink* socket, const QString& line);
+    void send(TcpLink* socket, const QByteArray& line);
     void onTally(const QString& tally);
     void onActs(const QString& name, int index, const QString& value);
-    void forget(QTcpSocket* socket);
+    void forget(TcpLink* socket);
 
     std::unique_ptr<QTcpServer> server_;
-    std::map<QTcpSocket*, Client> clients_;
+    std::map<TcpLink*, Client> clients_;
     bool lanOnly_ = true;
 };
 

@@ -2,6 +2,7 @@
 
 #include "model/input_kinds.h"
 #include "model/input_state.h"
+#include "sources/still_reader.h"
 
 #include <QFileInfo>
 #include <QImageReader>
@@ -64,6 +65,12 @@ void ImageSource::loadFile(bool reload)
             break;
     }
 
+    if (images.empty()) {  // a file Qt's readers do not know (run-length TGA, ...)
+        if (QImage still = decodeStillWithFfmpeg(path); !still.isNull()) {
+            images.push_back(std::move(still));
+            delays.push_back(0);
+        }
+    }
     if (images.empty()) {
         if (reload) {
             reloadRequested = true;

@@ -3,7 +3,8 @@
 #include "model/input_state.h"
 #include "sources/slide_transition.h"
 
-#include <QImageReader>
+#include "sources/still_reader.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -66,12 +67,7 @@ const QImage& PhotosSource::decodedImage(int i)
         return it->second;
     if (decoded_.size() > (sequence_ ? kSequenceCache : kSlideCache))
         decoded_.erase(decoded_.begin());
-    QImageReader reader(i < files_.size() ? files_[i] : QString());
-    reader.setAutoTransform(true);
-    QImage image = reader.read();
-    if (!image.isNull())
-        image = image.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
-    return decoded_[i] = std::move(image);
+    return decoded_[i] = i < files_.size() ? readStill(files_[i]) : QImage();
 }
 
 const QImage& PhotosSource::composedImage(int i)

@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <map>
+#include <mutex>
 #include <nlohmann/json.hpp>
 
 namespace kvn {
@@ -23,6 +25,49 @@ std::string textOf(const Json& doc, const char* key)
 }
 
 QString absolute(const QString& path) { return QFileInfo(path).absoluteFilePath(); }
+
+// A GT file that failed to import, with the modification time and size it
+// had then: a title input asks for its template every frame, and only a
+// changed file is worth reading (and logging) again.
+struct FileStamp {
+    qint64 modifiedMs = -1;
+    qint64 size = -1;
+    bool operator==(const FileStamp&) const = default;
+};
+
+FileStamp stampOf(const QFileInfo& info)
+{
+    return info.exists() ? FileStamp{info.lastModified().toMSecsSinceEpoch(), info.size()} : FileStamp{};
+}
+
+struct FailedImports {
+    std::mutex lock;
+    std::map<QString, FileStamp> files;  // by absolute path
+};
+
+FailedImports& failedImports()
+{
+    static FailedImports failed;
+    return failed;
+}
+
+bool failedUnchanged(const QString& path, const FileStamp& stamp)
+{
+    FailedImports& failed = failedImports();
+    std::lock_guard lock(failed.lock);
+    const auto it = failed.files.find(path);
+    return it != failed.files.end() && it->second == stamp;
+}
+
+void noteImport(const QString& path, const FileStamp& stamp, bool ok)
+{
+    FailedImports& failed = failedImports();
+    std::lock_guard lock(failed.lock);
+    if (ok)
+        failed.files.erase(path);
+    else
+        failed.files[path] = stamp;
+}
 
 int registerFolder(const QString& folder)
 {
@@ -204,8 +249,13 @@ TplPtr findTemplate(const std::string& id)
         for (const TplPtr& t : list)
             if (t->id == gtId)
                 return t;
+        const QString path = absolute(file);
+        const FileStamp stamp = stampOf(QFileInfo(path));
+        if (failedUnchanged(path, stamp))
+            return nullptr;
         QString error;
         auto doc = gtTitleDefinition(file, &error);
+        noteImport(path, stamp, doc.has_value());
         if (!doc) {
             logWarning(QStringLiteral("GT title %1 : %2").arg(file, error));
             return nullptr;

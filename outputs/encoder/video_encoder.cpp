@@ -136,6 +136,10 @@ bool Session::Impl::configureVideo(AVCodecContext* context, const std::string& e
         context->flags |= AV_CODEC_FLAG_QSCALE;
         context->global_quality = std::clamp(config.mjpegQuality, 1, 31) * kLambdaPerQuantiser;
         context->color_range = AVCOL_RANGE_JPEG;
+        // A JPEG's colours are BT.601 whatever the container says: FFmpeg's
+        // decoder, and the players built on it, read them so. The pictures
+        // are converted to that matrix (convertFrame) and tagged with it.
+        context->colorspace = AVCOL_SPC_BT470BG;
         if (context->pix_fmt != AV_PIX_FMT_YUVJ422P && context->pix_fmt != AV_PIX_FMT_YUVJ420P)
             context->strict_std_compliance = FF_COMPLIANCE_UNOFFICIAL;
     }

@@ -79,9 +79,9 @@ void Session::Impl::encodeVideoFrame(const std::shared_ptr<const CapturedFrame>&
         return;
     }
     frame->color_range = videoContext->color_range;
-    frame->color_primaries = AVCOL_PRI_BT709;
-    frame->color_trc = AVCOL_TRC_BT709;
-    frame->colorspace = AVCOL_SPC_BT709;
+    frame->color_primaries = videoContext->color_primaries;
+    frame->color_trc = videoContext->color_trc;
+    frame->colorspace = videoContext->colorspace;
     repeatLastPicture(placement.frame);
     frame->pts = placement.frame;
     timeline.commit(placement.frame);
@@ -165,8 +165,11 @@ bool Session::Impl::convertFrame(const CapturedFrame& picture, AVFrame* frame)
                                 SWS_BILINEAR, nullptr, nullptr, nullptr);
         if (!scaler)
             return false;
+        // The compositor's pictures are BT.709; the file's matrix is the encoder's.
         const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
-        sws_setColorspaceDetails(scaler, bt709, 0, bt709, fullRange ? 1 : 0, 0, 1 << 16, 1 << 16);
+        const int* matrix =
+            videoContext->colorspace == AVCOL_SPC_BT470BG ? sws_getCoefficients(SWS_CS_ITU601) : bt709;
+        sws_setColorspaceDetails(scaler, bt709, 0, matrix, fullRange ? 1 : 0, 0, 1 << 16, 1 << 16);
         std::copy(std::begin(key), std::end(key), std::begin(scalerKey));
     }
     return sws_scale(scaler, source, stride, 0, regionHeight, frame->data, frame->linesize) > 0;

@@ -14,7 +14,6 @@
     const kThumbOnAirMs = 2000;        // programme and preview refresh this often
     const kThumbOtherMs = 10000;       // the other visible cards
 
-    let show = null;                   // the newest state document
 
     // ---- Page structure
 
@@ -66,9 +65,29 @@
     volume.addEventListener("pointerdown", () => { volumeHeld = true; });
     volume.addEventListener("input", () => { setText(volumeText, volume.value); sendVolume(volume.value); });
     volume.addEventListener("change", () => { volumeHeld = false; sendVolume(volume.value); });
+    // A tap toggles what the button shows, at once; taps go out one after
+    // another, so two quick ones mute and unmute again. Until the last has
+    // been answered, a poll that began before it cannot show the old state.
     const muteButton = el("button", {type: "button", class: "mute", id: "mute", text: "Mute",
-                                     onclick: () => call(show && show.master && show.master.muted
-                                                             ? "MasterAudioOn" : "MasterAudioOff")});
+                                     onclick: () => tapMute()});
+    let shownMuted = false;
+    let muteQueue = Promise.resolve();
+    let mutesPending = 0;
+    let muteAnsweredAt = 0;
+    function showMute(muted) {
+        shownMuted = muted;
+        muteButton.classList.toggle("on", muted);
+        setText(muteButton, muted ? "Muted" : "Mute");
+    }
+    function tapMute() {
+        const wanted = !shownMuted;
+        showMute(wanted);
+        ++mutesPending;
+        muteQueue = muteQueue.then(() => call(wanted ? "MasterAudioOff" : "MasterAudioOn")).finally(() => {
+            --mutesPending;
+            muteAnsweredAt = performance.now();
+        });
+    }
 
     const thumbsToggle = el("input", {type: "checkbox", id: "thumbs"});
     thumbsToggle.checked = localStorage.getItem("kavren.thumbnails") !== "off";
@@ -151,7 +170,7 @@
             updateCard(cards.get(input.key), input);
     }
 
-    function renderControls(state) {
+    function renderControls(state, polledAt) {
         state.transitions = state.transitions || [];
         transitionButtons.forEach((t, i) => {
             const slot = state.transitions[i];
@@ -165,8 +184,8 @@
         });
         ftbButton.classList.toggle("on", !!state.fadeToBlack);
         const master = state.master || {};
-        muteButton.classList.toggle("on", !!master.muted);
-        setText(muteButton, master.muted ? "Muted" : "Mute");
+        if (mutesPending === 0 && polledAt >= muteAnsweredAt)
+            showMute(!!master.muted);
         if (!volumeHeld && document.activeElement !== volume && typeof master.volume === "number") {
             const value = String(Math.round(master.volume));
             if (volume.value !== value)
@@ -177,11 +196,10 @@
         streamPill.classList.toggle("on", !!state.streaming);
     }
 
-    function render(state) {
+    function render(state, polledAt) {
         performance.mark("kvn-update-start");
-        show = state;
         renderInputs(Array.isArray(state.inputs) ? state.inputs : []);
-        renderControls(state);
+        renderControls(state, polledAt);
         performance.measure("kvn-update", "kvn-update-start");
         performance.clearMarks("kvn-update-start");
     }

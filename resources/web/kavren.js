@@ -142,7 +142,7 @@ const Kvn = (() => {
                     const data = kind === "text" ? await response.text() : await response.json();
                     failures = 0;
                     setConnection("ok");
-                    onData(data);
+                    onData(data, started);
                 }
             } catch (error) {
                 ++failures;

@@ -225,4 +225,11 @@
         if (tap && tap.stream)
             route(e.target);
     }, true);
+
+    // The top document's capture runs from the start: a capture context takes
+    // a loaded machine seconds to start, and the page's first sound would
+    // wait for it. It posts nothing until the page makes a sound.
+    if (window === window.top) {
+        try { captureContext(); wake(); } catch (e) {}
+    }
 })();

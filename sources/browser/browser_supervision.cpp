@@ -16,7 +16,11 @@
 namespace kvn {
 
 namespace {
+// A page that answered once and then fell silent this long is hung. Until
+// its first answer the page is starting (the web engine's processes, the
+// first load), which a loaded machine may take much longer over.
 constexpr std::int64_t kSilentLimitMs = 15000;
+constexpr std::int64_t kStartLimitMs = 60000;
 }
 
 void WebBrowserSource::sendLoadReport(bool ok)
@@ -49,19 +53,24 @@ void WebBrowserSource::checkAlive()
     if (!view_ || reloadPending_)
         return;
     const std::int64_t now = clock_.elapsed();
-    if (now - lastAlive_ <= kSilentLimitMs) {
+    const std::int64_t limit = answered_ ? kSilentLimitMs : kStartLimitMs;
+    if (now - lastAlive_ <= limit) {
         QPointer<WebBrowserSource> self(this);
         page_->runJavaScript(QStringLiteral("1"), QWebEngineScript::ApplicationWorld, [self](const QVariant&) {
-            if (self)
-                self->lastAlive_ = self->clock_.elapsed();
+            if (!self)
+                return;
+            self->lastAlive_ = self->clock_.elapsed();
+            self->answered_ = true;
         });
         return;
     }
     const qint64 pid = page_->renderProcessPid();
-    logWarning(QStringLiteral("Web Browser %1 %2 - page not responding for 15 s, restarting its process %3")
+    logWarning(QStringLiteral("Web Browser %1 %2 - page not responding for %3 s, restarting its process %4")
                    .arg(QString::fromStdString(id), url_)
+                   .arg(limit / 1000)
                    .arg(pid));
     lastAlive_ = now;
+    answered_ = false;
     if (pid > 0 && pid != getpid())
         terminateProcess(pid);
     else
@@ -82,6 +91,7 @@ void WebBrowserSource::recoverPage(const QByteArray& cause)
     QTimer::singleShot(recoveryDelayMs(recent), view_, [this] {
         reloadPending_ = false;
         lastAlive_ = clock_.elapsed();
+        answered_ = false;
         const QUrl current = page_->url();
         if (current.isEmpty() || current.scheme() == QLatin1String("chrome"))
             view_->load(QUrl(url_));

@@ -64,6 +64,32 @@ async function controller(t, browser, problems) {
     await t.waitFor(() => page.$eval("#overlay1", b => b.classList.contains("on")), "the overlay 1 button lit");
     await page.click("#overlay1");
 
+    // Two taps within one poll: each toggles what the button shows, at once,
+    // so the second unmutes what the first muted.
+    const masterMuted = async () => /<master [^>]*muted="(\w+)"/.exec((await xmlState(t)).xml)[1];
+    t.check(await masterMuted() === "False", "the master is muted before the taps");
+    let muteAnswers = 0;
+    page.on("response", response => {
+        if (/Function=MasterAudio(On|Off)/.test(response.url()))
+            ++muteAnswers;
+    });
+    const shown = await page.evaluate(() => {
+        const button = document.getElementById("mute");
+        button.click();
+        const first = button.textContent;
+        button.click();
+        return [first, button.textContent];
+    });
+    t.check(shown[0] === "Muted" && shown[1] === "Mute", "the button showed " + JSON.stringify(shown));
+    await t.waitFor(() => muteAnswers === 2, "both taps answered");
+    t.check(await masterMuted() === "False", "two taps left the master muted");
+    await page.click("#mute");
+    await t.waitFor(async () => (await masterMuted()) === "True", "a third tap mutes");
+    await t.waitFor(() => page.$eval("#mute", b => b.textContent === "Muted" && b.classList.contains("on")),
+                    "the button shows the master muted");
+    await page.click("#mute");
+    await t.waitFor(async () => (await masterMuted()) === "False", "a fourth tap unmutes");
+
     // A steady show re-renders nothing: the same card elements, no list
     // changes. The same quiet window gives the poll's cost, from the page's
     // performance timeline: script time per update, and the server's part of

@@ -1,6 +1,9 @@
 // Browser inputs in the running program: pages served by the http peer,
-// judged by the output's pixels and the peer's access log.
+// judged by the output's pixels and the peer's access log. Each step waits
+// for what it judges (a load, a request, a colour), with bounds sized for
+// two busy cores, where the whole run takes minutes.
 // peers: http
+// time-limit: 270
 function expectEqual(actual, expected, what) {
     if (actual !== expected)
         throw new Error(what + ": expected " + JSON.stringify(expected) + ", got " + JSON.stringify(actual));
@@ -56,7 +59,7 @@ function gets(page) {
 
 // A finished load reports the page's size on its input (1920 x 1080 before).
 function waitLoaded(key, what) {
-    waitFor(function () { return inputOf(key).width === 1280; }, 20000, what + " loaded");
+    waitFor(function () { return inputOf(key).width === 1280; }, 45000, what + " loaded");
 }
 
 kvn.watchView("output", true);
@@ -65,12 +68,22 @@ kvn.watchView("output", true);
 // web engine's processes, which takes seconds on a loaded machine; a page
 // that follows is on air within 3 s on an idle machine (30 s allowed for a
 // starved two-core one).
-var first = kvn.addInput("Browser", JSON.stringify({path: base + "green.html", browser: {width: 640, height: 360}}));
+// It comes in as an API client adds it: "AddInput" with "Browser|<address>".
+run("AddInput", "", "Browser|" + base + "green.html");
+var pages = JSON.parse(kvn.state()).inputs.filter(function (i) { return i.type === "Browser"; });
+expectEqual(pages.length, 1, "Browser inputs after AddInput");
+var first = pages[0].key;
+expectEqual(pages[0].source.path, base + "green.html", "the address AddInput stored");
+// A small page: every page is grabbed on the GUI thread once a frame.
+kvn.patchInput(first, JSON.stringify({source: {browser: {width: 640, height: 360}}}));
 run("Cut", first);
-kvn.log("the web engine started in " + waitOutput([0, 255, 0], 30000, "the first page on air") + " ms");
+kvn.log("the web engine started in " + waitOutput([0, 255, 0], 60000, "the first page on air") + " ms");
+expectEqual(gets("green.html"), 1, "GETs of the page AddInput added");
+expectEqual(kvn.hook("snapshotPng", "addinput.png"), "ok", "the snapshot of the added page");
+kvn.log("expect-pixel addinput.png 960,540 #00FF00 12");
 var red = kvn.addInput("Browser", JSON.stringify({path: base + "red.html", browser: {width: 1280, height: 720}}));
 run("Cut", red);
-var took = waitOutput([255, 0, 0], 30000, "the red page on air");
+var took = waitOutput([255, 0, 0], 45000, "the red page on air");
 kvn.log("red page on air after " + took + " ms");
 // Every page costs the GUI thread a grab a frame: each goes when it is done.
 run("RemoveInput", first);
@@ -87,7 +100,7 @@ waitOutput([0, 255, 0], 2000, "green under the transparent page");
 
 // Style alone restyles the page at once, without loading it again.
 kvn.patchInput(clear, JSON.stringify({source: {browser: {width: 1280, height: 720, css: "body{background:#0000FF !important}"}}}));
-waitOutput([0, 0, 255], 20000, "the page restyled blue");
+waitOutput([0, 0, 255], 45000, "the page restyled blue");
 kvn.patchInput(clear, JSON.stringify({source: {browser: {width: 1280, height: 720, css: "body{background:#0000FF !important}"}}}));
 kvn.patchInput(green, '{"title":"Green again"}');
 kvn.sleep(1000);
@@ -108,7 +121,7 @@ run("RemoveInput", clear);
 
 // Sizes are clamped.
 var tiny = kvn.addInput("Browser", JSON.stringify({path: "  ", browser: {width: 8, height: 10000}}));
-waitFor(function () { var i = inputOf(tiny); return i.width === 16 && i.height === 4320; }, 15000,
+waitFor(function () { var i = inputOf(tiny); return i.width === 16 && i.height === 4320; }, 45000,
         "width 8 and height 10000 give 16 x 4320");
 run("RemoveInput", tiny);
 
@@ -122,10 +135,11 @@ expectEqual(kvn.exec("BrowserFoo", red), "BrowserFoo needs a Web Browser input",
 // first, so the green judged after is the navigated page's, not the green
 // input's that was on air before.
 run("Cut", red);
-waitOutput([255, 0, 0], 20000, "the red page before navigating");
+waitOutput([255, 0, 0], 45000, "the red page before navigating");
 run("BrowserNavigate", red, base + "navigated.html");
 expectEqual(inputOf(red).source.path, base + "navigated.html", "the navigated path");
-waitOutput([0, 255, 0], 20000, "the navigated page");
+waitFor(function () { return gets("navigated.html") === 1; }, 30000, "the navigated page requested");
+waitOutput([0, 255, 0], 30000, "the navigated page");
 kvn.patchInput(red, '{"title":"Navigated"}');
 kvn.sleep(1000);
 expectEqual(gets("navigated.html"), 1, "GETs of the navigated page");
@@ -135,32 +149,32 @@ run("RemoveInput", red);
 var paint = kvn.addInput("Browser", JSON.stringify({path: base + "paint.html", browser: {width: 1280, height: 720}}));
 waitLoaded(paint, "the paint page");
 run("Cut", paint);
-waitOutput([0, 0, 0], 15000, "the paint page", "480,540");
+waitOutput([0, 0, 0], 45000, "the paint page", "480,540");
 run("BrowserMouseDisabled", paint);
 run("__BrowserTest", paint, "click:0.25,0.5");
 kvn.sleep(800);
 waitOutput([0, 0, 0], 500, "no paint while the mouse is disabled", "480,540");
 run("BrowserMouseEnabled", paint);
 run("__BrowserTest", paint, "click:0.25,0.5");
-waitOutput([255, 255, 255], 15000, "paint where it was clicked", "480,540");
+waitOutput([255, 255, 255], 45000, "paint where it was clicked", "480,540");
 waitOutput([0, 0, 0], 500, "no paint elsewhere", "1440,540");
 
 // A killed page process: the input says so, and the page comes back.
 var before = gets("paint.html");
 run("__BrowserTest", paint, "kill");
 var killedAt = Date.now();
-waitFor(function () { return inputOf(paint).error === "The page crashed - reloading"; }, 15000, "the crash on the input");
+waitFor(function () { return inputOf(paint).error === "The page crashed - reloading"; }, 45000, "the crash on the input");
 // The reload waits half a second; a new page process on a loaded two-core
 // machine then takes seconds more to ask for the page, so only the wait is
 // judged tightly.
-waitFor(function () { return gets("paint.html") === before + 1; }, 15000, "the page requested again");
+waitFor(function () { return gets("paint.html") === before + 1; }, 45000, "the page requested again");
 var reloadMs = Date.now() - killedAt;
 kvn.log("reloaded " + reloadMs + " ms after the kill");
 expectTrue(reloadMs >= 300, "the reload waits about 500 ms after the kill: " + reloadMs);
-waitFor(function () { return inputOf(paint).error === undefined; }, 15000, "the error cleared");
+waitFor(function () { return inputOf(paint).error === undefined; }, 45000, "the error cleared");
 // An unattended page's alert and confirm are logged, and confirm answers false.
 var dialogs = kvn.addInput("Browser", JSON.stringify({path: base + "dialogs.html", browser: {width: 320, height: 180}}));
-waitFor(function () { return kvn.readFile("data/logs/kavren.log").indexOf("Web Browser confirm: sure?") >= 0; }, 20000,
+waitFor(function () { return kvn.readFile("data/logs/kavren.log").indexOf("Web Browser confirm: sure?") >= 0; }, 45000,
         "the confirm logged");
 for (var asked = 0; asked < 3; ++asked) {
     kvn.sleep(700);

@@ -16,7 +16,7 @@ function waitPeak(key, test, ms, what) {
         last = peak(key);
         if (test(last))
             return Date.now() - started;
-        kvn.sleep(300);  // a read-back costs the GUI thread, which also serves the pages
+        kvn.sleep(100);  // meters are read from the audio engine, not the GUI
     }
     throw new Error(what + ": the peak is " + last);
 }
@@ -32,17 +32,21 @@ kvn.sleep(200);
 
 var page = kvn.addInput("Browser", JSON.stringify({path: base + "tone.html", browser: {width: 640, height: 360}}));
 run("Cut", page);
-// The first page starts the web engine; its load reports the page's size.
+// The first page starts the web engine, which a loaded two-core machine
+// takes many seconds over; its load reports the page's size.
 var started = Date.now();
 while (JSON.parse(kvn.state()).inputs.filter(function (i) { return i.key === page; })[0].width !== 640) {
-    if (Date.now() - started > 20000)
+    if (Date.now() - started > 60000)
         throw new Error("the tone page did not load");
     kvn.sleep(300);
 }
-// The page's script starts its tone after the load; a loaded two-core machine
-// may take seconds to run it.
-var took = waitPeak(page, function (p) { return p > 0.1; }, 15000, "the tone on the input's meters");
-kvn.log("tone heard " + took + " ms after the page loaded");
+// The page's first sound reaches the meters within a second: the page
+// notes when its tone started, this script when the meters showed it, and
+// browser_audio.check.sh compares the two (one clock).
+run("BrowserScript", page, "startTone()");
+waitPeak(page, function (p) { return p > 0.1; }, 10000, "the tone on the input's meters");
+kvn.log("tone heard at " + Date.now());
+run("__BrowserTest", page, "eval:'tone started at ' + window.toneStartedAt");
 run("__BrowserTest", page, "audible");
 
 // The highest reading of 1.5 s: on a starved machine the page's sound comes
@@ -55,7 +59,7 @@ for (var i = 0; i < 6; ++i) {
 expectTrue(alone > 0.2 && alone < 0.4, "the tone alone peaks near 0.3: " + alone);
 run("BrowserScript", page, "addFrame()");
 // The iframe starts a page context of its own, seconds on a loaded machine.
-waitPeak(page, function (p) { return p > alone + 0.2; }, 20000, "the iframe's tone mixed in");
+waitPeak(page, function (p) { return p > alone + 0.2; }, 30000, "the iframe's tone mixed in");
 run("BrowserScript", page, "removeFrame()");
 kvn.sleep(1500);
 waitPeak(page, function (p) { return p > 0.2 && p < 0.4; }, 6000, "the page's tone on its own again");

@@ -4,11 +4,15 @@ mkdir -p www
 cat >www/tone.html <<'HTML'
 <!doctype html><html><body style="margin:0;background:#202020">
 <script>
-var ctx = new AudioContext();
-var osc = ctx.createOscillator(), gain = ctx.createGain();
-osc.frequency.value = 1000; gain.gain.value = 0.3;
-osc.connect(gain).connect(ctx.destination);
-osc.start();
+// The page's first sound: a tone started when the test says so.
+function startTone() {
+    var ctx = new AudioContext();
+    var osc = ctx.createOscillator(), gain = ctx.createGain();
+    osc.frequency.value = 1000; gain.gain.value = 0.3;
+    osc.connect(gain).connect(ctx.destination);
+    osc.start();
+    window.toneStartedAt = Date.now();
+}
 function addFrame() {
     var f = document.createElement("iframe"); f.id = "f"; f.src = "tone_frame.html"; document.body.appendChild(f);
 }

@@ -49,6 +49,19 @@ for source in Output "Cam A" "Cam B"; do
     esac
     [ "$seen" = "$want" ] || fail "$source: colours '$seen', want '$want'"
 done
+# The tags say how the pixels were made, so a player decodes Cam A's red as
+# red: MJPEG is read with the BT.601 matrix (FFmpeg's decoder takes no other),
+# full range, BT.709 primaries and transfer.
+file="mc/Cam A - $stamp.mkv"
+if [ -f "$file" ]; then
+    tags=$("$FFPROBE" -v error -select_streams v:0 -show_entries stream=color_space,color_primaries,color_transfer,color_range \
+        -of default=nw=1 "$file" | sort | tr '\n' ' ')
+    [ "$tags" = "color_primaries=bt709 color_range=pc color_space=bt470bg color_transfer=bt709 " ] || fail "Cam A tags: $tags"
+    red=$("$FFMPEG" -v error -i "$file" -map 0:v:0 -vf "select=eq(n\\,10),crop=8:8:iw/2-4:ih/2-4,scale=1:1" -frames:v 1 \
+        -f rawvideo -pix_fmt rgb24 - | od -An -tu1 | tr -s ' ' | sed 's/^ //')
+    read -r r g b <<<"$red"
+    ((r >= 250 && g <= 5 && b <= 5)) || fail "Cam A decodes as ($red), not red"
+fi
 [ "${#frames[@]}" = 3 ] && [ "${frames[0]}" = "${frames[1]}" ] && [ "${frames[1]}" = "${frames[2]}" ] \
     || fail "frame counts ${frames[*]} differ"
 [ "${frames[0]:-0}" -ge 50 ] || fail "only ${frames[0]:-0} frames"

@@ -16,6 +16,8 @@
 #   <name>.check.sh runs in WORK after the program (its standard output and
 #     error in output.txt and errors.txt); non-zero fails;
 #   "// env: NAME=value" sets the program's environment (empty: unset);
+#   "// time-limit: <seconds>" gives the program longer than TIME_LIMIT
+#     (a script whose steps wait on many slow events, such as page loads);
 #   "// screen: <W>x<H> <n>" runs the program on an X screen of its own that
 #     size, split side by side into n monitors (monitors.sh), with
 #     <name>.watch.sh, when there is one, running beside it on that display;
@@ -38,6 +40,10 @@ set(judge_tool ${CMAKE_CURRENT_LIST_DIR}/judge.sh)
 set(setup_script ${script_dir}/${script_name}.setup.sh)
 set(own_peers_script ${script_dir}/${script_name}.peers.sh)
 set(check_script ${script_dir}/${script_name}.check.sh)
+file(STRINGS ${SCRIPT} time_limit_line REGEX "^// time-limit: [0-9]+$")
+if(time_limit_line)
+    string(REGEX MATCH "[0-9]+$" TIME_LIMIT "${time_limit_line}")
+endif()
 file(STRINGS ${SCRIPT} peer_lines REGEX "^// peers:")
 list(TRANSFORM peer_lines REPLACE "^// peers:" "")
 string(REGEX MATCHALL "[^ \t]+" peers "${peer_lines}")

@@ -337,7 +337,7 @@ TEST_F(InputFunctions, AddInputReadsTypeWordAndPath)
         {"colour|#FF0000", "Colour", "Colour #FF0000", &InputSource::colour, "#FF0000"},
         {"colour", "Colour", "Colour #000000", &InputSource::colour, "#000000"},
         {"COLOR|", "Colour", "Colour #000000", &InputSource::colour, "#000000"},
-        {"web|https://example.org", "Browser", "https://example.org", &InputSource::url, "https://example.org"},
+        {"web|https://example.org", "Browser", "https://example.org", &InputSource::path, "https://example.org"},
         {"stream|srt://host:9000", "Stream", "srt://host:9000", &InputSource::url, "srt://host:9000"},
         {"ndi|STUDIO (Cam 1)", "NDI", "STUDIO (Cam 1)", &InputSource::deviceLabel, "STUDIO (Cam 1)"},
         {"XYZ|/media/file.mov", "Video", "file.mov", &InputSource::path, "/media/file.mov"},

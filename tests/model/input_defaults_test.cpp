@@ -91,6 +91,8 @@ TEST(NewInput, DefaultTitles)
     stream.url = "rtsp://cam/1";
     InputSource set;
     set.virtualSet = "Newsroom";
+    InputSource page;
+    page.path = "https://example.org/page";
     struct Case {
         const char* type;
         InputSource source;
@@ -103,7 +105,7 @@ TEST(NewInput, DefaultTitles)
         {"Camera", camera, "Studio Cam"},  {"Camera", {}, "Camera"},        {"AudioInput", {}, "Audio Input"},
         {"Desktop", {}, "Desktop Capture"}, {"NDI", {}, "NDI"},            {"NDI", camera, "Studio Cam"},
         {"Stream", stream, "rtsp://cam/1"}, {"Stream", {}, "Stream"},      {"Browser", {}, "Web Browser"},
-        {"Browser", stream, "rtsp://cam/1"}, {"VirtualSet", set, "Newsroom"}, {"VirtualSet", {}, "Virtual Set"},
+        {"Browser", page, "https://example.org/page"}, {"VirtualSet", set, "Newsroom"}, {"VirtualSet", {}, "Virtual Set"},
         {"VideoDelay", {}, "Video Delay"}, {"Replay", {}, "Instant Replay"}, {"VideoCall", {}, "Kavren Call"},
         {"List", {}, "List"},              {"TestSignal", {}, "Test Signal"}, {"QRCode", {}, "QR Code"},
         {"AudioVisualizer", {}, "Audio Visualizer"}, {"Title", {}, "Title"}, {"Blank", {}, "Blank"},

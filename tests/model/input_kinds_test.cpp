@@ -78,7 +78,6 @@ TEST(InputKinds, WhatTheWindowsStatesAndFunctionsReadOfEachKind)
                                                }));
     EXPECT_EQ(apart(&InputKind::addInputText), (std::map<std::string, AddInputText>{
                                                    {"Colour", AddInputText::Colour},
-                                                   {"Browser", AddInputText::Url},
                                                    {"Stream", AddInputText::Url},
                                                    {"NDI", AddInputText::DeviceLabel},
                                                    {"OMT", AddInputText::DeviceLabel},

@@ -198,6 +198,42 @@ TEST_F(TcpApiTest, TheGreetingIsAReadOfItsOwnSoClientsThatDropItGetTheWholeDocum
     }
 }
 
+// `printf 'XML\r\n' | nc -q1 host port`: the command, then the end of the
+// client's sending side at once. Every reply due is written before the
+// server closes, a document larger than the system takes in one go too.
+TEST_F(TcpApiTest, AClientThatEndsItsSendingSideGetsTheRepliesDue)
+{
+    InputState input;
+    input.key = "big";
+    input.title = std::string(4 * 1024 * 1024, 't');
+    program.show.inputs = {input};
+    std::string received;
+    std::atomic<bool> done{false};
+    std::thread client([&] {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        const timeval limit{.tv_sec = 20, .tv_usec = 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(api.port());
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+            ::send(fd, "PING\r\nXML\r\n", 11, 0);
+            ::shutdown(fd, SHUT_WR);
+            char buffer[65536];
+            for (ssize_t got; (got = ::recv(fd, buffer, sizeof buffer, 0)) > 0;)
+                received.append(buffer, std::size_t(got));
+        }
+        ::close(fd);
+        done.store(true);
+    });
+    EXPECT_TRUE(serveUntil([&] { return done.load(); }, 30000));
+    client.join();
+    ASSERT_TRUE(received.starts_with("VERSION OK 29.0.0.49\r\nPING OK PONG\r\nXML ")) << received.substr(0, 80);
+    EXPECT_TRUE(received.ends_with("</vmix>\r\n")) << received.size() << " bytes came";
+    EXPECT_TRUE(serveUntil([&] { return api.clientCount() == 0; }));
+}
+
 TEST_F(TcpApiTest, SubscriptionsPushTallyAndActivatorChanges)
 {
     auto subscriber = connect();

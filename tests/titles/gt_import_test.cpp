@@ -127,6 +127,34 @@ TEST(GtImport, BadFilesGiveClearErrors)
     EXPECT_FALSE(findTemplate((folder + QStringLiteral("/fake.gtzip")).toStdString()));
 }
 
+// Warnings logged while it lives.
+QStringList* capturedWarnings = nullptr;
+void captureWarning(QtMsgType type, const QMessageLogContext&, const QString& text)
+{
+    if (type == QtWarningMsg && capturedWarnings)
+        capturedWarnings->append(text);
+}
+
+// A title input asks for its template every frame: a file that fails is
+// read and logged once, and again only when it changes.
+TEST(GtImport, AFailedFileIsLoggedOnceAndRetriedWhenItChanges)
+{
+    const QString path = test::freshFolder(QStringLiteral("gt-retry")) + QStringLiteral("/Lower.gtxml");
+    ASSERT_TRUE(writeFile(path, "<Canvas/>"));
+    QStringList warnings;
+    capturedWarnings = &warnings;
+    const QtMessageHandler previous = qInstallMessageHandler(captureWarning);
+    for (int frame = 0; frame < 5; ++frame)
+        EXPECT_FALSE(findTemplate(path.toStdString()));
+    ASSERT_TRUE(writeFile(path, R"(<Composition><TextBlock Name="Name" Text="Ada"/></Composition>)"));
+    const TplPtr fixed = findTemplate(path.toStdString());
+    qInstallMessageHandler(previous);
+    capturedWarnings = nullptr;
+    EXPECT_EQ(warnings.size(), 1) << warnings.join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(fixed) << "the mended file was not read again";
+    EXPECT_EQ(fixed->name, "Lower");
+}
+
 TEST(GtImport, PackagesExtractPicturesOnceAndStayInTheirFolder)
 {
     const QString folder = test::freshFolder(QStringLiteral("gt-zip"));

@@ -13,6 +13,7 @@
 #include "ui/main/status_texts.h"
 #include "ui/main/view_menu.h"
 #include "ui/main/window_glue.h"
+#include "modal_helpers.h"
 #include "app/module_registry.h"
 #include "app/window_getters.h"
 #include "model/input_state.h"
@@ -21,6 +22,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileOpenEvent>
@@ -174,6 +176,44 @@ TEST(PresetCommands, NewPresetFormats)
         EXPECT_STREQ(newPresetFormat(i).outputSize, "3412x1920") << i;
     EXPECT_EQ(newPresetFormat(-1).name, nullptr);  // "keep the current format"
     EXPECT_EQ(newPresetFormat(18).name, nullptr);
+}
+
+// The boxes are filled after they are made: New Preset and the unsaved
+// changes question grow to hold their whole text and controls.
+TEST(PresetCommands, TheBoxesHoldTheirWholeText)
+{
+    Store& store = Store::instance();
+    store.patch([](ProductionState& show) { show.presetName = "A show with a long name to wrap"; }, true);
+    ASSERT_TRUE(store.state.unsaved);
+    QStringList problems;
+    const auto check = [&problems](QWidget* box) {
+        const QRect inside = box->rect();
+        for (QWidget* child : box->findChildren<QWidget*>()) {
+            if (!child->isVisible() || (!qobject_cast<QLabel*>(child) && !qobject_cast<QComboBox*>(child) &&
+                                        !qobject_cast<QPushButton*>(child)))
+                continue;
+            const QRect at(child->mapTo(box, QPoint(0, 0)), child->size());
+            const int needed = child->hasHeightForWidth() ? child->heightForWidth(child->width())
+                                                          : child->sizeHint().height();
+            if (!inside.contains(at) || child->height() < needed)
+                problems << box->windowTitle() + ": " + child->metaObject()->className() + " at " +
+                                QString("%1,%2 %3x%4").arg(at.x()).arg(at.y()).arg(at.width()).arg(at.height()) +
+                                QString(" needs %1 in %2x%3").arg(needed).arg(inside.width()).arg(inside.height());
+        }
+    };
+    // The unsaved show is asked about first (Discard), then New Preset opens.
+    test::whenModal([&](QWidget* question) {
+        check(question);
+        test::whenModal([&](QWidget* box) {
+            check(box);
+            test::press(box, "Cancel");
+        });
+        test::press(question, "Discard changes");
+    });
+    presetNew(store);
+    EXPECT_TRUE(problems.isEmpty()) << problems.join('\n').toStdString();
+    store.patch([](ProductionState& show) { show.presetName = "Untitled"; }, false);
+    store.state.unsaved = false;
 }
 
 TEST(StatusTexts, ElapsedClock)

@@ -109,6 +109,17 @@ TEST_F(ToolsMenuTest, CustomizeStoresTicksAndDefaultRemovesThem)
     EXPECT_EQ(toolsFavourites().size(), 10);
 }
 
+// Two windows carry "Rundown" (as a module's Data Sources Manager window
+// carries the fixed tool's title): each ticked title is stored once.
+TEST_F(ToolsMenuTest, CustomizeStoresEachTickedTitleOnceInTheOrderShown)
+{
+    customizeToolsMenu();
+    test::press(QApplication::activeModalWidget(), "OK");
+    EXPECT_EQ(layoutSettings().value("toolsFavourites").toStringList(),
+              (QStringList{"Data Sources Manager", "Triggers Manager", "Audio Bus Manager", "Title Designer",
+                           "Rundown", "Teleprompter"}));
+}
+
 QStringList menuTexts(QMenu& menu)
 {
     QStringList texts;

@@ -162,10 +162,13 @@ void customizeToolsMenu()
         window->close();
     });
     QObject::connect(ok, &QPushButton::clicked, window, [window, list] {
+        // Two tools of one title share their favourite, stored once.
         QStringList ticked;
-        for (int i = 0; i < list->count(); ++i)
-            if (list->item(i)->checkState() == Qt::Checked)
-                ticked << list->item(i)->data(Qt::UserRole).toString();
+        for (int i = 0; i < list->count(); ++i) {
+            const QString title = list->item(i)->data(Qt::UserRole).toString();
+            if (list->item(i)->checkState() == Qt::Checked && !ticked.contains(title))
+                ticked << title;
+        }
         layoutSettings().setValue(kFavouritesKey, ticked);
         layoutSettings().sync();
         window->close();

@@ -5,7 +5,10 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QPointer>
+#include <QScreen>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace kvn {
 
@@ -31,6 +34,7 @@ Window::Window(const QString& title, int width, int height, QWidget* parent, boo
     top->addWidget(body, 1);
     top->addWidget(footer, 0);
     if (width > 0) {
+        fitHeight_ = height <= 0;
         if (height <= 0)
             height = sizeHint().height();
         resize(width, height);
@@ -59,6 +63,27 @@ QPushButton* Window::addButton(const QString& text, bool isDefault, bool left)
 void Window::hideFooter()
 {
     footer->hide();
+}
+
+// The content is added after the constructor: a window sized to its
+// content grows to it (word-wrapped text at the window's width included)
+// before it first appears, within the screen.
+void Window::setVisible(bool visible)
+{
+    if (visible && fitHeight_) {
+        fitHeight_ = false;
+        ensurePolished();
+        // The layouts still hold the sizes of the empty window.
+        bodyLayout->invalidate();
+        footerLayout->invalidate();
+        const int bodyHeight = bodyLayout->hasHeightForWidth() ? bodyLayout->totalHeightForWidth(width())
+                                                               : bodyLayout->totalSizeHint().height();
+        int needed = bodyHeight + (footer->isHidden() ? 0 : footerLayout->totalSizeHint().height());
+        if (const QScreen* screen = this->screen())
+            needed = std::min(needed, screen->availableGeometry().height());
+        resize(width(), std::max(height(), needed));
+    }
+    QDialog::setVisible(visible);
 }
 
 void Window::done(int result)

@@ -23,9 +23,9 @@ namespace kvn {
 class Window : public QDialog {
     Q_OBJECT
 public:
-    // width > 0 sizes the window (height <= 0: its size hint's height) and
-    // lets it narrow to min(width, 320); a modeless window deletes itself
-    // when closed.
+    // width > 0 sizes the window (height <= 0: as tall as its content needs
+    // at that width, fitted again when it is first shown) and lets it narrow
+    // to min(width, 320); a modeless window deletes itself when closed.
     Window(const QString& title, int width, int height, QWidget* parent, bool modeless);
     ~Window() override;
 
@@ -36,12 +36,16 @@ public:
 
     // Closing a modal window keeps the window that opened it in front.
     void done(int result) override;
+    void setVisible(bool visible) override;
 
     QVBoxLayout* bodyLayout;
     QWidget* body;
     QHBoxLayout* footerLayout;
     QWidget* footer;
     int leftButtonCount = 0;
+
+private:
+    bool fitHeight_ = false;  // until first shown
 };
 
 class TabbedWindow : public Window {

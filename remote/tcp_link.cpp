@@ -1,0 +1,128 @@
+#include "remote/tcp_link.h"
+
+#include <QSocketNotifier>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace kvn::net {
+
+namespace {
+constexpr qsizetype kReadChunk = 65536;  // per readiness: other clients get their turn
+
+QHostAddress peerOf(int descriptor)
+{
+    sockaddr_storage address{};
+    socklen_t size = sizeof address;
+    if (::getpeername(descriptor, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+        return {};
+    return QHostAddress(reinterpret_cast<const sockaddr*>(&address));
+}
+}  // namespace
+
+TcpLink::TcpLink(qintptr descriptor, QObject* parent) : QObject(parent), descriptor_(int(descriptor))
+{
+    ::fcntl(descriptor_, F_SETFL, ::fcntl(descriptor_, F_GETFL) | O_NONBLOCK);
+    const int on = 1;
+    ::setsockopt(descriptor_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    peer_ = peerOf(descriptor_);
+    readable_ = new QSocketNotifier(descriptor_, QSocketNotifier::Read, this);
+    writable_ = new QSocketNotifier(descriptor_, QSocketNotifier::Write, this);
+    writable_->setEnabled(false);
+    connect(readable_, &QSocketNotifier::activated, this, &TcpLink::readSome);
+    connect(writable_, &QSocketNotifier::activated, this, &TcpLink::sendSome);
+}
+
+TcpLink::~TcpLink()
+{
+    if (descriptor_ >= 0)
+        ::close(descriptor_);
+}
+
+void TcpLink::write(const QByteArray& bytes)
+{
+    if (!isOpen() || closing_)
+        return;
+    unsent_ += bytes;
+    if (!writable_->isEnabled())
+        sendSome();
+}
+
+void TcpLink::closeAfterWriting()
+{
+    if (!isOpen())
+        return;
+    closing_ = true;
+    readable_->setEnabled(false);
+    if (bytesToWrite() == 0)
+        finish();
+}
+
+void TcpLink::abort()
+{
+    unsent_.clear();
+    sent_ = 0;
+    finish();
+}
+
+void TcpLink::readSome()
+{
+    QByteArray bytes(kReadChunk, Qt::Uninitialized);
+    const ssize_t got = ::recv(descriptor_, bytes.data(), std::size_t(bytes.size()), 0);
+    if (got < 0) {
+        if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+            abort();  // reset by the peer
+        return;
+    }
+    if (got == 0) {  // the peer sends no more; what it is owed still goes
+        closeAfterWriting();
+        return;
+    }
+    bytes.truncate(got);
+    Q_EMIT received(bytes);
+}
+
+void TcpLink::sendSome()
+{
+    while (isOpen() && bytesToWrite() > 0) {
+        const ssize_t sent = ::send(descriptor_, unsent_.constData() + sent_, std::size_t(bytesToWrite()), MSG_NOSIGNAL);
+        if (sent < 0) {
+            if (errno == EINTR)
+                continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                writable_->setEnabled(true);
+                return;
+            }
+            abort();  // the peer is gone (EPIPE, ECONNRESET)
+            return;
+        }
+        sent_ += sent;
+    }
+    if (!isOpen())
+        return;
+    unsent_.clear();
+    sent_ = 0;
+    writable_->setEnabled(false);
+    if (closing_)
+        finish();
+}
+
+void TcpLink::finish()
+{
+    if (!isOpen())
+        return;
+    readable_->setEnabled(false);
+    writable_->setEnabled(false);
+    ::shutdown(descriptor_, SHUT_RDWR);
+    ::close(descriptor_);
+    descriptor_ = -1;
+    // Later, from the event loop: the caller may be inside the owner's
+    // handling of this client.
+    QMetaObject::invokeMethod(this, [this] { Q_EMIT closed(); }, Qt::QueuedConnection);
+}
+
+}  // namespace kvn::net
