@@ -4,6 +4,8 @@
 #include "outputs/encoder/sink.h"
 #include "platform/thread_qos.h"
 
+#include <algorithm>
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/buffer.h>
@@ -16,7 +18,11 @@ namespace kvn::enc {
 namespace {
 constexpr auto kIdleWait = std::chrono::milliseconds(5);
 constexpr std::int64_t kRateSampleUs = 1'000'000;
+std::atomic<int> encodeDelayMs{0};
 }  // namespace
+
+void setTestEncodeDelayMs(int ms) { encodeDelayMs = std::max(ms, 0); }
+int testEncodeDelayMs() { return encodeDelayMs.load(std::memory_order_relaxed); }
 
 Session::Impl::Impl(std::string name, VideoSpec video, AudioSpec audio, std::shared_ptr<AudioTap> tap,
                     bool globalHeader)
@@ -82,7 +88,9 @@ void Session::Impl::encodeLoop()
             break;
     }
     if (!abort) {
-        pullAudio(nowUs(), true);
+        const std::int64_t endUs = stopUs.load() != 0 ? stopUs.load() : nowUs();
+        finishVideoAt(endUs);
+        pullAudio(endUs, true);
         if (videoContext)
             sendVideo(nullptr);
         flushAudioEncoders();
@@ -323,6 +331,10 @@ void Session::removeSink(int index)
 void Session::stop()
 {
     std::lock_guard lock(impl_->frameMutex);
+    if (!impl_->stop) {
+        std::int64_t none = 0;
+        impl_->stopUs.compare_exchange_strong(none, nowUs());
+    }
     impl_->stop = true;
     impl_->frameCond.notify_all();
 }
