@@ -22,6 +22,7 @@
 
 #include <QPainter>
 #include <QPen>
+#include <cstdlib>
 #include <nlohmann/json.hpp>
 
 namespace kvn {
@@ -307,6 +308,11 @@ void kvn_module_init_outputs(const ModuleContext& context)
     context.testHooks.add(
         {"outputs.splitMinute", [&outputs](const std::string& ms) { return splitMinute(outputs, ms); }});
     context.testHooks.add({"outputs.hideProtocol", &hideProtocol});
+    // Holds up each picture's encoding by the given milliseconds (0: off).
+    context.testHooks.add({"outputs.encodeDelay", [](const std::string& ms) {
+                               enc::setTestEncodeDelayMs(std::atoi(ms.c_str()));
+                               return std::string("ok");
+                           }});
     context.testHooks.add(
         {"outputs.stats", [&outputs](const std::string&) { return outputs.statsJson().toStdString(); }});
     context.testHooks.add(

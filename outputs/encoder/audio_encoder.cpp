@@ -154,6 +154,11 @@ void Session::Impl::pullAudio(std::int64_t now, bool flush)
         }
         late = std::clamp(framesTaken + available - due - kLateSlack, std::int64_t(0), framesReplaced);
         framesReplaced -= late;
+    } else if (now > clockStartUs) {
+        // The end: sound mixed after the stop (while queued pictures were
+        // still being encoded) is not part of the take.
+        const std::int64_t due = (now - clockStartUs) * 48 / 1000;
+        available = std::clamp(due + kLateSlack - framesTaken, std::int64_t(0), available);
     }
     const int tapChannels = ring.channels();
     pullScratch.resize(std::size_t(kMaxPullFrames) * std::size_t(tapChannels));

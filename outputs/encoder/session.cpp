@@ -74,21 +74,26 @@ void Session::Impl::encodeLoop()
             frames.clear();
             ending = stop || abort;
         }
+        // Sound is taken after every picture, so that a slow encoder working
+        // through a long queue never leaves the tap's ring to overflow; once
+        // stopping, only up to the stop.
         for (const auto& picture : taken) {
             if (abort)
                 break;
             encodeVideoFrame(picture);
+            if (!abort)
+                pullAudio(soundClockUs(), false);
         }
         taken.clear();
         if (!abort)
-            pullAudio(nowUs(), false);
+            pullAudio(soundClockUs(), false);
         reapRetiring();
         sampleRates();
         if (ending)
             break;
     }
     if (!abort) {
-        const std::int64_t endUs = stopUs.load() != 0 ? stopUs.load() : nowUs();
+        const std::int64_t endUs = soundClockUs();
         finishVideoAt(endUs);
         pullAudio(endUs, true);
         if (videoContext)
@@ -99,6 +104,13 @@ void Session::Impl::encodeLoop()
     finished = true;
     if (finishedCallback)
         finishedCallback();
+}
+
+std::int64_t Session::Impl::soundClockUs() const
+{
+    const std::int64_t now = nowUs();
+    const std::int64_t end = stopUs.load();
+    return end != 0 ? std::min(now, end) : now;
 }
 
 bool Session::Impl::buildStreams(std::string& error)

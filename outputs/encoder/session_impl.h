@@ -119,6 +119,8 @@ struct Session::Impl {
 
     // session.cpp
     void encodeLoop();
+    // Now on the outputs' clock, or the stop once one was asked.
+    std::int64_t soundClockUs() const;
     void fail(const std::string& message);
     void freeEncoders();
     std::shared_ptr<Sink> makeSink(int index, const SinkSpec& config);
