@@ -16,6 +16,7 @@ if [ "${1:-}" = stop ]; then
     exit 0
 fi
 . "$(dirname "${BASH_SOURCE[0]}")/free_port.sh"
+. "$(dirname "${BASH_SOURCE[0]}")/api_poller.sh"
 port=$(free_port)
 endless=$(free_port)
 echo "{\"http\": {\"port\": $port}, \"endless\": {\"port\": $endless}}" >"$work/test-peers.json"
@@ -37,20 +38,5 @@ class Endless(http.server.BaseHTTPRequestHandler):
 http.server.ThreadingHTTPServer(("127.0.0.1", int(sys.argv[1])), Endless).serve_forever()
 PY
 echo $! >"$dir/endless.pid"
-(
-    url=http://127.0.0.1:$port/api
-    answered=0
-    while :; do
-        result=$(curl -s -o /dev/null -m 2 -w '%{http_code} %{time_total}' "$url")
-        code=$?
-        if [ "$code" = 0 ] && [ "${result%% *}" = 200 ]; then
-            answered=1
-            echo "${result#* }" >>"$work/api-times.txt"
-        elif [ "$code" = 28 ] && [ "$answered" = 1 ]; then
-            echo timeout >>"$work/api-times.txt"
-        fi
-        sleep 0.1
-    done
-) </dev/null >/dev/null 2>&1 &
-echo $! >"$dir/poller.pid"
+start_api_poller "$port" "$work/api-times.txt"
 echo "HTTP port $port, endless answer on $endless"
