@@ -138,7 +138,14 @@ void Engine::stopAllSources()
 void Engine::onStoreChanged()
 {
     parts_->sources.syncSources();
-    parts_->audio.applyMixConfig();
+    // While the frame clock runs, a change of the sound is published by the
+    // next tick, right after the plan of the frame that shows the pictures
+    // changed in the same step: both reach the outputs (and every recording)
+    // at the same moment, not the sound a frame or more ahead.
+    if (parts_->pacer.running())
+        parts_->mixAtNextTick = true;
+    else
+        parts_->audio.applyMixConfig();
 }
 
 void Engine::onSettingsChanged()

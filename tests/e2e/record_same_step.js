@@ -1,0 +1,43 @@
+// A recording of the output: red, then a cut to blue and the master test
+// tone started in the same step (two calls in one turn of the GUI thread, as
+// one API batch would make them), into an H.264/AAC MP4. The picture and the
+// sound must reach the file within one frame of each other: the judge is
+// record_core.check.sh, run by record_same_step.check.sh.
+function expectEqual(actual, expected, what) {
+    if (actual !== expected)
+        throw new Error(what + ": expected " + JSON.stringify(expected) + ", got " + JSON.stringify(actual));
+}
+
+kvn.updateSettings('{"display": {"outputSize": "640x360", "frameRate": "NTSC 29.97p"}}');
+var red = kvn.addInput("Colour", '{"colour":"#FF0000"}');
+var blue = kvn.addInput("Colour", '{"colour":"#0000FF"}');
+expectEqual(kvn.exec("Cut", red), "", "the cut to red");
+kvn.sleep(500);
+
+var session = {
+    kind: "record", index: 0, name: "Recording", file: "record.mp4", audioSource: "Master",
+    view: {kind: 1},
+    video: {codec: "h264", hardware: true, preset: "veryfast", width: 640, height: 360,
+            fpsNum: 30000, fpsDen: 1001, bitrateKbps: 2000, noSceneCut: true},
+    audio: {codec: "aac", channels: 2},
+    sinks: [{url: "record.mp4", format: "mp4", target: "record.mp4"}]
+};
+var started = JSON.parse(kvn.hook("outputs.session", JSON.stringify(session)));
+if (started.error)
+    throw new Error("the session did not start: " + started.error);
+kvn.sleep(1500);
+expectEqual(kvn.exec("Cut", blue), "", "the cut to blue");
+expectEqual(kvn.exec("AudioTestTone", "", "Master,Tone"), "", "the tone, in the same step");
+kvn.sleep(1500);
+var stopped = JSON.parse(kvn.hook("outputs.stop", started.id));
+expectEqual(stopped.length, 1, "sessions stopped");
+expectEqual(stopped[0].encoder, "libx264", "the video encoder");
+expectEqual(stopped[0].error, "", "the session's error");
+if (stopped[0].frames < 60)
+    throw new Error("only " + stopped[0].frames + " frames were encoded");
+if (kvn.hook("outputs.log").indexOf("encoding with libx264 on the CPU") < 0)
+    throw new Error("no CPU-fallback notice in the outputs log");
+
+kvn.log("expect-media record.mp4 stream:0:codec_name=h264");
+kvn.log("expect-media record.mp4 stream:1:codec_name=aac");
+"record same step ok";
