@@ -104,16 +104,24 @@ void Engine::shutdown()
     p.pacer.stop();
     p.devices.makeGpuCurrent();
     p.sources.stopAll();
+    // Two sets, each line part counting within its own: the engine's ticks
+    // (and how many of their plans were drawn), and the render thread's
+    // frames (those drawn again between ticks, unchanged, late among them).
+    long long tickFrames = 0;
+    long long flywheel = 0;
     long long unchanged = 0;
     long long late = 0;
     if (Compositor* compositor = p.devices.compositor()) {
         compositor->stopRenderThread();  // the counts are final from here
+        tickFrames = static_cast<long long>(compositor->tickFrames());
+        flywheel = static_cast<long long>(compositor->flywheelFrames());
         unchanged = static_cast<long long>(compositor->unchangedFrames());
         late = static_cast<long long>(compositor->lateFrames());
     }
     if (const std::optional<long long> drawn = p.devices.shutdown())
-        qInfo("Engine stopped: %lld frames drawn of %llu ticks (%lld not redrawn as nothing changed, %lld late)",
-              *drawn, static_cast<unsigned long long>(p.pacer.tickCount()), unchanged, late);
+        qInfo("Engine stopped: %llu ticks, %lld of them drawn; %lld frames drawn (%lld again between ticks, "
+              "%lld not redrawn as nothing changed, %lld late)",
+              static_cast<unsigned long long>(p.pacer.tickCount()), tickFrames, *drawn, flywheel, unchanged, late);
 }
 
 void Engine::stopAllSources()
@@ -130,7 +138,14 @@ void Engine::stopAllSources()
 void Engine::onStoreChanged()
 {
     parts_->sources.syncSources();
-    parts_->audio.applyMixConfig();
+    // While the frame clock runs, a change of the sound is published by the
+    // next tick, right after the plan of the frame that shows the pictures
+    // changed in the same step: both reach the outputs (and every recording)
+    // at the same moment, not the sound a frame or more ahead.
+    if (parts_->pacer.running())
+        parts_->mixAtNextTick = true;
+    else
+        parts_->audio.applyMixConfig();
 }
 
 void Engine::onSettingsChanged()

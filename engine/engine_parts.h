@@ -41,6 +41,8 @@ struct Engine::Parts {
     RunningSources sources;
     FramePacer pacer;
     AudioMix audio;
+    // A change of the show's sound waiting for the next tick (see onStoreChanged).
+    bool mixAtNextTick = false;
     ViewDemand views;
     Switcher switcher;
     OverlayChannels overlays;

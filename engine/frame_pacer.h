@@ -32,6 +32,7 @@ public:
     // The first frame at once, then one every period until stop.
     void start();
     void stop();
+    bool running() const { return running_; }
     // The engine clock in milliseconds.
     double nowMs() const;
     // Frames per second of the display settings.

@@ -10,9 +10,11 @@
 #include "model/store.h"
 #include "render/compositor.h"
 #include "sources/source.h"
+#include "sources/release_thread.h"
 #include "sources/source_factory.h"
 
 #include <QtGlobal>
+#include <chrono>
 #include <nlohmann/json.hpp>
 #include <set>
 
@@ -28,7 +30,10 @@ RunningSources::RunningSources(Store& store, EngineDevices& devices, Triggers& t
 {
 }
 
-RunningSources::~RunningSources() = default;
+RunningSources::~RunningSources()
+{
+    stopAll();
+}
 
 std::string RunningSources::sourceKey(const InputState& input)
 {
@@ -162,7 +167,31 @@ void RunningSources::releaseAll()
     sourceKeys_.clear();
 }
 
-void RunningSources::stopAll() { sources_.clear(); }
+void RunningSources::stopAll()
+{
+    while (!sources_.empty()) {
+        auto it = sources_.begin();
+        const std::string key = it->first;
+        std::unique_ptr<Source> source = std::move(it->second);
+        sources_.erase(it);
+        endSource(key, std::move(source));
+    }
+    // The engine stops: its sources get a moment to end, a stuck one is left.
+    if (!releasedWithin(std::chrono::milliseconds(3000)))
+        qWarning("A source did not end within 3 s; it is left behind");
+}
+
+void RunningSources::endSource(const std::string& key, std::unique_ptr<Source> source)
+{
+    closeReports(key);
+    if (!source)
+        return;
+    if (!source->endsOffGuiThread()) {
+        source.reset();
+        return;
+    }
+    endAside([ending = std::shared_ptr<Source>(std::move(source))]() mutable { ending.reset(); });
+}
 
 void RunningSources::setGenlockSource(const std::string& key)
 {
@@ -176,7 +205,7 @@ void RunningSources::destroySource(const std::string& key, bool release)
     if (const auto it = sources_.find(key); it != sources_.end()) {
         std::unique_ptr<Source> source = std::move(it->second);
         sources_.erase(it);
-        source.reset();
+        endSource(key, std::move(source));
     }
     if (!release)
         return;

@@ -72,8 +72,12 @@ public:
 private:
     void createSource(const InputState& input);
     void destroySource(const std::string& key, bool release);
+    // Closes the source's report gate and destroys it, off the GUI thread
+    // where it allows.
+    void endSource(const std::string& key, std::unique_ptr<Source> source);
     // The reports arrive on producer threads and are queued here by key.
     void installReports(Source& source, const std::string& key);
+    void closeReports(const std::string& key);
     void applySourceInfo(const std::string& key, const SourceInfo& info);
     void applySourceIndex(const std::string& key, int index);
     void completed(const std::string& key);
@@ -85,6 +89,10 @@ private:
     Triggers& triggers_;
     std::function<void()> audioChanged_;
     QObject reports_;  // the context of queued reports: they die with the sources
+    // Opened for a source's reports while it runs, closed before it ends, so
+    // that a source ending aside never reports again.
+    struct ReportGate;
+    std::map<std::string, std::shared_ptr<ReportGate>> gates_;
     std::map<std::string, std::unique_ptr<Source>> sources_;
     std::map<std::string, std::string> sourceKeys_;
     std::string genlockSource_;

@@ -11,6 +11,7 @@
 #include "sources/source.h"
 
 #include <QMetaObject>
+#include <mutex>
 
 namespace kvn {
 
@@ -45,18 +46,44 @@ void applyInfo(InputState& input, const SourceInfo& info)
 }
 }  // namespace
 
+// The lock is held only while a report is posted, never while one is applied.
+struct RunningSources::ReportGate {
+    std::mutex mutex;
+    bool open = true;
+
+    template <class F> void post(QObject* context, F&& report)
+    {
+        std::lock_guard lock(mutex);
+        if (open)
+            QMetaObject::invokeMethod(context, std::forward<F>(report), Qt::QueuedConnection);
+    }
+    void close()
+    {
+        std::lock_guard lock(mutex);
+        open = false;
+    }
+};
+
 void RunningSources::installReports(Source& source, const std::string& key)
 {
     // Any thread.
-    source.onInfo = [this, key](const SourceInfo& info) {
-        QMetaObject::invokeMethod(&reports_, [this, key, info] { applySourceInfo(key, info); }, Qt::QueuedConnection);
+    auto gate = std::make_shared<ReportGate>();
+    gates_[key] = gate;
+    source.onInfo = [this, gate, key](const SourceInfo& info) {
+        gate->post(&reports_, [this, key, info] { applySourceInfo(key, info); });
     };
-    source.onCompleted = [this, key] {
-        QMetaObject::invokeMethod(&reports_, [this, key] { completed(key); }, Qt::QueuedConnection);
+    source.onCompleted = [this, gate, key] { gate->post(&reports_, [this, key] { completed(key); }); };
+    source.onIndex = [this, gate, key](int index) {
+        gate->post(&reports_, [this, key, index] { applySourceIndex(key, index); });
     };
-    source.onIndex = [this, key](int index) {
-        QMetaObject::invokeMethod(&reports_, [this, key, index] { applySourceIndex(key, index); }, Qt::QueuedConnection);
-    };
+}
+
+void RunningSources::closeReports(const std::string& key)
+{
+    if (const auto gate = gates_.find(key); gate != gates_.end()) {
+        gate->second->close();
+        gates_.erase(gate);
+    }
 }
 
 void RunningSources::applySourceInfo(const std::string& key, const SourceInfo& info)

@@ -9,6 +9,7 @@
 #include "engine/status_alerts.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace kvn {
 
@@ -37,7 +38,7 @@ void Engine::tick(double now)
 
     const StereoLevel master = p.audio.masterLevels();
     checkAlerts(*store_, now, std::max(master.left, master.right), p.pacer.frameRate());
-    if (mixChanged)
+    if (mixChanged || std::exchange(p.mixAtNextTick, false))
         p.audio.applyMixConfig();
     Q_EMIT frameRendered();
     if (count % 2 == 0)

@@ -23,6 +23,7 @@
 
 #include <QPainter>
 #include <QPen>
+#include <cstdlib>
 #include <nlohmann/json.hpp>
 
 namespace kvn {
@@ -155,30 +156,6 @@ std::string stopSessions(Outputs& outputs, const std::string& id)
     return answer.dump();
 }
 
-// A cut to the input, and the master test tone from the GUI-thread turn in
-// which the first frame showing the cut is handed to the compositor: the
-// picture and the sound then change at the same moment. (A cut is drawn at
-// the next frame, up to a frame period after the turn that made it.)
-std::string cutTone(Engine& engine, Outputs& outputs, const std::string& input)
-{
-    try {
-        engine.execute(makeFunctionCall("Cut", input));
-    } catch (const std::exception& error) {
-        return errorAnswer(error.what());
-    }
-    QObject::connect(
-        &engine, &Engine::frameRendered, &engine,
-        [&engine, &outputs] {
-            try {
-                engine.execute(makeFunctionCall("AudioTestTone", {}, "Master,Tone"));
-            } catch (const std::exception& error) {
-                outputs.log().add(std::string("outputs.cutTone: ") + error.what());
-            }
-        },
-        Qt::SingleShotConnection);
-    return "ok";
-}
-
 // The length of a "New File Every" minute in ms, so that a test sees splits.
 std::string splitMinute(Outputs& outputs, const std::string& ms)
 {
@@ -300,14 +277,16 @@ void kvn_module_init_outputs(const ModuleContext& context)
     context.testHooks.add(
         {"outputs.session", [&outputs](const std::string& arg) { return startSession(outputs, arg); }});
     context.testHooks.add({"outputs.stop", [&outputs](const std::string& id) { return stopSessions(outputs, id); }});
-    context.testHooks.add({"outputs.cutTone", [engine, &outputs](const std::string& input) {
-                               return cutTone(*engine, outputs, input);
-                           }});
     context.testHooks.add(
         {"outputs.log", [&outputs](const std::string&) { return outputs.log().lines().join('\n').toStdString(); }});
     context.testHooks.add(
         {"outputs.splitMinute", [&outputs](const std::string& ms) { return splitMinute(outputs, ms); }});
     context.testHooks.add({"outputs.hideProtocol", &hideProtocol});
+    // Holds up each picture's encoding by the given milliseconds (0: off).
+    context.testHooks.add({"outputs.encodeDelay", [](const std::string& ms) {
+                               enc::setTestEncodeDelayMs(std::atoi(ms.c_str()));
+                               return std::string("ok");
+                           }});
     context.testHooks.add(
         {"outputs.stats", [&outputs](const std::string&) { return outputs.statsJson().toStdString(); }});
     context.testHooks.add(

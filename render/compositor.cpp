@@ -70,6 +70,7 @@ std::vector<FrameSample> Compositor::frameRecordsSince(std::int64_t cutoff) cons
 std::int64_t Compositor::frameCounter() const { return impl_->frameCounter.load(); }
 
 std::int64_t Compositor::flywheelFrames() const { return impl_->flywheelFrames.load(); }
+std::int64_t Compositor::tickFrames() const { return impl_->tickFrames.load(); }
 std::int64_t Compositor::unchangedFrames() const { return impl_->stats.unchangedFrames(); }
 std::int64_t Compositor::lateFrames() const { return impl_->stats.lateFrames(); }
 std::uint64_t Compositor::multiviewLabelDraws() const { return impl_->renderer.multiviews().labelDraws(); }

@@ -119,8 +119,12 @@ public:
     // Any thread, never blocking the renderer: the records that began at or
     // after `cutoff` (steady-clock ns), oldest first, at most the newest 2032.
     std::vector<FrameSample> frameRecordsSince(std::int64_t cutoff) const;
-    std::int64_t frameCounter() const;  // the last frame number handed out
+    std::int64_t frameCounter() const;  // the last frame number handed out: every frame drawn
+    // Of those, the frames drawn again from the last plan between ticks, and
+    // the frames drawn from a tick's own plan (a plan replaced by a newer one
+    // before the render thread took it is never drawn).
     std::int64_t flywheelFrames() const;
+    std::int64_t tickFrames() const;
     // Frames in which nothing changed, so that the previous pictures stood
     // and nothing was drawn; frames whose rendering and hooks overran the
     // frame period.

@@ -44,6 +44,7 @@ struct Compositor::Impl {
     std::atomic<int> requestedHeight{1080};
     std::atomic<std::int64_t> frameCounter{0};
     std::atomic<std::int64_t> flywheelFrames{0};
+    std::atomic<std::int64_t> tickFrames{0};  // frames drawn from a tick's own plan
     std::atomic<bool> genlockMode{false};
     std::atomic<std::int64_t> lastGenlockFrame{0};
 

@@ -127,6 +127,7 @@ void Compositor::Impl::renderLoop()
             if (taken->frameSequence == 0)
                 taken->frameSequence = std::uint64_t(nextFrameNumber());
             finishFrame(*taken, genlockActive ? FramePacing::Genlock : FramePacing::Clock, t2, kind, pictureWait);
+            tickFrames.fetch_add(1);
             // The plan rendered last stays for the flywheel; the one it replaces goes in step with the tasks.
             std::swap(lastPlan, taken);
             lastFrameTime = o;

@@ -132,6 +132,7 @@ void Compositor::submit(RenderPlan plan)
     }
     plan.frameSequence = std::uint64_t(d.nextFrameNumber());
     d.finishFrame(plan, FramePacing::Clock, submitted, FrameInline, -1);
+    d.tickFrames.fetch_add(1);
 }
 
 void Compositor::setGenlock(bool on)

@@ -1,6 +1,7 @@
 #include "sources/frame_conv.h"
 
 #include "sources/hw_devices.h"
+#include "sources/release_thread.h"
 
 extern "C" {
 #include <libavutil/frame.h>
@@ -17,10 +18,12 @@ namespace kvn {
 
 namespace {
 
+// Giving a picture back to its decoder's pool takes the pool's lock, which
+// the decoder's threads hold while they work: the thread that drops the last
+// reference (the GUI or render thread) hands the release over instead.
 void freeAvFrame(void* p)
 {
-    auto* frame = static_cast<AVFrame*>(p);
-    av_frame_free(&frame);
+    releaseLater([frame = static_cast<AVFrame*>(p)]() mutable { av_frame_free(&frame); });
 }
 
 // The decoder's picture kept alive by the frame that points into it.

@@ -4,6 +4,7 @@
 #include "sources/media_reader.h"
 
 #include "audio/audio_ring.h"
+#include "platform/thread_qos.h"
 #include "sources/srt_input.h"
 #include "sources/url_redaction.h"
 
@@ -17,6 +18,7 @@ extern "C" {
 
 #include <QtGlobal>
 #include <algorithm>
+#include <thread>
 
 namespace kvn {
 
@@ -170,7 +172,9 @@ AVCodecContext* MediaReader::openVideoDecoder(AVStream* stream)
         return nullptr;
     }
     decoder->pkt_timebase = stream->time_base;
-    decoder->thread_count = 0;
+    const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
+    decoder->thread_count =
+        std::min(cores, std::int64_t(par.width) * par.height > 1920 * 1088 ? kLargeDecoderThreads : kDecoderThreads);
     if (isStream())
         decoder->flags |= AV_CODEC_FLAG_LOW_DELAY;
     av_buffer_unref(&device_);
@@ -187,7 +191,13 @@ AVCodecContext* MediaReader::openVideoDecoder(AVStream* stream)
     } else {
         decoder->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
     }
-    if (avcodec_open2(decoder, codec, nullptr) < 0) {
+    // The decoder's frame threads are made here and inherit this thread's
+    // priority: they run at the normal level, below the GUI thread that
+    // runs the frame clock, however many inputs decode at once.
+    setThreadQos(ThreadGui);
+    const int opened = avcodec_open2(decoder, codec, nullptr);
+    setThreadQos(ThreadWorker);
+    if (opened < 0) {
         avcodec_free_context(&decoder);
         av_buffer_unref(&device_);
         hwPixelFormat = -1;

@@ -65,8 +65,10 @@ FramePtr MediaSource::pullPicture(std::int64_t clockUs, bool* exhausted)
     std::lock_guard lock(s.mutex);
     auto& queue = s.videoQueue;
     while (queue.size() > 1 && queue[1].pts <= clockUs) {
-        if (s.playing && queue.front().pts != s.lastShownPts)
+        if (s.playing && queue.front().pts != s.lastShownPts) {
             ++s.droppedPictures;
+            ++s.duePictures;
+        }
         queue.pop_front();
     }
     FramePtr result;
@@ -74,6 +76,8 @@ FramePtr MediaSource::pullPicture(std::int64_t clockUs, bool* exhausted)
         (clockUs + State::kEarlyUs >= queue.front().pts || s.lastShownPts == kNoTime || !s.playing)) {
         result = queue.front().picture;
         s.lastShownPts = queue.front().pts;
+        if (s.playing)
+            ++s.duePictures;
         s.wake.notify_all();
     }
     if (exhausted)
@@ -166,16 +170,18 @@ void MediaSource::tick(double, const InputState& input)
         deliver(std::move(picture));
 
     // One warning for the life of the source when decoding cannot keep up.
-    if (!s.behindReported && s.playing && input.fps > 0) {
+    if (!s.behindReported && s.playing) {
         const double t = double(s.now()) / 1000.0;
         if (s.behindWindowStartMs <= 0 || t - s.behindWindowStartMs > 10000) {
             s.behindWindowStartMs = t;
             s.behindWindowDrops = s.droppedPictures;
+            s.behindWindowDue = s.duePictures;
         } else if (t - s.behindWindowStartMs >= 5000) {
+            // Both counts describe the pictures that came due in the window.
             const std::int64_t dropped = s.droppedPictures - s.behindWindowDrops;
+            const std::int64_t due = s.duePictures - s.behindWindowDue;
             const double seconds = (t - s.behindWindowStartMs) / 1000.0;
-            const double expected = seconds * input.fps * s.rate;
-            if (double(dropped) > expected * 0.05 && dropped > 9) {
+            if (double(dropped) > double(due) * 0.05 && dropped > 9) {
                 QString info;
                 {
                     std::lock_guard lock(s.mutex);
@@ -185,7 +191,7 @@ void MediaSource::tick(double, const InputState& input)
                                                     "in %4 s (%5)")
                                          .arg(QString::fromStdString(input.title))
                                          .arg(dropped)
-                                         .arg(qint64(expected))
+                                         .arg(due)
                                          .arg(seconds, 0, 'f', 0)
                                          .arg(info);
                 qWarning("%s", qPrintable(text));
@@ -193,6 +199,7 @@ void MediaSource::tick(double, const InputState& input)
             }
             s.behindWindowStartMs = t;
             s.behindWindowDrops = s.droppedPictures;
+            s.behindWindowDue = s.duePictures;
         }
     }
 

@@ -129,7 +129,10 @@ void MediaReader::pass()
     bool audioWants = false;
     {
         std::lock_guard lock(s_.mutex);
-        videoFull = videoIndex_ >= 0 && s_.videoQueue.size() >= std::size_t(kQueuedPictures);
+        const auto& queue = s_.videoQueue;
+        const bool spanFull = queue.size() >= 2 && queue.back().pts != kNoTime && queue.front().pts != kNoTime &&
+                              queue.back().pts - queue.front().pts >= kQueuedSpanUs;
+        videoFull = videoIndex_ >= 0 && (spanFull || queue.size() >= std::size_t(kQueuedPictures));
         const std::int64_t span = s_.audioQueue.empty() ? 0 : s_.audioQueue.back().pts - s_.audioQueue.front().pts;
         audioWants = audioIndex_ >= 0 && span <= kSoundReadAheadUs && pendingBytes_ < kPendingBytesLimit;
     }

@@ -53,7 +53,15 @@ inline SourceInfo errorReport(std::string text)
 
 class MediaReader {
 public:
-    static constexpr int kQueuedPictures = 12;
+    // Decoded pictures wait for the play clock at most this far ahead (by
+    // time: a 1080p picture is 3 MB whatever the rate), and never more than
+    // kQueuedPictures of them (timestamps may be wrong).
+    static constexpr std::int64_t kQueuedSpanUs = 200000;
+    static constexpr int kQueuedPictures = 30;
+    // Frame threads of a software decoder, each holding pictures of its own:
+    // a few are enough up to 1080p.
+    static constexpr int kDecoderThreads = 2;
+    static constexpr int kLargeDecoderThreads = 8;  // above 1080p
     static constexpr std::int64_t kSoundReadAheadUs = 1500000;
     static constexpr std::int64_t kPendingBytesLimit = 402653184;  // 384 MiB
     static constexpr int kSeekPatiencePackets = 600;

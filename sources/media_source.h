@@ -43,6 +43,7 @@ public:
     bool isLive() override;
     void start() override;
     void tick(double nowMs, const InputState& input) override;
+    bool endsOffGuiThread() const override { return true; }
 
     // The media position now, in microseconds.
     std::int64_t playClock() const;

@@ -80,9 +80,13 @@ struct MediaSource::State {
     bool endHandled = false;
 
     std::atomic<std::int64_t> droppedPictures{0};
+    // Pictures that came due while playing: shown or passed over (the set
+    // the falls-behind warning counts the passed-over ones in).
+    std::atomic<std::int64_t> duePictures{0};
     std::string decoderInfo;
     double behindWindowStartMs = 0;
     std::int64_t behindWindowDrops = 0;
+    std::int64_t behindWindowDue = 0;
     bool behindReported = false;
 
     // Network link figures; srtSince 0 = none.

@@ -112,6 +112,10 @@ public:
     virtual void start();
     virtual void tick(double nowMs, const InputState& input);
     virtual void apply(const InputState& input);
+    // True when the source may be destroyed on another thread than the GUI
+    // thread (it owns no Qt object): the engine then ends it aside, so that
+    // a reader stuck in an open never holds the GUI thread.
+    virtual bool endsOffGuiThread() const { return false; }
 
     // Any thread. An empty pointer means "no picture": the input shows
     // nothing, and it counts neither as an arrival nor as a genlock picture.

@@ -18,6 +18,9 @@ namespace kvn {
 namespace titles {
 namespace {
 
+constexpr qint64 kMostTitleFileBytes = qint64(4) << 20;
+constexpr std::size_t kMostLayerTextBytes = std::size_t(64) << 10;
+
 std::string textOf(const Json& doc, const char* key)
 {
     const auto it = doc.find(key);
@@ -90,6 +93,12 @@ std::optional<Json> readTitleJson(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
+    // A title is drawn again whenever it changes: a file or a text layer
+    // beyond these sizes would hold the program, and no title shows that much.
+    if (file.size() > kMostTitleFileBytes) {
+        logWarning(QStringLiteral("Title %1 is larger than %2 MB: not loaded").arg(path).arg(kMostTitleFileBytes >> 20));
+        return std::nullopt;
+    }
     Json doc;
     try {
         doc = parseJson(file.readAll().toStdString());
@@ -103,6 +112,15 @@ std::optional<Json> readTitleJson(const QString& path)
     if (format == doc.end() || !format->is_string() || *format != "Kavren-title" || layers == doc.end() ||
         !layers->is_array())
         return std::nullopt;
+    for (const Json& layer : *layers) {
+        const auto text = layer.is_object() ? layer.find("text") : layer.end();
+        if (text != layer.end() && text->is_string() && text->get_ref<const std::string&>().size() > kMostLayerTextBytes) {
+            logWarning(QStringLiteral("Title %1: the text layer \"%2\" is longer than %3 KB: not loaded")
+                           .arg(path, QString::fromStdString(textOf(layer, "name")))
+                           .arg(kMostLayerTextBytes >> 10));
+            return std::nullopt;
+        }
+    }
     return doc;
 }
 

@@ -105,6 +105,7 @@ bool Session::Impl::openAudio(std::string& error)
     frameSize = first->frame_size < 1 || (codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE)
                     ? kDefaultFrameSize
                     : first->frame_size;
+    smallLastFrame = (codec->capabilities & (AV_CODEC_CAP_VARIABLE_FRAME_SIZE | AV_CODEC_CAP_SMALL_LAST_FRAME)) != 0;
     std::lock_guard lock(statsMutex);
     audioEncoderName = codec->name;
     return true;
@@ -153,6 +154,11 @@ void Session::Impl::pullAudio(std::int64_t now, bool flush)
         }
         late = std::clamp(framesTaken + available - due - kLateSlack, std::int64_t(0), framesReplaced);
         framesReplaced -= late;
+    } else if (now > clockStartUs) {
+        // The end: sound mixed after the stop (while queued pictures were
+        // still being encoded) is not part of the take.
+        const std::int64_t due = (now - clockStartUs) * 48 / 1000;
+        available = std::clamp(due + kLateSlack - framesTaken, std::int64_t(0), available);
     }
     const int tapChannels = ring.channels();
     pullScratch.resize(std::size_t(kMaxPullFrames) * std::size_t(tapChannels));
@@ -174,7 +180,23 @@ void Session::Impl::pullAudio(std::int64_t now, bool flush)
             }
         }
     }
+    if (flush)
+        fitSoundToVideo();
     encodeAudio(flush);
+}
+
+void Session::Impl::fitSoundToVideo()
+{
+    const std::int64_t frames = timeline.lastFrame() + 1;
+    if (!videoContext || frames <= 0)
+        return;
+    const int channels = audioChannels();
+    const std::int64_t wanted = frames * kRate * video.fpsDen / std::max(1, video.fpsNum);
+    const std::int64_t held = audioPts + std::int64_t(buffer.size()) / channels;
+    if (held < wanted)
+        buffer.insert(buffer.end(), std::size_t(wanted - held) * std::size_t(channels), 0.0f);
+    else
+        buffer.resize(std::size_t(std::max<std::int64_t>(0, wanted - audioPts)) * std::size_t(channels));
 }
 
 void Session::Impl::encodeAudio(bool flush)
@@ -189,7 +211,9 @@ void Session::Impl::encodeAudio(bool flush)
             AVFrame* frame = av_frame_alloc();
             if (!frame)
                 continue;
-            frame->nb_samples = frameSize;
+            // The last frame of the take is as long as what is left where the
+            // encoder allows; elsewhere it is filled up with silence.
+            frame->nb_samples = flush && m < frameSize && smallLastFrame ? m : frameSize;
             frame->format = track.context->sample_fmt;
             frame->sample_rate = kRate;
             if (av_channel_layout_copy(&frame->ch_layout, &track.context->ch_layout) < 0
@@ -198,7 +222,7 @@ void Session::Impl::encodeAudio(bool flush)
                 continue;
             }
             const int trackChannels = track.layout.channels;
-            for (int i = 0; i < frameSize; ++i) {
+            for (int i = 0; i < frame->nb_samples; ++i) {
                 const float* tapFrame = buffer.data() + std::size_t(std::min(i, m - 1)) * std::size_t(channels);
                 for (int j = 0; j < trackChannels; ++j) {
                     const float x =

@@ -25,15 +25,8 @@ FrameTimeline::Placement FrameTimeline::place(double ideal)
     averageStep_ = averageStep_ == 0 ? step : averageStep_ + 0.1 * (step - averageStep_);
     lastIdeal_ = ideal;
     const auto n = std::int64_t(std::llround(ideal - phase_));
-    if (n <= last_) {
-        // At about the output rate a second picture on one number is a loss;
-        // from a faster renderer it is the expected decimation.
-        placement.dropped = averageStep_ > 0.75 ? 1 : 0;
+    if (n <= last_)
         return placement;
-    }
-    const std::int64_t h = std::max<std::int64_t>(1, std::llround(averageStep_));
-    if (n - last_ > h)
-        placement.dropped = (n - last_ - h) / h;
     placement.encode = true;
     placement.frame = n;
     return placement;

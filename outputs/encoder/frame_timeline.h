@@ -1,7 +1,8 @@
 #pragma once
 // Frame numbers from capture times: a session keeps a steady output rate
 // whatever the renderer's cadence, skipping pictures that land on a number
-// already used and counting the numbers no picture filled. Encode thread.
+// already used; the numbers no picture filled are the session's to count.
+// Encode thread.
 #include <cstdint>
 
 namespace kvn::enc {
@@ -11,7 +12,6 @@ public:
     struct Placement {
         bool encode = false;      // false: the number was used already
         std::int64_t frame = 0;   // the frame number when encoded
-        std::int64_t dropped = 0; // pictures counted as lost by this one
     };
 
     // `ideal`: the picture's position in output frames since the first one.

@@ -4,6 +4,8 @@
 #include "outputs/encoder/sink.h"
 #include "platform/thread_qos.h"
 
+#include <algorithm>
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/buffer.h>
@@ -16,7 +18,11 @@ namespace kvn::enc {
 namespace {
 constexpr auto kIdleWait = std::chrono::milliseconds(5);
 constexpr std::int64_t kRateSampleUs = 1'000'000;
+std::atomic<int> encodeDelayMs{0};
 }  // namespace
+
+void setTestEncodeDelayMs(int ms) { encodeDelayMs = std::max(ms, 0); }
+int testEncodeDelayMs() { return encodeDelayMs.load(std::memory_order_relaxed); }
 
 Session::Impl::Impl(std::string name, VideoSpec video, AudioSpec audio, std::shared_ptr<AudioTap> tap,
                     bool globalHeader)
@@ -68,21 +74,28 @@ void Session::Impl::encodeLoop()
             frames.clear();
             ending = stop || abort;
         }
+        // Sound is taken after every picture, so that a slow encoder working
+        // through a long queue never leaves the tap's ring to overflow; once
+        // stopping, only up to the stop.
         for (const auto& picture : taken) {
             if (abort)
                 break;
             encodeVideoFrame(picture);
+            if (!abort)
+                pullAudio(soundClockUs(), false);
         }
         taken.clear();
         if (!abort)
-            pullAudio(nowUs(), false);
+            pullAudio(soundClockUs(), false);
         reapRetiring();
         sampleRates();
         if (ending)
             break;
     }
     if (!abort) {
-        pullAudio(nowUs(), true);
+        const std::int64_t endUs = soundClockUs();
+        finishVideoAt(endUs);
+        pullAudio(endUs, true);
         if (videoContext)
             sendVideo(nullptr);
         flushAudioEncoders();
@@ -91,6 +104,13 @@ void Session::Impl::encodeLoop()
     finished = true;
     if (finishedCallback)
         finishedCallback();
+}
+
+std::int64_t Session::Impl::soundClockUs() const
+{
+    const std::int64_t now = nowUs();
+    const std::int64_t end = stopUs.load();
+    return end != 0 ? std::min(now, end) : now;
 }
 
 bool Session::Impl::buildStreams(std::string& error)
@@ -323,6 +343,10 @@ void Session::removeSink(int index)
 void Session::stop()
 {
     std::lock_guard lock(impl_->frameMutex);
+    if (!impl_->stop) {
+        std::int64_t none = 0;
+        impl_->stopUs.compare_exchange_strong(none, nowUs());
+    }
     impl_->stop = true;
     impl_->frameCond.notify_all();
 }

@@ -20,6 +20,11 @@ struct AudioTap;
 
 namespace kvn::enc {
 
+// Tests: each picture's encoding is held up this long (0, the default: not
+// at all), as a slow machine would; any thread.
+void setTestEncodeDelayMs(int ms);
+int testEncodeDelayMs();
+
 class Session {
 public:
     // message, error, tag: the sink's tag for a sink's report, -1 for the session's own.

@@ -61,6 +61,7 @@ struct Session::Impl {
     std::atomic<bool> finished{false};
     std::atomic<bool> started{false};
     std::atomic<bool> keyframeRequest{false};
+    std::atomic<std::int64_t> stopUs{0};  // when stop was asked, on the outputs' clock
 
     // The sinks.
     std::mutex sinksMutex;
@@ -83,10 +84,12 @@ struct Session::Impl {
     FrameTimeline timeline;
     AVFrame* lastPicture = nullptr;  // the frame sent last, repeated into holes
     std::int64_t originUs = 0;
+    std::int64_t freshPictures = 0;  // frame numbers filled by a picture of their own
 
     // Audio, encode thread only.
     std::vector<AudioTrack> tracks;
     int frameSize = 1024;
+    bool smallLastFrame = false;  // the encoder takes a shorter last frame
     std::vector<float> buffer;  // interleaved, audioChannels() wide
     bool clockStarted = false;
     std::int64_t clockStartUs = 0;
@@ -116,6 +119,8 @@ struct Session::Impl {
 
     // session.cpp
     void encodeLoop();
+    // Now on the outputs' clock, or the stop once one was asked.
+    std::int64_t soundClockUs() const;
     void fail(const std::string& message);
     void freeEncoders();
     std::shared_ptr<Sink> makeSink(int index, const SinkSpec& config);
@@ -137,6 +142,9 @@ struct Session::Impl {
     bool convertFrame(const CapturedFrame& picture, AVFrame* frame);
     void sendVideo(AVFrame* frame);
     void repeatLastPicture(std::int64_t next);
+    void countMissing();
+    // At the end: the last picture stands until the take's end at `endUs`.
+    void finishVideoAt(std::int64_t endUs);
     void drainVideo();
 
     // audio_encoder.cpp
@@ -144,6 +152,9 @@ struct Session::Impl {
     void startAudioClock(std::int64_t origin);
     void pullAudio(std::int64_t now, bool flush);
     void encodeAudio(bool flush);
+    // At the end of a session with pictures: the sound track is made exactly
+    // as long as the video track (silence added, or the surplus cut).
+    void fitSoundToVideo();
     void drainAudio(const AudioTrack& track);
     void flushAudioEncoders();
 };

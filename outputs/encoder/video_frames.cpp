@@ -16,6 +16,9 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <thread>
 
 namespace kvn::enc {
 
@@ -40,12 +43,10 @@ void Session::Impl::encodeVideoFrame(const std::shared_ptr<const CapturedFrame>&
         startAudioClock(picture->pts);
     const double ideal = double(video.fpsNum) / video.fpsDen * double(picture->pts - originUs) / 1e6;
     const FrameTimeline::Placement placement = timeline.place(ideal);
-    if (placement.dropped > 0) {
-        std::lock_guard lock(statsMutex);
-        droppedCount += placement.dropped;
-    }
     if (!placement.encode)
         return;
+    if (const int delayMs = testEncodeDelayMs(); delayMs > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
 
     AVFrame* frame = av_frame_alloc();
     if (!frame)
@@ -85,6 +86,8 @@ void Session::Impl::encodeVideoFrame(const std::shared_ptr<const CapturedFrame>&
     repeatLastPicture(placement.frame);
     frame->pts = placement.frame;
     timeline.commit(placement.frame);
+    ++freshPictures;
+    countMissing();
     if (keyframeRequest.exchange(false)) {
         frame->pict_type = AV_PICTURE_TYPE_I;
         frame->key_frame = 1;
@@ -92,6 +95,30 @@ void Session::Impl::encodeVideoFrame(const std::shared_ptr<const CapturedFrame>&
     sendVideo(frame);
     av_frame_free(&lastPicture);
     lastPicture = frame;
+}
+
+// Dropped pictures are the frame numbers up to the last one sent that no
+// picture of their own filled (repeated or left a hole): the count the file
+// shows, whatever the renderer's cadence.
+void Session::Impl::countMissing()
+{
+    std::lock_guard lock(statsMutex);
+    droppedCount = timeline.lastFrame() + 1 - freshPictures;
+}
+
+void Session::Impl::finishVideoAt(std::int64_t endUs)
+{
+    const std::int64_t last = timeline.lastFrame();
+    if (!videoContext || !lastPicture || last < 0)
+        return;
+    // The frames the take spans: the last picture stands for the ones the
+    // renderer did not deliver before the stop.
+    const auto end = std::int64_t(std::llround(double(video.fpsNum) / video.fpsDen * double(endUs - originUs) / 1e6));
+    if (end <= last + 1 || end - last - 1 > kMaxRepeatSeconds * video.fpsNum / std::max(1, video.fpsDen))
+        return;
+    repeatLastPicture(end);
+    timeline.commit(end - 1);
+    countMissing();
 }
 
 // Numbers that no picture filled (the renderer stalled, or draws fewer

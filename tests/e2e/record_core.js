@@ -1,6 +1,7 @@
-// A recording of the output: red, then a cut to blue together with the
-// master test tone, into an H.264/AAC MP4. record_core.check.sh judges the
-// file with ffprobe and ffmpeg after the run.
+// A recording of the output: red, then a cut to blue and the master test
+// tone made in the same step (two calls in one turn, as one API batch makes
+// them), into an H.264/AAC MP4. record_core.check.sh judges the file with
+// ffprobe and ffmpeg after the run.
 function expectEqual(actual, expected, what) {
     if (actual !== expected)
         throw new Error(what + ": expected " + JSON.stringify(expected) + ", got " + JSON.stringify(actual));
@@ -24,7 +25,8 @@ var started = JSON.parse(kvn.hook("outputs.session", JSON.stringify(session)));
 if (started.error)
     throw new Error("the session did not start: " + started.error);
 kvn.sleep(1500);
-expectEqual(kvn.hook("outputs.cutTone", blue), "ok", "the cut to blue with the tone");
+expectEqual(kvn.exec("Cut", blue), "", "the cut to blue");
+expectEqual(kvn.exec("AudioTestTone", "", "Master,Tone"), "", "the tone, in the same step");
 kvn.sleep(1500);
 var stopped = JSON.parse(kvn.hook("outputs.stop", started.id));
 expectEqual(stopped.length, 1, "sessions stopped");

@@ -51,6 +51,8 @@ void AudioFixture::run(const std::string& function, const std::string& input, co
 {
     engine->execute(makeFunctionCall(function, input, value));
     settle();
+    // A change of the sound is published by the next frame.
+    engine->tick(engine->pacer().nowMs());
 }
 
 std::string AudioFixture::errorOf(const std::string& function, const std::string& input, const std::string& value)

@@ -28,7 +28,8 @@ protected:
 
     // An input whose source plays `level` on both channels; in the mix from now on.
     std::string soundingInput(const std::string& title, float level);
-    // Runs a function call, then the store's change reactions (a new mix).
+    // Runs a function call, then the store's change reactions and a frame
+    // (which publishes the new mix).
     void run(const std::string& function, const std::string& input = {}, const std::string& value = {});
     // The error text of a function call, empty when it succeeds.
     std::string errorOf(const std::string& function, const std::string& input, const std::string& value);

@@ -163,6 +163,7 @@ TEST_F(MixConfigBuild, PlugInsComeFromTheFactoryWithTheirSlotsSwitch)
         show.audio.fx["bus:B"].plugins = {pluginSlot("half", false)};
     }, true);
     settle();
+    engine->tick(engine->pacer().nowMs());  // the frame that publishes the new mix
     EXPECT_EQ(owners, (std::vector<std::string>{key + "/half", key + "/missing", key + "/off", "master/half",
                                                 "bus:B/half"}));
     EXPECT_TRUE(made[key + "/half"]->enabled);

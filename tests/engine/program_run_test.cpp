@@ -84,13 +84,18 @@ TEST_F(ProgramRun, DefaultShowRendersUntilCtrlC)
     EXPECT_EQ(interrupt(), 0) << kavren.readAllStandardError().constData();
 
     const QRegularExpressionMatch stopped =
-        QRegularExpression(QStringLiteral("Engine stopped: (\\d+) frames drawn of (\\d+) ticks \\((\\d+) not redrawn "
-                                          "as nothing changed, (\\d+) late\\)"))
+        QRegularExpression(QStringLiteral("Engine stopped: (\\d+) ticks, (\\d+) of them drawn; (\\d+) frames drawn "
+                                          "\\((\\d+) again between ticks, (\\d+) not redrawn as nothing changed, "
+                                          "(\\d+) late\\)"))
             .match(QString::fromUtf8(log()));
     ASSERT_TRUE(stopped.hasMatch()) << log().constData();
-    EXPECT_GT(stopped.captured(2).toInt(), 10);  // ticks at 50 a second
-    EXPECT_GT(stopped.captured(1).toInt(), 0);  // software OpenGL under load may draw one 1080p frame a second
-    EXPECT_LE(stopped.captured(3).toInt(), stopped.captured(1).toInt()) << "unchanged frames are frames drawn";
+    const auto count = [&](int n) { return stopped.captured(n).toLongLong(); };
+    EXPECT_GT(count(1), 10);  // ticks at 50 a second
+    EXPECT_GT(count(3), 0);   // software OpenGL under load may draw one 1080p frame a second
+    EXPECT_LE(count(2), count(1)) << "ticks drawn are ticks";
+    EXPECT_EQ(count(2) + count(4), count(3)) << "frames are the ticks' and those between ticks";
+    EXPECT_LE(count(5), count(3)) << "unchanged frames are frames drawn";
+    EXPECT_LE(count(6), count(3)) << "late frames are frames drawn";
     EXPECT_TRUE(QFile::exists(data + QStringLiteral("/settings.json")));
     EXPECT_FALSE(QFile::exists(data + QStringLiteral("/running")));
 }

@@ -160,33 +160,32 @@ TEST(EncoderOptionsTest, EachEncoderGetsItsOwnRow)
 
 TEST(FrameTimelineTest, RenderCadencesBecomeSteadyFrameNumbers)
 {
-    // 60 pictures a second into 30 frames: every other one skipped, none counted.
+    // 60 pictures a second into 30 frames: every other one skipped, every number filled.
     enc::FrameTimeline fast;
-    std::int64_t encoded = 0, dropped = 0;
+    std::int64_t encoded = 0;
     for (int i = 0; i < 120; ++i) {
         const auto placement = fast.place(i * 0.5);
         if (placement.encode)
             fast.commit(placement.frame);
         encoded += placement.encode;
-        dropped += placement.dropped;
     }
     EXPECT_EQ(encoded, 61);  // numbers 0 to 60 for pictures at 0 to 59.5
-    EXPECT_EQ(dropped, 0);
+    EXPECT_EQ(fast.lastFrame() + 1, encoded);
     EXPECT_NEAR(fast.averageStep(), 0.5, 0.01);
 
-    // One missing picture at the output rate: the next takes n + 2 and counts one.
+    // One missing picture at the output rate: the next takes n + 2, one number unfilled.
     enc::FrameTimeline gap;
-    dropped = 0;
+    encoded = 0;
     for (int i = 0; i < 30; ++i) {
         if (i == 12)
             continue;
         const auto placement = gap.place(i);
-        dropped += placement.dropped;
         if (placement.encode)
             gap.commit(placement.frame);
+        encoded += placement.encode;
     }
-    EXPECT_EQ(dropped, 1);
     EXPECT_EQ(gap.lastFrame(), 29);
+    EXPECT_EQ(gap.lastFrame() + 1 - encoded, 1);
 
     // Jitter of 0.4 frames re-phases instead of making a duplicate or a gap.
     enc::FrameTimeline jitter;
@@ -194,7 +193,6 @@ TEST(FrameTimelineTest, RenderCadencesBecomeSteadyFrameNumbers)
     for (int i = 0; i < 10; ++i) {
         const auto placement = jitter.place(i + (i >= 5 ? 0.45 : 0.0));
         ASSERT_TRUE(placement.encode) << i;
-        EXPECT_EQ(placement.dropped, 0) << i;
         jitter.commit(placement.frame);
         frames.push_back(placement.frame);
     }

@@ -200,6 +200,40 @@ TEST(SessionTest, AFlashAndABeepAtOneSecondAlign)
     EXPECT_NEAR(soundAt, pictureAt, 1.0 / 30.0);
 }
 
+TEST(SessionTest, ATakeKeepsItsLengthWhenPicturesStopEarly)
+{
+    // One second of pictures, then none until the stop at 1.5 s: the last
+    // picture stands to the end, the 15 unfilled frames count as dropped, and
+    // the sound track is as long as the video.
+    struct Case {
+        const char* codec;
+        const char* file;
+        int soundFrames;
+    };
+    for (const Case& c : {Case{"pcm_s16le", "a.mov", 24000}, Case{"aac", "a.mp4", 60000}}) {
+        SCOPED_TRACE(c.file);
+        FrozenClock clock(kT0);
+        const QString path = mediaPath("take-length", c.file);
+        enc::AudioSpec audio;
+        audio.codec = c.codec;
+        auto tap = std::make_shared<AudioTap>("Master", 2);
+        SessionRun run(smallVideo("mjpeg"), audio, tap, {fileSink(path, std::string(c.file).ends_with("mp4") ? "mp4" : "mov")});
+        run.start();
+        ASSERT_TRUE(run.waitStarted());
+        run.session().pushVideo(greyPicture(64, 36, CaptureFormat::Uyvy, 16, kT0));
+        ASSERT_TRUE(run.waitFrames(1));
+        run.writeSound(toneBurst(c.soundFrames, 2, 0, c.soundFrames, 0.25f));
+        for (int i = 1; i < 30; ++i)
+            run.session().pushVideo(greyPicture(64, 36, CaptureFormat::Uyvy, 16, kT0 + i * 1'000'000 / 30));
+        clock.set(kT0 + 1'500'000);
+        const enc::SessionStats stats = run.stopAndJoin();
+        EXPECT_EQ(stats.frames, 45);
+        EXPECT_EQ(stats.dropped, 15);
+        EXPECT_EQ(frameBrightness(path).size(), 45u);
+        EXPECT_NEAR(double(decodedSound(path).size()) / 48000.0, 1.5, 1.0 / 30) << "sound as long as the take";
+    }
+}
+
 TEST(SessionTest, FasterRenderingDecimatesAndAGapCountsOnce)
 {
     {

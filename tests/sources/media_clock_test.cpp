@@ -264,8 +264,10 @@ TEST(MediaEnd, FallingBehindIsReportedOnceAboveFivePercent)
     m.input.title = "Clip";
     m.playFrom(0);
     m.tick();  // opens the window
+    // Passed over among the pictures that came due, one set: 12 of 250 is under 5 %.
     for (const int dropped : {12, 13, 13}) {
         m.s().droppedPictures += dropped;
+        m.s().duePictures += 250;
         m.nowUs += 5'000'000;
         m.tick();
     }

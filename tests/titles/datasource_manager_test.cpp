@@ -13,6 +13,7 @@
 
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <nlohmann/json.hpp>
 
 namespace kvn {
@@ -383,7 +384,9 @@ TEST_F(DataSourcesTest, TheGlobalList)
     store.patch([](ProductionState& s) { s.dataSources = {DataSource{.id = "own"}}; }, true);
     manager.loadGlobal();
     ASSERT_EQ(store.state.dataSources.size(), 1u);
-    EXPECT_EQ(d1().tables.at(0).rows.at(0).at(0), "Global");  // reloaded from its file
+    // Reloaded from its file, off the GUI thread.
+    EXPECT_TRUE(test::serveUntil([&] { return !d1().tables.empty() && !d1().tables[0].rows.empty(); }, 10000));
+    EXPECT_EQ(d1().tables.at(0).rows.at(0).at(0), "Global");
 
     store.patchSettings([](AppSettings& s) { s.options.dataSourcesGlobal = false; });
     manager.saveGlobal();
@@ -440,6 +443,50 @@ TEST_F(DataSourcesTest, ExportThenImportAppendsCopies)
 
     EXPECT_FALSE(exportDataSources(store.state.dataSources, folder + "/missing/folder/DataSources.json", &error));
     EXPECT_FALSE(error.isEmpty());
+}
+
+TEST_F(DataLoadingTest, OversizedAndEndlessAnswersFailWithoutHoldingTheCaller)
+{
+    const QString folder = test::freshFolder(QStringLiteral("oversized"));
+    const std::string big = (folder + "/big.csv").toStdString();
+    {
+        QFile file(QString::fromStdString(big));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(qint64(300) << 20));  // sparse: no disk taken
+    }
+    EXPECT_EQ(loadOf(source("Excel/CSV", big)).second, QString::fromStdString(big + " is larger than 64 MB"));
+
+    // A pipe with no writer blocks its open: the load returns at once and
+    // answers once a writer comes.
+    const std::string pipe = (folder + "/table.fifo").toStdString();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    std::optional<std::pair<std::vector<DataTable>, QString>> answer;
+    const auto before = std::chrono::steady_clock::now();
+    manager.load(source("Excel/CSV", pipe), [&](std::vector<DataTable> tables, QString error) {
+        answer.emplace(std::move(tables), error);
+    });
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(100));
+    test::serveFor(100);
+    EXPECT_FALSE(answer.has_value());
+    {
+        QFile writer(QString::fromStdString(pipe));
+        ASSERT_TRUE(writer.open(QIODevice::WriteOnly));
+        writer.write("Name\nAnn\n");
+    }
+    ASSERT_TRUE(test::serveUntil([&] { return answer.has_value(); }, 10000));
+    EXPECT_EQ(answer->first.at(0).rows.at(0).at(0), "Ann");
+
+    test::EndlessServer flood(1 << 20, 0);
+    const QString tooLarge = loadOf(source("Excel/CSV", flood.url("/endless.csv"))).second;
+    EXPECT_TRUE(tooLarge.endsWith("/endless.csv is larger than 64 MB")) << tooLarge.toStdString();
+
+    // One byte every half second keeps the transfer alive: the whole answer's deadline ends it.
+    test::EndlessServer trickle(1, 500);
+    manager.webTimeoutMs = 1000;
+    const QString trickled = loadOf(source("Excel/CSV", trickle.url("/trickle.csv"))).second;
+    manager.webTimeoutMs = 20000;
+    EXPECT_TRUE(trickled.startsWith("No complete answer from http://127.0.0.1:")) << trickled.toStdString();
+    EXPECT_TRUE(trickled.endsWith("within 3 s")) << trickled.toStdString();
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <atomic>
 #include <chrono>
 #include <nlohmann/json.hpp>
@@ -140,6 +141,41 @@ public:
         return "http://127.0.0.1:" + std::to_string(server_.serverPort()) + path;
     }
     int connections = 0;
+
+private:
+    QTcpServer server_;
+};
+
+// Answers every request with a body that never ends: `chunkBytes` more
+// every `intervalMs`, as fast as the client takes them for 0.
+class EndlessServer {
+public:
+    EndlessServer(int chunkBytes, int intervalMs)
+    {
+        server_.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&server_, &QTcpServer::newConnection, [this, chunkBytes, intervalMs] {
+            while (QTcpSocket* s = server_.nextPendingConnection()) {
+                s->setParent(&server_);
+                QObject::connect(s, &QTcpSocket::readyRead, s, [s, chunkBytes, intervalMs] {
+                    s->readAll();
+                    if (s->property("answering").toBool())
+                        return;
+                    s->setProperty("answering", true);
+                    s->write("HTTP/1.1 200 OK\r\nContent-Type: text/csv\r\n\r\nName\n");
+                    auto* timer = new QTimer(s);
+                    QObject::connect(timer, &QTimer::timeout, s, [s, chunkBytes] {
+                        if (s->bytesToWrite() < 4 * qint64(chunkBytes))
+                            s->write(QByteArray(chunkBytes, 'a'));
+                    });
+                    timer->start(intervalMs);
+                });
+            }
+        });
+    }
+    std::string url(const std::string& path) const
+    {
+        return "http://127.0.0.1:" + std::to_string(server_.serverPort()) + path;
+    }
 
 private:
     QTcpServer server_;

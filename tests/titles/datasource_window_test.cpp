@@ -381,6 +381,8 @@ TEST_F(DataSourceEditorTest, BlankNameAndFailedLoadsKeepTheDialogOpen)
         lineEdit(dialog, 1)->setText(dir.filePath(QStringLiteral("missing.txt")));
         answer(QStringLiteral("No"), &question);
         buttonIn(dialog, QStringLiteral("OK"))->click();
+        // The file is read off the GUI thread: the question comes with its answer.
+        test::serveUntil([&] { return !question.isEmpty() && buttonIn(dialog, QStringLiteral("OK"))->isEnabled(); }, 10000);
         okEnabled = buttonIn(dialog, QStringLiteral("OK"))->isEnabled();
         status = dialog->findChild<QLabel*>(QStringLiteral("editorStatus"))->text();
         answer(QStringLiteral("Yes"));

@@ -151,6 +151,9 @@ TEST(TitleResolution, FilesThatAreNoTitlesResolveToNothing)
         {"/c.kavrtitle", R"({"format":"Kavren-title","layers":{}})"},
         {"/d.kavrtitle", R"({"format":5,"layers":[]})"},
         {"/e.kavrtitle", QByteArray(200, '[')},
+        // Too large to draw at every change: a text layer over 64 KB, a file over 4 MB.
+        {"/f.kavrtitle", titleFile("", R"([{"type":"text","name":"Long","text":")" + std::string(65537, 'a') + R"("}])")},
+        {"/g.kavrtitle", titleFile(R"("pad":")" + std::string(std::size_t(4) << 20, ' ') + R"(",)", "[]")},
     };
     for (const auto& [name, bytes] : files) {
         ASSERT_TRUE(writeFile(folder + name, bytes));

@@ -4,17 +4,31 @@
 #include "titles/datasources/data_sources.h"
 #include "titles/datasources/table_parsers.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
+#include <QTimer>
 #include <QRegularExpression>
 #include <QUrl>
 #include <exception>
+#include <memory>
+#include <thread>
 
 namespace kvn {
 
 namespace {
+
+// The most a data source's file or web answer may hold: a table for titles
+// is small, and a larger one would take the memory of the show.
+constexpr qint64 kMostBytes = qint64(64) << 20;
+
+QString tooLargeText(const QString& name)
+{
+    return QStringLiteral("%1 is larger than %2 MB").arg(name).arg(kMostBytes >> 20);
+}
 
 // Parses inside a try: a parser's message becomes the load's error text.
 void parseInto(const DataSource& source, const QByteArray& bytes, const QString& name,
@@ -28,6 +42,50 @@ void parseInto(const DataSource& source, const QByteArray& bytes, const QString&
         return;
     }
     done(std::move(tables), QString());
+}
+
+// Runs `work` on a thread of its own (a file may be a pipe that never
+// opens) and calls `done` with its answer on the GUI thread, unless the
+// manager went meanwhile.
+void offGuiThread(DataSources* manager, std::function<void(const DataSources::LoadDone&)> work,
+                  DataSources::LoadDone done)
+{
+    QPointer<DataSources> target(manager);
+    std::thread([target, work = std::move(work), done = std::move(done)]() mutable {
+        work([&](std::vector<DataTable> tables, QString error) {
+            QCoreApplication* app = QCoreApplication::instance();
+            if (!app)
+                return;
+            QMetaObject::invokeMethod(
+                app,
+                [target, done, tables = std::move(tables), error = std::move(error)]() mutable {
+                    if (target)
+                        done(std::move(tables), std::move(error));
+                },
+                Qt::QueuedConnection);
+        });
+    }).detach();
+}
+
+// Worker thread: the file's bytes, at most kMostBytes of them.
+void readFile(const DataSource& source, const QString& path, const QString& address,
+              const DataSources::LoadDone& done)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        done({}, file.errorString());
+        return;
+    }
+    if (!file.isSequential() && file.size() > kMostBytes) {
+        done({}, tooLargeText(address));
+        return;
+    }
+    const QByteArray bytes = file.read(kMostBytes + 1);
+    if (bytes.size() > kMostBytes) {
+        done({}, tooLargeText(address));
+        return;
+    }
+    parseInto(source, bytes, address, done);
 }
 
 bool isWebAddress(const QString& address)
@@ -85,12 +143,9 @@ void DataSources::load(const DataSource& source, LoadDone done)
     const QString path = address.startsWith(QLatin1String("file://"))
                              ? QUrl(address, QUrl::TolerantMode).toLocalFile()
                              : address;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        done({}, file.errorString());
-        return;
-    }
-    parseInto(source, file.readAll(), address, done);
+    offGuiThread(
+        this, [copy = source, path, address](const LoadDone& answer) { readFile(copy, path, address, answer); },
+        std::move(done));
 }
 
 void DataSources::webLoad(const DataSource& source, const QString& address, const QString& requestAddress,
@@ -104,9 +159,32 @@ void DataSources::webLoad(const DataSource& source, const QString& address, cons
     request.setTransferTimeout(webTimeoutMs);
     QNetworkReply* reply = network->get(request);
     const int timeoutSeconds = (webTimeoutMs + 999) / 1000;
+    // A server that trickles its answer resets the transfer timeout with
+    // every byte: the whole answer has a deadline too.
+    const int wholeMs = 3 * webTimeoutMs;
+    auto failure = std::make_shared<QString>();
+    auto* deadline = new QTimer(reply);
+    deadline->setSingleShot(true);
+    connect(deadline, &QTimer::timeout, reply, [reply, failure, wholeMs] {
+        *failure = QStringLiteral("No complete answer from %1 within %2 s")
+                       .arg(withoutCredentials(reply->url().toString()))
+                       .arg((wholeMs + 999) / 1000);
+        reply->abort();
+    });
+    deadline->start(wholeMs);
+    connect(reply, &QNetworkReply::downloadProgress, reply, [reply, failure, address](qint64 received, qint64 total) {
+        if (failure->isEmpty() && (received > kMostBytes || total > kMostBytes)) {
+            *failure = tooLargeText(withoutCredentials(address));
+            reply->abort();
+        }
+    });
     connect(reply, &QNetworkReply::finished, this,
-            [reply, copy = source, address, done = std::move(done), timeoutSeconds] {
+            [this, reply, failure, copy = source, address, done = std::move(done), timeoutSeconds]() mutable {
                 reply->deleteLater();
+                if (!failure->isEmpty()) {
+                    done({}, *failure);
+                    return;
+                }
                 if (reply->error() == QNetworkReply::OperationCanceledError) {
                     done({}, QStringLiteral("No answer from %1 within %2 s")
                                  .arg(withoutCredentials(reply->url().toString()))
@@ -118,7 +196,13 @@ void DataSources::webLoad(const DataSource& source, const QString& address, cons
                     return;
                 }
                 const qsizetype query = address.indexOf(QLatin1Char('?'));
-                parseInto(copy, reply->readAll(), query < 0 ? address : address.left(query), done);
+                const QString name = query < 0 ? address : address.left(query);
+                offGuiThread(
+                    this,
+                    [copy = std::move(copy), bytes = reply->readAll(), name](const LoadDone& answer) {
+                        parseInto(copy, bytes, name, answer);
+                    },
+                    std::move(done));
             });
 }
 

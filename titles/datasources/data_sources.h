@@ -76,8 +76,10 @@ public:
     void loadGlobal();
     void saveGlobal();
 
-    // Reads the source's file or address and parses it; `done` runs exactly
-    // once: inside the call, or for web addresses later on this thread.
+    // Reads the source's file or address and parses it off the GUI thread;
+    // `done` runs exactly once, inside the call for what needs no reading,
+    // else later on this thread. A file or web answer over 64 MB fails, and
+    // so does a web answer not complete within three web timeouts.
     void load(const DataSource& source, LoadDone done);
     // Loads now and stores the tables; a failure keeps the old ones.
     void refresh(const std::string& id, RefreshDone done = {});

@@ -1,0 +1,63 @@
+// Inputs whose open never returns and data too large to keep: a Video input
+// and a list item on pipes nobody writes to are removed, a data source on a
+// pipe, on a 300 MB file and on a web answer that never ends reload every
+// second, and the
+// program goes on: RemoveInput returns at once, the frame clock keeps
+// ticking, the loads end with their errors, and memory stays put.
+// stuck_inputs.check.sh judges /api's answer times, asked from outside
+// during the run (stuck_inputs.peers.sh).
+function check(ok, what) {
+    if (!ok)
+        throw new Error(what);
+}
+function waitFor(condition, ms, what) {
+    for (var deadline = Date.now() + ms; Date.now() < deadline; kvn.sleep(50))
+        if (condition())
+            return;
+    throw new Error("timed out: " + what);
+}
+function rssMb() {
+    return Number(/VmRSS:\s+(\d+)/.exec(kvn.readFile("/proc/self/status"))[1]) / 1024;
+}
+function logText() { return kvn.readFile("data/logs/kavren.log"); }
+
+var peers = JSON.parse(kvn.readFile("test-peers.json"));
+kvn.updateSettings(JSON.stringify({web: {enabled: true, port: peers.http.port}}));
+waitFor(function () { return kvn.fileExists("api-times.txt"); }, 10000, "the first /api answer");
+var before = rssMb();
+
+var clip = kvn.addInput("Video", JSON.stringify({path: "clip.fifo"}));
+var list = kvn.addInput("List", "{}");
+kvn.patchInput(list, JSON.stringify({list: {items: [{path: kvn.readFile("work-folder.txt") + "/item.fifo", enabled: true}]}}));
+kvn.exec("Play", list);
+kvn.sleep(500);  // the readers are in their opens now
+kvn.frameGapsStart();
+[clip, list].forEach(function (key) {
+    var started = Date.now();
+    check(kvn.exec("RemoveInput", key) === "", "RemoveInput " + key);
+    var took = Date.now() - started;
+    kvn.log("RemoveInput took " + took + " ms");
+    check(took < 200, "RemoveInput of a stuck input took " + took + " ms");
+});
+kvn.sleep(1000);
+var gaps = kvn.frameGaps().split(",").map(Number);
+kvn.log("frame gaps after the removals: " + kvn.frameGaps());
+check(gaps[1] > 10 && gaps[0] < 200, "the frame clock after the removals: " + kvn.frameGaps());
+
+kvn.updateState(JSON.stringify({dataSources: [
+    {id: "pipe", name: "Pipe", type: "Excel/CSV", url: "table.fifo", updateMs: 1000, options: {header: true}},
+    {id: "big", name: "Big", type: "Excel/CSV", url: "big.csv", updateMs: 1000, options: {header: true}},
+    {id: "web", name: "Web", type: "Excel/CSV", url: "http://127.0.0.1:" + peers.endless.port + "/table.csv",
+     updateMs: 1000, options: {header: true}}
+]}));
+kvn.frameGapsStart();
+waitFor(function () { return /big\.csv is larger than 64 MB/.test(logText()); }, 10000, "the file's error");
+waitFor(function () { return /table\.csv is larger than 64 MB/.test(logText()); }, 20000, "the web answer's error");
+gaps = kvn.frameGaps().split(",").map(Number);
+kvn.log("frame gaps during the loads: " + kvn.frameGaps());
+check(gaps[0] < 200, "the frame clock during the loads: " + kvn.frameGaps());
+var after = rssMb();
+kvn.log("memory " + before.toFixed(0) + " MB before, " + after.toFixed(0) + " MB after");
+check(after - before < 200, "memory grew from " + before.toFixed(0) + " to " + after.toFixed(0) + " MB");
+kvn.sleep(500);  // more /api answers after the loads
+"stuck inputs ok";

@@ -1,0 +1,29 @@
+#!/bin/bash
+# For under_load.js: a free port for the program's HTTP server, a CPU hog of
+# one busy thread per core (stress-ng at the normal priority, as other work
+# on the machine) from the end of the set-up for at most 60 s, and the /api
+# judge of api_poller.sh writing WORK/api-times.txt. Port in
+# WORK/test-peers.json.
+#   under_load.peers.sh start|stop        (in WORK)
+set -u
+work=$(pwd)
+dir=$work/peers
+mkdir -p "$dir"
+if [ "${1:-}" = stop ]; then
+    for name in hog poller; do
+        [ -f "$dir/$name.pid" ] && kill -KILL -- "-$(cat "$dir/$name.pid")" 2>/dev/null
+        [ -f "$dir/$name.pid" ] && kill -KILL "$(cat "$dir/$name.pid")" 2>/dev/null
+        rm -f "$dir/$name.pid"
+    done
+    exit 0
+fi
+command -v stress-ng >/dev/null || { echo "no stress-ng (scripts/debian-packages.txt)" >&2; exit 1; }
+. "$(dirname "${BASH_SOURCE[0]}")/free_port.sh"
+. "$(dirname "${BASH_SOURCE[0]}")/api_poller.sh"
+port=$(free_port)
+echo "{\"http\": {\"port\": $port}, \"cores\": $(nproc)}" >"$work/test-peers.json"
+setsid bash -c "while [ ! -e '$work/load-start' ]; do sleep 0.1; done
+    exec stress-ng --cpu $(nproc) --cpu-method loop --timeout 60s --quiet" </dev/null >/dev/null 2>&1 &
+echo $! >"$dir/hog.pid"
+start_api_poller "$port" "$work/api-times.txt"
+echo "HTTP port $port, a CPU hog on $(nproc) cores"
