@@ -27,6 +27,7 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -378,6 +379,13 @@ TEST_F(InputSettingsWindowTest, ChangeClosesTheWindowAndThenAsksTheDialogToRepla
     window = open(key);
     change = withText<QPushButton>(window, QStringLiteral("Change"));
     EXPECT_TRUE(change->isEnabled());
+    // Enter in a field commits it and presses no button.
+    auto* field = window->findChild<QLineEdit*>();
+    ASSERT_NE(field, nullptr);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(field, &enter);
+    settle();
+    EXPECT_TRUE(asked.empty());
     change->click();
     EXPECT_TRUE(asked.empty());  // on the next turn of the event loop
     settle();

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
@@ -192,6 +193,15 @@ void InputSettingsWindow::refresh()
 InputState* InputSettingsWindow::input() const
 {
     return engine_.store().inputByKey(inputKey);
+}
+
+void InputSettingsWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        return;
+    }
+    TabbedWindow::keyPressEvent(event);
 }
 
 bool InputSettingsWindow::eventFilter(QObject* watched, QEvent* event)

@@ -62,6 +62,11 @@ public:
     // their event filter); the presses always go on to their widget.
     std::function<bool(QObject*)> pressHandler;
 
+protected:
+    // Enter commits the field being typed in and presses no button: the
+    // window's buttons (Change, Reset, Apply) act only when clicked.
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     QWidget* buildHeader(const InputState* input);
     QWidget* buildPreviewStrip();
