@@ -76,7 +76,10 @@ if [ -n "$first_blue" ]; then
             d = tone - picture; if (d < 0) d = -d; exit !(d <= 1001 / 30000) }' >&2 || fail "tone against picture"
     fi
 fi
-peak=$("$FFMPEG" -v info -i "$FILE" -map 0:a:0 -af astats=measure_perchannel=none -f null - 2>&1 |
+# The level is the tone's own, over its first second: the take ends mid-tone
+# at the stop, and AAC's last frame may overshoot that edge.
+tone_from=$(awk -v s="${first_sound:-0}" 'BEGIN { printf "%.4f", s / 48000 }')
+peak=$("$FFMPEG" -v info -i "$FILE" -map 0:a:0 -af "atrim=start=$tone_from:duration=1,astats=measure_perchannel=none" -f null - 2>&1 |
     awk -F: '/Peak level dB/ { gsub(/ /, "", $2); print $2 }' | tail -1)
 awk -v p="$peak" 'BEGIN { exit !(p != "" && p >= -18.5 && p <= -17.5) }' || fail "peak level $peak dBFS"
 
