@@ -16,8 +16,8 @@
 namespace kvn {
 
 namespace {
-// A page that answered once and then fell silent this long is hung. Until
-// its first answer the page is starting (the web engine's processes, the
+// A page that answered once (or finished loading) and then fell silent this
+// long is hung. Until then the page is starting (the web engine's processes, the
 // first load), which a loaded machine may take much longer over.
 constexpr std::int64_t kSilentLimitMs = 15000;
 constexpr std::int64_t kStartLimitMs = 60000;
@@ -37,7 +37,16 @@ void WebBrowserSource::sendLoadReport(bool ok)
     report(info);
 }
 
-void WebBrowserSource::onLoadFinished(bool ok) { sendLoadReport(ok); }
+void WebBrowserSource::onLoadFinished(bool ok)
+{
+    // A finished load is the page's first answer: its process is up and its
+    // scripts have run, so from here on silence counts as a hang.
+    if (ok && !answered_) {
+        answered_ = true;
+        lastAlive_ = clock_.elapsed();
+    }
+    sendLoadReport(ok);
+}
 
 void WebBrowserSource::onRenderProcessEnded(int status, int exitCode)
 {

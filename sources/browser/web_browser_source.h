@@ -88,7 +88,7 @@ private:
     double pixelRatio_ = 1.0;
     QElapsedTimer clock_;
     std::int64_t lastAlive_ = 0;
-    bool answered_ = false;  // the page answered since it was (re)started
+    bool answered_ = false;  // the page answered or loaded since it was (re)started
     bool reloadPending_ = false;
     std::deque<std::int64_t> crashTimes_;
     BrowserAudioMixer mixer_;
