@@ -24,7 +24,9 @@ kvn.sleep(500);
 expectEqual(kvn.exec("Snapshot"), "", "the default snapshot");
 expectEqual(kvn.exec("Snapshot"), "", "a second one in the same second");
 waitSaved(2);
-var names = savedLines().map(function (l) { return l.replace(/.*Snapshot saved: .*\//, ""); });
+// The two files are written on workers, so either may be reported first.
+var names = savedLines().map(function (l) { return l.replace(/.*Snapshot saved: .*\//, ""); })
+    .sort(function (a, b) { return a.length - b.length; });
 if (!/^Kavren Capture \d\d [A-Z][a-z]+ 20\d\d \d\d-\d\d-\d\d\.png$/.test(names[0]))
     throw new Error("default name " + names[0]);
 if (names[1] !== names[0] && names[1] !== names[0].replace(".png", " 2.png"))
