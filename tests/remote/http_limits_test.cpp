@@ -1,5 +1,6 @@
 // The web server against clients that do not behave: bodies without a stated
 // length, request heads sent one line at a time, floods of such connections.
+#include "remote/http_connection.h"
 #include "remote/http_server.h"
 #include "server_test_support.h"
 
@@ -27,9 +28,16 @@ using test::whileServing;
 // A raw connection to the server on loopback.
 class RawConnection {
 public:
-    explicit RawConnection(int port)
+    // From `from` (host order; 0: any) to the server on 127.0.0.1.
+    explicit RawConnection(int port, std::uint32_t from = 0)
     {
         fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (from != 0) {
+            sockaddr_in local{};
+            local.sin_family = AF_INET;
+            local.sin_addr.s_addr = htonl(from);
+            ::bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof local);
+        }
         sockaddr_in to{};
         to.sin_family = AF_INET;
         to.sin_port = htons(std::uint16_t(port));
@@ -257,6 +265,108 @@ TEST_F(HttpLimitsTest, ASlowHeadFloodLeavesOtherClientsServed)
     const double quietP99 = quiet.back(), floodedP99 = flooded[flooded.size() * 99 / 100];
     EXPECT_LT(floodedP99, std::max(10 * quietP99, 250.0)) << "quiet p99 " << quietP99 << " ms";
     EXPECT_GE(closedByServer.load(), 590);  // one address keeps at most a few waiting, none past 5 s
+}
+
+// 600 connections from 30 addresses that send a whole head and then one
+// body byte every 2 s: the per-address cap does not hold them all, the cap
+// of all and the body's minimum rate do, and the other client's calls are
+// answered as quickly as without them.
+TEST_F(HttpLimitsTest, ASlowBodyFloodFromManyAddressesLeavesOtherClientsServed)
+{
+    std::vector<double> quiet;
+    whileServing([&] {
+        for (int i = 0; i < 20; ++i)
+            quiet.push_back(timedCall());
+        return 0;
+    });
+    std::sort(quiet.begin(), quiet.end());
+    ASSERT_GT(quiet.front(), 0) << "a call failed without the flood";
+
+    std::atomic<bool> flooding{true};
+    std::atomic<int> opened{0}, closedByServer{0};
+    std::thread flood([&] {
+        std::vector<RawConnection> connections;
+        std::vector<bool> closed;
+        QElapsedTimer timer;
+        timer.start();
+        qint64 lastByte = 0;
+        while (flooding) {
+            for (int i = 0; i < 4 && connections.size() < 600; ++i) {
+                const std::uint32_t from = 0x7f000002 + std::uint32_t(connections.size() % 30);  // 127.0.0.2-.31
+                connections.emplace_back(port, from);
+                closed.push_back(!connections.back().send(
+                    "POST /api HTTP/1.1\r\nHost: kavren\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+                    "Content-Length: 100000\r\n\r\nF"));
+                ++opened;
+            }
+            if (timer.elapsed() - lastByte >= 2000) {
+                lastByte = timer.elapsed();
+                for (std::size_t i = 0; i < connections.size(); ++i)
+                    if (!closed[i] && (connections[i].closedByServer() || !connections[i].send("x"))) {
+                        closed[i] = true;
+                        ++closedByServer;
+                    }
+            }
+            std::this_thread::sleep_for(5ms);
+        }
+    });
+    std::vector<double> flooded;
+    whileServing([&] {
+        std::this_thread::sleep_for(2s);  // most of the 600 are open by now
+        for (int i = 0; i < 40 && (flooded.empty() || flooded.back() > 0); ++i)
+            flooded.push_back(timedCall());
+        std::this_thread::sleep_for(8s);  // every body has fallen below its rate
+        return 0;
+    });
+    flooding = false;
+    flood.join();
+
+    std::sort(flooded.begin(), flooded.end());
+    EXPECT_EQ(opened.load(), 600);
+    EXPECT_GT(flooded.front(), 0) << "a call failed during the flood";
+    const double quietP99 = quiet.back(), floodedP99 = flooded[flooded.size() * 99 / 100];
+    EXPECT_LT(floodedP99, std::max(10 * quietP99, 250.0)) << "quiet p99 " << quietP99 << " ms";
+    EXPECT_GE(closedByServer.load(), 590);
+}
+
+// Sockets whose far end shows whether the cap ended them.
+class SocketPair {
+public:
+    SocketPair() { ::socketpair(AF_UNIX, SOCK_STREAM, 0, ends_); }
+    ~SocketPair()
+    {
+        ::close(ends_[0]);
+        ::close(ends_[1]);
+    }
+    int near() const { return ends_[0]; }
+    bool ended() const
+    {
+        char byte;
+        return ::recv(ends_[1], &byte, 1, MSG_DONTWAIT) == 0;
+    }
+
+private:
+    int ends_[2] = {-1, -1};
+};
+
+TEST(WaitingConnectionsTest, TheCapOfAllEndsTheOldestOfTheBusiestAddress)
+{
+    WaitingConnections waiting(3, 4);
+    SocketPair a1, a2, a3, b1, c1;
+    waiting.enter("a", a1.near());
+    waiting.enter("a", a2.near());
+    const std::uint64_t a3Ticket = waiting.enter("a", a3.near());
+    waiting.enter("b", b1.near());
+    EXPECT_EQ(waiting.waiting(), 4u);
+    waiting.enter("c", c1.near());
+    EXPECT_TRUE(a1.ended());
+    EXPECT_FALSE(a2.ended() || a3.ended() || b1.ended() || c1.ended());
+    EXPECT_EQ(waiting.waiting("a"), 2u);
+    EXPECT_EQ(waiting.waiting(), 4u);
+    waiting.leave("a", a3Ticket);
+    waiting.leave("a", a3Ticket);  // a ticket counts once
+    EXPECT_EQ(waiting.waiting(), 3u);
+    EXPECT_FALSE(a3.ended()) << "a connection that has its request is not ended";
 }
 
 }  // namespace
