@@ -80,6 +80,11 @@ void refuseBrotli(httplib::Request& request)
     }
 }
 
+bool servedMethod(const std::string& method)
+{
+    return method == "GET" || method == "HEAD" || method == "POST" || method == "OPTIONS";
+}
+
 }  // namespace
 
 void reply(httplib::Response& response, int status, std::string body, std::string_view contentType)
@@ -207,6 +212,10 @@ bool HttpServer::start(const WebSettings& settings, const QString& webRoot, cons
     server->Get(".*", handler);
     server->Post(".*", handler);
     server->Options(".*", handler);
+    // The other methods get their 405 here rather than the library's 404.
+    server->Put(".*", handler);
+    server->Patch(".*", handler);
+    server->Delete(".*", handler);
     server->set_exception_handler(&replyException);
 
     const int wanted = settings.port;
@@ -276,6 +285,11 @@ void HttpServer::handle(const httplib::Request& request, httplib::Response& resp
         return;
     }
     response.set_header("Access-Control-Allow-Origin", "*");
+    if (!servedMethod(request.method)) {
+        response.set_header("Allow", "GET, HEAD, POST, OPTIONS");
+        reply(response, 405, "Method Not Allowed");
+        return;
+    }
     if (request.method == "OPTIONS") {
         response.status = 204;
         response.set_header("Access-Control-Allow-Methods", "GET, POST, OPTIONS");
