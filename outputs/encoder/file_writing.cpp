@@ -78,14 +78,6 @@ struct Rewrite {
     }
 };
 
-AVDictionary* toDictionary(const std::map<std::string, std::string>& options)
-{
-    AVDictionary* dictionary = nullptr;
-    for (const auto& [key, value] : options)
-        av_dict_set(&dictionary, key.c_str(), value.c_str(), 0);
-    return dictionary;
-}
-
 }  // namespace
 
 FileWriting fileWriting(const std::string& format, const std::map<std::string, std::string>& options)
@@ -120,7 +112,7 @@ bool rewriteFile(const std::string& path, const std::string& format,
     if (code >= 0 && !rewrite.packet)
         code = AVERROR(ENOMEM);
     if (code >= 0) {
-        AVDictionary* muxerOptions = toDictionary(options);
+        AVDictionary* muxerOptions = ffmpegDictionary(options);
         code = avformat_write_header(rewrite.output, &muxerOptions);
         av_dict_free(&muxerOptions);
     }

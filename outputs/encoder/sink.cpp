@@ -40,14 +40,6 @@ ProtocolProbe& protocolProbe()
 
 std::int64_t toMicroseconds(std::int64_t ts, AVRational timeBase) { return av_rescale_q(ts, timeBase, AVRational{1, 1000000}); }
 
-AVDictionary* toDictionary(const std::map<std::string, std::string>& options)
-{
-    AVDictionary* dictionary = nullptr;
-    for (const auto& [key, value] : options)
-        av_dict_set(&dictionary, key.c_str(), value.c_str(), 0);
-    return dictionary;
-}
-
 }  // namespace
 
 // One queued packet with the time base it was encoded in.
@@ -381,7 +373,7 @@ bool Sink::Impl::open(std::string& error)
         output->flags |= AVFMT_FLAG_CUSTOM_IO;
         customIo = true;
     } else if (!(format->flags & AVFMT_NOFILE)) {
-        AVDictionary* options = toDictionary(config.protocolOptions);
+        AVDictionary* options = ffmpegDictionary(config.protocolOptions);
         const int opened = avio_open2(&output->pb, config.url.c_str(), AVIO_FLAG_WRITE, &output->interrupt_callback,
                                       &options);
         av_dict_free(&options);
@@ -392,7 +384,7 @@ bool Sink::Impl::open(std::string& error)
         if (writing.unseekable)
             output->pb->seekable = 0;
     }
-    AVDictionary* muxerOptions = toDictionary(writing.muxerOptions);
+    AVDictionary* muxerOptions = ffmpegDictionary(writing.muxerOptions);
     const int written = avformat_write_header(output, &muxerOptions);
     av_dict_free(&muxerOptions);
     if (written < 0) {

@@ -9,6 +9,7 @@ set -u
 kavren=${1:?program}
 work=${2:?work folder}
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/killed_take.sh"
 FFPROBE=${FFPROBE:-ffprobe}
 FFMPEG=${FFMPEG:-ffmpeg}
 rm -rf "$work"
@@ -45,39 +46,9 @@ decoded_seconds() {
 
 run_take() {
     local name=$1 recorders=$2 wav=$3 dir=$work/$1
-    mkdir -p "$dir/data" "$dir/home/run"
-    chmod 700 "$dir/home/run"
-    cp "$here/settings.json" "$dir/data/settings.json"
+    mkdir -p "$dir"
     printf '{"recorders": %s, "wav": %s}' "$recorders" "$([ "$wav" = wav ] && echo true || echo false)" >"$dir/take.json"
-    (
-        cd "$dir" || exit 1
-        export HOME=$dir/home XDG_RUNTIME_DIR=$dir/home/run XDG_DATA_HOME=$dir/home/.local/share \
-            XDG_CONFIG_HOME=$dir/home/.config XDG_CACHE_HOME=$dir/home/.cache KVN_AUDIO_BACKEND=null
-        command=("$kavren" --user-data "$dir/data" --eval "$here/record_killed/start.js" --eval-wait 0)
-        if [ -z "${DISPLAY:-}" ]; then
-            command=(xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp -noreset" "${command[@]}")
-        fi
-        "${command[@]}" >output.txt 2>errors.txt &
-        runner=$!
-        for _ in $(seq 1 300); do
-            grep -q "^\[log\] " output.txt 2>/dev/null && break
-            sleep 0.1
-        done
-        if ! grep -q "^\[log\] recording" output.txt; then
-            echo "record_killed: $name: no take started" >&2
-            cat output.txt errors.txt >&2
-            kill "$runner" 2>/dev/null
-            exit 1
-        fi
-        sleep 3
-        # The program itself (under xvfb-run when there was no display).
-        program=$runner
-        [ -z "${DISPLAY:-}" ] && program=$(pgrep -f -n -- "--user-data $dir/data")
-        [ -n "$program" ] && kill -0 "$program" 2>/dev/null || { echo "record_killed: $name: ended early" >&2; exit 1; }
-        kill -KILL "$program"
-        wait "$runner" 2>/dev/null
-        exit 0
-    ) || { fail "$name: the take did not run"; return; }
+    kill_take "$kavren" "$dir" "$here/record_killed/start.js" 3 || { fail "$name: the take did not run"; return; }
     shopt -s nullglob
     local files=("$dir"/rec/*)
     shopt -u nullglob

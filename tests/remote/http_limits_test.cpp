@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <netinet/in.h>
@@ -102,6 +103,7 @@ protected:
         port = server.port();
     }
 
+public:
     // The time one function call over a fresh connection takes, in ms; -1
     // when it fails.
     double timedCall()
@@ -115,6 +117,7 @@ protected:
         return result && result->status == 200 ? double(timer.nsecsElapsed()) / 1e6 : -1;
     }
 
+protected:
     test::ProgramDouble program;
     HttpServer server;
     int port = 0;
@@ -210,19 +213,27 @@ TEST_F(HttpLimitsTest, HeadsThatNeverEndAreCutOff)
     EXPECT_TRUE(endlessClosed);
 }
 
-// 600 connections sending their heads one line a second: the other client's
-// calls are answered as quickly as without them.
-TEST_F(HttpLimitsTest, ASlowHeadFloodLeavesOtherClientsServed)
+// What a flood of 600 slow connections does to another client: its calls
+// with the flood and without, and how many flood connections the server
+// ended. Each flood connection is opened by `open` (its number), sends
+// `first`, then `tick` every `tickMs`; the flood lasts until `settle` after
+// the calls.
+struct FloodOutcome {
+    std::vector<double> quiet, flooded;  // ms of each call, ascending; -1 failed
+    int opened = 0;
+    int closedByServer = 0;
+};
+
+FloodOutcome floodWhileCalling(HttpLimitsTest& test, const std::function<RawConnection(int)>& open,
+                               const std::string& first, const std::string& tick, int tickMs,
+                               std::chrono::seconds settle)
 {
-    std::vector<double> quiet;
+    FloodOutcome outcome;
     whileServing([&] {
         for (int i = 0; i < 20; ++i)
-            quiet.push_back(timedCall());
+            outcome.quiet.push_back(test.timedCall());
         return 0;
     });
-    std::sort(quiet.begin(), quiet.end());
-    ASSERT_GT(quiet.front(), 0) << "a call failed without the flood";
-
     std::atomic<bool> flooding{true};
     std::atomic<int> opened{0}, closedByServer{0};
     std::thread flood([&] {
@@ -230,17 +241,17 @@ TEST_F(HttpLimitsTest, ASlowHeadFloodLeavesOtherClientsServed)
         std::vector<bool> closed;
         QElapsedTimer timer;
         timer.start();
-        qint64 lastLine = 0;
+        qint64 lastTick = 0;
         while (flooding) {
             for (int i = 0; i < 4 && connections.size() < 600; ++i) {
-                connections.emplace_back(port);
-                closed.push_back(!connections.back().send("GET /index.html HTTP/1.1\r\n"));
+                connections.push_back(open(int(connections.size())));
+                closed.push_back(!connections.back().send(first));
                 ++opened;
             }
-            if (timer.elapsed() - lastLine >= 1000) {
-                lastLine = timer.elapsed();
+            if (timer.elapsed() - lastTick >= tickMs) {
+                lastTick = timer.elapsed();
                 for (std::size_t i = 0; i < connections.size(); ++i)
-                    if (!closed[i] && (connections[i].closedByServer() || !connections[i].send("X-Slow: 1\r\n"))) {
+                    if (!closed[i] && (connections[i].closedByServer() || !connections[i].send(tick))) {
                         closed[i] = true;
                         ++closedByServer;
                     }
@@ -248,23 +259,41 @@ TEST_F(HttpLimitsTest, ASlowHeadFloodLeavesOtherClientsServed)
             std::this_thread::sleep_for(5ms);
         }
     });
-    std::vector<double> flooded;
     whileServing([&] {
         std::this_thread::sleep_for(2s);  // most of the 600 are open by now
-        for (int i = 0; i < 40 && (flooded.empty() || flooded.back() > 0); ++i)
-            flooded.push_back(timedCall());
-        std::this_thread::sleep_for(6s);  // every flood connection has passed its head's deadline
+        for (int i = 0; i < 40 && (outcome.flooded.empty() || outcome.flooded.back() > 0); ++i)
+            outcome.flooded.push_back(test.timedCall());
+        std::this_thread::sleep_for(settle);
         return 0;
     });
     flooding = false;
     flood.join();
+    std::sort(outcome.quiet.begin(), outcome.quiet.end());
+    std::sort(outcome.flooded.begin(), outcome.flooded.end());
+    outcome.opened = opened;
+    outcome.closedByServer = closedByServer;
+    return outcome;
+}
 
-    std::sort(flooded.begin(), flooded.end());
-    EXPECT_EQ(opened.load(), 600);
-    EXPECT_GT(flooded.front(), 0) << "a call failed during the flood";
-    const double quietP99 = quiet.back(), floodedP99 = flooded[flooded.size() * 99 / 100];
+// The flood's calls as quick as the quiet ones (within reason on a loaded machine).
+void expectServedAsWithout(const FloodOutcome& outcome)
+{
+    ASSERT_GT(outcome.quiet.front(), 0) << "a call failed without the flood";
+    EXPECT_EQ(outcome.opened, 600);
+    EXPECT_GT(outcome.flooded.front(), 0) << "a call failed during the flood";
+    const double quietP99 = outcome.quiet.back(), floodedP99 = outcome.flooded[outcome.flooded.size() * 99 / 100];
     EXPECT_LT(floodedP99, std::max(10 * quietP99, 250.0)) << "quiet p99 " << quietP99 << " ms";
-    EXPECT_GE(closedByServer.load(), 590);  // one address keeps at most a few waiting, none past 5 s
+}
+
+// 600 connections sending their heads one line a second: the other client's
+// calls are answered as quickly as without them.
+TEST_F(HttpLimitsTest, ASlowHeadFloodLeavesOtherClientsServed)
+{
+    const FloodOutcome outcome = floodWhileCalling(
+        *this, [this](int) { return RawConnection(port); }, "GET /index.html HTTP/1.1\r\n", "X-Slow: 1\r\n", 1000,
+        6s);  // every flood connection has passed its head's deadline
+    expectServedAsWithout(outcome);
+    EXPECT_GE(outcome.closedByServer, 590);  // one address keeps at most a few waiting, none past 5 s
 }
 
 // 600 connections from 30 addresses that send a whole head and then one
@@ -273,60 +302,14 @@ TEST_F(HttpLimitsTest, ASlowHeadFloodLeavesOtherClientsServed)
 // answered as quickly as without them.
 TEST_F(HttpLimitsTest, ASlowBodyFloodFromManyAddressesLeavesOtherClientsServed)
 {
-    std::vector<double> quiet;
-    whileServing([&] {
-        for (int i = 0; i < 20; ++i)
-            quiet.push_back(timedCall());
-        return 0;
-    });
-    std::sort(quiet.begin(), quiet.end());
-    ASSERT_GT(quiet.front(), 0) << "a call failed without the flood";
-
-    std::atomic<bool> flooding{true};
-    std::atomic<int> opened{0}, closedByServer{0};
-    std::thread flood([&] {
-        std::vector<RawConnection> connections;
-        std::vector<bool> closed;
-        QElapsedTimer timer;
-        timer.start();
-        qint64 lastByte = 0;
-        while (flooding) {
-            for (int i = 0; i < 4 && connections.size() < 600; ++i) {
-                const std::uint32_t from = 0x7f000002 + std::uint32_t(connections.size() % 30);  // 127.0.0.2-.31
-                connections.emplace_back(port, from);
-                closed.push_back(!connections.back().send(
-                    "POST /api HTTP/1.1\r\nHost: kavren\r\nContent-Type: application/x-www-form-urlencoded\r\n"
-                    "Content-Length: 100000\r\n\r\nF"));
-                ++opened;
-            }
-            if (timer.elapsed() - lastByte >= 2000) {
-                lastByte = timer.elapsed();
-                for (std::size_t i = 0; i < connections.size(); ++i)
-                    if (!closed[i] && (connections[i].closedByServer() || !connections[i].send("x"))) {
-                        closed[i] = true;
-                        ++closedByServer;
-                    }
-            }
-            std::this_thread::sleep_for(5ms);
-        }
-    });
-    std::vector<double> flooded;
-    whileServing([&] {
-        std::this_thread::sleep_for(2s);  // most of the 600 are open by now
-        for (int i = 0; i < 40 && (flooded.empty() || flooded.back() > 0); ++i)
-            flooded.push_back(timedCall());
-        std::this_thread::sleep_for(8s);  // every body has fallen below its rate
-        return 0;
-    });
-    flooding = false;
-    flood.join();
-
-    std::sort(flooded.begin(), flooded.end());
-    EXPECT_EQ(opened.load(), 600);
-    EXPECT_GT(flooded.front(), 0) << "a call failed during the flood";
-    const double quietP99 = quiet.back(), floodedP99 = flooded[flooded.size() * 99 / 100];
-    EXPECT_LT(floodedP99, std::max(10 * quietP99, 250.0)) << "quiet p99 " << quietP99 << " ms";
-    EXPECT_GE(closedByServer.load(), 590);
+    const FloodOutcome outcome = floodWhileCalling(
+        *this,
+        [this](int n) { return RawConnection(port, 0x7f000002 + std::uint32_t(n % 30)); },  // 127.0.0.2-.31
+        "POST /api HTTP/1.1\r\nHost: kavren\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+        "Content-Length: 100000\r\n\r\nF",
+        "x", 2000, 8s);  // every body has fallen below its rate
+    expectServedAsWithout(outcome);
+    EXPECT_GE(outcome.closedByServer, 590);
 }
 
 // Sockets whose far end shows whether the cap ended them.
