@@ -71,7 +71,7 @@ void checkLeaksAtExit()
     }
     if (v.rest.find_first_not_of(" \n") != std::string::npos)
         writeAll(2, v.rest);
-    writeAll(2, "LeakSanitizer: left out " + std::to_string(v.ignoredRecords) + " indirect leak record(s) of "
+    writeAll(2, "LeakSanitizer: left out " + std::to_string(v.ignoredRecords) + " leak record(s) of "
                     + std::to_string(v.ignoredBytes)
                     + " byte(s) allocated by code generated at run time (the GL driver's shaders)\n");
 }

@@ -38,7 +38,6 @@ bool isAllocatorFrame(std::string_view frame)
 }
 
 struct Record {
-    bool indirect = false;
     long bytes = 0;
     std::vector<std::string_view> frames;
 };
@@ -102,7 +101,6 @@ std::vector<Record> readRecords(std::string_view report)
         const std::string_view t = trimLeft(line);
         if (startsWith(t, "Direct leak of ") || startsWith(t, "Indirect leak of ")) {
             Record r;
-            r.indirect = startsWith(t, "Indirect");
             r.bytes = std::strtol(std::string(t.substr(t.find(" of ") + 4)).c_str(), nullptr, 10);
             records.push_back(r);
             inRecord = true;
@@ -126,7 +124,7 @@ LeakVerdict judgeLeakReport(std::string_view text)
         return v;  // leaks were found but the report could not be read: fail
     v.fails = false;
     for (const Record& r : records) {
-        if (r.indirect && fromGeneratedCode(r)) {
+        if (fromGeneratedCode(r)) {
             ++v.ignoredRecords;
             v.ignoredBytes += r.bytes;
         } else {

@@ -16,14 +16,14 @@ struct LeakVerdict {
 };
 
 // Mesa's llvmpipe leaves a few small blocks behind that its shader code,
-// compiled at run time, allocated and that point at each other. That code
-// keeps no frame pointers and is unmapped by exit, so the report shows them
-// as indirect leaks whose stack ends at one nameless frame right after the
-// allocator, put down to "<unknown module>" or to whatever was mapped at
-// that address later; no suppression can name them. Only such records are
-// left out: our own code always has named frames, so every other record, a
-// direct leak from anywhere or an indirect one from our code (a leaked
-// cycle), fails the check.
+// compiled at run time, allocated (some point at each other, some at
+// nothing). That code keeps no frame pointers and is unmapped by exit, so
+// the report shows them as leaks, indirect or direct, whose stack ends at
+// one nameless frame right after the allocator, put down to "<unknown
+// module>" or to whatever was mapped at that address later; no suppression
+// can name them. Only such records are left out: our own code always has
+// named frames, so every other record, a leak with a named frame (ours, a
+// library's) or with callers after the nameless one, fails the check.
 LeakVerdict judgeLeakReport(std::string_view text);
 
 }  // namespace kvn::sanitizer

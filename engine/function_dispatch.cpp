@@ -20,13 +20,15 @@
 //     vocabulary (a listed name whose module this program lacks, any
 //     Replay…, PTZ…, Script…, StartStopPlayList, …) answer as their
 //     stand-ins do (engine/functions_stand_ins.cpp).
-// Any other name fails with "Function not found: " and the name as sent.
+// Any other name fails with "Function not found: " and the name as sent
+// (control characters shown as \xNN).
 #include "engine/engine.h"
 #include "engine/function_context.h"
 
 #include "model/api_error.h"
 #include "model/function_registry.h"
 #include "model/input_state.h"
+#include "model/text.h"
 
 #include <optional>
 
@@ -50,7 +52,7 @@ std::string Engine::executeImpl(const FunctionCall& call)
 {
     const std::string given = call.function();
     if (given.size() > kMaxFunctionNameLength)
-        throw ApiError("Function not found: " + given);
+        throw ApiError("Function not found: " + shownText(given));
     const FunctionRegistry& functions = functionRegistry();
     const FunctionRegistration* function = functions.find(given);
     if (function && function->role == FunctionRole::Hidden && function->name != given)
@@ -84,7 +86,7 @@ std::string Engine::executeImpl(const FunctionCall& call)
     for (const FamilyStep take : functions.standInFamilies())
         if (take(context))
             return {};
-    throw ApiError("Function not found: " + given);
+    throw ApiError("Function not found: " + shownText(given));
 }
 
 bool Engine::offerToModules(const std::string& name, const FunctionCall& call)

@@ -20,6 +20,7 @@
 #include "model/api_error.h"
 #include "model/function_registry.h"
 #include "model/store.h"
+#include "model/text.h"
 
 #include <algorithm>
 #include <map>
@@ -193,7 +194,7 @@ std::vector<FunctionRegistration> standIns(const std::vector<std::string>& names
 }
 
 // Names nobody handles yet answer as a name nothing knows.
-void notFound(FunctionContext& c) { throw ApiError("Function not found: " + c.call.function()); }
+void notFound(FunctionContext& c) { throw ApiError("Function not found: " + shownText(c.call.function())); }
 
 // The names the built-in table lists under `category`.
 std::vector<std::string> tableNames(std::string_view category)

@@ -5,6 +5,7 @@
 #include "model/api_error.h"
 #include "model/folders.h"
 #include "model/input_state.h"
+#include "model/text.h"
 
 #include <QDir>
 #include <QSaveFile>
@@ -19,21 +20,6 @@ bool unsafeInFileName(unsigned char c) { return c < 0x20 || c == 0x7f || c == '/
 bool onlyDots(const std::string& name)
 {
     return std::all_of(name.begin(), name.end(), [](char c) { return c == '.'; });
-}
-
-// The name as an error can show it: control characters as \xNN.
-std::string shownName(const std::string& name)
-{
-    static const char* const digits = "0123456789ABCDEF";
-    std::string shown;
-    for (const char c : name) {
-        const auto byte = (unsigned char)c;
-        if (byte < 0x20 || byte == 0x7f)
-            shown += std::string("\\x") + digits[byte >> 4] + digits[byte & 15];
-        else
-            shown += c;
-    }
-    return shown;
 }
 
 // A title names the default file: what a file name cannot hold becomes "_".
@@ -54,7 +40,7 @@ QString exportListM3u(const InputState& input, const std::string& fileName)
         throw ApiError("Not a List input");
     const std::string name = fileName.empty() ? fileNameFromTitle(input.title) : fileName;
     if (onlyDots(name) || std::any_of(name.begin(), name.end(), [](char c) { return unsafeInFileName((unsigned char)c); }))
-        throw ApiError("Not a file name in the list export folder: " + shownName(fileName));
+        throw ApiError("Not a file name in the list export folder: " + shownText(fileName));
 
     const QString folder = listExportFolder();
     const QString path = folder + "/" + QString::fromStdString(name);

@@ -1,6 +1,7 @@
 #include "model/presets.h"
 
 #include "model/folders.h"
+#include "model/function_registry.h"
 #include "model/preset_document.h"
 #include "model/preset_formats.h"
 #include "model/preset_host.h"

@@ -49,4 +49,18 @@ bool endsWithIgnoreCase(std::string_view text, std::string_view suffix)
     return text.size() >= suffix.size() && equalsIgnoreCase(text.substr(text.size() - suffix.size()), suffix);
 }
 
+std::string shownText(std::string_view text)
+{
+    static const char* const digits = "0123456789ABCDEF";
+    std::string shown;
+    for (const char c : text) {
+        const auto byte = (unsigned char)c;
+        if (byte < 0x20 || byte == 0x7f)
+            shown += std::string("\\x") + digits[byte >> 4] + digits[byte & 15];
+        else
+            shown += c;
+    }
+    return shown;
+}
+
 }  // namespace kvn

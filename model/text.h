@@ -24,4 +24,8 @@ bool equalsIgnoreCase(std::string_view a, std::string_view b);
 // Whether `text` ends with `suffix` when ASCII A-Z are lowered.
 bool endsWithIgnoreCase(std::string_view text, std::string_view suffix);
 
+// The text as a message shows it: control characters (NUL included, which
+// would end the message) and DEL as \xNN; every other byte unchanged.
+std::string shownText(std::string_view text);
+
 }  // namespace kvn

@@ -229,6 +229,12 @@ std::vector<OutputSessionInfo> OutputSessions::infos() const
 
 std::string finishedReport(const OutputEntry& entry, const enc::SessionStats& stats)
 {
+    if (!entry.failure.empty()) {
+        char kept[64];
+        std::snprintf(kept, sizeof kept, "%.2f MB kept", double(fileSize(entry.file)) / 1048576.0);
+        return entry.name + " error: " + entry.failure + " (" + formatHms(enc::epochMs() - entry.startMs)
+               + " recorded, " + kept + ")";
+    }
     std::string line = entry.name + " finished: " + (entry.file.empty() ? entry.target : entry.file) + " ("
                        + formatHms(enc::epochMs() - entry.startMs) + ", " + std::to_string(stats.frames)
                        + " frames, " + std::to_string(stats.dropped) + " dropped";

@@ -49,6 +49,7 @@ struct OutputEntry {
     std::shared_ptr<CaptureTicket> picture;  // null: no picture
     std::string viewSource;  // the source its view follows after settings changes
     std::map<int, int> streamSinks;  // destination (sink tag) to sink index, for kinds with sinksByDestination
+    std::string failure;  // a file's first fatal report: the take lost what came after it
 };
 
 // What windows and the statistics document read of a running session.
@@ -129,7 +130,9 @@ private:
 };
 
 // The outputs log's line of a finished session: "<name> finished: <file or
-// target> (<hh:mm:ss>, <n> frames, <n> dropped[, <size> MB][, <encoder>])".
+// target> (<hh:mm:ss>, <n> frames, <n> dropped[, <size> MB][, <encoder>])";
+// for a file that failed, "<name> error: <failure> (<hh:mm:ss> recorded,
+// <size> MB kept)", as its frame count is not what the file holds.
 std::string finishedReport(const OutputEntry& entry, const enc::SessionStats& stats);
 
 // "%02lld:%02lld:%02lld" hours, minutes and seconds of `ms`.

@@ -224,6 +224,8 @@ void Outputs::onError(const std::string& id, const std::string& message, bool er
     const std::shared_ptr<OutputEntry> entry = sessions_.find(id);
     const std::string label = entry ? entry->name : id;
     log_.add(error ? label + " error: " + message : label + ": " + message);
+    if (error && entry && !entry->file.empty() && entry->failure.empty())
+        entry->failure = message;
     if (!error || !entry || !sessions_.isRunning(*entry))
         return;
     OutputFamily* family = familyOf(entry->kind);

@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QSaveFile>
+#include <QStorageInfo>
 
 namespace kvn {
 
@@ -40,6 +42,25 @@ QString existingAncestor(const QString& path)
 [[noreturn]] void refuse(const std::string& requested)
 {
     throw ApiError("Snapshot files stay in the recording folder: " + requested);
+}
+
+// Whether the folder's disk surely holds the picture: an encoded still is
+// never much larger than its pixels, so less room than that is refused now,
+// while the caller can still be told.
+bool roomFor(const QImage& image, const QString& folder)
+{
+    const QStorageInfo disk(folder);
+    return !disk.isValid() || disk.bytesAvailable() >= image.sizeInBytes() + 65536;
+}
+
+// Writes through a file beside the path, which replaces the path only when
+// the whole picture is written: a failed save leaves no file.
+bool saveWhole(const QImage& image, const QString& path, const char* format)
+{
+    if (image.isNull())
+        return false;
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && image.save(&file, format, 95) && file.commit();
 }
 
 }  // namespace
@@ -93,13 +114,15 @@ std::string Snapshots::snapshot(const std::string& inputKey, const std::string& 
     auto job = std::make_shared<SnapshotJob>();
     job->image = picture.convertToFormat(suffix == QLatin1String("png") && !inputKey.empty() ? QImage::Format_ARGB32
                                                                                              : QImage::Format_RGB888);
+    if (!roomFor(job->image, target.absolutePath()))
+        throw ApiError("Unable to save snapshot: " + path.toStdString() + ": No space left on device");
     job->path = path;
     job->format = suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg") ? "JPG"
                   : suffix == QLatin1String("bmp")                                 ? "BMP"
                                                                                     : "PNG";
     writers_.run(
         [job] {
-            const bool saved = !job->image.isNull() && job->image.save(job->path, job->format, 95);
+            const bool saved = saveWhole(job->image, job->path, job->format);
             job->outcome = (saved ? "Snapshot saved: " : "Unable to save snapshot: ") + job->path.toStdString();
         },
         [this, job] { log_.add(job->outcome); });

@@ -20,8 +20,8 @@ public:
     Snapshots(Store& store, EngineDevices* devices, OutputsLog& log, HelperThreads& writers);
 
     // A still of the Output (empty key) or an input; answers its path at
-    // once. Throws kvn::ApiError for a path that leaves the recording folder
-    // or a folder that cannot be made.
+    // once. Throws kvn::ApiError for a path that leaves the recording folder,
+    // a folder that cannot be made or a disk without room for the picture.
     std::string snapshot(const std::string& inputKey, const std::string& requested);
 
     std::string name() const override { return "snapshots"; }

@@ -33,7 +33,7 @@ std::string execute(const FunctionCall& call)
 {
     if (const auto& run = apiBackend().execute)
         return run(call);
-    throw std::runtime_error("Function not found: " + call.function());
+    throw std::runtime_error("Function not found: " + shownText(call.function()));
 }
 
 }  // namespace
@@ -55,7 +55,7 @@ HttpReply runApiFunction(const FunctionCall& incoming)
     if (currentSettings().web.enhancedSecurity && lower(name) == "scriptstartdynamic")
         return textReply(500, "Function not available with enhanced security enabled");
     if (!reachableFromNetwork(name))
-        return textReply(500, "Function not found: " + name);
+        return textReply(500, "Function not found: " + shownText(name));
     try {
         std::string result = execute(call);
         return textReply(200, result.empty() ? "Function completed successfully." : std::move(result));

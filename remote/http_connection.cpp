@@ -56,6 +56,7 @@ public:
     {
         phase_ = Phase::Body;
         bytes_ = 0;
+        bodyStart_ = Clock::now();
     }
     bool bodyOverLimit() const { return bodyOverLimit_; }
     bool broken() const { return broken_; }
@@ -65,8 +66,8 @@ public:
         if (begin_ < end_)
             return true;
         std::chrono::milliseconds wait = limits_.readTimeout;
-        if (phase_ == Phase::Head) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(headDeadline_ - Clock::now());
+        if (phase_ == Phase::Head || limits_.minBodyRate > 0) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline() - Clock::now());
             wait = std::clamp(left, std::chrono::milliseconds(0), wait);
         }
         return waitFor(POLLIN, wait) > 0;
@@ -110,7 +111,19 @@ public:
     void get_local_ip_and_port(std::string& ip, int& port) const override { address(::getsockname, ip, port); }
     socket_t socket() const override { return socket_; }
 
+    // What ends the request when this worker is in a request but outside its reads.
+    std::function<void()> onRequestRead;
+
 private:
+    // The head must end by its deadline; a body may take its start time
+    // plus as long as its bytes so far take at the minimum rate.
+    Clock::time_point deadline() const
+    {
+        if (phase_ == Phase::Head)
+            return headDeadline_;
+        const auto earned = std::chrono::milliseconds(std::int64_t(bytes_) * 1000 / std::int64_t(limits_.minBodyRate));
+        return bodyStart_ + limits_.bodyTime + earned;
+    }
     // 1 ready, 0 timed out, -1 failed or hung up without data.
     int waitFor(short events, std::chrono::milliseconds wait) const
     {
@@ -153,23 +166,35 @@ private:
     Phase phase_ = Phase::Head;
     std::size_t bytes_ = 0;
     Clock::time_point headDeadline_{};
+    Clock::time_point bodyStart_{};
     bool bodyOverLimit_ = false;
     bool broken_ = false;
 };
 
-thread_local const GuardedStream* tCurrent = nullptr;
+thread_local GuardedStream* tCurrent = nullptr;
 
 }  // namespace
+
+void WaitingConnections::endOldest(std::deque<Entry>& queue)
+{
+    ::shutdown(queue.front().socket, SHUT_RDWR);  // its worker sees the end and closes it
+    queue.pop_front();
+    --total_;
+}
 
 std::uint64_t WaitingConnections::enter(const std::string& address, int socket)
 {
     std::lock_guard lock(mutex_);
     std::deque<Entry>& queue = byAddress_[address];
-    while (maxPerAddress_ > 0 && queue.size() >= maxPerAddress_) {
-        ::shutdown(queue.front().socket, SHUT_RDWR);  // its worker sees the end and closes it
-        queue.pop_front();
+    while (maxPerAddress_ > 0 && queue.size() >= maxPerAddress_)
+        endOldest(queue);
+    while (maxTotal_ > 0 && total_ >= maxTotal_) {
+        const auto busiest = std::max_element(byAddress_.begin(), byAddress_.end(),
+                                              [](const auto& a, const auto& b) { return a.second.size() < b.second.size(); });
+        endOldest(busiest->second);
     }
     queue.push_back({next_, socket});
+    ++total_;
     return next_++;
 }
 
@@ -179,9 +204,15 @@ void WaitingConnections::leave(const std::string& address, std::uint64_t ticket)
     const auto it = byAddress_.find(address);
     if (it == byAddress_.end())
         return;
-    std::erase_if(it->second, [ticket](const Entry& e) { return e.ticket == ticket; });
+    total_ -= std::erase_if(it->second, [ticket](const Entry& e) { return e.ticket == ticket; });
     if (it->second.empty())
         byAddress_.erase(it);
+}
+
+std::size_t WaitingConnections::waiting() const
+{
+    std::lock_guard lock(mutex_);
+    return total_;
 }
 
 std::size_t WaitingConnections::waiting(const std::string& address) const
@@ -200,9 +231,9 @@ void serveConnection(int socket, const ConnectionLimits& limits, WaitingConnecti
     stream.get_remote_ip_and_port(address, port);
     tCurrent = &stream;
     for (std::size_t left = limits.maxRequests; left > 0 && serving(); --left) {
-        // Waiting for a head, from the keep-alive wait to the head's end: the
-        // ticket holds the connection in its address's queue, and ends it
-        // first when the address has too many waiting.
+        // Waiting for a request, from the keep-alive wait to the end of its
+        // body: the ticket holds the connection in its address's queue, and
+        // ends it first when too many wait.
         const std::uint64_t ticket = waiting.enter(address, socket);
         bool inQueue = true;
         const auto leaveQueue = [&] {
@@ -214,11 +245,10 @@ void serveConnection(int socket, const ConnectionLimits& limits, WaitingConnecti
             break;
         }
         stream.beginHead();
+        stream.onRequestRead = leaveQueue;
         bool closed = false;
-        const bool answered = process(stream, left == 1, closed, [&](httplib::Request&) {
-            leaveQueue();
-            stream.beginBody();
-        });
+        const bool answered = process(stream, left == 1, closed, [&](httplib::Request&) { stream.beginBody(); });
+        stream.onRequestRead = nullptr;
         leaveQueue();
         if (!answered || closed || stream.broken())
             break;
@@ -229,5 +259,11 @@ void serveConnection(int socket, const ConnectionLimits& limits, WaitingConnecti
 }
 
 bool bodyOverLimitOnThisThread() { return tCurrent && tCurrent->bodyOverLimit(); }
+
+void requestReadOnThisThread()
+{
+    if (tCurrent && tCurrent->onRequestRead)
+        tCurrent->onRequestRead();
+}
 
 }  // namespace kvn::net

@@ -1,11 +1,12 @@
 #pragma once
 // One HTTP connection on the server, from its first byte to its close: the
-// wait between keep-alive requests, a deadline for each request head, byte
-// limits for heads and for bodies (chunked ones too), and a cap on the
-// connections of one client address that wait for a head. The HTTP library
-// parses the requests; this loop owns the socket, so that a client sending
-// its head one line at a time cannot hold a worker for long, and a body
-// without a stated length cannot grow without end.
+// wait between keep-alive requests, a deadline for each request head, a
+// minimum rate for each body, byte limits for heads and for bodies (chunked
+// ones too), and caps on the connections still sending a request, per
+// client address and in all. The HTTP library parses the requests; this
+// loop owns the socket, so that a client sending its request a byte at a
+// time cannot hold a worker for long, many such clients cannot hold every
+// worker, and a body without a stated length cannot grow without end.
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -26,34 +27,46 @@ struct ConnectionLimits {
     std::chrono::milliseconds keepAliveWait{5000};  // for the first byte of the next request
     std::chrono::milliseconds headTime{5000};       // from that byte to the end of the head
     std::chrono::milliseconds readTimeout{10000};   // one read of a body
+    std::chrono::milliseconds bodyTime{5000};       // a body's start, before its rate counts
+    std::size_t minBodyRate = 4096;                 // bytes a second a body keeps up after that; 0: none
     std::chrono::milliseconds writeTimeout{10000};  // one write of an answer
     std::size_t maxHeadBytes = 64 * 1024;
     std::size_t maxBodyBytes = 0;  // one body as sent (chunk framing included); 0: no limit
     std::size_t maxRequests = 1000;
-    std::size_t maxWaitingPerAddress = 32;  // connections of one client address waiting for a head
+    std::size_t maxWaitingPerAddress = 32;  // connections of one client address sending a request
+    std::size_t maxWaiting = 256;           // ... of every address together
 };
 
-// The connections that wait for a request head, by client address, oldest
-// first. A connection beyond an address's cap ends that address's oldest
-// waiting one (its socket is shut down), so a flood of slow heads from one
-// address holds at most the cap of workers while newer clients get in. Any
-// thread.
+// The connections still sending a request (head or body), by client
+// address, oldest first. A connection beyond an address's cap ends that
+// address's oldest waiting one (its socket is shut down), and one beyond
+// the cap of all ends the oldest of the address that has the most waiting;
+// so slow senders from one address, or from many, hold at most the caps of
+// workers while newer clients get in. Any thread.
 class WaitingConnections {
 public:
-    explicit WaitingConnections(std::size_t maxPerAddress) : maxPerAddress_(maxPerAddress) {}
+    WaitingConnections(std::size_t maxPerAddress, std::size_t maxTotal)
+        : maxPerAddress_(maxPerAddress), maxTotal_(maxTotal)
+    {
+    }
 
     // Registers `socket`; returns its ticket for leave.
     std::uint64_t enter(const std::string& address, int socket);
-    // The connection has its head (or ends); a ticket already ended is ignored.
+    // The connection has its request (or ends); a ticket already ended is ignored.
     void leave(const std::string& address, std::uint64_t ticket);
     std::size_t waiting(const std::string& address) const;
+    std::size_t waiting() const;
 
 private:
     struct Entry {
         std::uint64_t ticket;
         int socket;
     };
+    void endOldest(std::deque<Entry>& queue);  // mutex held
+
     std::size_t maxPerAddress_;
+    std::size_t maxTotal_;
+    std::size_t total_ = 0;
     mutable std::mutex mutex_;
     std::map<std::string, std::deque<Entry>> byAddress_;
     std::uint64_t next_ = 1;
@@ -61,7 +74,8 @@ private:
 
 // The library's request step: parses one request from the stream and
 // answers it; `last` asks it to close after this answer; it sets `closed`
-// when the client asked to close; it calls `headRead` once the head is read.
+// when the client asked to close; it calls `headRead` once the head is read
+// (the body follows; its handler calls requestReadOnThisThread).
 using ProcessRequest = std::function<bool(httplib::Stream& stream, bool last, bool& closed,
                                           const std::function<void(httplib::Request&)>& headRead)>;
 
@@ -75,5 +89,8 @@ void serveConnection(int socket, const ConnectionLimits& limits, WaitingConnecti
 // the body limit (the library then reports a malformed request). Worker
 // thread.
 bool bodyOverLimitOnThisThread();
+// The request this worker thread serves is read whole: its connection
+// leaves the waiting ones. Nothing outside serveConnection. Worker thread.
+void requestReadOnThisThread();
 
 }  // namespace kvn::net

@@ -28,8 +28,9 @@ constexpr int kIoTimeoutSeconds = 10;
 constexpr auto kDrainGrace = std::chrono::milliseconds(300);
 
 // The time-outs and request limits above, with what keeps slow clients from
-// holding workers: a request head within 5 s of its first byte, at most 32
-// connections of one address waiting for a head, bodies (chunked ones too)
+// holding workers: a request head within 5 s of its first byte, a body at
+// 4 KiB/s after its first 5 s, at most 32 connections of one address and
+// 256 of all (half the workers) sending a request, bodies (chunked ones too)
 // of at most 8 MiB plus their chunk framing.
 ConnectionLimits connectionLimits()
 {
@@ -79,6 +80,11 @@ void refuseBrotli(httplib::Request& request)
     }
 }
 
+bool servedMethod(const std::string& method)
+{
+    return method == "GET" || method == "HEAD" || method == "POST" || method == "OPTIONS";
+}
+
 }  // namespace
 
 void reply(httplib::Response& response, int status, std::string body, std::string_view contentType)
@@ -120,7 +126,7 @@ void replyException(const httplib::Request&, httplib::Response& response, std::e
 // through serveConnection, which guards what the library's own loop does not.
 class HttpServer::Library : public httplib::Server {
 public:
-    Library() : limits_(connectionLimits()), waiting_(limits_.maxWaitingPerAddress)
+    Library() : limits_(connectionLimits()), waiting_(limits_.maxWaitingPerAddress, limits_.maxWaiting)
     {
         set_error_handler(HandlerWithResponse([](const httplib::Request&, httplib::Response& response) {
             if (!bodyOverLimitOnThisThread())
@@ -206,6 +212,10 @@ bool HttpServer::start(const WebSettings& settings, const QString& webRoot, cons
     server->Get(".*", handler);
     server->Post(".*", handler);
     server->Options(".*", handler);
+    // The other methods get their 405 here rather than the library's 404.
+    server->Put(".*", handler);
+    server->Patch(".*", handler);
+    server->Delete(".*", handler);
     server->set_exception_handler(&replyException);
 
     const int wanted = settings.port;
@@ -259,6 +269,7 @@ void HttpServer::drainConnections()
 
 void HttpServer::handle(const httplib::Request& request, httplib::Response& response)
 {
+    requestReadOnThisThread();
     const std::pair<std::string, int> peer{request.remote_addr, request.remote_port};
     {
         std::lock_guard lock(activeMutex_);
@@ -274,6 +285,11 @@ void HttpServer::handle(const httplib::Request& request, httplib::Response& resp
         return;
     }
     response.set_header("Access-Control-Allow-Origin", "*");
+    if (!servedMethod(request.method)) {
+        response.set_header("Allow", "GET, HEAD, POST, OPTIONS");
+        reply(response, 405, "Method Not Allowed");
+        return;
+    }
     if (request.method == "OPTIONS") {
         response.status = 204;
         response.set_header("Access-Control-Allow-Methods", "GET, POST, OPTIONS");

@@ -28,6 +28,19 @@ const ProductionState& currentShow()
     return show ? show() : none;
 }
 
+// The member of the wrong type a request holds, as its error text: texts
+// and numbers are read as such, never converted.
+std::optional<std::string> mistypedMember(const Json& request)
+{
+    for (const char* name : {"action", "view"})
+        if (const auto member = request.find(name); member != request.end() && !member->is_string())
+            return std::string("\"") + name + "\" must be a text";
+    for (const char* name : {"x", "y"})
+        if (const auto member = request.find(name); member != request.end() && !member->is_number())
+            return std::string("\"") + name + "\" must be a number";
+    return std::nullopt;
+}
+
 // The MultiView a background name means (0 or 1), or none for any other view.
 std::optional<int> multiviewIndex(const std::string& name)
 {
@@ -106,6 +119,8 @@ HttpReply telestratorRequest(const std::string& body)
     const Json request = Json::parse(body, nullptr, false);
     if (!request.is_object())
         return jsonError(400, "Invalid request");
+    if (const auto mistyped = mistypedMember(request))
+        return jsonError(400, *mistyped);
     if (request.value("action", std::string()) == "tap")
         return tap(request);
     return draw(request);

@@ -10,8 +10,8 @@
 namespace kvn::net {
 
 // The reply to one request body. A body that is no JSON object is 400
-// "Invalid request"; members of the wrong type throw (the server answers
-// its exception reply). GUI thread.
+// "Invalid request"; a member of the wrong type ("action" or "view" not a
+// text, "x" or "y" not a number) is 400 naming it. GUI thread.
 HttpReply telestratorRequest(const std::string& body);
 
 // `status` with the compact body {"error": message}.

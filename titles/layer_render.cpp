@@ -123,13 +123,25 @@ void drawShape(DrawCtx& ctx, const Json& layer, const std::string& type, const s
                                 Qt::BevelJoin));
 }
 
+// The pixels a picture is wanted at: a layer may state any size, but no
+// picture is decoded larger than kMaxPicturePixels a side (nor may a huge
+// size overflow the integer rectangle).
+constexpr double kMaxPicturePixels = 16384;
+QSize pictureSize(const QRectF& area)
+{
+    const auto side = [](double length) {
+        return std::isfinite(length) ? int(std::clamp(std::ceil(length), 0.0, kMaxPicturePixels)) : 0;
+    };
+    return QSize(side(area.width()), side(area.height()));
+}
+
 void drawPicture(DrawCtx& ctx, const Json& layer, const std::string& fieldName, bool useFieldValues, const Box& b)
 {
     QPainter& p = *ctx.painter;
     std::string src = useFieldValues && ctx.text ? ctx.text(fieldName) : std::string();
     if (src.empty())
         src = str(layer, "src");
-    const QSize target = p.worldTransform().mapRect(QRectF(0, 0, b.w, b.h)).toAlignedRect().size();
+    const QSize target = pictureSize(p.worldTransform().mapRect(QRectF(0, 0, b.w, b.h)));
     const QImage image = loadImage(QString::fromStdString(src), ctx.dir, target);
     if (image.isNull())
         return;

@@ -19,7 +19,9 @@ QString updateFolder()
 QString packageName(const QJsonObject& file)
 {
     const auto usable = [](const QString& name) {
-        return name == QLatin1String(".") || name == QLatin1String("..") ? QString() : name;
+        static const QStringList reserved{QStringLiteral("."), QStringLiteral(".."), QStringLiteral("install-update.sh"),
+                                          QStringLiteral("update.log"), QStringLiteral("setup.log")};
+        return reserved.contains(name) ? QString() : name;
     };
     const QString name = usable(QFileInfo(file.value(QStringLiteral("name")).toString()).fileName());
     if (!name.isEmpty())
@@ -82,7 +84,15 @@ void PackageDownload::cancel()
 
 void PackageDownload::append()
 {
+    if (oversized_)
+        return;
     const QByteArray bytes = reply_->readAll();
+    received_ += bytes.size();
+    if (received_ > qint64(file_.value(QStringLiteral("size")).toDouble(-1))) {
+        oversized_ = true;  // more than was signed for: nothing more is kept
+        reply_->abort();
+        return;
+    }
     hash_.addData(bytes);
     part_->write(bytes);
 }
@@ -94,6 +104,8 @@ void PackageDownload::onFinished()
     append();
     reply_ = nullptr;
     part_->close();
+    if (oversized_)
+        return fail(Outcome::Damaged, QString::fromLatin1(kDamagedText));
     if (reply->error() == QNetworkReply::OperationCanceledError)
         return fail(Outcome::Cancelled, QStringLiteral("Download cancelled."));
     if (reply->error() != QNetworkReply::NoError)

@@ -1,7 +1,8 @@
 #pragma once
 // The package download: into "<cache>/updates/<name>.part", hashed with
 // SHA-256 as it arrives, and renamed to the package path only when its size
-// and digest match the signed answer's file record. A partial, cancelled or
+// and digest match the signed answer's file record. A download that passes
+// the record's size is damaged and stops there. A partial, cancelled or
 // damaged download never keeps its part file. GUI thread.
 #include <QCryptographicHash>
 #include <QJsonObject>
@@ -17,7 +18,9 @@ namespace kvn::updater {
 // Qt's writable cache location followed by "/updates".
 QString updateFolder();
 // The file-name part of the record's "name", else of the path of its "url"
-// (no query, no fragment).
+// (no query, no fragment); empty for "." and "..", and for the names of the
+// installer's own files beside the package (the script and its logs), which
+// would overwrite the verified package or be overwritten by it.
 QString packageName(const QJsonObject& file);
 QString packagePath(const QJsonObject& file);
 
@@ -62,6 +65,8 @@ private:
     QNetworkAccessManager* network_ = nullptr;
     QNetworkReply* reply_ = nullptr;
     QCryptographicHash hash_{QCryptographicHash::Sha256};
+    qint64 received_ = 0;
+    bool oversized_ = false;
 };
 
 }  // namespace kvn::updater

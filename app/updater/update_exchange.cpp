@@ -31,6 +31,20 @@ ExchangeResult exchangeWithService(const QUrl& address, const QJsonObject& reque
     httpRequest.setTransferTimeout(kTimeoutMs);
     QNetworkReply* reply = network.post(httpRequest, QJsonDocument(request).toJson(QJsonDocument::Compact));
 
+    QByteArray body;
+    bool oversized = false;
+    const auto take = [&] {
+        if (oversized)
+            return;
+        body += reply->readAll();
+        const qint64 stated = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+        if (body.size() > kMaxAnswerBytes || stated > kMaxAnswerBytes) {
+            oversized = true;
+            reply->abort();
+        }
+    };
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, take);
+    QObject::connect(reply, &QIODevice::readyRead, reply, take);
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     QTimer poll;
@@ -42,10 +56,12 @@ ExchangeResult exchangeWithService(const QUrl& address, const QJsonObject& reque
     if (!reply->isFinished())
         loop.exec();
 
-    const QByteArray body = reply->readAll();
+    take();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    // A refused redirect (HTTPS to HTTP) is no answer, whatever status led there.
-    if (status == 0 || reply->error() == QNetworkReply::InsecureRedirectError) {
+    if (oversized) {
+        result.error = QStringLiteral("the answer is larger than %1 bytes").arg(kMaxAnswerBytes);
+    } else if (status == 0 || reply->error() == QNetworkReply::InsecureRedirectError) {
+        // A refused redirect (HTTPS to HTTP) is no answer, whatever status led there.
         result.error = reply->errorString();
     } else if (status != 200) {
         result.status = status;

@@ -1,7 +1,7 @@
 #pragma once
 // One request to the update service and its answer, on the calling (worker)
 // thread: POST of the request object to <address>/api/v1/update, redirects
-// followed except from HTTPS to HTTP, 20 s at most. An answer counts only
+// followed except from HTTPS to HTTP, 20 s and kMaxAnswerBytes at most. An answer counts only
 // when its signature checks (update_signature.h); an unsigned, wrongly
 // signed or unreadable answer is no answer.
 #include <QJsonObject>
@@ -11,6 +11,10 @@
 #include <atomic>
 
 namespace kvn::updater {
+
+// An answer names a few files and a changelog; anything larger is refused
+// as it arrives, not read whole.
+inline constexpr qint64 kMaxAnswerBytes = 1 << 20;
 
 struct ExchangeResult {
     int status = 0;       // the HTTP status; 0 when no answer counts

@@ -1,6 +1,7 @@
 #include "outputs/encoder/sink.h"
 #include "outputs/clock.h"
 #include "outputs/encoder/ffmpeg_text.h"
+#include "outputs/encoder/file_writing.h"
 #include "outputs/encoder/stream_list.h"
 #include "platform/srt_socket.h"
 #include "platform/thread_qos.h"
@@ -12,6 +13,7 @@ extern "C" {
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdio>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -37,14 +39,6 @@ ProtocolProbe& protocolProbe()
 }
 
 std::int64_t toMicroseconds(std::int64_t ts, AVRational timeBase) { return av_rescale_q(ts, timeBase, AVRational{1, 1000000}); }
-
-AVDictionary* toDictionary(const std::map<std::string, std::string>& options)
-{
-    AVDictionary* dictionary = nullptr;
-    for (const auto& [key, value] : options)
-        av_dict_set(&dictionary, key.c_str(), value.c_str(), 0);
-    return dictionary;
-}
 
 }  // namespace
 
@@ -104,6 +98,14 @@ struct Sink::Impl {
     bool originSet = false;
     std::int64_t originUs = 0;
     std::deque<SinkEntry> held;
+    // A file that grows on disk (no network output): how it is written, and
+    // how much of it the last flush put out of the process.
+    bool growsFile = false;
+    FileWriting writing;
+    bool unflushed = false;
+    std::int64_t lastFlushUs = 0;
+    std::int64_t writtenUs = 0;  // the timeline written so far
+    std::int64_t keptUs = 0;     // ... and flushed
 
     // Guarded by mutex.
     std::string statusText = "Starting";
@@ -156,7 +158,10 @@ struct Sink::Impl {
     WriteEnd writeLoop(std::string& error);
     bool writeEntry(SinkEntry& entry, std::string& error);
     bool writePacket(SinkEntry& entry, std::string& error);
+    bool flushIfDue(std::string& error);
+    std::string keptText() const;
     void close(bool writeTrailer);
+    void finishFile();
     int srtWrite(const std::uint8_t* data, int length);
     static int srtWriteCallback(void* opaque, std::uint8_t* data, int length)
     {
@@ -272,6 +277,8 @@ void Sink::Impl::run()
             close(writesTrailerAtEnd());
             break;
         }
+        if (growsFile)
+            error += keptText();
         if (!(stop || abort)) {
             std::lock_guard lock(mutex);
             lastError = error;
@@ -306,6 +313,18 @@ bool Sink::Impl::open(std::string& error)
         error = "Unsupported container " + config.format;
         return false;
     }
+    growsFile = !config.live && !config.srtNative && !(format->flags & AVFMT_NOFILE);
+    writing = growsFile ? fileWriting(config.format, config.muxerOptions)
+                        : FileWriting{config.format, config.muxerOptions, false, false};
+    if (writing.format != config.format)
+        format = av_guess_format(writing.format.c_str(), nullptr, nullptr);
+    if (!format) {
+        error = "Unsupported container " + writing.format;
+        return false;
+    }
+    unflushed = false;
+    lastFlushUs = nowUs();
+    writtenUs = keptUs = 0;
     const int created = avformat_alloc_output_context2(&output, format, nullptr,
                                                        config.srtNative ? nullptr : config.url.c_str());
     if (created < 0 || !output) {
@@ -354,7 +373,7 @@ bool Sink::Impl::open(std::string& error)
         output->flags |= AVFMT_FLAG_CUSTOM_IO;
         customIo = true;
     } else if (!(format->flags & AVFMT_NOFILE)) {
-        AVDictionary* options = toDictionary(config.protocolOptions);
+        AVDictionary* options = ffmpegDictionary(config.protocolOptions);
         const int opened = avio_open2(&output->pb, config.url.c_str(), AVIO_FLAG_WRITE, &output->interrupt_callback,
                                       &options);
         av_dict_free(&options);
@@ -362,8 +381,10 @@ bool Sink::Impl::open(std::string& error)
             error = "Unable to open " + target() + ": " + ffmpegErrorText(opened);
             return false;
         }
+        if (writing.unseekable)
+            output->pb->seekable = 0;
     }
-    AVDictionary* muxerOptions = toDictionary(config.muxerOptions);
+    AVDictionary* muxerOptions = ffmpegDictionary(writing.muxerOptions);
     const int written = avformat_write_header(output, &muxerOptions);
     av_dict_free(&muxerOptions);
     if (written < 0) {
@@ -378,38 +399,71 @@ WriteEnd Sink::Impl::writeLoop(std::string& error)
 {
     for (;;) {
         SinkEntry entry;
+        bool taken = false;
         {
             std::unique_lock lock(mutex);
-            for (;;) {
-                if (abort)
+            if (abort)
+                return WriteEnd::Normal;
+            if (!queue.empty()) {
+                if (stop && config.delaySeconds > 0 && config.live) {
+                    clearQueueLocked();  // a delayed live output does not send its backlog on stop
                     return WriteEnd::Normal;
-                if (!queue.empty()) {
-                    if (stop && config.delaySeconds > 0 && config.live) {
-                        clearQueueLocked();  // a delayed live output does not send its backlog on stop
-                        return WriteEnd::Normal;
-                    }
-                    const std::int64_t due = queue.front().arrivalUs + std::int64_t(config.delaySeconds * 1e6);
-                    const std::int64_t now = nowUs();
-                    if (stop || now >= due) {
-                        entry = queue.front();
-                        queue.pop_front();
-                        break;
-                    }
-                    cond.wait_for(lock, std::chrono::microseconds(std::min<std::int64_t>(due - now, 100'000)));
-                    continue;
                 }
+                const std::int64_t due = queue.front().arrivalUs + std::int64_t(config.delaySeconds * 1e6);
+                const std::int64_t now = nowUs();
+                if (stop || now >= due) {
+                    entry = queue.front();
+                    queue.pop_front();
+                    taken = true;
+                } else {
+                    cond.wait_for(lock, std::chrono::microseconds(std::min<std::int64_t>(due - now, 100'000)));
+                }
+            } else {
                 if (stop)
                     return WriteEnd::Normal;
                 cond.wait_for(lock, std::chrono::milliseconds(100));
             }
         }
-        const bool ok = writeEntry(entry, error);
-        freeEntry(entry);
-        if (!ok)
+        if (taken) {
+            const bool ok = writeEntry(entry, error);
+            freeEntry(entry);
+            if (!ok)
+                return WriteEnd::Failed;
+            if (interrupted())
+                return WriteEnd::Normal;
+        }
+        if (!flushIfDue(error))
             return WriteEnd::Failed;
-        if (interrupted())
-            return WriteEnd::Normal;
     }
+}
+
+// What was written leaves the muxer (a fragment, a cluster) and the I/O
+// buffer, so a crash or a full disk loses no more than the last flush period.
+bool Sink::Impl::flushIfDue(std::string& error)
+{
+    if (!growsFile || !unflushed)
+        return true;
+    const std::int64_t now = nowUs();
+    if (now - lastFlushUs < kFileFlushUs)
+        return true;
+    lastFlushUs = now;
+    const int flushed = av_write_frame(output, nullptr);
+    avio_flush(output->pb);
+    const int failed = flushed < 0 ? flushed : output->pb->error;
+    if (failed < 0) {
+        error = ffmpegErrorText(failed);
+        return false;
+    }
+    unflushed = false;
+    keptUs = writtenUs;
+    return true;
+}
+
+std::string Sink::Impl::keptText() const
+{
+    char text[80];
+    std::snprintf(text, sizeof text, "; the file keeps its first %.1f s", double(keptUs) / 1e6);
+    return text;
 }
 
 bool Sink::Impl::writeEntry(SinkEntry& entry, std::string& error)
@@ -458,6 +512,10 @@ bool Sink::Impl::writePacket(SinkEntry& entry, std::string& error)
     const bool video = streams->streams[std::size_t(entry.stream)].video;
     if (!video && packet->pts != AV_NOPTS_VALUE && packet->pts < 0)
         return true;
+    const std::int64_t endUs = packet->pts == AV_NOPTS_VALUE
+                                   ? -1
+                                   : toMicroseconds(packet->pts + std::max<std::int64_t>(packet->duration, 0),
+                                                    entry.timeBase);
     AVStream* stream = output->streams[entry.stream];
     packet->stream_index = entry.stream;
     av_packet_rescale_ts(packet, entry.timeBase, stream->time_base);
@@ -476,6 +534,9 @@ bool Sink::Impl::writePacket(SinkEntry& entry, std::string& error)
         error = watchdog ? std::string("nothing could be sent for 10 s (connection lost)") : ffmpegErrorText(written);
         return false;
     }
+    unflushed = true;
+    if (video || !hasVideo)
+        writtenUs = std::max(writtenUs, endUs);
     std::lock_guard lock(mutex);
     bytes += size;
     return true;
@@ -483,9 +544,14 @@ bool Sink::Impl::writePacket(SinkEntry& entry, std::string& error)
 
 void Sink::Impl::close(bool writeTrailer)
 {
+    bool complete = false;
     if (output) {
-        if (writeTrailer && headerWritten)
-            av_write_trailer(output);
+        if (writeTrailer && headerWritten) {
+            const int ended = av_write_trailer(output);
+            complete = ended >= 0 && (!output->pb || output->pb->error >= 0);
+            if (!complete && growsFile)
+                status(target() + ": " + ffmpegErrorText(ended < 0 ? ended : output->pb->error) + keptText(), true);
+        }
         if (customIo) {
             if (output->pb) {
                 avio_flush(output->pb);
@@ -498,6 +564,8 @@ void Sink::Impl::close(bool writeTrailer)
         avformat_free_context(output);
         output = nullptr;
     }
+    if (complete && growsFile && writing.rewriteAtEnd)
+        finishFile();
     customIo = false;
     if (srt) {
         srt->close();
@@ -512,6 +580,17 @@ void Sink::Impl::close(bool writeTrailer)
     originSet = false;
     originUs = 0;
     headerWritten = false;
+}
+
+// The complete file in its regular form; should that fail (a full disk),
+// the crash-safe form it was written in stays, complete and readable.
+void Sink::Impl::finishFile()
+{
+    std::string error;
+    if (!rewriteFile(config.url, config.format, config.muxerOptions, error))
+        status(target() + ": stays in the crash-safe form it was written in, as the regular file could not be written: "
+                   + error,
+               false);
 }
 
 int Sink::Impl::srtWrite(const std::uint8_t* data, int length)

@@ -142,6 +142,8 @@ TEST_F(UpdateCheck, AnswersThatOfferNothing)
         {"status 500", [&] { peer.answer(good, peer.sign(good), 500); }, "No update information is available.", ""},
         {"not JSON", [&] { peer.answerSigned("not json"); }, "Unable to check for updates: the answer is not a JSON object",
          ""},
+        {"an answer over 1 MiB", [&] { peer.answerSigned(good + QByteArray(1 << 20, ' ')); },
+         "Unable to check for updates: the answer is larger than 1048576 bytes", ""},
         {"no entry for this platform", [&] { peer.answerSigned(answerFor("1.0.40", "windows-x64", "http://h/p", "x")); },
          "", "Kavren 1.0.40 has no package for this computer yet"},
         {"an entry without url", [&] { peer.answerSigned(answerFor("1.0.40", platformName(), "", "x")); }, "",
@@ -214,6 +216,8 @@ TEST_F(UpdateCheck, DownloadKeepsOnlyAVerifiedPackage)
         {"one byte short", package.left(package.size() - 1), PackageDownload::Outcome::Damaged,
          "The downloaded file is damaged (size / SHA-256 do not match). Try again."},
         {"one byte changed", changed, PackageDownload::Outcome::Damaged,
+         "The downloaded file is damaged (size / SHA-256 do not match). Try again."},
+        {"sixty-four megabytes more", package + QByteArray(64 << 20, 'k'), PackageDownload::Outcome::Damaged,
          "The downloaded file is damaged (size / SHA-256 do not match). Try again."},
         {"the right one", package, PackageDownload::Outcome::Verified, ""},
     };

@@ -66,6 +66,10 @@ TEST(UpdaterPackage, NameAndVerification)
     // A name never leaves the update folder.
     EXPECT_EQ(packageName(record(R"({"name":"../../bin/kavren","url":"http://h/p.zip"})")), QStringLiteral("kavren"));
     EXPECT_EQ(packageName(record(R"({"name":"..","url":"http://h/"})")), QString());
+    // Nor takes the path of the installer's own files.
+    EXPECT_EQ(packageName(record(R"({"name":"install-update.sh","url":"http://h/install-update.sh"})")), QString());
+    EXPECT_EQ(packageName(record(R"({"url":"http://h/update.log"})")), QString());
+    EXPECT_EQ(packageName(record(R"({"name":"setup.log","url":"http://h/p.zip"})")), QStringLiteral("p.zip"));
     EXPECT_TRUE(packagePath(record(R"({"url":"http://h/p.zip"})")).endsWith(QStringLiteral("/updates/p.zip")));
 
     const QByteArray bytes("package bytes");

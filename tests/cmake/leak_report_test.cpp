@@ -36,14 +36,15 @@ struct Case {
     int ignored;
 };
 
-TEST(LeakReport, LeavesOutOnlyIndirectBlocksOfGeneratedCode)
+TEST(LeakReport, LeavesOutOnlyBlocksOfGeneratedCode)
 {
     const std::string generated = record("Indirect", 56, std::string(kCalloc) + kGenerated);
     const Case cases[] = {
         {"the GL driver's cycle", report(generated + generated), false, 2},
         {"allocator without debug information", report(record("Indirect", 56, std::string(kMallocBare) + kGenerated)),
          false, 1},
-        {"direct leak from generated code", report(record("Direct", 56, std::string(kCalloc) + kGenerated)), true, 0},
+        {"a direct block of generated code", report(record("Direct", 128, std::string(kCalloc) + kGenerated)), false, 1},
+        {"a direct leak of ours", report(record("Direct", 56, std::string(kCalloc) + kOurs)), true, 0},
         {"a cycle in our code", report(record("Indirect", 32, std::string(kCalloc) + kOurs)), true, 0},
         {"generated code whose pages were reused", report(record("Indirect", 56, std::string(kCalloc) + kGeneratedReused)),
          false, 1},

@@ -8,28 +8,10 @@ kavren=${1:?program}
 work=${2:?work folder}
 here=$(cd "$(dirname "$0")" && pwd)
 rm -rf "$work"
-mkdir -p "$work/data" "$work/home/run"
-chmod 700 "$work/home/run"
-cp "$here/settings.json" "$work/data/settings.json"
+mkdir -p "$work"
+. "$here/killed_take.sh"
+kill_take "$kavren" "$work" "$here/audio_recorder/killed.js" 8 || exit 1
 cd "$work" || exit 1
-export HOME=$work/home XDG_RUNTIME_DIR=$work/home/run XDG_DATA_HOME=$work/home/.local/share \
-    XDG_CONFIG_HOME=$work/home/.config XDG_CACHE_HOME=$work/home/.cache KVN_AUDIO_BACKEND=null
-command=("$kavren" --user-data "$work/data" --eval "$here/audio_recorder/killed.js" --eval-wait 0)
-if [ -z "${DISPLAY:-}" ]; then
-    command=(xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp -noreset" "${command[@]}")
-fi
-"${command[@]}" >output.txt 2>errors.txt &
-runner=$!
-for _ in $(seq 1 300); do
-    grep -q "^\[log\] " output.txt 2>/dev/null && break
-    sleep 0.1
-done
-grep -q "^\[log\] recording" output.txt || { echo "no take started"; cat output.txt errors.txt; kill $runner; exit 1; }
-sleep 8
-program=$(pgrep -f -n -- "--user-data $work/data")  # the program itself, under xvfb-run
-[ -n "$program" ] || { echo "the program ended early"; cat output.txt errors.txt; exit 1; }
-kill -KILL "$program"
-wait $runner 2>/dev/null
 
 shopt -s nullglob
 files=(killed/*" - Killed.wav")

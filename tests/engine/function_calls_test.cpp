@@ -179,6 +179,10 @@ TEST_F(Dispatcher, UnknownNamesFailWithTheNameAsSent)
                                    "SetDynamicValue5", "", longName})
         EXPECT_EQ(failureOf(*engine, functionCall(name)), "Function not found: " + name)
             << name.substr(0, 20);
+    // Control characters come back escaped: a NUL would end the message there.
+    EXPECT_EQ(failureOf(*engine, functionCall(std::string("Cut\0", 4))), "Function not found: Cut\\x00");
+    EXPECT_EQ(failureOf(*engine, functionCall("Fa\x1b" "de\x7f\n")), "Function not found: Fa\\x1Bde\\x7F\\x0A");
+    EXPECT_EQ(failureOf(*engine, functionCall("Caf\xc3\xa9")), "Function not found: Caf\xc3\xa9");  // UTF-8 as sent
     EXPECT_TRUE(observed.empty());
 }
 

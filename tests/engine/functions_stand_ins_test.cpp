@@ -77,8 +77,8 @@ TEST_F(StandIns, NamesTheCatalogueDoesNotListBelongByWholeNameOrPrefix)
         {"PTZAnything", ""},
         // Not the group's: a line break after a prefix, another letter case
         // of a name the catalogue does not know, near misses.
-        {"Replay\nX", "Function not found: Replay\nX"},
-        {"Script\r", "Function not found: Script\r"},
+        {"Replay\nX", "Function not found: Replay\\x0AX"},
+        {"Script\r", "Function not found: Script\\x0D"},
         {"replayfoo", "Function not found: replayfoo"},
         {"SetOutput9", "Function not found: SetOutput9"},
         {"Fullscreen2", "Function not found: Fullscreen2"},

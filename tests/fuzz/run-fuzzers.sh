@@ -16,22 +16,33 @@ targets=${*:-$(cd "$here/corpus" && ls)}
 run_one() {
     name=$1
     mkdir -p "$build/corpus/$name" "$build/findings/$name"
-    # detect_leaks: a leak found is a finding like any other.
-    ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    # detect_leaks: a leak found is a finding like any other (but those of
+    # leaks.supp).
+    ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions="$here/leaks.supp" \
+        UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
         "$build/fuzz_$name" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 \
         -artifact_prefix="$build/findings/$name/" "$build/corpus/$name" "$here/corpus/$name" \
         >"$build/fuzz_$name.log" 2>&1
     echo $? >"$build/fuzz_$name.rc"
 }
 
-running=0
+# The process ids of the targets started; POSIX sh has no "wait -n", so a
+# free slot is found by counting those that still run.
+running=
+still_running() {
+    left=
+    for pid in $running; do
+        kill -0 "$pid" 2>/dev/null && left="$left $pid"
+    done
+    set -- $left
+    echo $#
+}
 for name in $targets; do
+    while [ "$(still_running)" -ge "$jobs" ]; do
+        sleep 1
+    done
     run_one "$name" &
-    running=$((running + 1))
-    if [ "$running" -ge "$jobs" ]; then
-        wait -n 2>/dev/null || wait
-        running=$((running - 1))
-    fi
+    running="$running $!"
 done
 wait
 

@@ -11,6 +11,7 @@ extern "C" {
 #include <libavutil/frame.h>
 }
 
+#include <QFile>
 #include <chrono>
 #include <mutex>
 #include <thread>
@@ -81,7 +82,124 @@ private:
     bool opened_ = false;
 };
 
+// The sink with the fatal reports it makes.
+struct FileSink {
+    FileSink(const PacketMaker& maker, enc::SinkSpec config)
+        : sink(
+              1, std::move(config), maker.streams(), 30, 1,
+              [this](const std::string& message, bool fatal) {
+                  std::lock_guard lock(mutex);
+                  (fatal ? errors : notes).push_back(message);
+              },
+              [] {})
+    {
+        sink.start();
+    }
+    std::vector<std::string> fatalReports()
+    {
+        std::lock_guard lock(mutex);
+        return errors;
+    }
+
+    std::mutex mutex;
+    std::vector<std::string> errors;
+    std::vector<std::string> notes;
+    enc::Sink sink;
+};
+
+enc::SinkSpec fileConfig(const QString& path, const std::string& format)
+{
+    enc::SinkSpec config;
+    config.url = config.target = path.toStdString();
+    config.format = format;
+    return config;
+}
+
+// The names of the top-level boxes of an MP4 or MOV file.
+std::string topLevelBoxes(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    std::string names;
+    while (file.bytesAvailable() >= 8) {
+        const QByteArray head = file.read(8);
+        quint64 size = (quint64(quint8(head[0])) << 24) | (quint64(quint8(head[1])) << 16)
+                       | (quint64(quint8(head[2])) << 8) | quint64(quint8(head[3]));
+        names += (names.empty() ? "" : " ") + head.mid(4, 4).toStdString();
+        if (size < 8 || !file.seek(file.pos() + qint64(size) - 8))
+            break;
+    }
+    return names;
+}
+
+bool waitFor(const std::function<bool()>& test)
+{
+    for (int i = 0; i < 300; ++i) {
+        if (test())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return test();
+}
+
 }  // namespace
+
+// A file that grows readable: what reached the sink is on disk as whole
+// fragments within the flush period, while the file is still being written;
+// a clean end leaves the regular form the options ask for.
+TEST(SinkTest, AGrowingFileReadsBeforeItsEndAndIsRegularAfterIt)
+{
+    struct Case {
+        const char* format;
+        const char* file;
+        const char* movflags;  // the finished form's, or empty
+        const char* boxes;
+    };
+    const Case cases[] = {
+        {"mp4", "v.mp4", "+faststart", "ftyp moov free mdat"},
+        {"mov", "v.mov", "", "ftyp wide mdat moov"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        PacketMaker maker;
+        ASSERT_TRUE(maker.opened());
+        const QString path = mediaPath("sink-growing", c.file);
+        enc::SinkSpec config = fileConfig(path, c.format);
+        if (*c.movflags)
+            config.muxerOptions["movflags"] = c.movflags;
+        FileSink file(maker, config);
+        for (int n = 0; n < 30; ++n)
+            maker.pushTo(file.sink, n);
+        EXPECT_TRUE(waitFor([&] { return videoPackets(path).size() >= 25; }))
+            << "readable while it grows";
+        for (int n = 30; n < 60; ++n)
+            maker.pushTo(file.sink, n);
+        file.sink.stop();
+        file.sink.join();
+        EXPECT_TRUE(file.fatalReports().empty());
+        EXPECT_EQ(probeEntry(path, "v:0", "stream=nb_frames").toInt(), 60);
+        EXPECT_EQ(topLevelBoxes(path), c.boxes);
+        EXPECT_FALSE(QFile::exists(path + ".rewriting"));
+    }
+}
+
+// A disk that takes nothing: the write fails at the first flush, the report
+// says how much the file keeps, and nothing waits for more.
+TEST(SinkTest, AFullDiskEndsTheFileAndSaysWhatItKeeps)
+{
+    PacketMaker maker;
+    ASSERT_TRUE(maker.opened());
+    FileSink file(maker, fileConfig("/dev/full", "avi"));
+    for (int n = 0; n < 10; ++n)
+        maker.pushTo(file.sink, n);
+    ASSERT_TRUE(waitFor([&] { return file.sink.hasFinished(); }));
+    file.sink.join();
+    EXPECT_EQ(file.sink.stats().status, "Error");
+    const std::vector<std::string> reports = file.fatalReports();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports.front(), "/dev/full: No space left on device; the file keeps its first 0.0 s");
+}
 
 TEST(SinkTest, AFileAbortedMidWayKeepsWhatWasWritten)
 {

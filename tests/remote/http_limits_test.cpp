@@ -1,5 +1,6 @@
 // The web server against clients that do not behave: bodies without a stated
 // length, request heads sent one line at a time, floods of such connections.
+#include "remote/http_connection.h"
 #include "remote/http_server.h"
 #include "server_test_support.h"
 
@@ -10,6 +11,7 @@
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <netinet/in.h>
@@ -27,9 +29,16 @@ using test::whileServing;
 // A raw connection to the server on loopback.
 class RawConnection {
 public:
-    explicit RawConnection(int port)
+    // From `from` (host order; 0: any) to the server on 127.0.0.1.
+    explicit RawConnection(int port, std::uint32_t from = 0)
     {
         fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (from != 0) {
+            sockaddr_in local{};
+            local.sin_family = AF_INET;
+            local.sin_addr.s_addr = htonl(from);
+            ::bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof local);
+        }
         sockaddr_in to{};
         to.sin_family = AF_INET;
         to.sin_port = htons(std::uint16_t(port));
@@ -94,6 +103,7 @@ protected:
         port = server.port();
     }
 
+public:
     // The time one function call over a fresh connection takes, in ms; -1
     // when it fails.
     double timedCall()
@@ -107,6 +117,7 @@ protected:
         return result && result->status == 200 ? double(timer.nsecsElapsed()) / 1e6 : -1;
     }
 
+protected:
     test::ProgramDouble program;
     HttpServer server;
     int port = 0;
@@ -202,19 +213,27 @@ TEST_F(HttpLimitsTest, HeadsThatNeverEndAreCutOff)
     EXPECT_TRUE(endlessClosed);
 }
 
-// 600 connections sending their heads one line a second: the other client's
-// calls are answered as quickly as without them.
-TEST_F(HttpLimitsTest, ASlowHeadFloodLeavesOtherClientsServed)
+// What a flood of 600 slow connections does to another client: its calls
+// with the flood and without, and how many flood connections the server
+// ended. Each flood connection is opened by `open` (its number), sends
+// `first`, then `tick` every `tickMs`; the flood lasts until `settle` after
+// the calls.
+struct FloodOutcome {
+    std::vector<double> quiet, flooded;  // ms of each call, ascending; -1 failed
+    int opened = 0;
+    int closedByServer = 0;
+};
+
+FloodOutcome floodWhileCalling(HttpLimitsTest& test, const std::function<RawConnection(int)>& open,
+                               const std::string& first, const std::string& tick, int tickMs,
+                               std::chrono::seconds settle)
 {
-    std::vector<double> quiet;
+    FloodOutcome outcome;
     whileServing([&] {
         for (int i = 0; i < 20; ++i)
-            quiet.push_back(timedCall());
+            outcome.quiet.push_back(test.timedCall());
         return 0;
     });
-    std::sort(quiet.begin(), quiet.end());
-    ASSERT_GT(quiet.front(), 0) << "a call failed without the flood";
-
     std::atomic<bool> flooding{true};
     std::atomic<int> opened{0}, closedByServer{0};
     std::thread flood([&] {
@@ -222,17 +241,17 @@ TEST_F(HttpLimitsTest, ASlowHeadFloodLeavesOtherClientsServed)
         std::vector<bool> closed;
         QElapsedTimer timer;
         timer.start();
-        qint64 lastLine = 0;
+        qint64 lastTick = 0;
         while (flooding) {
             for (int i = 0; i < 4 && connections.size() < 600; ++i) {
-                connections.emplace_back(port);
-                closed.push_back(!connections.back().send("GET /index.html HTTP/1.1\r\n"));
+                connections.push_back(open(int(connections.size())));
+                closed.push_back(!connections.back().send(first));
                 ++opened;
             }
-            if (timer.elapsed() - lastLine >= 1000) {
-                lastLine = timer.elapsed();
+            if (timer.elapsed() - lastTick >= tickMs) {
+                lastTick = timer.elapsed();
                 for (std::size_t i = 0; i < connections.size(); ++i)
-                    if (!closed[i] && (connections[i].closedByServer() || !connections[i].send("X-Slow: 1\r\n"))) {
+                    if (!closed[i] && (connections[i].closedByServer() || !connections[i].send(tick))) {
                         closed[i] = true;
                         ++closedByServer;
                     }
@@ -240,23 +259,97 @@ TEST_F(HttpLimitsTest, ASlowHeadFloodLeavesOtherClientsServed)
             std::this_thread::sleep_for(5ms);
         }
     });
-    std::vector<double> flooded;
     whileServing([&] {
         std::this_thread::sleep_for(2s);  // most of the 600 are open by now
-        for (int i = 0; i < 40 && (flooded.empty() || flooded.back() > 0); ++i)
-            flooded.push_back(timedCall());
-        std::this_thread::sleep_for(6s);  // every flood connection has passed its head's deadline
+        for (int i = 0; i < 40 && (outcome.flooded.empty() || outcome.flooded.back() > 0); ++i)
+            outcome.flooded.push_back(test.timedCall());
+        std::this_thread::sleep_for(settle);
         return 0;
     });
     flooding = false;
     flood.join();
+    std::sort(outcome.quiet.begin(), outcome.quiet.end());
+    std::sort(outcome.flooded.begin(), outcome.flooded.end());
+    outcome.opened = opened;
+    outcome.closedByServer = closedByServer;
+    return outcome;
+}
 
-    std::sort(flooded.begin(), flooded.end());
-    EXPECT_EQ(opened.load(), 600);
-    EXPECT_GT(flooded.front(), 0) << "a call failed during the flood";
-    const double quietP99 = quiet.back(), floodedP99 = flooded[flooded.size() * 99 / 100];
+// The flood's calls as quick as the quiet ones (within reason on a loaded machine).
+void expectServedAsWithout(const FloodOutcome& outcome)
+{
+    ASSERT_GT(outcome.quiet.front(), 0) << "a call failed without the flood";
+    EXPECT_EQ(outcome.opened, 600);
+    EXPECT_GT(outcome.flooded.front(), 0) << "a call failed during the flood";
+    const double quietP99 = outcome.quiet.back(), floodedP99 = outcome.flooded[outcome.flooded.size() * 99 / 100];
     EXPECT_LT(floodedP99, std::max(10 * quietP99, 250.0)) << "quiet p99 " << quietP99 << " ms";
-    EXPECT_GE(closedByServer.load(), 590);  // one address keeps at most a few waiting, none past 5 s
+}
+
+// 600 connections sending their heads one line a second: the other client's
+// calls are answered as quickly as without them.
+TEST_F(HttpLimitsTest, ASlowHeadFloodLeavesOtherClientsServed)
+{
+    const FloodOutcome outcome = floodWhileCalling(
+        *this, [this](int) { return RawConnection(port); }, "GET /index.html HTTP/1.1\r\n", "X-Slow: 1\r\n", 1000,
+        6s);  // every flood connection has passed its head's deadline
+    expectServedAsWithout(outcome);
+    EXPECT_GE(outcome.closedByServer, 590);  // one address keeps at most a few waiting, none past 5 s
+}
+
+// 600 connections from 30 addresses that send a whole head and then one
+// body byte every 2 s: the per-address cap does not hold them all, the cap
+// of all and the body's minimum rate do, and the other client's calls are
+// answered as quickly as without them.
+TEST_F(HttpLimitsTest, ASlowBodyFloodFromManyAddressesLeavesOtherClientsServed)
+{
+    const FloodOutcome outcome = floodWhileCalling(
+        *this,
+        [this](int n) { return RawConnection(port, 0x7f000002 + std::uint32_t(n % 30)); },  // 127.0.0.2-.31
+        "POST /api HTTP/1.1\r\nHost: kavren\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+        "Content-Length: 100000\r\n\r\nF",
+        "x", 2000, 8s);  // every body has fallen below its rate
+    expectServedAsWithout(outcome);
+    EXPECT_GE(outcome.closedByServer, 590);
+}
+
+// Sockets whose far end shows whether the cap ended them.
+class SocketPair {
+public:
+    SocketPair() { ::socketpair(AF_UNIX, SOCK_STREAM, 0, ends_); }
+    ~SocketPair()
+    {
+        ::close(ends_[0]);
+        ::close(ends_[1]);
+    }
+    int near() const { return ends_[0]; }
+    bool ended() const
+    {
+        char byte;
+        return ::recv(ends_[1], &byte, 1, MSG_DONTWAIT) == 0;
+    }
+
+private:
+    int ends_[2] = {-1, -1};
+};
+
+TEST(WaitingConnectionsTest, TheCapOfAllEndsTheOldestOfTheBusiestAddress)
+{
+    WaitingConnections waiting(3, 4);
+    SocketPair a1, a2, a3, b1, c1;
+    waiting.enter("a", a1.near());
+    waiting.enter("a", a2.near());
+    const std::uint64_t a3Ticket = waiting.enter("a", a3.near());
+    waiting.enter("b", b1.near());
+    EXPECT_EQ(waiting.waiting(), 4u);
+    waiting.enter("c", c1.near());
+    EXPECT_TRUE(a1.ended());
+    EXPECT_FALSE(a2.ended() || a3.ended() || b1.ended() || c1.ended());
+    EXPECT_EQ(waiting.waiting("a"), 2u);
+    EXPECT_EQ(waiting.waiting(), 4u);
+    waiting.leave("a", a3Ticket);
+    waiting.leave("a", a3Ticket);  // a ticket counts once
+    EXPECT_EQ(waiting.waiting(), 3u);
+    EXPECT_FALSE(a3.ended()) << "a connection that has its request is not ended";
 }
 
 }  // namespace

@@ -51,6 +51,11 @@ TEST_F(TelestratorRoute, RequestsAndTheirReplies)
         {R"({"input":2})", 400, R"({"error":"No Telestrator input"})"},  // a Colour
         {R"({"input":"nobody"})", 400, R"({"error":"No Telestrator input"})"},
         {R"({"action":"Tap","points":[1]})", 200, "{}"},  // taps are "tap" exactly: a drawing
+        // Members of the wrong type, never converted.
+        {R"({"action":5})", 400, R"({"error":"\"action\" must be a text"})"},
+        {R"({"action":"tap","view":["MultiView"]})", 400, R"({"error":"\"view\" must be a text"})"},
+        {R"({"action":"tap","x":"0.5","y":0.5})", 400, R"({"error":"\"x\" must be a number"})"},
+        {R"({"view":null})", 400, R"({"error":"\"view\" must be a text"})"},
     };
     for (const auto& c : cases) {
         const HttpReply reply = telestratorRequest(c.body);
@@ -74,7 +79,6 @@ TEST_F(TelestratorRoute, DrawingGoesToTheTelestratorInputAsItCame)
 
     program.failWith = "Nothing to draw on";
     EXPECT_EQ(telestratorRequest("{}"), jsonError(400, "Nothing to draw on"));
-    EXPECT_THROW(telestratorRequest(R"({"action":5})"), std::exception);  // the server's exception reply
 }
 
 TEST_F(TelestratorRoute, OverHttpOnlyPostWhileTheTelestratorIsOn)
@@ -98,9 +102,22 @@ TEST_F(TelestratorRoute, OverHttpOnlyPostWhileTheTelestratorIsOn)
     ASSERT_TRUE(invalid);
     EXPECT_EQ(invalid->status, 400);
     EXPECT_EQ(invalid->body, R"({"error":"Invalid request"})");
-    const auto got = test::whileServing([&] { return httplib::Client("127.0.0.1", port).Get("/telestrator/draw"); });
-    ASSERT_TRUE(got);
-    EXPECT_EQ(got->status, 405);
+    const auto mistyped = post(R"({"action":{"tap":1}})");
+    ASSERT_TRUE(mistyped);
+    EXPECT_EQ(mistyped->status, 400);
+    EXPECT_EQ(mistyped->body, R"({"error":"\"action\" must be a text"})");
+    // Every method but POST, whether or not the library has a handler for it.
+    const auto otherMethods = test::whileServing([&] {
+        httplib::Client client("127.0.0.1", port);
+        std::vector<int> statuses;
+        for (const auto& result : {client.Get("/telestrator/draw"), client.Put("/telestrator/draw", "{}", "application/json"),
+                                   client.Patch("/telestrator/draw", "{}", "application/json"),
+                                   client.Delete("/telestrator/draw")})
+            statuses.push_back(result ? result->status : -1);
+        return statuses;
+    });
+    EXPECT_EQ(otherMethods, (std::vector<int>{405, 405, 405, 405}));
+    EXPECT_TRUE(program.calls.size() == 1) << "only the first drawing ran";
     server.stop();
 }
 

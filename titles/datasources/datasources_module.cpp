@@ -12,6 +12,7 @@
 #include "titles/datasources/data_sources.h"
 #include "titles/datasources/data_sources_window.h"
 
+#include <QCoreApplication>
 #include <memory>
 
 namespace kvn {
@@ -23,7 +24,10 @@ void kvn_module_init_datasources(const ModuleContext& context)
     if (!context.engineHost)
         return;
     Store& store = context.engineHost->store();
-    auto* made = new DataSources(store);  // lives to exit; its timers are its children
+    // Lives until the application object goes at exit (with its timers and
+    // its network access, its children), after the engine and every window.
+    auto* made = new DataSources(store);
+    made->setParent(QCoreApplication::instance());
     DataSources& manager = *made;
     QObject::connect(&store, &Store::changed, &manager, [&manager] {
         manager.reconcile();

@@ -1,0 +1,141 @@
+#include "outputs/encoder/file_writing.h"
+#include "outputs/encoder/ffmpeg_text.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
+#include <cstdio>
+
+namespace kvn::enc {
+
+namespace {
+
+// Fragments from the start: the header holds no sample table, so a file cut
+// anywhere plays up to its last whole fragment. It waits for the first
+// fragment, whose pictures carry the parameter sets of an encoder that
+// gives no global header.
+constexpr char kFragmentedMovFlags[] = "+frag_keyframe+empty_moov+delay_moov+default_base_moof";
+
+bool isMov(const std::string& format) { return format == "mp4" || format == "mov"; }
+
+bool fragmentedAlready(const std::map<std::string, std::string>& options)
+{
+    const auto flags = options.find("movflags");
+    return flags != options.end()
+           && (flags->second.find("frag_") != std::string::npos || flags->second.find("empty_moov") != std::string::npos);
+}
+
+// The input and output of one rewrite; whatever it opened goes with it.
+struct Rewrite {
+    AVFormatContext* input = nullptr;
+    AVFormatContext* output = nullptr;
+    AVPacket* packet = nullptr;
+    bool outputOpen = false;
+
+    ~Rewrite()
+    {
+        av_packet_free(&packet);
+        avformat_close_input(&input);
+        if (output) {
+            if (outputOpen)
+                avio_closep(&output->pb);
+            avformat_free_context(output);
+        }
+    }
+
+    bool copyStreams()
+    {
+        for (unsigned i = 0; i < input->nb_streams; ++i) {
+            const AVStream* from = input->streams[i];
+            AVStream* to = avformat_new_stream(output, nullptr);
+            if (!to || avcodec_parameters_copy(to->codecpar, from->codecpar) < 0)
+                return false;
+            to->time_base = from->time_base;
+            to->avg_frame_rate = from->avg_frame_rate;
+            to->r_frame_rate = from->r_frame_rate;
+            to->disposition = from->disposition;
+            av_dict_copy(&to->metadata, from->metadata, 0);
+        }
+        av_dict_copy(&output->metadata, input->metadata, 0);
+        return true;
+    }
+
+    // 0 at the end of the input, else FFmpeg's error.
+    int copyPackets()
+    {
+        int read;
+        while ((read = av_read_frame(input, packet)) >= 0) {
+            const AVStream* from = input->streams[packet->stream_index];
+            av_packet_rescale_ts(packet, from->time_base, output->streams[packet->stream_index]->time_base);
+            packet->pos = -1;
+            const int written = av_interleaved_write_frame(output, packet);
+            if (written < 0)
+                return written;
+        }
+        return read == AVERROR_EOF ? 0 : read;
+    }
+};
+
+}  // namespace
+
+FileWriting fileWriting(const std::string& format, const std::map<std::string, std::string>& options)
+{
+    FileWriting writing{format, options, false, false};
+    if (isMov(format) && !fragmentedAlready(options)) {
+        writing.muxerOptions["movflags"] = kFragmentedMovFlags;
+        writing.rewriteAtEnd = true;
+    } else if (format == "asf") {
+        // A header written for a pipe states no sizes, so a cut file still reads.
+        writing.unseekable = true;
+        writing.rewriteAtEnd = true;
+    }
+    return writing;
+}
+
+bool rewriteFile(const std::string& path, const std::string& format,
+                 const std::map<std::string, std::string>& options, std::string& error)
+{
+    const std::string copy = path + ".rewriting";
+    Rewrite rewrite;
+    int code = avformat_open_input(&rewrite.input, path.c_str(), nullptr, nullptr);
+    if (code >= 0)
+        code = avformat_alloc_output_context2(&rewrite.output, nullptr, format.c_str(), copy.c_str());
+    if (code >= 0 && !rewrite.copyStreams())
+        code = AVERROR(ENOMEM);
+    if (code >= 0) {
+        code = avio_open(&rewrite.output->pb, copy.c_str(), AVIO_FLAG_WRITE);
+        rewrite.outputOpen = code >= 0;
+    }
+    rewrite.packet = code >= 0 ? av_packet_alloc() : nullptr;
+    if (code >= 0 && !rewrite.packet)
+        code = AVERROR(ENOMEM);
+    if (code >= 0) {
+        AVDictionary* muxerOptions = ffmpegDictionary(options);
+        code = avformat_write_header(rewrite.output, &muxerOptions);
+        av_dict_free(&muxerOptions);
+    }
+    if (code >= 0)
+        code = rewrite.copyPackets();
+    if (code >= 0)
+        code = av_write_trailer(rewrite.output);
+    if (code >= 0 && rewrite.output->pb->error < 0)
+        code = rewrite.output->pb->error;
+    if (rewrite.outputOpen) {
+        const int closed = avio_closep(&rewrite.output->pb);
+        rewrite.outputOpen = false;
+        if (code >= 0 && closed < 0)
+            code = closed;
+    }
+    if (code >= 0 && std::rename(copy.c_str(), path.c_str()) != 0)
+        code = AVERROR(errno);
+    if (code < 0) {
+        std::remove(copy.c_str());
+        error = ffmpegErrorText(code);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace kvn::enc

@@ -1,0 +1,34 @@
+#pragma once
+// How a file sink writes so that a crash or a full disk keeps what was
+// recorded up to the last flush: MP4 and MOV grow as fragments, each flush
+// ending one, and once complete are rewritten as the regular file their
+// options ask for; ASF grows as if sent to a pipe (a header that states no
+// sizes) and is rewritten with its sizes and index. Every file is flushed at least every kFileFlushUs, so its data never
+// waits in the muxer or in its I/O buffer longer than that.
+//
+// Writer thread of the sink.
+#include <cstdint>
+#include <map>
+#include <string>
+
+namespace kvn::enc {
+
+inline constexpr std::int64_t kFileFlushUs = 250'000;
+
+struct FileWriting {
+    std::string format;                               // the muxer while the file grows
+    std::map<std::string, std::string> muxerOptions;  // its options
+    bool unseekable = false;    // the muxer is told it cannot go back to fill in sizes
+    bool rewriteAtEnd = false;  // a complete file is rewritten with the sink's own format and options
+};
+
+// The writing of a file of `format` whose finished form has `options`.
+FileWriting fileWriting(const std::string& format, const std::map<std::string, std::string>& options);
+
+// Rewrites the complete file at `path` (every packet copied, none decoded)
+// as `format` with `options`, replacing it only once the copy is whole;
+// otherwise the file stays as it was and `error` says why.
+bool rewriteFile(const std::string& path, const std::string& format,
+                 const std::map<std::string, std::string>& options, std::string& error);
+
+}  // namespace kvn::enc

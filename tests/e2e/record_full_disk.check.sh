@@ -1,0 +1,19 @@
+#!/bin/bash
+# The take of record_full_disk.js, cut where its disk was full: ffprobe
+# opens it and ffmpeg decodes, without failing, at least the seconds the
+# log says the file keeps (less one picture).
+set -u
+cd "${WORK:-.}"
+grep -q '"mounted": true' test-peers.json || exit 0
+FFPROBE=${FFPROBE:-ffprobe}
+FFMPEG=${FFMPEG:-ffmpeg}
+kept=$(sed -nE 's/^\[log\] kept ([0-9.]+)$/\1/p' output.txt)
+[ -n "$kept" ] || { echo "no kept figure in the log"; exit 1; }
+"$FFPROBE" -v error -show_entries format=format_name -of csv=p=0 disk/take.mp4 ||
+    { echo "ffprobe cannot open disk/take.mp4"; exit 1; }
+"$FFMPEG" -nostdin -v error -i disk/take.mp4 -map 0:v:0 -f framecrc frames.txt 2>decode.txt ||
+    { echo "ffmpeg cannot decode it: $(head -c 300 decode.txt)"; exit 1; }
+frames=$(grep -c '^0,' frames.txt)
+echo "the file keeps $kept s by the log; $frames pictures decode"
+awk -v n="$frames" -v k="$kept" 'BEGIN { exit !(k >= 1.0 && n / 25 >= k - 0.04) }' ||
+    { echo "fewer pictures than the log says were kept"; exit 1; }

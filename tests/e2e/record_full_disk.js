@@ -1,0 +1,49 @@
+// A recording into a disk that fills (record_full_disk.peers.sh mounts it):
+// the take ends with "Recording error:" saying how much the file keeps,
+// never "finished"; the program runs on, and a snapshot that the full disk
+// cannot hold is refused at once and leaves no file. The check judges the
+// file up to the full point with ffprobe and ffmpeg.
+function expectEqual(actual, expected, what) {
+    if (actual !== expected)
+        throw new Error(what + ": expected " + JSON.stringify(expected) + ", got " + JSON.stringify(actual));
+}
+function waitFor(test, ms, what) {
+    for (var waited = 0; waited < ms; waited += 100) {
+        if (test())
+            return;
+        kvn.sleep(100);
+    }
+    throw new Error("timed out: " + what);
+}
+var disk = JSON.parse(kvn.readFile("test-peers.json"));
+if (!disk.mounted) {
+    "SKIP no small disk can be mounted here: " + disk.reason;
+} else {
+    kvn.updateSettings(JSON.stringify({
+        display: {outputSize: "640x360", frameRate: "PAL 25p"},
+        recording: {folder: "disk", filenameFormat: "{0}", recorders: [
+            {format: "MP4", filename: "take", size: "", frameRate: "", hwEncoder: false, audioBitrate: 192}]}}));
+    kvn.exec("Cut", kvn.addInput("Colour", '{"colour":"#FF0000"}'));
+    kvn.exec("AudioTestTone", "", "Master,Tone");
+    expectEqual(kvn.exec("StartRecording"), "", "the start");
+    waitFor(function () { return / error: /.test(kvn.hook("outputs.log")); }, 30000, "the disk to fill");
+    waitFor(function () { return JSON.parse(kvn.hook("stateJson")).outputs.recording === false; }, 10000,
+            "the recording to end");
+    waitFor(function () { return (kvn.hook("outputs.log").match(/Recording error: /g) || []).length >= 2; }, 10000,
+            "the final report");
+    var log = kvn.hook("outputs.log");
+    kvn.log("outputs log: " + log.replace(/\n/g, " | "));
+    if (!/Recording error: disk\/take\.mp4: No space left on device; the file keeps its first [0-9.]+ s \(00:00:[0-9]{2} recorded, [0-9.]+ MB kept\)/.test(log))
+        throw new Error("no final error report with what was kept: " + log);
+    if (/ finished: /.test(log))
+        throw new Error("a take that lost data reported as finished: " + log);
+    kvn.log("kept " + /keeps its first ([0-9.]+) s/.exec(log)[1]);
+
+    var answer = kvn.exec("Snapshot", "", "still.png");
+    if (!/^Unable to save snapshot: .*still\.png: No space left on device$/.test(answer))
+        throw new Error("the snapshot on a full disk answered " + JSON.stringify(answer));
+    kvn.sleep(500);
+    expectEqual(kvn.fileExists("disk/still.png"), false, "a snapshot file on the full disk");
+    expectEqual(kvn.exec("Cut", "1"), "", "a function after the failure");
+    "full disk ok";
+}

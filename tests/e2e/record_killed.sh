@@ -1,0 +1,77 @@
+#!/bin/bash
+# Recordings whose program is killed: for every container the recorders
+# offer, runs kavren <program> in <work>/<take> with record_killed/start.js,
+# kills it with SIGKILL 3 s after the start and judges each file from
+# outside: ffprobe opens it, ffmpeg decodes it without an error, and it
+# holds at least 2 s of pictures (the WAV file 2 s of sound). The tail cut
+# by the kill may be reported damaged; what comes before it must decode.
+set -u
+kavren=${1:?program}
+work=${2:?work folder}
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/killed_take.sh"
+FFPROBE=${FFPROBE:-ffprobe}
+FFMPEG=${FFMPEG:-ffmpeg}
+rm -rf "$work"
+mkdir -p "$work"
+failures=0
+fail() { echo "record_killed: $*" >&2; failures=$((failures + 1)); }
+
+# One take: its name, then the recorders' JSON, then "wav" for the WAV recording.
+takes=(
+    'mp4|[{"format":"MP4","filename":"h264"},{"enabled":true,"format":"FFMPEG","ffmpegCodec":"ProRes","filename":"prores"}]|'
+    'hevc|[{"format":"MP4","profile":"HEVCMain","filename":"hevc"},{"enabled":true,"format":"FFMPEG","ffmpegCodec":"VC-3","filename":"vc3"}]|wav'
+    'wmv|[{"format":"WMV","wmvCodec":"WMV2","filename":"wmv"},{"enabled":true,"format":"AVI","aviCodec":"MJPEG Encoder DMO","filename":"mjpeg"}]|'
+    'mkv|[{"format":"AVI","aviCodec":"YUV 4:2:2 Uncompressed","aviFormat":"MKV","filename":"yuv"},{"enabled":true,"format":"FFMPEG","filename":"mpegts"}]|'
+    'mpg|[{"format":"FFMPEG","ffmpegFormat":"Program Stream (mpg)","filename":"mpg"},{"enabled":true,"format":"FFMPEG","ffmpegCodec":"MP4 x264 AAC","filename":"x264"}]|'
+)
+
+# The seconds of decoded pictures (of sound for a file without pictures).
+decoded_seconds() {
+    local file=$1 notes=$2
+    if "$FFPROBE" -v error -select_streams v:0 -show_entries stream=codec_type -of csv=p=0 "$file" | grep -q video; then
+        local rate frames
+        rate=$("$FFPROBE" -v error -select_streams v:0 -show_entries stream=r_frame_rate -of csv=p=0 "$file" | head -1)
+        "$FFMPEG" -nostdin -v error -i "$file" -map 0:v:0 -f framecrc "$notes.frames.txt" 2>"$notes.decode.txt" || return 1
+        frames=$(grep -c '^0,' "$notes.frames.txt")
+        awk -v n="$frames" -v r="$rate" 'BEGIN { split(r, f, "/"); printf "%.2f\n", n * f[2] / f[1] }'
+    else
+        local bytes
+        "$FFMPEG" -nostdin -v error -i "$file" -map 0:a:0 -ac 1 -ar 48000 -f s16le "$notes.pcm" 2>"$notes.decode.txt" ||
+            return 1
+        bytes=$(stat -c %s "$notes.pcm")
+        awk -v n="$bytes" 'BEGIN { printf "%.2f\n", n / 96000 }'
+    fi
+}
+
+run_take() {
+    local name=$1 recorders=$2 wav=$3 dir=$work/$1
+    mkdir -p "$dir"
+    printf '{"recorders": %s, "wav": %s}' "$recorders" "$([ "$wav" = wav ] && echo true || echo false)" >"$dir/take.json"
+    kill_take "$kavren" "$dir" "$here/record_killed/start.js" 3 || { fail "$name: the take did not run"; return; }
+    shopt -s nullglob
+    local files=("$dir"/rec/*)
+    shopt -u nullglob
+    local want=$(( $(grep -o '"filename"' <<<"$recorders" | wc -l) + ($([ "$wav" = wav ] && echo 1 || echo 0)) ))
+    [ "${#files[@]}" = "$want" ] || fail "$name: want $want files, found ${#files[@]}: ${files[*]##*/}"
+    local file
+    for file in "${files[@]}"; do
+        local short=${file#"$work"/} notes=$dir/judge-${file##*/}
+        local size
+        size=$(stat -c %s "$file")
+        "$FFPROBE" -v error -show_entries format=format_name -of csv=p=0 "$file" >"$notes.probe.txt" 2>&1 ||
+            { fail "$short ($size bytes): ffprobe cannot open it: $(head -c 300 "$notes.probe.txt")"; continue; }
+        local seconds
+        seconds=$(decoded_seconds "$file" "$notes") ||
+            { fail "$short ($size bytes): ffmpeg does not decode it: $(head -c 300 "$notes.decode.txt")"; continue; }
+        echo "$short: $(cat "$notes.probe.txt"), $size bytes, $seconds s decoded"
+        awk -v s="$seconds" 'BEGIN { exit !(s >= 2.0) }' || fail "$short: only $seconds s of pictures"
+    done
+}
+
+for take in "${takes[@]}"; do
+    IFS='|' read -r name recorders wav <<<"$take"
+    run_take "$name" "$recorders" "$wav"
+done
+[ "$failures" = 0 ] && echo "killed recordings ok"
+exit $((failures > 0))
