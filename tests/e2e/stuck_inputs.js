@@ -59,5 +59,7 @@ check(gaps[0] < 200, "the frame clock during the loads: " + kvn.frameGaps());
 var after = rssMb();
 kvn.log("memory " + before.toFixed(0) + " MB before, " + after.toFixed(0) + " MB after");
 check(after - before < 200, "memory grew from " + before.toFixed(0) + " to " + after.toFixed(0) + " MB");
-kvn.sleep(500);  // more /api answers after the loads
+// More /api answers after the loads: the judge wants 20 in all, which a
+// busy machine's poller may not have reached yet.
+waitFor(function () { return kvn.readFile("api-times.txt").split("\n").length > 21; }, 20000, "20 /api answers");
 "stuck inputs ok";
