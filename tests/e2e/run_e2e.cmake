@@ -69,6 +69,9 @@ set(ENV{LC_ALL} C.UTF-8)
 set(ENV{TZ} UTC)
 set(ENV{KVN_AUDIO_BACKEND} null)
 set(ENV{QT_QPA_PLATFORM} xcb)
+# tesseract's OpenMP threads spin while they wait: beside other tests on
+# few cores one reading took minutes. The judges read one line at a time.
+set(ENV{OMP_THREAD_LIMIT} 1)
 # "// env: NAME=value" lines in the script change this environment (an empty
 # value removes the variable).
 file(STRINGS ${SCRIPT} env_lines REGEX "^// env: [A-Za-z_][A-Za-z0-9_]*=")

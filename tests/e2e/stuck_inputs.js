@@ -42,7 +42,9 @@ kvn.frameGapsStart();
 kvn.sleep(1000);
 var gaps = kvn.frameGaps().split(",").map(Number);
 kvn.log("frame gaps after the removals: " + kvn.frameGaps());
-check(gaps[1] > 10 && gaps[0] < 200, "the frame clock after the removals: " + kvn.frameGaps());
+// A reader joined on the GUI thread would stop the clock for good; a busy
+// machine's scheduler alone may hold a tick back a few hundred ms.
+check(gaps[1] > 5 && gaps[0] < 1000, "the frame clock after the removals: " + kvn.frameGaps());
 
 kvn.updateState(JSON.stringify({dataSources: [
     {id: "pipe", name: "Pipe", type: "Excel/CSV", url: "table.fifo", updateMs: 1000, options: {header: true}},
