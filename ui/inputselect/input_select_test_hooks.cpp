@@ -96,7 +96,8 @@ std::string installTestCameraProvider(const std::string& json)
 std::string setTestNetworkSources(NetworkSourceLists& lists, const std::string& json)
 {
     try {
-        for (const auto& [protocol, names] : nlohmann::json::parse(json).items()) {
+        const nlohmann::json wanted = nlohmann::json::parse(json);
+        for (const auto& [protocol, names] : wanted.items()) {
             testSources()[protocol] = names.is_array() ? std::optional(names.get<std::vector<std::string>>())
                                                        : std::nullopt;
             lists.add({protocol, [protocol] {
