@@ -6,7 +6,6 @@
 #include "sources/capture/window_capture.h"
 
 #include <QGuiApplication>
-#include <QImage>
 #include <QScreen>
 #include <QTimer>
 #include <cstring>
@@ -42,13 +41,6 @@ std::vector<CaptureTarget> listScreensAndWindows(std::string* error)
     for (const wincap::WindowInfo& window : wincap::listWindows())
         out.push_back({wincap::windowId(window), wincap::displayName(window), true, std::int32_t(window.hwnd)});
     return out;
-}
-
-void windowThumbnails(const std::vector<std::uint32_t>& handles, const QSize&,
-                      const std::function<void(std::uint32_t handle, const QImage& picture)>& done)
-{
-    for (const std::uint32_t handle : handles)
-        done(handle, QImage());
 }
 
 DesktopSource::DesktopSource(const InputState& input)

@@ -7,14 +7,10 @@
 
 #include <QObject>
 #include <atomic>
-#include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-class QImage;
-class QSize;
 class QTimer;
 
 namespace kvn {
@@ -38,11 +34,6 @@ using DesktopTarget = CaptureTarget;
 // GUI thread: every screen ("Display<n> (<name>)"), then every listable
 // window. A given error text is cleared.
 std::vector<CaptureTarget> listScreensAndWindows(std::string* error = nullptr);
-// Pictures of windows at about `size`, one call of `done` per handle,
-// possibly on another thread. A picture may be empty (none could be made);
-// on this platform it always is, as windows are read only while captured.
-void windowThumbnails(const std::vector<std::uint32_t>& handles, const QSize& size,
-                      const std::function<void(std::uint32_t handle, const QImage& picture)>& done);
 
 class DesktopSource : public QObject, public Source {
 public:

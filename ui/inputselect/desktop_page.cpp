@@ -3,6 +3,7 @@
 // screens and windows of this desktop with their thumbnails.
 #include "model/input_select_rules.h"
 #include "sources/capture/desktop_source.h"
+#include "sources/capture/window_capture.h"
 #include "sources/network_source_lists.h"
 #include "ui/inputselect/input_select_dialog.h"
 #include "ui/inputselect/input_select_pages.h"
@@ -131,7 +132,7 @@ void refreshDesktop(const DesktopTab& tab)
     tab.list->clear();
     std::string error;
     const std::vector<CaptureTarget> targets = listScreensAndWindows(&error);
-    std::vector<std::uint32_t> windows;
+    std::vector<std::int32_t> windows;
     for (const CaptureTarget& target : targets) {
         const QString label = QString::fromStdString(target.label);
         auto* item = new QListWidgetItem(QIcon(screenPicture(target)), label);
@@ -140,7 +141,7 @@ void refreshDesktop(const DesktopTab& tab)
         item->setToolTip(label);
         tab.list->addItem(item);
         if (target.windowHandle != 0)
-            windows.push_back(std::uint32_t(target.windowHandle));
+            windows.push_back(target.windowHandle);
     }
     tab.error->setText(QString::fromStdString(error));
     tab.error->setVisible(!error.empty());
@@ -150,7 +151,8 @@ void refreshDesktop(const DesktopTab& tab)
         if (!current.isEmpty() && tab.list->item(row)->data(kTargetIdRole).toString() == current)
             tab.list->setCurrentRow(row);
     QPointer<QListWidget> list = tab.list;
-    windowThumbnails(windows, kThumbnail, [list](std::uint32_t handle, const QImage& picture) {
+    // The pictures may come on another thread, and after the dialog closed.
+    wincap::thumbnails(windows, [list](std::int32_t handle, const QImage& picture) {
         if (picture.isNull())
             return;
         QMetaObject::invokeMethod(qApp, [list, handle, picture] {
@@ -158,10 +160,21 @@ void refreshDesktop(const DesktopTab& tab)
                 return;
             const QIcon icon = windowIcon(picture);
             for (int row = 0; row < list->count(); ++row)
-                if (list->item(row)->data(kTargetHandleRole).toUInt() == handle)
+                if (list->item(row)->data(kTargetHandleRole).toUInt() == quint32(handle))
                     list->item(row)->setIcon(icon);
         }, Qt::QueuedConnection);
     });
+}
+
+// A row with "Refresh" at its right end.
+QPushButton* refreshRow(QVBoxLayout* layout)
+{
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    auto* refresh = new QPushButton(QStringLiteral("Refresh"));
+    row->addWidget(refresh);
+    layout->addLayout(row);
+    return refresh;
 }
 
 QWidget* networkTab(NetworkTab& tab)
@@ -181,11 +194,7 @@ QWidget* networkTab(NetworkTab& tab)
     layout->addSpacing(12);
     layout->addWidget(tab.lowBandwidth);
     layout->addWidget(tab.audioOnly);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto* refresh = new QPushButton(QStringLiteral("Refresh"));
-    buttons->addWidget(refresh);
-    layout->addLayout(buttons);
+    QPushButton* refresh = refreshRow(layout);
     tab.address = new QLineEdit;
     tab.address->setPlaceholderText(
         QStringLiteral("Or type a source name / address (e.g. HOST (Output 1) or omt://host:6400)"));
@@ -226,11 +235,7 @@ QWidget* desktopTab(DesktopTab& tab)
     tab.method->setToolTip(
         QStringLiteral("Kavren captures windows with the capture API of the operating system (Qt window capture)"));
     layout->addWidget(tab.method);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto* refresh = new QPushButton(QStringLiteral("Refresh"));
-    buttons->addWidget(refresh);
-    layout->addLayout(buttons);
+    QPushButton* refresh = refreshRow(layout);
     const DesktopTab copy = tab;
     QObject::connect(refresh, &QPushButton::clicked, widget, [copy] { refreshDesktop(copy); });
     return widget;

@@ -60,13 +60,20 @@ void rememberAddress(const std::string& address)
     QFile::setPermissions(settings.fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
+// A form's grid, flush with the page; `column` and `row` take the spare room.
+QGridLayout* formGrid(QWidget* form, int column, int row)
+{
+    auto* grid = new QGridLayout(form);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setColumnStretch(column, 1);
+    grid->setRowStretch(row, 1);
+    return grid;
+}
+
 QWidget* addressForm(StreamForm& form)
 {
     auto* widget = new QWidget;
-    auto* grid = new QGridLayout(widget);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setColumnStretch(1, 1);
-    grid->setRowStretch(3, 1);
+    QGridLayout* grid = formGrid(widget, 1, 3);
     form.address = new QComboBox;
     form.address->setEditable(true);
     form.address->addItems(QSettings().value(QLatin1String(kHistoryKey)).toStringList());
@@ -100,10 +107,7 @@ QSpinBox* spin(int low, int high, int value)
 QWidget* srtForm(StreamForm& form)
 {
     auto* widget = new QWidget;
-    auto* grid = new QGridLayout(widget);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setColumnStretch(2, 1);
-    grid->setRowStretch(9, 1);
+    QGridLayout* grid = formGrid(widget, 2, 9);
     form.hostname = new QLineEdit;
     form.port = spin(1, 65535, 5000);
     form.latency = spin(20, 8000, 200);
