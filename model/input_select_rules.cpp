@@ -3,7 +3,9 @@
 #include "model/option_tables.h"
 #include "model/text.h"
 
+#include <algorithm>
 #include <charconv>
+#include <map>
 
 namespace kvn {
 
@@ -72,6 +74,45 @@ std::optional<int> audioTrackNumber(std::string_view choice)
     if (error != std::errc() || end != digits.data() + digits.size() || number < 1)
         return std::nullopt;
     return number;
+}
+
+std::vector<std::string> audioInputChannelChoices(int channels)
+{
+    const int n = std::max(channels, 1);
+    std::vector<std::string> choices;
+    for (int i = 2; i <= n; i += 2)
+        choices.push_back(std::to_string(i - 1) + " + " + std::to_string(i));
+    for (int i = 1; i <= n; ++i)
+        choices.push_back(std::to_string(i));
+    if (n > 2)
+        choices.push_back("All");
+    return choices;
+}
+
+std::vector<std::string> numberedCameraNames(const std::vector<std::string>& descriptions)
+{
+    std::map<std::string, int> seen;
+    std::vector<std::string> names;
+    for (const std::string& description : descriptions) {
+        const int count = ++seen[description];
+        names.push_back(count > 1 ? description + " (" + std::to_string(count) + ")" : description);
+    }
+    return names;
+}
+
+std::vector<std::string> withAddressFirst(std::vector<std::string> history, const std::string& address,
+                                          std::size_t limit)
+{
+    std::erase(history, address);
+    history.insert(history.begin(), address);
+    if (history.size() > limit)
+        history.resize(limit);
+    return history;
+}
+
+std::string_view typedNetworkKind(std::string_view name)
+{
+    return lower(name.substr(0, 6)) == "omt://" ? "OMT" : "NDI";
 }
 
 }  // namespace kvn

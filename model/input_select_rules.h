@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kvn {
 
@@ -33,5 +34,23 @@ std::string_view srtModeName(SrtMode mode);  // "caller", "listener", "rendezvou
 // The track an "Audio Track" choice selects ("Track 3" → 3); none for "All"
 // and anything that does not read as "Track " and a number.
 std::optional<int> audioTrackNumber(std::string_view choice);
+
+// The "Audio Channels" choices of a device with `channels` channels (at
+// least 1): the stereo pairs "1 + 2", "3 + 4", ..., then each channel, then
+// "All" when there are more than two.
+std::vector<std::string> audioInputChannelChoices(int channels);
+
+// How the Camera page lists system cameras: each description, the second
+// and later of one description followed by " (2)", " (3)", ...
+std::vector<std::string> numberedCameraNames(const std::vector<std::string>& descriptions);
+
+// The stream address history after `address` was used: it first, every
+// other copy of it gone, at most `limit` entries.
+std::vector<std::string> withAddressFirst(std::vector<std::string> history, const std::string& address,
+                                          std::size_t limit = 20);
+
+// The network protocol a typed source name asks for: "OMT" for a name that
+// begins with "omt://" in any letter case, else "NDI".
+std::string_view typedNetworkKind(std::string_view name);
 
 }  // namespace kvn

@@ -116,5 +116,63 @@ TEST(InputSelectRules, InputKindsNameTheirAddInputPage)
     EXPECT_EQ(named, 37) << "every row of the table but Placeholder, which is not built yet";
 }
 
+TEST(InputSelectRules, AudioChannelChoicesFollowTheChannelCount)
+{
+    using Choices = std::vector<std::string>;
+    struct Case {
+        int channels;
+        Choices choices;
+    };
+    const Case cases[] = {
+        {0, {"1"}},  // a count below one reads as one
+        {1, {"1"}},
+        {2, {"1 + 2", "1", "2"}},
+        {3, {"1 + 2", "1", "2", "3", "All"}},
+        {6, {"1 + 2", "3 + 4", "5 + 6", "1", "2", "3", "4", "5", "6", "All"}},
+        {8, {"1 + 2", "3 + 4", "5 + 6", "7 + 8", "1", "2", "3", "4", "5", "6", "7", "8", "All"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(audioInputChannelChoices(c.channels), c.choices) << c.channels << " channels";
+}
+
+TEST(InputSelectRules, CamerasOfOneDescriptionAreNumbered)
+{
+    using Names = std::vector<std::string>;
+    EXPECT_EQ(numberedCameraNames({"USB Cam", "Webcam", "USB Cam", "USB Cam", "usb cam"}),
+              (Names{"USB Cam", "Webcam", "USB Cam (2)", "USB Cam (3)", "usb cam"}));
+    EXPECT_EQ(numberedCameraNames({}), Names{});
+}
+
+TEST(InputSelectRules, StreamHistoryKeepsTwentyAddressesOnceEach)
+{
+    using History = std::vector<std::string>;
+    EXPECT_EQ(withAddressFirst({}, "udp://a"), History{"udp://a"});
+    EXPECT_EQ(withAddressFirst({"udp://b", "udp://a", "udp://c", "udp://a"}, "udp://a"),
+              (History{"udp://a", "udp://b", "udp://c"}))
+        << "an address already listed moves to the front, every copy of it gone";
+    History full;
+    for (int i = 0; i < 20; ++i)
+        full.push_back("rtsp://host/" + std::to_string(i));
+    const History after = withAddressFirst(full, "rtsp://new");
+    ASSERT_EQ(after.size(), 20u);
+    EXPECT_EQ(after.front(), "rtsp://new");
+    EXPECT_EQ(after.back(), "rtsp://host/18") << "the oldest falls off";
+}
+
+TEST(InputSelectRules, TypedNetworkNamesChooseTheirProtocol)
+{
+    struct Case {
+        const char* name;
+        const char* kind;
+    };
+    const Case cases[] = {
+        {"omt://studio:6400", "OMT"}, {"OMT://studio:6400", "OMT"}, {"Omt://x", "OMT"},
+        {"CAMERA 1 (Output 1)", "NDI"}, {"omt:/studio", "NDI"},     {"omt", "NDI"},
+        {"ndi://host", "NDI"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(typedNetworkKind(c.name), c.kind) << c.name;
+}
+
 }  // namespace
 }  // namespace kvn

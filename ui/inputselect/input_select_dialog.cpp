@@ -2,6 +2,7 @@
 // the page stack, and OK in Add and Change mode.
 #include "ui/inputselect/input_select_dialog.h"
 
+#include "app/camera_device_providers.h"
 #include "app/input_pages.h"
 #include "engine/engine.h"
 #include "engine/input_list.h"
@@ -105,6 +106,9 @@ InputSelect::InputSelect(Engine& engine, const QString& kind, const std::string&
                        "QListWidget::item:hover:!selected{background:#1E2328;}"));
     stack->setStyleSheet(QStringLiteral("QStackedWidget{background:#FFFFFF;}"));
 
+    for (const CameraDeviceRegistry::Provider& provider : CameraDeviceRegistry::providers())
+        if (provider.reset)
+            provider.reset();
     kinds = assembleKinds(uiHookRegistry(), hasPageFor);
     rebuildList(QString());
     list->setContextMenuPolicy(Qt::CustomContextMenu);

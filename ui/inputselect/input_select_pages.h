@@ -12,6 +12,7 @@ class QWidget;
 namespace kvn {
 
 class InputSelect;
+class NetworkSourceLists;
 
 // Whether `kind` has a page in this build: a file kind, a built-in page or
 // one a module registered. Only such built-in kinds are listed.
@@ -34,5 +35,17 @@ bool isFileKind(const QString& kind);
 QWidget* filePage(InputSelect& dialog, const QString& kind);
 // "List": files and M3U play lists, list_page.cpp.
 QWidget* listPage(InputSelect& dialog);
+// "Camera": provider devices and system cameras, camera_page.cpp.
+QWidget* cameraPage(InputSelect& dialog);
+// "Audio Input": one audio capture device, audio_input_page.cpp.
+QWidget* audioInputPage(InputSelect& dialog);
+// "Stream / SRT": an address or an SRT connection, stream_page.cpp.
+QWidget* streamPage(InputSelect& dialog);
+// "NDI / OMT / Desktop Capture": network sources, screens and windows,
+// desktop_page.cpp. Its network list reads `lists` (null: none found),
+// refreshed every 3000 ms unless a test sets another interval.
+QWidget* desktopPage(InputSelect& dialog);
+void setNetworkSourceLists(const NetworkSourceLists* lists);
+void setNetworkRefreshMs(int ms);
 
 }  // namespace kvn

@@ -2,6 +2,7 @@
 // register, the built-in pages; anything else an empty page without a
 // collector, so OK does nothing for it.
 #include "app/input_pages.h"
+#include "engine/engine.h"
 #include "model/store.h"
 #include "ui/inputselect/input_select_dialog.h"
 #include "ui/inputselect/input_select_pages.h"
@@ -71,6 +72,10 @@ struct BuiltInPage {
 // The built-in pages by kind; a module's page of the same name comes first.
 const BuiltInPage kBuiltInPages[] = {
     {"List", listPage},
+    {"Camera", cameraPage},
+    {"NDI / OMT / Desktop Capture", desktopPage},
+    {"Stream / SRT", streamPage},
+    {"Audio Input", audioInputPage},
     {"Zoom", zoomPage},
     {"Telestrator", telestratorPage},
 };
