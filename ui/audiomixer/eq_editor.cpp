@@ -60,6 +60,12 @@ EqEditor::EqEditor(Getter getter, Setter setter, std::shared_ptr<StripMeters> me
       bandLabel_(new QLabel(QStringLiteral("No band selected")))
 {
     freq_->setStepType(QAbstractSpinBox::AdaptiveDecimalStepType);
+    // Named for scripts and tests.
+    const std::pair<QWidget*, const char*> names[] = {{shape_, "eqShape"}, {slope_, "eqSlope"},  {freq_, "eqFrequency"},
+                                                      {gain_, "eqGain"},   {q_, "eqQ"},          {output_, "eqOutput"},
+                                                      {on_, "eqBandOn"},   {enable_, "eqEnable"}};
+    for (const auto& [widget, name] : names)
+        widget->setObjectName(QString::fromLatin1(name));
     for (const EqTypeRow& row : kEqTypes)
         shape_->addItem(QString::fromLatin1(row.shown), QString::fromLatin1(row.name));
     for (const int slope : kEqSlopes)
