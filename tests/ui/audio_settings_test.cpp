@@ -151,8 +151,9 @@ TEST_F(AudioSettingsTest, OneWindowPerStripAndNoneForKeysThatNameNothing)
         openAudioSettings(*engine, bad);
         EXPECT_EQ(audioSettingsWindow(bad), nullptr) << bad;
     }
-    EXPECT_EQ(audioSettingsPages(key).join(","), "General,Compressor,Noise Gate,Bus Mixer");
-    EXPECT_EQ(audioSettingsPages("master").join(","), "General,Compressor,Noise Gate");
+    EXPECT_EQ(audioSettingsPages(key).join(","),
+              "General,Plugins,EQ,Compressor,Noise Gate,Channel Mixer,Channel Matrix,Bus Mixer");
+    EXPECT_EQ(audioSettingsPages("master").join(","), "General,Plugins,EQ,Compressor,Noise Gate");
     EXPECT_EQ(store.state.audio.fx, fx) << "opening writes nothing";
 }
 

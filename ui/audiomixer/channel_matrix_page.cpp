@@ -117,8 +117,10 @@ QWidget* buildChannelMatrixPage(Engine& engine, const std::string& inputKey)
     for (int c = 0; c < n; ++c)
         grid->addWidget(new QLabel(QString::number(c + 1)), 0, c + 1, Qt::AlignCenter);
     const int w = n <= kDirectChannelColumns ? 30 : 20;
+    // The sheet sizes the box inside the button's 1 px border, so the
+    // button is w wide with it.
     const QString sheet =
-        QStringLiteral("min-height:12px;max-height:16px;min-width:%1px;max-width:%1px;padding:0;").arg(w);
+        QStringLiteral("min-height:12px;max-height:16px;min-width:%1px;max-width:%1px;padding:0;").arg(w - 2);
     std::vector<std::vector<Btn*>> cells(kMatrixRows);
     for (int r = 0; r < kMatrixRows; ++r) {
         grid->addWidget(new QLabel(QString::fromLatin1(kMatrixRowLabels[std::size_t(r)])), r + 1, 0);
