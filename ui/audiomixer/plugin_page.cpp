@@ -183,6 +183,7 @@ void addPluginDialog(QListWidget* list, Store& store, const std::string& stripKe
     auto* driver = new QComboBox;
     driver->addItem(QStringLiteral("VST3"));
     auto* choice = new QComboBox;
+    choice->setObjectName(QStringLiteral("pluginChoice"));
     for (const PluginInfo& plugin : plugins) {
         const QString name = QString::fromStdString(plugin.name);
         choice->addItem(plugin.vendor.empty() ? name : name + " (" + QString::fromStdString(plugin.vendor) + ")",
@@ -196,6 +197,7 @@ void addPluginDialog(QListWidget* list, Store& store, const std::string& stripKe
     QPushButton* rescan = dialog.addButton(QStringLiteral("Rescan"), false, true);
     QPushButton* ok = dialog.addButton(QStringLiteral("OK"), true, false);
     QPushButton* cancel = dialog.addButton(QStringLiteral("Cancel"), false, false);
+    ok->setObjectName(QStringLiteral("pluginOk"));
     ok->setEnabled(!plugins.empty());
     QObject::connect(rescan, &QPushButton::clicked, &dialog, [&dialog, &hooks] {
         if (hooks.rescan)
