@@ -283,7 +283,18 @@ TEST_F(ChannelPagesTest, PluginRowsActOnTheEntriesTheyWereFilledFrom)
     list->item(0)->setCheckState(Qt::Unchecked);
     EXPECT_FALSE(audio().plugins[0].enabled);
 
-    list->setCurrentRow(1);
+    // Chain elements that are not objects read as entries without an id.
+    store.patch([&](ProductionState&) {
+        from_json(nlohmann::json::parse(R"({"plugins":[5,"x",{"id":"c","name":"C","uid":"uid-C"}]})"), audio());
+    }, true);
+    refreshPluginList(list, store, key);
+    ASSERT_EQ(list->count(), 3);
+    list->item(1)->setCheckState(Qt::Unchecked);
+    EXPECT_EQ(ids(), "-c");
+    EXPECT_FALSE(audio().plugins[1].enabled);
+    EXPECT_TRUE(audio().plugins[0].enabled);
+
+    list->setCurrentRow(2);
     showPluginEditor(list, store, key);
     const auto editors = nlohmann::json::parse(pluginTestHook(""))["editors"];
     ASSERT_EQ(editors.size(), 1u);

@@ -89,21 +89,28 @@ void paintSpectra(QPainter& p, const EqGeometry& g, const std::vector<float>* pr
     }
     if (pre && !pre->empty()) {
         p.setPen(QPen(QColor(200, 210, 220, 70), 1));
-        p.setBrush(Qt::NoBrush);
-        p.drawPath(polyline(eqSpectrumPoints(g, *pre)));
+        const std::vector<QPointF> points = eqSpectrumPoints(g, *pre);
+        p.drawPolyline(points.data(), int(points.size()));
     }
 }
 
 void paintResponses(QPainter& p, const EqGeometry& g, const EqSettings& s, int selected, int hovered)
 {
-    std::vector<double> total;
-    const bool drawTotal = !s.bands.empty() || s.outputGain != 0;
+    // The whole equaliser's response is its output gain plus the sum of the
+    // enabled bands' responses (what eqResponseDb adds up), so each band's
+    // response is evaluated once a paint and the total summed from them.
+    const std::vector<double> frequencies = eqResponseFrequencies(g);
+    std::vector<double> total(frequencies.size(), s.outputGain);
+    std::vector<double> db(frequencies.size());
     for (std::size_t i = 0; i < s.bands.size(); ++i) {
         const EqBand& band = s.bands[i];
         if (!band.enabled)
             continue;
-        const std::vector<QPointF> points =
-            eqResponsePoints(g, [&band](double hz) { return eqBandResponseDb(band, hz); });
+        for (std::size_t l = 0; l < frequencies.size(); ++l) {
+            db[l] = eqBandResponseDb(band, frequencies[l]);
+            total[l] += db[l];
+        }
+        const std::vector<QPointF> points = eqResponsePoints(g, db);
         const QColor colour = eqBandColour(int(i));
         const bool isSelected = int(i) == selected;
         if (isSelected || int(i) == hovered) {
@@ -114,14 +121,13 @@ void paintResponses(QPainter& p, const EqGeometry& g, const EqSettings& s, int s
             p.fillPath(area, withAlpha(colour, isSelected ? 70 : 40));
         }
         p.setPen(QPen(withAlpha(colour, isSelected ? 220 : 120), 1.2));
-        p.setBrush(Qt::NoBrush);
-        p.drawPath(polyline(points));
+        p.drawPolyline(points.data(), int(points.size()));
     }
-    if (!drawTotal)
+    if (s.bands.empty() && s.outputGain == 0)
         return;
     p.setPen(QPen(QColor(s.enabled ? "#FFE16B" : "#8A8F96"), 2.2));
-    p.setBrush(Qt::NoBrush);
-    p.drawPath(polyline(eqResponsePoints(g, [&s](double hz) { return eqResponseDb(s, hz); })));
+    const std::vector<QPointF> points = eqResponsePoints(g, total);
+    p.drawPolyline(points.data(), int(points.size()));
 }
 
 void paintHandles(QPainter& p, const EqGeometry& g, const EqSettings& s, int selected, const QFont& base)

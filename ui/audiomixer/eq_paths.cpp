@@ -5,18 +5,45 @@
 
 namespace kvn {
 
-std::vector<QPointF> eqResponsePoints(const EqGeometry& g, const std::function<double(double hz)>& responseDb)
+namespace {
+
+double pointX(const EqGeometry& g, int l, int n)
+{
+    return g.plot.left() + g.plot.width() * l / n;
+}
+
+}  // namespace
+
+std::vector<double> eqResponseFrequencies(const EqGeometry& g)
 {
     const int n = std::max(200, int(g.plot.width()));
+    std::vector<double> frequencies;
+    frequencies.reserve(std::size_t(n) + 1);
+    for (int l = 0; l <= n; ++l)
+        frequencies.push_back(g.xToFreq(pointX(g, l, n)));
+    return frequencies;
+}
+
+std::vector<QPointF> eqResponsePoints(const EqGeometry& g, const std::vector<double>& db)
+{
+    const int n = int(db.size()) - 1;
     const double limit = 1.5 * g.range;
     std::vector<QPointF> points;
-    points.reserve(std::size_t(n) + 1);
+    points.reserve(db.size());
     for (int l = 0; l <= n; ++l) {
-        const double x = g.plot.left() + g.plot.width() * l / n;
-        const double db = responseDb(g.xToFreq(x));
-        points.emplace_back(x, g.dbToY(std::isnan(db) ? 0.0 : std::clamp(db, -limit, limit)));
+        const double value = db[std::size_t(l)];
+        points.emplace_back(pointX(g, l, std::max(n, 1)),
+                            g.dbToY(std::isnan(value) ? 0.0 : std::clamp(value, -limit, limit)));
     }
     return points;
+}
+
+std::vector<QPointF> eqResponsePoints(const EqGeometry& g, const std::function<double(double hz)>& responseDb)
+{
+    std::vector<double> db;
+    for (const double hz : eqResponseFrequencies(g))
+        db.push_back(responseDb(hz));
+    return eqResponsePoints(g, db);
 }
 
 std::vector<QPointF> eqSpectrumPoints(const EqGeometry& g, const std::vector<float>& levels)
