@@ -21,6 +21,7 @@
 #include "ui/kit/audio_controls.h"
 #include "ui/kit/buttons.h"
 #include "ui/windows/window.h"
+#include "tests/ui/audio_window_fixture.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -35,25 +36,10 @@
 namespace kvn {
 namespace {
 
-class ChannelPagesTest : public ::testing::Test {
+class ChannelPagesTest : public test::AudioWindowTest {
 protected:
-    ChannelPagesTest()
-    {
-        store.state.inputs.clear();
-        engine = std::make_unique<Engine>(store, std::make_unique<test::SimulatedFrameClock>());
-        engine->hooks().functionObservers.push_back([this](const FunctionCall& call) {
-            sent.push_back(call.function() + " " + call.value());
-        });
-        key = engine->inputList().addInput("Colour", InputSource{}, "Tone", {}).key;
-    }
     ~ChannelPagesTest() override
     {
-        QList<QPointer<QWidget>> windows;
-        for (QWidget* window : QApplication::topLevelWidgets())
-            windows << window;
-        for (const QPointer<QWidget>& window : windows)
-            if (window && window->windowTitle().startsWith("Audio Settings"))
-                delete window;
         audioPluginHooks() = AudioPluginHooks{};
         engine->shutdown();
     }
@@ -83,10 +69,6 @@ protected:
         return page->findChild<Btn*>(QStringLiteral("matrixCell_%1_%2").arg(row).arg(channel));
     }
 
-    Store store;
-    std::unique_ptr<Engine> engine;
-    std::string key;
-    std::vector<std::string> sent;
 };
 
 TEST_F(ChannelPagesTest, ColumnsPresetsAndScrollingFollowTheChannelCount)

@@ -4,6 +4,7 @@
 #include "model/input_state.h"
 #include "model/store.h"
 #include "ui/audiomixer/channel_pages.h"
+#include "ui/audiomixer/page_layout.h"
 #include "ui/audiomixer/strip_keys.h"
 #include "ui/kit/buttons.h"
 
@@ -99,9 +100,7 @@ QWidget* buildChannelMatrixPage(Engine& engine, const std::string& inputKey)
     Store& store = engine.store();
     const int n = pageChannelCount(store, inputKey);
     auto* page = new QWidget;
-    auto* layout = new QVBoxLayout(page);
-    layout->setContentsMargins(14, 12, 14, 12);
-    layout->setSpacing(8);
+    QVBoxLayout* layout = pageLayout(page);
     auto* presetRow = new QHBoxLayout;
     presetRow->addWidget(new QLabel(QStringLiteral("Preset")));
     auto* presets = new QComboBox;

@@ -6,6 +6,7 @@
 #include "model/input_state.h"
 #include "model/store.h"
 #include "ui/audiomixer/channel_pages.h"
+#include "ui/audiomixer/page_layout.h"
 #include "ui/audiomixer/strip_keys.h"
 #include "ui/kit/audio_controls.h"
 #include "ui/kit/buttons.h"
@@ -107,9 +108,7 @@ QWidget* buildChannelMixerPage(Engine& engine, const std::string& inputKey, std:
     const std::vector<double> levels = input ? input->audio.channelMixer : std::vector<double>{};
 
     auto* page = new QWidget;
-    auto* layout = new QVBoxLayout(page);
-    layout->setContentsMargins(14, 12, 14, 12);
-    layout->setSpacing(8);
+    QVBoxLayout* layout = pageLayout(page);
     auto* rowWidget = new QWidget;
     auto* row = new QHBoxLayout(rowWidget);
     row->setContentsMargins(0, 0, 0, 0);

@@ -240,33 +240,32 @@ void EqGraph::addBand(QPointF point)
     emitChanged();
 }
 
-void EqGraph::setBandTypeAt(int index, const std::string& type)
+bool EqGraph::changeBand(int index, const std::function<void(EqBand&)>& apply)
 {
     if (!validBand(index))
-        return;
-    setBandType(settings_.bands[std::size_t(index)], type);
+        return false;
+    apply(settings_.bands[std::size_t(index)]);
     update();
     emitChanged();
-    Q_EMIT selectionChanged(index);
+    return true;
+}
+
+void EqGraph::setBandTypeAt(int index, const std::string& type)
+{
+    // The band panel shows the new shape's controls at once.
+    if (changeBand(index, [&type](EqBand& band) { setBandType(band, type); }))
+        Q_EMIT selectionChanged(index);
 }
 
 void EqGraph::setBandSlopeAt(int index, int slope)
 {
-    if (!validBand(index))
-        return;
-    settings_.bands[std::size_t(index)].slope = slope;
-    update();
-    emitChanged();
-    Q_EMIT selectionChanged(index);
+    if (changeBand(index, [slope](EqBand& band) { band.slope = slope; }))
+        Q_EMIT selectionChanged(index);
 }
 
 void EqGraph::setBandEnabledAt(int index, bool enabled)
 {
-    if (!validBand(index))
-        return;
-    settings_.bands[std::size_t(index)].enabled = enabled;
-    update();
-    emitChanged();
+    changeBand(index, [enabled](EqBand& band) { band.enabled = enabled; });
 }
 
 void EqGraph::deleteBand(int index)

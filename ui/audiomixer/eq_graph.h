@@ -12,6 +12,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -81,6 +82,9 @@ protected:
 private:
     bool validBand(int index) const { return index >= 0 && index < int(settings_.bands.size()); }
     void emitChanged();
+    // Applies `apply` to a valid band, repaints and emits `changed`; false
+    // for a stale index.
+    bool changeBand(int index, const std::function<void(EqBand&)>& apply);
 
     EqSettings settings_;
     std::shared_ptr<StripMeters> meters_;

@@ -3,6 +3,7 @@
 #include "audio/strip_meters.h"
 #include "model/store.h"
 #include "ui/audiomixer/eq_editor.h"
+#include "ui/audiomixer/page_layout.h"
 #include "ui/audiomixer/strip_keys.h"
 
 #include <QVBoxLayout>
@@ -20,9 +21,7 @@ QWidget* buildEqPage(Store& store, const std::string& stripKey, std::shared_ptr<
         edit(store, stripKey, [&settings](Processing& p) { p.eq = settings; });
     };
     auto* page = new QWidget;
-    auto* layout = new QVBoxLayout(page);
-    layout->setContentsMargins(14, 12, 14, 12);
-    layout->setSpacing(8);
+    QVBoxLayout* layout = pageLayout(page);
     layout->addWidget(new EqEditor(std::move(getter), std::move(setter), std::move(meters), nullptr), 1);
     return page;
 }

@@ -6,6 +6,7 @@
 #include "model/input_state.h"
 #include "model/store.h"
 #include "model/uuid.h"
+#include "ui/audiomixer/page_layout.h"
 #include "ui/audiomixer/strip_keys.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/icons.h"
@@ -227,9 +228,7 @@ void addPluginDialog(QListWidget* list, Store& store, const std::string& stripKe
 QWidget* buildPluginsPage(Store& store, const std::string& stripKey)
 {
     auto* page = new QWidget;
-    auto* layout = new QVBoxLayout(page);
-    layout->setContentsMargins(14, 12, 14, 12);
-    layout->setSpacing(8);
+    QVBoxLayout* layout = pageLayout(page);
     auto* list = new QListWidget;
     layout->addWidget(list, 1);
     auto* buttons = new QHBoxLayout;
