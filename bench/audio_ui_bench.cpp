@@ -215,3 +215,162 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
     return 0;
 }
+
+// The equaliser graph at 1280 x 400 with 24 bands (six of them cuts at 48 dB
+// per octave) and both spectra (aim: under 8 ms a paint), beside a floor that
+// draws the same shapes from points made beforehand: what the graph adds is
+// its evaluation of every response at each paint.
+#include "audio/equaliser.h"
+#include "audio/frequency_scope.h"
+#include "ui/audiomixer/eq_graph.h"
+#include "ui/audiomixer/eq_paths.h"
+
+namespace {
+
+constexpr int kEqWidth = 1280;
+constexpr int kEqHeight = 400;
+
+kvn::EqSettings busyEq()
+{
+    kvn::EqSettings s;
+    s.enabled = true;
+    s.outputGain = -1.5;
+    const char* types[] = {"Bell", "LowShelf", "HighShelf", "Notch", "BandPass", "TiltShelf"};
+    for (int i = 0; i < kvn::kMaxEqBands; ++i) {
+        kvn::EqBand b;
+        b.freq = 25 * std::pow(1.3, i);
+        b.gain = (i % 5) - 2.0;
+        b.q = 0.5 + 0.1 * (i % 7);
+        if (i % 4 == 0) {
+            b.type = i % 8 == 0 ? "LowCut" : "HighCut";
+            b.slope = 48;
+        } else {
+            b.type = types[i % 6];
+        }
+        s.bands.push_back(b);
+    }
+    return s;
+}
+
+std::vector<float> busySpectrum(double tilt)
+{
+    std::vector<float> levels(kvn::SpectrumScope::kBins);
+    for (std::size_t i = 0; i < levels.size(); ++i)
+        levels[i] = float(-30 - tilt * std::log2(1.0 + double(i)) + 6 * std::sin(double(i) * 0.07));
+    return levels;
+}
+
+void BM_EqGraphPaint1280x400(benchmark::State& state)
+{
+    kvn::EqGraph graph;
+    graph.resize(kEqWidth, kEqHeight);
+    graph.setSettings(busyEq());
+    graph.setSpectra(busySpectrum(4), busySpectrum(3));
+    graph.setSelected(5);
+    QImage image(graph.size(), QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        QPainter painter(&image);
+        graph.paintGraph(painter);
+    }
+}
+BENCHMARK(BM_EqGraphPaint1280x400)->Unit(benchmark::kMillisecond);
+
+// The graph's shapes, made once: 22 + 9 grid lines and 22 labels, the two
+// spectra, 24 band curves (one filled), the total, 24 handles and the box.
+struct EqShapes {
+    std::vector<QLineF> grid;
+    std::vector<std::pair<QRectF, QString>> labels;
+    QPainterPath postFill;
+    std::vector<QPointF> pre;
+    std::vector<std::vector<QPointF>> bands;
+    QPainterPath selectedArea;
+    std::vector<QPointF> total;
+    std::vector<QPointF> handles;
+    kvn::EqGeometry geometry{kEqWidth, kEqHeight, 24};
+};
+
+EqShapes eqShapes()
+{
+    EqShapes e;
+    const kvn::EqGeometry& g = e.geometry;
+    const kvn::EqSettings s = busyEq();
+    for (const int hz : {20, 30, 40, 50, 60, 80, 100, 200, 300, 400, 500, 600, 800, 1000, 2000, 3000, 4000, 5000,
+                         6000, 8000, 10000, 20000})
+        e.grid.emplace_back(g.freqToX(hz), g.plot.top(), g.freqToX(hz), g.plot.bottom());
+    for (int db = -24; db <= 24; db += 6) {
+        e.grid.emplace_back(g.plot.left(), g.dbToY(db), g.plot.right(), g.dbToY(db));
+        e.labels.emplace_back(QRectF(0, g.dbToY(db) - 7, 32, 14), QString::number(db));
+    }
+    for (const int hz : {50, 100, 200, 500, 1000, 2000, 5000, 10000, 20000})
+        e.labels.emplace_back(QRectF(g.freqToX(hz) - 16, g.plot.bottom() + 3, 32, 14), QString::number(hz));
+    for (const int level : {0, -30, -60, -90})
+        e.labels.emplace_back(QRectF(g.plot.right() + 2, g.spectrumY(level) - 7, 28, 14), QString::number(level));
+    e.postFill = kvn::eqSpectrumFill(g, kvn::eqSpectrumPoints(g, busySpectrum(3)));
+    e.pre = kvn::eqSpectrumPoints(g, busySpectrum(4));
+    for (const kvn::EqBand& band : s.bands) {
+        e.bands.push_back(kvn::eqResponsePoints(g, [&band](double hz) { return kvn::eqBandResponseDb(band, hz); }));
+        e.handles.push_back(g.handlePos(band));
+    }
+    for (const QPointF& p : e.bands[5])
+        e.selectedArea.isEmpty() ? e.selectedArea.moveTo(p) : e.selectedArea.lineTo(p);
+    e.selectedArea.lineTo(g.plot.right(), g.dbToY(0));
+    e.selectedArea.lineTo(g.plot.left(), g.dbToY(0));
+    e.total = kvn::eqResponsePoints(g, [&s](double hz) { return kvn::eqResponseDb(s, hz); });
+    return e;
+}
+
+void BM_FloorEqShapes1280x400(benchmark::State& state)
+{
+    const EqShapes e = eqShapes();
+    const QRectF plot = e.geometry.plot;
+    QImage image(kEqWidth, kEqHeight, QImage::Format_ARGB32_Premultiplied);
+    QLinearGradient background(0, 0, 0, kEqHeight);
+    background.setColorAt(0, QColor("#1B2027"));
+    background.setColorAt(1, QColor("#0E1115"));
+    QLinearGradient fill(0, plot.top(), 0, plot.bottom());
+    fill.setColorAt(0, QColor(80, 160, 255, 110));
+    fill.setColorAt(1, QColor(40, 90, 160, 30));
+    for (auto _ : state) {
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.fillRect(image.rect(), background);
+        QFont font = p.font();
+        font.setPixelSize(10);
+        p.setFont(font);
+        p.setPen(QColor(255, 255, 255, 16));
+        p.drawLines(e.grid.data(), int(e.grid.size()));
+        p.setPen(QColor("#7D8791"));
+        for (const auto& [rect, text] : e.labels)
+            p.drawText(rect, Qt::AlignCenter, text);
+        p.save();
+        p.setClipRect(plot);
+        p.fillPath(e.postFill, fill);
+        p.setPen(QPen(QColor(200, 210, 220, 70), 1));
+        p.drawPolyline(e.pre.data(), int(e.pre.size()));
+        p.fillPath(e.selectedArea, QColor(61, 214, 198, 70));
+        for (std::size_t i = 0; i < e.bands.size(); ++i) {
+            p.setPen(QPen(QColor(77, 166, 255, i == 5 ? 220 : 120), 1.2));
+            p.drawPolyline(e.bands[i].data(), int(e.bands[i].size()));
+        }
+        p.setPen(QPen(QColor("#FFE16B"), 2.2));
+        p.drawPolyline(e.total.data(), int(e.total.size()));
+        p.restore();
+        for (std::size_t i = 0; i < e.handles.size(); ++i) {
+            p.setPen(QPen(QColor("#7F2D2D"), 1));
+            p.setBrush(QColor("#FF5A5A"));
+            p.drawEllipse(e.handles[i], 7, 7);
+            p.setPen(QColor("#101317"));
+            p.drawText(QRectF(e.handles[i].x() - 7, e.handles[i].y() - 7, 14, 14), Qt::AlignCenter,
+                       QString::number(i + 1));
+        }
+        const QRectF box(e.handles[5].x() - 90, std::max(e.handles[5].y() - 30, plot.top()), 180, 18);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(10, 12, 15, 210));
+        p.drawRoundedRect(box, 3, 3);
+        p.setPen(QColor("#3DD6C6"));
+        p.drawText(box, Qt::AlignCenter, QStringLiteral("Tilt Shelf  1.92k Hz  +1.0 dB  Q 0.50"));
+    }
+}
+BENCHMARK(BM_FloorEqShapes1280x400)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -28,7 +28,10 @@ namespace {
 constexpr std::array<std::string_view, 3> kBusSwitchSuffixes = {"", "On", "Off"};
 constexpr std::array<std::string_view, 7> kStripAudioSuffixes = {"",          "On",          "Off",       "PluginOn",
                                                                   "PluginOff", "PluginOnOff", "PluginShow"};
-constexpr int kMaxMixerChannel = 16;
+// The catalogue lists SetVolumeChannelMixer1 to 16; the step takes every
+// channel the Channel Mixer shows and the mixer applies.
+constexpr int kListedMixerChannels = 16;
+constexpr int kMaxMixerChannel = 64;
 
 // What follows the prefix of a bus function's name: nothing, a bus letter
 // 'A' to 'G', or a bus letter or 'X' (the bus is then read from the value).
@@ -233,7 +236,7 @@ bool handleSetVolumeChannelMixer(FunctionContext& context)
         levelText = fields.size() > 1 ? fields[1] : std::string();
     } else {
         for (const char digit : digits)
-            channel = std::min(channel * 10 + (digit - '0'), 1000LL);  // anything above 16 is refused
+            channel = std::min(channel * 10 + (digit - '0'), 1000LL);  // anything above 64 is refused
         levelText = context.value;
     }
     if (channel < 1 || channel > kMaxMixerChannel)
@@ -327,13 +330,13 @@ const bool busFunctionsRegistered = [] {
                                                &handleSetVolumeBusMixer, {Input, Value}));
     registerFunctions("Audio",
                       familyFunctions({"SetVolumeBusMixer"}, &handleSetVolumeBusMixer, {Input, Value}, &busMixerHelp));
-    registerFunctions("Audio", familyFunctions(familyNames("SetVolumeChannelMixer", numbers(1, kMaxMixerChannel)),
+    registerFunctions("Audio", familyFunctions(familyNames("SetVolumeChannelMixer", numbers(1, kListedMixerChannels)),
                                                &handleSetVolumeChannelMixer, {Input, Value}));
     registerFunctions("Audio",
                       familyFunctions({"SetVolumeChannelMixer"}, &handleSetVolumeChannelMixer, {Input, Value}));
     // Names the catalogue does not list: BusCAudio … BusGAudio…, and mixer
-    // channels past 16 or written with leading zeros, which the step refuses
-    // or reads.
+    // channels 17 to 64 (read), past 64 (refused) or written with leading
+    // zeros (read).
     functionRegistry().addFamily(&handleBusAudio);
     functionRegistry().addFamily(&handleSetVolumeChannelMixer);
     return true;

@@ -83,9 +83,10 @@ kvn.openAudioSettings("bus:C");
 ["nope", "", "bus:", "bus:Z", "BUS:A"].forEach(k => kvn.openAudioSettings(k));
 waitFor(() => audioWindows().length === 3, 3000, "three windows");
 expectEqual(audioWindows().join("|"), [busC, master, tone].join("|"), "the windows");
-expectEqual(pages(tone).join(","), "General,Compressor,Noise Gate,Bus Mixer", "the input's pages");
-expectEqual(pages(master).join(","), "General,Compressor,Noise Gate", "the master's pages");
-expectEqual(pages(busC).join(","), "General,Compressor,Noise Gate", "bus C's pages");
+expectEqual(pages(tone).join(","), "General,Plugins,EQ,Compressor,Noise Gate,Channel Mixer,Channel Matrix,Bus Mixer",
+            "the input's pages");
+expectEqual(pages(master).join(","), "General,Plugins,EQ,Compressor,Noise Gate", "the master's pages");
+expectEqual(pages(busC).join(","), "General,Plugins,EQ,Compressor,Noise Gate", "bus C's pages");
 kvn.openAudioSettings(key);
 expectEqual(audioWindows().length, 3, "windows after opening the input again");
 waitFor(() => kvn.activeWindow() === tone, 3000, "the input's window raised");

@@ -180,6 +180,12 @@ TEST_F(BusFunctions, ChannelMixerEntriesGrowAtUnityAndAreChecked)
     run("SetVolumeChannelMixer1", key, "nan");  // changes nothing
     run("SetVolumeChannelMixer", key, "1,inf");
     EXPECT_EQ(mixer()[0], 100);
+    // Every channel the Channel Mixer shows, past the catalogue's 16 names.
+    run("SetVolumeChannelMixer", key, "64,25");
+    run("SetVolumeChannelMixer17", key, "30");
+    ASSERT_EQ(mixer().size(), 64u);
+    EXPECT_EQ(mixer()[16], 30);
+    EXPECT_EQ(mixer()[63], 25);
 
     struct Case {
         const char* function;
@@ -188,10 +194,11 @@ TEST_F(BusFunctions, ChannelMixerEntriesGrowAtUnityAndAreChecked)
         const char* error;
     };
     const Case errors[] = {
-        {"SetVolumeChannelMixer17", "", "50", "Invalid channel"},
+        {"SetVolumeChannelMixer65", "", "50", "Invalid channel"},
+        {"SetVolumeChannelMixer", "", "65,50", "Invalid channel"},
         {"SetVolumeChannelMixer", "", "0,50", "Invalid channel"},
         {"SetVolumeChannelMixer", "", "99999999999999999999,50", "Invalid channel"},
-        {"SetVolumeChannelMixer17", "99", "50", "Invalid channel"},  // the channel is checked first
+        {"SetVolumeChannelMixer65", "99", "50", "Invalid channel"},  // the channel is checked first
         {"SetVolumeChannelMixer2", "99", "50", "Input not found"},
     };
     const std::vector<double> before = mixer();

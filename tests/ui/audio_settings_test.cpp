@@ -26,6 +26,7 @@
 #include "ui/audiomixer/strip_keys.h"
 #include "ui/kit/audio_controls.h"
 #include "ui/windows/window.h"
+#include "tests/ui/audio_window_fixture.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -48,33 +49,9 @@
 namespace kvn {
 namespace {
 
-class AudioSettingsTest : public ::testing::Test {
+class AudioSettingsTest : public test::AudioWindowTest {
 protected:
-    AudioSettingsTest()
-    {
-        store.state.inputs.clear();
-        engine = std::make_unique<Engine>(store, std::make_unique<test::SimulatedFrameClock>());
-        engine->hooks().functionObservers.push_back([this](const FunctionCall& call) {
-            sent.push_back(call.function() + " " + call.value());
-        });
-        key = engine->inputList().addInput("Colour", InputSource{}, "Tone", {}).key;
-    }
-    ~AudioSettingsTest() override
-    {
-        // Guarded: a window takes its own top-level children (popups) with it.
-        QList<QPointer<QWidget>> windows;
-        for (QWidget* window : QApplication::topLevelWidgets())
-            windows << window;
-        for (const QPointer<QWidget>& window : windows)
-            if (window && window->windowTitle().startsWith("Audio Settings"))
-                delete window;
-    }
     InputState& inputState() { return *store.inputByKey(key); }
-
-    Store store;
-    std::unique_ptr<Engine> engine;
-    std::string key;
-    std::vector<std::string> sent;
 };
 
 TEST_F(AudioSettingsTest, StripKeysNameInputsTheMasterAndBusesOnly)
@@ -151,8 +128,9 @@ TEST_F(AudioSettingsTest, OneWindowPerStripAndNoneForKeysThatNameNothing)
         openAudioSettings(*engine, bad);
         EXPECT_EQ(audioSettingsWindow(bad), nullptr) << bad;
     }
-    EXPECT_EQ(audioSettingsPages(key).join(","), "General,Compressor,Noise Gate,Bus Mixer");
-    EXPECT_EQ(audioSettingsPages("master").join(","), "General,Compressor,Noise Gate");
+    EXPECT_EQ(audioSettingsPages(key).join(","),
+              "General,Plugins,EQ,Compressor,Noise Gate,Channel Mixer,Channel Matrix,Bus Mixer");
+    EXPECT_EQ(audioSettingsPages("master").join(","), "General,Plugins,EQ,Compressor,Noise Gate");
     EXPECT_EQ(store.state.audio.fx, fx) << "opening writes nothing";
 }
 

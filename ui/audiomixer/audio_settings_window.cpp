@@ -6,10 +6,13 @@
 #include "engine/engine_devices.h"
 #include "model/store.h"
 #include "ui/audiomixer/bus_mixer_page.h"
+#include "ui/audiomixer/channel_pages.h"
 #include "ui/audiomixer/dynamics_pages.h"
+#include "ui/audiomixer/eq_page.h"
 #include "ui/audiomixer/general_page.h"
 #include "ui/audiomixer/meter_block.h"
 #include "ui/audiomixer/output_block.h"
+#include "ui/audiomixer/plugin_page.h"
 #include "ui/audiomixer/strip_keys.h"
 #include "ui/kit/buttons.h"
 #include "ui/main/main_window.h"
@@ -56,6 +59,26 @@ QWidget* gatePage(const StripPageContext& c)
     return buildGatePage(c.engine.store(), c.key, c.meters);
 }
 
+QWidget* pluginsPage(const StripPageContext& c)
+{
+    return buildPluginsPage(c.engine.store(), c.key);
+}
+
+QWidget* eqPage(const StripPageContext& c)
+{
+    return buildEqPage(c.engine.store(), c.key, c.meters);
+}
+
+QWidget* channelMixerPage(const StripPageContext& c)
+{
+    return buildChannelMixerPage(c.engine, c.key, c.meters);
+}
+
+QWidget* channelMatrixPage(const StripPageContext& c)
+{
+    return buildChannelMatrixPage(c.engine, c.key);
+}
+
 QWidget* busMixerPage(const StripPageContext& c)
 {
     return buildBusMixerPage(c.engine, c.key);
@@ -69,12 +92,12 @@ struct StripPage {
 
 const StripPage kStripPages[] = {
     {"General", false, generalPage},
-    {"Plugins", false, nullptr},
-    {"EQ", false, nullptr},
+    {"Plugins", false, pluginsPage},
+    {"EQ", false, eqPage},
     {"Compressor", false, compressorPage},
     {"Noise Gate", false, gatePage},
-    {"Channel Mixer", true, nullptr},
-    {"Channel Matrix", true, nullptr},
+    {"Channel Mixer", true, channelMixerPage},
+    {"Channel Matrix", true, channelMatrixPage},
     {"Bus Mixer", true, busMixerPage},
 };
 

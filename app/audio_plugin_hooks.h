@@ -1,0 +1,34 @@
+#pragma once
+// What the audio windows need of the plug-in host without linking it: the
+// scanned plug-in classes, a rescan and a chain entry's editor. The VST
+// module fills these at its init; each may stay empty (no host), and the
+// Plugins page then still edits the chain. GUI thread.
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace kvn {
+
+struct PluginSlot;
+
+// One usable plug-in class as the host lists it.
+struct PluginInfo {
+    std::string name;
+    std::string vendor;
+    std::string path;
+    std::string uid;
+    std::string category;
+};
+
+struct AudioPluginHooks {
+    std::function<std::vector<PluginInfo>()> list;
+    // Starts a scan and returns at once; the next list shows its result.
+    std::function<void()> rescan;
+    // Opens the editor of a chain entry of a strip (its strip key).
+    std::function<void(const std::string& stripKey, const PluginSlot& slot)> showEditor;
+};
+
+// The process-wide hooks, created empty on first use.
+AudioPluginHooks& audioPluginHooks();
+
+}  // namespace kvn
