@@ -31,7 +31,7 @@
 namespace kvn {
 namespace {
 
-constexpr double kNotANumber = std::numeric_limits<double>::quiet_NaN();
+constexpr double kMonitorNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInfinite = std::numeric_limits<double>::infinity();
 
 TEST(TransportTimes, PositionDurationAndRemaining)
@@ -49,8 +49,8 @@ TEST(TransportTimes, PositionDurationAndRemaining)
         {5'000, 0, -1, -1, 0, "00:00:05"},                                   // no duration: no parts
         {-4'000, 60'000, -1, -1, 0, "00:00:00 / 00:01:00 / 00:01:04"},
         {1'000, 60'000, -1, 2, 10, "3/10  00:00:01 / 00:01:00 / 00:00:59"},
-        {kNotANumber, kNotANumber, kNotANumber, -1, 0, "00:00:00"},
-        {kNotANumber, 60'000, kNotANumber, -1, 0, "00:00:00 / 00:01:00 / 00:01:00"},
+        {kMonitorNaN, kMonitorNaN, kMonitorNaN, -1, 0, "00:00:00"},
+        {kMonitorNaN, 60'000, kMonitorNaN, -1, 0, "00:00:00 / 00:01:00 / 00:01:00"},
         {0, kInfinite, -1, -1, 0, "00:00:00 / 2562047788015215:30:07 / 2562047788015215:30:07"},
     };
     for (const Case& c : cases)
@@ -82,7 +82,7 @@ TEST(PositionBarWidget, WheelStepsOneFrameOrTen)
     wheel(120, Qt::ShiftModifier);
     EXPECT_EQ(seeks.back(), 2000) << "never past the duration";
 
-    const std::tuple<double, double, double> rates[] = {{0, 0.5, 1000}, {0, 25, 40}, {50, 25, 20}, {kNotANumber, kNotANumber, 1000}};
+    const std::tuple<double, double, double> rates[] = {{0, 0.5, 1000}, {0, 25, 40}, {50, 25, 20}, {kMonitorNaN, kMonitorNaN, 1000}};
     for (const auto& [fps, production, step] : rates) {
         bar.setFrameRate(fps, production);
         EXPECT_DOUBLE_EQ(bar.frameStep, step) << fps << " " << production;
@@ -302,7 +302,7 @@ TEST(CardOverlay, TextsAndBadgePlaces)
     EXPECT_EQ(cardRemainingText(10'000, 60'000, 40'000), "00:00:30");
     EXPECT_EQ(cardRemainingText(10'000, 60'000, 90'000), "00:00:50");
     EXPECT_EQ(cardRemainingText(90'000, 60'000, -1), "00:00:00");
-    EXPECT_EQ(cardRemainingText(kNotANumber, kNotANumber, kNotANumber), "00:00:00");
+    EXPECT_EQ(cardRemainingText(kMonitorNaN, kMonitorNaN, kMonitorNaN), "00:00:00");
     EXPECT_EQ(cardRemainingText(0, 1e30, 1e30), "2562047788015215:30:07");
     EXPECT_EQ(cardSlideIndex(-1, 5) + 1, 5);
     EXPECT_EQ(cardSlideIndex(7, 5), 2);
