@@ -11,7 +11,9 @@
 #include "ui/main/main_window.h"
 #include "ui/monitor/gl_view.h"
 
+#include <QAbstractSpinBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -120,5 +122,22 @@ DesignerWindow::DesignerWindow(Engine& engine, const std::string& key, QWidget* 
 }
 
 DesignerWindow::~DesignerWindow() = default;
+
+void DesignerWindow::keyPressEvent(QKeyEvent* event)
+{
+    // Text that comes without a key code is typing, never the Escape some
+    // platforms' bindings read into it; Enter in a number box commits the
+    // number and leaves the window open.
+    const bool textOnly = event->key() == 0 || event->key() == Qt::Key_unknown;
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    QWidget* focus = focusWidget();
+    const bool inNumberBox = focus && (qobject_cast<QAbstractSpinBox*>(focus)
+                                       || qobject_cast<QAbstractSpinBox*>(focus->parentWidget()));
+    if (textOnly || (enter && inNumberBox)) {
+        event->accept();
+        return;
+    }
+    Window::keyPressEvent(event);
+}
 
 }  // namespace kvn

@@ -36,6 +36,9 @@ public:
 
     const std::string inputKey;
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     designer::Canvas* canvas_ = nullptr;
     GLView* view_ = nullptr;

@@ -185,11 +185,15 @@ std::optional<LayerState> slid(const DragSetup& setup, LayerState layer, QPointF
 
 Snap snapTo(const std::vector<double>& candidates, const std::vector<double>& targets, double threshold)
 {
+    // Pairs whose distances differ only by rounding count as equal, so that
+    // the first stays (a half-width box's left edge on 0 and its right edge
+    // on the centre are one distance).
+    constexpr double kSameDistance = 1e-9;
     Snap best;
     for (double candidate : candidates)
         for (double target : targets) {
             const double distance = std::abs(target - candidate);
-            if (distance < threshold) {
+            if (distance < threshold && (!best.found || distance < threshold - kSameDistance)) {
                 threshold = distance;
                 best = {target - candidate, true, target};
             }
