@@ -5,6 +5,7 @@
 // shrinks or an input that goes during a drag, undo depth, the tool row's
 // edits and locks), the dialog's choice of input, and the compositor's
 // picture of a placed, cropped, rotated layer against the canvas outline.
+#include "app/input_select_hooks.h"
 #include "engine/engine.h"
 #include "engine/engine_devices.h"
 #include "engine/input_list.h"
@@ -16,6 +17,8 @@
 #include "model/production_state.h"
 #include "model/store.h"
 #include "render/compositor.h"
+#include "sources/input_menu_registry.h"
+#include "support/own_registries.h"
 #include "ui/kit/buttons.h"
 #include "ui/layerdesigner/designer_history.h"
 #include "ui/layerdesigner/designer_panel.h"
@@ -560,6 +563,46 @@ TEST_F(DesignerWindowTest, LockLocksAllUnlessAllAreLockedAndIsSavedInTheShow)
     settle();
     openDesigner(engine(), host);
     EXPECT_EQ(openDesigners()[host]->canvas().locked, std::set<int>{1}) << "read again on opening";
+}
+
+TEST_F(DesignerWindowTest, TheDialogTheCardItemAndTheHookOpenIt)
+{
+    window->close();
+    settle();
+    test::OwnRegistries own;
+    InputMenuRegistry menus;
+    own.context.inputMenus = &menus;
+    own.context.engine = &engine();
+    ASSERT_TRUE(registerLayerDesigner(own.context));
+    const auto isOpen = [&] { return openDesigners()[host] && openDesigners()[host]->isVisible(); };
+
+    store().patch([&](ProductionState& show) { show.preview = host; }, false);
+    own.dialogs.find("layerDesigner")->open();
+    EXPECT_TRUE(isOpen()) << "the dialog opens the Preview input's designer";
+    openDesigners()[host]->close();
+    settle();
+
+    ASSERT_EQ(menus.items().size(), 1u);
+    EXPECT_EQ(menus.items()[0].title, QStringLiteral("Layer Designer…"));
+    menus.items()[0].action(host);
+    EXPECT_TRUE(isOpen()) << "the card menu's item";
+    openDesigners()[host]->close();
+    settle();
+
+    openDesigner(host);  // the hook the Layers tab calls
+    EXPECT_TRUE(isOpen()) << "the openDesigner hook";
+}
+
+TEST_F(DesignerWindowTest, ALayerOfARemovedInputIsDrawnAndMovedWithoutHarm)
+{
+    // A show read from a file may name inputs it does not hold.
+    store().patch([&](ProductionState& show) { show.inputs[0].layers[0].input = "removed"; }, true);
+    settle();
+    ASSERT_TRUE(window);
+    canvas().repaint();
+    canvas().snap = false;
+    drag(at(320, 180), at(480, 180));
+    EXPECT_NEAR(layerBox(layers()[0], k720).left(), 160, 2);
 }
 
 // --- The compositor's picture against the canvas outline ---
