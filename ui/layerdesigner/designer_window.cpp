@@ -121,7 +121,12 @@ DesignerWindow::DesignerWindow(Engine& engine, const std::string& key, QWidget* 
     panel_->refresh();
 }
 
-DesignerWindow::~DesignerWindow() = default;
+DesignerWindow::~DesignerWindow()
+{
+    const auto entry = openDesigners().find(inputKey);
+    if (entry != openDesigners().end() && (!entry->second || entry->second == this))
+        openDesigners().erase(entry);
+}
 
 void DesignerWindow::keyPressEvent(QKeyEvent* event)
 {
