@@ -19,6 +19,7 @@
 #include "render/compositor.h"
 #include "sources/input_menu_registry.h"
 #include "support/own_registries.h"
+#include "modal_helpers.h"
 #include "ui/kit/buttons.h"
 #include "ui/layerdesigner/designer_history.h"
 #include "ui/layerdesigner/designer_panel.h"
@@ -356,12 +357,7 @@ protected:
     }
     static Engine& engine() { return Engine::instance(); }
     static Store& store() { return engine().store(); }
-    static void settle()
-    {
-        for (int i = 0; i < 3; ++i)
-            QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    static void settle() { test::settleAndDelete(); }
     std::string addColour(const char* colour)
     {
         InputSource source;

@@ -121,6 +121,22 @@ std::optional<LayerState> resized(const DragSetup& setup, const LayerState& laye
     return edited;
 }
 
+// One axis of a crop drag: the grabbed edge (the high one: right, bottom)
+// goes to `at`, kept the least span from the other; with `mirror` the other
+// edge follows symmetrically about the picture's centre.
+void dragCropAxis(double& low, double& high, double at, bool grabbedHigh, bool mirror)
+{
+    if (grabbedHigh) {
+        high = std::max(low + kMinCropSpan, at);
+        if (mirror)
+            low = std::min(1 - high, high - kMinCropSpan);
+    } else {
+        low = std::min(high - kMinCropSpan, at);
+        if (mirror)
+            high = std::max(1 - low, low + kMinCropSpan);
+    }
+}
+
 std::optional<LayerState> cropped(const DragSetup& setup, LayerState layer, QPointF delta)
 {
     Position& p = layer.position;
@@ -138,25 +154,8 @@ std::optional<LayerState> cropped(const DragSetup& setup, LayerState layer, QPoi
     const QPointF a = cornerOf(layerBox(layer, setup.out), setup.corner) + delta;
     const double u = std::clamp(((a.x() - w / 2 - w * p.panX / 2) / sx + w / 2) / w, 0.0, 1.0);
     const double v = std::clamp((h / 2 - (h / 2 - a.y() - h * p.panY / 2) / sy) / h, 0.0, 1.0);
-    const Corner c = setup.corner;
-    if (isRight(c)) {
-        p.cropX2 = std::max(p.cropX1 + kMinCropSpan, u);
-        if (setup.shift)
-            p.cropX1 = std::min(1 - p.cropX2, p.cropX2 - kMinCropSpan);
-    } else {
-        p.cropX1 = std::min(p.cropX2 - kMinCropSpan, u);
-        if (setup.shift)
-            p.cropX2 = std::max(1 - p.cropX1, p.cropX1 + kMinCropSpan);
-    }
-    if (isBottom(c)) {
-        p.cropY2 = std::max(p.cropY1 + kMinCropSpan, v);
-        if (setup.shift)
-            p.cropY1 = std::min(1 - p.cropY2, p.cropY2 - kMinCropSpan);
-    } else {
-        p.cropY1 = std::min(p.cropY2 - kMinCropSpan, v);
-        if (setup.shift)
-            p.cropY2 = std::max(1 - p.cropY1, p.cropY1 + kMinCropSpan);
-    }
+    dragCropAxis(p.cropX1, p.cropX2, u, isRight(setup.corner), setup.shift);
+    dragCropAxis(p.cropY1, p.cropY2, v, isBottom(setup.corner), setup.shift);
     return layer;
 }
 
