@@ -278,7 +278,7 @@ TEST(LayerDrags, ResizeKeepsTheShapeUnlessShiftIsHeld)
     setup.corner = Corner::BottomRight;
     setup.snap = false;
     const LayerState kept = dragStep(setup, {320, 0}).layers[0];
-    expectRect(layerBox(kept, k720), {320, 180, 960, 540}, "aspect kept");
+    expectRect(layerBox(kept, k720), {320, 180, 960, 540}, "its shape kept");
     setup.shift = true;
     const LayerState free = dragStep(setup, {320, 0}).layers[0];
     expectRect(layerBox(free, k720), {320, 180, 960, 360}, "free");

@@ -108,9 +108,9 @@ std::optional<LayerState> resized(const DragSetup& setup, const LayerState& laye
     const QPointF a = cornerOf(r, opposite(setup.corner));
     QRectF next = QRectF(a, m).normalized();
     if (!setup.shift) {
-        const double aspect = r.width() / std::max(r.height(), 0.000001);
-        const double s = std::max(next.height() * aspect, next.width());
-        const QPointF p(m.x() < a.x() ? a.x() - s : a.x() + s, m.y() < a.y() ? a.y() - s / aspect : a.y() + s / aspect);
+        const double ratio = r.width() / std::max(r.height(), 0.000001);
+        const double s = std::max(next.height() * ratio, next.width());
+        const QPointF p(m.x() < a.x() ? a.x() - s : a.x() + s, m.y() < a.y() ? a.y() - s / ratio : a.y() + s / ratio);
         next = QRectF(a, p).normalized();
     }
     if (!(next.width() > kMinResize && next.height() > kMinResize))
