@@ -91,9 +91,9 @@ DesignerWindow::DesignerWindow(Engine& engine, const std::string& key, QWidget* 
     bodyLayout->addLayout(tools);
 
     auto* area = new PictureArea;
-    view_ = new GLView(ViewKind{ViewKind::Input, inputKey}, 1, engine, area);
+    auto* view = new GLView(ViewKind{ViewKind::Input, inputKey}, 1, engine, area);
     canvas_ = new designer::Canvas(store, inputKey, area);
-    area->fill(view_, canvas_);
+    area->fill(view, canvas_);
     bodyLayout->addWidget(area, 1);
     auto* hint = new QLabel(kHint);
     hint->setWordWrap(true);
@@ -130,15 +130,13 @@ DesignerWindow::~DesignerWindow()
 
 void DesignerWindow::keyPressEvent(QKeyEvent* event)
 {
-    // Text that comes without a key code is typing, never the Escape some
-    // platforms' bindings read into it; Enter in a number box commits the
-    // number and leaves the window open.
-    const bool textOnly = event->key() == 0 || event->key() == Qt::Key_unknown;
+    // Enter in a number box commits the number and leaves the window open
+    // (the number boxes pass it on, and Close is the default button).
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     QWidget* focus = focusWidget();
     const bool inNumberBox = focus && (qobject_cast<QAbstractSpinBox*>(focus)
                                        || qobject_cast<QAbstractSpinBox*>(focus->parentWidget()));
-    if (textOnly || (enter && inNumberBox)) {
+    if (enter && inNumberBox) {
         event->accept();
         return;
     }

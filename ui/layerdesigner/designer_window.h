@@ -18,7 +18,6 @@ namespace kvn {
 class DesignerHistory;
 class DesignerPanel;
 class Engine;
-class GLView;
 
 namespace designer {
 class Canvas;
@@ -41,7 +40,6 @@ protected:
 
 private:
     designer::Canvas* canvas_ = nullptr;
-    GLView* view_ = nullptr;
     std::unique_ptr<DesignerHistory> history_;
     DesignerPanel* panel_ = nullptr;
 };

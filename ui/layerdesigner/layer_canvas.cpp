@@ -148,7 +148,6 @@ void Canvas::mousePressEvent(QMouseEvent* event)
         return;
     setFocus(Qt::MouseFocusReason);
     const QPointF point = event->position();
-    pressPos_ = point;
     pressOut_ = toOutput(point);
     dragKind_ = DragKind::None;
     if (frameRect().width() < 1)

@@ -77,7 +77,6 @@ private:
     Store& store_;
     DragKind dragKind_ = DragKind::None;
     Corner dragCorner_ = Corner::TopLeft;
-    QPointF pressPos_;
     QPointF pressOut_;
     std::vector<LayerState> dragStart_;
     std::vector<double> guidesX_;
