@@ -18,6 +18,13 @@ inline void settle()
         QCoreApplication::processEvents();
 }
 
+// settle(), then the deletes closed windows left for later.
+inline void settleAndDelete()
+{
+    settle();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 // Runs `act` on the modal window once it is open.
 inline void whenModal(std::function<void(QWidget*)> act)
 {
