@@ -16,7 +16,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStringList>
 
@@ -61,9 +63,9 @@ QWidget* topWindow(const QString& title)
     return found;
 }
 
-// "window|objectName" and, for a pick, "|label": the combo's items (labels
-// joined by "|", the current one first then a tab) or the item chosen as
-// the operator would.
+// "window|objectName" and, for a pick, "|value or label": the combo's
+// labels (the current one, a tab, then all joined by "|"), or the item
+// chosen as the operator would.
 std::string comboHook(const std::string& arg, bool pick)
 {
     const QStringList parts = QString::fromStdString(arg).split(QLatin1Char('|'));
@@ -81,7 +83,9 @@ std::string comboHook(const std::string& arg, bool pick)
         return "no label";
     if (auto* fresh = qobject_cast<FreshCombo*>(box); fresh && fresh->refill)
         fresh->refill();  // as opening the list does
-    const int index = box->findText(parts[2], Qt::MatchExactly | Qt::MatchCaseSensitive);
+    int index = box->findData(parts[2], Qt::UserRole, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (index < 0)
+        index = box->findText(parts[2], Qt::MatchExactly | Qt::MatchCaseSensitive);
     if (index < 0)
         return "no such item";
     box->setCurrentIndex(index);
@@ -98,6 +102,36 @@ std::string visibleHook(const std::string& arg)
     if (!widget)
         return "none";
     return widget->isVisible() ? "shown" : "hidden";
+}
+
+// "window|objectName": clicks that button as the operator would; a dialog
+// it opens runs before the answer.
+std::string clickNamedHook(const std::string& arg)
+{
+    const QStringList parts = QString::fromStdString(arg).split(QLatin1Char('|'));
+    QWidget* window = parts.size() >= 2 ? topWindow(parts[0]) : nullptr;
+    QPushButton* button = window ? window->findChild<QPushButton*>(parts[1]) : nullptr;
+    if (!button || !button->isVisible() || !button->isEnabled())
+        return "no such button";
+    button->click();
+    return "ok";
+}
+
+// "window|objectName|text": types the text over that field's contents, as
+// the keyboard does, and leaves the field.
+std::string typeHook(const std::string& arg)
+{
+    const QStringList parts = QString::fromStdString(arg).split(QLatin1Char('|'));
+    QWidget* window = parts.size() == 3 ? topWindow(parts[0]) : nullptr;
+    QLineEdit* edit = window ? window->findChild<QLineEdit*>(parts[1]) : nullptr;
+    if (!edit || !edit->isVisible() || !edit->isEnabled())
+        return "no such field";
+    edit->setFocus(Qt::OtherFocusReason);
+    edit->selectAll();
+    QKeyEvent typed(QEvent::KeyPress, 0, Qt::NoModifier, parts[2]);
+    QApplication::sendEvent(edit, &typed);
+    edit->clearFocus();
+    return edit->text() == parts[2] ? "ok" : "not taken";
 }
 
 // A renderer provider of the test's own until the device modules come:
@@ -122,6 +156,8 @@ void addTestHooks(const ModuleContext& context, Store& store)
     context.testHooks.add({"settings.combo", [](const std::string& arg) { return comboHook(arg, false); }});
     context.testHooks.add({"settings.pick", [](const std::string& arg) { return comboHook(arg, true); }});
     context.testHooks.add({"settings.visible", &visibleHook});
+    context.testHooks.add({"settings.clickNamed", &clickNamedHook});
+    context.testHooks.add({"settings.type", &typeHook});
     context.testHooks.add({"settings.fakeRenderer", &addFakeRenderer});
     // Writes settings.json now and copies it to the path given, for judges
     // that compare the files of two moments.
