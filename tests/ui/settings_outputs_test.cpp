@@ -17,6 +17,7 @@
 #include "ui/settings/window_sections.h"
 
 #include <QComboBox>
+#include <QSpinBox>
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
@@ -445,6 +446,42 @@ TEST_F(SettingsPages, OutputSettingsOkEditsTheCopyAndCancelPutsLevelsBack)
     openOutputSettings(store, 2);
     EXPECT_EQ(store.settings.outputs.slots[2].blackLevel, 0) << "Cancel puts the live level back";
     EXPECT_EQ(window->edited().outputs.slots[2].blackLevel, 0);
+}
+
+TEST(OutputDialogs, WithoutTheWindowOkStoresTheSlotAndItsNamedQuality)
+{
+    Store store;
+    store.setSettingsSaveDelay(60000);
+    store.patchSettings([](AppSettings& s) { normaliseSettings(s, "/tmp"); });
+    QString lastQuality;
+    test::whenModal([&lastQuality](QWidget* dialog) {
+        test::whenModal([](QWidget* quality) {
+            EXPECT_EQ(quality->windowTitle(), "SRT Quality");
+            for (QComboBox* codec : quality->findChildren<QComboBox*>())
+                codec->setCurrentText("HEVC");
+            quality->findChild<QSpinBox*>("srtBitrate")->setValue(1500);
+            quality->findChild<QSpinBox*>("srtAudioBitrate")->setValue(96);
+            test::press(quality, "Save");
+        });
+        for (QPushButton* gear : dialog->findChildren<QPushButton*>())
+            if (gear->toolTip() == "Quality Settings") {
+                gear->setEnabled(true);  // the test skips ticking "Enable SRT"
+                gear->click();
+            }
+        auto* box = dialog->findChild<QComboBox*>("srtQuality");
+        lastQuality = box->itemText(box->count() - 1) + "|" + box->currentText();
+        test::press(dialog, "OK");
+    });
+    openOutputSettings(store, 0);
+    EXPECT_EQ(lastQuality, "HEVC 1.5mbps AAC 96kbps|HEVC 1.5mbps AAC 96kbps") << "a made name is a last extra item";
+    const SrtOutputSettings& srt = store.settings.outputs.slots[0].srtSettings;
+    EXPECT_EQ(srt.quality, "HEVC 1.5mbps AAC 96kbps");
+    EXPECT_EQ(std::tuple(srt.codec, srt.bitrate, srt.audioBitrate), std::tuple(std::string("HEVC"), 1500, 96));
+
+    const std::size_t slots = store.settings.outputs.slots.size();
+    openOutputSettings(store, 9);  // no such output: nothing opens, nothing is added
+    EXPECT_EQ(store.settings.outputs.slots.size(), slots);
+    test::settle();
 }
 
 TEST(OutputDialogs, SrtQualityNames)

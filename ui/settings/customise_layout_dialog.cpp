@@ -201,18 +201,11 @@ void openCustomiseLayout(Store& store, int index)
     });
     QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
     QObject::connect(ok, &QPushButton::clicked, &dialog, [&] {
-        const auto write = [&working, i](AppSettings& s) {
+        editTargetOrStore(store, [&working, i](AppSettings& s) {
             while (int(s.outputs.multiView.size()) < i + 1)
                 s.outputs.multiView.push_back(defaultMultiView());
             s.outputs.multiView[std::size_t(i)] = working;
-        };
-        if (const SettingsEditTarget* open = settingsEditTarget()) {
-            write(*open->settings);
-            if (open->refreshAll)
-                open->refreshAll();
-        } else {
-            store.patchSettings(write);
-        }
+        });
         dialog.accept();
     });
     bind.refreshAll();

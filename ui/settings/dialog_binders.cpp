@@ -1,5 +1,7 @@
 #include "ui/settings/dialog_binders.h"
 
+#include "ui/kit/settings_widgets.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -36,16 +38,7 @@ QComboBox* DialogBinders::texts(const QStringList& items, std::string& field, in
         field = box->currentText().toStdString();
         refreshAll();
     });
-    add([box, &field] {
-        const QSignalBlocker block(box);
-        const QString value = QString::fromStdString(field);
-        int index = box->findText(value, Qt::MatchExactly | Qt::MatchCaseSensitive);
-        if (index < 0) {
-            box->insertItem(0, value);
-            index = 0;
-        }
-        box->setCurrentIndex(index);
-    });
+    add([box, &field] { showTextItem(box, QString::fromStdString(field)); });
     return box;
 }
 

@@ -169,12 +169,7 @@ QWidget* SettingsWindow::fullscreenBox(std::shared_ptr<int> index)
     lines->addLayout(flagsLine);
 
     lines->addWidget(levels(
-        [index](AppSettings& s) {
-            if (*index >= int(s.display.fullscreen.size()))
-                return LevelPointers{};
-            FullscreenSettings& e = s.display.fullscreen[std::size_t(*index)];
-            return LevelPointers{&e.blackLevel, &e.whiteLevel};
-        },
+        [index](AppSettings& s) { return levelPointers(s.display.fullscreen, *index); },
         "levels.fullscreen", 82, QStringLiteral("this Fullscreen")));
     return box;
 }

@@ -79,18 +79,6 @@ std::vector<std::pair<QString, QString>> audioItems(int external, const AppSetti
     return items;
 }
 
-// A combo showing `value`, added as a first item when missing.
-void showExternalText(QComboBox* box, const QString& value)
-{
-    const QSignalBlocker block(box);
-    int index = box->findText(value, Qt::MatchExactly | Qt::MatchCaseSensitive);
-    if (index < 0) {
-        box->insertItem(0, value);
-        index = 0;
-    }
-    box->setCurrentIndex(index);
-}
-
 }  // namespace
 
 QWidget* SettingsWindow::buildExternal()
@@ -186,12 +174,7 @@ QWidget* SettingsWindow::buildExternal()
     layout->addWidget(alphaRow);
 
     layout->addWidget(levels(
-        [index](AppSettings& s) {
-            if (*index >= int(s.external.outputs.size()))
-                return LevelPointers{};
-            ExternalOutput& e = s.external.outputs[std::size_t(*index)];
-            return LevelPointers{&e.blackLevel, &e.whiteLevel};
-        },
+        [index](AppSettings& s) { return levelPointers(s.external.outputs, *index); },
         "levels.external", kExternalLabelWidth, QStringLiteral("what this External sends (External Renderer, UDP)")));
 
     addSection(layout, QString());
@@ -248,8 +231,8 @@ QVBoxLayout* SettingsWindow::externalGroup(std::shared_ptr<int> index, bool Exte
     addRefresher([this, out, main, shared, sharedSize, rate, size] {
         const ExternalOutput& entry = out(edited_);
         const bool own = !(entry.*shared);
-        showExternalText(rate, externalText(own ? entry.frameRate : edited_.display.frameRate));
-        showExternalText(size, own ? externalText(entry.size) : sharedSize());
+        showTextItem(rate, externalText(own ? entry.frameRate : edited_.display.frameRate));
+        showTextItem(size, own ? externalText(entry.size) : sharedSize());
         const bool editable = entry.*main && own;
         rate->setEnabled(editable);
         size->setEnabled(editable);

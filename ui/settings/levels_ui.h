@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 #include <utility>
+#include <vector>
 
 class QWidget;
 
@@ -27,6 +28,16 @@ struct LevelPointers {
 };
 // The record's pair inside the given settings.
 using LevelAccess = std::function<LevelPointers(AppSettings&)>;
+
+// The pair of entry `index` of a list of records with levels; none beyond it.
+template <class Record>
+LevelPointers levelPointers(std::vector<Record>& list, int index)
+{
+    if (index < 0 || index >= int(list.size()))
+        return {};
+    Record& entry = list[std::size_t(index)];
+    return {&entry.blackLevel, &entry.whiteLevel};
+}
 
 struct LevelsUi {
     QWidget* widget = nullptr;

@@ -104,13 +104,7 @@ void editSrtQuality(QWidget* parent, SrtOutputSettings& srt)
     dialog.exec();
 }
 
-LevelPointers slotLevels(AppSettings& settings, int n)
-{
-    if (n >= int(settings.outputs.slots.size()))
-        return {};
-    OutputSlot& slot = settings.outputs.slots[std::size_t(n)];
-    return {&slot.blackLevel, &slot.whiteLevel};
-}
+LevelPointers slotLevels(AppSettings& settings, int n) { return levelPointers(settings.outputs.slots, n); }
 
 }  // namespace
 
@@ -276,19 +270,11 @@ void openOutputSettings(Store& store, int n)
     QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
     QObject::connect(ok, &QPushButton::clicked, &dialog, [&] {
         working.srt = working.srtSettings.enabled;
-        const auto write = [&working, n](AppSettings& s) {
+        editTargetOrStore(store, [&working, n](AppSettings& s) {
             while (int(s.outputs.slots.size()) < n + 1)
                 s.outputs.slots.emplace_back();
             s.outputs.slots[std::size_t(n)] = working;
-        };
-        // The window may have closed meanwhile: its target is asked again.
-        if (const SettingsEditTarget* open = settingsEditTarget()) {
-            write(*open->settings);
-            if (open->refreshAll)
-                open->refreshAll();
-        } else {
-            store.patchSettings(write);
-        }
+        });
         dialog.accept();
     });
     bind.refreshAll();

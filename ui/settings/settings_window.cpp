@@ -197,6 +197,18 @@ const SettingsEditTarget* settingsEditTarget()
     return editTarget() ? &editTarget()->target : nullptr;
 }
 
+void editTargetOrStore(Store& store, const std::function<void(AppSettings&)>& write)
+{
+    const SettingsEditTarget* open = settingsEditTarget();
+    if (!open) {
+        store.patchSettings(write);
+        return;
+    }
+    write(*open->settings);
+    if (open->refreshAll)
+        open->refreshAll();
+}
+
 bool& levelsTouched()
 {
     static bool touched = false;

@@ -138,6 +138,9 @@ struct SettingsEditTarget {
     std::function<void()> refreshAll;
 };
 const SettingsEditTarget* settingsEditTarget();
+// What a dialog's OK writes: into the open window's copy, which then
+// refreshes, else into `store`'s settings with one patch.
+void editTargetOrStore(Store& store, const std::function<void(AppSettings&)>& write);
 
 // Set by every level change written live into the stored settings; cleared
 // when a Settings window opens and whenever revertLevels has run.
