@@ -281,6 +281,51 @@ TEST_F(SettingsPages, TheAlphaRowFollowsTheDeviceAndItsKeying)
     EXPECT_EQ(named<QComboBox>("externalAudio")->itemText(0), "As Output 1 (Master)");
 }
 
+TEST_F(SettingsPages, ExternalGroupsShowTheSharedOrTheirOwnFormat)
+{
+    store.patchSettings([](AppSettings& s) {
+        s.display.frameRate = "PAL 25p";
+        s.display.outputSize = "1280x720";
+        s.streaming.profiles.resize(1);
+        s.streaming.profiles[0].quality.width = 854;
+        s.streaming.profiles[0].quality.height = 480;
+        s.streaming.selectedProfile = 0;
+        s.external.outputs[0] = ExternalOutput();
+        s.external.outputs[0].videoStreaming = true;
+        s.external.outputs[0].frameRate = "NTSC 30p";
+    });
+    open("External Output");
+    // The four group combos in page order: streaming rate and size, renderer rate and size.
+    std::vector<QComboBox*> groups;
+    for (QComboBox* box : window->findChildren<QComboBox*>())
+        if (box->isVisible() && box->width() == 150)
+            groups.push_back(box);
+    ASSERT_EQ(groups.size(), 4u);
+    const auto shown = [&] {
+        QStringList texts;
+        for (QComboBox* box : groups)
+            texts << box->currentText() + (box->isEnabled() ? "" : " (off)");
+        return texts;
+    };
+    EXPECT_EQ(shown(), (QStringList{"PAL 25p (off)", "854x480 (off)", "PAL 25p (off)", "1280x720 (off)"}));
+    window->edited().external.outputs[0].useStreaming = false;
+    window->refreshAll();
+    EXPECT_EQ(shown(), (QStringList{"NTSC 30p", "1280x720", "PAL 25p (off)", "1280x720 (off)"}));
+    window->ok();
+    EXPECT_EQ(store.settings.external.outputs[0].size, "1280x720") << "its own size kept";
+}
+
+TEST_F(SettingsPages, ALayoutBeyondTheTableMarksNoButton)
+{
+    store.patchSettings([](AppSettings& s) { s.outputs.multiView[0].preset = 99; });
+    open("Outputs / NDI / OMT / SRT");
+    const QString last = QString::fromStdString(multiviewLayouts().back().name);
+    EXPECT_EQ(named<QLabel>("multiViewLayoutName")->text(), last);
+    for (QPushButton* b : window->findChildren<QPushButton*>())
+        if (b->styleSheet().contains("border:2px"))
+            EXPECT_FALSE(b->styleSheet().contains("#0B9A0B")) << b->toolTip().toStdString();
+}
+
 TEST(OutputWidgets, SourceItemsAndOverlayTexts)
 {
     InputState copy = input(3, "Mix", "Copy");
