@@ -139,7 +139,7 @@ expectEqual([stored().outputs.slots[2].srtSettings.passphrase, stored().outputs.
             "Output 3's passphrase, its SRT off");
 waitFor(function () {
     var s = JSON.parse(kvn.hook("outputs.stats")).filter(function (e) { return e.kind === "srt"; });
-    return s.length === 1 && s[0].sinks.length === 1 && s[0].sinks[0].bytes > 100000;
+    return s.length === 1 && s[0].sinks.length === 1 && s[0].sinks[0].bytes > 20000;  // a flat colour: some keyframes
 }, 30000, "SRT Output 2 to send; stats " + kvn.hook("outputs.stats"));
 copySettings("srt.json");
 
