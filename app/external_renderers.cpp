@@ -20,4 +20,14 @@ const ExternalRendererProvider* ExternalRendererRegistry::find(const std::string
     return nullptr;
 }
 
+std::vector<ExternalRendererDevice> ExternalRendererRegistry::devices()
+{
+    std::vector<ExternalRendererDevice> all;
+    for (const ExternalRendererProvider& provider : providers())
+        if (provider.list)
+            for (ExternalRendererDevice& device : provider.list())
+                all.push_back(std::move(device));
+    return all;
+}
+
 }  // namespace kvn

@@ -11,9 +11,17 @@ namespace kvn {
 
 struct ExternalOutput;
 
+// One device a provider offers to the External outputs.
+struct ExternalRendererDevice {
+    std::string id;  // the value an External stores in "device"
+    std::string label;
+    std::vector<std::string> ports;  // "Default" first, then the device's connections
+    bool keying = false;             // it takes a key (an alpha channel) beside the fill
+};
+
 struct ExternalRendererProvider {
     std::string name;
-    std::function<std::vector<std::string>()> list;  // device ids offered
+    std::function<std::vector<ExternalRendererDevice>()> list;  // the devices present now; may be empty
     std::function<bool(const std::string& device)> claims;
     // Starts External `output`+1 on the entry's device; false with `error` set on failure.
     std::function<bool(int output, const ExternalOutput& settings, std::string& error)> start;
@@ -24,10 +32,13 @@ struct ExternalRendererProvider {
 
 class ExternalRendererRegistry {
 public:
+    using Device = ExternalRendererDevice;
     static std::vector<ExternalRendererProvider>& providers();
     static void add(ExternalRendererProvider provider);
     // The first provider that claims the device id; null when none does.
     static const ExternalRendererProvider* find(const std::string& device);
+    // Every provider's devices, in provider order.
+    static std::vector<Device> devices();
 };
 
 }  // namespace kvn

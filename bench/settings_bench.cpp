@@ -1,7 +1,8 @@
 // The Settings window's refreshAll, which runs after every edit (every
-// keystroke in a line): with the pages of this build shown (Alerts, About),
-// and with one more page of 400 bound controls of every binder kind, the
-// size the full set of pages reaches; beside the floor of one empty
+// keystroke in a line): with every page of this build shown (Display,
+// Outputs, External Output, Alerts, About), and with one more page of 400
+// bound controls of every binder kind, the size the full set of pages
+// reaches; beside the floor of one empty
 // refresher called the same way. Needs an X display:
 // xvfb-run -a env QT_QPA_PLATFORM=xcb build-bench/bench/bench_settings
 #include "model/store.h"
@@ -36,8 +37,11 @@ std::unique_ptr<SettingsWindow> windowWithPages()
     auto window = std::make_unique<SettingsWindow>(benchStore());
     window->setAttribute(Qt::WA_DeleteOnClose, false);
     window->show();
-    window->showTab("About");
-    window->showTab("Alerts");
+    QStringList titles;
+    for (const TabbedWindow::TabEntry& tab : window->tabs)
+        titles << tab.title;
+    for (const QString& title : titles)
+        window->showTab(title);
     return window;
 }
 

@@ -206,6 +206,17 @@ void fillInputCombo(QComboBox* combo, const std::vector<InputState>& inputs, con
     combo->setCurrentIndex(again >= 0 ? again : 0);
 }
 
+void showTextItem(QComboBox* combo, const QString& text)
+{
+    const QSignalBlocker blocker(combo);
+    int index = combo->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (index < 0) {
+        combo->insertItem(0, text);
+        index = 0;
+    }
+    combo->setCurrentIndex(index);
+}
+
 void setComboData(QComboBox* combo, const QString& text)
 {
     // An open list is the user choosing: it keeps what they see.

@@ -107,6 +107,9 @@ void fillInputCombo(QComboBox* combo, const std::vector<InputState>& inputs, con
 // Chooses the first item whose data, else whose text, is `text`, without
 // reporting it; nothing while the user has the combo's list open.
 void setComboData(QComboBox* combo, const QString& text);
+// Chooses the item reading exactly `text` (a missing one is inserted as the
+// first item, so a stored value stays visible), without reporting it.
+void showTextItem(QComboBox* combo, const QString& text);
 
 // ---- Settings window pages ----
 

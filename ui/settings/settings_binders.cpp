@@ -67,16 +67,7 @@ QComboBox* SettingsWindow::cmb(const QStringList& items, SettingsField<std::stri
         field(edited_) = box->currentText().toStdString();
         refreshAll();
     });
-    addRefresher([this, box, field] {
-        const QSignalBlocker block(box);
-        const QString value = fieldText(field(edited_));
-        int index = box->findText(value, Qt::MatchExactly | Qt::MatchCaseSensitive);
-        if (index < 0) {
-            box->insertItem(0, value);
-            index = 0;
-        }
-        box->setCurrentIndex(index);
-    });
+    addRefresher([this, box, field] { showTextItem(box, fieldText(field(edited_))); });
     return box;
 }
 

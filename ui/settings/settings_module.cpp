@@ -1,5 +1,6 @@
 // Module "settings": the Settings window's opener, so every control that
-// asks for a settings page opens it, and the window's test entry points.
+// asks for a settings page opens it, the output dialogs by name, and the
+// window's test entry points.
 #include "app/module_context.h"
 #include "app/module_registry.h"
 #include "app/settings_tabs.h"
@@ -7,7 +8,9 @@
 #include "app/window_openers.h"
 #include "engine/engine.h"
 #include "model/store.h"
+#include "ui/settings/output_dialogs.h"
 #include "ui/settings/settings_opening.h"
+#include "ui/settings/settings_test_hooks.h"
 #include "ui/settings/settings_window.h"
 
 #include <QFile>
@@ -48,6 +51,7 @@ std::string currentPage()
 
 void addTestHooks(const ModuleContext& context, Store& store)
 {
+    addControlTestHooks(context.testHooks);
     // Writes settings.json now and copies it to the path given, for judges
     // that compare the files of two moments.
     context.testHooks.add({"settings.copyFile", [&store](const std::string& path) {
@@ -86,6 +90,7 @@ void kvn_module_init_settings(const ModuleContext& context)
     Store& store = engine->store();
     if (context.windowOpeners)
         context.windowOpeners->install(kOpenSettingsPage, settingsPageOpener(store));
+    registerOutputDialogs(context, store);
     addTestHooks(context, store);
 }
 

@@ -1,5 +1,6 @@
 #include "ui/settings/settings_opening.h"
 
+#include "ui/main/main_window.h"
 #include "ui/settings/settings_window.h"
 
 #include <QPointer>
@@ -73,6 +74,13 @@ void openSettings(Store& store, const QString& page)
 SettingsWindow* settingsWindow()
 {
     return theWindow();
+}
+
+QWidget* settingsDialogParent()
+{
+    if (SettingsWindow* window = settingsWindow())
+        return window;
+    return MainWindow::instance();
 }
 
 std::function<void(const QString& page)> settingsPageOpener(Store& store)

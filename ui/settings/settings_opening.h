@@ -5,6 +5,8 @@
 // kvn::openSettings(page) of app/settings_tabs.h. GUI thread only.
 #include <QString>
 
+class QWidget;
+
 #include <functional>
 
 namespace kvn {
@@ -22,6 +24,10 @@ QString settingsPageTitle(const QString& page);
 void openSettings(Store& store, const QString& page);
 // The one Settings window, or null.
 SettingsWindow* settingsWindow();
+
+// The parent of the dialogs the pages open: the Settings window while it
+// exists, else the main window (null before it is built).
+QWidget* settingsDialogParent();
 
 // The opener the settings module installs for the window openers' Settings
 // page slot (kOpenSettingsPage), so the top bar, the bottom bar, the output

@@ -30,4 +30,12 @@ QStringList localIpv4Addresses()
     return addresses;
 }
 
+QStringList optionRows(OptionTable table)
+{
+    QStringList rows;
+    for (std::string_view row : table)
+        rows << QString::fromUtf8(row.data(), qsizetype(row.size()));
+    return rows;
+}
+
 }  // namespace kvn

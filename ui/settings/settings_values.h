@@ -1,5 +1,8 @@
 #pragma once
-// Facts about this machine that the settings pages show. GUI thread.
+// Facts about this machine that the settings pages show, and the option
+// tables as combo items. GUI thread.
+#include "model/option_tables.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -12,6 +15,9 @@ QString graphicsAdapterName();
 // This machine's IPv4 addresses that are not loopback, in the system's
 // order; "127.0.0.1" alone when there is none.
 QStringList localIpv4Addresses();
+
+// Every row of `table`, in order.
+QStringList optionRows(OptionTable table);
 
 // The operating system's family as the About page names it.
 inline constexpr const char* kPlatformName = "Linux";

@@ -34,6 +34,13 @@ struct OwnPage {
     QWidget* (SettingsWindow::*build)();
 };
 
+// The first pages, before the module tabs.
+constexpr OwnPage kOpeningPages[] = {
+    {"Display", "monitor", &SettingsWindow::buildDisplay},
+    {"Outputs / NDI / OMT / SRT", "grid", &SettingsWindow::buildOutputs},
+    {"External Output", "swap", &SettingsWindow::buildExternal},
+};
+
 // After the module tabs, always last.
 constexpr OwnPage kClosingPages[] = {
     {"Alerts", "info", &SettingsWindow::buildAlerts},
@@ -56,15 +63,6 @@ void putLevelsBack(std::vector<Record>& list, const std::vector<std::pair<int, i
         list[i].blackLevel = saved[i].first;
         list[i].whiteLevel = saved[i].second;
     }
-}
-
-// The profile the stored streaming settings select, or null.
-const StreamingProfile* selectedProfile(const StreamingSettings& streaming)
-{
-    const int index = streaming.selectedProfile;
-    if (index < 0 || index >= int(streaming.profiles.size()))
-        return nullptr;
-    return &streaming.profiles[std::size_t(index)];
 }
 
 // External outputs that stream or render take their size and rate from
@@ -99,11 +97,16 @@ SettingsWindow::SettingsWindow(Store& store)
     editTarget() = OwnedEditTarget{this, {&edited_, [this] { refreshAll(); }}};
     setTabColumnWidth(210);
 
+    const auto ownPage = [this](const OwnPage& own) {
+        page(QString::fromLatin1(own.title), [this, build = own.build] { return (this->*build)(); },
+             QString::fromLatin1(own.icon));
+    };
+    for (const OwnPage& own : kOpeningPages)
+        ownPage(own);
     for (const SettingsTab& tab : settingsTabRegistry())
         page(tab.title, tab.build, tab.icon);
     for (const OwnPage& own : kClosingPages)
-        page(QString::fromLatin1(own.title), [this, build = own.build] { return (this->*build)(); },
-             QString::fromLatin1(own.icon));
+        ownPage(own);
 
     QPushButton* importButton = addButton(QStringLiteral("Import"), false, true);
     QPushButton* exportButton = addButton(QStringLiteral("Export"), false, true);
@@ -168,7 +171,7 @@ void SettingsWindow::onShowAdvanced(bool checked)
 
 void SettingsWindow::ok()
 {
-    followPictureSources(edited_, selectedProfile(store_.settings.streaming));
+    followPictureSources(edited_, selectedStreamingProfile(store_.settings.streaming));
     const AppSettings snapshot = edited_;
     store_.patchSettings([&](AppSettings& stored) { applyWindowChanges(stored, opened_, snapshot); });
     for (const SettingsTab& tab : settingsTabRegistry())
@@ -192,6 +195,18 @@ void SettingsWindow::revertLevels()
 const SettingsEditTarget* settingsEditTarget()
 {
     return editTarget() ? &editTarget()->target : nullptr;
+}
+
+void editTargetOrStore(Store& store, const std::function<void(AppSettings&)>& write)
+{
+    const SettingsEditTarget* open = settingsEditTarget();
+    if (!open) {
+        store.patchSettings(write);
+        return;
+    }
+    write(*open->settings);
+    if (open->refreshAll)
+        open->refreshAll();
 }
 
 bool& levelsTouched()

@@ -14,6 +14,7 @@
 // page. A refresher sets its control with its signals blocked, so refreshing
 // never writes back. GUI thread only.
 #include "model/app_settings.h"
+#include "ui/settings/levels_ui.h"
 #include "ui/windows/window.h"
 
 #include <QStringList>
@@ -30,6 +31,7 @@ class QLineEdit;
 class QPushButton;
 class QSpinBox;
 class QTabBar;
+class QVBoxLayout;
 
 namespace kvn {
 
@@ -94,12 +96,23 @@ public:
     // Tabs choosing one of several like groups: the chosen index goes to
     // `index`, then refreshAll (groups follow through showIf rules).
     QTabBar* subTabs(const QStringList& titles, std::shared_ptr<int> index);
+    // The black and white levels of the record `live` finds (in the edited
+    // copy, and at once in the stored settings).
+    QWidget* levels(LevelAccess live, const std::string& featureId, int labelWidth, const QString& subject);
 
     // ---- Pages of this window ----
+    QWidget* buildDisplay();
+    QWidget* buildOutputs();
+    QWidget* buildExternal();
     QWidget* buildAlerts();
     QWidget* buildAbout();
 
 private:
+    QWidget* fullscreenBox(std::shared_ptr<int> index);
+    void addMultiViewSection(QVBoxLayout* layout);
+    QVBoxLayout* externalGroup(std::shared_ptr<int> index, bool ExternalOutput::*main, const QString& title,
+                               bool ExternalOutput::*shared, const QString& sharedLabel,
+                               std::function<QString()> sharedSize);
     void onShowAdvanced(bool checked);
     void importSettingsFormat(const QString& path, const SettingsFormat& format);
     void importJson(const QString& path);
@@ -125,6 +138,9 @@ struct SettingsEditTarget {
     std::function<void()> refreshAll;
 };
 const SettingsEditTarget* settingsEditTarget();
+// What a dialog's OK writes: into the open window's copy, which then
+// refreshes, else into `store`'s settings with one patch.
+void editTargetOrStore(Store& store, const std::function<void(AppSettings&)>& write);
 
 // Set by every level change written live into the stored settings; cleared
 // when a Settings window opens and whenever revertLevels has run.

@@ -123,4 +123,12 @@ void applyWindowChanges(AppSettings& stored, const AppSettings& opened, const Ap
     copyWindowSections(stored, merged);
 }
 
+const StreamingProfile* selectedStreamingProfile(const StreamingSettings& streaming)
+{
+    const int index = streaming.selectedProfile;
+    if (index < 0 || index >= int(streaming.profiles.size()))
+        return nullptr;
+    return &streaming.profiles[std::size_t(index)];
+}
+
 }  // namespace kvn

@@ -11,6 +11,8 @@
 namespace kvn {
 
 struct AppSettings;
+struct StreamingProfile;
+struct StreamingSettings;
 
 // The JSON keys of the window's sections, in settings.json's order.
 const std::vector<std::string>& windowSectionKeys();
@@ -30,5 +32,9 @@ void normaliseSettings(AppSettings& settings, const std::string& documentsFolder
 // `stored` has now, so what others wrote while the window was open (the call
 // service's call id and token, say) survives.
 void applyWindowChanges(AppSettings& stored, const AppSettings& opened, const AppSettings& edited);
+
+// The profile `selectedProfile` names, or null when it names none (no
+// clamping: a streaming External then keeps its own size).
+const StreamingProfile* selectedStreamingProfile(const StreamingSettings& streaming);
 
 }  // namespace kvn
