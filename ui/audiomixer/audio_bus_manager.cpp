@@ -225,7 +225,10 @@ void openAudioBusManager(Engine& engine)
     auto* scroll = new QScrollArea(window->body);
     scroll->setWidgetResizable(true);
     grid->host = new QWidget;
-    grid->host->setStyleSheet(QStringLiteral("background:#0A0F14;"));
+    // Scoped to the host: a sheet for its children too would hide the toggles' on look.
+    grid->host->setObjectName(QStringLiteral("busGrid"));
+    grid->host->setAttribute(Qt::WA_StyledBackground);
+    grid->host->setStyleSheet(QStringLiteral("#busGrid{background:#0A0F14;}"));
     scroll->setWidget(grid->host);
     window->bodyLayout->addWidget(scroll, 1);
 

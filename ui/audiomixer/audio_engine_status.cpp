@@ -55,6 +55,7 @@ void openAudioEngineStatus(Engine& engine)
     auto* window = new Window(QStringLiteral("Audio Engine"), 520, 300, MainWindow::instance(), true);
     auto* form = new QFormLayout;
     auto* status = new QLabel(QStringLiteral("Running"), window->body);
+    status->setObjectName(QStringLiteral("audioEngineStatus"));
     status->setStyleSheet(QStringLiteral("background:#006400;color:#fff;padding:3px 8px;"));
     auto* errors = new QLabel(QStringLiteral("0"), window->body);
     form->addRow(QStringLiteral("Status:"), status);
