@@ -23,7 +23,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
-#include <QStyleOption>
 #include <QVBoxLayout>
 
 #include <nlohmann/json.hpp>
@@ -578,10 +577,7 @@ void Strip::contextMenuEvent(QContextMenuEvent* event)
 void Strip::paintEvent(QPaintEvent* event)
 {
     if (!collapsed_) {
-        QStyleOption option;
-        option.initFrom(this);
-        QPainter painter(this);
-        style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
+        // The styled-background attribute has the sheet's background painted already.
         QWidget::paintEvent(event);
         return;
     }
