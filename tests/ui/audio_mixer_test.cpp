@@ -25,6 +25,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -74,7 +75,8 @@ protected:
     }
     void route(char letter, const std::string& device = "Null Output")
     {
-        store.patchSettings([&](AppSettings& s) { s.audioOutputs.output(AudioBusId::busFromLetterOrA(letter)).device = device; });
+        store.patchSettings(
+            [&](AppSettings& s) { s.audioOutputs.output(AudioBusId::busFromLetterOrA(letter)).device = device; });
     }
     void changed()
     {
@@ -150,7 +152,7 @@ TEST_F(MixerTest, SectionsInOrderAndThePreferredWidths)
     int announced = 0;
     QObject::connect(&docked, &AudioMixer::preferredWidthChanged, [&](int width) { announced = width; });
     route('A', "None");
-    EXPECT_EQ(announced, docked.preferredWidth() );
+    EXPECT_EQ(announced, docked.preferredWidth());
     EXPECT_EQ(announced, 4 * 106 + 2 * 20 + 5 * 3 + bar + 30);
 }
 
@@ -404,6 +406,21 @@ TEST_F(MixerTest, HeadersCollapsedColoursAndAGoneInput)
     QApplication::sendEvent(&master, &right);
     EXPECT_FALSE(stripCollapsedPref(store.settings, "M"));
     EXPECT_TRUE(mixerPrefs(store.settings).at("collapsed").at("M") == false);
+
+    // A right click on an expanded strip's fader neither collapses it nor
+    // reaches the panel's menu.
+    const std::string kept = addSound("Kept");
+    Strip expanded(nullptr, *engine, Strip::Kind::Input, kept, 1.0);
+    expanded.build();
+    expanded.refresh();
+    const QPoint onFader = expanded.fader->geometry().center() + QPoint(0, 20);
+    QMouseEvent faderRight(QEvent::MouseButtonPress, onFader, onFader, Qt::RightButton, Qt::RightButton,
+                           Qt::NoModifier);
+    QApplication::sendEvent(expanded.fader, &faderRight);
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, onFader);
+    QApplication::sendEvent(expanded.fader, &menu);
+    EXPECT_TRUE(menu.isAccepted()) << "the strip takes the menu event";
+    EXPECT_FALSE(store.inputByKey(kept)->audio.stripCollapsed);
 
     // An input strip whose input is gone does nothing and reads silence.
     const std::string key = addSound("Gone");

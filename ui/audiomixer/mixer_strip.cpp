@@ -42,10 +42,9 @@ AudioBusId busOf(Strip::Kind kind, const std::string& name)
     return AudioBusId::busFromLetterOrA(name.empty() ? 'A' : name[0]);
 }
 
-// The master's or a bus's record; null for an input strip.
 const AudioBus* busRecord(const Store& store, Strip::Kind kind, const std::string& name)
 {
-    return kind == Strip::Kind::Input ? nullptr : &store.state.audio.bus(busOf(kind, name));
+    return mixerBusRecord(store.state, kind, name);
 }
 
 }  // namespace

@@ -7,55 +7,54 @@ namespace kvn {
 
 namespace {
 
-using Kind = Strip::Kind;
-using enum StripAction;
-using enum StripPlace;
 
 const char* const kSpeakerTip = "Audio on / off (all buses)";
 
 const StripControl kControls[] = {
-    // kind, icon, text, tooltip, action, function, target, right click, state, place
-    {Kind::Input, "gear", nullptr, "Audio Settings", AudioSettings, nullptr, CallTarget::None, nullptr,
-     StripState::Nothing, Column},
-    {Kind::Input, nullptr, "S", "Solo: listen in the headphones. Right-click to solo several inputs", ExclusiveSolo,
-     nullptr, CallTarget::Input, "Solo", StripState::Solo, Column},
-    {Kind::Input, "auto", nullptr, "Automatically Mix Audio (audio follows video)", Call, "AudioAuto",
-     CallTarget::Input, nullptr, StripState::AutoMix, Column},
-    {Kind::Input, "speaker", nullptr, kSpeakerTip, Call, "Audio", CallTarget::Input, nullptr, StripState::Unmuted,
-     Column},
+    // kind, icon, text, tooltip,
+    //     action, function, parameter, right click's function, state, place
+    {Strip::Kind::Input, "gear", nullptr, "Audio Settings",
+     StripAction::AudioSettings, nullptr, CallTarget::None, nullptr, StripState::Nothing, StripPlace::Column},
+    {Strip::Kind::Input, nullptr, "S", "Solo: listen in the headphones. Right-click to solo several inputs",
+     StripAction::ExclusiveSolo, nullptr, CallTarget::Input, "Solo", StripState::Solo, StripPlace::Column},
+    {Strip::Kind::Input, "auto", nullptr, "Automatically Mix Audio (audio follows video)",
+     StripAction::Call, "AudioAuto", CallTarget::Input, nullptr, StripState::AutoMix, StripPlace::Column},
+    {Strip::Kind::Input, "speaker", nullptr, kSpeakerTip,
+     StripAction::Call, "Audio", CallTarget::Input, nullptr, StripState::Unmuted, StripPlace::Column},
 
-    {Kind::Master, "gear", nullptr, "Audio Settings", AudioSettings, nullptr, CallTarget::None, nullptr,
-     StripState::Nothing, Column},
-    {Kind::Master, nullptr, nullptr, "", Spacer, nullptr, CallTarget::None, nullptr, StripState::Nothing, Column},
-    {Kind::Master, "info", nullptr, "Audio Engine", EngineStatus, nullptr, CallTarget::None, nullptr,
-     StripState::Nothing, Column},
-    {Kind::Master, "speaker", nullptr, kSpeakerTip, Call, "MasterAudio", CallTarget::None, nullptr,
-     StripState::Unmuted, Column},
-    {Kind::Master, "headphones", nullptr, "Headphones on / off", Call, "HeadphonesAudio", CallTarget::None, nullptr,
-     StripState::HeadphonesOn, BusRow},
+    {Strip::Kind::Master, "gear", nullptr, "Audio Settings",
+     StripAction::AudioSettings, nullptr, CallTarget::None, nullptr, StripState::Nothing, StripPlace::Column},
+    {Strip::Kind::Master, nullptr, nullptr, "",
+     StripAction::Spacer, nullptr, CallTarget::None, nullptr, StripState::Nothing, StripPlace::Column},
+    {Strip::Kind::Master, "info", nullptr, "Audio Engine",
+     StripAction::EngineStatus, nullptr, CallTarget::None, nullptr, StripState::Nothing, StripPlace::Column},
+    {Strip::Kind::Master, "speaker", nullptr, kSpeakerTip,
+     StripAction::Call, "MasterAudio", CallTarget::None, nullptr, StripState::Unmuted, StripPlace::Column},
+    {Strip::Kind::Master, "headphones", nullptr, "Headphones on / off",
+     StripAction::Call, "HeadphonesAudio", CallTarget::None, nullptr, StripState::HeadphonesOn, StripPlace::BusRow},
 
-    {Kind::Bus, "gear", nullptr, "Audio Settings", AudioSettings, nullptr, CallTarget::None, nullptr,
-     StripState::Nothing, Column},
-    {Kind::Bus, nullptr, "S", "Solo this bus in the headphones", Call, "BusXSolo", CallTarget::BusLetter, nullptr,
-     StripState::Solo, Column},
-    {Kind::Bus, "info", nullptr, "Audio Engine", EngineStatus, nullptr, CallTarget::None, nullptr,
-     StripState::Nothing, Column},
-    {Kind::Bus, "speaker", nullptr, kSpeakerTip, Call, "BusXAudio", CallTarget::BusLetter, nullptr,
-     StripState::Unmuted, Column},
-    {Kind::Bus, nullptr, "M", "Send to Master (adds this bus to Master and the headphones)", Call,
-     "BusXSendToMaster", CallTarget::BusLetter, nullptr, StripState::SendToMaster, BusRow},
+    {Strip::Kind::Bus, "gear", nullptr, "Audio Settings",
+     StripAction::AudioSettings, nullptr, CallTarget::None, nullptr, StripState::Nothing, StripPlace::Column},
+    {Strip::Kind::Bus, nullptr, "S", "Solo this bus in the headphones",
+     StripAction::Call, "BusXSolo", CallTarget::BusLetter, nullptr, StripState::Solo, StripPlace::Column},
+    {Strip::Kind::Bus, "info", nullptr, "Audio Engine",
+     StripAction::EngineStatus, nullptr, CallTarget::None, nullptr, StripState::Nothing, StripPlace::Column},
+    {Strip::Kind::Bus, "speaker", nullptr, kSpeakerTip,
+     StripAction::Call, "BusXAudio", CallTarget::BusLetter, nullptr, StripState::Unmuted, StripPlace::Column},
+    {Strip::Kind::Bus, nullptr, "M", "Send to Master (adds this bus to Master and the headphones)",
+     StripAction::Call, "BusXSendToMaster", CallTarget::BusLetter, nullptr, StripState::SendToMaster,
+     StripPlace::BusRow},
 };
 
-const AudioBus* busRecord(const ProductionState& show, Kind kind, const std::string& name)
-{
-    if (kind == Kind::Master)
-        return &show.audio.master;
-    if (kind == Kind::Bus)
-        return &show.audio.bus(AudioBusId::busFromLetterOrA(name.empty() ? 'A' : name[0]));
-    return nullptr;
-}
-
 }  // namespace
+
+const AudioBus* mixerBusRecord(const ProductionState& show, Strip::Kind kind, const std::string& name)
+{
+    if (kind == Strip::Kind::Input)
+        return nullptr;
+    return &show.audio.bus(kind == Strip::Kind::Master ? AudioBusId::Master
+                                                : AudioBusId::busFromLetterOrA(name.empty() ? 'A' : name[0]));
+}
 
 std::span<const StripControl> stripControls()
 {
@@ -65,7 +64,7 @@ std::span<const StripControl> stripControls()
 bool stripStateOn(const Store& store, Strip::Kind kind, const std::string& name, StripState state)
 {
     const ProductionState& show = store.state;
-    if (kind == Kind::Input) {
+    if (kind == Strip::Kind::Input) {
         const InputState* input = store.inputByKey(name);
         if (!input)
             return false;
@@ -76,7 +75,7 @@ bool stripStateOn(const Store& store, Strip::Kind kind, const std::string& name,
         default: return false;
         }
     }
-    const AudioBus* bus = busRecord(show, kind, name);
+    const AudioBus* bus = mixerBusRecord(show, kind, name);
     switch (state) {
     case StripState::Solo: return bus->solo;
     case StripState::Unmuted: return !bus->muted;

@@ -11,6 +11,8 @@
 namespace kvn {
 
 class Store;
+struct AudioBus;
+struct ProductionState;
 
 enum class StripAction {
     Call,           // runs `function` (with `target`'s parameter)
@@ -42,6 +44,9 @@ struct StripControl {
 };
 
 std::span<const StripControl> stripControls();
+
+// The Master's or a bus's record of a strip ("M", "A" … "G"); null for an input strip.
+const AudioBus* mixerBusRecord(const ProductionState& show, Strip::Kind kind, const std::string& name);
 
 // Whether `state` holds for the strip now; false for an input that is gone.
 bool stripStateOn(const Store& store, Strip::Kind kind, const std::string& name, StripState state);
