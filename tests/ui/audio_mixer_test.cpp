@@ -441,6 +441,46 @@ TEST_F(MixerTest, HeadersCollapsedColoursAndAGoneInput)
     EXPECT_EQ(strip.displayName(), "");
 }
 
+TEST_F(MixerTest, AnUnknownSizeChecksNoSizeAndADraggedFaderOutlivesItsInput)
+{
+    const std::string key = addSound("Tone");
+    setMixerStripSize(store, "Huge");
+    AudioMixer mixer(*engine, true, nullptr);
+    mixer.resize(600, 300);
+    mixer.show();
+    QStringList sizes;
+    QTimer::singleShot(0, [&] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            for (QAction* action : menu->actions().front()->menu()->actions())
+                sizes << action->text() + (action->isChecked() ? "*" : "");
+            menu->close();
+        }
+    });
+    QContextMenuEvent background(QContextMenuEvent::Mouse, QPoint(590, 290), mixer.mapToGlobal(QPoint(590, 290)));
+    QApplication::sendEvent(&mixer, &background);
+    EXPECT_EQ(sizes, (QStringList{"Compact (vMix)", "Large"}));
+    EXPECT_EQ(stripOf(mixer, key)->size(), QSize(106, 168));
+
+    // The input goes while its fader is held: the strip is dropped, the
+    // fader's last moves change nothing and nothing breaks.
+    QPointer<VFader> fader = stripOf(mixer, key)->fader;
+    QCoreApplication::processEvents();
+    const QPoint handle(fader->width() / 2, 6);
+    QMouseEvent press(QEvent::MouseButtonPress, handle, handle, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(fader, &press);
+    store.patch([](ProductionState& show) { show.inputs.clear(); }, true);
+    const auto revision = store.revision();
+    const QPoint lower(fader->width() / 2, 40);
+    QMouseEvent move(QEvent::MouseMove, lower, lower, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(fader, &move);
+    EXPECT_LT(fader->value(), 100) << "the drag moved the fader";
+    EXPECT_EQ(store.revision(), revision);
+    changed();
+    EXPECT_EQ(stripOf(mixer, key), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(fader) << "the dropped strip is deleted";
+}
+
 TEST_F(MixerTest, TwoHundredInputs)
 {
     for (int i = 0; i < 200; ++i)
