@@ -228,6 +228,9 @@ void Strip::buildExpanded()
     meter = new Meter([this] { return levels(); }, this);
     meter->barWidth = bar;
     meter->setFixedWidth(2 * bar + 3);
+    // Painted whole, so a frame's repaint leaves the strip's styled background alone.
+    meter->surround = QColor(QStringLiteral("#0A0F14"));
+    meter->setAttribute(Qt::WA_OpaquePaintEvent);
     meter->altColours = [this] {
         if (kind_ == Kind::Input) {
             const InputState* input = engine_.store().inputByKey(name_);
