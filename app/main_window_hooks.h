@@ -28,8 +28,11 @@ class MainWindowHooks : public HookRegistry {};
 // list's container), or null for none.
 inline constexpr HookSlot<QWidget*(const std::string& inputKey, QWidget* parent)> kCardCompanion{"cardCompanion"};
 // The Audio Mixer panel; `detached`: in a window of its own, without its
-// detach button. Without it the mixer's place shows its name.
-inline constexpr HookSlot<QWidget*(bool detached, QWidget* parent)> kAudioMixerPanel{"audioMixerPanel"};
+// detach button. `preferredWidth` (may be empty) hears the width the panel
+// needs to show all its strips in one row, now and whenever it changes.
+// Without it the mixer's place shows its name.
+inline constexpr HookSlot<QWidget*(bool detached, QWidget* parent, const std::function<void(int)>& preferredWidth)>
+    kAudioMixerPanel{"audioMixerPanel"};
 // Asked before the program quits while the window is visible; true lets it
 // quit. Without it the program quits unasked.
 inline constexpr HookSlot<bool()> kQuitGuard{"quitGuard"};

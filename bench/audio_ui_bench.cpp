@@ -374,3 +374,131 @@ void BM_FloorEqShapes1280x400(benchmark::State& state)
 BENCHMARK(BM_FloorEqShapes1280x400)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// --- The Audio Mixer panel and the Audio Bus Manager ---------------------
+// On an engine that is not started, with the engine's own reaction to the
+// store taken off so that only the panel's work is timed: with 64 input
+// strips the refresh after one fader move (target 0.5 ms) beside a full
+// rebuild of every strip; the 71 meters of 64 inputs, the Master and six
+// buses repainted as one frame does (target 2 ms); the Bus Manager's
+// refresh of 200 unchanged inputs beside its rebuild.
+#include "engine/engine.h"
+#include "engine/input_list.h"
+#include "model/app_settings.h"
+#include "model/input_source.h"
+#include "model/production_state.h"
+#include "model/store.h"
+#include "ui/audiomixer/audio_bus_manager.h"
+#include "ui/audiomixer/audio_mixer.h"
+#include "ui/audiomixer/mixer_prefs.h"
+#include "ui/audiomixer/mixer_strip.h"
+#include "ui/kit/audio_controls.h"
+#include "ui/windows/window.h"
+
+#include <QComboBox>
+
+namespace {
+
+struct MixerShow {
+    explicit MixerShow(int inputs, int routedBuses)
+    {
+        store.state.inputs.clear();
+        for (int i = 0; i < inputs; ++i) {
+            kvn::InputState& input =
+                engine.inputList().addInput("Colour", kvn::InputSource{}, "In " + std::to_string(i), {});
+            input.hasAudio = true;
+            input.category = 1;
+        }
+        for (int i = 0; i < routedBuses; ++i)
+            store.settings.audioOutputs.buses.bus(i).device = "Null Output";
+        QObject::disconnect(&store, &kvn::Store::changed, &engine, nullptr);
+    }
+    kvn::Store store;
+    kvn::Engine engine{store};
+};
+
+void dropDeleted()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void BM_MixerRefreshAfterFaderMove64(benchmark::State& state)
+{
+    MixerShow show(64, 0);
+    kvn::AudioMixer mixer(show.engine, false, nullptr);
+    const std::string key = show.store.state.inputs[10].key;
+    double volume = 50;
+    for (auto _ : state) {
+        volume = volume > 60 ? 40 : volume + 0.1;
+        show.store.patch([&](kvn::ProductionState& s) { s.inputs[10].audio.volume = volume; }, true);
+        Q_EMIT show.store.changed();
+    }
+    state.counters["strips"] = double(mixer.strips().size());
+}
+BENCHMARK(BM_MixerRefreshAfterFaderMove64)->Unit(benchmark::kMicrosecond);
+
+void BM_MixerFullRebuild64(benchmark::State& state)
+{
+    MixerShow show(64, 0);
+    kvn::AudioMixer mixer(show.engine, false, nullptr);
+    bool large = false;
+    for (auto _ : state) {
+        large = !large;
+        // A size change clears both keys: every strip is built anew.
+        kvn::setMixerStripSize(show.store, large ? QStringLiteral("Large") : QStringLiteral("Compact"));
+        state.PauseTiming();
+        dropDeleted();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_MixerFullRebuild64)->Unit(benchmark::kMicrosecond);
+
+void BM_MixerMeters71(benchmark::State& state)
+{
+    MixerShow show(64, 6);
+    kvn::AudioMixer mixer(show.engine, true, nullptr);
+    mixer.resize(1900, 1000);
+    mixer.show();
+    QCoreApplication::processEvents();
+    std::vector<kvn::Meter*> meters;
+    for (kvn::Strip* strip : mixer.strips())
+        if (strip->meter)
+            meters.push_back(strip->meter);
+    // As a frame does: every meter marked, then one paint pass of the window.
+    for (auto _ : state) {
+        for (kvn::Meter* meter : meters)
+            meter->update();
+        QCoreApplication::sendPostedEvents(&mixer, QEvent::UpdateRequest);
+    }
+    state.counters["meters"] = double(meters.size());
+}
+BENCHMARK(BM_MixerMeters71)->Unit(benchmark::kMicrosecond);
+
+void BM_BusManagerRefresh200Unchanged(benchmark::State& state)
+{
+    MixerShow show(200, 2);
+    kvn::openAudioBusManager(show.engine);
+    for (auto _ : state)
+        Q_EMIT show.store.changed();
+    delete kvn::audioBusManagerWindow();
+}
+BENCHMARK(BM_BusManagerRefresh200Unchanged)->Unit(benchmark::kMicrosecond);
+
+void BM_BusManagerRebuild200(benchmark::State& state)
+{
+    MixerShow show(200, 2);
+    kvn::openAudioBusManager(show.engine);
+    auto* filter = kvn::audioBusManagerWindow()->findChild<QComboBox*>();
+    const int red = filter->findText(QStringLiteral("Red"));
+    for (auto _ : state) {
+        // "All" and "Red" show the same 200 rows; the filter's text is part of the signature.
+        filter->setCurrentIndex(filter->currentIndex() == 0 ? red : 0);
+        state.PauseTiming();
+        dropDeleted();
+        state.ResumeTiming();
+    }
+    delete kvn::audioBusManagerWindow();
+}
+BENCHMARK(BM_BusManagerRebuild200)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -15,6 +15,7 @@
 #include <QEventLoop>
 #include <QJSEngine>
 #include <QLabel>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
@@ -80,6 +81,20 @@ void answerActiveModal(const QString& button)
         modal->close();
 }
 
+// The first action whose text begins with `text`, the menu's own entries
+// before those of its submenus ("Strip Size" ▸ "Large").
+QAction* findAction(const QList<QAction*>& actions, const QString& text)
+{
+    for (QAction* action : actions)
+        if (action->text().startsWith(text))
+            return action;
+    for (QAction* action : actions)
+        if (action->menu())
+            if (QAction* inner = findAction(action->menu()->actions(), text))
+                return inner;
+    return nullptr;
+}
+
 void capturePopupNow(const QString& png, const QString& action)
 {
     QWidget* popup = QApplication::activePopupWidget();
@@ -87,14 +102,7 @@ void capturePopupNow(const QString& png, const QString& action)
         return;
     if (!png.isEmpty())
         harness::widgetImage(popup).save(png);
-    QPointer<QAction> chosen;
-    if (!action.isEmpty()) {
-        const QList<QAction*> actions = popup->actions();
-        const auto it = std::find_if(actions.begin(), actions.end(),
-                                     [&](const QAction* a) { return a->text().startsWith(action); });
-        if (it != actions.end())
-            chosen = *it;
-    }
+    QPointer<QAction> chosen = action.isEmpty() ? nullptr : findAction(popup->actions(), action);
     harness::printLine(QStringLiteral("[popup] %1 %2").arg(png, chosen ? chosen->text() : QStringLiteral("-")));
     popup->close();
     if (chosen)

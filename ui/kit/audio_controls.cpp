@@ -266,6 +266,8 @@ void Meter::paintBars(QPainter& painter)
 {
     const int h = height();
     const int x0 = (width() - (gap + 2 * barWidth)) / 2;
+    if (surround.isValid())
+        painter.fillRect(rect(), surround);
     if (background)
         painter.fillRect(x0, 0, gap + 2 * barWidth, h, Qt::black);
     const StereoLevel levels = currentLevels();

@@ -7,6 +7,7 @@
 // GUI thread only.
 #include "model/stereo_level.h"
 
+#include <QColor>
 #include <QWidget>
 
 #include <array>
@@ -114,6 +115,9 @@ public:
     int barWidth = 4;
     int gap = 1;
     bool background = true;
+    // Valid: the widget's rest around the bars is filled with it, so that an
+    // owner can mark the meter opaque and spare its parents' repaints.
+    QColor surround;
     LevelSource levelSource;
     // Milliseconds since the epoch; tests set their own.
     std::function<std::int64_t()> clock;

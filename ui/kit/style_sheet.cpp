@@ -3,6 +3,8 @@
 // preview). %1 is the font family list.
 #include "ui/kit/theme.h"
 
+#include <QFont>
+
 #include <array>
 
 namespace kvn {
@@ -132,6 +134,11 @@ QString fontFamilies()
 QString baseStyleSheet()
 {
     static const QString sheet = [] {
+        // The monospaced families sheets name ("Menlo, Consolas, monospace")
+        // are drawn with DejaVu Sans Mono: fontconfig would answer an unknown
+        // first family with a proportional face and end the list there.
+        QFont::insertSubstitutions(QStringLiteral("Menlo"), {QStringLiteral("DejaVu Sans Mono")});
+        QFont::insertSubstitutions(QStringLiteral("Consolas"), {QStringLiteral("DejaVu Sans Mono")});
         QString text;
         for (const Rule& rule : kRules)
             text += QString::fromLatin1(rule.selectors) + QLatin1String(" { ") + QString::fromLatin1(rule.declarations)

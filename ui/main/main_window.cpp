@@ -104,10 +104,14 @@ MainWindow::MainWindow(Engine& engine, const ModuleContext& context, QWidget* pa
     columnLayout->addWidget(line);
     bottomStack = new QStackedWidget(bottomColumn);
     columnLayout->addWidget(bottomStack, 1);
-    // The Audio Mixer's page; the mixer itself comes with its own part, and
-    // the Instant Replay page with its own.
-    audioMixer = new QLabel(QStringLiteral("Audio Mixer"), bottomStack);
-    static_cast<QLabel*>(audioMixer)->setAlignment(Qt::AlignCenter);
+    // The Audio Mixer's page: the docked panel of the mixer's module, else
+    // its name; the Instant Replay page comes with its own part.
+    if (const auto& mixerPanel = hookOf(context_.mainWindowHooks, kAudioMixerPanel))
+        audioMixer = mixerPanel(false, bottomStack, [this](int width) { followMixerWidth(width); });
+    if (!audioMixer) {
+        audioMixer = new QLabel(QStringLiteral("Audio Mixer"), bottomStack);
+        static_cast<QLabel*>(audioMixer)->setAlignment(Qt::AlignCenter);
+    }
     bottomStack->addWidget(audioMixer);
     listPanel = createListPanel(bottomStack, engine_);
     bottomStack->addWidget(listPanel);
@@ -186,6 +190,14 @@ void MainWindow::applyPanelWidth(const QString& name)
     in.listMinimum = inputList->minimumWidth();
     const int width = bottomPanelWidth(in);
     panelSplitter->setSizes({available - width, width});
+}
+
+void MainWindow::followMixerWidth(int width)
+{
+    mixerPreferredWidth = width;
+    // Only while the Audio panel shows; built panels wait for their first show.
+    if (bottomPanel == QStringLiteral("Audio") && bottomColumn && bottomColumn->isVisible())
+        applyPanelWidth(bottomPanel);
 }
 
 void MainWindow::savePanelWidth()

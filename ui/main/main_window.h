@@ -42,6 +42,9 @@ public:
     const ModuleContext& context() const { return context_; }
 
     void applyPanelWidth(const QString& name);
+    // The Audio Mixer's wish for its width: the splitter follows it while
+    // the Audio panel is shown.
+    void followMixerWidth(int width);
     void savePanelWidth();
     void updateTitle();
     void refresh();
@@ -59,7 +62,7 @@ public:
     InputListWidget* inputList = nullptr;
     QWidget* bottomColumn = nullptr;
     QStackedWidget* bottomStack = nullptr;
-    QWidget* audioMixer = nullptr;  // the Audio Mixer's place until it is built
+    QWidget* audioMixer = nullptr;  // the docked Audio Mixer, or a label naming it
     int mixerPreferredWidth = 0;
     MonitorSplitter* monitorSplitter = nullptr;
     QSplitter* panelSplitter = nullptr;

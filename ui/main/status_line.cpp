@@ -1,6 +1,7 @@
 // The status line: the video format, the engine's statistics, the modules'
 // status tiles and the red REC and STREAM clocks; and the main window's one
 // refresh pass, which sets every bar from the store in a fixed order.
+#include "app/module_context.h"
 #include "app/status_widgets.h"
 #include "model/app_settings.h"
 #include "model/production_state.h"

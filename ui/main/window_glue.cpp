@@ -68,7 +68,7 @@ void openAudioMixerWindow(const MainWindowHooks* hooks)
     auto* window = new Window(QStringLiteral("Audio Mixer"), 900, 420, main, true);
     window->hideFooter();
     window->bodyLayout->setContentsMargins(0, 0, 0, 0);
-    if (QWidget* mixer = mixerPanel(true, window))
+    if (QWidget* mixer = mixerPanel(true, window, {}))
         window->bodyLayout->addWidget(mixer);
     window->show();
     // The mixer is not shown twice.

@@ -1,0 +1,81 @@
+#pragma once
+// The Audio Mixer panel: a wrapping, vertically scrolling area of strips in
+// two sections, OUTPUTS (Master and each bus routed to a device) and INPUTS
+// (each input with sound shown in the mixer). It follows the store: after a
+// change it rebuilds only when the layout key (what strips there are and how
+// they look) changed, reusing uncollapsed input strips while the prefix key
+// (size, sections, bus routing) stays, and refreshes every strip. The main
+// window keeps one docked; its detach button opens a second one in a window
+// of its own. GUI thread.
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+class QScrollArea;
+
+namespace kvn {
+
+class Engine;
+class FlowLayout;
+class Strip;
+
+// What the panel opens of other windows; an empty one does nothing.
+struct MixerLinks {
+    std::function<void()> detach;          // the docked panel's detach button
+    std::function<void()> toggleRecorder;  // the menu's "Audio Recorder…"
+};
+
+class AudioMixer : public QWidget {
+    Q_OBJECT
+public:
+    AudioMixer(Engine& engine, bool detached, QWidget* parent, MixerLinks links = {});
+    ~AudioMixer() override;
+
+    void rebuild();
+    void fitContents();
+
+    const std::vector<Strip*>& strips() const { return strips_; }
+    const QString& layoutKey() const { return layoutKey_; }
+    const QString& prefixKey() const { return prefixKey_; }
+    int preferredWidth() const { return preferredWidth_; }
+    bool outputsVisible() const { return outputsVisible_; }
+    bool inputsVisible() const { return inputsVisible_; }
+    QScrollArea* scrollArea() const { return scroll_; }
+    QWidget* container() const { return container_; }
+    FlowLayout* flow() const { return flow_; }
+    // The OUTPUTS and INPUTS tabs' clicks.
+    void toggleOutputs();
+    void toggleInputs();
+
+Q_SIGNALS:
+    void preferredWidthChanged(int width);
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QString currentPrefixKey() const;
+    QString currentLayoutKey(const QString& prefix) const;
+    void addTab(const QString& text, bool open, const QString& hideTip, const QString& showTip, bool outputs);
+    void announceWidth();
+
+    Engine& engine_;
+    bool detached_;
+    MixerLinks links_;
+    QScrollArea* scroll_ = nullptr;
+    QWidget* container_ = nullptr;
+    FlowLayout* flow_ = nullptr;
+    std::vector<Strip*> strips_;
+    QString layoutKey_;
+    QString prefixKey_;
+    bool outputsVisible_ = true;
+    bool inputsVisible_ = true;
+    QString stripSize_;
+    double scale_ = 1;
+    int preferredWidth_ = 0;
+};
+
+}  // namespace kvn
