@@ -298,6 +298,10 @@ TEST_F(DataSourcesWindowTest, AFailedExportWarnsAndNeverToasts)
     const auto exportTo = [this](const QString& path) {
         whenModal(QStringLiteral("Export Data Sources"), [path](QWidget* dialog) {
             auto* files = qobject_cast<QFileDialog*>(dialog);
+            // selectFile leaves the name field alone while it has focus,
+            // and the dialog's window may already be active here.
+            if (QWidget* focused = files->focusWidget())
+                focused->clearFocus();
             files->selectFile(path);
             static_cast<QDialog*>(files)->accept();  // the file dialog's own accept, as its button
         });

@@ -22,28 +22,60 @@ namespace {
 
 // Answers the next file dialog with `path` (empty: Cancel), and the next
 // message box after it by OK, keeping its text. `vanish` removes the file
-// once chosen, before the window reads it.
-void chooseFile(const QString& path, QString* warning = nullptr, bool vanish = false)
+// once chosen, before the window reads it. Each call starts a new round:
+// a round's pollers stop once a later round begins, so a message box that
+// never came cannot take a later case's dialog, and a dialog still up
+// after its answer is answered again.
+int answerRound = 0;
+
+void answerMessageBox(int round, QString* warning)
 {
-    test::whenModal([path, warning, vanish](QWidget* modal) {
-        auto* dialog = qobject_cast<QFileDialog*>(modal);
-        ASSERT_TRUE(dialog) << modal->metaObject()->className();
-        if (path.isEmpty()) {
-            dialog->reject();
+    QTimer::singleShot(10, [round, warning] {
+        if (round != answerRound)
+            return;
+        if (auto* message = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            *warning = message->text();
+            message->accept();
             return;
         }
-        dialog->selectFile(path);
-        static_cast<QDialog*>(dialog)->accept();
+        answerMessageBox(round, warning);
+    });
+}
+
+void answerFileDialog(int round, const QString& path, QString* warning, bool vanish)
+{
+    QTimer::singleShot(10, [=] {
+        if (round != answerRound)
+            return;
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible()) {
+            answerFileDialog(round, path, warning, vanish);
+            return;
+        }
+        if (path.isEmpty()) {
+            dialog->reject();
+        } else {
+            // selectFile leaves the name field alone while it has focus,
+            // and the dialog's window may already be active here.
+            if (QWidget* focused = dialog->focusWidget())
+                focused->clearFocus();
+            dialog->selectFile(path);
+            static_cast<QDialog*>(dialog)->accept();
+        }
+        if (dialog->isVisible()) {
+            answerFileDialog(round, path, warning, vanish);
+            return;
+        }
         if (vanish)
             QFile::remove(path);
         if (warning)
-            test::whenModal([warning](QWidget* box) {
-                if (auto* message = qobject_cast<QMessageBox*>(box)) {
-                    *warning = message->text();
-                    message->accept();
-                }
-            });
+            answerMessageBox(round, warning);
     });
+}
+
+void chooseFile(const QString& path, QString* warning = nullptr, bool vanish = false)
+{
+    answerFileDialog(++answerRound, path, warning, vanish);
 }
 
 void writeText(const QString& path, const QByteArray& text)
