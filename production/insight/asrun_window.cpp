@@ -321,6 +321,7 @@ QWidget* logPage(WindowParts& parts, QLineEdit*& marker, Btn*& addMarker, Btn*& 
     layout->addLayout(row);
 
     parts.table = new QTableView(page);
+    parts.table->setObjectName(QStringLiteral("asrunTable"));
     parts.model = new AsRunModel(*parts.log, parts.table);
     parts.table->setModel(parts.model);
     parts.table->verticalHeader()->hide();
@@ -412,6 +413,7 @@ void openAsRunLog(asrun::Log& log, const QString& tab)
     header->addWidget(tabs);
     header->addStretch(1);
     parts->status = new QLabel(window->body);
+    parts->status->setObjectName(QStringLiteral("asrunStatus"));
     parts->status->setStyleSheet(QStringLiteral("color:#D8DADD;font-weight:700;"));
     header->addWidget(parts->status);
     window->bodyLayout->addLayout(header);
