@@ -3,6 +3,7 @@
 // the markers as locators. Record and source timecodes are equal.
 #include "production/insight/asrun_log.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 
@@ -103,10 +104,12 @@ std::string Log::exportEdl(RangeKind range) const
         if (take && !cut.key.empty())
             if (const auto file = take->files.find(cut.key); file != take->files.end())
                 text += "* SOURCE FILE: " + file->second + "\n";
-        for (const Event& e : events_)
-            if (e.kind == EventKind::Marker && e.time >= cut.start && e.time < cut.end && e.time >= span.from &&
-                e.time <= span.to)
-                text += "* LOC: " + timecodeForMs(e.time - span.from) + " YELLOW  " + flattenText(e.details) + "\n";
+        // The events lie in time order: start at the cut's first.
+        const double markersFrom = std::max(cut.start, span.from);
+        auto it = std::partition_point(events_.begin(), events_.end(), [&](const Event& e) { return e.time < markersFrom; });
+        for (; it != events_.end() && it->time < cut.end && it->time <= span.to; ++it)
+            if (it->kind == EventKind::Marker)
+                text += "* LOC: " + timecodeForMs(it->time - span.from) + " YELLOW  " + flattenText(it->details) + "\n";
         text += "\n";
         previousReel = reel;
         previousClip = clip;

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QUrl>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -250,17 +251,18 @@ std::string Log::exportFcpxml(RangeKind range) const
            attr("tcFormat", tcFormat) + attr("audioLayout", "stereo") + attr("audioRate", "48k") + ">\n";
     doc += indent(10) + "<spine>\n";
 
+    // The range's markers as frames, in time order (so in frame order).
+    std::vector<std::pair<std::int64_t, std::string>> rangeMarkers;
+    for (const Event& e : events_)
+        if (e.kind == EventKind::Marker && e.time >= span.from && e.time <= span.to)
+            rangeMarkers.emplace_back(toFrames(e.time - span.from), xmlEscape(flattenText(e.details)));
     const auto markers = [&](const SpineClip& item, std::int64_t base) {
         std::string text;
-        for (const Event& e : events_) {
-            if (e.kind != EventKind::Marker || e.time < span.from || e.time > span.to)
-                continue;
-            const std::int64_t f = toFrames(e.time - span.from);
-            if (f < item.offset || f >= item.offset + item.duration)
-                continue;
-            text += indent(14) + "<marker" + attr("start", rt(f - item.offset + base)) + attr("duration", rt(1)) +
-                    attr("value", xmlEscape(flattenText(e.details))) + "/>\n";
-        }
+        auto it = std::partition_point(rangeMarkers.begin(), rangeMarkers.end(),
+                                       [&](const auto& marker) { return marker.first < item.offset; });
+        for (; it != rangeMarkers.end() && it->first < item.offset + item.duration; ++it)
+            text += indent(14) + "<marker" + attr("start", rt(it->first - item.offset + base)) +
+                    attr("duration", rt(1)) + attr("value", it->second) + "/>\n";
         return text;
     };
     int styles = 1;

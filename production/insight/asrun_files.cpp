@@ -26,12 +26,34 @@ const char* const kDailyHeader =
 const char* const kExportHeader =
     "Date,Time,Timecode,Event,Input Number,Input,Details,Effect,Transition (ms),Duration,Recording\n";
 
+// Local date and time columns, converted once per second: an export of
+// the whole log would spend most of its time in the time-zone conversion.
+class LocalTimes {
+public:
+    // "yyyy-MM-dd,HH:mm:ss.zzz," of the whole milliseconds.
+    std::string columns(double ms)
+    {
+        const auto whole = static_cast<long long>(ms);
+        const long long second = whole >= 0 ? whole / 1000 : (whole - 999) / 1000;
+        if (second != second_ || prefix_.empty()) {
+            second_ = second;
+            const QDateTime at = QDateTime::fromMSecsSinceEpoch(second * 1000);
+            prefix_ = at.toString(QStringLiteral("yyyy-MM-dd,HH:mm:ss.")).toStdString();
+        }
+        char millis[8];
+        std::snprintf(millis, sizeof millis, "%03lld,", whole - second * 1000);
+        return prefix_ + millis;
+    }
+
+private:
+    long long second_ = 0;
+    std::string prefix_;
+};
+
 // The columns up to Transition (ms), each followed by a comma.
-std::string leadingColumns(const Log& log, const Event& e)
+std::string leadingColumns(const Log& log, LocalTimes& times, const Event& e)
 {
-    std::string line;
-    line += formatLocalTime(e.time, "yyyy-MM-dd") + ",";
-    line += formatLocalTime(e.time, "HH:mm:ss.zzz") + ",";
+    std::string line = times.columns(e.time);
     line += log.eventTimecode(e) + ",";
     line += csvField(e.event) + ",";
     line += (e.inputNumber != 0 ? std::to_string(e.inputNumber) : std::string()) + ",";
@@ -101,7 +123,8 @@ void Log::writeDailyCsv(const Event& event) const
     if (!file.open(QIODevice::Append | QIODevice::Text))
         return;
     std::string text = existed ? std::string() : std::string(kDailyHeader);
-    text += leadingColumns(*this, event) + (event.recording ? "1" : "0") + "\n";
+    LocalTimes times;
+    text += leadingColumns(*this, times, event) + (event.recording ? "1" : "0") + "\n";
     file.write(text.data(), qint64(text.size()));
 }
 
@@ -109,9 +132,11 @@ std::string Log::exportCsv() const
 {
     std::string text = kExportHeader;
     const std::vector<double> lengths = durations();
+    LocalTimes times;
+    text.reserve(events_.size() * 80);
     for (std::size_t i = 0; i < events_.size(); ++i) {
         const Event& e = events_[i];
-        text += leadingColumns(*this, e);
+        text += leadingColumns(*this, times, e);
         text += (lengths[i] >= 0 ? timecodeForMs(lengths[i]) : std::string()) + ",";
         text += e.recording ? "1\n" : "0\n";
     }
