@@ -110,7 +110,6 @@ void BM_CaptureUnchanged(benchmark::State& state)
 }
 BENCHMARK(BM_CaptureUnchanged);
 
-
 void BM_AppendWithDailyCsv(benchmark::State& state)
 {
     Rig& r = theRig();
@@ -157,12 +156,14 @@ void BM_ExportEdl(benchmark::State& state)
 }
 void BM_ExportFcpxml(benchmark::State& state)
 {
-    exportBench(state, [](const kvn::asrun::Log& log) { return log.exportFcpxml(kvn::asrun::RangeKind::WholeSession); });
+    exportBench(state,
+                [](const kvn::asrun::Log& log) { return log.exportFcpxml(kvn::asrun::RangeKind::WholeSession); });
 }
 void BM_ExportChapters(benchmark::State& state)
 {
-    exportBench(state,
-                [](const kvn::asrun::Log& log) { return log.exportChapters(kvn::asrun::RangeKind::WholeSession, true); });
+    exportBench(state, [](const kvn::asrun::Log& log) {
+        return log.exportChapters(kvn::asrun::RangeKind::WholeSession, true);
+    });
 }
 void BM_ExportScreenTime(benchmark::State& state)
 {

@@ -21,7 +21,7 @@ namespace kvn::asrun {
 
 namespace {
 
-constexpr double kEffectFunctionMs = 250;   // a function this recent named the program change
+constexpr double kEffectFunctionMs = 250;  // a function this recent named the program change
 constexpr double kTransitionFunctionMs = 500;
 constexpr double kRecordingStartSlackMs = 5000;
 

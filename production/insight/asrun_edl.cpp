@@ -13,15 +13,15 @@ namespace {
 
 constexpr std::size_t kReelLength = 8;
 
-std::string eventLine(int number, const std::string& reel, const char* kind, std::int64_t length,
-                      const std::string& in, const std::string& out)
+std::string eventLine(int number, const std::string& reel, const char* kind, std::int64_t length, const std::string& in,
+                      const std::string& out)
 {
     char lengthText[32] = "";
     if (length > 0)
         std::snprintf(lengthText, sizeof lengthText, "%03lld", static_cast<long long>(length));
     char line[512];
-    std::snprintf(line, sizeof line, "%03d  %-8s V     %-4s %3s %s %s %s %s\n", number, reel.c_str(), kind,
-                  lengthText, in.c_str(), out.c_str(), in.c_str(), out.c_str());
+    std::snprintf(line, sizeof line, "%03d  %-8s V     %-4s %3s %s %s %s %s\n", number, reel.c_str(), kind, lengthText,
+                  in.c_str(), out.c_str(), in.c_str(), out.c_str());
     return line;
 }
 
@@ -71,8 +71,8 @@ std::string Log::exportEdl(RangeKind range) const
     const Span span = exportRange(range);
     const std::vector<Cut> list = cuts(span.from, span.to);
     const std::optional<Take> take = bestTake(span.from, span.to);
-    std::string text = "TITLE: " + flattenText(presetName()) + " As-Run " +
-                       formatLocalTime(span.from, "yyyy-MM-dd HH:mm:ss") + "\n";
+    std::string text =
+        "TITLE: " + flattenText(presetName()) + " As-Run " + formatLocalTime(span.from, "yyyy-MM-dd HH:mm:ss") + "\n";
     text += std::string("FCM: ") + (dropFrameMode() ? "DROP FRAME" : "NON-DROP FRAME") + "\n\n";
     std::map<std::string, std::string> reels;
     int counter = 0;
@@ -93,8 +93,8 @@ std::string Log::exportEdl(RangeKind range) const
         if (length >= 1) {
             text += eventLine(number, previousReel, "C", 0, tcIn, tcIn);
             text += eventLine(number, reel, "D", length, tcIn, tcOut);
-            text += "* FROM CLIP NAME: " + previousClip + "\n* TO CLIP NAME: " + clip +
-                    "\n* EFFECT NAME: CROSS DISSOLVE\n";
+            text +=
+                "* FROM CLIP NAME: " + previousClip + "\n* TO CLIP NAME: " + clip + "\n* EFFECT NAME: CROSS DISSOLVE\n";
             if (cut.transition != "Fade")
                 text += "* KAVREN TRANSITION: " + cut.transition + "\n";
         } else {
@@ -106,7 +106,8 @@ std::string Log::exportEdl(RangeKind range) const
                 text += "* SOURCE FILE: " + file->second + "\n";
         // The events lie in time order: start at the cut's first.
         const double markersFrom = std::max(cut.start, span.from);
-        auto it = std::partition_point(events_.begin(), events_.end(), [&](const Event& e) { return e.time < markersFrom; });
+        auto it =
+            std::partition_point(events_.begin(), events_.end(), [&](const Event& e) { return e.time < markersFrom; });
         for (; it != events_.end() && it->time < cut.end && it->time <= span.to; ++it)
             if (it->kind == EventKind::Marker)
                 text += "* LOC: " + timecodeForMs(it->time - span.from) + " YELLOW  " + flattenText(it->details) + "\n";

@@ -237,15 +237,15 @@ std::string Log::exportFcpxml(RangeKind range) const
     doc += indent(4) +
            "<effect id=\"r2\" name=\"Basic Title\" uid=\".../Titles.localized/Bumper:Opener.localized/Basic "
            "Title.localized/Basic Title.moti\"/>\n";
-    doc += indent(4) +
-           "<effect id=\"r3\" name=\"Cross Dissolve\" uid=\"FxPlug:4731E73A-8DAC-4113-9A30-AE85B1761265\"/>\n";
+    doc +=
+        indent(4) + "<effect id=\"r3\" name=\"Cross Dissolve\" uid=\"FxPlug:4731E73A-8DAC-4113-9A30-AE85B1761265\"/>\n";
     doc += assets;
     doc += indent(2) + "</resources>\n";
     doc += indent(2) + "<library>\n";
     doc += indent(4) + "<event" + attr("name", "Kavren As-Run " + formatLocalTime(span.from, "yyyy-MM-dd")) + ">\n";
     doc += indent(6) + "<project" +
-           attr("name", xmlEscape(flattenText(presetName()) + " As-Run " +
-                                  formatLocalTime(span.from, "yyyy-MM-dd HH-mm-ss"))) +
+           attr("name",
+                xmlEscape(flattenText(presetName()) + " As-Run " + formatLocalTime(span.from, "yyyy-MM-dd HH-mm-ss"))) +
            ">\n";
     doc += indent(8) + "<sequence" + attr("format", "r1") + attr("duration", rt(rangeFrames)) + attr("tcStart", "0s") +
            attr("tcFormat", tcFormat) + attr("audioLayout", "stereo") + attr("audioRate", "48k") + ">\n";
@@ -272,11 +272,10 @@ std::string Log::exportFcpxml(RangeKind range) const
         if (i > 0 && item.transitionFrames >= 2 && !item.assetRef.empty() && !items[i - 1].assetRef.empty()) {
             const SpineClip& previous = items[i - 1];
             const std::int64_t half = item.transitionFrames / 2;
-            if (item.assetStart - half >= 0 &&
-                previous.assetStart + previous.duration + item.transitionFrames - half <=
-                    assetLengths[previous.cut.key]) {
-                doc += indent(12) + "<transition" + attr("name", "Cross Dissolve") + attr("offset", rt(item.offset - half)) +
-                       attr("duration", rt(item.transitionFrames)) + ">\n";
+            if (item.assetStart - half >= 0 && previous.assetStart + previous.duration + item.transitionFrames - half <=
+                                                   assetLengths[previous.cut.key]) {
+                doc += indent(12) + "<transition" + attr("name", "Cross Dissolve") +
+                       attr("offset", rt(item.offset - half)) + attr("duration", rt(item.transitionFrames)) + ">\n";
                 doc += indent(14) + "<filter-video ref=\"r3\" name=\"Cross Dissolve\"/>\n";
                 doc += indent(12) + "</transition>\n";
             }

@@ -116,8 +116,8 @@ void Log::writeDailyCsv(const Event& event) const
 {
     const QString folder = (env_.dataFolder ? env_.dataFolder() : dataFolder()) + QStringLiteral("/asrun");
     QDir().mkpath(folder);
-    const QString path = folder + QStringLiteral("/asrun-") + QString::fromStdString(formatLocalTime(event.time, "yyyy-MM-dd")) +
-                         QStringLiteral(".csv");
+    const QString path = folder + QStringLiteral("/asrun-") +
+                         QString::fromStdString(formatLocalTime(event.time, "yyyy-MM-dd")) + QStringLiteral(".csv");
     const bool existed = QFileInfo::exists(path);
     QFile file(path);
     if (!file.open(QIODevice::Append | QIODevice::Text))

@@ -24,11 +24,11 @@ struct KindRow {
 };
 
 constexpr KindRow kKinds[] = {
-    {EventKind::Session, "Session"},         {EventKind::Program, "Program"},
-    {EventKind::Overlay, "Overlay"},         {EventKind::Recording, "Recording"},
-    {EventKind::Streaming, "Streaming"},     {EventKind::MultiCorder, "MultiCorder"},
-    {EventKind::External, "External"},       {EventKind::FadeToBlack, "Fade To Black"},
-    {EventKind::Marker, "Marker"},           {EventKind::Preset, "Preset"},
+    {EventKind::Session, "Session"},     {EventKind::Program, "Program"},
+    {EventKind::Overlay, "Overlay"},     {EventKind::Recording, "Recording"},
+    {EventKind::Streaming, "Streaming"}, {EventKind::MultiCorder, "MultiCorder"},
+    {EventKind::External, "External"},   {EventKind::FadeToBlack, "Fade To Black"},
+    {EventKind::Marker, "Marker"},       {EventKind::Preset, "Preset"},
     {EventKind::Function, "Function"},
 };
 
@@ -307,13 +307,14 @@ std::vector<double> Log::durations(std::vector<bool>* running) const
     std::vector<double> result(events_.size(), -1.0);
     if (running)
         running->assign(events_.size(), false);
-    constexpr int kProgram = 0, kRecording = 1, kMultiCorder = 2, kExternal = 3, kFade = 4, kOverlay = 5,
-                  kStream = 13, kSlots = 21;
+    constexpr int kProgram = 0, kRecording = 1, kMultiCorder = 2, kExternal = 3, kFade = 4, kOverlay = 5, kStream = 13,
+                  kSlots = 21;
     std::array<std::ptrdiff_t, kSlots> open;
     open.fill(-1);
     auto close = [&](int slot, std::size_t i) {
         if (open[std::size_t(slot)] >= 0)
-            result[std::size_t(open[std::size_t(slot)])] = events_[i].time - events_[std::size_t(open[std::size_t(slot)])].time;
+            result[std::size_t(open[std::size_t(slot)])] =
+                events_[i].time - events_[std::size_t(open[std::size_t(slot)])].time;
         open[std::size_t(slot)] = -1;
     };
     for (std::size_t i = 0; i < events_.size(); ++i) {

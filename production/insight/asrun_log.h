@@ -21,7 +21,7 @@
 namespace kvn {
 class Store;
 struct FunctionCall;
-}
+}  // namespace kvn
 
 namespace kvn::asrun {
 
@@ -35,13 +35,13 @@ struct PlanTransition {
 // and the outputs, tests from fakes.
 struct LogEnv {
     Store* store = nullptr;
-    std::function<double()> now;                // wall clock, ms since 1970
-    std::function<double()> frameRate;          // the engine's rate (<= 1: 29.97 is used)
+    std::function<double()> now;                                    // wall clock, ms since 1970
+    std::function<double()> frameRate;                              // the engine's rate (<= 1: 29.97 is used)
     std::function<std::optional<PlanTransition>()> mainTransition;  // none: no transition runs
-    std::function<std::string()> tbarEffect;    // the manual T-bar's effect
-    std::function<std::string()> outputStats;   // "kvn.outputs" statsJson, "" when absent
-    std::function<QString()> dataFolder;        // where "asrun/" lives; empty: the data folder
-    std::function<bool(const FunctionCall&)> execute;  // a local control's call (Engine::tryExecute)
+    std::function<std::string()> tbarEffect;                        // the manual T-bar's effect
+    std::function<std::string()> outputStats;                       // "kvn.outputs" statsJson, "" when absent
+    std::function<QString()> dataFolder;                            // where "asrun/" lives; empty: the data folder
+    std::function<bool(const FunctionCall&)> execute;               // a local control's call (Engine::tryExecute)
 };
 
 inline constexpr std::size_t kMaxEvents = 100000;
@@ -172,8 +172,8 @@ void fillInput(const Store& store, Event& event, const std::string& key);
 std::string effectForFunction(const Store& store, const std::string& name, const std::string& tbarEffect);
 
 // Shared texts of the exports.
-std::string formatHms(double ms);               // "%02lld:%02lld:%02lld", hours not wrapped
-std::string flattenText(std::string text);      // LF, TAB, CR -> space
+std::string formatHms(double ms);           // "%02lld:%02lld:%02lld", hours not wrapped
+std::string flattenText(std::string text);  // LF, TAB, CR -> space
 std::string formatLocalTime(double ms, const char* pattern);
 std::string csvField(const std::string& text);
 // A number with a point and `decimals` decimals, whatever the locale.

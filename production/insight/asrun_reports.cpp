@@ -14,7 +14,9 @@ std::string Log::exportChapters(RangeKind range, bool includeProgram) const
     const std::vector<Cut> list = cuts(span.from, span.to);
     const double gap = options().chapterGap;
     const double length = (span.to - span.from) / 1000.0;
-    const auto cutTitle = [](const Cut& cut) { return cut.key.empty() ? std::string("Black") : flattenText(cut.title); };
+    const auto cutTitle = [](const Cut& cut) {
+        return cut.key.empty() ? std::string("Black") : flattenText(cut.title);
+    };
 
     std::vector<Chapter> candidates;
     if (includeProgram)

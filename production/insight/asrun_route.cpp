@@ -47,8 +47,8 @@ HttpReply asRunRoute(const asrun::Log& log, const HttpRequest& request)
 {
     HttpReply reply;
     const auto range = request.query.find("range");
-    const asrun::RangeKind kind =
-        asrun::parseRange(range == request.query.end() ? std::string() : range->second, asrun::RangeKind::LastRecording);
+    const asrun::RangeKind kind = asrun::parseRange(range == request.query.end() ? std::string() : range->second,
+                                                    asrun::RangeKind::LastRecording);
     std::string path = request.path;
     while (!path.empty() && path.back() == '/')
         path.pop_back();

@@ -40,14 +40,18 @@ struct ExportFunctionRow {
 
 constexpr ExportFunctionRow kExportFunctions[] = {
     {"CSV", "Save the As-Run Log as CSV. Value = file (optional)"},
-    {"EDL", "Save the program cuts as a CMX 3600 EDL. Value = file (optional), SelectedName = Recording / Stream / "
-            "Session"},
-    {"FCPXML", "Save the program cuts as FCPXML 1.9. Value = file (optional), SelectedName = Recording / Stream / "
-               "Session"},
-    {"Chapters", "Save YouTube chapters (markers + program changes). Value = file (optional), SelectedName = "
-                 "Recording / Stream / Session"},
-    {"ScreenTime", "Save the screen-time report (CSV). Value = file (optional), SelectedName = Recording / Stream / "
-                   "Session"},
+    {"EDL",
+     "Save the program cuts as a CMX 3600 EDL. Value = file (optional), SelectedName = Recording / Stream / "
+     "Session"},
+    {"FCPXML",
+     "Save the program cuts as FCPXML 1.9. Value = file (optional), SelectedName = Recording / Stream / "
+     "Session"},
+    {"Chapters",
+     "Save YouTube chapters (markers + program changes). Value = file (optional), SelectedName = "
+     "Recording / Stream / Session"},
+    {"ScreenTime",
+     "Save the screen-time report (CSV). Value = file (optional), SelectedName = Recording / Stream / "
+     "Session"},
 };
 
 // The outputs' statistics, asked of "kvn.outputs" directly on this thread.
@@ -137,10 +141,9 @@ void initAsRun(const ModuleContext& context)
                          },
                          group});
     if (context.monitorOverlays)
-        context.monitorOverlays->add(
-            {"asrunMarker", [&log](QPainter& painter, const QRectF& rect, bool isOutput) {
-                 paintMarkerOverlay(log, painter, rect, isOutput);
-             }});
+        context.monitorOverlays->add({"asrunMarker", [&log](QPainter& painter, const QRectF& rect, bool isOutput) {
+                                          paintMarkerOverlay(log, painter, rect, isOutput);
+                                      }});
     context.httpRoutes.add({"asrun", [&log](const HttpRequest& request) { return asRunRoute(log, request); }});
     if (!engine)
         return;

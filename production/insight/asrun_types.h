@@ -37,8 +37,8 @@ const std::vector<EventKind>& kindOrder();
 struct Event {
     std::uint64_t id = 0;
     double time = 0;
-    double origin = 0;        // what its timecode counts from
-    bool recording = false;   // the origin is a recording's start
+    double origin = 0;       // what its timecode counts from
+    bool recording = false;  // the origin is a recording's start
     EventKind kind = EventKind::Session;
     std::string event;
     std::string inputKey;
@@ -59,7 +59,7 @@ struct Range {
 
 struct Take {
     double start = 0;
-    double stop = 0;  // 0 while it runs
+    double stop = 0;                           // 0 while it runs
     std::map<std::string, std::string> files;  // input key -> full path
 };
 
@@ -76,7 +76,7 @@ struct Options {
     bool logFunctions = false;
     bool dropFrame = false;
     bool chaptersProgram = true;
-    double chapterGap = 10;  // seconds, kept within 1..600
+    double chapterGap = 10;    // seconds, kept within 1..600
     std::string exportFolder;  // empty: the recording folder
 };
 

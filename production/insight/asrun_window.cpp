@@ -9,6 +9,7 @@
 #include "production/insight/asrun_log.h"
 #include "production/insight/asrun_model.h"
 #include "production/insight/insight.h"
+#include "production/insight/range_box.h"
 #include "production/insight/screen_time_chart.h"
 #include "ui/kit/buttons.h"
 #include "ui/windows/message_boxes.h"
@@ -89,26 +90,6 @@ constexpr OptionToggle kOptionToggles[] = {
     {"Chapters Include Program Changes", &asrun::Options::chaptersProgram},
 };
 
-asrun::RangeKind rangeOf(const QComboBox* box)
-{
-    return asrun::RangeKind(box->currentData().toInt());
-}
-
-QComboBox* rangeBox(QWidget* parent, asrun::RangeKind selected)
-{
-    auto* box = new QComboBox(parent);
-    for (const asrun::RangeKind kind :
-         {asrun::RangeKind::LastRecording, asrun::RangeKind::LastStream, asrun::RangeKind::WholeSession})
-        box->addItem(QString::fromStdString(asrun::rangeName(int(kind))), int(kind));
-    box->setCurrentIndex(std::max(0, box->findData(int(selected))));
-    return box;
-}
-
-QString localClock(double ms)
-{
-    return QDateTime::fromMSecsSinceEpoch(qint64(ms)).toString(QStringLiteral("HH:mm:ss"));
-}
-
 void popUpAbove(QMenu& menu, QWidget* button)
 {
     const QPoint corner = button->mapToGlobal(QPoint(0, 0));
@@ -164,15 +145,16 @@ void refreshAsRunWindow(WindowParts& parts, bool force)
     const asrun::RangeKind asked = rangeOf(parts.range);
     asrun::RangeKind used = asked;
     const asrun::Log::Span span = log.exportRange(asked, &used);
-    const QString note =
-        used == asked ? QString()
-                      : QStringLiteral(" — no %1 yet, the session is used")
-                            .arg(asked == asrun::RangeKind::LastStream ? QStringLiteral("stream") : QStringLiteral("recording"));
+    const QString note = used == asked ? QString()
+                                       : QStringLiteral(" — no %1 yet, the session is used")
+                                             .arg(asked == asrun::RangeKind::LastStream ? QStringLiteral("stream")
+                                                                                        : QStringLiteral("recording"));
     const int count = int(log.events().size());
-    parts.rangeLabel->setText(QStringLiteral("%1 – %2 (%3)%4 · %5 events · %6 fps")
-                                  .arg(localClock(span.from), localClock(span.to), durationText(span.to - span.from), note)
-                                  .arg(count)
-                                  .arg(log.frameRate(), 0, 'f', 2));
+    parts.rangeLabel->setText(
+        QStringLiteral("%1 – %2 (%3)%4 · %5 events · %6 fps")
+            .arg(localClock(span.from), localClock(span.to), durationText(span.to - span.from), note)
+            .arg(count)
+            .arg(log.frameRate(), 0, 'f', 2));
     if (parts.pages->currentIndex() == 1)
         refreshScreenTime(log, parts.range, parts.screenTable, parts.chart);
     parts.window->setWindowTitle(
@@ -185,9 +167,10 @@ void exportAsRun(asrun::Log& log, QWidget* parent, const QString& kind, asrun::R
                                   [&](const ExportRow& r) { return kind == QLatin1String(r.kind); });
     if (row == std::end(kWindowExports) || !log.env().store)
         return;
-    const QString proposed = QString::fromStdString(asrun::defaultExportPath(*log.env().store, row->label, row->extension));
-    const QString path =
-        QFileDialog::getSaveFileName(parent, QString::fromLatin1(row->caption), proposed, QString::fromLatin1(row->filter));
+    const QString proposed =
+        QString::fromStdString(asrun::defaultExportPath(*log.env().store, row->label, row->extension));
+    const QString path = QFileDialog::getSaveFileName(parent, QString::fromLatin1(row->caption), proposed,
+                                                      QString::fromLatin1(row->filter));
     if (path.isEmpty())
         return;
     std::string document;
@@ -227,7 +210,8 @@ void showExportMenu(WindowParts& parts, QWidget* button)
     menu.addSeparator();
     entry("Program Cuts: EDL (CMX 3600)...", "edl");
     entry("Program Cuts: FCPXML 1.9...", "fcpxml");
-    menu.addAction(QStringLiteral("YouTube Chapters..."), [&parts, &log] { openYoutubeChapters(log, rangeOf(parts.range)); });
+    menu.addAction(QStringLiteral("YouTube Chapters..."),
+                   [&parts, &log] { openYoutubeChapters(log, rangeOf(parts.range)); });
     entry("Screen Time (CSV)...", "screentime");
     menu.addSeparator();
     menu.addAction(QStringLiteral("Copy Selected Rows"), [&parts] { copySelectedRows(parts); });
@@ -240,9 +224,9 @@ void chooseExportFolder(WindowParts& parts)
     if (!store)
         return;
     asrun::Options options = asrun::readOptions(*store);
-    const QString folder = QFileDialog::getExistingDirectory(parts.window, QStringLiteral("Export Folder"),
-                                                             QString::fromStdString(options.exportFolder),
-                                                             QFileDialog::ShowDirsOnly);
+    const QString folder =
+        QFileDialog::getExistingDirectory(parts.window, QStringLiteral("Export Folder"),
+                                          QString::fromStdString(options.exportFolder), QFileDialog::ShowDirsOnly);
     if (folder.isEmpty())
         return;
     options.exportFolder = folder.toStdString();
@@ -278,8 +262,8 @@ void showOptionsMenu(WindowParts& parts, QWidget* button)
             asrun::saveOptions(*store, now);
         });
     menu.addAction(QStringLiteral("Open Daily Log Folder"), [&parts] {
-        const QString daily = (parts.log->env().dataFolder ? parts.log->env().dataFolder() : dataFolder()) +
-                              QStringLiteral("/asrun");
+        const QString daily =
+            (parts.log->env().dataFolder ? parts.log->env().dataFolder() : dataFolder()) + QStringLiteral("/asrun");
         QDir().mkpath(daily);
         QDesktopServices::openUrl(QUrl::fromLocalFile(daily));
     });
@@ -312,7 +296,8 @@ QWidget* logPage(WindowParts& parts, QLineEdit*& marker, Btn*& addMarker, Btn*& 
     marker->setPlaceholderText(QStringLiteral("Marker text (optional)"));
     marker->setFixedWidth(200);
     row->addWidget(marker);
-    addMarker = new Btn(QStringLiteral("◆ Add Marker"), QStringLiteral("Add a marker at the current time (function AddMarker)"), page);
+    addMarker = new Btn(QStringLiteral("◆ Add Marker"),
+                        QStringLiteral("Add a marker at the current time (function AddMarker)"), page);
     addMarker->setMinimumWidth(110);
     row->addWidget(addMarker);
     clear = new Btn(QStringLiteral("Clear"), QStringLiteral("Clear the log (the daily CSV file is kept)"), page);
@@ -350,9 +335,9 @@ QWidget* screenTimePage(WindowParts& parts)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
     parts.screenTable = new QTableWidget(0, 6, page);
-    parts.screenTable->setHorizontalHeaderLabels({QStringLiteral("Input"), QStringLiteral("On Program"), QStringLiteral("%"),
-                                                  QStringLiteral("Appearances"), QStringLiteral("Longest Shot"),
-                                                  QStringLiteral("Average Shot")});
+    parts.screenTable->setHorizontalHeaderLabels({QStringLiteral("Input"), QStringLiteral("On Program"),
+                                                  QStringLiteral("%"), QStringLiteral("Appearances"),
+                                                  QStringLiteral("Longest Shot"), QStringLiteral("Average Shot")});
     parts.screenTable->verticalHeader()->hide();
     parts.screenTable->verticalHeader()->setDefaultSectionSize(20);
     parts.screenTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -432,7 +417,7 @@ void openAsRunLog(asrun::Log& log, const QString& tab)
     rangeRow->setContentsMargins(0, 0, 0, 0);
     rangeRow->setSpacing(6);
     rangeRow->addWidget(new QLabel(QStringLiteral("Export / report range"), window->body));
-    parts->range = rangeBox(window->body, asrun::RangeKind::LastRecording);
+    parts->range = makeRangeBox(window->body, asrun::RangeKind::LastRecording);
     rangeRow->addWidget(parts->range);
     parts->rangeLabel = new QLabel(window->body);
     parts->rangeLabel->setStyleSheet(QStringLiteral("color:#AEB4BA;"));
@@ -475,7 +460,8 @@ void openAsRunLog(asrun::Log& log, const QString& tab)
         refreshAsRunWindow(*parts, false);
         refreshScreenTime(*parts->log, parts->range, parts->screenTable, parts->chart);
     });
-    QObject::connect(exportButton, &QPushButton::clicked, window, [parts, exportButton] { showExportMenu(*parts, exportButton); });
+    QObject::connect(exportButton, &QPushButton::clicked, window,
+                     [parts, exportButton] { showExportMenu(*parts, exportButton); });
     QObject::connect(chapters, &QPushButton::clicked, window,
                      [parts] { openYoutubeChapters(*parts->log, rangeOf(parts->range)); });
     QObject::connect(optionsButton, &QPushButton::clicked, window,

@@ -3,6 +3,7 @@
 #include "model/store.h"
 #include "production/insight/asrun_log.h"
 #include "production/insight/insight.h"
+#include "production/insight/range_box.h"
 #include "ui/windows/message_boxes.h"
 #include "ui/windows/window.h"
 
@@ -36,28 +37,24 @@ struct ChapterParts {
     QLabel* summary = nullptr;
 };
 
-QString localClock(double ms)
-{
-    return QDateTime::fromMSecsSinceEpoch(qint64(ms)).toString(QStringLiteral("HH:mm:ss"));
-}
-
 void rebuildChapters(ChapterParts& parts)
 {
     const asrun::Log& log = *parts.log;
-    const auto asked = asrun::RangeKind(parts.range->currentData().toInt());
+    const asrun::RangeKind asked = rangeOf(parts.range);
     asrun::RangeKind used = asked;
     const asrun::Log::Span span = log.exportRange(asked, &used);
     const QString text = QString::fromStdString(log.exportChapters(asked, parts.program->isChecked()));
     if (text != parts.text->toPlainText())
         parts.text->setPlainText(text);
     const int count = int(text.count(QLatin1Char('\n')));
-    const QString note =
-        used == asked ? QString()
-                      : QStringLiteral(" — no %1 yet, using the session")
-                            .arg(asked == asrun::RangeKind::LastRecording ? QStringLiteral("recording") : QStringLiteral("stream"));
+    const QString note = used == asked ? QString()
+                                       : QStringLiteral(" — no %1 yet, using the session")
+                                             .arg(asked == asrun::RangeKind::LastRecording ? QStringLiteral("recording")
+                                                                                           : QStringLiteral("stream"));
     parts.summary->setText(
-        QStringLiteral("%1 chapter%2 · %3 %4 – %5 (%6)%7\nPaste into the video description: the first chapter starts at "
-                       "00:00, chapters are at least %8 s long; YouTube needs three or more.")
+        QStringLiteral(
+            "%1 chapter%2 · %3 %4 – %5 (%6)%7\nPaste into the video description: the first chapter starts at "
+            "00:00, chapters are at least %8 s long; YouTube needs three or more.")
             .arg(count)
             .arg(count == 1 ? QString() : QStringLiteral("s"))
             .arg(QString::fromStdString(asrun::rangeName(int(used))), localClock(span.from), localClock(span.to),
@@ -104,11 +101,7 @@ void openYoutubeChapters(asrun::Log& log, asrun::RangeKind range)
     top->setContentsMargins(0, 0, 0, 0);
     top->setSpacing(6);
     top->addWidget(new QLabel(QStringLiteral("Range"), window->body));
-    parts->range = new QComboBox(window->body);
-    for (const asrun::RangeKind kind :
-         {asrun::RangeKind::LastRecording, asrun::RangeKind::LastStream, asrun::RangeKind::WholeSession})
-        parts->range->addItem(QString::fromStdString(asrun::rangeName(int(kind))), int(kind));
-    parts->range->setCurrentIndex(std::max(0, parts->range->findData(int(range))));
+    parts->range = makeRangeBox(window->body, range);
     top->addWidget(parts->range);
     top->addSpacing(10);
     parts->program = new QCheckBox(QStringLiteral("Include program changes"), window->body);

@@ -138,8 +138,8 @@ TEST_F(AsRunTest, AnOverlaySwitchingInputsGoesOutThenIn)
     frame();
     store.patch([&](ProductionState& show) { show.overlays[2].input = b; }, false);
     frame();
-    EXPECT_EQ(eventTexts(log), (std::vector<std::string>{"Session Started", "Overlay 3 In", "Overlay 3 Out",
-                                                         "Overlay 3 In"}));
+    EXPECT_EQ(eventTexts(log),
+              (std::vector<std::string>{"Session Started", "Overlay 3 In", "Overlay 3 Out", "Overlay 3 In"}));
     EXPECT_EQ(log.events()[2].inputTitle, "A");
     EXPECT_EQ(log.events()[3].inputTitle, "B");
     EXPECT_EQ(log.events()[3].time, log.events()[2].time);

@@ -162,9 +162,17 @@ TEST_F(AsRunTest, ChaptersKeepTheirGap)
     const ChapterCase cases[] = {
         {"nothing", {}, {}, 60, false, "00:00 Start\n"},
         {"an hour", {}, {}, 3600, false, "0:00:00 Start\n"},
-        {"too close", {{0, "Camera 1"}, {4, "Camera 2"}, {30, "Camera 3"}}, {}, 60, true,
+        {"too close",
+         {{0, "Camera 1"}, {4, "Camera 2"}, {30, "Camera 3"}},
+         {},
+         60,
+         true,
          "00:00 Camera 1\n00:30 Camera 3\n"},
-        {"marker renames", {{0, "Camera 1"}, {4, "Camera 2"}, {30, "Camera 3"}}, {{5, "Intro"}}, 60, true,
+        {"marker renames",
+         {{0, "Camera 1"}, {4, "Camera 2"}, {30, "Camera 3"}},
+         {{5, "Intro"}},
+         60,
+         true,
          "00:00 Intro\n00:30 Camera 3\n"},
         {"marker moves", {{0, "Camera 1"}, {15, "Camera 2"}}, {{20, "Goal"}}, 60, true, "00:00 Camera 1\n00:20 Goal\n"},
         {"markers apart", {}, {{20, "A"}, {23, "B"}}, 60, false, "00:00 Start\n00:20 A\n"},
@@ -177,8 +185,7 @@ TEST_F(AsRunTest, ChaptersKeepTheirGap)
         clock = start;
         fresh.start();
         int number = 0;
-        for (const auto& [at, title] : c.cuts)
-        {
+        for (const auto& [at, title] : c.cuts) {
             ++number;
             fresh.append(programEvent(start + at * 1000, "k" + std::to_string(number), title, number));
         }
@@ -241,11 +248,8 @@ TEST_F(AsRunTest, CutsHandleEdgesOfTheRange)
 TEST(AsRunCsv, FieldsAreQuotedOnlyWhenTheyMustBe)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"Destination 1", "Destination 1"},
-        {" padded ", " padded "},
-        {"a,b", "\"a,b\""},
-        {"say \"hi\"", "\"say \"\"hi\"\"\""},
-        {"two\nlines\r", "\"two lines \""},
+        {"Destination 1", "Destination 1"},   {" padded ", " padded "},           {"a,b", "\"a,b\""},
+        {"say \"hi\"", "\"say \"\"hi\"\"\""}, {"two\nlines\r", "\"two lines \""},
     };
     for (const auto& [text, quoted] : cases)
         EXPECT_EQ(asrun::csvField(text), quoted) << text;

@@ -20,10 +20,10 @@ struct TimecodeCase {
 TEST_F(AsRunTest, TimecodesCountDroppedFramesOnlyAtTheNtscRates)
 {
     const TimecodeCase cases[] = {
-        {29.97, true, 1800, "00:01:00;02"},   {29.97, true, 17982, "00:10:00;00"},
-        {29.97, true, 1799, "00:00:59;29"},   {29.97, false, 1800, "00:01:00:00"},
-        {25, true, 1800, "00:01:12:00"},      {59.94, true, 3600, "00:01:00;04"},
-        {0, false, 30, "00:00:01:00"},        {25, false, 25LL * 3600 * 101, "101:00:00:00"},
+        {29.97, true, 1800, "00:01:00;02"}, {29.97, true, 17982, "00:10:00;00"},
+        {29.97, true, 1799, "00:00:59;29"}, {29.97, false, 1800, "00:01:00:00"},
+        {25, true, 1800, "00:01:12:00"},    {59.94, true, 3600, "00:01:00;04"},
+        {0, false, 30, "00:00:01:00"},      {25, false, 25LL * 3600 * 101, "101:00:00:00"},
     };
     for (const TimecodeCase& c : cases) {
         rate = c.rate;
@@ -169,9 +169,12 @@ TEST(AsRunNames, RangesAreReadFromLooseText)
 {
     using asrun::RangeKind;
     const std::pair<const char*, RangeKind> cases[] = {
-        {"Last Recording", RangeKind::LastRecording}, {"ALL", RangeKind::WholeSession},
-        {"my stream", RangeKind::LastStream},         {"Whole Session", RangeKind::WholeSession},
-        {"", RangeKind::LastStream},                  {"pdf", RangeKind::LastStream},
+        {"Last Recording", RangeKind::LastRecording},
+        {"ALL", RangeKind::WholeSession},
+        {"my stream", RangeKind::LastStream},
+        {"Whole Session", RangeKind::WholeSession},
+        {"", RangeKind::LastStream},
+        {"pdf", RangeKind::LastStream},
     };
     for (const auto& [text, kind] : cases)
         EXPECT_EQ(asrun::parseRange(text, RangeKind::LastStream), kind) << text;

@@ -29,10 +29,14 @@ TEST_F(AsRunTest, TheRoutePicksItsDocumentByTheLastSegment)
 {
     log.start();
     const std::pair<const char*, const char*> cases[] = {
-        {"/asrun", "application/json"},          {"/asrun/", "application/json"},
-        {"/asrun/anything", "application/json"}, {"/asrun/csv/", "text/csv; charset=utf-8"},
-        {"/asrun/edl", "text/plain; charset=utf-8"}, {"/asrun/fcpxml", "application/xml"},
-        {"/asrun/chapters", "text/plain; charset=utf-8"}, {"/asrun/screentime", "text/csv; charset=utf-8"},
+        {"/asrun", "application/json"},
+        {"/asrun/", "application/json"},
+        {"/asrun/anything", "application/json"},
+        {"/asrun/csv/", "text/csv; charset=utf-8"},
+        {"/asrun/edl", "text/plain; charset=utf-8"},
+        {"/asrun/fcpxml", "application/xml"},
+        {"/asrun/chapters", "text/plain; charset=utf-8"},
+        {"/asrun/screentime", "text/csv; charset=utf-8"},
         {"/asrun/EDL", "application/json"},
     };
     for (const auto& [path, type] : cases)
@@ -70,7 +74,9 @@ TEST_F(AsRunTest, TheEventListHoldsTheNewestThousandWithTwelveKeys)
     EXPECT_EQ(list.back()["id"], 1499);
     EXPECT_EQ(list.back().size(), 12u);
     EXPECT_TRUE(list.back()["durationMs"].is_null());
-    EXPECT_EQ(list.back()["details"], "m\xEF\xBF\xBD" "1497");
+    EXPECT_EQ(list.back()["details"],
+              "m\xEF\xBF\xBD"
+              "1497");
     EXPECT_EQ(list.back()["time"], "2026-03-01T12:00:01.234");
     EXPECT_TRUE(list.back()["transitionMs"].is_number_float());
     EXPECT_EQ(list.back()["kind"], "Marker");

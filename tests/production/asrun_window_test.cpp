@@ -102,7 +102,7 @@ TEST(AsRunChart, BarsScaleToTheLargestShareAndBlackIsGrey)
     chart.resize(1000, 80);
     const QImage image = chart.grab().toImage();
     const int track = 1000 - 434;
-    EXPECT_EQ(image.pixelColor(202 + track - 2, 18), QColor("#4A5058"));      // the black row fills the track
+    EXPECT_EQ(image.pixelColor(202 + track - 2, 18), QColor("#4A5058"));           // the black row fills the track
     EXPECT_EQ(image.pixelColor(202 + track / 2 - 3, 26 + 18), QColor("#1F6FB0"));  // half the share, half the track
     EXPECT_EQ(image.pixelColor(202 + track / 2 + 3, 26 + 18), QColor("#161C22"));
     EXPECT_EQ(insight::durationText(25 * 3600e3 + 61e3), "25:01:01");
