@@ -6,6 +6,7 @@
 #include "model/api_error.h"
 #include "model/folders.h"
 #include "model/store.h"
+#include "production/insight/daily_csv_writer.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -115,17 +116,15 @@ std::string csvField(const std::string& text)
 void Log::writeDailyCsv(const Event& event) const
 {
     const QString folder = (env_.dataFolder ? env_.dataFolder() : dataFolder()) + QStringLiteral("/asrun");
-    QDir().mkpath(folder);
     const QString path = folder + QStringLiteral("/asrun-") +
                          QString::fromStdString(formatLocalTime(event.time, "yyyy-MM-dd")) + QStringLiteral(".csv");
-    const bool existed = QFileInfo::exists(path);
-    QFile file(path);
-    if (!file.open(QIODevice::Append | QIODevice::Text))
-        return;
-    std::string text = existed ? std::string() : std::string(kDailyHeader);
     LocalTimes times;
-    text += leadingColumns(*this, times, event) + (event.recording ? "1" : "0") + "\n";
-    file.write(text.data(), qint64(text.size()));
+    daily_->append(path, kDailyHeader, leadingColumns(*this, times, event) + (event.recording ? "1" : "0") + "\n");
+}
+
+void Log::flushDailyCsv() const
+{
+    daily_->flush();
 }
 
 std::string Log::exportCsv() const

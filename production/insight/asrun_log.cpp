@@ -5,6 +5,7 @@
 
 #include "model/settings_ext.h"
 #include "model/store.h"
+#include "production/insight/daily_csv_writer.h"
 
 #include <QDateTime>
 
@@ -171,6 +172,12 @@ void fillInput(const Store& store, Event& event, const std::string& key)
         event.inputNumber = input->number;
     }
 }
+
+Log::Log() : daily_(std::make_unique<DailyCsvWriter>()) {}
+
+Log::Log(LogEnv env) : env_(std::move(env)), daily_(std::make_unique<DailyCsvWriter>()) {}
+
+Log::~Log() = default;
 
 Log& Log::instance()
 {

@@ -14,6 +14,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -49,10 +50,15 @@ inline constexpr std::size_t kTrimEvents = 10000;
 inline constexpr double kMarkerShowMs = 2000;
 inline constexpr double kDebounceMs = 150;
 
+class DailyCsvWriter;
+
 class Log {
 public:
-    Log() = default;
-    explicit Log(LogEnv env) : env_(std::move(env)) {}
+    Log();
+    explicit Log(LogEnv env);
+    ~Log();
+    Log(const Log&) = delete;
+    Log& operator=(const Log&) = delete;
 
     // The process-wide log, made on first use; the insight module attaches it.
     static Log& instance();
@@ -95,8 +101,10 @@ public:
     std::vector<Cut> cuts(double from, double to) const;
     std::optional<Take> bestTake(double from, double to) const;
 
-    // Files (asrun_files.cpp) and exports.
+    // Files (asrun_files.cpp) and exports. The daily file is written on a
+    // thread of its own; flushDailyCsv returns once it holds every event.
     void writeDailyCsv(const Event& event) const;
+    void flushDailyCsv() const;
     std::string exportCsv() const;
     std::string exportEdl(RangeKind range) const;
     std::string exportFcpxml(RangeKind range) const;
@@ -130,6 +138,7 @@ private:
     std::string effectForFunction(const std::string& name) const;
 
     LogEnv env_;
+    std::unique_ptr<DailyCsvWriter> daily_;
     std::vector<Event> events_;
     std::uint64_t nextId_ = 0;
     std::uint64_t revision_ = 0;

@@ -195,6 +195,7 @@ TEST_F(AsRunTest, FunctionsAreLoggedOnlyWhenAskedAndSecretsNever)
     for (const char* hidden : {"AddMarker", "AsRunLogClear", "__Probe"})
         log.onFunction(makeFunctionCall(hidden));
     EXPECT_EQ(log.events().back().event, "StreamingSetKey");
+    log.flushDailyCsv();
     QFile daily(folder + "/asrun/asrun-2026-03-01.csv");
     ASSERT_TRUE(daily.open(QIODevice::ReadOnly));
     EXPECT_FALSE(daily.readAll().contains("live_secret"));
@@ -240,6 +241,7 @@ TEST_F(AsRunTest, TheDailyFileTurnsAtLocalMidnight)
         log.addMarker("late");
         clock += 200;
         log.addMarker("early");
+        log.flushDailyCsv();
         QFile first(folder + "/asrun/asrun-2026-03-01.csv"), second(folder + "/asrun/asrun-2026-03-02.csv");
         ASSERT_TRUE(first.open(QIODevice::ReadOnly)) << zone;
         ASSERT_TRUE(second.open(QIODevice::ReadOnly)) << zone;
@@ -259,6 +261,7 @@ TEST_F(AsRunTest, AnUnwritableDataFolderLeavesTheLogGoing)
     folder += "/blocked";  // a file where the folder should be
     log.start();
     log.addMarker("still logged");
+    log.flushDailyCsv();
     EXPECT_EQ(log.events().back().details, "still logged");
     EXPECT_FALSE(QFile::exists(folder + "/asrun"));
 }

@@ -268,6 +268,7 @@ TEST_F(AsRunTest, TheCsvExportHasADurationAndTheDailyFileNone)
               "Date,Time,Timecode,Event,Input Number,Input,Details,Effect,Transition (ms),Duration,Recording\n"
               "2026-03-01,12:00:00.000,00:00:00:00,Session Started,,,Preset: Untitled,,,,0\n"
               "2026-03-01,12:00:00.000,00:00:00:00,Program,1,Camera 1,On air at start-up,Cut,,00:00:02:00,0\n");
+    log.flushDailyCsv();
     QFile daily(folder + "/asrun/asrun-2026-03-01.csv");
     ASSERT_TRUE(daily.open(QIODevice::ReadOnly));
     EXPECT_EQ(daily.readAll().toStdString(),
