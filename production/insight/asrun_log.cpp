@@ -113,15 +113,14 @@ RangeKind parseRange(std::string_view text, RangeKind fallback)
 Options readOptions(const Store& store)
 {
     Options options;
-    const Json& ext = store.settings.ext.object();
-    const auto it = ext.find(kOptionsKey);
-    if (it != ext.end() && it->is_object()) {
-        readMember(*it, "dailyCsv", options.dailyCsv);
-        readMember(*it, "logFunctions", options.logFunctions);
-        readMember(*it, "dropFrame", options.dropFrame);
-        readMember(*it, "chaptersProgram", options.chaptersProgram);
-        readMember(*it, "chapterGap", options.chapterGap);
-        readMember(*it, "exportFolder", options.exportFolder);
+    const Json stored = settingsExt(store, kOptionsKey);
+    if (stored.is_object()) {
+        readMember(stored, "dailyCsv", options.dailyCsv);
+        readMember(stored, "logFunctions", options.logFunctions);
+        readMember(stored, "dropFrame", options.dropFrame);
+        readMember(stored, "chaptersProgram", options.chaptersProgram);
+        readMember(stored, "chapterGap", options.chapterGap);
+        readMember(stored, "exportFolder", options.exportFolder);
     }
     if (!std::isfinite(options.chapterGap))
         options.chapterGap = 10;
