@@ -8,8 +8,15 @@
 #include "production/insight/screen_time_chart.h"
 #include "support/own_registries.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
 #include <QImage>
+#include <QMenu>
+#include <QPushButton>
+#include <QTimer>
+#include <QUrl>
 #include <QWidget>
 
 namespace kvn::test {
@@ -111,3 +118,68 @@ TEST(AsRunChart, BarsScaleToTheLargestShareAndBlackIsGrey)
 }  // namespace
 
 }  // namespace kvn::test
+
+namespace kvn::test {
+
+namespace {
+
+// Opens the button's menu, notes its entries and triggers `entry`.
+QStringList pickFromMenu(QWidget* window, const QString& button, const QString& entry)
+{
+    QStringList texts;
+    QTimer::singleShot(100, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (QAction* action : menu->actions())
+            texts << action->text();
+        for (QAction* action : menu->actions())
+            if (action->text() == entry)
+                action->trigger();
+        menu->close();
+    });
+    for (QPushButton* candidate : window->findChildren<QPushButton*>())
+        if (candidate->text() == button)
+            candidate->click();
+    return texts;
+}
+
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public Q_SLOTS:
+    void open(const QUrl& url) { opened << url; }
+};
+
+TEST_F(AsRunTest, TheOptionsMenuTogglesOptionsAndOpensTheDailyFolder)
+{
+    log.start();
+    insight::openAsRunLog(log, QStringLiteral("Log"));
+    QWidget* window = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible() && top->windowTitle().startsWith(QStringLiteral("As-Run Log (")))
+            window = top;
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("As-Run Log (1 event)"));
+
+    const QStringList entries = pickFromMenu(window, QStringLiteral("Options ▾"), QStringLiteral("Log API / Shortcut Functions"));
+    EXPECT_TRUE(entries.contains(QStringLiteral("Export Folder: Recording Folder...")));
+    EXPECT_FALSE(entries.contains(QStringLiteral("Use Recording Folder")));
+    EXPECT_TRUE(asrun::readOptions(store).logFunctions);
+
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+    pickFromMenu(window, QStringLiteral("Options ▾"), QStringLiteral("Open Daily Log Folder"));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    ASSERT_EQ(catcher.opened.size(), 1);
+    EXPECT_EQ(catcher.opened[0].toLocalFile(), folder + QStringLiteral("/asrun"));
+    EXPECT_TRUE(QDir(folder + QStringLiteral("/asrun")).exists());
+    closeAll();
+}
+
+}  // namespace
+
+}  // namespace kvn::test
+
+#include "asrun_window_test.moc"
