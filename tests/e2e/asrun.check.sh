@@ -23,14 +23,21 @@ esac
 
 python3 - "$edl" <<'PY' || fail "the CSV and the EDL disagree"
 import csv, glob, re, sys
-files = glob.glob("data/asrun/asrun-*.csv")
-assert len(files) == 1, files
-with open(files[0], newline="", encoding="utf-8") as f:
-    rows = list(csv.DictReader(f))
+# One file per local day: a run across midnight has two.
+rows = []
+for name in sorted(glob.glob("data/asrun/asrun-*.csv")):
+    with open(name, newline="", encoding="utf-8") as f:
+        rows += list(csv.DictReader(f))
 assert rows and list(rows[0].keys())[:4] == ["Date", "Time", "Timecode", "Event"], rows[:1]
 events = [r["Event"] for r in rows]
 for wanted in ["Session Started", "Program", "Overlay 1 In", "Fade To Black On", "Fade To Black Off", "Marker"]:
     assert wanted in events, (wanted, events)
+# The same events with the same timecodes as the lines on standard output, in order.
+printed = [l for l in open("output.txt", encoding="utf-8", errors="replace").read().splitlines()
+           if l.startswith("[asrun] ") and not l.startswith("[asrun] exported ")]
+assert len(printed) == len(rows), (len(printed), len(rows))
+for line, r in zip(printed, rows):
+    assert line.startswith("[asrun] %s %s " % (r["Timecode"], r["Event"])), (line, r)
 marker = [r for r in rows if r["Event"] == "Marker"][-1]
 assert marker["Details"] == "intro", marker
 # The cuts as the log derives them: program and fade-to-black rows, in time
