@@ -197,8 +197,9 @@ std::string defaultExportPath(const Store& store, const std::string& label, cons
 // folder …" / "Unable to write …".
 std::string writeExportFile(const std::string& path, const std::string& content);
 
-// The outputs' statistics as parsed JSON text (asrun_capture.cpp reads it).
-// Helpers of the exports.
+// Helpers of the exports: the EDL's reel of a cut (new names recorded in
+// `reels`), FCPXML's rational times and rate fractions, and XML escaping
+// (C0 controls but TAB, LF and CR dropped, bad UTF-8 as U+FFFD).
 std::string reelName(const Cut& cut, std::map<std::string, std::string>& reels);
 std::string rationalTime(std::int64_t frames, std::int64_t numerator, std::int64_t denominator);
 struct Fraction {
