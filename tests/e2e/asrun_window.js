@@ -50,6 +50,10 @@ kvn.openDialog("screenTime");
 kvn.sleep(300);
 expectEqual(titled(W).length, 1, "still one As-Run Log window");
 expectEqual(kvn.widgetProperty(W, "asrunTabs", "currentIndex"), "1", "Screen Time opened its tab");
+// No recording yet: the whole session, with the start-up input (removed since, listed as logged) and Red Cam.
+var shares = kvn.tableRows(W).split("\n");
+expectTrue(shares.some(function (row) { return row.indexOf("1  Red Cam \u00A6 ") === 0; }),
+           "the screen-time rows: " + shares);
 kvn.openDialog("asRunLog");
 kvn.sleep(200);
 expectEqual(kvn.widgetProperty(W, "asrunTabs", "currentIndex"), "0", "the Log tab again");
