@@ -260,9 +260,14 @@ std::string Log::exportFcpxml(RangeKind range) const
         std::string text;
         auto it = std::partition_point(rangeMarkers.begin(), rangeMarkers.end(),
                                        [&](const auto& marker) { return marker.first < item.offset; });
-        for (; it != rangeMarkers.end() && it->first < item.offset + item.duration; ++it)
-            text += indent(14) + "<marker" + attr("start", rt(it->first - item.offset + base)) +
-                    attr("duration", rt(1)) + attr("value", it->second) + "/>\n";
+        for (; it != rangeMarkers.end() && it->first < item.offset + item.duration; ++it) {
+            text += indent(14);
+            text += "<marker";
+            text += attr("start", rt(it->first - item.offset + base));
+            text += attr("duration", rt(1));
+            text += attr("value", it->second);
+            text += "/>\n";
+        }
         return text;
     };
     int styles = 1;

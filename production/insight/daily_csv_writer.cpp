@@ -11,17 +11,17 @@
 
 namespace kvn::asrun {
 
-namespace {
-
-struct Line {
+struct DailyCsvLine {
     QString path;
     std::string header;
     std::string text;
 };
 
+namespace {
+
 // Writer thread: open, write and close per line, as the file is shared with
 // whoever reads it while the show runs.
-void writeLine(const Line& line)
+void writeLine(const DailyCsvLine& line)
 {
     QDir().mkpath(QFileInfo(line.path).absolutePath());
     const bool existed = QFileInfo::exists(line.path);
@@ -39,7 +39,7 @@ struct DailyCsvWriter::Impl {
     std::mutex mutex;
     std::condition_variable wake;
     std::condition_variable drained;
-    std::deque<Line> queue;
+    std::deque<DailyCsvLine> queue;
     bool writing = false;
     bool stopping = false;
     std::thread thread;
@@ -51,7 +51,7 @@ struct DailyCsvWriter::Impl {
             wake.wait(lock, [this] { return stopping || !queue.empty(); });
             if (queue.empty())
                 return;
-            Line line = std::move(queue.front());
+            DailyCsvLine line = std::move(queue.front());
             queue.pop_front();
             writing = true;
             lock.unlock();
