@@ -73,7 +73,8 @@ std::string Log::exportEdl(RangeKind range) const
     const std::optional<Take> take = bestTake(span.from, span.to);
     std::string text =
         "TITLE: " + flattenText(presetName()) + " As-Run " + formatLocalTime(span.from, "yyyy-MM-dd HH:mm:ss") + "\n";
-    text += std::string("FCM: ") + (dropFrameMode() ? "DROP FRAME" : "NON-DROP FRAME") + "\n\n";
+    const Timecoder tc = timecoder();
+    text += std::string("FCM: ") + (tc.dropFrame ? "DROP FRAME" : "NON-DROP FRAME") + "\n\n";
     std::map<std::string, std::string> reels;
     int counter = 0;
     std::string previousReel, previousClip;
@@ -89,7 +90,8 @@ std::string Log::exportEdl(RangeKind range) const
         std::int64_t length = 0;
         if (!first && cut.transition != "Cut")
             length = std::min(out - in, toFrames(cut.transitionMs));
-        const std::string tcIn = timecode(in), tcOut = timecode(out);
+        const std::string tcIn = tc.frames(in);
+        const std::string tcOut = tc.frames(out);
         if (length >= 1) {
             text += eventLine(number, previousReel, "C", 0, tcIn, tcIn);
             text += eventLine(number, reel, "D", length, tcIn, tcOut);
@@ -110,7 +112,7 @@ std::string Log::exportEdl(RangeKind range) const
             std::partition_point(events_.begin(), events_.end(), [&](const Event& e) { return e.time < markersFrom; });
         for (; it != events_.end() && it->time < cut.end && it->time <= span.to; ++it)
             if (it->kind == EventKind::Marker)
-                text += "* LOC: " + timecodeForMs(it->time - span.from) + " YELLOW  " + flattenText(it->details) + "\n";
+                text += "* LOC: " + tc.ms(it->time - span.from) + " YELLOW  " + flattenText(it->details) + "\n";
         text += "\n";
         previousReel = reel;
         previousClip = clip;

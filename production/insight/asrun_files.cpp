@@ -52,10 +52,10 @@ private:
 };
 
 // The columns up to Transition (ms), each followed by a comma.
-std::string leadingColumns(const Log& log, LocalTimes& times, const Event& e)
+std::string leadingColumns(const Timecoder& tc, LocalTimes& times, const Event& e)
 {
     std::string line = times.columns(e.time);
-    line += log.eventTimecode(e) + ",";
+    line += tc.event(e) + ",";
     line += csvField(e.event) + ",";
     line += (e.inputNumber != 0 ? std::to_string(e.inputNumber) : std::string()) + ",";
     line += csvField(e.inputTitle) + ",";
@@ -119,7 +119,7 @@ void Log::writeDailyCsv(const Event& event) const
     const QString path = folder + QStringLiteral("/asrun-") +
                          QString::fromStdString(formatLocalTime(event.time, "yyyy-MM-dd")) + QStringLiteral(".csv");
     LocalTimes times;
-    daily_->append(path, kDailyHeader, leadingColumns(*this, times, event) + (event.recording ? "1" : "0") + "\n");
+    daily_->append(path, kDailyHeader, leadingColumns(timecoder(), times, event) + (event.recording ? "1" : "0") + "\n");
 }
 
 void Log::flushDailyCsv() const
@@ -132,11 +132,12 @@ std::string Log::exportCsv() const
     std::string text = kExportHeader;
     const std::vector<double> lengths = durations();
     LocalTimes times;
+    const Timecoder tc = timecoder();
     text.reserve(events_.size() * 80);
     for (std::size_t i = 0; i < events_.size(); ++i) {
         const Event& e = events_[i];
-        text += leadingColumns(*this, times, e);
-        text += (lengths[i] >= 0 ? timecodeForMs(lengths[i]) : std::string()) + ",";
+        text += leadingColumns(tc, times, e);
+        text += (lengths[i] >= 0 ? tc.ms(lengths[i]) : std::string()) + ",";
         text += e.recording ? "1\n" : "0\n";
     }
     return text;

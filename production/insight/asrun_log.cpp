@@ -386,12 +386,20 @@ bool Log::dropFrameMode() const
 
 std::string Log::timecode(std::int64_t f) const
 {
-    const double r = frameRate();
-    const std::int64_t n = std::max<std::int64_t>(1, std::lround(r));
-    const bool drop = dropFrameMode();
-    if (drop) {
+    return timecoder().frames(f);
+}
+
+std::int64_t Timecoder::toFrames(double ms) const
+{
+    return std::llround(std::max(ms, 0.0) * rate / 1000.0);
+}
+
+std::string Timecoder::frames(std::int64_t f) const
+{
+    const std::int64_t n = std::max<std::int64_t>(1, std::lround(rate));
+    if (dropFrame) {
         const std::int64_t d = n == 60 ? 4 : 2;
-        const std::int64_t perTen = std::llround(r * 600);
+        const std::int64_t perTen = std::llround(rate * 600);
         const std::int64_t q = f / perTen, m = f % perTen;
         f += 9 * d * q;
         if (m > d)
@@ -399,8 +407,8 @@ std::string Log::timecode(std::int64_t f) const
     }
     char text[64];
     std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld%c%02lld", static_cast<long long>(f / (3600 * n)),
-                  static_cast<long long>((f / (60 * n)) % 60), static_cast<long long>((f / n) % 60), drop ? ';' : ':',
-                  static_cast<long long>(f % n));
+                  static_cast<long long>((f / (60 * n)) % 60), static_cast<long long>((f / n) % 60),
+                  dropFrame ? ';' : ':', static_cast<long long>(f % n));
     return text;
 }
 

@@ -52,6 +52,18 @@ inline constexpr double kDebounceMs = 150;
 
 class DailyCsvWriter;
 
+// The timecode rule as it stands now (the rate and the drop-frame mode),
+// read once for loops that make many timecodes.
+struct Timecoder {
+    double rate = 29.97;
+    bool dropFrame = false;
+
+    std::string frames(std::int64_t frames) const;
+    std::int64_t toFrames(double ms) const;
+    std::string ms(double ms) const { return frames(toFrames(ms)); }
+    std::string event(const Event& e) const { return ms(e.time - e.origin); }
+};
+
 class Log {
 public:
     Log();
@@ -84,6 +96,7 @@ public:
     // (when given) is set for the events still open.
     std::vector<double> durations(std::vector<bool>* running = nullptr) const;
 
+    Timecoder timecoder() const { return {frameRate(), dropFrameMode()}; }
     std::string timecode(std::int64_t frames) const;
     std::string timecodeForMs(double ms) const;
     std::string eventTimecode(const Event& event) const { return timecodeForMs(event.time - event.origin); }

@@ -21,14 +21,14 @@ namespace {
 
 constexpr std::size_t kListedEvents = 1000;
 
-Json eventObject(const asrun::Log& log, const asrun::Event& e, double duration)
+Json eventObject(const asrun::Timecoder& tc, const asrun::Event& e, double duration)
 {
     return Json{
         {"id", e.id},
         {"time", QDateTime::fromMSecsSinceEpoch(qint64(e.time))
                      .toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"))
                      .toStdString()},
-        {"timecode", log.eventTimecode(e)},
+        {"timecode", tc.event(e)},
         {"kind", asrun::kindName(int(e.kind))},
         {"event", e.event},
         {"input", e.inputNumber},
@@ -60,9 +60,10 @@ HttpReply asRunRoute(const asrun::Log& log, const HttpRequest& request)
     }
     const std::vector<double> durations = log.durations();
     const auto& events = log.events();
+    const asrun::Timecoder tc = log.timecoder();
     Json list = Json::array();
     for (std::size_t i = events.size() > kListedEvents ? events.size() - kListedEvents : 0; i < events.size(); ++i)
-        list.push_back(eventObject(log, events[i], durations[i]));
+        list.push_back(eventObject(tc, events[i], durations[i]));
     // Titles and details come from outside: bad UTF-8 becomes U+FFFD, never an error.
     reply.body = list.dump(-1, ' ', false, Json::error_handler_t::replace);
     return reply;
