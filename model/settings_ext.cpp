@@ -6,6 +6,13 @@
 
 namespace kvn {
 
+Json settingsExt(const Store& store, const std::string& key)
+{
+    const Json& ext = store.settings.ext.object();
+    const auto it = ext.find(key);
+    return it == ext.end() ? Json() : *it;
+}
+
 void setSettingsExt(Store& store, const std::string& key, const Json& value)
 {
     store.patchSettings([&](AppSettings& settings) { settings.ext.editObject()[key] = value; });

@@ -41,6 +41,8 @@ protected:
             outcome.exitCode = kavren.exitCode();
         }
         outcome.lines = QString::fromUtf8(kavren.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        // The as-run log prints every event it logs; these tests judge the harness's own lines.
+        outcome.lines.removeIf([](const QString& line) { return line.startsWith(QStringLiteral("[asrun] ")); });
         outcome.errors = QString::fromUtf8(kavren.readAllStandardError());
         return outcome;
     }

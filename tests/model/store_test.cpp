@@ -275,6 +275,8 @@ TEST_F(StoreTest, SettingsExtMemberIsPatchedIn)
     EXPECT_EQ(settingsChanged.count(), 2);
     EXPECT_EQ(store.settings.ext.get(),
               (Json{{"monitors", {{"centreMeter", "Off"}}}, {"decklink", {{"latency", "Low"}}}}));
+    EXPECT_EQ(settingsExt(store, "decklink"), (Json{{"latency", "Low"}}));
+    EXPECT_TRUE(settingsExt(store, "absent").is_null());
 }
 
 }  // namespace kvn
