@@ -287,12 +287,12 @@ TEST_F(InputSettingsWindowTest, OneWindowPerInputWithTheModuleTabsAfterGeneral)
     InputSettingsWindow* window = open(clock);
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Input: 1 Tick"));
-    EXPECT_EQ(tabTitles(window), (QStringList{"General", "Clock", "Advanced"}));
+    EXPECT_EQ(tabTitles(window), (QStringList{"General", "Clock", "Triggers", "Tally Lights", "PTZ", "Advanced"}));
     EXPECT_EQ(checkedTab(window), QStringLiteral("General"));
     EXPECT_EQ(open(clock, QStringLiteral("Clock")), window);  // raised, on the tab
     EXPECT_EQ(checkedTab(window), QStringLiteral("Clock"));
     EXPECT_NE(withText<QLabel>(window, QStringLiteral("clock page")), nullptr);
-    EXPECT_EQ(tabTitles(open(other)), (QStringList{"General", "Advanced"}));
+    EXPECT_EQ(tabTitles(open(other)), (QStringList{"General", "Triggers", "Tally Lights", "PTZ", "Advanced"}));
 
     open(clock, QStringLiteral("Nope"));  // no such tab: none checked, the page stays
     EXPECT_EQ(checkedTab(window), QString());
