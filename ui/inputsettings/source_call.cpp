@@ -179,6 +179,7 @@ void InputSettingsWindow::buildCallSection(QGroupBox* box)
     hostWidgets.insert(hostWidgets.end(), quality.begin(), quality.end());
 
     auto* reconnect = new QPushButton(QStringLiteral("Reconnect guest"), box);
+    reconnect->setObjectName(QStringLiteral("callReconnect"));
     auto* reconnectRow = hbox();
     reconnectRow->addWidget(reconnect);
     reconnectRow->addStretch(1);

@@ -95,8 +95,10 @@ void InputSettingsWindow::buildWebPageSection(QGroupBox* box)
     // there stays until Apply stores it.
     auto loaded = std::make_shared<bool>(false);
     onRefresh([=, this](const InputState& in) {
+        // The web page module keeps the page's address in the path; a url
+        // (a preset's) comes first.
         if (!hasEditFocus(url))
-            showText(url, QString::fromStdString(in.source.url.value_or("")));
+            showText(url, QString::fromStdString(in.source.url.value_or(in.source.path.value_or(""))));
         if (*loaded)
             return;
         *loaded = true;
