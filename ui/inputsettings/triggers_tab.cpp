@@ -27,6 +27,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <memory>
+#include <tuple>
 #include <utility>
 
 namespace kvn {
@@ -46,18 +48,26 @@ QComboBox* editorCombo(QWidget* parent)
 }
 
 // "Self", "Preview", "Output", then every input; the chosen entry stays
-// chosen while its data is still there.
+// chosen while its data is still there. Entries already so are kept.
 void fillTargets(QComboBox* combo, const std::vector<InputState>& inputs)
 {
+    std::vector<std::pair<QString, QString>> wanted{{QStringLiteral("Self"), QStringLiteral("Self")},
+                                                    {QStringLiteral("Preview"), QStringLiteral("0")},
+                                                    {QStringLiteral("Output"), QStringLiteral("-1")}};
+    for (const InputState& input : inputs)
+        wanted.emplace_back(QStringLiteral("%1 %2").arg(input.number).arg(QString::fromStdString(input.title)),
+                            QString::fromStdString(input.key));
+    bool same = combo->count() == int(wanted.size());
+    for (int i = 0; same && i < combo->count(); ++i)
+        same = combo->itemText(i) == wanted[std::size_t(i)].first
+               && combo->itemData(i).toString() == wanted[std::size_t(i)].second;
+    if (same)
+        return;
     const QString chosen = combo->currentData().toString();
     const QSignalBlocker blocker(combo);
     combo->clear();
-    combo->addItem(QStringLiteral("Self"), QStringLiteral("Self"));
-    combo->addItem(QStringLiteral("Preview"), QStringLiteral("0"));
-    combo->addItem(QStringLiteral("Output"), QStringLiteral("-1"));
-    for (const InputState& input : inputs)
-        combo->addItem(QStringLiteral("%1 %2").arg(input.number).arg(QString::fromStdString(input.title)),
-                       QString::fromStdString(input.key));
+    for (const auto& [text, data] : wanted)
+        combo->addItem(text, data);
     combo->setCurrentIndex(std::max(combo->findData(chosen), 0));
 }
 
@@ -106,6 +116,32 @@ void showTriggers(QTableWidget* table, const std::vector<InputTrigger>& triggers
     if (current >= 0 && current < table->rowCount())
         table->selectRow(current);
 }
+
+// What the table was last set from: while the triggers and the inputs
+// their targets name are the same, the table needs no comparing.
+struct ShownTriggers {
+    std::vector<InputTrigger> triggers;
+    std::vector<std::tuple<std::string, int, std::string>> inputs;  // key, number, title
+
+    static std::vector<std::tuple<std::string, int, std::string>> of(const std::vector<InputState>& inputs)
+    {
+        std::vector<std::tuple<std::string, int, std::string>> named;
+        named.reserve(inputs.size());
+        for (const InputState& input : inputs)
+            named.emplace_back(input.key, input.number, input.title);
+        return named;
+    }
+    bool same(const std::vector<InputTrigger>& now, const std::vector<InputState>& shows) const
+    {
+        if (now != triggers || shows.size() != inputs.size())
+            return false;
+        for (std::size_t i = 0; i < shows.size(); ++i)
+            if (std::get<0>(inputs[i]) != shows[i].key || std::get<1>(inputs[i]) != shows[i].number
+                || std::get<2>(inputs[i]) != shows[i].title)
+                return false;
+        return true;
+    }
+};
 
 bool validRow(const InputState& in, int row)
 {
@@ -252,11 +288,15 @@ QWidget* InputSettingsWindow::buildTriggers()
         mix->setCurrentText(QString::number(std::max(chosen.mix, 1)));
     });
 
-    onRefresh([this, target, table](const InputState& in) {
+    auto shown = std::make_shared<ShownTriggers>();
+    onRefresh([this, target, table, shown](const InputState& in) {
         const Store& store = engine_.store();
         fillTargets(target, store.state.inputs);
+        if (shown->same(in.triggers, store.state.inputs))
+            return;
         if (!tableShows(table, in.triggers, store))
             showTriggers(table, in.triggers, store);
+        *shown = ShownTriggers{in.triggers, ShownTriggers::of(store.state.inputs)};
     });
     return widget;
 }
