@@ -15,6 +15,7 @@
 #include "model/layer_settings.h"
 #include "model/production_state.h"
 #include "model/store.h"
+#include "tests/ui/input_settings_fixture.h"
 #include "ui/inputsettings/input_settings_window.h"
 #include "ui/inputsettings/ptz_rules.h"
 #include "ui/inputsettings/serial_ports.h"
@@ -127,6 +128,11 @@ TEST(PtzRules, GroupsPlaceholdersAndSpeeds)
     EXPECT_EQ(ptzSpeedText(1), QStringLiteral("0.01"));
     EXPECT_EQ(ptzSpeedText(100), QStringLiteral("1"));
     EXPECT_EQ(ptzSpeedText(30), QStringLiteral("0.3"));
+    EXPECT_EQ(ptzConnectedToast(QStringLiteral("Panasonic CGI PTZ"), QStringLiteral("192.168.1.100")),
+              QStringLiteral("PTZ: Panasonic CGI PTZ commands go to 192.168.1.100"));
+    EXPECT_EQ(ptzConnectedToast(QStringLiteral("None"), {}),
+              QStringLiteral("PTZ: digital pan / tilt / zoom of the picture"));
+    EXPECT_EQ(ptzConnectedToast(QStringLiteral("NDI PTZ"), {}), QStringLiteral("PTZ: the NDI source is controlled over NDI"));
 }
 
 TEST(PtzRules, TheShownPartOfTheFullFrame)
@@ -150,29 +156,13 @@ TEST(PtzRules, TheShownPartOfTheFullFrame)
 
 // --- The panels and tabs on a window ---
 
-class SourcePanelsTest : public ::testing::Test {
+class SourcePanelsTest : public InputSettingsFixture {
 protected:
     SourcePanelsTest()
     {
-        store().patch([](ProductionState& show) { show.inputs.clear(); }, false);
         engine().hooks().functionObservers.push_back([this](const FunctionCall& call) { calls.push_back(call); });
     }
-    ~SourcePanelsTest() override
-    {
-        for (InputState& input : store().state.inputs)
-            if (InputSettingsWindow* window = InputSettingsWindow::find(input.key))
-                window->close();
-        settle();
-        engine().hooks().functionObservers.pop_back();
-    }
-    static Engine& engine() { return Engine::instance(); }
-    static Store& store() { return engine().store(); }
-    static void settle()
-    {
-        for (int i = 0; i < 3; ++i)
-            QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    ~SourcePanelsTest() override { engine().hooks().functionObservers.pop_back(); }
     std::string add(const std::string& type, const std::string& title, const char* json = "{}")
     {
         const std::string key = engine().inputList().addInput(type, InputSource{}, title).key;
@@ -180,20 +170,6 @@ protected:
         from_json(parseJson(json), read);
         engine().patchInput(key, [&read](InputState& in) { in = read; });
         return key;
-    }
-    InputSettingsWindow* open(const std::string& key, const QString& tab = {})
-    {
-        InputSettingsWindow::open(engine(), &tabs, key, tab);
-        settle();
-        return InputSettingsWindow::find(key);
-    }
-    template <typename T>
-    static T* withText(QWidget* root, const QString& text)
-    {
-        for (T* widget : root->findChildren<T*>())
-            if (widget->text() == text)
-                return widget;
-        return nullptr;
     }
     static QComboBox* comboWith(QWidget* root, const QString& item)
     {
@@ -219,7 +195,6 @@ protected:
         return names;
     }
 
-    InputSettingsTabRegistry tabs;
     std::vector<FunctionCall> calls;
 };
 
@@ -487,6 +462,12 @@ TEST_F(SourcePanelsTest, PtzSettingsAndTheFullFrameView)
     choose(type, QStringLiteral("Panasonic CGI PTZ"));
     settle();
     EXPECT_EQ(in(key).ptz->address, "10.1.1.1");
+
+    // A type no list entry has (a preset's): the list and the view stay as they were.
+    engine().patchInput(key, [](InputState& i) { i.ptz->deviceType = "Foo"; });
+    settle();
+    EXPECT_EQ(type->currentText(), QStringLiteral("Panasonic CGI PTZ"));
+    EXPECT_TRUE(frame->isHidden());
 }
 
 TEST_F(SourcePanelsTest, TallyPortsAndNumbers)

@@ -13,6 +13,23 @@ PtzGroup ptzGroup(const QString& deviceType)
     return deviceType == QStringLiteral("NDI PTZ") ? PtzGroup::Ndi : PtzGroup::Digital;
 }
 
+QString ptzConnectedToast(const QString& deviceType, const QString& address)
+{
+    struct Toast {
+        PtzGroup group;
+        const char* text;
+    };
+    constexpr Toast kToasts[] = {{PtzGroup::Network, "PTZ: %1 commands go to %2"},
+                                 {PtzGroup::Ndi, "PTZ: the NDI source is controlled over NDI"},
+                                 {PtzGroup::Digital, "PTZ: digital pan / tilt / zoom of the picture"}};
+    const PtzGroup group = ptzGroup(deviceType);
+    for (const Toast& toast : kToasts)
+        if (toast.group == group)
+            return group == PtzGroup::Network ? QString::fromUtf8(toast.text).arg(deviceType, address)
+                                              : QString::fromUtf8(toast.text);
+    return {};
+}
+
 QString ptzAddressPlaceholder(const QString& deviceType)
 {
     struct Suggestion {

@@ -26,6 +26,8 @@ inline constexpr std::string_view kPtzDeviceTypes[] = {
 };
 
 PtzGroup ptzGroup(const QString& deviceType);
+// The toast after Connect checked the settings of a device type.
+QString ptzConnectedToast(const QString& deviceType, const QString& address);
 // The address field's placeholder for a device type; empty for none.
 QString ptzAddressPlaceholder(const QString& deviceType);
 // The Value the move and zoom buttons send for a slider position (1 to 100).

@@ -235,16 +235,12 @@ QWidget* InputSettingsWindow::buildPtz()
         apply();
         const QString type = deviceType->currentText();
         const QString at = address->text().trimmed();
-        const PtzGroup group = ptzGroup(type);
-        if (group == PtzGroup::Network && at.isEmpty()) {
+        if (ptzGroup(type) == PtzGroup::Network && at.isEmpty()) {
             showWarning(QStringLiteral("Enter the address of the camera (IP or IP:port)."), QStringLiteral("PTZ"));
             return;
         }
         engine_.tryExecute(makeFunctionCall("PTZMoveStop", inputKey));
-        const QString toast = group == PtzGroup::Network ? QStringLiteral("PTZ: %1 commands go to %2").arg(type, at)
-                              : group == PtzGroup::Ndi   ? QStringLiteral("PTZ: the NDI source is controlled over NDI")
-                                                         : QStringLiteral("PTZ: digital pan / tilt / zoom of the picture");
-        showToast(toast, 2500);
+        showToast(ptzConnectedToast(type, at), 2500);
     });
 
     onRefresh([=, this](const InputState& in) {

@@ -260,7 +260,10 @@ QWidget* InputSettingsWindow::buildTriggers()
                 std::swap(in.triggers[std::size_t(row)], in.triggers[std::size_t(row + step)]);
         });
         // The list follows at the next refresh; the row stays the moved trigger's.
-        table->selectRow(row + step);
+        if (row + step >= 0 && row + step < table->rowCount())
+            table->selectRow(row + step);
+        else
+            table->clearSelection();
     };
     connect(up, &QPushButton::clicked, this, [move] { move(-1); });
     connect(down, &QPushButton::clicked, this, [move] { move(1); });
