@@ -71,8 +71,8 @@ function near(c, want, tolerance) {
             return false;
     return true;
 }
-function outputIs(want, point) {
-    return near(rgb(kvn.outputPixels(point || "960,540")), want, 30);
+function outputIs(want, point, tolerance) {
+    return near(rgb(kvn.outputPixels(point || "960,540")), want, tolerance || 30);
 }
 var saves = 0;
 function savePreset() {
@@ -138,7 +138,8 @@ waitFor(function () { return hasText(P, "QLabel: 1 / 3"); }, "the counter 1 / 3:
 waitFor(function () { return outputIs([255, 0, 0]); }, "the first still on the Output", 10000);
 expectTrue(kvn.click(P, "Next"), "Next");
 waitFor(function () { return hasText(P, "QLabel: 2 / 3"); }, "the counter 2 / 3");
-waitFor(function () { return outputIs([0, 255, 0]); }, "the second still on the Output", 10000);
+// Past the slide transition: the second still alone.
+waitFor(function () { return outputIs([0, 255, 0], "960,540", 4); }, "the second still on the Output", 10000);
 expectTrue(kvn.saveOutput("photos.png"), "saveOutput");
 kvn.log("expect-pixel photos.png 960,540 #00FF00 12");
 kvn.sleep(100);
@@ -301,7 +302,8 @@ var B = windowOf(page);
 expectTrue(kvn.activate(B), "the page's window active");
 kvn.hook("calls.record");
 expectTrue(kvn.typeInto(B, base + "green.html", base + "blue.html", "return"), "typing the address");
-var blueIn = waitFor(function () { return outputIs([0, 0, 255]); }, "the blue page on the Output", 30000);
+// Within 3 s on an idle machine; a starved two-core one takes far longer.
+var blueIn = waitFor(function () { return outputIs([0, 0, 255]); }, "the blue page on the Output", 60000);
 kvn.log("the typed page on air after " + blueIn + " ms");
 expectTrue(kvn.saveOutput("page.png"), "saveOutput");
 kvn.log("expect-pixel page.png 960,540 #0000FF 12");
