@@ -25,6 +25,7 @@
 #include <QVBoxLayout>
 
 #include <array>
+#include <string_view>
 
 namespace kvn {
 
@@ -36,7 +37,7 @@ constexpr int kCallFrameRates[] = {15, 25, 30, 50, 60};
 constexpr const char* kReturnVideo[] = {"Output 1", "Output 2", "Output 3", "Output 4", "None"};
 constexpr const char* kReturnAudio[] = {"Master", "Bus A", "Bus B", "Bus C", "Bus D",
                                         "Bus E",  "Bus F", "Bus G", "Headphones"};
-const QString kConnectMode = QStringLiteral("Connect to Call");
+constexpr std::string_view kConnectMode = "Connect to Call";
 
 template <std::size_t N>
 QComboBox* callTextCombo(const char* const (&items)[N], QWidget* parent)
@@ -82,7 +83,7 @@ QString callStatusText(const CallSource& call, const std::string& inputKey)
 {
     if (call.connected)
         return QStringLiteral("Connected: ") + QString::fromStdString(call.guestName);
-    if (call.tab != kConnectMode.toStdString())
+    if (call.tab != kConnectMode)
         return QStringLiteral("Waiting for guest (black until a guest joins)");
     const QString status =
         call::inputStatusHook ? QString::fromStdString(call::inputStatusHook(inputKey)) : QString();
@@ -105,7 +106,7 @@ void InputSettingsWindow::buildCallSection(QGroupBox* box)
 
     QGridLayout* settings = grid();
     auto* mode = new QComboBox(box);
-    mode->addItems({QStringLiteral("Host a Call"), kConnectMode});
+    mode->addItems({QStringLiteral("Host a Call"), QStringLiteral("Connect to Call")});
     auto* callId = label({});
     callId->setTextInteractionFlags(Qt::TextSelectableByMouse);
     callId->setTextFormat(Qt::RichText);
@@ -240,8 +241,8 @@ void InputSettingsWindow::buildCallSection(QGroupBox* box)
         if (!in.source.call)
             return;  // the first edit makes the record
         const CallSource& c = *in.source.call;
-        const bool connectMode = c.tab == kConnectMode.toStdString();
-        setComboData(mode, connectMode ? kConnectMode : QStringLiteral("Host a Call"));
+        const bool connectMode = c.tab == kConnectMode;
+        setComboData(mode, connectMode ? QStringLiteral("Connect to Call") : QStringLiteral("Host a Call"));
         for (QWidget* widget : connectWidgets)
             widget->setVisible(connectMode);
         for (QWidget* widget : hostWidgets)
