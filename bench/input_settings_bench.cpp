@@ -4,9 +4,14 @@
 // a change), against the floor of one refresher that sets nothing (the
 // input found by key among the 100 and one call). Needs an X display:
 // xvfb-run -a env QT_QPA_PLATFORM=xcb build-bench/bench/bench_input_settings
+//
+// The Triggers tab's refresh with 500 unchanged triggers (the table is
+// compared, not rebuilt) beside a refresh that rebuilds the table each
+// time (one trigger's value changes), read as a ratio.
 #include "bench_main.h"
 #include "busy_show.h"
 #include "engine/engine.h"
+#include "model/input_records.h"
 #include "model/input_state.h"
 #include "model/production_state.h"
 #include "model/store.h"
@@ -64,6 +69,45 @@ void BM_FloorOneEmptyRefresher(benchmark::State& state)
     }
 }
 BENCHMARK(BM_FloorOneEmptyRefresher)->Unit(benchmark::kMicrosecond);
+
+// The clip with 500 triggers aimed at inputs by number, key and title.
+void giveTriggers(Rig& rig)
+{
+    kvn::InputState* clip = rig.store.inputByKey(rig.clip);
+    clip->triggers.clear();
+    for (int i = 0; i < 500; ++i)
+        clip->triggers.push_back({.trigger = "OnTransitionIn",
+                                  .function = i % 2 ? "Cut" : "Fade",
+                                  .input = i % 3 ? std::to_string(i % 100 + 1) : rig.store.state.inputs[i % 100].key,
+                                  .duration = 500,
+                                  .delay = double(i),
+                                  .value = "v" + std::to_string(i),
+                                  .mix = i % 16,
+                                  .enabled = i % 5 != 0});
+}
+
+void triggersRefresh(benchmark::State& state, bool rebuild)
+{
+    Rig& rig = *theRig;
+    giveTriggers(rig);
+    kvn::InputSettingsWindow window(*rig.engine, nullptr, rig.clip, nullptr);
+    window.showTab(QStringLiteral("Triggers"));
+    window.show();
+    QApplication::processEvents();
+    int round = 0;
+    for (auto _ : state) {
+        if (rebuild)
+            rig.store.inputByKey(rig.clip)->triggers[250].value = ++round % 2 ? "a" : "b";
+        window.refresh();
+    }
+    rig.store.inputByKey(rig.clip)->triggers.clear();
+}
+
+void BM_TriggersRefreshUnchanged500(benchmark::State& state) { triggersRefresh(state, false); }
+BENCHMARK(BM_TriggersRefreshUnchanged500)->Unit(benchmark::kMicrosecond);
+
+void BM_TriggersRebuild500(benchmark::State& state) { triggersRefresh(state, true); }
+BENCHMARK(BM_TriggersRebuild500)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -13,6 +13,7 @@
 #include "model/input_state.h"
 #include "model/production_state.h"
 #include "model/store.h"
+#include "tests/ui/input_settings_fixture.h"
 #include "ui/inputsettings/copy_settings.h"
 #include "ui/inputsettings/input_settings_window.h"
 #include "ui/inputsettings/media_time.h"
@@ -217,47 +218,14 @@ TEST(CopySettings, TheColourGroupTakesExactlyItsThreeRecords)
 
 // --- The window ---
 
-class InputSettingsWindowTest : public ::testing::Test {
+class InputSettingsWindowTest : public InputSettingsFixture {
 protected:
-    InputSettingsWindowTest()
-    {
-        store().patch([](ProductionState& show) { show.inputs.clear(); }, false);
-        store().settings.shortcuts.clear();
-    }
-    ~InputSettingsWindowTest() override
-    {
-        for (InputState& input : store().state.inputs)
-            if (InputSettingsWindow* window = InputSettingsWindow::find(input.key))
-                window->close();
-        settle();
-    }
-    static Engine& engine() { return Engine::instance(); }
-    static Store& store() { return engine().store(); }
-    static void settle()
-    {
-        for (int i = 0; i < 3; ++i)
-            QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    InputSettingsWindowTest() { store().settings.shortcuts.clear(); }
     std::string add(const std::string& type, const std::string& title)
     {
         InputSource source;
         source.path = "/nowhere/" + title + ".mp4";
         return engine().inputList().addInput(type, source, title).key;
-    }
-    InputSettingsWindow* open(const std::string& key, const QString& tab = {})
-    {
-        InputSettingsWindow::open(engine(), &tabs, key, tab);
-        settle();
-        return InputSettingsWindow::find(key);
-    }
-    template <typename T>
-    static T* withText(QWidget* root, const QString& text)
-    {
-        for (T* widget : root->findChildren<T*>())
-            if (widget->text() == text)
-                return widget;
-        return nullptr;
     }
     static QStringList tabTitles(InputSettingsWindow* window)
     {
@@ -273,8 +241,6 @@ protected:
                 return tab.title;
         return {};
     }
-
-    InputSettingsTabRegistry tabs;
 };
 
 TEST_F(InputSettingsWindowTest, OneWindowPerInputWithTheModuleTabsAfterGeneral)
@@ -287,12 +253,12 @@ TEST_F(InputSettingsWindowTest, OneWindowPerInputWithTheModuleTabsAfterGeneral)
     InputSettingsWindow* window = open(clock);
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Input: 1 Tick"));
-    EXPECT_EQ(tabTitles(window), (QStringList{"General", "Clock", "Advanced"}));
+    EXPECT_EQ(tabTitles(window), (QStringList{"General", "Clock", "Triggers", "Tally Lights", "PTZ", "Advanced"}));
     EXPECT_EQ(checkedTab(window), QStringLiteral("General"));
     EXPECT_EQ(open(clock, QStringLiteral("Clock")), window);  // raised, on the tab
     EXPECT_EQ(checkedTab(window), QStringLiteral("Clock"));
     EXPECT_NE(withText<QLabel>(window, QStringLiteral("clock page")), nullptr);
-    EXPECT_EQ(tabTitles(open(other)), (QStringList{"General", "Advanced"}));
+    EXPECT_EQ(tabTitles(open(other)), (QStringList{"General", "Triggers", "Tally Lights", "PTZ", "Advanced"}));
 
     open(clock, QStringLiteral("Nope"));  // no such tab: none checked, the page stays
     EXPECT_EQ(checkedTab(window), QString());

@@ -82,6 +82,9 @@ InputSettingsWindow::InputSettingsWindow(Engine& engine, const InputSettingsTabR
                         refreshAfterBuild);
         }
     }
+    addLazyPage(QStringLiteral("Triggers"), [this] { return buildTriggers(); }, {}, refreshAfterBuild);
+    addLazyPage(QStringLiteral("Tally Lights"), [this] { return buildTally(); }, {}, refreshAfterBuild);
+    addLazyPage(QStringLiteral("PTZ"), [this] { return buildPtz(); }, {}, refreshAfterBuild);
     addLazyPage(QStringLiteral("Advanced"), [this] { return buildAdvanced(); }, {}, refreshAfterBuild);
 
     auto* copyFrom = new QPushButton(QStringLiteral("Copy From..."), tabColumn);

@@ -1,6 +1,7 @@
 // The Source panel at the foot of the General tab: one section for the
 // input's kind, chosen once by the kind's descriptor (its sourcePanel), and
-// the media section with its playback bar and list editor.
+// the media section with its playback bar and list editor. The other
+// sections are in source_*.cpp.
 #include "engine/engine.h"
 #include "engine/running_sources.h"
 #include "model/function_call.h"
@@ -60,13 +61,22 @@ ListState& listOf(InputState& in)
 QWidget* InputSettingsWindow::buildSource()
 {
     using Section = void (InputSettingsWindow::*)(QGroupBox*);
-    // The sections of the other kinds are still to come: their panel is hidden.
     struct SectionRow {
         SourcePanel panel;
         Section build;
     };
     static constexpr SectionRow kSections[] = {
         {SourcePanel::Media, &InputSettingsWindow::buildMediaSection},
+        {SourcePanel::Colour, &InputSettingsWindow::buildColourSection},
+        {SourcePanel::Picture, &InputSettingsWindow::buildPictureSection},
+        {SourcePanel::Title, &InputSettingsWindow::buildTitleSection},
+        {SourcePanel::WebPage, &InputSettingsWindow::buildWebPageSection},
+        {SourcePanel::Stream, &InputSettingsWindow::buildStreamSection},
+        {SourcePanel::Capture, &InputSettingsWindow::buildCaptureSection},
+        {SourcePanel::VideoDelay, &InputSettingsWindow::buildVideoDelaySection},
+        {SourcePanel::Call, &InputSettingsWindow::buildCallSection},
+        {SourcePanel::Replay, &InputSettingsWindow::buildReplayNote},
+        {SourcePanel::Blank, &InputSettingsWindow::buildBlankNote},
     };
 
     auto* box = new QGroupBox;
