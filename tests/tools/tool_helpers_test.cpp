@@ -28,13 +28,16 @@ TEST(ToolHelpers, RaiseOrCreateKeepsOneWindowUntilItCloses)
     EXPECT_EQ(built, 1);
     EXPECT_EQ(slot.data(), first);
 
-    first->close();  // a modeless window deletes itself
+    first->close();  // a modeless window deletes itself, after a turn of the event loop
+    Window* fresh = raiseOrCreate(slot, make);  // the closing one counts as none
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_NE(fresh, first);
+    EXPECT_EQ(built, 2);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(slot.data(), fresh);
+    fresh->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(slot.isNull());
-    Window* fresh = raiseOrCreate(slot, make);
-    EXPECT_NE(fresh, nullptr);
-    EXPECT_EQ(built, 2);
-    delete fresh;
 }
 
 TEST(ToolHelpers, FormatElapsed)

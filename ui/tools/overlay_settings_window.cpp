@@ -382,6 +382,7 @@ void buildRows(QVBoxLayout* body, Form& f)
     for (int i = 0; i < kOverlayEntries; ++i)
         numbers << overlayEntryLabel(i);
     f.number = combo(110, numbers);
+    f.number->setObjectName(QStringLiteral("overlayNumber"));
     markNewFeature(f.number, "overlay.marks");
     formRow(body, QStringLiteral("Number"), {f.number});
     f.type = combo(160, {QStringLiteral("Fullscreen"), QStringLiteral("PictureInPicture")});
@@ -399,6 +400,7 @@ void buildRows(QVBoxLayout* body, Form& f)
     durGroup->addButton(f.durMs);
     durGroup->addButton(f.durFrames);
     f.hint = grey(QString());
+    f.hint->setObjectName(QStringLiteral("durationHint"));
     f.durationRow = formRow(body, QStringLiteral("Duration"),
                             {f.duration, f.durMs, f.durFrames, grey(QStringLiteral("(0 to disable)")), f.hint});
     f.stingerInput = combo(220);
@@ -475,7 +477,7 @@ Window* buildOverlaySettings(Engine& engine, int index)
 
 void openOverlaySettings(Engine& engine, int index)
 {
-    if (gOverlay) {
+    if (gOverlay && gOverlay->isVisible()) {
         gOverlay->raise();
         gOverlay->activateWindow();
         return;

@@ -11,7 +11,8 @@ namespace kvn {
 
 Window* raiseOrCreate(QPointer<Window>& slot, const std::function<Window*()>& make)
 {
-    if (slot) {
+    // A closed window lingers hidden until its deferred delete: build anew.
+    if (slot && slot->isVisible()) {
         slot->show();
         slot->raise();
         slot->activateWindow();

@@ -15,8 +15,9 @@ namespace kvn {
 class Window;
 struct InputState;
 
-// When `slot` holds a live window: raises and activates it and returns null,
-// and the caller does nothing more. Otherwise the window `make` builds, kept
+// When `slot` holds a shown window: raises and activates it and returns null,
+// and the caller does nothing more (a closed one, hidden until it is deleted,
+// counts as none). Otherwise the window `make` builds, kept
 // in `slot` (which empties itself when the window is destroyed).
 Window* raiseOrCreate(QPointer<Window>& slot, const std::function<Window*()>& make);
 
