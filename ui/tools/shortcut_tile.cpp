@@ -36,6 +36,18 @@ QFont arial(int pixels, int weight = QFont::Normal)
     return font;
 }
 
+// Made once: matching a family on every tile's paint costs more than the paint.
+struct TileFonts {
+    QFont heading = arial(12, QFont::Bold);
+    QFont line = arial(11);
+    QFont keys = arial(10);
+};
+const TileFonts& tileFonts()
+{
+    static const TileFonts fonts;
+    return fonts;
+}
+
 void drawLine(QPainter& p, const QFont& font, const QColor& colour, const QString& text, const QRect& box,
               Qt::Alignment align)
 {
@@ -127,7 +139,7 @@ void ShortcutTile::paintEvent(QPaintEvent*)
     p.setBrush(Qt::NoBrush);
     p.drawRect(outline);
     const QString heading = shortcut_.title.empty() ? qtext(shortcut_.fn) : qtext(shortcut_.title);
-    drawLine(p, arial(12, QFont::Bold), Qt::white, heading, QRect(6, 5, w - 12, 16), Qt::AlignLeft);
+    drawLine(p, tileFonts().heading, Qt::white, heading, QRect(6, 5, w - 12, 16), Qt::AlignLeft);
     QStringList lines{qtext(shortcut_.description1)};
     if (shortcut_.display != "Colour" && shortcut_.display != "Image")
         lines << qtext(shortcut_.description2);
@@ -138,11 +150,11 @@ void ShortcutTile::paintEvent(QPaintEvent*)
     for (const QString& line : lines) {
         if (line.isEmpty())
             continue;
-        drawLine(p, arial(11), QColor(QStringLiteral("#E6E6E6")), line, QRect(6, y, w - 12, 15), Qt::AlignLeft);
+        drawLine(p, tileFonts().line, QColor(QStringLiteral("#E6E6E6")), line, QRect(6, y, w - 12, 15), Qt::AlignLeft);
         y += 15;
     }
     if (!shortcut_.key.empty() && shortcut_.key != "None")
-        drawLine(p, arial(10), QColor(QStringLiteral("#C8C8C8")),
+        drawLine(p, tileFonts().keys, QColor(QStringLiteral("#C8C8C8")),
                  qtext(keysText(shortcut_.modifiers, shortcut_.key, "+")), QRect(6, h - 17, w - 12, 14), Qt::AlignRight);
 }
 
