@@ -21,6 +21,9 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -93,6 +96,23 @@ TEST_F(ToolWindows, ReportShowsOutputsWithTheirSecretsMasked)
     EXPECT_FALSE(report.contains(QStringLiteral("live_secret_key_123")));
     EXPECT_FALSE(report.contains(QStringLiteral("hunter2")));
     EXPECT_FALSE(report.contains(QStringLiteral("No active encoders")));
+}
+
+TEST(DiagnosticsReport, SaveWritesUtf8AndReportsWhatItCannotWrite)
+{
+    const QString folder = QDir::tempPath() + QStringLiteral("/kvn-tools-save");
+    QDir(folder).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString path = folder + QStringLiteral("/Kavren Diagnostics.txt");
+    ASSERT_TRUE(saveReportText(path, QStringLiteral("first \u00B7 report")));
+    QFile saved(path);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), QByteArray("first \xC2\xB7 report"));  // UTF-8, no byte-order mark
+    saved.close();
+    EXPECT_FALSE(saveReportText(folder + QStringLiteral("/missing/x.txt"), QStringLiteral("x")));
+    EXPECT_FALSE(saveReportText(folder, QStringLiteral("x")));  // a folder is no file
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    QDir(folder).removeRecursively();
 }
 
 TEST(OutputStats, ReadsArraysOnly)

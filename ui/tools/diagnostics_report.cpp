@@ -19,6 +19,7 @@
 #include <QGuiApplication>
 #include <QMediaDevices>
 #include <QNetworkInterface>
+#include <QSaveFile>
 #include <QScreen>
 #include <QSysInfo>
 #include <QThread>
@@ -237,6 +238,13 @@ QStringList buildDiagnosticsReport(Engine& engine, const GraphicsFacts& graphics
     addOutputs(lines);
     lines << QString() << QStringLiteral("Scan completed.");
     return lines;
+}
+
+bool saveReportText(const QString& path, const QString& text)
+{
+    QSaveFile file(path);
+    const QByteArray bytes = text.toUtf8();
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
 }
 
 }  // namespace kvn

@@ -29,4 +29,8 @@ void addReportSection(QStringList& lines, const QString& title);
 // keys and passphrases never reach it: output targets are shown masked.
 QStringList buildDiagnosticsReport(Engine& engine, const GraphicsFacts& graphics, const QString& adapter);
 
+// Writes the text as UTF-8 without a byte-order mark through an atomic
+// save: false when the file cannot be written, and an earlier file stays.
+bool saveReportText(const QString& path, const QString& text);
+
 }  // namespace kvn

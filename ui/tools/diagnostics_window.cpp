@@ -14,7 +14,6 @@
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QSizeGrip>
 #include <QVBoxLayout>
 
@@ -32,9 +31,7 @@ void saveReport(QWidget* parent, const QString& text)
                                                       QStringLiteral("Text (*.txt)"));
     if (path.isEmpty())
         return;
-    QSaveFile file(path);
-    const QByteArray bytes = text.toUtf8();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    if (!saveReportText(path, text)) {
         showWarning(QStringLiteral("Unable to write ") + path, QStringLiteral("Kavren"));
         return;
     }

@@ -126,6 +126,16 @@ QLabel* grey(const QString& text)
     return label;
 }
 
+// "Milliseconds" and "Frames" in one exclusive group.
+void unitRadios(QObject* owner, QRadioButton*& ms, QRadioButton*& frames)
+{
+    ms = new QRadioButton(QStringLiteral("Milliseconds"));
+    frames = new QRadioButton(QStringLiteral("Frames"));
+    auto* group = new QButtonGroup(owner);
+    group->addButton(ms);
+    group->addButton(frames);
+}
+
 void fillInputList(QComboBox* list, const Store& store, const std::optional<std::string>& selected)
 {
     list->clear();
@@ -394,11 +404,7 @@ void buildRows(QVBoxLayout* body, Form& f)
     f.effectDuration = spin(60000);
     formRow(body, QStringLiteral("Effect Duration"), {f.effectDuration, new QLabel(QStringLiteral("Milliseconds"))});
     f.duration = spin(3600000);
-    f.durMs = new QRadioButton(QStringLiteral("Milliseconds"));
-    f.durFrames = new QRadioButton(QStringLiteral("Frames"));
-    auto* durGroup = new QButtonGroup(body);
-    durGroup->addButton(f.durMs);
-    durGroup->addButton(f.durFrames);
+    unitRadios(body, f.durMs, f.durFrames);
     f.hint = grey(QString());
     f.hint->setObjectName(QStringLiteral("durationHint"));
     f.durationRow = formRow(body, QStringLiteral("Duration"),
@@ -407,11 +413,7 @@ void buildRows(QVBoxLayout* body, Form& f)
     f.underneath = new QCheckBox(QStringLiteral("Display underneath Overlays"));
     f.stingerRow = formRow(body, QStringLiteral("Stinger Input"), {f.stingerInput, f.underneath});
     f.cutPoint = spin(600000);
-    f.cutMs = new QRadioButton(QStringLiteral("Milliseconds"));
-    f.cutFrames = new QRadioButton(QStringLiteral("Frames"));
-    auto* cutGroup = new QButtonGroup(body);
-    cutGroup->addButton(f.cutMs);
-    cutGroup->addButton(f.cutFrames);
+    unitRadios(body, f.cutMs, f.cutFrames);
     f.cutRow = formRow(body, QStringLiteral("Stinger Cut Point"), {f.cutPoint, f.cutMs, f.cutFrames});
     f.matte = combo(220);
     f.matte->setToolTip(QStringLiteral(
