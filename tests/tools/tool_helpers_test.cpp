@@ -2,6 +2,7 @@
 // that leaves unchanged cells alone, the input label and the elapsed time.
 #include "model/input_state.h"
 #include "ui/tools/tool_helpers.h"
+#include "ui/kit/settings_widgets.h"
 #include "ui/windows/window.h"
 
 #include <QCoreApplication>

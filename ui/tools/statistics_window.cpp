@@ -5,6 +5,7 @@
 
 #include "ui/rendergraph/render_graph_window.h"
 #include "ui/windows/message_boxes.h"
+#include "ui/kit/settings_widgets.h"
 #include "ui/windows/window.h"
 
 #include <QHBoxLayout>

@@ -4,7 +4,6 @@
 #include "outputs/output_sessions.h"
 #include "ui/windows/window.h"
 
-#include <QHeaderView>
 #include <QTableWidget>
 
 namespace kvn {
@@ -20,19 +19,6 @@ Window* raiseOrCreate(QPointer<Window>& slot, const std::function<Window*()>& ma
     }
     slot = make();
     return slot.data();
-}
-
-QTableWidget* makeTable(const QStringList& headers)
-{
-    auto* table = new QTableWidget(0, int(headers.size()));
-    table->setHorizontalHeaderLabels(headers);
-    table->verticalHeader()->setVisible(false);
-    table->verticalHeader()->setDefaultSectionSize(20);
-    table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    table->setSelectionMode(QAbstractItemView::SingleSelection);
-    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table->horizontalHeader()->setStretchLastSection(true);
-    return table;
 }
 
 void fillTable(QTableWidget* table, const std::vector<QStringList>& rows, const QString& emptyTip)

@@ -21,9 +21,7 @@ struct InputState;
 // in `slot` (which empties itself when the window is destroyed).
 Window* raiseOrCreate(QPointer<Window>& slot, const std::function<Window*()>& make);
 
-// A read-only table without parent: whole-row single selection, no row
-// header, 20-pixel rows, the last column stretched.
-QTableWidget* makeTable(const QStringList& headers);
+// The tables themselves come from makeTable (ui/kit/settings_widgets.h).
 // Writes the rows; a cell whose text is unchanged is not touched, so the
 // selection and the scroll position survive a refresh. An empty row keeps
 // its cells. The table's tooltip is `emptyTip` while there are no rows.

@@ -37,7 +37,7 @@ const ToolDialog kToolDialogs[] = {
     {"overlaySettings", ToolWindow::Overlay, ""},
 };
 
-void open(Engine& engine, ToolWindow window, const QString& argument)
+void openToolWindow(Engine& engine, ToolWindow window, const QString& argument)
 {
     switch (window) {
     case ToolWindow::Triggers:
@@ -69,7 +69,7 @@ void kvn_module_init_tools(const ModuleContext& context)
         return;
     for (const ToolDialog& dialog : kToolDialogs)
         context.dialogs.add({dialog.id, [engine, window = dialog.window, argument = QString::fromUtf8(dialog.argument)] {
-                                 open(*engine, window, argument);
+                                 openToolWindow(*engine, window, argument);
                              }});
     if (WindowGetterRegistry* getters = context.windowGetters) {
         getters->add({"overlay", &overlaySettingsWindow});

@@ -8,6 +8,7 @@
 #include "engine/engine.h"
 #include "model/store.h"
 #include "ui/windows/message_boxes.h"
+#include "ui/kit/settings_widgets.h"
 #include "ui/windows/window.h"
 #include "outputs/windows/window_text.h"
 
