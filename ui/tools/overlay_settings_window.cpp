@@ -249,8 +249,9 @@ QWidget* sliderRow(const SliderRow& row, const std::shared_ptr<EditState>& s)
     layout->addWidget(reset);
     double Position::*field = row.field;
     const double step = row.step;
-    s->refreshers.push_back([s, slider, box, field, step] {
-        const double value = s->entry().pip.*field;
+    // The state holds its refreshers: they must not hold it in turn.
+    s->refreshers.push_back([st = s.get(), slider, box, field, step] {
+        const double value = st->entry().pip.*field;
         {
             const QSignalBlocker block(slider);
             slider->setValue(int(std::round(value / step)));
@@ -461,8 +462,8 @@ Window* buildOverlaySettings(Engine& engine, int index)
     window->bodyLayout->addStretch();
     form->number->setCurrentIndex(index);
     s->rate = videoFormatFieldRate(engine.store().settings.display.frameRate);
-    s->refreshers.push_back([s, form] { refreshForm(*s, *form); });
-    s->refreshers.push_back([s, form] { refreshMarks(*s, form->number); });
+    s->refreshers.push_back([st = s.get(), form] { refreshForm(*st, *form); });
+    s->refreshers.push_back([st = s.get(), form] { refreshMarks(*st, form->number); });
     connectForm(window, s, *form);
     QPushButton* ok = window->addButton(QStringLiteral("OK"), true, false);
     QPushButton* cancel = window->addButton(QStringLiteral("Cancel"), false, false);
