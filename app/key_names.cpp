@@ -2,7 +2,9 @@
 // its order; the other triggers come after them.
 #include "app/key_names.h"
 
+#include <algorithm>
 #include <initializer_list>
+#include <iterator>
 
 namespace kvn {
 
@@ -79,6 +81,27 @@ const std::vector<std::string>& keyNames()
 {
     static const KeyList names = buildKeyNames();
     return names;
+}
+
+std::string keysText(const std::vector<std::string>& modifiers, const std::string& key, const std::string& separator)
+{
+    static const char* const kOrder[] = {"Ctrl", "Alt", "Shift", "Win"};
+    std::vector<std::string> parts;
+    for (const char* known : kOrder)
+        for (const std::string& modifier : modifiers)
+            if (modifier == known) {
+                parts.push_back(modifier);
+                break;
+            }
+    for (const std::string& modifier : modifiers)
+        if (std::find(std::begin(kOrder), std::end(kOrder), modifier) == std::end(kOrder)
+            && std::find(parts.begin(), parts.end(), modifier) == parts.end())
+            parts.push_back(modifier);
+    parts.push_back(key);
+    std::string text;
+    for (const std::string& part : parts)
+        text += (text.empty() ? "" : separator) + part;
+    return text;
 }
 
 }  // namespace kvn

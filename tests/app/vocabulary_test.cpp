@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <gtest/gtest.h>
+
 #include <set>
+#include <tuple>
 
 namespace kvn {
 
@@ -18,6 +20,18 @@ bool unique(const std::vector<std::string>& list)
     return std::set<std::string>(list.begin(), list.end()).size() == list.size();
 }
 }  // namespace
+
+TEST(KeyNames, KeysTextPutsTheModifiersFirstInOneOrder)
+{
+    const std::tuple<std::vector<std::string>, const char*, const char*> cases[] = {
+        {{}, "F1", "F1"},
+        {{"Shift", "Ctrl"}, "A", "Ctrl+Shift+A"},
+        {{"Win", "Alt", "Ctrl"}, "D1", "Ctrl+Alt+Win+D1"},
+        {{"Hyper", "Shift", "Shift"}, "B", "Shift+Hyper+B"},
+    };
+    for (const auto& [modifiers, key, text] : cases)
+        EXPECT_EQ(keysText(modifiers, key, "+"), text);
+}
 
 TEST(KeyNames, KeyboardNamesThenTheOtherTriggers)
 {

@@ -23,6 +23,7 @@ class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QTabBar;
+class QTableWidget;
 class QVBoxLayout;
 
 namespace kvn {
@@ -150,5 +151,10 @@ QVBoxLayout* moveButtons(QPushButton*& up, QPushButton*& down);
 QString layoutButtonStyle(bool selected, int height);
 
 // ---- end of Settings window pages ----
+
+// A read-only table without parent for tool windows and settings pages:
+// one column per header, whole-row single selection, no row header,
+// 20-pixel rows, the last column stretched.
+QTableWidget* makeTable(const QStringList& headers);
 
 }  // namespace kvn

@@ -1,0 +1,175 @@
+#include "ui/tools/shortcut_tile.h"
+
+#include "app/key_names.h"
+#include "app/log.h"
+#include "engine/engine.h"
+#include "engine/tally.h"
+#include "model/function_call.h"
+#include "model/store.h"
+#include "ui/tools/tool_helpers.h"
+#include "ui/windows/message_boxes.h"
+#include "outputs/windows/window_text.h"
+
+#include <QDateTime>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPointer>
+#include <QTimer>
+
+#include <cmath>
+
+namespace kvn {
+
+namespace {
+
+constexpr int kTileWidth = 140;
+constexpr int kTileHeight = 86;
+constexpr int kFlashMs = 160;
+constexpr qint64 kToastGapMs = 1500;
+
+
+QFont arial(int pixels, int weight = QFont::Normal)
+{
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(pixels);
+    font.setWeight(QFont::Weight(weight));
+    return font;
+}
+
+// Made once: matching a family on every tile's paint costs more than the paint.
+struct TileFonts {
+    QFont heading = arial(12, QFont::Bold);
+    QFont line = arial(11);
+    QFont keys = arial(10);
+};
+const TileFonts& tileFonts()
+{
+    static const TileFonts fonts;
+    return fonts;
+}
+
+void drawLine(QPainter& p, const QFont& font, const QColor& colour, const QString& text, const QRect& box,
+              Qt::Alignment align)
+{
+    p.setFont(font);
+    p.setPen(colour);
+    p.drawText(box, int(align | Qt::AlignVCenter), QFontMetrics(font).elidedText(text, Qt::ElideRight, box.width()));
+}
+
+}  // namespace
+
+void runShortcut(Engine& engine, const Shortcut& shortcut)
+{
+    if (shortcut.disabled)
+        return;
+    FunctionCall call = makeFunctionCall(shortcut.fn, shortcut.input, shortcut.value);
+    if (shortcut.duration != 0)
+        call.params["Duration"] = std::to_string((long long)std::trunc(shortcut.duration));
+    if (shortcut.mix > 1)
+        call.params["Mix"] = std::to_string(shortcut.mix - 1);
+    std::string error;
+    if (engine.tryExecute(call, &error))
+        return;
+    logWarning(QStringLiteral("Shortcut failed: %1 %2").arg(qtext(shortcut.fn), qtext(error)));
+    static qint64 lastToast = 0;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (now - lastToast < kToastGapMs)
+        return;
+    lastToast = now;
+    const QString key = shortcut.key.empty() || shortcut.key == "None" ? QStringLiteral("MIDI") : qtext(shortcut.key);
+    showToast(QStringLiteral("Shortcut %1: %2 \u2014 %3").arg(key, qtext(shortcut.fn), qtext(error)), 4000);
+}
+
+int shortcutColumns(int viewportWidth)
+{
+    const int columns = (viewportWidth - 16) / 146;
+    return columns < 2 ? 1 : columns;
+}
+
+ShortcutTile::ShortcutTile(Engine& engine, const Shortcut& shortcut, QWidget* parent)
+    : QWidget(parent), engine_(engine), shortcut_(shortcut)
+{
+    setFixedSize(kTileWidth, kTileHeight);
+    setCursor(Qt::PointingHandCursor);
+    setProperty("tile", true);
+    QString tip = qtext(shortcut.fn);
+    if (!shortcut.input.empty())
+        tip += QStringLiteral(" Input=") + qtext(shortcut.input);
+    if (!shortcut.value.empty())
+        tip += QStringLiteral(" Value=") + qtext(shortcut.value);
+    setToolTip(tip);
+    if (shortcut.display == "Image" && shortcut.image && !shortcut.image->empty())
+        image_.load(qtext(*shortcut.image));  // unreadable: stays empty
+}
+
+ShortcutTile::~ShortcutTile() = default;
+
+QColor ShortcutTile::background() const
+{
+    QColor colour(QStringLiteral("#1A3C75"));
+    const Store& store = engine_.store();
+    if (const InputState* input = shortcut_.input.empty() ? nullptr : store.findInput(shortcut_.input)) {
+        const Tally& tally = engine_.tally();
+        if (tally.programmeSet().contains(input->key))
+            colour = QColor(qtext(store.settings.display.outputColour));
+        else if (tally.previewSet().contains(input->key))
+            colour = QColor(qtext(store.settings.display.previewColour));
+    }
+    if (shortcut_.display == "Colour")
+        colour = QColor(shortcut_.colour ? qtext(*shortcut_.colour) : QStringLiteral("#0B7A0B"));
+    return colour;
+}
+
+void ShortcutTile::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const int w = width();
+    const int h = height();
+    p.fillRect(rect(), background());
+    if (!image_.isNull())
+        p.drawImage(rect(), image_.scaled(size(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
+    const QRect outline = rect().adjusted(0, 0, -1, -1);
+    if (flash_) {
+        p.fillRect(rect(), QColor(255, 255, 255, 80));
+        p.setPen(Qt::white);
+    } else {
+        p.setPen(QColor(255, 255, 255, 46));
+    }
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(outline);
+    const QString heading = shortcut_.title.empty() ? qtext(shortcut_.fn) : qtext(shortcut_.title);
+    drawLine(p, tileFonts().heading, Qt::white, heading, QRect(6, 5, w - 12, 16), Qt::AlignLeft);
+    QStringList lines{qtext(shortcut_.description1)};
+    if (shortcut_.display != "Colour" && shortcut_.display != "Image")
+        lines << qtext(shortcut_.description2);
+    const InputState* input = shortcut_.input.empty() ? nullptr : engine_.store().findInput(shortcut_.input);
+    if (shortcut_.title.empty() && input)
+        lines << inputLabel(input);
+    int y = 22;
+    for (const QString& line : lines) {
+        if (line.isEmpty())
+            continue;
+        drawLine(p, tileFonts().line, QColor(QStringLiteral("#E6E6E6")), line, QRect(6, y, w - 12, 15), Qt::AlignLeft);
+        y += 15;
+    }
+    if (!shortcut_.key.empty() && shortcut_.key != "None")
+        drawLine(p, tileFonts().keys, QColor(QStringLiteral("#C8C8C8")),
+                 qtext(keysText(shortcut_.modifiers, shortcut_.key, "+")), QRect(6, h - 17, w - 12, 14), Qt::AlignRight);
+}
+
+void ShortcutTile::mousePressEvent(QMouseEvent*)
+{
+    QPointer<ShortcutTile> self(this);
+    runShortcut(engine_, shortcut_);
+    if (!self)
+        return;  // the shortcut rebuilt the panel
+    flash_ = true;
+    update();
+    QTimer::singleShot(kFlashMs, this, [this] {
+        flash_ = false;
+        update();
+    });
+}
+
+}  // namespace kvn
