@@ -94,6 +94,10 @@ public:
     // the window's coordinates; empty when there is none.
     Q_INVOKABLE QString listItemAt(const QString& title, const QString& text);
     Q_INVOKABLE QString tableRows(const QString& title);
+    // The texts of the rows each visible item view shows under its root
+    // (a file dialog's folder as its model has read it so far), joined by
+    // "|", views by "||".
+    Q_INVOKABLE QString viewRows(const QString& title);
     Q_INVOKABLE QString statusText();
     Q_INVOKABLE QString tooltipAt(const QString& title, int x, int y, const QString& png = QString());
     Q_INVOKABLE QString focusClass(const QString& title);

@@ -13,6 +13,7 @@
 #include "ui/windows/window.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QHelpEvent>
@@ -215,6 +216,25 @@ QString TestApi::listItemAt(const QString& title, const QString& text)
         }
     }
     return {};
+}
+
+QString TestApi::viewRows(const QString& title)
+{
+    QWidget* window = findWindow(title);
+    if (!window)
+        return {};
+    QStringList views;
+    for (QWidget* widget : descendants(window)) {
+        auto* view = qobject_cast<QAbstractItemView*>(widget);
+        if (!view || !view->isVisible() || !view->model())
+            continue;
+        QStringList rows;
+        const QModelIndex root = view->rootIndex();
+        for (int row = 0; row < view->model()->rowCount(root); ++row)
+            rows.append(view->model()->index(row, 0, root).data().toString());
+        views.append(rows.join(QLatin1Char('|')));
+    }
+    return views.join(QStringLiteral("||"));
 }
 
 QString TestApi::tableRows(const QString& title)
