@@ -47,6 +47,11 @@ public:
     // --- Waiting and deferred actions (lines "[later]", "[modal]", "[popup]", "[log]") ---
     Q_INVOKABLE void sleep(int ms);
     Q_INVOKABLE void later(int ms, const QString& code);
+    // Evaluates `step` once the expression `ready` is true, testing it every
+    // 50 ms in whichever event loop turns (a modal window's own too); after
+    // `ms` without it, logs "[later] timed out: " and `ready` and evaluates
+    // `otherwise` instead. For answering a window a call is about to open.
+    Q_INVOKABLE void when(const QString& ready, const QString& step, const QString& otherwise, int ms);
     Q_INVOKABLE void captureModal(const QString& png, int delayMs);
     Q_INVOKABLE void captureModalTab(const QString& png, int delayMs, const QString& tab);
     Q_INVOKABLE void captureModalAfterClick(const QString& png, int delayMs, const QString& button, int waitMs);

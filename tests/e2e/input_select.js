@@ -49,21 +49,6 @@ function pick(text) {
     var xy = at(text);
     kvn.mouse(dialog, xy[0], xy[1], "click");
 }
-// Runs the code `step` once the expression `ready` holds, polling every
-// 50 ms inside whichever event loop turns (a modal window's own too); after
-// `ms` without it, logs the timeout and runs `otherwise`.
-function when(ready, step, otherwise, ms) {
-    kvn.later(50, "whenPoll(" + [ready, step, otherwise].map(JSON.stringify).join(", ") + ", " + (ms - 50) + ")");
-}
-function whenPoll(ready, step, otherwise, ms) {
-    if (eval(ready))
-        eval(step);
-    else if (ms <= 0) {
-        kvn.log("timed out: " + ready);
-        eval(otherwise);
-    } else
-        when(ready, step, otherwise, ms);
-}
 var browsing = null;  // the names the open file dialog is to be answered with
 var cancelOpen = 'kvn.clickButton("Open", "Cancel")';
 function fileDialogLists() {
@@ -74,7 +59,7 @@ function fileDialogLists() {
 // else the dialog takes just the names it has read so far.
 function browseAllFiles() {
     kvn.log("file filter " + kvn.pickCombo("Open", 1, 1));
-    when("fileDialogLists()", "browseType()", cancelOpen, 8000);
+    kvn.when("fileDialogLists()", "browseType()", cancelOpen, 8000);
 }
 function browseType() {
     var typed = browsing.map(function (n) { return '"' + n + '"'; }).join(" ");
@@ -85,7 +70,7 @@ function browseType() {
 function browse(folder, names) {
     check(kvn.typeInto(dialog, "", folder + "/x", "none"), "the path field");
     browsing = names;
-    when('kvn.viewRows("Open") !== ""', "browseAllFiles()", cancelOpen, 8000);
+    kvn.when('kvn.viewRows("Open") !== ""', "browseAllFiles()", cancelOpen, 8000);
     check(kvn.click(dialog, "Browse"), "Browse");
 }
 function centre() { return kvn.outputPixels("960,540").split(",").map(Number); }
@@ -198,7 +183,7 @@ kvn.log("expect-pixel change-image.png 960,540 #2060C0 12");
 
 // The List page: the play list's items in order, the address intact.
 openDialog("List");
-when('kvn.viewRows("Add") !== ""',
+kvn.when('kvn.viewRows("Add") !== ""',
      'kvn.log("list dialog " + kvn.typeInto("Add", "", ' + JSON.stringify(media + "/play.M3U8") + ', "return"))',
      'kvn.clickButton("Add", "Cancel")', 8000);
 check(kvn.click(dialog, "Add"), "Add");
@@ -218,10 +203,10 @@ check(list.list.items.length === 3 && list.list.items[2].path === "http://127.0.
 var before = inputs().length;
 var answered = 0;
 var answer = '++answered; kvn.answerModal("Cancel", 0)';
-when("dialogOpen()", answer, "", 8000);
+kvn.when("dialogOpen()", answer, "", 8000);
 kvn.openInputSelect("Image");
 waitFor(function () { return answered === 1 && !dialogOpen(); }, 9000, "the deferred dialog is answered and closes");
-when("dialogOpen()", answer, "", 8000);
+kvn.when("dialogOpen()", answer, "", 8000);
 check(kvn.clickTip("", "Add a new Input such as a Video, Camera or Image"), "the Add Input button");
 check(inputs().length === before, "nothing added by Cancel");
 

@@ -20,21 +20,6 @@ function waitFor(test, ms, what, every) {
             return;
     throw new Error("timed out: " + what);
 }
-// Runs the code `step` once the expression `ready` holds, polling every
-// 50 ms inside whichever event loop turns (a modal window's own too); after
-// `ms` without it, logs the timeout and runs `otherwise`.
-function when(ready, step, otherwise, ms) {
-    kvn.later(50, "whenPoll(" + [ready, step, otherwise].map(JSON.stringify).join(", ") + ", " + (ms - 50) + ")");
-}
-function whenPoll(ready, step, otherwise, ms) {
-    if (eval(ready))
-        eval(step);
-    else if (ms <= 0) {
-        kvn.log("timed out: " + ready);
-        eval(otherwise);
-    } else
-        when(ready, step, otherwise, ms);
-}
 var dialog = "Input Select";
 function dialogOpen() { return kvn.listItems(dialog) !== ""; }
 function openDialog(kind) {
@@ -79,7 +64,7 @@ function swatchRect() {
 function pickColour(hex) {
     waitFor(swatchRect, 5000, "the swatch: " + kvn.widgetRects(dialog, "QPushButton"));
     var swatch = swatchRect();
-    when('kvn.windows().split("|").indexOf("Color") >= 0',
+    kvn.when('kvn.windows().split("|").indexOf("Color") >= 0',
          'kvn.log("colour typed " + kvn.typeInto("Color", "#000000", ' + JSON.stringify(hex) + ', "none")); ' +
              'kvn.clickButton("Color", "OK")',
          'kvn.clickButton("Color", "Cancel")', 8000);
