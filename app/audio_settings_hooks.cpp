@@ -21,9 +21,7 @@ void openAudioSettings(const std::string& stripKey)
         opener()(stripKey);
         return;
     }
-    const QString notice = QStringLiteral("Audio Settings: coming in the next build");
-    qInfo("%s", qUtf8Printable(notice));
-    requestToast(notice, 2500);
+    requestComingNotice(QStringLiteral("Audio Settings"), 2500);
 }
 
 void setAudioSettingsOpener(std::function<void(const std::string& stripKey)> installed)

@@ -47,6 +47,10 @@ void requestOpenPresetFile(const QString& path);
 void requestOpenLastPreset();
 void requestOpenFiles(const QStringList& files);
 void requestToast(const QString& text, int ms);
+// What a control shows while the window it opens is not in this build: the
+// log line and a toast of `name` followed by ": coming in the next build",
+// and `detail` (such as the input it was asked for) on the log line only.
+void requestComingNotice(const QString& name, int ms, const QString& detail = QString());
 // Without a window kit: the Last Preset when changed, then the event loop ends.
 void requestSaveAndQuit();
 

@@ -21,9 +21,7 @@ void openTitleEditor(const std::string& inputKey)
         opener()(inputKey);
         return;
     }
-    const QString text = QStringLiteral("Title Editor: coming in the next build");
-    qInfo("%s (input %s)", qUtf8Printable(text), inputKey.c_str());
-    requestToast(text, 3000);
+    requestComingNotice(QStringLiteral("Title Editor"), 3000, QStringLiteral("input ") + QString::fromStdString(inputKey));
 }
 
 void setTitleEditorOpener(std::function<void(const std::string& inputKey)> hook) { opener() = std::move(hook); }
