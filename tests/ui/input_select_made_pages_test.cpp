@@ -12,6 +12,7 @@
 #include "sources/catalog.h"
 #include "ui/inputselect/input_select_dialog.h"
 #include "ui/inputselect/input_select_pages.h"
+#include "input_pages_fixture.h"
 #include "modal_helpers.h"
 
 #include <QCheckBox>
@@ -30,15 +31,6 @@
 
 namespace kvn {
 namespace {
-
-template <typename Control>
-Control* titled(QWidget* page, const QString& text)
-{
-    for (Control* control : page->findChildren<Control*>())
-        if (control->text() == text)
-            return control;
-    return nullptr;
-}
 
 // The control in the grid cell beside the label `text` (column + 1).
 template <typename Control>
@@ -62,13 +54,8 @@ bool isTenDigits(const std::string& text)
     return text.size() == 10 && text.find_first_not_of("0123456789") == std::string::npos;
 }
 
-class MadePagesTest : public ::testing::Test {
+class MadePagesTest : public test::InputPagesTest {
 protected:
-    MadePagesTest()
-    {
-        store.state.inputs.clear();
-        engine = std::make_unique<Engine>(store, std::make_unique<test::SimulatedFrameClock>());
-    }
     ~MadePagesTest() override
     {
         Catalog::instance().titlesHook = {};
@@ -76,23 +63,10 @@ protected:
         setReplayFreeBytes(std::nullopt);
         setTitleEditorOpener({});
     }
-    QWidget* page(InputSelect& dialog, const QString& kind)
-    {
-        dialog.selectKind(kind);
-        return dialog.pages.at(kind);
-    }
-    static std::vector<InputSpec> collect(InputSelect& dialog, QString& error)
-    {
-        error.clear();
-        return dialog.collectors.at(dialog.currentKind())(error);
-    }
     std::string add(const std::string& title, const std::string& type = "Colour")
     {
         return engine->inputList().addInput(type, InputSource{}, title).key;
     }
-
-    Store store;
-    std::unique_ptr<Engine> engine;
 };
 
 TEST_F(MadePagesTest, VideoCallHostsOrConnects)
@@ -130,7 +104,7 @@ TEST_F(MadePagesTest, VideoCallHostsOrConnects)
     mode->setCurrentIndex(0);
     EXPECT_TRUE(password->isVisible());
     EXPECT_EQ(password->text(), first) << "back to hosting keeps the password";
-    titled<QPushButton>(call, "Reset Password")->click();
+    test::named<QPushButton>(call, "Reset Password")->click();
     EXPECT_TRUE(isTenDigits(password->text().toStdString()));
     besideLabel<QComboBox>(call, "Return Quality")->setCurrentText("640x360");
     besideLabel<QSpinBox>(call, "Return Quality", 2)->setValue(800);
@@ -163,8 +137,9 @@ TEST_F(MadePagesTest, WebBrowserStoresTheAddressAndFixedEngineFields)
     EXPECT_EQ(made[0].source.path, "https://example.com/a b");
     EXPECT_EQ(made[0].source.url, std::nullopt) << "where the page source reads it";
     ASSERT_TRUE(made[0].source.browser);
-    EXPECT_EQ(*made[0].source.browser, (BrowserSettings{.width = 1920, .height = 720}))
-        << "empty CSS, not the placeholder; V115 and GPU on";
+    BrowserSettings expected;
+    expected.height = 720;
+    EXPECT_EQ(*made[0].source.browser, expected) << "empty CSS, not the placeholder; V115 and GPU on";
     browser->findChild<QPlainTextEdit*>()->setPlainText(" body{} ");
     EXPECT_EQ(collect(dialog, error).at(0).source.browser->css, " body{} ") << "kept as typed";
 }
@@ -180,7 +155,7 @@ TEST_F(MadePagesTest, ColourPageColoursBarsAndTransparent)
     EXPECT_EQ(made[0].source.colour, "#000000");
     EXPECT_EQ(made[0].source.colourMode, "Colour");
 
-    titled<QRadioButton>(colour, "Colour Bars")->setChecked(true);
+    test::named<QRadioButton>(colour, "Colour Bars")->setChecked(true);
     made = collect(dialog, error);
     EXPECT_EQ(made.at(0).type, "ColourBars");
     EXPECT_EQ(made[0].source.colourMode, "ColourBars");
@@ -202,7 +177,7 @@ TEST_F(MadePagesTest, ColourPageColoursBarsAndTransparent)
     EXPECT_EQ(swatch->styleSheet(), "background:#ff8000;border:1px solid #555;");
 
     // Cancelled: the colour and the choice stay.
-    titled<QRadioButton>(colour, "Transparent")->setChecked(true);
+    test::named<QRadioButton>(colour, "Transparent")->setChecked(true);
     test::whenModal([](QWidget* modal) {
         qobject_cast<QColorDialog*>(modal)->setCurrentColor(Qt::white);
         qobject_cast<QColorDialog*>(modal)->reject();
@@ -228,7 +203,7 @@ TEST_F(MadePagesTest, VideoDelayEstimateAndSourceKey)
     EXPECT_EQ(source->itemText(2), "2 Camera B");
     EXPECT_EQ(besideLabel<QComboBox>(delay, "Save Codec")->currentText(), "Kavren Video Codec");
     besideLabel<QSlider>(delay, "Seconds")->setValue(10);
-    EXPECT_NE(titled<QLabel>(delay, "599.4 frames, 10 seconds @ 59.94 FPS (1185 MB)"), nullptr);
+    EXPECT_NE(test::named<QLabel>(delay, "599.4 frames, 10 seconds @ 59.94 FPS (1185 MB)"), nullptr);
 
     source->setCurrentIndex(2);
     QString error;
@@ -259,13 +234,13 @@ TEST_F(MadePagesTest, InstantReplayMakesTwoChannels)
     auto* folder = replay->findChild<QLineEdit*>();
     EXPECT_EQ(folder->text(), "/nowhere/Shows/Replay");
     folder->setText("/nowhere/Shows/Final");
-    EXPECT_NE(titled<QLabel>(replay, "03:51:28 recording time available for 4 cameras @ 576 Mbps"), nullptr);
+    EXPECT_NE(test::named<QLabel>(replay, "03:51:28 recording time available for 4 cameras @ 576 Mbps"), nullptr);
     auto* quality = replay->findChildren<QComboBox*>().at(2);
     auto* bitrate = replay->findChild<QSpinBox*>();
     EXPECT_FALSE(bitrate->isVisible());
     quality->setCurrentText("Custom");
     EXPECT_TRUE(bitrate->isVisible());
-    EXPECT_NE(titled<QLabel>(replay, "55:33:20 recording time available for 4 cameras @ 40 Mbps"), nullptr);
+    EXPECT_NE(test::named<QLabel>(replay, "55:33:20 recording time available for 4 cameras @ 40 Mbps"), nullptr);
 
     const QList<QComboBox*> boxes = replay->findChildren<QComboBox*>();
     std::vector<QComboBox*> cameras;
