@@ -16,6 +16,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -226,7 +227,8 @@ QString TestApi::viewRows(const QString& title)
     QStringList views;
     for (QWidget* widget : descendants(window)) {
         auto* view = qobject_cast<QAbstractItemView*>(widget);
-        if (!view || !view->isVisible() || !view->model())
+        // A table's headers view its model too; they are not views of their own.
+        if (!view || !view->isVisible() || !view->model() || qobject_cast<QHeaderView*>(view))
             continue;
         QStringList rows;
         const QModelIndex root = view->rootIndex();
