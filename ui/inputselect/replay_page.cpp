@@ -3,6 +3,7 @@
 // transitions, with the recording time the chosen disk allows. OK makes the
 // two replay channels, A and B, over one configuration.
 #include "engine/engine.h"
+#include "model/input_kinds.h"
 #include "model/input_select_rules.h"
 #include "model/input_state.h"
 #include "model/option_tables.h"
@@ -122,7 +123,7 @@ QGroupBox* camerasBox(const std::vector<InputState>& inputs, ReplayForm& form)
         camera->addItem(QStringLiteral("None"), QString());
         camera->addItem(QStringLiteral("Output"), QStringLiteral("Output"));
         for (const InputState& input : inputs)
-            if (input.type != "Replay")
+            if (inputKind(input.type).role != InputRole::Replay)
                 camera->addItem(QStringLiteral("%1 %2").arg(input.number).arg(QString::fromStdString(input.title)),
                                 QString::fromStdString(input.key));
         grid->addWidget(number, k % 4, 2 * (k / 4));
