@@ -64,6 +64,14 @@ void requestComingNotice(const QString& name, int ms, const QString& detail)
     requestToast(text, ms);
 }
 
+void KeyedWindowHook::open(const std::string& key) const
+{
+    if (opener)
+        opener(key);
+    else
+        requestComingNotice(name, noticeMs, QString::fromStdString(key));
+}
+
 void requestSaveAndQuit()
 {
     if (startupHooks().saveAndQuit) {

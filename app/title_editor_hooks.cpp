@@ -2,28 +2,19 @@
 
 #include "app/startup_hooks.h"
 
-#include <QString>
-
 namespace kvn {
 namespace {
 
-std::function<void(const std::string&)>& opener()
+KeyedWindowHook& editorHook()
 {
-    static std::function<void(const std::string&)> installed;
+    static KeyedWindowHook installed{QStringLiteral("Title Editor"), 3000, {}};
     return installed;
 }
 
 }  // namespace
 
-void openTitleEditor(const std::string& inputKey)
-{
-    if (opener()) {
-        opener()(inputKey);
-        return;
-    }
-    requestComingNotice(QStringLiteral("Title Editor"), 3000, QStringLiteral("input ") + QString::fromStdString(inputKey));
-}
+void openTitleEditor(const std::string& inputKey) { editorHook().open(inputKey); }
 
-void setTitleEditorOpener(std::function<void(const std::string& inputKey)> hook) { opener() = std::move(hook); }
+void setTitleEditorOpener(std::function<void(const std::string& inputKey)> hook) { editorHook().opener = std::move(hook); }
 
 }  // namespace kvn

@@ -25,6 +25,6 @@ peak=$("$FFMPEG" -nostdin -v info -i title.png -vf "format=gray,signalstats,meta
 [ -n "$peak" ] && [ "${peak%.*}" -gt 40 ] || fail "the title's output is black (brightest $peak)"
 
 key=$(sed -n 's/^\[log\] title key //p' output.txt)
-grep -rqF "Title Editor: coming in the next build (input $key)" output.txt errors.txt data/logs 2>/dev/null ||
+grep -rqF "Title Editor: coming in the next build ($key)" output.txt errors.txt data/logs 2>/dev/null ||
     fail "the title's editor was not asked for"
 echo "input_select_pages.check: estimates, warning, title and editor as expected"
