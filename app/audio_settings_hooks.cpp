@@ -2,33 +2,22 @@
 
 #include "app/startup_hooks.h"
 
-#include <QString>
-
 namespace kvn {
 namespace {
 
-std::function<void(const std::string&)>& opener()
+KeyedWindowHook& settingsHook()
 {
-    static std::function<void(const std::string&)> installed;
+    static KeyedWindowHook installed{QStringLiteral("Audio Settings"), 2500, {}};
     return installed;
 }
 
 }  // namespace
 
-void openAudioSettings(const std::string& stripKey)
-{
-    if (opener()) {
-        opener()(stripKey);
-        return;
-    }
-    const QString notice = QStringLiteral("Audio Settings: coming in the next build");
-    qInfo("%s", qUtf8Printable(notice));
-    requestToast(notice, 2500);
-}
+void openAudioSettings(const std::string& stripKey) { settingsHook().open(stripKey); }
 
 void setAudioSettingsOpener(std::function<void(const std::string& stripKey)> installed)
 {
-    opener() = std::move(installed);
+    settingsHook().opener = std::move(installed);
 }
 
 }  // namespace kvn

@@ -17,13 +17,6 @@ Hooks& hooks()
     return installed;
 }
 
-void notice(const QString& title)
-{
-    const QString text = title + QStringLiteral(": coming in the next build");
-    qInfo("%s", qUtf8Printable(text));
-    requestToast(text, 3000);
-}
-
 }  // namespace
 
 QString inputSelectKind(const std::string& type)
@@ -41,7 +34,7 @@ void changeInput(const std::string& inputKey, bool confirm, bool modal)
     if (hooks().change)
         hooks().change(inputKey, confirm, modal);
     else
-        notice(QStringLiteral("Change Input"));
+        requestComingNotice(QStringLiteral("Change Input"), 3000);
 }
 
 void setChangeInput(std::function<void(const std::string& inputKey, bool confirm, bool modal)> hook)
@@ -56,7 +49,7 @@ void openDesigner(const std::string& inputKey)
     if (hooks().designer)
         hooks().designer(inputKey);
     else
-        notice(QStringLiteral("Layer Designer"));
+        requestComingNotice(QStringLiteral("Layer Designer"), 3000);
 }
 
 void setDesignerOpener(std::function<void(const std::string& inputKey)> hook)

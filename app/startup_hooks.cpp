@@ -57,6 +57,21 @@ void requestToast(const QString& text, int ms)
         startupHooks().showToast(text, ms);
 }
 
+void requestComingNotice(const QString& name, int ms, const QString& detail)
+{
+    const QString text = name + QStringLiteral(": coming in the next build");
+    qInfo("%s%s", qUtf8Printable(text), qUtf8Printable(detail.isEmpty() ? detail : QStringLiteral(" (%1)").arg(detail)));
+    requestToast(text, ms);
+}
+
+void KeyedWindowHook::open(const std::string& key) const
+{
+    if (opener)
+        opener(key);
+    else
+        requestComingNotice(name, noticeMs, QString::fromStdString(key));
+}
+
 void requestSaveAndQuit()
 {
     if (startupHooks().saveAndQuit) {

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <string>
 
 class QWidget;
 
@@ -47,6 +48,21 @@ void requestOpenPresetFile(const QString& path);
 void requestOpenLastPreset();
 void requestOpenFiles(const QStringList& files);
 void requestToast(const QString& text, int ms);
+// What a control shows while the window it opens is not in this build: the
+// log line and a toast of `name` followed by ": coming in the next build",
+// and `detail` (such as the input it was asked for) on the log line only.
+void requestComingNotice(const QString& name, int ms, const QString& detail = QString());
+
+// The window of one key (an input, a strip) that its module installs: open
+// runs the installed opener, else shows the coming notice of `name` with the
+// key on the log line.
+struct KeyedWindowHook {
+    QString name;
+    int noticeMs = 3000;
+    std::function<void(const std::string& key)> opener;
+
+    void open(const std::string& key) const;
+};
 // Without a window kit: the Last Preset when changed, then the event loop ends.
 void requestSaveAndQuit();
 

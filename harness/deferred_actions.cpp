@@ -12,6 +12,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QJSEngine>
 #include <QLabel>
@@ -133,6 +134,38 @@ void TestApi::later(int ms, const QString& code)
         else if (!outcome.undefined)
             harness::printLine(QStringLiteral("[later] ") + outcome.text);
     });
+}
+
+void TestApi::when(const QString& ready, const QString& step, const QString& otherwise, int ms)
+{
+    auto* engine = qobject_cast<QJSEngine*>(parent());
+    if (!engine)
+        return;
+    // Bound to this object, like later(): it dies with the evaluation.
+    auto* poll = new QTimer(this);
+    poll->setInterval(50);
+    QElapsedTimer waited;
+    waited.start();
+    const auto run = [engine](const QString& code) {
+        const harness::ScriptOutcome outcome = harness::evaluateIn(*engine, code, QString());
+        if (outcome.error)
+            harness::printLine(QStringLiteral("[later] ERROR ") + outcome.text);
+    };
+    connect(poll, &QTimer::timeout, this, [engine, poll, waited, ready, step, otherwise, ms, run] {
+        const harness::ScriptOutcome test = harness::evaluateIn(*engine, ready, QString());
+        const bool holds = !test.error && test.text == QLatin1String("true");
+        if (!holds && waited.elapsed() < ms)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        if (holds) {
+            run(step);
+            return;
+        }
+        harness::printLine(QStringLiteral("[later] timed out: ") + ready);
+        run(otherwise);
+    });
+    poll->start();
 }
 
 void TestApi::captureModal(const QString& png, int delayMs)

@@ -47,6 +47,11 @@ public:
     // --- Waiting and deferred actions (lines "[later]", "[modal]", "[popup]", "[log]") ---
     Q_INVOKABLE void sleep(int ms);
     Q_INVOKABLE void later(int ms, const QString& code);
+    // Evaluates `step` once the expression `ready` is true, testing it every
+    // 50 ms in whichever event loop turns (a modal window's own too); after
+    // `ms` without it, logs "[later] timed out: " and `ready` and evaluates
+    // `otherwise` instead. For answering a window a call is about to open.
+    Q_INVOKABLE void when(const QString& ready, const QString& step, const QString& otherwise, int ms);
     Q_INVOKABLE void captureModal(const QString& png, int delayMs);
     Q_INVOKABLE void captureModalTab(const QString& png, int delayMs, const QString& tab);
     Q_INVOKABLE void captureModalAfterClick(const QString& png, int delayMs, const QString& button, int waitMs);
@@ -94,6 +99,10 @@ public:
     // the window's coordinates; empty when there is none.
     Q_INVOKABLE QString listItemAt(const QString& title, const QString& text);
     Q_INVOKABLE QString tableRows(const QString& title);
+    // The texts of the rows each visible item view shows under its root
+    // (a file dialog's folder as its model has read it so far), joined by
+    // "|", views by "||".
+    Q_INVOKABLE QString viewRows(const QString& title);
     Q_INVOKABLE QString statusText();
     Q_INVOKABLE QString tooltipAt(const QString& title, int x, int y, const QString& png = QString());
     Q_INVOKABLE QString focusClass(const QString& title);

@@ -13,8 +13,10 @@
 #include "ui/windows/window.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -215,6 +217,26 @@ QString TestApi::listItemAt(const QString& title, const QString& text)
         }
     }
     return {};
+}
+
+QString TestApi::viewRows(const QString& title)
+{
+    QWidget* window = findWindow(title);
+    if (!window)
+        return {};
+    QStringList views;
+    for (QWidget* widget : descendants(window)) {
+        auto* view = qobject_cast<QAbstractItemView*>(widget);
+        // A table's headers view its model too; they are not views of their own.
+        if (!view || !view->isVisible() || !view->model() || qobject_cast<QHeaderView*>(view))
+            continue;
+        QStringList rows;
+        const QModelIndex root = view->rootIndex();
+        for (int row = 0; row < view->model()->rowCount(root); ++row)
+            rows.append(view->model()->index(row, 0, root).data().toString());
+        views.append(rows.join(QLatin1Char('|')));
+    }
+    return views.join(QStringLiteral("||"));
 }
 
 QString TestApi::tableRows(const QString& title)

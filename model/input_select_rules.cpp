@@ -3,8 +3,12 @@
 #include "model/option_tables.h"
 #include "model/text.h"
 
+#include <QRandomGenerator>
+#include <QString>
+
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <map>
 
 namespace kvn {
@@ -113,6 +117,67 @@ std::vector<std::string> withAddressFirst(std::vector<std::string> history, cons
 std::string_view typedNetworkKind(std::string_view name)
 {
     return lower(name.substr(0, 6)) == "omt://" ? "OMT" : "NDI";
+}
+
+std::string browserAddress(std::string_view typed)
+{
+    const std::string address = QString::fromUtf8(typed.data(), qsizetype(typed.size())).trimmed().toStdString();
+    if (address.empty() || address.find("://") != std::string::npos || address.starts_with("about:"))
+        return address;
+    return "https://" + address;
+}
+
+std::string delayEstimate(double fps, int width, int height, int seconds)
+{
+    const double frames = seconds * fps;
+    const double bytes = frames * std::min(width, 960) * std::min(height, 540) * 4.0;
+    return QStringLiteral("%1 frames, %2 seconds @ %3 FPS (%4 MB)")
+        .arg(frames, 0, 'f', 1)
+        .arg(seconds)
+        .arg(fps, 0, 'g', 6)
+        .arg(static_cast<qint64>(bytes / 1048576.0))
+        .toStdString();
+}
+
+double replayCameraMbps(std::string_view quality, double customMbps)
+{
+    if (quality == "Custom")
+        return customMbps;
+    if (quality == "HQ")
+        return 144;
+    if (quality == "SQ")
+        return 72;
+    return 36;
+}
+
+std::string replayCapacity(std::uint64_t freeBytes, double cameraMbps)
+{
+    // Four cameras, an eighth of a byte a bit, 10^6 bits a megabit.
+    const double seconds = cameraMbps > 0 ? double(freeBytes) / (cameraMbps * 4 * 0.125 * 1000000) : 0;
+    const auto whole = [](double value) { return QStringLiteral("%1").arg(qint64(value), 2, 10, QLatin1Char('0')); };
+    return QStringLiteral("%1:%2:%3 recording time available for 4 cameras @ %4 Mbps")
+        .arg(whole(seconds / 3600), whole(std::fmod(seconds / 60, 60)), whole(std::fmod(seconds, 60)))
+        .arg(cameraMbps * 4, 0, 'g', 6)
+        .toStdString();
+}
+
+std::string callPassword(const std::function<std::uint32_t()>& draw)
+{
+    // The largest multiple of 10 that 32 bits hold; draws at or above it
+    // would favour the low digits.
+    constexpr std::uint32_t kLimit = 4294967290u;
+    std::string digits;
+    while (digits.size() < 10) {
+        const std::uint32_t value = draw();
+        if (value < kLimit)
+            digits += char('0' + value % 10);
+    }
+    return digits;
+}
+
+std::string newCallPassword()
+{
+    return callPassword([] { return QRandomGenerator::system()->generate(); });
 }
 
 }  // namespace kvn

@@ -2,6 +2,8 @@
 // Decisions the Add Input pages and the sources that read their choices
 // share, over the lists of option_tables.h: which input a chosen file makes,
 // and what a stream type asks of the connection. Pure functions, any thread.
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -52,5 +54,28 @@ std::vector<std::string> withAddressFirst(std::vector<std::string> history, cons
 // The network protocol a typed source name asks for: "OMT" for a name that
 // begins with "omt://" in any letter case, else "NDI".
 std::string_view typedNetworkKind(std::string_view name);
+
+// The address a Web Browser input opens from what was typed: trimmed, and
+// "https://" in front unless it holds "://" or starts with "about:" (both
+// case-sensitive). Empty stays empty.
+std::string browserAddress(std::string_view typed);
+
+// The Video Delay page's estimate of what `seconds` of delay hold at `fps`
+// pictures a second of a `width` x `height` size, counted at most 960 x 540
+// at 4 bytes a pixel: "125.0 frames, 5 seconds @ 25 FPS (247 MB)".
+std::string delayEstimate(double fps, int width, int height, int seconds);
+
+// The per-camera recording rate of a replay quality in Mbps: `customMbps`
+// for "Custom", 144 for "HQ", 72 for "SQ", 36 for anything else.
+double replayCameraMbps(std::string_view quality, double customMbps);
+// The recording time `freeBytes` give four cameras at `cameraMbps` each:
+// "03:51:28 recording time available for 4 cameras @ 576 Mbps".
+std::string replayCapacity(std::uint64_t freeBytes, double cameraMbps);
+
+// Ten decimal digits for a video call, each from `draw` (32 random bits a
+// call) by rejection sampling, so every digit is equally likely.
+std::string callPassword(const std::function<std::uint32_t()>& draw);
+// The same from the system's cryptographic random source.
+std::string newCallPassword();
 
 }  // namespace kvn

@@ -12,9 +12,10 @@ read_list() { # png -> one OCR line per row
 }
 read_list list-top.png >ocr.txt
 read_list list-bottom.png >>ocr.txt
-expected=("VIDEO AND PICTURES" "Video" "DVD" "List" "Image Sequence / Stinger" "Image" "Photos" "PowerPoint"
-          "VIDEO CALLS" "Zoom" "AUDIO" "Audio" "Audio Visualizer" "Audio Monitor"
-          "GRAPHICS AND TOOLS" "Telestrator" "Clock" "Test Signals" "QR Code")
+expected=("VIDEO AND PICTURES" "Video" "DVD" "List" "Instant Replay" "Image Sequence / Stinger" "Video Delay"
+          "Image" "Photos" "PowerPoint" "VIDEO CALLS" "Video Call" "Zoom" "AUDIO" "Audio" "Audio Visualizer"
+          "Audio Monitor" "GRAPHICS AND TOOLS" "Colour" "Virtual Set" "Web Browser" "Telestrator" "Clock"
+          "Test Signals" "QR Code")
 # Each row in order, each on a line of its own, in any letter case (icons
 # read as a few stray characters before the text); the rows both pictures
 # show repeat.

@@ -49,13 +49,28 @@ function pick(text) {
     var xy = at(text);
     kvn.mouse(dialog, xy[0], xy[1], "click");
 }
+var browsing = null;  // the names the open file dialog is to be answered with
+var cancelOpen = 'kvn.clickButton("Open", "Cancel")';
+function fileDialogLists() {
+    var rows = kvn.viewRows("Open").split("|");
+    return browsing.every(function (n) { return rows.indexOf(n) >= 0; });
+}
+// The filter first; the names only once the folder's model lists them all,
+// else the dialog takes just the names it has read so far.
+function browseAllFiles() {
+    kvn.log("file filter " + kvn.pickCombo("Open", 1, 1));
+    kvn.when("fileDialogLists()", "browseType()", cancelOpen, 8000);
+}
+function browseType() {
+    var typed = browsing.map(function (n) { return '"' + n + '"'; }).join(" ");
+    kvn.log("file dialog " + kvn.typeInto("Open", "", typed, "return"));
+}
 // Browse on the current page, answering the file dialog with `names` in
 // `folder` under its "All Files (*)" filter.
 function browse(folder, names) {
     check(kvn.typeInto(dialog, "", folder + "/x", "none"), "the path field");
-    var typed = names.map(function (n) { return '\\"' + n + '\\"'; }).join(" ");
-    kvn.later(400, 'kvn.log("file filter " + kvn.pickCombo("Open", 1, 1))');
-    kvn.later(900, 'kvn.log("file dialog " + kvn.typeInto("Open", "", "' + typed + '", "return"))');
+    browsing = names;
+    kvn.when('kvn.viewRows("Open") !== ""', "browseAllFiles()", cancelOpen, 8000);
     check(kvn.click(dialog, "Browse"), "Browse");
 }
 function centre() { return kvn.outputPixels("960,540").split(",").map(Number); }
@@ -78,8 +93,11 @@ kvn.wheel(dialog, 100, 300, -2400);
 check(kvn.snapshotWindow(dialog, "list-bottom.png"), "list end picture");
 kvn.wheel(dialog, 100, 300, 2400);
 
-// A favourite and a hidden kind, then a new dialog.
+// A favourite and a hidden kind, then a new dialog. Audio is in the lower
+// half of the list, DVD at its top.
+kvn.wheel(dialog, 100, 300, -2400);
 contextMenu("Audio", "Add to Favourites");
+kvn.wheel(dialog, 100, 300, 2400);
 contextMenu("DVD", "Hide");
 closeDialog();
 openDialog("");
@@ -165,7 +183,9 @@ kvn.log("expect-pixel change-image.png 960,540 #2060C0 12");
 
 // The List page: the play list's items in order, the address intact.
 openDialog("List");
-kvn.later(500, 'kvn.log("list dialog " + kvn.typeInto("Add", "", "' + media + '/play.M3U8", "return"))');
+kvn.when('kvn.viewRows("Add") !== ""',
+     'kvn.log("list dialog " + kvn.typeInto("Add", "", ' + JSON.stringify(media + "/play.M3U8") + ', "return"))',
+     'kvn.clickButton("Add", "Cancel")', 8000);
 check(kvn.click(dialog, "Add"), "Add");
 kvn.log("list items " + kvn.listItems(dialog));
 check(kvn.clickButton(dialog, "OK"), "OK");
@@ -181,10 +201,12 @@ check(list.list.items.length === 3 && list.list.items[2].path === "http://127.0.
 // The dialog run from the event loop, and from the main window's Add Input
 // button: each is answered with Cancel once open (the "[modal]" lines).
 var before = inputs().length;
-kvn.answerModal("Cancel", 800);
+var answered = 0;
+var answer = '++answered; kvn.answerModal("Cancel", 0)';
+kvn.when("dialogOpen()", answer, "", 8000);
 kvn.openInputSelect("Image");
-kvn.sleep(100);
-kvn.answerModal("Cancel", 800);
+waitFor(function () { return answered === 1 && !dialogOpen(); }, 9000, "the deferred dialog is answered and closes");
+kvn.when("dialogOpen()", answer, "", 8000);
 check(kvn.clickTip("", "Add a new Input such as a Video, Camera or Image"), "the Add Input button");
 check(inputs().length === before, "nothing added by Cancel");
 

@@ -111,5 +111,21 @@ TEST_F(DeferredActions, RequestQuitCloseClosesTheMainWindows)
     EXPECT_FALSE(window.isVisible());
 }
 
+TEST_F(DeferredActions, WhenAnswersTheWindowOnceItIsOpenElseFallsBack)
+{
+    // The box opens only after a while; the answer waits for it inside its loop.
+    const QString script = QStringLiteral(
+        "var seen = 0;"
+        "kvn.when('kvn.windows().split(\"|\").indexOf(\"Replace\") >= 0 && ++seen > 2', "
+        "         'kvn.answerModal(\"Yes\", 0)', 'kvn.log(\"never\")', 5000);"
+        "kvn.sleep(200); kvn.hook('askQuestion')");
+    EXPECT_EQ(run(script), "Yes");
+    EXPECT_EQ(lines, QStringList{"[modal] Replace | Overwrite the file? | &Yes, &No"});
+
+    lines.clear();
+    run("kvn.when('false', 'kvn.log(\"ready\")', 'kvn.log(\"gave up\")', 120); kvn.sleep(400)");
+    EXPECT_EQ(lines, (QStringList{"[later] timed out: false", "[log] gave up"}));
+}
+
 }  // namespace
 }  // namespace kvn::test

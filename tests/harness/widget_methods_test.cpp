@@ -145,6 +145,7 @@ TEST_F(WidgetMethods, TextsListsTablesAndButtonsByTip)
     EXPECT_TRUE(texts.contains("QCheckBox [x]: Loop"));
     EXPECT_FALSE(texts.contains("QLabel: \n"));
     EXPECT_EQ(api.listItems("Fixture Window"), "one|*two||");
+    EXPECT_EQ(api.viewRows("Fixture Window"), "one|two||||a||") << "each item view's rows: lists and the table";
     EXPECT_EQ(api.tableRows("Fixture Window"), "a \u00A6 \n \u00A6 \n* \u00A6 z");
     EXPECT_TRUE(api.tipButtons("Fixture Window", "Start it").endsWith(" row"));
     EXPECT_TRUE(api.tipButtons("Fixture Window", "Stop it").endsWith(" ")) << "placed directly in the window";

@@ -174,5 +174,72 @@ TEST(InputSelectRules, TypedNetworkNamesChooseTheirProtocol)
         EXPECT_EQ(typedNetworkKind(c.name), c.kind) << c.name;
 }
 
+TEST(InputSelectRules, BrowserAddresses)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"  example.com/path a  ", "https://example.com/path a"},  // trimmed, https in front
+        {"HTTP://Example.com", "HTTP://Example.com"},              // any scheme's case
+        {"file:///tmp/a.html", "file:///tmp/a.html"},              //
+        {"about:blank", "about:blank"},                            //
+        {"About:blank", "https://About:blank"},                    // "about:" is case-sensitive
+        {"127.0.0.1:8080/red.html", "https://127.0.0.1:8080/red.html"},
+        {"   ", ""},
+    };
+    for (const auto& [typed, address] : cases)
+        EXPECT_EQ(browserAddress(typed), address) << typed;
+}
+
+TEST(InputSelectRules, DelayEstimates)
+{
+    struct Case {
+        double fps;
+        int width, height, seconds;
+        const char* text;
+    };
+    const Case cases[] = {
+        {25, 1920, 1080, 5, "125.0 frames, 5 seconds @ 25 FPS (247 MB)"},
+        {59.94, 1920, 1080, 10, "599.4 frames, 10 seconds @ 59.94 FPS (1185 MB)"},
+        // Below 960 x 540 a frame counts at its own size: 921600 bytes.
+        {25, 640, 360, 4, "100.0 frames, 4 seconds @ 25 FPS (87 MB)"},
+        {29.97, 3840, 2160, 1, "30.0 frames, 1 seconds @ 29.97 FPS (59 MB)"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(delayEstimate(c.fps, c.width, c.height, c.seconds), c.text) << c.fps;
+}
+
+TEST(InputSelectRules, ReplayCapacity)
+{
+    struct Case {
+        const char* quality;
+        double custom;
+        std::uint64_t bytes;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"HQ", 10, 1000000000000ull, "03:51:28 recording time available for 4 cameras @ 576 Mbps"},
+        {"SQ", 10, 1000000000000ull, "07:42:57 recording time available for 4 cameras @ 288 Mbps"},
+        {"LQ", 10, 1000000000000ull, "15:25:55 recording time available for 4 cameras @ 144 Mbps"},
+        {"hq", 10, 1000000000000ull, "15:25:55 recording time available for 4 cameras @ 144 Mbps"},  // as LQ
+        {"Custom", 10, 1000000000000ull, "55:33:20 recording time available for 4 cameras @ 40 Mbps"},
+        {"Custom", 2.5, 0, "00:00:00 recording time available for 4 cameras @ 10 Mbps"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(replayCapacity(c.bytes, replayCameraMbps(c.quality, c.custom)), c.text) << c.quality;
+}
+
+TEST(InputSelectRules, CallPasswordsAreTenUniformDigits)
+{
+    for (int i = 0; i < 1000; ++i) {
+        const std::string password = newCallPassword();
+        ASSERT_EQ(password.size(), 10u) << password;
+        ASSERT_EQ(password.find_first_not_of("0123456789"), std::string::npos) << password;
+    }
+    // The top draws, which would favour 0 to 5, are drawn again.
+    std::vector<std::uint32_t> draws{4294967295u, 4294967290u, 9, 10, 4294967289u, 1, 2, 3, 4, 5, 6, 7};
+    std::size_t next = 0;
+    EXPECT_EQ(callPassword([&] { return draws.at(next++); }), "9091234567");
+    EXPECT_EQ(next, draws.size());
+}
+
 }  // namespace
 }  // namespace kvn

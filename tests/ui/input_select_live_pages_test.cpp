@@ -12,6 +12,7 @@
 #include "sources/network_source_lists.h"
 #include "ui/inputselect/input_select_dialog.h"
 #include "ui/inputselect/input_select_pages.h"
+#include "input_pages_fixture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -32,6 +33,7 @@ namespace kvn {
 namespace {
 
 using Device = CameraDeviceRegistry::Device;
+using test::named;
 using Choices = CameraDeviceRegistry::Choices;
 
 // The control beside the label `text` in a grid of `page`; null when none.
@@ -46,15 +48,6 @@ Control* beside(QWidget* page, const QString& text)
             if (shown && shown->text() == text && control)
                 return qobject_cast<Control*>(control->widget());
         }
-    return nullptr;
-}
-
-template <typename Control>
-Control* named(QWidget* page, const QString& text)
-{
-    for (Control* control : page->findChildren<Control*>())
-        if (control->text() == text)
-            return control;
     return nullptr;
 }
 
@@ -87,29 +80,14 @@ const char* kUsbRig = R"({"devices": [
     {"id": "rig#usb#2", "name": "USB Cam", "colour": "#0000FF", "mediaFoundation": false,
      "formats": [{"subtype": "YUY2", "width": 1280, "height": 720, "fps": 30}]}]})";
 
-class LivePagesTest : public ::testing::Test {
+class LivePagesTest : public test::InputPagesTest {
 protected:
-    LivePagesTest()
-    {
-        store.state.inputs.clear();
-        engine = std::make_unique<Engine>(store, std::make_unique<test::SimulatedFrameClock>());
-        QSettings().remove(QStringLiteral("streamHistory"));
-    }
+    LivePagesTest() { QSettings().remove(QStringLiteral("streamHistory")); }
     ~LivePagesTest() override
     {
         CameraDeviceRegistry::providers().clear();
         runRigCommand(R"({"reset": true})");
         setNetworkSourceLists(nullptr);
-    }
-    QWidget* page(InputSelect& dialog, const QString& kind)
-    {
-        dialog.selectKind(kind);
-        return dialog.pages.at(kind);
-    }
-    static std::vector<InputSpec> collect(InputSelect& dialog, QString& error)
-    {
-        error.clear();
-        return dialog.collectors.at(dialog.currentKind())(error);
     }
     // A provider of `devices`, claiming descriptions with "Blackmagic"; its
     // inputs are "DeckLink" inputs titled by the device, and it keeps the
@@ -126,8 +104,6 @@ protected:
                                    {}});
     }
 
-    Store store;
-    std::unique_ptr<Engine> engine;
     Choices chosen;
 };
 

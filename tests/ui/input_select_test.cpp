@@ -288,7 +288,7 @@ TEST_F(InputSelectTest, NewInputsGoWhereNumberSays)
 TEST_F(InputSelectTest, KindsWithoutAPageDoNothing)
 {
     addColours(2);
-    for (const char* kind : {"camera", "Nope", "Title"}) {
+    for (const char* kind : {"camera", "Nope", "Scoreboard"}) {
         InputSelect dialog(*engine, kind, {});
         EXPECT_EQ(dialog.currentKind(), "Video") << kind << ": the first kind item";
         QWidget* page = dialog.build(kind);

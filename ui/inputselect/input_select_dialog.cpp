@@ -4,6 +4,7 @@
 
 #include "app/camera_device_providers.h"
 #include "app/input_pages.h"
+#include "app/title_editor_hooks.h"
 #include "engine/engine.h"
 #include "engine/input_list.h"
 #include "model/input_state.h"
@@ -12,7 +13,6 @@
 #include "ui/inputselect/input_select_pages.h"
 #include "ui/inputselect/kind_catalogue.h"
 #include "ui/kit/icons.h"
-#include "ui/main/notices.h"
 #include "ui/windows/message_boxes.h"
 
 #include <QApplication>
@@ -278,7 +278,7 @@ void InputSelect::changeTo(const InputSpec& wanted)
     changed = true;
     accept();
     if (wanted.openEditor)
-        QTimer::singleShot(0, qApp, [] { openOrNotice("titleEditor", QStringLiteral("Title Editor")); });
+        QTimer::singleShot(0, qApp, [changedKey = key] { openTitleEditor(changedKey); });
 }
 
 void InputSelect::addInputs(std::vector<InputSpec> wantedInputs)
@@ -286,25 +286,29 @@ void InputSelect::addInputs(std::vector<InputSpec> wantedInputs)
     const auto& inputs = engine.store().state.inputs;
     InputList& inputList = engine.inputList();
     int target = std::clamp(number->value(), 1, int(inputs.size()) + 1);
-    bool openEditor = false;
+    std::vector<std::string> editors;  // the inputs whose Title Editor opens after the dialog
     for (const InputSpec& wanted : wantedInputs) {
         const int count = int(inputs.size());
         const InputState* there = target <= count ? &inputs[std::size_t(target - 1)] : nullptr;
+        std::string made;
         if (there && isReplaceableBlank(inputs, *there)) {
-            const std::string placeholder = there->key;  // the list changes under the reference
-            inputList.replaceInput(placeholder, wanted.type, wanted.source, wanted.title, wanted.customise, false);
+            made = there->key;  // the list changes under the reference
+            inputList.replaceInput(made, wanted.type, wanted.source, wanted.title, wanted.customise, false);
         } else {
-            const std::string added =
-                inputList.addInput(wanted.type, wanted.source, wanted.title, wanted.customise).key;
+            made = inputList.addInput(wanted.type, wanted.source, wanted.title, wanted.customise).key;
             if (target < int(inputs.size()))
-                inputList.moveInput(added, target);
+                inputList.moveInput(made, target);
         }
-        openEditor = openEditor || wanted.openEditor;
+        if (wanted.openEditor)
+            editors.push_back(made);
         ++target;
     }
     accept();
-    if (openEditor)
-        QTimer::singleShot(0, qApp, [] { openOrNotice("titleEditor", QStringLiteral("Title Editor")); });
+    if (!editors.empty())
+        QTimer::singleShot(0, qApp, [editors] {
+            for (const std::string& editor : editors)
+                openTitleEditor(editor);
+        });
 }
 
 }  // namespace kvn

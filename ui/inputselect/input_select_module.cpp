@@ -29,6 +29,12 @@ void kvn_module_init_inputselect(const ModuleContext& context)
                                setNetworkRefreshMs(std::atoi(ms.c_str()));
                                return std::string("ok");
                            }});
+    // The bytes the Instant Replay page counts as free; an empty text measures the disk again.
+    context.testHooks.add({"inputselect.freeBytes", [](const std::string& bytes) {
+                               setReplayFreeBytes(bytes.empty() ? std::nullopt
+                                                                : std::optional(std::strtoull(bytes.c_str(), nullptr, 10)));
+                               return std::string("ok");
+                           }});
     Engine* engine = context.engine;
     if (!engine)
         return;

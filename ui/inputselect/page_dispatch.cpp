@@ -76,6 +76,13 @@ const BuiltInPage kBuiltInPages[] = {
     {"NDI / OMT / Desktop Capture", desktopPage},
     {"Stream / SRT", streamPage},
     {"Audio Input", audioInputPage},
+    {"Video Call", callPage},
+    {"Web Browser", browserPage},
+    {"Colour", colourPage},
+    {"Video Delay", delayPage},
+    {"Instant Replay", replayPage},
+    {"Title", titlePage},
+    {"Virtual Set", virtualSetPage},
     {"Zoom", zoomPage},
     {"Telestrator", telestratorPage},
 };
@@ -163,6 +170,14 @@ QString dialogFileFilter(const QList<QString>& extensions, const QString& label)
         if (extension != extension.toUpper())
             both << extension.toUpper();
     return fileFilter(both, label);
+}
+
+QStringList optionTexts(OptionTable table)
+{
+    QStringList out;
+    for (std::string_view row : table)
+        out << QString::fromUtf8(row.data(), qsizetype(row.size()));
+    return out;
 }
 
 }  // namespace kvn

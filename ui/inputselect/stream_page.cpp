@@ -38,14 +38,6 @@ struct StreamForm {
     QPointer<QSpinBox> port, latency, decoderDelay;
 };
 
-QStringList tableTexts(OptionTable table)
-{
-    QStringList out;
-    for (std::string_view row : table)
-        out << QString::fromUtf8(row.data(), qsizetype(row.size()));
-    return out;
-}
-
 void rememberAddress(const std::string& address)
 {
     QSettings settings;
@@ -119,7 +111,7 @@ QWidget* srtForm(StreamForm& form)
     form.keyLength->addItems({QStringLiteral("16"), QStringLiteral("24"), QStringLiteral("32")});
     form.keyLength->setCurrentText(QStringLiteral("32"));
     form.audioTrack = new QComboBox;
-    form.audioTrack->addItems(tableTexts(audioTrackChoices));
+    form.audioTrack->addItems(optionTexts(audioTrackChoices));
     form.hwDecoder = new QCheckBox(QStringLiteral("Use Hardware Decoder"));
     form.hwDecoder->setChecked(true);
     const std::pair<const char*, QWidget*> rows[] = {
@@ -184,7 +176,7 @@ QWidget* streamPage(InputSelect& dialog)
     auto form = std::make_shared<StreamForm>();
     auto* row = new QHBoxLayout;
     form->type = new QComboBox;
-    form->type->addItems(tableTexts(streamTypes));
+    form->type->addItems(optionTexts(streamTypes));
     row->addWidget(new QLabel(QStringLiteral("Stream Type")));
     row->addWidget(form->type);
     row->addStretch();
