@@ -6,6 +6,7 @@
 #include "model/function_call.h"
 #include "model/input_records.h"
 #include "model/input_state.h"
+#include "model/store.h"
 #include "render/view_kind.h"
 #include "ui/inputsettings/input_settings_window.h"
 #include "ui/inputsettings/ptz_rules.h"

@@ -1,7 +1,7 @@
 // The Source panel's sections of inputs that show one thing: a colour,
 // a picture, a photo folder or slide deck, a title, and the notes of
 // instant-replay and blank inputs.
-#include "app/source_service_hooks.h"
+#include "app/title_editor_hooks.h"
 #include "engine/engine.h"
 #include "engine/running_sources.h"
 #include "model/input_state.h"
