@@ -19,14 +19,6 @@ struct ColourKind {
 };
 constexpr ColourKind kColourKinds[] = {{"Blank", "Transparent"}, {"Colour", {}}, {"ColourBars", "ColourBars"}};
 
-std::string colourMode(const InputState& input)
-{
-    for (const ColourKind& row : kColourKinds)
-        if (row.kind == input.type && !row.mode.empty())
-            return std::string(row.mode);
-    return input.source.colourMode.value_or("Colour");
-}
-
 // A colour text that does not read shows black.
 QColor readColour(const std::string& text)
 {
@@ -35,6 +27,14 @@ QColor readColour(const std::string& text)
 }
 
 }  // namespace
+
+std::string colourMode(const InputState& input)
+{
+    for (const ColourKind& row : kColourKinds)
+        if (row.kind == input.type && !row.mode.empty())
+            return std::string(row.mode);
+    return input.source.colourMode.value_or("Colour");
+}
 
 ColourSource::ColourSource(const InputState& input) : Source(input) {}
 

@@ -17,6 +17,10 @@ public:
     std::string lastKey;  // mode + colour text of the last picture
 };
 
+// What a colour input shows: "Colour", "ColourBars" or "Transparent" (a
+// Blank is transparent and colour bars are bars whatever the stored mode).
+std::string colourMode(const InputState& input);
+
 // The colour-bar test pattern.
 QImage colourBars(int width, int height);
 

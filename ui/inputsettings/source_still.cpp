@@ -4,8 +4,10 @@
 #include "app/title_editor_hooks.h"
 #include "engine/engine.h"
 #include "engine/running_sources.h"
+#include "model/input_kinds.h"
 #include "model/input_state.h"
 #include "model/title_state.h"
+#include "sources/colour_source.h"
 #include "sources/source.h"
 #include "ui/inputsettings/input_settings_window.h"
 #include "ui/inputsettings/quiet_setters.h"
@@ -47,7 +49,7 @@ QLineEdit* readOnlyRow(QGroupBox* box, const QString& caption, QHBoxLayout*& row
 void InputSettingsWindow::buildColourSection(QGroupBox* box)
 {
     const InputState* current = input();
-    const bool bars = current && current->type == "ColourBars";
+    const bool bars = current && colourMode(*current) == "ColourBars";
     auto* mode = new QComboBox(box);
     mode->addItems({QStringLiteral("Colour"), QStringLiteral("ColourBars"), QStringLiteral("Transparent")});
     auto* swatch = new QPushButton(box);
@@ -96,9 +98,9 @@ void InputSettingsWindow::buildPictureSection(QGroupBox* box)
     const InputState* current = input();
     const std::string type = current ? current->type : std::string();
     QHBoxLayout* row = nullptr;
-    QLineEdit* path = readOnlyRow(box, type == "Photos" ? QStringLiteral("Folder") : QStringLiteral("File"), row);
+    QLineEdit* path = readOnlyRow(box, inputKind(type).slides == Slides::Pictures ? QStringLiteral("Folder") : QStringLiteral("File"), row);
     onRefresh([path](const InputState& in) { showText(path, QString::fromStdString(in.source.path.value_or(""))); });
-    if (type != "Photos" && type != "PowerPoint")
+    if (inputKind(type).slides == Slides::None)
         return;
 
     auto* previous = new QPushButton(QStringLiteral("Previous"), box);

@@ -1,5 +1,6 @@
 #include "ui/inputsettings/source_texts.h"
 
+#include "model/input_kinds.h"
 #include "model/input_state.h"
 
 #include <nlohmann/json.hpp>
@@ -50,7 +51,7 @@ QString captureSummary(const InputState& in)
     QString summary;
     if (source.deviceLabel)
         summary += QStringLiteral("Device: ") + text(source.deviceLabel) + QLatin1Char('\n');
-    if (in.type == "DeckLink") {
+    if (inputKind(in.type).liveCapture) {  // a capture card keyed by another
         const QString device = paramText(source, "keyDevice");
         if (!device.isEmpty()) {
             const QString label = paramText(source, "keyLabel");
@@ -64,7 +65,7 @@ QString captureSummary(const InputState& in)
             summary += QStringLiteral(" (") + text(source.audioChannels) + QLatin1Char(')');
         summary += QLatin1Char('\n');
     }
-    const bool cameraFormat = in.type == "Camera" && source.videoFormat;
+    const bool cameraFormat = inputKind(in.type).selectKind == "Camera" && source.videoFormat;  // chosen on the Camera page
     if (source.resolution || source.frameRate || cameraFormat) {
         QStringList parts;
         if (source.resolution)

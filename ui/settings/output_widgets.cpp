@@ -1,5 +1,6 @@
 #include "ui/settings/output_widgets.h"
 
+#include "model/input_kinds.h"
 #include "model/input_state.h"
 #include "render/multiview_layouts.h"
 
@@ -78,7 +79,7 @@ std::vector<std::pair<QString, QString>> outputSourceItems(const std::vector<Inp
     };
     int mix = 2;  // the main mix is Mix 1
     for (const InputState& input : inputs)
-        if (input.type == "Mix" && input.virtualOf.empty()) {
+        if (picturedBy(input.type, PictureOrigin::Mix) && input.virtualOf.empty()) {
             items.emplace_back(QStringLiteral("Mix%1").arg(mix),
                                QStringLiteral("Mix %1 - %2").arg(mix).arg(QString::fromStdString(input.title)));
             ++mix;
