@@ -1,6 +1,7 @@
 #include "outputs/nle/timeline_writers.h"
 
 #include <QCryptographicHash>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QUrl>
 #include <QXmlStreamWriter>
@@ -52,7 +53,10 @@ QString rationalTime(std::int64_t frames, const Rate& rate)
 
 QString fileUrl(const std::string& path)
 {
-    return QString::fromLatin1(QUrl::fromLocalFile(fcpText(path)).toEncoded(QUrl::FullyEncoded));
+    // An editor opens the timeline from anywhere: a folder given relative to
+    // the program's working folder is made absolute.
+    const QString absolute = QFileInfo(fcpText(path)).absoluteFilePath();
+    return QString::fromLatin1(QUrl::fromLocalFile(absolute).toEncoded(QUrl::FullyEncoded));
 }
 
 bool writeFcpxml(const EditPlan& plan, const QString& path, std::string& error)

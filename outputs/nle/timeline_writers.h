@@ -14,7 +14,7 @@ namespace kvn::nle {
 
 // "0s" or "<n·num>/<den>s", unreduced.
 QString rationalTime(std::int64_t frames, const Rate& rate);
-// The percent-encoded file URL of an absolute path ("file:///…").
+// The percent-encoded file URL of a path ("file:///…"), made absolute first.
 QString fileUrl(const std::string& path);
 
 bool writeFcpxml(const EditPlan& plan, const QString& path, std::string& error);

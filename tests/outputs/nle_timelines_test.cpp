@@ -117,8 +117,11 @@ protected:
 
 }  // namespace
 
-TEST(NleTime, RationalTimes)
+TEST(NleTime, RationalTimesAndFileUrls)
 {
+    EXPECT_EQ(fileUrl("/rec/a b#%.mp4"), "file:///rec/a%20b%23%25.mp4");
+    EXPECT_EQ(fileUrl("rec/x.mp4"), QUrl::fromLocalFile(QDir::current().absoluteFilePath("rec/x.mp4")).toString())
+        << "a relative folder becomes absolute";
     EXPECT_EQ(rationalTime(0, rateFor(29.97)), "0s");
     EXPECT_EQ(rationalTime(1, rateFor(29.97)), "1001/30000s");
     EXPECT_EQ(rationalTime(300, rateFor(29.97)), "300300/30000s");
