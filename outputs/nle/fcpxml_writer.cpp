@@ -42,6 +42,26 @@ void writeAsset(QXmlStreamWriter& x, const QString& id, const TakeFile& file, st
     x.writeEndElement();
 }
 
+// One angle of the multicam: the whole file from 0; a picture angle keeps
+// the format, a sound angle says its role.
+void writeAngle(QXmlStreamWriter& x, const QString& angleId, const QString& ref, const TakeFile& file,
+                const QString& duration)
+{
+    x.writeStartElement("mc-angle");
+    x.writeAttribute("name", fcpText(file.name));
+    x.writeAttribute("angleID", angleId);
+    x.writeEmptyElement("asset-clip");
+    x.writeAttribute("ref", ref);
+    x.writeAttribute("offset", "0s");
+    x.writeAttribute("name", fcpText(file.name));
+    x.writeAttribute("duration", duration);
+    if (file.video)
+        x.writeAttribute("format", "r1");
+    else
+        x.writeAttribute("audioRole", "dialogue");
+    x.writeEndElement();
+}
+
 }  // namespace
 
 QString rationalTime(std::int64_t frames, const Rate& rate)
@@ -104,32 +124,12 @@ bool writeFcpxml(const EditPlan& plan, const QString& path, std::string& error)
     x.writeAttribute("format", "r1");
     x.writeAttribute("tcStart", "0s");
     x.writeAttribute("tcFormat", "NDF");
-    for (std::size_t i = 0; i < videoCount; ++i) {
-        const TakeFile& f = plan.videoFiles[i];
-        x.writeStartElement("mc-angle");
-        x.writeAttribute("name", fcpText(f.name));
-        x.writeAttribute("angleID", QStringLiteral("V%1").arg(i + 1));
-        x.writeEmptyElement("asset-clip");
-        x.writeAttribute("ref", videoId(i));
-        x.writeAttribute("offset", "0s");
-        x.writeAttribute("name", fcpText(f.name));
-        x.writeAttribute("duration", rationalTime(plan.videoFrames[i], rate));
-        x.writeAttribute("format", "r1");
-        x.writeEndElement();
-    }
-    for (std::size_t j = 0; j < audioCount; ++j) {
-        const TakeFile& f = plan.audioFiles[j];
-        x.writeStartElement("mc-angle");
-        x.writeAttribute("name", fcpText(f.name));
-        x.writeAttribute("angleID", QStringLiteral("A%1").arg(j + 1));
-        x.writeEmptyElement("asset-clip");
-        x.writeAttribute("ref", audioId(j));
-        x.writeAttribute("offset", "0s");
-        x.writeAttribute("name", fcpText(f.name));
-        x.writeAttribute("duration", rationalTime(plan.audioFrames[j], rate));
-        x.writeAttribute("audioRole", "dialogue");
-        x.writeEndElement();
-    }
+    for (std::size_t i = 0; i < videoCount; ++i)
+        writeAngle(x, QStringLiteral("V%1").arg(i + 1), videoId(i), plan.videoFiles[i],
+                   rationalTime(plan.videoFrames[i], rate));
+    for (std::size_t j = 0; j < audioCount; ++j)
+        writeAngle(x, QStringLiteral("A%1").arg(j + 1), audioId(j), plan.audioFiles[j],
+                   rationalTime(plan.audioFrames[j], rate));
     x.writeEndElement();  // multicam
     x.writeEndElement();  // media
     x.writeEndElement();  // resources
