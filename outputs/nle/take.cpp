@@ -32,11 +32,8 @@ TakeState& takeState()
     return s;
 }
 
-// A cut or a T-bar move under way.
-bool programmeMoving(const ProductionState& production)
-{
-    return production.transitionActive || (production.tbar > 0.0 && production.tbar < 1.0);
-}
+// A transition or a T-bar move under way on the main mix.
+bool programmeMoving(const ProductionState& production) { return production.transitionActive; }
 
 std::string programmeKey(const ProductionState& production) { return production.active.value_or(std::string()); }
 

@@ -192,6 +192,17 @@ TEST_F(MultiCorderWindowTest, RowsFormatsRecordingAndExport)
     EXPECT_TRUE(window.exportButton()->isEnabled());
     EXPECT_TRUE(tick(1)->isEnabled());
 
+    // A row's own recording, with or without the MultiCorder.
+    auto* record = qobject_cast<Btn*>(table->cellWidget(2, 4));
+    ASSERT_TRUE(record);
+    record->click();
+    EXPECT_TRUE(outputs.multiCorder().isInputRecording("key-b"));
+    EXPECT_EQ(record->text(), "Stop");
+    EXPECT_TRUE(record->live);
+    record->click();
+    EXPECT_FALSE(outputs.multiCorder().isInputRecording("key-b"));
+    EXPECT_EQ(record->text(), "Record");
+
     // The row labels as a reader sees them.
     window.resize(780, 560);
     QCoreApplication::processEvents();
