@@ -10,6 +10,7 @@
 #include "outputs/encoder/session.h"
 #include "outputs/file_names.h"
 #include "outputs/multicorder_rules.h"
+#include "outputs/nle/take.h"
 #include "outputs/capture_path.h"
 #include "outputs/outputs_log.h"
 #include "outputs/recording_profile.h"
@@ -105,8 +106,8 @@ void MultiCorder::start()
     const RecordingProfile profile = profileForMultiCorder(m, settings.audio.bitRate);
     const enc::VideoSpec video = productionVideo(profile, settings.display);
     const std::string stamp = formatDateTime(kStampPattern);
-    takes_.begin(double(video.fpsNum) / std::max(video.fpsDen, 1), video.width, video.height, folder,
-                 sanitizeFileName(stamp));
+    nle::beginTake(parts_.store, double(video.fpsNum) / std::max(video.fpsDen, 1), video.width, video.height, folder,
+                   sanitizeFileName(stamp), {&exportContext_, [this](const std::string& line) { parts_.log.add(line); }});
     SyncGroupScope scope{pictures_};
     pictures_.setSyncGroup(pictures_.newSyncGroup());
 
@@ -142,8 +143,8 @@ void MultiCorder::start()
         entry->target = entry->file = sink.url;
         entry->codec = multiCorderCodecLabel(m);
         parts_.log.add(label + ": " + entry->source + " \u2192 " + sink.url);
-        takes_.add({source->display, sink.url, takeKey, audioSource, source->programme, true, audio.enabled,
-                    audio.channels});
+        nle::addTakeFile({source->display, sink.url, takeKey, {}, source->programme, true, audio.enabled,
+                          audio.channels});
         ++index;
 
         if (!m.wavRecord || !audio.enabled)
@@ -158,12 +159,11 @@ void MultiCorder::start()
         wav->resolution = "-";
         wav->codec = "PCM";
         wav->target = wav->file = wavPath;
-        takes_.add({source->display + " (WAV)", wavPath, takeKey, audioSource, false, false, true,
-                    audio.channels});
+        nle::addTakeFile({source->display + " (WAV)", wavPath, takeKey, {}, false, false, true, audio.channels});
         ++index;
     }
     if (index == 0) {
-        takes_.cancel();
+        nle::cancelTake();
         parts_.statusChanged();
         throw ApiError("No inputs selected for MultiCorder");
     }
@@ -180,7 +180,7 @@ void MultiCorder::start()
             entry->codec = "PCM";
             entry->target = entry->file = path;
             parts_.log.add(label + " \u2192 " + path);
-            takes_.add({bus.display, path, {}, bus.tap, false, false, true, 2});
+            nle::addTakeFile({bus.display, path, {}, bus.tap, false, false, true, 2});
             ++index;
         }
     parts_.statusChanged();
@@ -203,12 +203,14 @@ void MultiCorder::stop()
         ids.push_back(entry->id);
         encoders.push_back(entry->session);
     }
-    takes_.end(parts_.store.settings.multiCorder.exportTimeline, [this, ids] {
-        for (const std::string& id : ids)
-            if (parts_.sessions.find(id))
-                return false;
-        return true;
-    });
+    nle::endTake(
+        parts_.store.settings.multiCorder.exportTimeline,
+        [this, ids] {
+            for (const std::string& id : ids)
+                if (parts_.sessions.find(id))
+                    return false;
+            return true;
+        });
     pictures_.stopTogether(encoders);  // every file of the take ends after the same picture
     for (const std::shared_ptr<OutputEntry>& entry : files)
         parts_.sessions.stop(entry);
@@ -292,8 +294,17 @@ bool MultiCorder::recordsInput(const std::string& inputKey) const
 void MultiCorder::stopAll()
 {
     restartTimer_.stop();
-    if (parts_.sessions.has(OutputKind::MultiCorder, -1))
-        takes_.end(false, {});
+    if (!parts_.sessions.has(OutputKind::MultiCorder, -1))
+        return;
+    // Quitting: no time to wait for the files, so the timelines are written now.
+    nle::endTake(false, {});
+    if (!parts_.store.settings.multiCorder.exportTimeline)
+        return;
+    std::string error;
+    for (const std::string& path : nle::lastTakeFiles(error))
+        parts_.log.add("MultiCorder timeline written: " + path);
+    if (!error.empty())
+        parts_.log.add("MultiCorder timeline: " + error);
 }
 
 void MultiCorder::writeStatus(OutputsStatus& status) const

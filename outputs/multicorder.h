@@ -7,7 +7,6 @@
 // fails throws kvn::ApiError.
 #include "outputs/output_family.h"
 #include "outputs/output_sessions.h"
-#include "outputs/take_recorder.h"
 
 #include <QTimer>
 #include <functional>
@@ -32,7 +31,6 @@ public:
     void stopInputRecording(const std::string& inputKey);
     // Whether a MultiCorder file or an input recording records the input's picture.
     bool recordsInput(const std::string& inputKey) const;
-    TakeRecorder& takes() { return takes_; }
     // Tests: the length of one "New File Every" minute, in ms.
     void setSplitMinuteMs(int ms) { splitMinuteMs_ = ms; }
 
@@ -47,8 +45,8 @@ private:
     SessionFamilyParts parts_;
     CapturePath& pictures_;
     QTimer restartTimer_;  // "New File Every"
+    QObject exportContext_;  // a pending timeline export ends with the MultiCorder
     int splitMinuteMs_ = 60000;
-    TakeRecorder takes_;
 };
 
 }  // namespace kvn

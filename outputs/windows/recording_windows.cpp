@@ -5,6 +5,7 @@
 #include "app/window_getters.h"
 #include "app/window_openers.h"
 #include "engine/engine.h"
+#include "outputs/windows/multicorder_window.h"
 #include "outputs/windows/recording_setup.h"
 #include "outputs/windows/status_windows.h"
 #include "outputs/windows/streaming_settings.h"
@@ -60,6 +61,8 @@ void registerRecordingWindows(const ModuleContext& context, Engine& engine, Outp
     context.dialogs.add({"streaming", [e, o] { openStreamingSettings(*e, *o); }});
     context.dialogs.add({"streamingSettings", [e, o] { openStreamingSettings(*e, *o); }});
     context.dialogs.add({"streamingStatus", [e, o] { openStreamingStatus(*e, *o); }});
+    context.dialogs.add({"multicorder", [e, o] { openMultiCorder(*e, *o); }});
+    context.dialogs.add({"multiCorder", [e, o] { openMultiCorder(*e, *o); }});
     context.dialogs.add({"externalInfo", [e, o, openers] { openExternalInfo(*e, *o, openers); }});
     if (context.windowGetters)
         context.windowGetters->add({"externalInfo", &externalInfoWindow});

@@ -21,7 +21,8 @@ void openStreamingStatus(Engine& engine, Outputs& outputs);
 QWidget* externalInfoWindow();
 
 // The dialogs "recording", "recordingSetup", "streaming",
-// "streamingSettings", "streamingStatus" and "externalInfo", the getter
+// "streamingSettings", "streamingStatus", "multicorder", "multiCorder" and
+// "externalInfo", the getter
 // "externalInfo" and the kRecordingSetup opener, into `context`.
 void registerRecordingWindows(const ModuleContext& context, Engine& engine, Outputs& outputs);
 

@@ -31,8 +31,9 @@ expectEqual(kvn.exec("AudioTestTone", "", "Master,Tone"), "", "the master tone")
 kvn.sleep(1500);  // the renderer settles on the new size and rate
 
 // Refusals first: they leave no file behind.
+// No editing timelines: this run counts the recorded files (multicorder_timeline.js writes them).
 kvn.updateSettings(JSON.stringify({multiCorder: {format: "MKV", folder: "mc", selected: [], wavRecord: true,
-                                                 recordBuses: true, audio: "Input"}}));
+                                                 recordBuses: true, audio: "Input", exportTimeline: false}}));
 expectEqual(kvn.exec("StartMultiCorder"), "No inputs selected for MultiCorder", "an empty selection");
 kvn.updateSettings(JSON.stringify({multiCorder: {selected: ["Output 9", "Nobody"]}}));
 expectEqual(kvn.exec("StartMultiCorder"), "No inputs selected for MultiCorder", "names that do not resolve");

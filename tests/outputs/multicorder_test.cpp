@@ -10,7 +10,7 @@
 #include "outputs/external_rules.h"
 #include "outputs/multicorder_rules.h"
 #include "outputs/outputs.h"
-#include "outputs/take_recorder.h"
+#include "outputs/nle/take.h"
 #include "controller_fixture.h"
 
 #include <gtest/gtest.h>
@@ -102,41 +102,6 @@ TEST(MultiCorderRules, AudioSourcesAndBuses)
     EXPECT_EQ(buses[0].tap, "Master");
     EXPECT_EQ(buses[1].tap, "BusC");
     EXPECT_EQ(buses[1].display, "Bus C");
-}
-
-TEST(TakeRecorder, ReadinessPredicate)
-{
-    QTemporaryDir dir;
-    const std::string full = dir.path().toStdString() + "/full.mkv";
-    QFile file(QString::fromStdString(full));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("x");
-    file.close();
-    const std::string empty = dir.path().toStdString() + "/missing.mkv";
-    Take take;
-    take.files = {{"Output", full, {}, {}, true, true, true, 2}};
-    EXPECT_TRUE(takeReady(take, {}));
-    take.files.push_back({"Bus", empty, {}, {}, false, false, true, 2});
-    EXPECT_TRUE(takeReady(take, {})) << "audio-only files are not waited for";
-    take.files.push_back({"Cam", empty, {}, {}, false, true, true, 2});
-    EXPECT_FALSE(takeReady(take, {}));
-    EXPECT_TRUE(takeReady(take, [] { return true; })) << "a predicate decides alone";
-    EXPECT_FALSE(takeReady(Take{}, [] { return false; }));
-
-    TakeRecorder takes;
-    takes.add({"ignored"});
-    EXPECT_FALSE(takes.current());
-    takes.setCheckIntervalMs(5);
-    takes.begin(25, 64, 36, "f", "s");
-    takes.add({"Output", full, {}, {}, true, true, true, 2});
-    bool gate = false;
-    takes.end(true, [&gate] { return gate; });
-    ASSERT_TRUE(takes.last());
-    EXPECT_EQ(takes.last()->files.size(), 1u);
-    pumpFor([] { return false; }, 50);
-    EXPECT_FALSE(takes.lastReady());
-    gate = true;
-    EXPECT_TRUE(pumpFor([&takes] { return takes.lastReady(); }, 2000));
 }
 
 TEST(ExternalRules, SizesRatesPortsAndSources)
@@ -252,18 +217,18 @@ TEST_F(OutputsOfAShow, MultiCorderTakeFilesLabelsAndFlags)
     EXPECT_TRUE(store.state.outputsStatus.multiCorder);
     EXPECT_TRUE(outputs.multiCorder().recordsInput("key-a"));
     EXPECT_FALSE(outputs.multiCorder().recordsInput("key-b"));
-    const auto& take = outputs.multiCorder().takes().current();
+    const auto& take = nle::currentTake();
     ASSERT_TRUE(take);
     ASSERT_EQ(take->files.size(), 8u);
-    EXPECT_FALSE(take->files[0].programme);
-    EXPECT_TRUE(take->files[4].programme);
-    EXPECT_EQ(take->files[2].inputKey, "key-a");
+    EXPECT_FALSE(take->files[0].isProgramOutput);
+    EXPECT_TRUE(take->files[4].isProgramOutput);
+    EXPECT_EQ(take->files[2].key, "key-a");
 
     outputs.stopMultiCorder();
     EXPECT_FALSE(store.state.outputsStatus.multiCorder);
     EXPECT_FALSE(outputs.multiCorder().recordsInput("key-a"));
-    EXPECT_TRUE(outputs.multiCorder().takes().last());
-    EXPECT_TRUE(pumpFor([this] { return outputs.multiCorder().takes().lastReady(); }));
+    ASSERT_TRUE(nle::lastTake());
+    EXPECT_EQ(nle::lastTake()->files.size(), 8u);
 }
 
 TEST_F(OutputsOfAShow, MultiCorderRefusalsLoseNothing)
@@ -274,7 +239,7 @@ TEST_F(OutputsOfAShow, MultiCorderRefusalsLoseNothing)
     EXPECT_EQ(errorOf([&] { outputs.startMultiCorder(); }), "No inputs selected for MultiCorder");
     EXPECT_EQ(filesInFolder(), 0u);
     EXPECT_TRUE(outputs.sessions().empty());
-    EXPECT_FALSE(outputs.multiCorder().takes().current()) << "the take is discarded";
+    EXPECT_FALSE(nle::currentTake()) << "the take is discarded";
 
     store.settings.multiCorder.folder = "";
     store.settings.recording.folder = "";

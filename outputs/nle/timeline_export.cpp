@@ -1,0 +1,94 @@
+#include "outputs/nle/timeline_export.h"
+#include "model/api_error.h"
+#include "outputs/nle/timeline_writers.h"
+#include "ui/windows/message_boxes.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QTimer>
+
+namespace kvn::nle {
+
+namespace {
+
+bool recordingsMeasurable(const Take& take)
+{
+    const Rate rate = rateFor(take.fps);
+    bool ready = true;
+    for (const TakeFile& file : take.files)
+        if (file.video && probeFrameCount(file.path, rate) <= 0)
+            ready = false;  // every file is measured all the same
+    return ready;
+}
+
+void reportExport(const Take& take, const ExportHost& host)
+{
+    std::string error;
+    const std::vector<std::string> paths = writeTimelines(take, error);
+    const auto log = [&host](const std::string& line) {
+        if (host.log)
+            host.log(line);
+    };
+    if (!error.empty()) {
+        const std::string text = "MultiCorder timeline: " + error;
+        log(text);
+        showToast(QString::fromStdString(text), 5000);
+        return;
+    }
+    for (const std::string& path : paths)
+        log("MultiCorder timeline written: " + path);
+    if (!paths.empty())
+        showToast(QStringLiteral("Editing timelines written: %1 (Resolve / FCP) and the Premiere XML")
+                      .arg(QFileInfo(QString::fromStdString(paths.front())).fileName()),
+                  5000);
+}
+
+}  // namespace
+
+std::vector<std::string> writeTimelines(const Take& take, std::string& error)
+{
+    const std::optional<EditPlan> plan = buildEditPlan(std::make_shared<const Take>(take), error);
+    if (!plan)
+        return {};
+    const std::string base = take.folder + "/" + take.name + " Multicam";
+    const std::string fcpxml = base + ".fcpxml";
+    if (!writeFcpxml(*plan, QString::fromStdString(fcpxml), error))
+        return {};
+    std::vector<std::string> written{fcpxml};
+    const std::string premiere = base + " (Premiere).xml";
+    if (writePremiereXml(*plan, QString::fromStdString(premiere), error))
+        written.push_back(premiere);
+    return written;
+}
+
+void exportWhenReady(std::shared_ptr<const Take> take, ReadyCheck ready, int attempt, const ExportHost& host)
+{
+    const bool done = ready ? ready() : recordingsMeasurable(*take);
+    if (done || attempt >= (ready ? 240 : 20)) {
+        reportExport(*take, host);
+        return;
+    }
+    QTimer::singleShot(checkIntervalMs(), host.context ? host.context : QCoreApplication::instance(),
+                       [take = std::move(take), ready = std::move(ready), attempt, host]() mutable {
+                           exportWhenReady(std::move(take), std::move(ready), attempt + 1, host);
+                       });
+}
+
+bool handleFunction(const std::string& name, const FunctionCall&)
+{
+    if (name != kExportFunction)
+        return false;
+    if (!lastTake())
+        throw ApiError(kNoTakeYet);
+    std::string error;
+    const std::vector<std::string> paths = writeTimelines(*lastTake(), error);
+    if (!error.empty())
+        throw ApiError(error);
+    QStringList shown;
+    for (const std::string& path : paths)
+        shown << QString::fromStdString(path);
+    showToast("Written: " + shown.join(", "), 5000);
+    return true;
+}
+
+}  // namespace kvn::nle
