@@ -5,7 +5,11 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QPointer>
+#include <QThreadPool>
 #include <QTimer>
+
+#include <functional>
 
 namespace kvn::nle {
 
@@ -21,10 +25,8 @@ bool recordingsMeasurable(const Take& take)
     return ready;
 }
 
-void reportExport(const Take& take, const ExportHost& host)
+void reportExport(const std::vector<std::string>& paths, const std::string& error, const ExportHost& host)
 {
-    std::string error;
-    const std::vector<std::string> paths = writeTimelines(take, error);
     const auto log = [&host](const std::string& line) {
         if (host.log)
             host.log(line);
@@ -41,6 +43,48 @@ void reportExport(const Take& take, const ExportHost& host)
         showToast(QStringLiteral("Editing timelines written: %1 (Resolve / FCP) and the Premiere XML")
                       .arg(QFileInfo(QString::fromStdString(paths.front())).fileName()),
                   5000);
+}
+
+// Runs `work` on a pool thread (it probes and writes files, which the GUI
+// thread must not wait on) and `then` back on the GUI thread, unless the
+// host's context went away meanwhile.
+void offGuiThread(const ExportHost& host, std::function<void()> work, std::function<void()> then)
+{
+    QPointer<QObject> context = host.context;
+    const bool hadContext = host.context != nullptr;
+    QThreadPool::globalInstance()->start([work = std::move(work), then = std::move(then), context, hadContext] {
+        work();
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [then, context, hadContext] {
+                if (hadContext && !context)
+                    return;
+                then();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+struct Outcome {
+    bool written = false;
+    std::vector<std::string> paths;
+    std::string error;
+};
+
+void writeAndReport(std::shared_ptr<const Take> take, const ExportHost& host)
+{
+    auto outcome = std::make_shared<Outcome>();
+    offGuiThread(
+        host, [take, outcome] { outcome->paths = writeTimelines(*take, outcome->error); },
+        [outcome, host] { reportExport(outcome->paths, outcome->error, host); });
+}
+
+void scheduleCheck(std::shared_ptr<const Take> take, ReadyCheck ready, int attempt, const ExportHost& host)
+{
+    QTimer::singleShot(checkIntervalMs(), host.context ? host.context : QCoreApplication::instance(),
+                       [take = std::move(take), ready = std::move(ready), attempt, host]() mutable {
+                           exportWhenReady(std::move(take), std::move(ready), attempt, host);
+                       });
 }
 
 }  // namespace
@@ -63,15 +107,30 @@ std::vector<std::string> writeTimelines(const Take& take, std::string& error)
 
 void exportWhenReady(std::shared_ptr<const Take> take, ReadyCheck ready, int attempt, const ExportHost& host)
 {
-    const bool done = ready ? ready() : recordingsMeasurable(*take);
-    if (done || attempt >= (ready ? 240 : 20)) {
-        reportExport(*take, host);
+    if (ready) {  // the caller's own check, of GUI-thread state
+        if (ready() || attempt >= 240)
+            writeAndReport(std::move(take), host);
+        else
+            scheduleCheck(std::move(take), std::move(ready), attempt + 1, host);
         return;
     }
-    QTimer::singleShot(checkIntervalMs(), host.context ? host.context : QCoreApplication::instance(),
-                       [take = std::move(take), ready = std::move(ready), attempt, host]() mutable {
-                           exportWhenReady(std::move(take), std::move(ready), attempt + 1, host);
-                       });
+    // Without one, every video file must be measurable: probing them, and
+    // then writing, happen on a pool thread.
+    auto outcome = std::make_shared<Outcome>();
+    offGuiThread(
+        host,
+        [take, attempt, outcome] {
+            if (!recordingsMeasurable(*take) && attempt < 20)
+                return;
+            outcome->written = true;
+            outcome->paths = writeTimelines(*take, outcome->error);
+        },
+        [take, attempt, outcome, host] {
+            if (outcome->written)
+                reportExport(outcome->paths, outcome->error, host);
+            else
+                scheduleCheck(take, {}, attempt + 1, host);
+        });
 }
 
 bool handleFunction(const std::string& name, const FunctionCall&)

@@ -1,7 +1,8 @@
 #pragma once
 // Writing a take's editing timelines into its folder: "<take> Multicam.fcpxml"
 // and "<take> Multicam (Premiere).xml", after a stop once the recordings
-// are closed, or on demand through "MultiCorderExportTimeline". GUI thread.
+// are closed, or on demand through "MultiCorderExportTimeline". GUI thread;
+// after a stop the files are probed and written on a pool thread.
 #include "outputs/nle/take.h"
 
 #include <memory>
@@ -22,7 +23,8 @@ inline constexpr const char* kExportFunction = "MultiCorderExportTimeline";
 std::vector<std::string> writeTimelines(const Take& take, std::string& error);
 // Exports once `ready` (or, without it, every video file measurable) holds,
 // or after the last check (240 with `ready`, 20 without), and reports it in
-// the host's log and a toast.
+// the host's log and a toast. `ready` runs on the GUI thread; the probes of
+// the files and the writing run on a pool thread.
 void exportWhenReady(std::shared_ptr<const Take> take, ReadyCheck ready, int attempt, const ExportHost& host);
 // "MultiCorderExportTimeline": the last take, now. Throws kvn::ApiError.
 bool handleFunction(const std::string& name, const FunctionCall& call);
