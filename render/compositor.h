@@ -167,6 +167,11 @@ public:
     // frames is dropped; a handle stays valid for 10 frames after it leaves
     // the ring, so a monitor may keep drawing what it was given.
     std::optional<ViewTexture> viewTexture(const ViewKind& view, int maxWidth, int maxHeight);
+    // The same view read back for a monitor painted without OpenGL: the
+    // newest picture that arrived, premultiplied ARGB32 at the size
+    // viewTexture would draw; null until the first one. The read-back is
+    // the render thread's; this only takes the newest.
+    QImage viewPicture(const ViewKind& view, int maxWidth, int maxHeight);
 
     // --- Full-screen screens (GUI thread) ---
 
@@ -187,6 +192,8 @@ private:
     struct Impl;
 
     QImage readNow(const ViewKind& view, int width, int height);
+    // Made by the first monitor's request, with the frame hook that draws the views.
+    MonitorViews& monitorViews();
 
     std::unique_ptr<Impl> impl_;
     std::shared_ptr<MonitorViews> monitors_;  // made by the first viewTexture

@@ -50,10 +50,8 @@ std::string MonitorViews::keyOf(const ViewKind& view, int width, int height)
            + std::to_string(width) + "x" + std::to_string(height);
 }
 
-std::optional<Compositor::ViewTexture> MonitorViews::request(const ViewKind& view, int width, int height,
-                                                             std::int64_t frame)
+MonitorViews::View& MonitorViews::note(const ViewKind& view, int width, int height, std::int64_t frame)
 {
-    std::lock_guard lock(mutex_);
     if (frame != lastAskedIn_) {
         lastAskedIn_ = frame;
         ++askingFrames_;
@@ -64,6 +62,28 @@ std::optional<Compositor::ViewTexture> MonitorViews::request(const ViewKind& vie
     entry.height = height;
     entry.lastRequested = frame;
     entry.lastAskingFrame = askingFrames_;
+    return entry;
+}
+
+QImage MonitorViews::requestPicture(const ViewKind& view, int width, int height, std::int64_t frame)
+{
+    std::shared_ptr<Picture> picture;
+    {
+        std::lock_guard lock(mutex_);
+        View& entry = note(view, width, height, frame);
+        if (!entry.picture)
+            entry.picture = std::make_shared<Picture>();
+        picture = entry.picture;
+    }
+    std::lock_guard lock(picture->mutex);
+    return picture->image;
+}
+
+std::optional<Compositor::ViewTexture> MonitorViews::request(const ViewKind& view, int width, int height,
+                                                             std::int64_t frame)
+{
+    std::lock_guard lock(mutex_);
+    View& entry = note(view, width, height, frame);
     const Slot* newest = nullptr;
     for (const Slot& slot : entry.ring) {
         if (slot.target.texture && slot.finished && slot.finished->load() && (!newest || slot.serial > newest->serial))
@@ -146,11 +166,28 @@ bool MonitorViews::recordDrawings(Compositor& compositor, Gpu& gpu, std::int64_t
             slot.serial = nextSerial_++;
             slot.finished = std::make_shared<std::atomic<bool>>(false);
             gpu.onFrameEnd([finished = slot.finished] { finished->store(true); });
+            if (entry.picture)
+                readBack(gpu, slot.target, entry.picture);
             drew = true;
         }
         ++it;
     }
     return drew;
+}
+
+// Render thread: the rows arrive bottom first; the monitor gets them top
+// first, in the format a raster paint draws without converting.
+void MonitorViews::readBack(Gpu& gpu, const CompositorTarget& target, const std::shared_ptr<Picture>& picture)
+{
+    gpu.readBack(target.texture, [picture, w = target.width, h = target.height](const QByteArray& pixels) {
+        if (pixels.size() < qsizetype(w) * h * 4)
+            return;
+        const QImage read(reinterpret_cast<const uchar*>(pixels.constData()), w, h, w * 4,
+                          QImage::Format_RGBA8888_Premultiplied);
+        QImage image = read.mirrored(false, true).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        std::lock_guard lock(picture->mutex);
+        picture->image = std::move(image);
+    });
 }
 
 std::size_t MonitorViews::size()

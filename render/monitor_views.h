@@ -1,8 +1,10 @@
 #pragma once
 // Monitor views: each on-screen monitor's view drawn by the render thread
-// into a ring of textures at the monitor's size, so the monitor widget
-// samples the newest one the GPU has finished without a read-back. Only
-// render/ includes this; the compositor's viewTexture is the way in.
+// into a ring of textures at the monitor's size, so that a monitor samples
+// the newest one the GPU has finished, or, for a monitor painted without
+// OpenGL, reads the picture read back from it: the GUI thread then does no
+// GL at all. Only render/ includes this; the compositor's viewTexture and
+// viewPicture are the ways in.
 #include "render/compositor.h"
 #include "render/target.h"
 #include "render/view_kind.h"
@@ -16,6 +18,8 @@
 #include <mutex>
 #include <optional>
 #include <string>
+
+#include <QImage>
 
 namespace kvn {
 
@@ -54,6 +58,9 @@ public:
 
     // GUI thread: records the request and answers the newest finished texture.
     std::optional<Compositor::ViewTexture> request(const ViewKind& view, int width, int height, std::int64_t frame);
+    // GUI thread: records the request and answers the newest picture read
+    // back (premultiplied ARGB32, top row first); null until one arrived.
+    QImage requestPicture(const ViewKind& view, int width, int height, std::int64_t frame);
     // Render thread, after a frame: draws every view asked for lately into
     // the next ring entry, drops the others and releases retired textures.
     void draw(Compositor& compositor, std::int64_t frame);
@@ -67,6 +74,13 @@ private:
         // Set by the device once the GPU finished that drawing.
         std::shared_ptr<std::atomic<bool>> finished;
     };
+    // The newest read-back of a view: written on the render thread when a
+    // read-back arrives, read by the GUI thread; its own lock, so a read-back
+    // never waits for the views' lock nor the GUI thread for a read-back.
+    struct Picture {
+        std::mutex mutex;
+        QImage image;
+    };
     struct View {
         ViewKind view;
         int width = 0, height = 0;
@@ -74,9 +88,13 @@ private:
         std::int64_t lastAskingFrame = 0;  // askingFrames_ at the last request
         std::array<Slot, kRingSize> ring;
         std::uint64_t handedOut = 0;  // serial of the slot last answered to a monitor
+        std::shared_ptr<Picture> picture;  // set once a monitor asked for read-backs
     };
 
+    // Under the lock: the entry of the view, its request noted.
+    View& note(const ViewKind& view, int width, int height, std::int64_t frame);
     void retire(CompositorTarget& target, std::int64_t frame);
+    static void readBack(Gpu& gpu, const CompositorTarget& target, const std::shared_ptr<Picture>& picture);
     // Render thread, under the lock: the passes of every view asked for lately; true when any was recorded.
     bool recordDrawings(Compositor& compositor, Gpu& gpu, std::int64_t frame);
 
