@@ -30,7 +30,7 @@
 #include "ui/main/list_panel.h"
 #include "ui/main/main_window.h"
 #include "ui/main/video_scopes.h"
-#include "ui/monitor/gl_view.h"
+#include "ui/monitor/monitor_view.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -72,7 +72,7 @@ namespace {
 struct Rig {
     kvn::Store store;
     std::unique_ptr<kvn::Engine> engine;
-    std::unique_ptr<kvn::GLView> monitor;
+    std::unique_ptr<kvn::MonitorView> monitor;
 
     Rig()
     {
@@ -87,7 +87,7 @@ struct Rig {
         source.colour = "#FF0000";
         const std::string key = engine->inputList().addInput("Colour", source, "Red").key;
         engine->switcher().cut("main", key);
-        monitor = std::make_unique<kvn::GLView>(kvn::ViewKind{kvn::ViewKind::Output}, 1, *engine);
+        monitor = std::make_unique<kvn::MonitorView>(kvn::ViewKind{kvn::ViewKind::Output}, 1, *engine);
         monitor->resize(960, 540);
         monitor->show();
         settle(1000);
