@@ -241,7 +241,14 @@ TplPtr findTemplate(const std::string& id)
         for (const TplPtr& t : list)
             if (t->fromFile && (t->path == *path || absolute(t->path) == absolute(*path)))
                 return t;
+        // A file that failed is read again only once it changed: titles
+        // look their template up at every tick.
+        const QString full = absolute(*path);
+        const FileStamp stamp = stampOf(QFileInfo(full));
+        if (failedUnchanged(full, stamp))
+            return nullptr;
         const auto doc = readTitleJson(*path);
+        noteImport(full, stamp, doc.has_value());
         if (!doc)
             return nullptr;
         TplPtr tpl = makeCustom(*doc, *path);
