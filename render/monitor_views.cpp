@@ -148,6 +148,10 @@ bool MonitorViews::recordDrawings(Compositor& compositor, Gpu& gpu, std::int64_t
         std::array<SlotState, kRingSize> states;
         for (std::size_t i = 0; i < kRingSize; ++i)
             states[i] = {entry.ring[i].serial, !entry.ring[i].finished || entry.ring[i].finished->load()};
+        // A read-back takes the newest drawing the GPU finished, never the
+        // one just recorded: reading that would wait here for the frame.
+        if (entry.picture && readFinished(gpu, entry))
+            drew = true;
         const int index = slotToDraw(states, entry.handedOut);
         if (index < 0) {
             ++it;  // the GPU is behind: the monitor keeps its picture
@@ -166,13 +170,27 @@ bool MonitorViews::recordDrawings(Compositor& compositor, Gpu& gpu, std::int64_t
             slot.serial = nextSerial_++;
             slot.finished = std::make_shared<std::atomic<bool>>(false);
             gpu.onFrameEnd([finished = slot.finished] { finished->store(true); });
-            if (entry.picture)
-                readBack(gpu, slot.target, entry.picture);
             drew = true;
         }
         ++it;
     }
     return drew;
+}
+
+bool MonitorViews::readFinished(Gpu& gpu, View& entry)
+{
+    const Slot* newest = nullptr;
+    for (const Slot& slot : entry.ring)
+        if (slot.target.texture && slot.serial > entry.readSerial && slot.finished && slot.finished->load()
+            && slot.target.width == entry.width && slot.target.height == entry.height
+            && (!newest || slot.serial > newest->serial))
+            newest = &slot;
+    if (!newest)
+        return false;
+    entry.readSerial = newest->serial;
+    entry.handedOut = newest->serial;  // not drawn over before the read-back ran
+    readBack(gpu, newest->target, entry.picture);
+    return true;
 }
 
 // Render thread: the rows arrive bottom first; the monitor gets them top

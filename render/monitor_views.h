@@ -89,11 +89,14 @@ private:
         std::array<Slot, kRingSize> ring;
         std::uint64_t handedOut = 0;  // serial of the slot last answered to a monitor
         std::shared_ptr<Picture> picture;  // set once a monitor asked for read-backs
+        std::uint64_t readSerial = 0;      // of the drawing last read back
     };
 
     // Under the lock: the entry of the view, its request noted.
     View& note(const ViewKind& view, int width, int height, std::int64_t frame);
     void retire(CompositorTarget& target, std::int64_t frame);
+    // Under the lock: reads the newest finished drawing not read yet; false when there is none.
+    bool readFinished(Gpu& gpu, View& entry);
     static void readBack(Gpu& gpu, const CompositorTarget& target, const std::shared_ptr<Picture>& picture);
     // Render thread, under the lock: the passes of every view asked for lately; true when any was recorded.
     bool recordDrawings(Compositor& compositor, Gpu& gpu, std::int64_t frame);
