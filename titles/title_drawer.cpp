@@ -107,14 +107,7 @@ void TitleDrawer::Impl::drawOne(const TitleDrawing& drawing)
         QPainter painter(picture.get());
         drawTitle(painter, drawing);
     }
-    auto frame = VideoFrame::create();
-    frame->format = BgraPremul;
-    frame->width = picture->width();
-    frame->height = picture->height();
-    frame->planes[0] = picture->bits();
-    frame->strides[0] = int(picture->bytesPerLine());
-    frame->owner = picture;
-    deliver(std::move(frame));
+    deliver(sharedImageFrame(std::move(picture)));
 }
 
 void TitleDrawer::Impl::run()
