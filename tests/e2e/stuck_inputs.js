@@ -59,12 +59,18 @@ gaps = kvn.frameGaps().split(",").map(Number);
 kvn.log("frame gaps during the loads: " + kvn.frameGaps());
 check(gaps[0] < 200, "the frame clock during the loads: " + kvn.frameGaps());
 
-// The title is refused with its reason, once, and shows the fallback look.
+// The title file is refused with its reason, once, and shows the fallback look.
 kvn.frameGapsStart();
 var title = kvn.addInput("Title", JSON.stringify({path: "long.kavrtitle"}));
 kvn.exec("PreviewInput", title);
 waitFor(function () { return /long\.kavrtitle is larger than 4 MB: not loaded/.test(logText()); }, 10000,
         "the title's error");
+// The same text through the API is refused whole.
+var long = "a";
+while (long.length < 20 * 1024 * 1024)
+    long += long;
+var refused = kvn.exec("SetText", title, long);
+check(/^Title text longer than 64 KB/.test(refused), "a 20 MB text through SetText: " + refused);
 kvn.sleep(1000);
 gaps = kvn.frameGaps().split(",").map(Number);
 kvn.log("frame gaps with the title: " + kvn.frameGaps());
