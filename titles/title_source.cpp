@@ -13,7 +13,6 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <nlohmann/json.hpp>
 
 namespace kvn {

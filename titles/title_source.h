@@ -9,7 +9,6 @@
 #include "sources/source.h"
 #include "titles/templates.h"
 
-#include <QImage>
 #include <QSize>
 #include <functional>
 #include <memory>
