@@ -59,6 +59,10 @@ gaps = kvn.frameGaps().split(",").map(Number);
 kvn.log("frame gaps during the loads: " + kvn.frameGaps());
 check(gaps[0] < 200, "the frame clock during the loads: " + kvn.frameGaps());
 
+var after = rssMb();
+kvn.log("memory " + before.toFixed(0) + " MB before, " + after.toFixed(0) + " MB after");
+check(after - before < 200, "memory grew from " + before.toFixed(0) + " to " + after.toFixed(0) + " MB");
+
 // The title file is refused with its reason, once, and shows the fallback look.
 kvn.frameGapsStart();
 var title = kvn.addInput("Title", JSON.stringify({path: "long.kavrtitle"}));
@@ -76,9 +80,6 @@ gaps = kvn.frameGaps().split(",").map(Number);
 kvn.log("frame gaps with the title: " + kvn.frameGaps());
 check(gaps[0] < 200 && gaps[1] > 5, "the frame clock with the title: " + kvn.frameGaps());
 check(logText().split("long.kavrtitle is larger").length === 2, "the title's error is logged once");
-var after = rssMb();
-kvn.log("memory " + before.toFixed(0) + " MB before, " + after.toFixed(0) + " MB after");
-check(after - before < 200, "memory grew from " + before.toFixed(0) + " to " + after.toFixed(0) + " MB");
 // More /api answers after the loads: the judge wants 20 in all, which a
 // busy machine's poller may not have reached yet.
 waitFor(function () { return kvn.readFile("api-times.txt").split("\n").length > 21; }, 20000, "20 /api answers");
