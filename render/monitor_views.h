@@ -1,10 +1,9 @@
 #pragma once
 // Monitor views: each on-screen monitor's view drawn by the render thread
-// into a ring of textures at the monitor's size, so that a monitor samples
-// the newest one the GPU has finished, or, for a monitor painted without
-// OpenGL, reads the picture read back from it: the GUI thread then does no
-// GL at all. Only render/ includes this; the compositor's viewTexture and
-// viewPicture are the ways in.
+// into a ring of textures at the monitor's size and read back, once the GPU
+// has finished a drawing, into a picture the monitor paints without OpenGL:
+// the GUI thread does no GL at all. Only render/ includes this; the
+// compositor's viewPicture is the way in.
 #include "render/compositor.h"
 #include "render/target.h"
 #include "render/view_kind.h"
@@ -16,7 +15,6 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <string>
 
 #include <QImage>
@@ -51,13 +49,11 @@ public:
     };
     static constexpr std::size_t kRingSize = 5;
     // The entry to draw the next picture into, or -1 to skip this frame: never
-    // one the GPU may still be drawing, the newest finished one (the next a
-    // monitor gets) or the one last handed out (a monitor may still sample
-    // it); of the others the oldest.
-    static int slotToDraw(const std::array<SlotState, kRingSize>& ring, std::uint64_t handedOut);
+    // one the GPU may still be drawing, the newest finished one (the next to
+    // be read back) or the one last read back (its read-back may not have
+    // run yet); of the others the oldest.
+    static int slotToDraw(const std::array<SlotState, kRingSize>& ring, std::uint64_t lastRead);
 
-    // GUI thread: records the request and answers the newest finished texture.
-    std::optional<Compositor::ViewTexture> request(const ViewKind& view, int width, int height, std::int64_t frame);
     // GUI thread: records the request and answers the newest picture read
     // back (premultiplied ARGB32, top row first); null until one arrived.
     QImage requestPicture(const ViewKind& view, int width, int height, std::int64_t frame);
@@ -87,9 +83,8 @@ private:
         std::int64_t lastRequested = 0;
         std::int64_t lastAskingFrame = 0;  // askingFrames_ at the last request
         std::array<Slot, kRingSize> ring;
-        std::uint64_t handedOut = 0;  // serial of the slot last answered to a monitor
-        std::shared_ptr<Picture> picture;  // set once a monitor asked for read-backs
-        std::uint64_t readSerial = 0;      // of the drawing last read back
+        std::shared_ptr<Picture> picture = std::make_shared<Picture>();
+        std::uint64_t readSerial = 0;  // of the drawing last read back
     };
 
     // Under the lock: the entry of the view, its request noted.

@@ -19,13 +19,6 @@ MonitorViews& Compositor::monitorViews()
     return *monitors_;
 }
 
-std::optional<Compositor::ViewTexture> Compositor::viewTexture(const ViewKind& view, int maxWidth, int maxHeight)
-{
-    MonitorViews& monitors = monitorViews();
-    const auto [width, height] = MonitorViews::fitSize(requestedWidth(), requestedHeight(), maxWidth, maxHeight);
-    return monitors.request(view, width, height, frameCounter());
-}
-
 QImage Compositor::viewPicture(const ViewKind& view, int maxWidth, int maxHeight)
 {
     MonitorViews& monitors = monitorViews();
