@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -254,6 +255,34 @@ TEST_F(MonitorViewTest, ShowsNothingForARemovedInput)
         view.repaint();
     }
     EXPECT_EQ(view.shownImage().pixel(80, 45), qRgb(0, 0, 0));
+}
+
+// Transparency shows two greys in 8-pixel cells from the picture's corner,
+// the background colour stays outside the picture, the overlay goes on top.
+TEST_F(MonitorViewTest, ShowsTransparencyOverACheckerboardAndTheOverlayOnTop)
+{
+    start();
+    const std::string key = addColour("#00000000");
+    MonitorView view(ViewKind{ViewKind::Input, key}, 1, *engine);
+    view.checkerboard = true;
+    view.background = QColor(1, 2, 3);
+    view.resize(200, 90);  // 160 x 90 of picture, 20 px either side
+    view.show();
+    frames(6);
+    const QImage shown = view.shownImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(shown.pixel(5, 45), qRgb(1, 2, 3));
+    EXPECT_EQ(shown.pixel(21, 1), qRgb(58, 61, 66));
+    EXPECT_EQ(shown.pixel(29, 1), qRgb(44, 47, 51));
+    EXPECT_EQ(shown.pixel(29, 9), qRgb(58, 61, 66));
+
+    const std::string red = addColour("#FF0000");
+    view.setView(ViewKind{ViewKind::Input, red});
+    view.checkerboard = false;
+    view.overlay = [](QPainter& painter, const QRect& r) { painter.fillRect(r.x(), r.y(), 10, 10, Qt::blue); };
+    frames(6);
+    const QImage covered = view.shownImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(covered.pixel(100, 45), qRgb(255, 0, 0));
+    EXPECT_EQ(covered.pixel(22, 2), qRgb(0, 0, 255));
 }
 
 TEST_F(MonitorViewTest, ClicksAreShortLeftPressReleases)
