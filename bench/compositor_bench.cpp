@@ -269,7 +269,7 @@ void BM_CompositorThumbnails(benchmark::State& state)
         still->feeds[in.key] = kvn::FeedSnapshot{.picture = picture, .counter = 1};
     bench.run(state, [&](int) {
         for (int i = 0; i < views; ++i)
-            benchmark::DoNotOptimize(bench.compositor.viewTexture(
+            benchmark::DoNotOptimize(bench.compositor.viewPicture(
                 kvn::ViewKind{kvn::ViewKind::Input, "cam" + std::to_string(i)}, 208, 117));
         kvn::RenderPlan plan;
         plan.main.programme = "cam0";

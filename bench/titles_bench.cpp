@@ -1,5 +1,6 @@
 // Titles: a 1080p lower third from a title file (four text fields, two
-// shapes, a shadow) from "SetText" on one field to the delivered picture,
+// shapes, a shadow) from "SetText" on one field to the delivered picture
+// (and the GUI thread's share of it, the drawing being the drawer's),
 // beside ffmpeg's drawtext drawing the same four texts and two boxes on a
 // transparent 1080p frame, per frame, in the same run; and a ticker's draw
 // at 1080p.
@@ -57,7 +58,10 @@ TitleSourceEnv benchEnv()
     return env;
 }
 
-// SetText (a changed field) to the delivered picture, as the engine's tick runs it.
+// SetText (a changed field) to the delivered picture, as the engine's tick
+// runs it: the whole (the tick, then the drawer's thread drawing and
+// delivering) and, as gui_median_ms, the part the tick keeps on the GUI
+// thread (deciding, resolving the texts, handing over).
 void BM_SetTextToPicture1080p(benchmark::State& state)
 {
     InputState input;
@@ -70,7 +74,9 @@ void BM_SetTextToPicture1080p(benchmark::State& state)
     source.tick(now, input);
     now += 2000;  // past the in-animation
     source.tick(now, input);
+    source.finishDrawing();
     std::vector<double> ms;
+    std::vector<double> guiMs;
     int n = 0;
     const auto before = source.feed->serial.load();
     for (auto _ : state) {
@@ -78,12 +84,16 @@ void BM_SetTextToPicture1080p(benchmark::State& state)
         input.gt->fields[2].value = "KAVREN LIVE " + std::to_string(++n);
         now += 40;
         source.tick(now, input);
+        guiMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        source.finishDrawing();
         benchmark::DoNotOptimize(source.feed->latestFrame());
         ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
     std::sort(ms.begin(), ms.end());
+    std::sort(guiMs.begin(), guiMs.end());
     state.counters["median_ms"] = ms[ms.size() / 2];
     state.counters["p95_ms"] = ms[std::min(ms.size() - 1, ms.size() * 95 / 100)];
+    state.counters["gui_median_ms"] = guiMs[guiMs.size() / 2];
     state.counters["pictures_per_call"] = double(source.feed->serial.load() - before) / double(ms.size());
 }
 BENCHMARK(BM_SetTextToPicture1080p)->Unit(benchmark::kMillisecond)->MinTime(2);

@@ -1,7 +1,9 @@
 // The window kit's costs on llvmpipe: one repaint of a 960x540 Output
-// monitor (GUI-thread time, the compositor drawing on its own thread)
-// against the read-back path a monitor would otherwise take (readSmall plus
-// QPainter::drawImage); switching the theme Blue <-> Charcoal8 over 2000
+// monitor (GUI-thread time, the compositor drawing and reading back on its
+// own thread) against the same window holding an OpenGL widget that only
+// clears (what each paint cost the GUI thread while monitors were OpenGL
+// widgets: the window composed with OpenGL) and against a synchronous
+// read-back on the GUI thread (readSmall plus QPainter::drawImage); switching the theme Blue <-> Charcoal8 over 2000
 // widgets; the harness's 1080p read-back; and the input list with 200
 // inputs: its pass after a store change that changes no card (the rebuild
 // check plus every card's refresh) against the rebuild after one collapse,
@@ -30,11 +32,13 @@
 #include "ui/main/list_panel.h"
 #include "ui/main/main_window.h"
 #include "ui/main/video_scopes.h"
-#include "ui/monitor/gl_view.h"
+#include "ui/monitor/monitor_view.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QOpenGLFunctions>
+#include <QOpenGLWidget>
 #include <QPainter>
 #include <QSurfaceFormat>
 #include <QVBoxLayout>
@@ -72,7 +76,7 @@ namespace {
 struct Rig {
     kvn::Store store;
     std::unique_ptr<kvn::Engine> engine;
-    std::unique_ptr<kvn::GLView> monitor;
+    std::unique_ptr<kvn::MonitorView> monitor;
 
     Rig()
     {
@@ -87,7 +91,7 @@ struct Rig {
         source.colour = "#FF0000";
         const std::string key = engine->inputList().addInput("Colour", source, "Red").key;
         engine->switcher().cut("main", key);
-        monitor = std::make_unique<kvn::GLView>(kvn::ViewKind{kvn::ViewKind::Output}, 1, *engine);
+        monitor = std::make_unique<kvn::MonitorView>(kvn::ViewKind{kvn::ViewKind::Output}, 1, *engine);
         monitor->resize(960, 540);
         monitor->show();
         settle(1000);
@@ -117,6 +121,30 @@ void BM_MonitorRepaint960x540(benchmark::State& state)
     }
 }
 BENCHMARK(BM_MonitorRepaint960x540)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// An OpenGL widget that draws nothing but a clear.
+class ClearingGlWidget : public QOpenGLWidget {
+protected:
+    void paintGL() override
+    {
+        QOpenGLFunctions* f = context()->functions();
+        f->glClearColor(0, 0, 0, 1);
+        f->glClear(GL_COLOR_BUFFER_BIT);
+    }
+};
+
+void BM_GlWidgetRepaint960x540(benchmark::State& state)
+{
+    ClearingGlWidget widget;
+    widget.resize(960, 540);
+    widget.show();
+    Rig::settle(200);
+    for (auto _ : state) {
+        widget.repaint();
+        QApplication::processEvents();
+    }
+}
+BENCHMARK(BM_GlWidgetRepaint960x540)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ReadBackRepaint960x540(benchmark::State& state)
 {

@@ -13,6 +13,7 @@
 #include "model/api_error.h"
 #include "model/text.h"
 #include "model/store.h"
+#include "model/title_state.h"
 
 #include <QTime>
 #include <QTimer>
@@ -65,6 +66,8 @@ double timeSpent(const TitleCountdown& k, double now)
 
 void setText(FunctionContext& c, const std::string& key)
 {
+    if (c.value.size() > kMostTitleTextBytes)
+        throw ApiError("Title text longer than " + std::to_string(kMostTitleTextBytes >> 10) + " KB");
     patchField(c, key, [&](TitleField& f) { f.value = c.value; });
 }
 

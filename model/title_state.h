@@ -3,11 +3,17 @@
 // presets and countdown.
 #include "model/json.h"
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace kvn {
+
+// The longest text a title field takes, from a title file's text layer or
+// through "SetText": a title is compared, drawn and sent to every API
+// caller whenever it changes, and no title shows more.
+inline constexpr std::size_t kMostTitleTextBytes = std::size_t(64) << 10;
 
 // A pull binding of a title field to a data-source cell.
 struct DataSourceBinding {

@@ -12,7 +12,7 @@
 #include "render/gpu.h"
 #include "render/multiview_layouts.h"
 #include "render/multiview_overlay.h"
-#include "ui/monitor/gl_view.h"
+#include "ui/monitor/monitor_view.h"
 
 #include <QCursor>
 #include <QCloseEvent>
@@ -82,13 +82,13 @@ FullscreenWindow::FullscreenWindow(Engine& engine, int n, const ViewKind& view)
         }
         return;
     }
-    pictureView_ = new GLView(view_, 1, engine_, this);
+    pictureView_ = new MonitorView(view_, 1, engine_, this);
     pictureView_->syncRepaint = true;
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(pictureView_);
-    connect(pictureView_, &GLView::doubleClicked, this, [this](QMouseEvent*) { close(); });
-    connect(pictureView_, &GLView::clicked, this,
+    connect(pictureView_, &MonitorView::doubleClicked, this, [this](QMouseEvent*) { close(); });
+    connect(pictureView_, &MonitorView::clicked, this,
             [this](QMouseEvent* event) { onClick(pictureView_->mapTo(this, event->position().toPoint())); });
     winId();
     if (QWindow* handle = windowHandle())

@@ -15,7 +15,7 @@ namespace kvn {
 
 class Engine;
 class FullscreenWindow;
-class GLView;
+class MonitorView;
 
 // The native surface the compositor presents into; its input goes to the window.
 class ScreenSurface : public QWindow {
@@ -77,7 +77,7 @@ private:
     Engine& engine_;
     int number_;
     ViewKind view_;
-    GLView* pictureView_ = nullptr;
+    MonitorView* pictureView_ = nullptr;
     ScreenSurface* surface_ = nullptr;
     QWidget* container_ = nullptr;
     void* gpuTarget_ = nullptr;

@@ -26,7 +26,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -155,18 +154,13 @@ public:
 
     // --- Monitor views (GUI thread) ---
 
-    // A GPU texture the compositor drew, by its native handle (a GL texture name).
-    struct ViewTexture {
-        std::uint64_t handle = 0;
-        int width = 0;
-        int height = 0;
-    };
-    // The newest texture of the view that the GPU has finished, drawn at
-    // about maxWidth x maxHeight with the production's aspect; none until
-    // the first drawing at that size is done. A view not asked for in 31
-    // frames is dropped; a handle stays valid for 10 frames after it leaves
-    // the ring, so a monitor may keep drawing what it was given.
-    std::optional<ViewTexture> viewTexture(const ViewKind& view, int maxWidth, int maxHeight);
+    // The newest picture of the view read back for a monitor, premultiplied
+    // ARGB32, drawn by the render thread at about maxWidth x maxHeight with
+    // the production's aspect (never above the production); null until the
+    // first read-back at that size arrived, a frame or two after the first
+    // request. A view not asked for in 31 frames is dropped. The read-back
+    // is the render thread's; this only takes the newest picture.
+    QImage viewPicture(const ViewKind& view, int maxWidth, int maxHeight);
 
     // --- Full-screen screens (GUI thread) ---
 
@@ -187,9 +181,11 @@ private:
     struct Impl;
 
     QImage readNow(const ViewKind& view, int width, int height);
+    // Made by the first monitor's request, with the frame hook that draws the views.
+    MonitorViews& monitorViews();
 
     std::unique_ptr<Impl> impl_;
-    std::shared_ptr<MonitorViews> monitors_;  // made by the first viewTexture
+    std::shared_ptr<MonitorViews> monitors_;  // made by the first viewPicture
     std::shared_ptr<ScreenSet> screens_;      // made by the first addScreen
 };
 

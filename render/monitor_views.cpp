@@ -20,16 +20,6 @@ int evenAtLeast16(int value)
     return std::max(value & ~1, 16);
 }
 
-std::optional<Compositor::ViewTexture> nativeOf(const CompositorTarget& target)
-{
-    // Either back end's textures are OpenGL textures in the shared context group.
-    Gpu* gpu = Gpu::instance();
-    const std::uint64_t name = gpu ? gpu->nativeTexture(target.texture) : 0;
-    if (name == 0)
-        return std::nullopt;
-    return Compositor::ViewTexture{name, target.width, target.height};
-}
-
 }  // namespace
 
 std::pair<int, int> MonitorViews::fitSize(int width, int height, int maxWidth, int maxHeight)
@@ -50,10 +40,8 @@ std::string MonitorViews::keyOf(const ViewKind& view, int width, int height)
            + std::to_string(width) + "x" + std::to_string(height);
 }
 
-std::optional<Compositor::ViewTexture> MonitorViews::request(const ViewKind& view, int width, int height,
-                                                             std::int64_t frame)
+MonitorViews::View& MonitorViews::note(const ViewKind& view, int width, int height, std::int64_t frame)
 {
-    std::lock_guard lock(mutex_);
     if (frame != lastAskedIn_) {
         lastAskedIn_ = frame;
         ++askingFrames_;
@@ -64,18 +52,21 @@ std::optional<Compositor::ViewTexture> MonitorViews::request(const ViewKind& vie
     entry.height = height;
     entry.lastRequested = frame;
     entry.lastAskingFrame = askingFrames_;
-    const Slot* newest = nullptr;
-    for (const Slot& slot : entry.ring) {
-        if (slot.target.texture && slot.finished && slot.finished->load() && (!newest || slot.serial > newest->serial))
-            newest = &slot;
-    }
-    if (!newest)
-        return std::nullopt;
-    entry.handedOut = newest->serial;
-    return nativeOf(newest->target);
+    return entry;
 }
 
-int MonitorViews::slotToDraw(const std::array<SlotState, kRingSize>& ring, std::uint64_t handedOut)
+QImage MonitorViews::requestPicture(const ViewKind& view, int width, int height, std::int64_t frame)
+{
+    std::shared_ptr<Picture> picture;
+    {
+        std::lock_guard lock(mutex_);
+        picture = note(view, width, height, frame).picture;
+    }
+    std::lock_guard lock(picture->mutex);
+    return picture->image;
+}
+
+int MonitorViews::slotToDraw(const std::array<SlotState, kRingSize>& ring, std::uint64_t lastRead)
 {
     std::uint64_t newestFinished = 0;
     for (const SlotState& slot : ring)
@@ -84,7 +75,7 @@ int MonitorViews::slotToDraw(const std::array<SlotState, kRingSize>& ring, std::
     int chosen = -1;
     for (std::size_t i = 0; i < ring.size(); ++i) {
         const SlotState& slot = ring[i];
-        if (!slot.finished || (slot.serial != 0 && (slot.serial == newestFinished || slot.serial == handedOut)))
+        if (!slot.finished || (slot.serial != 0 && (slot.serial == newestFinished || slot.serial == lastRead)))
             continue;
         if (chosen < 0 || slot.serial < ring[std::size_t(chosen)].serial)
             chosen = int(i);
@@ -123,12 +114,14 @@ bool MonitorViews::recordDrawings(Compositor& compositor, Gpu& gpu, std::int64_t
             it = views_.erase(it);
             continue;
         }
-        // A monitor samples its texture in its own context, unsynchronised
-        // with this thread: drawing over one it may be showing shows black.
         std::array<SlotState, kRingSize> states;
         for (std::size_t i = 0; i < kRingSize; ++i)
             states[i] = {entry.ring[i].serial, !entry.ring[i].finished || entry.ring[i].finished->load()};
-        const int index = slotToDraw(states, entry.handedOut);
+        // A read-back takes the newest drawing the GPU finished, never the
+        // one just recorded: reading that would wait here for the frame.
+        if (readFinished(gpu, entry))
+            drew = true;
+        const int index = slotToDraw(states, entry.readSerial);
         if (index < 0) {
             ++it;  // the GPU is behind: the monitor keeps its picture
             continue;
@@ -151,6 +144,36 @@ bool MonitorViews::recordDrawings(Compositor& compositor, Gpu& gpu, std::int64_t
         ++it;
     }
     return drew;
+}
+
+bool MonitorViews::readFinished(Gpu& gpu, View& entry)
+{
+    const Slot* newest = nullptr;
+    for (const Slot& slot : entry.ring)
+        if (slot.target.texture && slot.serial > entry.readSerial && slot.finished && slot.finished->load()
+            && slot.target.width == entry.width && slot.target.height == entry.height
+            && (!newest || slot.serial > newest->serial))
+            newest = &slot;
+    if (!newest)
+        return false;
+    entry.readSerial = newest->serial;  // not drawn over before the read-back ran
+    readBack(gpu, newest->target, entry.picture);
+    return true;
+}
+
+// Render thread: the rows arrive bottom first; the monitor gets them top
+// first, in the format a raster paint draws without converting.
+void MonitorViews::readBack(Gpu& gpu, const CompositorTarget& target, const std::shared_ptr<Picture>& picture)
+{
+    gpu.readBack(target.texture, [picture, w = target.width, h = target.height](const QByteArray& pixels) {
+        if (pixels.size() < qsizetype(w) * h * 4)
+            return;
+        const QImage read(reinterpret_cast<const uchar*>(pixels.constData()), w, h, w * 4,
+                          QImage::Format_RGBA8888_Premultiplied);
+        QImage image = read.mirrored(false, true).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        std::lock_guard lock(picture->mutex);
+        picture->image = std::move(image);
+    });
 }
 
 std::size_t MonitorViews::size()

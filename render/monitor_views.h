@@ -1,8 +1,9 @@
 #pragma once
 // Monitor views: each on-screen monitor's view drawn by the render thread
-// into a ring of textures at the monitor's size, so the monitor widget
-// samples the newest one the GPU has finished without a read-back. Only
-// render/ includes this; the compositor's viewTexture is the way in.
+// into a ring of textures at the monitor's size and read back, once the GPU
+// has finished a drawing, into a picture the monitor paints without OpenGL:
+// the GUI thread does no GL at all. Only render/ includes this; the
+// compositor's viewPicture is the way in.
 #include "render/compositor.h"
 #include "render/target.h"
 #include "render/view_kind.h"
@@ -14,8 +15,9 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <string>
+
+#include <QImage>
 
 namespace kvn {
 
@@ -47,13 +49,14 @@ public:
     };
     static constexpr std::size_t kRingSize = 5;
     // The entry to draw the next picture into, or -1 to skip this frame: never
-    // one the GPU may still be drawing, the newest finished one (the next a
-    // monitor gets) or the one last handed out (a monitor may still sample
-    // it); of the others the oldest.
-    static int slotToDraw(const std::array<SlotState, kRingSize>& ring, std::uint64_t handedOut);
+    // one the GPU may still be drawing, the newest finished one (the next to
+    // be read back) or the one last read back (its read-back may not have
+    // run yet); of the others the oldest.
+    static int slotToDraw(const std::array<SlotState, kRingSize>& ring, std::uint64_t lastRead);
 
-    // GUI thread: records the request and answers the newest finished texture.
-    std::optional<Compositor::ViewTexture> request(const ViewKind& view, int width, int height, std::int64_t frame);
+    // GUI thread: records the request and answers the newest picture read
+    // back (premultiplied ARGB32, top row first); null until one arrived.
+    QImage requestPicture(const ViewKind& view, int width, int height, std::int64_t frame);
     // Render thread, after a frame: draws every view asked for lately into
     // the next ring entry, drops the others and releases retired textures.
     void draw(Compositor& compositor, std::int64_t frame);
@@ -67,16 +70,29 @@ private:
         // Set by the device once the GPU finished that drawing.
         std::shared_ptr<std::atomic<bool>> finished;
     };
+    // The newest read-back of a view: written on the render thread when a
+    // read-back arrives, read by the GUI thread; its own lock, so a read-back
+    // never waits for the views' lock nor the GUI thread for a read-back.
+    struct Picture {
+        std::mutex mutex;
+        QImage image;
+    };
     struct View {
         ViewKind view;
         int width = 0, height = 0;
         std::int64_t lastRequested = 0;
         std::int64_t lastAskingFrame = 0;  // askingFrames_ at the last request
         std::array<Slot, kRingSize> ring;
-        std::uint64_t handedOut = 0;  // serial of the slot last answered to a monitor
+        std::shared_ptr<Picture> picture = std::make_shared<Picture>();
+        std::uint64_t readSerial = 0;  // of the drawing last read back
     };
 
+    // Under the lock: the entry of the view, its request noted.
+    View& note(const ViewKind& view, int width, int height, std::int64_t frame);
     void retire(CompositorTarget& target, std::int64_t frame);
+    // Under the lock: reads the newest finished drawing not read yet; false when there is none.
+    bool readFinished(Gpu& gpu, View& entry);
+    static void readBack(Gpu& gpu, const CompositorTarget& target, const std::shared_ptr<Picture>& picture);
     // Render thread, under the lock: the passes of every view asked for lately; true when any was recorded.
     bool recordDrawings(Compositor& compositor, Gpu& gpu, std::int64_t frame);
 

@@ -35,14 +35,6 @@ struct YuvBlock {
 };
 static_assert(sizeof(YuvBlock) == 12);
 
-// The monitors' view program (one block shared by both stages).
-struct ViewBlock {
-    float rect[4];
-    float cell[2];
-    std::int32_t overlay;
-};
-static_assert(sizeof(ViewBlock) == 28);
-
 struct TransitionBlock {
     float t;
     std::int32_t effect;

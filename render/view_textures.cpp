@@ -3,9 +3,11 @@
 #include "render/compositor.h"
 #include "render/monitor_views.h"
 
+#include <QImage>
+
 namespace kvn {
 
-std::optional<Compositor::ViewTexture> Compositor::viewTexture(const ViewKind& view, int maxWidth, int maxHeight)
+MonitorViews& Compositor::monitorViews()
 {
     if (!monitors_) {
         monitors_ = std::make_shared<MonitorViews>();
@@ -14,8 +16,14 @@ std::optional<Compositor::ViewTexture> Compositor::viewTexture(const ViewKind& v
                 views->draw(*this, frame);
         });
     }
+    return *monitors_;
+}
+
+QImage Compositor::viewPicture(const ViewKind& view, int maxWidth, int maxHeight)
+{
+    MonitorViews& monitors = monitorViews();
     const auto [width, height] = MonitorViews::fitSize(requestedWidth(), requestedHeight(), maxWidth, maxHeight);
-    return monitors_->request(view, width, height, frameCounter());
+    return monitors.requestPicture(view, width, height, frameCounter());
 }
 
 }  // namespace kvn

@@ -159,6 +159,18 @@ FramePtr imageToFrame(const QImage& image)
     return frame;
 }
 
+std::shared_ptr<VideoFrame> sharedImageFrame(std::shared_ptr<QImage> image)
+{
+    auto frame = VideoFrame::create();
+    frame->format = BgraPremul;
+    frame->width = image->width();
+    frame->height = image->height();
+    frame->planes[0] = image->bits();
+    frame->strides[0] = int(image->bytesPerLine());
+    frame->owner = std::move(image);
+    return frame;
+}
+
 // ---- colour --------------------------------------------------------------
 
 YuvMatrix yuvMatrix(int colourSpace)

@@ -72,6 +72,9 @@ using FramePtr = std::shared_ptr<const VideoFrame>;
 
 // A copy of the image as a RgbaPremul frame.
 FramePtr imageToFrame(const QImage& image);
+// The pixels of a premultiplied ARGB32 image as a BgraPremul frame, not
+// copied: the frame holds the image until its last user lets go.
+std::shared_ptr<VideoFrame> sharedImageFrame(std::shared_ptr<QImage> image);
 
 // One 8-bit Y Cb Cr triple as an opaque 0xFFRRGGBB pixel.
 std::uint32_t yuvToRgb(double kr, double kb, bool fullRange, int y, int cb, int cr);

@@ -86,6 +86,24 @@ void startDownload(const QString& address, ImageEntry& entry)
     });
 }
 
+// Called with the lock held. Titles draw on threads of their own; the
+// network lives on the application's thread, so a download asked for
+// elsewhere starts there (pending meanwhile, so it is asked for once).
+void downloadOnAppThread(const QString& address, ImageEntry& entry)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (QThread::currentThread() == app->thread()) {
+        startDownload(address, entry);
+        return;
+    }
+    entry.pending = true;
+    QMetaObject::invokeMethod(app, [address] {
+        std::lock_guard lock(imageCacheMutex());
+        if (const auto it = sourceImageCache().find(address); it != sourceImageCache().end() && it->pending)
+            startDownload(address, *it);
+    }, Qt::QueuedConnection);
+}
+
 void reloadFile(const QString& path, ImageEntry& entry)
 {
     const double now = clockMs();
@@ -194,9 +212,8 @@ QImage loadImage(const QString& source, const QString& dir, QSize target)
     if (isWeb(path)) {
         const bool retry = entry.failedAt < 0 || clockMs() - entry.failedAt >= kWebRetryMs ||
                            clockMs() < entry.failedAt;
-        if (entry.picture.isNull() && entry.svg.isEmpty() && !entry.pending && retry &&
-            QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread())
-            startDownload(path, entry);
+        if (entry.picture.isNull() && entry.svg.isEmpty() && !entry.pending && retry && QCoreApplication::instance())
+            downloadOnAppThread(path, entry);
     } else {
         reloadFile(path, entry);
     }

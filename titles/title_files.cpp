@@ -4,6 +4,7 @@
 #include "model/folders.h"
 #include "model/json.h"
 #include "model/text.h"
+#include "model/title_state.h"
 #include "titles/gt_import.h"
 #include "titles/layer_render.h"
 
@@ -19,7 +20,6 @@ namespace titles {
 namespace {
 
 constexpr qint64 kMostTitleFileBytes = qint64(4) << 20;
-constexpr std::size_t kMostLayerTextBytes = std::size_t(64) << 10;
 
 std::string textOf(const Json& doc, const char* key)
 {
@@ -114,10 +114,10 @@ std::optional<Json> readTitleJson(const QString& path)
         return std::nullopt;
     for (const Json& layer : *layers) {
         const auto text = layer.is_object() ? layer.find("text") : layer.end();
-        if (text != layer.end() && text->is_string() && text->get_ref<const std::string&>().size() > kMostLayerTextBytes) {
+        if (text != layer.end() && text->is_string() && text->get_ref<const std::string&>().size() > kMostTitleTextBytes) {
             logWarning(QStringLiteral("Title %1: the text layer \"%2\" is longer than %3 KB: not loaded")
                            .arg(path, QString::fromStdString(textOf(layer, "name")))
-                           .arg(kMostLayerTextBytes >> 10));
+                           .arg(kMostTitleTextBytes >> 10));
             return std::nullopt;
         }
     }
@@ -241,7 +241,14 @@ TplPtr findTemplate(const std::string& id)
         for (const TplPtr& t : list)
             if (t->fromFile && (t->path == *path || absolute(t->path) == absolute(*path)))
                 return t;
+        // A file that failed is read again only once it changed: titles
+        // look their template up at every tick.
+        const QString full = absolute(*path);
+        const FileStamp stamp = stampOf(QFileInfo(full));
+        if (failedUnchanged(full, stamp))
+            return nullptr;
         const auto doc = readTitleJson(*path);
+        noteImport(full, stamp, doc.has_value());
         if (!doc)
             return nullptr;
         TplPtr tpl = makeCustom(*doc, *path);

@@ -7,12 +7,12 @@
 #include "model/store.h"
 #include "titles/field_text.h"
 #include "titles/image_cache.h"
+#include "titles/title_drawer.h"
 #include "titles/title_files.h"
 
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <nlohmann/json.hpp>
 
 namespace kvn {
@@ -20,40 +20,10 @@ namespace kvn {
 void renderTitle(QPainter& painter, int width, int height, const TitleState& state, double timeMs, double progress,
                  double seconds, const std::vector<DataSource>& sources)
 {
-    titles::TplPtr tpl = titles::findTemplate(state.templateId);
-    const titles::Tpl& t = tpl ? *tpl : titles::fallbackTemplate();
-    titles::DrawCtx ctx = titles::DrawCtx::begin(painter, width, height, timeMs, progress, seconds);
-    ctx.state = &state;
-    ctx.dir = t.dir;
-    const auto countdownField =
-        std::find_if(state.fields.begin(), state.fields.end(), [](const TitleField& f) { return f.type == "Text"; });
-    const titles::CountdownLook look = titles::countdownLook(state.countdown, timeMs);
-    std::optional<TitleField> coloured;
-    if (countdownField != state.fields.end() && !look.colour.empty()) {
-        coloured = *countdownField;
-        coloured->colour = look.colour;
-    }
-    ctx.field = [&](const std::string& name) -> const TitleField* {
-        for (const TitleField& f : state.fields)
-            if (f.name == name)
-                return coloured && &f == &*countdownField ? &*coloured : &f;
-        return nullptr;
-    };
-    std::map<std::string, std::string> texts;
-    ctx.text = [&](const std::string& name) -> std::string {
-        if (const auto it = texts.find(name); it != texts.end())
-            return it->second;
-        std::string value;
-        for (const TitleField& f : state.fields)
-            if (f.name == name) {
-                value = &f == &*countdownField && look.hidden ? std::string() : titles::fieldText(state, f, timeMs, sources);
-                break;
-            }
-        texts.emplace(name, value);
-        return value;
-    };
-    if (t.draw)
-        titles::drawGuarded(painter, [&] { t.draw(ctx); });
+    titles::TitleDrawing drawing{state, titles::findTemplate(state.templateId),
+                                 titles::fieldTexts(state, timeMs, sources), QSize(width, height), timeMs, progress,
+                                 seconds};
+    titles::drawTitle(painter, drawing);
 }
 
 namespace titles {
@@ -83,13 +53,18 @@ const std::vector<DataSource>& TitleSource::dataSources() const
     return env_.dataSources ? env_.dataSources() : none;
 }
 
-TitleSource::TitleSource(const InputState& input, TitleSourceEnv env) : Source(input), env_(std::move(env))
+TitleSource::TitleSource(const InputState& input, TitleSourceEnv env)
+    : Source(input),
+      env_(std::move(env)),
+      drawer_(std::make_unique<titles::TitleDrawer>([this](FramePtr frame) { deliver(std::move(frame)); }))
 {
     if (input.gt)
         heldState_ = *input.gt;
 }
 
 TitleSource::~TitleSource() = default;
+
+void TitleSource::finishDrawing() { drawer_->finish(); }
 
 void TitleSource::restartIn(double t)
 {
@@ -109,8 +84,11 @@ void TitleSource::restart() { restartIn(titles::clockMs()); }
 void TitleSource::start()
 {
     size_ = env_.outputSize();
-    if (heldState_)
-        renderFrame(*heldState_, titles::clockMs(), 1);
+    if (heldState_) {
+        const double now = titles::clockMs();
+        renderFrame(*heldState_, titles::findTemplate(heldState_->templateId),
+                    titles::fieldTexts(*heldState_, now, dataSources()), now, 1);
+    }
     SourceInfo info;
     info.width = size_.width();
     info.height = size_.height();
@@ -172,66 +150,36 @@ void TitleSource::tick(double now, const InputState& input)
     bool wanted = dirty_ || std::abs(p - lastProgress_) > 0.000001;
     if (tpl && tpl->ticker && S.tickerSpeed > 0)
         wanted = wanted || onAir || env_.inPreview(id) || now - lastRender_ >= 100;
-    const std::string key = renderKey(S, now);
+    std::vector<std::string> texts = titles::fieldTexts(S, now, dataSources());
+    std::string key = renderKey(S, texts, now);
     if (!wanted && key == lastKey_)
         return;
-    renderFrame(S, now, p);
-    lastKey_ = key;
+    renderFrame(S, tpl, std::move(texts), now, p);
+    lastKey_ = std::move(key);
     lastProgress_ = p;
     dirty_ = false;
     lastRender_ = now;
 }
 
-std::string TitleSource::renderKey(const TitleState& S, double t) const
+std::string TitleSource::renderKey(const TitleState& S, const std::vector<std::string>& texts, double t) const
 {
     const titles::CountdownLook look = titles::countdownLook(S.countdown, t);
     std::string key = S.templateId + "|" + std::to_string(size_.width()) + "x" + std::to_string(size_.height()) + "|" +
                       std::to_string(titles::imageGeneration()) + "|" + look.colour + (look.hidden ? "-" : "+");
-    for (const TitleField& f : S.fields) {
+    for (std::size_t i = 0; i < S.fields.size(); ++i) {
         key += '\x1E';
-        key += Json(f).dump();
+        key += Json(S.fields[i]).dump();
         key += '\x1F';
-        key += titles::fieldText(S, f, t, dataSources());
+        key += i < texts.size() ? texts[i] : std::string();
     }
     return key;
 }
 
-std::shared_ptr<QImage> TitleSource::acquireImage()
+// The drawing happens on the drawer's thread, from copies.
+void TitleSource::renderFrame(const TitleState& state, titles::TplPtr tpl, std::vector<std::string> texts, double t,
+                              double progress)
 {
-    for (const auto& image : pool_)
-        if (image.use_count() == 1 && image->size() == size_)
-            return image;
-    auto image = std::make_shared<QImage>(size_, QImage::Format_ARGB32_Premultiplied);
-    if (pool_.size() < 3) {
-        pool_.push_back(image);
-    } else {
-        for (auto& slot : pool_)
-            if (slot.use_count() == 1) {
-                slot = image;
-                break;
-            }
-    }
-    return image;
-}
-
-void TitleSource::renderFrame(const TitleState& state, double t, double progress)
-{
-    std::shared_ptr<QImage> image = acquireImage();
-    if (image->isNull())
-        return;
-    image->fill(Qt::transparent);
-    {
-        QPainter painter(image.get());
-        renderTitle(painter, size_.width(), size_.height(), state, t, progress, tickerSeconds_, dataSources());
-    }
-    auto frame = VideoFrame::create();
-    frame->format = BgraPremul;
-    frame->width = image->width();
-    frame->height = image->height();
-    frame->planes[0] = image->bits();
-    frame->strides[0] = int(image->bytesPerLine());
-    frame->owner = image;
-    deliver(std::move(frame));
+    drawer_->draw({state, std::move(tpl), std::move(texts), size_, t, progress, tickerSeconds_});
 }
 
 }  // namespace kvn

@@ -2,12 +2,13 @@
 // The source of a Title input: draws the input's title state at the output
 // size when something visible changed, animates it in when it goes on air or
 // starts animating and out with the overlay channel that takes it out, and
-// delivers premultiplied BGRA pictures. GUI thread.
+// delivers premultiplied BGRA pictures. Decides on the GUI thread; draws on
+// a thread of its own (title_drawer.h), so it ends off the GUI thread.
 #include "model/title_state.h"
 #include "model/transition_records.h"
 #include "sources/source.h"
+#include "titles/templates.h"
 
-#include <QImage>
 #include <QSize>
 #include <functional>
 #include <memory>
@@ -20,6 +21,9 @@ class QPainter;
 namespace kvn {
 
 struct DataSource;
+namespace titles {
+class TitleDrawer;
+}
 
 // Draws one title state with its template (the fallback when the id names
 // none); seconds below 0 means timeMs / 1000; bound fields show their cells
@@ -60,20 +64,25 @@ public:
     void tick(double nowMs, const InputState& input) override;
     void apply(const InputState& input) override;
 
-    void renderFrame(const TitleState& state, double timeMs, double progress);
+    bool endsOffGuiThread() const override { return true; }
+
     void followAnimating(const TitleState& state, double timeMs);
-    std::shared_ptr<QImage> acquireImage();
-    std::string renderKey(const TitleState& state, double timeMs) const;
+    // Returns once every picture asked for so far is delivered (tests).
+    void finishDrawing();
 
 private:
     // The environment's data sources; none when it gives none.
     const std::vector<DataSource>& dataSources() const;
     void restartIn(double t);
+    // Hands the picture to the drawer.
+    void renderFrame(const TitleState& state, titles::TplPtr tpl, std::vector<std::string> texts, double timeMs,
+                     double progress);
+    // What the picture shows: when it is unchanged, nothing is drawn.
+    std::string renderKey(const TitleState& state, const std::vector<std::string>& texts, double timeMs) const;
 
     TitleSourceEnv env_;
     std::optional<TitleState> heldState_;
     QSize size_{1920, 1080};
-    std::vector<std::shared_ptr<QImage>> pool_;
     std::string lastKey_;
     double inStart_ = 0;
     double lastProgress_ = -1;
@@ -84,6 +93,8 @@ private:
     bool started_ = false;
     bool wasAnimating_ = false;
     bool wasOnAir_ = false;
+    // Last: it ends (and its thread delivers) before anything else goes.
+    std::unique_ptr<titles::TitleDrawer> drawer_;
 };
 
 }  // namespace kvn

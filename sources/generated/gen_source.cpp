@@ -165,14 +165,8 @@ std::shared_ptr<QImage> GenSource::acquirePicture(QSize size)
 
 void GenSource::deliverPicture(const std::shared_ptr<QImage>& picture, double t)
 {
-    auto frame = VideoFrame::create();
-    frame->format = BgraPremul;
-    frame->width = picture->width();
-    frame->height = picture->height();
-    frame->planes[0] = picture->bits();
-    frame->strides[0] = int(picture->bytesPerLine());
+    auto frame = sharedImageFrame(picture);
     frame->ptsUs = std::int64_t(t * 1'000'000.0);
-    frame->owner = picture;
     deliver(std::move(frame));
 }
 

@@ -58,7 +58,7 @@ expectEqual(cards().length, 1, "one card");
 // A right press on the picture opens the context menu; "Shuffle" turns shuffling on.
 var card = cards()[0];
 kvn.capturePopup("menu.png", 400, "Shuffle");
-expectEqual(kvn.mouse("", card.x + Math.floor(card.w / 2), card.y + 18 + 40, "right"), "kvn::GLView",
+expectEqual(kvn.mouse("", card.x + Math.floor(card.w / 2), card.y + 18 + 40, "right"), "kvn::MonitorView",
             "the right press lands on the picture");
 kvn.sleep(300);
 expectEqual(input(list).list.shuffle, true, "shuffle set by the menu");

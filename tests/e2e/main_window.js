@@ -64,7 +64,7 @@ kvn.sleep(600);
 expectEqual(cards().length, 3, "three cards");
 
 // The monitors: the two widest views; the Preview on the left.
-var views = rects(kvn.widgetRects("", "kvn::GLView")).filter(function (r) { return r.w > 300; });
+var views = rects(kvn.widgetRects("", "kvn::MonitorView")).filter(function (r) { return r.w > 300; });
 expectEqual(views.length, 2, "two monitors");
 views.sort(function (a, b) { return a.x - b.x; });
 var previewView = views[0], outputView = views[1];
@@ -72,7 +72,7 @@ var previewView = views[0], outputView = views[1];
 // A click on the blue card's picture puts blue on Preview.
 var card = cards()[1];
 var picture = {x: card.x + Math.floor(card.w / 2), y: card.y + 18 + 40};
-expectEqual(click(picture), "kvn::GLView", "the click lands on the picture");
+expectEqual(click(picture), "kvn::MonitorView", "the click lands on the picture");
 kvn.sleep(300);
 expectEqual(show().preview, blue, "blue on Preview");
 

@@ -43,7 +43,7 @@ kvn.exec("PreviewInput", black);
 kvn.exec("Cut", white);
 kvn.sleep(800);
 
-var views = rects(kvn.widgetRects("", "kvn::GLView")).filter(function (r) { return r.w > 300; });
+var views = rects(kvn.widgetRects("", "kvn::MonitorView")).filter(function (r) { return r.w > 300; });
 expectEqual(views.length, 2, "two monitors");
 views.sort(function (a, b) { return a.x - b.x; });
 var preview = views[0], output = views[1];
@@ -103,7 +103,7 @@ kvn.sleep(1200);
 var cards = rects(kvn.widgetRects("", "kvn::InputCard"));
 expectEqual(cards.length, 3, "three cards");
 var card = cards[2];
-var cardViews = rects(kvn.widgetRects("", "kvn::GLView")).filter(function (r) { return inside(r, card); });
+var cardViews = rects(kvn.widgetRects("", "kvn::MonitorView")).filter(function (r) { return inside(r, card); });
 expectEqual(cardViews.length, 1, "the card's picture");
 expectTrue(kvn.snapshotWindow("", "badge.png"), "badge snapshot");
 kvn.log("expect-pixel badge.png " + at(cardViews[0].x + 5, cardViews[0].y + 15) + " #0A8F2F 16");

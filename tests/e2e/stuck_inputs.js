@@ -1,9 +1,9 @@
 // Inputs whose open never returns and data too large to keep: a Video input
 // and a list item on pipes nobody writes to are removed, a data source on a
 // pipe, on a 300 MB file and on a web answer that never ends reload every
-// second, and the
-// program goes on: RemoveInput returns at once, the frame clock keeps
-// ticking, the loads end with their errors, and memory stays put.
+// second, a title has a 20 MB text layer, and the program goes on:
+// RemoveInput returns at once, the frame clock keeps ticking, the loads and
+// the title end with their errors, and memory stays put.
 // stuck_inputs.check.sh judges /api's answer times, asked from outside
 // during the run (stuck_inputs.peers.sh).
 function check(ok, what) {
@@ -58,9 +58,28 @@ waitFor(function () { return /table\.csv is larger than 64 MB/.test(logText()); 
 gaps = kvn.frameGaps().split(",").map(Number);
 kvn.log("frame gaps during the loads: " + kvn.frameGaps());
 check(gaps[0] < 200, "the frame clock during the loads: " + kvn.frameGaps());
+
 var after = rssMb();
 kvn.log("memory " + before.toFixed(0) + " MB before, " + after.toFixed(0) + " MB after");
 check(after - before < 200, "memory grew from " + before.toFixed(0) + " to " + after.toFixed(0) + " MB");
+
+// The title file is refused with its reason, once, and shows the fallback look.
+kvn.frameGapsStart();
+var title = kvn.addInput("Title", JSON.stringify({path: "long.kavrtitle"}));
+kvn.exec("PreviewInput", title);
+waitFor(function () { return /long\.kavrtitle is larger than 4 MB: not loaded/.test(logText()); }, 10000,
+        "the title's error");
+// The same text through the API is refused whole.
+var long = "a";
+while (long.length < 20 * 1024 * 1024)
+    long += long;
+var refused = kvn.exec("SetText", title, long);
+check(/^Title text longer than 64 KB/.test(refused), "a 20 MB text through SetText: " + refused);
+kvn.sleep(1000);
+gaps = kvn.frameGaps().split(",").map(Number);
+kvn.log("frame gaps with the title: " + kvn.frameGaps());
+check(gaps[0] < 200 && gaps[1] > 5, "the frame clock with the title: " + kvn.frameGaps());
+check(logText().split("long.kavrtitle is larger").length === 2, "the title's error is logged once");
 // More /api answers after the loads: the judge wants 20 in all, which a
 // busy machine's poller may not have reached yet.
 waitFor(function () { return kvn.readFile("api-times.txt").split("\n").length > 21; }, 20000, "20 /api answers");

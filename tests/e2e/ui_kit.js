@@ -39,7 +39,7 @@ expectTrue(Math.abs(levels[0] - 0.1259) < 0.01 && Math.abs(levels[1] - 0.1259) <
 expectEqual(kvn.hook("openInputPreview", red), "open", "the popup opens");
 kvn.sleep(600);
 var dump = kvn.dumpWidgets("Input Preview");
-expectTrue(dump.indexOf("kvn::GLView") === 0, "the popup is a GLView: " + dump);
+expectTrue(dump.indexOf("kvn::MonitorView") === 0, "the popup is a MonitorView: " + dump);
 expectTrue(dump.indexOf("kvn::Btn") > 0, "the popup holds a Btn: " + dump);
 var size = dump.split("\n")[0].split(" ")[3].split("x").map(Number);
 var cx = Math.floor(size[0] / 2), cy = Math.floor(size[1] / 2);
@@ -66,7 +66,7 @@ kvn.log("expect-pixel charcoal.png " + (button.x + 3) + "," + (button.y + 3) + "
 // A press on the picture closes the popup.
 expectTrue(kvn.clickTip("Input Preview", "Back to the window"), "back to the window");
 kvn.sleep(300);
-expectEqual(kvn.mouse("Input Preview", cx, cy, "press"), "kvn::GLView", "the press lands on the picture");
+expectEqual(kvn.mouse("Input Preview", cx, cy, "press"), "kvn::MonitorView", "the press lands on the picture");
 kvn.sleep(300);
 expectEqual(kvn.windows().indexOf("Input Preview"), -1, "the popup closed");
 "ui kit ok";

@@ -36,6 +36,8 @@ kvn.sleep(1000);  // the recording and the players settle
 kvn.frameGapsStart();
 kvn.sleep(10000);
 var gaps = kvn.frameGaps().split(",").map(Number);
+// The judge wants 50 /api answers; the poller's curl starts slowly beside the hog.
+waitFor(function () { return kvn.readFile("api-times.txt").split("\n").length > 51; }, 30000, "50 /api answers");
 check(kvn.exec("StopRecording") === "", "the recording stops");
 var rate = (gaps[1] - 1) / 10;
 kvn.log("ticks a second beside " + peers.cores + " busy threads: " + rate.toFixed(1) + ", longest gap " + gaps[0] + " ms");

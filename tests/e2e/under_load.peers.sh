@@ -21,9 +21,11 @@ command -v stress-ng >/dev/null || { echo "no stress-ng (scripts/debian-packages
 . "$(dirname "${BASH_SOURCE[0]}")/free_port.sh"
 . "$(dirname "${BASH_SOURCE[0]}")/api_poller.sh"
 port=$(free_port)
-echo "{\"http\": {\"port\": $port}, \"cores\": $(nproc)}" >"$work/test-peers.json"
+# The runner limits OpenMP to one thread, which nproc reads as one core.
+cores=$(env -u OMP_THREAD_LIMIT -u OMP_NUM_THREADS nproc)
+echo "{\"http\": {\"port\": $port}, \"cores\": $cores}" >"$work/test-peers.json"
 setsid bash -c "while [ ! -e '$work/load-start' ]; do sleep 0.1; done
-    exec stress-ng --cpu $(nproc) --cpu-method loop --timeout 60s --quiet" </dev/null >/dev/null 2>&1 &
+    exec stress-ng --cpu $cores --cpu-method loop --timeout 60s --quiet" </dev/null >/dev/null 2>&1 &
 echo $! >"$dir/hog.pid"
 start_api_poller "$port" "$work/api-times.txt"
-echo "HTTP port $port, a CPU hog on $(nproc) cores"
+echo "HTTP port $port, a CPU hog on $cores cores"

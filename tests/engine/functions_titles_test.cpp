@@ -81,7 +81,11 @@ TEST_F(TitleFunctions, SelectionsThatNameNoFieldChangeNothingAndIndexesOutsideFa
     EXPECT_EQ(run("SetText", "x", {{"SelectedIndex", "7"}}), "Title field index 7 is out of range: the title has 5 fields");
     EXPECT_EQ(run("SetTextVisibleOff", "", {{"SelectedIndex", "-1"}}),
               "Title field index -1 is out of range: the title has 5 fields");
+    // A text beyond what any title shows is refused whole.
+    EXPECT_EQ(run("SetText", std::string(kMostTitleTextBytes + 1, 'a')), "Title text longer than 64 KB");
     EXPECT_EQ(gt(), before);
+    EXPECT_EQ(run("SetText", std::string(kMostTitleTextBytes, 'a')), "");
+    EXPECT_EQ(field(1).value.size(), kMostTitleTextBytes);
     EXPECT_EQ(failureOf(*engine, functionCall("SetText", "99", "x")), "Input not found");
 }
 

@@ -150,8 +150,6 @@ TEST(ShaderPackages, ParameterBlocksMatchTheirReflection)
          {KVN_M(ConvertBlock, range), KVN_M(ConvertBlock, format), KVN_M(ConvertBlock, colorMatrix),
           KVN_M(ConvertBlock, flip), KVN_M(ConvertBlock, width)}},
         {"yuv.frag", sizeof(YuvBlock), {KVN_M(YuvBlock, texel), KVN_M(YuvBlock, plane)}},
-        {"view.frag", sizeof(ViewBlock), {KVN_M(ViewBlock, rect), KVN_M(ViewBlock, cell), KVN_M(ViewBlock, overlay)}},
-        {"view.vert", sizeof(ViewBlock), {KVN_M(ViewBlock, rect), KVN_M(ViewBlock, cell), KVN_M(ViewBlock, overlay)}},
         {"transition.frag", sizeof(TransitionBlock),
          {KVN_M(TransitionBlock, t), KVN_M(TransitionBlock, effect), KVN_M(TransitionBlock, aspect)}},
         {"blur.frag", sizeof(BlurBlock), {KVN_M(BlurBlock, dir), KVN_M(BlurBlock, radius)}},

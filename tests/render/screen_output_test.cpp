@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QWindow>
 #include <chrono>
 #include <thread>
@@ -155,7 +156,7 @@ TEST_F(Screens, PresentIntoAWindowFromTheirOwnThreads)
     gpu().deleteWindowOutput(output);
 }
 
-TEST_F(Screens, MonitorViewsComeWithinThreeFramesAndEqualRequestsShareOne)
+TEST_F(Screens, MonitorPicturesComeWithinFiveFramesAndEqualRequestsShareOne)
 {
     Compositor compositor;
     ASSERT_TRUE(compositor.init());
@@ -163,27 +164,29 @@ TEST_F(Screens, MonitorViewsComeWithinThreeFramesAndEqualRequestsShareOne)
     PlanBuilder scene;
     scene.input({.key = "red", .picture = bytesPicture(Rgba, 32, 18, {255, 0, 0, 255})});
     const ViewKind view{};
-    EXPECT_FALSE(compositor.viewTexture(view, 300, 300)) << "nothing before the first drawing is done";
-    std::optional<Compositor::ViewTexture> texture;
+    EXPECT_TRUE(compositor.viewPicture(view, 300, 300).isNull()) << "nothing before the first read-back";
     // Without a render thread nothing polls the GPU between frames: each
     // frame's work is waited for here, as the render loop finds it done.
-    for (int frame = 0; frame < 3 && !texture; ++frame) {
-        compositor.submit(scene.plan("red"));
-        Gpu::instance()->submit(true);
-        texture = compositor.viewTexture(view, 300, 300);
-    }
-    ASSERT_TRUE(texture) << "a texture within three frames";
-    EXPECT_EQ(std::pair(texture->width, texture->height), std::pair(300, 168));
-    EXPECT_TRUE(compositor.viewTexture(view, 300, 300)) << "a second monitor of that size shares the ring";
-    EXPECT_FALSE(compositor.viewTexture(view, 10, 10)) << "another size has a ring of its own";
-    std::optional<Compositor::ViewTexture> tiny;
-    for (int frame = 0; frame < 3 && !tiny; ++frame) {
-        compositor.submit(scene.plan("red"));
-        Gpu::instance()->submit(true);
-        tiny = compositor.viewTexture(view, 10, 10);
-    }
-    ASSERT_TRUE(tiny);
-    EXPECT_EQ(std::pair(tiny->width, tiny->height), std::pair(16, 16));
+    // A drawing is read back once finished, and delivered at the next frame.
+    const auto pictureWithin = [&](int maxWidth, int maxHeight) {
+        QImage picture;
+        for (int frame = 0; frame < 5 && picture.isNull(); ++frame) {
+            compositor.submit(scene.plan("red"));
+            Gpu::instance()->submit(true);
+            picture = compositor.viewPicture(view, maxWidth, maxHeight);
+        }
+        return picture;
+    };
+    const QImage picture = pictureWithin(300, 300);
+    ASSERT_FALSE(picture.isNull()) << "a picture within five frames";
+    EXPECT_EQ(picture.size(), QSize(300, 168));
+    EXPECT_EQ(picture.format(), QImage::Format_ARGB32_Premultiplied);
+    EXPECT_EQ(picture.pixel(150, 84), qRgb(255, 0, 0));
+    EXPECT_FALSE(compositor.viewPicture(view, 300, 300).isNull()) << "a second monitor of that size shares it";
+    EXPECT_TRUE(compositor.viewPicture(view, 10, 10).isNull()) << "another size has a ring of its own";
+    const QImage tiny = pictureWithin(10, 10);
+    ASSERT_FALSE(tiny.isNull());
+    EXPECT_EQ(tiny.size(), QSize(16, 16));
 }
 
 }  // namespace kvn::test

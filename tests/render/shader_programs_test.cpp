@@ -315,55 +315,6 @@ TEST_P(ProgramTest, ConvertReadsTheRangeVector)
                         {128, 128, 128, 255}));
 }
 
-TEST_P(ProgramTest, ViewShowsThePictureOverACheckerboard)
-{
-    if (GetParam() != Backend::OpenGL)
-        GTEST_SKIP() << "the monitors draw their view program with OpenGL";
-    ASSERT_TRUE(gpu().makeCurrent());
-    auto* gl = QOpenGLVersionFunctionsFactory::get<QOpenGLFunctions_3_3_Core>(QOpenGLContext::currentContext());
-    ASSERT_NE(gl, nullptr);
-    GlProgram view;
-    std::string error;
-    ASSERT_TRUE(linkGlProgram(*gl, view, Gpu::loadShader("view.vert"), Gpu::loadShader("view.frag"), 1, &error)) << error;
-    const float quad[8] = {0, 0, 1, 0, 0, 1, 1, 1};
-    GLuint array = 0, buffer = 0;
-    gl->glGenVertexArrays(1, &array);
-    gl->glGenBuffers(1, &buffer);
-    gl->glBindVertexArray(array);
-    gl->glBindBuffer(GL_ARRAY_BUFFER, buffer);
-    gl->glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STATIC_DRAW);
-    gl->glEnableVertexAttribArray(0);
-    gl->glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
-
-    CompositorTarget& t = target(4, 4);
-    const auto draw = [&](GpuTex* picture, ViewBlock block) {
-        gl->glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GlTex*>(t.texture)->framebuffer);
-        gl->glViewport(0, 0, 4, 4);
-        gl->glUseProgram(view.name);
-        applyGlUniforms(*gl, view.vertexUniforms, reinterpret_cast<const char*>(&block));
-        applyGlUniforms(*gl, view.fragmentUniforms, reinterpret_cast<const char*>(&block));
-        gl->glActiveTexture(GL_TEXTURE0);
-        gl->glBindTexture(GL_TEXTURE_2D, static_cast<GlTex*>(picture)->name);
-        gl->glBindVertexArray(array);
-        gl->glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-        gl->glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        return read(t.texture);
-    };
-    GpuTex* clear = filled(2, 2, {0, 0, 0, 0});
-    GpuTex* tinted = filled(2, 2, {10, 20, 30, 40});
-    const QByteArray checker = draw(clear, {{-1, -1, 2, 2}, {0.5f, 0.5f}, 0});
-    EXPECT_TRUE(closeTo(pixelAt(checker, 4, 0, 0), {58, 61, 66, 255}));
-    EXPECT_TRUE(closeTo(pixelAt(checker, 4, 3, 0), {44, 47, 51, 255}));
-    EXPECT_TRUE(closeTo(pixelAt(checker, 4, 3, 3), {58, 61, 66, 255}));
-    EXPECT_TRUE(closeTo(pixelAt(draw(clear, {{-1, -1, 2, 2}, {0, 0}, 0}), 4, 0, 0), {0, 0, 0, 255})) << "no cells: black";
-    EXPECT_TRUE(closeTo(pixelAt(draw(tinted, {{-1, -1, 2, 2}, {0, 0}, 1}), 4, 1, 1), {10, 20, 30, 40})) << "overlay pass";
-    EXPECT_EQ(pixelAt(draw(tinted, {{-1, -1, 1, 1}, {0, 0}, 1}), 4, 3, 3).a, 40) << "u_rect places the quad: untouched";
-
-    gl->glDeleteBuffers(1, &buffer);
-    gl->glDeleteVertexArrays(1, &array);
-    gl->glDeleteProgram(view.name);
-}
-
 KVN_ON_BOTH_BACKENDS(ProgramTest);
 
 }  // namespace kvn::test

@@ -31,6 +31,7 @@ protected:
         source = std::make_unique<TitleSource>(input, env);
         source->onInfo = [this](const SourceInfo& info) { reported.push_back({info.width, info.height}); };
         source->start();
+        source->finishDrawing();
     }
 
     std::int64_t pictures() const { return source->feed->serial.load(); }
@@ -43,7 +44,11 @@ protected:
     }
     // The alpha of the headline bar, which the lower third fades with its ease.
     int barAlpha() const { return qAlpha(picture().pixel(1200, 800)); }
-    void tick(double at) { source->tick(at, input); }
+    void tick(double at)
+    {
+        source->tick(at, input);
+        source->finishDrawing();
+    }
 
     InputState input;
     bool onAir = false;

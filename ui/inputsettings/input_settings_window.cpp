@@ -7,7 +7,7 @@
 #include "model/production_state.h"
 #include "model/store.h"
 #include "render/view_kind.h"
-#include "ui/monitor/gl_view.h"
+#include "ui/monitor/monitor_view.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -128,7 +128,7 @@ QWidget* InputSettingsWindow::buildPreviewStrip()
     auto* row = new QHBoxLayout(strip);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    view_ = new GLView(ViewKind{.kind = ViewKind::Input, .name = inputKey}, 1, engine_, strip);
+    view_ = new MonitorView(ViewKind{.kind = ViewKind::Input, .name = inputKey}, 1, engine_, strip);
     view_->background = QColor(QStringLiteral("#50545A"));
     view_->checkerboard = true;
     view_->setMinimumHeight(220);

@@ -26,7 +26,7 @@ class QRect;
 namespace kvn {
 
 class Engine;
-class GLView;
+class MonitorView;
 class InputSettingsTabRegistry;
 struct InputState;
 
@@ -95,7 +95,7 @@ private:
     Engine& engine_;
     std::vector<std::function<void(const InputState&)>> refreshers_;
     QLabel* titleLabel_ = nullptr;
-    GLView* view_ = nullptr;
+    MonitorView* view_ = nullptr;
     QWidget* previewStrip_ = nullptr;
 };
 

@@ -6,7 +6,7 @@
 #include "model/input_kinds.h"
 #include "model/store.h"
 #include "render/compositor.h"
-#include "ui/monitor/gl_view.h"
+#include "ui/monitor/monitor_view.h"
 
 #include <QMouseEvent>
 #include <QWheelEvent>
@@ -28,7 +28,7 @@ QPointF browserPagePoint(const QPointF& picturePoint, const QSize& page, const Q
     return {(picturePoint.x() - left) / std::max(wf, 0.000001), (picturePoint.y() - top) / std::max(hf, 0.000001)};
 }
 
-BrowserViewForwarder::BrowserViewForwarder(GLView* view, bool isOutput, Engine& engine, const BrowserHooks* hooks)
+BrowserViewForwarder::BrowserViewForwarder(MonitorView* view, bool isOutput, Engine& engine, const BrowserHooks* hooks)
     : QObject(view), view(view), isOutput(isOutput), engine_(engine), hooks_(hooks)
 {
     view->installEventFilter(this);

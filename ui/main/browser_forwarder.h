@@ -14,7 +14,7 @@ namespace kvn {
 
 class BrowserHooks;
 class Engine;
-class GLView;
+class MonitorView;
 struct Position;
 
 // The page point (0,0 top-left, 1,1 bottom-right) of a point given as a
@@ -29,12 +29,12 @@ public:
     // Installs itself as the view's event filter; the view shows `engine`'s
     // Preview or Output, the events go to the page through `hooks` (null:
     // no page takes them).
-    BrowserViewForwarder(GLView* view, bool isOutput, Engine& engine, const BrowserHooks* hooks);
+    BrowserViewForwarder(MonitorView* view, bool isOutput, Engine& engine, const BrowserHooks* hooks);
     ~BrowserViewForwarder() override;
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-    GLView* const view;
+    MonitorView* const view;
     const bool isOutput;
 
 private:

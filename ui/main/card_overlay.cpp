@@ -12,7 +12,7 @@
 #include "ui/kit/level_scale.h"
 #include "ui/main/input_card.h"
 #include "ui/main/transport_bar.h"
-#include "ui/monitor/gl_view.h"
+#include "ui/monitor/monitor_view.h"
 
 #include <QElapsedTimer>
 #include <QFontDatabase>

@@ -18,7 +18,7 @@
 #include "ui/main/card_rules.h"
 #include "ui/main/input_list_commands.h"
 #include "ui/main/picture_support.h"
-#include "ui/monitor/gl_view.h"
+#include "ui/monitor/monitor_view.h"
 #include "ui/monitor/input_preview.h"
 
 #include <QApplication>
@@ -166,10 +166,10 @@ void InputCard::buildFull()
     column->addWidget(header);
 
     if (glViewsSupported()) {
-        picture = view = new GLView(ViewKind{ViewKind::Input, key}, 2, engine_, columnWidget);
+        picture = view = new MonitorView(ViewKind{ViewKind::Input, key}, 2, engine_, columnWidget);
         view->keepAspect = true;
         view->overlay = [this](QPainter& painter, const QRect& picture) { paintOverlay(painter, picture); };
-        connect(view, &GLView::rightClicked, this,
+        connect(view, &MonitorView::rightClicked, this,
                 [this](QMouseEvent* event) { thumbMenu(event->globalPosition().toPoint()); });
     } else {
         picture = blackPlace(columnWidget);
@@ -510,7 +510,7 @@ void InputCard::startDrag()
     auto* drag = new QDrag(this);
     drag->setMimeData(data);
     if (view) {
-        const QImage picture = view->grabFramebuffer();
+        const QImage picture = view->shownImage();
         if (!picture.isNull()) {
             const QSize scaled(size / 2, size * 9 / 32);
             drag->setPixmap(QPixmap::fromImage(picture.scaled(scaled, Qt::IgnoreAspectRatio, Qt::FastTransformation)));

@@ -26,7 +26,7 @@ namespace kvn {
 
 class Btn;
 class Engine;
-class GLView;
+class MonitorView;
 class Store;
 struct InputState;
 struct ModuleContext;
@@ -69,7 +69,7 @@ public:
     QLabel* numberLabel = nullptr;
     QLabel* titleLabel = nullptr;
     Btn* closeButton = nullptr;
-    GLView* view = nullptr;      // null where live pictures cannot be shown
+    MonitorView* view = nullptr;      // null where live pictures cannot be shown
     QWidget* picture = nullptr;  // the view, or a black place standing for it
     std::vector<Btn*> overlayButtons;
     Btn* goButton = nullptr;

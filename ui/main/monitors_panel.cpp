@@ -21,7 +21,7 @@
 #include "ui/main/monitor_geometry.h"
 #include "ui/main/picture_support.h"
 #include "ui/main/transition_controls.h"
-#include "ui/monitor/gl_view.h"
+#include "ui/monitor/monitor_view.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -147,10 +147,10 @@ QWidget* MonitorsPanel::buildColumn(bool isPreview)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     auto* header = new MonitorHeader(isPreview, column);
-    GLView* view = nullptr;
+    MonitorView* view = nullptr;
     QWidget* picture = nullptr;
     if (glViewsSupported())
-        picture = view = new GLView(ViewKind{isPreview ? ViewKind::Preview : ViewKind::Output}, 1, engine_, column);
+        picture = view = new MonitorView(ViewKind{isPreview ? ViewKind::Preview : ViewKind::Output}, 1, engine_, column);
     else
         picture = blackPlace(column);
     if (isPreview) {
@@ -167,7 +167,7 @@ QWidget* MonitorsPanel::buildColumn(bool isPreview)
             new BrowserViewForwarder(view, false, engine_, context_.browserHooks);
         }
         if (view)
-            connect(view, &GLView::clicked, this, [this] {
+            connect(view, &MonitorView::clicked, this, [this] {
                 if (store_.settings.options.quickPlayOnPreviewClick && store_.state.preview)
                     engine_.switcher().quickTransition(*store_.state.preview);
             });

@@ -17,7 +17,7 @@ namespace kvn {
 
 class Btn;
 class Engine;
-class GLView;
+class MonitorView;
 class MasterMeter;
 class TransportBar;
 class SplitBtn;
@@ -67,8 +67,8 @@ public:
     bool appliedVisible = true;
     MonitorHeader* previewHeader;
     MonitorHeader* outputHeader;
-    GLView* previewView = nullptr;  // null where live pictures cannot be shown
-    GLView* outputView = nullptr;
+    MonitorView* previewView = nullptr;  // null where live pictures cannot be shown
+    MonitorView* outputView = nullptr;
     QWidget* previewColumn;
     QWidget* outputColumn;
     QWidget* centreColumn;

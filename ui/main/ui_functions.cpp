@@ -11,7 +11,7 @@
 #include "model/input_state.h"
 #include "model/store.h"
 #include "ui/main/main_window.h"
-#include "ui/monitor/gl_view.h"
+#include "ui/monitor/monitor_view.h"
 #include "ui/monitor/input_preview.h"
 
 #include <QApplication>
@@ -40,11 +40,11 @@ bool previewAlive(const std::string& key)
 }
 
 // The visible preview windows of the input that are open, the last one found.
-GLView* shownPreviewOf(const std::string& key)
+MonitorView* shownPreviewOf(const std::string& key)
 {
-    GLView* found = nullptr;
+    MonitorView* found = nullptr;
     for (QWidget* window : QApplication::topLevelWidgets()) {
-        auto* view = qobject_cast<GLView*>(window);
+        auto* view = qobject_cast<MonitorView*>(window);
         if (view && view->isVisible() && view->view().kind == ViewKind::Input && view->view().name == key)
             found = view;
     }
@@ -78,15 +78,15 @@ void callManager(FunctionContext& c)
 
 }  // namespace
 
-std::map<std::string, QPointer<GLView>>& inputPreviews()
+std::map<std::string, QPointer<MonitorView>>& inputPreviews()
 {
-    static std::map<std::string, QPointer<GLView>> previews;
+    static std::map<std::string, QPointer<MonitorView>> previews;
     return previews;
 }
 
 void showInputPreview(Engine& engine, const std::string& key, bool show)
 {
-    QPointer<GLView>& entry = inputPreviews()[key];
+    QPointer<MonitorView>& entry = inputPreviews()[key];
     if (!show) {
         if (entry)
             entry->close();
@@ -98,7 +98,7 @@ void showInputPreview(Engine& engine, const std::string& key, bool show)
     }
     // Opening would close a preview of this input that its card opened:
     // take that one instead.
-    if (GLView* shown = shownPreviewOf(key)) {
+    if (MonitorView* shown = shownPreviewOf(key)) {
         entry = shown;
         shown->raise();
         return;

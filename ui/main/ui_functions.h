@@ -13,7 +13,7 @@
 namespace kvn {
 
 class Engine;
-class GLView;
+class MonitorView;
 struct FunctionRegistration;
 
 // The module's seven functions; their failures are thrown as kvn::ApiError.
@@ -24,6 +24,6 @@ void showInputPreview(Engine& engine, const std::string& key, bool show);
 
 // The preview windows this module opened, by input key; an entry is alive
 // while its pointer is not null.
-std::map<std::string, QPointer<GLView>>& inputPreviews();
+std::map<std::string, QPointer<MonitorView>>& inputPreviews();
 
 }  // namespace kvn

@@ -5,7 +5,7 @@
 #include "render/compositor.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/icons.h"
-#include "ui/monitor/gl_view.h"
+#include "ui/monitor/monitor_view.h"
 #include "ui/windows/message_boxes.h"
 
 #include <QGuiApplication>
@@ -26,14 +26,14 @@ namespace {
 
 // What the popup's handlers share.
 struct PopupState {
-    QPointer<GLView> view;
+    QPointer<MonitorView> view;
     QPointer<Btn> button;
     QRect geometry;  // to return to from full screen
     bool fullScreen = false;
 };
 
 struct Open {
-    QPointer<GLView> popup;
+    QPointer<MonitorView> popup;
     std::string key;
     std::weak_ptr<PopupState> state;
 };
@@ -109,7 +109,7 @@ void openInputPreview(Engine& engine, const std::string& key)
     }
 
     auto state = std::make_shared<PopupState>();
-    auto* view = new GLView(ViewKind{ViewKind::Input, key}, 1, engine, mainWindow());
+    auto* view = new MonitorView(ViewKind{ViewKind::Input, key}, 1, engine, mainWindow());
     view->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
     view->setWindowTitle(QStringLiteral("Input Preview"));
     view->setAttribute(Qt::WA_DeleteOnClose);
@@ -138,7 +138,7 @@ void openInputPreview(Engine& engine, const std::string& key)
     layout->addStretch(1);
 
     QObject::connect(button, &QPushButton::clicked, view, [state] { switchFullScreen(*state, !state->fullScreen); });
-    QObject::connect(view, &GLView::pressed, view, [view] { QTimer::singleShot(0, view, &QWidget::close); });
+    QObject::connect(view, &MonitorView::pressed, view, [view] { QTimer::singleShot(0, view, &QWidget::close); });
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), view);
     QObject::connect(escape, &QShortcut::activated, view, [state] {
         if (state->fullScreen)

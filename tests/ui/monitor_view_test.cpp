@@ -10,12 +10,13 @@
 #include "model/store.h"
 #include "render/monitor_views.h"
 #include "render/render_plan.h"
-#include "ui/monitor/gl_view.h"
+#include "ui/monitor/monitor_view.h"
 #include "ui/monitor/input_preview.h"
 
 #include <QApplication>
 #include <QImage>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -23,7 +24,7 @@
 namespace kvn {
 namespace {
 
-TEST(GLViewRect, LetterboxesToTheProductionsAspect)
+TEST(MonitorViewRect, LetterboxesToTheProductionsAspect)
 {
     struct Case {
         QSize widget;
@@ -38,7 +39,7 @@ TEST(GLViewRect, LetterboxesToTheProductionsAspect)
         {{400, 400}, 1920, 0, true, {0, 200, 400, 0}},  // height 0 counts as 1
     };
     for (const Case& c : cases)
-        EXPECT_EQ(GLView::pictureRect(c.widget, c.width, c.height, c.keepAspect), c.expected)
+        EXPECT_EQ(MonitorView::pictureRect(c.widget, c.width, c.height, c.keepAspect), c.expected)
             << c.widget.width() << "x" << c.widget.height();
 }
 
@@ -88,9 +89,9 @@ TEST(InputPreviewGeometry, FitsNinetyPercentOfTheAreaCentred)
     EXPECT_EQ(InputPreview::geometryFor(QRect(0, 0, 1920, 1040), 0, 0), QRect(492, 52, 936, 936));
 }
 
-class GLViewTest : public ::testing::Test {
+class MonitorViewTest : public ::testing::Test {
 protected:
-    GLViewTest()
+    MonitorViewTest()
     {
         store.settings.display.outputSize = "1920x1080";
         store.settings.display.frameRate = "NTSC 60p";
@@ -98,7 +99,7 @@ protected:
         clock = simulated.get();
         engine = std::make_unique<Engine>(store, std::move(simulated));
     }
-    ~GLViewTest() override
+    ~MonitorViewTest() override
     {
         engine->shutdown();
     }
@@ -134,20 +135,20 @@ protected:
     double now = 1000;
 };
 
-TEST_F(GLViewTest, ShowsTheViewRedExactlyInsideThePictureRectangle)
+TEST_F(MonitorViewTest, ShowsTheViewRedExactlyInsideThePictureRectangle)
 {
     start();
     const std::string key = addColour("#FF0000");
     engine->execute(makeFunctionCall("Cut", key));
     for (const QSize size : {QSize(400, 400), QSize(1000, 300)}) {
-        GLView view(ViewKind{ViewKind::Output}, 1, *engine);
+        MonitorView view(ViewKind{ViewKind::Output}, 1, *engine);
         view.resize(size);
         view.show();
         for (int i = 0; i < 8; ++i) {
             frames(1);
             view.repaint();
         }
-        const QImage image = view.grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+        const QImage image = view.shownImage().convertToFormat(QImage::Format_RGB32);
         ASSERT_EQ(image.size(), size);
         const QRect r = view.viewRect();
         int wrong = 0;
@@ -160,12 +161,12 @@ TEST_F(GLViewTest, ShowsTheViewRedExactlyInsideThePictureRectangle)
 
 // A GUI thread held up for many frames (a slow paint elsewhere, a loaded
 // machine) finds its monitor's view still there: it showed black before.
-TEST_F(GLViewTest, KeepsTheInputViewThroughAHeldUpGuiThread)
+TEST_F(MonitorViewTest, KeepsTheInputViewThroughAHeldUpGuiThread)
 {
     start();
     const std::string key = addColour("#FF0000");
     engine->execute(makeFunctionCall("Cut", key));
-    GLView view(ViewKind{ViewKind::Input, key}, 1, *engine);
+    MonitorView view(ViewKind{ViewKind::Input, key}, 1, *engine);
     view.resize(320, 180);
     view.show();
     // Red within a few tries; the render thread may lag behind the ticks.
@@ -176,7 +177,7 @@ TEST_F(GLViewTest, KeepsTheInputViewThroughAHeldUpGuiThread)
             else
                 QTest::qWait(10);
             view.repaint();
-            if (view.grabFramebuffer().pixel(160, 90) == qRgb(255, 0, 0))
+            if (view.shownImage().pixel(160, 90) == qRgb(255, 0, 0))
                 return true;
         }
         return false;
@@ -190,12 +191,12 @@ TEST_F(GLViewTest, KeepsTheInputViewThroughAHeldUpGuiThread)
     EXPECT_TRUE(turnsRed(false));
 }
 
-TEST_F(GLViewTest, KeepsTheBottomRowAtTheBottom)
+TEST_F(MonitorViewTest, KeepsTheBottomRowAtTheBottom)
 {
     start();
     const std::string key = engine->inputList().addInput("ColourBars", InputSource{}, "Bars").key;
     engine->execute(makeFunctionCall("Cut", key));
-    GLView view(ViewKind{ViewKind::Output}, 1, *engine);
+    MonitorView view(ViewKind{ViewKind::Output}, 1, *engine);
     view.resize(480, 270);
     view.show();
     // The render thread may lag behind the ticks: wait for the bars to show
@@ -204,7 +205,7 @@ TEST_F(GLViewTest, KeepsTheBottomRowAtTheBottom)
     for (int i = 0; i < 60; ++i) {
         frames(1);
         view.repaint();
-        shown = view.grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+        shown = view.shownImage().convertToFormat(QImage::Format_RGB32);
         if (i >= 7 && shown.pixel(30, 20) != qRgb(0, 0, 0))
             break;
     }
@@ -219,12 +220,12 @@ TEST_F(GLViewTest, KeepsTheBottomRowAtTheBottom)
     }
 }
 
-TEST_F(GLViewTest, CountsAsAUserOnlyWhileShown)
+TEST_F(MonitorViewTest, CountsAsAUserOnlyWhileShown)
 {
     start();
     const ViewKind input{ViewKind::Input, "cam"};
-    GLView a(input, 2, *engine);
-    GLView b(input, 2, *engine);
+    MonitorView a(input, 2, *engine);
+    MonitorView b(input, 2, *engine);
     EXPECT_FALSE(watched("cam"));
     a.show();
     b.show();
@@ -241,11 +242,11 @@ TEST_F(GLViewTest, CountsAsAUserOnlyWhileShown)
     EXPECT_FALSE(watched("hidden")) << "a hidden monitor only stores its view";
 }
 
-TEST_F(GLViewTest, ShowsNothingForARemovedInput)
+TEST_F(MonitorViewTest, ShowsNothingForARemovedInput)
 {
     start();
     const std::string key = addColour("#00FF00");
-    GLView view(ViewKind{ViewKind::Input, key}, 1, *engine);
+    MonitorView view(ViewKind{ViewKind::Input, key}, 1, *engine);
     view.resize(160, 90);
     view.show();
     engine->inputList().removeInput(key);
@@ -253,16 +254,44 @@ TEST_F(GLViewTest, ShowsNothingForARemovedInput)
         frames(1);
         view.repaint();
     }
-    EXPECT_EQ(view.grabFramebuffer().pixel(80, 45), qRgb(0, 0, 0));
+    EXPECT_EQ(view.shownImage().pixel(80, 45), qRgb(0, 0, 0));
 }
 
-TEST_F(GLViewTest, ClicksAreShortLeftPressReleases)
+// Transparency shows two greys in 8-pixel cells from the picture's corner,
+// the background colour stays outside the picture, the overlay goes on top.
+TEST_F(MonitorViewTest, ShowsTransparencyOverACheckerboardAndTheOverlayOnTop)
 {
-    GLView view(ViewKind{ViewKind::Preview}, 1, *engine);
+    start();
+    const std::string key = addColour("#00000000");
+    MonitorView view(ViewKind{ViewKind::Input, key}, 1, *engine);
+    view.checkerboard = true;
+    view.background = QColor(1, 2, 3);
+    view.resize(200, 90);  // 160 x 90 of picture, 20 px either side
+    view.show();
+    frames(6);
+    const QImage shown = view.shownImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(shown.pixel(5, 45), qRgb(1, 2, 3));
+    EXPECT_EQ(shown.pixel(21, 1), qRgb(58, 61, 66));
+    EXPECT_EQ(shown.pixel(29, 1), qRgb(44, 47, 51));
+    EXPECT_EQ(shown.pixel(29, 9), qRgb(58, 61, 66));
+
+    const std::string red = addColour("#FF0000");
+    view.setView(ViewKind{ViewKind::Input, red});
+    view.checkerboard = false;
+    view.overlay = [](QPainter& painter, const QRect& r) { painter.fillRect(r.x(), r.y(), 10, 10, Qt::blue); };
+    frames(6);
+    const QImage covered = view.shownImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(covered.pixel(100, 45), qRgb(255, 0, 0));
+    EXPECT_EQ(covered.pixel(22, 2), qRgb(0, 0, 255));
+}
+
+TEST_F(MonitorViewTest, ClicksAreShortLeftPressReleases)
+{
+    MonitorView view(ViewKind{ViewKind::Preview}, 1, *engine);
     view.resize(200, 100);
-    QSignalSpy clicked(&view, &GLView::clicked);
-    QSignalSpy pressed(&view, &GLView::pressed);
-    QSignalSpy right(&view, &GLView::rightClicked);
+    QSignalSpy clicked(&view, &MonitorView::clicked);
+    QSignalSpy pressed(&view, &MonitorView::pressed);
+    QSignalSpy right(&view, &MonitorView::rightClicked);
     const auto pressRelease = [&view](Qt::MouseButton button, QPoint from, QPoint to) {
         QMouseEvent press(QEvent::MouseButtonPress, from, view.mapToGlobal(from), button, button, {});
         QApplication::sendEvent(&view, &press);
@@ -279,15 +308,20 @@ TEST_F(GLViewTest, ClicksAreShortLeftPressReleases)
     EXPECT_EQ(pressed.count(), 3);
 }
 
-TEST_F(GLViewTest, InputCardsRepaintAtMostFifteenTimesASecond)
+TEST_F(MonitorViewTest, InputCardsRepaintAtMostFifteenTimesASecond)
 {
-    // Counts the repaints the frame step asks for.
-    struct Counting : GLView {
-        using GLView::GLView;
+    // Counts the paints the engine's frames bring.
+    struct Counting : MonitorView {
+        using MonitorView::MonitorView;
         int paints = 0;
-        void paintGL() override { ++paints; }
+        void paintEvent(QPaintEvent* event) override
+        {
+            ++paints;
+            MonitorView::paintEvent(event);
+        }
     };
     start();
+    const std::string key = addColour("#00FF00");
     struct Case {
         ViewKind view;
         int divisor;
@@ -295,8 +329,8 @@ TEST_F(GLViewTest, InputCardsRepaintAtMostFifteenTimesASecond)
         int every;
     };
     const Case cases[] = {
-        {ViewKind{ViewKind::Input, "cam"}, 2, 0, 4},
-        {ViewKind{ViewKind::Input, "cam"}, 2, 9, 10},
+        {ViewKind{ViewKind::Input, key}, 2, 0, 4},
+        {ViewKind{ViewKind::Input, key}, 2, 9, 10},
         {ViewKind{ViewKind::Preview}, 1, 9, 1},
     };
     for (const Case& c : cases) {
@@ -307,12 +341,10 @@ TEST_F(GLViewTest, InputCardsRepaintAtMostFifteenTimesASecond)
         // Only an exposed view paints: on a loaded X server the window may
         // be mapped a while after show().
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-        QApplication::processEvents();
+        frames(c.every * 3);  // the read-backs come
+        view.frameCounter = 0;
         view.paints = 0;
-        for (int i = 0; i < 20; ++i) {
-            view.frameStep();
-            QApplication::processEvents();
-        }
+        frames(20);
         EXPECT_EQ(view.paints, 20 / c.every) << "divisor " << c.divisor << ", previewSkip " << c.previewSkip;
     }
 }

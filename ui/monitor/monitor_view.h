@@ -1,20 +1,21 @@
 #pragma once
 // The widget that shows one engine view on screen: the monitors, input
 // cards, the input preview and other live pictures. It counts as a user of
-// its view at the engine only while visible, repaints on every Nth engine
-// frame, and draws the compositor's texture of the view at its own pixel
-// size (no read-back), letterboxed to the production's aspect, optionally
+// its view at the engine only while visible, takes a new picture on every
+// Nth engine frame, and paints the compositor's read-back of the view at
+// its own pixel size, letterboxed to the production's aspect, optionally
 // mirrored, over black or a checkerboard, with an optional overlay on top.
-// An OpenGL widget whose context shares textures with the compositor's.
+// A plain raster widget: the render thread draws and reads the picture
+// back, so painting the window never composes OpenGL on the GUI thread.
 // GUI thread only.
 #include "render/view_kind.h"
 
 #include <QColor>
-#include <QOpenGLWidget>
+#include <QImage>
 #include <QPoint>
+#include <QWidget>
 
 #include <functional>
-#include <memory>
 
 class QPainter;
 
@@ -22,12 +23,12 @@ namespace kvn {
 
 class Engine;
 
-class GLView : public QOpenGLWidget {
+class MonitorView : public QWidget {
     Q_OBJECT
 public:
     // Input cards use divisor 2, every other user 1; shows `engine`'s views.
-    GLView(const ViewKind& view, int frameDivisor, Engine& engine, QWidget* parent = nullptr);
-    ~GLView() override;
+    MonitorView(const ViewKind& view, int frameDivisor, Engine& engine, QWidget* parent = nullptr);
+    ~MonitorView() override;
 
     // Changes the view; while shown, the old one is released and the new one requested.
     void setView(const ViewKind& view);
@@ -38,8 +39,11 @@ public:
     static QRect pictureRect(const QSize& size, int productionWidth, int productionHeight, bool keepAspect);
     // The repaint divisor for a frame rate and the "previewSkip" setting.
     int divisorFor(double frameRate, int previewSkip) const;
+    // What the widget shows now, overlay included.
+    QImage shownImage();
 
-    // The engine's frame: counts it and repaints on every Nth.
+    // The engine's frame: counts it and, on every Nth, takes the newest
+    // picture and schedules a paint when it is a new one.
     void frameStep();
 
     bool keepAspect = true;
@@ -66,18 +70,16 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
-    void initializeGL() override;
-    void paintGL() override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
-    struct Gl;
-
-    void releaseResources();
     QSize productionSize() const;
+    // The compositor's newest picture of the view for the current size; false when it is the one shown.
+    bool takePicture();
 
     Engine& engine_;
     ViewKind view_;
-    std::unique_ptr<Gl> gl_;
+    QImage picture_;
 };
 
 }  // namespace kvn
