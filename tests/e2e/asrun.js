@@ -77,7 +77,7 @@ kvn.sleep(1200);
 expectEqual(kvn.exec("AddMarker", "", "intro"), "", "the marker");
 
 // The banner shows on the Output monitor only, for 2 s.
-var views = rects(kvn.widgetRects("", "kvn::GLView")).filter(function (r) { return r.w > 300; });
+var views = rects(kvn.widgetRects("", "kvn::MonitorView")).filter(function (r) { return r.w > 300; });
 expectEqual(views.length, 2, "two monitors");
 views.sort(function (a, b) { return a.x - b.x; });
 kvn.sleep(200);

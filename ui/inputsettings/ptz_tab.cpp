@@ -12,7 +12,7 @@
 #include "ui/inputsettings/ptz_rules.h"
 #include "ui/inputsettings/quiet_setters.h"
 #include "ui/kit/settings_widgets.h"
-#include "ui/monitor/gl_view.h"
+#include "ui/monitor/monitor_view.h"
 #include "ui/windows/message_boxes.h"
 
 #include <QCheckBox>
@@ -181,7 +181,7 @@ QWidget* InputSettingsWindow::buildPtz()
     controls->addStretch(1);
 
     auto* frameLabel = new QLabel(QStringLiteral("Full frame"), widget);
-    auto* frame = new GLView(ViewKind{.kind = ViewKind::Input, .name = inputKey, .number = 1}, 1, engine_, widget);
+    auto* frame = new MonitorView(ViewKind{.kind = ViewKind::Input, .name = inputKey, .number = 1}, 1, engine_, widget);
     frame->setFixedSize(320, 180);
     frame->background = QColor(QStringLiteral("#50545A"));
     frame->overlay = [this](QPainter& painter, const QRect& rect) {

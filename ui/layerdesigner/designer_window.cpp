@@ -9,7 +9,7 @@
 #include "ui/layerdesigner/layer_geometry.h"
 #include "ui/layerdesigner/layer_locks.h"
 #include "ui/main/main_window.h"
-#include "ui/monitor/gl_view.h"
+#include "ui/monitor/monitor_view.h"
 
 #include <QAbstractSpinBox>
 #include <QHBoxLayout>
@@ -91,7 +91,7 @@ DesignerWindow::DesignerWindow(Engine& engine, const std::string& key, QWidget* 
     bodyLayout->addLayout(tools);
 
     auto* area = new PictureArea;
-    auto* view = new GLView(ViewKind{ViewKind::Input, inputKey}, 1, engine, area);
+    auto* view = new MonitorView(ViewKind{ViewKind::Input, inputKey}, 1, engine, area);
     canvas_ = new designer::Canvas(store, inputKey, area);
     area->fill(view, canvas_);
     bodyLayout->addWidget(area, 1);
