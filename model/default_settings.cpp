@@ -3,6 +3,8 @@
 #include "model/option_tables.h"
 #include "model/streaming_presets.h"
 
+#include <algorithm>
+
 namespace kvn {
 
 namespace {
@@ -99,10 +101,16 @@ void fixExternal(ExternalSettings& external)
     external.audioRev = 1;
 }
 
+// Pins are those of the board (0 to 69); a file's other numbers drive none
+// beyond it.
 void fillTally(TallySettings& tally)
 {
     if (tally.arduino.empty())
         tally.arduino = defaultArduinoTable();
+    for (ArduinoTally& row : tally.arduino) {
+        row.preview = std::clamp(row.preview, 0, kArduinoPinCount - 1);
+        row.active = std::clamp(row.active, 0, kArduinoPinCount - 1);
+    }
 }
 
 void fillStreaming(StreamingSettings& streaming)
