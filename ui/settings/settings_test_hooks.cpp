@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QAbstractButton>
 #include <QAbstractSlider>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
@@ -70,13 +71,13 @@ std::string visibleHook(const std::string& arg)
     return widget->isVisible() ? "shown" : "hidden";
 }
 
-// "window|objectName": clicks that button as the operator would; a dialog
-// it opens runs before the answer.
+// "window|objectName": clicks that button (or check box) as the operator
+// would; a dialog it opens runs before the answer.
 std::string clickNamedHook(const std::string& arg)
 {
     const QStringList parts = QString::fromStdString(arg).split(QLatin1Char('|'));
     QWidget* window = parts.size() >= 2 ? topWindow(parts[0]) : nullptr;
-    QPushButton* button = window ? window->findChild<QPushButton*>(parts[1]) : nullptr;
+    QAbstractButton* button = window ? window->findChild<QAbstractButton*>(parts[1]) : nullptr;
     if (!button || !button->isVisible() || !button->isEnabled())
         return "no such button";
     button->click();
