@@ -113,6 +113,14 @@ void fillTally(TallySettings& tally)
     }
 }
 
+// A port outside 1 to 65535 from a file would have the system pick one (0)
+// or fail the listen: the nearest valid port instead.
+void fixPorts(WebSettings& web)
+{
+    for (int* port : {&web.port, &web.tcpPort, &web.callPort})
+        *port = std::clamp(*port, 1, 65535);
+}
+
 void fillStreaming(StreamingSettings& streaming)
 {
     if (streaming.profiles.empty())
@@ -161,6 +169,7 @@ void AppSettings::normalize(const std::string& documentsFolder)
     fillRecording(recording, storage);
     fixExternal(external);
     fillTally(tally);
+    fixPorts(web);
     fillStreaming(streaming);
     if (multiCorder.folder.empty())
         multiCorder.folder = storage;

@@ -1,7 +1,8 @@
 // The Audio, Audio Outputs, Options, Performance, Decoders, Recording,
 // Tally Lights and Web Controller pages over a store of the test's own: the
 // file-name example at a fixed time, the addresses shown for a given list,
-// the cable list order, the Arduino pin map buttons and list lengths, and
+// the cable list order, the Arduino pin map buttons and list lengths, the
+// numbers a file or the keyboard gives kept in range, and
 // the rules (advanced rows, greyed controls, the language note) following
 // the edited copy at once.
 #include "model/default_settings.h"
@@ -85,12 +86,18 @@ TEST(AudioOutputItems, CableLikeDevicesComeFirstAndWideDevicesNameTheirChannels)
     EXPECT_EQ(channels[16], "1");
 }
 
-TEST(ArduinoPins, LoadedPinsStayOnTheBoard)
+TEST(LoadedNumbers, PinsStayOnTheBoardAndPortsInRange)
 {
     AppSettings s;
     s.tally.arduino = {{1, -3, 70}, {2, 69, 0}};
+    s.web.port = 0;
+    s.web.tcpPort = 70000;
+    s.web.callPort = 9000;
     s.normalize("/tmp");
     EXPECT_EQ(s.tally.arduino, (Pins{{1, 0, 69}, {2, 69, 0}}));
+    EXPECT_EQ(s.web.port, 1);
+    EXPECT_EQ(s.web.tcpPort, 65535);
+    EXPECT_EQ(s.web.callPort, 9000);
 }
 
 class SettingsPagesTest : public ::testing::Test {
@@ -285,6 +292,13 @@ TEST_F(SettingsPagesTest, WebPageRulesAndTheLoginFreeList)
     EXPECT_TRUE(address->text().endsWith(":" + QString::number(window->edited().web.port)));
     EXPECT_EQ(find<QLineEdit>("web.password")->placeholderText(), "(no password)");
     EXPECT_EQ(find<QLabel>("callId")->text(), "") << "no call module here";
+
+    auto* port = find<QSpinBox>("web.port");
+    for (const auto& [typed, kept] : {std::pair{0, 1}, std::pair{70000, 65535}, std::pair{9000, 9000}}) {
+        port->setValue(typed);
+        EXPECT_EQ(window->edited().web.port, kept) << typed;
+    }
+    EXPECT_EQ(address->text(), "http://" + localIpv4Addresses().front() + ":9000");
 }
 
 }  // namespace
