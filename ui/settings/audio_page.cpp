@@ -3,6 +3,7 @@
 // master sample rate and the recording-audio rows only show what is stored:
 // the program mixes at 48 kHz and each output picks its own audio.
 #include "ui/kit/settings_widgets.h"
+#include "ui/settings/page_controls.h"
 #include "ui/settings/settings_window.h"
 
 #include <QCheckBox>
@@ -38,25 +39,13 @@ QStringList recordingAudioItems()
     return items;
 }
 
-// Shown with its stored value, never taking input.
-template <class Widget>
-Widget* fixed(Widget* widget, const QString& toolTip)
-{
-    widget->setEnabled(false);
-    widget->setToolTip(toolTip);
-    return widget;
-}
-
 }  // namespace
 
 QWidget* SettingsWindow::buildAudio()
 {
     const auto [page, layout] = pageFrame();
     const auto box = [this, layout](const QString& label, const char* name, SettingsField<bool> field) {
-        QCheckBox* check = chk(label, std::move(field));
-        check->setObjectName(QString::fromLatin1(name));
-        layout->addWidget(check);
-        return check;
+        return addNamed(layout, chk(label, std::move(field)), name);
     };
     box(QStringLiteral("Automatically Mix Audio"), "audio.autoMix",
         [](AppSettings& s) -> bool& { return s.audio.autoMix; })
@@ -84,7 +73,7 @@ QWidget* SettingsWindow::buildAudio()
     delay->addWidget(greyNote(QStringLiteral("milliseconds")));
     delay->addStretch(1);
     QHBoxLayout* gap = settingsRow(layout, QStringLiteral("Audio Gap Handling"), kAudioLabelWidth);
-    gap->addWidget(fixed(cmb({QStringLiteral("Drop"), QStringLiteral("Resample")},
+    gap->addWidget(shownFixed(cmb({QStringLiteral("Drop"), QStringLiteral("Resample")},
                              [](AppSettings& s) -> std::string& { return s.audio.gapHandling; }, 120),
                          QStringLiteral("Kavren keeps live audio in sync by dropping / repeating samples (Drop)")));
     gap->addStretch(1);
@@ -131,7 +120,7 @@ QWidget* SettingsWindow::buildAudio()
         confidence->setValue(int(edited_.audio.voice.confidence));
         confidenceText->setText(QStringLiteral("%1 %").arg(int(edited_.audio.voice.confidence)));
     });
-    layout->addWidget(fixed(voice, kVoiceTip));
+    layout->addWidget(shownFixed(voice, kVoiceTip));
 
     auto* advanced = new QWidget;
     advanced->setObjectName(QStringLiteral("audio.advanced"));
@@ -140,7 +129,7 @@ QWidget* SettingsWindow::buildAudio()
     advancedLayout->setSpacing(4);
     addSection(advancedLayout, QStringLiteral("Advanced"));
     QHBoxLayout* rate = settingsRow(advancedLayout, QStringLiteral("Master Sample Rate"), kAudioLabelWidth);
-    rate->addWidget(fixed(cmbInt({44100, 48000}, [](AppSettings& s) -> int& { return s.audio.sampleRate; }, 120),
+    rate->addWidget(shownFixed(cmbInt({44100, 48000}, [](AppSettings& s) -> int& { return s.audio.sampleRate; }, 120),
                           QStringLiteral("Kavren mixes at 48 kHz; devices with other rates are resampled")));
     rate->addStretch(1);
     QHBoxLayout* bits = settingsRow(advancedLayout, QStringLiteral("Master Bit Rate"), kAudioLabelWidth);
@@ -156,12 +145,12 @@ QWidget* SettingsWindow::buildAudio()
 
     addSection(layout, QString());
     QHBoxLayout* recording = settingsRow(layout, QStringLiteral("Recording Audio"), kAudioLabelWidth);
-    recording->addWidget(fixed(
+    recording->addWidget(shownFixed(
         cmb(recordingAudioItems(), [](AppSettings& s) -> std::string& { return s.audio.recordingAudio; }, 240),
         kOutputsChooseAudioTip));
     recording->addStretch(1);
     QHBoxLayout* format = settingsRow(layout, QStringLiteral("Format"), kAudioLabelWidth);
-    format->addWidget(fixed(cmb({QStringLiteral("48000 Hz 16 Bit 2 Channels")},
+    format->addWidget(shownFixed(cmb({QStringLiteral("48000 Hz 16 Bit 2 Channels")},
                                 [](AppSettings& s) -> std::string& { return s.audio.format; }, 240),
                             kOutputsChooseAudioTip));
     format->addStretch(1);

@@ -6,6 +6,7 @@
 #include "model/option_tables.h"
 #include "ui/kit/new_features.h"
 #include "ui/kit/settings_widgets.h"
+#include "ui/settings/page_controls.h"
 #include "ui/settings/settings_values.h"
 #include "ui/settings/settings_window.h"
 
@@ -33,10 +34,7 @@ QWidget* SettingsWindow::buildOptions()
 {
     const auto [page, layout] = pageFrame();
     const auto box = [this, layout](const QString& label, const char* name, SettingsField<bool> field) {
-        QCheckBox* check = chk(label, std::move(field));
-        check->setObjectName(QString::fromLatin1(name));
-        layout->addWidget(check);
-        return check;
+        return addNamed(layout, chk(label, std::move(field)), name);
     };
 
     QHBoxLayout* language = settingsRow(layout, QStringLiteral("Language"), kOptionsLabelWidth);

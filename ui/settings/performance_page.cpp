@@ -3,6 +3,7 @@
 // pixel format, preview skipping, priority and YUV range conversion. The
 // Windows / DirectX options of the other vendor's file are shown fixed.
 #include "ui/kit/settings_widgets.h"
+#include "ui/settings/page_controls.h"
 #include "ui/settings/settings_values.h"
 #include "ui/settings/settings_window.h"
 #include "ui/windows/message_boxes.h"
@@ -35,24 +36,12 @@ QString adapterHelp()
         "A dedicated graphics card with 2 GB or more memory is recommended for HD production.");
 }
 
-template <class Widget>
-Widget* fixed(Widget* widget, const QString& toolTip)
-{
-    widget->setEnabled(false);
-    widget->setToolTip(toolTip);
-    return widget;
-}
-
 }  // namespace
 
 QWidget* SettingsWindow::buildPerformance()
 {
     const auto [page, layout] = pageFrame();
     const QString directX = QString::fromUtf8(kDirectXTip);
-    const auto named = [](QWidget* widget, const char* name) {
-        widget->setObjectName(QString::fromLatin1(name));
-        return widget;
-    };
 
     QHBoxLayout* adapter = settingsRow(layout, QStringLiteral("Graphics Adapter"), kPerformanceLabelWidth);
     auto* inUse = new QLineEdit(QStringLiteral("In Use: ") + graphicsAdapterName());
@@ -74,7 +63,7 @@ QWidget* SettingsWindow::buildPerformance()
         chk(QStringLiteral("Low Latency Capture"), [](AppSettings& s) -> bool& { return s.performance.lowLatencyCapture; }),
         "performance.lowLatencyCapture"));
     auto* highInput = new QHBoxLayout;
-    highInput->addWidget(fixed(chk(QStringLiteral("High Input Performance Mode"),
+    highInput->addWidget(shownFixed(chk(QStringLiteral("High Input Performance Mode"),
                                    [](AppSettings& s) -> bool& { return s.performance.highInputPerformance; }),
                                directX));
     auto* memoryNote = new QLabel(QStringLiteral("For graphics cards with 3GB+ memory only"));
@@ -82,10 +71,10 @@ QWidget* SettingsWindow::buildPerformance()
     highInput->addWidget(memoryNote);
     highInput->addStretch(1);
     layout->addLayout(highInput);
-    layout->addWidget(fixed(chk(QStringLiteral("Show preview thumbnails when browsing Network sources"),
+    layout->addWidget(shownFixed(chk(QStringLiteral("Show preview thumbnails when browsing Network sources"),
                                 [](AppSettings& s) -> bool& { return s.performance.ndiThumbnails; }),
                             QStringLiteral("The NDI / OMT source lists of Kavren show names only")));
-    layout->addWidget(fixed(
+    layout->addWidget(shownFixed(
         chk(QStringLiteral("Disable Windows Update when Kavren is running"),
             [](AppSettings& s) -> bool& { return s.performance.disableUpdates; }),
         QStringLiteral("Kavren does not change Windows Update (pause updates in Windows Settings before a show)")));
@@ -129,7 +118,7 @@ QWidget* SettingsWindow::buildPerformance()
     clockNote->setStyleSheet(QStringLiteral("color:#6B6B6B;font-style:italic;margin-left:183px;"));
     left->addWidget(clockNote);
     QHBoxLayout* adapterChoice = settingsRow(left, QStringLiteral("Graphics Adapter"), kPerformanceLabelWidth);
-    adapterChoice->addWidget(fixed(cmb({QStringLiteral("Default"), graphicsAdapterName()},
+    adapterChoice->addWidget(shownFixed(cmb({QStringLiteral("Default"), graphicsAdapterName()},
                                        [](AppSettings& s) -> std::string& { return s.performance.graphicsAdapter; },
                                        220),
                                    QStringLiteral("The operating system picks the graphics adapter for Kavren (see ? "
@@ -142,7 +131,7 @@ QWidget* SettingsWindow::buildPerformance()
                             "performance.outputFormat"));
     format->addStretch(1);
     QHBoxLayout* renderer = settingsRow(left, QStringLiteral("Video Renderer"), kPerformanceLabelWidth);
-    renderer->addWidget(fixed(cmb({QStringLiteral("VMR9"), QStringLiteral("EVR")},
+    renderer->addWidget(shownFixed(cmb({QStringLiteral("VMR9"), QStringLiteral("EVR")},
                                   [](AppSettings& s) -> std::string& { return s.performance.videoRenderer; }, 120),
                               QStringLiteral("DirectShow renderers are not used by Kavren")));
     renderer->addStretch(1);
@@ -160,7 +149,7 @@ QWidget* SettingsWindow::buildPerformance()
     left->addWidget(named(chk(QStringLiteral("Automatically convert 16-235 to 0-255 for YUV inputs"),
                               [](AppSettings& s) -> bool& { return s.performance.convertYuvRange; }),
                           "performance.convertYuvRange"));
-    left->addWidget(fixed(chk(QStringLiteral("Disable Effects on Input Previews"),
+    left->addWidget(shownFixed(chk(QStringLiteral("Disable Effects on Input Previews"),
                               [](AppSettings& s) -> bool& { return s.performance.disableEffectsOnPreviews; }),
                           QStringLiteral("Kavren renders each input once: its previews show the same picture as the "
                                          "output")));
@@ -169,28 +158,28 @@ QWidget* SettingsWindow::buildPerformance()
     sync->setToolTip(QStringLiteral("Fullscreen outputs wait for the display refresh (no tearing). Applies when a "
                                     "Fullscreen output is opened."));
     left->addWidget(named(sync, "performance.syncRefresh"));
-    left->addWidget(fixed(chk(QStringLiteral("Lock GT Surfaces"), [](AppSettings& s) -> bool& { return s.performance.lockGt; }),
+    left->addWidget(shownFixed(chk(QStringLiteral("Lock GT Surfaces"), [](AppSettings& s) -> bool& { return s.performance.lockGt; }),
                           directX));
-    left->addWidget(fixed(chk(QStringLiteral("High Output Performance Mode"),
+    left->addWidget(shownFixed(chk(QStringLiteral("High Output Performance Mode"),
                               [](AppSettings& s) -> bool& { return s.performance.highOutputPerformance; }),
                           directX));
-    left->addWidget(fixed(chk(QStringLiteral("NDI Faulty encoder isolation mode"),
+    left->addWidget(shownFixed(chk(QStringLiteral("NDI Faulty encoder isolation mode"),
                               [](AppSettings& s) -> bool& { return s.performance.ndiIsolation; }),
                           QStringLiteral("Kavren decodes NDI in the NDI runtime of each input already")));
 
     auto* active = new QLabel(QStringLiteral("Active"));
     active->setStyleSheet(QStringLiteral("color:#0B7A0B;font-weight:600;"));
     right->addWidget(active);
-    right->addWidget(fixed(chk(QStringLiteral("Enable FlipEx on Fullscreen"),
+    right->addWidget(shownFixed(chk(QStringLiteral("Enable FlipEx on Fullscreen"),
                                [](AppSettings& s) -> bool& { return s.performance.flipFullscreen; }),
                            directX));
-    right->addWidget(fixed(chk(QStringLiteral("Enable FlipEx on Previews"),
+    right->addWidget(shownFixed(chk(QStringLiteral("Enable FlipEx on Previews"),
                                [](AppSettings& s) -> bool& { return s.performance.flipPreviews; }),
                            directX));
     right->addWidget(
-        fixed(chk(QStringLiteral("Memory Lock"), [](AppSettings& s) -> bool& { return s.performance.memoryLock; }),
+        shownFixed(chk(QStringLiteral("Memory Lock"), [](AppSettings& s) -> bool& { return s.performance.memoryLock; }),
               directX));
-    right->addWidget(fixed(chk(QStringLiteral("Enable Optimus Graphics compatibility"),
+    right->addWidget(shownFixed(chk(QStringLiteral("Enable Optimus Graphics compatibility"),
                                [](AppSettings& s) -> bool& { return s.performance.optimus; }),
                            directX));
     right->addStretch(1);

@@ -5,6 +5,7 @@
 #include "app/call_hooks.h"
 #include "ui/kit/new_features.h"
 #include "ui/kit/settings_widgets.h"
+#include "ui/settings/page_controls.h"
 #include "ui/settings/settings_values.h"
 #include "ui/settings/settings_window.h"
 #include "ui/settings/web_addresses.h"
@@ -56,10 +57,6 @@ QWidget* SettingsWindow::buildWeb()
 {
     const auto [page, layout] = pageFrame();
     const QStringList addresses = localIpv4Addresses();  // taken once, like the Tally page's
-    const auto named = [](QWidget* widget, const char* name) {
-        widget->setObjectName(QString::fromLatin1(name));
-        return widget;
-    };
 
     addSection(layout, QString());
     auto* server = new QHBoxLayout;
