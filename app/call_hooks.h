@@ -1,27 +1,20 @@
 #pragma once
-// What the guest-call module tells the Web Controller page: this computer's
-// Call ID, the call service's status and the direct call address. The
-// module sets the hooks at its init, on the GUI thread; without it every
-// text is empty.
+// What the Source panel of a video-call input asks of the guest-call
+// service: each is empty until the service sets it at its init, and a
+// caller then shows what it shows without the service. GUI thread; each
+// returns a copy.
 #include <functional>
 #include <string>
 
-namespace kvn {
+namespace kvn::call {
 
-struct WebSettings;
+// This machine's Call ID (empty when there is none).
+extern std::function<std::string()> callIdHook;
+// The status of the service's relay connection ("off" while it does not run).
+extern std::function<std::string()> relayStatusHook;
+// The status of one video-call input (empty when there is none).
+extern std::function<std::string(const std::string& inputKey)> inputStatusHook;
+// The guest link for an input's password (empty while the service does not run).
+extern std::function<std::string(const std::string& password)> guestLinkHook;
 
-using CallTextHook = std::function<std::string()>;
-using CallAddressHook = std::function<std::string(const WebSettings&)>;
-
-void setCallHooks(CallTextHook callId, CallTextHook status, CallAddressHook address);
-
-namespace call {
-
-// The running program's Call ID while it connects through the call server.
-std::string callIdText();
-std::string callStatusText();
-// The address other instances enter under Connect to Call, made from `web`.
-std::string callAddressText(const WebSettings& web);
-
-}  // namespace call
-}  // namespace kvn
+}  // namespace kvn::call

@@ -5,6 +5,8 @@
 // numbers a file or the keyboard gives kept in range, and
 // the rules (advanced rows, greyed controls, the language note) following
 // the edited copy at once.
+#include "app/call_address_hook.h"
+#include "app/call_hooks.h"
 #include "model/default_settings.h"
 #include "model/store.h"
 #include "tests/ui/modal_helpers.h"
@@ -299,6 +301,22 @@ TEST_F(SettingsPagesTest, WebPageRulesAndTheLoginFreeList)
         EXPECT_EQ(window->edited().web.port, kept) << typed;
     }
     EXPECT_EQ(address->text(), "http://" + localIpv4Addresses().front() + ":9000");
+}
+
+TEST_F(SettingsPagesTest, CallTextsComeFromTheGuestCallService)
+{
+    call::callIdHook = [] { return std::string("kv-42"); };
+    call::relayStatusHook = [] { return std::string("connected"); };
+    call::callAddressHook = [](const WebSettings& web) { return "203.0.113.7:" + std::to_string(web.callPort); };
+    open("Web Controller");
+    EXPECT_EQ(find<QLabel>("callId")->text(), "kv-42");
+    EXPECT_EQ(find<QLabel>("callStatus")->text(), "connected");
+    window->edited().web.callPort = 9100;
+    window->refreshAll();
+    EXPECT_EQ(find<QLabel>("callDirectAddress")->text(), "203.0.113.7:9100") << "made from the edited copy";
+    call::callIdHook = nullptr;
+    call::relayStatusHook = nullptr;
+    call::callAddressHook = nullptr;
 }
 
 }  // namespace

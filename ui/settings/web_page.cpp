@@ -2,6 +2,7 @@
 // page, the login and the pages reachable without it, the TCP interface and
 // the guest-call connection with this computer's live Call ID. The
 // services read these settings once OK has stored them.
+#include "app/call_address_hook.h"
 #include "app/call_hooks.h"
 #include "ui/kit/new_features.h"
 #include "ui/kit/settings_widgets.h"
@@ -42,6 +43,13 @@ bool listsPage(const std::vector<std::string>& allowed, const QString& page)
     return std::any_of(allowed.begin(), allowed.end(), [&](const std::string& entry) {
         return QString::fromStdString(entry).compare(page, Qt::CaseInsensitive) == 0;
     });
+}
+
+// A hook's text, empty while the guest-call service has not set it.
+template <class Hook, class... Args>
+QString hookText(const Hook& hook, const Args&... args)
+{
+    return hook ? QString::fromStdString(hook(args...)) : QString();
 }
 
 QLabel* restOfRowNote(QHBoxLayout* row, const QString& text)
@@ -209,8 +217,8 @@ QWidget* SettingsWindow::buildWeb()
     status->setObjectName(QStringLiteral("callStatus"));
     // The running service, not the edited copy: read live, owned by the label.
     const auto showCall = [callId, status] {
-        callId->setText(QString::fromStdString(call::callIdText()));
-        status->setText(QString::fromStdString(call::callStatusText()));
+        callId->setText(hookText(call::callIdHook));
+        status->setText(hookText(call::relayStatusHook));
     };
     auto* callTimer = new QTimer(callId);
     callTimer->setInterval(kCallIdPeriodMs);
@@ -236,7 +244,7 @@ QWidget* SettingsWindow::buildWeb()
     direct->addSpacing(12);
     restOfRowNote(direct, QStringLiteral("other Kavren enter it under Connect to Call; the guest links use it"));
     addRefresher([this, directAddress] {
-        directAddress->setText(QString::fromStdString(call::callAddressText(edited_.web)));
+        directAddress->setText(hookText(call::callAddressHook, edited_.web));
     });
     layout->addStretch(1);
     return page;
