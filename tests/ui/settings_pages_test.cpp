@@ -190,6 +190,9 @@ TEST_F(SettingsPagesTest, AdvancedRowsFollowTheSwitchAtOnce)
     ASSERT_TRUE(audio && performance);
     EXPECT_TRUE(audio->isHidden());
     EXPECT_TRUE(performance->isHidden());
+    auto* confidence = find<QLabel>("audio.voice.confidence");
+    EXPECT_EQ(confidence->text(), "90 %");
+    EXPECT_FALSE(confidence->isEnabled()) << "the voice block takes no input";
     window->edited().showAdvanced = true;
     window->refreshAll();
     EXPECT_FALSE(audio->isHidden());
