@@ -2,13 +2,15 @@
 // Tally Lights and Web Controller pages over a store of the test's own: the
 // file-name example at a fixed time, the addresses shown for a given list,
 // the cable list order, the Arduino pin map buttons and list lengths, the
-// numbers a file or the keyboard gives kept in range, and
+// numbers a file or the keyboard gives kept in range, the cable list over
+// real PulseAudio null sinks where a server can run, and
 // the rules (advanced rows, greyed controls, the language note) following
 // the edited copy at once.
 #include "app/call_address_hook.h"
 #include "app/call_hooks.h"
 #include "model/default_settings.h"
 #include "model/store.h"
+#include "platform/audio_backend.h"
 #include "tests/ui/modal_helpers.h"
 #include "ui/settings/audio_output_items.h"
 #include "ui/settings/recording_example.h"
@@ -22,7 +24,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QFile>
 #include <QPointer>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -304,6 +309,71 @@ TEST_F(SettingsPagesTest, WebPageRulesAndTheLoginFreeList)
         EXPECT_EQ(window->edited().web.port, kept) << typed;
     }
     EXPECT_EQ(address->text(), "http://" + localIpv4Addresses().front() + ":9000");
+}
+
+// A PulseAudio server of this test's own with a stereo "Speakers", a
+// "CABLE Input" and a four-channel "Studio 4" null sink, in that order.
+class PulseSinks {
+public:
+    PulseSinks()
+    {
+        if (QStandardPaths::findExecutable("pulseaudio").isEmpty())
+            return;
+        QStringList args{"--daemonize=no", "--exit-idle-time=-1", "-n", "--use-pid-file=no",
+                         "--load=module-native-protocol-unix"};
+        const struct {
+            const char* name;
+            const char* description;
+            int channels;
+        } sinks[] = {{"kvn_speakers", "Speakers", 2}, {"kvn_cable", "CABLE Input", 2}, {"kvn_four", "Studio 4", 4}};
+        for (const auto& sink : sinks)
+            args << QStringLiteral("--load=module-null-sink sink_name=%1 rate=48000 channels=%2 "
+                                   "sink_properties=\"device.description='%3'\"")
+                        .arg(sink.name)
+                        .arg(sink.channels)
+                        .arg(sink.description);
+        server_.start("pulseaudio", args);
+        if (!server_.waitForStarted(5000))
+            return;
+        const QString socket = qEnvironmentVariable("XDG_RUNTIME_DIR") + "/pulse/native";
+        for (int i = 0; i < 100 && server_.state() == QProcess::Running && !QFile::exists(socket); ++i)
+            server_.waitForFinished(100);
+        running_ = server_.state() == QProcess::Running && QFile::exists(socket) && selectAudioBackend("system");
+    }
+    ~PulseSinks()
+    {
+        selectAudioBackend("null");
+        if (server_.state() != QProcess::NotRunning) {
+            server_.terminate();
+            if (!server_.waitForFinished(5000))
+                server_.kill();
+        }
+    }
+    bool running() const { return running_; }
+
+private:
+    QProcess server_;
+    bool running_ = false;
+};
+
+TEST_F(SettingsPagesTest, CableListOfRealPlaybackDevices)
+{
+    PulseSinks pulse;
+    if (!pulse.running())
+        GTEST_SKIP() << "no PulseAudio server can run here";
+    open("Audio Outputs");
+    auto* cable = find<QComboBox>("busB.virtualCable");
+    auto* device = find<QComboBox>("busB.device");
+    ASSERT_TRUE(cable && device);
+    QStringList cables;
+    for (int i = 0; i < cable->count(); ++i)
+        cables << cable->itemText(i);
+    ASSERT_GE(cables.size(), 4) << cables.join("|").toStdString();
+    EXPECT_EQ(cables[0], "No virtual cable");
+    EXPECT_EQ(cables[1], "CABLE Input") << "cable-like names first: " << cables.join("|").toStdString();
+    EXPECT_LT(cables.indexOf("Speakers"), cables.indexOf("Studio 4")) << "then the others in device order";
+    EXPECT_GE(device->findText("Studio 4 (4 ch)"), 0);
+    EXPECT_GE(device->findText("Speakers"), 0);
 }
 
 TEST_F(SettingsPagesTest, CallTextsComeFromTheGuestCallService)
