@@ -3,6 +3,8 @@
 #include "model/option_tables.h"
 #include "model/streaming_presets.h"
 
+#include <algorithm>
+
 namespace kvn {
 
 namespace {
@@ -99,10 +101,24 @@ void fixExternal(ExternalSettings& external)
     external.audioRev = 1;
 }
 
+// Pins are those of the board (0 to 69); a file's other numbers drive none
+// beyond it.
 void fillTally(TallySettings& tally)
 {
     if (tally.arduino.empty())
         tally.arduino = defaultArduinoTable();
+    for (ArduinoTally& row : tally.arduino) {
+        row.preview = std::clamp(row.preview, 0, kArduinoPinCount - 1);
+        row.active = std::clamp(row.active, 0, kArduinoPinCount - 1);
+    }
+}
+
+// A port outside 1 to 65535 from a file would have the system pick one (0)
+// or fail the listen: the nearest valid port instead.
+void fixPorts(WebSettings& web)
+{
+    for (int* port : {&web.port, &web.tcpPort, &web.callPort})
+        *port = std::clamp(*port, 1, 65535);
 }
 
 void fillStreaming(StreamingSettings& streaming)
@@ -153,6 +169,7 @@ void AppSettings::normalize(const std::string& documentsFolder)
     fillRecording(recording, storage);
     fixExternal(external);
     fillTally(tally);
+    fixPorts(web);
     fillStreaming(streaming);
     if (multiCorder.folder.empty())
         multiCorder.folder = storage;

@@ -19,8 +19,10 @@ MultiViewConfig defaultMultiView();
 // A recorder at its defaults, `enabled` as given.
 RecorderSettings recorderSettings(bool enabled);
 
-// The ten-entry Arduino pin table of a new machine.
+// The ten-entry Arduino pin table of a new machine; pins run from 0 (none)
+// to kArduinoPinCount - 1.
 std::vector<ArduinoTally> defaultArduinoTable();
+inline constexpr int kArduinoPinCount = 70;
 
 // The name of the streamingProfiles row that `quality` matches (codec, size,
 // bit rates and profile), else a name spelled from its values.

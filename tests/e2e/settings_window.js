@@ -50,7 +50,8 @@ kvn.sleep(200);
 // --- Opening: the top bar, ids and titles, one window ---
 expectTrue(kvn.clickTip("", "Settings"), "the top bar's Settings");
 expectEqual(settingsWindows(), 1, "the window the top bar opened");
-expectEqual(kvn.hook("settings.tabs", ""), "Display|Outputs / NDI / OMT / SRT|External Output|E2E Module|Alerts|About",
+expectEqual(kvn.hook("settings.tabs", ""), "Display|Outputs / NDI / OMT / SRT|Options|Performance|Decoders|Recording|External Output|" +
+            "Audio|Audio Outputs|Web Controller|Tally Lights|E2E Module|Alerts|About",
             "the module tab before Alerts and About");
 closeWindow("Cancel");
 expectEqual(kvn.hook("settings.tabApplies", ""), "", "no module apply on Cancel");

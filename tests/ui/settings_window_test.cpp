@@ -166,8 +166,10 @@ TEST_F(SettingsWindowTest, ModuleTabsComeBeforeAlertsAndAboutAndApplyAfterOk)
     settingsTabRegistry().add({"Module B", {}, {}, "gear"});
     settingsTabRegistry().add({"Module C", nullptr, [&] { applied << "C"; }, "gear"});
     auto* window = new SettingsWindow(store);
-    EXPECT_EQ(tabTitles(*window), QStringList({"Display", "Outputs / NDI / OMT / SRT", "External Output", "Module A",
-                                               "Module B", "Module C", "Alerts", "About"}));
+    EXPECT_EQ(tabTitles(*window),
+              QStringList({"Display", "Outputs / NDI / OMT / SRT", "Options", "Performance", "Decoders", "Recording",
+                           "External Output", "Audio", "Audio Outputs", "Web Controller", "Tally Lights", "Module A",
+                           "Module B", "Module C", "Alerts", "About"}));
     window->showTab("Module B");
     EXPECT_NE(window->pages->currentWidget(), nullptr) << "a tab without a builder gets an empty page";
     window->edited().alerts.volumeDb = -30;

@@ -7,8 +7,13 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QAbstractButton>
+#include <QAbstractSlider>
+#include <QDoubleSpinBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QStringList>
 
 namespace kvn {
@@ -66,13 +71,13 @@ std::string visibleHook(const std::string& arg)
     return widget->isVisible() ? "shown" : "hidden";
 }
 
-// "window|objectName": clicks that button as the operator would; a dialog
-// it opens runs before the answer.
+// "window|objectName": clicks that button (or check box) as the operator
+// would; a dialog it opens runs before the answer.
 std::string clickNamedHook(const std::string& arg)
 {
     const QStringList parts = QString::fromStdString(arg).split(QLatin1Char('|'));
     QWidget* window = parts.size() >= 2 ? topWindow(parts[0]) : nullptr;
-    QPushButton* button = window ? window->findChild<QPushButton*>(parts[1]) : nullptr;
+    QAbstractButton* button = window ? window->findChild<QAbstractButton*>(parts[1]) : nullptr;
     if (!button || !button->isVisible() || !button->isEnabled())
         return "no such button";
     button->click();
@@ -94,6 +99,50 @@ std::string typeHook(const std::string& arg)
     QApplication::sendEvent(edit, &typed);
     edit->clearFocus();
     return edit->text() == parts[2] ? "ok" : "not taken";
+}
+
+// "window|objectName|number": sets that spin box or slider as the keyboard
+// would (the control's own range applies); the value it then shows.
+std::string setValueHook(const std::string& arg)
+{
+    const QStringList parts = QString::fromStdString(arg).split(QLatin1Char('|'));
+    QWidget* window = parts.size() == 3 ? topWindow(parts[0]) : nullptr;
+    QWidget* widget = window ? window->findChild<QWidget*>(parts[1]) : nullptr;
+    if (!widget || !widget->isEnabled())
+        return "no such control";
+    bool ok = false;
+    const double value = parts[2].toDouble(&ok);
+    if (!ok)
+        return "not a number";
+    if (auto* spin = qobject_cast<QSpinBox*>(widget)) {
+        spin->setValue(int(value));
+        return std::to_string(spin->value());
+    }
+    if (auto* spin = qobject_cast<QDoubleSpinBox*>(widget)) {
+        spin->setValue(value);
+        return spin->text().toStdString();
+    }
+    if (auto* slider = qobject_cast<QAbstractSlider*>(widget)) {
+        slider->setValue(int(value));
+        return std::to_string(slider->value());
+    }
+    return "no such control";
+}
+
+// "window|listName|item|1" (or "0"): checks (unchecks) that item of a
+// check list, as a click on its box does.
+std::string checkItemHook(const std::string& arg)
+{
+    const QStringList parts = QString::fromStdString(arg).split(QLatin1Char('|'));
+    QWidget* window = parts.size() == 4 ? topWindow(parts[0]) : nullptr;
+    auto* list = window ? window->findChild<QListWidget*>(parts[1]) : nullptr;
+    if (!list)
+        return "no such list";
+    const QList<QListWidgetItem*> found = list->findItems(parts[2], Qt::MatchExactly);
+    if (found.isEmpty())
+        return "no such item";
+    found.front()->setCheckState(parts[3] == QLatin1String("1") ? Qt::Checked : Qt::Unchecked);
+    return "ok";
 }
 
 // A renderer provider of the test's own until the device modules come:
@@ -122,6 +171,8 @@ void addControlTestHooks(TestHookRegistry& hooks)
     hooks.add({"settings.visible", &visibleHook});
     hooks.add({"settings.clickNamed", &clickNamedHook});
     hooks.add({"settings.type", &typeHook});
+    hooks.add({"settings.setValue", &setValueHook});
+    hooks.add({"settings.checkItem", &checkItemHook});
     hooks.add({"settings.fakeRenderer", &addFakeRenderer});
 }
 

@@ -8,7 +8,8 @@ namespace kvn {
 class TestHookRegistry;
 
 // "settings.combo", "settings.pick", "settings.type", "settings.clickNamed",
-// "settings.visible" and "settings.fakeRenderer".
+// "settings.visible", "settings.setValue", "settings.checkItem" and
+// "settings.fakeRenderer".
 void addControlTestHooks(TestHookRegistry& hooks);
 
 }  // namespace kvn

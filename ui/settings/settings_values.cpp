@@ -19,10 +19,12 @@ QString graphicsAdapterName()
     return name;
 }
 
-QStringList localIpv4Addresses()
+QStringList localIpv4Addresses() { return localIpv4Addresses(QNetworkInterface::allAddresses()); }
+
+QStringList localIpv4Addresses(const QList<QHostAddress>& all)
 {
     QStringList addresses;
-    for (const QHostAddress& address : QNetworkInterface::allAddresses())
+    for (const QHostAddress& address : all)
         if (address.protocol() == QAbstractSocket::IPv4Protocol && !address.isLoopback())
             addresses << address.toString();
     if (addresses.isEmpty())

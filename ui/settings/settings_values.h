@@ -3,6 +3,8 @@
 // tables as combo items. GUI thread.
 #include "model/option_tables.h"
 
+#include <QHostAddress>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -15,6 +17,8 @@ QString graphicsAdapterName();
 // This machine's IPv4 addresses that are not loopback, in the system's
 // order; "127.0.0.1" alone when there is none.
 QStringList localIpv4Addresses();
+// The same over a list of addresses, in its order.
+QStringList localIpv4Addresses(const QList<QHostAddress>& all);
 
 // Every row of `table`, in order.
 QStringList optionRows(OptionTable table);

@@ -38,7 +38,15 @@ struct OwnPage {
 constexpr OwnPage kOpeningPages[] = {
     {"Display", "monitor", &SettingsWindow::buildDisplay},
     {"Outputs / NDI / OMT / SRT", "grid", &SettingsWindow::buildOutputs},
+    {"Options", "gear", &SettingsWindow::buildOptions},
+    {"Performance", "stats", &SettingsWindow::buildPerformance},
+    {"Decoders", "play", &SettingsWindow::buildDecoders},
+    {"Recording", "record", &SettingsWindow::buildRecording},
     {"External Output", "swap", &SettingsWindow::buildExternal},
+    {"Audio", "speaker", &SettingsWindow::buildAudio},
+    {"Audio Outputs", "headphones", &SettingsWindow::buildAudioOutputs},
+    {"Web Controller", "search", &SettingsWindow::buildWeb},
+    {"Tally Lights", "safe", &SettingsWindow::buildTally},
 };
 
 // After the module tabs, always last.

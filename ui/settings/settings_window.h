@@ -103,7 +103,15 @@ public:
     // ---- Pages of this window ----
     QWidget* buildDisplay();
     QWidget* buildOutputs();
+    QWidget* buildOptions();
+    QWidget* buildPerformance();
+    QWidget* buildDecoders();
+    QWidget* buildRecording();
     QWidget* buildExternal();
+    QWidget* buildAudio();
+    QWidget* buildAudioOutputs();
+    QWidget* buildWeb();
+    QWidget* buildTally();
     QWidget* buildAlerts();
     QWidget* buildAbout();
 

@@ -1,0 +1,7 @@
+#include "app/call_address_hook.h"
+
+namespace kvn::call {
+
+std::function<std::string(const WebSettings& web)> callAddressHook;
+
+}  // namespace kvn::call
