@@ -439,7 +439,7 @@ void TitleDesigner::buildProps()
     }
     // The builder lives as long as the panel: the controls' handlers use it.
     auto* builder = new PanelBuilder(*this, selected, grid);
-    connect(panel, &QObject::destroyed, this, [builder] { delete builder; });
+    connect(panel, &QObject::destroyed, [builder] { delete builder; });
     const std::string type = titles::stringOr(builder->layer_, "type", "text");
     for (const RowGroup& group : kRows)
         if (shownFor(group.shown, type))

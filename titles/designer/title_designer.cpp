@@ -111,6 +111,10 @@ TitleDesigner::TitleDesigner(Engine& engine, const QString& file)
 TitleDesigner::~TitleDesigner()
 {
     qApp->removeEventFilter(this);
+    // A field losing the focus while the children go would write into a
+    // document that is already gone.
+    for (QObject* child : findChildren<QObject*>())
+        disconnect(child, nullptr, this, nullptr);
 }
 
 Json& TitleDesigner::layers()
