@@ -6,6 +6,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QtMath>
 #include <algorithm>
 #include <cmath>
@@ -158,13 +159,18 @@ void DesignCanvas::paintEvent(QPaintEvent*)
     if (!doc)
         return;
     const QRectF r = docRect();
-    p.save();
-    p.setClipRect(r);
-    for (int i = 0; r.top() + i * 10 < r.bottom(); ++i)
-        for (int j = 0; r.left() + j * 10 < r.right(); ++j)
-            p.fillRect(QRectF(r.left() + j * 10, r.top() + i * 10, 10, 10),
-                       (i + j) % 2 == 0 ? QColor("#383E45") : QColor("#2A2F35"));
-    p.restore();
+    // Squares of 10 from R's corner: one texture brush, not a rectangle each.
+    static const QPixmap squares = [] {
+        QPixmap tile(20, 20);
+        tile.fill(QColor("#383E45"));
+        QPainter t(&tile);
+        t.fillRect(10, 0, 10, 10, QColor("#2A2F35"));
+        t.fillRect(0, 10, 10, 10, QColor("#2A2F35"));
+        return tile;
+    }();
+    p.setBrushOrigin(r.topLeft());
+    p.fillRect(r, QBrush(squares));
+    p.setBrushOrigin(0, 0);
 
     double progress = 1;
     if (playStartMs > 0) {
