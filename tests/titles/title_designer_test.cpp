@@ -158,6 +158,23 @@ TEST_F(Designer, CanvasFitsTheDocumentAndSnapsToTheCentre)
     canvas.resize(10, 10);
     EXPECT_EQ(canvas.scale(), 0.02);
 
+    // The selected headline's marks, painted inside the document rectangle.
+    canvas.resize(1000, 600);
+    QImage shot(1000, 600, QImage::Format_ARGB32);
+    canvas.render(&shot);
+    const double k = canvas.scale();
+    const QPoint handle(int(12 + (180 + 1040) * k), int(26 + (800 + 86) * k));
+    EXPECT_TRUE(test::near(shot.pixel(handle), Qt::white, 8));
+    EXPECT_TRUE(
+        test::near(shot.pixel(int(12 + 180 * k) + 2, int(26 + 800 * k) - 15), QColor("#0B7A0B"), 8));  // name tag
+    EXPECT_TRUE(test::near(shot.pixel(5, 5), QColor("#15191D"), 2));
+    EXPECT_TRUE(test::near(shot.pixel(14, 28), QColor("#383E45"), 2));
+    EXPECT_TRUE(test::near(shot.pixel(24, 28), QColor("#2A2F35"), 2));
+    selected = -1;
+    shot.fill(Qt::black);
+    canvas.render(&shot);
+    EXPECT_FALSE(test::near(shot.pixel(handle), Qt::white, 8));
+
     // A width of 1e8 paints a picture bounded by the widget.
     doc["width"] = 1e8;
     canvas.resize(400, 300);
@@ -276,6 +293,27 @@ TEST_F(Designer, AFailedSaveWarnsAndKeepsTheDocumentModified)
     EXPECT_TRUE(window->save(locked).empty());
     EXPECT_EQ(warning, "Unable to save title: cannot write " + locked);
     EXPECT_TRUE(window->modified);
+    EXPECT_TRUE(window->path.isEmpty());
+}
+
+TEST_F(Designer, OpeningWhatIsNoTitleWarnsAndKeepsTheDocument)
+{
+    QTemporaryDir dir;
+    const QString bad = dir.filePath("bad.kavrtitle");
+    test::writeFile(bad, R"({"format":"KAVREN-title","layers":[]})");
+    window->addLayer("text");
+    const Json before = window->doc;
+    QString warning;
+    test::whenModal([&](QWidget* box) {
+        for (QLabel* label : box->findChildren<QLabel*>())
+            if (label->text().startsWith("Unable"))
+                warning = label->text();
+        box->close();
+    });
+    EXPECT_FALSE(window->open(bad));
+    EXPECT_EQ(warning, "Unable to open title: not an Kavren title file");
+    EXPECT_EQ(window->doc, before);
+    EXPECT_EQ(window->selected, 3);
     EXPECT_TRUE(window->path.isEmpty());
 }
 
