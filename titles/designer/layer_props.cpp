@@ -7,6 +7,7 @@
 #include "titles/text_style.h"
 #include "titles/tool_widgets.h"
 #include "ui/kit/buttons.h"
+#include "ui/kit/settings_widgets.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -84,9 +85,9 @@ QLabel* greyLabel(const QString& text)
 QWidget* controlRow(std::initializer_list<QWidget*> controls, bool stretch)
 {
     auto* row = new QWidget;
-    auto* layout = new QHBoxLayout(row);
+    QHBoxLayout* layout = hbox();
+    row->setLayout(layout);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(6);
     for (QWidget* control : controls)
         layout->addWidget(control);
     if (stretch)
