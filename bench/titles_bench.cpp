@@ -3,16 +3,22 @@
 // (and the GUI thread's share of it, the drawing being the drawer's),
 // beside ffmpeg's drawtext drawing the same four texts and two boxes on a
 // transparent 1080p frame, per frame, in the same run; and a ticker's draw
-// at 1080p.
+// at 1080p; the Title Designer's canvas painting a 20-layer 1080p document
+// at 1000 x 600 beside renderCustomTitle alone at the canvas's document size
+// (the floor).
 #include "model/data_source.h"
 #include "model/input_state.h"
 #include "sources/frame_feed.h"
+#include "titles/designer/design_canvas.h"
+#include "titles/designer/title_document.h"
+#include "titles/draw_ctx.h"
+#include "titles/layer_render.h"
 #include "titles/title_services.h"
 #include "titles/title_source.h"
 
 #include <QDir>
 #include <QFile>
-#include <QGuiApplication>
+#include <QApplication>
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
@@ -145,12 +151,54 @@ void BM_TickerDraw1080p(benchmark::State& state)
 }
 BENCHMARK(BM_TickerDraw1080p)->Unit(benchmark::kMillisecond);
 
+// Twenty layers of every kind the designer adds, over a 1080p document.
+Json twentyLayers()
+{
+    Json doc = titles::starterTitleDocument();
+    const char* kinds[] = {"text", "rect", "ellipse", "ticker", "image"};
+    while (doc["layers"].size() < 20) {
+        Json layer = titles::makeLayer(kinds[doc["layers"].size() % 5], doc);
+        layer["x"] = 60.0 * double(doc["layers"].size());
+        doc["layers"].push_back(std::move(layer));
+    }
+    return doc;
+}
+
+void BM_DesignCanvasPaint20Layers(benchmark::State& state)
+{
+    const Json doc = twentyLayers();
+    int selected = 3;
+    DesignCanvas canvas;
+    canvas.doc = &doc;
+    canvas.selected = &selected;
+    canvas.resize(1000, 600);
+    QImage target(1000, 600, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        canvas.render(&target);
+        benchmark::DoNotOptimize(target.constBits());
+    }
+}
+BENCHMARK(BM_DesignCanvasPaint20Layers)->Unit(benchmark::kMillisecond)->MinTime(2);
+
+// The floor: the same document drawn alone at the canvas's 976 x 549 document rectangle.
+void BM_RenderCustomTitleFloor976x549(benchmark::State& state)
+{
+    const Json doc = twentyLayers();
+    QImage image(976, 549, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        renderCustomTitle(painter, 976, 549, doc, titles::clockMs(), 1, {});
+    }
+}
+BENCHMARK(BM_RenderCustomTitleFloor976x549)->Unit(benchmark::kMillisecond)->MinTime(2);
+
 }  // namespace
 }  // namespace kvn
 
 int main(int argc, char** argv)
 {
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);  // the designer's canvas is a widget
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

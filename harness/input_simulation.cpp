@@ -18,6 +18,7 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -233,6 +234,27 @@ bool TestApi::key(const QString& title, const QString& keyName, const QString& m
     return true;
 }
 
+namespace {
+
+// A multi-line text box holding `current` (any when empty) gets `text` in
+// place of its whole content, typed as one key press.
+bool typeIntoTextBox(QWidget* window, const QString& current, const QString& text)
+{
+    for (QWidget* widget : descendants(window)) {
+        auto* box = qobject_cast<QPlainTextEdit*>(widget);
+        if (!box || !box->isVisible() || box->isReadOnly() || (!current.isEmpty() && box->toPlainText() != current))
+            continue;
+        box->setFocus(Qt::MouseFocusReason);
+        box->selectAll();
+        QKeyEvent typed(QEvent::KeyPress, 0, Qt::NoModifier, text);
+        QApplication::sendEvent(box, &typed);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 bool TestApi::typeInto(const QString& title, const QString& current, const QString& text, const QString& andThen)
 {
     QWidget* window = findWindow(title);
@@ -248,7 +270,7 @@ bool TestApi::typeInto(const QString& title, const QString& current, const QStri
         }
     }
     if (!edit)
-        return false;
+        return typeIntoTextBox(window, current, text);
     edit->setFocus(Qt::MouseFocusReason);
     edit->selectAll();
     QKeyEvent typed(QEvent::KeyPress, 0, Qt::NoModifier, text);

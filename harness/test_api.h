@@ -129,6 +129,7 @@ public:
     Q_INVOKABLE QString wheel(const QString& title, int x, int y, int delta, const QString& modifiers = QString(),
                               bool sideways = false);
     Q_INVOKABLE bool key(const QString& title, const QString& keyName, const QString& modifiers = QString());
+    // Into the line edit holding `current`, else into such a multi-line text box.
     Q_INVOKABLE bool typeInto(const QString& title, const QString& current, const QString& text,
                               const QString& andThen = QStringLiteral("return"));
     Q_INVOKABLE bool setFocusTo(const QString& title, const QString& name, int n = 0);

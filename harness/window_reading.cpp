@@ -23,6 +23,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTableWidget>
 #include <QTimer>
 
@@ -392,10 +393,14 @@ QString TestApi::inputMenu(const QString& key, const QString& path)
 
 void TestApi::closeWindows()
 {
-    for (QWidget* window : visibleWindows(QString())) {
-        if (!window->inherits("QMainWindow"))
+    // Guarded: a window that asks before closing runs a nested loop, in
+    // which toasts and other windows may be deleted.
+    QList<QPointer<QWidget>> windows;
+    for (QWidget* window : visibleWindows(QString()))
+        windows << window;
+    for (const QPointer<QWidget>& window : windows)
+        if (window && !window->inherits("QMainWindow"))
             window->close();
-    }
 }
 
 QString TestApi::resizeMain(int w, int h)

@@ -13,11 +13,15 @@
 #include "model/store.h"
 #include "sources/catalog.h"
 #include "sources/source_registry.h"
+#include "titles/designer/open_title_designer.h"
 #include "titles/title_files.h"
 #include "titles/title_functions.h"
 #include "titles/title_kind.h"
 #include "titles/title_services.h"
 #include "titles/title_source.h"
+
+#include <QPointer>
+#include <QWidget>
 
 namespace kvn {
 
@@ -55,6 +59,10 @@ void kvn_module_init_titles(const ModuleContext& context)
         hooks.install(kTitleReload,
                       [&engine, &hooks](const std::string& key) { reloadTitleInput(engine.store(), key, hooks); });
     }
+    titles::titleWindows().openDesigner = [&engine](const QString& file) -> std::function<QImage()> {
+        QPointer<QWidget> window = openTitleDesigner(engine, file);
+        return [window] { return window ? window->grab().toImage() : QImage(); };
+    };
     context.dialogs.add({"titleDesigner", &titles::openDesignerDialog});
     context.dialogs.add({"titleEditor", [&engine] { titles::openEditorDialog(engine); }});
     if (context.functions)
