@@ -5,6 +5,7 @@
 #include "titles/title_drawer.h"
 
 #include <QImage>
+#include <QPainter>
 #include <gtest/gtest.h>
 
 #include <atomic>
