@@ -75,6 +75,7 @@ Tile makeTile(const QString& title, const QString& unit, int px, QWidget* parent
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
     t.value = new QLabel(QStringLiteral("\u2013"), t.frame);
+    t.value->setObjectName(QStringLiteral("ldValue"));
     t.value->setStyleSheet(
         QStringLiteral("color:#E6E8EA;font-size:%1px;font-weight:700;background:transparent;border:none;").arg(px));
     t.unit = new QLabel(unit, t.frame);
@@ -257,7 +258,7 @@ QDoubleSpinBox* spinBox(QWidget* parent, double lo, double hi, const QString& su
 
 void openLoudnessMeter()
 {
-    if (openMeterWindow) {
+    if (openMeterWindow && openMeterWindow->isVisible()) {  // a closed one may wait for its deletion
         openMeterWindow->raise();
         openMeterWindow->activateWindow();
         return;

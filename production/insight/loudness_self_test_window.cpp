@@ -90,7 +90,7 @@ void runSelfTest(const RunContext& run)
 
 void openLoudnessSelfTest()
 {
-    if (openSelfTestWindow) {
+    if (openSelfTestWindow && openSelfTestWindow->isVisible()) {  // a closed one may wait for its deletion
         openSelfTestWindow->raise();
         openSelfTestWindow->activateWindow();
         return;

@@ -263,7 +263,7 @@ void LoudnessHistory::paintEvent(QPaintEvent*)
                    QStringLiteral("I ") + formatLevel(integrated, 1));
     }
     p.setPen(kScaleText);
-    p.drawText(QRectF(R.right() - 220, R.top() + 2, 216, 12), Qt::AlignRight | Qt::AlignVCenter,
+    p.drawText(QRectF(R.right() - 220, R.top() + 2, 216, 12), Qt::AlignRight | Qt::AlignVCenter | Qt::TextDontClip,
                QStringLiteral("Short-term (yellow) \u00B7 Momentary range (blue)"));
 }
 
