@@ -377,22 +377,16 @@ void openLoudnessMeter()
         syncMeterControls(*m);
         refreshMeter(*m);
     });
-    QObject::connect(m->targetSpin, &QDoubleSpinBox::valueChanged, window, [m](double v) {
-        editLoudnessConfig(*m->store, [v](LoudnessConfig& c) {
-            c.target = v;
-            c.preset = "Custom";
+    // A typed target or limit makes the preset "Custom".
+    for (auto [spin, field] : {std::pair{m->targetSpin, &LoudnessConfig::target}, {m->peakSpin, &LoudnessConfig::tpLimit}})
+        QObject::connect(spin, &QDoubleSpinBox::valueChanged, window, [m, field](double v) {
+            editLoudnessConfig(*m->store, [v, field](LoudnessConfig& c) {
+                c.*field = v;
+                c.preset = "Custom";
+            });
+            syncMeterControls(*m);
+            refreshMeter(*m);
         });
-        syncMeterControls(*m);
-        refreshMeter(*m);
-    });
-    QObject::connect(m->peakSpin, &QDoubleSpinBox::valueChanged, window, [m](double v) {
-        editLoudnessConfig(*m->store, [v](LoudnessConfig& c) {
-            c.tpLimit = v;
-            c.preset = "Custom";
-        });
-        syncMeterControls(*m);
-        refreshMeter(*m);
-    });
     QObject::connect(m->pause, &QPushButton::clicked, window, [m] {
         m->service->paused.exchange(!m->service->paused.load());
         syncMeterControls(*m);
