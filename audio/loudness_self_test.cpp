@@ -25,18 +25,18 @@ bool cancelled(const std::atomic<bool>* cancel)
 // What a case reads of its meter (or of the extremes its callback kept).
 enum class Reading { Momentary, ShortTerm, Integrated, TruePeakMax, Range, SamplePeakMax, MinShortTerm, MaxShortTerm, MinMomentary, MaxMomentary };
 
-struct Piece {
+struct Span {
     double level;
     double seconds;
 };
 
 // How a case's signal is made: groups share a meter where the table says so.
-enum class Signal { Stereo, Pieces, ShortTermBursts, MomentaryBursts, TruePeak, SameMeterAsPrevious };
+enum class Signal { Stereo, Spans, ShortTermBursts, MomentaryBursts, TruePeak, SameMeterAsPrevious };
 
 struct CaseRow {
     const char* name;
     Signal signal;
-    std::vector<Piece> pieces;  // Pieces
+    std::vector<Span> spans;  // Spans
     double frequency;           // TruePeak
     double phaseDegrees;        // TruePeak
     double amplitude;           // TruePeak
@@ -60,12 +60,12 @@ const std::vector<CaseRow>& caseTable()
          Integrated},
         {"1 kHz -23 dBFS stereo: True Peak", SameMeterAsPrevious, {}, 0, 0, 0, -23, 0.1, 0.1, "dBTP", TruePeakMax},
         {"1 kHz -23 dBFS stereo: Loudness Range", SameMeterAsPrevious, {}, 0, 0, 0, 0, 0, 0.1, "LU", Range},
-        {"Tech 3341 #2: -33 dBFS 20 s", Pieces, {{-33, 20}}, 1000, 0, 0, -33, 0.1, 0.1, "LUFS", Integrated},
-        {"Tech 3341 #3: -36/-23/-36 dBFS (relative gate)", Pieces, {{-36, 10}, {-23, 60}, {-36, 10}}, 1000, 0, 0, -23,
+        {"Tech 3341 #2: -33 dBFS 20 s", Spans, {{-33, 20}}, 1000, 0, 0, -33, 0.1, 0.1, "LUFS", Integrated},
+        {"Tech 3341 #3: -36/-23/-36 dBFS (relative gate)", Spans, {{-36, 10}, {-23, 60}, {-36, 10}}, 1000, 0, 0, -23,
          0.1, 0.1, "LUFS", Integrated},
-        {"Tech 3341 #4: -72/-36/-23/-36/-72 dBFS (absolute gate)", Pieces,
+        {"Tech 3341 #4: -72/-36/-23/-36/-72 dBFS (absolute gate)", Spans,
          {{-72, 10}, {-36, 10}, {-23, 60}, {-36, 10}, {-72, 10}}, 1000, 0, 0, -23, 0.1, 0.1, "LUFS", Integrated},
-        {"Tech 3341 #5: -26/-20/-26 dBFS", Pieces, {{-26, 20}, {-20, 20.1}, {-26, 20}}, 1000, 0, 0, -23, 0.1, 0.1,
+        {"Tech 3341 #5: -26/-20/-26 dBFS", Spans, {{-26, 20}, {-20, 20.1}, {-26, 20}}, 1000, 0, 0, -23, 0.1, 0.1,
          "LUFS", Integrated},
         {"Tech 3341 #9: Short-term min (-20/-30 bursts)", ShortTermBursts, {}, 1000, 0, 0, -23, 0.1, 0.1, "LUFS",
          MinShortTerm},
@@ -75,10 +75,10 @@ const std::vector<CaseRow>& caseTable()
          MinMomentary},
         {"Momentary max (0.18 s -20 / 0.22 s -30 dBFS)", SameMeterAsPrevious, {}, 0, 0, 0, -23, 0.1, 0.1, "LUFS",
          MaxMomentary},
-        {"Tech 3342 #1: LRA -20/-30 dBFS", Pieces, {{-20, 20}, {-30, 20}}, 1000, 0, 0, 10, 1, 1, "LU", Range},
-        {"Tech 3342 #2: LRA -20/-15 dBFS", Pieces, {{-20, 20}, {-15, 20}}, 1000, 0, 0, 5, 1, 1, "LU", Range},
-        {"Tech 3342 #3: LRA -40/-20 dBFS", Pieces, {{-40, 20}, {-20, 20}}, 1000, 0, 0, 20, 1, 1, "LU", Range},
-        {"Tech 3342 #4: LRA -50/-35/-20/-35/-50 dBFS", Pieces, {{-50, 20}, {-35, 20}, {-20, 20}, {-35, 20}, {-50, 20}},
+        {"Tech 3342 #1: LRA -20/-30 dBFS", Spans, {{-20, 20}, {-30, 20}}, 1000, 0, 0, 10, 1, 1, "LU", Range},
+        {"Tech 3342 #2: LRA -20/-15 dBFS", Spans, {{-20, 20}, {-15, 20}}, 1000, 0, 0, 5, 1, 1, "LU", Range},
+        {"Tech 3342 #3: LRA -40/-20 dBFS", Spans, {{-40, 20}, {-20, 20}}, 1000, 0, 0, 20, 1, 1, "LU", Range},
+        {"Tech 3342 #4: LRA -50/-35/-20/-35/-50 dBFS", Spans, {{-50, 20}, {-35, 20}, {-20, 20}, {-35, 20}, {-50, 20}},
          1000, 0, 0, 15, 1, 1, "LU", Range},
         {"True Peak fs/4 0 dBFS, 0 deg", TruePeak, {}, 12000, 0, 1.0, 0, 0.4, 0.2, "dBTP", TruePeakMax},
         {"True Peak fs/4, 45 deg, sample peak 0 dBFS", TruePeak, {}, 12000, 45, kSqrt2, 20 * std::log10(kSqrt2), 0.4,
@@ -101,10 +101,10 @@ struct Run {
     double highest = -1e9;
 };
 
-void playPieces(ToneGenerator& tone, Run& run, const std::vector<Piece>& pieces, const std::atomic<bool>* cancel)
+void playSpans(ToneGenerator& tone, Run& run, const std::vector<Span>& spans, const std::atomic<bool>* cancel)
 {
-    for (const Piece& piece : pieces)
-        tone.play(run.meter, piece.level, piece.seconds, 0, cancel);
+    for (const Span& span : spans)
+        tone.play(run.meter, span.level, span.seconds, 0, cancel);
 }
 
 // Keeps the extremes of the momentary or short-term value from segment
@@ -125,16 +125,16 @@ void measure(const CaseRow& row, Run& run, const std::atomic<bool>* cancel)
     ToneGenerator tone;
     switch (row.signal) {
     case Signal::Stereo:
-    case Signal::Pieces: playPieces(tone, run, row.pieces, cancel); break;
+    case Signal::Spans: playSpans(tone, run, row.spans, cancel); break;
     case Signal::ShortTermBursts:
         trackExtremes(run, true, 31);
         for (int i = 0; i < 5; ++i)
-            playPieces(tone, run, {{-20, 1.34}, {-30, 1.66}}, cancel);
+            playSpans(tone, run, {{-20, 1.34}, {-30, 1.66}}, cancel);
         break;
     case Signal::MomentaryBursts:
         trackExtremes(run, false, 5);
         for (int i = 0; i < 25; ++i)
-            playPieces(tone, run, {{-20, 0.18}, {-30, 0.22}}, cancel);
+            playSpans(tone, run, {{-20, 0.18}, {-30, 0.22}}, cancel);
         break;
     case Signal::TruePeak:
         tone.frequency = row.frequency;

@@ -24,7 +24,7 @@ struct SelfTestCase {
 
 // A stereo sine (the same in both channels) fed to a meter in chunks of at
 // most 4800 frames. The phase carries over from one play to the next, so
-// pieces played back to back join without a jump.
+// spans played back to back join without a jump.
 struct ToneGenerator {
     double frequency = 1000;
     double phase = 0;   // radians, of the next sample

@@ -52,17 +52,17 @@ struct Reference {
     }
 };
 
-struct Piece {
+struct Span {
     double level, seconds;
 };
 
-// Plays the pieces 100 ms at a time so that each chunk can go to both meters.
-void playBoth(Reference& ref, ToneGenerator& tone, const std::vector<Piece>& pieces)
+// Plays the spans 100 ms at a time so that each chunk can go to both meters.
+void playBoth(Reference& ref, ToneGenerator& tone, const std::vector<Span>& spans)
 {
     Meter scratch(2, 48000);
-    for (const Piece& piece : pieces) {
-        for (long chunk = 0; chunk < std::lround(piece.seconds * 10); ++chunk) {
-            tone.play(scratch, piece.level, 0.1);
+    for (const Span& span : spans) {
+        for (long chunk = 0; chunk < std::lround(span.seconds * 10); ++chunk) {
+            tone.play(scratch, span.level, 0.1);
             tone.fadeIn = 0;  // only the first chunk of a signal fades in
             ref.feed(tone.buffer.data(), 4800);
         }
@@ -71,7 +71,7 @@ void playBoth(Reference& ref, ToneGenerator& tone, const std::vector<Piece>& pie
 
 struct LoudnessRow {
     const char* name;
-    std::vector<Piece> pieces;
+    std::vector<Span> spans;
 };
 
 TEST(LoudnessSelfTest, TonesAgreeWithReference)
@@ -91,7 +91,7 @@ TEST(LoudnessSelfTest, TonesAgreeWithReference)
         SCOPED_TRACE(row.name);
         Reference ref;
         ToneGenerator tone;
-        playBoth(ref, tone, row.pieces);
+        playBoth(ref, tone, row.spans);
         EXPECT_NEAR(ref.meter.readings().integrated, ref.integrated(), 0.01);
         EXPECT_NEAR(ref.meter.readings().range, ref.range(), 0.05);
         EXPECT_NEAR(ref.meter.readings().truePeakMax, ref.truePeakDb(), 0.05);

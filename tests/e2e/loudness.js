@@ -98,4 +98,6 @@ expectEqual(loudness().target, 0, "a refused target changes nothing");
 
 run("__LoudnessDump");
 run("__LoudnessSelfTest", "sync");
+// A background run still going when the program quits: cancelled and joined, the program ends cleanly.
+run("__LoudnessSelfTest", "SYNC");
 "ok";
