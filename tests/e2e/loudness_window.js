@@ -77,6 +77,14 @@ kvn.log("expect-pixel meter.png " + at(119, y(-12)) + " #000000 8");            
 kvn.log("expect-pixel meter.png " + at(185, Math.round((yt(-40) + yt(-19)) / 2)) + " #23A043 12"); // L true peak green
 kvn.log("expect-pixel meter.png " + at(177, yt(-1)) + " #FF4747 40");                        // the limit line
 
+// The history: the band and the target line across the plot, the short-term line at its right end.
+var plot = rect(M, "loudnessHistory");
+var R = {x: plot.x + 40, y: plot.y + 8, w: plot.w - 50, h: plot.h - 26};
+function yh(v) { return Math.round(R.y + R.h - 1 - R.h * Math.min(1, Math.max(0, (v + 36) / 27))); }
+kvn.log("expect-pixel meter.png " + (R.x + 20) + "," + (yh(-18) + 3) + " #09260F 10");   // the band, no samples yet
+kvn.log("expect-pixel meter.png " + (R.x + 20) + "," + yh(-25) + " #000000 6");         // the plot's ground
+kvn.log("expect-pixel meter.png " + (R.x + R.w - 3) + "," + yh(-18) + " #F2C230 60");   // the short-term line
+
 // The status tile.
 waitFor(function () { return kvn.widgetProperty("", "loudnessStatus", "text").indexOf(MINUS + "18.0") >= 0; }, 3000,
         "the tile: " + kvn.widgetProperty("", "loudnessStatus", "text"));
