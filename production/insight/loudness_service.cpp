@@ -1,0 +1,251 @@
+#include "production/insight/loudness_service.h"
+
+#include "audio/audio_engine.h"
+#include "audio/audio_tap.h"
+#include "audio/virtual_cables.h"
+#include "engine/engine.h"
+#include "engine/engine_devices.h"
+#include "model/json.h"
+#include "model/store.h"
+#include "production/insight/loudness_config.h"
+
+#include <chrono>
+#include <cmath>
+#include <limits>
+#include <mutex>
+#include <thread>
+
+namespace kvn {
+
+namespace {
+
+constexpr int kChannels = 2;
+constexpr double kRate = 48000;
+constexpr std::uint64_t kChunkFrames = 4800;  // 100 ms: at most one segment per pass
+constexpr auto kIdle = std::chrono::milliseconds(5);
+constexpr float kNone = -std::numeric_limits<float>::infinity();
+
+loud::Readings emptyReadings()
+{
+    constexpr double none = -std::numeric_limits<double>::infinity();
+    return {none, none, none, 0, none, none, none, none, none, none, 0};
+}
+
+Json rounded(double value, double scale)
+{
+    if (!std::isfinite(value))
+        return nullptr;
+    return std::round(value * scale) / scale;
+}
+
+}  // namespace
+
+struct LoudnessService::Impl {
+    Store& store;
+    std::function<AudioTapHost*()> taps;
+
+    mutable std::mutex mutex;  // guards everything down to historyCount
+    std::shared_ptr<AudioTap> tap;
+    AudioTapHost* tapHost = nullptr;  // the engine `tap` was asked of
+    std::string source = "Master";
+    std::unique_ptr<loud::Meter> meter;
+    std::vector<loud::HistoryPoint> history;
+    std::uint64_t historyHead = 0;
+    std::uint64_t historyCount = 0;
+
+    std::thread thread;
+    std::atomic<bool> running{false};
+    const std::atomic<bool>* paused = nullptr;
+
+    Impl(Store& s, std::function<AudioTapHost*()> t) : store(s), taps(std::move(t)) {}
+
+    // Under `mutex`.
+    void addTap()
+    {
+        tapHost = taps ? taps() : nullptr;
+        tap = tapHost ? tapHost->addTap(source, kChannels) : nullptr;
+        if (tap)
+            tap->ring.discardWaiting();
+    }
+    void removeTap()
+    {
+        if (tap && tapHost)
+            tapHost->removeTap(tap);
+        tap.reset();
+        tapHost = nullptr;
+    }
+    void clearHistory()
+    {
+        historyHead = 0;
+        historyCount = 0;
+    }
+    void record(double momentary, double shortTerm)
+    {
+        history[historyHead] = {float(momentary), float(shortTerm)};
+        historyHead = (historyHead + 1) % kHistory;
+        historyCount = std::min(historyCount + 1, kHistory);
+    }
+
+    void run()
+    {
+        std::vector<float> buffer(kChunkFrames * kChannels);
+        while (running.load()) {
+            std::shared_ptr<AudioTap> reading;
+            {
+                std::lock_guard lock(mutex);
+                reading = tap;
+            }
+            const std::uint64_t frames = reading ? reading->ring.read(buffer.data(), kChunkFrames) : 0;
+            if (frames == 0) {
+                std::this_thread::sleep_for(kIdle);
+                continue;
+            }
+            std::lock_guard lock(mutex);
+            if (tap == reading && !paused->load() && meter)
+                meter->process(buffer.data(), frames);
+        }
+    }
+};
+
+LoudnessService& LoudnessService::instance()
+{
+    static LoudnessService service(Store::instance(), [] { return Engine::instance().devices().audioEngine(); });
+    return service;
+}
+
+LoudnessService::LoudnessService(Store& store, std::function<AudioTapHost*()> taps)
+    : impl_(std::make_unique<Impl>(store, std::move(taps)))
+{
+    impl_->paused = &paused;
+}
+
+LoudnessService::~LoudnessService()
+{
+    impl_->running = false;
+    if (impl_->thread.joinable())
+        impl_->thread.join();
+    // The audio engine may already be gone at exit: the tap is only dropped.
+    impl_->tap.reset();
+}
+
+void LoudnessService::start()
+{
+    Impl& d = *impl_;
+    if (d.running.load())
+        return;
+    const std::string stored = loadLoudnessConfig(d.store).source;
+    {
+        std::lock_guard lock(d.mutex);
+        d.meter = std::make_unique<loud::Meter>(kChannels, kRate);
+        d.meter->onUpdate = [&d](double momentary, double shortTerm) { d.record(momentary, shortTerm); };
+        d.history.assign(kHistory, {kNone, kNone});
+        d.source = stored;
+        d.addTap();
+    }
+    d.running = true;
+    try {
+        d.thread = std::thread([&d] { d.run(); });
+    } catch (...) {
+        d.running = false;
+        std::lock_guard lock(d.mutex);
+        d.removeTap();
+        throw;
+    }
+}
+
+void LoudnessService::stop()
+{
+    Impl& d = *impl_;
+    if (!d.running.exchange(false))
+        return;
+    if (d.thread.joinable())
+        d.thread.join();
+    std::lock_guard lock(d.mutex);
+    d.removeTap();
+}
+
+bool LoudnessService::running() const
+{
+    return impl_->running.load();
+}
+
+void LoudnessService::reset()
+{
+    Impl& d = *impl_;
+    std::lock_guard lock(d.mutex);
+    if (d.meter)
+        d.meter->reset();
+    d.clearHistory();
+}
+
+void LoudnessService::setSource(const std::string& name)
+{
+    Impl& d = *impl_;
+    const std::string source = normaliseLoudnessSource(name);
+    if (source.empty())
+        return;
+    std::lock_guard lock(d.mutex);
+    if (source == d.source && d.tap)
+        return;
+    const bool live = d.running.load();
+    if (live)
+        d.removeTap();
+    d.source = source;
+    if (live)
+        d.addTap();
+    if (d.meter)
+        d.meter->reset();
+    d.clearHistory();
+}
+
+std::string LoudnessService::source() const
+{
+    std::lock_guard lock(impl_->mutex);
+    return impl_->source;
+}
+
+loud::Readings LoudnessService::readings() const
+{
+    std::lock_guard lock(impl_->mutex);
+    return impl_->meter ? impl_->meter->readings() : emptyReadings();
+}
+
+std::vector<loud::HistoryPoint> LoudnessService::history(std::uint64_t count) const
+{
+    const Impl& d = *impl_;
+    std::lock_guard lock(d.mutex);
+    const std::uint64_t n = std::min(count, d.historyCount);
+    std::vector<loud::HistoryPoint> points;
+    points.reserve(n);
+    for (std::uint64_t i = 0; i < n; ++i)
+        points.push_back(d.history[(d.historyHead + kHistory - n + i) % kHistory]);
+    return points;
+}
+
+std::string LoudnessService::statusJson() const
+{
+    const loud::Readings r = readings();
+    const LoudnessConfig config = loadLoudnessConfig(impl_->store);
+    const Json document = {
+        {"source", source()},
+        {"paused", paused.load()},
+        {"momentary", rounded(r.momentary, 100)},
+        {"shortTerm", rounded(r.shortTerm, 100)},
+        {"integrated", rounded(r.integrated, 100)},
+        {"range", rounded(r.range, 100)},
+        {"truePeakMax", rounded(r.truePeakMax, 100)},
+        {"truePeakL", rounded(r.truePeakL, 100)},
+        {"truePeakR", rounded(r.truePeakR, 100)},
+        {"samplePeakMax", rounded(r.samplePeakMax, 100)},
+        {"maxMomentary", rounded(r.maxMomentary, 100)},
+        {"maxShortTerm", rounded(r.maxShortTerm, 100)},
+        {"seconds", std::round(r.seconds * 10) / 10},
+        {"target", config.target},
+        {"preset", config.preset},
+        {"tpLimit", config.tpLimit},
+        {"tolerance", config.tolerance},
+    };
+    return document.dump();
+}
+
+}  // namespace kvn
