@@ -1,0 +1,138 @@
+// The Input Settings window's picture tabs on the real program: Colour
+// Adjust's white balance and stretch buttons, the Colour Key pick from the
+// header picture, a Mask shape, a Colour Correction gain and a preset that
+// fails, judged by the Output's pixels (ffmpeg on saveOutput PNGs) and the
+// saved show (jq).
+function expectEqual(actual, expected, what) {
+    if (actual !== expected)
+        throw new Error(what + ": expected " + JSON.stringify(expected) + ", got " + JSON.stringify(actual));
+}
+function expectTrue(value, what) {
+    if (!value)
+        throw new Error(what);
+}
+function show() {
+    return JSON.parse(kvn.state());
+}
+function input(key) {
+    var found = show().inputs.filter(function (i) { return i.key === key; });
+    return found.length ? found[0] : null;
+}
+function waitFor(condition, what, ms) {
+    for (var waited = 0; waited < (ms || 4000); waited += 50) {
+        if (condition())
+            return;
+        kvn.sleep(50);
+    }
+    throw new Error("timed out: " + what);
+}
+function rectOf(title, name) {
+    var r = kvn.widgetRect(title, name).split(";")[0].split(" ")[0].split(",").map(Number);
+    return {x: r[0], y: r[1], w: r[2], h: r[3]};
+}
+function near(a, b, tolerance) {
+    return Math.abs(a - b) <= tolerance;
+}
+function saveShow(name) {
+    expectEqual(kvn.exec("SavePreset", "", name), "", "SavePreset " + name);
+    return name;
+}
+// The letterboxed 16:9 picture inside the header view.
+function pictureRect(title) {
+    var v = rectOf(title, "kvn::GLView");
+    var w = Math.min(v.w, Math.floor(v.h * 16 / 9));
+    var h = Math.floor(w * 9 / 16);
+    return {x: v.x + Math.floor((v.w - w) / 2), y: v.y + Math.floor((v.h - h) / 2), w: w, h: h, view: v};
+}
+
+while (show().inputs.length > 0)
+    expectEqual(kvn.exec("RemoveInput", show().inputs[0].key), "", "RemoveInput");
+kvn.updateSettings(JSON.stringify({display: {outputSize: "320x180"}}));
+var work = kvn.readFile("work-folder.txt");
+
+// --- Colour Adjust on a #C86464 colour.
+var pink = kvn.addInput("Colour", '{"colour":"#C86464"}');
+kvn.patchInput(pink, '{"title":"Pink"}');
+expectEqual(kvn.exec("Cut", pink), "", "Cut to Pink");
+kvn.openInputSettings(pink, "Colour Adjust");
+var W = "Input: 1 Pink";
+waitFor(function () { return kvn.windows().split("|").indexOf(W) >= 0; }, "the Pink window");
+kvn.sleep(500);
+expectTrue(kvn.click(W, "Auto White Balance"), "Auto White Balance");
+waitFor(function () { return input(pink).colourAdjust.red < 0; }, "the balance stored");
+var adjust = input(pink).colourAdjust;
+expectTrue(near(adjust.red, -0.333, 0.005) && near(adjust.green, 0.333, 0.005) && near(adjust.blue, 0.333, 0.005),
+           "the gains " + JSON.stringify(adjust));
+kvn.sleep(400);
+expectTrue(kvn.saveOutput("balanced.png"), "saveOutput");
+kvn.log("expect-pixel balanced.png 160,90 #858585 3");
+expectTrue(kvn.click(W, "16-235"), "16-235 under the stretch");
+waitFor(function () { return input(pink).colourAdjust.blackStretch === 16; }, "the stretch 16-235");
+adjust = input(pink).colourAdjust;
+expectEqual([adjust.whiteStretch, adjust.blackLevel, adjust.whiteLevel].join(","), "235,0,255", "only the stretch");
+expectEqual(kvn.exec("RemoveInput", pink), "", "RemoveInput Pink");
+
+// --- Colour Key: the pick from the header picture of a green/red still.
+var still = kvn.addInput("Image", JSON.stringify({path: work + "/split.png"}));
+kvn.patchInput(still, '{"title":"Split"}');
+expectEqual(kvn.exec("Cut", still), "", "Cut to the still");
+kvn.openInputSettings(still, "Colour Key");
+W = "Input: 1 Split";
+waitFor(function () { return kvn.windows().split("|").indexOf(W) >= 0; }, "the Split window");
+kvn.sleep(800);
+var pic = pictureRect(W);
+// A click on the letterbox ends pick mode and keys nothing.
+if (pic.view.w > pic.w + 8) {
+    expectTrue(kvn.clickTip(W, "Select the key colour from the preview"), "the pick button");
+    kvn.mouse(W, pic.view.x + 2, pic.y + Math.floor(pic.h / 2), "click");
+    kvn.sleep(200);
+    expectEqual(input(still).colourKey.enabled, false, "the letterbox keys nothing");
+    kvn.mouse(W, pic.x + Math.floor(pic.w / 4), pic.y + Math.floor(pic.h / 2), "click");
+    kvn.sleep(200);
+    expectEqual(input(still).colourKey.enabled, false, "pick mode ended at the letterbox");
+}
+expectTrue(kvn.clickTip(W, "Select the key colour from the preview"), "the pick button");
+kvn.mouse(W, pic.x + Math.floor(pic.w / 4), pic.y + Math.floor(pic.h / 2), "click");
+waitFor(function () { return input(still).colourKey.enabled; }, "the key on");
+// The input's picture as the compositor draws it: the still's 255 may come
+// back a code lower after its colour steps.
+var picked = input(still).colourKey.colour;
+expectTrue(/^#[0-9A-F]{6}$/.test(picked), "an upper-case colour name: " + picked);
+var channels = [1, 3, 5].map(function (i) { return parseInt(picked.substr(i, 2), 16); });
+expectTrue(channels[0] <= 1 && channels[1] >= 254 && channels[2] <= 1, "the picked colour is the green: " + picked);
+kvn.sleep(500);
+expectTrue(kvn.saveOutput("keyed.png"), "saveOutput keyed");
+kvn.log("expect-pixel keyed.png 80,90 #000000 24");
+kvn.log("expect-pixel keyed.png 240,90 #FF0000 24");
+var keyedShow = saveShow("keyed.kavr");
+kvn.log("expect-jq " + keyedShow + ' [.state.inputs[] | select(.title == "Split") | .colourKey.enabled] == [true]');
+
+// --- Mask: an ellipse blacks the corners and keeps the centre.
+kvn.patchInput(still, '{"colourKey":{"enabled":false}}');
+expectTrue(kvn.selectTab(W, "Mask"), "the Mask tab");
+kvn.sleep(200);
+expectTrue(kvn.pickCombo(W, 0, 1), "Circle / Ellipse");
+waitFor(function () { return input(still).mask.shape === "Ellipse"; }, "the ellipse stored");
+kvn.sleep(500);
+expectTrue(kvn.saveOutput("mask.png"), "saveOutput mask");
+kvn.log("expect-pixel mask.png 4,4 #000000 24");
+kvn.log("expect-pixel mask.png 240,90 #FF0000 24");
+expectTrue(kvn.pickCombo(W, 0, 5), "Split: keep the left");
+waitFor(function () { return input(still).mask.shape === "SplitLeft"; }, "the split stored");
+kvn.sleep(200);
+expectTrue(kvn.widgetTexts(W).split("\n").some(function (l) { return /Angle/.test(l); }), "Angle shown");
+kvn.patchInput(still, '{"mask":{"shape":"None"}}');
+
+// --- Colour Correction: gain red 0.5 halves the red half's red.
+expectTrue(kvn.selectTab(W, "Colour Correction"), "the Colour Correction tab");
+kvn.sleep(300);
+expectTrue(kvn.typeInto(W, "1.00", "0.5"), "gain red 0.5");
+waitFor(function () { return input(still).colourCorrection.gain[0] === 0.5; }, "gain red stored");
+kvn.sleep(500);
+expectTrue(kvn.saveOutput("gain.png"), "saveOutput gain");
+kvn.log("expect-pixel gain.png 240,90 #800000 4");
+var before = JSON.stringify(input(still).colourCorrection);
+var failure = kvn.exec("ColourCorrectionLoad", still, work + "/short-lift.json");
+expectTrue(/lift is not three numbers/.test(failure), "the short lift fails: " + failure);
+expectEqual(JSON.stringify(input(still).colourCorrection), before, "nothing changed");
+"done";

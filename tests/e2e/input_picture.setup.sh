@@ -1,0 +1,7 @@
+# A still of a green left half and a red right half, a black/white split,
+# and a Colour Correction preset whose lift has two numbers.
+set -e
+"$FFMPEG" -nostdin -v error -f lavfi -i "color=0x00FF00:s=160x180" -f lavfi -i "color=0xFF0000:s=160x180" \
+    -filter_complex "[0:v][1:v]hstack" -frames:v 1 split.png
+printf '{"lift": [0, 0], "hue": 90}\n' >short-lift.json
+printf '%s' "$WORK" >work-folder.txt
