@@ -135,4 +135,39 @@ var before = JSON.stringify(input(still).colourCorrection);
 var failure = kvn.exec("ColourCorrectionLoad", still, work + "/short-lift.json");
 expectTrue(/lift is not three numbers/.test(failure), "the short lift fails: " + failure);
 expectEqual(JSON.stringify(input(still).colourCorrection), before, "nothing changed");
+expectEqual(kvn.exec("RemoveInput", still), "", "RemoveInput the still");
+
+// --- Preset "2" on a green screen: its colour and the preset's row.
+var screen = kvn.addInput("Colour", '{"colour":"#20C040"}');
+kvn.patchInput(screen, '{"title":"Screen"}');
+kvn.openInputSettings(screen, "Colour Key");
+W = "Input: 1 Screen";
+waitFor(function () { return kvn.windows().split("|").indexOf(W) >= 0; }, "the Screen window");
+// The presets sit in the Chroma Key group, which works while the key is on.
+kvn.patchInput(screen, '{"colourKey":{"enabled":true,"colour":"#0000FF"}}');
+kvn.sleep(600);
+expectTrue(kvn.click(W, "2"), "preset 2");
+waitFor(function () { return input(screen).colourKey.chromaKey === 0.42; }, "preset 2 applied");
+var key = input(screen).colourKey;
+expectEqual([key.chromaKey, key.chromaFilter, key.chromaFilterAmount, key.antiAliasing, key.antiAliasingLevel].join(","),
+            "0.42,true,0.5,true,Low", "preset 2's row");
+expectTrue(/^#[0-9A-F]{6}$/.test(key.colour) && parseInt(key.colour.substr(3, 2), 16) > 180, "the screen's green: " + key.colour);
+expectEqual(kvn.exec("RemoveInput", screen), "", "RemoveInput Screen");
+
+// --- Effects: a Gaussian blur turns the black/white edge grey.
+var edge = kvn.addInput("Image", JSON.stringify({path: work + "/blackwhite.png"}));
+kvn.patchInput(edge, '{"title":"Edge"}');
+expectEqual(kvn.exec("Cut", edge), "", "Cut to the edge");
+kvn.openInputSettings(edge, "Effects");
+W = "Input: 1 Edge";
+waitFor(function () { return kvn.windows().split("|").indexOf(W) >= 0; }, "the Edge window");
+kvn.sleep(600);
+kvn.capturePopup("", 400, "Gaussian Blur");
+expectTrue(kvn.clickTip(W, "Add Effect"), "Add Effect");
+waitFor(function () { return input(edge).effects.length === 1; }, "the blur added");
+expectEqual(input(edge).effects[0].type, "GaussianBlur", "the blur's type");
+kvn.sleep(500);
+expectTrue(kvn.saveOutput("blur.png"), "saveOutput blur");
+kvn.log("expect-pixel blur.png 160,90 #808080 67");
+kvn.log("expect-pixel blur.png 20,90 #000000 24");
 "done";
