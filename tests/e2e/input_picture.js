@@ -170,4 +170,64 @@ kvn.sleep(500);
 expectTrue(kvn.saveOutput("blur.png"), "saveOutput blur");
 kvn.log("expect-pixel blur.png 160,90 #808080 67");
 kvn.log("expect-pixel blur.png 20,90 #000000 24");
+expectEqual(kvn.exec("RemoveInput", edge), "", "RemoveInput the edge");
+
+// --- A LUT through Browse turns red cyan; an Alpha Mask hides the right half.
+var red = kvn.addInput("Colour", '{"colour":"#FF0000"}');
+kvn.patchInput(red, '{"title":"Red"}');
+expectEqual(kvn.exec("Cut", red), "", "Cut to Red");
+kvn.openInputSettings(red, "Effects");
+W = "Input: 1 Red";
+waitFor(function () { return kvn.windows().split("|").indexOf(W) >= 0; }, "the Red window");
+kvn.sleep(600);
+function addEffect(name, count) {
+    kvn.capturePopup("", 400, name);
+    expectTrue(kvn.clickTip(W, "Add Effect"), "Add Effect " + name);
+    waitFor(function () { return input(red).effects.length === count; }, name + " added");
+}
+function browseTo(path) {
+    kvn.later(900, 'kvn.typeInto("Browse", "", ' + JSON.stringify(path) + ', "return")');
+    expectTrue(kvn.click(W, "Browse"), "Browse");
+}
+addEffect("LUT", 1);
+browseTo(work + "/invert.cube");
+waitFor(function () { return input(red).effects[0].file === work + "/invert.cube"; }, "the cube stored");
+kvn.sleep(500);
+expectTrue(kvn.saveOutput("lut.png"), "saveOutput lut");
+kvn.log("expect-pixel lut.png 160,90 #00FFFF 24");
+expectTrue(kvn.clickTip(W, "Remove Effect"), "Remove Effect");
+waitFor(function () { return input(red).effects.length === 0; }, "the LUT removed");
+addEffect("Alpha Mask", 1);
+browseTo(work + "/left-white.png");
+waitFor(function () { return input(red).effects[0].file === work + "/left-white.png"; }, "the mask stored");
+kvn.sleep(500);
+expectTrue(kvn.saveOutput("alpha.png"), "saveOutput alpha");
+kvn.log("expect-pixel alpha.png 80,90 #FF0000 24");
+kvn.log("expect-pixel alpha.png 240,90 #000000 24");
+addEffect("Gaussian Blur", 2);
+addEffect("Gaussian Blur", 3);
+addEffect("Gaussian Blur", 4);
+kvn.capturePopup("", 400, "Gaussian Blur");
+kvn.clickTip(W, "Add Effect");  // disabled at four: no menu, nothing added
+kvn.sleep(700);
+expectEqual(input(red).effects.length, 4, "four effects at the most");
+
+// --- A Colour Correction preset saved from the tab, loaded on a second input.
+kvn.patchInput(red, '{"effects":[],"colourCorrection":{"gain":[0.5,1,1]}}');
+expectTrue(kvn.selectTab(W, "Colour Correction"), "the Colour Correction tab");
+kvn.sleep(300);
+var preset = work + "/half-red.json";
+kvn.later(1200, 'kvn.typeInto("Save Colour Correction Preset", "", ' + JSON.stringify(preset) + ', "return")');
+kvn.capturePopup("", 400, "Save");
+expectTrue(kvn.click(W, "Presets \u25BE"), "Presets");
+waitFor(function () { return kvn.fileExists(preset); }, "the preset written", 6000);
+kvn.log("expect-jq " + preset + " keys == (keys | sort) and (has(\"format\") | not) and .gain == [0.5,1,1]");
+expectTrue(/^\{\n  "display"/.test(kvn.readFile(preset)), "two-space indent, keys ascending");
+var second = kvn.addInput("Colour", '{"colour":"#FF0000"}');
+expectEqual(kvn.exec("ColourCorrectionLoad", second, preset), "", "ColourCorrectionLoad");
+expectEqual(JSON.stringify(input(second).colourCorrection.gain), "[0.5,1,1]", "the second input's gain");
+expectEqual(kvn.exec("Cut", second), "", "Cut to the second");
+kvn.sleep(500);
+expectTrue(kvn.saveOutput("loaded.png"), "saveOutput loaded");
+kvn.log("expect-pixel loaded.png 160,90 #800000 4");
 "done";
