@@ -166,10 +166,28 @@ kvn.capturePopup("", 400, "Gaussian Blur");
 expectTrue(kvn.clickTip(W, "Add Effect"), "Add Effect");
 waitFor(function () { return input(edge).effects.length === 1; }, "the blur added");
 expectEqual(input(edge).effects[0].type, "GaussianBlur", "the blur's type");
+waitFor(function () { return input(edge).width === 1920; }, "the still's width");
+kvn.patchInput(edge, JSON.stringify({effects: [{id: input(edge).effects[0].id, type: "GaussianBlur", strength: 0.5}]}));
 kvn.sleep(500);
 expectTrue(kvn.saveOutput("blur.png"), "saveOutput blur");
 kvn.log("expect-pixel blur.png 160,90 #808080 67");
 kvn.log("expect-pixel blur.png 20,90 #000000 24");
+// The Crop page: X1 at 480 of 1920 keeps the edge inside; at 1440 the edge
+// is outside the blurred part and stays sharp.
+var bar = rectOf(W, "QTabBar");
+kvn.mouse(W, bar.x + Math.floor(bar.w * 3 / 4), bar.y + Math.floor(bar.h / 2), "click");
+kvn.sleep(200);
+expectTrue(kvn.typeInto(W, "0", "480"), "Crop X1 480");
+waitFor(function () { return input(edge).effects[0].crop.x1 === 0.25; }, "x1 0.25");
+kvn.sleep(400);
+expectTrue(kvn.saveOutput("crop-in.png"), "saveOutput crop-in");
+kvn.log("expect-pixel crop-in.png 160,90 #808080 67");
+expectTrue(kvn.typeInto(W, "480", "1440"), "Crop X1 1440");
+waitFor(function () { return input(edge).effects[0].crop.x1 === 0.75; }, "x1 0.75");
+kvn.sleep(400);
+expectTrue(kvn.saveOutput("crop-out.png"), "saveOutput crop-out");
+kvn.log("expect-pixel crop-out.png 156,90 #000000 24");
+kvn.log("expect-pixel crop-out.png 164,90 #FFFFFF 24");
 expectEqual(kvn.exec("RemoveInput", edge), "", "RemoveInput the edge");
 
 // --- A LUT through Browse turns red cyan; an Alpha Mask hides the right half.

@@ -5,7 +5,7 @@ set -e
     -filter_complex "[0:v][1:v]hstack" -frames:v 1 split.png
 printf '{"lift": [0, 0], "hue": 90}\n' >short-lift.json
 printf '%s' "$WORK" >work-folder.txt
-"$FFMPEG" -nostdin -v error -f lavfi -i "color=black:s=160x180" -f lavfi -i "color=white:s=160x180" \
+"$FFMPEG" -nostdin -v error -f lavfi -i "color=black:s=960x1080" -f lavfi -i "color=white:s=960x1080" \
     -filter_complex "[0:v][1:v]hstack" -frames:v 1 blackwhite.png
 # An inverting 2-point cube (red fastest) and a mask white on its left half.
 {
