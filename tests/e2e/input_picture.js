@@ -39,7 +39,8 @@ function saveShow(name) {
 }
 // The letterboxed 16:9 picture inside the header view.
 function pictureRect(title) {
-    var v = rectOf(title, "kvn::GLView");
+    // The header picture's widget, by either name the monitor view has had.
+    var v = rectOf(title, kvn.widgetRect(title, "kvn::MonitorView") ? "kvn::MonitorView" : "kvn::GLView");
     var w = Math.min(v.w, Math.floor(v.h * 16 / 9));
     var h = Math.floor(w * 9 / 16);
     return {x: v.x + Math.floor((v.w - w) / 2), y: v.y + Math.floor((v.h - h) / 2), w: w, h: h, view: v};

@@ -13,7 +13,6 @@
 #include "ui/kit/buttons.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/settings_widgets.h"
-#include "ui/monitor/gl_view.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -166,10 +165,7 @@ QWidget* InputSettingsWindow::buildColourKey()
     };
     connect(swatch, &QPushButton::clicked, this, chooseColour);
     connect(dialog, &QPushButton::clicked, this, chooseColour);
-    connect(pick, &QPushButton::clicked, this, [this] {
-        pickingKeyColour = !pickingKeyColour;
-        view_->update();
-    });
+    connect(pick, &QPushButton::clicked, this, [this] { setPickingKeyColour(!pickingKeyColour); });
     tolerance->onChange = [keyEdit](double v) { keyEdit([v](ColourKey& k) { k.chromaKey = v; }); };
     filterAmount->onChange = [keyEdit](double v) { keyEdit([v](ColourKey& k) { k.chromaFilterAmount = v; }); };
     lumaKey->onChange = [keyEdit](double v) { keyEdit([v](ColourKey& k) { k.lumaKey = v; }); };

@@ -26,6 +26,7 @@
 #include <QVBoxLayout>
 
 #include <map>
+#include <type_traits>
 
 namespace kvn {
 
@@ -104,7 +105,8 @@ InputSettingsWindow::InputSettingsWindow(Engine& engine, const InputSettingsTabR
     bodyLayout->addWidget(previewStrip_);
     onTabChanged = [this](const QString& title) { previewStrip_->setVisible(title != QStringLiteral("Triggers")); };
 
-    connect(view_, &GLView::clicked, this, [this](QMouseEvent* event) { pickKeyColour(event->position().toPoint()); });
+    using HeaderView = std::remove_pointer_t<decltype(view_)>;
+    connect(view_, &HeaderView::clicked, this, [this](QMouseEvent* event) { pickKeyColour(event->position().toPoint()); });
     connect(&engine_.store(), &Store::changed, this, &InputSettingsWindow::refresh);
     refresh();
 }
@@ -250,12 +252,17 @@ void InputSettingsWindow::paintViewOverlay(QPainter& painter, const QRect& rect)
     }
 }
 
+void InputSettingsWindow::setPickingKeyColour(bool on)
+{
+    pickingKeyColour = on;
+    view_->update();
+}
+
 void InputSettingsWindow::pickKeyColour(const QPoint& click)
 {
     if (!pickingKeyColour)
         return;
-    pickingKeyColour = false;
-    view_->update();
+    setPickingKeyColour(false);
     const QRect rect = view_->viewRect();
     if (!rect.contains(click))
         return;  // the letterbox: pick mode ends, nothing is keyed

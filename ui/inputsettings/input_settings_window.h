@@ -63,6 +63,8 @@ public:
     // The header picture's colour-pick mode: the Colour Key tab switches it,
     // the next click on the picture ends it (storing the clicked colour).
     bool pickingKeyColour = false;
+    // Switches pick mode; the header picture shows or drops its frame at once.
+    void setPickingKeyColour(bool on);
     // Sees the mouse presses on the widgets a page watches (the window is
     // their event filter); the presses always go on to their widget.
     std::function<bool(QObject*)> pressHandler;
