@@ -8,9 +8,21 @@
 // The Triggers tab's refresh with 500 unchanged triggers (the table is
 // compared, not rebuilt) beside a refresh that rebuilds the table each
 // time (one trigger's value changes), read as a ratio.
+//
+// Each 160 x 90 picture analysis of the Colour Adjust, Colour Key and Colour
+// Correction tabs (aim under 1 ms), beside the readSmall of an input's
+// picture it waits for, on a started engine (llvmpipe under Xvfb), as a
+// ratio.
 #include "bench_main.h"
 #include "busy_show.h"
 #include "engine/engine.h"
+#include "engine/engine_devices.h"
+#include "engine/input_list.h"
+#include "model/colour_settings.h"
+#include "model/input_source.h"
+#include "render/compositor.h"
+#include "render/view_kind.h"
+#include "ui/inputsettings/picture_analysis.h"
 #include "model/input_records.h"
 #include "model/input_state.h"
 #include "model/production_state.h"
@@ -18,6 +30,8 @@
 #include "ui/inputsettings/input_settings_window.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
 #include <benchmark/benchmark.h>
 
 #include <functional>
@@ -108,6 +122,109 @@ BENCHMARK(BM_TriggersRefreshUnchanged500)->Unit(benchmark::kMicrosecond);
 
 void BM_TriggersRebuild500(benchmark::State& state) { triggersRefresh(state, true); }
 BENCHMARK(BM_TriggersRebuild500)->Unit(benchmark::kMicrosecond);
+
+// A started engine of its own showing a green-screen colour input.
+struct PictureRig {
+    kvn::Store store;
+    std::unique_ptr<kvn::Engine> engine;
+    std::string key;
+    bool started = false;
+
+    PictureRig()
+    {
+        engine = std::make_unique<kvn::Engine>(store);
+        std::string error;
+        if (!engine->start(error)) {
+            std::fprintf(stderr, "engine: %s\n", error.c_str());
+            return;
+        }
+        started = true;
+        kvn::InputSource source;
+        source.colour = "#20C040";
+        key = engine->inputList().addInput("Colour", source, "Screen").key;
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 500)
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    ~PictureRig()
+    {
+        if (started)
+            engine->shutdown();
+    }
+    QImage read() const
+    {
+        engine->devices().makeGpuCurrent();
+        return engine->devices().compositor()->readSmall(
+            kvn::ViewKind{.kind = kvn::ViewKind::Input, .name = key}, 160, 90);
+    }
+};
+
+PictureRig& pictureRig()
+{
+    static PictureRig rig;
+    return rig;
+}
+
+// The 160 x 90 picture an analysis gets: the rig's read-back when there is
+// one, else a generated one of the same size.
+const QImage& smallPicture()
+{
+    static const QImage picture = [] {
+        QImage read = pictureRig().started ? pictureRig().read() : QImage();
+        if (read.width() * read.height() > 0)
+            return read;
+        QImage made(160, 90, QImage::Format_RGBA8888_Premultiplied);
+        made.fill(QColor(32, 192, 64));
+        return made;
+    }();
+    return picture;
+}
+
+void BM_ReadSmallInput160x90(benchmark::State& state)
+{
+    PictureRig& rig = pictureRig();
+    if (!rig.started) {
+        state.SkipWithError("no engine");
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(rig.read());
+}
+BENCHMARK(BM_ReadSmallInput160x90)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void BM_WhiteBalance160x90(benchmark::State& state)
+{
+    const QImage& picture = smallPicture();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(kvn::whiteBalance(picture, {0, 0, 0}));
+}
+BENCHMARK(BM_WhiteBalance160x90)->Unit(benchmark::kMicrosecond);
+
+void BM_AutoStretch160x90(benchmark::State& state)
+{
+    const QImage& picture = smallPicture();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(kvn::autoStretch(picture, 0, 255));
+}
+BENCHMARK(BM_AutoStretch160x90)->Unit(benchmark::kMicrosecond);
+
+void BM_ChromaPresetKeyColour160x90(benchmark::State& state)
+{
+    const QImage& picture = smallPicture();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(kvn::findKeyColour(picture));
+}
+BENCHMARK(BM_ChromaPresetKeyColour160x90)->Unit(benchmark::kMicrosecond);
+
+void BM_BasicAutoCorrect160x90(benchmark::State& state)
+{
+    const QImage& picture = smallPicture();
+    const kvn::ColourCorrection current;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(kvn::basicAutoCorrect(picture, current));
+}
+BENCHMARK(BM_BasicAutoCorrect160x90)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -93,7 +93,9 @@ expectTrue(hasText(W, "QLabel: Mouse Click Action"), "the General page is shown"
 kvn.openInputSettings(clip, "");
 kvn.sleep(100);
 expectEqual(countWindows(W), 1, "one window for the clip");
-expectEqual(tabTitles(W).join(","), "General,Triggers,Tally Lights,PTZ,Advanced", "the clip's tabs");
+expectEqual(tabTitles(W).join(","),
+            "General,Colour Adjust,Colour Key,Mask,Colour Correction,Effects,Triggers,Tally Lights,PTZ,Advanced",
+            "the clip's tabs");
 var clock = kvn.addInput("Clock", "{}");
 kvn.openInputSettings(clock, "");
 var clockWindow = "Input: 2 " + input(clock).title;

@@ -183,10 +183,14 @@ TEST_F(PictureFunctions, ColourCorrectionLoadReadsAPresetFileOverTheDefaults)
     const ColourCorrection before = in().colourCorrection;
     const std::string array = write("array.json", "[1, 2]");
     const std::string text = write("notes.txt", "warm look, more red");
+    const std::string shortLift = write("short.json", R"({"hue": 30, "lift": [0, 0]})");
+    const std::string textGain = write("gain.json", R"({"gain": ["1", 1, 1]})");
     const std::string huge = write("huge.json", "{\"hue\": 1" + QByteArray(1 << 20, ' ') + "}");
     const std::pair<std::string, std::string> failures[] = {
         {array, "Not a Colour Correction preset: " + array},
         {text, "Not a Colour Correction preset: " + text},
+        {shortLift, "Not a Colour Correction preset: " + shortLift + " (lift is not three numbers)"},
+        {textGain, "Not a Colour Correction preset: " + textGain + " (gain is not three numbers)"},
         {huge, "Colour Correction preset larger than 1 MB: " + huge},
         {folder.toStdString() + "/missing.json", "Unable to open the Colour Correction preset " + folder.toStdString() + "/missing.json"},
         {folder.toStdString(), "Unable to open the Colour Correction preset " + folder.toStdString()},

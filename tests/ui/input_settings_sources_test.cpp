@@ -204,7 +204,8 @@ TEST_F(SourcePanelsTest, TheTabsInTheirPlaces)
     QStringList titles;
     for (const auto& tab : window->tabs)
         titles << tab.title;
-    EXPECT_EQ(titles, (QStringList{"General", "Triggers", "Tally Lights", "PTZ", "Advanced"}));
+    EXPECT_EQ(titles, (QStringList{"General", "Colour Adjust", "Colour Key", "Mask", "Colour Correction", "Effects",
+                                   "Triggers", "Tally Lights", "PTZ", "Advanced"}));
 }
 
 TEST_F(SourcePanelsTest, FrameQueueIsStoredBothWaysAndOnlyOfferedToLiveCapture)

@@ -3,10 +3,13 @@
 #include "app/input_select_hooks.h"
 #include "app/input_settings_tabs.h"
 #include "engine/engine.h"
+#include "engine/engine_devices.h"
 #include "model/input_state.h"
 #include "model/production_state.h"
 #include "model/store.h"
+#include "render/compositor.h"
 #include "render/view_kind.h"
+#include "ui/inputsettings/picture_analysis.h"
 #include "ui/monitor/monitor_view.h"
 
 #include <QApplication>
@@ -14,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
@@ -22,6 +26,7 @@
 #include <QVBoxLayout>
 
 #include <map>
+#include <type_traits>
 
 namespace kvn {
 
@@ -82,6 +87,11 @@ InputSettingsWindow::InputSettingsWindow(Engine& engine, const InputSettingsTabR
                         refreshAfterBuild);
         }
     }
+    addLazyPage(QStringLiteral("Colour Adjust"), [this] { return buildColourAdjust(); }, {}, refreshAfterBuild);
+    addLazyPage(QStringLiteral("Colour Key"), [this] { return buildColourKey(); }, {}, refreshAfterBuild);
+    addLazyPage(QStringLiteral("Mask"), [this] { return buildMask(); }, {}, refreshAfterBuild);
+    addLazyPage(QStringLiteral("Colour Correction"), [this] { return buildColourCorrection(); }, {}, refreshAfterBuild);
+    addLazyPage(QStringLiteral("Effects"), [this] { return buildEffects(); }, {}, refreshAfterBuild);
     addLazyPage(QStringLiteral("Triggers"), [this] { return buildTriggers(); }, {}, refreshAfterBuild);
     addLazyPage(QStringLiteral("Tally Lights"), [this] { return buildTally(); }, {}, refreshAfterBuild);
     addLazyPage(QStringLiteral("PTZ"), [this] { return buildPtz(); }, {}, refreshAfterBuild);
@@ -95,6 +105,8 @@ InputSettingsWindow::InputSettingsWindow(Engine& engine, const InputSettingsTabR
     bodyLayout->addWidget(previewStrip_);
     onTabChanged = [this](const QString& title) { previewStrip_->setVisible(title != QStringLiteral("Triggers")); };
 
+    using HeaderView = std::remove_pointer_t<decltype(view_)>;
+    connect(view_, &HeaderView::clicked, this, [this](QMouseEvent* event) { pickKeyColour(event->position().toPoint()); });
     connect(&engine_.store(), &Store::changed, this, &InputSettingsWindow::refresh);
     refresh();
 }
@@ -230,6 +242,49 @@ void InputSettingsWindow::paintViewOverlay(QPainter& painter, const QRect& rect)
         painter.setPen(QColor(255, 255, 255, 120));
         painter.drawText(rect.adjusted(6, 4, -6, -4), Qt::AlignLeft | Qt::AlignTop, QStringLiteral("Keyed"));
     }
+    if (pickingKeyColour) {
+        const QPen pen(QColor(QStringLiteral("#FFD800")), 2);
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(rect.adjusted(1, 1, -2, -2));
+        painter.drawText(rect.adjusted(6, 4, -6, -4), Qt::AlignLeft | Qt::AlignBottom,
+                         QStringLiteral("Click the colour to key"));
+    }
+}
+
+void InputSettingsWindow::setPickingKeyColour(bool on)
+{
+    pickingKeyColour = on;
+    view_->update();
+}
+
+void InputSettingsWindow::pickKeyColour(const QPoint& click)
+{
+    if (!pickingKeyColour)
+        return;
+    setPickingKeyColour(false);
+    const QRect rect = view_->viewRect();
+    if (!rect.contains(click))
+        return;  // the letterbox: pick mode ends, nothing is keyed
+    const QImage picture = readInputPicture(false);
+    const std::optional<QPoint> pixel = pickedPixel(click, rect, picture.size());
+    const std::optional<QString> colour = pixel ? pixelColourName(picture, *pixel) : std::nullopt;
+    if (!colour)
+        return;  // no picture to pick from: "#000000" would key out black
+    edit([name = colour->toStdString()](InputState& in) {
+        in.colourKey.enabled = true;
+        in.colourKey.colour = name;
+    });
+}
+
+QImage InputSettingsWindow::readInputPicture(bool small)
+{
+    Compositor* compositor = engine_.devices().compositor();
+    if (!compositor)
+        return {};
+    engine_.devices().makeGpuCurrent();  // goes on without a GPU back end: the read-back decides
+    const ViewKind view{.kind = ViewKind::Input, .name = inputKey, .number = 0, .blackLevel = 0, .whiteLevel = 255};
+    return small ? compositor->readSmall(view, 160, 90) : compositor->readImage(view);
 }
 
 }  // namespace kvn

@@ -19,6 +19,8 @@
 #include <vector>
 
 class QGroupBox;
+class QImage;
+class QPoint;
 class QLabel;
 class QPainter;
 class QRect;
@@ -58,6 +60,11 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     const std::string inputKey;
+    // The header picture's colour-pick mode: the Colour Key tab switches it,
+    // the next click on the picture ends it (storing the clicked colour).
+    bool pickingKeyColour = false;
+    // Switches pick mode; the header picture shows or drops its frame at once.
+    void setPickingKeyColour(bool on);
     // Sees the mouse presses on the widgets a page watches (the window is
     // their event filter); the presses always go on to their widget.
     std::function<bool(QObject*)> pressHandler;
@@ -84,6 +91,13 @@ private:
     void buildCallSection(QGroupBox* box);
     void buildReplayNote(QGroupBox* box);
     void buildBlankNote(QGroupBox* box);
+    QWidget* buildColourAdjust();
+    QWidget* buildColourKey();
+    QWidget* buildMask();
+    QWidget* buildColourCorrection();
+    void openColourPreset();
+    void saveColourPreset();
+    QWidget* buildEffects();
     QWidget* buildTriggers();
     QWidget* buildTally();
     QWidget* buildPtz();
@@ -91,6 +105,12 @@ private:
     void copySettingsFrom();
     void changeSource();
     void paintViewOverlay(QPainter& painter, const QRect& rect);
+    // On a click on the header picture: ends pick mode and, for a click on
+    // the picture itself, keys the clicked colour.
+    void pickKeyColour(const QPoint& click);
+    // The input's own picture read back now, at 160 x 90 when `small`, else
+    // at its size; an image without pixels when there is none.
+    QImage readInputPicture(bool small);
 
     Engine& engine_;
     std::vector<std::function<void(const InputState&)>> refreshers_;

@@ -3,6 +3,7 @@
 // the camera's tally lamp; for digital steering a view of the whole frame
 // with the part the input shows. Every move goes out as a PTZ function.
 #include "engine/engine.h"
+#include "model/store.h"
 #include "model/function_call.h"
 #include "model/input_records.h"
 #include "model/input_state.h"
