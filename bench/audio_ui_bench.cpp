@@ -10,7 +10,6 @@
 #include "ui/audiomixer/compressor_graph.h"
 #include "ui/audiomixer/meter_block.h"
 
-#include <QApplication>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
@@ -207,15 +206,6 @@ BENCHMARK(BM_FloorMeterBlockShapes)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
-
 // The equaliser graph at 1280 x 400 with 24 bands (six of them cuts at 48 dB
 // per octave) and both spectra (aim: under 8 ms a paint), beside a floor that
 // draws the same shapes from points made beforehand: what the graph adds is
@@ -396,6 +386,8 @@ BENCHMARK(BM_FloorEqShapes1280x400)->Unit(benchmark::kMillisecond);
 #include "ui/windows/window.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
 
 namespace {
 

@@ -7,7 +7,6 @@
 #include "ui/inputselect/input_select_dialog.h"
 #include "ui/windows/window.h"
 
-#include <QApplication>
 #include <QSettings>
 #include <benchmark/benchmark.h>
 
@@ -47,12 +46,3 @@ void BM_FloorEmptyWindow(benchmark::State& state)
 BENCHMARK(BM_FloorEmptyWindow)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

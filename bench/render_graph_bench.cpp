@@ -8,7 +8,6 @@
 #include "render/render_graph.h"
 #include "ui/rendergraph/graph_view.h"
 
-#include <QApplication>
 #include <QImage>
 #include <QPainter>
 #include <benchmark/benchmark.h>
@@ -100,12 +99,3 @@ void BM_FloorPaint600Bars(benchmark::State& state)
 BENCHMARK(BM_FloorPaint600Bars)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

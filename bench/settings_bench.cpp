@@ -9,7 +9,6 @@
 #include "ui/settings/fresh_combo.h"
 #include "ui/settings/settings_window.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -104,12 +103,3 @@ BENCHMARK(BM_OneEmptyRefresher)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace kvn
-
-int main(int argc, char** argv)
-{
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
