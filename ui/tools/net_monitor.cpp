@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QFontMetrics>
 #include <QTimer>
 
 #include <algorithm>
@@ -23,6 +24,15 @@ QTimer*& monitorTimer()
 {
     static QTimer* timer = nullptr;
     return timer;
+}
+
+// The status line sizes the tile by its hint, which does not follow the bold
+// font the style sheet sets: room for the bold text, padding included.
+void makeRoom(QLabel* label)
+{
+    QFont bold = label->font();
+    bold.setBold(true);
+    label->setMinimumWidth(QFontMetrics(bold).horizontalAdvance(label->text()) + 14);
 }
 
 }  // namespace
@@ -56,6 +66,7 @@ int networkMonitorPeriodMs()
 
 NetStatus::NetStatus(Engine& engine, QWidget* parent) : QLabel(parent), engine_(engine)
 {
+    setObjectName(QStringLiteral("netStatus"));  // what the test harness finds it by
     setCursor(Qt::PointingHandCursor);
     setStyleSheet(QStringLiteral("QLabel{padding:0 6px;}"));
     Tester& tester = Tester::instance();
@@ -72,18 +83,21 @@ void NetStatus::refresh()
     setVisible(store.settings.options.netMonitor || tester.running());
     if (tester.running()) {
         setText(QStringLiteral("NET …"));
+        makeRoom(this);
         setToolTip(QStringLiteral("Network test: ") + tester.progressText());
         return;
     }
     const NetResult& last = tester.last();
     if (!last.error.isEmpty()) {
         setText(QStringLiteral("NET ✕"));
+        makeRoom(this);
         setStyleSheet(QStringLiteral("QLabel{padding:0 6px;color:#FF5050;font-weight:700;}"));
         setToolTip(last.error);
         return;
     }
     if (last.upMbps < 0) {
         setText(QStringLiteral("NET"));
+        makeRoom(this);
         setToolTip(QStringLiteral("Network Monitor: waiting for the first test"));
         return;
     }
@@ -93,6 +107,7 @@ void NetStatus::refresh()
     const char* colour = need < 1 ? "#D8DADD" : up >= 1.4 * s ? "#2EB82E" : up >= s ? "#E8A000" : "#FF5050";
     setStyleSheet(QStringLiteral("QLabel{padding:0 6px;color:%1;font-weight:700;}").arg(QLatin1String(colour)));
     setText(QStringLiteral("NET ↑%1").arg(up, 0, 'f', up < 10 ? 1 : 0));
+    makeRoom(this);
     const QString streamLine = need >= 1 ? QStringLiteral("\nStream setting %1 Mbps").arg(s, 0, 'f', 1) : QString();
     setToolTip(QStringLiteral("Network Monitor (every %1 min): %2\nLast test %3%4\nClick: Network Test")
                    .arg(clampedMinutes(store))
