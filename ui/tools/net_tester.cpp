@@ -36,11 +36,11 @@ constexpr char kBuiltinCloudflare[] = "https://speed.cloudflare.com";
 Endpoints endpoints()
 {
     Endpoints table{QString::fromLatin1(kBuiltinProbes), QString::fromLatin1(kBuiltinCloudflare)};
-    const QByteArray file = qgetenv("KVN_NETTEST_ENDPOINTS");
-    if (!net::harnessRunning() || file.isEmpty())
+    if (!net::harnessRunning())
         return table;
-    QFile f(QString::fromLocal8Bit(file));
-    // A test table that cannot be read sends nothing out rather than falling back.
+    // Under the test harness nothing goes out but to the table's file: none,
+    // or one that cannot be read, leaves no addresses at all.
+    QFile f(QString::fromLocal8Bit(qgetenv("KVN_NETTEST_ENDPOINTS")));
     const QJsonObject json =
         f.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(f.readAll()).object() : QJsonObject();
     return {json.value(QStringLiteral("probes")).toString(), json.value(QStringLiteral("cloudflare")).toString()};

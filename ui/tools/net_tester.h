@@ -36,7 +36,7 @@ inline constexpr int kUploadBytes = 8388608;
 
 // The built-in service addresses; while the test harness runs, the JSON
 // file named by KVN_NETTEST_ENDPOINTS ({"probes": url, "cloudflare": url})
-// replaces them.
+// replaces them (no file: no addresses, so a test never reaches out).
 QString cloudflareServer();
 QString probeListUrl();
 

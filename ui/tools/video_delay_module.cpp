@@ -1,11 +1,19 @@
 // Module "videodelay": switches recording into a Video Delay input's
-// buffer. Its functions keep their places in the built-in catalogue; this
-// registration takes over their steps.
+// buffer and saves its last seconds as a clip. Its functions keep their
+// places in the built-in catalogue; this registration takes over their
+// steps. It answers the Input Settings window's "saving?" question.
 #include "app/module_context.h"
 #include "app/module_registry.h"
+#include "app/source_service_hooks.h"
+#include "app/test_hooks.h"
 #include "engine/function_context.h"
 #include "model/function_registry.h"
 #include "ui/tools/video_delay.h"
+#include "ui/tools/video_delay_saver.h"
+
+#include <QCoreApplication>
+
+#include <cstdlib>
 
 namespace kvn {
 
@@ -21,6 +29,15 @@ constexpr DelayFunctionRow kDelayFunctions[] = {
     {"VideoDelayStopRecording", DelayRecording::Stop},
     {"VideoDelayStartStopRecording", DelayRecording::Toggle},
 };
+
+// The Duration parameter in ms; 0 when absent or not a number.
+double durationOf(const FunctionCall& call)
+{
+    const std::string text = call.param("Duration");
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    return end != text.c_str() && *end == '\0' ? value : 0.0;
+}
 
 }  // namespace
 
@@ -38,7 +55,21 @@ void kvn_module_init_videodelay(const ModuleContext& context)
                              .run = [change = row.change](FunctionContext& c) {
                                  switchDelayRecording(c.engine, c.call.input(), change);
                              }});
+    functions.push_back({.name = "SaveVideoDelay",
+                         .category = "Input",
+                         .params = {FunctionParam::Duration},
+                         .run = [](FunctionContext& c) {
+                             saveVideoDelayClip(c.engine, findVideoDelayInput(c.engine.store(), c.call.input()),
+                                                durationOf(c.call));
+                         }});
     context.functions->add("Input", std::move(functions));
+    setVideoDelaySavingProbe(&videoDelayClipSaving);
+    // What the Input Settings window's Save button reads, for the test harness.
+    context.testHooks.add({"videoDelaySaving", [](const std::string& key) {
+                               return std::string(isVideoDelaySaving(key) ? "true" : "false");
+                           }});
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QObject::connect(app, &QCoreApplication::aboutToQuit, app, [] { stopVideoDelaySavers(); });
 }
 
 }  // namespace kvn
