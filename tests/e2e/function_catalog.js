@@ -76,7 +76,7 @@ known.forEach(function (k) {
     expectEqual(byName[hidden], undefined, hidden + " listed");
 });
 
-// What the stand-ins answer.
+// What the stand-ins answer, and a module's function that took one's place.
 var standIns = [
     ["ReplayPlay", "Function not available: ReplayPlay"],
     ["ScriptStart", "Function not available: ScriptStart"],
@@ -84,7 +84,7 @@ var standIns = [
     ["ZoomJoinMeeting", "Zoom Plugin for Kavren is not installed"],
     ["NDISelectSourceByName", "NDISelectSourceByName needs an NDI input (Input parameter or the Preview input)"],
     ["SendKeys", ""],
-    ["VideoDelayStartRecording", ""],
+    ["VideoDelayStartRecording", "Video Delay input not found"],
     ["SwapLayerAnimated", "Function not found: SwapLayerAnimated"],
 ];
 standIns.forEach(function (s) { expectEqual(kvn.exec(s[0]), s[1], s[0]); });

@@ -1,0 +1,79 @@
+#include "net_peer.h"
+
+#include <QHostAddress>
+#include <QTcpSocket>
+#include <QUrlQuery>
+#include <QUrl>
+
+#include <algorithm>
+#include <memory>
+
+namespace kvn::test {
+
+NetPeer::NetPeer()
+{
+    server_.listen(QHostAddress::LocalHost, 0);
+    connect(&server_, &QTcpServer::newConnection, this, [this] {
+        while (QTcpSocket* socket = server_.nextPendingConnection()) {
+            socket->setParent(this);
+            auto buffer = std::make_shared<QByteArray>();
+            connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer] {
+                buffer->append(socket->readAll());
+                const qsizetype end = buffer->indexOf("\r\n\r\n");
+                if (end < 0 || socket->property("served").toBool())
+                    return;
+                const QByteArray head = buffer->left(end);
+                qsizetype length = 0;
+                for (const QByteArray& line : head.split('\n'))
+                    if (line.toLower().startsWith("content-length:"))
+                        length = line.mid(15).trimmed().toLongLong();
+                if (buffer->size() - end - 4 < length)
+                    return;  // the body is still coming
+                largestUpload_ = std::max<qint64>(largestUpload_, length);
+                socket->setProperty("served", true);
+                socket->setProperty("path", QString::fromLatin1(head.split(' ').value(1)));
+                serve(socket);
+            });
+        }
+    });
+}
+
+QString NetPeer::address() const { return QStringLiteral("http://127.0.0.1:%1").arg(server_.serverPort()); }
+
+void NetPeer::refuse(const QString& prefix, int status, int after) { refusals_[prefix] = {status, after}; }
+
+int NetPeer::seen(const QString& prefix) const
+{
+    return int(std::count_if(paths_.begin(), paths_.end(), [&](const QString& p) { return p.startsWith(prefix); }));
+}
+
+void NetPeer::serve(QTcpSocket* socket)
+{
+    const QString path = socket->property("path").toString();
+    paths_ << path;
+    if (!hung_.isEmpty() && path.startsWith(hung_))
+        return;
+    auto reply = [socket](int status, const QByteArray& body) {
+        socket->write("HTTP/1.1 " + QByteArray::number(status) + " X\r\nConnection: close\r\nContent-Length: " +
+                      QByteArray::number(body.size()) + "\r\n\r\n" + body);
+        socket->disconnectFromHost();
+    };
+    for (auto& [prefix, refusal] : refusals_) {
+        if (!path.startsWith(prefix))
+            continue;
+        if (refusal.answered >= refusal.after) {
+            reply(refusal.status, "refused");
+            return;
+        }
+        ++refusal.answered;
+    }
+    if (path.startsWith(QLatin1String("/internet/api/v0/get-probes")))
+        reply(200, probes_);
+    else if (path.startsWith(QLatin1String("/__down"))) {
+        const qint64 bytes = QUrlQuery(QUrl(path).query()).queryItemValue(QStringLiteral("bytes")).toLongLong();
+        reply(200, QByteArray(std::min(bytes, downloadCap_), '0'));
+    } else
+        reply(200, QByteArray());
+}
+
+}  // namespace kvn::test
