@@ -5,6 +5,7 @@
 #include "engine/frame_pacer.h"
 #include "engine/input_list.h"
 #include "model/api_error.h"
+#include "model/input_kinds.h"
 #include "model/input_state.h"
 #include "model/production_state.h"
 #include "model/store.h"
@@ -208,7 +209,7 @@ private:
     {
         std::string key;
         for (const InputState& input : engine_.store().state.inputs)
-            if (input.type == "List" && input.source.params && input.source.params->get().is_object() &&
+            if (inputKind(input.type).role == InputRole::PlayList && input.source.params && input.source.params->get().is_object() &&
                 input.source.params->get().value("videoDelayClips", false))
                 key = input.key;
         if (key.empty()) {
@@ -259,7 +260,7 @@ int clipFrames(double durationMs, double fps)
 void saveVideoDelayClip(Engine& engine, const InputState& given, double durationMs)
 {
     const InputState* input = engine.store().inputByKey(given.key);
-    if (!input || input->type != "VideoDelay")
+    if (!input || !picturedBy(input->type, PictureOrigin::VideoDelay))
         throw ApiError("Not a Video Delay input");
     const std::string key = input->key;
     std::erase_if(savers(), [](const auto& entry) { return entry.second->finished(); });
