@@ -112,6 +112,8 @@ public:
     Q_INVOKABLE QString inputMenu(const QString& key, const QString& path);
     Q_INVOKABLE void closeWindows();
     Q_INVOKABLE QString resizeMain(int w, int h);
+    // The window `title` resized to w x h: its size after the layout, "WxH".
+    Q_INVOKABLE QString resizeWindow(const QString& title, int w, int h);
     Q_INVOKABLE void minimizeMain(bool on);
     Q_INVOKABLE void textsLater(const QString& title, int ms);
 

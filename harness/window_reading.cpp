@@ -416,6 +416,16 @@ QString TestApi::resizeMain(int w, int h)
     return {};
 }
 
+QString TestApi::resizeWindow(const QString& title, int w, int h)
+{
+    QWidget* window = findWindow(title);
+    if (!window)
+        return {};
+    window->resize(w, h);
+    QApplication::processEvents();
+    return QStringLiteral("%1x%2").arg(window->width()).arg(window->height());
+}
+
 void TestApi::minimizeMain(bool on)
 {
     for (QWidget* window : QApplication::topLevelWidgets()) {

@@ -218,6 +218,13 @@ void DesignCanvas::paintMarks(QPainter& p, const Json& layer) const
     p.restore();
 }
 
+void DesignCanvas::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (onResize)
+        onResize();
+}
+
 void DesignCanvas::mousePressEvent(QMouseEvent* event)
 {
     setFocus(Qt::MouseFocusReason);

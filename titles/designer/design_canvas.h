@@ -43,6 +43,8 @@ public:
     std::function<void(int, const Json&)> onChange;
     std::function<void(int, int, bool)> onCursor;
     std::function<void()> onRelease;
+    // The scale follows the widget's size: the zoom shown beside it too.
+    std::function<void()> onResize;
     int dragMode = 0;  // 0 none, 1 move, 2 resize
 
 protected:
@@ -50,6 +52,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:

@@ -157,6 +157,10 @@ void TitleDesigner::build()
         if (stepOpen)
             settleTimer.start();
     };
+    canvas->onResize = [this] {
+        if (zoomLabel)
+            updateStatus();
+    };
     work->addWidget(canvas, 1);
     work->addWidget(buildSidePanel(), 0);
     bodyLayout->addLayout(work, 1);
