@@ -63,11 +63,16 @@ struct WorkerList {
     }
 };
 
-// What a job's progress reports share: the GUI reads the latest value once
-// per queued call, and a call is queued only when none is waiting.
+// A job may report millions of times a second: the GUI reads the latest
+// value once per queued call, and a call is queued only when none is
+// waiting and 16 ms have passed since the last one (a frame of the GUI).
+constexpr std::chrono::milliseconds kProgressInterval{16};
+
 struct ProgressMail {
     std::atomic<double> latest{0};
     std::atomic<bool> pending{false};
+    bool unsent = false;                             // worker thread only
+    std::chrono::steady_clock::time_point lastPost;  // worker thread only
 };
 
 }  // namespace
@@ -98,18 +103,26 @@ void JobRunner::run(Job job, Progress progress, Done done)
     auto worker = [self, job = std::move(job), progress = std::move(progress), done, flag = cancel_] {
         WorkerList& workers = WorkerList::instance();
         auto mail = std::make_shared<ProgressMail>();
-        const std::function<void(double)> reporter = [self, progress, mail, &workers](double v) {
-            mail->latest.store(v);
-            if (mail->pending.exchange(true))
-                return;
+        const auto send = [self, progress, mail, &workers] {
+            mail->unsent = false;
+            mail->lastPost = std::chrono::steady_clock::now();
             workers.post([self, progress, mail] {
                 mail->pending.store(false);
                 if (self && progress)
                     progress(mail->latest.load());
             });
         };
+        const std::function<void(double)> reporter = [mail, send](double v) {
+            mail->latest.store(v);
+            mail->unsent = true;
+            if (std::chrono::steady_clock::now() - mail->lastPost < kProgressInterval || mail->pending.exchange(true))
+                return;
+            send();
+        };
         QString error;
         const bool ok = job(*flag, reporter, &error);
+        if (mail->unsent && !mail->pending.exchange(true))
+            send();  // the last value before the end
         workers.post([self, done, ok, error] {
             if (!self)
                 return;

@@ -24,7 +24,8 @@ public:
     ~JobRunner() override;
 
     // Starts `job` (callers start one only while not running). Progress
-    // reports are merged: the GUI gets the latest value, never a backlog.
+    // reports are merged: the GUI gets the latest value at most every 16 ms,
+    // never a backlog, and every report made before the end arrives before done.
     // When no thread can start, done(false, "Unable to start the job") is
     // queued and running ends with it.
     void run(Job job, Progress progress, Done done);
