@@ -5,8 +5,14 @@
 #include "ui/tools/job_runner.h"
 #include "ui/tools/media_jobs.h"
 #include "ui/tools/media_tool_paths.h"
+#include "ui/tools/tool_windows.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -18,6 +24,7 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace kvn {
 
@@ -250,6 +257,66 @@ TEST_F(MediaJobs, OneFileBehindTwoNamesIsOneFile)
     EXPECT_TRUE(sameMediaFile(path("rec/new.mov"), path("linked/new.mov"))) << "neither exists yet";
     EXPECT_EQ(proResOutputPath(path("linked/a.mov"), path("rec")), path("rec") + "/a - ProRes.mov");
     EXPECT_EQ(proResOutputPath(path("rec/a.mov"), path("seq")), path("seq") + "/a.mov");
+}
+
+TEST_F(MediaJobs, AnOutputFolderThatCannotBeWrittenFailsBeforeAnyWork)
+{
+    QDir().mkpath(path("locked"));
+    QFile::setPermissions(path("locked"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    QStringList dests{path("no/such/folder/out.mp4")};
+    if (geteuid() != 0)  // permissions do not hold back root
+        dests << path("locked/out.mp4");
+    for (const QString& dest : dests) {
+        QString error;
+        EXPECT_FALSE(remuxMedia(path("cam1.mp4"), dest, false, kNoCancel, {}, &error));
+        EXPECT_TRUE(error.startsWith("Unable to write " + dest + ": ")) << error.toStdString();
+        EXPECT_FALSE(convertToProRes(path("cam1.mp4"), dest, 2, kNoCancel, {}, &error));
+        EXPECT_EQ(error, "Unable to write " + dest);
+    }
+    QFile::setPermissions(path("locked"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+QWidget* videoToolsShown()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->windowTitle() == "Kavren Video Tools")
+            return w;
+    return nullptr;
+}
+
+TEST(VideoToolsWindow, OneWindowWhoseTaskRewritesTheOutputAndTheHint)
+{
+    openVideoTools();
+    QWidget* window = videoToolsShown();
+    ASSERT_NE(window, nullptr);
+    openVideoTools();
+    int shown = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        shown += w->isVisible() && w->windowTitle() == "Kavren Video Tools";
+    EXPECT_EQ(shown, 1);
+
+    auto* task = window->findChild<QComboBox*>();
+    auto* source = window->findChild<QLineEdit*>("source");
+    auto* output = window->findChild<QLineEdit*>("output");
+    ASSERT_TRUE(task && source && output);
+    QLabel* hint = nullptr;
+    for (QLabel* label : window->findChildren<QLabel*>())
+        if (label->text().startsWith("Images are numbered: "))
+            hint = label;
+    ASSERT_NE(hint, nullptr);
+    task->setCurrentIndex(1);
+    EXPECT_TRUE(hint->isVisible());
+    EXPECT_EQ(hint->text(), "Images are numbered: name_00001.png, …");
+    source->setText("/rec/cam1.avi");
+    task->setCurrentIndex(2);
+    EXPECT_EQ(output->text(), "/rec/cam1 - Repaired.avi");
+    EXPECT_FALSE(hint->isVisible());
+    task->setCurrentIndex(1);
+    EXPECT_EQ(output->text(), "/rec/cam1.png");
+    output->setText("/rec/take.png");
+    EXPECT_EQ(hint->text(), "Images are numbered: take_00001.png, …");
+    window->close();
+    QTRY_VERIFY_WITH_TIMEOUT(videoToolsWindow() == nullptr, 3000);
 }
 
 TEST(VideoToolsPaths, EachTaskProposesItsName)
