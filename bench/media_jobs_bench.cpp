@@ -5,6 +5,7 @@
 // a job flooding them reach the GUI thread per second (the runner merges
 // them). Files are made with ffmpeg into $KVN_BENCH_MEDIA (default
 // /tmp/kvn-bench-media); the machine may be shared, so repeat the run.
+#include "bench/core_bench_main.h"
 #include "ui/tools/job_runner.h"
 #include "ui/tools/media_jobs.h"
 
@@ -133,11 +134,4 @@ BENCHMARK(BM_ProgressDelivery)->Unit(benchmark::kMillisecond)->Iterations(3)->Us
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return kvn::bench::runCoreBenchmarks(argc, argv); }
