@@ -39,7 +39,9 @@ waitFor(function () { return windowOpen(M); }, 3000, "the Media Converter");
 answerDialog("Add Files", quoted([work + "/conv/cam1.mp4", work + "/conv/cam2.mp4"]));
 expectTrue(kvn.click(M, "Add Files"), "Add Files");
 waitFor(function () { return kvn.tableRows(M).split("\n").length === 2; }, 5000, "two queued rows");
-expectTrue(kvn.tableRows(M).indexOf("h264, 320x180, 25.00 fps, aac 48000 Hz") >= 0, "the probe's text: " + kvn.tableRows(M));
+waitFor(function () { return kvn.tableRows(M).split("h264, 320x180, 25.00 fps, aac 48000 Hz").length === 3; }, 10000,
+        "the probes' texts: " + kvn.tableRows(M));
+expectTrue(kvn.tableRows(M).indexOf("00:00:10") >= 0, "the durations: " + kvn.tableRows(M));
 expectTrue(kvn.pickCombo(M, 0, 2), "the HQ quality");
 expectTrue(kvn.click(M, "Begin Conversion"), "Begin Conversion");
 waitFor(function () { return barText(0) === "Done" && barText(1) === "Done"; }, 60000, "both rows Done");

@@ -160,6 +160,8 @@ int runningMediaJobs()
 
 namespace kvn {
 
+void postFromJob(std::function<void()> call) { WorkerList::instance().post(std::move(call)); }
+
 bool cancelMediaJobs(int waitMs)
 {
     return WorkerList::instance().cancelAll(std::chrono::milliseconds(waitMs), false);

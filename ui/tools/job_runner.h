@@ -38,6 +38,10 @@ private:
     bool running_ = false;
 };
 
+// For a job that has more than progress to tell: queues `call` on the GUI
+// thread unless the application is quitting. Any thread.
+void postFromJob(std::function<void()> call);
+
 // Workers not yet ended, in the whole process.
 int runningMediaJobs();
 // Sets every worker's cancel flag and waits up to `waitMs` for all to end;

@@ -22,6 +22,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <memory>
 #include <vector>
 
 namespace kvn {
@@ -49,6 +50,7 @@ struct MediaConverterForm {
     QLabel* folderLabel = nullptr;
     QComboBox* quality = nullptr;
     QPushButton* begin = nullptr;
+    std::weak_ptr<MediaConverterForm> self;
     std::vector<Item> queue;
     QString outputFolder;
     bool stopRequest = false;
@@ -110,13 +112,48 @@ struct MediaConverterForm {
             window, QStringLiteral("Add Files"), QString(),
             QStringLiteral("Kavren AVI (*.avi);;Video Files (*.mp4 *.mov *.avi *.mkv *.mxf *.ts *.webm *.m4v *.mpg "
                            "*.wmv);;All Files (*)"));
+        QStringList added;
         for (const QString& path : paths) {
             if (std::any_of(queue.begin(), queue.end(), [&path](const Item& item) { return item.path == path; }))
                 continue;
-            const MediaInfo probe = probeMedia(path);
-            queue.push_back({path, probe.durationMs, probe.info.isEmpty() ? QStringLiteral("Unknown format") : probe.info,
-                             QStringLiteral("Queued"), QString(), 0});
+            queue.push_back({path, 0, QStringLiteral("Reading…"), QStringLiteral("Queued"), QString(), 0});
+            added << path;
         }
+        if (!added.isEmpty())
+            probeLater(added);
+        refresh();
+    }
+
+    // The probes read files, so they run on a worker of their own; each
+    // answer fills its row while the window and the row still exist.
+    void probeLater(const QStringList& paths)
+    {
+        auto* prober = new JobRunner;
+        prober->setParent(window);
+        const std::weak_ptr<MediaConverterForm> weak = self;
+        prober->run(
+            [paths, weak](const std::atomic<bool>& cancel, const JobProgress&, QString*) {
+                for (const QString& path : paths) {
+                    if (cancel.load())
+                        return false;
+                    const MediaInfo probe = probeMedia(path);
+                    postFromJob([weak, path, probe] {
+                        if (auto form = weak.lock())
+                            form->probed(path, probe);
+                    });
+                }
+                return true;
+            },
+            {}, [prober](bool, const QString&) { prober->deleteLater(); });
+    }
+
+    void probed(const QString& path, const MediaInfo& probe)
+    {
+        for (Item& item : queue)
+            if (item.path == path) {
+                item.durationMs = probe.durationMs;
+                item.info = probe.info.isEmpty() ? QStringLiteral("Unknown format") : probe.info;
+            }
         refresh();
     }
 
@@ -218,6 +255,7 @@ Window* buildMediaConverter()
     window->hideFooter();
     auto form = std::make_shared<MediaConverterForm>();
     MediaConverterForm& f = *form;
+    f.self = form;
     f.window = window;
     f.runner = new JobRunner;
     f.runner->setParent(window);

@@ -134,8 +134,8 @@ struct VideoToolsForm {
                         QStringLiteral("Kavren"));
             return;
         }
-        const QString info = probeMedia(src).info;
-        status->setText(QStringLiteral("Converting%1…").arg(info.isEmpty() ? QString() : QStringLiteral(" (") + info + QLatin1Char(')')));
+        // The description comes from the worker: a probe reads the file.
+        status->setText(QStringLiteral("Converting…"));
         bar->setValue(0);
         bar->show();
         showFolder->hide();
@@ -143,8 +143,16 @@ struct VideoToolsForm {
         const VideoTask which = currentTask();
         const QString target = which == VideoTask::Sequence ? pattern : out;
         recordJobProgress(0, true);
+        const QPointer<QLabel> statusLabel(status);
         runner->run(
-            [src, target, which](const std::atomic<bool>& cancel, const JobProgress& progress, QString* error) {
+            [src, target, which, statusLabel](const std::atomic<bool>& cancel, const JobProgress& progress,
+                                              QString* error) {
+                const QString info = probeMedia(src).info;
+                if (!info.isEmpty())
+                    postFromJob([statusLabel, info] {
+                        if (statusLabel && statusLabel->text() == QLatin1String("Converting…"))
+                            statusLabel->setText(QStringLiteral("Converting (%1)…").arg(info));
+                    });
                 const JobProgress probed = [&progress](double v) {
                     recordJobProgress(v, false);
                     progress(v);
