@@ -97,6 +97,7 @@ struct ProResJob {
                 av_opt_set(enc->priv_data, "vendor", "apl0", 0);
             if (output->oformat->flags & AVFMT_GLOBALHEADER)
                 enc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+            enc->thread_count = 0;  // as many as the library likes, as for the decoders
             if (avcodec_open2(enc, codec, nullptr) >= 0) {
                 videoEnc = enc;
                 return true;
