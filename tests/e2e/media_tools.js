@@ -45,7 +45,14 @@ expectTrue(kvn.tableRows(M).indexOf("00:00:10") >= 0, "the durations: " + kvn.ta
 expectTrue(kvn.pickCombo(M, 0, 2), "the HQ quality");
 expectTrue(kvn.click(M, "Begin Conversion"), "Begin Conversion");
 waitFor(function () { return barText(0) === "Done" && barText(1) === "Done"; }, 60000, "both rows Done");
-expectTrue(kvn.clickButton(M, "Begin Conversion") || true, "idle again");
+// The same file again keeps one row; Begin with every row Done starts nothing.
+answerDialog("Add Files", quoted([work + "/conv/cam1.mp4"]));
+expectTrue(kvn.click(M, "Add Files"), "Add Files again");
+waitFor(function () { return !windowOpen("Add Files"); }, 8000, "the dialog answered");
+expectEqual(kvn.tableRows(M).split("\n").length, 2, "rows after adding a queued path again");
+expectTrue(kvn.click(M, "Begin Conversion"), "Begin with all Done");
+expectTrue(kvn.click(M, "Begin Conversion"), "still idle: the button still begins");
+expectEqual(barText(0) + "," + barText(1), "Done,Done", "the rows after Begin with all Done");
 kvn.closeWindows();
 waitFor(function () { return !windowOpen(M); }, 3000, "the Media Converter closes");
 
