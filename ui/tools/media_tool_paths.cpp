@@ -1,3 +1,4 @@
+// The names the media tool windows propose, and the progress probe.
 #include "ui/tools/media_tool_paths.h"
 
 #include "ui/tools/media_jobs.h"
@@ -12,10 +13,8 @@ namespace kvn {
 
 namespace {
 
-struct TaskNames {
-    const char* suffix;
-};
-const TaskNames kTaskNames[] = {{" - Indexed"}, {""}, {" - Repaired"}};
+// The output suffix of each task, in VideoTask order.
+const char* const kTaskSuffixes[] = {" - Indexed", "", " - Repaired"};
 
 QString folderAndBase(const QString& path)
 {
@@ -50,7 +49,7 @@ QString videoToolsOutputPath(const QString& source, VideoTask task)
         ext = QStringLiteral("avi");
         break;
     }
-    return folderAndBase(source) + QString::fromUtf8(kTaskNames[int(task)].suffix) + QLatin1Char('.') + ext;
+    return folderAndBase(source) + QString::fromUtf8(kTaskSuffixes[int(task)]) + QLatin1Char('.') + ext;
 }
 
 QString picturePattern(const QString& output) { return folderAndBase(output) + QStringLiteral("_%05d.png"); }

@@ -78,9 +78,7 @@ struct VideoToolsForm {
         convert->setText(idle ? QStringLiteral("Convert") : QStringLiteral("Cancel"));
         convert->setStyleSheet(idle ? QStringLiteral("QPushButton{background:#0B7A0B;color:#fff;border:1px solid #1D9A1D;}")
                                     : QString());
-        for (QWidget* w : {static_cast<QWidget*>(task), static_cast<QWidget*>(source),
-                           static_cast<QWidget*>(sourceBrowse), static_cast<QWidget*>(output),
-                           static_cast<QWidget*>(outputBrowse)})
+        for (QWidget* w : std::initializer_list<QWidget*>{task, source, sourceBrowse, output, outputBrowse})
             w->setEnabled(idle);
     }
 
