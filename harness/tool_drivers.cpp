@@ -39,18 +39,27 @@ namespace {
 const char* const kCapturedSchemes[] = {"https", "http", "file"};
 
 // The addresses one script object caught, and whether the script object
-// is the desktop's handler of the captured schemes.
+// is the desktop's handler of the captured schemes. Found by its name: the
+// class has no meta-object of its own, so findChild<UrlCapture*> would take
+// any child (a timer) for it.
 class UrlCapture : public QObject {
 public:
-    using QObject::QObject;
+    explicit UrlCapture(QObject* parent) : QObject(parent) { setObjectName(kName); }
 
+    static constexpr const char* kName = "kvnUrlCapture";
     QStringList urls;
     bool handling = false;
 };
 
+UrlCapture* findUrlCapture(TestApi* api)
+{
+    return static_cast<UrlCapture*>(
+        api->findChild<QObject*>(QLatin1String(UrlCapture::kName), Qt::FindDirectChildrenOnly));
+}
+
 UrlCapture* urlCapture(TestApi* api)
 {
-    if (auto* capture = api->findChild<UrlCapture*>(QString(), Qt::FindDirectChildrenOnly))
+    if (UrlCapture* capture = findUrlCapture(api))
         return capture;
     return new UrlCapture(api);
 }
@@ -222,7 +231,7 @@ void TestApi::captureUrls()
 
 void TestApi::releaseUrlCapture()
 {
-    auto* capture = findChild<UrlCapture*>(QString(), Qt::FindDirectChildrenOnly);
+    UrlCapture* capture = findUrlCapture(this);
     if (!capture || !capture->handling)
         return;
     for (const char* scheme : kCapturedSchemes)

@@ -18,6 +18,9 @@ void openStatistics(Engine& engine, const QString& tab);
 void openOverlaySettings(Engine& engine, int index);
 void openTriggersManager(Engine& engine);
 void openShortcutsPanel(Engine& engine);
+// Media file jobs: a ProRes queue, and one-file index / sequence / repair.
+void openMediaConverter();
+void openVideoTools();
 
 // The open windows, or null: the main window's toggles read them.
 QWidget* statisticsWindow();
@@ -25,5 +28,7 @@ QWidget* overlaySettingsWindow();
 QWidget* shortcutsPanelWindow();
 QWidget* diagnosticsWindow();
 QWidget* triggersManagerWindow();
+QWidget* mediaConverterWindow();
+QWidget* videoToolsWindow();
 
 }  // namespace kvn

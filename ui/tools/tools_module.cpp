@@ -3,6 +3,8 @@
 #include "app/module_context.h"
 #include "app/module_registry.h"
 #include "app/window_getters.h"
+#include "app/test_hooks.h"
+#include "ui/tools/media_tool_paths.h"
 #include "ui/tools/overlay_settings.h"
 #include "ui/tools/tool_windows.h"
 
@@ -12,7 +14,7 @@ namespace kvn {
 
 namespace {
 
-enum class ToolWindow { Triggers, Statistics, Shortcuts, Diagnostics, Overlay };
+enum class ToolWindow { Triggers, Statistics, Shortcuts, Diagnostics, Overlay, VideoTools, MediaConverter };
 
 struct ToolDialog {
     const char* id;
@@ -32,6 +34,9 @@ const ToolDialog kToolDialogs[] = {
     {"statistics:Fill + Key", ToolWindow::Statistics, "Fill + Key"},
     {"statistics:OMT", ToolWindow::Statistics, "NDI / OMT"},
     {"shortcutsPanel", ToolWindow::Shortcuts, ""},
+    // Media file jobs.
+    {"videoTools", ToolWindow::VideoTools, ""},
+    {"mediaConverter", ToolWindow::MediaConverter, ""},
     {"diagnostics", ToolWindow::Diagnostics, ""},
     {"overlay", ToolWindow::Overlay, ""},
     {"overlaySettings", ToolWindow::Overlay, ""},
@@ -54,6 +59,12 @@ void openToolWindow(Engine& engine, ToolWindow window, const QString& argument)
         break;
     case ToolWindow::Overlay:
         openOverlaySettings(engine, -1);
+        break;
+    case ToolWindow::VideoTools:
+        openVideoTools();
+        break;
+    case ToolWindow::MediaConverter:
+        openMediaConverter();
         break;
     }
 }
@@ -78,6 +89,8 @@ void kvn_module_init_tools(const ModuleContext& context)
     }
     for (int n = 0; n < kOverlayEntries; ++n)
         context.dialogs.add({"overlay:" + std::to_string(n), [engine, n] { openOverlaySettings(*engine, n); }});
+    // The progress values the last Video Tools job reported, for the e2e runs.
+    context.testHooks.add({"tools.jobProgress", [](const std::string&) { return jobProgressJson().toStdString(); }});
 }
 
 }  // namespace kvn
