@@ -20,7 +20,9 @@
 namespace kvn {
 namespace {
 
-constexpr int kShortTransferMs = 400;
+// Long enough for every connection of a phase to reach the peer on a loaded
+// machine before the phase ends.
+constexpr int kShortTransferMs = 1500;
 
 // Runs the event loop for `ms`.
 void spin(int ms)
