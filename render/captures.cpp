@@ -49,6 +49,8 @@ void Compositor::Impl::runFrameHooks()
     std::lock_guard lock(hookMutex);
     for (const FrameHook& hook : hooks)
         hook(renderer.frame().number(), renderer.frame().settings().frameRate);
+    for (const FrameHook& hook : lateHooks)
+        hook(renderer.frame().number(), renderer.frame().settings().frameRate);
 }
 
 bool Compositor::pollCapture(const std::string& name, const ViewKind& view, int width, int height,

@@ -76,6 +76,9 @@ struct Compositor::Impl {
     // Hooks, then captures: the lock order inside a frame hook.
     std::mutex hookMutex;
     std::vector<FrameHook> hooks;
+    // Run after every hook above: the monitors' drawing must not delay the
+    // outputs' capture of the frame (their pictures are stamped as taken).
+    std::vector<FrameHook> lateHooks;
     CaptureSet captures;
 };
 
