@@ -291,7 +291,8 @@ QString TestApi::captureNowStats(int frames, int w, int h)
     std::sort(durations.begin(), durations.end());
     const double median = durations.empty() ? 0.0 : durations[durations.size() / 2];
     const double largest = durations.empty() ? 0.0 : durations.back();
-    return QStringLiteral("%1,%2,%3,%4").arg(ok).arg(failed).arg(fixed(median, 1), fixed(largest, 1));
+    // Three decimals: a read-back of a frame already captured takes microseconds.
+    return QStringLiteral("%1,%2,%3,%4").arg(ok).arg(failed).arg(fixed(median, 3), fixed(largest, 3));
 }
 
 QString TestApi::renderLog(double seconds)
