@@ -371,21 +371,7 @@ TEST(LayersFile, AFileThatIsNotALayersFileGivesAnErrorAndNoSlots)
     }
 }
 
-class PositionPages : public InputSettingsFixture {
-protected:
-    std::string add(const std::string& title)
-    {
-        return engine().inputList().addInput("Colour", InputSource{}, title).key;
-    }
-    InputState& in(const std::string& key) { return *store().inputByKey(key); }
-    static SliderBox* slider(QWidget* root, const QString& caption)
-    {
-        for (SliderBox* box : root->findChildren<SliderBox*>())
-            if (box->caption->text() == caption)
-                return box;
-        return nullptr;
-    }
-};
+using PositionPages = ColourInputPages;
 
 TEST_F(PositionPages, AChooserKeepsItsItemWhileItsListIsOpen)
 {
