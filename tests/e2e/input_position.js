@@ -7,41 +7,6 @@
 // pixels (ffmpeg on saveOutput PNGs), the main and settings windows' PNGs,
 // jq on the clipboard text and the layers file, and the warnings' texts
 // (input_position.check.sh).
-function expectEqual(actual, expected, what) {
-    if (actual !== expected)
-        throw new Error(what + ": expected " + JSON.stringify(expected) + ", got " + JSON.stringify(actual));
-}
-function expectTrue(value, what) {
-    if (!value)
-        throw new Error(what);
-}
-function show() {
-    return JSON.parse(kvn.state());
-}
-function input(key) {
-    var found = show().inputs.filter(function (i) { return i.key === key; });
-    return found.length ? found[0] : null;
-}
-function waitFor(condition, what, ms) {
-    for (var waited = 0; waited < (ms || 5000); waited += 50) {
-        if (condition())
-            return;
-        kvn.sleep(50);
-    }
-    throw new Error("timed out: " + what);
-}
-function rects(text) {
-    return text.split(";").filter(function (t) { return t.length; }).map(function (t) {
-        var r = t.split(" ")[0].split(",").map(Number);
-        return {x: r[0], y: r[1], w: r[2], h: r[3]};
-    });
-}
-function rectOf(title, name) {
-    var found = rects(kvn.widgetRect(title, name));
-    expectEqual(found.length, 1, "the rectangle of " + name);
-    return found[0];
-}
-
 var OW = 320, OH = 180;
 kvn.updateSettings(JSON.stringify({display: {outputSize: OW + "x" + OH}}));
 while (show().inputs.length > 0)
