@@ -386,5 +386,20 @@ TEST(Figures, ClockSeparatorsComeFromSpecks)
     EXPECT_EQ(readFigures(point, true).text, "8.5");
 }
 
+TEST(Figures, LearnedShapesAreKeptEightPerDigit)
+{
+    const TextPrep prep = prepareText(drawn(QStringLiteral("123"), QStringLiteral("DejaVu Sans")), regionOf("Number"));
+    ASSERT_EQ(prep.glyphs.size(), 3u);
+    figs::Library& library = figs::Library::instance();
+    for (int i = 0; i < 10; ++i)
+        learnFigures(prep, "123");
+    learnFigures(prep, "12");  // two digits: nothing learned
+    std::lock_guard lock(library.mutex);
+    EXPECT_EQ(library.learned['1'].size(), 8u);
+    EXPECT_EQ(library.learned['3'].size(), 8u);
+    EXPECT_EQ(shapeDistance(library.learned['2'].back(), prep.glyphs[1].descriptor), 0.0);
+    library.learned.clear();
+}
+
 }  // namespace
 }  // namespace kvn::ocr
