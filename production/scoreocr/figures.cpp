@@ -129,11 +129,11 @@ FigureMatch matchFigure(const GlyphDescriptor& descriptor, bool strict)
 FigureRead readFigures(const TextPrep& prep, bool strict)
 {
     const double bh = std::max(1, prep.bandBottom - prep.bandTop + 1);
-    std::vector<QPoint> specks = prep.marks;
+    std::vector<QPoint> flecks = prep.marks;
     std::vector<const GlyphShape*> figures;
     for (const GlyphShape& g : prep.glyphs) {
         if (g.y1 - g.y0 + 1 < 0.35 * bh && g.x1 - g.x0 + 1 < 0.35 * bh)
-            specks.emplace_back((g.x0 + g.x1) / 2, (g.y0 + g.y1) / 2);
+            flecks.emplace_back((g.x0 + g.x1) / 2, (g.y0 + g.y1) / 2);
         else
             figures.push_back(&g);
     }
@@ -146,7 +146,7 @@ FigureRead readFigures(const TextPrep& prep, bool strict)
         if (i > 0) {
             bool high = false;
             int low = 0;
-            for (const QPoint& s : specks)
+            for (const QPoint& s : flecks)
                 if (s.x() > figures[i - 1]->x1 && s.x() < g.x0) {
                     if (s.y() <= prep.bandTop + 0.7 * bh)
                         high = true;

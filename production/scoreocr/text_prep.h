@@ -1,7 +1,7 @@
 #pragma once
 // The cleaning of Number and Text regions before they are read: the grey
 // plane of the region, its characters found as connected shapes (borders,
-// solid blocks and far specks set apart), and a high-contrast padded picture
+// solid blocks and far flecks set apart), and a high-contrast padded picture
 // of the characters, dark on light, for the recogniser. Also the shape
 // descriptors the printed-figure matcher compares. Any thread.
 #include "production/scoreocr/digit_reader.h"
@@ -46,7 +46,7 @@ struct TextPrep {
     bool lightText = false;
     int glyphCount = 0;
     std::vector<GlyphShape> glyphs;  // left to right
-    std::vector<QPoint> marks;       // centres of small specks
+    std::vector<QPoint> marks;       // centres of small flecks
     int bandTop = 0;
     int bandBottom = 0;
 };

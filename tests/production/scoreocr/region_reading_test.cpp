@@ -375,7 +375,7 @@ TEST(Figures, TemplatesComeFromFamiliesThatResolve)
     EXPECT_EQ(matchFigure(same, true).ch, library.templates.front().ch);
 }
 
-TEST(Figures, ClockSeparatorsComeFromSpecks)
+TEST(Figures, ClockSeparatorsComeFromFlecks)
 {
     const QImage clock = drawn(QStringLiteral("12:34"), QStringLiteral("Roboto"), 64, true, 400);
     const TextPrep prep = prepareText(clock, regionOf("Number"));
