@@ -3,7 +3,7 @@
 // 1 s; a .pptx goes through the stand-in soffice on PATH; a corrupt PDF
 // shows the error card and sets the input's error; the clicker item leaves
 // one pair of shortcuts; a deck whose converter never ends is left running
-// for the quit (presentation.check.sh: no converter outlives the program,
+// for the quit after its input was deleted (presentation.check.sh: no converter outlives the program,
 // and a second run on the same data folder takes the .pptx from the cache).
 // env: PATH=bin:/usr/bin:/bin
 // The shared prelude's helpers, until it is on this branch.
@@ -86,7 +86,12 @@ expectEqual(pairs.map(function (s) { return s.key + ">" + s.fn + "@" + s.input; 
 kvn.log("expect-jq data/settings.json [.shortcuts[] | select(.key == \"PageDown\" and .fn == \"NextItem\")] | length == 1");
 kvn.log("expect-jq data/settings.json [.shortcuts[] | select(.key == \"PageUp\" and .fn == \"PreviousItem\")] | length == 1");
 
-// A conversion that never ends, running when the program quits.
-kvn.addInput("PowerPoint", JSON.stringify({path: deck("slow.pptx")}));
+// A conversion that never ends: its input is deleted while it runs, and
+// the converter is still running when the program quits.
+var slow = kvn.addInput("PowerPoint", JSON.stringify({path: deck("slow.pptx")}));
 waitFor(function () { return kvn.fileExists(work + "/bin/slow.pid"); }, "the slow conversion's converter", 15000);
+kvn.exec("RemoveInput", slow);
+waitFor(function () { return input(slow) === null; }, "the slow deck's input gone", 5000);
+kvn.exec("Cut", pdf);
+showing([0, 255, 0], "the PDF input still showing after the removal");
 "ok";
