@@ -6,27 +6,6 @@
 // for the quit after its input was deleted (presentation.check.sh: no converter outlives the program,
 // and a second run on the same data folder takes the .pptx from the cache).
 // env: PATH=bin:/usr/bin:/bin
-// The shared prelude's helpers, until it is on this branch.
-function expectEqual(actual, expected, what) {
-    if (JSON.stringify(actual) !== JSON.stringify(expected))
-        throw new Error(what + ": expected " + JSON.stringify(expected) + ", got " + JSON.stringify(actual));
-}
-function expectTrue(value, what) {
-    if (!value)
-        throw new Error(what);
-}
-function input(key) {
-    var found = JSON.parse(kvn.state()).inputs.filter(function (i) { return i.key === key; });
-    return found.length ? found[0] : null;
-}
-function waitFor(condition, what, ms) {
-    for (var waited = 0; waited < (ms || 5000); waited += 50) {
-        if (condition())
-            return;
-        kvn.sleep(50);
-    }
-    throw new Error("timed out: " + what);
-}
 var work = kvn.readFile("work-folder.txt");
 function deck(name) { return work + "/decks/" + name; }
 function centre() { return kvn.outputPixels("960,540").split(",").map(Number); }

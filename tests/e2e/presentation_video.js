@@ -3,27 +3,6 @@
 // differ inside the video's rectangle and match outside it
 // (presentation_video.check.sh), and the input's meter moves with the tone.
 // env: PATH=bin:/usr/bin:/bin
-// The shared prelude's helpers, until it is on this branch.
-function expectEqual(actual, expected, what) {
-    if (JSON.stringify(actual) !== JSON.stringify(expected))
-        throw new Error(what + ": expected " + JSON.stringify(expected) + ", got " + JSON.stringify(actual));
-}
-function expectTrue(value, what) {
-    if (!value)
-        throw new Error(what);
-}
-function input(key) {
-    var found = JSON.parse(kvn.state()).inputs.filter(function (i) { return i.key === key; });
-    return found.length ? found[0] : null;
-}
-function waitFor(condition, what, ms) {
-    for (var waited = 0; waited < (ms || 5000); waited += 50) {
-        if (condition())
-            return;
-        kvn.sleep(50);
-    }
-    throw new Error("timed out: " + what);
-}
 var work = kvn.readFile("work-folder.txt");
 function centre() { return kvn.outputPixels("200,100").split(",").map(Number); }
 function meter(key) {
