@@ -1,36 +1,12 @@
 // peers: browser
 // The Scoreboard input: first the scorekeeper page in chromium
 // (tests/browser/scoreboard.js: the hint, the teams, "+3", a team named
-// with markup, the route's methods, /statejson) while this script carries
-// out what it asks; then the functions through the route's state document:
-// defaults of an input without params, scoring, sports, running clocks,
-// tennis and volleyball rules, and a burst of edits whose Last Preset
-// writes scoreboard.peers.sh counts from outside (scoreboard.check.sh judges
-// them and last.kavr with jq).
-// time-limit: 150
-// Until the shared prelude lands on main.
-function expectTrue(value, what) {
-    if (!value)
-        throw new Error(what);
-}
-function expectEqual(actual, expected, what) {
-    var a = JSON.stringify(actual);
-    var e = JSON.stringify(expected);
-    if (a !== e)
-        throw new Error(what + ": " + a + ", expected " + e);
-}
-function waitFor(condition, what, ms) {
-    var until = Date.now() + (ms || 5000);
-    while (!condition()) {
-        if (Date.now() > until)
-            throw new Error("timed out waiting for " + what);
-        kvn.sleep(50);
-    }
-}
-function input(key) {
-    return JSON.parse(kvn.state()).inputs.filter(function (i) { return i.key === key; })[0];
-}
-
+// with markup, the action's method, the production state document) while
+// this script carries out what it asks; then the functions through the
+// route's state document: defaults of an input without params, scoring,
+// sports, running clocks, tennis and volleyball rules, and a burst of edits
+// whose Last Preset writes scoreboard.peers.sh counts from outside
+// (scoreboard.check.sh judges them and last.kavr with jq).
 var peers = JSON.parse(kvn.readFile("peers.json"));
 var port = Number(/:(\d+)\/$/.exec(peers.browser.url)[1]);
 expectTrue(port > 0, "a port for the web server in peers.json");
