@@ -9,10 +9,9 @@ set -u
 kavren=${1:?program}
 work=${2:?work folder}
 here=$(cd "$(dirname "$0")" && pwd)
-rm -rf "$work"
-mkdir -p "$work"
 . "$here/killed_take.sh"
 . "$here/free_port.sh"
+rm -rf "$work"  # kill_take makes it again
 kill_take "$kavren" "$work" "$here/scoreboard_killed/start.js" 2 running || exit 1
 cd "$work" || exit 1
 params=$(jq -c '.state.inputs[] | select(.type == "Scoreboard") | .source.params' data/last.kavr)
