@@ -4,7 +4,6 @@
 #include "audio/audio_tap.h"
 #include "model/replay_source.h"
 #include "model/store.h"
-#include "render/compositor.h"
 #include "replay/audio_recorder.h"
 #include "replay/camera_recorder.h"
 #include "replay/replay_engine_impl.h"
@@ -58,14 +57,14 @@ void ReplayEngine::afterFrame()
 void ReplayEngine::onFrame(std::int64_t frame, double frameRate)
 {
     std::lock_guard lock(d->captureMutex);
-    Compositor* compositor = d->services.compositor;
+    const Services& services = d->services;
     std::set<std::string> names;
     for (const CaptureRequest& request : d->captures)
         names.insert(request.name);
-    if (compositor)
+    if (services.dropCapture)
         for (const std::string& name : d->captureNames)
             if (!names.count(name))
-                compositor->dropCapture(name);
+                services.dropCapture(name);
     d->captureNames.swap(names);
     if (d->captures.empty()) {
         d->clock.reset();
@@ -73,13 +72,14 @@ void ReplayEngine::onFrame(std::int64_t frame, double frameRate)
     }
     const double periodMs = 1000.0 / std::max(frameRate, 1.0);
     const double time = d->clock.stamp(frame, frameRate, d->now());
-    if (!compositor)
+    if (!services.drainCapture)
         return;
     for (const CaptureRequest& request : d->captures) {
         CameraRecorder& recorder = *request.recorder;
         const int width = request.width, height = request.height;
-        compositor->drainCapture(
-            request.name, request.view, width, height, CaptureFormat::Nv12,
+        // The read-back's own buffer moves into the queue: no copy here.
+        services.drainCapture(
+            request.name, request.view, width, height,
             [&](std::vector<std::uint8_t>& pixels, int age) {
                 recorder.pushDroppingOldest(RecordedFrame{
                     .pixels = std::move(pixels), .width = width, .height = height, .time = time - age * periodMs});

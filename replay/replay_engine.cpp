@@ -61,11 +61,18 @@ void ReplayEngine::init(Engine& engine)
 {
     Services services;
     services.store = &engine.store();
-    services.compositor = engine.devices().compositor();
     services.taps = engine.devices().audioEngine();
     services.frameRate = [&engine] { return engine.pacer().frameRate(); };
+    Compositor* compositor = engine.devices().compositor();
+    if (compositor) {
+        services.drainCapture = [compositor](const std::string& name, const ViewKind& view, int width, int height,
+                                             const Services::PixelSink& sink, std::int64_t frame) {
+            return compositor->drainCapture(name, view, width, height, CaptureFormat::Nv12, sink, frame);
+        };
+        services.dropCapture = [compositor](const std::string& name) { compositor->dropCapture(name); };
+    }
     attach(std::move(services));
-    if (Compositor* compositor = d->services.compositor)
+    if (compositor)
         compositor->addFrameHook([this](std::int64_t frame, double rate) { onFrame(frame, rate); });
     connect(&engine, &Engine::frameRendered, this, [this] { afterFrame(); });
     connect(&engine.store(), &Store::changed, this, [this] { syncSession(); });

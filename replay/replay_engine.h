@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class QImage;
 class QString;
@@ -26,11 +27,11 @@ namespace kvn {
 class AudioRecorder;
 class AudioTapHost;
 class CameraRecorder;
-class Compositor;
 class Engine;
 class Store;
 struct InputState;
 struct ReplaySource;
+struct ViewKind;
 
 // The primary Replay input (the first whose title does not end with " - B")
 // and its configuration; null without one.
@@ -48,11 +49,17 @@ public:
     // tests hand their own (a null compositor or audio host is passed over).
     struct Services {
         Store* store = nullptr;
-        Compositor* compositor = nullptr;
         AudioTapHost* taps = nullptr;
         std::function<double()> frameRate;  // frames per second
         std::function<double()> nowMs;      // wall clock, ms since the epoch
         FreeSpace freeSpace;                // QStorageInfo when empty
+        // The render thread's read-backs (NV12); the compositor's
+        // drainCapture and dropCapture when init fills them.
+        using PixelSink = std::function<void(std::vector<std::uint8_t>& pixels, int age)>;
+        std::function<int(const std::string& name, const ViewKind& view, int width, int height,
+                          const PixelSink& sink, std::int64_t frame)>
+            drainCapture;
+        std::function<void(const std::string& name)> dropCapture;
     };
 
     static ReplayEngine& instance();

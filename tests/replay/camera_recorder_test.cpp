@@ -203,6 +203,18 @@ TEST(ReplayCameraRecorder, CodecChoice)
     proRes.encoder = saved;
 }
 
+TEST(ReplayCameraRecorder, AnUnwritableFolderLosesPicturesAndNothingElse)
+{
+    const std::string parent = freshFolder("unwritable");
+    FILE* file = std::fopen((parent + "/plain").c_str(), "wb");
+    std::fclose(file);
+    CameraRecorder camera(parent + "/plain/session", 0, 4, 0);
+    record(camera, 3, kStart, 40);
+    EXPECT_EQ(camera.recordCount(), 0u);
+    VideoIndexRecord record;
+    EXPECT_FALSE(camera.lookup(kStart, record));
+}
+
 TEST(ReplayCameraRecorder, RateControlStep)
 {
     // 1,000,000 bytes every 40 ms against 10 Mbit/s: 200 Mbit/s measured, the scale times 20^0.15.

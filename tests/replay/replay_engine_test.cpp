@@ -4,6 +4,7 @@
 #include "replay/audio_recorder.h"
 #include "replay/camera_recorder.h"
 #include "replay/replay_decoder.h"
+#include "render/view_kind.h"
 #include "replay/replay_engine.h"
 #include "replay_test_support.h"
 
@@ -32,6 +33,16 @@ protected:
             measured = path;
             return free;
         };
+        // A compositor stand-in: every capture has one read-back of the
+        // given age waiting, a grey picture of the asked size.
+        services.drainCapture = [this](const std::string& name, const ViewKind& view, int width, int height,
+                                       const ReplayEngine::Services::PixelSink& sink, std::int64_t) {
+            drained.push_back({name, view, width, height});
+            std::vector<std::uint8_t> pixels(std::size_t(width) * height * 3 / 2, 128);
+            sink(pixels, readBackAge);
+            return 1;
+        };
+        services.dropCapture = [this](const std::string& name) { dropped.push_back(name); };
         replay.attach(std::move(services));
     }
 
@@ -64,6 +75,14 @@ protected:
     double now = kStart;
     std::optional<std::uint64_t> free = std::uint64_t(500) << 30;
     QString measured;
+    struct Drain {
+        std::string name;
+        ViewKind view;
+        int width, height;
+    };
+    std::vector<Drain> drained;
+    std::vector<std::string> dropped;
+    int readBackAge = 0;
 };
 
 TEST_F(ReplayEngineTest, SessionHasACameraRecorderPerSlotTheirSoundMasterAndClips)
@@ -158,6 +177,52 @@ TEST_F(ReplayEngineTest, AfterFrameDiscardsSoundWhileOffAndPumpsItWhileRecording
     EXPECT_EQ(replay.audioRecorder(-1)->framesWritten(), 480);
     EXPECT_EQ(replay.audioRecorder(0)->framesWritten(), 480);
     EXPECT_DOUBLE_EQ(replay.audioRecorder(-1)->firstTime(), now - 10);
+}
+
+TEST_F(ReplayEngineTest, FramesHandTheCamerasReadBacksToTheirRecorders)
+{
+    addReplay([](ReplaySource& r) {
+        r.size = "abc";
+        r.cameras = {std::string("cam-key"), std::nullopt, std::string("Output")};
+    });
+    replay.afterFrame();
+    replay.onFrame(1, 50);
+    EXPECT_TRUE(drained.empty()) << "nothing is captured while not recording";
+
+    replay.setRecording(true);
+    replay.afterFrame();
+    readBackAge = 2;
+    replay.onFrame(10, 50);
+    ASSERT_EQ(drained.size(), 2u);
+    EXPECT_EQ(drained[0].name, "replay:0");
+    EXPECT_EQ(drained[0].view, ViewKind::ofInput("cam-key"));
+    EXPECT_EQ(drained[1].name, "replay:2");
+    EXPECT_EQ(drained[1].view.kind, ViewKind::Output);
+    EXPECT_EQ(drained[1].width, 1920) << "a size that does not parse records 1920 x 1080";
+    EXPECT_EQ(drained[1].height, 1080);
+    replay.recorder(0)->finish();
+    EXPECT_DOUBLE_EQ(replay.recorder(0)->lastTime(), kStart - 40) << "stamped back by its age";
+
+    // A later frame on the frame clock: the predicted time, whatever the jitter.
+    readBackAge = 0;
+    now = kStart + 5 * 20 + 3;
+    replay.onFrame(15, 50);
+    replay.recorder(2)->finish();
+    EXPECT_DOUBLE_EQ(replay.recorder(2)->lastTime(), kStart + 100);
+
+    // Camera 3 leaves the list: its capture is released on the next frame.
+    editReplay([](ReplaySource& r) { r.cameras[2].reset(); });
+    replay.afterFrame();
+    replay.onFrame(16, 50);
+    EXPECT_EQ(dropped, std::vector<std::string>{"replay:2"});
+    drained.clear();
+    replay.onFrame(17, 50);
+    ASSERT_EQ(drained.size(), 1u);
+    replay.setRecording(false);
+    replay.afterFrame();
+    drained.clear();
+    replay.onFrame(18, 50);
+    EXPECT_TRUE(drained.empty());
 }
 
 TEST_F(ReplayEngineTest, DiskGuardCutsTheOldestRecordingWithAutoDelete)
