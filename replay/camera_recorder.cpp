@@ -146,7 +146,10 @@ void CameraRecorder::pushDroppingOldest(RecordedFrame frame)
         std::lock_guard lock(queueMutex_);
         if (stop_)
             return;
+        // A dropped picture's buffer is freed by the writer: returning
+        // megabytes to the system is no work for the render thread.
         while (!queue_.empty() && int(queue_.size()) >= queueLimit_) {
+            discarded_.push_back(std::move(queue_.front().pixels));
             queue_.pop_front();
             dropped_.fetch_add(1);
         }
@@ -188,6 +191,14 @@ void CameraRecorder::writerLoop()
         work_.wait(lock, [this] { return stop_ || !queue_.empty() || trimRequest_ > 0; });
         if (stop_)
             return;
+        if (!discarded_.empty()) {
+            std::vector<std::vector<std::uint8_t>> freed;
+            freed.swap(discarded_);
+            discarded_.reserve(8);
+            lock.unlock();
+            freed.clear();
+            lock.lock();
+        }
         if (trimRequest_ > 0) {
             const double cut = trimRequest_;
             trimRequest_ = 0;

@@ -107,6 +107,7 @@ private:
     std::mutex queueMutex_;
     std::condition_variable work_, idle_;
     std::deque<RecordedFrame> queue_;
+    std::vector<std::vector<std::uint8_t>> discarded_;  // dropped pictures, freed by the writer
     int queueLimit_ = 6;
     bool busy_ = false;
     double trimRequest_ = 0;

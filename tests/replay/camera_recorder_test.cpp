@@ -215,6 +215,42 @@ TEST(ReplayCameraRecorder, AnUnwritableFolderLosesPicturesAndNothingElse)
     EXPECT_FALSE(camera.lookup(kStart, record));
 }
 
+TEST(ReplayCameraRecorder, OffsetsBeyondFourGigabytesStayExact)
+{
+    const std::string folder = freshFolder("large");
+    const std::int64_t large = (std::int64_t(5) << 30) + 12345;  // sparse: only its size is on disk
+    std::filesystem::resize_file([&] {
+        FILE* file = std::fopen((folder + "/cam1.mjpg").c_str(), "wb");
+        std::fclose(file);
+        return folder + "/cam1.mjpg";
+    }(), std::uintmax_t(large));
+    CameraRecorder camera(folder, 0, 4, 0);
+    record(camera, 2, kStart, 40);
+    const std::vector<VideoIndexRecord> index = readVideoIndex(camera.indexPath());
+    ASSERT_EQ(index.size(), 2u);
+    EXPECT_EQ(index[0].offset, large);
+    EXPECT_EQ(index[1].offset, large + std::int64_t(index[0].length));
+    expectAllDecode(camera, kStart, 1, 160, 90);
+}
+
+TEST(ReplayFiles, ReplaceFileSwapsInTheNewContent)
+{
+    const std::string folder = freshFolder("replace");
+    const auto write = [](const std::string& path, const char* text) {
+        FILE* file = std::fopen(path.c_str(), "wb");
+        std::fputs(text, file);
+        std::fclose(file);
+    };
+    write(folder + "/new", "new content");
+    write(folder + "/old", "old");
+    EXPECT_TRUE(replaceFile(folder + "/new", folder + "/old"));
+    EXPECT_EQ(fileSize(folder + "/old"), 11);
+    EXPECT_EQ(fileSize(folder + "/new"), -1);
+    // A source that is not there leaves the target as it was.
+    EXPECT_FALSE(replaceFile(folder + "/missing", folder + "/old"));
+    EXPECT_EQ(fileSize(folder + "/old"), 11);
+}
+
 TEST(ReplayCameraRecorder, RateControlStep)
 {
     // 1,000,000 bytes every 40 ms against 10 Mbit/s: 200 Mbit/s measured, the scale times 20^0.15.
