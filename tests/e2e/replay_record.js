@@ -1,28 +1,11 @@
 // The instant replay records: a looping test pattern with a timecode and a
 // 1 kHz tone, and a Replay input with cameras [that input, "Output", an
-// input that does not exist],
-// recording into the session folder "session". After some 4 s of pictures
+// input that does not exist], recording into the session folder "session".
+// After some 4 s of pictures
 // the session is rebuilt on the same folder (a quality change), which must
 // append to the files; then the Replay input goes and the files are closed.
 // replay_record.check.sh judges the files from outside (ffprobe, ffmpeg's
 // astats and the index records).
-function expectEqual(actual, expected, what) {
-    if (JSON.stringify(actual) !== JSON.stringify(expected))
-        throw new Error(what + ": expected " + JSON.stringify(expected) + ", got " + JSON.stringify(actual));
-}
-function expectTrue(value, what) {
-    if (!value)
-        throw new Error(what);
-}
-function waitFor(condition, what, ms) {
-    for (var deadline = Date.now() + (ms || 5000); Date.now() < deadline; kvn.sleep(50))
-        if (condition())
-            return;
-    throw new Error("timed out: " + what);
-}
-function input(key) {
-    return JSON.parse(kvn.state()).inputs.filter(function (i) { return i.key === key; })[0];
-}
 function recorders() { return JSON.parse(kvn.hook("replay.recorders")); }
 
 kvn.updateSettings(JSON.stringify({display: {outputSize: "640x360", frameRate: "PAL 25p"}}));

@@ -4,15 +4,6 @@
 // second run waits until the recording has grown past what the first one
 // left, logs "recording", then asks the recorders for the pictures shown at
 // 100 random times and logs them for the check; it is killed too.
-function waitFor(condition, what, ms) {
-    for (var deadline = Date.now() + (ms || 5000); Date.now() < deadline; kvn.sleep(50))
-        if (condition())
-            return;
-    throw new Error("timed out: " + what);
-}
-function input(key) {
-    return JSON.parse(kvn.state()).inputs.filter(function (i) { return i.key === key; })[0];
-}
 function camera() { return JSON.parse(kvn.hook("replay.recorders")).cameras["0"]; }
 
 var run = JSON.parse(kvn.readFile("run.json"));
