@@ -5,6 +5,7 @@
 // per camera (onFrame, with a compositor stand-in whose buffer making is
 // timed and taken out); and a lookup in 1,000,000 index records.
 #include "bench/cpu_time.h"
+#include "bench/nv12_pictures.h"
 #include "model/input_state.h"
 #include "model/store.h"
 #include "render/view_kind.h"
@@ -39,21 +40,8 @@ std::vector<std::vector<std::uint8_t>> makePictures()
 {
     std::vector<std::vector<std::uint8_t>> pictures;
     std::uint32_t noise = 12345;
-    for (int f = 0; f < kDistinct; ++f) {
-        std::vector<std::uint8_t> picture(kPictureBytes);
-        std::uint8_t* p = picture.data();
-        for (int y = 0; y < kHeight; ++y)
-            for (int x = 0; x < kWidth; ++x) {
-                noise = noise * 1664525u + 1013904223u;
-                *p++ = std::uint8_t(16 + ((x + 2 * y + 12 * f) & 127) + ((noise >> 28) & 7));
-            }
-        for (int y = 0; y < kHeight / 2; ++y)
-            for (int x = 0; x < kWidth / 2; ++x) {
-                *p++ = std::uint8_t(128 + ((x - 3 * f) & 31));
-                *p++ = std::uint8_t(128 - ((y + 2 * f) & 31));
-            }
-        pictures.push_back(std::move(picture));
-    }
+    for (int f = 0; f < kDistinct; ++f)
+        pictures.push_back(bench::nv12Picture(kWidth, kHeight, f, noise));
     return pictures;
 }
 

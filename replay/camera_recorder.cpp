@@ -121,12 +121,7 @@ CameraRecorder::~CameraRecorder()
         writer_.join();
     encoder_.reset();
     std::lock_guard files(fileMutex_);
-    {
-        std::lock_guard lock(queueMutex_);
-        closeFiles();
-    }
-    if (reader_ >= 0)
-        ::close(reader_);
+    closeFilesAndReader();
 }
 
 void CameraRecorder::setPaths(ReplayCodec codec)
@@ -225,14 +220,7 @@ void CameraRecorder::writerLoop()
 bool CameraRecorder::fallBackToMotionJpeg()
 {
     std::lock_guard files(fileMutex_);
-    {
-        std::lock_guard lock(queueMutex_);
-        closeFiles();
-    }
-    if (reader_ >= 0) {
-        ::close(reader_);
-        reader_ = -1;
-    }
+    closeFilesAndReader();
     setPaths(ReplayCodec::MotionJpeg);
     warn(QStringLiteral("Instant Replay: ProRes (VideoToolbox) unavailable, camera %1 records MJPEG").arg(camera_ + 1));
     return true;
@@ -400,6 +388,17 @@ void CameraRecorder::writePackets()
     }
 }
 
+void CameraRecorder::closeFilesAndReader()
+{
+    {
+        std::lock_guard lock(queueMutex_);
+        closeFiles();
+    }
+    if (reader_ >= 0)
+        ::close(reader_);
+    reader_ = -1;
+}
+
 void CameraRecorder::closeFiles()
 {
     if (dataFd_ >= 0)
@@ -471,14 +470,7 @@ void CameraRecorder::trimBefore(double timeMs)
     if (kept.empty() || kept.front().offset <= 0)
         return;
     std::lock_guard files(fileMutex_);
-    {
-        std::lock_guard lock(queueMutex_);
-        closeFiles();
-    }
-    if (reader_ >= 0) {
-        ::close(reader_);
-        reader_ = -1;
-    }
+    closeFilesAndReader();
     const std::int64_t cut = kept.front().offset;
     const TrimResult result = dropFileHead(dataPath_, cut);
     if (result == TrimResult::Failed) {

@@ -90,6 +90,7 @@ private:
     void trimBefore(double timeMs);
     void setPaths(ReplayCodec codec);
     void closeFiles();  // under the queue lock
+    void closeFilesAndReader();  // under the file lock
 
     const int camera_;
     const int qualityScale_;
