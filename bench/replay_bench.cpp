@@ -184,6 +184,7 @@ void BM_LookupInAMillionRecords(benchmark::State& state)
     ::ftruncate(fd, off_t(kRecords) * 100000);
     ::close(fd);
     CameraRecorder camera(folder.toStdString(), 0, 4, 0);
+    camera.finish();  // the index is loaded
     if (camera.recordCount() != std::size_t(kRecords))
         state.SkipWithError("the index did not load");
     std::uint32_t noise = 1;

@@ -94,18 +94,6 @@ CameraRecorder::CameraRecorder(const std::string& folder, int camera, int qualit
         codec = ReplayCodec::ProRes;
     setPaths(codec);
 
-    const std::int64_t stored = fileSize(indexPath_);
-    index_ = readVideoIndex(indexPath_);
-    const std::int64_t dataSize = std::max<std::int64_t>(fileSize(dataPath_), 0);
-    while (!index_.empty() && index_.back().offset + std::int64_t(index_.back().length) > dataSize)
-        index_.pop_back();
-    // A torn record or records past the data (a crash between the two
-    // appends) are cut from the file too, so that new records follow the
-    // last good one.
-    if (stored > 0 && stored != std::int64_t(index_.size() * sizeof(VideoIndexRecord)))
-        truncateIndex(indexPath_, std::int64_t(index_.size()), sizeof(VideoIndexRecord));
-    if (!index_.empty())
-        lastStamp_ = std::llround(index_.back().time * 1000.0);
     writer_ = std::thread([this] { writerLoop(); });
 }
 
@@ -122,6 +110,24 @@ CameraRecorder::~CameraRecorder()
     encoder_.reset();
     std::lock_guard files(fileMutex_);
     closeFilesAndReader();
+}
+
+void CameraRecorder::loadIndex()
+{
+    const std::int64_t stored = fileSize(indexPath_);
+    std::vector<VideoIndexRecord> records = readVideoIndex(indexPath_);
+    const std::int64_t dataSize = std::max<std::int64_t>(fileSize(dataPath_), 0);
+    while (!records.empty() && records.back().offset + std::int64_t(records.back().length) > dataSize)
+        records.pop_back();
+    // A torn record or records past the data (a crash between the two
+    // appends) are cut from the file too, so that new records follow the
+    // last good one.
+    if (stored > 0 && stored != std::int64_t(records.size() * sizeof(VideoIndexRecord)))
+        truncateIndex(indexPath_, std::int64_t(records.size()), sizeof(VideoIndexRecord));
+    if (!records.empty())
+        lastStamp_ = std::llround(records.back().time * 1000.0);
+    std::lock_guard index(indexMutex_);
+    index_ = std::move(records);
 }
 
 void CameraRecorder::setPaths(ReplayCodec codec)
@@ -181,6 +187,7 @@ void CameraRecorder::finish()
 void CameraRecorder::writerLoop()
 {
     setThreadQos(ThreadWorker);
+    loadIndex();  // here, not on the thread that made the recorder: it grows with the recording
     std::unique_lock lock(queueMutex_);
     for (;;) {
         work_.wait(lock, [this] { return stop_ || !queue_.empty() || trimRequest_ > 0; });

@@ -36,7 +36,8 @@ struct RecordedFrame {
 class CameraRecorder {
 public:
     // Creates the folder, chooses the codec (an existing recording keeps its
-    // own), loads the index and starts the writer thread. `camera` is
+    // own) and starts the writer thread, which first loads the index (until
+    // then lookups find nothing; finish waits for it). `camera` is
     // 0-based; `qualityScale` 4, 6 or 10; `targetMbps` above 0 selects
     // Motion JPEG with bitrate control.
     CameraRecorder(const std::string& folder, int camera, int qualityScale, double targetMbps);
@@ -81,6 +82,7 @@ public:
 private:
     struct Encoder;
     void writerLoop();
+    void loadIndex();  // writer thread, first
     bool openEncoder(int width, int height);
     bool fallBackToMotionJpeg();
     void closeEncoder();

@@ -113,6 +113,7 @@ TEST(ReplayCameraRecorder, ReopeningAppendsAfterTheLoadedIndex)
         record(camera, 5, kStart, 40);
     }
     CameraRecorder again(folder, 0, 4, 0);
+    again.finish();  // the index is loaded
     ASSERT_EQ(again.recordCount(), 5u);
     // After a restart with the clock behind the recording, nothing lands out of order.
     record(again, 3, kStart - 10000, 40);
@@ -144,6 +145,7 @@ TEST(ReplayCameraRecorder, DropsRecordsPastTheDataAndTornRecordsAtLoad)
     std::fclose(file);
 
     CameraRecorder loaded(folder, 0, 4, 0);
+    loaded.finish();  // the index is loaded
     EXPECT_EQ(loaded.recordCount(), 4u);
     EXPECT_EQ(fileSize(index), 4 * 24);
     record(loaded, 1, kStart + 1000, 40);
@@ -182,6 +184,7 @@ TEST(ReplayCameraRecorder, CodecChoice)
         }
         proRes.encoder = "prores_ks";
         CameraRecorder again(folder, 0, 4, 0);
+        again.finish();  // the index is loaded
         EXPECT_FALSE(again.proRes());
     }
     {
@@ -376,6 +379,7 @@ TEST_F(ReplayTrim, AFullDiskTakesNoTornPacketAndACopyCutShortChangesNothing)
     // The disk fills during the next pictures: what was written stays whole.
     const int appended = inChildWithFileLimit(rlim_t(size + size / 8), [&] {
         CameraRecorder camera(folder, 0, 4, 0);
+        camera.finish();  // the index is loaded
         for (int i = 0; i < 4; ++i)
             camera.encode(noisePicture(320, 180, kStart + (10 + i) * 60000, unsigned(i + 50)));
         return int(camera.recordCount());
@@ -383,6 +387,7 @@ TEST_F(ReplayTrim, AFullDiskTakesNoTornPacketAndACopyCutShortChangesNothing)
     EXPECT_EQ(appended, 4) << "no packet fits";
     {
         CameraRecorder camera(folder, 0, 4, 0);
+        camera.finish();  // the index is loaded
         EXPECT_EQ(camera.recordCount(), 4u);
         EXPECT_EQ(fileSize(camera.dataPath()), size) << "the torn packet was taken back";
         expectAllDecode(camera, kStart, 1, 320, 180);
@@ -391,6 +396,7 @@ TEST_F(ReplayTrim, AFullDiskTakesNoTornPacketAndACopyCutShortChangesNothing)
     setTrimPunching(false);
     const int trimmed = inChildWithFileLimit(rlim_t(size / 4), [&] {
         CameraRecorder camera(folder, 0, 4, 0);
+        camera.finish();  // the index is loaded
         camera.requestTrim(kStart + 60000);
         camera.finish();
         camera.pushDroppingOldest(noisePicture(32, 18, kStart + 99 * 60000, 9));  // passes the trim
@@ -399,6 +405,7 @@ TEST_F(ReplayTrim, AFullDiskTakesNoTornPacketAndACopyCutShortChangesNothing)
     });
     EXPECT_EQ(trimmed, 4);
     CameraRecorder camera(folder, 0, 4, 0);
+    camera.finish();  // the index is loaded
     EXPECT_EQ(camera.recordCount(), 4u);
     EXPECT_DOUBLE_EQ(camera.firstTime(), kStart);
     EXPECT_FALSE(std::filesystem::exists(camera.dataPath() + ".trim"));
