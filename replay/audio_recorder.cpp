@@ -5,6 +5,7 @@
 #include "app/log.h"
 #include "audio/audio_tap.h"
 #include "audio/virtual_cables.h"
+#include "platform/thread_qos.h"
 
 #include <QString>
 
@@ -23,6 +24,7 @@ namespace {
 
 constexpr double kFramesPerMs = 48.0;
 constexpr double kJumpMs = 40.0;  // a larger gap in the sound's timing starts a new span
+constexpr std::size_t kMaxQueuedChunks = 1000;  // pumps, one a frame: some 20 s
 
 std::int16_t toSample(float value)
 {
@@ -45,14 +47,65 @@ AudioRecorder::AudioRecorder(const std::string& folder, const std::string& name,
         endTime_ = double(framesWritten_ - index_.back().frameIndex) / kFramesPerMs + index_.back().time;
     if (!source.empty() && taps_)
         tap_ = taps_->addTap(source, channels_);
+    writer_ = std::thread([this] { writerLoop(); });
 }
 
 AudioRecorder::~AudioRecorder()
 {
     if (tap_ && taps_)
         taps_->removeTap(tap_);
+    {
+        std::lock_guard lock(queueMutex_);
+        stop_ = true;
+    }
+    work_.notify_all();
+    writer_.join();  // after writing what was queued
     std::lock_guard lock(mutex_);
     closeFiles();
+}
+
+void AudioRecorder::writerLoop()
+{
+    setThreadQos(ThreadWorker);
+    std::unique_lock lock(queueMutex_);
+    for (;;) {
+        work_.wait(lock, [this] { return stop_ || !queue_.empty() || trimRequest_ > 0; });
+        if (trimRequest_ > 0) {
+            const double cut = trimRequest_;
+            trimRequest_ = 0;
+            busy_ = true;
+            lock.unlock();
+            trimBefore(cut);
+            lock.lock();
+        } else if (!queue_.empty()) {
+            Chunk chunk = std::move(queue_.front());
+            queue_.pop_front();
+            busy_ = true;
+            lock.unlock();
+            append(chunk.frames.data(), std::int64_t(chunk.frames.size()) / chunk.channels, chunk.channels,
+                   chunk.start);
+            lock.lock();
+        } else if (stop_) {
+            return;
+        }
+        busy_ = false;
+        idle_.notify_all();
+    }
+}
+
+void AudioRecorder::requestTrim(double timeMs)
+{
+    {
+        std::lock_guard lock(queueMutex_);
+        trimRequest_ = timeMs;
+    }
+    work_.notify_one();
+}
+
+void AudioRecorder::finish()
+{
+    std::unique_lock lock(queueMutex_);
+    idle_.wait(lock, [this] { return queue_.empty() && trimRequest_ <= 0 && !busy_; });
 }
 
 void AudioRecorder::closeFiles()
@@ -71,12 +124,20 @@ void AudioRecorder::pump(double nowMs)
     const std::uint64_t waiting = tap_->ring.available();
     if (waiting == 0)
         return;
-    block_.resize(std::size_t(waiting) * std::size_t(tap_->channels));
-    const std::uint64_t n = tap_->ring.read(block_.data(), waiting);
+    Chunk chunk{std::vector<float>(std::size_t(waiting) * std::size_t(tap_->channels)), tap_->channels, 0};
+    const std::uint64_t n = tap_->ring.read(chunk.frames.data(), waiting);
     if (n == 0)
         return;
-    const double duration = double(n) * 1000.0 / 48000.0;
-    append(block_.data(), std::int64_t(n), tap_->channels, nowMs - duration);
+    chunk.frames.resize(std::size_t(n) * std::size_t(tap_->channels));
+    chunk.start = nowMs - double(n) * 1000.0 / 48000.0;
+    {
+        std::lock_guard lock(queueMutex_);
+        // A writer stuck on the disk loses the oldest sound, not memory.
+        while (queue_.size() >= kMaxQueuedChunks)
+            queue_.pop_front();
+        queue_.push_back(std::move(chunk));
+    }
+    work_.notify_one();
 }
 
 void AudioRecorder::append(const float* frames, std::int64_t count, int channels, double startMs)

@@ -398,7 +398,7 @@ void CameraRecorder::writePackets()
 void CameraRecorder::closeFilesAndReader()
 {
     {
-        std::lock_guard lock(queueMutex_);
+        std::lock_guard lock(appendMutex_);
         closeFiles();
     }
     if (reader_ >= 0)
@@ -420,7 +420,7 @@ void CameraRecorder::appendPacket(const std::uint8_t* data, int size, std::int64
 {
     if (size <= 0)
         return;
-    std::lock_guard lock(queueMutex_);
+    std::lock_guard lock(appendMutex_);
     if (dataFd_ < 0) {
         dataFd_ = ::open(dataPath_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
         if (dataFd_ >= 0)
@@ -496,7 +496,7 @@ void CameraRecorder::trimBefore(double timeMs)
 void CameraRecorder::deleteVideo()
 {
     std::lock_guard files(fileMutex_);
-    std::lock_guard lock(queueMutex_);
+    std::lock_guard append(appendMutex_);
     std::lock_guard index(indexMutex_);
     closeFiles();
     if (reader_ >= 0) {

@@ -5,11 +5,13 @@
 //
 // Threads: the render thread pushes (pushDroppingOldest), the writer thread
 // encodes, writes and trims, any thread reads (lookup, step, readPacket,
-// firstTime, lastTime). Locks: the queue lock (queue, limit, trim request,
-// open files; held while a packet is appended), the index lock (the index)
-// and the file lock (the reader, trims, the codec fallback). Writing takes
-// the queue lock then the index lock; a trim the file lock, inside it the
-// queue lock, then the index lock; every other thread holds one at a time.
+// firstTime, lastTime). Locks: the queue lock (queue, limit, trim request;
+// never held across a disk write, so a push never waits for the disk), the
+// append lock (the open files; held while a packet is appended), the index
+// lock (the index) and the file lock (the reader, trims, the codec
+// fallback). Writing takes the append lock then the index lock; a trim the
+// file lock, inside it the append lock, then the index lock; every other
+// thread holds one at a time.
 #include "replay/replay_files.h"
 
 #include <atomic>
@@ -91,7 +93,7 @@ private:
     void appendPacket(const std::uint8_t* data, int size, std::int64_t stamp);
     void trimBefore(double timeMs);
     void setPaths(ReplayCodec codec);
-    void closeFiles();  // under the queue lock
+    void closeFiles();  // under the append lock
     void closeFilesAndReader();  // under the file lock
 
     const int camera_;
@@ -115,8 +117,11 @@ private:
     bool busy_ = false;
     double trimRequest_ = 0;
     bool stop_ = false;
-    int dataFd_ = -1, indexFd_ = -1;
     std::atomic<std::uint64_t> dropped_{0};
+
+    std::mutex appendMutex_;
+    int dataFd_ = -1, indexFd_ = -1;
+    bool warnedWrite_ = false;
 
     // Writer thread only.
     std::unique_ptr<Encoder> encoder_;
@@ -125,7 +130,6 @@ private:
     double averageRate_ = 0;
     std::int64_t lastPacketTime_ = 0;
     bool warnedClock_ = false;
-    bool warnedWrite_ = false;  // under the queue lock
 
     std::thread writer_;
 };

@@ -79,7 +79,7 @@ void ReplayEngine::checkDiskSpace()
             recorder->requestTrim(*cut);
     for (const auto& [key, recorder] : d->audio)
         if (key != kClipsKey)
-            recorder->trimBefore(*cut);
+            recorder->requestTrim(*cut);
     logWarning(QStringLiteral("Instant Replay: low disk space, the oldest recording was deleted"));
 }
 

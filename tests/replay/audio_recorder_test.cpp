@@ -39,9 +39,11 @@ TEST(ReplayAudioRecorder, PumpsSpansAndMixesChannelsToStereo)
     audio.pump(kStart + 10);
     test::feed(*tap, 480, 0.2f);
     audio.pump(kStart + 20);  // on time: the span goes on
+    audio.finish();
     EXPECT_EQ(audio.recordCount(), 1u);
     test::feed(*tap, 480, 0.3f);
     audio.pump(kStart + 130);  // 100 ms late: a new span
+    audio.finish();
     EXPECT_EQ(audio.recordCount(), 2u);
     EXPECT_EQ(audio.framesWritten(), 1440);
 

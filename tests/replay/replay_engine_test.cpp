@@ -174,6 +174,8 @@ TEST_F(ReplayEngineTest, AfterFrameDiscardsSoundWhileOffAndPumpsItWhileRecording
         test::feed(*tap, 480, 0.25f);
     now += 10;
     replay.afterFrame();
+    replay.audioRecorder(-1)->finish();
+    replay.audioRecorder(0)->finish();
     EXPECT_EQ(replay.audioRecorder(-1)->framesWritten(), 480);
     EXPECT_EQ(replay.audioRecorder(0)->framesWritten(), 480);
     EXPECT_DOUBLE_EQ(replay.audioRecorder(-1)->firstTime(), now - 10);
@@ -262,6 +264,7 @@ TEST_F(ReplayEngineTest, DiskGuardCutsTheOldestRecordingWithAutoDelete)
     const double cut = kStart + 20 * kMinute;
     ASSERT_TRUE(test::waitUntil([&] { return camera->firstTime() >= cut; }));
     EXPECT_EQ(camera->recordCount(), 11u);
+    master->finish();
     EXPECT_DOUBLE_EQ(master->firstTime(), cut);
     EXPECT_LT(allocatedBytes(camera->dataPath()), allocated);
 
