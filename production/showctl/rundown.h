@@ -15,7 +15,9 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace kvn {
 class Presets;
@@ -132,6 +134,12 @@ Q_SIGNALS:
     void ticked();
 
 private:
+    // The readings above for a live and next index found once (the
+    // snapshot reads every segment).
+    double plannedDuration(int index, int live) const;
+    double actualDuration(int index, int live) const;
+    SegmentStatus status(int index, int live, int next) const;
+    std::vector<std::optional<qint64>> segmentStartsMs() const;  // ms since the epoch
     void takeOverlayOut(int following);
     void endShow();
     void adopt(const Json& stored);

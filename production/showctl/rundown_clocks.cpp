@@ -3,6 +3,7 @@
 #include "production/showctl/rundown.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace kvn::showctl {
 
@@ -51,12 +52,14 @@ double Rundown::segmentElapsed() const
     return double((running_ ? now() : holdStart_) - segmentStart_);
 }
 
-double Rundown::plannedDuration(int index) const
+double Rundown::plannedDuration(int index) const { return plannedDuration(index, liveIndex()); }
+
+double Rundown::plannedDuration(int index, int live) const
 {
     if (index < 0 || index >= int(data_.segments.size()))
         return 0;
     double ms = data_.segments[std::size_t(index)].duration * 1000;
-    if (index == liveIndex())
+    if (index == live)
         ms += addedMs_;
     return std::max(ms, 0.0);
 }
@@ -118,11 +121,13 @@ QDateTime Rundown::projectedEnd() const
     return QDateTime::currentDateTime().addMSecs(qint64(remainingTotal()));
 }
 
-double Rundown::actualDuration(int index) const
+double Rundown::actualDuration(int index) const { return actualDuration(index, liveIndex()); }
+
+double Rundown::actualDuration(int index, int live) const
 {
     if (index < 0 || index >= int(data_.segments.size()))
         return -1;
-    const bool liveNow = index == liveIndex() && !ended_;
+    const bool liveNow = index == live && !ended_;
     const auto it = actualMs_.find(data_.segments[std::size_t(index)].id);
     if (it != actualMs_.end())
         return it->second + (liveNow ? segmentElapsed() : 0);
@@ -131,43 +136,46 @@ double Rundown::actualDuration(int index) const
 
 QDateTime Rundown::segmentStart(int index) const
 {
-    const int count = int(data_.segments.size());
-    if (index < 0 || index >= count)
+    if (index < 0 || index >= int(data_.segments.size()))
         return {};
-    const int live = liveIndex();
-    const auto recorded = onAirAt_.find(data_.segments[std::size_t(index)].id);
-    if (recorded != onAirAt_.end() && !(!ended_ && live >= 0 && index > live))
-        return recorded->second;
-    const QDateTime now = QDateTime::currentDateTime();
-    qint64 ahead = 0;
-    if (!started_) {
-        for (int i = 0; i < index; ++i)
-            ahead += qint64(plannedDuration(i));
-        return now.addMSecs(ahead);
-    }
-    if (ended_)
-        return {};
-    if (live >= 0) {
-        if (index < live)
-            return {};
-        ahead = qint64(std::max(segmentRemaining(), 0.0));
-        for (int i = live + 1; i < index; ++i)
-            ahead += qint64(plannedDuration(i));
-        return now.addMSecs(ahead);
-    }
-    for (int i = 0; i < index; ++i)
-        if (!actualMs_.count(data_.segments[std::size_t(i)].id))
-            ahead += qint64(plannedDuration(i));
-    return now.addMSecs(ahead);
+    const std::optional<qint64> ms = segmentStartsMs()[std::size_t(index)];
+    return ms ? QDateTime::fromMSecsSinceEpoch(*ms) : QDateTime();
 }
 
-SegmentStatus Rundown::status(int index) const
+// Every segment's on-air time in one pass: the recorded one, unless it is
+// from an earlier pass (after the segment on air), else a projection from now.
+std::vector<std::optional<qint64>> Rundown::segmentStartsMs() const
+{
+    const int count = int(data_.segments.size());
+    const int live = liveIndex();
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    std::vector<std::optional<qint64>> starts(static_cast<std::size_t>(count));
+    qint64 ahead = live >= 0 ? qint64(std::max(segmentRemaining(), 0.0)) : 0;
+    for (int i = 0; i < count; ++i) {
+        const Segment& s = data_.segments[std::size_t(i)];
+        const auto recorded = onAirAt_.find(s.id);
+        const bool projected = !started_ || (!ended_ && (live < 0 || i >= live));
+        if (recorded != onAirAt_.end() && !(!ended_ && live >= 0 && i > live))
+            starts[std::size_t(i)] = recorded->second.toMSecsSinceEpoch();
+        else if (projected)
+            starts[std::size_t(i)] = now + ahead;
+        // What the segments after this one wait for.
+        const bool counts = !started_ || (live >= 0 ? i > live : !actualMs_.count(s.id));
+        if (counts)
+            ahead += qint64(plannedDuration(i, live));
+    }
+    return starts;
+}
+
+SegmentStatus Rundown::status(int index) const { return status(index, liveIndex(), nextIndex()); }
+
+SegmentStatus Rundown::status(int index, int live, int next) const
 {
     if (index < 0 || index >= int(data_.segments.size()))
         return SegmentStatus::Pending;
-    if (index == liveIndex() && !ended_)
+    if (index == live && !ended_)
         return SegmentStatus::OnAir;
-    if (index == nextIndex())
+    if (index == next)
         return SegmentStatus::Next;
     if (actualMs_.count(data_.segments[std::size_t(index)].id))
         return SegmentStatus::Done;

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <cstdio>
 
 namespace kvn::showctl {
 
@@ -17,6 +18,17 @@ namespace {
 // A count of ms as a JSON integer; the clocks never hold a non-finite value,
 // but a JSON document must never hold null for them.
 std::int64_t wholeMs(double ms) { return std::isfinite(ms) ? std::int64_t(ms) : 0; }
+
+// "HH:mm:ss" of a time in ms since the epoch at a UTC offset: one offset for
+// the whole snapshot, which is read as a whole ("projectedEndText" too).
+std::string clockText(std::int64_t ms, int offsetSeconds)
+{
+    constexpr std::int64_t kDayMs = 86'400'000;
+    const std::int64_t local = ((ms + std::int64_t(offsetSeconds) * 1000) % kDayMs + kDayMs) % kDayMs / 1000;
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d", int(local / 3600), int(local / 60 % 60), int(local % 60));
+    return text;
+}
 
 }  // namespace
 
@@ -33,10 +45,12 @@ Json Rundown::stateJson() const
 {
     const QDateTime wall = QDateTime::currentDateTime();
     const int count = int(data_.segments.size());
-    const int live = ended_ ? -1 : liveIndex();
+    const int liveNow = liveIndex();
+    const int live = ended_ ? -1 : liveNow;
+    const int next = nextIndex();
     const auto segmentObject = [&](int i) {
         const Segment& s = data_.segments[std::size_t(i)];
-        const double planned = plannedDuration(i);
+        const double planned = plannedDuration(i, liveNow);
         return Json{{"index", i},
                     {"number", i + 1},
                     {"name", s.name},
@@ -84,21 +98,24 @@ Json Rundown::stateJson() const
         current["start"] = wall.toMSecsSinceEpoch() - wholeMs(elapsed);
         state["current"] = std::move(current);
     }
-    if (const int next = nextIndex(); next >= 0)
+    if (next >= 0)
         state["next"] = segmentObject(next);
+    const auto starts = segmentStartsMs();
+    const int offset = wall.offsetFromUtc();
     Json segments = Json::array();
     for (int i = 0; i < count; ++i) {
         const Segment& s = data_.segments[std::size_t(i)];
-        const QDateTime start = segmentStart(i);
+        const std::optional<qint64>& start = starts[std::size_t(i)];
+        const double planned = plannedDuration(i, liveNow);
         segments.push_back(Json{
             {"number", i + 1},
             {"name", s.name},
-            {"planned", plannedDuration(i)},
-            {"plannedText", durationText(plannedDuration(i))},
-            {"status", statusText(status(i))},
-            {"actual", actualDuration(i)},
+            {"planned", planned},
+            {"plannedText", durationText(planned)},
+            {"status", statusText(status(i, liveNow, next))},
+            {"actual", actualDuration(i, liveNow)},
             {"colour", s.colour},
-            {"start", start.isValid() ? start.toString(QStringLiteral("HH:mm:ss")).toStdString() : std::string()},
+            {"start", start ? clockText(*start, offset) : std::string()},
             {"notes", s.notes},
         });
     }
