@@ -140,6 +140,8 @@ private:
     double actualDuration(int index, int live) const;
     SegmentStatus status(int index, int live, int next) const;
     std::vector<std::optional<qint64>> segmentStartsMs() const;  // ms since the epoch
+    // Nothing on air, no actual or on-air times; delayed steps dropped.
+    void clearLive();
     void takeOverlayOut(int following);
     void endShow();
     void adopt(const Json& stored);

@@ -257,6 +257,12 @@ void Rundown::startStop()
 
 void Rundown::reset()
 {
+    clearLive();
+    Q_EMIT liveChanged();
+}
+
+void Rundown::clearLive()
+{
     ++serial_;
     running_ = started_ = ended_ = false;
     liveId_.clear();
@@ -265,7 +271,6 @@ void Rundown::reset()
     addedMs_ = 0;
     error_.clear();
     endedAt_ = QDateTime();
-    Q_EMIT liveChanged();
 }
 
 void Rundown::select(const std::string& value)

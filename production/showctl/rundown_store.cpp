@@ -80,14 +80,7 @@ void Rundown::adopt(const Json& stored)
 void Rundown::loadFromPreset()
 {
     adopt(presetExt(*env_.store, "rundown"));
-    ++serial_;
-    running_ = started_ = ended_ = false;
-    liveId_.clear();
-    actualMs_.clear();
-    onAirAt_.clear();
-    addedMs_ = 0;
-    error_.clear();
-    endedAt_ = QDateTime();
+    clearLive();
     Q_EMIT dataChanged();
     Q_EMIT liveChanged();
 }
