@@ -5,27 +5,6 @@
 // export is judged byte for byte and by python3's csv module, and the
 // rundown member of /api/kavren against /rundown/state with jq (the check);
 // errors of the functions and of the route, and files the import refuses.
-// Until the shared prelude lands: the helpers it will give.
-function expectEqual(actual, expected, what) {
-    if (JSON.stringify(actual) !== JSON.stringify(expected))
-        throw new Error(what + ": expected " + JSON.stringify(expected) + ", got " + JSON.stringify(actual));
-}
-function expectTrue(value, what) {
-    if (!value)
-        throw new Error(what);
-}
-function waitFor(test, ms, what) {
-    for (var waited = 0; waited < ms; waited += 50) {
-        if (test())
-            return;
-        kvn.sleep(50);
-    }
-    throw new Error("timed out: " + what);
-}
-function show() {
-    return JSON.parse(kvn.state());
-}
-
 var work = kvn.readFile("work-path.txt").trim();
 var port = JSON.parse(kvn.readFile("test-peers.json")).http.port;
 kvn.updateSettings(JSON.stringify({web: {enabled: true, port: port}}));

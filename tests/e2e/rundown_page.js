@@ -4,14 +4,9 @@
 // and a rundown of three segments (the second named with markup), serves
 // the page on the port the browser peer chose, carries out the settings
 // changes the scenario asks for (the server off) and fails with the scenario.
-function expect(condition, what) {
-    if (!condition)
-        throw new Error(what);
-}
-
 var peers = JSON.parse(kvn.readFile("peers.json"));
 var port = Number(/:(\d+)\/$/.exec(peers.browser.url)[1]);
-expect(port > 0, "no port for the web server in peers.json: " + JSON.stringify(peers));
+expectTrue(port > 0, "no port for the web server in peers.json: " + JSON.stringify(peers));
 
 kvn.updateState(JSON.stringify({inputs: []}));
 var keys = ["#C03030", "#30A040", "#3050C0"].map(function (colour, i) {
@@ -42,5 +37,5 @@ while (!kvn.fileExists("browser/result.json")) {
     kvn.sleep(50);
 }
 var result = JSON.parse(kvn.readFile("browser/result.json"));
-expect(result.ok, "the browser scenario failed: " + result.error + "\n" + result.log.join("\n"));
+expectTrue(result.ok, "the browser scenario failed: " + result.error + "\n" + result.log.join("\n"));
 "rundown page ok after " + served + " requests";
