@@ -1,5 +1,6 @@
 #include "ui/inputsettings/position_geometry.h"
 
+#include "model/input_kinds.h"
 #include "model/input_state.h"
 #include "model/layer_settings.h"
 #include "ui/layerdesigner/layer_geometry.h"
@@ -13,7 +14,9 @@ QSizeF fitInputSize(const InputState& input, const OutputSize& out)
 {
     const double wo = std::max(out.width, 1);
     const double ho = std::max(out.height, 1);
-    if (input.type == "Mix" || input.type == "VideoDelay" || input.aspect == "Anamorphic")
+    // A Mix or a Video Delay takes the output's shape, whatever its source's.
+    if (picturedBy(input.type, PictureOrigin::Mix) || picturedBy(input.type, PictureOrigin::VideoDelay) ||
+        input.aspect == "Anamorphic")
         return {wo, ho};
     double a = double(std::max(input.width, 1)) / std::max(input.height, 1);
     if (input.aspect == "Normal")
