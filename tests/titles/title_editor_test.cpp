@@ -17,7 +17,12 @@
 #include "titles/editor/title_presets.h"
 #include "ui/kit/buttons.h"
 
+#include <QComboBox>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -170,6 +175,19 @@ TEST(TitleEditorRules, PresetFiles)
     EXPECT_ANY_THROW(readPresetFile("p.json", "42", fields));
     const std::vector<std::string> presets{R"({"A":"x"})", "not json"};
     EXPECT_EQ(titles::presetFileText(presets), "[\n  {\n    \"A\": \"x\"\n  },\n  \"not json\"\n]");
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("out.json"));
+    ASSERT_TRUE(titles::writePresetFile(path, presets));
+    QFile written(path);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_ANY_THROW(readPresetFile(path, QString::fromUtf8(written.readAll()), fields))
+        << "an exported text that is no JSON fails the import, not the export";
+    ASSERT_TRUE(titles::writePresetFile(path, {presets[0]}));
+    written.close();
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(readPresetFile(path, QString::fromUtf8(written.readAll()), fields), std::vector<std::string>{presets[0]});
+    EXPECT_FALSE(titles::writePresetFile(dir.filePath(QStringLiteral("no/such/folder/out.json")), presets));
 }
 
 // ---- The window over a real store
@@ -194,7 +212,7 @@ protected:
         TitleState gt;
         gt.templateId = "no-such-template";
         gt.fields = {field("Home.Text", "A"), field("Score.Text", "0"), field("Score.Text", "0b"),
-                     field("Bar.Fill.Color", "#112233", "Color")};
+                     field("Bar.Fill.Color", "#112233", "Color"), field("Logo.Source", "/no/such/logo.png", "Image")};
         title.gt = gt;
         InputState camera;
         camera.key = "c1";
@@ -264,7 +282,60 @@ TEST_F(Editor, SizeStepsColourEntryAndGroups)
     editor->group = QStringLiteral("Image");
     editor->fieldSignature.clear();
     editor->refresh();
-    EXPECT_EQ(editor->messageLabel->text(), "This template has no image fields.");
+    EXPECT_EQ(editor->picturePreview->text(), "Unable to load image");
+    editor->group = QStringLiteral("Other");
+    editor->refresh();
+    EXPECT_EQ(editor->messageLabel->text(), "This template has no colour fields.");
+    EXPECT_EQ(editor->templateList->itemText(0), "no-such-template") << "an unknown template leads the list";
+    EXPECT_EQ(editor->templateList->currentIndex(), 0);
+}
+
+// The dialogs stay safe when their input or data source goes while they are open.
+TEST_F(Editor, DialogsOverVanishingThings)
+{
+    DataSource source;
+    source.id = "ds1";
+    source.name = "Scores";
+    source.tables = {{"Sheet", {"Score"}, {{"3"}}}};
+    TitleEditor* editor = open();
+    store.patch([&](ProductionState& s) {
+        s.dataSources = {source};
+        s.inputs[0].gt->fields[0].dataSource = DataSourceBinding{"ds1", "Sheet", "Selected", "Score", "{0}"};
+    }, true);
+    QString shown;
+    test::whenModal([&](QWidget* modal) {
+        store.patch([](ProductionState& s) { s.dataSources.clear(); }, true);
+        test::settle();
+        shown = modal->findChildren<QComboBox*>().front()->currentText();
+        test::press(modal, QStringLiteral("OK"));
+    });
+    dataSourceDialog(editor, store, "t1", "Home.Text");
+    EXPECT_EQ(shown, "None");
+    EXPECT_FALSE(gt().fields[0].dataSource) << "OK without the data source removes the binding";
+
+    FontValue value = effectiveFont(gt().fields[0], TitleTextDefaults{});
+    test::whenModal([](QWidget* modal) {
+        for (QLineEdit* edit : modal->findChildren<QLineEdit*>())
+            if (edit->objectName() == "fontSize")
+                edit->setText(QStringLiteral("abc"));
+        test::press(modal, QStringLiteral("OK"));
+    });
+    EXPECT_TRUE(fontDialog(editor, value, {}));
+    EXPECT_EQ(value.size, 48) << "a size that is no number is ignored";
+
+    QPointer<TitleEditor> guard(editor);
+    test::whenModal([&](QWidget* modal) {
+        store.patch([](ProductionState& s) { s.inputs[0].gt.reset(); }, true);
+        test::press(modal, QStringLiteral("OK"));
+    });
+    countdownSettings(editor, store, "t1");
+    EXPECT_FALSE(store.inputByKey("t1")->gt) << "nothing written after the title went";
+    ASSERT_TRUE(guard) << "the editor outlives the dialog it parents";
+    for (int i = 0; i < 40 && guard; ++i) {
+        QTest::qWait(10);
+        test::settleAndDelete();
+    }
+    EXPECT_FALSE(guard) << "and closes once the dialog has returned";
 }
 
 TEST_F(Editor, ClosesWhenItsInputGoes)

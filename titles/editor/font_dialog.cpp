@@ -287,7 +287,7 @@ void TitleEditor::fontDlg()
     const TitleField* field = textField();
     if (!field)
         return;
-    FontValue value = effectiveFont(*field, currentTemplateId());
+    FontValue value = effectiveFont(*field, textDefaults(field->name));
     const std::string name = field->name;
     Store& s = store;
     const std::string key = inputKey;
@@ -301,7 +301,7 @@ void TitleEditor::colourDlg()
     const TitleField* field = textField();
     if (!field)
         return;
-    const QColor start = effectiveColour(*field, currentTemplateId());
+    const QColor start = effectiveColour(*field, textDefaults(field->name));
     const std::string name = field->name;
     const QColor chosen =
         QColorDialog::getColor(start, this, QStringLiteral("Text Colour"), QColorDialog::ShowAlphaChannel);

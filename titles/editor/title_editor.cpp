@@ -21,12 +21,14 @@
 #include "titles/text_style.h"
 #include "titles/title_files.h"
 #include "titles/title_services.h"
+#include "titles/templates.h"
 #include "titles/title_source.h"
 #include "titles/tool_widgets.h"
 #include "ui/kit/buttons.h"
 #include "ui/monitor/monitor_view.h"
 #include "ui/windows/message_boxes.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateTime>
 #include <QHBoxLayout>
@@ -58,6 +60,23 @@ struct GroupEntry {
     const char* noun;  // in "This template has no %1 fields."
 };
 constexpr GroupEntry kGroups[] = {{"Text", "Text", "text"}, {"Images", "Image", "image"}, {"Color", "Color", "colour"}};
+
+struct CatalogueEntry {
+    std::string id, name, category;
+};
+
+// The registered templates in catalogue order. Unlike templateThumbnails it
+// reads no folder: the refresh runs on every store change, on the GUI thread.
+std::vector<CatalogueEntry> catalogue()
+{
+    titles::loadBundledTitles();
+    std::lock_guard lock(titles::templateLock());
+    std::vector<CatalogueEntry> out;
+    out.reserve(titles::allTemplates().size());
+    for (const titles::TplPtr& t : titles::allTemplates())
+        out.push_back({t->id, t->name, t->category});
+    return out;
+}
 
 }  // namespace
 
@@ -403,11 +422,26 @@ QWidget* TitleEditor::buildEditingColumn()
 
 // ---- Refresh
 
+bool TitleEditor::hasOpenChildWindow() const
+{
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window != this && window->isVisible())
+            for (QObject* up = window->parent(); up; up = up->parent())
+                if (up == this)
+                    return true;
+    return false;
+}
+
 void TitleEditor::refresh()
 {
     const InputState* input = store.inputByKey(inputKey);
     if (!input || !input->gt) {
-        close();
+        // A dialog or menu of this editor runs its own loop on the stack:
+        // deleting the editor now would delete it under that loop.
+        if (hasOpenChildWindow())
+            QTimer::singleShot(100, this, [this] { refresh(); });
+        else
+            close();
         return;
     }
     const TitleState& gt = *input->gt;
@@ -422,7 +456,7 @@ void TitleEditor::refresh()
     refreshPage(current);
     clockRow->setVisible(group == QLatin1String("Text") && current);
     if (const TitleField* text = textField()) {
-        const QColor colour = effectiveColour(*text, gt.templateId);
+        const QColor colour = effectiveColour(*text, textDefaults(text->name));
         if (textSwatch->color() != colour)
             textSwatch->setColor(colour);
     }
@@ -538,7 +572,7 @@ QString TitleEditor::statusText(const TitleField* current) const
 {
     QStringList parts;
     if (group == QLatin1String("Text") && current) {
-        const FontValue f = effectiveFont(*current, currentTemplateId());
+        const FontValue f = effectiveFont(*current, textDefaults(current->name));
         QString font = QString::fromStdString(f.family) + QStringLiteral(", ") + weightName(QString::fromStdString(f.weight));
         if (f.style != "Normal")
             font += QStringLiteral(", ") + QString::fromStdString(f.style);
@@ -567,9 +601,9 @@ QString TitleEditor::statusText(const TitleField* current) const
 
 void TitleEditor::refreshTemplateList(const TitleState& gt)
 {
-    const std::vector<titles::TemplateThumb> entries = titles::templateThumbnails(0, 0);
+    const std::vector<CatalogueEntry> entries = catalogue();
     std::string signature = gt.templateId;
-    for (const titles::TemplateThumb& t : entries)
+    for (const CatalogueEntry& t : entries)
         signature += char(30) + t.id + t.name;
     if (signature == templateSignature)
         return;
@@ -585,7 +619,7 @@ void TitleEditor::refreshTemplateList(const TitleState& gt)
     }
     for (const std::string& category : titles::categoryOrder()) {
         bool header = false;
-        for (const titles::TemplateThumb& t : entries) {
+        for (const CatalogueEntry& t : entries) {
             if (t.category != category)
                 continue;
             if (!header) {

@@ -4,12 +4,14 @@
 // store and mirrors its title state into the controls, and every edit goes
 // back as one structural patch (updGt, updField). With Live off, value edits
 // wait in the draft until "Update". GUI thread.
+#include "titles/draw_ctx.h"
 #include "ui/windows/window.h"
 
 #include <QPointer>
 #include <QTimer>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -35,6 +37,7 @@ struct TitleField;
 struct TitleState;
 namespace titles {
 class Swatch;
+struct Tpl;
 }
 
 class TitleEditor : public Window {
@@ -61,6 +64,8 @@ public:
     std::vector<const TitleField*> groupFields(const QString& group) const;
     const TitleField* currentField() const;
     const TitleField* textField() const;
+    // The text style the input's template gives the field when it sets none.
+    TitleTextDefaults textDefaults(const std::string& fieldName) const;
     std::string displayValue(const TitleField& field) const;
     void selectField(const std::string& name);
     void setValue(const std::string& name, const std::string& value);
@@ -142,6 +147,13 @@ private:
     void refreshFieldList(const std::vector<const TitleField*>& fields, const TitleField* current);
     void refreshPage(const TitleField* current);
     QString statusText(const TitleField* current) const;
+    bool hasOpenChildWindow() const;
+
+    // The template's text defaults, read once per template record.
+    mutable std::map<std::string, TitleTextDefaults> defaults_;
+    mutable std::string defaultsId_;
+    mutable std::shared_ptr<titles::Tpl> defaultsOf_;
+    mutable bool defaultsRead_ = false;
 };
 
 // The editors by input key; a closed editor leaves a null entry.

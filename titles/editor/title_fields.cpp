@@ -9,6 +9,7 @@
 #include "titles/draw_ctx.h"
 #include "titles/editor/title_editor.h"
 #include "titles/text_style.h"
+#include "titles/title_files.h"
 #include "titles/title_services.h"
 #include "titles/tool_widgets.h"
 
@@ -21,17 +22,6 @@
 #include <cmath>
 
 namespace kvn {
-namespace {
-
-TitleTextDefaults defaultsFor(const std::string& templateId, const std::string& fieldName)
-{
-    const auto all = titleFieldDefaults(templateId);
-    const auto it = all.find(fieldName);
-    return it == all.end() ? TitleTextDefaults{} : it->second;
-}
-
-}  // namespace
-
 void updGt(Store& store, const std::string& key, const std::function<void(TitleState&, InputState&)>& edit)
 {
     store.patch(
@@ -54,9 +44,8 @@ void updField(Store& store, const std::string& key, const std::string& name,
     });
 }
 
-FontValue effectiveFont(const TitleField& field, const std::string& templateId)
+FontValue effectiveFont(const TitleField& field, const TitleTextDefaults& d)
 {
-    const TitleTextDefaults d = defaultsFor(templateId, field.name);
     FontValue v;
     v.family = field.font ? *field.font : !d.font.empty() ? d.font : std::string("Segoe UI");
     v.weight = field.fontWeight ? *field.fontWeight : std::to_string(d.weight);
@@ -68,9 +57,9 @@ FontValue effectiveFont(const TitleField& field, const std::string& templateId)
     return v;
 }
 
-QColor effectiveColour(const TitleField& field, const std::string& templateId)
+QColor effectiveColour(const TitleField& field, const TitleTextDefaults& defaults)
 {
-    const std::string text = field.colour ? *field.colour : defaultsFor(templateId, field.name).colour;
+    const std::string text = field.colour ? *field.colour : defaults.colour;
     return titles::parseColour(text, Qt::white);
 }
 
@@ -115,6 +104,21 @@ std::string matchColumn(const std::vector<std::string>& columns, const std::stri
 }
 
 // ---- The editor's fields
+
+TitleTextDefaults TitleEditor::textDefaults(const std::string& fieldName) const
+{
+    const std::string id = currentTemplateId();
+    titles::TplPtr tpl = titles::findTemplate(id);
+    // A title file saved again is a new template record: its defaults are read again.
+    if (id != defaultsId_ || tpl != defaultsOf_ || !defaultsRead_) {
+        defaults_ = titleFieldDefaults(id);
+        defaultsId_ = id;
+        defaultsOf_ = std::move(tpl);
+        defaultsRead_ = true;
+    }
+    const auto it = defaults_.find(fieldName);
+    return it == defaults_.end() ? TitleTextDefaults{} : it->second;
+}
 
 const TitleState* TitleEditor::state() const
 {
@@ -244,7 +248,7 @@ void TitleEditor::bumpSize(int step)
     const TitleField* field = textField();
     if (!field)
         return;
-    const double next = bumpedSize(effectiveFont(*field, currentTemplateId()).size, step);
+    const double next = bumpedSize(effectiveFont(*field, textDefaults(field->name)).size, step);
     updField(store, inputKey, field->name, [next](TitleField& f) { f.fontSize = next; });
 }
 

@@ -15,6 +15,7 @@ class Store;
 struct InputState;
 struct TitleField;
 struct TitleState;
+struct TitleTextDefaults;
 
 // The font and text style values that pass between a field and the font dialog.
 struct FontValue {
@@ -34,10 +35,10 @@ void updGt(Store& store, const std::string& key, const std::function<void(TitleS
 void updField(Store& store, const std::string& key, const std::string& name,
               const std::function<void(TitleField&)>& edit);
 
-// The field's font over the defaults its template `templateId` gives it.
-FontValue effectiveFont(const TitleField& field, const std::string& templateId);
+// The field's font over the defaults its template gives it.
+FontValue effectiveFont(const TitleField& field, const TitleTextDefaults& defaults);
 // Its text colour; white when the text cannot be read.
-QColor effectiveColour(const TitleField& field, const std::string& templateId);
+QColor effectiveColour(const TitleField& field, const TitleTextDefaults& defaults);
 // Writes the font dialog's result; underline and strikethrough are stored only when on.
 void applyFontValue(const FontValue& value, TitleField& field);
 // The next font size one step smaller (step <= 0) or larger, within 4 to 1000.

@@ -109,6 +109,14 @@ std::string presetFileText(const std::vector<std::string>& presets)
     return dumpJson(all, 2);
 }
 
+bool writePresetFile(const QString& path, const std::vector<std::string>& presets)
+{
+    const std::string text = presetFileText(presets);
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(text.data(), qint64(text.size())) == qint64(text.size()) &&
+           file.commit();
+}
+
 }  // namespace titles
 
 QWidget* TitleEditor::buildPresetsColumn()
@@ -287,11 +295,7 @@ void TitleEditor::exportPresets()
     input = store.inputByKey(inputKey);
     if (!input || !input->gt)
         return;
-    const std::string text = titles::presetFileText(input->gt->presets);
-    // Written whole or not at all: a full disk must not leave a cut file behind.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text.data(), qint64(text.size())) != qint64(text.size()) ||
-        !file.commit())
+    if (!titles::writePresetFile(path, input->gt->presets))
         showWarning(QStringLiteral("Unable to write ") + path, QStringLiteral("Kavren"));
 }
 

@@ -19,5 +19,8 @@ std::vector<std::string> readPresetFile(const QString& path, const QString& text
                                         const std::vector<std::string>& textFields);
 // The presets as the export's array, indented by 2.
 std::string presetFileText(const std::vector<std::string>& presets);
+// Writes that text whole or not at all (a full disk leaves no cut file);
+// false when it could not.
+bool writePresetFile(const QString& path, const std::vector<std::string>& presets);
 
 }  // namespace kvn::titles
