@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <algorithm>
+#include <tuple>
 #include <nlohmann/json.hpp>
 
 namespace kvn {
@@ -330,25 +331,20 @@ void dataSourceDialog(QWidget* parent, Store& store, const std::string& inputKey
         w.column = "Auto";
         refresh();
     });
-    QObject::connect(tableBox, &QComboBox::currentTextChanged, &dialog, [&](const QString& text) {
-        if (updating)
-            return;
-        w.table = text.toStdString();
-        w.column = "Auto";
-        refresh();
-    });
-    QObject::connect(columnBox, &QComboBox::currentTextChanged, &dialog, [&](const QString& text) {
-        if (updating)
-            return;
-        w.column = text.toStdString();
-        refresh();
-    });
-    QObject::connect(rowBox, &QComboBox::currentTextChanged, &dialog, [&](const QString& text) {
-        if (updating)
-            return;
-        w.row = text.toStdString();
-        refresh();
-    });
+    // The combo boxes' choices; a new table starts from "Auto" again.
+    const std::tuple<QComboBox*, std::string BindingChoice::*, bool> choices[] = {
+        {tableBox, &BindingChoice::table, true}, {columnBox, &BindingChoice::column, false},
+        {rowBox, &BindingChoice::row, false}};
+    for (const auto& [combo, member, resetsColumn] : choices)
+        QObject::connect(combo, &QComboBox::currentTextChanged, &dialog,
+                         [&, member = member, resetsColumn = resetsColumn](const QString& text) {
+                             if (updating)
+                                 return;
+                             w.*member = text.toStdString();
+                             if (resetsColumn)
+                                 w.column = "Auto";
+                             refresh();
+                         });
     QObject::connect(formatEdit, &QLineEdit::textEdited, &dialog, [&](const QString& text) {
         w.format = text.toStdString();
         updatePreview();

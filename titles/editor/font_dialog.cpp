@@ -34,6 +34,26 @@ QListWidget* list(QWidget* parent, const QStringList& items)
     return l;
 }
 
+// A list of numbers and the entry beside it, both setting `value`: a picked
+// row shows in the entry; a typed number above 0 selects its row, if any.
+void pairNumberControls(QDialog& dialog, QListWidget* list, QLineEdit* edit, double& value, QString (*write)(double))
+{
+    QObject::connect(list, &QListWidget::currentTextChanged, &dialog, [edit, &value](const QString& text) {
+        if (text.isEmpty())
+            return;
+        value = text.toDouble();
+        const QSignalBlocker block(edit);
+        edit->setText(text);
+    });
+    QObject::connect(edit, &QLineEdit::editingFinished, &dialog, [list, edit, &value, write] {
+        const double x = edit->text().toDouble();
+        if (x > 0) {
+            value = x;
+            titles::selectListEntry(list, write(x));
+        }
+    });
+}
+
 }  // namespace
 
 QString weightName(const QString& weight)
@@ -227,34 +247,8 @@ bool fontDialog(QWidget* parent, FontValue& value, const std::function<void(cons
         w.strikethrough = on;
         showSample();
     });
-    QObject::connect(sizeList, &QListWidget::currentTextChanged, &dialog, [&](const QString& text) {
-        if (text.isEmpty())
-            return;
-        w.size = text.toDouble();
-        const QSignalBlocker block(sizeEdit);
-        sizeEdit->setText(text);
-    });
-    QObject::connect(sizeEdit, &QLineEdit::editingFinished, &dialog, [&] {
-        const double x = sizeEdit->text().toDouble();
-        if (x > 0) {
-            w.size = x;
-            titles::selectListEntry(sizeList, titles::sizeText(x));
-        }
-    });
-    QObject::connect(spacingList, &QListWidget::currentTextChanged, &dialog, [&](const QString& text) {
-        if (text.isEmpty())
-            return;
-        w.lineSpacing = text.toDouble();
-        const QSignalBlocker block(spacingEdit);
-        spacingEdit->setText(text);
-    });
-    QObject::connect(spacingEdit, &QLineEdit::editingFinished, &dialog, [&] {
-        const double x = spacingEdit->text().toDouble();
-        if (x > 0) {
-            w.lineSpacing = x;
-            titles::selectListEntry(spacingList, spacingText(x));
-        }
-    });
+    pairNumberControls(dialog, sizeList, sizeEdit, w.size, &titles::sizeText);
+    pairNumberControls(dialog, spacingList, spacingEdit, w.lineSpacing, &spacingText);
     auto takeEntries = [&] {
         if (const double x = sizeEdit->text().toDouble(); x > 0)
             w.size = x;
