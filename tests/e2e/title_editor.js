@@ -1,51 +1,31 @@
 // The Title Editor on the real program, over a Title input of the set-up's
 // title file in Preview: the named dialog opens its editor; typing with
-// Live on reaches the picture at once, with Live off only after "Update";
+// Live on reaches the output at once, with Live off only after "Update";
 // the text colour, "Increase font size", the countdown settings and
 // buttons, a data-source binding made in the binding dialog and followed
 // by "DataSourceSelectRow", presets imported from JSON, CSV and text files,
 // recalled with "Next ▶", exported and imported back; deleting the input
-// closes the editor. Judged from outside: tesseract reads the saved views
+// closes the editor. Judged from outside: tesseract reads the saved outputs
 // (expect-text), ffmpeg counts red pixels (the check), jq the exported file.
-function expectEqual(actual, expected, what) {
-    if (JSON.stringify(actual) !== JSON.stringify(expected))
-        throw new Error(what + ": expected " + JSON.stringify(expected) + ", got " + JSON.stringify(actual));
-}
-function expectTrue(value, what) {
-    if (!value)
-        throw new Error(what);
-}
-function show() {
-    return JSON.parse(kvn.state());
-}
-function waitFor(condition, what, ms) {
-    for (var waited = 0; waited < (ms || 5000); waited += 50) {
-        if (condition())
-            return;
-        kvn.sleep(50);
-    }
-    throw new Error("timed out: " + what);
-}
-
 var W = "Title Editor: Score board";
 var key = kvn.addInput("Title", JSON.stringify({path: "e2e-score"}));
-function title() { return show().inputs.filter(function (i) { return i.key === key; })[0]; }
-function field(name) { return title().gt.fields.filter(function (f) { return f.name === name; })[0]; }
+function field(name) { return input(key).gt.fields.filter(function (f) { return f.name === name; })[0]; }
 function editorOpen() { return kvn.windows().split("|").indexOf(W) >= 0; }
-// The Preview (the title input) some frames after a change reached the store.
+// The output (the title input) some frames after a change reached the store.
 function picture(png) {
     kvn.sleep(400);
-    expectTrue(kvn.saveView("Preview", png), "the view " + png);
+    expectTrue(kvn.saveOutput(png), "the output " + png);
 }
 var HEADLINE = "160,300,1600,160", SCORE = "160,620,1600,200";
 
-expectEqual(title().gt.templateId, "e2e-score", "the input's template");
+expectEqual(input(key).gt.templateId, "e2e-score", "the input's template");
 expectEqual(kvn.exec("PreviewInput", key), "", "the title to Preview");
 kvn.openDialog("titleEditor");
 waitFor(editorOpen, "the editor: " + kvn.windows());
 kvn.openDialog("titleEditor");
 kvn.sleep(100);
 expectEqual(kvn.windows().split("|").filter(function (t) { return t === W; }).length, 1, "one editor");
+expectEqual(kvn.exec("Cut", key), "", "the title to the Output");
 
 // --- Live on: one patch and the picture at once; Live off: the draft ---
 expectTrue(kvn.typeInto(W, "HEADLINE", "GOAL 2"), "typing into the text box");
@@ -79,10 +59,10 @@ kvn.later(900, "kvn.typeInto('Countdown Settings', '00:05:00', '90', 'tab');" +
                "kvn.click('Countdown Settings', 'OK')");
 expectTrue(kvn.click(W, "Settings"), "Countdown Settings");
 expectEqual(shownDuration, "00:01:30", "the duration entry after leaving it");
-expectEqual(title().gt.countdown.duration, 90000, "the stored duration");
+expectEqual(input(key).gt.countdown.duration, 90000, "the stored duration");
 kvn.later(900, "kvn.typeInto('Countdown Settings', '00:00:00', '00:00:01', 'tab'); kvn.click('Countdown Settings', 'OK')");
 expectTrue(kvn.click(W, "Settings"), "Countdown Settings with a stop time");
-var countdown = title().gt.countdown;
+var countdown = input(key).gt.countdown;
 var now = new Date(), sinceMidnight = ((now.getUTCHours() * 60 + now.getUTCMinutes()) * 60 + now.getUTCSeconds()) * 1000;
 var expected = 86400000 - sinceMidnight + 1000;  // 00:00:01 has passed today (TZ is UTC here)
 expectEqual(countdown.stopTime, "00:00:01", "the stop time");
@@ -90,12 +70,12 @@ expectTrue(Math.abs(countdown.duration - expected) < 5000, "the time to tomorrow
 
 // The buttons run the countdown functions for this input.
 expectTrue(kvn.clickTip(W, "Start"), "Start");
-countdown = title().gt.countdown;
+countdown = input(key).gt.countdown;
 expectTrue(countdown.running && !countdown.paused, "started: " + JSON.stringify(countdown));
 expectTrue(kvn.clickTip(W, "Pause"), "Pause");
-expectTrue(title().gt.countdown.paused, "paused");
+expectTrue(input(key).gt.countdown.paused, "paused");
 expectTrue(kvn.clickTip(W, "Stop"), "Stop");
-countdown = title().gt.countdown;
+countdown = input(key).gt.countdown;
 expectTrue(!countdown.running && countdown.elapsed === 0, "stopped: " + JSON.stringify(countdown));
 
 // --- Binding: Score.Text to the CSV's column Score by "Auto", row "Selected" ---
@@ -125,24 +105,24 @@ function importPresets(file) {
 importPresets("presets.json");
 importPresets("presets.csv");
 importPresets("presets.txt");
-expectEqual(title().gt.presets, ['{"Headline.Text":"FIRST HALF","Score.Text":"LEAD 10"}', '{"Headline.Text":"SECOND HALF"}',
+expectEqual(input(key).gt.presets, ['{"Headline.Text":"FIRST HALF","Score.Text":"LEAD 10"}', '{"Headline.Text":"SECOND HALF"}',
     '{"Headline.Text":"EXTRA TIME","Score.Text":"LEAD 20"}', '{"Headline.Text":"PENALTIES","Score.Text":"LEAD 30"}',
     '{"Headline.Text":"FULL TIME"}'], "the imported presets");
 kvn.answerModal("OK", 1800);
 importPresets("words.json");
 kvn.sleep(300);
-expectEqual(title().gt.presets.length, 5, "plain words append nothing");
-expectEqual(title().gt.selectedPreset, 0, "imports keep the selection");
+expectEqual(input(key).gt.presets.length, 5, "plain words append nothing");
+expectEqual(input(key).gt.selectedPreset, 0, "imports keep the selection");
 expectTrue(kvn.click(W, "Next \u25B6"), "Next");
 waitFor(function () { return field("Headline.Text").value === "SECOND HALF"; }, "the next preset recalled");
-expectEqual(title().gt.selectedPreset, 1, "the selected preset");
+expectEqual(input(key).gt.selectedPreset, 1, "the selected preset");
 picture("preset.png");
 kvn.log("expect-text preset.png " + HEADLINE + " SECONDHALF");
 kvn.later(1200, "kvn.typeInto('Export Presets', 'Score board Presets.json', 'exported.json', 'return')");
 expectTrue(kvn.click(W, "Export"), "Export");
 kvn.log('expect-jq exported.json length == 5 and .[1] == {"Headline.Text": "SECOND HALF"} and .[3]["Score.Text"] == "LEAD 30"');
 importPresets("exported.json");
-var presets = title().gt.presets;
+var presets = input(key).gt.presets;
 expectEqual(presets.slice(5), presets.slice(0, 5), "the exported presets imported back");
 
 // --- The input gone: its editor closes ---
