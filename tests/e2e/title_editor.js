@@ -1,5 +1,5 @@
-// The Title Editor on the real program, over a Title input of the set-up's
-// title file in Preview: the named dialog opens its editor; typing with
+// The Title Editor on the real program, over a preset with a Title input of
+// the set-up's title file in Preview: the named dialog opens its editor; typing with
 // Live on reaches the output at once, with Live off only after "Update";
 // the text colour, "Increase font size", the countdown settings and
 // buttons, a data-source binding made in the binding dialog and followed
@@ -18,8 +18,16 @@ function picture(png) {
 }
 var HEADLINE = "160,300,1600,160", SCORE = "160,620,1600,200";
 
+// A preset with the title in Preview, saved and opened again.
 expectEqual(input(key).gt.templateId, "e2e-score", "the input's template");
 expectEqual(kvn.exec("PreviewInput", key), "", "the title to Preview");
+expectEqual(kvn.exec("SavePreset", "", "score.kavr"), "", "SavePreset");
+kvn.addInput("Colour");
+expectEqual(kvn.exec("OpenPreset", "", "score.kavr"), "", "OpenPreset");
+waitFor(function () {
+    var s = show();
+    return s.preview === key && !s.inputs.some(function (i) { return i.type === "Colour"; });
+}, "the preset opened");
 kvn.openDialog("titleEditor");
 waitFor(editorOpen, "the editor: " + kvn.windows());
 kvn.openDialog("titleEditor");
