@@ -15,9 +15,11 @@
 #include "titles/editor/title_editor.h"
 #include "titles/editor/title_fields.h"
 #include "titles/editor/title_presets.h"
+#include "titles/title_services.h"
 #include "ui/kit/buttons.h"
 
 #include <QComboBox>
+#include <QDateTime>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -336,6 +338,53 @@ TEST_F(Editor, DialogsOverVanishingThings)
         test::settleAndDelete();
     }
     EXPECT_FALSE(guard) << "and closes once the dialog has returned";
+}
+
+TEST_F(Editor, RefreshMirrorsTheState)
+{
+    TitleEditor* editor = open();
+    EXPECT_EQ(editor->statusLine->text(), "Segoe UI, Bold, 48") << "the defaults of an unknown template";
+    EXPECT_TRUE(editor->updateButton->isHidden()) << "Live on hides Update";
+    store.patch([](ProductionState& s) {
+        TitleField& f = s.inputs[0].gt->fields[0];
+        f.fontSize = 12.5;
+        f.fontStyle = "Italic";
+        f.underline = true;
+        f.value = "{0:HH:mm}";
+        f.dataSource = DataSourceBinding{"gone", "", "Selected", "Score", "{0}"};
+    }, true);
+    test::settle();
+    EXPECT_EQ(editor->statusLine->text().section(QStringLiteral("  \u00B7 Preview: "), 0, 0),
+              QStringLiteral("Segoe UI, Bold, Italic, 12.5, Underline  \u00B7 Data Source: ? \u25B8 Score (Row Selected)"));
+    EXPECT_TRUE(editor->statusLine->text().contains(QStringLiteral("\u00B7 Preview: ") +
+                                                      QDateTime::currentDateTime().toString(QStringLiteral("HH:"))));
+    EXPECT_EQ(editor->fieldList->item(0)->text(), QStringLiteral("Home.Text  \u26C1"));
+    editor->liveButton->click();
+    EXPECT_FALSE(editor->updateButton->isHidden());
+    EXPECT_FALSE(editor->updateButton->isEnabled()) << "nothing pending yet";
+}
+
+TEST_F(Editor, SwitchingTemplatesKeepsLikeFieldsAndRenamesItsOwnTitle)
+{
+    const std::string blue = "classic-Blue", green = "classic-Green";
+    store.patch([&](ProductionState& s) {
+        InputState& in = s.inputs[0];
+        in.gt = titles::defaultTitleState(blue);
+        in.gt->fields[0].value = "Kept";
+        in.title = titles::templateName(blue);
+    }, true);
+    TitleEditor* editor = open();
+    const std::uint64_t before = store.revision();
+    editor->switchTemplate(blue);
+    EXPECT_EQ(store.revision(), before) << "the template it has already";
+    editor->switchTemplate(green);
+    const InputState& in = *store.inputByKey("t1");
+    EXPECT_EQ(in.gt->templateId, green);
+    EXPECT_EQ(in.title, titles::templateName(green));
+    EXPECT_EQ(in.gt->fields[0].value, "Kept");
+    store.patch([](ProductionState& s) { s.inputs[0].title = "Mine"; }, true);
+    editor->switchTemplate(blue);
+    EXPECT_EQ(store.inputByKey("t1")->title, "Mine") << "a title the operator gave stays";
 }
 
 TEST_F(Editor, ClosesWhenItsInputGoes)
