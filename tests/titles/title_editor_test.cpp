@@ -316,7 +316,9 @@ TEST_F(Editor, DialogsOverVanishingThings)
     EXPECT_FALSE(gt().fields[0].dataSource) << "OK without the data source removes the binding";
 
     FontValue value = effectiveFont(gt().fields[0], TitleTextDefaults{});
+    value.weight = "bold";  // no row of the weight list
     test::whenModal([](QWidget* modal) {
+        EXPECT_TRUE(modal->findChildren<QListWidget*>()[1]->selectedItems().isEmpty());
         for (QLineEdit* edit : modal->findChildren<QLineEdit*>())
             if (edit->objectName() == "fontSize")
                 edit->setText(QStringLiteral("abc"));
@@ -324,6 +326,7 @@ TEST_F(Editor, DialogsOverVanishingThings)
     });
     EXPECT_TRUE(fontDialog(editor, value, {}));
     EXPECT_EQ(value.size, 48) << "a size that is no number is ignored";
+    EXPECT_EQ(value.weight, "bold") << "closing picks no weight row";
 
     QPointer<TitleEditor> guard(editor);
     test::whenModal([&](QWidget* modal) {
@@ -385,6 +388,35 @@ TEST_F(Editor, SwitchingTemplatesKeepsLikeFieldsAndRenamesItsOwnTitle)
     store.patch([](ProductionState& s) { s.inputs[0].title = "Mine"; }, true);
     editor->switchTemplate(blue);
     EXPECT_EQ(store.inputByKey("t1")->title, "Mine") << "a title the operator gave stays";
+}
+
+TEST_F(Editor, ClockOptionsAndInsertingText)
+{
+    test::whenModal([](QWidget* modal) {
+        auto* list = modal->findChildren<QListWidget*>().front();
+        EXPECT_EQ(list->count(), 19);
+        for (int i = 0; i < list->count(); ++i)
+            if (list->item(i)->text().startsWith(QStringLiteral("Year ")))
+                Q_EMIT list->itemDoubleClicked(list->item(i));
+    });
+    EXPECT_EQ(clockOptionsDialog(nullptr), std::optional<QString>(QStringLiteral("{0:yyyy}")));
+    test::whenModal([](QWidget* modal) {
+        test::press(modal, QStringLiteral("Countdown to Time"));
+        test::press(modal, QStringLiteral("Insert"));
+    });
+    EXPECT_EQ(clockOptionsDialog(nullptr), std::optional<QString>(QStringLiteral("{0:3:00 PM|HH:mm:ss}")));
+    test::whenModal([](QWidget* modal) { test::press(modal, QStringLiteral("Cancel")); });
+    EXPECT_EQ(clockOptionsDialog(nullptr), std::nullopt);
+
+    TitleEditor* editor = open();
+    editor->group = QStringLiteral("Color");
+    editor->refresh();
+    QTextCursor at = editor->textBox->textCursor();
+    at.setPosition(1);
+    editor->textBox->setTextCursor(at);
+    editor->insertText(QStringLiteral("{0:HH}"));
+    EXPECT_EQ(editor->group, "Text");
+    EXPECT_EQ(gt().fields[0].value, "A{0:HH}") << "at the cursor, written as typing is";
 }
 
 TEST_F(Editor, ClosesWhenItsInputGoes)

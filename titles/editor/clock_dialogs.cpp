@@ -213,6 +213,9 @@ std::optional<QString> clockOptionsDialog(QWidget* parent)
                              : QStringLiteral("{0:") + target + QLatin1Char('|') + format + QLatin1Char('}');
         }
     } o;
+    // Taken when the dialog is accepted: closing moves the focus, and a list
+    // gaining it makes its first row current, which would pick that format.
+    std::optional<QString> chosen;
     Window dialog(QStringLiteral("Clock Options"), 460, 0, parent, false);
     auto* modes = new QHBoxLayout;
     modes->setSpacing(2);
@@ -300,13 +303,17 @@ std::optional<QString> clockOptionsDialog(QWidget* parent)
     });
     QObject::connect(list, &QListWidget::itemDoubleClicked, &dialog, [&](QListWidgetItem* item) {
         o.custom = item->data(Qt::UserRole).toString();
+        chosen = o.result();
         dialog.accept();
     });
     QObject::connect(custom, &QLineEdit::textEdited, &dialog, [&](const QString& t) { o.custom = t; refresh(); });
     QObject::connect(target, &QLineEdit::textEdited, &dialog, [&](const QString& t) { o.target = t; refresh(); });
     QObject::connect(format, &QComboBox::currentTextChanged, &dialog, [&](const QString& t) { o.format = t; refresh(); });
     QPushButton* insert = dialog.addButton(QStringLiteral("Insert"), true, false);
-    QObject::connect(insert, &QPushButton::clicked, &dialog, &QDialog::accept);
+    QObject::connect(insert, &QPushButton::clicked, &dialog, [&] {
+        chosen = o.result();
+        dialog.accept();
+    });
     QPushButton* cancel = dialog.addButton(QStringLiteral("Cancel"), false, false);
     QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
     QTimer timer;
@@ -316,7 +323,7 @@ std::optional<QString> clockOptionsDialog(QWidget* parent)
     refresh();
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
-    return o.result();
+    return chosen;
 }
 
 // ---- Countdown Settings

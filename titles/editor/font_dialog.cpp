@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <optional>
 
 namespace kvn {
 namespace {
@@ -262,15 +263,19 @@ bool fontDialog(QWidget* parent, FontValue& value, const std::function<void(cons
             apply(w);
     });
     QPushButton* ok = dialog.addButton(QStringLiteral("OK"), true, false);
+    // Taken at "OK": closing moves the focus, and a list gaining it with no
+    // current row makes its first row current, which would change the value.
+    std::optional<FontValue> accepted;
     QObject::connect(ok, &QPushButton::clicked, &dialog, [&] {
         takeEntries();
+        accepted = w;
         dialog.accept();
     });
     QPushButton* cancel = dialog.addButton(QStringLiteral("Cancel"), false, false);
     QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
-    if (dialog.exec() != QDialog::Accepted)
+    if (dialog.exec() != QDialog::Accepted || !accepted)
         return false;
-    value = w;
+    value = *accepted;
     if (apply)
         apply(value);
     return true;
