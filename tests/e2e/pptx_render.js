@@ -2,7 +2,8 @@
 // fixture deck's shapes, picture, turned group and gradient show in their
 // colours (expected.json of render_fixture.py, judged by ffmpeg on saved
 // pictures); "NextItem" skips the hidden slide; a 4:3 deck's cached
-// Slide1.png is 1440x1080 (ffprobe); pptx_render.check.sh reads the log.
+// Slide1.png is 1440x1080 (ffprobe); pptx_render.check.sh reads the log;
+// a long deck is left rendering for the quit.
 // env: PATH=nosoffice:/usr/bin:/bin
 var work = kvn.readFile("work-folder.txt");
 var expected = JSON.parse(kvn.readFile(work + "/decks/expected.json"));
@@ -31,4 +32,8 @@ var square = kvn.addInput("PowerPoint", JSON.stringify({path: work + "/decks/squ
 kvn.exec("Cut", square);
 waitFor(function () { return near(at(960, 540), "FF8000"); }, "the 4:3 deck", 20000);
 expectTrue(near(at(100, 540), "000000"), "the 4:3 slide is pillarboxed: " + at(100, 540));
+// A long deck still rendering when the program quits (pptx_render.check.sh:
+// nothing of it is left in place).
+kvn.addInput("PowerPoint", JSON.stringify({path: work + "/decks/many.pptx"}));
+waitFor(function () { return kvn.fileExists(work + "/nosoffice/many.pptx.called"); }, "the long deck's conversion", 10000);
 "ok";

@@ -5,7 +5,7 @@
 set -e
 here=$(cd "$(dirname "$0")" && pwd)
 mkdir -p nosoffice decks
-printf '#!/bin/sh\nexit 1\n' >nosoffice/soffice
+printf '#!/bin/sh\nfor deck; do :; done\ntouch "$(dirname "$0")/$(basename "$deck").called"\nexit 1\n' >nosoffice/soffice
 chmod +x nosoffice/soffice
 /usr/bin/python3 "$here/../presentation/tools/render_fixture.py" decks
 printf '%s' "$WORK" >work-folder.txt

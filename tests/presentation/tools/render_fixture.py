@@ -7,16 +7,18 @@ FOLDER/shapes.pptx (16:9): slide 1 on a solid background with a rectangle,
 an ellipse, a rounded rectangle, a right arrow, a chevron (each filled and
 outlined), a cropped picture and a group turned by 90 degrees; slide 2
 hidden; slide 3 a left-to-right gradient. FOLDER/square.pptx: one 4:3
-slide. The colours and where to look for them are in EXPECTED below.
+slide. FOLDER/many.pptx: 400 slides like the first. The colours and where
+to look for them are in EXPECTED below.
 """
 import json
 import os
 import struct
-import subprocess
 import sys
 import zlib
 
-HERE = os.path.dirname(os.path.abspath(__file__))
+sys.dont_write_bytecode = True  # nothing written into the source tree
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import make_deck  # noqa: E402
 PX = 6350  # EMU per output pixel of a 16:9 slide at 1920 wide
 
 # Output pixel -> colour, per shown slide (1-based), within a small tolerance.
@@ -81,10 +83,14 @@ def main(folder):
         {"colour": "00FF00", "hidden": True},
         {"bg": gradient}],
         "files": {"ppt/media/halves.png": pic}}
-    make = os.path.join(HERE, "make_deck.py")
-    subprocess.check_call(["/usr/bin/python3", make, os.path.join(folder, "shapes.pptx"), json.dumps(deck)])
+    make_deck.write(os.path.join(folder, "shapes.pptx"), deck)
     square = {"size": [9144000, 6858000], "slides": [{"colour": "FF8000"}]}
-    subprocess.check_call(["/usr/bin/python3", make, os.path.join(folder, "square.pptx"), json.dumps(square)])
+    make_deck.write(os.path.join(folder, "square.pptx"), square)
+    # Long enough to render that a quit lands in the middle of it.
+    many = {"slides": [{"colour": "%06X" % (n * 40503 % 0xFFFFFF), "shapes": shapes,
+                        "rels": [["rId5", "image", "../media/halves.png"]]} for n in range(400)],
+            "files": {"ppt/media/halves.png": pic}}
+    make_deck.write(os.path.join(folder, "many.pptx"), many)
     with open(os.path.join(folder, "expected.json"), "w") as f:
         json.dump({str(k): [[x, y, c] for (x, y), c in v] for k, v in EXPECTED.items()}, f)
 
