@@ -184,3 +184,41 @@ TEST(RenderDeck, NoSlideSizeRendersFullHdWithoutATheme)
 
 }  // namespace
 }  // namespace kvn::pptx
+
+namespace kvn::pptx {
+namespace {
+
+// The share of pixels further than `tolerance` from the golden picture in
+// any channel (antialiased edges may differ a little between machines).
+double differingShare(const QImage& got, const QImage& golden, int tolerance)
+{
+    if (got.size() != golden.size())
+        return 1;
+    const QImage a = got.convertToFormat(QImage::Format_RGB32), b = golden.convertToFormat(QImage::Format_RGB32);
+    qint64 off = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto* ra = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const auto* rb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x)
+            off += std::abs(qRed(ra[x]) - qRed(rb[x])) > tolerance || std::abs(qGreen(ra[x]) - qGreen(rb[x])) > tolerance ||
+                   std::abs(qBlue(ra[x]) - qBlue(rb[x])) > tolerance;
+    }
+    return double(off) / (double(a.width()) * a.height());
+}
+
+TEST(RenderDeck, MatchesTheGoldenPictures)
+{
+    const QString out = test::freshFolder("render-golden");
+    ASSERT_TRUE(renderDeck(fixtures() + "/shapes.pptx", out + "/shapes", nullptr));
+    ASSERT_TRUE(renderDeck(fixtures() + "/square.pptx", out + "/square", nullptr));
+    const std::pair<const char*, const char*> pictures[] = {
+        {"shapes/Slide1.png", "shapes-1.png"}, {"shapes/Slide2.png", "shapes-2.png"}, {"square/Slide1.png", "square-1.png"}};
+    for (const auto& [made, golden] : pictures) {
+        const QImage expected(QStringLiteral(KVN_TEST_DATA "/golden/") + golden);
+        ASSERT_FALSE(expected.isNull()) << golden;
+        EXPECT_LT(differingShare(QImage(out + "/" + made), expected, 12), 0.002) << made;
+    }
+}
+
+}  // namespace
+}  // namespace kvn::pptx
