@@ -7,6 +7,7 @@
 #include "sources/presentation/pptx/render_deck.h"
 #include "support/test_env.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
@@ -81,7 +82,8 @@ TEST(RenderDeck, PictureSizesFollowTheSlideSize)
 }
 
 // A deck made of its presentation part and slides written as given.
-QString rawDeck(const QString& name, const QByteArray& presentation, const std::vector<QByteArray>& slides)
+QString rawDeck(const QString& name, const QByteArray& presentation, const std::vector<QByteArray>& slides,
+                const QByteArray& picture = {})
 {
     const QString path = test::freshFolder("raw-" + name) + "/" + name + ".pptx";
     ZipWriter zip;
@@ -95,6 +97,12 @@ QString rawDeck(const QString& name, const QByteArray& presentation, const std::
         zip.addBufferDeflated(("ppt/slides/slide" + n + ".xml").toStdString(), slides[i]);
     }
     zip.addBufferDeflated("ppt/_rels/presentation.xml.rels", rels + "</Relationships>");
+    if (!picture.isEmpty()) {  // rId9 of the first slide
+        zip.addBufferDeflated("ppt/media/p.png", picture);
+        zip.addBufferDeflated("ppt/slides/_rels/slide1.xml.rels",
+                              "<Relationships><Relationship Id='rId9' Type='x/image' Target='../media/p.png'/>"
+                              "</Relationships>");
+    }
     EXPECT_TRUE(zip.finish());
     return path;
 }
@@ -112,6 +120,34 @@ const QByteArray kSlideNs = "xmlns:a='urn:a' xmlns:r='urn:r' xmlns:p='urn:p'";
 QByteArray slideWith(const QByteArray& tree, const QByteArray& attributes = {})
 {
     return "<p:sld " + kSlideNs + " " + attributes + "><p:cSld><p:spTree>" + tree + "</p:spTree></p:cSld></p:sld>";
+}
+
+// A PNG whose header declares the size; its pixels are a few bytes only.
+QByteArray pngDeclaring(int width, int height)
+{
+    QImage small(4, 4, QImage::Format_RGB32);
+    small.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    small.save(&buffer, "PNG");
+    if (width != 4) {
+        // IHDR sits at byte 16: width, height, then its CRC after 13 bytes.
+        const auto put = [&](int at, quint32 v) {
+            for (int i = 0; i < 4; ++i)
+                bytes[at + i] = char(v >> (24 - 8 * i));
+        };
+        put(16, quint32(width));
+        put(20, quint32(height));
+        quint32 crc = 0xFFFFFFFF;  // PNG's CRC-32 over the chunk type and data
+        for (int i = 12; i < 29; ++i) {
+            crc ^= quint8(bytes[i]);
+            for (int bit = 0; bit < 8; ++bit)
+                crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+        }
+        put(29, ~crc);
+    }
+    return bytes;
 }
 
 TEST(RenderDeck, BadDecksFailCleanlyAndKeepThePreviousOutput)
@@ -159,11 +195,14 @@ TEST(RenderDeck, BadDecksFailCleanlyAndKeepThePreviousOutput)
                                    "<a:off x='0' y='0'/><a:ext cx='999999999999999' cy='1'/></a:xfrm></p:spPr></p:pic>";
     const QByteArray zeroTile = "<p:sp><p:spPr><a:xfrm><a:off x='0' y='0'/><a:ext cx='6096000' cy='3429000'/></a:xfrm>"
                                 "<a:blipFill><a:blip r:embed='rId9'/><a:tile sx='0' sy='0'/></a:blipFill></p:spPr></p:sp>";
-    for (const QByteArray& tree : {nested.toUtf8(), hugePicture, zeroTile}) {
+    const std::pair<QByteArray, QByteArray> crafted[] = {
+        {nested.toUtf8(), {}}, {hugePicture, pngDeclaring(30000, 30000)}, {zeroTile, pngDeclaring(4, 4)}};
+    for (const auto& [tree, picture] : crafted) {
         QElapsedTimer timer;
         timer.start();
         QString error;
-        const QString deck = rawDeck("crafted", "<p:sldSz cx='1' cy='99999999999'/>" + slideList(1), {slideWith(tree)});
+        const QString deck =
+            rawDeck("crafted", "<p:sldSz cx='1' cy='99999999999'/>" + slideList(1), {slideWith(tree)}, picture);
         EXPECT_TRUE(renderDeck(deck, out, &error)) << error.toStdString();
         EXPECT_LT(timer.elapsed(), 20000);
         EXPECT_EQ(QImage(out + "/Slide1.png").size(), QSize(2, 1080));
