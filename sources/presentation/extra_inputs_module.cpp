@@ -10,6 +10,7 @@
 #include "sources/presentation/clicker_shortcuts.h"
 #include "sources/presentation/deck_jobs.h"
 #include "sources/presentation/presentation_source.h"
+#include "sources/presentation/pptx/render_deck.h"
 #include "sources/source_registry.h"
 
 #include <QCoreApplication>
@@ -48,8 +49,13 @@ void kvn_module_init_extra_inputs(const ModuleContext& context)
             .inCardMenu = false,
         });
     }
+    // Renders stop first (they see the flag at their next slide or shape),
+    // then the converters are killed and the job threads joined.
     if (QCoreApplication* app = QCoreApplication::instance())
-        QObject::connect(app, &QCoreApplication::aboutToQuit, app, [] { endDeckJobs(kJobsEndBoundMs); });
+        QObject::connect(app, &QCoreApplication::aboutToQuit, app, [] {
+            pptx::onAboutToQuit();
+            endDeckJobs(kJobsEndBoundMs);
+        });
 }
 
 }  // namespace kvn

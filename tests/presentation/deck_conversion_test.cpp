@@ -82,14 +82,18 @@ TEST_F(Conversion, LibreOfficeMakesThePdfAndTheCacheKeepsIt)
 TEST_F(Conversion, FailedConvertersFallThroughToTheBuiltInRenderer)
 {
     for (const char* name : {"half.pptx", "fail.pptx"}) {
+        const QString folder = cache + "/" + name;
         PresentationDeck out;
-        convertDeck(out, deck(name), cache + "/" + name);
-        EXPECT_EQ(out.method, QString()) << name;
+        convertDeck(out, deck(name), folder);
+        EXPECT_EQ(out.error, QString()) << name;
+        EXPECT_EQ(out.method, QString("built-in")) << name;
         EXPECT_EQ(out.pdfPath, QString()) << name;
-        // The built-in renderer's own text: the deck is a presentation.
-        EXPECT_FALSE(out.error.isEmpty()) << name;
-        EXPECT_NE(out.error, QString("This file is not a .pptx presentation")) << name;
-        EXPECT_FALSE(QFileInfo::exists(cache + "/" + name + "/" + QFileInfo(name).completeBaseName() + ".pdf"));
+        EXPECT_EQ(out.slidesFolder, folder + "/builtin1") << name;
+        EXPECT_EQ(listSlideImages(out.slidesFolder).size(), 2) << name;
+        EXPECT_FALSE(QFileInfo::exists(folder + "/" + QFileInfo(name).completeBaseName() + ".pdf"));
+        PresentationDeck again;
+        convertDeck(again, root + "/" + name, folder);
+        EXPECT_EQ(again.method, QString("cache")) << name;
     }
     PresentationDeck notZip;
     test::writeFile(root + "/fail-cut.pptx", "PK\3\4 cut");
@@ -105,7 +109,7 @@ TEST_F(Conversion, AConverterPastItsTimeOutIsKilledWithItsChildren)
     timer.start();
     convertDeck(out, deck("slow.pptx"), cache);
     EXPECT_LT(timer.elapsed(), 20000);
-    EXPECT_EQ(out.method, QString());
+    EXPECT_EQ(out.method, QString("built-in"));  // the next step
     const long long pid = test::readAll(bin + "/slow.pid").trimmed().toLongLong();
     EXPECT_GT(pid, 0);
     EXPECT_FALSE(alive(pid));

@@ -4,9 +4,13 @@
     make_deck.py OUT.pptx DECK_JSON
 
 DECK_JSON: {"size": [cx, cy] (EMU, default 16:9),
-            "slides": [{"colour": "FF0000", "hidden": false, "notes": ["para", ...],
+            "slides": [{"colour": "FF0000", "bg": "<p:bg>...</p:bg>" (instead of the colour),
+                        "shapes": "<p:sp>...</p:sp>..." (raw shape tree children),
+                        "rels": [["rId5", "image", "../media/a.png"], ...],
+                        "hidden": false, "notes": ["para", ...],
                         "video": {"file": "clip.mp4", "rect": [x, y, cx, cy], "loop": false,
                                   "linked": false}}, ...],
+            "files": {"ppt/media/a.png": "local/a.png"},   (entries copied from files)
             "extra": {"entry/name": "text"}}   (more entries, written as given)
 Only the standard library: python3-pptx is not in Debian 12.
 """
@@ -99,6 +103,7 @@ def write(out, deck):
     types = ['<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>',
              '<Default Extension="xml" ContentType="application/xml"/>',
              '<Default Extension="mp4" ContentType="video/mp4"/>',
+             '<Default Extension="png" ContentType="image/png"/>',
              '<Override PartName="/ppt/presentation.xml" ContentType="%s.presentation.main+xml"/>' % CT,
              '<Override PartName="/ppt/slideMasters/slideMaster1.xml" ContentType="%s.slideMaster+xml"/>' % CT,
              '<Override PartName="/ppt/slideLayouts/slideLayout1.xml" ContentType="%s.slideLayout+xml"/>' % CT,
@@ -118,10 +123,12 @@ def write(out, deck):
         ids += '<p:sldId id="%d" r:id="%s"/>' % (255 + n, rid)
         types.append('<Override PartName="/ppt/slides/slide%d.xml" ContentType="%s.slide+xml"/>' % (n, CT))
         slide_rels = [("rId1", REL + "/slideLayout", "../slideLayouts/slideLayout1.xml", False)]
-        shapes, extra = "", ""
+        shapes, extra = slide.get("shapes", ""), ""
+        for rid, kind, target in slide.get("rels", []):
+            slide_rels.append((rid, REL + "/" + kind, target, False))
         video = slide.get("video")
         if video:
-            shapes = video_shape(video["rect"], 4)
+            shapes += video_shape(video["rect"], 4)
             extra = timing(4, video.get("loop", False))
             if video.get("linked"):
                 slide_rels.append(("rIdV", REL + "/video", video["file"], True))
@@ -144,7 +151,7 @@ def write(out, deck):
         put("ppt/slides/slide%d.xml" % n,
                    '<?xml version="1.0" encoding="UTF-8" standalone="yes"?><p:sld %s%s>%s'
                    '<p:clrMapOvr><a:masterClrMapping/></p:clrMapOvr>%s</p:sld>'
-                   % (P, show, tree(shapes) % background(slide.get("colour", "FFFFFF")), extra))
+                   % (P, show, tree(shapes) % slide.get("bg", background(slide.get("colour", "FFFFFF"))), extra))
         put("ppt/slides/_rels/slide%d.xml.rels" % n, rels(slide_rels))
     pres_rels.append(("rId%d" % (len(slides) + 2), REL + "/theme", "theme/theme1.xml", False))
     put("ppt/presentation.xml",
@@ -166,6 +173,8 @@ def write(out, deck):
     put("ppt/slideLayouts/_rels/slideLayout1.xml.rels",
                rels([("rId1", REL + "/slideMaster", "../slideMasters/slideMaster1.xml", False)]))
     put("ppt/theme/theme1.xml", THEME)
+    for name, path in deck.get("files", {}).items():
+        put(name, open(path, "rb").read())
     entries.update(deck.get("extra", {}))
     put("[Content_Types].xml",
                '<?xml version="1.0" encoding="UTF-8" standalone="yes"?><Types '
