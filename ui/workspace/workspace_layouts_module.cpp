@@ -1,8 +1,12 @@
-// Module "workspace_layouts": the Multi-Box layout functions. The two
-// animated layer functions take over the steps of the catalogue's
-// stand-ins of their names.
+// Module "workspace_layouts": the Multi-Box layout functions, the dialog
+// "layouts", the window-list entry and the input-card menu item of the
+// Multi-Box Layouts window. The two animated layer functions take over the
+// steps of the catalogue's stand-ins of their names.
 #include "app/module_context.h"
 #include "app/module_registry.h"
+#include "app/window_list.h"
+#include "sources/input_menu_registry.h"
+#include "ui/workspace/layouts_window.h"
 #include "engine/function_context.h"
 #include "model/function_registry.h"
 #include "ui/workspace/layout_functions.h"
@@ -58,6 +62,16 @@ void kvn_module_init_workspace_layouts(const ModuleContext& context)
                                      {.name = "SetLayerAnimated",
                                       .params = {P::Input, P::Value},
                                       .run = step("SetLayerAnimated")}});
+    Engine* engine = context.engine;
+    if (!engine)
+        return;
+    const auto open = [engine] { workspace::openLayoutsWindow(*engine, {}); };
+    context.dialogs.add({"layouts", open});
+    context.windows.add({QStringLiteral("Multi-Box Layouts\u2026"), open, QStringLiteral("Workspace")});
+    if (context.inputMenus)
+        context.inputMenus->add({.title = QStringLiteral("Multi-Box Layout\u2026"),
+                                 .action = [engine](const std::string& key) { workspace::openLayoutsWindow(*engine, key); },
+                                 .buildMenu = {}});
 }
 
 }  // namespace kvn
