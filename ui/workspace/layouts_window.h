@@ -33,9 +33,8 @@ std::string inputsSignature(const ProductionState& state);
 QImage layoutThumbnail(const Layout& layout, int width, int height, const QStringList& labels);
 
 // The window's drawing of the chosen layout in a 16:9 frame of the
-// background colour.
+// background colour. No signals, so no meta-object.
 class PreviewBox : public QWidget {
-    Q_OBJECT
 public:
     explicit PreviewBox(QWidget* parent = nullptr);
     ~PreviewBox() override;
