@@ -81,13 +81,13 @@ var standIns = [
     ["NDISelectSourceByName", "NDISelectSourceByName needs an NDI input (Input parameter or the Preview input)"],
     ["SendKeys", ""],
     ["VideoDelayStartRecording", "Video Delay input not found"],
-    ["SwapLayerAnimated", "Function not found: SwapLayerAnimated"],
+    ["SwapLayerAnimated", "Value must be two layer numbers, e.g. 1,2"],
 ];
 standIns.forEach(function (s) { expectEqual(kvn.exec(s[0]), s[1], s[0]); });
 
 // An input to act on, so that most functions get past looking for one.
 kvn.addInput("Colour", '{"colour":"#204060"}');
-var pending = ["SetLayerAnimated", "SwapLayerAnimated"];
+var pending = [];
 catalogue.forEach(function (f) {
     var answer = kvn.exec(f.name, "1");
     var notFound = answer === "Function not found: " + f.name;
