@@ -30,6 +30,8 @@ class CameraRecorder;
 class Engine;
 class Store;
 struct InputState;
+struct ReplayChannel;
+struct ReplayEvent;
 struct ReplaySource;
 struct ViewKind;
 
@@ -93,6 +95,41 @@ public:
     void deleteSessionVideo();
     // Ends imports; the import queue comes with clip import.
     void stopImports();
+    // --- Events and channels (GUI thread) ---
+
+    // One store patch over the primary Replay input's configuration, copied
+    // to the secondary; then `changed`. Nothing without a Replay input.
+    void editCfg(const std::function<void(ReplaySource&)>& edit, bool structural);
+    // "A", "B" or "AB" (the channels linked).
+    std::string mode() const;
+    // The channels a call acts on: "A" [0], "B" [1], else by the mode.
+    std::vector<int> channelsFor(const std::string& channel) const;
+    ReplayChannel& channel(int index);  // 0: A, 1: B
+    // Newest and oldest recorded time of a camera (0..16), or of the mode's
+    // cameras for -1; 0 when nothing is recorded.
+    double liveEdge(int camera) const;
+    double bufferStart(int camera) const;
+    // The events of a list (-1: the current one) in stored order.
+    std::vector<const ReplayEvent*> listEvents(int list) const;
+    std::vector<int> selectedIds() const;
+    const ReplayEvent* firstSelected() const;
+    // The event with the latest in point (the earlier one on a tie).
+    const ReplayEvent* lastEvent() const;
+    void select(const std::vector<int>& ids);
+    int lastAddedId() const;
+    // Adds an event on the first channel's camera and selects it; 0 without a Replay input.
+    int addEvent(double inMs, double outMs, int list);
+    void markIn();
+    void markOut();
+    void cancelMark();
+    // An event of `seconds` ending at the live edge (or the position when
+    // `recorded` and not live).
+    void markInOut(double seconds, bool recorded);
+    // A structural edit of every event with that id.
+    void editEvent(int id, const std::function<void(ReplayEvent&)>& edit);
+    // Bytes on disk of every recorder's files.
+    std::int64_t sessionBytes() const;
+
     // The session folder of the current settings; empty without a Replay input.
     std::string sessionFolder() const;
     // Test harness: every recorder's files, records and times as JSON.
