@@ -31,6 +31,7 @@ class Engine;
 class Store;
 struct InputState;
 struct ReplayChannel;
+struct ReplayPlayItem;
 struct ReplayEvent;
 struct ReplaySource;
 struct ViewKind;
@@ -62,6 +63,11 @@ public:
                           const PixelSink& sink, std::int64_t frame)>
             drainCapture;
         std::function<void(const std::string& name)> dropCapture;
+        // The main mix: its active input, a transition to an input, and an
+        // input's triggers; the engine's switcher and triggers when init fills them.
+        std::function<std::optional<std::string>()> activeInput;
+        std::function<void(const std::string& effect, double durationMs, const std::string& key)> transition;
+        std::function<void(const std::string& key, const std::string& event)> fireTriggers;
     };
 
     static ReplayEngine& instance();
@@ -129,6 +135,36 @@ public:
     void editEvent(int id, const std::function<void(ReplayEvent&)>& edit);
     // Bytes on disk of every recorder's files.
     std::int64_t sessionBytes() const;
+
+    // --- Channel playback (GUI thread) ---
+
+    void setMode(const std::string& mode);
+    // Shows camera 0..16 on a channel; the position stays.
+    void setCamera(int channel, int camera);
+    // Leaves the clip camera for the camera shown before, at its live edge.
+    void restoreCamera(int channel);
+    void setLive(bool on);
+    void leaveLive(const std::vector<int>& channels);
+    // Clamped to 0..4; the playing and queued items take it too.
+    void setSpeed(double speed);
+    // Moves the acted-on channels to `timeMs`, kept inside the recording.
+    void seek(double timeMs);
+    void playPause();
+    // Shows a clip event paused at its in point.
+    void cueClip(const ReplayEvent& event);
+    void swapChannels();
+    // Moves a channel `n` recorded pictures on (back for n < 0).
+    void stepFrames(int channel, int n);
+    // Plays the events in that order on the first channel, cutting the main
+    // output to the Replay input when `toOutput` and autoTransition are set.
+    void playEvents(const std::vector<int>& ids, bool toOutput, bool allAngles);
+    void playItem(int channel, const ReplayPlayItem& item);
+    void nextItem(int channel);
+    void replayItem(int channel);
+    void stopEvents(bool returnToPrevious);
+    void eventsCompleted(int channel);
+    // The per-frame advance, after every rendered frame.
+    void tick(double nowMs);
 
     // The session folder of the current settings; empty without a Replay input.
     std::string sessionFolder() const;

@@ -45,6 +45,7 @@ struct ReplayEngine::Impl {
     bool pending = false;
     std::string previousActiveKey;
     int savedCamera[2] = {-1, -1};
+    double lastTickMs = 0;
 
     // Guarded by captureMutex (GUI thread against render thread).
     std::mutex captureMutex;
