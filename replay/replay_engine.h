@@ -29,6 +29,8 @@ class AudioTapHost;
 class CameraRecorder;
 class Engine;
 class Store;
+struct FunctionCall;
+struct FunctionRegistration;
 struct InputState;
 struct ReplayChannel;
 struct ReplayPlayItem;
@@ -131,10 +133,20 @@ public:
     // An event of `seconds` ending at the live edge (or the position when
     // `recorded` and not live).
     void markInOut(double seconds, bool recorded);
+    // Deletes the events and takes them out of the selection.
+    void deleteEvents(const std::vector<int>& ids);
     // A structural edit of every event with that id.
     void editEvent(int id, const std::function<void(ReplayEvent&)>& edit);
     // Bytes on disk of every recorder's files.
     std::int64_t sessionBytes() const;
+
+    // --- The Replay functions (GUI thread) ---
+
+    // Performs the replay function `name` (catalogue spelling); false when
+    // it is not one. Throws kvn::ApiError ("No Instant Replay input", ...).
+    bool handle(const std::string& name, const FunctionCall& call);
+    // The registrations of every Replay function this engine performs.
+    std::vector<FunctionRegistration> functionRegistrations();
 
     // --- Channel playback (GUI thread) ---
 

@@ -5,6 +5,9 @@
 #include "app/module_context.h"
 #include "app/module_registry.h"
 #include "app/test_hooks.h"
+#include "model/api_error.h"
+#include "model/function_call.h"
+#include "model/function_registry.h"
 #include "replay/camera_recorder.h"
 #include "replay/replay_engine.h"
 
@@ -46,6 +49,15 @@ void kvn_module_init_replay(const kvn::ModuleContext& context)
         return;
     kvn::ReplayEngine& replay = kvn::ReplayEngine::instance();
     replay.init(*context.engine);
+    if (context.functions) {
+        context.functions->add("Replay", replay.functionRegistrations());
+        // Names beyond the listed ones ("ReplaySelectEvents25"), and every
+        // replay name while the show has no Replay input.
+        context.functions->addFamily(kvn::CallFamilyStep([&replay](const kvn::FunctionCall& call) {
+            const std::string name = call.function();
+            return replay.handle(name, call);
+        }));
+    }
     context.testHooks.add({"replay.recorders", [&replay](const std::string&) { return replay.recordersJson(); }});
     context.testHooks.add({"replay.lookup", [&replay](const std::string& arg) { return kvn::lookupHook(replay, arg); }});
 }
