@@ -51,11 +51,17 @@ void kvn_module_init_replay(const kvn::ModuleContext& context)
     replay.init(*context.engine);
     if (context.functions) {
         context.functions->add("Replay", replay.functionRegistrations());
-        // Names beyond the listed ones ("ReplaySelectEvents25"), and every
-        // replay name while the show has no Replay input.
+        // Names beyond the listed ones ("ReplaySelectEvents25"), every
+        // replay name while the show has no Replay input, and the replay
+        // names nothing performs, which are not found (rather than left to
+        // the stand-ins of modules this program lacks).
         context.functions->addFamily(kvn::CallFamilyStep([&replay](const kvn::FunctionCall& call) {
             const std::string name = call.function();
-            return replay.handle(name, call);
+            if (replay.handle(name, call))
+                return true;
+            if (name.starts_with("Replay"))
+                throw kvn::ApiError("Function not found: " + name);
+            return false;
         }));
     }
     context.testHooks.add({"replay.recorders", [&replay](const std::string&) { return replay.recordersJson(); }});
