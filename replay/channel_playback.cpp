@@ -337,7 +337,12 @@ void ReplayEngine::eventsCompleted(int c)
 
 void ReplayEngine::tick(double now)
 {
-    syncSession();
+    // The session key is built only after the show changed: the tick runs
+    // every frame and allocates nothing on its own.
+    if (d->services.store && d->services.store->serial() != d->tickSerial) {
+        d->tickSerial = d->services.store->serial();
+        syncSession();
+    }
     const double dt = d->lastTickMs == 0 ? 0.0 : std::min(now - d->lastTickMs, kLongestStepMs);
     d->lastTickMs = now;
     const ReplaySource* replay = d->services.store ? replayConfig(*d->services.store) : nullptr;

@@ -46,6 +46,7 @@ struct ReplayEngine::Impl {
     std::string previousActiveKey;
     int savedCamera[2] = {-1, -1};
     double lastTickMs = 0;
+    std::uint64_t tickSerial = ~std::uint64_t(0);  // the store's serial the tick last synced at
 
     // Guarded by captureMutex (GUI thread against render thread).
     std::mutex captureMutex;
