@@ -28,10 +28,6 @@ protected:
             input.title = key;
             store.state.inputs.push_back(input);
         }
-        InputState input;
-        input.key = "replay-a";
-        input.type = "Replay";
-        input.title = "Replay - A";
         ReplaySource settings;
         settings.folder = test::freshFolder(::testing::UnitTest::GetInstance()->current_test_info()->name());
         settings.cameras = {std::string("cam1"), std::string("cam2")};
@@ -40,8 +36,7 @@ protected:
         settings.live = false;
         settings.inTransition = {.effect = "Fade", .duration = 500};
         settings.outTransition = {.effect = "Merge", .duration = 250};
-        input.source.replay = settings;
-        store.state.inputs.push_back(input);
+        store.state.inputs.push_back(test::replayInputState("replay-a", "Replay - A", settings));
 
         ReplayEngine::Services services;
         services.store = &store;

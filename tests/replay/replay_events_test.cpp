@@ -122,13 +122,9 @@ protected:
 
     InputState& addReplay(const std::string& key, const std::string& title)
     {
-        InputState input;
-        input.key = key;
-        input.type = "Replay";
-        input.title = title;
-        input.source.replay = ReplaySource{};
-        input.source.replay->folder = test::freshFolder("events-" + key);
-        store.state.inputs.push_back(input);
+        ReplaySource settings;
+        settings.folder = test::freshFolder("events-" + key);
+        store.state.inputs.push_back(test::replayInputState(key, title, settings));
         return store.state.inputs.back();
     }
 

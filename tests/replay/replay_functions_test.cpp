@@ -33,15 +33,11 @@ protected:
 
     void addReplay()
     {
-        InputState input;
-        input.key = "replay-a";
-        input.type = "Replay";
-        input.title = "Replay - A";
-        input.source.replay = ReplaySource{};
-        input.source.replay->folder = test::freshFolder("functions");
-        input.source.replay->cameras = {std::string("cam1"), std::string("cam2")};
-        input.source.replay->live = false;
-        store.state.inputs.push_back(input);
+        ReplaySource settings;
+        settings.folder = test::freshFolder("functions");
+        settings.cameras = {std::string("cam1"), std::string("cam2")};
+        settings.live = false;
+        store.state.inputs.push_back(test::replayInputState("replay-a", "Replay - A", settings));
         replay.syncSession();
     }
 
