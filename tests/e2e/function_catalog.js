@@ -51,8 +51,10 @@ var known = [
      "Show or hide the transition panel (Quick Play, Cut, T-Bar \u2026): Preview and Output take its room.", []],
     ["ClockStart", "Generators", "Start a Clock input (Countdown / Stopwatch).", ["Input"]],
     ["StopAudioRecording", "Audio", "Stop the Audio Recorder.", []],
+    ["ReplayPlay", "Replay", "Play.", ["Channel"]],
+    ["ReplayMarkInOut", "Replay", "Add an event of the last Value seconds (5).", ["Value", "Channel"]],
+    ["ReplayPlayLastEventToOutput", "Replay", "Play the last event. Cut the output to the replay.", ["Channel"]],
     // The stand-ins of modules this program does not have yet.
-    ["ReplayPlay", "Replay", "", []],
     ["ReplaySetSelectedEventFly", "Replay",
      "Give the selected events a fly-through (Kavren). Value = preset name; empty or None removes it.", []],
     ["PTZMoveLeft", "PTZ", "", ["Input", "Value"]],
@@ -74,7 +76,8 @@ known.forEach(function (k) {
 
 // What the stand-ins answer, and a module's function that took one's place.
 var standIns = [
-    ["ReplayPlay", "Function not available: ReplayPlay"],
+    ["ReplayImportClip", "Function not available: ReplayImportClip"],
+    ["ReplayPlay", "No Instant Replay input"],
     ["ScriptStart", "Function not available: ScriptStart"],
     ["StartVirtualCamera", "Function not available: StartVirtualCamera"],
     ["ZoomJoinMeeting", "Zoom Plugin for Kavren is not installed"],
