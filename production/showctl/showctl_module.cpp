@@ -1,5 +1,5 @@
-// Module "showctl": the rundown service on the process engine, its
-// functions under "Show Control" and the web route "rundown".
+// Module "showctl": the rundown service and the Scheduler on the process
+// engine, their functions under "Show Control" and the web route "rundown".
 #include "app/http_routes.h"
 #include "app/module_context.h"
 #include "app/module_registry.h"
@@ -9,6 +9,7 @@
 #include "model/function_registry.h"
 #include "model/presets.h"
 #include "production/showctl/rundown.h"
+#include "production/showctl/scheduler.h"
 #include "production/showctl/showctl.h"
 
 KVN_MODULE(85, showctl)
@@ -37,7 +38,18 @@ void kvn_module_init_showctl(const kvn::ModuleContext& context)
     Rundown& rundown = Rundown::install(engineEnv(*context.engine));
     // The one open preset's loads reset the live state.
     rundown.init(&kvn::Presets::instance());
-    if (context.functions)
-        context.functions->add("Show Control", rundownFunctions(rundown));
+    Scheduler& scheduler = Scheduler::install(
+        {.store = &context.engine->store(),
+         .execute = [engine = context.engine](const kvn::FunctionCall& call, std::string* error) {
+             return engine->tryExecute(call, error);
+         },
+         .nowMs = {}});
+    scheduler.start(&kvn::Presets::instance());
+    if (context.functions) {
+        auto functions = rundownFunctions(rundown);
+        for (auto& f : schedulerFunctions(scheduler))
+            functions.push_back(std::move(f));
+        context.functions->add("Show Control", std::move(functions));
+    }
     registerShowctlRoutes(context.httpRoutes, rundown);
 }
