@@ -24,6 +24,19 @@ constexpr std::int64_t kCatchUpMs = 60000;
 constexpr std::int64_t kStartGraceMs = 5000;
 constexpr std::size_t kLogLines = 500;
 
+// Whether `time` may fall into the window between the local times of day
+// `from` and `now` on a day that holds the window's start (`fromSide`) or
+// its end (`nowSide`): two hours of slack on each side cover any change of
+// the clocks.
+bool nearWindow(const QTime& time, int from, int now, bool fromSide, bool nowSide)
+{
+    constexpr int kSlackMs = 2 * 3600 * 1000;
+    const int t = time.msecsSinceStartOfDay();
+    const int low = fromSide ? from - kSlackMs : -kSlackMs;
+    const int high = nowSide ? now + kSlackMs : 86'400'000 + kSlackMs;
+    return t >= low && t <= high;
+}
+
 Scheduler*& processScheduler()
 {
     static Scheduler* scheduler = nullptr;
@@ -162,15 +175,24 @@ void Scheduler::tick()
     from = std::max(from, now - kCatchUpMs);
     if (from >= now)
         return;
-    std::vector<QDate> days = {QDateTime::fromMSecsSinceEpoch(from).date()};
-    if (const QDate nowDay = QDateTime::fromMSecsSinceEpoch(now).date(); nowDay != days.front())
-        days.push_back(nowDay);
+    const QDateTime fromLocal = QDateTime::fromMSecsSinceEpoch(from);
+    const QDateTime nowLocal = QDateTime::fromMSecsSinceEpoch(now);
+    const int fromTime = fromLocal.time().msecsSinceStartOfDay();
+    const int nowTime = nowLocal.time().msecsSinceStartOfDay();
+    std::vector<QDate> days = {fromLocal.date()};
+    if (nowLocal.date() != days.front())
+        days.push_back(nowLocal.date());
     std::vector<std::pair<std::int64_t, std::string>> due;
     for (const SchedEvent& e : data_.events) {
         const QTime time = parseSchedTime(e.time);
         if (!e.enabled || e.function.empty() || !time.isValid())
             continue;
-        for (const QDate& day : days) {
+        for (std::size_t d = 0; d < days.size(); ++d) {
+            const QDate& day = days[d];
+            // Far from the window in local time of day: not due (the exact
+            // instant, daylight saving and all, is made only near it).
+            if (!nearWindow(time, fromTime, nowTime, d + 1 < days.size() || days.size() == 1, d > 0 || days.size() == 1))
+                continue;
             if (!e.occursOn(day))
                 continue;
             const std::int64_t c = QDateTime(day, time).toMSecsSinceEpoch();

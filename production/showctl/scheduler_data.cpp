@@ -112,15 +112,31 @@ Json schedulerToJson(const SchedulerData& data)
     return Json{{"enabled", data.enabled}, {"events", std::move(events)}};
 }
 
+// Read by hand: the clock calls it for every event four times a second.
 QTime parseSchedTime(const std::string& text)
 {
-    const QString trimmed = QString::fromStdString(text).trimmed();
-    for (const char* format : {"HH:mm:ss", "H:mm:ss", "HH:mm", "H:mm"}) {
-        const QTime time = QTime::fromString(trimmed, QString::fromLatin1(format));
-        if (time.isValid())
-            return time;
+    const std::string value = QString::fromStdString(text).trimmed().toStdString();
+    int fields[3] = {0, 0, 0};
+    int count = 0;
+    std::size_t pos = 0;
+    while (count < 3) {
+        const std::size_t start = pos;
+        int number = 0;
+        while (pos < value.size() && value[pos] >= '0' && value[pos] <= '9')
+            number = number * 10 + (value[pos++] - '0');
+        const std::size_t digits = pos - start;
+        // Hours take one or two digits, minutes and seconds exactly two.
+        if (digits == 0 || digits > 2 || (count > 0 && digits != 2))
+            return {};
+        fields[count++] = number;
+        if (pos == value.size())
+            break;
+        if (value[pos++] != ':')
+            return {};
     }
-    return {};
+    if (pos != value.size() || count < 2)
+        return {};
+    return QTime(fields[0], fields[1], fields[2]);  // invalid beyond 23:59:59
 }
 
 QDateTime nextRun(const SchedEvent& event, const QDateTime& now)
