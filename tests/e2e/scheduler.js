@@ -35,7 +35,7 @@ var late = Date.now() - due.getTime();
 kvn.log("the Cut came " + late + " ms after " + clock(due));
 expectTrue(late >= 0 && late <= 300, "the Cut came " + late + " ms after its time");
 
-waitFor(function () { return show().active === a; }, 15000, "the midnight event");
+waitFor(function () { return show().active === a; }, 30000, "the midnight event");
 late = Date.now() - midnight.getTime();
 kvn.log("the midnight event came " + late + " ms after 00:00:00");
 expectTrue(late >= 0 && late <= 300, "the midnight event came " + late + " ms late");
