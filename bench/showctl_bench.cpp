@@ -145,7 +145,9 @@ void BM_FeederTick20UnchangedInputs(benchmark::State& state)
                 input.key = "clock-" + std::to_string(i);
                 input.source.params = kvn::JsonValue(kvn::Json{{"productionClock", 1 + i % 2}});
                 input.gt = kvn::TitleState{};
-                input.gt->fields.push_back(kvn::TitleField{.name = "Time.Text", .value = ""});
+                kvn::TitleField field;
+                field.name = "Time.Text";
+                input.gt->fields.push_back(field);
                 show.inputs.push_back(input);
             }
         },

@@ -91,8 +91,9 @@ TEST(ShowctlClocks, Readings)
         const ClockReading r = readClock(store, c.clock, at(c.now));
         EXPECT_EQ(r.caption.toStdString(), c.caption) << c.clock.type << " at " << c.now;
         EXPECT_EQ(r.text.toStdString(), c.text) << c.clock.type << " at " << c.now;
-        if (*c.colour)
+        if (*c.colour) {
             EXPECT_EQ(r.colour.name().toStdString(), c.colour) << c.clock.type << " at " << c.now;
+        }
         EXPECT_EQ(r.lit, c.lit) << c.clock.type << " at " << c.now;
     }
     store.state.inputs[0].position = 115500;
@@ -130,7 +131,10 @@ TEST(ShowctlClocks, SettingsAndFeeder)
                 input.key = "k" + std::to_string(show.inputs.size());
                 input.source.params = JsonValue(Json{{"productionClock", value}});
                 input.gt = TitleState{};
-                input.gt->fields.push_back(TitleField{.name = "Time.Text", .value = "old"});
+                TitleField field;
+                field.name = "Time.Text";
+                field.value = "old";
+                input.gt->fields.push_back(field);
                 show.inputs.push_back(input);
             }
         },
