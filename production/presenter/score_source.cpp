@@ -40,7 +40,7 @@ void ScoreboardSource::applyParams(const gen::Params&, const gen::Params& newPar
 
 bool ScoreboardSource::needsRedraw(const gen::Params& params, double, std::int64_t, bool changed)
 {
-    if (!parsed_ || params != cachedParams_) {
+    if (!parsed_ || params != cachedParams_.get()) {
         cachedParams_ = params;
         params_ = readScoreParams(params);
         parsed_ = true;

@@ -45,7 +45,7 @@ private:
     std::string key_;
     std::shared_ptr<ScoreRt> rt_;
     // Render worker only:
-    Json cachedParams_;
+    JsonValue cachedParams_;
     bool parsed_ = false;
     ScoreParams params_;
     ScoreAnim anim_;
