@@ -44,6 +44,29 @@ waitFor(function () { return JSON.parse(kvn.sourceStats(board)).serial > still; 
 kvn.sleep(1000);
 expectEqual(JSON.parse(kvn.sourceStats(board)).serial, still + 1, "pictures of one score change without animation");
 
+// "Flip" draws every frame for 1100 ms after a change (55 at 50 frames a
+// second; a loaded machine ticks fewer), then nothing; a clock in tenths
+// ten a second.
+function picturesDuring(ms, action) {
+    var from = JSON.parse(kvn.sourceStats(board)).serial;
+    action();
+    kvn.sleep(ms);
+    return JSON.parse(kvn.sourceStats(board)).serial - from;
+}
+kvn.patchInput(board, JSON.stringify({source: {params: {anim: "Flip"}}}));
+kvn.sleep(300);
+var flips = picturesDuring(1600, function () { kvn.exec("ScoreboardHomeAdd", board, "1"); });
+kvn.log("pictures of a flip: " + flips);
+expectTrue(flips >= 10 && flips <= 60, "pictures of a flip: " + flips);
+expectEqual(picturesDuring(800, function () {}), 0, "pictures after the flip");
+kvn.exec("ScoreboardClockSet", board, "0:30");
+kvn.exec("ScoreboardClockStart", board);
+kvn.sleep(300);
+var tenths = picturesDuring(2000, function () {});
+kvn.log("pictures of a clock in tenths in 2 s: " + tenths);
+expectTrue(tenths >= 16 && tenths <= 22, "pictures of a clock in tenths in 2 s: " + tenths);
+kvn.exec("ScoreboardClockStop", board);
+
 // Over a red programme: the graphic where it is drawn, red elsewhere.
 look("Basketball", "Bug", {showExtras: false});
 kvn.exec("CutDirect", red);
