@@ -67,7 +67,7 @@ kvn.openInputSettings(clip, "");
 kvn.sleep(100);
 expectEqual(countWindows(W), 1, "one window for the clip");
 expectEqual(tabTitles(W).join(","),
-            "General,Colour Adjust,Colour Key,Mask,Colour Correction,Effects,Triggers,Tally Lights,PTZ,Advanced",
+            "General,Colour Adjust,Colour Key,Mask,Colour Correction,Effects,Position,Layers,Triggers,Tally Lights,PTZ,Advanced",
             "the clip's tabs");
 var clock = kvn.addInput("Clock", "{}");
 kvn.openInputSettings(clock, "");

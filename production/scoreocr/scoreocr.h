@@ -1,0 +1,28 @@
+#pragma once
+// Scoreboard OCR in the program: module "scoreocr" registers the hidden
+// read-file function and the web route "scoreocr" with its status document.
+// GUI thread.
+#include <string>
+
+namespace kvn {
+struct FunctionCall;
+}
+
+namespace kvn::ocr {
+
+// True when `name` is one of the module's functions; failures, and the two
+// hidden functions' JSON answers, are thrown as kvn::ApiError.
+bool handle(const std::string& name, const FunctionCall& call);
+
+// The compact status document (keys sorted): "textRecognition" and the
+// stored readers.
+std::string statusJson();
+// The "note" of the text recognition status, for the window.
+std::string textRecognitionNote();
+
+// "__ScoreOCRReadFile": Value = "picture path|region JSON|output path"
+// (the last two optional); the compact read-file result. Outputs are
+// written only below `outputFolder`.
+std::string readFileResult(const std::string& value, const std::string& outputFolder);
+
+}  // namespace kvn::ocr

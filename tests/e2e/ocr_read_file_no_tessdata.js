@@ -1,0 +1,24 @@
+// Text recognition without any language data: the status says so, Text
+// regions answer why they cannot be read, and Digits regions still read.
+// env: TESSDATA_PREFIX=tessdata-none
+// Until the shared prelude is on main (its definitions are the same).
+function expectEqual(actual, expected, what) {
+    if (JSON.stringify(actual) !== JSON.stringify(expected))
+        throw new Error(what + ": expected " + JSON.stringify(expected) + ", got " + JSON.stringify(actual));
+}
+function expectTrue(value, what) {
+    if (!value)
+        throw new Error(what);
+}
+function readFile(file, region) {
+    return JSON.parse(kvn.exec("__ScoreOCRReadFile", "", file + "|" + JSON.stringify(region)));
+}
+var status = JSON.parse(kvn.route("scoreocr")).textRecognition;
+expectEqual(status.available, false, "no language");
+expectEqual(status.languages, [], "the languages");
+expectTrue(status.note.indexOf("tesseract-ocr-eng") >= 0, "the note names the package: " + status.note);
+var text = readFile("latin.png", {x: 0, y: 0, w: 1, h: 1, kind: "Text"});
+expectEqual(text.error, "No text recognition language on this system", "a Text region");
+expectEqual(text.accepted, false, "not accepted");
+expectEqual(readFile("clock_dark.png", {x: 0, y: 0, w: 1, h: 1, kind: "Digits", polarity: "Dark"}).text, "12:34",
+            "digits read");
