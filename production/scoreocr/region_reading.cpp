@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <mutex>
 
 namespace kvn::ocr {
 
@@ -57,11 +58,27 @@ RegionReading readDigitsRegion(const QImage& picture, const OcrRegion& region, R
 
 }  // namespace
 
+namespace {
+std::mutex testClockMutex;
+std::function<double()> testClock;  // under testClockMutex
+}  // namespace
+
 double readClockMs()
 {
+    {
+        std::lock_guard lock(testClockMutex);
+        if (testClock)
+            return testClock();
+    }
     using Clock = std::chrono::steady_clock;
     static const Clock::time_point start = Clock::now();
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+void setReadClockForTests(std::function<double()> clock)
+{
+    std::lock_guard lock(testClockMutex);
+    testClock = std::move(clock);
 }
 
 QRect regionRect(const OcrRegion& region, int width, int height)
