@@ -2,11 +2,16 @@
 #include "app/http_routes.h"
 #include "app/module_context.h"
 #include "app/module_registry.h"
+#include "app/test_hooks.h"
 #include "engine/function_context.h"
 #include "model/function_call.h"
 #include "model/function_registry.h"
+#include "model/json.h"
 #include "production/scoreocr/ocr_runtime.h"
+#include "production/scoreocr/ocr_readers.h"
 #include "production/scoreocr/scoreocr.h"
+
+#include <nlohmann/json.hpp>
 
 KVN_MODULE(87, scoreocr)
 
@@ -28,6 +33,20 @@ void kvn_module_init_scoreocr(const kvn::ModuleContext& context)
                 {.name = hidden, .params = {FunctionParam::Value}, .run = step, .role = FunctionRole::Hidden});
         context.functions->add("Scoreboard OCR", std::move(functions));
     }
+    // The harness stores readers as the OCR window would: a JSON list of
+    // reader objects; the answer is the stored list.
+    context.testHooks.add({"scoreOcrReaders", [](const std::string& arg) {
+                               std::vector<ocr::OcrReader> readers;
+                               const Json list = Json::parse(arg, nullptr, false);
+                               if (list.is_array())
+                                   for (const Json& element : list)
+                                       readers.push_back(ocr::readerFromJson(element));
+                               ocr::saveReaders(readers, true);
+                               Json stored = Json::array();
+                               for (const ocr::OcrReader& reader : ocr::loadReaders())
+                                   stored.push_back(ocr::readerToJson(reader));
+                               return stored.dump();
+                           }});
     context.httpRoutes.add({"scoreocr", [](const HttpRequest&) {
                                 return HttpReply{.status = 200, .contentType = "application/json",
                                                  .body = ocr::statusJson()};

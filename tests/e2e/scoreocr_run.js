@@ -1,0 +1,82 @@
+// Scoreboard OCR running on a clip drawn by ffmpeg: a reader with a clock
+// (Digits), the home score (Number) and a heading as the board check
+// (Text, gate) is started by name; the state shows about five reads a
+// second, the clock counting down and the home score turning to 3, which
+// also reaches the data source "ocr-<id>". Freezing holds the values while
+// the clip moves on; stopping keeps them. The route answers compact JSON.
+// Until the shared prelude is on main (its definitions are the same).
+function expectEqual(actual, expected, what) {
+    if (JSON.stringify(actual) !== JSON.stringify(expected))
+        throw new Error(what + ": expected " + JSON.stringify(expected) + ", got " + JSON.stringify(actual));
+}
+function expectTrue(value, what) {
+    if (!value)
+        throw new Error(what);
+}
+function waitFor(test, ms, what) {
+    for (var waited = 0; waited < ms; waited += 50) {
+        if (test())
+            return;
+        kvn.sleep(50);
+    }
+    throw new Error("timed out: " + what);
+}
+function state() { return JSON.parse(kvn.exec("__ScoreOCRState")).readers[0]; }
+function region(name) { return state().regions.filter(function (r) { return r.name === name; })[0]; }
+function clockMs(text) {
+    var parts = text.split(":");
+    return parts.length === 2 ? (Number(parts[0]) * 60 + Number(parts[1])) * 1000 : -1;
+}
+
+var work = kvn.readFile("work-folder.txt");
+var clip = kvn.addInput("Video", JSON.stringify({path: work + "/board.mp4"}));
+function input(key) { return JSON.parse(kvn.state()).inputs.filter(function (i) { return i.key === key; })[0]; }
+waitFor(function () { return input(clip).duration > 7000; }, 5000, "the clip's duration: " + JSON.stringify(input(clip)));
+
+var stored = JSON.parse(kvn.hook("scoreOcrReaders", JSON.stringify([{
+    id: "11111111-2222-4333-8444-555555555555", name: "Court", input: clip, rate: 5, stableReads: 2,
+    regions: [
+        {id: "c", name: "Clock", kind: "Digits", x: 0.28, y: 0.08, w: 0.44, h: 0.26},
+        {id: "h", name: "Home", kind: "Number", x: 0.05, y: 0.42, w: 0.17, h: 0.33},
+        {id: "b", name: "Board", kind: "Text", x: 0.25, y: 0.83, w: 0.5, h: 0.14, gate: true},
+    ],
+}])));
+expectEqual(stored.length, 1, "the reader is stored");
+expectEqual(state().running, false, "stored stopped");
+expectEqual(kvn.exec("ScoreOCRStart", "", "nobody"), "Scoreboard OCR reader not found: nobody", "an unknown reader");
+expectEqual(kvn.exec("Play", clip), "", "the clip plays");
+expectEqual(kvn.exec("ScoreOCRStart", "", "COURT"), "", "start by name");
+expectEqual(state().running, true, "running");
+
+waitFor(function () { return region("Home").value === "3"; }, 8000, "the home score turns to 3: " + kvn.exec("__ScoreOCRState"));
+var now = state();
+expectTrue(now.boardShown, "the board check passes");
+expectTrue(now.readsPerSecond > 3 && now.readsPerSecond < 6, "about five reads a second: " + now.readsPerSecond);
+expectEqual(region("Board").value, "SCOREBOARD", "the heading");
+var first = clockMs(region("Clock").value);
+expectTrue(first > 290000 && first <= 300000, "the clock: " + region("Clock").value);
+waitFor(function () { return clockMs(region("Clock").value) < first; }, 3000, "the clock counts down");
+
+var sources = JSON.parse(kvn.state()).dataSources.filter(function (s) { return s.id === "ocr-" + now.id; });
+expectEqual(sources.length, 1, "the data source");
+expectEqual(sources[0].type, "ScoreboardOCR", "its type");
+var table = sources[0].tables[0];
+expectEqual(table.columns, ["Clock", "Home", "Board"], "its columns");
+expectEqual(table.rows[0][1], "3", "the home score in the data source");
+
+expectEqual(kvn.exec("ScoreOCRFreeze", "", "Court"), "", "freeze");
+expectEqual(state().frozen, true, "frozen");
+kvn.sleep(400);  // a job that was out when the picture froze
+var held = region("Clock").value;
+kvn.sleep(1500);
+expectEqual(region("Clock").value, held, "the clock holds on the frozen picture");
+expectEqual(kvn.exec("ScoreOCRFreezeOnOff"), "", "unfreeze");
+expectEqual(state().frozen, false, "live again");
+expectEqual(kvn.exec("ScoreOCRStop"), "", "stop all");
+var stopped = state();
+expectEqual(stopped.running, false, "stopped");
+expectEqual(region("Home").value, "3", "values stay");
+
+var route = kvn.route("scoreocr");
+expectTrue(!/[\n\r]|": |, "/.test(route), "compact JSON: " + route);
+expectEqual(Object.keys(JSON.parse(route)).join(","), "readers,textRecognition", "sorted keys");
