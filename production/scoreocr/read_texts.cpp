@@ -3,6 +3,7 @@
 
 #include "production/scoreocr/ocr_readers.h"
 
+#include <QList>
 #include <QString>
 
 namespace kvn::ocr {
