@@ -6,6 +6,8 @@
 #include <vector>
 
 namespace kvn {
+struct DataSource;
+struct FedSourceNote;
 struct FunctionCall;
 }
 
@@ -32,6 +34,10 @@ bool handle(const std::string& name, const FunctionCall& call);
 // The compact status document (keys sorted): "textRecognition" and the
 // stored readers.
 std::string statusJson();
+// The Data Sources window's note of a reader's data source (type
+// "ScoreboardOCR"): running or stopped, with a Start action.
+FedSourceNote ocrSourceNote(const DataSource& source);
+
 // The "note" of the text recognition status, for the window.
 std::string textRecognitionNote();
 

@@ -10,6 +10,7 @@
 #include "production/scoreocr/ocr_runtime.h"
 #include "production/scoreocr/ocr_readers.h"
 #include "production/scoreocr/scoreocr.h"
+#include "titles/datasources/data_sources.h"
 
 #include <nlohmann/json.hpp>
 
@@ -47,6 +48,7 @@ void kvn_module_init_scoreocr(const kvn::ModuleContext& context)
                                    stored.push_back(ocr::readerToJson(reader));
                                return stored.dump();
                            }});
+    registerFedSource("ScoreboardOCR", &ocr::ocrSourceNote);
     context.httpRoutes.add({"scoreocr", [](const HttpRequest&) {
                                 return HttpReply{.status = 200, .contentType = "application/json",
                                                  .body = ocr::statusJson()};

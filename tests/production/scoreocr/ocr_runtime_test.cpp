@@ -7,6 +7,7 @@
 #include "platform/ocr.h"
 #include "production/scoreocr/ocr_runtime.h"
 #include "production/scoreocr/scoreocr.h"
+#include "titles/datasources/data_sources.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -259,6 +260,37 @@ TEST_F(OcrRuntime, FunctionsSelectReadersByNameOrId)
     EXPECT_FALSE(handle("ScoreOCRSomethingElse", call));
     EXPECT_FALSE(handle("Cut", call));
     EXPECT_EQ(functionList().size(), 7u);
+}
+
+TEST_F(OcrRuntime, DataSourceNoteOffersStartAndHoldsUnacceptedColumns)
+{
+    OcrRegion home = region("home");
+    home.name = "Home";
+    OcrRegion away = region("away");
+    away.name = "Away";
+    OcrReader reader = addReaderWith({home, away});
+    DataSource source;
+    source.id = "ocr-" + reader.id;
+    read(reader, {{"home", "3"}, {"away", "1"}}, 1000);
+    read(reader, {{"home", "3"}}, 1200);
+    FedSourceNote note = ocrSourceNote(source);
+    EXPECT_EQ(note.text, "Scoreboard OCR \u00B7 reading: values are published");
+    EXPECT_FALSE(note.holdEmpty("Home"));
+    EXPECT_TRUE(note.holdEmpty("Away"));
+    EXPECT_TRUE(note.holdEmpty("Other"));
+
+    setRunning(reader.id, false);
+    note = ocrSourceNote(source);
+    EXPECT_TRUE(note.attention);
+    EXPECT_EQ(note.actionLabel, "Start");
+    EXPECT_TRUE(note.holdEmpty("Home"));
+    note.action();
+    EXPECT_TRUE(loadReaders().at(0).running);
+    EXPECT_TRUE(runtime().runs[reader.id].acceptedRegions.empty());  // publishing starts afresh
+
+    source.id = "ocr-nobody";
+    EXPECT_EQ(ocrSourceNote(source).text, "Scoreboard OCR");
+    EXPECT_FALSE(ocrSourceNote(source).action);
 }
 
 }  // namespace
