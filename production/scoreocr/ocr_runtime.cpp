@@ -340,8 +340,24 @@ bool isFrozen(const std::string& readerId)
 
 void forgetReader(const std::string& readerId)
 {
-    runtime().views.erase(readerId);
-    runtime().runs.erase(readerId);
+    Runtime& rt = runtime();
+    rt.views.erase(readerId);
+    const auto run = rt.runs.find(readerId);
+    if (run == rt.runs.end())
+        return;
+    if (!run->second.busy) {
+        rt.runs.erase(run);
+        return;
+    }
+    // A job is out: whoever waits on it (or on the read pending behind it)
+    // is still answered when it ends.
+    ReaderRun kept;
+    kept.busy = true;
+    kept.callbacks = std::move(run->second.callbacks);
+    kept.pending = run->second.pending;
+    kept.pendingRegion = run->second.pendingRegion;
+    kept.pendingCallbacks = std::move(run->second.pendingCallbacks);
+    run->second = std::move(kept);
 }
 
 void watchReader(const std::string& readerId, bool on)

@@ -194,7 +194,8 @@ const QImage* frozenPicture(const std::string& readerId);
 bool isFrozen(const std::string& readerId);
 void watchReader(const std::string& readerId, bool on);
 double estimateSkew(const std::string& readerId, const std::string& regionId);
-// removeReader's step here: the reader's view and run state go.
+// removeReader's step here: the reader's view and run state go; a job
+// that is out keeps only what answers its callers.
 void forgetReader(const std::string& readerId);
 // The input's current picture: its source's latest frame, else the
 // compositor's read-back of the input's view; null when there is none.

@@ -262,6 +262,41 @@ TEST_F(OcrRuntime, FunctionsSelectReadersByNameOrId)
     EXPECT_EQ(functionList().size(), 7u);
 }
 
+TEST_F(OcrRuntime, StartsWithoutAPictureSayWhy)
+{
+    OcrReader none = addReaderWith({region("a")});
+    runtime().start(none, "", true, false, false);
+    EXPECT_EQ(runtime().views[none.id].status, "Choose the input that shows the scoreboard");
+    EXPECT_FALSE(runtime().runs[none.id].busy);
+
+    OcrReader gone = addReaderWith({region("a")});
+    updateReader(gone.id, [](OcrReader& r) { r.input = "deleted"; }, true);
+    gone.input = "deleted";
+    int answered = 0;
+    requestRead(gone.id, "", [&] { ++answered; });
+    EXPECT_EQ(runtime().views[gone.id].status, "The input was removed: choose another one");
+    EXPECT_EQ(answered, 1);  // the caller is answered even without a job
+}
+
+TEST_F(OcrRuntime, AReaderRemovedDuringItsJobOnlyAnswersItsCallers)
+{
+    setReadClockForTests({});
+    const OcrReader reader = addReaderWith({region("a", "Digits")});
+    QImage still(200, 100, QImage::Format_RGB32);
+    still.fill(Qt::black);
+    runtime().views[reader.id].frozen = still;
+    int answered = 0;
+    requestRead(reader.id, "", [&] { ++answered; });
+    removeReader(reader.id);
+    QElapsedTimer waited;
+    waited.start();
+    while (answered < 1 && waited.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(answered, 1);
+    EXPECT_TRUE(loadReaders().empty());
+    EXPECT_TRUE(runtime().views[reader.id].results.empty());
+}
+
 TEST_F(OcrRuntime, DataSourceNoteOffersStartAndHoldsUnacceptedColumns)
 {
     OcrRegion home = region("home");
