@@ -6,6 +6,7 @@
 #include "audio/audio_tap.h"
 #include "audio/virtual_cables.h"
 #include "bench/cpu_time.h"
+#include "bench/nv12_pictures.h"
 #include "model/store.h"
 #include "outputs/capture_host.h"
 #include "outputs/clock.h"
@@ -145,18 +146,7 @@ std::vector<std::shared_ptr<const enc::CapturedFrame>> makePictures()
         picture->width = kWidth;
         picture->height = kHeight;
         picture->format = CaptureFormat::Nv12;
-        picture->pixels.resize(std::size_t(kWidth) * kHeight * 3 / 2);
-        std::uint8_t* p = picture->pixels.data();
-        for (int y = 0; y < kHeight; ++y)
-            for (int x = 0; x < kWidth; ++x) {
-                noise = noise * 1664525u + 1013904223u;
-                *p++ = std::uint8_t(16 + ((x + 2 * y + 12 * f) & 127) + ((noise >> 28) & 7));
-            }
-        for (int y = 0; y < kHeight / 2; ++y)
-            for (int x = 0; x < kWidth / 2; ++x) {
-                *p++ = std::uint8_t(128 + ((x - 3 * f) & 31));
-                *p++ = std::uint8_t(128 - ((y + 2 * f) & 31));
-            }
+        picture->pixels = bench::nv12Picture(kWidth, kHeight, f, noise);
         pictures.push_back(std::move(picture));
     }
     return pictures;

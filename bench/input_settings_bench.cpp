@@ -9,6 +9,11 @@
 // compared, not rebuilt) beside a refresh that rebuilds the table each
 // time (one trigger's value changes), read as a ratio.
 //
+// The Layers tab's refresh while the clip plays among 100 inputs (the ten
+// choosers' list compared, not refilled) beside a refresh that refills all
+// ten (an input's title changes each time), read as a ratio. Both include
+// the General page the window builds first.
+//
 // Each 160 x 90 picture analysis of the Colour Adjust, Colour Key and Colour
 // Correction tabs (aim under 1 ms), beside the readSmall of an input's
 // picture it waits for, on a started engine (llvmpipe under Xvfb), as a
@@ -24,6 +29,7 @@
 #include "render/view_kind.h"
 #include "ui/inputsettings/picture_analysis.h"
 #include "model/input_records.h"
+#include "model/layer_settings.h"
 #include "model/input_state.h"
 #include "model/production_state.h"
 #include "model/store.h"
@@ -122,6 +128,36 @@ BENCHMARK(BM_TriggersRefreshUnchanged500)->Unit(benchmark::kMicrosecond);
 
 void BM_TriggersRebuild500(benchmark::State& state) { triggersRefresh(state, true); }
 BENCHMARK(BM_TriggersRebuild500)->Unit(benchmark::kMicrosecond);
+
+void layersRefresh(benchmark::State& state, bool refill)
+{
+    Rig& rig = *theRig;
+    kvn::InputState* clip = rig.store.inputByKey(rig.clip);
+    for (std::size_t i = 0; i < clip->layers.size(); ++i)
+        clip->layers[i].input = rig.store.state.inputs[i + 1].key;
+    kvn::InputSettingsWindow window(*rig.engine, nullptr, rig.clip, nullptr);
+    window.showTab(QStringLiteral("Layers"));
+    window.show();
+    QApplication::processEvents();
+    kvn::InputState& renamed = rig.store.state.inputs[50];
+    const std::string title = renamed.title;
+    int round = 0;
+    for (auto _ : state) {
+        advance(rig);
+        if (refill)
+            renamed.title = ++round % 2 ? title + " 2" : title;
+        window.refresh();
+    }
+    renamed.title = title;
+    for (kvn::LayerState& layer : rig.store.inputByKey(rig.clip)->layers)
+        layer.input.reset();
+}
+
+void BM_LayersRefreshWhilePlaying(benchmark::State& state) { layersRefresh(state, false); }
+BENCHMARK(BM_LayersRefreshWhilePlaying)->Unit(benchmark::kMicrosecond);
+
+void BM_LayersRefreshRefillingTen(benchmark::State& state) { layersRefresh(state, true); }
+BENCHMARK(BM_LayersRefreshRefillingTen)->Unit(benchmark::kMicrosecond);
 
 // A started engine of its own showing a green-screen colour input.
 struct PictureRig {

@@ -5,9 +5,17 @@
 // transparent 1080p frame, per frame, in the same run; and a ticker's draw
 // at 1080p; the Title Designer's canvas painting a 20-layer 1080p document
 // at 1000 x 600 beside renderCustomTitle alone at the canvas's document size
-// (the floor).
+// (the floor); the Title Editor's refresh over a 50-field title among 200
+// templates, unchanged and after one keystroke, beside reading the title
+// state from the store (the floor).
 #include "model/data_source.h"
+#include "engine/engine.h"
 #include "model/input_state.h"
+#include "model/production_state.h"
+#include "model/store.h"
+#include "titles/editor/title_editor.h"
+#include "titles/editor/title_fields.h"
+#include "titles/title_files.h"
 #include "sources/frame_feed.h"
 #include "titles/designer/design_canvas.h"
 #include "titles/designer/title_document.h"
@@ -192,6 +200,77 @@ void BM_RenderCustomTitleFloor976x549(benchmark::State& state)
     }
 }
 BENCHMARK(BM_RenderCustomTitleFloor976x549)->Unit(benchmark::kMillisecond)->MinTime(2);
+
+// ---- The Title Editor's refresh
+
+Json layerDocument(const std::string& id, int texts)
+{
+    Json layers = Json::array();
+    for (int i = 0; i < texts; ++i)
+        layers.push_back({{"type", "text"}, {"name", "F" + std::to_string(i)}, {"text", "Field " + std::to_string(i)},
+                          {"x", 40}, {"y", 20 * i}, {"w", 800}, {"h", 20}, {"size", 18}});
+    return {{"format", "Kavren-title"}, {"id", id}, {"name", id}, {"layers", layers}};
+}
+
+// One title input of a 50-layer template among 200 more, and its editor.
+struct EditorBench {
+    Store store;
+    Engine engine{store};
+    TitleEditor* editor = nullptr;
+
+    EditorBench()
+    {
+        for (int i = 0; i < 200; ++i) {
+            const std::string id = "bench-template-" + std::to_string(i);
+            titles::installCustom(layerDocument(id, 1), QString::fromStdString("/nowhere/" + id + ".kavrtitle"));
+        }
+        titles::installCustom(layerDocument("bench-editor", 50), QStringLiteral("/nowhere/bench-editor.kavrtitle"));
+        InputState input;
+        input.key = "bench";
+        input.type = "Title";
+        input.gt = titles::defaultTitleState("bench-editor");
+        store.state.inputs = {input};
+        editor = new TitleEditor(engine, "bench");
+    }
+    ~EditorBench() { delete editor; }
+};
+
+EditorBench& editorBench()
+{
+    static EditorBench bench;
+    return bench;
+}
+
+void BM_EditorRefreshUnchanged(benchmark::State& state)
+{
+    EditorBench& b = editorBench();
+    for (auto _ : state)
+        b.editor->refresh();
+}
+BENCHMARK(BM_EditorRefreshUnchanged)->Unit(benchmark::kMicrosecond)->MinTime(1);
+
+// A Live keystroke: one patch of the shown field, then the refresh it brings.
+void BM_EditorRefreshAfterKeystroke(benchmark::State& state)
+{
+    EditorBench& b = editorBench();
+    int n = 0;
+    for (auto _ : state) {
+        updField(b.store, "bench", "F0.Text", [&n](TitleField& f) { f.value = "Field 0 " + std::to_string(++n); });
+        b.editor->refresh();
+    }
+}
+BENCHMARK(BM_EditorRefreshAfterKeystroke)->Unit(benchmark::kMicrosecond)->MinTime(1);
+
+// The floor: the title state read from the store by key and copied.
+void BM_ReadTitleStateFloor(benchmark::State& state)
+{
+    EditorBench& b = editorBench();
+    for (auto _ : state) {
+        TitleState copy = *b.store.inputByKey("bench")->gt;
+        benchmark::DoNotOptimize(copy);
+    }
+}
+BENCHMARK(BM_ReadTitleStateFloor)->Unit(benchmark::kMicrosecond)->MinTime(1);
 
 }  // namespace
 }  // namespace kvn

@@ -209,6 +209,16 @@ bool HttpServer::start(const WebSettings& settings, const QString& webRoot, cons
     const auto handler = [this](const httplib::Request& request, httplib::Response& response) {
         handle(request, response);
     };
+    // A request with neither Content-Length nor Transfer-Encoding has an
+    // empty body; the library answers such a POST ("curl -X POST") with 400
+    // before any handler runs, so it is taken here, before the body is read.
+    server->set_pre_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
+        if (request.method != "POST" || request.has_header("Content-Length") ||
+            request.has_header("Transfer-Encoding"))
+            return httplib::Server::HandlerResponse::Unhandled;
+        handle(request, response);
+        return httplib::Server::HandlerResponse::Handled;
+    });
     server->Get(".*", handler);
     server->Post(".*", handler);
     server->Options(".*", handler);

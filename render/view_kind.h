@@ -24,6 +24,9 @@ struct ViewKind {
     int blackLevel = 0;    // above 0, or a white level below 255, draws through output levels
     int whiteLevel = 255;
 
+    // The picture of one input, as its clean view's consumers ask for it.
+    static ViewKind ofInput(std::string key) { return ViewKind{.kind = Input, .name = std::move(key)}; }
+
     bool operator==(const ViewKind&) const = default;
 
     bool wantsLevels() const { return blackLevel > 0 || whiteLevel < 255; }

@@ -10,9 +10,9 @@ namespace kvn {
 
 namespace {
 
-std::unique_ptr<Source> makeMediaSource(const InputState& input, const MediaOptions& options)
+std::unique_ptr<Source> makeMediaPlayer(const InputState& input, const MediaOptions& options)
 {
-    return std::make_unique<MediaSource>(input, options);
+    return makeMediaSource(input, options);
 }
 
 std::unique_ptr<Source> makeListSource(const InputState& input, const MediaOptions& options)
@@ -26,16 +26,21 @@ std::unique_ptr<Source> makePhotosSource(const InputState& input, const QStringL
 }
 
 const bool mediaKindsSet = [] {
-    setSourceMaker("Video", playFile(makeMediaSource));
-    setSourceMaker("DVD", playFile(makeMediaSource));
-    setSourceMaker("AudioFile", playFile(makeMediaSource));
-    setSourceMaker("Stream", playStream(makeMediaSource));
+    setSourceMaker("Video", playFile(makeMediaPlayer));
+    setSourceMaker("DVD", playFile(makeMediaPlayer));
+    setSourceMaker("AudioFile", playFile(makeMediaPlayer));
+    setSourceMaker("Stream", playStream(makeMediaPlayer));
     setSourceMaker("List", playList(makeListSource));
     setSourceMaker("Photos", showPhotos(makePhotosSource));
-    setSourceMaker("ImageSequence", playSequence(makeMediaSource, makePhotosSource));
+    setSourceMaker("ImageSequence", playSequence(makeMediaPlayer, makePhotosSource));
     return true;
 }();
 
 }  // namespace
+
+std::unique_ptr<MediaSource> makeMediaSource(const InputState& input, MediaOptions options)
+{
+    return std::make_unique<MediaSource>(input, std::move(options));
+}
 
 }  // namespace kvn

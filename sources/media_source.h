@@ -67,4 +67,8 @@ private:
     friend class MediaReader;
 };
 
+// A media-file source of the record and the options, not started (the
+// videos of presentation slides, the instant replay).
+std::unique_ptr<MediaSource> makeMediaSource(const InputState& input, MediaOptions options);
+
 }  // namespace kvn

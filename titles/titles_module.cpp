@@ -2,6 +2,7 @@
 // the catalogue and engine hooks, the title dialogs and hidden functions,
 // and title inputs kept complete.
 #include "app/module_context.h"
+#include "app/title_editor_hooks.h"
 #include "app/module_registry.h"
 #include "engine/engine.h"
 #include "engine/engine_hooks.h"
@@ -14,6 +15,7 @@
 #include "sources/catalog.h"
 #include "sources/source_registry.h"
 #include "titles/designer/open_title_designer.h"
+#include "titles/editor/open_title_editor.h"
 #include "titles/title_files.h"
 #include "titles/title_functions.h"
 #include "titles/title_kind.h"
@@ -63,6 +65,13 @@ void kvn_module_init_titles(const ModuleContext& context)
         QPointer<QWidget> window = openTitleDesigner(engine, file);
         return [window] { return window ? window->grab().toImage() : QImage(); };
     };
+    titles::titleWindows().openEditor = [&engine](const std::string& key) -> std::function<QImage()> {
+        QPointer<QWidget> window = openTitleEditor(engine, key);
+        if (!window)
+            return {};
+        return [window] { return window ? window->grab().toImage() : QImage(); };
+    };
+    setTitleEditorOpener([&engine](const std::string& key) { openTitleEditor(engine, key); });
     context.dialogs.add({"titleDesigner", &titles::openDesignerDialog});
     context.dialogs.add({"titleEditor", [&engine] { titles::openEditorDialog(engine); }});
     if (context.functions)

@@ -1,7 +1,7 @@
 # Outside judges of input_select_pages.js: the Video Delay estimate and the
 # Instant Replay capacity read by tesseract from the pages' pictures
 # (enlarged three times), the warning for a connect without a Call ID, the
-# title's output not black (ffmpeg) and its editor asked for in the log.
+# title's output not black (ffmpeg).
 set -u
 fail() { echo "input_select_pages.check: $1"; exit 1; }
 
@@ -24,7 +24,4 @@ peak=$("$FFMPEG" -nostdin -v info -i title.png -vf "format=gray,signalstats,meta
     -f null - 2>&1 | sed -n 's/.*YMAX=//p' | head -1)
 [ -n "$peak" ] && [ "${peak%.*}" -gt 40 ] || fail "the title's output is black (brightest $peak)"
 
-key=$(sed -n 's/^\[log\] title key //p' output.txt)
-grep -rqF "Title Editor: coming in the next build ($key)" output.txt errors.txt data/logs 2>/dev/null ||
-    fail "the title's editor was not asked for"
-echo "input_select_pages.check: estimates, warning, title and editor as expected"
+echo "input_select_pages.check: estimates, warning and title as expected"

@@ -142,7 +142,9 @@ waitFor(function () {
     return pixels(grid.join(";")).some(function (p) { return p[0] + p[1] + p[2] > 60; });
 }, 10000, "the title draws on the output");
 check(kvn.saveOutput("title.png"), "saved title.png");
-kvn.log("title key " + keys.title);
+waitFor(function () {
+    return kvn.windows().split("|").some(function (t) { return t.indexOf("Title Editor: ") === 0; });
+}, 5000, "the title's editor: " + kvn.windows());
 
 // Video Call: Connect without a Call ID is refused; then a host with the
 // Call ID typed in groups.

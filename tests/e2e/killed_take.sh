@@ -1,12 +1,13 @@
 # Sourced by the scripts that kill the program in the middle of a take:
-#   kill_take <program> <folder> <script> <seconds>
+#   kill_take <program> <folder> <script> <seconds> [<ready>]
 # makes <folder> a fresh place to run in (a data folder with the e2e
 # settings, a home of its own, the Null sound devices), runs <program> there
 # with --eval <script>, waits for the script's first "[log] " line, which
-# must be "[log] recording", and kills the program with SIGKILL <seconds>
-# later. Fails, saying why, when no take started or the program ended first.
+# must be "[log] <ready>" ("recording" unless given), and kills the program
+# with SIGKILL <seconds> later. Fails, saying why, when the script was not
+# ready or the program ended first.
 kill_take() {
-    local kavren=$1 dir=$2 script=$3 seconds=$4 here
+    local kavren=$1 dir=$2 script=$3 seconds=$4 ready=${5:-recording} here
     here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
     mkdir -p "$dir/data" "$dir/home/run"
     chmod 700 "$dir/home/run"
@@ -25,8 +26,8 @@ kill_take() {
             grep -q "^\[log\] " output.txt 2>/dev/null && break
             sleep 0.1
         done
-        if ! grep -q "^\[log\] recording" output.txt; then
-            echo "no take started" >&2
+        if ! grep -q "^\[log\] $ready" output.txt; then
+            echo "the script was not ready (no \"[log] $ready\")" >&2
             cat output.txt errors.txt >&2
             kill "$runner" 2>/dev/null
             exit 1

@@ -177,6 +177,19 @@ TEST_F(HttpLimitsTest, ChunkedBodiesHaveTheSameLimitAsOthers)
     EXPECT_EQ(program.calls[0].function(), "Fade");
 }
 
+// A POST with neither a length nor chunks has an empty body ("curl -X POST").
+TEST_F(HttpLimitsTest, APostWithoutALengthHasAnEmptyBody)
+{
+    const std::string answer = whileServing([&] {
+        RawConnection connection(port);
+        connection.send("POST /api?Function=Cut HTTP/1.1\r\nHost: kavren\r\nConnection: close\r\n\r\n");
+        return connection.readAll();
+    });
+    EXPECT_TRUE(answer.starts_with("HTTP/1.1 200 ")) << answer.substr(0, 80);
+    ASSERT_EQ(program.calls.size(), 1u);
+    EXPECT_EQ(program.calls[0].function(), "Cut");
+}
+
 TEST_F(HttpLimitsTest, HeadsThatNeverEndAreCutOff)
 {
     // One header line a second never finishes within the head's 5 s; an

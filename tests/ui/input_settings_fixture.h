@@ -4,10 +4,14 @@
 // settled through the event loop, and closed again at the end.
 #include "app/input_settings_tabs.h"
 #include "engine/engine.h"
+#include "engine/input_list.h"
+#include "model/input_source.h"
 #include "model/input_state.h"
 #include "model/production_state.h"
 #include "model/store.h"
 #include "ui/inputsettings/input_settings_window.h"
+#include "ui/kit/labels.h"
+#include "ui/kit/settings_widgets.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -49,6 +53,25 @@ protected:
     }
 
     InputSettingsTabRegistry tabs;
+};
+
+// The pages of Colour inputs: inputs added by title, found again by key,
+// and a page's slider box by its caption.
+class ColourInputPages : public InputSettingsFixture {
+protected:
+    std::string add(const std::string& title)
+    {
+        return engine().inputList().addInput("Colour", InputSource{}, title).key;
+    }
+    InputState& in(const std::string& key) { return *store().inputByKey(key); }
+    static SliderBox* slider(QWidget* root, const QString& caption)
+    {
+        for (SliderBox* box : root->findChildren<SliderBox*>())
+            if (box->caption->text() == caption)
+                return box;
+        ADD_FAILURE() << "no slider " << caption.toStdString();
+        return nullptr;
+    }
 };
 
 }  // namespace kvn

@@ -196,21 +196,8 @@ TEST(PairClamps, StretchAndLevelEndsStayOneCodeApart)
 
 // --- The pages ---
 
-class PictureTabs : public InputSettingsFixture {
+class PictureTabs : public ColourInputPages {
 protected:
-    std::string add(const std::string& title)
-    {
-        return engine().inputList().addInput("Colour", InputSource{}, title).key;
-    }
-    InputState& in(const std::string& key) { return *store().inputByKey(key); }
-    static SliderBox* slider(QWidget* root, const QString& caption)
-    {
-        for (SliderBox* box : root->findChildren<SliderBox*>())
-            if (box->caption->text() == caption)
-                return box;
-        ADD_FAILURE() << "no slider " << caption.toStdString();
-        return nullptr;
-    }
     // Types `value` into the slider's spin box, as the user does.
     static void type(SliderBox* box, double value)
     {

@@ -205,7 +205,7 @@ TEST_F(SourcePanelsTest, TheTabsInTheirPlaces)
     for (const auto& tab : window->tabs)
         titles << tab.title;
     EXPECT_EQ(titles, (QStringList{"General", "Colour Adjust", "Colour Key", "Mask", "Colour Correction", "Effects",
-                                   "Triggers", "Tally Lights", "PTZ", "Advanced"}));
+                                   "Position", "Layers", "Triggers", "Tally Lights", "PTZ", "Advanced"}));
 }
 
 TEST_F(SourcePanelsTest, FrameQueueIsStoredBothWaysAndOnlyOfferedToLiveCapture)

@@ -254,13 +254,13 @@ TEST_F(InputSettingsWindowTest, OneWindowPerInputWithTheModuleTabsAfterGeneral)
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Input: 1 Tick"));
     EXPECT_EQ(tabTitles(window), (QStringList{"General", "Clock", "Colour Adjust", "Colour Key", "Mask", "Colour Correction", "Effects",
-                                               "Triggers", "Tally Lights", "PTZ", "Advanced"}));
+                                               "Position", "Layers", "Triggers", "Tally Lights", "PTZ", "Advanced"}));
     EXPECT_EQ(checkedTab(window), QStringLiteral("General"));
     EXPECT_EQ(open(clock, QStringLiteral("Clock")), window);  // raised, on the tab
     EXPECT_EQ(checkedTab(window), QStringLiteral("Clock"));
     EXPECT_NE(withText<QLabel>(window, QStringLiteral("clock page")), nullptr);
     EXPECT_EQ(tabTitles(open(other)), (QStringList{"General", "Colour Adjust", "Colour Key", "Mask", "Colour Correction", "Effects",
-                                                   "Triggers", "Tally Lights", "PTZ", "Advanced"}));
+                                                   "Position", "Layers", "Triggers", "Tally Lights", "PTZ", "Advanced"}));
 
     open(clock, QStringLiteral("Nope"));  // no such tab: none checked, the page stays
     EXPECT_EQ(checkedTab(window), QString());

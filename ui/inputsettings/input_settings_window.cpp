@@ -10,6 +10,7 @@
 #include "render/compositor.h"
 #include "render/view_kind.h"
 #include "ui/inputsettings/picture_analysis.h"
+#include "ui/inputsettings/position_guides.h"
 #include "ui/monitor/monitor_view.h"
 
 #include <QApplication>
@@ -92,6 +93,8 @@ InputSettingsWindow::InputSettingsWindow(Engine& engine, const InputSettingsTabR
     addLazyPage(QStringLiteral("Mask"), [this] { return buildMask(); }, {}, refreshAfterBuild);
     addLazyPage(QStringLiteral("Colour Correction"), [this] { return buildColourCorrection(); }, {}, refreshAfterBuild);
     addLazyPage(QStringLiteral("Effects"), [this] { return buildEffects(); }, {}, refreshAfterBuild);
+    addLazyPage(QStringLiteral("Position"), [this] { return buildPosition(); }, {}, refreshAfterBuild);
+    addLazyPage(QStringLiteral("Layers"), [this] { return buildLayers(); }, {}, refreshAfterBuild);
     addLazyPage(QStringLiteral("Triggers"), [this] { return buildTriggers(); }, {}, refreshAfterBuild);
     addLazyPage(QStringLiteral("Tally Lights"), [this] { return buildTally(); }, {}, refreshAfterBuild);
     addLazyPage(QStringLiteral("PTZ"), [this] { return buildPtz(); }, {}, refreshAfterBuild);
@@ -235,6 +238,7 @@ void InputSettingsWindow::changeSource()
 
 void InputSettingsWindow::paintViewOverlay(QPainter& painter, const QRect& rect)
 {
+    drawPositionGuides(painter, rect, positionGuides());
     const InputState* current = input();
     if (!current)
         return;

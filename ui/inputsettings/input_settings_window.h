@@ -68,6 +68,18 @@ public:
     // Sees the mouse presses on the widgets a page watches (the window is
     // their event filter); the presses always go on to their widget.
     std::function<bool(QObject*)> pressHandler;
+    // The record the Position tab edits: 0 the input's own, n layer n. The
+    // Layers tab's Edit sets it and runs onPositionLayer (the Position
+    // tab's, once built) before showing that tab.
+    int positionLayer = 0;
+    std::function<void()> onPositionLayer;
+
+    // The layers file of this input (two-space indent, keys ascending),
+    // through a temporary file; a failed write warns "Unable to save …".
+    void exportLayers();
+    // Reads a layers file into the first ten slots in one edit; a file that
+    // does not read warns "Unable to import layers: …" and changes nothing.
+    void importLayers();
 
 protected:
     // Enter commits the field being typed in and presses no button: the
@@ -98,6 +110,8 @@ private:
     void openColourPreset();
     void saveColourPreset();
     QWidget* buildEffects();
+    QWidget* buildPosition();
+    QWidget* buildLayers();
     QWidget* buildTriggers();
     QWidget* buildTally();
     QWidget* buildPtz();

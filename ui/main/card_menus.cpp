@@ -3,6 +3,7 @@
 #include "app/browser_hooks.h"
 #include "app/input_settings_tabs.h"
 #include "app/module_context.h"
+#include "app/title_editor_hooks.h"
 #include "engine/engine.h"
 #include "engine/input_list.h"
 #include "engine/running_sources.h"
@@ -46,13 +47,6 @@ QAction* sendEntry(QMenu* menu, const QString& text, Engine& engine, const std::
     return entry;
 }
 
-QAction* noticeEntry(QMenu* menu, const QString& text, const QString& window)
-{
-    QAction* entry = menu->addAction(text);
-    QObject::connect(entry, &QAction::triggered, menu, [window] { openOrNotice({}, window); });
-    return entry;
-}
-
 // An entry that opens the input's settings window on its General tab.
 QAction* settingsEntry(QMenu* menu, const QString& text, const std::string& key)
 {
@@ -63,7 +57,8 @@ QAction* settingsEntry(QMenu* menu, const QString& text, const std::string& key)
 
 void addTitleEntries(QMenu* menu, const InputState& input, Engine& engine)
 {
-    noticeEntry(menu, QStringLiteral("Title Editor"), QStringLiteral("Title Editor"));
+    QAction* editor = menu->addAction(QStringLiteral("Title Editor"));
+    QObject::connect(editor, &QAction::triggered, menu, [key = input.key] { openTitleEditor(key); });
     sendEntry(menu, QStringLiteral("Reload"), engine, input.key, "ResetInput")
         ->setToolTip(QStringLiteral("Load the title again: its file (Title Designer changes), pictures and Data "
                                     "Sources; texts changed here stay"));

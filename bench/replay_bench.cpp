@@ -1,0 +1,209 @@
+// The instant replay's costs: one camera writer's 1080p Motion JPEG pictures
+// per second against the ffmpeg command line encoding the same pictures
+// with the same settings (MJPEG, quality scale 4, full-range 4:2:0, two
+// slice threads), interleaved, minima kept; the render thread's frame hook
+// per camera (onFrame, with a compositor stand-in whose buffer making is
+// timed and taken out); and a lookup in 1,000,000 index records.
+#include "bench/cpu_time.h"
+#include "bench/nv12_pictures.h"
+#include "model/input_state.h"
+#include "model/store.h"
+#include "render/view_kind.h"
+#include "replay/camera_recorder.h"
+#include "replay/replay_engine.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QProcess>
+
+#include <chrono>
+#include <fcntl.h>
+#include <fstream>
+#include <unistd.h>
+
+namespace {
+
+using namespace kvn;
+using bench::cpuSeconds;
+
+constexpr int kWidth = 1920;
+constexpr int kHeight = 1080;
+constexpr std::size_t kPictureBytes = std::size_t(kWidth) * kHeight * 3 / 2;
+constexpr int kDistinct = 30;
+constexpr int kLoops = 4;  // 120 pictures
+constexpr int kRounds = 3;
+constexpr double kStart = 1.75e12;
+
+std::vector<std::vector<std::uint8_t>> makePictures()
+{
+    std::vector<std::vector<std::uint8_t>> pictures;
+    std::uint32_t noise = 12345;
+    for (int f = 0; f < kDistinct; ++f)
+        pictures.push_back(bench::nv12Picture(kWidth, kHeight, f, noise));
+    return pictures;
+}
+
+double wallSeconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+struct Timing {
+    double wall = 1e9;
+    double cpu = 1e9;
+    void keep(double w, double c)
+    {
+        wall = std::min(wall, w);
+        cpu = std::min(cpu, c);
+    }
+};
+
+void writeWithRecorder(const std::vector<std::vector<std::uint8_t>>& pictures, const QString& folder, Timing& best)
+{
+    QDir(folder).removeRecursively();
+    CameraRecorder camera(folder.toStdString(), 0, 4, 0);
+    camera.setQueueLimit(kDistinct * kLoops + 1);
+    const double wall0 = wallSeconds();
+    const double cpu0 = cpuSeconds(RUSAGE_SELF);
+    for (int i = 0; i < kDistinct * kLoops; ++i)
+        camera.pushDroppingOldest(RecordedFrame{.pixels = pictures[std::size_t(i % kDistinct)], .width = kWidth,
+                                                .height = kHeight, .time = kStart + i * 40.0});
+    camera.finish();
+    best.keep(wallSeconds() - wall0, cpuSeconds(RUSAGE_SELF) - cpu0);
+}
+
+void writeWithCli(const QString& raw, const QString& file, Timing& best)
+{
+    const QStringList arguments = {
+        "-v", "error", "-y", "-f", "rawvideo", "-pix_fmt", "nv12", "-s", QString("%1x%2").arg(kWidth).arg(kHeight),
+        "-r", "25", "-stream_loop", QString::number(kLoops - 1), "-i", raw, "-c:v", "mjpeg", "-q:v", "4",
+        "-pix_fmt", "yuvj420p", "-threads", "2", "-f", "mjpeg", file};
+    const double wall0 = wallSeconds();
+    const double cpu0 = cpuSeconds(RUSAGE_CHILDREN);
+    QProcess::execute("ffmpeg", arguments);
+    best.keep(wallSeconds() - wall0, cpuSeconds(RUSAGE_CHILDREN) - cpu0);
+}
+
+void BM_WriterMotionJpeg1080p(benchmark::State& state)
+{
+    const QString folder = QDir::tempPath() + "/kvn-replay-bench";
+    QDir().mkpath(folder);
+    const auto pictures = makePictures();
+    const QString raw = folder + "/pictures.nv12";
+    {
+        std::ofstream out(raw.toStdString(), std::ios::binary);
+        for (const auto& picture : pictures)
+            out.write(reinterpret_cast<const char*>(picture.data()), std::streamsize(picture.size()));
+    }
+    Timing writer, cli;
+    for (auto _ : state)
+        for (int round = 0; round < kRounds; ++round) {
+            writeWithRecorder(pictures, folder + "/session", writer);
+            writeWithCli(raw, folder + "/cli.mjpg", cli);
+        }
+    const double n = kDistinct * kLoops;
+    state.counters["writer_fps"] = n / writer.wall;
+    state.counters["cli_fps"] = n / cli.wall;
+    state.counters["fps_ratio"] = cli.wall / writer.wall;
+    state.counters["cpu_ratio"] = writer.cpu / cli.cpu;
+    QDir(folder).removeRecursively();
+}
+BENCHMARK(BM_WriterMotionJpeg1080p)->Iterations(1)->Unit(benchmark::kSecond);
+
+// The compositor stand-in: one fresh 1080p read-back per capture and frame.
+// The time it spends making the buffer (fresh pages, the compositor's cost
+// and not the replay's) is added to `making`.
+int standInDrain(const ReplayEngine::Services::PixelSink& sink, double& making)
+{
+    const auto t0 = std::chrono::steady_clock::now();
+    std::vector<std::uint8_t> pixels(kPictureBytes);
+    making += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    sink(pixels, 0);
+    return 1;
+}
+
+// onFrame with `cameras` cameras: the render thread's time per camera, the
+// stand-in's buffer making taken out.
+void BM_OnFramePerCamera(benchmark::State& state)
+{
+    const int cameras = int(state.range(0));
+    const QString folder = QDir::tempPath() + "/kvn-replay-bench-frames";
+    QDir(folder).removeRecursively();
+    Store store;
+    InputState input;
+    input.key = "replay";
+    input.type = "Replay";
+    input.title = "Replay - A";
+    ReplaySource replay;
+    replay.folder = folder.toStdString();
+    replay.recording = true;
+    replay.recordingBuffer = 0;  // six pictures a camera: the writers drop, the hook never waits
+    for (int i = 0; i < cameras; ++i)
+        replay.cameras.push_back(std::string("Output"));
+    input.source.replay = replay;
+    store.state.inputs.push_back(input);
+    ReplayEngine engine;
+    ReplayEngine::Services services;
+    services.store = &store;
+    services.frameRate = [] { return 50.0; };
+    double making = 0;
+    services.drainCapture = [&making](const std::string&, const ViewKind&, int, int,
+                                      const ReplayEngine::Services::PixelSink& sink,
+                                      std::int64_t) { return standInDrain(sink, making); };
+    engine.attach(std::move(services));
+    engine.syncSession();
+    engine.afterFrame();
+    std::int64_t frame = 0;
+    double total = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        engine.onFrame(++frame, 50);
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    }
+    const double frames = double(state.iterations());
+    state.counters["us_per_camera"] = (total - making) * 1e6 / (frames * cameras);
+    state.counters["standin_us_per_camera"] = making * 1e6 / (frames * cameras);
+    QDir(folder).removeRecursively();
+}
+BENCHMARK(BM_OnFramePerCamera)->Arg(1)->Arg(4)->Unit(benchmark::kMicrosecond);
+
+void BM_LookupInAMillionRecords(benchmark::State& state)
+{
+    const QString folder = QDir::tempPath() + "/kvn-replay-bench-index";
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    const std::string base = folder.toStdString() + "/cam1";
+    constexpr int kRecords = 1000000;
+    std::vector<VideoIndexRecord> records(kRecords);
+    for (int i = 0; i < kRecords; ++i)
+        records[std::size_t(i)] = {kStart + i * 20.0, std::int64_t(i) * 100000, 100000, 0};
+    writeVideoIndex(base + ".idx", records);
+    const int fd = ::open((base + ".mjpg").c_str(), O_WRONLY | O_CREAT, 0644);  // sparse: only its size matters
+    ::ftruncate(fd, off_t(kRecords) * 100000);
+    ::close(fd);
+    CameraRecorder camera(folder.toStdString(), 0, 4, 0);
+    camera.finish();  // the index is loaded
+    if (camera.recordCount() != std::size_t(kRecords))
+        state.SkipWithError("the index did not load");
+    std::uint32_t noise = 1;
+    VideoIndexRecord found;
+    for (auto _ : state) {
+        noise = noise * 1664525u + 1013904223u;
+        benchmark::DoNotOptimize(camera.lookup(kStart + double(noise % (kRecords * 20u)), found));
+    }
+    QDir(folder).removeRecursively();
+}
+BENCHMARK(BM_LookupInAMillionRecords)->Unit(benchmark::kNanosecond);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,118 @@
+// Module "presenter": the Scoreboard registrations in their order, then the
+// parameter supply and the sources of the inputs a preset already holds.
+#include "app/http_routes.h"
+#include "app/main_window_hooks.h"
+#include "app/module_context.h"
+#include "app/module_registry.h"
+#include "engine/engine.h"
+#include "engine/running_sources.h"
+#include "model/folders.h"
+#include "model/function_registry.h"
+#include "model/input_state.h"
+#include "model/presets.h"
+#include "model/store.h"
+#include "production/presenter/presenter.h"
+#include "production/presenter/score_clocks.h"
+#include "production/presenter/score_functions.h"
+#include "production/presenter/score_route.h"
+#include "ui/main/quick_edit.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+KVN_MODULE(86, presenter)
+
+namespace kvn::presenter {
+
+namespace {
+
+const char* const kGroup = "Scoreboard";
+
+bool needsDefaults(const InputState& input)
+{
+    if (input.type != kScoreboardType)
+        return false;
+    return !input.source.params || !input.source.params->isObject() || input.source.params->get().empty();
+}
+
+// The scorekeeper page, read once at start-up so that no request waits on the disk.
+std::string scorekeeperPage()
+{
+    QFile file(resourcesFolder() + QStringLiteral("/web/scoreboard.html"));
+    if (!file.open(QIODevice::ReadOnly)) {
+        qWarning("presenter: the scorekeeper page %s is missing", qPrintable(file.fileName()));
+        return "<!DOCTYPE html><title>Scoreboard - Kavren</title><p>The scorekeeper page is missing.</p>";
+    }
+    return file.readAll().toStdString();
+}
+
+ScoreboardReading readingOf(Scoreboards& boards, const std::string& key)
+{
+    const ScoreParams params = scoreParamsFor(boards.store(), key);
+    boards.syncScoreRt(key, params);
+    const ClockState clocks = boards.clockState(key);
+    return {.homeName = QString::fromStdString(params.home.name),
+            .awayName = QString::fromStdString(params.away.name),
+            .homePoints = pointsText(params, true),
+            .awayPoints = pointsText(params, false),
+            .period = params.period,
+            .periods = params.periods,
+            .clockMs = clocks.clockMs,
+            .clockRunning = clocks.running};
+}
+
+}  // namespace
+
+bool ensureDefaults(Store& store)
+{
+    std::vector<std::string> keys;
+    for (const InputState& input : store.state.inputs)
+        if (needsDefaults(input))
+            keys.push_back(input.key);
+    if (keys.empty())
+        return false;
+    const JsonValue defaults(scoreParamsJson(defaultScoreParams("Basketball")));
+    store.patch(
+        [&](ProductionState& show) {
+            for (InputState& input : show.inputs)
+                if (needsDefaults(input) && std::find(keys.begin(), keys.end(), input.key) != keys.end())
+                    input.source.params = defaults;
+        },
+        false);
+    return true;
+}
+
+}  // namespace kvn::presenter
+
+void kvn_module_init_presenter(const kvn::ModuleContext& context)
+{
+    using namespace kvn;
+    using namespace kvn::presenter;
+    Engine* engine = context.engine;
+    if (!engine)
+        return;  // everything here acts on the engine's show
+    Store& store = engine->store();
+    auto* boards = new Scoreboards(store, [] { Presets::instance().saveLastIfChanged(); }, engine);
+    if (context.functions)
+        context.functions->add(kGroup, scoreboardRegistrations(*boards));
+    auto env = std::make_shared<ScoreRouteEnv>(ScoreRouteEnv{
+        .boards = *boards,
+        .execute = [engine](const FunctionCall& call, std::string* error) { return engine->tryExecute(call, error); },
+        .page = scorekeeperPage()});
+    context.httpRoutes.add(
+        {"scoreboard", [env](const HttpRequest& request) { return scoreboardRoute(*env, request); }});
+    if (context.mainWindowHooks)
+        context.mainWindowHooks->install(kScoreboardReading,
+                                         [boards](const std::string& key) { return readingOf(*boards, key); });
+    QObject::connect(&store, &Store::changed, engine, [&store] { ensureDefaults(store); });
+    ensureDefaults(store);
+    std::vector<std::string> keys;
+    for (const InputState& input : store.state.inputs)
+        if (input.type == kScoreboardType)
+            keys.push_back(input.key);
+    for (const std::string& key : keys)
+        engine->sources().reloadSource(key);
+}

@@ -1,0 +1,51 @@
+#pragma once
+// The replay engine's state (private to replay/).
+#include "render/view_kind.h"
+#include "replay/replay_engine.h"
+#include "replay/session_rules.h"
+
+#include <map>
+#include <mutex>
+#include <set>
+#include <vector>
+
+namespace kvn {
+
+// One camera the render thread takes after every frame.
+struct CaptureRequest {
+    std::string name;  // "replay:" + the 0-based camera
+    ViewKind view;
+    int width = 0;
+    int height = 0;
+    std::shared_ptr<CameraRecorder> recorder;
+};
+
+constexpr int kReplayCameraSlots = 16;
+constexpr int kClipsKey = 16;
+constexpr int kMasterKey = -1;
+
+struct ReplayEngine::Impl {
+    Services services;
+
+    // GUI thread.
+    std::map<int, std::shared_ptr<CameraRecorder>> cameras;
+    std::map<int, std::shared_ptr<AudioRecorder>> audio;
+    std::string sessionKey;
+    bool sessionBuilt = false;  // the first sync builds even an empty key
+    std::string folderSetting;
+    bool recording = false;
+    double lastDiskCheck = 0;
+
+    // Guarded by captureMutex (GUI thread against render thread).
+    std::mutex captureMutex;
+    std::vector<CaptureRequest> captures;
+    // Render thread only.
+    std::set<std::string> captureNames;
+    ReplayFrameClock clock;
+
+    double now() const;
+    std::string sessionFolder(const ReplaySource& replay) const;
+    std::optional<std::uint64_t> freeBytes(const std::string& path) const;
+};
+
+}  // namespace kvn

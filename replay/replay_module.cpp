@@ -1,0 +1,51 @@
+// Module "replay" (55): the instant replay's engine, wired into the process
+// engine, and its test hooks: "replay.recorders" (every recorder's files,
+// records and times) and "replay.lookup" ({"camera", "times"}: the record
+// each time finds).
+#include "app/module_context.h"
+#include "app/module_registry.h"
+#include "app/test_hooks.h"
+#include "replay/camera_recorder.h"
+#include "replay/replay_engine.h"
+
+#include <nlohmann/json.hpp>
+
+namespace kvn {
+
+namespace {
+
+std::string lookupHook(const ReplayEngine& replay, const std::string& arg)
+{
+    const nlohmann::json request = nlohmann::json::parse(arg, nullptr, false);
+    if (!request.is_object() || !request.value("camera", nlohmann::json()).is_number_integer() ||
+        !request.value("times", nlohmann::json()).is_array())
+        return "error: wants {\"camera\": n, \"times\": [ms, ...]}";
+    const std::shared_ptr<CameraRecorder> camera = replay.recorder(request["camera"].get<int>());
+    if (!camera)
+        return "error: no such camera";
+    nlohmann::json found = nlohmann::json::array();
+    for (const nlohmann::json& time : request["times"]) {
+        VideoIndexRecord record;
+        if (time.is_number() && camera->lookup(time.get<double>(), record))
+            found.push_back({{"time", record.time}, {"offset", record.offset}, {"length", record.length}});
+        else
+            found.push_back(nullptr);
+    }
+    return found.dump();
+}
+
+}  // namespace
+
+}  // namespace kvn
+
+KVN_MODULE(55, replay)
+
+void kvn_module_init_replay(const kvn::ModuleContext& context)
+{
+    if (!context.engine)
+        return;
+    kvn::ReplayEngine& replay = kvn::ReplayEngine::instance();
+    replay.init(*context.engine);
+    context.testHooks.add({"replay.recorders", [&replay](const std::string&) { return replay.recordersJson(); }});
+    context.testHooks.add({"replay.lookup", [&replay](const std::string& arg) { return kvn::lookupHook(replay, arg); }});
+}

@@ -1,0 +1,80 @@
+// The recording session: the recorders the Replay input's settings ask for,
+// rebuilt whenever those settings change.
+#include "model/replay_source.h"
+#include "model/store.h"
+#include "replay/audio_recorder.h"
+#include "replay/camera_recorder.h"
+#include "replay/replay_engine_impl.h"
+
+namespace kvn {
+
+std::string ReplayEngine::Impl::sessionFolder(const ReplaySource& replay) const
+{
+    if (!replay.folder.empty())
+        return replay.folder;
+    return services.store->settings.recording.folder + "/Replay";
+}
+
+std::string ReplayEngine::sessionFolder() const
+{
+    const ReplaySource* replay = d->services.store ? replayConfig(*d->services.store) : nullptr;
+    return replay ? d->sessionFolder(*replay) : std::string();
+}
+
+void ReplayEngine::syncSession()
+{
+    if (!d->services.store)
+        return;
+    const ReplaySource* replay = replayConfig(*d->services.store);
+    const std::string key = replay ? replaySessionKey(*replay) : std::string();
+    if (d->sessionBuilt && key == d->sessionKey)
+        return;
+    d->sessionBuilt = true;
+    d->sessionKey = key;
+
+    auto clipsCamera = recorder(kClipsKey);
+    auto clipsAudio = audioRecorder(kClipsKey);
+    const std::string folderSetting = replay ? replay->folder : std::string();
+    if (folderSetting != d->folderSetting) {
+        stopImports();
+        clipsCamera.reset();
+        clipsAudio.reset();
+        d->folderSetting = folderSetting;
+    }
+    // The render thread lets go of the old recorders first, so that each is
+    // destroyed here (its writer joined) before a new one opens its files.
+    {
+        std::lock_guard lock(d->captureMutex);
+        d->captures.clear();
+    }
+    d->cameras.clear();
+    d->audio.clear();
+    if (!replay) {
+        clipsCamera.reset();
+        clipsAudio.reset();
+        d->recording = false;
+        Q_EMIT changed();
+        return;
+    }
+    const std::string folder = d->sessionFolder(*replay);
+    const int scale = replayQualityScale(replay->quality);
+    const double target = replayTargetMbps(replay->quality, replay->bitrate);
+    AudioTapHost* taps = d->services.taps;
+    for (int i = 0; i < kReplayCameraSlots && i < int(replay->cameras.size()); ++i) {
+        const std::optional<std::string>& slot = replay->cameras[std::size_t(i)];
+        if (!slot || slot->empty())
+            continue;
+        d->cameras[i] = std::make_shared<CameraRecorder>(folder, i, scale, target);
+        const std::string source = *slot == "Output" ? std::string("Master") : "ch:" + *slot;
+        d->audio[i] = std::make_shared<AudioRecorder>(folder, "cam" + std::to_string(i + 1), source, 2, taps);
+    }
+    const ReplayTap master = replayMasterTap(replay->audioChannels);
+    d->audio[kMasterKey] = std::make_shared<AudioRecorder>(folder, "master", master.name, master.channels, taps);
+    const std::string clips = folder + "/Clips";
+    d->cameras[kClipsKey] = clipsCamera ? clipsCamera : std::make_shared<CameraRecorder>(clips, 0, 4, 0.0);
+    d->audio[kClipsKey] = clipsAudio ? clipsAudio : std::make_shared<AudioRecorder>(clips, "cam1", "", 2, taps);
+    d->recording = replay->recording;
+    Q_EMIT changed();
+}
+
+}  // namespace kvn

@@ -1,0 +1,55 @@
+// Module "extra_inputs": the presentation inputs' factories, the clicker
+// item of their cards, and the deck jobs' end at quit.
+#include "app/engine_host.h"
+#include "app/module_context.h"
+#include "app/module_registry.h"
+#include "model/input_kinds.h"
+#include "model/input_state.h"
+#include "model/store.h"
+#include "sources/input_menu_registry.h"
+#include "sources/presentation/clicker_shortcuts.h"
+#include "sources/presentation/deck_jobs.h"
+#include "sources/presentation/presentation_source.h"
+#include "sources/source_registry.h"
+
+#include <QCoreApplication>
+
+namespace kvn {
+
+namespace {
+
+// Converters are killed at once; a job then ends within moments.
+constexpr int kJobsEndBoundMs = 3000;
+
+// The deck inputs are the kinds whose slides are a deck's pages.
+bool showsDeck(const InputState& input) { return inputKind(input.type).slides == Slides::Pages; }
+
+}  // namespace
+
+KVN_MODULE(53, extra_inputs)
+
+void kvn_module_init_extra_inputs(const ModuleContext& context)
+{
+    if (context.sources)
+        for (const char* type : {"PowerPoint", "PDF"})
+            context.sources->add(type, [](const InputState& input) -> std::unique_ptr<Source> {
+                return std::make_unique<PresentationSource>(input);
+            });
+    if (context.inputMenus && context.engineHost) {
+        Store& store = context.engineHost->store();
+        context.inputMenus->add(InputMenuItem{
+            .title = QStringLiteral("Clicker Controls This Presentation (PageDown / PageUp)"),
+            .appliesTo = showsDeck,
+            .action =
+                [&store](const std::string& key) {
+                    store.patchSettings([&key](AppSettings& settings) { addClickerShortcuts(settings, key); });
+                },
+            .buildMenu = {},
+            .inCardMenu = false,
+        });
+    }
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QObject::connect(app, &QCoreApplication::aboutToQuit, app, [] { endDeckJobs(kJobsEndBoundMs); });
+}
+
+}  // namespace kvn

@@ -1,0 +1,27 @@
+// Started by replay_killed.sh, twice on the same data and session folders:
+// a looping test pattern and a Replay input with cameras [it, "Output"]
+// recording into "session". The first run is killed while recording. The
+// second run waits until the recording has grown past what the first one
+// left, logs "recording", then asks the recorders for the pictures shown at
+// 100 random times and logs them for the check; it is killed too.
+function camera() { return JSON.parse(kvn.hook("replay.recorders")).cameras["0"]; }
+
+var run = JSON.parse(kvn.readFile("run.json"));
+kvn.updateSettings(JSON.stringify({display: {outputSize: "640x360", frameRate: "PAL 25p"}}));
+var clip = kvn.addInput("Video", JSON.stringify({path: "pattern.mkv"}));
+waitFor(function () { return input(clip).duration > 2000; }, "the clip opens", 15000);
+kvn.exec("LoopOn", clip);
+kvn.exec("Cut", clip);
+kvn.exec("Play", clip);
+kvn.addInput("Replay", JSON.stringify({replay: {cameras: [clip, "Output"], recording: true, folder: "session",
+                                                size: "640x360"}}));
+waitFor(function () { var c = camera(); return c && c.records > run.records + 25; }, "pictures recorded", 20000);
+kvn.log("recording");
+if (run.lookups) {
+    var c = camera(), times = [];
+    for (var i = 0; i < 100; ++i)
+        times.push(c.first - 500 + Math.random() * (c.last - c.first + 500));  // none after the newest yet
+    kvn.log("lookups " + JSON.stringify({times: times, found: JSON.parse(kvn.hook("replay.lookup",
+        JSON.stringify({camera: 0, times: times})))}));
+}
+"recording";

@@ -1,0 +1,53 @@
+#pragma once
+// Pictures and folders for the replay tests.
+#include "replay/camera_recorder.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+#include <chrono>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace kvn::test {
+
+constexpr double kStart = 1.75e12;  // ms since the epoch: recording times of the tests
+
+// A fresh folder under the test's private home.
+inline std::string freshFolder(const std::string& name)
+{
+    const QString path = QDir::homePath() + QStringLiteral("/replay-tests/") + QString::fromStdString(name);
+    QDir(path).removeRecursively();
+    QDir().mkpath(path);
+    return path.toStdString();
+}
+
+// An NV12 picture of noise (so that every packet is large) with a bright
+// bar at a position given by `seed`.
+inline RecordedFrame noisePicture(int width, int height, double timeMs, unsigned seed)
+{
+    RecordedFrame frame{.pixels = std::vector<std::uint8_t>(std::size_t(width) * height * 3 / 2), .width = width,
+                        .height = height, .time = timeMs};
+    std::minstd_rand random(seed + 1);
+    for (std::uint8_t& byte : frame.pixels)
+        byte = std::uint8_t(16 + random() % 220);
+    return frame;
+}
+
+// Waits (polling, at most `ms`) until `condition` holds.
+template <class Condition>
+bool waitUntil(Condition condition, int ms = 10000)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+}  // namespace kvn::test
