@@ -12,6 +12,7 @@
 #include "model/presets.h"
 #include "model/store.h"
 #include "production/presenter/presenter.h"
+#include "production/presenter/score_access.h"
 #include "production/presenter/score_clocks.h"
 #include "production/presenter/score_functions.h"
 #include "production/presenter/score_route.h"
@@ -96,6 +97,8 @@ void kvn_module_init_presenter(const kvn::ModuleContext& context)
         return;  // everything here acts on the engine's show
     Store& store = engine->store();
     auto* boards = new Scoreboards(store, [] { Presets::instance().saveLastIfChanged(); }, engine);
+    setProcessScoreboards(boards);
+    QObject::connect(boards, &QObject::destroyed, [] { setProcessScoreboards(nullptr); });
     if (context.functions)
         context.functions->add(kGroup, scoreboardRegistrations(*boards));
     auto env = std::make_shared<ScoreRouteEnv>(ScoreRouteEnv{

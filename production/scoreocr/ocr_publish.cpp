@@ -193,6 +193,7 @@ void Runtime::publish(const std::string& readerId, const JobResult& result, bool
         const OcrReader& reader = *found;
         const bool live = publishing && reader.running;
         std::set<std::string> updated;
+        std::vector<const OcrRegion*> changed;
         for (const OcrRegion& region : reader.regions) {
             const auto fresh = result.results.find(region.id);
             if (fresh == result.results.end())
@@ -263,16 +264,21 @@ void Runtime::publish(const std::string& readerId, const JobResult& result, bool
             if (r.raw != r.value || !known) {
                 r.value = r.raw;
                 r.acceptedAt = now;
+                changed.push_back(&region);
             }
             run.acceptedRegions.insert(region.id);
+            if (region.field == "Clock")
+                applyClock(reader, region, r.value, now);
         }
 
         std::erase_if(view.results, [&](const auto& entry) {
             return std::none_of(reader.regions.begin(), reader.regions.end(),
                                 [&](const OcrRegion& region) { return region.id == entry.first; });
         });
-        if (live)
+        if (live) {
             publishValues(reader);
+            applyFields(reader, changed);
+        }
     }
 
     std::vector<std::function<void()>> callbacks = std::move(run.callbacks);

@@ -207,5 +207,12 @@ int timeTrend(std::string_view oldText, std::string_view newText, double elapsed
 std::vector<std::string> columnNames(const OcrReader& reader);
 void ensureTable(const OcrReader& reader);
 void publishValues(const OcrReader& reader);
+// The Scoreboard input the reader's values go to: its `scoreboard` when that
+// is a Scoreboard input, else the first one; empty when there is none.
+std::string linkedScoreboard(const OcrReader& reader);
+// The changed regions' fields into the linked Scoreboard (ocr_scoreboard.cpp).
+void applyFields(const OcrReader& reader, const std::vector<const OcrRegion*>& changed);
+// A "Clock" region's accepted value: the Scoreboard's game clock follows it.
+void applyClock(const OcrReader& reader, const OcrRegion& region, const std::string& value, double now);
 
 }  // namespace kvn::ocr

@@ -3,6 +3,7 @@
 // recogniser and stops at the first recognition error.
 #include "production/scoreocr/region_reading.h"
 
+#include "production/presenter/score_clocks.h"
 #include "production/scoreocr/figures.h"
 #include "production/scoreocr/ocr_readers.h"
 #include "production/scoreocr/picture_variants.h"
@@ -11,7 +12,6 @@
 #include "production/scoreocr/text_recognition.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <mutex>
@@ -70,9 +70,7 @@ double readClockMs()
         if (testClock)
             return testClock();
     }
-    using Clock = std::chrono::steady_clock;
-    static const Clock::time_point start = Clock::now();
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    return presenter::nowMs();
 }
 
 void setReadClockForTests(std::function<double()> clock)

@@ -39,9 +39,9 @@ struct RegionReading {
     int margin = 0;
 };
 
-// Milliseconds of a steady clock since its first use: the time base of
-// every OCR time; any thread. Tests drive it with a clock of their own
-// (empty: the steady clock again).
+// The time base of every OCR time: the Scoreboards' (presenter::nowMs),
+// so read clocks and Scoreboard clocks agree; any thread. Tests drive it
+// with a clock of their own (empty: the common clock again).
 double readClockMs();
 void setReadClockForTests(std::function<double()> clock);
 
