@@ -2,25 +2,11 @@
 // (Digits), the home score (Number) and a heading as the board check
 // (Text, gate) is started by name; the state shows about five reads a
 // second, the clock counting down and the home score turning to 3, which
-// also reaches the data source "ocr-<id>". Freezing holds the values while
-// the clip moves on; stopping keeps them. The route answers compact JSON.
-// Until the shared prelude is on main (its definitions are the same).
-function expectEqual(actual, expected, what) {
-    if (JSON.stringify(actual) !== JSON.stringify(expected))
-        throw new Error(what + ": expected " + JSON.stringify(expected) + ", got " + JSON.stringify(actual));
-}
-function expectTrue(value, what) {
-    if (!value)
-        throw new Error(what);
-}
-function waitFor(test, ms, what) {
-    for (var waited = 0; waited < ms; waited += 50) {
-        if (test())
-            return;
-        kvn.sleep(50);
-    }
-    throw new Error("timed out: " + what);
-}
+// also reaches the data source "ocr-<id>" and the Scoreboard input, whose
+// game clock runs with the read clock (Follow clock). Freezing holds the
+// values while the clip moves on, and the Scoreboard's clock stops as the
+// picture's clock stands; stopping keeps the values. The route answers
+// compact JSON.
 function state() { return JSON.parse(kvn.exec("__ScoreOCRState")).readers[0]; }
 function region(name) { return state().regions.filter(function (r) { return r.name === name; })[0]; }
 function clockMs(text) {
@@ -30,14 +16,17 @@ function clockMs(text) {
 
 var work = kvn.readFile("work-folder.txt");
 var clip = kvn.addInput("Video", JSON.stringify({path: work + "/board.mp4"}));
-function input(key) { return JSON.parse(kvn.state()).inputs.filter(function (i) { return i.key === key; })[0]; }
 waitFor(function () { return input(clip).duration > 7000; }, 5000, "the clip's duration: " + JSON.stringify(input(clip)));
+
+var board = kvn.addInput("Scoreboard", "{}");
+function scoreboard() { return JSON.parse(kvn.route("scoreboard", "/scoreboard/state")).state; }
+waitFor(function () { return scoreboard().clock && scoreboard().clock.running === false; }, 5000, "the Scoreboard input");
 
 var stored = JSON.parse(kvn.hook("scoreOcrReaders", JSON.stringify([{
     id: "11111111-2222-4333-8444-555555555555", name: "Court", input: clip, rate: 5, stableReads: 2,
     regions: [
-        {id: "c", name: "Clock", kind: "Digits", x: 0.28, y: 0.08, w: 0.44, h: 0.26},
-        {id: "h", name: "Home", kind: "Number", x: 0.05, y: 0.42, w: 0.17, h: 0.33},
+        {id: "c", name: "Clock", kind: "Digits", x: 0.28, y: 0.08, w: 0.44, h: 0.26, field: "Clock"},
+        {id: "h", name: "Home", kind: "Number", x: 0.05, y: 0.42, w: 0.17, h: 0.33, field: "Home Score"},
         {id: "b", name: "Board", kind: "Text", x: 0.25, y: 0.83, w: 0.5, h: 0.14, gate: true},
     ],
 }])));
@@ -63,6 +52,11 @@ expectEqual(sources[0].type, "ScoreboardOCR", "its type");
 var table = sources[0].tables[0];
 expectEqual(table.columns, ["Clock", "Home", "Board"], "its columns");
 expectEqual(table.rows[0][1], "3", "the home score in the data source");
+expectEqual(scoreboard().home.score, 3, "the home score on the Scoreboard");
+var followed = scoreboard().clock;
+expectTrue(followed.running, "the Scoreboard's clock runs with the read clock: " + JSON.stringify(followed));
+expectTrue(Math.abs(followed.ms - clockMs(region("Clock").value)) < 2500,
+           "the Scoreboard's clock near the read one: " + followed.ms + " / " + region("Clock").value);
 
 expectEqual(kvn.exec("ScoreOCRFreeze", "", "Court"), "", "freeze");
 expectEqual(state().frozen, true, "frozen");
@@ -70,6 +64,8 @@ kvn.sleep(400);  // a job that was out when the picture froze
 var held = region("Clock").value;
 kvn.sleep(1500);
 expectEqual(region("Clock").value, held, "the clock holds on the frozen picture");
+waitFor(function () { return !scoreboard().clock.running; }, 3000, "the Scoreboard's clock stops as the picture's stands");
+expectTrue(Math.abs(scoreboard().clock.ms - clockMs(held)) < 1100, "stopped at the read value: " + scoreboard().clock.ms);
 expectEqual(kvn.exec("ScoreOCRFreezeOnOff"), "", "unfreeze");
 expectEqual(state().frozen, false, "live again");
 expectEqual(kvn.exec("ScoreOCRStop"), "", "stop all");
