@@ -118,13 +118,14 @@ Runtime& runtime()
     return *made;
 }
 
-void Runtime::startUp(Engine* engine)
+void Runtime::startUp(Engine* engine, int poolThreads)
 {
     engine_ = engine;
     timer_.setInterval(40);
     QObject::connect(&timer_, &QTimer::timeout, this, [this] { tick(); });
     timer_.start();
-    const int threads = std::clamp(int(std::thread::hardware_concurrency()) / 4, 1, 3);
+    const int threads =
+        poolThreads > 0 ? poolThreads : std::clamp(int(std::thread::hardware_concurrency()) / 4, 1, 3);
     for (int i = 0; i < threads; ++i)
         pool_.push_back(std::make_unique<WorkerThread>());
     if (QCoreApplication* app = QCoreApplication::instance())

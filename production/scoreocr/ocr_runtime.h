@@ -121,10 +121,11 @@ public:
     Runtime();
     ~Runtime() override;
 
-    // The 40 ms timer, the pool (hardware threads / 4, 1 to 3) and the
-    // shutdown on quit. `engine` gives the inputs' pictures (may be null in
-    // tests: only frozen pictures are read then).
-    void startUp(Engine* engine);
+    // The 40 ms timer, the pool (hardware threads / 4, 1 to 3, unless
+    // `poolThreads` is given, for benchmarks) and the shutdown on quit.
+    // `engine` gives the inputs' pictures (may be null in tests: only
+    // frozen pictures are read then).
+    void startUp(Engine* engine, int poolThreads = 0);
     void tick();
     void start(const OcrReader& reader, const std::string& regionId, bool publish, bool preview, bool fresh);
     void finishJob(const std::string& readerId);
