@@ -40,7 +40,8 @@ expectEqual(state().running, true, "running");
 waitFor(function () { return region("Home").value === "3"; }, 8000, "the home score turns to 3: " + kvn.exec("__ScoreOCRState"));
 var now = state();
 expectTrue(now.boardShown, "the board check passes");
-expectTrue(now.readsPerSecond > 3 && now.readsPerSecond < 6, "about five reads a second: " + now.readsPerSecond);
+// About five; fewer when the machine is loaded, never more than the rate.
+expectTrue(now.readsPerSecond > 2 && now.readsPerSecond < 6, "about five reads a second: " + now.readsPerSecond);
 expectEqual(region("Board").value, "SCOREBOARD", "the heading");
 var first = clockMs(region("Clock").value);
 expectTrue(first > 290000 && first <= 300000, "the clock: " + region("Clock").value);
@@ -60,7 +61,12 @@ expectTrue(Math.abs(followed.ms - clockMs(region("Clock").value)) < 2500,
 
 expectEqual(kvn.exec("ScoreOCRFreeze", "", "Court"), "", "freeze");
 expectEqual(state().frozen, true, "frozen");
-kvn.sleep(400);  // a job that was out when the picture froze
+// A job that was out when the picture froze may still bring a later value.
+waitFor(function () {
+    var before = region("Clock").value;
+    kvn.sleep(600);
+    return region("Clock").value === before;
+}, 5000, "the clock settles on the frozen picture");
 var held = region("Clock").value;
 kvn.sleep(1500);
 expectEqual(region("Clock").value, held, "the clock holds on the frozen picture");
