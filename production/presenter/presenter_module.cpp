@@ -13,6 +13,7 @@
 #include "model/presets.h"
 #include "model/store.h"
 #include "production/presenter/presenter.h"
+#include "production/presenter/score_access.h"
 #include "production/presenter/score_clocks.h"
 #include "production/presenter/score_functions.h"
 #include "production/presenter/score_route.h"
@@ -104,6 +105,8 @@ void kvn_module_init_presenter(const kvn::ModuleContext& context)
                              [boards, host = context.engineHost](const InputState& input) {
                                  return makeScoreboardSource(input, host, *boards);
                              });
+    setProcessScoreboards(boards);
+    QObject::connect(boards, &QObject::destroyed, [] { setProcessScoreboards(nullptr); });
     if (context.functions)
         context.functions->add(kGroup, scoreboardRegistrations(*boards));
     auto env = std::make_shared<ScoreRouteEnv>(ScoreRouteEnv{
