@@ -4,6 +4,7 @@
 // list, each opening whatever dialog is registered under its id when chosen.
 #include "app/module_context.h"
 #include "app/module_registry.h"
+#include "app/test_hooks.h"
 #include "app/window_list.h"
 #include "engine/engine.h"
 #include "engine/engine_hooks.h"
@@ -13,6 +14,8 @@
 #include "production/automation/macro_functions.h"
 #include "production/automation/macro_window.h"
 #include "production/automation/macros.h"
+
+#include <nlohmann/json.hpp>
 
 KVN_MODULE(88, automation_autodirector)
 KVN_MODULE(89, automation_ducking)
@@ -46,6 +49,8 @@ void kvn_module_init_automation_macros(const kvn::ModuleContext& context)
         context.engineHooks->functionObservers.push_back(
             [&list](const kvn::FunctionCall& call) { list.onFunctionCalled(call); });
     registerMacroWindow(context.dialogs);
+    // The status document the web route will serve, for scripted checks meanwhile.
+    context.testHooks.add({"macrosStatus", [&list](const std::string&) { return macrosStatus(list).dump(); }});
     QObject::connect(&list.store(), &kvn::Store::settingsChanged, &list, [&list] { list.reloadIfChanged(); });
     list.load();
 }
