@@ -46,6 +46,7 @@ namespace {
 constexpr const char* kFileFilter = "Kavren Macros (*.json)";
 const QColor kRed("#B00000");
 const QColor kBlack("#000000");
+const QString kControllerName = QStringLiteral("macros.controller");
 
 enum Column { NumberColumn, DelayColumn, FunctionColumn, InputColumn, ValueColumn, ParamsColumn, ResolvesColumn };
 
@@ -169,6 +170,7 @@ private:
 
 MacroWindow::MacroWindow(Window* owner) : QObject(owner), window(owner)
 {
+    setObjectName(kControllerName);
     build();
     auto* timer = new QTimer(this);
     connect(timer, &QTimer::timeout, this, [this] { refreshMacroWindow(); });
@@ -703,29 +705,9 @@ void MacroWindow::setStepCell(int row, int column, const QString& text)
     Macro* macro = current();
     if (!macro || row < 0 || row >= int(macro->steps.size()))
         return;
-    MacroStep& step = macro->steps[std::size_t(row)];
-    switch (column) {
-    case DelayColumn: {
-        bool ok = false;
-        const double value = text.toDouble(&ok);
-        step.delay = ok && value > 0 ? std::min(std::round(value), 86400000.0) : 0;
-        break;
-    }
-    case FunctionColumn:
-        step.fn = canonicalFunctionName(text.toStdString());
-        break;
-    case InputColumn:
-        step.input = text.toStdString();
-        break;
-    case ValueColumn:
-        step.value = text.toStdString();
-        break;
-    case ParamsColumn:
-        step.params = parseParams(text);
-        break;
-    default:
+    if (column < DelayColumn || column > ParamsColumn)
         return;
-    }
+    setStepField(macro->steps[std::size_t(row)], StepField(column), text);
     edited();
     QTimer::singleShot(0, this, [this, row] { refreshStepRow(row); });
 }
@@ -804,6 +786,16 @@ void openMacroWindow()
     new MacroWindow(window);
     openWindow() = window;
     window->show();
+}
+
+bool refreshMacroWindowNow()
+{
+    Window* open = openWindow();
+    QObject* controller = open ? open->findChild<QObject*>(kControllerName, Qt::FindDirectChildrenOnly) : nullptr;
+    if (!controller)
+        return false;
+    static_cast<MacroWindow*>(controller)->refreshMacroWindow();
+    return true;
 }
 
 void registerMacroWindow(DialogRegistry& dialogs)

@@ -15,6 +15,9 @@ namespace kvn::automation {
 
 // Shows the one Macros window, raising it when it is open.
 void openMacroWindow();
+// Runs the open window's periodic refresh now (benchmarks); false when no
+// Macros window is open.
+bool refreshMacroWindowNow();
 // The dialog "macros" and the scripted drivers' hooks of its controls.
 void registerMacroWindow(DialogRegistry& dialogs);
 

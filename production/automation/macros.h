@@ -143,6 +143,13 @@ Json exportMacros(const Macros& list);
 QString formatParams(const MacroParams& params);
 MacroParams parseParams(const QString& text);
 
+// The steps table's editable columns, in table order after "#".
+enum class StepField { Delay = 1, Function, Input, Value, Params };
+// Stores an edited cell's text: a delay as whole milliseconds (0 for
+// negative or non-numeric text), a function in the catalogue's spelling,
+// params parsed.
+void setStepField(MacroStep& step, StepField field, const QString& text);
+
 // {"macros", "recording", "recordingName", "running"} for the web route.
 Json macrosStatus(const Macros& list);
 

@@ -311,4 +311,28 @@ MacroParams parseParams(const QString& text)
     return params;
 }
 
+void setStepField(MacroStep& step, StepField field, const QString& text)
+{
+    switch (field) {
+    case StepField::Delay: {
+        bool ok = false;
+        const double value = text.trimmed().toDouble(&ok);
+        step.delay = ok && value > 0 ? std::min(std::round(value), kMaxDelayMs) : 0;
+        break;
+    }
+    case StepField::Function:
+        step.fn = canonicalFunctionName(text.trimmed().toStdString());
+        break;
+    case StepField::Input:
+        step.input = text.trimmed().toStdString();
+        break;
+    case StepField::Value:
+        step.value = text.trimmed().toStdString();
+        break;
+    case StepField::Params:
+        step.params = parseParams(text);
+        break;
+    }
+}
+
 }  // namespace kvn::automation

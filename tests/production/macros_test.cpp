@@ -114,6 +114,32 @@ TEST(AutomationHelpers, ParamsText)
     EXPECT_EQ(parseParams("a=b=c"), (MacroParams{{"a", "b=c"}}));
 }
 
+TEST(AutomationHelpers, EditedStepCells)
+{
+    struct Case {
+        StepField field;
+        const char* text;
+        MacroStep expected;
+    };
+    const Case cases[] = {
+        {StepField::Delay, "abc", {.delay = 0}},
+        {StepField::Delay, "-50", {.delay = 0}},
+        {StepField::Delay, " 12.6 ", {.delay = 13}},
+        {StepField::Delay, "1e300", {.delay = 86400000}},
+        {StepField::Delay, "nan", {.delay = 0}},
+        {StepField::Function, " cut ", {.fn = "Cut"}},
+        {StepField::Function, "NoSuchThing", {.fn = "NoSuchThing"}},
+        {StepField::Input, " Cam 2 ", {.input = "Cam 2"}},
+        {StepField::Params, "Duration=500&Input=3", {.params = {{"Duration", "500"}}}},
+    };
+    for (const Case& c : cases) {
+        MacroStep step;
+        step.delay = 0;
+        setStepField(step, c.field, QString::fromUtf8(c.text));
+        EXPECT_EQ(step, c.expected) << c.text;
+    }
+}
+
 TEST_F(MacrosTest, InputReferencesAndLabels)
 {
     EXPECT_EQ(recordedInputRef(store, "3"), "Cam 2");   // a unique title
