@@ -19,7 +19,7 @@ jq -e '.ext.macros.macros[] | select(.name == "Show") | .steps as $s
 
 export="home/Documents/Kavren Macros.json"
 jq -e '.Kavren == "macros" and .version == 1 and (.macros | length) == 5
-       and ([.macros[].name] | index("Intro (2)") != null and index("Macro 4") != null)' "$export" >/dev/null \
+       and [.macros[].name] == ["Show", "Intro", "intro (3)", "Macro 4", "Intro (2)"]' "$export" >/dev/null \
     || fail "the export is not the macros file"
 python3 - "$export" <<'PY' || fail "the export's keys are not sorted with 2-space indent"
 import json, sys
@@ -41,6 +41,7 @@ greens=$("$FFMPEG" -v error -i playing.png -vf "crop=$w:$h:$x:$y,format=rgb24" -
 
 tesseract tools.png - 2>/dev/null | grep -q Automation || fail "the Tools menu has no Automation submenu"
 
+grep -aq '^\[modal\] Kavren | Delete macro Show?' output.txt || fail "deleting Show did not ask"
 grep -aq '^\[modal\] Kavren | Import failed: ' output.txt || fail "no Import failed warning for the broken file"
 
 exit $((failures > 0))

@@ -2,7 +2,8 @@
 // back with its pause and leaves input 3's colour on the Output; a macro
 // that replays itself keeps one runner and the program answering; the
 // Macros window is single, makes "Macro 1", turns a playing macro's row
-// green, imports beside existing names and exports the macros file, which
+// green, renames and deletes as the list rules say, imports beside existing
+// names and exports the macros file, which
 // macros.check.sh judges with jq beside settings.json.
 function status() { return JSON.parse(kvn.hook("macrosStatus")); }
 function macroNamed(name) { return status().macros.filter(function (m) { return m.name === name; })[0]; }
@@ -119,6 +120,25 @@ kvn.later(800, 'kvn.typeInto("Import Macros", "", "broken.json"); kvn.answerModa
 expectTrue(kvn.click("Macros", "Import…"), "Import… of the broken file");
 kvn.sleep(300);
 expectEqual(names().length, before, "the broken file adds nothing");
+
+// --- Rename and delete in the list ---
+kvn.openDialog("select:macros.list#2");
+expectTrue(kvn.click("Macros", "Rename"), "Rename Macro 3");
+expectTrue(kvn.typeInto("Macros", "Macro 3", "   "), "a name of spaces");
+kvn.sleep(200);
+expectEqual(names()[2], "Macro 3", "a name of spaces keeps the old one");
+expectTrue(kvn.click("Macros", "Rename"), "Rename Macro 3 again");
+expectTrue(kvn.typeInto("Macros", "Macro 3", "intro"), "another macro's name");
+waitFor(function () { return names()[2] === "intro (3)"; }, "the renamed macro: " + names());
+kvn.openDialog("select:macros.list#0");
+kvn.answerModal("No", 600);
+kvn.openDialog("click:macros.delete");
+kvn.sleep(900);
+expectEqual(names()[0], "Show", "a No keeps the macro with steps");
+kvn.openDialog("click:macros.new");
+expectEqual(names().length, 6, "New adds an empty macro");
+kvn.openDialog("click:macros.delete");
+expectEqual(names().length, 5, "an empty macro goes without a question");
 
 // --- Export: "Kavren Macros.json" in Documents ---
 kvn.answerModal("Save", 800);
