@@ -72,12 +72,12 @@ QStringList inputTitles()
     return titles;
 }
 
+// In the catalogue in exactly this spelling.
 bool knownFunction(const std::string& name)
 {
-    for (const FunctionInfo& info : functionCatalog())
-        if (info.name == name)
-            return true;
-    return false;
+    const auto& names = functionNameMap();
+    const auto it = names.find(lower(name));
+    return it != names.end() && it->second == name;
 }
 
 }  // namespace

@@ -95,7 +95,7 @@ public:
     double recordStartMs = 0;
     int dataRevision = 0;
     int stateRevision = 0;
-    Json stored;
+    JsonValue stored;  // the value of the settings key last read or written
 
     void load();
     void reloadIfChanged();

@@ -158,7 +158,7 @@ void Macros::load()
 
 void Macros::reloadIfChanged()
 {
-    if (settingsExt(store(), kExtKey) == stored)
+    if (settingsExt(store(), kExtKey) == stored.get())
         return;
     load();
     ++stateRevision;
@@ -168,7 +168,7 @@ void Macros::save()
 {
     Json object = storedForm(macros);
     ++dataRevision;
-    if (object == stored)
+    if (object == stored.get())
         return;
     stored = object;
     setSettingsExt(store(), kExtKey, object);
