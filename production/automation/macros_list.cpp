@@ -170,8 +170,8 @@ void Macros::save()
     ++dataRevision;
     if (object == stored.get())
         return;
-    stored = object;
     setSettingsExt(store(), kExtKey, object);
+    stored = JsonValue(std::move(object));
 }
 
 Macro* Macros::findById(const std::string& id)
