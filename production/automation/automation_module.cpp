@@ -1,0 +1,79 @@
+// The six automation modules. The Auto Director, Audio Ducking, the Signal
+// Monitor and the automation web route fill their inits in their own
+// units as they come; "automation" puts the four windows into the window
+// list, each opening whatever dialog is registered under its id when chosen.
+#include "app/module_context.h"
+#include "app/module_registry.h"
+#include "app/test_hooks.h"
+#include "app/window_list.h"
+#include "engine/engine.h"
+#include "engine/engine_hooks.h"
+#include "model/function_registry.h"
+#include "model/store.h"
+#include "production/automation/automation.h"
+#include "production/automation/macro_functions.h"
+#include "production/automation/macro_window.h"
+#include "production/automation/macros.h"
+
+#include <nlohmann/json.hpp>
+
+KVN_MODULE(88, automation_autodirector)
+KVN_MODULE(89, automation_ducking)
+KVN_MODULE(90, automation_watchdog)
+KVN_MODULE(91, automation_macros)
+KVN_MODULE(92, automation)
+KVN_MODULE(92, automation_web)
+
+namespace {
+
+// The Signal Monitor's picture capture is known by this name.
+[[maybe_unused]] const std::string watchdogCaptureName = "automation:watchdog";
+
+}  // namespace
+
+void kvn_module_init_automation_autodirector(const kvn::ModuleContext&) {}
+
+void kvn_module_init_automation_ducking(const kvn::ModuleContext&) {}
+
+void kvn_module_init_automation_watchdog(const kvn::ModuleContext&) {}
+
+void kvn_module_init_automation_web(const kvn::ModuleContext&) {}
+
+void kvn_module_init_automation_macros(const kvn::ModuleContext& context)
+{
+    using namespace kvn::automation;
+    Macros& list = Macros::instance();
+    if (context.functions)
+        context.functions->add("Automation", macroFunctions(list));
+    if (context.engineHooks)
+        context.engineHooks->functionObservers.push_back(
+            [&list](const kvn::FunctionCall& call) { list.onFunctionCalled(call); });
+    registerMacroWindow(context.dialogs);
+    // The status document the web route will serve, for scripted checks meanwhile.
+    context.testHooks.add({"macrosStatus", [&list](const std::string&) { return macrosStatus(list).dump(); }});
+    QObject::connect(&list.store(), &kvn::Store::settingsChanged, &list, [&list] { list.reloadIfChanged(); });
+    list.load();
+}
+
+void kvn_module_init_automation(const kvn::ModuleContext& context)
+{
+    struct Entry {
+        const char* title;
+        const char* dialog;
+    };
+    static constexpr Entry kEntries[] = {
+        {"Auto Director", "autoDirector"},
+        {"Audio Ducking", "ducking"},
+        {"Signal Monitor", "signalMonitor"},
+        {"Macros", "macros"},
+    };
+    kvn::DialogRegistry* dialogs = &context.dialogs;
+    for (const Entry& entry : kEntries)
+        context.windows.add({QString::fromUtf8(entry.title),
+                             [dialogs, id = std::string(entry.dialog)] {
+                                 if (const kvn::DialogEntry* found = dialogs->find(id))
+                                     if (found->open)
+                                         found->open();
+                             },
+                             QStringLiteral("Automation")});
+}

@@ -1,0 +1,156 @@
+#pragma once
+// Macros: named lists of function calls with the pause before each, kept
+// machine-wide under the settings' ext key "macros", recorded from the
+// functions the operator runs and played by one runner per macro. GUI thread.
+#include "model/function_call.h"
+#include "model/json.h"
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kvn {
+class Store;
+}
+
+namespace kvn::automation {
+
+using MacroParams = std::map<std::string, std::string>;
+
+struct MacroStep {
+    std::string fn;
+    std::string input;
+    std::string value;
+    double delay = 0;  // ms before the step runs; read clamped to 0 .. 24 h
+    MacroParams params;  // never Function, Input or Value
+
+    FunctionCall toCall() const;
+    bool operator==(const MacroStep&) const = default;
+};
+
+struct Macro {
+    std::string id;
+    std::string name;
+    bool loop = false;
+    std::vector<MacroStep> steps;
+
+    // The sum of the positive delays, ms.
+    double durationMs() const;
+    bool operator==(const Macro&) const = default;
+};
+
+// One playing copy of a macro, stepped only from its single-shot timer.
+class Runner : public QObject {
+public:
+    Runner();
+    ~Runner() override;
+
+    std::function<bool()> shouldLoop;
+    Macro macro;
+    int stepIndex = 0;
+    int loops = 0;
+    int executed = 0;
+    bool finished = false;
+    std::string lastError;  // "Step <n> (<fn>): <error>" of the last failed step
+    QTimer timer;
+    std::function<void()> changed;
+    // Runs one step's call; set by the owner.
+    std::function<bool(const FunctionCall&, std::string*)> run;
+
+    void scheduleNext();
+    void step();
+    void halt();  // timer stopped, finished
+    bool busy() const { return executing_; }
+
+private:
+    bool executing_ = false;
+};
+
+// What the macro list reaches outside: the store whose settings keep it
+// and the path that runs a step's call.
+struct MacrosEnv {
+    Store* store = nullptr;
+    std::function<bool(const FunctionCall&, std::string*)> execute;
+};
+
+class Macros : public QObject {
+public:
+    explicit Macros(MacrosEnv env);
+    ~Macros() override;
+
+    // The process-wide list on the process store and engine.
+    static Macros& instance();
+
+    std::vector<Macro> macros;
+    std::map<std::string, std::unique_ptr<Runner>> runners;
+    bool recording = false;
+    std::string recordingId;
+    double lastStepMs = 0;
+    double recordStartMs = 0;
+    int dataRevision = 0;
+    int stateRevision = 0;
+    JsonValue stored;  // the value of the settings key last read or written
+
+    void load();
+    void reloadIfChanged();
+    void save();
+    Macro* findById(const std::string& id);
+    Macro* findByName(const std::string& text);
+    Macro* create(const std::string& name);
+    void remove(const std::string& id);
+    std::string newMacroName() const;
+    std::string uniqueName(const std::string& name, const std::string& exceptId) const;
+
+    void play(const std::string& id);
+    void stop(const std::string& id);
+    void stopAll();
+    bool isPlaying(const std::string& id) const;
+    Runner* runnerFor(const std::string& id) const;
+    int playingCount() const;
+    void startRecording(const std::string& name);
+    void stopRecording();
+    // The id of the macro the call's Value names; ApiError otherwise.
+    std::string resolve(const FunctionCall& call);
+    // The recorder: every outermost call that ran.
+    void onFunctionCalled(const FunctionCall& call);
+
+    Store& store() const { return *env_.store; }
+
+private:
+    // Destroys a runner now, or once the step it is running returns.
+    void dropRunner(std::unique_ptr<Runner> runner);
+
+    MacrosEnv env_;
+};
+
+// The macro as the stored form and the macros file write it.
+Json macroJson(const Macro& macro);
+// A macro object read field by field; wrong types keep the defaults.
+Macro macroFromJson(const Json& object);
+
+// Adds the macros of a document (a macros file, an array, or one macro
+// object) with new ids and unique names; `replace` first clears the list.
+// ApiError "Not an Kavren macros file" before anything changes.
+int importMacros(Macros& list, const Json& document, bool replace);
+Json exportMacros(const Macros& list);
+// "key=value" pairs joined by "&", keys in order.
+QString formatParams(const MacroParams& params);
+MacroParams parseParams(const QString& text);
+
+// The steps table's editable columns, in table order after "#".
+enum class StepField { Delay = 1, Function, Input, Value, Params };
+// Stores an edited cell's text: a delay as whole milliseconds (0 for
+// negative or non-numeric text), a function in the catalogue's spelling,
+// params parsed.
+void setStepField(MacroStep& step, StepField field, const QString& text);
+
+// {"macros", "recording", "recordingName", "running"} for the web route.
+Json macrosStatus(const Macros& list);
+
+}  // namespace kvn::automation

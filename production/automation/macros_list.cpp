@@ -1,0 +1,338 @@
+// The macro list: its stored form under the settings' ext key "macros", the
+// list operations, the macros file and the params text.
+#include "app/function_catalog.h"
+#include "model/api_error.h"
+#include "model/settings_ext.h"
+#include "model/store.h"
+#include "model/text.h"
+#include "model/uuid.h"
+#include "production/automation/macros.h"
+
+#include <QStringList>
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+namespace kvn::automation {
+
+namespace {
+
+constexpr const char* kExtKey = "macros";
+constexpr double kMaxDelayMs = 24.0 * 3600 * 1000;
+
+bool isMainParam(const std::string& key)
+{
+    return key == "Function" || key == "Input" || key == "Value";
+}
+
+// Any JSON number, kept to 0 .. 24 h so that no timer gets an out-of-range wait.
+double delayFrom(const Json& value)
+{
+    const double delay = value.get<double>();
+    if (!(delay > 0))
+        return 0;
+    return std::min(delay, kMaxDelayMs);
+}
+
+template <class T>
+void readString(const Json& object, const char* key, T& field)
+{
+    const auto it = object.find(key);
+    if (it != object.end() && it->is_string())
+        field = it->template get<std::string>();
+}
+
+MacroStep stepFromJson(const Json& object)
+{
+    MacroStep step;
+    if (!object.is_object())
+        return step;
+    readString(object, "fn", step.fn);
+    readString(object, "input", step.input);
+    readString(object, "value", step.value);
+    if (const auto it = object.find("delay"); it != object.end() && it->is_number())
+        step.delay = delayFrom(*it);
+    if (const auto it = object.find("params"); it != object.end() && it->is_object()) {
+        MacroParams params;
+        bool allText = true;
+        for (const auto& [key, value] : it->items()) {
+            if (!value.is_string()) {
+                allText = false;
+                break;
+            }
+            if (!isMainParam(key))
+                params[key] = value.get<std::string>();
+        }
+        if (allText)
+            step.params = std::move(params);
+    }
+    return step;
+}
+
+Json stepJson(const MacroStep& step)
+{
+    Json params = Json::object();
+    for (const auto& [key, value] : step.params)
+        params[key] = value;
+    return {{"delay", double(step.delay)}, {"fn", step.fn}, {"input", step.input}, {"params", params},
+            {"value", step.value}};
+}
+
+const Json* macroArray(const Json& value)
+{
+    if (value.is_array())
+        return &value;
+    if (value.is_object())
+        if (const auto it = value.find("macros"); it != value.end() && it->is_array())
+            return &*it;
+    return nullptr;
+}
+
+Json storedForm(const std::vector<Macro>& macros)
+{
+    Json list = Json::array();
+    for (const Macro& macro : macros)
+        list.push_back(macroJson(macro));
+    return {{"macros", list}};
+}
+
+}  // namespace
+
+FunctionCall MacroStep::toCall() const
+{
+    FunctionCall call = makeFunctionCall(fn, input, value);
+    for (const auto& [key, text] : params)
+        if (!key.empty() && !isMainParam(key))
+            call.params[key] = text;
+    return call;
+}
+
+double Macro::durationMs() const
+{
+    double total = 0;
+    for (const MacroStep& step : steps)
+        total += std::max(0.0, step.delay);
+    return total;
+}
+
+Json macroJson(const Macro& macro)
+{
+    Json steps = Json::array();
+    for (const MacroStep& step : macro.steps)
+        steps.push_back(stepJson(step));
+    return {{"id", macro.id}, {"loop", macro.loop}, {"name", macro.name}, {"steps", steps}};
+}
+
+Macro macroFromJson(const Json& object)
+{
+    Macro macro;
+    if (!object.is_object())
+        return macro;
+    readString(object, "id", macro.id);
+    readString(object, "name", macro.name);
+    if (const auto it = object.find("loop"); it != object.end() && it->is_boolean())
+        macro.loop = it->get<bool>();
+    if (const auto it = object.find("steps"); it != object.end() && it->is_array())
+        for (const Json& step : *it)
+            macro.steps.push_back(stepFromJson(step));
+    return macro;
+}
+
+void Macros::load()
+{
+    const Json value = settingsExt(store(), kExtKey);
+    std::vector<Macro> list;
+    if (const Json* array = macroArray(value))
+        for (const Json& element : *array) {
+            Macro macro = macroFromJson(element);
+            if (macro.id.empty())
+                macro.id = makeUuid();
+            list.push_back(std::move(macro));
+        }
+    stored = value;
+    macros = std::move(list);
+    ++dataRevision;
+}
+
+void Macros::reloadIfChanged()
+{
+    if (settingsExt(store(), kExtKey) == stored.get())
+        return;
+    load();
+    ++stateRevision;
+}
+
+void Macros::save()
+{
+    Json object = storedForm(macros);
+    ++dataRevision;
+    if (object == stored.get())
+        return;
+    setSettingsExt(store(), kExtKey, object);
+    stored = JsonValue(std::move(object));
+}
+
+Macro* Macros::findById(const std::string& id)
+{
+    const auto it = std::find_if(macros.begin(), macros.end(), [&](const Macro& m) { return m.id == id; });
+    return it == macros.end() ? nullptr : &*it;
+}
+
+Macro* Macros::findByName(const std::string& text)
+{
+    const std::string wanted = lower(trimmed(text));
+    const auto it = std::find_if(macros.begin(), macros.end(), [&](const Macro& m) { return lower(m.name) == wanted; });
+    return it == macros.end() ? nullptr : &*it;
+}
+
+std::string Macros::newMacroName() const
+{
+    for (std::size_t n = macros.size() + 1;; ++n) {
+        const std::string candidate = "Macro " + std::to_string(n);
+        const std::string key = lower(trimmed(candidate));
+        if (std::none_of(macros.begin(), macros.end(), [&](const Macro& m) { return lower(m.name) == key; }))
+            return candidate;
+    }
+}
+
+std::string Macros::uniqueName(const std::string& name, const std::string& exceptId) const
+{
+    const auto taken = [&](const std::string& candidate) {
+        return std::any_of(macros.begin(), macros.end(), [&](const Macro& m) {
+            return m.id != exceptId && equalsIgnoreCase(m.name, candidate);
+        });
+    };
+    if (!taken(name))
+        return name;
+    for (int n = 2;; ++n) {
+        const std::string candidate = name + " (" + std::to_string(n) + ")";
+        if (!taken(candidate))
+            return candidate;
+    }
+}
+
+Macro* Macros::create(const std::string& name)
+{
+    Macro macro;
+    macro.id = makeUuid();
+    macro.name = uniqueName(name.empty() ? newMacroName() : name, {});
+    macros.push_back(std::move(macro));
+    save();
+    return &macros.back();
+}
+
+void Macros::remove(const std::string& id)
+{
+    if (const auto it = runners.find(id); it != runners.end()) {
+        it->second->halt();
+        std::unique_ptr<Runner> runner = std::move(it->second);
+        runners.erase(it);
+        dropRunner(std::move(runner));
+    }
+    if (recording && recordingId == id)
+        recording = false;
+    std::erase_if(macros, [&](const Macro& m) { return m.id == id; });
+    save();
+    ++stateRevision;
+}
+
+int importMacros(Macros& list, const Json& document, bool replace)
+{
+    std::vector<const Json*> candidates;
+    if (const Json* array = macroArray(document)) {
+        for (const Json& element : *array)
+            candidates.push_back(&element);
+    } else if (document.is_object() && document.contains("steps")) {
+        candidates.push_back(&document);
+    } else {
+        throw ApiError("Not an Kavren macros file");
+    }
+    if (replace) {
+        for (auto& [id, runner] : list.runners)
+            runner->halt();
+        if (list.recording)
+            list.stopRecording();
+        for (auto& [id, runner] : std::exchange(list.runners, {}))
+            runner.release()->deleteLater();
+        list.macros.clear();
+    }
+    int added = 0;
+    for (const Json* candidate : candidates) {
+        if (!candidate->is_object())
+            continue;
+        Macro macro = macroFromJson(*candidate);
+        macro.id = makeUuid();
+        macro.name = list.uniqueName(macro.name.empty() ? list.newMacroName() : macro.name, {});
+        for (MacroStep& step : macro.steps) {
+            step.fn = canonicalFunctionName(step.fn);
+            if (!(step.delay > 0))
+                step.delay = 0;
+        }
+        list.macros.push_back(std::move(macro));
+        ++added;
+    }
+    list.save();
+    ++list.stateRevision;
+    return added;
+}
+
+Json exportMacros(const Macros& list)
+{
+    Json document = storedForm(list.macros);
+    document["Kavren"] = "macros";
+    document["version"] = 1;
+    return document;
+}
+
+QString formatParams(const MacroParams& params)
+{
+    QStringList parts;
+    for (const auto& [key, value] : params)
+        parts << QString::fromStdString(key + "=" + value);
+    return parts.join(QLatin1Char('&'));
+}
+
+MacroParams parseParams(const QString& text)
+{
+    MacroParams params;
+    for (const QString& part : text.split(QLatin1Char('&'), Qt::SkipEmptyParts)) {
+        const qsizetype equals = part.indexOf(QLatin1Char('='));
+        const QString key = (equals < 0 ? part : part.left(equals)).trimmed();
+        const QString value = equals < 0 ? QString() : part.mid(equals + 1).trimmed();
+        if (key.isEmpty())
+            continue;
+        const std::string name = key.toStdString();
+        if (equalsIgnoreCase(name, "Function") || equalsIgnoreCase(name, "Input") || equalsIgnoreCase(name, "Value"))
+            continue;
+        params[name] = value.toStdString();
+    }
+    return params;
+}
+
+void setStepField(MacroStep& step, StepField field, const QString& text)
+{
+    switch (field) {
+    case StepField::Delay: {
+        bool ok = false;
+        const double value = text.trimmed().toDouble(&ok);
+        step.delay = ok && value > 0 ? std::min(std::round(value), kMaxDelayMs) : 0;
+        break;
+    }
+    case StepField::Function:
+        step.fn = canonicalFunctionName(text.trimmed().toStdString());
+        break;
+    case StepField::Input:
+        step.input = text.trimmed().toStdString();
+        break;
+    case StepField::Value:
+        step.value = text.trimmed().toStdString();
+        break;
+    case StepField::Params:
+        step.params = parseParams(text);
+        break;
+    }
+}
+
+}  // namespace kvn::automation

@@ -1,0 +1,357 @@
+// The macro list over a store of the test's own: its stored form, imports
+// of every shape with their repairs, the recorder on a driven clock, and
+// the runners with a recorded stand-in for the engine.
+#include "model/api_error.h"
+#include "model/input_state.h"
+#include "model/settings_ext.h"
+#include "model/store.h"
+#include "production/automation/automation.h"
+#include "production/automation/macro_functions.h"
+#include "production/automation/macros.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+namespace kvn::automation {
+
+namespace {
+
+double fakeNow = 1000;
+
+class MacrosTest : public ::testing::Test {
+protected:
+    MacrosTest()
+    {
+        setNowMsSource([] { return fakeNow; });
+        store.state.inputs.clear();
+        for (const auto& [key, title] : {std::pair{"k1", "Cam 1"}, {"k2", "cam"}, {"k3", "Cam 2"}, {"k4", "CAM"}}) {
+            InputState input;
+            input.key = key;
+            input.title = title;
+            store.state.inputs.push_back(input);
+        }
+        store.renumberInputs();
+        list.load();
+    }
+    ~MacrosTest() override { setNowMsSource({}); }
+
+    bool run(const FunctionCall& call, std::string* error)
+    {
+        calls.push_back(call);
+        if (onCall)
+            onCall(call);
+        if (call.function() == "Fail") {
+            *error = "it broke";
+            return false;
+        }
+        return true;
+    }
+
+    std::string failure(const std::string& name, const std::string& value)
+    {
+        try {
+            runMacroFunction(list, name, makeFunctionCall(name, {}, value));
+        } catch (const ApiError& error) {
+            return error.what();
+        }
+        return {};
+    }
+
+    // Runs the event loop until `done` holds (or 3 s passed).
+    template <class Done>
+    bool waitUntil(Done done)
+    {
+        const QDeadlineTimer deadline(3000);
+        while (!done() && !deadline.hasExpired()) {
+            QEventLoop loop;
+            QTimer::singleShot(5, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
+        return done();
+    }
+
+    Macro& add(const std::string& name, std::vector<MacroStep> steps, bool loop = false)
+    {
+        Macro* macro = list.create(name);
+        macro->steps = std::move(steps);
+        macro->loop = loop;
+        list.save();
+        return *list.findByName(name);
+    }
+
+    Store store;
+    std::vector<FunctionCall> calls;
+    std::function<void(const FunctionCall&)> onCall;
+    Macros list{{.store = &store, .execute = [this](const FunctionCall& call, std::string* error) {
+                     return run(call, error);
+                 }}};
+};
+
+TEST(AutomationHelpers, DecibelConversions)
+{
+    EXPECT_EQ(dbText(-119.5, 1), "-inf dB");
+    EXPECT_EQ(dbText(-6, 1), "-6.0 dB");
+    EXPECT_EQ(dbText(-3.14159, 2), "-3.14 dB");
+    EXPECT_EQ(dbToGain(-120), 0);
+    EXPECT_NEAR(dbToGain(-6), 0.501187, 1e-6);
+    EXPECT_EQ(gainToDb(0), -120);
+    EXPECT_EQ(gainToDb(1), 0);
+    EXPECT_EQ(gainToDb(1e-7), -120);
+    EXPECT_NEAR(gainToDb(0.5), -6.0206, 1e-4);
+}
+
+TEST(AutomationHelpers, ParamsText)
+{
+    const MacroParams parsed = parseParams(" Mix = 2 && Function=Cut&Duration&input=3&=x&Mix=4&VALUE=1");
+    EXPECT_EQ(parsed, (MacroParams{{"Duration", ""}, {"Mix", "4"}}));
+    EXPECT_EQ(formatParams({{"Duration", ""}, {"Mix", "2"}}), "Duration=&Mix=2");
+    EXPECT_EQ(formatParams({}), "");
+    EXPECT_EQ(parseParams("a=b=c"), (MacroParams{{"a", "b=c"}}));
+}
+
+TEST(AutomationHelpers, EditedStepCells)
+{
+    struct Case {
+        StepField field;
+        const char* text;
+        MacroStep expected;
+    };
+    const Case cases[] = {
+        {StepField::Delay, "abc", {.delay = 0}},
+        {StepField::Delay, "-50", {.delay = 0}},
+        {StepField::Delay, " 12.6 ", {.delay = 13}},
+        {StepField::Delay, "1e300", {.delay = 86400000}},
+        {StepField::Delay, "nan", {.delay = 0}},
+        {StepField::Function, " cut ", {.fn = "Cut"}},
+        {StepField::Function, "NoSuchThing", {.fn = "NoSuchThing"}},
+        {StepField::Input, " Cam 2 ", {.input = "Cam 2"}},
+        {StepField::Params, "Duration=500&Input=3", {.params = {{"Duration", "500"}}}},
+    };
+    for (const Case& c : cases) {
+        MacroStep step;
+        step.delay = 0;
+        setStepField(step, c.field, QString::fromUtf8(c.text));
+        EXPECT_EQ(step, c.expected) << c.text;
+    }
+}
+
+TEST_F(MacrosTest, InputReferencesAndLabels)
+{
+    EXPECT_EQ(recordedInputRef(store, "3"), "Cam 2");   // a unique title
+    EXPECT_EQ(recordedInputRef(store, "cam"), "k2");    // cam and CAM share it
+    EXPECT_EQ(recordedInputRef(store, "99"), "99");     // no such input
+    EXPECT_EQ(recordedInputRef(store, ""), "");
+    EXPECT_EQ(inputLabel(store, "k3"), "3 Cam 2");
+    EXPECT_EQ(inputLabel(store, ""), "(none)");
+    EXPECT_EQ(inputLabel(store, "gone"), "(missing)");
+    EXPECT_FALSE(inputExists(store, ""));
+    const std::string before = inputsSignature(store);
+    store.state.inputs[1].title = "Cam X";
+    EXPECT_NE(inputsSignature(store), before);
+}
+
+TEST_F(MacrosTest, NamesStayUnique)
+{
+    add("Intro", {});
+    add("Macro 3", {});
+    EXPECT_EQ(list.uniqueName("intro", {}), "intro (2)");
+    EXPECT_EQ(list.uniqueName("Intro", list.findByName("Intro")->id), "Intro");
+    EXPECT_EQ(list.newMacroName(), "Macro 4");  // 3 is taken, 4 is next after the count
+    add("Intro (2)", {});
+    EXPECT_EQ(list.uniqueName("INTRO", {}), "INTRO (3)");
+    EXPECT_EQ(list.findByName("  macro 3 ")->name, "Macro 3");
+}
+
+TEST_F(MacrosTest, StoredFormRoundTripsAndRepairs)
+{
+    // Garbage under the key loads nothing; a bare array loads like the object form.
+    setSettingsExt(store, "macros", "garbage");
+    list.load();
+    EXPECT_TRUE(list.macros.empty());
+    setSettingsExt(store, "macros", Json::parse(R"([{"name":"A","steps":[{"fn":"Cut","delay":"5",
+        "params":{"Mix":"2"}}, 7]}, 3])"));
+    list.load();
+    ASSERT_EQ(list.macros.size(), 2u);
+    EXPECT_EQ(list.macros[0].id.size(), 36u);  // repaired
+    ASSERT_EQ(list.macros[0].steps.size(), 2u);
+    EXPECT_EQ(list.macros[0].steps[0].delay, 0);  // a text delay keeps the default
+    EXPECT_EQ(list.macros[0].steps[0].params, (MacroParams{{"Mix", "2"}}));
+    EXPECT_EQ(list.macros[0].steps[1], MacroStep{});
+    EXPECT_EQ(list.macros[1].name, "");
+
+    const int data = list.dataRevision;
+    list.save();
+    const Json written = settingsExt(store, "macros");
+    EXPECT_EQ(written["macros"][0]["steps"][0].dump(),
+              R"({"delay":0.0,"fn":"Cut","input":"","params":{"Mix":"2"},"value":""})");
+    list.save();  // nothing new: counted, not written
+    EXPECT_EQ(list.dataRevision, data + 2);
+    const int state = list.stateRevision;
+    list.reloadIfChanged();
+    EXPECT_EQ(list.stateRevision, state);
+}
+
+TEST_F(MacrosTest, ImportShapesAndRepairs)
+{
+    add("Intro", {});
+    add("Macro 3", {});
+    const Json file = Json::parse(R"({"Kavren":"macros","version":1,"macros":[
+        {"id":"keep-me","name":"intro","steps":[{"fn":"cut","delay":-5},{"fn":"Fade","delay":1e12},
+            {"fn":"Nope","delay":1e300},{"fn":"Fade","delay":"500","params":{"Duration":500}}]},
+        {"steps":[]}, 4]})");
+    EXPECT_EQ(importMacros(list, file, false), 2);
+    ASSERT_EQ(list.macros.size(), 4u);
+    const Macro& intro = list.macros[2];
+    EXPECT_EQ(intro.name, "intro (2)");
+    EXPECT_NE(intro.id, "keep-me");
+    EXPECT_EQ(intro.steps[0].fn, "Cut");
+    EXPECT_EQ(intro.steps[2].fn, "Nope");
+    const double delays[] = {0, 86400000, 86400000, 0};
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(intro.steps[i].delay, delays[i]) << i;
+    EXPECT_TRUE(intro.steps[3].params.empty());  // a number among the values drops them all
+    EXPECT_EQ(list.macros[3].name, "Macro 4");
+
+    // One macro object; an object without steps; wrong shapes change nothing, with replace too.
+    EXPECT_EQ(importMacros(list, Json::parse(R"({"name":"A","steps":[]})"), false), 1);
+    list.play(list.macros[0].id);
+    for (const char* bad : {R"({"name":"B"})", "42", R"("text")", R"({"macros":{}})"}) {
+        EXPECT_THROW(importMacros(list, Json::parse(bad), true), ApiError) << bad;
+        EXPECT_EQ(list.macros.size(), 5u) << bad;
+    }
+    try {
+        importMacros(list, Json::parse("null"), true);
+    } catch (const ApiError& error) {
+        EXPECT_STREQ(error.what(), "Not an Kavren macros file");
+    }
+    EXPECT_EQ(list.runners.size(), 1u);
+    EXPECT_EQ(importMacros(list, Json::parse(R"([{"name":"Only"}])"), true), 1);
+    EXPECT_EQ(list.macros.size(), 1u);
+    EXPECT_TRUE(list.runners.empty());
+
+    const Json exported = exportMacros(list);
+    EXPECT_EQ(exported["Kavren"], "macros");
+    EXPECT_EQ(exported["version"], 1);
+    EXPECT_EQ(exported["macros"][0]["id"], list.macros[0].id);
+}
+
+TEST_F(MacrosTest, RecorderKeepsCallsWithTheirPauses)
+{
+    runMacroFunction(list, "MacroRecordStart", makeFunctionCall("MacroRecordStart", {}, "Show"));
+    ASSERT_TRUE(list.recording);
+    list.onFunctionCalled(makeFunctionCall("Cut"));
+    fakeNow += 1234.5;
+    FunctionCall fade = makeFunctionCall("Fade", "3");
+    fade.params["Duration"] = "500";
+    list.onFunctionCalled(fade);
+    // Not recorded: Macro functions, calls without a name, calls automation runs.
+    list.onFunctionCalled(makeFunctionCall("macroPlay", {}, "x"));
+    list.onFunctionCalled(FunctionCall{});
+    {
+        const AutomationCall automation;  // what execute raises while its call runs
+        list.onFunctionCalled(makeFunctionCall("Cut"));
+    }
+    runMacroFunction(list, "MacroRecordStop", makeFunctionCall("MacroRecordStop"));
+
+    const Macro* show = list.findByName("show");
+    ASSERT_NE(show, nullptr);
+    ASSERT_EQ(show->steps.size(), 2u);
+    EXPECT_EQ(show->steps[0].fn, "Cut");
+    EXPECT_EQ(show->steps[0].delay, 0);
+    EXPECT_EQ(show->steps[1].delay, 1235);
+    EXPECT_EQ(show->steps[1].input, "Cam 2");
+    EXPECT_EQ(show->steps[1].params, (MacroParams{{"Duration", "500"}}));
+    EXPECT_EQ(macrosStatus(list)["macros"][0]["steps"], 2u);
+
+    // Recording into "SHOW" again clears it; an empty name makes a new one.
+    list.startRecording("SHOW");
+    EXPECT_TRUE(list.findByName("show")->steps.empty());
+    list.startRecording("");
+    EXPECT_EQ(macrosStatus(list)["recordingName"], "Macro 2");
+    list.onFunctionCalled(makeFunctionCall("Cut"));
+    EXPECT_EQ(list.findByName("Macro 2")->steps.size(), 1u);
+    // A removed macro ends the recording.
+    list.remove(list.recordingId);
+    EXPECT_FALSE(list.recording);
+    EXPECT_EQ(macrosStatus(list)["recordingName"], "");
+}
+
+TEST_F(MacrosTest, FunctionRefusals)
+{
+    add("Intro", {});
+    EXPECT_EQ(failure("MacroPlay", ""), "Value must be the macro name");
+    EXPECT_EQ(failure("MacroPlay", "x"), "Macro not found: x");
+    EXPECT_EQ(failure("MacroPlayStop", "x"), "Macro not found: x");
+    EXPECT_EQ(failure("MacroStop", "x"), "Macro not found: x");
+    EXPECT_EQ(failure("MacroStop", ""), "");
+    EXPECT_EQ(failure("MacroPlay", " intro "), "");
+    EXPECT_EQ(failure("MacroPlay", list.macros[0].id), "");
+}
+
+TEST_F(MacrosTest, RunnersPlayStepsAndGoOnAfterFailures)
+{
+    const Macro& macro = add("A", {{.fn = "Cut"}, {.fn = "Fail", .delay = 20}, {.fn = "", .delay = 0},
+                                   {.fn = "Fade", .input = "1", .value = "v", .delay = 10, .params = {{"Duration", "5"}}}});
+    const std::string id = macro.id;
+    list.play(id);
+    EXPECT_TRUE(list.isPlaying(id));
+    EXPECT_TRUE(calls.empty());  // even a zero delay waits for the timer
+    ASSERT_TRUE(waitUntil([&] { return !list.isPlaying(id); }));
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[2].params, (std::map<std::string, std::string, std::less<>>{
+                                   {"Duration", "5"}, {"Function", "Fade"}, {"Input", "1"}, {"Value", "v"}}));
+    const Json status = macrosStatus(list)["macros"][0];
+    EXPECT_EQ(status["error"], "Step 2 (Fail): it broke");
+    EXPECT_EQ(status["executed"], 4);
+    EXPECT_EQ(status["step"], -1);
+    EXPECT_EQ(status["durationMs"], 30.0);
+}
+
+TEST_F(MacrosTest, AStepThatReplaysItsMacroLeavesOneRunner)
+{
+    const std::string id = add("Self", {{.fn = "Cut"}, {.fn = "MacroPlay", .value = "Self"}}).id;
+    onCall = [&](const FunctionCall& call) {
+        if (call.function() == "MacroPlay")
+            runMacroFunction(list, "MacroPlay", call);
+    };
+    list.play(id);
+    ASSERT_TRUE(waitUntil([&] { return calls.size() >= 20; }));
+    EXPECT_EQ(list.runners.size(), 1u);
+    EXPECT_TRUE(list.isPlaying(id));
+    // A step that stops its own macro ends it: nothing more runs.
+    onCall = [&](const FunctionCall& call) {
+        if (call.function() == "MacroPlay")
+            runMacroFunction(list, "MacroStop", call);
+    };
+    ASSERT_TRUE(waitUntil([&] { return !list.isPlaying(id); }));
+    const std::size_t after = calls.size();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(calls.size(), after);
+}
+
+TEST_F(MacrosTest, LoopsAndEmptyMacros)
+{
+    const std::string empty = add("Empty", {}, true).id;
+    list.play(empty);
+    EXPECT_FALSE(list.isPlaying(empty));  // finishes at once
+    const std::string looping = add("Loop", {{.fn = "Cut"}}, true).id;
+    list.play(looping);
+    ASSERT_TRUE(waitUntil([&] { return calls.size() >= 2; }));
+    EXPECT_GE(list.runnerFor(looping)->loops, 1);
+    list.findById(looping)->loop = false;  // ends after this pass
+    ASSERT_TRUE(waitUntil([&] { return !list.isPlaying(looping); }));
+    runMacroFunction(list, "MacroPlayStop", makeFunctionCall("MacroPlayStop", {}, "Loop"));
+    EXPECT_TRUE(list.isPlaying(looping));
+    runMacroFunction(list, "MacroPlayStop", makeFunctionCall("MacroPlayStop", {}, "Loop"));
+    EXPECT_FALSE(list.isPlaying(looping));
+    EXPECT_EQ(macrosStatus(list)["running"], 0);
+}
+
+}  // namespace
+
+}  // namespace kvn::automation
