@@ -98,8 +98,13 @@ public:
     JsonValue stored;  // the value of the settings key last read or written
 
     void load();
+    // Reads the stored list again when someone else changed it; steps
+    // recorded but not yet saved are written first.
     void reloadIfChanged();
     void save();
+    // A save within a second: a recording writes its list at most once a
+    // second, as the list grows with every step.
+    void saveSoon();
     Macro* findById(const std::string& id);
     Macro* findByName(const std::string& text);
     Macro* create(const std::string& name);
@@ -127,6 +132,7 @@ private:
     void dropRunner(std::unique_ptr<Runner> runner);
 
     MacrosEnv env_;
+    QTimer saveTimer_;
 };
 
 // The macro as the stored form and the macros file write it.

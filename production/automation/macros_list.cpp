@@ -158,14 +158,23 @@ void Macros::load()
 
 void Macros::reloadIfChanged()
 {
+    if (saveTimer_.isActive())
+        save();
     if (settingsExt(store(), kExtKey) == stored.get())
         return;
     load();
     ++stateRevision;
 }
 
+void Macros::saveSoon()
+{
+    if (!saveTimer_.isActive())
+        saveTimer_.start();
+}
+
 void Macros::save()
 {
+    saveTimer_.stop();
     Json object = storedForm(macros);
     ++dataRevision;
     if (object == stored.get())

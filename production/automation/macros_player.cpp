@@ -7,6 +7,8 @@
 #include "production/automation/automation.h"
 #include "production/automation/macros.h"
 
+#include <QCoreApplication>
+
 #include <nlohmann/json.hpp>
 
 #include <cmath>
@@ -82,9 +84,25 @@ void Runner::step()
     scheduleNext();
 }
 
-Macros::Macros(MacrosEnv env) : env_(std::move(env)) {}
+Macros::Macros(MacrosEnv env) : env_(std::move(env))
+{
+    saveTimer_.setSingleShot(true);
+    saveTimer_.setInterval(1000);
+    connect(&saveTimer_, &QTimer::timeout, this, [this] { save(); });
+    // The list outlives the event loop: what a recording holds unsaved is
+    // written as the program quits.
+    if (QCoreApplication* app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, [this] {
+            if (saveTimer_.isActive())
+                save();
+        });
+}
 
-Macros::~Macros() = default;
+Macros::~Macros()
+{
+    if (saveTimer_.isActive())
+        save();
+}
 
 Macros& Macros::instance()
 {
@@ -224,7 +242,8 @@ void Macros::onFunctionCalled(const FunctionCall& call)
     step.delay = macro->steps.empty() ? 0 : std::round(now - lastStepMs);
     lastStepMs = now;
     macro->steps.push_back(std::move(step));
-    save();
+    ++dataRevision;
+    saveSoon();
 }
 
 Json macrosStatus(const Macros& list)

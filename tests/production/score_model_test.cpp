@@ -2,6 +2,7 @@
 // scoring, presets, reading of malformed parameter objects, and counts that
 // saturate instead of overflowing.
 #include "model/api_error.h"
+#include "model/input_state.h"
 #include "production/presenter/score_model.h"
 
 #include <gtest/gtest.h>
