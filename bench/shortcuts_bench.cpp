@@ -1,0 +1,90 @@
+// The shortcut service's cost per key: triggerKey over a list of 1,000
+// shortcuts of which one matches (its function a no-op), beside the 50 µs a
+// key may take ("floor_ratio" is the measured time over 50 µs); and
+// SendKeys of 100 keystrokes through XTest beside `xdotool type` of the
+// same text, run in the same benchmark ("xdotool_ratio" is our time over
+// xdotool's; both wait 4 ms a keystroke in the same way: xdotool with
+// --delay 4). Needs an X display:
+//   xvfb-run -a build-bench/bench/bench_shortcuts
+#include "engine/engine.h"
+#include "model/control_settings.h"
+#include "model/function_registry.h"
+#include "model/store.h"
+#include "platform/key_injector.h"
+#include "remote/shortcuts/send_keys.h"
+#include "remote/shortcuts/shortcuts.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <thread>
+
+namespace kvn {
+namespace {
+
+constexpr int kShortcuts = 1000;
+constexpr double kTriggerFloorUs = 50;
+const QString kTyped = QStringLiteral("the quick brown fox jumps over the lazy dog, 0123456789 ").repeated(2).left(100);
+
+void BM_TriggerKeyOf1000Shortcuts(benchmark::State& state)
+{
+    static const bool registered =
+        registerFunctions("Bench", {{.name = "BenchNoop", .runCall = [](const FunctionCall&) {}}});
+    (void)registered;
+    Store store;
+    Engine engine(store);
+    store.patchSettings([](AppSettings& settings) {
+        for (int n = 0; n < kShortcuts; ++n) {
+            Shortcut s;
+            s.key = "F" + std::to_string(1 + n % 24);
+            s.modifiers = n % 3 ? std::vector<std::string>{"Ctrl"} : std::vector<std::string>{"Shift", "Alt"};
+            s.fn = "BenchNoop";
+            settings.shortcuts.push_back(s);
+        }
+        settings.shortcuts[500].key = "Q";
+        settings.shortcuts[500].modifiers = {};
+    });
+    Shortcuts shortcuts;
+    shortcuts.init(engine);
+    QElapsedTimer clock;
+    clock.start();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(shortcuts.triggerKey("Q", {}));
+    const double us = double(clock.nsecsElapsed()) / 1000.0 / double(state.iterations());
+    state.counters["floor_ratio"] = us / kTriggerFloorUs;
+}
+BENCHMARK(BM_TriggerKeyOf1000Shortcuts)->Unit(benchmark::kMicrosecond);
+
+// One round of ours, then one of xdotool's, per iteration.
+void BM_SendKeys100AgainstXdotool(benchmark::State& state)
+{
+    std::unique_ptr<KeyInjector> injector = openXTestInjector(nullptr);
+    if (!injector || QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("version")}) != 0) {
+        state.SkipWithError("needs an X display and xdotool");
+        return;
+    }
+    const std::vector<Keystroke> keystrokes = parseSendKeys(kTyped);
+    double ours = 0, theirs = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        for (const Keystroke& k : keystrokes) {
+            sendKeystroke(k, *injector);
+            std::this_thread::sleep_for(std::chrono::milliseconds(4));
+        }
+        ours += double(clock.nsecsElapsed());
+        clock.restart();
+        QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"),
+                                                       QStringLiteral("4"), kTyped});
+        theirs += double(clock.nsecsElapsed());
+    }
+    injector->restoreKeymap();
+    state.counters["ours_ms"] = ours / 1e6 / double(state.iterations());
+    state.counters["xdotool_ms"] = theirs / 1e6 / double(state.iterations());
+    state.counters["xdotool_ratio"] = ours / theirs;
+}
+BENCHMARK(BM_SendKeys100AgainstXdotool)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
+}  // namespace kvn
