@@ -11,6 +11,8 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
+#include <QWindow>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
@@ -49,8 +51,14 @@ public:
         raise();
         activateWindow();
         line_->setFocus();
-        // The X keyboard grab: typed keys come here whichever window has the focus.
-        line_->grabKeyboard();
+        // The X keyboard grab, asked again until the window is mapped: typed
+        // keys come here whichever window has the focus.
+        auto* grab = new QTimer(this);
+        connect(grab, &QTimer::timeout, line_, [this] {
+            if (windowHandle() && windowHandle()->isExposed())
+                line_->grabKeyboard();
+        });
+        grab->start(100);
     }
 
 protected:

@@ -55,13 +55,13 @@ var known = [
      "Show or hide the transition panel (Quick Play, Cut, T-Bar \u2026): Preview and Output take its room.", []],
     ["ClockStart", "Generators", "Start a Clock input (Countdown / Stopwatch).", ["Input"]],
     ["StopAudioRecording", "Audio", "Stop the Audio Recorder.", []],
+    ["KeyPress", "General", "", ["Value"]],
     // The stand-ins of modules this program does not have yet.
     ["ReplayPlay", "Replay", "", []],
     ["ReplaySetSelectedEventFly", "Replay",
      "Give the selected events a fly-through (Kavren). Value = preset name; empty or None removes it.", []],
     ["PTZMoveLeft", "PTZ", "", ["Input", "Value"]],
     ["ScriptStart", "Scripting", "", []],
-    ["KeyPress", "General", "", []],
     ["ZoomJoinMeeting", "Input", "", []],
 ];
 known.forEach(function (k) {
