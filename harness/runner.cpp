@@ -5,6 +5,7 @@
 #include "app/log.h"
 #include "app/startup_hooks.h"
 #include "app/updater/update_signature.h"
+#include "harness/e2e_prelude.h"
 #include "harness/output.h"
 #include "harness/script_outcome.h"
 #include "harness/widget_images.h"
@@ -107,6 +108,10 @@ QString TestApi::evaluate(Engine& engine, const QString& code, const QString& fi
     auto* api = new TestApi(&script, engine);  // goes with the script engine
     QJSEngine::setObjectOwnership(api, QJSEngine::CppOwnership);
     script.globalObject().setProperty(QStringLiteral("kvn"), script.newQObject(api));
+    const harness::ScriptOutcome prelude =
+        harness::evaluateIn(script, QString::fromUtf8(harness::e2ePrelude()), QStringLiteral("e2e_prelude.js"));
+    if (prelude.error)
+        return QStringLiteral("ERROR in the prelude: ") + prelude.text;
     const harness::ScriptOutcome outcome = harness::evaluateIn(script, code, fileName);
     return outcome.error ? QStringLiteral("ERROR ") + outcome.text : outcome.text;
 }

@@ -6,33 +6,6 @@
 // five documents over HTTP with their content types (curl, asrun.peers.sh),
 // exports refused with clear errors, and the marker banner on the Output
 // monitor only (pixels of a window snapshot, judged in the check).
-function expectEqual(actual, expected, what) {
-    if (actual !== expected)
-        throw new Error(what + ": expected " + JSON.stringify(expected) + ", got " + JSON.stringify(actual));
-}
-function expectTrue(value, what) {
-    if (!value)
-        throw new Error(what);
-}
-function waitFor(test, ms, what) {
-    for (var waited = 0; waited < ms; waited += 50) {
-        if (test())
-            return;
-        kvn.sleep(50);
-    }
-    throw new Error("timed out: " + what);
-}
-function show() {
-    return JSON.parse(kvn.state());
-}
-function rects(text) {
-    if (text === "")
-        return [];
-    return text.split(";").map(function (entry) {
-        var r = entry.split(" ")[0].split(",").map(Number);
-        return {x: r[0], y: r[1], w: r[2], h: r[3]};
-    });
-}
 
 var requests = 0;
 // One GET of /asrun/<path> by curl: [content type, body].

@@ -3,25 +3,6 @@
 // while recording and the "Marker" filter's rows (read by tesseract in a
 // grab), an export answered through the file dialog toasts "Saved …",
 // and Copy fills the clipboard.
-function expectEqual(actual, expected, what) {
-    if (actual !== expected)
-        throw new Error(what + ": expected " + JSON.stringify(expected) + ", got " + JSON.stringify(actual));
-}
-function expectTrue(value, what) {
-    if (!value)
-        throw new Error(what);
-}
-function waitFor(test, ms, what) {
-    for (var waited = 0; waited < ms; waited += 50) {
-        if (test())
-            return;
-        kvn.sleep(50);
-    }
-    throw new Error("timed out: " + what);
-}
-function show() {
-    return JSON.parse(kvn.state());
-}
 function titled(part) {
     return kvn.windows().split("|").filter(function (t) { return t.indexOf(part) === 0; });
 }

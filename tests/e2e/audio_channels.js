@@ -4,18 +4,6 @@
 // back by the "Default" preset, a fader's call, the solo on the headphones,
 // and the plug-in chain edited with a scripted host. audio_channels.check.sh
 // measures the WAV's slices per channel; jq reads the saved preset.
-function expectEqual(actual, expected, what) {
-    if (actual !== expected)
-        throw new Error(what + ": expected " + JSON.stringify(expected) + ", got " + JSON.stringify(actual));
-}
-function waitFor(condition, ms, what) {
-    const until = Date.now() + ms;
-    while (!condition()) {
-        if (Date.now() > until)
-            throw new Error("timed out waiting for " + what);
-        kvn.sleep(50);
-    }
-}
 function waitMs(ms) {  // kvn.sleep alone may come back early
     const until = Date.now() + ms;
     while (Date.now() < until)
@@ -30,13 +18,6 @@ function rect(title, name) {
         throw new Error("no " + name + " in " + title);
     const [x, y, w, h] = r.split(",").map(Number);
     return {x, y, w, h};
-}
-function rects(title, name) {
-    const all = kvn.widgetRects(title, name);
-    return all ? all.split(";").map(r => {
-        const [x, y, w, h] = r.split(",").map(Number);
-        return {x, y, w, h};
-    }) : [];
 }
 function clickAt(title, r) {
     kvn.mouse(title, Math.round(r.x + r.w / 2), Math.round(r.y + r.h / 2), "click");

@@ -5,18 +5,6 @@
 // slices and the grabs to judge; audio_eq.check.sh measures the slices with
 // ffmpeg's astats and finds the post-EQ spectrum's peak column in a grab;
 // the information box is read by tesseract (expect-text).
-function expectEqual(actual, expected, what) {
-    if (actual !== expected)
-        throw new Error(what + ": expected " + JSON.stringify(expected) + ", got " + JSON.stringify(actual));
-}
-function waitFor(condition, ms, what) {
-    const until = Date.now() + ms;
-    while (!condition()) {
-        if (Date.now() > until)
-            throw new Error("timed out waiting for " + what);
-        kvn.sleep(50);
-    }
-}
 function waitMs(ms) {  // kvn.sleep alone may come back early
     const until = Date.now() + ms;
     while (Date.now() < until)

@@ -1,20 +1,8 @@
 // AudioInput inputs on the Null sound devices: the test tone on the meters,
 // "All" channels of an 8-channel device, and a device that goes away and
 // comes back.
-function expectEqual(actual, expected, what) {
-    if (actual !== expected)
-        throw new Error(what + ": expected " + JSON.stringify(expected) + ", got " + JSON.stringify(actual));
-}
 function input(key) {
     return JSON.parse(kvn.state()).inputs.filter(function (i) { return i.key === key; })[0];
-}
-function waitFor(what, done, ms) {
-    var start = Date.now();
-    while (!done()) {
-        if (Date.now() - start > ms)
-            throw new Error("timed out: " + what);
-        kvn.sleep(100);
-    }
 }
 var base = [
     {name: "Null Output", playback: true, default: true},

@@ -6,18 +6,6 @@
 // and the pictures to judge; audio_mixer.check.sh measures the slices with
 // ffmpeg, reads the Audio Engine window with tesseract and counts the
 // collapsed Master's text pixels.
-function expectEqual(actual, expected, what) {
-    if (actual !== expected)
-        throw new Error(what + ": expected " + JSON.stringify(expected) + ", got " + JSON.stringify(actual));
-}
-function waitFor(condition, ms, what) {
-    const until = Date.now() + ms;
-    while (!condition()) {
-        if (Date.now() > until)
-            throw new Error("timed out waiting for " + what);
-        kvn.sleep(50);
-    }
-}
 function waitMs(ms) {  // kvn.sleep alone may come back early
     const until = Date.now() + ms;
     while (Date.now() < until)

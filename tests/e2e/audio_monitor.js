@@ -2,10 +2,6 @@
 // raises the too-loud alert, silence shows SILENCE, a director's message
 // comes and goes, and a monitor of the preview shows the preview beneath
 // its panel. The saved output is judged by ffmpeg.
-function expectEqual(actual, expected, what) {
-    if (actual !== expected)
-        throw new Error(what + ": expected " + JSON.stringify(expected) + ", got " + JSON.stringify(actual));
-}
 function run(fn, input, value) { expectEqual(kvn.exec(fn, input || "", value || ""), "", fn + " " + (value || "")); }
 function pixel(png, x, y, colour) { kvn.log("expect-pixel " + png + " " + x + "," + y + " " + colour + " 10"); }
 

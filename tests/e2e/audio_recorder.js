@@ -3,10 +3,6 @@
 // audio_recorder_files.sh with ffprobe and ffmpeg after the run), the toggle,
 // the window shown and hidden, and a take still running when the program
 // quits (the files must come out complete).
-function expectEqual(actual, expected, what) {
-    if (actual !== expected)
-        throw new Error(what + ": expected " + JSON.stringify(expected) + ", got " + JSON.stringify(actual));
-}
 function recorder(patch) {
     kvn.updateSettings(JSON.stringify({ext: {audioRecorder: patch}}));
 }

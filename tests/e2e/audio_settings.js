@@ -4,18 +4,6 @@
 // pixels and texts to judge; audio_settings.check.sh measures the slices
 // with ffmpeg's astats, reads the Post readout with tesseract and the saved
 // settings and preset with jq.
-function expectEqual(actual, expected, what) {
-    if (actual !== expected)
-        throw new Error(what + ": expected " + JSON.stringify(expected) + ", got " + JSON.stringify(actual));
-}
-function waitFor(condition, ms, what) {
-    const until = Date.now() + ms;
-    while (!condition()) {
-        if (Date.now() > until)
-            throw new Error("timed out waiting for " + what);
-        kvn.sleep(50);
-    }
-}
 function waitMs(ms) {  // kvn.sleep alone may come back early
     const until = Date.now() + ms;
     while (Date.now() < until)
@@ -33,12 +21,6 @@ function rect(title, name) {
         throw new Error("no " + name + " in " + title);
     const [x, y, w, h] = r.split(",").map(Number);
     return {x, y, w, h};
-}
-function rects(title, name) {
-    return kvn.widgetRects(title, name).split(";").map(r => {
-        const [x, y, w, h] = r.split(",").map(Number);
-        return {x, y, w, h};
-    });
 }
 function snapshot(title, png) {
     expectEqual(kvn.snapshotWindow(title, png), true, "the snapshot " + png);

@@ -1,10 +1,6 @@
 // The Audio Visualizer in the running program: a 1 kHz tone on the master
 // stands as the tallest bar at its band, the input stops delivering once
 // its bars have fallen after the tone, and its functions answer.
-function expectEqual(actual, expected, what) {
-    if (actual !== expected)
-        throw new Error(what + ": expected " + JSON.stringify(expected) + ", got " + JSON.stringify(actual));
-}
 function run(fn, input, value) { expectEqual(kvn.exec(fn, input || "", value || ""), "", fn + " " + (value || "")); }
 function inputOf(key) {
     var inputs = JSON.parse(kvn.state()).inputs;

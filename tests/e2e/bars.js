@@ -4,27 +4,8 @@
 // lock and confirmation (judged by the modal lines in bars.check.sh), a still
 // saved through the file dialog (judged by ffprobe and ffmpeg), the Add
 // Input and Tools menus, and the List panel.
-function expectEqual(actual, expected, what) {
-    if (actual !== expected)
-        throw new Error(what + ": expected " + JSON.stringify(expected) + ", got " + JSON.stringify(actual));
-}
-function expectTrue(value, what) {
-    if (!value)
-        throw new Error(what);
-}
-function rects(text) {
-    if (text === "")
-        return [];
-    return text.split(";").map(function (entry) {
-        var r = entry.split(" ")[0].split(",").map(Number);
-        return {x: r[0], y: r[1], w: r[2], h: r[3]};
-    });
-}
 function centre(r) {
     return {x: r.x + Math.floor(r.w / 2), y: r.y + Math.floor(r.h / 2)};
-}
-function show() {
-    return JSON.parse(kvn.state());
 }
 function squares() {
     return rects(kvn.widgetRects("", "kvn::CategorySquare"));

@@ -4,11 +4,6 @@
 // two busy cores, where the whole run takes minutes.
 // peers: http
 // time-limit: 270
-function expectEqual(actual, expected, what) {
-    if (actual !== expected)
-        throw new Error(what + ": expected " + JSON.stringify(expected) + ", got " + JSON.stringify(actual));
-}
-function expectTrue(value, what) { if (!value) throw new Error(what); }
 function run(fn, input, value) { expectEqual(kvn.exec(fn, input, value || ""), "", fn + " " + (value || "")); }
 function inputOf(key) {
     var inputs = JSON.parse(kvn.state()).inputs;

@@ -2,11 +2,6 @@
 // meters though the page itself is muted; a playing iframe mixes in, and
 // removing it keeps the rest playing.
 // peers: http
-function expectTrue(value, what) { if (!value) throw new Error(what); }
-function expectEqual(actual, expected, what) {
-    if (actual !== expected)
-        throw new Error(what + ": expected " + JSON.stringify(expected) + ", got " + JSON.stringify(actual));
-}
 function run(fn, input, value) { expectEqual(kvn.exec(fn, input, value || ""), "", fn + " " + (value || "")); }
 function peak(key) { return Math.max.apply(null, kvn.channelMeters(key, 2).split(",").map(Number)); }
 // Waits up to `ms` for the input's peak to satisfy `test`; the time it took.

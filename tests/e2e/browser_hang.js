@@ -2,10 +2,6 @@
 // within 18 s of its last answer, the input says so, and the page is loaded
 // again.
 // peers: http
-function expectEqual(actual, expected, what) {
-    if (actual !== expected)
-        throw new Error(what + ": expected " + JSON.stringify(expected) + ", got " + JSON.stringify(actual));
-}
 function inputOf(key) {
     var inputs = JSON.parse(kvn.state()).inputs;
     for (var i = 0; i < inputs.length; ++i)

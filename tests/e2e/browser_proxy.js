@@ -5,11 +5,6 @@
 // of the machine's own non-loopback address loads through tinyproxy, which
 // asks for Basic authentication.
 // peers: proxyauth
-function expectEqual(actual, expected, what) {
-    if (actual !== expected)
-        throw new Error(what + ": expected " + JSON.stringify(expected) + ", got " + JSON.stringify(actual));
-}
-function expectTrue(value, what) { if (!value) throw new Error(what); }
 function proxySetting() { return JSON.parse(kvn.settings()).ext.browser.proxy; }
 var port = JSON.parse(kvn.readFile("peers.json")).proxyauth.port;
 var page = kvn.addInput("Browser", '{"path":"about:blank"}');

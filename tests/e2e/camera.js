@@ -2,24 +2,11 @@
 // programme, what it reports, two inputs naming one model, unplugging and
 // replugging, an absent device that appears later, and bad settings. The
 // pixels are judged from the decoded 320x180 snapshots.
-function expectEqual(actual, expected, what) {
-    if (actual !== expected)
-        throw new Error(what + ": expected " + JSON.stringify(expected) + ", got " + JSON.stringify(actual));
-}
 function run(name, input, value) {
     expectEqual(kvn.exec(name, input || "", value || ""), "", name + " " + (input || "") + " " + (value || ""));
 }
 function input(key) {
     return JSON.parse(kvn.state()).inputs.filter(function (i) { return i.key === key; })[0];
-}
-function waitFor(what, done, ms) {
-    var start = Date.now();
-    while (!done()) {
-        if (Date.now() - start > ms)
-            throw new Error("timed out: " + what);
-        kvn.sleep(100);
-    }
-    return Date.now() - start;
 }
 function judge(file, source, pixels) {
     kvn.sleep(800);

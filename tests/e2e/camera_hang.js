@@ -1,10 +1,6 @@
 // A capture device that never answers: the open is abandoned after 10 s
 // with its error, and nothing of it arrives later, also when the driver
 // finally returns.
-function expectEqual(actual, expected, what) {
-    if (actual !== expected)
-        throw new Error(what + ": expected " + JSON.stringify(expected) + ", got " + JSON.stringify(actual));
-}
 function input(key) {
     return JSON.parse(kvn.state()).inputs.filter(function (i) { return i.key === key; })[0];
 }

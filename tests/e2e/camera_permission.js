@@ -1,9 +1,5 @@
 // Camera access denied by the system: three Camera inputs show the error,
 // one warning line and one box; granting access opens all three within 2 s.
-function expectEqual(actual, expected, what) {
-    if (actual !== expected)
-        throw new Error(what + ": expected " + JSON.stringify(expected) + ", got " + JSON.stringify(actual));
-}
 function input(key) {
     return JSON.parse(kvn.state()).inputs.filter(function (i) { return i.key === key; })[0];
 }

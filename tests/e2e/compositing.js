@@ -3,10 +3,6 @@
 // kept when it should have been drawn again (the output of the step before)
 // fails. Pixels at 640 x 360: the whole picture, and the layer's tile in the
 // top-right quarter.
-function expectEqual(actual, expected, what) {
-    if (actual !== expected)
-        throw new Error(what + ": expected " + JSON.stringify(expected) + ", got " + JSON.stringify(actual));
-}
 
 var steps = 0;
 // Waits (up to 15 s: a loaded machine may draw a 1080p frame a second) until

@@ -4,17 +4,6 @@
 // the file dialogs, and deleting back to the empty state. The window's
 // picture is kept as data_sources_window.png; the questions and the warning
 // are judged from the harness's lines by the check.
-function expectEqual(actual, expected, what) {
-    if (actual !== expected)
-        throw new Error(what + ": expected " + JSON.stringify(expected) + ", got " + JSON.stringify(actual));
-}
-function expectTrue(value, what) {
-    if (!value)
-        throw new Error(what);
-}
-function show() {
-    return JSON.parse(kvn.state());
-}
 function field(name) {
     var title = show().inputs.filter(function (i) { return i.type === "Title"; })[0];
     return title.gt.fields.filter(function (f) { return f.name === name; })[0].value;

@@ -1,10 +1,6 @@
 // Data sources kept in the machine settings: turning the option on writes the
 // show's data sources without their tables into settings.json, and another
 // preset opens with them and loads their tables again.
-function expectEqual(actual, expected, what) {
-    if (actual !== expected)
-        throw new Error(what + ": expected " + JSON.stringify(expected) + ", got " + JSON.stringify(actual));
-}
 
 expectEqual(kvn.exec("SavePreset", "", "other.kavr"), "", "saving a show without data sources");
 kvn.updateState(JSON.stringify({dataSources: [{

@@ -2,10 +2,6 @@
 // got.ts, external.peers.sh): 640x360 at 25 fps, red, then Output 2 follows
 // the Preview (blue) without a restart; the refusals and the empty start
 // first. external.check.sh judges got.ts.
-function expectEqual(actual, expected, what) {
-    if (actual !== expected)
-        throw new Error(what + ": expected " + JSON.stringify(expected) + ", got " + JSON.stringify(actual));
-}
 function waitFor(test, ms, what) {
     for (var waited = 0; waited < ms; waited += 100) {
         if (test())

@@ -4,18 +4,6 @@
 // it; the judge reads the pixels of the grabs after the run.
 // screen: 3840x1080 2
 // env: KVN_FS_PAD=99
-function expectEqual(actual, expected, what) {
-    if (JSON.stringify(actual) !== JSON.stringify(expected))
-        throw new Error(what + ": expected " + JSON.stringify(expected) + ", got " + JSON.stringify(actual));
-}
-function waitFor(test, ms, what) {
-    for (var t = 0; t < ms; t += 100) {
-        if (test())
-            return;
-        kvn.sleep(100);
-    }
-    throw new Error("waited in vain for " + what);
-}
 // Asks the watcher to act, and waits until it has.
 function outside(action) {
     kvn.saveView("Output", "go-" + action + ".png");

@@ -5,10 +5,6 @@
 // stand-ins'; hidden ones unlisted; and every listed name reaching a step:
 // only the names nothing handles yet answer "Function not found", as an
 // unknown name does.
-function expectEqual(actual, expected, what) {
-    if (actual !== expected)
-        throw new Error(what + ": expected " + JSON.stringify(expected) + ", got " + JSON.stringify(actual));
-}
 
 var catalogue = JSON.parse(kvn.functions());
 var byName = {};

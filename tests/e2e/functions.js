@@ -1,10 +1,6 @@
 // Named functions through the script object: they change the show, their
 // failures come back as text (never as an exception), and the catalogue
 // lists every function.
-function expectEqual(actual, expected, what) {
-    if (actual !== expected)
-        throw new Error(what + ": expected " + JSON.stringify(expected) + ", got " + JSON.stringify(actual));
-}
 
 function inputOf(key) {
     return JSON.parse(kvn.state()).inputs.filter(function (i) { return i.key === key; })[0];

@@ -1,10 +1,6 @@
 // Numbers from outside that become counts of frames: the largest double as a
 // frame delay through a function call, in the show itself and in a preset;
 // the program keeps drawing throughout.
-function expectEqual(actual, expected, what) {
-    if (actual !== expected)
-        throw new Error(what + ": expected " + JSON.stringify(expected) + ", got " + JSON.stringify(actual));
-}
 function delayOf(key) {
     return JSON.parse(kvn.state()).inputs.filter(function (i) { return i.key === key; })[0].frameDelay;
 }

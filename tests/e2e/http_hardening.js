@@ -4,10 +4,6 @@
 // within 1 s; a telestrator member of the wrong type answers 400 with a
 // JSON error and a PUT 405; control characters in a function name come
 // back escaped instead of cutting the answer short.
-function expectEqual(actual, expected, what) {
-    if (actual !== expected)
-        throw new Error(what + ": expected " + JSON.stringify(expected) + ", got " + JSON.stringify(actual));
-}
 var port = JSON.parse(kvn.readFile("test-peers.json")).http.port;
 kvn.updateSettings(JSON.stringify({web: {enabled: true, port: port, lanOnly: false, telestrator: true}}));
 var result = null;

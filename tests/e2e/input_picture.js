@@ -3,32 +3,9 @@
 // header picture, a Mask shape, a Colour Correction gain and a preset that
 // fails, judged by the Output's pixels (ffmpeg on saveOutput PNGs) and the
 // saved show (jq).
-function expectEqual(actual, expected, what) {
-    if (actual !== expected)
-        throw new Error(what + ": expected " + JSON.stringify(expected) + ", got " + JSON.stringify(actual));
-}
-function expectTrue(value, what) {
-    if (!value)
-        throw new Error(what);
-}
-function show() {
-    return JSON.parse(kvn.state());
-}
 function input(key) {
     var found = show().inputs.filter(function (i) { return i.key === key; });
     return found.length ? found[0] : null;
-}
-function waitFor(condition, what, ms) {
-    for (var waited = 0; waited < (ms || 4000); waited += 50) {
-        if (condition())
-            return;
-        kvn.sleep(50);
-    }
-    throw new Error("timed out: " + what);
-}
-function rectOf(title, name) {
-    var r = kvn.widgetRect(title, name).split(";")[0].split(" ")[0].split(",").map(Number);
-    return {x: r[0], y: r[1], w: r[2], h: r[3]};
 }
 function near(a, b, tolerance) {
     return Math.abs(a - b) <= tolerance;
@@ -204,9 +181,12 @@ function addEffect(name, count) {
     expectTrue(kvn.clickTip(W, "Add Effect"), "Add Effect " + name);
     waitFor(function () { return input(red).effects.length === count; }, name + " added");
 }
+// The new effect's row may be built a moment after the state has it: wait for
+// its Browse button, and answer the file dialog once it is open.
 function browseTo(path) {
-    kvn.later(900, 'kvn.typeInto("Browse", "", ' + JSON.stringify(path) + ', "return")');
-    expectTrue(kvn.click(W, "Browse"), "Browse");
+    kvn.when('kvn.windows().split("|").some(function (t) { return t.indexOf("Browse") >= 0; })',
+             'kvn.typeInto("Browse", "", ' + JSON.stringify(path) + ', "return")', 'kvn.log("no file dialog")', 8000);
+    waitFor(function () { return kvn.click(W, "Browse"); }, "the Browse button");
 }
 addEffect("LUT", 1);
 browseTo(work + "/invert.cube");
@@ -236,7 +216,9 @@ kvn.patchInput(red, '{"effects":[],"colourCorrection":{"gain":[0.5,1,1]}}');
 expectTrue(kvn.selectTab(W, "Colour Correction"), "the Colour Correction tab");
 kvn.sleep(300);
 var preset = work + "/half-red.json";
-kvn.later(1200, 'kvn.typeInto("Save Colour Correction Preset", "", ' + JSON.stringify(preset) + ', "return")');
+kvn.when('kvn.windows().split("|").indexOf("Save Colour Correction Preset") >= 0',
+         'kvn.typeInto("Save Colour Correction Preset", "", ' + JSON.stringify(preset) + ', "return")',
+         'kvn.log("no save dialog")', 8000);
 kvn.capturePopup("", 400, "Save");
 expectTrue(kvn.click(W, "Presets \u25BE"), "Presets");
 waitFor(function () { return kvn.fileExists(preset); }, "the preset written", 6000);

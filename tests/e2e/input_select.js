@@ -17,14 +17,6 @@ function byKey(key) {
             return all[i];
     return null;
 }
-function waitFor(test, ms, what) {
-    for (var waited = 0; waited < ms; waited += 50) {
-        if (test())
-            return;
-        kvn.sleep(50);
-    }
-    throw new Error("timed out: " + what);
-}
 var dialog = "Input Select";
 function dialogOpen() { return kvn.listItems(dialog) !== ""; }
 function openDialog(kind) {

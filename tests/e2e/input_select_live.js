@@ -16,13 +16,6 @@ function inputs() { return JSON.parse(kvn.state()).inputs; }
 function byKey(key) {
     return inputs().filter(function (i) { return i.key === key; })[0];
 }
-function waitFor(test, ms, what) {
-    for (var start = Date.now(); Date.now() - start <= ms; kvn.sleep(50)) {
-        if (test())
-            return;
-    }
-    throw new Error("waited " + ms + " ms for " + what);
-}
 var dialog = "Input Select";
 function dialogOpen() { return kvn.listItems(dialog) !== ""; }
 function openDialog(kind) {

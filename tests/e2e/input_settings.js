@@ -6,17 +6,6 @@
 // quarters (judged by the Output's pixels), the list editor with Qt's file
 // dialog, the mix table, Create Virtual Input, Copy From and Advanced
 // (judged by jq on saved presets).
-function expectEqual(actual, expected, what) {
-    if (actual !== expected)
-        throw new Error(what + ": expected " + JSON.stringify(expected) + ", got " + JSON.stringify(actual));
-}
-function expectTrue(value, what) {
-    if (!value)
-        throw new Error(what);
-}
-function show() {
-    return JSON.parse(kvn.state());
-}
 function input(key) {
     var found = show().inputs.filter(function (i) { return i.key === key; });
     return found.length ? found[0] : null;
@@ -28,22 +17,6 @@ function countWindows(title) {
     return windowTitles().filter(function (t) { return t === title; }).length;
 }
 // Waits on a condition (the program's own events), never on a fixed time.
-function waitFor(condition, what, ms) {
-    for (var waited = 0; waited < (ms || 4000); waited += 50) {
-        if (condition())
-            return;
-        kvn.sleep(50);
-    }
-    throw new Error("timed out: " + what);
-}
-function rects(text) {
-    if (!text)
-        return [];
-    return text.split(";").map(function (entry) {
-        var r = entry.split(" ")[0].split(",").map(Number);
-        return {x: r[0], y: r[1], w: r[2], h: r[3]};
-    });
-}
 function rectOf(title, name) {
     var found = rects(kvn.widgetRect(title, name));
     expectEqual(found.length, 1, "one " + name + " in " + title);

@@ -7,36 +7,8 @@
 // window, jq on saved presets, the calls recorder and the check script.
 // peers: http
 // time-limit: 300
-function expectEqual(actual, expected, what) {
-    if (actual !== expected)
-        throw new Error(what + ": expected " + JSON.stringify(expected) + ", got " + JSON.stringify(actual));
-}
-function expectTrue(value, what) {
-    if (!value)
-        throw new Error(what);
-}
-function show() {
-    return JSON.parse(kvn.state());
-}
 function input(key) {
     return show().inputs.filter(function (i) { return i.key === key; })[0];
-}
-function waitFor(condition, what, ms) {
-    var started = Date.now();
-    while (Date.now() - started < (ms || 5000)) {
-        if (condition())
-            return Date.now() - started;
-        kvn.sleep(50);
-    }
-    throw new Error("timed out: " + what);
-}
-function rects(text) {
-    if (!text)
-        return [];
-    return text.split(";").map(function (entry) {
-        var r = entry.split(" ")[0].split(",").map(Number);
-        return {x: r[0], y: r[1], w: r[2], h: r[3]};
-    });
 }
 function centre(r) {
     return {x: r.x + Math.floor(r.w / 2), y: r.y + Math.floor(r.h / 2)};

@@ -2,10 +2,6 @@
 // /snapshot.jpg serves: the input's own picture, the preview, and the
 // programme after Cut or Fade, then after layer changes. The snapshots are
 // 320x180 (a 1920x1080 programme); x,y below are in those pixels.
-function expectEqual(actual, expected, what) {
-    if (actual !== expected)
-        throw new Error(what + ": expected " + JSON.stringify(expected) + ", got " + JSON.stringify(actual));
-}
 function run(name, input, value) {
     expectEqual(kvn.exec(name, input || "", value || ""), "", name + " " + (input || "") + " " + (value || ""));
 }

@@ -5,35 +5,11 @@
 // moves it, Lock holds the blue layer (and is saved with the preset), and
 // removing the input closes the window. Judged from outside: the Output's
 // and the window's pixels in saved PNGs, jq on the saved preset.
-function expectEqual(actual, expected, what) {
-    if (actual !== expected)
-        throw new Error(what + ": expected " + JSON.stringify(expected) + ", got " + JSON.stringify(actual));
-}
-function expectTrue(value, what) {
-    if (!value)
-        throw new Error(what);
-}
-function show() {
-    return JSON.parse(kvn.state());
-}
 function input(key) {
     return show().inputs.filter(function (i) { return i.key === key; })[0] || null;
 }
 function countWindows(title) {
     return kvn.windows().split("|").filter(function (t) { return t === title; }).length;
-}
-function waitFor(condition, what, ms) {
-    for (var waited = 0; waited < (ms || 5000); waited += 50) {
-        if (condition())
-            return;
-        kvn.sleep(50);
-    }
-    throw new Error("timed out: " + what);
-}
-function rectOf(title, name) {
-    var r = kvn.widgetRect(title, name).split(" ")[0].split(",").map(Number);
-    expectEqual(r.length, 4, "the rectangle of " + name);
-    return {x: r[0], y: r[1], w: r[2], h: r[3]};
 }
 
 var OW = 640, OH = 360;

@@ -4,25 +4,9 @@
 // as WAV, which loudness.check.sh measures again with ffmpeg's ebur128; the
 // source and target functions with their errors, pause and resume, and the
 // synchronous self-test's report.
-function expectEqual(actual, expected, what) {
-    if (actual !== expected)
-        throw new Error(what + ": expected " + JSON.stringify(expected) + ", got " + JSON.stringify(actual));
-}
 function expectNear(actual, expected, tolerance, what) {
     if (!(Math.abs(actual - expected) <= tolerance))
         throw new Error(what + ": expected " + expected + " ±" + tolerance + ", got " + actual);
-}
-function expectTrue(value, what) {
-    if (!value)
-        throw new Error(what);
-}
-function waitFor(test, ms, what) {
-    for (var waited = 0; waited < ms; waited += 50) {
-        if (test())
-            return;
-        kvn.sleep(50);
-    }
-    throw new Error("timed out: " + what);
 }
 function loudness() { return JSON.parse(kvn.route("loudness")); }
 function run(fn, value) { expectEqual(kvn.exec(fn, "", value || ""), "", fn + " " + (value || "")); }

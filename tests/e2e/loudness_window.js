@@ -5,22 +5,6 @@
 // bars and the true-peak limit line stand where the scale puts them; the
 // tile shows "S −18.0 LUFS", hides with its option and opens or raises the
 // meter when clicked; the Self-Test window passes 23 of 23 cases.
-function expectEqual(actual, expected, what) {
-    if (actual !== expected)
-        throw new Error(what + ": expected " + JSON.stringify(expected) + ", got " + JSON.stringify(actual));
-}
-function expectTrue(value, what) {
-    if (!value)
-        throw new Error(what);
-}
-function waitFor(test, ms, what) {
-    for (var waited = 0; waited < ms; waited += 50) {
-        if (test())
-            return;
-        kvn.sleep(50);
-    }
-    throw new Error("timed out: " + what);
-}
 function titled(title) {
     return kvn.windows().split("|").filter(function (t) { return t === title; }).length;
 }

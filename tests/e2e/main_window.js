@@ -3,30 +3,11 @@
 // button, the T-bar, the centre Cut and FTB), collapses and expands a card,
 // renames and closes an input. The final snapshot's pixels are judged by
 // ffmpeg after the run.
-function expectEqual(actual, expected, what) {
-    if (actual !== expected)
-        throw new Error(what + ": expected " + JSON.stringify(expected) + ", got " + JSON.stringify(actual));
-}
-function expectTrue(value, what) {
-    if (!value)
-        throw new Error(what);
-}
-function rects(text) {
-    if (text === "")
-        return [];
-    return text.split(";").map(function (entry) {
-        var r = entry.split(" ")[0].split(",").map(Number);
-        return {x: r[0], y: r[1], w: r[2], h: r[3]};
-    });
-}
 function centre(r) {
     return {x: r.x + Math.floor(r.w / 2), y: r.y + Math.floor(r.h / 2)};
 }
 function inside(r, outer) {
     return r.x >= outer.x && r.y >= outer.y && r.x + r.w <= outer.x + outer.w && r.y + r.h <= outer.y + outer.h;
-}
-function show() {
-    return JSON.parse(kvn.state());
 }
 function input(key) {
     var inputs = JSON.parse(kvn.state()).inputs;

@@ -21,14 +21,6 @@ function input(key) {
             return inputs[i];
     throw new Error("no input " + key);
 }
-function waitFor(test, ms, what) {
-    for (var waited = 0; waited <= ms; waited += 50) {
-        if (test())
-            return;
-        kvn.sleep(50);
-    }
-    throw new Error("waited " + ms + " ms for " + what);
-}
 // The input's first meter in the XML state.
 function meter(key) {
     var xml = kvn.hook("stateXml");

@@ -20,6 +20,7 @@ function near(rgb, want, tolerance) {
     return Math.abs(rgb[0] - want[0]) <= tolerance && Math.abs(rgb[1] - want[1]) <= tolerance &&
            Math.abs(rgb[2] - want[2]) <= tolerance;
 }
+// Polled every 20 ms and timed by the clock: "at once" is measured here.
 function waitFor(test, ms, what) {
     for (var start = Date.now(); Date.now() - start <= ms; kvn.sleep(20)) {
         if (test())

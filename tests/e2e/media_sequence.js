@@ -16,6 +16,7 @@ function red() {
     var rgb = kvn.outputPixels("960,540").split(",").map(Number);
     return rgb[1] < 8 && rgb[2] < 8 ? rgb[0] : -1;
 }
+// Polled every 20 ms: a playing frame is on the Output for only 33 ms.
 function waitFor(test, ms, what) {
     for (var start = Date.now(); Date.now() - start <= ms; kvn.sleep(20)) {
         if (test())

@@ -3,22 +3,6 @@
 // during its second file, an MP4 indexed, a cut AVI repaired, an image
 // sequence written, and the progress of a stream whose clock starts at 10 h.
 // media_tools.check.sh judges the files with ffprobe and a byte scan.
-function expectEqual(actual, expected, what) {
-    if (actual !== expected)
-        throw new Error(what + ": expected " + JSON.stringify(expected) + ", got " + JSON.stringify(actual));
-}
-function expectTrue(value, what) {
-    if (!value)
-        throw new Error(what);
-}
-function waitFor(test, ms, what) {
-    for (var waited = 0; waited < ms; waited += 100) {
-        if (test())
-            return;
-        kvn.sleep(100);
-    }
-    throw new Error("timed out: " + what);
-}
 function windowOpen(title) { return kvn.windows().split("|").indexOf(title) >= 0; }
 // Answers the file dialog `title` that the next click opens with `text`.
 function answerDialog(title, text) {

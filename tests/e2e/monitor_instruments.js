@@ -7,27 +7,8 @@
 // (a render stall, a busy GUI thread, timed read-backs). Pixels of the
 // snapshots are judged by ffmpeg after the run (the check script for the
 // guide line and the banner, which may show in either of two snapshots).
-function expectEqual(actual, expected, what) {
-    if (actual !== expected)
-        throw new Error(what + ": expected " + JSON.stringify(expected) + ", got " + JSON.stringify(actual));
-}
-function expectTrue(value, what) {
-    if (!value)
-        throw new Error(what);
-}
-function rects(text) {
-    if (text === "")
-        return [];
-    return text.split(";").map(function (entry) {
-        var r = entry.split(" ")[0].split(",").map(Number);
-        return {x: r[0], y: r[1], w: r[2], h: r[3]};
-    });
-}
 function inside(r, outer) {
     return r.x >= outer.x && r.y >= outer.y && r.x + r.w <= outer.x + outer.w && r.y + r.h <= outer.y + outer.h;
-}
-function show() {
-    return JSON.parse(kvn.state());
 }
 function at(x, y) {
     return Math.round(x) + "," + Math.round(y);

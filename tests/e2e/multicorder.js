@@ -1,10 +1,6 @@
 // The MultiCorder records Output, Cam A (red) and Cam B (blue) with WAV
 // companions and bus files while the Output cuts from red to blue; then an
 // input recording of Cam B. multicorder.check.sh judges the files.
-function expectEqual(actual, expected, what) {
-    if (actual !== expected)
-        throw new Error(what + ": expected " + JSON.stringify(expected) + ", got " + JSON.stringify(actual));
-}
 function waitFor(test, ms, what) {
     for (var waited = 0; waited < ms; waited += 100) {
         if (test())

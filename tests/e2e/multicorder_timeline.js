@@ -2,10 +2,6 @@
 // half-way: the stop writes both editing timelines, "MultiCorderExportTimeline"
 // writes them again. multicorder_timeline.check.sh rebuilds the edit from
 // the FCPXML with ffmpeg and judges its pictures and lengths.
-function expectEqual(actual, expected, what) {
-    if (actual !== expected)
-        throw new Error(what + ": expected " + JSON.stringify(expected) + ", got " + JSON.stringify(actual));
-}
 function waitFor(test, ms, what) {
     for (var waited = 0; waited < ms; waited += 50) {
         if (test())

@@ -2,10 +2,6 @@
 // and a -18 dBFS tone on the master. The judge decodes the picture
 // /snapshot.jpg?source=multiview serves (tile centres) and a lossless save
 // of the view (2 px tally border, 33.75 px label bars, the output's meter).
-function expectEqual(actual, expected, what) {
-    if (JSON.stringify(actual) !== JSON.stringify(expected))
-        throw new Error(what + ": expected " + JSON.stringify(expected) + ", got " + JSON.stringify(actual));
-}
 function run(fn, input, value) { expectEqual(kvn.exec(fn, input || "", value || ""), "", fn); }
 function labelDraws() { return Number(kvn.hook("outputs.compositorCount", "labels")); }
 

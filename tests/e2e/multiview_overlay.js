@@ -1,10 +1,6 @@
 // What multiview 1 shows, as the engine hands it to the compositor (test
 // hook "multiview"), and the programme tile's tally frame as drawn: the
 // judge reads the pixels of the saved view.
-function expectEqual(actual, expected, what) {
-    if (JSON.stringify(actual) !== JSON.stringify(expected))
-        throw new Error(what + ": expected " + JSON.stringify(expected) + ", got " + JSON.stringify(actual));
-}
 function run(fn, input, value) { expectEqual(kvn.exec(fn, input || "", value || ""), "", fn); }
 function overlay() { return JSON.parse(kvn.hook("multiview", "1")); }
 function views(o) { return o.tiles.map(function (t) { return t.view; }); }

@@ -5,22 +5,6 @@
 // stand-ins' access logs in the check, the status tile read by tesseract
 // from window grabs, and settings.json as written.
 // env: KVN_NETTEST_ENDPOINTS=endpoints.json
-function expectEqual(actual, expected, what) {
-    if (actual !== expected)
-        throw new Error(what + ": expected " + JSON.stringify(expected) + ", got " + JSON.stringify(actual));
-}
-function expectTrue(value, what) {
-    if (!value)
-        throw new Error(what);
-}
-function waitFor(test, ms, what) {
-    for (var waited = 0; waited < ms; waited += 50) {
-        if (test())
-            return;
-        kvn.sleep(50);
-    }
-    throw new Error("timed out: " + what);
-}
 function status() {
     return JSON.parse(kvn.route("nettest"));
 }

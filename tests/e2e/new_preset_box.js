@@ -2,7 +2,6 @@
 // picture, read back by tesseract in new_preset_box.check.sh, holds the
 // whole hint and the format box.
 // screen: 1366x768 1
-function expectTrue(value, what) { if (!value) throw new Error(what); }
 kvn.captureModal("new-preset.png", 800);
 kvn.later(1600, 'kvn.clickButton("New Preset", "Cancel")');
 expectTrue(kvn.clickTip("", "New Preset"), "the New button");

@@ -1,9 +1,5 @@
 // The output functions that change settings and status by name: output
 // sources, the NDI and OMT switches and the streaming destinations' texts.
-function expectEqual(actual, expected, what) {
-    if (actual !== expected)
-        throw new Error(what + ": expected " + JSON.stringify(expected) + ", got " + JSON.stringify(actual));
-}
 function settings() { return JSON.parse(kvn.settings()); }
 function state() { return JSON.parse(kvn.state()); }
 

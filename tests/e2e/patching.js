@@ -1,9 +1,5 @@
 // Merge patches of the show and the settings take the store's road: the
 // settings are saved to settings.json, refused patches change nothing.
-function expectEqual(actual, expected, what) {
-    if (actual !== expected)
-        throw new Error(what + ": expected " + JSON.stringify(expected) + ", got " + JSON.stringify(actual));
-}
 
 kvn.updateSettings('{"options":{"confirmExit":false},"recentPresets":["a.kavr"]}');
 var settings = JSON.parse(kvn.settings());

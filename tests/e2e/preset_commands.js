@@ -4,17 +4,6 @@
 // indicators and Pause Inputs, and the Help menu's bug report link. Output
 // status fields are set through a test hook, so the bars are judged before
 // the outputs exist; the picture of the opened image is read back.
-function expectEqual(actual, expected, what) {
-    if (actual !== expected)
-        throw new Error(what + ": expected " + JSON.stringify(expected) + ", got " + JSON.stringify(actual));
-}
-function expectTrue(value, what) {
-    if (!value)
-        throw new Error(what);
-}
-function show() {
-    return JSON.parse(kvn.state());
-}
 function inputOf(key) {
     var found = show().inputs.filter(function (i) { return i.key === key; });
     return found.length === 1 ? found[0] : null;

@@ -1,8 +1,4 @@
 // A show saved as a preset and opened again through the preset functions.
-function expectEqual(actual, expected, what) {
-    if (actual !== expected)
-        throw new Error(what + ": expected " + JSON.stringify(expected) + ", got " + JSON.stringify(actual));
-}
 function inputOf(key) {
     var inputs = JSON.parse(kvn.state()).inputs.filter(function (i) { return i.key === key; });
     return inputs.length === 1 ? inputs[0] : null;

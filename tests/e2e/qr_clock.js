@@ -1,10 +1,6 @@
 // The QR Code and Clock inputs in the running program: QR symbols on air and
 // rendered to files are decoded by zbarimg in qr_clock.check.sh; the
 // countdown's zero fires an OnCompletion trigger once, seen in the state.
-function expectEqual(actual, expected, what) {
-    if (actual !== expected)
-        throw new Error(what + ": expected " + JSON.stringify(expected) + ", got " + JSON.stringify(actual));
-}
 function inputOf(key) {
     var inputs = JSON.parse(kvn.state()).inputs;
     for (var i = 0; i < inputs.length; ++i)

@@ -2,23 +2,11 @@
 // Recording, Recording 2 and the WAV recording of a red output with the
 // master tone, started and stopped by name, with a mark in the recording
 // log. record.check.sh judges the files with ffprobe and ffmpeg after the run.
-function expectEqual(actual, expected, what) {
-    if (actual !== expected)
-        throw new Error(what + ": expected " + JSON.stringify(expected) + ", got " + JSON.stringify(actual));
-}
 function recordingFlags() {
     var xml = kvn.hook("stateXml");
     var json = JSON.parse(kvn.hook("stateJson"));
     var inXml = /<recording[^>]*>True<\/recording>/.test(xml);
     return [inXml, json.outputs.recording === true];
-}
-function waitFor(test, ms, what) {
-    for (var waited = 0; waited < ms; waited += 100) {
-        if (test())
-            return;
-        kvn.sleep(100);
-    }
-    throw new Error("timed out: " + what);
 }
 
 expectEqual(kvn.exec("WriteDurationToRecordingLog", "", "Idle"), "", "a mark while nothing records");

@@ -2,10 +2,6 @@
 // tone made in the same step (two calls in one turn, as one API batch makes
 // them), into an H.264/AAC MP4. record_core.check.sh judges the file with
 // ffprobe and ffmpeg after the run.
-function expectEqual(actual, expected, what) {
-    if (actual !== expected)
-        throw new Error(what + ": expected " + JSON.stringify(expected) + ", got " + JSON.stringify(actual));
-}
 
 kvn.updateSettings('{"display": {"outputSize": "640x360", "frameRate": "NTSC 29.97p"}}');
 var red = kvn.addInput("Colour", '{"colour":"#FF0000"}');

@@ -1,10 +1,6 @@
 // Every recorder format for two seconds each, in a 50p show: the judge
 // (ffprobe, after the run) checks codec, container, tracks and, for DV,
 // the PAL picture; VC-3 records float master audio.
-function expectEqual(actual, expected, what) {
-    if (actual !== expected)
-        throw new Error(what + ": expected " + JSON.stringify(expected) + ", got " + JSON.stringify(actual));
-}
 var rows = [
     // file, recorder settings, audio setting, expected [stream:entry=value ...]
     ["mp4", {format: "MP4"}, null, ["format:format_name=mov,mp4,m4a,3gp,3g2,mj2", "stream:v:0:codec_name=h264", "stream:a:0:codec_name=aac"]],

@@ -3,18 +3,6 @@
 // never "finished"; the program runs on, and a snapshot that the full disk
 // cannot hold is refused at once and leaves no file. The check judges the
 // file up to the full point with ffprobe and ffmpeg.
-function expectEqual(actual, expected, what) {
-    if (actual !== expected)
-        throw new Error(what + ": expected " + JSON.stringify(expected) + ", got " + JSON.stringify(actual));
-}
-function waitFor(test, ms, what) {
-    for (var waited = 0; waited < ms; waited += 100) {
-        if (test())
-            return;
-        kvn.sleep(100);
-    }
-    throw new Error("timed out: " + what);
-}
 var disk = JSON.parse(kvn.readFile("test-peers.json"));
 if (!disk.mounted) {
     "SKIP no small disk can be mounted here: " + disk.reason;

@@ -5,16 +5,6 @@
 // record_slow_encoder.check.sh judges the files: video and sound as long as
 // each other and as the take, and in the late take the beeps with their
 // flashes.
-function expectEqual(actual, expected, what) {
-    if (actual !== expected)
-        throw new Error(what + ": expected " + JSON.stringify(expected) + ", got " + JSON.stringify(actual));
-}
-function waitFor(condition, ms, what) {
-    for (var deadline = Date.now() + ms; Date.now() < deadline; kvn.sleep(50))
-        if (condition())
-            return;
-    throw new Error("timed out: " + what);
-}
 function input(key) {
     return JSON.parse(kvn.state()).inputs.filter(function (i) { return i.key === key; })[0];
 }

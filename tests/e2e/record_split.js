@@ -1,10 +1,6 @@
 // "New File Every" with its minute shortened to 1.5 s: one recording of a
 // red output becomes consecutive MP4 files. record_split.check.sh judges
 // that the second file starts on a key frame and that no time is lost.
-function expectEqual(actual, expected, what) {
-    if (actual !== expected)
-        throw new Error(what + ": expected " + JSON.stringify(expected) + ", got " + JSON.stringify(actual));
-}
 kvn.updateSettings(JSON.stringify({
     display: {outputSize: "320x180", frameRate: "NTSC 29.97p"},
     recording: {folder: "rec", filenameFormat: "{0}", recorders: [

@@ -6,10 +6,6 @@
 // sends MPEG-TS over UDP, which ffprobe reads (recording_windows.peers.sh).
 // recording_windows.check.sh judges the file, settings.json (jq) and the
 // window grabs (tesseract).
-function expectEqual(actual, expected, what) {
-    if (actual !== expected)
-        throw new Error(what + ": expected " + JSON.stringify(expected) + ", got " + JSON.stringify(actual));
-}
 function waitFor(test, ms, what) {
     for (var waited = 0; waited < ms; waited += 100) {
         if (test())

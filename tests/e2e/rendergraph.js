@@ -4,22 +4,6 @@
 // request; a 300 ms render stall makes late frames and a blocked GUI thread
 // flywheel frames; "RenderGraphShowHide" opens and closes the window, whose
 // snapshot shows bars, lanes and the budget line (rendergraph.check.sh).
-function expectEqual(actual, expected, what) {
-    if (actual !== expected)
-        throw new Error(what + ": expected " + JSON.stringify(expected) + ", got " + JSON.stringify(actual));
-}
-function expectTrue(value, what) {
-    if (!value)
-        throw new Error(what);
-}
-function waitFor(test, ms, what) {
-    for (var waited = 0; waited < ms; waited += 50) {
-        if (test())
-            return;
-        kvn.sleep(50);
-    }
-    throw new Error("timed out: " + what);
-}
 
 var requests = 0;
 // The raw answer of curl for /rendergraph with `query` ("none": no query).

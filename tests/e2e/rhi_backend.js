@@ -3,10 +3,6 @@
 // the colour it must show. rhi_backend.check.sh then runs this script again
 // on the OpenGL back end and compares the two runs' pictures.
 // env: KVN_RHI=rhi-gl
-function expectEqual(actual, expected, what) {
-    if (actual !== expected)
-        throw new Error(what + ": expected " + JSON.stringify(expected) + ", got " + JSON.stringify(actual));
-}
 
 var steps = 0;
 // Waits (up to 15 s: a loaded machine may draw a 1080p frame a second) until

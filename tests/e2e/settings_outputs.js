@@ -11,10 +11,6 @@
 // screen: 3840x1080 2
 // peers: srt
 // env: KVN_OUTPUTS_STATS=1
-function expectEqual(actual, expected, what) {
-    if (JSON.stringify(actual) !== JSON.stringify(expected))
-        throw new Error(what + ": expected " + JSON.stringify(expected) + ", got " + JSON.stringify(actual));
-}
 function expectOk(answer, what) { expectEqual(answer, "ok", what); }
 function waitFor(test, ms, what) {
     for (var t = 0; t < ms; t += 100) {

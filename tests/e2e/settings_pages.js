@@ -11,18 +11,6 @@
 // beyond the LAN, as this machine's address may be in no private range), whose
 // page chromium loads at the address the Tally Lights page shows
 // (tests/browser/settings_pages.js); the address buttons' URLs are captured.
-function expectEqual(actual, expected, what) {
-    if (JSON.stringify(actual) !== JSON.stringify(expected))
-        throw new Error(what + ": expected " + JSON.stringify(expected) + ", got " + JSON.stringify(actual));
-}
-function waitFor(test, ms, what) {
-    for (var t = 0; t < ms; t += 100) {
-        if (test())
-            return;
-        kvn.sleep(100);
-    }
-    throw new Error("waited in vain for " + what);
-}
 var W = "Settings";
 var peers = JSON.parse(kvn.readFile("peers.json"));
 var port = Number(/:(\d+)\/$/.exec(peers.browser.url)[1]);

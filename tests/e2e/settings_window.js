@@ -7,14 +7,6 @@
 // copied at each step (Default is judged on an export, so that no web
 // server of this run starts); the check compares the copies with cmp and
 // jq, reads the About page with tesseract and the export with grep and jq.
-function expectEqual(actual, expected, what) {
-    if (actual !== expected)
-        throw new Error(what + ": expected " + JSON.stringify(expected) + ", got " + JSON.stringify(actual));
-}
-function expectTrue(value, what) {
-    if (!value)
-        throw new Error(what);
-}
 var W = "Settings";
 function page() {
     return kvn.hook("settings.page", "");

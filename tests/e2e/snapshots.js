@@ -1,9 +1,5 @@
 // Snapshots of the Output and of an input into the recording folder; names
 // that would leave it are refused. The pixel judge reads the files after the run.
-function expectEqual(actual, expected, what) {
-    if (actual !== expected)
-        throw new Error(what + ": expected " + JSON.stringify(expected) + ", got " + JSON.stringify(actual));
-}
 function savedLines() {
     return kvn.hook("outputs.log").split("\n").filter(function (l) { return l.indexOf("Snapshot saved: ") >= 0; });
 }

@@ -1,10 +1,6 @@
 // The status alert as the operator sees it blink: "NO RECORDING" while no
 // recording runs, "LOW VOLUME" after a second of a silent master, and
 // "FADE TO BLACK" over both while the output is faded to black.
-function expectEqual(actual, expected, what) {
-    if (JSON.stringify(actual) !== JSON.stringify(expected))
-        throw new Error(what + ": expected " + JSON.stringify(expected) + ", got " + JSON.stringify(actual));
-}
 // The alert is chosen every frame: wait a little for it to follow.
 function expectAlert(expected, what) {
     for (var waited = 0; waited < 3000 && kvn.alert() !== expected; waited += 50)

@@ -1,10 +1,6 @@
 // Stills of each format the picture lists offer beside PNG and JPEG
 // (stills.setup.sh): every one loads and shows its own colour on air,
 // judged from the programme's decoded snapshot.
-function expectEqual(actual, expected, what) {
-    if (actual !== expected)
-        throw new Error(what + ": expected " + JSON.stringify(expected) + ", got " + JSON.stringify(actual));
-}
 function inputs() { return JSON.parse(kvn.state()).inputs; }
 function near(text, want) {
     var got = text.split(",").map(Number);

@@ -1,10 +1,6 @@
 // Streams that cannot start, or start without a server: clear errors, a
 // sink that keeps trying every 3 s and stops at once, and a file target
 // that never replaces a file.
-function expectEqual(actual, expected, what) {
-    if (actual !== expected)
-        throw new Error(what + ": expected " + JSON.stringify(expected) + ", got " + JSON.stringify(actual));
-}
 function waitFor(test, ms, what) {
     for (var waited = 0; waited < ms; waited += 100) {
         if (test())

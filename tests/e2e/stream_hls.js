@@ -2,13 +2,6 @@
 // the http peer) plays as a Stream input: its red at the output centre and
 // its tone on the meter.
 // peers: http hls
-function waitFor(test, ms, what) {
-    for (var start = Date.now(); Date.now() - start <= ms; kvn.sleep(50)) {
-        if (test())
-            return;
-    }
-    throw new Error("waited " + ms + " ms for " + what);
-}
 function meter(key) {
     var xml = kvn.hook("stateXml");
     var at = xml.indexOf('key="' + key + '"');

@@ -2,10 +2,6 @@
 // started by stream_livelan.peers.sh, plays the playlist from it without an
 // error; the playlist holds at most 6 segments of about 2 s. A second LiveLAN
 // destination is refused clearly.
-function expectEqual(actual, expected, what) {
-    if (actual !== expected)
-        throw new Error(what + ": expected " + JSON.stringify(expected) + ", got " + JSON.stringify(actual));
-}
 function waitFor(test, ms, what) {
     for (var waited = 0; waited < ms; waited += 100) {
         if (test())

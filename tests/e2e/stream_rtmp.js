@@ -4,10 +4,6 @@
 // reconnects, the operator is told, the frozen server trips the send
 // watchdog, and the stream key shows nowhere. stream_rtmp.check.sh judges
 // the recordings with ffprobe and ffmpeg.
-function expectEqual(actual, expected, what) {
-    if (actual !== expected)
-        throw new Error(what + ": expected " + JSON.stringify(expected) + ", got " + JSON.stringify(actual));
-}
 function waitFor(test, ms, what) {
     for (var waited = 0; waited < ms; waited += 100) {
         if (test())

@@ -3,10 +3,6 @@
 // 1); stopping Stream 2 leaves Stream 1 running. Stream 3, a vertical
 // 1080x1920 stream of the 1920x1080 show into a file, keeps the show's
 // centre. stream_shared.check.sh judges the recordings.
-function expectEqual(actual, expected, what) {
-    if (actual !== expected)
-        throw new Error(what + ": expected " + JSON.stringify(expected) + ", got " + JSON.stringify(actual));
-}
 function waitFor(test, ms, what) {
     for (var waited = 0; waited < ms; waited += 100) {
         if (test())

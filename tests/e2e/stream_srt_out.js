@@ -4,10 +4,6 @@
 // then through the program's own libsrt socket (FFmpeg's "srt" hidden), which
 // reports loss and round-trip time. stream_srt_out.check.sh reads what the
 // receivers got with ffprobe.
-function expectEqual(actual, expected, what) {
-    if (actual !== expected)
-        throw new Error(what + ": expected " + JSON.stringify(expected) + ", got " + JSON.stringify(actual));
-}
 function waitFor(test, ms, what) {
     for (var waited = 0; waited < ms; waited += 100) {
         if (test())

@@ -15,13 +15,6 @@ function input(key) {
             return inputs[i];
     throw new Error("no input " + key);
 }
-function waitFor(test, ms, what) {
-    for (var start = Date.now(); Date.now() - start <= ms; kvn.sleep(50)) {
-        if (test())
-            return;
-    }
-    throw new Error("waited " + ms + " ms for " + what);
-}
 function meter(key) {
     var xml = kvn.hook("stateXml");
     var at = xml.indexOf('key="' + key + '"');

@@ -6,10 +6,6 @@
 // "Save and Close" writes the profile and the show's destinations.
 // streaming_windows.check.sh judges the peer's recording (ffprobe),
 // settings.json (jq) and the saved log.
-function expectEqual(actual, expected, what) {
-    if (actual !== expected)
-        throw new Error(what + ": expected " + JSON.stringify(expected) + ", got " + JSON.stringify(actual));
-}
 function waitFor(test, ms, what) {
     for (var waited = 0; waited < ms; waited += 100) {
         if (test())

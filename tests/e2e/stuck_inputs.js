@@ -10,12 +10,6 @@ function check(ok, what) {
     if (!ok)
         throw new Error(what);
 }
-function waitFor(condition, ms, what) {
-    for (var deadline = Date.now() + ms; Date.now() < deadline; kvn.sleep(50))
-        if (condition())
-            return;
-    throw new Error("timed out: " + what);
-}
 function rssMb() {
     return Number(/VmRSS:\s+(\d+)/.exec(kvn.readFile("/proc/self/status"))[1]) / 1024;
 }

@@ -1,8 +1,4 @@
 // A colour input cut to the output is on air; a lost "Cut" fails the run.
-function expectEqual(actual, expected, what) {
-    if (actual !== expected)
-        throw new Error(what + ": expected " + JSON.stringify(expected) + ", got " + JSON.stringify(actual));
-}
 
 var key = kvn.addInput("Colour", '{"colour":"#FF0000"}');
 expectEqual(kvn.exec("Cut", key), "", "Cut");

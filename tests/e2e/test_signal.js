@@ -1,10 +1,6 @@
 // The Test Signal input in the running program: its pattern on air judged
 // from the saved output by ffmpeg, its tones read on the input's and the
 // master's meters, and the texts of names it does not know.
-function expectEqual(actual, expected, what) {
-    if (actual !== expected)
-        throw new Error(what + ": expected " + JSON.stringify(expected) + ", got " + JSON.stringify(actual));
-}
 function expectNear(actual, expected, tolerance, what) {
     if (!(Math.abs(actual - expected) <= tolerance))
         throw new Error(what + ": expected " + expected + " ±" + tolerance + ", got " + actual);

@@ -8,29 +8,8 @@
 // xdotool are at hand, the watcher presses Ctrl with the physical C key
 // under the Russian layout: it copies the layer.
 // screen: 1920x1080 1
-function expectEqual(actual, expected, what) {
-    if (actual !== expected)
-        throw new Error(what + ": expected " + JSON.stringify(expected) + ", got " + JSON.stringify(actual));
-}
-function expectTrue(value, what) {
-    if (!value)
-        throw new Error(what);
-}
-function waitFor(condition, what, ms) {
-    for (var waited = 0; waited < (ms || 5000); waited += 50) {
-        if (condition())
-            return;
-        kvn.sleep(50);
-    }
-    throw new Error("timed out: " + what);
-}
 function windowTitle() {
     return kvn.windows().split("|").filter(function (t) { return t.indexOf("Kavren Title Designer") === 0; })[0] || "";
-}
-function rectOf(title, name) {
-    var r = kvn.widgetRect(title, name).split(" ")[0].split(",").map(Number);
-    expectEqual(r.length, 4, "the rectangle of " + name);
-    return {x: r[0], y: r[1], w: r[2], h: r[3]};
 }
 // The status bar's "<layer>: x, y · w x h" as the window shows it.
 function selectionText() {

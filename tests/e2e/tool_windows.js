@@ -4,10 +4,6 @@
 // window of a Photos input of five pictures with its thumbnails (judged on
 // the window's picture after the run), choosing a slide, the interval set by
 // function, the starting values an effect choice stores, and reopening.
-function expectEqual(actual, expected, what) {
-    if (actual !== expected)
-        throw new Error(what + ": expected " + JSON.stringify(expected) + ", got " + JSON.stringify(actual));
-}
 function check(ok, what) {
     if (!ok)
         throw new Error(what);

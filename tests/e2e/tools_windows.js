@@ -6,28 +6,11 @@
 // trigger switched off in the Triggers Manager, and a Shortcuts Panel tile
 // that cuts. Window grabs are read by tesseract and their pixels by ffmpeg;
 // the saved shows by jq.
-function expectEqual(actual, expected, what) {
-    if (actual !== expected)
-        throw new Error(what + ": expected " + JSON.stringify(expected) + ", got " + JSON.stringify(actual));
-}
-function expectTrue(value, what) {
-    if (!value)
-        throw new Error(what);
-}
-function waitFor(test, ms, what) {
-    for (var waited = 0; waited < ms; waited += 100) {
-        if (test())
-            return;
-        kvn.sleep(100);
-    }
-    throw new Error("timed out: " + what);
-}
 function rect(title, cls) {
     var r = kvn.widgetRect(title, cls).split(",").map(Number);
     expectEqual(r.length, 4, "the rectangle of " + cls + " in " + title);
     return {x: r[0], y: r[1], w: r[2], h: r[3]};
 }
-function show() { return JSON.parse(kvn.state()); }
 function srtSession() {
     var s = JSON.parse(kvn.hook("outputs.stats")).filter(function (e) { return e.kind === "srt"; });
     return s.length === 1 && s[0].sinks.length === 1 ? s[0] : null;

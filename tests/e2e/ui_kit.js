@@ -2,14 +2,6 @@
 // Colour input, its full-screen button and the theme's button colours, a
 // press on the picture closes it; the pixel and sound probes read the
 // programme. Pixels of the PNGs are judged by ffmpeg after the run.
-function expectEqual(actual, expected, what) {
-    if (actual !== expected)
-        throw new Error(what + ": expected " + JSON.stringify(expected) + ", got " + JSON.stringify(actual));
-}
-function expectTrue(value, what) {
-    if (!value)
-        throw new Error(what);
-}
 function rectOf(text) {
     var r = text.split(" ")[0].split(",").map(Number);
     return {x: r[0], y: r[1], w: r[2], h: r[3]};

@@ -6,12 +6,6 @@ function check(ok, what) {
     if (!ok)
         throw new Error(what);
 }
-function waitFor(condition, ms, what) {
-    for (var deadline = Date.now() + ms; Date.now() < deadline; kvn.sleep(50))
-        if (condition())
-            return;
-    throw new Error("timed out: " + what);
-}
 function input(key) {
     return JSON.parse(kvn.state()).inputs.filter(function (i) { return i.key === key; })[0];
 }

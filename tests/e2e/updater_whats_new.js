@@ -1,10 +1,6 @@
 // What's New opens by name with the running version in its header, checks
 // silently (the test settings point the update service at a closed port)
 // and closes; a second opening raises the one window.
-function expectEqual(actual, expected, what) {
-    if (actual !== expected)
-        throw new Error(what + ": expected " + JSON.stringify(expected) + ", got " + JSON.stringify(actual));
-}
 const title = "What's New in Kavren";
 kvn.openDialog("whatsNew");
 kvn.openDialog("whatsNew");

@@ -3,22 +3,6 @@
 // (codec, frame count, first and last colours judged with ffprobe and
 // ffmpeg in the check), the clips List input, a second save refused while
 // the first runs, a DV clip of a 50p show, and the recording switch.
-function expectEqual(actual, expected, what) {
-    if (actual !== expected)
-        throw new Error(what + ": expected " + JSON.stringify(expected) + ", got " + JSON.stringify(actual));
-}
-function expectTrue(value, what) {
-    if (!value)
-        throw new Error(what);
-}
-function waitFor(test, ms, what) {
-    for (var waited = 0; waited < ms; waited += 50) {
-        if (test())
-            return;
-        kvn.sleep(50);
-    }
-    throw new Error("timed out: " + what);
-}
 function input(key) {
     return JSON.parse(kvn.state()).inputs.filter(function (i) { return i.key === key; })[0];
 }

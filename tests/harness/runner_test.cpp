@@ -41,6 +41,31 @@ TEST_F(Runner, TheEvalTextIsTheCompletionValueOrTheError)
             << c.code << " gave " << run(QString::fromUtf8(c.code)).toStdString();
 }
 
+TEST_F(Runner, ThePreludeHelpersComeBeforeTheScriptAndGiveWay)
+{
+    struct Case {
+        const char* code;
+        const char* outcome;
+    };
+    const Case cases[] = {
+        {"expectEqual([1, {a: 2}], [1, {a: 2}], 'deep'); 'ok'", "ok"},
+        {"expectEqual(1, '1', 'typed')", "ERROR Error: typed: expected \"1\", got 1"},
+        {"expectTrue(0, 'zero is false')", "ERROR Error: zero is false"},
+        // The three argument orders scripts use.
+        {"var n = 0; waitFor(function () { return ++n === 3; }, 'three', 1000); n", "3"},
+        {"var n = 0; waitFor(function () { return ++n === 3; }, 1000, 'three'); n", "3"},
+        {"var n = 0; waitFor('three', function () { return ++n === 3; }, 1000); n", "3"},
+        {"waitFor(function () { return false; }, 120, 'never')", "ERROR Error: timed out: never"},
+        {"JSON.stringify(rects('1,2,3,4 QLabel;5,6,7,8'))",
+         "[{\"x\":1,\"y\":2,\"w\":3,\"h\":4},{\"x\":5,\"y\":6,\"w\":7,\"h\":8}]"},
+        {"rects('').length", "0"},
+        // A script's own definition replaces the prelude's.
+        {"function show() { return 'mine'; } show()", "mine"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(run(QString::fromUtf8(c.code)), QString::fromUtf8(c.outcome)) << c.code;
+}
+
 TEST_F(Runner, LogPrintsALineAtOnce)
 {
     EXPECT_EQ(run("kvn.log('first'); kvn.log('zweite ü'); 3"), "3");

@@ -1,0 +1,59 @@
+// Helpers every test script may use; evaluated before the script, whose own
+// definitions of the same names take their place.
+
+// Equal as JSON, so arrays and objects compare by value.
+function expectEqual(actual, expected, what) {
+    if (JSON.stringify(actual) !== JSON.stringify(expected))
+        throw new Error(what + ": expected " + JSON.stringify(expected) + ", got " + JSON.stringify(actual));
+}
+function expectTrue(value, what) {
+    if (!value)
+        throw new Error(what);
+}
+// waitFor(condition, what, ms); the orders (condition, ms, what) and
+// (what, condition, ms) are read too. Polls every 50 ms; ms (5000 unless
+// told) counts the time slept, so slow checks on a loaded machine do not eat
+// the budget. Gives the milliseconds it took.
+function waitFor(a, b, c) {
+    var condition = a, what = b, ms = c;
+    if (typeof a !== "function") {
+        condition = b;
+        what = a;
+    } else if (typeof b === "number") {
+        ms = b;
+        what = c;
+    }
+    var limit = ms === undefined ? 5000 : ms;
+    var start = Date.now();
+    for (var slept = 0;; slept += 50) {
+        if (condition())
+            return Date.now() - start;
+        if (slept >= limit)
+            throw new Error("timed out: " + what);
+        kvn.sleep(50);
+    }
+}
+function show() {
+    return JSON.parse(kvn.state());
+}
+// The input of that key in the state, or null.
+function input(key) {
+    return show().inputs.filter(function (i) { return i.key === key; })[0] || null;
+}
+// "x,y,w,h[ …];…" as rectangles; rects(title, name) reads kvn.widgetRects.
+function rects(a, b) {
+    var text = b === undefined ? a : kvn.widgetRects(a, b);
+    if (!text)
+        return [];
+    return text.split(";").map(function (entry) {
+        var r = entry.split(" ")[0].split(",").map(Number);
+        return {x: r[0], y: r[1], w: r[2], h: r[3]};
+    });
+}
+// The rectangle of one widget, from kvn.widgetRect.
+function rectOf(title, name) {
+    var r = kvn.widgetRect(title, name).split(";")[0].split(" ")[0].split(",").map(Number);
+    if (r.length !== 4 || r.some(isNaN))
+        throw new Error("no rectangle for " + name + " in " + title);
+    return {x: r[0], y: r[1], w: r[2], h: r[3]};
+}
