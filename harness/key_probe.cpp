@@ -1,7 +1,9 @@
 // A window that shows what the keyboard typed into it, for scripts that
 // type from outside (SendKeys, xdotool):
 //   kvn.hook("keyProbe")  opens "Kavren Key Probe" in the middle of the
-//                         screen with its line edit focused, empty; "ok"
+//                         screen with its line edit focused, empty; "ok".
+//                         Keys reach it once it is the active window
+//                         (kvn.activeWindow), which scripts wait for.
 // The window's texts (kvn.widgetTexts) are the line edit's text and the
 // label "keys:" followed by the names of the keys that typed no text
 // ("Return", "F16"), in order.
@@ -11,8 +13,6 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
-#include <QTimer>
-#include <QWindow>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
@@ -44,21 +44,13 @@ public:
         line_->clear();
         keys_->setText(QStringLiteral("keys:"));
         // Centred on the screen, where the pointer starts: without a window
-        // manager the keyboard follows the pointer.
+        // manager the keyboard follows the pointer until a window takes it.
         if (const QScreen* screen = QGuiApplication::primaryScreen())
             move(screen->geometry().center() - rect().center());
         show();
         raise();
         activateWindow();
         line_->setFocus();
-        // The X keyboard grab, asked again until the window is mapped: typed
-        // keys come here whichever window has the focus.
-        auto* grab = new QTimer(this);
-        connect(grab, &QTimer::timeout, line_, [this] {
-            if (windowHandle() && windowHandle()->isExposed())
-                line_->grabKeyboard();
-        });
-        grab->start(100);
     }
 
 protected:

@@ -4,18 +4,6 @@
 // keyboard map lacks, arrive too. Errors: "{enter" over HTTP (curl,
 // sendkeys.peers.sh), "{F17}", "(" and "{" give their texts.
 // screen: 1280x720 1
-function expectEqual(actual, expected, what) {
-    if (JSON.stringify(actual) !== JSON.stringify(expected))
-        throw new Error(what + ": expected " + JSON.stringify(expected) + ", got " + JSON.stringify(actual));
-}
-function waitFor(condition, what, ms) {
-    for (var waited = 0; waited < (ms || 5000); waited += 50) {
-        if (condition())
-            return;
-        kvn.sleep(50);
-    }
-    throw new Error("timed out: " + what);
-}
 var requests = 0;
 function api(fn, value) {
     requests += 1;
@@ -25,14 +13,34 @@ function api(fn, value) {
     return kvn.readFile("resp-" + n + ".txt");
 }
 var P = "Kavren Key Probe";
-function probe() { return kvn.widgetTexts(P).split("\n"); }
+// The probe's line edit text and its "keys:" label.
+function probe() {
+    var shown = {};
+    kvn.widgetTexts(P).split("\n").forEach(function (line) {
+        if (line.indexOf("QLineEdit: ") === 0)
+            shown.text = line.substring(11);
+        else if (line.indexOf("QLabel: ") === 0)
+            shown.keys = line.substring(8);
+    });
+    return shown;
+}
+function expectProbe(text, keys) {
+    var wanted = {text: text, keys: keys};
+    try {
+        waitFor(function () { return JSON.stringify(probe()) === JSON.stringify(wanted); }, "the typed keys");
+    } catch (e) {
+        throw new Error("the probe shows " + JSON.stringify(probe()) + ", not " + JSON.stringify(wanted));
+    }
+}
 function typed(text, what) {
     expectEqual(kvn.hook("keyProbe"), "ok", "the key probe");
+    // The line edit holds the widget focus at once, but keys reach the
+    // window only once the X server has given it the keyboard focus, which
+    // Qt learns from the FocusIn that makes it the active window.
     waitFor(function () {
         kvn.activate(P);  // asked again until the window is mapped
-        return kvn.focusClass(P).indexOf("QLineEdit") === 0;
-    },
-            "the probe focused: " + kvn.activeWindow() + " " + kvn.focusClass(P) + " in " + kvn.windows());
+        return kvn.activeWindow() === P && kvn.focusClass(P).indexOf("QLineEdit") === 0;
+    }, "the probe focused: " + kvn.activeWindow() + " " + kvn.focusClass(P) + " in " + kvn.windows());
     expectEqual(kvn.exec("SendKeys", "", text), "", "SendKeys " + what);
 }
 
@@ -40,12 +48,10 @@ var port = JSON.parse(kvn.readFile("test-peers.json")).http.port;
 kvn.updateSettings(JSON.stringify({web: {enabled: true, port: port}}));
 
 typed("abc~", "abc~");
-waitFor(function () { return probe().indexOf("keys: Return") >= 0; }, "Enter: " + probe());
-expectEqual(probe().indexOf("abc") >= 0, true, "the text: " + probe());
+expectProbe("abc", "keys: Return");
 
 typed("é{F16}Ж", "outside the keyboard map");
-waitFor(function () { return probe().indexOf("éЖ") >= 0 && probe().indexOf("keys: F16") >= 0; },
-        "é, F16 and Ж: " + probe());
+expectProbe("éЖ", "keys: F16");
 
 expectEqual(api("SendKeys", "{enter"), "500 SendKeys: missing }", "an unclosed brace over HTTP");
 expectEqual(kvn.exec("SendKeys", "", "{F17}"), "SendKeys: unknown key {F17}", "F17");

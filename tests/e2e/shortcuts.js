@@ -7,23 +7,6 @@
 // stops after five runs; a disabled shortcut never runs; ten failing runs
 // within a second show one toast.
 // screen: 1920x1080 1
-function expectEqual(actual, expected, what) {
-    if (JSON.stringify(actual) !== JSON.stringify(expected))
-        throw new Error(what + ": expected " + JSON.stringify(expected) + ", got " + JSON.stringify(actual));
-}
-function expectTrue(value, what) {
-    if (!value)
-        throw new Error(what);
-}
-function waitFor(condition, what, ms) {
-    for (var waited = 0; waited < (ms || 5000); waited += 50) {
-        if (condition())
-            return;
-        kvn.sleep(50);
-    }
-    throw new Error("timed out: " + what);
-}
-function show() { return JSON.parse(kvn.state()); }
 function previewNumber() {
     var s = show();
     for (var i = 0; i < s.inputs.length; ++i)
