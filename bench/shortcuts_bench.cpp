@@ -4,21 +4,29 @@
 // SendKeys of 100 keystrokes through XTest beside `xdotool type` of the
 // same text, run in the same benchmark ("xdotool_ratio" is our time over
 // xdotool's; both wait 4 ms a keystroke in the same way: xdotool with
-// --delay 4). Needs an X display:
+// --delay 4). The serial tally lamps' update over 100 inputs, a tally
+// change each time, written to a pseudo-terminal, beside its 0.2 ms.
+// Needs an X display:
 //   xvfb-run -a build-bench/bench/bench_shortcuts
 #include "engine/engine.h"
 #include "model/control_settings.h"
+#include "model/input_state.h"
+#include "model/settings_sections.h"
 #include "model/function_registry.h"
 #include "model/store.h"
 #include "platform/key_injector.h"
 #include "remote/shortcuts/send_keys.h"
 #include "remote/shortcuts/shortcuts.h"
+#include "remote/tally/serial_tally.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <fcntl.h>
 #include <thread>
+#include <unistd.h>
 
 namespace kvn {
 namespace {
@@ -85,6 +93,51 @@ void BM_SendKeys100AgainstXdotool(benchmark::State& state)
     state.counters["xdotool_ratio"] = ours / theirs;
 }
 BENCHMARK(BM_SendKeys100AgainstXdotool)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// 100 inputs on one board, the ten default tally numbers in turn; each
+// update puts the next input on programme, which changes four pins.
+void BM_SerialTallyUpdateOf100Inputs(benchmark::State& state)
+{
+    constexpr double kFloorUs = 200;
+    const int board = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (board < 0 || grantpt(board) != 0 || unlockpt(board) != 0) {
+        state.SkipWithError("no pseudo-terminal");
+        return;
+    }
+    const std::string port = ptsname(board);
+    std::vector<InputState> inputs(100);
+    for (std::size_t n = 0; n < inputs.size(); ++n) {
+        inputs[n].key = "input-" + std::to_string(n);
+        inputs[n].comPort = port;
+        inputs[n].tallyNumber = int(n % 10) + 1;
+    }
+    std::vector<ArduinoTally> table;
+    for (int n = 1; n <= 10; ++n)
+        table.push_back({n, 2 * n, 2 * n + 1});
+    std::set<std::string> programme, preview;
+    qint64 now = 1'000'000;
+    SerialTally lamps([&] { return wantedTallyPins(inputs, table, programme, preview); }, [&] { return now; });
+    lamps.update(false);
+    now += SerialTally::kGraceMs;
+    std::size_t next = 0;
+    char drain[4096];
+    QElapsedTimer clock;
+    qint64 spent = 0;
+    for (auto _ : state) {
+        programme = {inputs[next].key};
+        preview = {inputs[(next + 1) % inputs.size()].key};
+        next = (next + 1) % inputs.size();
+        clock.start();
+        lamps.update(false);
+        QCoreApplication::processEvents();  // the port's write
+        spent += clock.nsecsElapsed();
+        while (read(board, drain, sizeof drain) > 0) {
+        }
+    }
+    close(board);
+    state.counters["floor_ratio"] = double(spent) / 1000.0 / double(state.iterations()) / kFloorUs;
+}
+BENCHMARK(BM_SerialTallyUpdateOf100Inputs)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace kvn
