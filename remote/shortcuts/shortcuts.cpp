@@ -7,6 +7,8 @@
 #include "model/control_settings.h"
 #include "model/function_call.h"
 #include "model/store.h"
+#include "platform/gamepads.h"
+#include "platform/midi_backend.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -24,6 +26,8 @@ namespace kvn {
 namespace {
 
 constexpr int kToastMs = 4000;
+constexpr int kDeviceCheckMs = 3000;
+constexpr int kControllerPollMs = 30;
 
 bool isModifierKey(int key)
 {
@@ -61,7 +65,22 @@ qint64 monotonicMs()
 
 }  // namespace
 
-Shortcuts::Shortcuts(QObject* parent) : QObject(parent) {}
+Shortcuts::Shortcuts(QObject* parent) : QObject(parent)
+{
+    deviceCheck_.setInterval(kDeviceCheckMs);
+    connect(&deviceCheck_, &QTimer::timeout, this, &Shortcuts::checkMidiDevices);
+    controllerPoll_.setInterval(kControllerPollMs);
+    connect(&controllerPoll_, &QTimer::timeout, this, &Shortcuts::pollControllers);
+    connect(this, &Shortcuts::midiEvent, this, [this](int type, int channel, int number, int value) {
+        handleMidi({.type = type == 1 ? "ControlChange" : "Note",
+                    .channel = channel,
+                    .number = number,
+                    .value = value,
+                    .on = value > 0});
+    });
+}
+
+Shortcuts::~Shortcuts() { closeMidi(); }
 
 Shortcuts* Shortcuts::instance()
 {
@@ -72,8 +91,37 @@ Shortcuts* Shortcuts::instance()
 void Shortcuts::init(Engine& engine)
 {
     engine_ = &engine;
-    if (QCoreApplication* app = QCoreApplication::instance())
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app) {
         app->installEventFilter(this);
+        connect(app, &QCoreApplication::aboutToQuit, this, &Shortcuts::closeMidi);
+    }
+    connect(&engine, &Engine::acts, this, [this](const QString& event, int input, const QString& value) {
+        activatorEvent(event.toStdString(), input, value.toStdString());
+    });
+    if (!midi_) {
+        std::string error;
+        midi_ = openRtMidi(&error);
+        if (!midi_)
+            logWarning(QStringLiteral("MIDI: no MIDI system, controllers are not read (%1)")
+                           .arg(QString::fromStdString(error)));
+    }
+    rescanMidi();
+    deviceCheck_.start();
+    controllerPoll_.start();
+}
+
+void Shortcuts::setMidiBackend(std::unique_ptr<MidiBackend> backend) { midi_ = std::move(backend); }
+
+void Shortcuts::setGamepadBackend(GamepadBackend* backend)
+{
+    gamepads_ = backend;
+    gamepadsGiven_ = true;
+}
+
+bool Shortcuts::controlSurfaceOn() const
+{
+    return engine_ && engine_->store().settings.options.controlSurface && !QApplication::activeModalWidget();
 }
 
 bool Shortcuts::eventFilter(QObject* watched, QEvent* event)
@@ -177,10 +225,5 @@ void Shortcuts::setLearnHandler(MidiLearnHandler handler)
     midiLearn_ = std::move(handler);
 }
 
-void Shortcuts::refreshActivators()
-{
-    // Activator feedback leaves through the MIDI output ports; this build
-    // opens none, so there is nothing to send to.
-}
 
 }  // namespace kvn

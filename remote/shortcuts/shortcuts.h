@@ -5,10 +5,20 @@
 // instead. Keys reach shortcuts only in windows whose property
 // "kvnShortcuts" is true (the main window and the full-screen outputs set
 // it), never while a modal dialog or popup is open or text entry has the
-// focus. Everything here runs on the GUI thread, except that the MIDI learn
-// handler is read and written under a mutex (MIDI arrives on its own thread).
+// focus. MIDI notes and controllers and game-controller buttons and pad
+// directions run the shortcuts bound to them while the option
+// "controlSurface" is on; activators send the engine's published state
+// back to every MIDI output. Everything here runs on the GUI thread,
+// except that the MIDI learn handler is read and written under a mutex and
+// MIDI input arrives on its own thread (only decoded and posted there); the
+// ports mutex guards the outputs while they are replaced or written.
+#include "remote/shortcuts/midi_messages.h"
+
 #include <QObject>
+#include <QStringList>
+#include <QTimer>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -18,16 +28,11 @@ class QKeyEvent;
 namespace kvn {
 
 class Engine;
+class GamepadBackend;
+class MidiBackend;
+class MidiInput;
+class MidiOutput;
 struct Shortcut;
-
-// One received MIDI message as shortcuts and learn handlers see it.
-struct MidiEventInfo {
-    std::string type;  // "Note" or "ControlChange"
-    int channel = 1;   // 1 to 16
-    int number = 0;    // note or controller
-    int value = 0;     // 0 to 127
-    bool on = false;
-};
 
 class Shortcuts : public QObject {
     Q_OBJECT
@@ -43,12 +48,20 @@ public:
     static constexpr int kToastGapMs = 1500;
 
     explicit Shortcuts(QObject* parent = nullptr);
+    ~Shortcuts() override;
     // The process-wide service, made on first use.
     static Shortcuts* instance();
 
     // Watches every event of the application from now on and runs
-    // shortcuts through `engine`, which outlives this service's use.
+    // shortcuts through `engine`, which outlives this service's use; opens
+    // the MIDI ports, sends activator feedback on the engine's acts, polls
+    // game controllers every 30 ms and checks the MIDI devices every 3 s.
     void init(Engine& engine);
+    // Where MIDI ports come from; init takes RtMidi's when none was given
+    // (without any, one warning and no MIDI). Before init.
+    void setMidiBackend(std::unique_ptr<MidiBackend> backend);
+    // Where game controllers are read; the machine's when none was given.
+    void setGamepadBackend(GamepadBackend* backend);
 
     bool eventFilter(QObject* watched, QEvent* event) override;
     // A press in a window that takes shortcuts: true when it ran (matched)
@@ -70,8 +83,30 @@ public:
     // The same for the next MIDI message; any thread.
     void setLearnHandler(MidiLearnHandler handler);
 
-    // Sends every activator's state to the MIDI outputs.
+    // Closes every MIDI port and opens every one there is again (not the
+    // program's own, nor "Midi Through"); devicesChanged, then the
+    // activators are sent again.
+    void rescanMidi();
+    // With "controllerPnP" on, rescans when the port names changed.
+    void checkMidiDevices();
+    void closeMidi();
+    QStringList midiInputNames() const;
+    QStringList midiOutputNames() const;
+    // One message: to the MIDI learn handler when there is one, else to
+    // the shortcuts bound to it.
+    void handleMidi(const MidiEventInfo& event);
+
+    // Reads the controllers and reports each changed button and direction.
+    void pollControllers();
+    void joystickButton(int button, bool down);
+    void joystickPad(int direction);  // 0 up … 7 up-left, else centre
+
+    // Sends one published event's value to every matching activator.
+    void activatorEvent(const std::string& event, int input, const std::string& value);
+    // Sends every activator's current state to the MIDI outputs.
     void refreshActivators();
+    // One Note On or Control Change to every output.
+    void sendMidi(const std::string& control, int channel, int number, int level);
 
 Q_SIGNALS:
     // The set of MIDI, controller or surface devices changed.
@@ -81,8 +116,23 @@ Q_SIGNALS:
 
 private:
     void showFailure(const QString& text);
+    bool controlSurfaceOn() const;
+    void openMidiInputs();
+    void openMidiOutputs();
 
     Engine* engine_ = nullptr;
+    std::unique_ptr<MidiBackend> midi_;
+    std::vector<std::unique_ptr<MidiInput>> midiInputs_;
+    std::vector<std::unique_ptr<MidiOutput>> midiOutputs_;  // under portsMutex_
+    QStringList inputNames_;
+    QStringList outputNames_;
+    mutable std::mutex portsMutex_;
+    QTimer deviceCheck_;
+    QTimer controllerPoll_;
+    GamepadBackend* gamepads_ = nullptr;
+    bool gamepadsGiven_ = false;
+    std::vector<std::int32_t> lastButtons_;
+    std::vector<std::int32_t> lastDirections_;
     KeyLearnHandler keyLearn_;
     std::mutex learnMutex_;
     MidiLearnHandler midiLearn_;

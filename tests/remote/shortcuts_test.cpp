@@ -6,6 +6,7 @@
 #include "model/api_error.h"
 #include "model/control_settings.h"
 #include "model/store.h"
+#include "platform/midi_backend.h"
 #include "remote/shortcuts/shortcuts.h"
 #include "support/test_functions.h"
 
@@ -34,6 +35,8 @@ class ShortcutService : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        service.setMidiBackend(std::make_unique<FakeMidiBackend>());
+        service.setGamepadBackend(nullptr);
         service.init(engine);
         toasts = &shown;
         startupHooks().showToast = [](const QString& text, int) { toasts->push_back(text); };
