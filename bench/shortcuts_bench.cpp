@@ -5,7 +5,11 @@
 // same text, run in the same benchmark ("xdotool_ratio" is our time over
 // xdotool's; both wait 4 ms a keystroke in the same way: xdotool with
 // --delay 4). The serial tally lamps' update over 100 inputs, a tally
-// change each time, written to a pseudo-terminal, beside its 0.2 ms.
+// change each time, written to a pseudo-terminal, beside its 0.2 ms. A
+// controller moved 1,000 times a second against 500 MIDI shortcuts, from
+// the MIDI thread's callback to the shortcut's run, as a share of the GUI
+// thread beside 5 %; a refresh of 500 activators on two outputs beside
+// 5 ms.
 // Needs an X display:
 //   xvfb-run -a build-bench/bench/bench_shortcuts
 #include "engine/engine.h"
@@ -14,7 +18,9 @@
 #include "model/settings_sections.h"
 #include "model/function_registry.h"
 #include "model/store.h"
+#include "engine/tally.h"
 #include "platform/key_injector.h"
+#include "platform/midi_backend.h"
 #include "remote/shortcuts/send_keys.h"
 #include "remote/shortcuts/shortcuts.h"
 #include "remote/tally/serial_tally.h"
@@ -93,6 +99,91 @@ void BM_SendKeys100AgainstXdotool(benchmark::State& state)
     state.counters["xdotool_ratio"] = ours / theirs;
 }
 BENCHMARK(BM_SendKeys100AgainstXdotool)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// 500 controller shortcuts, five on the moved controller; its fader-scaled
+// run is a no-op function.
+void BM_ControllerAgainst500Shortcuts(benchmark::State& state)
+{
+    static const bool registered =
+        registerFunctions("Bench", {{.name = "BenchFader", .runCall = [](const FunctionCall&) {}}});
+    (void)registered;
+    Store store;
+    Engine engine(store);
+    store.patchSettings([](AppSettings& settings) {
+        for (int n = 0; n < 500; ++n) {
+            Shortcut s;
+            s.key = "MIDIControlChange";
+            s.fn = "BenchFader";
+            s.midi = MidiTrigger{n % 16, n % 100, "ControlChange"};
+            settings.shortcuts.push_back(s);
+        }
+    });
+    auto* midi = new FakeMidiBackend;
+    midi->plug({"faders"});
+    Shortcuts shortcuts;
+    shortcuts.setMidiBackend(std::unique_ptr<MidiBackend>(midi));
+    shortcuts.setGamepadBackend(nullptr);
+    shortcuts.init(engine);
+    std::uint8_t value = 0;
+    QElapsedTimer clock;
+    qint64 spent = 0;
+    for (auto _ : state) {
+        value = std::uint8_t((value + 1) & 0x7F);
+        clock.start();
+        midi->inject("faders", {0xB0, 7, value});  // shortcuts 7, 107, 207 … on channel 0 or 1
+        QCoreApplication::processEvents();
+        spent += clock.nsecsElapsed();
+    }
+    const double perEventS = double(spent) / 1e9 / double(state.iterations());
+    state.counters["gui_share_at_1000_per_s"] = perEventS * 1000.0;
+    state.counters["floor_ratio"] = perEventS * 1000.0 / 0.05;
+}
+BENCHMARK(BM_ControllerAgainst500Shortcuts)->Unit(benchmark::kMicrosecond);
+
+// 500 activators over 50 inputs on the engine's published state.
+void BM_Refresh500Activators(benchmark::State& state)
+{
+    Store store;
+    Engine engine(store);
+    store.patch(
+        [](ProductionState& show) {
+            show.inputs.clear();
+            for (int n = 1; n <= 50; ++n) {
+                InputState input;
+                input.key = "input-" + std::to_string(n);
+                input.number = n;
+                show.inputs.push_back(input);
+            }
+        },
+        true);
+    store.patchSettings([](AppSettings& settings) {
+        for (int n = 0; n < 500; ++n) {
+            Activator a;
+            a.event = n % 2 ? "Input" : "InputPreview";
+            a.input = std::to_string(n % 50 + 1);
+            a.noteFrom = n % 128;
+            settings.activators.push_back(a);
+        }
+    });
+    engine.tally().computeTally();
+    engine.tally().publishActs();
+    auto* midi = new FakeMidiBackend;
+    midi->plug({"pads"});
+    midi->plug({"lights"});
+    Shortcuts shortcuts;
+    shortcuts.setMidiBackend(std::unique_ptr<MidiBackend>(midi));
+    shortcuts.setGamepadBackend(nullptr);
+    shortcuts.init(engine);
+    const std::size_t before = midi->sent().size();
+    QElapsedTimer clock;
+    clock.start();
+    for (auto _ : state)
+        shortcuts.refreshActivators();
+    const double ms = double(clock.nsecsElapsed()) / 1e6 / double(state.iterations());
+    state.counters["messages_per_refresh"] = double(midi->sent().size() - before) / double(state.iterations());
+    state.counters["floor_ratio"] = ms / 5.0;
+}
+BENCHMARK(BM_Refresh500Activators)->Unit(benchmark::kMillisecond);
 
 // 100 inputs on one board, the ten default tally numbers in turn; each
 // update puts the next input on programme, which changes four pins.

@@ -26,15 +26,26 @@ int inputNumberOf(const Store& store, const Activator& activator, int whenMissin
 
 void Shortcuts::activatorEvent(const std::string& event, int input, const std::string& value)
 {
+    sendActivators(event, input, value, nullptr);
+}
+
+void Shortcuts::sendActivators(const std::string& event, int input, const std::string& value,
+                               const std::vector<int>* numbers)
+{
     if (!engine_)
         return;
+    // Sending changes no settings: the list is walked in place.
     const Store& store = engine_->store();
-    const std::vector<Activator> activators = store.settings.activators;
-    for (const Activator& activator : activators) {
+    const std::vector<Activator>& activators = store.settings.activators;
+    for (std::size_t i = 0; i < activators.size(); ++i) {
+        const Activator& activator = activators[i];
         if (activator.event != event)
             continue;
-        if (!activator.input.empty() && inputNumberOf(store, activator, -1) != input)
-            continue;
+        if (!activator.input.empty()) {
+            const int number = numbers ? (*numbers)[i] : inputNumberOf(store, activator, -1);
+            if (number != input)
+                continue;
+        }
         const int level = activatorLevel(activator, value);
         for (int n = activator.noteFrom; n <= std::max(activator.noteFrom, activator.noteTo); ++n)
             sendMidi(activator.control, activator.channel, n, level);
@@ -45,12 +56,18 @@ void Shortcuts::refreshActivators()
 {
     if (!engine_)
         return;
-    const std::vector<Activator> activators = engine_->store().settings.activators;
-    for (const Activator& activator : activators) {
-        const int input = inputNumberOf(engine_->store(), activator, 0);
-        const std::string value = engine_->tally().activatorValue(activator.event, input);
+    // Every activator's input resolved once for the whole refresh.
+    const Store& store = engine_->store();
+    const std::vector<Activator> activators = store.settings.activators;
+    std::vector<int> numbers;
+    numbers.reserve(activators.size());
+    for (const Activator& activator : activators)
+        numbers.push_back(inputNumberOf(store, activator, -1));
+    for (std::size_t i = 0; i < activators.size(); ++i) {
+        const int input = std::max(numbers[i], 0);
+        const std::string value = engine_->tally().activatorValue(activators[i].event, input);
         if (!value.empty())
-            activatorEvent(activator.event, input, value);
+            sendActivators(activators[i].event, input, value, &numbers);
     }
 }
 

@@ -132,12 +132,14 @@ void Shortcuts::handleMidi(const MidiEventInfo& event)
     }
     if (!controlSurfaceOn())
         return;
-    const std::vector<Shortcut> shortcuts = engine_->store().settings.shortcuts;
-    for (const Shortcut& shortcut : shortcuts) {
-        const MidiRun go = midiRun(shortcut, event);
-        if (go.runs)
-            run(shortcut, go.value);
-    }
+    // Copies of the matches only: a run that edits the list cannot disturb
+    // the walk, and a controller moving fast copies no whole list.
+    std::vector<std::pair<Shortcut, std::string>> matched;
+    for (const Shortcut& shortcut : engine_->store().settings.shortcuts)
+        if (MidiRun go = midiRun(shortcut, event); go.runs)
+            matched.emplace_back(shortcut, std::move(go.value));
+    for (const auto& [shortcut, value] : matched)
+        run(shortcut, value);
 }
 
 void Shortcuts::sendMidi(const std::string& control, int channel, int number, int level)

@@ -119,6 +119,10 @@ private:
     bool controlSurfaceOn() const;
     void openMidiInputs();
     void openMidiOutputs();
+    // activatorEvent, with every activator's input number already resolved
+    // when `numbers` is given (-1: its reference names no input).
+    void sendActivators(const std::string& event, int input, const std::string& value,
+                        const std::vector<int>* numbers);
 
     Engine* engine_ = nullptr;
     std::unique_ptr<MidiBackend> midi_;
