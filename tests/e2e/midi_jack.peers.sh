@@ -17,6 +17,12 @@ if [ "${1:-}" = stop ]; then
         [ -f "$peers/$name.pid" ] && kill -TERM "$(cat "$peers/$name.pid")" 2>/dev/null
         rm -f "$peers/$name.pid"
     done
+    # The next run's server takes the same name: wait until this one has
+    # taken its folder away (5 s at most).
+    for _ in $(seq 100); do
+        [ -e "/dev/shm/jack-$(id -u)/${JACK_DEFAULT_SERVER:-none}" ] || break
+        sleep 0.05
+    done
     exit 0
 fi
 mkdir -p "$peers"
@@ -30,12 +36,16 @@ server=${JACK_DEFAULT_SERVER:-kvn-test-$$}
 export JACK_DEFAULT_SERVER=$server JACK_NO_AUDIO_RESERVATION=1
 jackd --no-realtime -n "$server" -d dummy -r 48000 -p 256 </dev/null >"$peers/jackd.log" 2>&1 &
 echo $! >"$peers/jackd.pid"
-(cd "$work" && exec "$KVN_MIDI_PEER") </dev/null >"$peers/peer.log" 2>&1 &
-echo $! >"$peers/peer.pid"
-for _ in $(seq 200); do
+# The peer is started again until the server takes it: jackd starts
+# listening a moment after it was started (10 s at most).
+for _ in $(seq 50); do
+    (cd "$work" && exec "$KVN_MIDI_PEER") </dev/null >"$peers/peer.log" 2>&1 &
+    echo $! >"$peers/peer.pid"
+    while kill -0 "$(cat "$peers/peer.pid")" 2>/dev/null && [ ! -e "$work/ready.txt" ]; do
+        sleep 0.05
+    done
     [ -e "$work/ready.txt" ] && break
-    kill -0 "$(cat "$peers/peer.pid")" 2>/dev/null || break
-    sleep 0.05
+    sleep 0.2
 done
 [ -e "$work/ready.txt" ] || skip "jackd did not start: $(tail -n 2 "$peers/jackd.log" "$peers/peer.log" | tr '\n"' '  ')"
 . "$here/free_port.sh"

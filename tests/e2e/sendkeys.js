@@ -4,14 +4,6 @@
 // keyboard map lacks, arrive too. Errors: "{enter" over HTTP (curl,
 // sendkeys.peers.sh), "{F17}", "(" and "{" give their texts.
 // screen: 1280x720 1
-var requests = 0;
-function api(fn, value) {
-    requests += 1;
-    var n = requests;
-    kvn.hook("snapshotPng", "req-" + n + "-" + fn + "~" + value + ".png");
-    waitFor(function () { return kvn.fileExists("resp-" + n + ".txt"); }, "curl's answer " + n, 30000);
-    return kvn.readFile("resp-" + n + ".txt");
-}
 var P = "Kavren Key Probe";
 // The probe's line edit text and its "keys:" label.
 function probe() {
@@ -53,7 +45,10 @@ expectProbe("abc", "keys: Return");
 typed("é{F16}Ж", "outside the keyboard map");
 expectProbe("éЖ", "keys: F16");
 
-expectEqual(api("SendKeys", "{enter"), "500 SendKeys: missing }", "an unclosed brace over HTTP");
+// One request through curl (shortcuts.peers.sh): "<status> <body>".
+kvn.hook("snapshotPng", "req-1-SendKeys~{enter.png");
+waitFor(function () { return kvn.fileExists("resp-1.txt"); }, "curl's answer", 30000);
+expectEqual(kvn.readFile("resp-1.txt"), "500 SendKeys: missing }", "an unclosed brace over HTTP");
 expectEqual(kvn.exec("SendKeys", "", "{F17}"), "SendKeys: unknown key {F17}", "F17");
 expectEqual(kvn.exec("SendKeys", "", "("), "SendKeys: missing )", "a lone (");
 expectEqual(kvn.exec("SendKeys", "", "{"), "SendKeys: missing }", "a lone {");

@@ -315,23 +315,18 @@ TEST_F(MidiService, ActivatorsSendTheEngineStateToEveryOutput)
 
 TEST_F(MidiService, ButtonsAndThePad)
 {
-    Shortcut down, up, five, pad, centre;
-    down.key = "JoystickButtonDown";
-    down.fn = "ProbeNote";
-    down.value = "A down";
-    up = down;
-    up.key = "JoystickButtonUp";
-    up.value = "A up";
-    five = down;
+    const auto joystick = [](std::string key, std::string value) {
+        Shortcut s;
+        s.key = std::move(key);
+        s.fn = "ProbeNote";
+        s.value = std::move(value);
+        return s;
+    };
+    Shortcut five = joystick("JoystickButtonDown", "5 down");
     five.extraKeys = {"5"};
     five.button = 0;
-    five.value = "5 down";
-    pad.key = "JoystickPadUp";
-    pad.fn = "ProbeNote";
-    pad.value = "up";
-    centre = pad;
-    centre.key = "JoystickPadCenter";
-    centre.value = "centre";
+    const Shortcut down = joystick("JoystickButtonDown", "A down"), up = joystick("JoystickButtonUp", "A up"),
+                   pad = joystick("JoystickPadUp", "up"), centre = joystick("JoystickPadCenter", "centre");
     use({down, up, five, pad, centre});
 
     pads.slots[1] = PadReading{.buttons = pad::A};
