@@ -85,19 +85,16 @@ const std::vector<std::string>& keyNames()
 
 std::string keysText(const std::vector<std::string>& modifiers, const std::string& key, const std::string& separator)
 {
-    static const char* const kOrder[] = {"Ctrl", "Alt", "Shift", "Win"};
+    const auto has = [&](const char* name) { return std::find(modifiers.begin(), modifiers.end(), name) != modifiers.end(); };
     std::vector<std::string> parts;
-    for (const char* known : kOrder)
-        for (const std::string& modifier : modifiers)
-            if (modifier == known) {
-                parts.push_back(modifier);
-                break;
-            }
-    for (const std::string& modifier : modifiers)
-        if (std::find(std::begin(kOrder), std::end(kOrder), modifier) == std::end(kOrder)
-            && std::find(parts.begin(), parts.end(), modifier) == parts.end())
-            parts.push_back(modifier);
-    parts.push_back(key);
+    if (has("Ctrl") || has("Meta"))
+        parts.emplace_back("Ctrl");
+    if (has("Shift"))
+        parts.emplace_back("Shift");
+    if (has("Alt"))
+        parts.emplace_back("Alt");
+    if (!key.empty())
+        parts.push_back(key);
     std::string text;
     for (const std::string& part : parts)
         text += (text.empty() ? "" : separator) + part;

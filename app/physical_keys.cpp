@@ -1,6 +1,6 @@
-// Layout-free key codes from the X11 key codes of a US keyboard's places
-// (evdev code + 8), so a command on Ctrl+C stays on that key under a
-// Cyrillic layout.
+// Desktop virtual-key codes from X11 key events: a Latin letter as the
+// layout gives it, else the key's place on a US keyboard (evdev code + 8),
+// so that a shortcut on the Q key stays there under a Cyrillic layout.
 #include "app/key_names.h"
 
 #include <QKeyEvent>
@@ -10,31 +10,32 @@
 namespace kvn {
 namespace {
 
-constexpr std::array<std::pair<quint32, char>, 40> kKeyPlaces{{
-    {10, '1'}, {11, '2'}, {12, '3'}, {13, '4'}, {14, '5'}, {15, '6'}, {16, '7'}, {17, '8'}, {18, '9'}, {19, '0'},
-    {20, '-'}, {21, '='}, {24, 'Q'}, {25, 'W'}, {26, 'E'}, {27, 'R'}, {28, 'T'}, {29, 'Y'}, {30, 'U'}, {31, 'I'},
-    {32, 'O'}, {33, 'P'}, {34, '['}, {35, ']'}, {38, 'A'}, {39, 'S'}, {40, 'D'}, {41, 'F'}, {42, 'G'}, {43, 'H'},
-    {44, 'J'}, {45, 'K'}, {46, 'L'}, {52, 'Z'}, {53, 'X'}, {54, 'C'}, {55, 'V'}, {56, 'B'}, {57, 'N'}, {58, 'M'},
+// X11 key code -> the virtual-key code of the US key at that place.
+constexpr std::array<std::pair<quint32, int>, 47> kUsPlaces{{
+    {10, '1'}, {11, '2'}, {12, '3'}, {13, '4'}, {14, '5'}, {15, '6'}, {16, '7'}, {17, '8'},
+    {18, '9'}, {19, '0'}, {20, 189}, {21, 187}, {24, 'Q'}, {25, 'W'}, {26, 'E'}, {27, 'R'},
+    {28, 'T'}, {29, 'Y'}, {30, 'U'}, {31, 'I'}, {32, 'O'}, {33, 'P'}, {34, 219}, {35, 221},
+    {38, 'A'}, {39, 'S'}, {40, 'D'}, {41, 'F'}, {42, 'G'}, {43, 'H'}, {44, 'J'}, {45, 'K'},
+    {46, 'L'}, {47, 186}, {48, 222}, {49, 192}, {51, 220}, {52, 'Z'}, {53, 'X'}, {54, 'C'},
+    {55, 'V'}, {56, 'B'}, {57, 'N'}, {58, 'M'}, {59, 188}, {60, 190}, {61, 191},
 }};
-
-bool isLatinOrDigit(int key)
-{
-    return (key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9) ||
-           key == Qt::Key_BracketLeft || key == Qt::Key_BracketRight || key == Qt::Key_Minus || key == Qt::Key_Equal;
-}
 
 }  // namespace
 
-int physicalKeyCode(const QKeyEvent& event)
+int nativeVk(const QKeyEvent& event)
 {
-    const int key = event.key();
-    if (isLatinOrDigit(key))
-        return key;
     const quint32 code = event.nativeScanCode();
-    for (const auto& [place, character] : kKeyPlaces)
+    if (code == 0 || event.modifiers().testFlag(Qt::KeypadModifier))
+        return 0;  // synthetic, offscreen or keypad: Qt's key code decides
+    const quint32 keysym = event.nativeVirtualKey();
+    if (keysym >= 'a' && keysym <= 'z')
+        return int(keysym - 'a' + 'A');
+    if (keysym >= 'A' && keysym <= 'Z')
+        return int(keysym);
+    for (const auto& [place, vk] : kUsPlaces)
         if (place == code)
-            return character;
-    return key;
+            return vk;
+    return 0;
 }
 
 }  // namespace kvn

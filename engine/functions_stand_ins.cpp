@@ -3,7 +3,7 @@
 // cameras, keystrokes, plug-in editors, video delay, the virtual camera and
 // Zoom meetings. Each such name is registered here as a stand-in with the
 // engine's own answer: a picture PTZ on the input's position, the switches
-// of the input's audio plug-ins, silence for keystrokes and video delay, or
+// of the input's audio plug-ins, silence for video delay, or
 // a text naming what is missing. A module that comes to handle one
 // registers the name in its own file; its step replaces the stand-in's (the
 // name keeps its place and category) and nothing here changes. The
@@ -112,7 +112,6 @@ constexpr FallbackRule kFallbacks[] = {
     {"PTZ", false, Fallback::PicturePtz, {}, {}, false},
     {"AudioPlugin", false, Fallback::AudioPlugin, {}, {}, false},
     {"Zoom", false, Fallback::Fail, "Zoom Plugin for Kavren is not installed", {}, false},
-    {"SendKeys", true, Fallback::Silent, {}, {}, false},
     {"VideoDelay", false, Fallback::Silent, {}, {}, false},
     {"SaveVideoDelay", true, Fallback::Silent, {}, {}, false},
     {"NDI", false, Fallback::Fail, {}, " needs an NDI input (Input parameter or the Preview input)", true},

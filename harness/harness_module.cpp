@@ -14,6 +14,7 @@ void harness::addHarnessHooks(const ModuleContext& context)
 {
     if (context.engineHooks)
         addCallRecorder(context.testHooks, *context.engineHooks);
+    addKeyProbe(context.testHooks);
     if (!context.engine)
         return;
     addMultiviewProbe(context.testHooks, *context.engine);

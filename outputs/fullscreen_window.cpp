@@ -66,6 +66,7 @@ FullscreenWindow::FullscreenWindow(Engine& engine, int n, const ViewKind& view)
     : engine_(engine), number_(n), view_(view)
 {
     setWindowTitle(QStringLiteral("Kavren Fullscreen Output %1").arg(n + 1));
+    setProperty("kvnShortcuts", true);  // keyboard shortcuts work here
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);

@@ -23,14 +23,15 @@ bool unique(const std::vector<std::string>& list)
 
 TEST(KeyNames, KeysTextPutsTheModifiersFirstInOneOrder)
 {
-    const std::tuple<std::vector<std::string>, const char*, const char*> cases[] = {
-        {{}, "F1", "F1"},
-        {{"Shift", "Ctrl"}, "A", "Ctrl+Shift+A"},
-        {{"Win", "Alt", "Ctrl"}, "D1", "Ctrl+Alt+Win+D1"},
-        {{"Hyper", "Shift", "Shift"}, "B", "Shift+Hyper+B"},
+    const std::tuple<std::vector<std::string>, const char*, const char*, const char*> cases[] = {
+        {{}, "F1", "+", "F1"},
+        {{"Shift", "Ctrl"}, "A", "+", "Ctrl+Shift+A"},
+        {{"Alt", "Shift", "Meta"}, "F5", " + ", "Ctrl + Shift + Alt + F5"},
+        {{"Ctrl"}, "", "+", "Ctrl"},
+        {{"Hyper", "Shift", "Shift"}, "B", "+", "Shift+B"},
     };
-    for (const auto& [modifiers, key, text] : cases)
-        EXPECT_EQ(keysText(modifiers, key, "+"), text);
+    for (const auto& [modifiers, key, separator, text] : cases)
+        EXPECT_EQ(keysText(modifiers, key, separator), text);
 }
 
 TEST(KeyNames, KeyboardNamesThenTheOtherTriggers)

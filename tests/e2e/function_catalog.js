@@ -54,12 +54,12 @@ var known = [
     ["ReplayPlay", "Replay", "Play.", ["Channel"]],
     ["ReplayMarkInOut", "Replay", "Add an event of the last Value seconds (5).", ["Value", "Channel"]],
     ["ReplayPlayLastEventToOutput", "Replay", "Play the last event. Cut the output to the replay.", ["Channel"]],
+    ["KeyPress", "General", "", ["Value"]],
     // The stand-ins of modules this program does not have yet.
     ["ReplaySetSelectedEventFly", "Replay",
      "Give the selected events a fly-through (Kavren). Value = preset name; empty or None removes it.", []],
     ["PTZMoveLeft", "PTZ", "", ["Input", "Value"]],
     ["ScriptStart", "Scripting", "", []],
-    ["KeyPress", "General", "", []],
     ["ZoomJoinMeeting", "Input", "", []],
 ];
 known.forEach(function (k) {

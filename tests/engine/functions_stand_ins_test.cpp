@@ -54,7 +54,7 @@ TEST_F(StandIns, NamesNoModuleTakesFailWithWhatIsMissingOrSucceedSilently)
         {"NDISelectSourceByName", "NDISelectSourceByName needs an NDI input (Input parameter or the Preview input)"},
         {"OMTSelectSourceByName", "OMTSelectSourceByName needs an OMT input (Input parameter or the Preview input)"},
         {"BrowserNavigate", "BrowserNavigate needs a Web Browser input"},
-        {"SendKeys", ""},
+        {"SendKeys", "Function not available: SendKeys"},
         {"VideoDelayStartRecording", ""},
         {"SaveVideoDelay", ""},
     };

@@ -105,7 +105,7 @@ std::function<void()> TitleDesigner::keyAction(const QKeyEvent& event)
     QWidget* focus = focusWidget();
     const bool textFocus = isTextFocus(focus);
     if (mods & (Qt::ControlModifier | Qt::MetaModifier)) {
-        const int key = physicalKeyCode(event);
+        const int key = keyEventName(event);
         const bool shift = mods & Qt::ShiftModifier;
         for (const CtrlKey& k : kCtrlKeys) {
             if (k.key != key || (k.shift >= 0 && bool(k.shift) != shift))

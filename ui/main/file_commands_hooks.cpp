@@ -1,7 +1,7 @@
 // The preset commands in start-up: they answer the frame's hooks for
 // presets handed over, crash recovery and the harness's quit (the files
 // handed to the program open with the main window, into its engine). The
-// news-channel dialog opens by name too.
+// news-channel dialog opens by name too, as "newsChannel" and as "telegram".
 #include "app/module_registry.h"
 #include "app/startup_hooks.h"
 #include "ui/main/preset_commands.h"
@@ -17,6 +17,7 @@ namespace {
     hooks.openLastPreset = &openLastPreset;
     hooks.saveAndQuit = &saveAndQuit;
     registerDialog("newsChannel", &openNewsChannelDialog);
+    registerDialog("telegram", &openNewsChannelDialog);
     return true;
 }();
 

@@ -62,6 +62,7 @@ MainWindow::MainWindow(Engine& engine, const ModuleContext& context, QWidget* pa
     gInstance = this;
     setWindowTitle(QStringLiteral("Kavren"));
     setAcceptDrops(true);
+    setProperty("kvnShortcuts", true);  // keyboard shortcuts work here
 
     auto* central = new QWidget(this);
     auto* centralLayout = new QVBoxLayout(central);

@@ -1,16 +1,13 @@
 #include "ui/tools/shortcut_tile.h"
 
 #include "app/key_names.h"
-#include "app/log.h"
 #include "engine/engine.h"
 #include "engine/tally.h"
-#include "model/function_call.h"
 #include "model/store.h"
 #include "ui/tools/tool_helpers.h"
-#include "ui/windows/message_boxes.h"
 #include "outputs/windows/window_text.h"
+#include "remote/shortcuts/shortcuts.h"
 
-#include <QDateTime>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPointer>
@@ -25,7 +22,6 @@ namespace {
 constexpr int kTileWidth = 140;
 constexpr int kTileHeight = 86;
 constexpr int kFlashMs = 160;
-constexpr qint64 kToastGapMs = 1500;
 
 
 QFont arial(int pixels, int weight = QFont::Normal)
@@ -57,28 +53,6 @@ void drawLine(QPainter& p, const QFont& font, const QColor& colour, const QStrin
 }
 
 }  // namespace
-
-void runShortcut(Engine& engine, const Shortcut& shortcut)
-{
-    if (shortcut.disabled)
-        return;
-    FunctionCall call = makeFunctionCall(shortcut.fn, shortcut.input, shortcut.value);
-    if (shortcut.duration != 0)
-        call.params["Duration"] = std::to_string((long long)std::trunc(shortcut.duration));
-    if (shortcut.mix > 1)
-        call.params["Mix"] = std::to_string(shortcut.mix - 1);
-    std::string error;
-    if (engine.tryExecute(call, &error))
-        return;
-    logWarning(QStringLiteral("Shortcut failed: %1 %2").arg(qtext(shortcut.fn), qtext(error)));
-    static qint64 lastToast = 0;
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    if (now - lastToast < kToastGapMs)
-        return;
-    lastToast = now;
-    const QString key = shortcut.key.empty() || shortcut.key == "None" ? QStringLiteral("MIDI") : qtext(shortcut.key);
-    showToast(QStringLiteral("Shortcut %1: %2 \u2014 %3").arg(key, qtext(shortcut.fn), qtext(error)), 4000);
-}
 
 int shortcutColumns(int viewportWidth)
 {
@@ -161,7 +135,7 @@ void ShortcutTile::paintEvent(QPaintEvent*)
 void ShortcutTile::mousePressEvent(QMouseEvent*)
 {
     QPointer<ShortcutTile> self(this);
-    runShortcut(engine_, shortcut_);
+    Shortcuts::instance()->run(shortcut_, {});
     if (!self)
         return;  // the shortcut rebuilt the panel
     flash_ = true;

@@ -33,10 +33,6 @@ private:
     bool flash_ = false;
 };
 
-// Runs the shortcut's function (Input, Value, Duration and Mix from the
-// shortcut); a failure is logged and shown as a toast, at most one a 1.5 s.
-void runShortcut(Engine& engine, const Shortcut& shortcut);
-
 // Tile columns in a viewport that wide: 140-pixel tiles, 6-pixel spacing,
 // 8-pixel margins; 1 when fewer than 2 fit.
 int shortcutColumns(int viewportWidth);
