@@ -1,5 +1,7 @@
-// The module "remote": starts the OSC server and registers "OSCSend".
+// The module "remote": starts the OSC server and its user interface and
+// registers "OSCSend".
 #include "remote/osc/osc_server.h"
+#include "ui/osc/osc_ui.h"
 
 #include "app/module_registry.h"
 #include "model/function_call.h"
@@ -14,6 +16,7 @@ void kvn_module_init_remote(const ModuleContext& context)
     if (!context.engine)
         return;
     OscServer::instance().init();
+    initOscUi(context);
     if (context.functions)
         context.functions->add(
             "Remote", {{.name = "OSCSend",
