@@ -3,7 +3,9 @@
 // the status line's indicator green (expect-pixel on the main window's
 // picture); a port another socket holds gives the page's red "Unable to
 // listen…" and a red dot. A host without a port is refused with
-// "Enter host:port". OK without the OSC tab leaves ext.osc alone.
+// "Enter host:port". OK without the OSC tab leaves ext.osc alone. The OSC
+// Monitor lists the peer's oscsend pings, and its Send line reaches oscdump
+// (osc_settings.check.sh).
 var W = "Settings";
 var ports = JSON.parse(kvn.readFile("test-peers.json"));
 function settingsOpen() { return kvn.windows().split("|").indexOf(W) >= 0; }
@@ -50,6 +52,30 @@ var dot = rectOf("", "oscIndicator");
 kvn.sleep(300);  // past any traffic flash
 expectTrue(kvn.snapshotWindow("", "green.png"), "the main window's picture");
 kvn.log("expect-pixel green.png " + (dot.x + 7) + "," + (dot.y + 8) + " #189618 40");
+
+// The monitor: the peer's pings (started by /go) as IN rows, then a message by hand.
+expectEqual(kvn.exec("OSCSend", "", "127.0.0.1:" + ports.dump + " /go"), "", "/go to the peer");
+var M = "OSC Monitor";
+kvn.openDialog("oscMonitor");
+waitFor(function () { return kvn.windows().split("|").indexOf(M) >= 0; }, "the monitor window");
+waitFor(function () {
+    return kvn.tableRows(M).split("\n").some(function (r) {
+        var c = r.split(" \u00A6 ");
+        return c[1] === "IN" && c[3] === "/kvn/ping" && c[4] === ",";
+    });
+}, "an incoming /kvn/ping row", 10000);
+expectEqual(kvn.hook("settings.type", M + "|oscSendLine|127.0.0.1:" + ports.dump + " /cue/1/go 5 0.5 hi"), "ok",
+            "the send line typed");
+expectTrue(kvn.clickButton(M, "Send"), "Send");
+expectEqual(kvn.widgetProperty(M, "oscSendError", "text"), "", "no send error");
+waitFor(function () {
+    return kvn.tableRows(M).split("\n").some(function (r) { return r.indexOf("/cue/1/go") >= 0 && r.indexOf("OUT") >= 0; });
+}, "the sent message listed", 5000);
+expectEqual(kvn.hook("settings.type", M + "|oscSendLine|nohost /x"), "ok", "a bad send line typed");
+expectTrue(kvn.clickButton(M, "Send"), "Send again");
+expectEqual(kvn.widgetProperty(M, "oscSendError", "text"), "OSCSend: expected host:port before the address",
+            "the send error shown");
+expectTrue(kvn.clickButton(M, "Close"), "Close");
 
 openOsc(ports.port);
 setPort(ports.taken);

@@ -1,6 +1,7 @@
 #include "ui/osc/osc_indicator.h"
 
 #include "remote/osc/osc_server.h"
+#include "ui/osc/osc_ui.h"
 
 #include <QPainter>
 #include <QTimer>
@@ -47,5 +48,7 @@ void OscIndicator::paintEvent(QPaintEvent*)
     p.setPen(QColor("#D8DADD"));
     p.drawText(QRect(15, 0, width() - 15, height()), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("OSC"));
 }
+
+void OscIndicator::mousePressEvent(QMouseEvent*) { openOscMonitor(); }
 
 }  // namespace kvn

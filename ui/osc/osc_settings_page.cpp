@@ -208,6 +208,11 @@ QWidget* buildOscSettingsPage()
     r->addSpacing(20);
     r->addWidget(inputMeters);
     r->addStretch();
+    r = row(column);
+    auto* monitor = new QPushButton(QStringLiteral("OSC Monitor…"));
+    QObject::connect(monitor, &QPushButton::clicked, page, &openOscMonitor);
+    r->addWidget(monitor);
+    r->addStretch();
 
     header(column, QStringLiteral("Address Space"));
     auto* help = new QLabel(helpText());
