@@ -233,6 +233,13 @@ void OscServer::handleMessage(const OscMessage& message, const QHostAddress& sen
     logMessage('<', QStringLiteral("%1:%2").arg(sender.toString()).arg(port), message, false);
     if (!osc::hasPattern(message.address))
         return dispatch(message.address, message.args, sender, port);
+    // Matching costs pattern length x address length per table row: a
+    // pattern far longer than any address is refused before the scan.
+    if (message.address.size() > kMaxPatternLength) {
+        logError(QStringLiteral("%1:%2").arg(sender.toString()).arg(port), QStringLiteral("(pattern)"),
+                 QStringLiteral("Pattern too long"));
+        return;
+    }
     bool any = false;
     for (const std::string& address : osc::addressTable())
         if (osc::matchAddress(message.address, address)) {

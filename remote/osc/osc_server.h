@@ -8,8 +8,8 @@
 // Senders are unverified UDP peers, so what they can make the server keep or
 // send is bounded: at most kMaxSubscribers subscribers, one full dump per
 // endpoint per kDumpIntervalMs, at most kMaxDeferred time-tagged messages
-// waiting; senders outside the LAN are refused while the web settings are
-// LAN-only.
+// waiting, patterns of at most kMaxPatternLength bytes; senders outside the
+// LAN are refused while the web settings are LAN-only.
 #include "remote/osc/osc_codec.h"
 #include "remote/osc/osc_settings.h"
 
@@ -58,6 +58,7 @@ public:
     static constexpr std::size_t kMaxSubscribers = 32;
     static constexpr std::size_t kMaxDeferred = 1000;
     static constexpr qint64 kDumpIntervalMs = 250;
+    static constexpr std::size_t kMaxPatternLength = 1024;
 
     static OscServer& instance();
 

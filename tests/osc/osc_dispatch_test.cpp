@@ -124,6 +124,11 @@ TEST_F(OscDispatch, PatternsExpandOverTheTable)
     EXPECT_TRUE(run("/kvn/zzz*").empty());
     EXPECT_EQ(lastError(), "Pattern matches no address");
     EXPECT_EQ(OscServer::instance().errors(), errors + 1);
+    std::string crafted = "/kvn/function/";
+    while (crafted.size() < 60000)
+        crafted += "{,}*";
+    EXPECT_TRUE(run(crafted).empty());
+    EXPECT_EQ(lastError(), "Pattern too long");
 }
 
 TEST_F(OscDispatch, FailuresAreLoggedWithTheirTexts)
