@@ -7,16 +7,11 @@
 // env: PATH=nosoffice:/usr/bin:/bin
 var work = kvn.readFile("work-folder.txt");
 var expected = JSON.parse(kvn.readFile(work + "/decks/expected.json"));
-function at(x, y) { return kvn.outputPixels(x + "," + y).split(",").map(Number); }
-function near(rgb, hex) {
-    var want = [0, 2, 4].map(function (i) { return parseInt(hex.substr(i, 2), 16); });
-    return [0, 1, 2].every(function (i) { return Math.abs(rgb[i] - want[i]) <= 8; });
-}
 
 var deck = kvn.addInput("PowerPoint", JSON.stringify({path: work + "/decks/text.pptx"}));
 kvn.exec("Cut", deck);
 var bg = expected.background;
-waitFor(function () { return near(at(bg[0], bg[1]), bg[2]); }, "the first slide on the Output", 20000);
+waitFor(function () { return nearHex(outputPixel(bg[0], bg[1]), bg[2]); }, "the first slide on the Output", 20000);
 expectTrue(kvn.saveOutput("text1.png"), "saveOutput text1.png");
 expected.texts["1"].forEach(function (t) {
     kvn.log("expect-text text1.png " + t.slice(0, 4).join(",") + " " + t[4]);
@@ -24,7 +19,7 @@ expected.texts["1"].forEach(function (t) {
 
 kvn.exec("NextItem", deck);
 var header = expected.pixels["2"][0];
-waitFor(function () { return near(at(header[0], header[1]), header[2]); }, "the table slide on the Output", 20000);
+waitFor(function () { return nearHex(outputPixel(header[0], header[1]), header[2]); }, "the table slide on the Output", 20000);
 expectEqual(input(deck).selectedIndex, 1, "NextItem skipped the hidden slide");
 expectTrue(kvn.saveOutput("text3.png"), "saveOutput text3.png");
 expected.texts["2"].forEach(function (t) {
