@@ -120,9 +120,10 @@ void SlideContext::readRunProps(RunProps& props, const Node* e) const
 
 QString SlideContext::resolveTypeface(const QString& typeface) const
 {
-    if (typeface.startsWith(QLatin1String("+mj-")) && QStringList{"+mj-lt", "+mj-ea", "+mj-cs"}.contains(typeface))
+    static const QStringList major{"+mj-lt", "+mj-ea", "+mj-cs"}, minor{"+mn-lt", "+mn-ea", "+mn-cs"};
+    if (major.contains(typeface))
         return majorFont;
-    if (typeface.startsWith(QLatin1String("+mn-")) && QStringList{"+mn-lt", "+mn-ea", "+mn-cs"}.contains(typeface))
+    if (minor.contains(typeface))
         return minorFont;
     return typeface;
 }
