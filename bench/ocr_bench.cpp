@@ -1,12 +1,17 @@
 // Scoreboard OCR's costs: the seven-segment reader, the text preparation
 // of a 400 x 120 region and the slant search (each far below the 200 ms a
 // read at rate 5 may take); making a recogniser and what it holds in
-// memory; and the p95 of recognising a 64-pixel line in process beside the
+// memory; the p95 of recognising a 64-pixel line in process beside the
 // `tesseract` command line on the same prepared crop, run alternately, with
-// their ratio.
+// their ratio; and a job of six regions (two of each kind) on a 1080p
+// picture with a pool of 1 and of 3, each read anew and from the text
+// cache, with its CPU time against (pool + 1) x wall, and publishing a
+// job of 20 regions.
 #include "peak_memory.h"
 #include "platform/ocr.h"
+#include "cpu_time.h"
 #include "production/scoreocr/ocr_readers.h"
+#include "production/scoreocr/ocr_runtime.h"
 #include "production/scoreocr/picture_variants.h"
 #include "production/scoreocr/region_reading.h"
 #include "production/scoreocr/text_prep.h"
@@ -137,6 +142,108 @@ void BM_LineBesideCommandLine(benchmark::State& state)
     state.counters["cli_ratio"] = p95(inProcess) > 0 ? p95(commandLine) / p95(inProcess) : 0;
 }
 BENCHMARK(BM_LineBesideCommandLine)->Unit(benchmark::kMillisecond)->Iterations(40);
+
+// A 1080p scoreboard: two clocks, two printed scores, two names.
+QImage board1080()
+{
+    QImage picture(1920, 1080, QImage::Format_RGB32);
+    picture.fill(QColor(16, 16, 24));
+    QPainter painter(&picture);
+    painter.setPen(QColor(240, 240, 240));
+    auto text = [&](const QString& family, int px, QRect where, const QString& what) {
+        QFont font(family);
+        font.setPixelSize(px);
+        font.setBold(true);
+        painter.setFont(font);
+        painter.drawText(where, Qt::AlignCenter, what);
+    };
+    text(QStringLiteral("DSEG7 Classic"), 120, {600, 40, 720, 200}, QStringLiteral("12:34"));
+    text(QStringLiteral("DSEG7 Classic"), 80, {760, 260, 400, 140}, QStringLiteral("24"));
+    text(QStringLiteral("Roboto"), 160, {100, 300, 300, 240}, QStringLiteral("87"));
+    text(QStringLiteral("Roboto"), 160, {1520, 300, 300, 240}, QStringLiteral("79"));
+    text(QStringLiteral("DejaVu Sans"), 72, {60, 700, 800, 140}, QStringLiteral("EAGLES"));
+    text(QStringLiteral("DejaVu Sans"), 72, {1060, 700, 800, 140}, QStringLiteral("LIONS"));
+    return picture;
+}
+
+std::vector<OcrRegion> sixRegions()
+{
+    const struct {
+        const char* kind;
+        double x, y, w, h;
+    } rows[] = {
+        {"Digits", 0.31, 0.03, 0.38, 0.19}, {"Digits", 0.39, 0.24, 0.21, 0.13}, {"Number", 0.05, 0.28, 0.16, 0.22},
+        {"Number", 0.79, 0.28, 0.16, 0.22}, {"Text", 0.03, 0.65, 0.42, 0.13},   {"Text", 0.55, 0.65, 0.42, 0.13},
+    };
+    std::vector<OcrRegion> regions;
+    for (const auto& row : rows) {
+        OcrRegion region;
+        region.id = std::to_string(regions.size());
+        region.kind = row.kind;
+        region.x = row.x;
+        region.y = row.y;
+        region.w = row.w;
+        region.h = row.h;
+        regions.push_back(region);
+    }
+    return regions;
+}
+
+// state.range(0): pool threads; state.range(1): 1 = every region read anew
+// (a changing picture), 0 = Text and Number from the cache.
+void BM_SixRegionJob1080p(benchmark::State& state)
+{
+    static Runtime* pools[4] = {};
+    const int pool = int(state.range(0));
+    if (!pools[pool]) {
+        pools[pool] = new Runtime;
+        pools[pool]->startUp(nullptr, pool);
+    }
+    ReadJob job;
+    job.readerId = "bench";
+    job.picture = board1080();
+    job.regions = sixRegions();
+    job.fresh = state.range(1) == 1;
+    job.textRefreshMs = 1e12;
+    runJob(*pools[pool], job);  // the recognisers of every thread and the cache
+    double cpu = 0;
+    double wall = 0;
+    for (auto _ : state) {
+        const double cpu0 = kvn::bench::cpuSeconds(RUSAGE_SELF);
+        const auto wall0 = std::chrono::steady_clock::now();
+        runJob(*pools[pool], job);
+        cpu += kvn::bench::cpuSeconds(RUSAGE_SELF) - cpu0;
+        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
+    }
+    QCoreApplication::processEvents();  // the queued hand-offs
+    state.counters["cpu_per_wall_x_threads"] = wall > 0 ? cpu / ((pool + 1) * wall) : 0;
+}
+BENCHMARK(BM_SixRegionJob1080p)
+    ->ArgsProduct({{1, 3}, {1, 0}})
+    ->ArgNames({"pool", "changing"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+void BM_PublishTwentyRegions(benchmark::State& state)
+{
+    OcrReader reader = newReaderAmong({});
+    reader.running = true;
+    JobResult result;
+    for (int i = 0; i < 20; ++i) {
+        OcrRegion region = newRegion(reader);
+        region.kind = "Number";
+        reader.regions.push_back(region);
+        result.results[region.id].raw = std::to_string(i);
+    }
+    addReader(reader);
+    int round = 0;
+    for (auto _ : state) {
+        for (auto& [id, r] : result.results)
+            r.raw = std::to_string(++round % 7);
+        runtime().publish(reader.id, result, true);
+    }
+}
+BENCHMARK(BM_PublishTwentyRegions)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -2,15 +2,20 @@
 // does it every frame; floor < 1 us), the route's /state for each of 20
 // scoreboards (what /statejson asks; floor < 2 ms for all 20), and one
 // Last Preset write of a show of 200 Scoreboard inputs (the write a burst
-// of edits makes at most twice).
-#include "core_bench_main.h"
+// of edits makes at most twice); the picture: the full-screen layout with
+// logos at 1080p on one core (aim < 6 ms), a redraw check that finds
+// nothing new (floor 50 us), and the logo lookup a frame makes (a cached
+// image and one file status, never a read).
 #include "model/folders.h"
 #include "model/input_state.h"
 #include "model/presets.h"
 #include "model/store.h"
 #include "production/presenter/score_clocks.h"
 #include "production/presenter/score_route.h"
+#include "production/presenter/score_source.h"
 
+#include <QGuiApplication>
+#include <QImage>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
@@ -85,6 +90,70 @@ void BM_LastPresetOf200Inputs(benchmark::State& state)
 }
 BENCHMARK(BM_LastPresetOf200Inputs)->Unit(benchmark::kMillisecond);
 
+std::string logoFile(const QTemporaryDir& folder)
+{
+    QImage image(400, 400, QImage::Format_ARGB32);
+    image.fill(QColor(30, 90, 200));
+    const QString path = folder.filePath(QStringLiteral("logo.png"));
+    image.save(path);
+    return path.toStdString();
+}
+
+void BM_FullAt1080(benchmark::State& state)
+{
+    QTemporaryDir folder;
+    ScoreParams params = defaultScoreParams("Basketball");
+    params.layout = "Full";
+    params.font = "DejaVu Sans";
+    params.home.logo = params.away.logo = logoFile(folder);
+    params.possession = "Home";
+    params.home.fouls = 5;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(renderScoreboardImage(params, 1920, 1080));
+}
+BENCHMARK(BM_FullAt1080)->Unit(benchmark::kMillisecond);
+
+// The render worker's check, as the base calls it every frame.
+class Checker : public ScoreboardSource {
+public:
+    using ScoreboardSource::ScoreboardSource;
+    bool check(const kvn::Json& params) { return needsRedraw(params, 0, 0, false); }
+    bool draw(const kvn::Json& params)
+    {
+        QImage picture(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+        return check(params) && render(picture, params, 0, 0, false);
+    }
+};
+
+void BM_RedrawCheckFindsNothing(benchmark::State& state)
+{
+    Rig rig(1);
+    Checker source(rig.store.state.inputs.front(), nullptr, rig.boards);
+    const kvn::Json params = rig.store.state.inputs.front().source.params->get();
+    source.draw(params);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(source.check(params));
+}
+BENCHMARK(BM_RedrawCheckFindsNothing)->Unit(benchmark::kMicrosecond);
+
+void BM_CachedLogo(benchmark::State& state)
+{
+    QTemporaryDir folder;
+    const std::string path = logoFile(folder);
+    loadLogo(path);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(loadLogo(path));
+}
+BENCHMARK(BM_CachedLogo)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
-int main(int argc, char** argv) { return kvn::bench::runCoreBenchmarks(argc, argv); }
+// A GUI application: the pictures need the font database.
+int main(int argc, char** argv)
+{
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

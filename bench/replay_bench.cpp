@@ -11,6 +11,9 @@
 #include "render/view_kind.h"
 #include "replay/camera_recorder.h"
 #include "replay/replay_engine.h"
+#include "replay/replay_events.h"
+#include "model/function_call.h"
+#include "model/replay_source.h"
 
 #include <benchmark/benchmark.h>
 
@@ -18,10 +21,25 @@
 #include <QDir>
 #include <QProcess>
 
+#include <atomic>
 #include <chrono>
+#include <new>
 #include <fcntl.h>
 #include <fstream>
 #include <unistd.h>
+
+// Counts the program's allocations, for the tick's "allocates nothing".
+std::atomic<std::uint64_t> allocations{0};
+
+void* operator new(std::size_t size)
+{
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -196,6 +214,99 @@ void BM_LookupInAMillionRecords(benchmark::State& state)
     QDir(folder).removeRecursively();
 }
 BENCHMARK(BM_LookupInAMillionRecords)->Unit(benchmark::kNanosecond);
+
+// A show with a Replay input on two recorded cameras (a picture every
+// 40 ms for 20 minutes) and `events` one-second events.
+struct ReplayShow {
+    Store store;
+    ReplayEngine engine;
+    double now = kStart + 1200000;
+
+    explicit ReplayShow(int events)
+    {
+        const QString folder = QDir::tempPath() + "/kvn-replay-bench-show";
+        QDir(folder).removeRecursively();
+        InputState input;
+        input.key = "replay";
+        input.type = "Replay";
+        input.title = "Replay - A";
+        ReplaySource replay;
+        replay.folder = folder.toStdString();
+        replay.cameras = {std::string("Output"), std::string("Output")};
+        replay.live = false;
+        replay.autoSort = false;
+        for (int i = 0; i < events; ++i) {
+            ReplayEvent event;
+            event.id = i + 1;
+            event.inPoint = kStart + i * 2000.0;
+            event.outPoint = event.inPoint + 1000;
+            event.cameras = {1, 2};
+            replay.events.push_back(event);
+        }
+        input.source.replay = replay;
+        store.state.inputs.push_back(input);
+        QDir().mkpath(folder);
+        for (int camera : {0, 1}) {
+            std::vector<VideoIndexRecord> records(30000);
+            for (std::size_t i = 0; i < records.size(); ++i)
+                records[i] = {kStart + double(i) * 40.0, std::int64_t(i) * 1000, 1000, 0};
+            const std::string base = folder.toStdString() + "/cam" + std::to_string(camera + 1);
+            writeVideoIndex(base + ".idx", records);
+            const int fd = ::open((base + ".mjpg").c_str(), O_WRONLY | O_CREAT, 0644);  // sparse
+            ::ftruncate(fd, off_t(records.size()) * 1000);
+            ::close(fd);
+        }
+        ReplayEngine::Services services;
+        services.store = &store;
+        services.nowMs = [this] { return now; };
+        engine.attach(std::move(services));
+        engine.syncSession();
+        engine.recorder(0)->finish();  // the indexes are loaded
+        engine.recorder(1)->finish();
+    }
+};
+
+// The per-frame advance with both channels playing a 20-event sequence
+// (channel A, every angle: 40 items; channel B linked): no allocation.
+void BM_TickTwoChannelsPlaying(benchmark::State& state)
+{
+    ReplayShow show(20);
+    std::vector<int> ids;
+    for (int i = 1; i <= 20; ++i)
+        ids.push_back(i);
+    show.engine.playEvents(ids, false, true);
+    show.engine.tick(show.now);
+    const std::uint64_t before = allocations.load();
+    std::int64_t frames = 0;
+    for (auto _ : state) {
+        show.now += 20;
+        show.engine.tick(show.now);
+        if (!show.engine.channel(0).sequenceActive) {  // sequence over: start again, outside the count
+            state.PauseTiming();
+            const std::uint64_t paused = allocations.load();
+            show.engine.playEvents(ids, false, true);
+            allocations.store(paused);
+            state.ResumeTiming();
+        }
+        ++frames;
+    }
+    state.counters["allocations_per_tick"] = double(allocations.load() - before) / double(std::max<std::int64_t>(frames, 1));
+}
+BENCHMARK(BM_TickTwoChannelsPlaying)->Unit(benchmark::kMicrosecond);
+
+// "ReplayMarkInOut" with 1,000 events in the list.
+void BM_HandleMarkInOutWith1000Events(benchmark::State& state)
+{
+    ReplayShow show(1000);
+    const FunctionCall call = makeFunctionCall("ReplayMarkInOut", {}, "3");
+    for (auto _ : state) {
+        state.PauseTiming();
+        show.store.inputByKey("replay")->source.replay->events.resize(1000);
+        state.ResumeTiming();
+        show.engine.handle("ReplayMarkInOut", call);
+    }
+}
+BENCHMARK(BM_HandleMarkInOutWith1000Events)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

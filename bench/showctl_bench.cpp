@@ -1,10 +1,17 @@
 // Show control's costs: the rundown's state snapshot of 500 segments (the
-// page polls it every 250 ms), and importing a CSV file of 10,000 rows
-// beside python3's csv module reading the same file (its own reading time,
-// measured inside python3 without its start-up).
+// page polls it every 250 ms), importing a CSV file of 10,000 rows beside
+// python3's csv module reading the same file (its own reading time,
+// measured inside python3 without its start-up), one Scheduler tick over
+// 1,000 events, and a clock-input feeder tick over 20 clock inputs whose
+// texts did not change (no patch).
 #include "core_bench_main.h"
 #include "model/store.h"
+#include "model/input_state.h"
+#include "model/production_state.h"
+#include "model/title_state.h"
+#include "production/showctl/production_clocks.h"
 #include "production/showctl/rundown.h"
+#include "production/showctl/scheduler.h"
 
 #include <QFile>
 #include <QProcess>
@@ -101,6 +108,60 @@ void BM_PythonCsv10000Rows(benchmark::State& state)
     }
 }
 BENCHMARK(BM_PythonCsv10000Rows)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_SchedulerTick1000Events(benchmark::State& state)
+{
+    kvn::Store store;
+    std::int64_t clock = QDateTime(QDate(2026, 6, 1), QTime(12, 0)).toMSecsSinceEpoch();
+    kvn::showctl::Scheduler scheduler({.store = &store, .execute = {}, .nowMs = [&clock] { return clock; }});
+    scheduler.update(
+        [](kvn::showctl::SchedulerData& data) {
+            for (int i = 0; i < 1000; ++i) {
+                kvn::showctl::SchedEvent e;
+                e.function = "Cut";
+                e.repeat = i % 2 ? "Weekdays" : "Days";
+                e.days = {1, 3, 5};
+                e.time = QTime(18, 0).addSecs(i).toString(QStringLiteral("HH:mm:ss")).toStdString();
+                data.events.push_back(e);
+            }
+        },
+        true);
+    scheduler.tick();
+    for (auto _ : state) {
+        clock += 250;
+        scheduler.tick();
+    }
+}
+BENCHMARK(BM_SchedulerTick1000Events)->Unit(benchmark::kMicrosecond);
+
+void BM_FeederTick20UnchangedInputs(benchmark::State& state)
+{
+    kvn::Store store;
+    store.patch(
+        [](kvn::ProductionState& show) {
+            show.inputs.clear();
+            for (int i = 0; i < 20; ++i) {
+                kvn::InputState input;
+                input.key = "clock-" + std::to_string(i);
+                input.source.params = kvn::JsonValue(kvn::Json{{"productionClock", 1 + i % 2}});
+                input.gt = kvn::TitleState{};
+                kvn::TitleField field;
+                field.name = "Time.Text";
+                input.gt->fields.push_back(field);
+                show.inputs.push_back(input);
+            }
+        },
+        true);
+    const QDateTime now = QDateTime::currentDateTime();
+    kvn::showctl::InputFeeder feeder(store, [now] { return now; });
+    feeder.tick();  // writes the texts once; later ticks find them equal
+    const auto revision = store.revision();
+    for (auto _ : state)
+        feeder.tick();
+    if (store.revision() != revision)
+        state.SkipWithError("a tick patched the show");
+}
+BENCHMARK(BM_FeederTick20UnchangedInputs)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -57,6 +57,31 @@ function rectOf(title, name) {
         throw new Error("no rectangle for " + name + " in " + title);
     return {x: r[0], y: r[1], w: r[2], h: r[3]};
 }
+// Whether the Output shows each [x, y, "#RRGGBB"] point within 40 per channel.
+function outputIs(points) {
+    var got = kvn.outputPixels(points.map(function (p) { return p[0] + "," + p[1]; }).join(";")).split(";");
+    return points.every(function (p, i) {
+        var c = got[i].split(",").map(Number);
+        var want = [1, 3, 5].map(function (at) { return parseInt(p[2].substr(at, 2), 16); });
+        return want.every(function (v, k) { return Math.abs(c[k] - v) <= 40; });
+    });
+}
+// Waits (10 s at most) until the Output shows the points, then saves it as
+// output<n>.png and logs an expect-pixel line per point for the judge.
+var expectOutputSaved = 0;
+function expectOutput(what, points) {
+    var where = points.map(function (p) { return p[0] + "," + p[1]; }).join(";");
+    try {
+        waitFor(function () { return outputIs(points); }, what, 10000);
+    } catch (e) {
+        throw new Error(e.message + ": " + kvn.outputPixels(where));
+    }
+    var file = "output" + (++expectOutputSaved) + ".png";
+    expectTrue(kvn.saveOutput(file), "saveOutput " + file);
+    points.forEach(function (p) {
+        kvn.log("expect-pixel " + file + " " + p[0] + "," + p[1] + " " + p[2] + " 40");
+    });
+}
 // The Output's pixel at (x, y) as [r, g, b], from kvn.outputPixels.
 function outputPixel(x, y) {
     return kvn.outputPixels(x + "," + y).split(",").map(Number);

@@ -9,9 +9,11 @@
 #include "model/hook_registry.h"
 
 #include <string>
+#include <vector>
 
 namespace kvn {
 
+struct DataTable;
 struct TitleState;
 
 class TitleHooks : public HookRegistry {};
@@ -22,5 +24,11 @@ inline constexpr HookSlot<TitleState(const std::string& templateId)> kTitleTempl
 inline constexpr HookSlot<void(const std::string& inputKey)> kTitleReload{"reload"};
 // Reloads the data sources that feed an input's fields (by input key).
 inline constexpr HookSlot<void(const std::string& inputKey)> kTitleDataRefresh{"dataRefresh"};
+// Creates or updates the data source `id` with a feeding module's tables
+// (type, name; an empty name keeps it) and pushes its selected row into the
+// bound fields.
+inline constexpr HookSlot<void(const std::string& id, const std::string& type, const std::string& name,
+                               const std::vector<DataTable>& tables)>
+    kDataSourceFeed{"dataSourceFeed"};
 
 }  // namespace kvn

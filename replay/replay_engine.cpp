@@ -7,6 +7,8 @@
 #include "engine/engine.h"
 #include "engine/engine_devices.h"
 #include "engine/frame_pacer.h"
+#include "engine/switcher.h"
+#include "engine/triggers.h"
 #include "model/input_state.h"
 #include "model/replay_source.h"
 #include "model/store.h"
@@ -71,10 +73,20 @@ void ReplayEngine::init(Engine& engine)
         };
         services.dropCapture = [compositor](const std::string& name) { compositor->dropCapture(name); };
     }
+    services.activeInput = [&engine] { return engine.switcher().mixPA("main").second; };
+    services.transition = [&engine](const std::string& effect, double durationMs, const std::string& key) {
+        engine.switcher().transition("main", effect, durationMs, key);
+    };
+    services.fireTriggers = [&engine](const std::string& key, const std::string& event) {
+        engine.triggers().fireTriggers(key, event);
+    };
     attach(std::move(services));
     if (compositor)
         compositor->addFrameHook([this](std::int64_t frame, double rate) { onFrame(frame, rate); });
-    connect(&engine, &Engine::frameRendered, this, [this] { afterFrame(); });
+    connect(&engine, &Engine::frameRendered, this, [this] {
+        afterFrame();
+        tick(d->now());
+    });
     connect(&engine.store(), &Store::changed, this, [this] { syncSession(); });
     connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] {
         stopImports();
@@ -99,6 +111,10 @@ void ReplayEngine::setRecording(bool on)
         if (free && *free < 2147483648ull)
             logWarning(QStringLiteral("Instant Replay: less than 2 GB disk space available"));
     }
+    if (on)
+        for (ReplayChannel& channel : d->channels)
+            if (!channel.sequenceActive)
+                channel.playing = false;
     const std::string key = input->key;
     store->patch(
         [&key, on](ProductionState& state) {

@@ -29,7 +29,12 @@ class AudioTapHost;
 class CameraRecorder;
 class Engine;
 class Store;
+struct FunctionCall;
+struct FunctionRegistration;
 struct InputState;
+struct ReplayChannel;
+struct ReplayPlayItem;
+struct ReplayEvent;
 struct ReplaySource;
 struct ViewKind;
 
@@ -60,6 +65,11 @@ public:
                           const PixelSink& sink, std::int64_t frame)>
             drainCapture;
         std::function<void(const std::string& name)> dropCapture;
+        // The main mix: its active input, a transition to an input, and an
+        // input's triggers; the engine's switcher and triggers when init fills them.
+        std::function<std::optional<std::string>()> activeInput;
+        std::function<void(const std::string& effect, double durationMs, const std::string& key)> transition;
+        std::function<void(const std::string& key, const std::string& event)> fireTriggers;
     };
 
     static ReplayEngine& instance();
@@ -93,6 +103,81 @@ public:
     void deleteSessionVideo();
     // Ends imports; the import queue comes with clip import.
     void stopImports();
+    // --- Events and channels (GUI thread) ---
+
+    // One store patch over the primary Replay input's configuration, copied
+    // to the secondary; then `changed`. Nothing without a Replay input.
+    void editCfg(const std::function<void(ReplaySource&)>& edit, bool structural);
+    // "A", "B" or "AB" (the channels linked).
+    std::string mode() const;
+    // The channels a call acts on: "A" [0], "B" [1], else by the mode.
+    std::vector<int> channelsFor(const std::string& channel) const;
+    ReplayChannel& channel(int index);  // 0: A, 1: B
+    // Newest and oldest recorded time of a camera (0..16), or of the mode's
+    // cameras for -1; 0 when nothing is recorded.
+    double liveEdge(int camera) const;
+    double bufferStart(int camera) const;
+    // The events of a list (-1: the current one) in stored order.
+    std::vector<const ReplayEvent*> listEvents(int list) const;
+    std::vector<int> selectedIds() const;
+    const ReplayEvent* firstSelected() const;
+    // The event with the latest in point (the earlier one on a tie).
+    const ReplayEvent* lastEvent() const;
+    void select(const std::vector<int>& ids);
+    int lastAddedId() const;
+    // Adds an event on the first channel's camera and selects it; 0 without a Replay input.
+    int addEvent(double inMs, double outMs, int list);
+    void markIn();
+    void markOut();
+    void cancelMark();
+    // An event of `seconds` ending at the live edge (or the position when
+    // `recorded` and not live).
+    void markInOut(double seconds, bool recorded);
+    // Deletes the events and takes them out of the selection.
+    void deleteEvents(const std::vector<int>& ids);
+    // A structural edit of every event with that id.
+    void editEvent(int id, const std::function<void(ReplayEvent&)>& edit);
+    // Bytes on disk of every recorder's files.
+    std::int64_t sessionBytes() const;
+
+    // --- The Replay functions (GUI thread) ---
+
+    // Performs the replay function `name` (catalogue spelling); false when
+    // it is not one. Throws kvn::ApiError ("No Instant Replay input", ...).
+    bool handle(const std::string& name, const FunctionCall& call);
+    // The registrations of every Replay function this engine performs.
+    std::vector<FunctionRegistration> functionRegistrations();
+
+    // --- Channel playback (GUI thread) ---
+
+    void setMode(const std::string& mode);
+    // Shows camera 0..16 on a channel; the position stays.
+    void setCamera(int channel, int camera);
+    // Leaves the clip camera for the camera shown before, at its live edge.
+    void restoreCamera(int channel);
+    void setLive(bool on);
+    void leaveLive(const std::vector<int>& channels);
+    // Clamped to 0..4; the playing and queued items take it too.
+    void setSpeed(double speed);
+    // Moves the acted-on channels to `timeMs`, kept inside the recording.
+    void seek(double timeMs);
+    void playPause();
+    // Shows a clip event paused at its in point.
+    void cueClip(const ReplayEvent& event);
+    void swapChannels();
+    // Moves a channel `n` recorded pictures on (back for n < 0).
+    void stepFrames(int channel, int n);
+    // Plays the events in that order on the first channel, cutting the main
+    // output to the Replay input when `toOutput` and autoTransition are set.
+    void playEvents(const std::vector<int>& ids, bool toOutput, bool allAngles);
+    void playItem(int channel, const ReplayPlayItem& item);
+    void nextItem(int channel);
+    void replayItem(int channel);
+    void stopEvents(bool returnToPrevious);
+    void eventsCompleted(int channel);
+    // The per-frame advance, after every rendered frame.
+    void tick(double nowMs);
+
     // The session folder of the current settings; empty without a Replay input.
     std::string sessionFolder() const;
     // Test harness: every recorder's files, records and times as JSON.

@@ -2,6 +2,7 @@
 // The replay engine's state (private to replay/).
 #include "render/view_kind.h"
 #include "replay/replay_engine.h"
+#include "replay/replay_events.h"
 #include "replay/session_rules.h"
 
 #include <map>
@@ -35,6 +36,17 @@ struct ReplayEngine::Impl {
     std::string folderSetting;
     bool recording = false;
     double lastDiskCheck = 0;
+
+    // Channels and events: runtime state, never saved.
+    ReplayChannel channels[2];
+    std::set<int> selection;
+    int lastAddedId = 0;
+    int pendingId = 0;
+    bool pending = false;
+    std::string previousActiveKey;
+    int savedCamera[2] = {-1, -1};
+    double lastTickMs = 0;
+    std::uint64_t tickSerial = ~std::uint64_t(0);  // the store's serial the tick last synced at
 
     // Guarded by captureMutex (GUI thread against render thread).
     std::mutex captureMutex;

@@ -5,6 +5,9 @@
 #include "app/module_context.h"
 #include "app/module_registry.h"
 #include "app/test_hooks.h"
+#include "model/api_error.h"
+#include "model/function_call.h"
+#include "model/function_registry.h"
 #include "replay/camera_recorder.h"
 #include "replay/replay_engine.h"
 
@@ -46,6 +49,21 @@ void kvn_module_init_replay(const kvn::ModuleContext& context)
         return;
     kvn::ReplayEngine& replay = kvn::ReplayEngine::instance();
     replay.init(*context.engine);
+    if (context.functions) {
+        context.functions->add("Replay", replay.functionRegistrations());
+        // Names beyond the listed ones ("ReplaySelectEvents25"), every
+        // replay name while the show has no Replay input, and the replay
+        // names nothing performs, which are not found (rather than left to
+        // the stand-ins of modules this program lacks).
+        context.functions->addFamily(kvn::CallFamilyStep([&replay](const kvn::FunctionCall& call) {
+            const std::string name = call.function();
+            if (replay.handle(name, call))
+                return true;
+            if (name.starts_with("Replay"))
+                throw kvn::ApiError("Function not found: " + name);
+            return false;
+        }));
+    }
     context.testHooks.add({"replay.recorders", [&replay](const std::string&) { return replay.recordersJson(); }});
     context.testHooks.add({"replay.lookup", [&replay](const std::string& arg) { return kvn::lookupHook(replay, arg); }});
 }

@@ -6,6 +6,8 @@
 #include "replay/camera_recorder.h"
 #include "replay/replay_engine_impl.h"
 
+#include <algorithm>
+
 namespace kvn {
 
 std::string ReplayEngine::Impl::sessionFolder(const ReplaySource& replay) const
@@ -73,6 +75,16 @@ void ReplayEngine::syncSession()
     const std::string clips = folder + "/Clips";
     d->cameras[kClipsKey] = clipsCamera ? clipsCamera : std::make_shared<CameraRecorder>(clips, 0, 4, 0.0);
     d->audio[kClipsKey] = clipsAudio ? clipsAudio : std::make_shared<AudioRecorder>(clips, "cam1", "", 2, taps);
+    // The channels' cameras: the chosen ones, else the first recorded.
+    const int chosen[2] = {std::clamp(replay->cameraA - 1, 0, kClipsKey), std::clamp(replay->cameraB - 1, 0, kClipsKey)};
+    for (int c = 0; c < 2; ++c) {
+        ReplayChannel& channel = d->channels[c];
+        channel.camera = chosen[c];
+        if (!d->cameras.count(channel.camera) && !d->cameras.empty())
+            channel.camera = d->cameras.begin()->first;
+        if (channel.camera == kClipsKey && d->savedCamera[c] < 0)
+            d->savedCamera[c] = 0;
+    }
     d->recording = replay->recording;
     Q_EMIT changed();
 }

@@ -1,4 +1,5 @@
-// Module "presenter": the Scoreboard registrations in their order, then the
+// Module "presenter": the Scoreboard registrations in their order (the
+// source factory, functions, web route, quick-edit reading), then the
 // parameter supply and the sources of the inputs a preset already holds.
 #include "app/http_routes.h"
 #include "app/main_window_hooks.h"
@@ -12,9 +13,12 @@
 #include "model/presets.h"
 #include "model/store.h"
 #include "production/presenter/presenter.h"
+#include "production/presenter/score_access.h"
 #include "production/presenter/score_clocks.h"
 #include "production/presenter/score_functions.h"
 #include "production/presenter/score_route.h"
+#include "production/presenter/score_source.h"
+#include "sources/source_registry.h"
 #include "ui/main/quick_edit.h"
 
 #include <QFile>
@@ -96,6 +100,13 @@ void kvn_module_init_presenter(const kvn::ModuleContext& context)
         return;  // everything here acts on the engine's show
     Store& store = engine->store();
     auto* boards = new Scoreboards(store, [] { Presets::instance().saveLastIfChanged(); }, engine);
+    if (context.sources)
+        context.sources->add(std::string(kScoreboardType),
+                             [boards, host = context.engineHost](const InputState& input) {
+                                 return makeScoreboardSource(input, host, *boards);
+                             });
+    setProcessScoreboards(boards);
+    QObject::connect(boards, &QObject::destroyed, [] { setProcessScoreboards(nullptr); });
     if (context.functions)
         context.functions->add(kGroup, scoreboardRegistrations(*boards));
     auto env = std::make_shared<ScoreRouteEnv>(ScoreRouteEnv{

@@ -2,6 +2,9 @@
 // the naming of new readers and regions.
 #include "production/scoreocr/ocr_readers.h"
 
+#include "production/scoreocr/ocr_runtime.h"
+#include "production/scoreocr/read_texts.h"
+
 #include "model/json_fields.h"
 #include "model/preset_ext.h"
 #include "model/production_state.h"
@@ -33,14 +36,6 @@ KVN_RECORD(ReaderFields, id, name, input, rate, textEveryMs, stableReads, runnin
 namespace {
 
 const char* const kExtKey = "scoreOcr";
-
-std::string lowerAscii(std::string_view text)
-{
-    std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
-    return lower;
-}
 
 std::string_view trimSpaces(std::string_view text)
 {
@@ -194,6 +189,7 @@ void removeReader(const std::string& id)
     std::vector<OcrReader> readers = loadReaders();
     std::erase_if(readers, [&](const OcrReader& reader) { return reader.id == id; });
     saveReaders(readers, true);
+    forgetReader(id);
     const std::string source = "ocr-" + id;
     Store::instance().patch(
         [&](ProductionState& show) {

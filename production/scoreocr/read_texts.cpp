@@ -3,6 +3,7 @@
 
 #include "production/scoreocr/ocr_readers.h"
 
+#include <QList>
 #include <QString>
 
 namespace kvn::ocr {
@@ -123,6 +124,15 @@ std::string trimBlank(std::string_view text)
     if (first == std::string_view::npos)
         return {};
     return std::string(text.substr(first, text.find_last_not_of(" \t") - first + 1));
+}
+
+std::string lowerAscii(std::string_view text)
+{
+    std::string lower(text);
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    return lower;
 }
 
 bool plausible(const OcrRegion& region, std::string_view text)

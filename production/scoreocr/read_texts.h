@@ -18,6 +18,8 @@ std::string normaliseNumber(std::string_view text);
 std::string fixScripts(std::string_view text);
 // Without leading and trailing spaces and tabs.
 std::string trimBlank(std::string_view text);
+// ASCII letters lowered, other characters as they are (names compare so).
+std::string lowerAscii(std::string_view text);
 bool plausible(const OcrRegion& region, std::string_view text);
 
 }  // namespace kvn::ocr

@@ -3,6 +3,7 @@
 // recogniser and stops at the first recognition error.
 #include "production/scoreocr/region_reading.h"
 
+#include "production/presenter/score_clocks.h"
 #include "production/scoreocr/figures.h"
 #include "production/scoreocr/ocr_readers.h"
 #include "production/scoreocr/picture_variants.h"
@@ -11,9 +12,9 @@
 #include "production/scoreocr/text_recognition.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <mutex>
 
 namespace kvn::ocr {
 
@@ -57,11 +58,25 @@ RegionReading readDigitsRegion(const QImage& picture, const OcrRegion& region, R
 
 }  // namespace
 
+namespace {
+std::mutex testClockMutex;
+std::function<double()> testClock;  // under testClockMutex
+}  // namespace
+
 double readClockMs()
 {
-    using Clock = std::chrono::steady_clock;
-    static const Clock::time_point start = Clock::now();
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    {
+        std::lock_guard lock(testClockMutex);
+        if (testClock)
+            return testClock();
+    }
+    return presenter::nowMs();
+}
+
+void setReadClockForTests(std::function<double()> clock)
+{
+    std::lock_guard lock(testClockMutex);
+    testClock = std::move(clock);
 }
 
 QRect regionRect(const OcrRegion& region, int width, int height)

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QRect>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,11 +18,15 @@ namespace kvn::ocr {
 struct OcrRegion;
 
 struct RegionReading {
+    std::string value;  // the accepted value; kept by the publisher across readings
     std::string raw;
     double confidence = -1.0;  // negative: the recogniser gave none
     bool blank = false;
+    bool accepted = false;  // passed the region's checks (set when published)
+    bool reused = false;    // taken from the text cache in this job
     bool lightText = false;  // Number and Text: light characters on a dark ground
     double readAt = 0;       // ms of the read clock when the read began
+    double acceptedAt = 0;   // when `value` last changed or was first accepted
     std::string error;
     QImage picture;       // what gave the text: the crop (Digits) or the prepared / variant picture
     QImage debugPicture;  // Digits: the working plane
@@ -34,8 +39,11 @@ struct RegionReading {
     int margin = 0;
 };
 
-// Milliseconds of a steady clock since its first use; any thread.
+// The time base of every OCR time: the Scoreboards' (presenter::nowMs),
+// so read clocks and Scoreboard clocks agree; any thread. Tests drive it
+// with a clock of their own (empty: the common clock again).
 double readClockMs();
+void setReadClockForTests(std::function<double()> clock);
 
 // The region's pixels in a W x H picture: never empty, never outside it.
 // Fractions that are not finite take the region defaults; huge ones clamp.

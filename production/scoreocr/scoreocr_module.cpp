@@ -1,50 +1,54 @@
-// Module "scoreocr": the hidden read-file function and the status route.
+// Module "scoreocr": the run time, the functions and the status route.
 #include "app/http_routes.h"
 #include "app/module_context.h"
 #include "app/module_registry.h"
+#include "app/test_hooks.h"
 #include "engine/function_context.h"
-#include "model/api_error.h"
-#include "model/folders.h"
 #include "model/function_call.h"
 #include "model/function_registry.h"
+#include "model/json.h"
+#include "production/scoreocr/ocr_runtime.h"
+#include "production/scoreocr/ocr_readers.h"
 #include "production/scoreocr/scoreocr.h"
+#include "titles/datasources/data_sources.h"
 
-#include <QDir>
+#include <nlohmann/json.hpp>
 
 KVN_MODULE(87, scoreocr)
-
-namespace kvn::ocr {
-
-namespace {
-
-const char* const kGroup = "Scoreboard OCR";
-
-std::string ocrFolder()
-{
-    const QString folder = QDir(dataFolder()).filePath(QStringLiteral("ocr"));
-    QDir().mkpath(folder);
-    return folder.toStdString();
-}
-
-}  // namespace
-
-bool handle(const std::string& name, const FunctionCall& call)
-{
-    if (name == "__ScoreOCRReadFile")
-        throw ApiError(readFileResult(call.value(), ocrFolder()));
-    return false;
-}
-
-}  // namespace kvn::ocr
 
 void kvn_module_init_scoreocr(const kvn::ModuleContext& context)
 {
     using namespace kvn;
-    if (context.functions)
-        context.functions->add(ocr::kGroup, {{.name = "__ScoreOCRReadFile",
-                                         .params = {FunctionParam::Value},
-                                         .run = [](FunctionContext& c) { ocr::handle(c.name, c.call); },
-                                         .role = FunctionRole::Hidden}});
+    ocr::runtime().startUp(context.engine);
+    auto step = [](FunctionContext& c) { ocr::handle(c.name, c.call); };
+    if (context.functions) {
+        std::vector<FunctionRegistration> functions;
+        for (const ocr::FunctionInfo& info : ocr::functionList())
+            functions.push_back({.name = info.name,
+                                 .category = info.category,
+                                 .help = info.description,
+                                 .params = {FunctionParam::Input, FunctionParam::Value},
+                                 .run = step});
+        for (const char* hidden : {"__ScoreOCRState", "__ScoreOCRReadFile"})
+            functions.push_back(
+                {.name = hidden, .params = {FunctionParam::Value}, .run = step, .role = FunctionRole::Hidden});
+        context.functions->add("Scoreboard OCR", std::move(functions));
+    }
+    // The harness stores readers as the OCR window would: a JSON list of
+    // reader objects; the answer is the stored list.
+    context.testHooks.add({"scoreOcrReaders", [](const std::string& arg) {
+                               std::vector<ocr::OcrReader> readers;
+                               const Json list = Json::parse(arg, nullptr, false);
+                               if (list.is_array())
+                                   for (const Json& element : list)
+                                       readers.push_back(ocr::readerFromJson(element));
+                               ocr::saveReaders(readers, true);
+                               Json stored = Json::array();
+                               for (const ocr::OcrReader& reader : ocr::loadReaders())
+                                   stored.push_back(ocr::readerToJson(reader));
+                               return stored.dump();
+                           }});
+    registerFedSource("ScoreboardOCR", &ocr::ocrSourceNote);
     context.httpRoutes.add({"scoreocr", [](const HttpRequest&) {
                                 return HttpReply{.status = 200, .contentType = "application/json",
                                                  .body = ocr::statusJson()};

@@ -1,5 +1,6 @@
 // The status document of the web route "scoreocr".
 #include "production/scoreocr/ocr_readers.h"
+#include "production/scoreocr/ocr_runtime.h"
 #include "production/scoreocr/scoreocr.h"
 #include "production/scoreocr/text_recognition.h"
 
@@ -12,22 +13,32 @@ namespace kvn::ocr {
 
 namespace {
 
-// A region of a reader the run time has not read yet.
-Json unreadRegion(const OcrRegion& region)
+// A region with its last reading (the defaults when there is none).
+Json regionStatus(const OcrRegion& region, const ReaderView* view)
 {
+    RegionReading none;
+    const RegionReading* r = &none;
+    if (view) {
+        const auto found = view->results.find(region.id);
+        if (found != view->results.end())
+            r = &found->second;
+    }
     return Json{
-        {"id", region.id},     {"name", region.name}, {"kind", region.kind},   {"field", region.field},
-        {"value", ""},         {"raw", ""},           {"confidence", -1.0},    {"accepted", false},
-        {"blank", false},      {"reused", false},     {"error", ""},
+        {"id", region.id},           {"name", region.name},   {"kind", region.kind},
+        {"field", region.field},     {"value", r->value},     {"raw", r->raw},
+        {"confidence", r->confidence}, {"accepted", r->accepted}, {"blank", r->blank},
+        {"reused", r->reused},       {"error", r->error},
     };
 }
 
 Json readerStatus(const OcrReader& reader)
 {
     const InputState* input = reader.input.empty() ? nullptr : Store::instance().inputByKey(reader.input);
+    const auto found = runtime().views.find(reader.id);
+    const ReaderView* view = found == runtime().views.end() ? nullptr : &found->second;
     Json regions = Json::array();
     for (const OcrRegion& region : reader.regions)
-        regions.push_back(unreadRegion(region));
+        regions.push_back(regionStatus(region, view));
     return Json{
         {"id", reader.id},
         {"name", reader.name},
@@ -35,12 +46,12 @@ Json readerStatus(const OcrReader& reader)
         {"inputNumber", input ? input->number : 0},
         {"inputTitle", input ? input->title : std::string()},
         {"running", reader.running},
-        {"frozen", false},
-        {"readsPerSecond", 0.0},
-        {"lastMs", 0.0},
-        {"lastRecognised", 0},
-        {"boardShown", true},
-        {"status", ""},
+        {"frozen", view && !view->frozen.isNull()},
+        {"readsPerSecond", view ? view->readsPerSecond : 0.0},
+        {"lastMs", view ? view->lastMs : 0.0},
+        {"lastRecognised", view ? view->lastRecognised : 0},
+        {"boardShown", view ? view->boardShown : true},
+        {"status", view ? view->status : std::string()},
         {"dataSource", "ocr-" + reader.id},
         {"regions", std::move(regions)},
     };

@@ -6,6 +6,7 @@
 #include "model/text.h"
 #include "production/showctl/rundown.h"
 #include "production/showctl/rundown_csv.h"
+#include "production/showctl/scheduler.h"
 #include "production/showctl/showctl.h"
 
 #include <QString>
@@ -95,6 +96,25 @@ std::vector<FunctionRegistration> rundownFunctions(Rundown& rundown)
                             throw ApiError(error);
                     }});
     return list;
+}
+
+std::vector<FunctionRegistration> schedulerFunctions(Scheduler& scheduler)
+{
+    return {
+        {.name = "SchedulerOn",
+         .help = "Enable the Scheduler (time-of-day events).",
+         .run = [&scheduler](FunctionContext&) { scheduler.setEnabled(true); }},
+        {.name = "SchedulerOff",
+         .help = "Disable the Scheduler.",
+         .run = [&scheduler](FunctionContext&) { scheduler.setEnabled(false); }},
+        {.name = "SchedulerOnOff",
+         .help = "Toggle the Scheduler on / off.",
+         .run = [&scheduler](FunctionContext&) { scheduler.setEnabled(!scheduler.data().enabled); }},
+        {.name = "SchedulerRunEvent",
+         .help = "Run a scheduled event now. Value = 1-based event number or event note.",
+         .params = {Value},
+         .run = [&scheduler](FunctionContext& c) { scheduler.runByValue(c.value); }},
+    };
 }
 
 }  // namespace kvn::showctl

@@ -1,6 +1,7 @@
 #pragma once
 // The show-control module: the rundown service with its "Rundown…"
-// functions and the web route "rundown" with its page. GUI thread.
+// functions and the web route "rundown" with its page, and the Scheduler
+// with its four functions. GUI thread.
 #include "app/http_routes.h"
 
 #include <string>
@@ -15,9 +16,13 @@ struct FunctionRegistration;
 namespace kvn::showctl {
 
 class Rundown;
+class Scheduler;
 
 // The ten "Rundown…" functions, run on `rundown`.
 std::vector<FunctionRegistration> rundownFunctions(Rundown& rundown);
+
+// "SchedulerOn", "SchedulerOff", "SchedulerOnOff" and "SchedulerRunEvent".
+std::vector<FunctionRegistration> schedulerFunctions(Scheduler& scheduler);
 
 // Files the route "rundown" in `routes` (the module's context).
 void registerShowctlRoutes(HttpRouteRegistry& routes, Rundown& rundown);

@@ -1,5 +1,6 @@
-// Module "showctl": the rundown service on the process engine, its
-// functions under "Show Control" and the web route "rundown".
+// Module "showctl": the rundown service, the Scheduler and the clock-input
+// feeder on the process engine, their functions under "Show Control" and
+// the web route "rundown".
 #include "app/http_routes.h"
 #include "app/module_context.h"
 #include "app/module_registry.h"
@@ -8,7 +9,10 @@
 #include "engine/switcher.h"
 #include "model/function_registry.h"
 #include "model/presets.h"
+#include "app/test_hooks.h"
+#include "production/showctl/production_clocks.h"
 #include "production/showctl/rundown.h"
+#include "production/showctl/scheduler.h"
 #include "production/showctl/showctl.h"
 
 KVN_MODULE(85, showctl)
@@ -37,7 +41,25 @@ void kvn_module_init_showctl(const kvn::ModuleContext& context)
     Rundown& rundown = Rundown::install(engineEnv(*context.engine));
     // The one open preset's loads reset the live state.
     rundown.init(&kvn::Presets::instance());
-    if (context.functions)
-        context.functions->add("Show Control", rundownFunctions(rundown));
+    Scheduler& scheduler = Scheduler::install(
+        {.store = &context.engine->store(),
+         .execute = [engine = context.engine](const kvn::FunctionCall& call, std::string* error) {
+             return engine->tryExecute(call, error);
+         },
+         .nowMs = {}});
+    scheduler.start(&kvn::Presets::instance());
+    InputFeeder::start(context.engine->store());
+    // The Production Clocks window's "Create Input", for scripts until the window is built.
+    context.testHooks.add({"showctl.createClockInput", [engine = context.engine](const std::string& clock) {
+                               const int number = std::atoi(clock.c_str());
+                               return number == 1 || number == 2 ? createClockInput(*engine, number - 1)
+                                                                 : std::string();
+                           }});
+    if (context.functions) {
+        auto functions = rundownFunctions(rundown);
+        for (auto& f : schedulerFunctions(scheduler))
+            functions.push_back(std::move(f));
+        context.functions->add("Show Control", std::move(functions));
+    }
     registerShowctlRoutes(context.httpRoutes, rundown);
 }

@@ -12,7 +12,7 @@ expect() { # step, pattern
     [[ $line =~ $2 ]] || fail "$1: got '$line'"
 }
 expect locked-record '^\[modal\] none$'
-expect locked-playlist '^\[modal\] Kavren \| Function not available: StartPlayList \| OK'
+expect locked-playlist '^\[modal\] none$'
 expect confirm-stop '^\[modal\] Kavren \| Stop Recording\? \| .*Yes.*No'
 expect refused-start '^\[modal\] Kavren \| Unable to create the recording folder'
 expect snapshot-suffix '^\[modal\] Kavren \| Unable to save /.*/shot\.zzz \| OK'

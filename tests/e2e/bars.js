@@ -90,7 +90,7 @@ kvn.updateState('{"ui":{"basic":false}}');
 setStatus('{"srt":[false,false,false],"srtConnected":[false,false,false],"recording":true}');
 
 // Locked: Record ignores the click (no question); PlayList runs StartPlayList,
-// which no module takes here, so its error box shows that it ran.
+// which starts nothing for the show's empty play list and shows no box.
 kvn.updateSettings('{"options":{"confirmOutputs":true}}');
 kvn.updateState('{"ui":{"locked":true}}');
 kvn.sleep(600);

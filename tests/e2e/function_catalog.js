@@ -51,8 +51,10 @@ var known = [
      "Show or hide the transition panel (Quick Play, Cut, T-Bar \u2026): Preview and Output take its room.", []],
     ["ClockStart", "Generators", "Start a Clock input (Countdown / Stopwatch).", ["Input"]],
     ["StopAudioRecording", "Audio", "Stop the Audio Recorder.", []],
+    ["ReplayPlay", "Replay", "Play.", ["Channel"]],
+    ["ReplayMarkInOut", "Replay", "Add an event of the last Value seconds (5).", ["Value", "Channel"]],
+    ["ReplayPlayLastEventToOutput", "Replay", "Play the last event. Cut the output to the replay.", ["Channel"]],
     // The stand-ins of modules this program does not have yet.
-    ["ReplayPlay", "Replay", "", []],
     ["ReplaySetSelectedEventFly", "Replay",
      "Give the selected events a fly-through (Kavren). Value = preset name; empty or None removes it.", []],
     ["PTZMoveLeft", "PTZ", "", ["Input", "Value"]],
@@ -74,20 +76,21 @@ known.forEach(function (k) {
 
 // What the stand-ins answer, and a module's function that took one's place.
 var standIns = [
-    ["ReplayPlay", "Function not available: ReplayPlay"],
+    ["ReplayImportClip", "Function not available: ReplayImportClip"],
+    ["ReplayPlay", "No Instant Replay input"],
     ["ScriptStart", "Function not available: ScriptStart"],
     ["StartVirtualCamera", "Function not available: StartVirtualCamera"],
     ["ZoomJoinMeeting", "Zoom Plugin for Kavren is not installed"],
     ["NDISelectSourceByName", "NDISelectSourceByName needs an NDI input (Input parameter or the Preview input)"],
     ["SendKeys", ""],
     ["VideoDelayStartRecording", "Video Delay input not found"],
-    ["SwapLayerAnimated", "Function not found: SwapLayerAnimated"],
+    ["SwapLayerAnimated", "Value must be two layer numbers, e.g. 1,2"],
 ];
 standIns.forEach(function (s) { expectEqual(kvn.exec(s[0]), s[1], s[0]); });
 
 // An input to act on, so that most functions get past looking for one.
 kvn.addInput("Colour", '{"colour":"#204060"}');
-var pending = ["SetLayerAnimated", "SwapLayerAnimated"];
+var pending = [];
 catalogue.forEach(function (f) {
     var answer = kvn.exec(f.name, "1");
     var notFound = answer === "Function not found: " + f.name;

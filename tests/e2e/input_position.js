@@ -25,24 +25,6 @@ kvn.patchInput(host, JSON.stringify({positionMain: {zoom: 0.5}}));
 expectEqual(kvn.exec("Cut", host), "", "Cut to the host");
 expectEqual(kvn.exec("PreviewInput", host), "", "the host on Preview too");
 
-function outputIs(points) {
-    var got = kvn.outputPixels(points.map(function (p) { return p[0] + "," + p[1]; }).join(";")).split(";");
-    return points.every(function (p, i) {
-        var c = got[i].split(",").map(Number);
-        var want = [1, 3, 5].map(function (at) { return parseInt(p[2].substr(at, 2), 16); });
-        return want.every(function (v, k) { return Math.abs(c[k] - v) <= 40; });
-    });
-}
-var saved = 0;
-function expectOutput(what, points) {
-    waitFor(function () { return outputIs(points); }, what + ": " + kvn.outputPixels(
-        points.map(function (p) { return p[0] + "," + p[1]; }).join(";")), 10000);
-    var file = "output" + (++saved) + ".png";
-    expectTrue(kvn.saveOutput(file), "saveOutput " + file);
-    points.forEach(function (p) {
-        kvn.log("expect-pixel " + file + " " + p[0] + "," + p[1] + " " + p[2] + " 40");
-    });
-}
 var RED = "#FF0000", GREEN = "#00FF00", BLUE = "#0000FF", WHITE = "#FFFFFF", BLACK = "#000000";
 var YELLOW = "#FFD400";
 // Red spans x 80..240, y 45..135 at zoom 0.5.

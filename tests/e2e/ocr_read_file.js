@@ -3,15 +3,6 @@
 // round, printed figures, Latin and Cyrillic names), writes the region's
 // picture below the data folder's "ocr" folder only, reports bad input in
 // its answer, and the route "scoreocr" shows the text recognition engine.
-// Until the shared prelude is on main (its definitions are the same).
-function expectEqual(actual, expected, what) {
-    if (JSON.stringify(actual) !== JSON.stringify(expected))
-        throw new Error(what + ": expected " + JSON.stringify(expected) + ", got " + JSON.stringify(actual));
-}
-function expectTrue(value, what) {
-    if (!value)
-        throw new Error(what);
-}
 function readFile(file, region, output) {
     var value = file + (region === undefined ? "" : "|" + JSON.stringify(region));
     if (output !== undefined)

@@ -1,15 +1,6 @@
 // Text recognition with English language data only: the status says what
 // is missing, Latin names still read, and a Russian region answers why not.
 // env: TESSDATA_PREFIX=tessdata-eng
-// Until the shared prelude is on main (its definitions are the same).
-function expectEqual(actual, expected, what) {
-    if (JSON.stringify(actual) !== JSON.stringify(expected))
-        throw new Error(what + ": expected " + JSON.stringify(expected) + ", got " + JSON.stringify(actual));
-}
-function expectTrue(value, what) {
-    if (!value)
-        throw new Error(what);
-}
 function readFile(file, region) {
     return JSON.parse(kvn.exec("__ScoreOCRReadFile", "", file + "|" + JSON.stringify(region)));
 }

@@ -1,15 +1,6 @@
 // Text recognition without any language data: the status says so, Text
 // regions answer why they cannot be read, and Digits regions still read.
 // env: TESSDATA_PREFIX=tessdata-none
-// Until the shared prelude is on main (its definitions are the same).
-function expectEqual(actual, expected, what) {
-    if (JSON.stringify(actual) !== JSON.stringify(expected))
-        throw new Error(what + ": expected " + JSON.stringify(expected) + ", got " + JSON.stringify(actual));
-}
-function expectTrue(value, what) {
-    if (!value)
-        throw new Error(what);
-}
 function readFile(file, region) {
     return JSON.parse(kvn.exec("__ScoreOCRReadFile", "", file + "|" + JSON.stringify(region)));
 }

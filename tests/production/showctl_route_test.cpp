@@ -24,9 +24,14 @@ TEST(ShowctlRoute, SubPaths)
                  {"/rundown//a/b//", "a/b"}, {"/other", ""}};
     for (const auto& c : cases)
         EXPECT_EQ(routeSubPath(c.path, "/rundown"), c.sub) << c.path;
-    EXPECT_EQ(showctl::queryValue({.query = {{"VALUE", "3"}}}), "3");
-    EXPECT_EQ(showctl::queryValue({.query = {{"Value", "x"}, {"other", "y"}}}), "x");
-    EXPECT_EQ(showctl::queryValue({.query = {{"values", "x"}}}), "");
+    const auto valueOf = [](std::map<std::string, std::string> query) {
+        HttpRequest request;
+        request.query = std::move(query);
+        return showctl::queryValue(request);
+    };
+    EXPECT_EQ(valueOf({{"VALUE", "3"}}), "3");
+    EXPECT_EQ(valueOf({{"Value", "x"}, {"other", "y"}}), "x");
+    EXPECT_EQ(valueOf({{"values", "x"}}), "");
 }
 
 TEST(ShowctlRoute, RepliesReplaceBadUtf8)
@@ -61,7 +66,11 @@ protected:
 
     HttpReply get(const std::string& path, std::map<std::string, std::string> query = {})
     {
-        return showctl::rundownRoute(rundown, {.method = "GET", .path = path, .query = std::move(query)});
+        HttpRequest request;
+        request.method = "GET";
+        request.path = path;
+        request.query = std::move(query);
+        return showctl::rundownRoute(rundown, request);
     }
     std::string errorOf(const std::string& function, const std::string& value)
     {

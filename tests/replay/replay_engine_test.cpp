@@ -49,16 +49,11 @@ protected:
     // Adds the Replay input ("Replay - A") with `edit` applied to its settings.
     void addReplay(const std::function<void(ReplaySource&)>& edit)
     {
-        InputState input;
-        input.key = "replay-a";
-        input.type = "Replay";
-        input.title = "Replay - A";
         ReplaySource source;
         source.folder = folder;
         source.cameras = {std::string("cam-key"), std::nullopt, std::string("Output")};
         edit(source);
-        input.source.replay = source;
-        store.state.inputs.push_back(input);
+        store.state.inputs.push_back(test::replayInputState("replay-a", "Replay - A", source));
         replay.syncSession();
     }
 
@@ -127,12 +122,7 @@ TEST_F(ReplayEngineTest, SessionHasACameraRecorderPerSlotTheirSoundMasterAndClip
 
 TEST_F(ReplayEngineTest, OnlyTheFirstSixteenSlotsRecordAndTheSecondChannelIsNotTheConfiguration)
 {
-    InputState b;
-    b.key = "replay-b";
-    b.type = "Replay";
-    b.title = "Replay - B";
-    b.source.replay = ReplaySource{};
-    store.state.inputs.push_back(b);
+    store.state.inputs.push_back(test::replayInputState("replay-b", "Replay - B", {}));
     addReplay([](ReplaySource& r) { r.cameras.assign(20, std::string("cam-key")); });
     EXPECT_EQ(replayInput(store)->key, "replay-a");
     for (int i = 0; i < 16; ++i)

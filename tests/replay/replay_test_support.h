@@ -1,5 +1,7 @@
 #pragma once
 // Pictures and folders for the replay tests.
+#include "model/input_state.h"
+#include "model/replay_source.h"
 #include "replay/camera_recorder.h"
 
 #include <QDir>
@@ -15,6 +17,17 @@
 namespace kvn::test {
 
 constexpr double kStart = 1.75e12;  // ms since the epoch: recording times of the tests
+
+// A Replay input with these settings.
+inline InputState replayInputState(const std::string& key, const std::string& title, ReplaySource settings)
+{
+    InputState input;
+    input.key = key;
+    input.type = "Replay";
+    input.title = title;
+    input.source.replay = std::move(settings);
+    return input;
+}
 
 // A fresh folder under the test's private home.
 inline std::string freshFolder(const std::string& name)

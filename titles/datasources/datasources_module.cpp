@@ -54,6 +54,10 @@ void kvn_module_init_datasources(const ModuleContext& context)
     if (context.engineHooks)
         context.engineHooks->titles.install(kTitleDataRefresh,
                                             [&manager](const std::string& inputKey) { manager.refreshInput(inputKey); });
+    if (context.engineHooks)
+        context.engineHooks->titles.install(
+            kDataSourceFeed, [&manager](const std::string& id, const std::string& type, const std::string& name,
+                                        const std::vector<DataTable>& tables) { manager.feed(id, type, name, tables); });
     context.dialogs.add({"dataSources", [&manager] { openDataSources(manager); }});
     context.windows.add({QStringLiteral("Data Sources Manager"), [&manager] { openDataSources(manager); }, QString()});
 }

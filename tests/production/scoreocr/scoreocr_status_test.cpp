@@ -5,6 +5,8 @@
 #include "production/scoreocr/ocr_readers.h"
 #include "production/scoreocr/scoreocr.h"
 
+#include <QFileInfo>
+#include <QImage>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>

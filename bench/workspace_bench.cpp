@@ -1,0 +1,74 @@
+// Multi-Box layouts on the GUI thread: one frame's step of 16 running
+// morphs (16 inputs, ten moving layers each, one store patch per morph),
+// read against the 16.7 ms frame of 60 frames/s; and the 21 gallery
+// thumbnails of the Multi-Box Layouts window rebuilt for one Gap step.
+// Needs an X display for the thumbnails' fonts:
+// xvfb-run -a env QT_QPA_PLATFORM=xcb build-bench/bench/bench_workspace
+#include "bench_main.h"
+#include "busy_show.h"
+#include "engine/engine.h"
+#include "model/input_state.h"
+#include "model/production_state.h"
+#include "model/store.h"
+#include "ui/workspace/layout_catalogue.h"
+#include "ui/workspace/layout_morphs.h"
+#include "ui/workspace/layouts_window.h"
+
+#include <QApplication>
+#include <QImage>
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Rig {
+    kvn::Store store;
+    std::unique_ptr<kvn::Engine> engine;
+};
+Rig* theRig = nullptr;
+
+void BM_StepSixteenMorphs(benchmark::State& state)
+{
+    Rig& rig = *theRig;
+    const kvn::workspace::LayoutStyle style;
+    const std::vector<kvn::workspace::Layout> catalogue = kvn::workspace::layoutCatalogue(style);
+    const kvn::workspace::Layout grid = *kvn::workspace::findLayout(catalogue, "Grid 5x2");
+    std::vector<std::string> inputs;
+    for (int i = 20; i < 30; ++i)
+        inputs.push_back(rig.store.state.inputs[std::size_t(i)].key);
+    // A morph that never ends while measured: each step moves all ten layers.
+    for (int i = 0; i < 16; ++i)
+        kvn::workspace::applyLayout(*rig.engine, rig.store.state.inputs[std::size_t(i)].key, grid, inputs, style, 1e9);
+    for (auto _ : state)
+        kvn::workspace::stepMorphs(*rig.engine);
+    state.counters["morphs"] = double(kvn::workspace::morphs().size());
+}
+BENCHMARK(BM_StepSixteenMorphs)->Unit(benchmark::kMicrosecond);
+
+void BM_GalleryThumbnailsOneGapStep(benchmark::State& state)
+{
+    double gap = 0.012;
+    for (auto _ : state) {
+        gap = gap > 0.09 ? 0.012 : gap + 0.002;
+        for (const kvn::workspace::Layout& layout : kvn::workspace::layoutCatalogue({.gap = gap})) {
+            QImage icon = kvn::workspace::layoutThumbnail(layout, 112, 63, {});
+            benchmark::DoNotOptimize(icon.constBits());
+        }
+    }
+}
+BENCHMARK(BM_GalleryThumbnailsOneGapStep)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    return kvn::bench::runBenchmarksIn<QApplication>(argc, argv, theRig, [] {
+        auto rig = std::make_unique<Rig>();
+        rig->store.state = kvn::bench::busyShow(100);
+        rig->engine = std::make_unique<kvn::Engine>(rig->store);
+        return rig;
+    });
+}

@@ -1,0 +1,79 @@
+// The Scoreboard input's picture in the real program: the layouts saved
+// from its view (scoreboard_picture.check.sh finds each panel by its
+// alpha with ffmpeg, the scores read by tesseract and the shot clock's
+// colour; the judge reads the period), the delivered pictures counted from the source's feed,
+// and the scoreboard as an overlay over a red programme.
+var work = kvn.readFile("work-folder.txt");
+kvn.updateState(JSON.stringify({inputs: []}));
+var red = kvn.addInput("Colour", '{"colour":"#FF0000"}');
+var board = kvn.addInput("Scoreboard", "{}");
+waitFor(function () { var p = input(board).source.params; return p && p.home; }, "the scoreboard's defaults");
+
+function look(sport, layout, extra) {
+    kvn.exec("ScoreboardSetSport", board, sport);
+    var params = {font: "DejaVu Sans", layout: layout, anim: "None"};
+    for (var name in extra)
+        params[name] = extra[name];
+    kvn.patchInput(board, JSON.stringify({source: {params: params}}));
+}
+function save(png) {
+    var serial = JSON.parse(kvn.sourceStats(board)).serial;
+    waitFor(function () { return JSON.parse(kvn.sourceStats(board)).serial > serial; }, "a new picture for " + png);
+    expectTrue(kvn.saveView("Input" + input(board).number, png), "the view saved as " + png);
+    kvn.log("scoreboard-box " + png);
+}
+
+look("Basketball", "Bug", {showExtras: false, home: {logo: work + "/logo.png"}, away: {logo: work + "/logo.png"}});
+save("bug-logos.png");
+look("Football", "Bug", {showPeriod: false, home: {logo: work + "/text.png"}, away: {logo: ""}});
+save("bug-football.png");
+look("Basketball", "Bar", {showPeriod: true, home: {logo: ""}});
+save("bar.png");
+look("Basketball", "Full", {home: {score: 54}, away: {score: 49}});
+kvn.exec("ScoreboardShotClockReset", board, "4.9");
+save("full.png");
+// The scores are read by the check (tesseract reads these large digits at half size).
+kvn.log("expect-text full.png 260,242,1400,40 1STQUARTER");
+
+// Delivered pictures: none while nothing changes, one per score change without animation.
+var still = JSON.parse(kvn.sourceStats(board)).serial;
+kvn.sleep(1500);
+expectEqual(JSON.parse(kvn.sourceStats(board)).serial, still, "pictures of a stopped scoreboard");
+kvn.exec("ScoreboardHomeAdd", board, "1");
+waitFor(function () { return JSON.parse(kvn.sourceStats(board)).serial > still; }, "the picture of the new score");
+kvn.sleep(1000);
+expectEqual(JSON.parse(kvn.sourceStats(board)).serial, still + 1, "pictures of one score change without animation");
+
+// "Flip" draws every frame for 1100 ms after a change (55 at 50 frames a
+// second; a loaded machine ticks fewer), then nothing; a clock in tenths
+// ten a second.
+function picturesDuring(ms, action) {
+    var from = JSON.parse(kvn.sourceStats(board)).serial;
+    action();
+    kvn.sleep(ms);
+    return JSON.parse(kvn.sourceStats(board)).serial - from;
+}
+kvn.patchInput(board, JSON.stringify({source: {params: {anim: "Flip"}}}));
+kvn.sleep(300);
+var flips = picturesDuring(1600, function () { kvn.exec("ScoreboardHomeAdd", board, "1"); });
+kvn.log("pictures of a flip: " + flips);
+expectTrue(flips >= 10 && flips <= 60, "pictures of a flip: " + flips);
+expectEqual(picturesDuring(800, function () {}), 0, "pictures after the flip");
+kvn.exec("ScoreboardClockSet", board, "0:30");
+kvn.exec("ScoreboardClockStart", board);
+kvn.sleep(300);
+var tenths = picturesDuring(2000, function () {});
+kvn.log("pictures of a clock in tenths in 2 s: " + tenths);
+expectTrue(tenths >= 16 && tenths <= 22, "pictures of a clock in tenths in 2 s: " + tenths);
+kvn.exec("ScoreboardClockStop", board);
+
+// Over a red programme: the graphic where it is drawn, red elsewhere.
+look("Basketball", "Bug", {showExtras: false});
+kvn.exec("CutDirect", red);
+kvn.exec("OverlayInput1In", board);
+kvn.sleep(800);
+expectTrue(kvn.saveOutput("over-red.png"), "the output saved");
+kvn.log("expect-pixel over-red.png 20,20 #FF0000 8");
+kvn.log("expect-pixel over-red.png 1000,600 #FF0000 8");
+kvn.log("expect-pixel over-red.png 70,112 #C62828 60");
+"scoreboard picture ok";

@@ -1,0 +1,84 @@
+// Scoreboard OCR running on a clip drawn by ffmpeg: a reader with a clock
+// (Digits), the home score (Number) and a heading as the board check
+// (Text, gate) is started by name; the state shows about five reads a
+// second, the clock counting down and the home score turning to 3, which
+// also reaches the data source "ocr-<id>" and the Scoreboard input, whose
+// game clock runs with the read clock (Follow clock). Freezing holds the
+// values while the clip moves on, and the Scoreboard's clock stops as the
+// picture's clock stands; stopping keeps the values. The route answers
+// compact JSON.
+function state() { return JSON.parse(kvn.exec("__ScoreOCRState")).readers[0]; }
+function region(name) { return state().regions.filter(function (r) { return r.name === name; })[0]; }
+function clockMs(text) {
+    var parts = text.split(":");
+    return parts.length === 2 ? (Number(parts[0]) * 60 + Number(parts[1])) * 1000 : -1;
+}
+
+var work = kvn.readFile("work-folder.txt");
+var clip = kvn.addInput("Video", JSON.stringify({path: work + "/board.mp4"}));
+waitFor(function () { return input(clip).duration > 7000; }, 5000, "the clip's duration: " + JSON.stringify(input(clip)));
+
+var board = kvn.addInput("Scoreboard", "{}");
+function scoreboard() { return JSON.parse(kvn.route("scoreboard", "/scoreboard/state")).state; }
+waitFor(function () { return scoreboard().clock && scoreboard().clock.running === false; }, 5000, "the Scoreboard input");
+
+var stored = JSON.parse(kvn.hook("scoreOcrReaders", JSON.stringify([{
+    id: "11111111-2222-4333-8444-555555555555", name: "Court", input: clip, rate: 5, stableReads: 2,
+    regions: [
+        {id: "c", name: "Clock", kind: "Digits", x: 0.28, y: 0.08, w: 0.44, h: 0.26, field: "Clock"},
+        {id: "h", name: "Home", kind: "Number", x: 0.05, y: 0.42, w: 0.17, h: 0.33, field: "Home Score"},
+        {id: "b", name: "Board", kind: "Text", x: 0.25, y: 0.83, w: 0.5, h: 0.14, gate: true},
+    ],
+}])));
+expectEqual(stored.length, 1, "the reader is stored");
+expectEqual(state().running, false, "stored stopped");
+expectEqual(kvn.exec("ScoreOCRStart", "", "nobody"), "Scoreboard OCR reader not found: nobody", "an unknown reader");
+expectEqual(kvn.exec("Play", clip), "", "the clip plays");
+expectEqual(kvn.exec("ScoreOCRStart", "", "COURT"), "", "start by name");
+expectEqual(state().running, true, "running");
+
+waitFor(function () { return region("Home").value === "3"; }, 8000, "the home score turns to 3: " + kvn.exec("__ScoreOCRState"));
+var now = state();
+expectTrue(now.boardShown, "the board check passes");
+// About five; fewer when the machine is loaded, never more than the rate.
+expectTrue(now.readsPerSecond > 2 && now.readsPerSecond < 6, "about five reads a second: " + now.readsPerSecond);
+expectEqual(region("Board").value, "SCOREBOARD", "the heading");
+var first = clockMs(region("Clock").value);
+expectTrue(first > 290000 && first <= 300000, "the clock: " + region("Clock").value);
+waitFor(function () { return clockMs(region("Clock").value) < first; }, 3000, "the clock counts down");
+
+var sources = JSON.parse(kvn.state()).dataSources.filter(function (s) { return s.id === "ocr-" + now.id; });
+expectEqual(sources.length, 1, "the data source");
+expectEqual(sources[0].type, "ScoreboardOCR", "its type");
+var table = sources[0].tables[0];
+expectEqual(table.columns, ["Clock", "Home", "Board"], "its columns");
+expectEqual(table.rows[0][1], "3", "the home score in the data source");
+expectEqual(scoreboard().home.score, 3, "the home score on the Scoreboard");
+var followed = scoreboard().clock;
+expectTrue(followed.running, "the Scoreboard's clock runs with the read clock: " + JSON.stringify(followed));
+expectTrue(Math.abs(followed.ms - clockMs(region("Clock").value)) < 2500,
+           "the Scoreboard's clock near the read one: " + followed.ms + " / " + region("Clock").value);
+
+expectEqual(kvn.exec("ScoreOCRFreeze", "", "Court"), "", "freeze");
+expectEqual(state().frozen, true, "frozen");
+// A job that was out when the picture froze may still bring a later value.
+waitFor(function () {
+    var before = region("Clock").value;
+    kvn.sleep(600);
+    return region("Clock").value === before;
+}, 5000, "the clock settles on the frozen picture");
+var held = region("Clock").value;
+kvn.sleep(1500);
+expectEqual(region("Clock").value, held, "the clock holds on the frozen picture");
+waitFor(function () { return !scoreboard().clock.running; }, 3000, "the Scoreboard's clock stops as the picture's stands");
+expectTrue(Math.abs(scoreboard().clock.ms - clockMs(held)) < 1100, "stopped at the read value: " + scoreboard().clock.ms);
+expectEqual(kvn.exec("ScoreOCRFreezeOnOff"), "", "unfreeze");
+expectEqual(state().frozen, false, "live again");
+expectEqual(kvn.exec("ScoreOCRStop"), "", "stop all");
+var stopped = state();
+expectEqual(stopped.running, false, "stopped");
+expectEqual(region("Home").value, "3", "values stay");
+
+var route = kvn.route("scoreocr");
+expectTrue(!/[\n\r]|": |, "/.test(route), "compact JSON: " + route);
+expectEqual(Object.keys(JSON.parse(route)).join(","), "readers,textRecognition", "sorted keys");
