@@ -1,7 +1,8 @@
 // The built-in PowerPoint renderer: milliseconds per text-free 1080p slide,
 // beside LibreOffice's way to the same pictures (soffice --convert-to pdf,
-// then pdftoppm) timed on the same deck in the same run; and a 400-slide
-// deck rendered whole with the heap's peak while it runs.
+// then pdftoppm) timed on the same deck in the same run; a 400-slide deck
+// rendered whole with the heap's peak while it runs; a 1080p slide with
+// text and a table; and the layout of one box of 1,000 paragraphs.
 #include "bench_main.h"
 #include "sources/presentation/pptx/package.h"
 #include "sources/presentation/pptx/render_deck.h"
@@ -33,13 +34,16 @@ bool run(const QString& program, const QStringList& arguments)
 
 struct Rig {
     QTemporaryDir dir;
-    QString shapes, many;
+    QString shapes, many, text;
 
     bool make()
     {
         const QString tools = QFileInfo(QStringLiteral(__FILE__)).absolutePath() + "/../tests/presentation/tools";
         if (!run("/usr/bin/python3", {tools + "/render_fixture.py", dir.path()}))
             return false;
+        if (!run("/usr/bin/python3", {tools + "/text_fixture.py", dir.path()}))
+            return false;
+        text = dir.filePath("text.pptx");
         shapes = dir.filePath("shapes.pptx");
         many = dir.filePath("many.pptx");
         return true;
@@ -57,12 +61,12 @@ void perSlide(benchmark::State& state, Clock::time_point started)
     state.counters["ms_per_slide"] = ms / (double(state.iterations()) * 2);
 }
 
-// One slide painted into its picture, as renderDeck does for each.
-void BM_RenderSlide(benchmark::State& state)
+// One slide of a deck painted into a 1080p picture, as renderDeck does for each.
+void renderSlides(benchmark::State& state, const QString& deck, const char* slideName, int slideNumber)
 {
-    pptx::Package package(rig->shapes);
+    pptx::Package package(deck);
     const pptx::Part* presentation = package.part("ppt/presentation.xml");
-    const pptx::Part* slide = package.part("ppt/slides/slide1.xml");
+    const pptx::Part* slide = package.part(QLatin1String(slideName));
     if (!presentation || !slide) {
         state.SkipWithError("no fixture deck");
         return;
@@ -70,11 +74,43 @@ void BM_RenderSlide(benchmark::State& state)
     QImage image(1920, 1080, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
         QPainter painter(&image);
-        pptx::SlideContext context(package, *presentation, *slide, 1, QSizeF(12192000, 6858000), image.size());
+        pptx::SlideContext context(package, *presentation, *slide, slideNumber, QSizeF(12192000, 6858000),
+                                   image.size());
         context.renderSlide(painter);
     }
 }
+
+void BM_RenderSlide(benchmark::State& state) { renderSlides(state, rig->shapes, "ppt/slides/slide1.xml", 1); }
 BENCHMARK(BM_RenderSlide)->Unit(benchmark::kMillisecond);
+
+// The fixture's table slide: a slide-number box, a 3x3 table with a merged
+// cell and an autofit box of eight paragraphs.
+void BM_RenderTextSlide(benchmark::State& state) { renderSlides(state, rig->text, "ppt/slides/slide3.xml", 3); }
+BENCHMARK(BM_RenderTextSlide)->Unit(benchmark::kMillisecond);
+
+// One text box of 1,000 numbered paragraphs, laid out and painted.
+void BM_Layout1000Paragraphs(benchmark::State& state)
+{
+    pptx::Package package(rig->text);
+    const pptx::Part* presentation = package.part("ppt/presentation.xml");
+    const pptx::Part* slide = package.part("ppt/slides/slide1.xml");
+    if (!presentation || !slide) {
+        state.SkipWithError("no text deck");
+        return;
+    }
+    QByteArray xml = "<txBody><bodyPr/>";
+    for (int i = 0; i < 1000; ++i)
+        xml += "<p><pPr><buAutoNum type='arabicPeriod'/></pPr><r><rPr sz='1200'/><t>Paragraph number " +
+               QByteArray::number(i) + " of the long box</t></r></p>";
+    const pptx::Node body = pptx::parseXml(xml + "</txBody>");
+    QImage image(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    pptx::SlideContext context(package, *presentation, *slide, 1, QSizeF(12192000, 6858000), image.size());
+    for (auto _ : state) {
+        QPainter painter(&image);
+        benchmark::DoNotOptimize(context.layoutText(&painter, &body, QRectF(0, 0, 1920, 1080), {}));
+    }
+}
+BENCHMARK(BM_Layout1000Paragraphs)->Unit(benchmark::kMillisecond);
 
 // The whole built-in conversion of the two shown slides, PNG files included.
 void BM_RenderDeckPerSlide(benchmark::State& state)

@@ -82,3 +82,13 @@ function expectOutput(what, points) {
         kvn.log("expect-pixel " + file + " " + p[0] + "," + p[1] + " " + p[2] + " 40");
     });
 }
+// The Output's pixel at (x, y) as [r, g, b], from kvn.outputPixels.
+function outputPixel(x, y) {
+    return kvn.outputPixels(x + "," + y).split(",").map(Number);
+}
+// Whether [r, g, b] is within 8 (or tolerance) of "RRGGBB" on every channel.
+function nearHex(rgb, hex, tolerance) {
+    var want = [0, 2, 4].map(function (i) { return parseInt(hex.substr(i, 2), 16); });
+    var limit = tolerance === undefined ? 8 : tolerance;
+    return [0, 1, 2].every(function (i) { return Math.abs(rgb[i] - want[i]) <= limit; });
+}

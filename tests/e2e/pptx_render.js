@@ -7,11 +7,6 @@
 // env: PATH=nosoffice:/usr/bin:/bin
 var work = kvn.readFile("work-folder.txt");
 var expected = JSON.parse(kvn.readFile(work + "/decks/expected.json"));
-function at(x, y) { return kvn.outputPixels(x + "," + y).split(",").map(Number); }
-function near(rgb, hex) {
-    var want = [0, 2, 4].map(function (i) { return parseInt(hex.substr(i, 2), 16); });
-    return [0, 1, 2].every(function (i) { return Math.abs(rgb[i] - want[i]) <= 8; });
-}
 
 var deck = kvn.addInput("PowerPoint", JSON.stringify({path: work + "/decks/shapes.pptx"}));
 kvn.exec("Cut", deck);
@@ -20,7 +15,7 @@ for (var s = 0; s < slides.length; ++s) {
     var points = expected[slides[s]];
     if (s > 0)
         kvn.exec("NextItem", deck);
-    waitFor(function () { return near(at(points[0][0], points[0][1]), points[0][2]); },
+    waitFor(function () { return nearHex(outputPixel(points[0][0], points[0][1]), points[0][2]); },
             "slide " + slides[s] + " on the Output", 20000);
     var png = "slide" + slides[s] + ".png";
     expectTrue(kvn.saveOutput(png), "saveOutput " + png);
@@ -30,8 +25,8 @@ expectEqual(input(deck).selectedIndex, 1, "NextItem went from the first slide to
 
 var square = kvn.addInput("PowerPoint", JSON.stringify({path: work + "/decks/square.pptx"}));
 kvn.exec("Cut", square);
-waitFor(function () { return near(at(960, 540), "FF8000"); }, "the 4:3 deck", 20000);
-expectTrue(near(at(100, 540), "000000"), "the 4:3 slide is pillarboxed: " + at(100, 540));
+waitFor(function () { return nearHex(outputPixel(960, 540), "FF8000"); }, "the 4:3 deck", 20000);
+expectTrue(nearHex(outputPixel(100, 540), "000000"), "the 4:3 slide is pillarboxed: " + outputPixel(100, 540));
 // A long deck still rendering when the program quits (pptx_render.check.sh:
 // nothing of it is left in place).
 kvn.addInput("PowerPoint", JSON.stringify({path: work + "/decks/many.pptx"}));

@@ -5,8 +5,16 @@
 #include <QPointF>
 #include <QRectF>
 #include <QString>
+#include <algorithm>
+#include <cmath>
 
 namespace kvn::pptx {
+
+// Positions and sizes beyond this many EMU (about 100 m) are clamped.
+inline constexpr double kMaxEmu = 1e11;
+
+// A number read from a part kept finite and in [lo, hi]; not a number is lo.
+inline double bounded(double v, double lo, double hi) { return std::isfinite(v) ? std::clamp(v, lo, hi) : lo; }
 
 // Upper-case Roman numeral; empty for 0 and below.
 QString romanNumeral(int number);

@@ -8,6 +8,7 @@
 #include "sources/presentation/pptx/package.h"
 
 #include "sources/presentation/pptx/fills.h"
+#include "sources/presentation/pptx/table_style.h"
 #include "sources/presentation/pptx/text_style.h"
 
 #include <QColor>
@@ -93,10 +94,20 @@ struct SlideContext {
     // The "xfrm" rectangle through the transform; null without "off" or "ext".
     QRectF shapeRect(const Node* xfrm, const QTransform& transform) const;
 
-    // Text and tables: their own painters fill these in.
+    // Text (text_props.cpp, text_layout.cpp). layoutText returns the height the
+    // body needs, insets included, and paints it only with a painter.
     TextStyle shapeTextStyle(const Node& shape, const PlaceholderRef& ref) const;
-    void layoutText(QPainter& painter, const Node& txBody, const QRectF& rect, const TextStyle& style);
+    double layoutText(QPainter* painter, const Node* txBody, const QRectF& rect, const TextStyle& style);
+    void readParagraphProps(ParagraphProps& props, const Node* element) const;
+    void readRunProps(RunProps& props, const Node* element) const;
+    QString resolveTypeface(const QString& typeface) const;
+    QFont runFont(const RunProps& props, double fontScale) const;
+
+    // Tables (tables.cpp): the table's top-left corner at the rectangle's.
     void drawTable(QPainter& painter, const Node& table, const Part& holder, const QRectF& rect);
+    const Node* findTableStyle(const QString& id) const;
+    void applyTableStylePart(CellStyle& style, const Node* part, const Part& holder);
+    TextStyle cellTextStyle(const Node& cell, const CellStyle& style);
 };
 
 }  // namespace kvn::pptx

@@ -3,6 +3,7 @@
 // shapes, connectors, pictures and graphic frames.
 #include "sources/presentation/pptx/geometry.h"
 #include "sources/presentation/pptx/render_deck.h"
+#include "sources/presentation/pptx/shape_helpers.h"
 #include "sources/presentation/pptx/slide_context.h"
 
 #include <QPainter>
@@ -16,8 +17,6 @@ namespace {
 // Groups, alternate content and drawings nest at most this deep; deeper
 // trees are not painted, so a crafted deck cannot exhaust the stack.
 constexpr int kMaxTreeDepth = 64;
-// Positions and sizes beyond this many EMU (about 100 m) are clamped.
-constexpr double kMaxEmu = 1e11;
 
 double emu(const Node& n, const char* name) { return std::clamp(n.number(QLatin1String(name), 0), -kMaxEmu, kMaxEmu); }
 
@@ -217,7 +216,7 @@ void SlideContext::drawShape(QPainter& painter, const Node& shape, const Part& h
         const QRectF given = shapeRect(shape.child(QStringLiteral("txXfrm")), transform);
         if (given.width() > 0 && given.height() > 0)
             textRect = given;
-        layoutText(painter, *txBody, textRect, shapeTextStyle(shape, ref));
+        layoutText(&painter, txBody, textRect, shapeTextStyle(shape, ref));
     }
     painter.restore();
 }
@@ -279,11 +278,5 @@ void SlideContext::drawGraphicFrame(QPainter& painter, const Node& frame, const 
         drawShapeTree(painter, *tree, *drawing, QTransform::fromTranslate(emu(*off, "x"), emu(*off, "y")) * transform,
                       false, depth);
 }
-
-TextStyle SlideContext::shapeTextStyle(const Node&, const PlaceholderRef&) const { return {}; }
-
-void SlideContext::layoutText(QPainter&, const Node&, const QRectF&, const TextStyle&) {}
-
-void SlideContext::drawTable(QPainter&, const Node&, const Part&, const QRectF&) {}
 
 }  // namespace kvn::pptx
