@@ -252,7 +252,6 @@ const bool standInsRegistered = [] {
                                 {.name = "SetLayerAnimated", .run = &notFound, .role = FunctionRole::StandIn}});
     // Whole categories whose module does not exist yet: every name the table lists there.
     registerFunctions("PlayList", standIns(tableNames("PlayList")));
-    registerFunctions("Scripting", standIns(tableNames("Scripting")));
     registerFunctions("NDI", standIns(tableNames("NDI")));
     registerFunctions("OMT", standIns(tableNames("OMT")));
     registerFunctions("PTZ", standIns(tableNames("PTZ"), kOnTheInput));

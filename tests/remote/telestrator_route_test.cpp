@@ -4,6 +4,7 @@
 #include "remote/http_server.h"
 #include "remote/telestrator_route.h"
 #include "server_test_support.h"
+#include "support/test_env.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
