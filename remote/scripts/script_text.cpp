@@ -158,9 +158,10 @@ std::string scriptToJavaScript(const std::string& text)
         std::lock_guard lock(translatorMutex);
         translator = translatorSlot();
     }
-    if (!translator)
-        return "throw new Error(\"VB.NET scripts cannot be translated by this program\");";
-    return stripAwait(translator(text));
+    // Without a translator the text runs as it stands: a statement both
+    // languages share works, real VB.NET fails with the engine's syntax
+    // error on its line.
+    return stripAwait(translator ? translator(text) : text);
 }
 
 }  // namespace kvn

@@ -24,8 +24,8 @@ std::string functionListToScript(const std::string& text);
 std::string stripAwait(const std::string& script);
 
 // The translator of VB.NET scripts (UTF-8 in, JavaScript out); the program
-// sets it where it has one. Without it a VB.NET script becomes JavaScript
-// that throws, so that the runner logs why it did not run.
+// sets it where it has one. Without it the text is evaluated as it is, and
+// VB.NET that is not also JavaScript fails with the engine's syntax error.
 using VbTranslator = std::function<std::string(const std::string& vb)>;
 void setVbTranslator(VbTranslator translator);
 

@@ -66,10 +66,10 @@ TEST(ScriptText, AwaitFollowedByBlankIsDroppedEverywhere)
               "Sleep(1); x = \"me\"; await(f); awaited; y.z");
 }
 
-TEST(ScriptText, VbScriptWithoutTranslatorBecomesAThrow)
+TEST(ScriptText, VbScriptGoesThroughTheTranslatorWhenThereIsOne)
 {
     setVbTranslator({});
-    EXPECT_NE(scriptToJavaScript("Dim x = 1").find("throw new Error("), std::string::npos);
+    EXPECT_EQ(scriptToJavaScript("API.Function(\"Cut\")"), "API.Function(\"Cut\")");
     setVbTranslator([](const std::string& vb) { return "await " + vb; });
     EXPECT_EQ(scriptToJavaScript("Dim x"), "Dim x");
     setVbTranslator({});
