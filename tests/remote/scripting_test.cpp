@@ -3,6 +3,8 @@
 #include "model/api_error.h"
 #include "model/function_call.h"
 #include "model/store.h"
+#include "engine/engine.h"
+#include "engine/engine_hooks.h"
 #include "remote/scripts/scripting.h"
 
 #include <QCoreApplication>
@@ -181,6 +183,85 @@ TEST_F(ScriptRunner, QuitEndsScriptsBlockedInGuiCalls)
     scriptGuiCallsCancelled().store(false);
     QCoreApplication::processEvents();
     EXPECT_TRUE(scripting.logLines().isEmpty()) << scripting.logLines().join('\n').toStdString();
+}
+
+}  // namespace
+}  // namespace kvn
+
+namespace kvn {
+namespace {
+
+using Params = std::map<std::string, std::string, std::less<>>;
+
+// The calls scripts send, as the process engine's observers see them; the
+// observer stays with the engine for the rest of the program.
+struct CallRecord {
+    bool recording = false;
+    std::vector<Params> calls;
+};
+CallRecord& callRecord()
+{
+    static CallRecord* record = [] {
+        auto* made = new CallRecord;
+        Engine::instance().hooks().functionObservers.push_back([made](const FunctionCall& call) {
+            if (made->recording)
+                made->calls.push_back(call.params);
+        });
+        return made;
+    }();
+    return *record;
+}
+
+class ScriptCalls : public ::testing::Test {
+protected:
+    bool& recording = callRecord().recording;
+    std::vector<Params>& calls = callRecord().calls;
+    void SetUp() override
+    {
+        Store::instance().patch([](ProductionState& show) { show.inputs.clear(); }, true);
+    }
+    void TearDown() override
+    {
+        recording = false;
+        Scripting::instance().clearLog();
+    }
+    void runToEnd(const std::string& text)
+    {
+        Scripting::instance().clearLog();
+        calls.clear();
+        recording = true;
+        Scripting::instance().start("Calls", "var js = 1; " + text);
+        ASSERT_TRUE(waitUntil([] { return !Scripting::instance().isRunning("Calls"); })) << text;
+        recording = false;
+    }
+};
+
+TEST_F(ScriptCalls, ObjectAndPositionalArguments)
+{
+    Store::instance().patch(
+        [](ProductionState& show) {
+            InputState input;
+            input.key = "k1";
+            input.type = "Colour";
+            show.inputs.push_back(input);
+        },
+        true);
+    Store::instance().renumberInputs();
+    runToEnd("API.Function('PreviewInput', {Input: 1, Duration: 1000, Value: null, Mix: 0.5}, 'ignored');"
+             "API.Function('PreviewInput', 1, null, 1000);"
+             "API.Function('Cut', {Function: 'PreviewInput', Input: '1', Value: true});");
+    ASSERT_EQ(calls.size(), 3u) << Scripting::instance().logLines().join('\n').toStdString();
+    EXPECT_EQ(calls[0], (Params{{"Function", "PreviewInput"}, {"Input", "1"}, {"Duration", "1000"}, {"Mix", "0.5"}}));
+    EXPECT_EQ(calls[1], (Params{{"Function", "PreviewInput"}, {"Input", "1"}, {"Duration", "1000"}}));
+    EXPECT_EQ(calls[2], (Params{{"Function", "PreviewInput"}, {"Input", "1"}, {"Value", "true"}}));
+}
+
+TEST_F(ScriptCalls, WaitForCompletionOfAMissingInputFails)
+{
+    runToEnd("API.Function('waitforcompletion', {Input: 'nothing here'});");
+    ASSERT_EQ(Scripting::instance().logLines().size(), 1);
+    EXPECT_TRUE(Scripting::instance().logLines().first().endsWith(
+        "error: WaitForCompletion: Input not found: nothing here (line 1)"));
 }
 
 }  // namespace
