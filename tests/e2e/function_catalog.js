@@ -56,7 +56,7 @@ var known = [
     ["ReplaySetSelectedEventFly", "Replay",
      "Give the selected events a fly-through (Kavren). Value = preset name; empty or None removes it.", []],
     ["PTZMoveLeft", "PTZ", "", ["Input", "Value"]],
-    ["ScriptStart", "Scripting", "", []],
+    ["ScriptStart", "Scripting", "", ["Value"]],
     ["KeyPress", "General", "", []],
     ["ZoomJoinMeeting", "Input", "", []],
 ];
@@ -75,7 +75,7 @@ known.forEach(function (k) {
 // What the stand-ins answer, and a module's function that took one's place.
 var standIns = [
     ["ReplayPlay", "Function not available: ReplayPlay"],
-    ["ScriptStart", "Function not available: ScriptStart"],
+    ["ScriptStart", "Script not found: "],
     ["StartVirtualCamera", "Function not available: StartVirtualCamera"],
     ["ZoomJoinMeeting", "Zoom Plugin for Kavren is not installed"],
     ["NDISelectSourceByName", "NDISelectSourceByName needs an NDI input (Input parameter or the Preview input)"],
