@@ -210,28 +210,48 @@ void Scripting::clearLog()
     Q_EMIT changed();
 }
 
+namespace {
+
+// The five Script functions and what each does with its Value.
+struct ScriptFunctionRow {
+    const char* name;
+    void (*run)(Scripting& scripting, const std::string& value);
+};
+
+void startNamed(Scripting& scripting, const std::string& value)
+{
+    for (const UserScript& entry : Store::instance().settings.scripts)
+        if (equalsAsciiNoCase(entry.name, value))
+            return scripting.start(entry.name, entry.code);
+    throw ApiError("Script not found: " + value);
+}
+
+constexpr ScriptFunctionRow kScriptFunctions[] = {
+    {"ScriptStart", &startNamed},
+    {"ScriptStartDynamic", [](Scripting& s, const std::string& value) { s.start("Dynamic", value); }},
+    {"ScriptStop", [](Scripting& s, const std::string& value) { s.stop(value); }},
+    {"ScriptStopAll", [](Scripting& s, const std::string&) { s.stopAll(); }},
+    {"ScriptStopDynamic", [](Scripting& s, const std::string&) { s.stop("Dynamic"); }},
+};
+
+}  // namespace
+
+std::vector<std::string> Scripting::functionNames()
+{
+    std::vector<std::string> names;
+    for (const ScriptFunctionRow& row : kScriptFunctions)
+        names.emplace_back(row.name);
+    return names;
+}
+
 bool Scripting::handle(const std::string& name, const FunctionCall& call)
 {
-    const std::string value = call.param("Value");
-    if (name == "ScriptStart") {
-        for (const UserScript& entry : Store::instance().settings.scripts)
-            if (equalsAsciiNoCase(entry.name, value)) {
-                start(entry.name, entry.code);
-                return true;
-            }
-        throw ApiError("Script not found: " + value);
-    }
-    if (name == "ScriptStartDynamic")
-        start("Dynamic", value);
-    else if (name == "ScriptStop")
-        stop(value);
-    else if (name == "ScriptStopDynamic")
-        stop("Dynamic");
-    else if (name == "ScriptStopAll")
-        stopAll();
-    else
-        return false;
-    return true;
+    for (const ScriptFunctionRow& row : kScriptFunctions)
+        if (name == row.name) {
+            row.run(*this, call.param("Value"));
+            return true;
+        }
+    return false;
 }
 
 }  // namespace kvn

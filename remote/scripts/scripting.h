@@ -54,6 +54,7 @@ public:
 
     // The five Script functions; false for any other name. Throws ApiError.
     bool handle(const std::string& name, const FunctionCall& call);
+    static std::vector<std::string> functionNames();
 
 Q_SIGNALS:
     void changed();

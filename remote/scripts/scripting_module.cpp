@@ -14,9 +14,6 @@ namespace kvn {
 
 namespace {
 
-constexpr const char* kScriptFunctions[] = {"ScriptStart", "ScriptStartDynamic", "ScriptStop", "ScriptStopAll",
-                                            "ScriptStopDynamic"};
-
 std::string joinedLog()
 {
     return Scripting::instance().logLines().join(QLatin1Char('\n')).toStdString();
@@ -39,7 +36,7 @@ void kvn_module_init_scripting(const ModuleContext& context)
     Scripting::init();
     if (context.functions) {
         std::vector<FunctionRegistration> functions;
-        for (const char* name : kScriptFunctions)
+        for (const std::string& name : Scripting::functionNames())
             functions.push_back({.name = name,
                                  .category = "Scripting",
                                  .params = {FunctionParam::Value},
