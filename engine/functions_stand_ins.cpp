@@ -251,6 +251,7 @@ const bool standInsRegistered = [] {
                                 {.name = "SetLayerAnimated", .run = &notFound, .role = FunctionRole::StandIn}});
     // Whole categories whose module does not exist yet: every name the table lists there.
     registerFunctions("PlayList", standIns(tableNames("PlayList")));
+    // The user-script module (remote/scripts/) takes these over where it is linked.
     registerFunctions("Scripting", standIns(tableNames("Scripting")));
     registerFunctions("NDI", standIns(tableNames("NDI")));
     registerFunctions("OMT", standIns(tableNames("OMT")));

@@ -59,7 +59,7 @@ var known = [
     ["ReplaySetSelectedEventFly", "Replay",
      "Give the selected events a fly-through (Kavren). Value = preset name; empty or None removes it.", []],
     ["PTZMoveLeft", "PTZ", "", ["Input", "Value"]],
-    ["ScriptStart", "Scripting", "", []],
+    ["ScriptStart", "Scripting", "", ["Value"]],
     ["ZoomJoinMeeting", "Input", "", []],
 ];
 known.forEach(function (k) {
@@ -78,7 +78,7 @@ known.forEach(function (k) {
 var standIns = [
     ["ReplayImportClip", "Function not available: ReplayImportClip"],
     ["ReplayPlay", "No Instant Replay input"],
-    ["ScriptStart", "Function not available: ScriptStart"],
+    ["ScriptStart", "Script not found: "],
     ["StartVirtualCamera", "Function not available: StartVirtualCamera"],
     ["ZoomJoinMeeting", "Zoom Plugin for Kavren is not installed"],
     ["NDISelectSourceByName", "NDISelectSourceByName needs an NDI input (Input parameter or the Preview input)"],
