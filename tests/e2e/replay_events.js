@@ -48,8 +48,12 @@ expectEqual(calls.filter(function (f) { return f === "ReplayQuadModeOn"; }).leng
 
 expectEqual(kvn.exec("ReplaySetSpeed", "", "7"), "", "speed 7");
 expectEqual(replayOf(replay).speed, 4, "speed clamped to 4");
-expectEqual(kvn.exec("ReplaySetSpeed", "", "nan"), "", "speed nan");
-expectEqual(replayOf(replay).speed, 1, "nan reads as the default");
+["nan", "inf", "1e300"].forEach(function (v) {
+    expectEqual(kvn.exec("ReplaySetSpeed", "", v), "Invalid value: " + v, "speed " + v + " refused");
+    expectEqual(replayOf(replay).speed, 4, "speed " + v + " changed nothing");
+});
+expectEqual(kvn.exec("ReplaySetSpeed", "", "abc"), "", "speed abc");
+expectEqual(replayOf(replay).speed, 1, "a Value without a number reads as the default");
 
 kvn.exec("ReplaySelectLastEvent");
 expectEqual(kvn.exec("ReplayMoveSelectedEvent", "", "4"), "", "move to list 4");
