@@ -2,6 +2,7 @@
 // the controls expect (the fly-through, event-camera and text name families
 // first, then the plain names), and their registrations in the catalogue.
 // GUI thread.
+#include "app/module_registry.h"
 #include "engine/function_context.h"
 #include "engine/function_names.h"
 #include "engine/function_values.h"
@@ -14,6 +15,7 @@
 #include "replay/replay_engine_impl.h"
 
 #include <QDateTime>
+#include <QTimer>
 
 #include <algorithm>
 #include <cerrno>
@@ -422,6 +424,11 @@ const PlainFunction kPlainFunctions[] = {
     {"ReplayStopRecording", "Stop recording.", [](const ReplayCall& c) { c.replay.setRecording(false); }},
     {"ReplayStartStopRecording", "Start or stop recording.",
      [](const ReplayCall& c) { c.replay.setRecording(!c.replay.isRecording()); }},
+    {"ReplayShowHide", "Show or hide the Instant Replay panel.",
+     [](const ReplayCall& c) {
+         // On a later turn: the call may come from inside a window's own event.
+         QTimer::singleShot(0, &c.replay, [] { openDialog("replayShowHide"); });
+     }},
 };
 
 // "Last" or "Selected" after `prefix`, then `rest`: which one, or none.

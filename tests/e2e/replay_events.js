@@ -65,6 +65,13 @@ var before = replayOf(replay);
 expectEqual(kvn.exec("ReplaySwapChannels"), "", "swap");
 expectEqual([replayOf(replay).cameraA, replayOf(replay).cameraB], [before.cameraB, before.cameraA], "cameras swapped");
 
+// "ReplayShowHide" opens the Instant Replay bottom panel, the second call closes it.
+expectEqual(kvn.exec("ReplayShowHide"), "", "show the replay panel");
+waitFor(function () { var ui = show().ui; return ui.replayVisible === true && ui.bottomTab === "Replay"; },
+        "the Replay bottom panel shown");
+expectEqual(kvn.exec("ReplayShowHide"), "", "hide the replay panel");
+waitFor(function () { return show().ui.replayVisible === false; }, "the bottom panel closed");
+
 expectEqual(kvn.exec("RemoveInput", replay), "", "the Replay input goes");
 expectEqual(kvn.exec("ReplayMarkIn"), "No Instant Replay input", "no Replay input any more");
 "replay events ok";
