@@ -10,15 +10,12 @@
 set -u
 here=$(dirname "${BASH_SOURCE[0]}")
 . "$here/curl_client.sh"
-if [ "${1:-}" = stop ]; then
-    curl_client_stop "$(pwd)"
-    exit 0
-fi
+curl_client_stop_when "${1:-}"
 . "$here/free_port.sh"
 http=$(free_port)
 tcp=$(free_port)
 while [ "$tcp" = "$http" ]; do tcp=$(free_port); done
-echo "{\"http\": {\"port\": $http}, \"tcp\": $tcp}" >"$(pwd)/test-peers.json"
+printf '{"http": {"port": %s}, "tcp": %s}\n' "$http" "$tcp" >"$(pwd)/test-peers.json"
 ask_both() {
     local port
     for port in "$http" "$tcp"; do
