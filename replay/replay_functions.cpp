@@ -121,13 +121,13 @@ std::vector<int> completeLast(const ReplayCall& c)
     return last ? std::vector<int>{last->id} : std::vector<int>{};
 }
 
-// Whole decimal numbers separated by ","; pieces without one are skipped, a
-// piece beyond 32 bits refuses the call rather than play a wrapped id.
+// Whole decimal numbers separated by ","; fields without one are skipped, a
+// field beyond 32 bits refuses the call rather than play a wrapped id.
 std::vector<int> idList(const std::string& text)
 {
     std::vector<int> ids;
-    for (const std::string& piece : splitText(text, ',')) {
-        const char* start = piece.c_str();
+    for (const std::string& field : splitText(text, ',')) {
+        const char* start = field.c_str();
         while (*start == ' ' || *start == '\t')
             ++start;
         char* end = nullptr;
@@ -136,7 +136,7 @@ std::vector<int> idList(const std::string& text)
         if (end == start)
             continue;
         if (errno != 0 || n < INT32_MIN || n > INT32_MAX)
-            throw ApiError("Invalid value: " + piece);
+            throw ApiError("Invalid value: " + field);
         ids.push_back(int(n));
     }
     return ids;
