@@ -204,10 +204,13 @@ std::vector<std::string> tableNames(std::string_view category)
     return {};
 }
 
-// The help of the replay functions the program adds to the vocabulary.
+// The help of the replay functions the replay module does not perform yet.
 std::map<std::string, std::string, std::less<>> replayHelp()
 {
     return {
+        {"ReplayExportLastEvent", "Open the export dialog for the last event."},
+        {"ReplayMoveSelectedEventsToList",
+         "Export the selected events to files and add them to the replay's List input."},
         {"ReplayImportClip",
          "Import video files into Instant Replay as events of the current event list (Kavren). Value = file "
          "path; several paths separated by |."},

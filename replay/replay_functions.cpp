@@ -2,6 +2,7 @@
 // the controls expect (the fly-through, event-camera and text name families
 // first, then the plain names), and their registrations in the catalogue.
 // GUI thread.
+#include "app/module_registry.h"
 #include "engine/function_context.h"
 #include "engine/function_names.h"
 #include "engine/function_values.h"
@@ -14,6 +15,7 @@
 #include "replay/replay_engine_impl.h"
 
 #include <QDateTime>
+#include <QTimer>
 
 #include <algorithm>
 #include <cerrno>
@@ -38,7 +40,24 @@ struct ReplayCall {
     bool toOutput = false;      // the name ended in "ToOutput"
 };
 
-double valueOr(const ReplayCall& c, double fallback) { return numberOr(c.value, fallback); }
+// Value as a number: empty text or text without a number gives `fallback`;
+// a number that is not finite or lies beyond 32 bits is refused, so no speed,
+// position or list index is ever computed from NaN, infinity or a wrapped int.
+double valueOr(const ReplayCall& c, double fallback)
+{
+    double number = 0;
+    switch (readNumberText(c.value, number)) {
+    case NumberText::None:
+        return fallback;
+    case NumberText::Finite:
+        if (std::fabs(number) <= double(INT32_MAX))
+            return number;
+        break;
+    case NumberText::NotFinite:
+        break;
+    }
+    throw ApiError("Invalid value: " + c.value);
+}
 int wholeOr(const ReplayCall& c, int fallback) { return saturatingInt(std::trunc(valueOr(c, fallback))); }
 
 const ReplaySource& config(const ReplayCall& c) { return *replayConfig(c.store); }
@@ -102,19 +121,23 @@ std::vector<int> completeLast(const ReplayCall& c)
     return last ? std::vector<int>{last->id} : std::vector<int>{};
 }
 
-// Whole decimal numbers separated by ","; pieces without one, or beyond 32 bits, are skipped.
+// Whole decimal numbers separated by ","; fields without one are skipped, a
+// field beyond 32 bits refuses the call rather than play a wrapped id.
 std::vector<int> idList(const std::string& text)
 {
     std::vector<int> ids;
-    for (const std::string& piece : splitText(text, ',')) {
-        const char* start = piece.c_str();
+    for (const std::string& field : splitText(text, ',')) {
+        const char* start = field.c_str();
         while (*start == ' ' || *start == '\t')
             ++start;
         char* end = nullptr;
         errno = 0;
         const long long n = std::strtoll(start, &end, 10);
-        if (end != start && errno == 0 && n >= INT32_MIN && n <= INT32_MAX)
-            ids.push_back(int(n));
+        if (end == start)
+            continue;
+        if (errno != 0 || n < INT32_MIN || n > INT32_MAX)
+            throw ApiError("Invalid value: " + field);
+        ids.push_back(int(n));
     }
     return ids;
 }
@@ -274,21 +297,23 @@ const PlainFunction kPlainFunctions[] = {
      [](const ReplayCall& c) { c.replay.setSpeed(config(c).speed + valueOr(c, 0)); }, true},
     {"ReplayFastForward", "Play forwards fast at Value times (2).",
      [](const ReplayCall& c) {
+         const double speed = std::clamp(valueOr(c, 2), 1.0, 30.0);
          setPlaying(c, true, 1);
-         c.replay.setSpeed(std::clamp(valueOr(c, 2), 1.0, 30.0));
+         c.replay.setSpeed(speed);
      },
      true},
     {"ReplayFastBackward", "Play backwards fast at Value times (2).",
      [](const ReplayCall& c) {
+         const double speed = std::clamp(valueOr(c, 2), 1.0, 30.0);
          setPlaying(c, true, -1);
-         c.replay.setSpeed(std::clamp(valueOr(c, 2), 1.0, 30.0));
+         c.replay.setSpeed(speed);
      },
      true},
     {"ReplayJumpFrames", "Step Value recorded pictures (1; negative: back).",
      [](const ReplayCall& c) {
+         const int n = wholeOr(c, 1);
          if (config(c).live)
              c.replay.setLive(false);
-         const int n = wholeOr(c, 1);
          for (int ch : c.channels) {
              c.replay.channel(ch).playing = false;
              c.replay.stepFrames(ch, n);
@@ -399,6 +424,11 @@ const PlainFunction kPlainFunctions[] = {
     {"ReplayStopRecording", "Stop recording.", [](const ReplayCall& c) { c.replay.setRecording(false); }},
     {"ReplayStartStopRecording", "Start or stop recording.",
      [](const ReplayCall& c) { c.replay.setRecording(!c.replay.isRecording()); }},
+    {"ReplayShowHide", "Show or hide the Instant Replay panel.",
+     [](const ReplayCall& c) {
+         // On a later turn: the call may come from inside a window's own event.
+         QTimer::singleShot(0, &c.replay, [] { openDialog("replayShowHide"); });
+     }},
 };
 
 // "Last" or "Selected" after `prefix`, then `rest`: which one, or none.

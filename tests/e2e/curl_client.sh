@@ -7,6 +7,13 @@
 # WORK/resp-<n>.<extension> ("curl failed <code> <message>" on a failure).
 #   curl_client_start <work> <fetch> <extension>     in the background
 #   curl_client_stop <work>
+# A peer script's "stop": stops the client and ends the script; else nothing.
+#   curl_client_stop_when "${1:-}"
+curl_client_stop_when() {
+    [ "$1" = stop ] || return 0
+    curl_client_stop "$(pwd)"
+    exit 0
+}
 curl_client_stop() {
     local pid=$1/peers/client.pid
     [ -f "$pid" ] && kill -KILL "$(cat "$pid")" 2>/dev/null

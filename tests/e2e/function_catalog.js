@@ -70,6 +70,20 @@ known.forEach(function (k) {
     expectEqual(f.description, k[2], k[0] + "'s help");
     expectEqual(JSON.stringify(f.params), JSON.stringify(k[3]), k[0] + "'s parameters");
 });
+// Every Replay name of the table is listed with its help; those the replay
+// module performs take Channel (and Value where they read one).
+var replayNames = [];
+table.forEach(function (group) { if (group.category === "Replay") replayNames = replayNames.concat(group.names); });
+expectEqual(replayNames.length > 200, true, "the table's Replay names: " + replayNames.length);
+var helpless = replayNames.filter(function (name) { return !byName[name] || !byName[name].description; });
+expectEqual(helpless, [], "Replay names listed without help");
+["ReplayCCamera16", "ReplaySelectEvents20", "ReplayToggleSelectedEventCamera16", "ReplayShowHide", "ReplaySetSpeed",
+ "ReplayMoveSelectedEvent", "ReplaySwapChannels", "ReplayPlayEventsByIDToOutput"].forEach(function (name) {
+    expectEqual(byName[name].params.indexOf("Channel") >= 0, true, name + " takes Channel");
+});
+expectEqual(byName.ReplayShowHide.description, "Show or hide the Instant Replay panel.", "ReplayShowHide's help");
+expectEqual(byName.ReplaySetSpeed.params, ["Value", "Channel"], "ReplaySetSpeed's parameters");
+
 ["__TitleSet", "__BrowserTest", "__QRRender", "BrowserScript"].forEach(function (hidden) {
     expectEqual(byName[hidden], undefined, hidden + " listed");
 });

@@ -48,8 +48,12 @@ expectEqual(calls.filter(function (f) { return f === "ReplayQuadModeOn"; }).leng
 
 expectEqual(kvn.exec("ReplaySetSpeed", "", "7"), "", "speed 7");
 expectEqual(replayOf(replay).speed, 4, "speed clamped to 4");
-expectEqual(kvn.exec("ReplaySetSpeed", "", "nan"), "", "speed nan");
-expectEqual(replayOf(replay).speed, 1, "nan reads as the default");
+["nan", "inf", "1e300"].forEach(function (v) {
+    expectEqual(kvn.exec("ReplaySetSpeed", "", v), "Invalid value: " + v, "speed " + v + " refused");
+    expectEqual(replayOf(replay).speed, 4, "speed " + v + " changed nothing");
+});
+expectEqual(kvn.exec("ReplaySetSpeed", "", "abc"), "", "speed abc");
+expectEqual(replayOf(replay).speed, 1, "a Value without a number reads as the default");
 
 kvn.exec("ReplaySelectLastEvent");
 expectEqual(kvn.exec("ReplayMoveSelectedEvent", "", "4"), "", "move to list 4");
@@ -60,6 +64,13 @@ expectEqual(replayOf(replay).selectedList, 4, "list 5 is list 4 counted from 0")
 var before = replayOf(replay);
 expectEqual(kvn.exec("ReplaySwapChannels"), "", "swap");
 expectEqual([replayOf(replay).cameraA, replayOf(replay).cameraB], [before.cameraB, before.cameraA], "cameras swapped");
+
+// "ReplayShowHide" opens the Instant Replay bottom panel, the second call closes it.
+expectEqual(kvn.exec("ReplayShowHide"), "", "show the replay panel");
+waitFor(function () { var ui = show().ui; return ui.replayVisible === true && ui.bottomTab === "Replay"; },
+        "the Replay bottom panel shown");
+expectEqual(kvn.exec("ReplayShowHide"), "", "hide the replay panel");
+waitFor(function () { return show().ui.replayVisible === false; }, "the bottom panel closed");
 
 expectEqual(kvn.exec("RemoveInput", replay), "", "the Replay input goes");
 expectEqual(kvn.exec("ReplayMarkIn"), "No Instant Replay input", "no Replay input any more");

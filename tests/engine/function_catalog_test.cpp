@@ -175,7 +175,7 @@ TEST(FunctionCatalog, ListsTheEnginesBuiltinNamesFirstInTableOrder)
     EXPECT_EQ(functionsInCategory("Replay").size(), 242u);
     const auto described = std::count_if(catalog.begin(), catalog.end(),
                                          [](const FunctionInfo& info) { return !info.description.empty(); });
-    EXPECT_EQ(described, 63);  // 32 fixed, 24 overlay, 8 delay texts; StartStopRecording's is the outputs'
+    EXPECT_EQ(described, 65);  // 34 fixed, 24 overlay, 8 delay texts; StartStopRecording's is the outputs'
 }
 
 TEST(FunctionCatalog, NamesMatchWithoutAsciiCase)

@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
+
+#include <functional>
 #include <set>
 
 namespace kvn {
@@ -72,15 +75,6 @@ TEST_F(ReplayFunctions, WithoutAReplayInputEveryReplayNameFails)
 TEST_F(ReplayFunctions, ValuesCamerasListsAndUnknownNames)
 {
     addReplay();
-    const struct {
-        const char* value;
-        double speed;
-    } speeds[] = {{"7", 4}, {"0.25", 0.25}, {"nan", 1}, {"inf", 1}, {"1e300", 4}, {"", 1}, {"abc", 1}, {"2x", 2}};
-    for (const auto& c : speeds) {
-        config().speed = 3;
-        EXPECT_TRUE(call("ReplaySetSpeed", c.value));
-        EXPECT_DOUBLE_EQ(config().speed, c.speed) << c.value;
-    }
     EXPECT_TRUE(call("ReplayFastForward", "10"));
     EXPECT_DOUBLE_EQ(config().speed, 4);
     EXPECT_TRUE(call("ReplayFastForward", "0.5"));
@@ -130,8 +124,7 @@ TEST_F(ReplayFunctions, EventsByValue)
     ASSERT_TRUE(replay.channel(0).current);
     EXPECT_EQ(replay.channel(0).current->eventId, ids[4]);
     EXPECT_TRUE(call("ReplayStopEvents"));
-    EXPECT_TRUE(call("ReplayPlayEventsByID", std::to_string(ids[1]) + ",x," + std::to_string(ids[3]) +
-                                                ",99999999999"));
+    EXPECT_TRUE(call("ReplayPlayEventsByID", std::to_string(ids[1]) + ",x," + std::to_string(ids[3])));
     EXPECT_EQ(replay.channel(0).current->eventId, ids[1]);
     EXPECT_EQ(replay.channel(0).queue.size(), 1u);
 
@@ -159,6 +152,77 @@ TEST_F(ReplayFunctions, EventsByValue)
     EXPECT_TRUE(call("ReplayDeleteSelectedEvent"));
     EXPECT_FALSE(replayEventById(config(), ids[0]));
     EXPECT_TRUE(replay.selectedIds().empty());
+}
+
+// The Value forms the functions read, each against what it does: numbers
+// (lenient, with their defaults), timecodes, id lists and camera angles. A
+// refused Value fails with its text and changes nothing.
+TEST_F(ReplayFunctions, ValueForms)
+{
+    addReplay();
+    config().autoSort = false;
+    const int first = replay.addEvent(kStart, kStart + 2000, 0);
+    const int second = replay.addEvent(kStart + 3000, kStart + 5000, 0);
+    const QString at = QDateTime::fromMSecsSinceEpoch(qint64(kStart) + 1250).toString(Qt::ISODateWithMs);
+    const auto speed = [this] { return config().speed; };
+    const auto position = [this] { return replay.channel(0).position; };
+    const auto playing = [this] { return replay.channel(0).current ? double(replay.channel(0).current->eventId) : 0; };
+    const auto angles = [this, second] { return double(replayEventAngles(*replayEventById(config(), second)).size()); };
+    const struct {
+        const char* name;
+        std::string value;
+        std::function<double()> read;
+        double expected;     // what `read` gives after the call
+        const char* error;   // the refusal, or null
+    } rows[] = {
+        {"ReplaySetSpeed", "7", speed, 4, nullptr},
+        {"ReplaySetSpeed", "0.25", speed, 0.25, nullptr},
+        {"ReplaySetSpeed", "2x", speed, 2, nullptr},
+        {"ReplaySetSpeed", "0,5", speed, 0.5, nullptr},
+        {"ReplaySetSpeed", "", speed, 1, nullptr},
+        {"ReplaySetSpeed", "abc", speed, 1, nullptr},
+        {"ReplaySetSpeed", "nan", speed, 3, "Invalid value: nan"},
+        {"ReplaySetSpeed", "inf", speed, 3, "Invalid value: inf"},
+        {"ReplaySetSpeed", "1e300", speed, 3, "Invalid value: 1e300"},
+        {"ReplayChangeSpeed", "-1e10", speed, 3, "Invalid value: -1e10"},
+        {"ReplayFastBackward", "nan", speed, 3, "Invalid value: nan"},
+        {"ReplayJumpFrames", "inf", position, kStart - 1, "Invalid value: inf"},
+        {"ReplaySetTimecode", at.toStdString(), position, kStart + 1250, nullptr},
+        {"ReplaySetTimecode", "10:00:00.25", position, kStart - 1, nullptr},
+        {"ReplaySetTimecode", "2026-13-40T99:00:00.000", position, kStart - 1, nullptr},
+        {"ReplayMoveSelectedInPoint", "1e300", position, kStart - 1, "Invalid value: 1e300"},
+        {"ReplayPlayEventsByID", std::to_string(second) + ", x," + std::to_string(first), playing, double(second),
+         nullptr},
+        {"ReplayPlayEventsByID", "4294967297", playing, 0, "Invalid value: 4294967297"},
+        {"ReplaySelectedEventCameraOn", "3", angles, 2, nullptr},
+        {"ReplaySelectedEventCameraOn", "nan", angles, 1, "Invalid value: nan"},
+        {"ReplayLastEventSingleCameraOn", "2", angles, 1, nullptr},
+        {"ReplayMoveSelectedEvent", "1e300", [this, second] { return double(replayEventById(config(), second)->list); },
+         0, "Invalid value: 1e300"},
+    };
+    for (const auto& row : rows) {
+        config().speed = 3;
+        replay.stopEvents(false);
+        replay.select({second});
+        replay.editEvent(second, [](ReplayEvent& e) { e.cameras = {1}; });
+        for (ReplayChannel* ch : {&replay.channel(0), &replay.channel(1)})
+            ch->position = kStart - 1;
+        const std::string what = std::string(row.name) + " " + row.value;
+        if (row.error) {
+            try {
+                call(row.name, row.value);
+                ADD_FAILURE() << what << " was not refused";
+            } catch (const ApiError& error) {
+                EXPECT_STREQ(error.what(), row.error) << what;
+            }
+        } else {
+            EXPECT_TRUE(call(row.name, row.value)) << what;
+        }
+        EXPECT_DOUBLE_EQ(row.read(), row.expected) << what;
+    }
+    // Angles "1,3": the event's cameras 1 and 3 play as the indexes 0 and 2.
+    replay.editEvent(second, [](ReplayEvent& e) { e.cameras = {1, 3}; });
+    EXPECT_EQ(replayEventAngles(*replayEventById(config(), second)), (std::vector<int>{0, 2}));
 }
 
 TEST_F(ReplayFunctions, RegistrationsListEveryNameWithHelp)

@@ -249,6 +249,12 @@ void MainWindow::showBottomTab(const QString& name)
         false);
 }
 
+QString MainWindow::storedBottomTab() const
+{
+    const QString stored = layoutSettings().value(kBottomPanel).toString();
+    return stored == QStringLiteral("None") ? QString() : stored;
+}
+
 void MainWindow::refreshBottomPanel()
 {
     const ProductionState& show = store_.state;

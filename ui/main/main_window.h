@@ -50,6 +50,8 @@ public:
     void refresh();
     // "Audio", "Replay", "List" or empty for none.
     void showBottomTab(const QString& name);
+    // The bottom panel kept across runs, as showBottomTab last had it.
+    QString storedBottomTab() const;
     // Aligns the top bar's controls with the monitors' centre column.
     void placeMonitorControls();
     QWidget* buildTopBar();
