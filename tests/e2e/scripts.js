@@ -53,7 +53,8 @@ waitFor(function () { return running() === ""; }, 5000, "Intro ends");
 var calls = JSON.parse(kvn.hook("calls")).filter(function (c) { return c.Function === "Fade" || c.Function === "Cut"; });
 expectEqual(calls.map(function (c) { return c.Function; }), ["Fade", "Cut"], "the script's calls in order");
 waitFor(function () { return activeKey() === second && show().preview === two; }, "the old programme back on air");
-kvn.sleep(400);  // the render thread draws the switch a few frames after the state has it
+// The render thread draws the switch a few frames after the state has it.
+waitFor(function () { return outputIs([[320, 180, colours[second]]]); }, "the Output drawing the old programme");
 expectTrue(kvn.saveOutput("after-intro.png"), "the Output saved");
 kvn.log("expect-pixel after-intro.png 320,180 " + colours[second] + " 24");
 
