@@ -5,8 +5,9 @@
 // `tesseract` command line on the same prepared crop, run alternately, with
 // their ratio; and a job of six regions (two of each kind) on a 1080p
 // picture with a pool of 1 and of 3, each read anew and from the text
-// cache, with its CPU time against (pool + 1) x wall, and publishing a
-// job of 20 regions.
+// cache, with its CPU time against (pool + 1) x wall, the same job beside
+// the `tesseract` command line reading its six crops (alternately, with
+// their ratio), and publishing a job of 20 regions.
 #include "peak_memory.h"
 #include "platform/ocr.h"
 #include "cpu_time.h"
@@ -21,6 +22,7 @@
 #include <QFont>
 #include <QPainter>
 #include <QProcess>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -223,6 +225,60 @@ BENCHMARK(BM_SixRegionJob1080p)
     ->ArgNames({"pool", "changing"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// The changing six-region job on a pool of 3 and the `tesseract` command
+// line reading the same six crops one after another (one process per crop,
+// as a script would), run in turn; the ratio is command line over job.
+void BM_SixRegionJobBesideCommandLine(benchmark::State& state)
+{
+    if (!textRecognitionStatus().available) {
+        state.SkipWithError("no text recognition");
+        return;
+    }
+    static Runtime* pool = nullptr;
+    if (!pool) {
+        pool = new Runtime;
+        pool->startUp(nullptr, 3);
+    }
+    ReadJob job;
+    job.readerId = "bench-cli";
+    job.picture = board1080();
+    job.regions = sixRegions();
+    job.fresh = true;
+    job.textRefreshMs = 1e12;
+    QTemporaryDir folder;
+    QStringList crops;
+    for (const OcrRegion& r : job.regions) {
+        const QRect rect(int(r.x * 1920), int(r.y * 1080), int(r.w * 1920), int(r.h * 1080));
+        crops << folder.filePath(QStringLiteral("crop%1.png").arg(crops.size()));
+        job.picture.copy(rect).save(crops.back());
+    }
+    qputenv("OMP_THREAD_LIMIT", "1");
+    runJob(*pool, job);  // the recognisers of every thread
+    std::vector<double> jobMs;
+    std::vector<double> commandLineMs;
+    using Clock = std::chrono::steady_clock;
+    for (auto _ : state) {
+        const Clock::time_point a = Clock::now();
+        runJob(*pool, job);
+        const Clock::time_point b = Clock::now();
+        for (const QString& crop : crops) {
+            QProcess cli;
+            cli.setStandardOutputFile(QProcess::nullDevice());
+            cli.start(QStringLiteral("tesseract"), {crop, QStringLiteral("stdout"), QStringLiteral("-l"),
+                                                   QStringLiteral("eng"), QStringLiteral("--psm"), QStringLiteral("7")});
+            cli.waitForFinished(-1);
+        }
+        const Clock::time_point c = Clock::now();
+        jobMs.push_back(std::chrono::duration<double, std::milli>(b - a).count());
+        commandLineMs.push_back(std::chrono::duration<double, std::milli>(c - b).count());
+    }
+    QCoreApplication::processEvents();  // the queued hand-offs
+    state.counters["job_p95_ms"] = p95(jobMs);
+    state.counters["cli_p95_ms"] = p95(commandLineMs);
+    state.counters["cli_ratio"] = p95(jobMs) > 0 ? p95(commandLineMs) / p95(jobMs) : 0;
+}
+BENCHMARK(BM_SixRegionJobBesideCommandLine)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 void BM_PublishTwentyRegions(benchmark::State& state)
 {

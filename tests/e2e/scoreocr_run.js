@@ -3,7 +3,10 @@
 // (Text, gate) is started by name; the state shows about five reads a
 // second, the clock counting down and the home score turning to 3, which
 // also reaches the data source "ocr-<id>" and the Scoreboard input, whose
-// game clock runs with the read clock (Follow clock). Freezing holds the
+// game clock runs with the read clock (Follow clock), and to a Title on
+// the Output with two fields bound to the column "Home", one pushed from
+// the data source and one pulling it (tesseract reads "3" and "HOME 3" off
+// the saved Output). Freezing holds the
 // values while the clip moves on, and the Scoreboard's clock stops as the
 // picture's clock stands; stopping keeps the values. The route answers
 // compact JSON.
@@ -22,8 +25,21 @@ var board = kvn.addInput("Scoreboard", "{}");
 function scoreboard() { return JSON.parse(kvn.route("scoreboard", "/scoreboard/state")).state; }
 waitFor(function () { return scoreboard().clock && scoreboard().clock.running === false; }, 5000, "the Scoreboard input");
 
+// The Title on the Output: its Label field pulls the reader's column
+// "Home"; its Home field is pushed once the data source is there.
+var READER = "11111111-2222-4333-8444-555555555555";
+var title = kvn.addInput("Title", JSON.stringify({path: "e2e-ocr-home"}));
+expectEqual(input(title).gt.templateId, "e2e-ocr-home", "the title's template");
+var fields = input(title).gt.fields;
+fields.forEach(function (f) {
+    if (f.name === "Label.Text")
+        f.dataSource = {id: "ocr-" + READER, column: "Home", row: "Selected", format: "HOME {0}"};
+});
+kvn.patchInput(title, JSON.stringify({gt: {fields: fields}}));
+expectEqual(kvn.exec("Cut", title), "", "the title to the Output");
+
 var stored = JSON.parse(kvn.hook("scoreOcrReaders", JSON.stringify([{
-    id: "11111111-2222-4333-8444-555555555555", name: "Court", input: clip, rate: 5, stableReads: 2,
+    id: READER, name: "Court", input: clip, rate: 5, stableReads: 2,
     regions: [
         {id: "c", name: "Clock", kind: "Digits", x: 0.28, y: 0.08, w: 0.44, h: 0.26, field: "Clock"},
         {id: "h", name: "Home", kind: "Number", x: 0.05, y: 0.42, w: 0.17, h: 0.33, field: "Home Score"},
@@ -31,6 +47,15 @@ var stored = JSON.parse(kvn.hook("scoreOcrReaders", JSON.stringify([{
     ],
 }])));
 expectEqual(stored.length, 1, "the reader is stored");
+function ocrSource() { return show().dataSources.filter(function (s) { return s.id === "ocr-" + READER; })[0]; }
+waitFor(function () { return ocrSource() !== undefined; }, "the reader's data source");
+var all = show().dataSources;
+all.forEach(function (s) {
+    if (s.id === "ocr-" + READER)
+        s.options["bind|" + title + "|Home.Text"] = "Home";
+});
+kvn.updateState(JSON.stringify({dataSources: all}));
+expectEqual(ocrSource().options["bind|" + title + "|Home.Text"], "Home", "the push binding");
 expectEqual(state().running, false, "stored stopped");
 expectEqual(kvn.exec("ScoreOCRStart", "", "nobody"), "Scoreboard OCR reader not found: nobody", "an unknown reader");
 expectEqual(kvn.exec("Play", clip), "", "the clip plays");
@@ -54,6 +79,11 @@ var table = sources[0].tables[0];
 expectEqual(table.columns, ["Clock", "Home", "Board"], "its columns");
 expectEqual(table.rows[0][1], "3", "the home score in the data source");
 expectEqual(scoreboard().home.score, 3, "the home score on the Scoreboard");
+// Some frames after the value reached the store.
+kvn.sleep(400);
+expectTrue(kvn.saveOutput("title.png"), "the Output with the title");
+kvn.log("expect-text title.png 160,240,1600,240 3");
+kvn.log("expect-text title.png 160,640,1600,200 HOME3");
 var followed = scoreboard().clock;
 expectTrue(followed.running, "the Scoreboard's clock runs with the read clock: " + JSON.stringify(followed));
 expectTrue(Math.abs(followed.ms - clockMs(region("Clock").value)) < 2500,
