@@ -1,7 +1,6 @@
-// Module "remote": the Button Deck over the engine, its web route "deck"
-// and the functions "DeckPress" and "DeckPage".
+#include "remote/deck/deck_setup.h"
+
 #include "app/module_context.h"
-#include "app/module_registry.h"
 #include "app/startup_hooks.h"
 #include "engine/engine.h"
 #include "engine/tally.h"
@@ -13,9 +12,7 @@
 
 namespace kvn {
 
-KVN_MODULE(85, remote)
-
-void kvn_module_init_remote(const ModuleContext& context)
+void initDeck(const ModuleContext& context)
 {
     if (!context.engine)
         return;
@@ -38,7 +35,7 @@ void kvn_module_init_remote(const ModuleContext& context)
         std::vector<FunctionRegistration> functions;
         for (const char* name : {"DeckPress", "DeckPage"})
             functions.push_back({.name = name,
-                                 .category = "General",
+                                 .category = "Remote",
                                  .help = std::string(name) == "DeckPress"
                                              ? "Press a Button Deck button: Value = page,button or its label."
                                              : "Show a Button Deck page: Value = next, previous, a number or a name.",
@@ -46,7 +43,7 @@ void kvn_module_init_remote(const ModuleContext& context)
                                  .runCall = [&deck, function = std::string(name)](const FunctionCall& call) {
                                      deck.handleFunction(function, call);
                                  }});
-        context.functions->add("General", std::move(functions));
+        context.functions->add("Remote", std::move(functions));
     }
     context.httpRoutes.add({"deck", [&deck](const HttpRequest& request) {
                                 return deckRoute(deck, deckPageHtml(), request);
