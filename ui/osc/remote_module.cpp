@@ -1,5 +1,6 @@
 // The module "remote": starts the OSC server and its user interface and
-// registers "OSCSend".
+// registers "OSCSend"; then the Button Deck.
+#include "remote/deck/deck_setup.h"
 #include "remote/osc/osc_server.h"
 #include "ui/osc/osc_ui.h"
 
@@ -27,6 +28,7 @@ void kvn_module_init_remote(const ModuleContext& context)
                         .runCall = [](const FunctionCall& call) {
                             OscServer::instance().oscSend(QString::fromStdString(call.value()));
                         }}});
+    initDeck(context);
 }
 
 }  // namespace kvn
