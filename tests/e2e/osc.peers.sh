@@ -23,6 +23,12 @@ echo "{\"osc\": $osc, \"dump\": $dump, \"web\": $web}" >"$work/test-peers.json"
 rm -f "$work/dump.txt" "$work/client.json"
 oscdump -L "$dump" >"$work/dump.txt" 2>"$work/dump.err" </dev/null &
 echo $! >"$work/dump.pid"
+# The program sends the whole state to the target once, as it starts: the
+# target must be listening before then, also on a loaded machine.
+for _ in $(seq 100); do
+    ss -Hlun "sport = :$dump" | grep -q . && break
+    sleep 0.05
+done
 /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/osc/client.py" "$osc" "$dump" "$web" "$work/client.json" \
     </dev/null >"$work/client.log" 2>&1 &
 echo $! >"$work/client.pid"
