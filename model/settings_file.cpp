@@ -56,6 +56,10 @@ void forEachSecret(Json& doc, const std::function<void(const std::string& name, 
         }
     for (Json* slot : elements(member(doc, "outputs"), "slots"))
         secret(member(*slot, "srtSettings"), "passphrase", "SRT passphrase");
+    // The other vendor's settings file, kept for its next export, holds its
+    // web password.
+    Json* ext = member(doc, "ext");
+    secret(ext ? member(*ext, "vmixConfig") : nullptr, "text", "ext.vmixConfig.text");
 }
 
 // The parser's own messages quote the text near the fault, which may be a

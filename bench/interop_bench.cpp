@@ -1,0 +1,85 @@
+// The vendor's settings file: reading the built-in document beside
+// `xmllint --noout` on the same text (the floor: a C parser that only
+// checks), an export from defaults, and a 20 MB file whose first value is
+// never closed, which must stay linear.
+#include "core_bench_main.h"
+#include "interop/settings_transfer.h"
+#include "interop/user_config.h"
+#include "interop/xml_tree.h"
+#include "model/app_settings.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cstdlib>
+
+namespace {
+
+QString builtInDocument()
+{
+    QString text = kvn::vmixio::templateText(kvn::vmixio::userConfigTemplate);
+    text.replace(u'\n', QStringLiteral("\r\n"));
+    return text;
+}
+
+void BM_ParseBuiltInDocument(benchmark::State& state)
+{
+    const QString text = builtInDocument();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(kvn::vmixio::parseUserConfig(text));
+}
+BENCHMARK(BM_ParseBuiltInDocument)->Unit(benchmark::kMillisecond);
+
+void BM_ParseBuiltInDocumentAsTree(benchmark::State& state)
+{
+    const QString text = builtInDocument();
+    for (auto _ : state) {
+        kvn::vmixio::XNode node;
+        benchmark::DoNotOptimize(kvn::vmixio::parseXml(text, node));
+    }
+}
+BENCHMARK(BM_ParseBuiltInDocumentAsTree)->Unit(benchmark::kMillisecond);
+
+// The floor: the same text checked by xmllint, process start included.
+void BM_XmllintFloor(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("user.config");
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(builtInDocument().toUtf8());
+    f.close();
+    const std::string command = "xmllint --noout '" + path.toStdString() + "'";
+    for (auto _ : state)
+        benchmark::DoNotOptimize(std::system(command.c_str()));
+}
+BENCHMARK(BM_XmllintFloor)->Unit(benchmark::kMillisecond);
+
+void BM_ExportFromDefaults(benchmark::State& state)
+{
+    kvn::AppSettings settings;
+    settings.web.port = 9000;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(kvn::vmixio::buildUserConfig(settings));
+}
+BENCHMARK(BM_ExportFromDefaults)->Unit(benchmark::kMillisecond);
+
+// Entries whose values are never closed, `range` MB of them.
+void BM_UnclosedValues(benchmark::State& state)
+{
+    const QString entry = QStringLiteral("<setting name=\"A\" serializeAs=\"String\"><value>xxxxxxxxxxxxxxxx");
+    const QString text = entry.repeated(qsizetype(state.range(0)) * 1024 * 1024 / entry.size());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(kvn::vmixio::parseUserConfig(text));
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_UnclosedValues)->Arg(5)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QTemporaryDir config;
+    setenv("XDG_CONFIG_HOME", config.path().toLocal8Bit().constData(), 1);
+    return kvn::bench::runCoreBenchmarks(argc, argv);
+}

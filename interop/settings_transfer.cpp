@@ -1,0 +1,118 @@
+#include "interop/settings_transfer.h"
+
+#include "interop/conversions.h"
+#include "interop/settings_rules.h"
+#include "interop/user_config.h"
+#include "model/app_settings.h"
+#include "model/json.h"
+#include "platform/private_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <stdexcept>
+
+namespace kvn::vmixio {
+
+namespace {
+
+constexpr const char* kExtKey = "vmixConfig";
+
+const Json* storedConfig(const AppSettings& settings) {
+    const Json& ext = settings.ext.get();
+    if (!ext.is_object()) return nullptr;
+    const auto it = ext.find(kExtKey);
+    return it == ext.end() ? nullptr : &*it;
+}
+
+}  // namespace
+
+void importSettings(const QString& path, AppSettings& settings, Report* report) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error(("Unable to open " + path).toStdString());
+    QByteArray bytes = file.readAll();
+    const bool bom = bytes.startsWith("\xEF\xBB\xBF");
+    if (bom) bytes.remove(0, 3);
+    // Invalid UTF-8 becomes U+FFFD: such a file does not come back byte for byte.
+    const QString text = QString::fromUtf8(bytes);
+    if (!text.contains(u"<vMix.My.MySettings>"))
+        throw std::runtime_error("Not a vMix settings file (no vMix.My.MySettings section)");
+    const SettingMap map = parseUserConfig(text);
+    if (map.empty()) throw std::runtime_error("No settings found in the vMix settings file");
+
+    int applied = 0;
+    for (const Rule& rule : rules()) {
+        const auto it = map.find(QString::fromLatin1(rule.name));
+        if (it == map.end()) continue;
+        rule.importValue(settings, it->second.value, map);
+        ++applied;
+    }
+
+    Report fresh;
+    fresh.notes << QStringLiteral("%1 of %2 vMix settings have an Kavren equivalent; the others are kept for export")
+                       .arg(applied)
+                       .arg(map.size());
+    const QString storage = settingValue(map, "StoragePath");
+    if (isMissingDrivePath(storage))
+        fresh.notes << QStringLiteral("Storage path ") + storage + QStringLiteral(" is a Windows folder: Kavren keeps its own recording folder");
+    for (const char* name : {"AudioRendererMaster", "AudioRendererHeadphones"}) {
+        const QString device = settingValue(map, name);
+        QString ignored;
+        if (!device.isEmpty() && !audioDeviceFromVmix(device, ignored))
+            fresh.notes << QStringLiteral("%1 \"%2\" is a Windows device: Kavren keeps its own device").arg(QString::fromLatin1(name), device);
+    }
+
+    settings.ext.editObject()[kExtKey] = Json{{"text", text.toStdString()},
+                                 {"file", QDir::fromNativeSeparators(QFileInfo(path).absoluteFilePath()).toStdString()},
+                                 {"bom", bom}};
+    if (report) *report = fresh;
+    lastImportReport() = fresh;
+}
+
+QString baseUserConfig(const AppSettings& settings) {
+    if (const Json* stored = storedConfig(settings); stored && stored->is_object() && stored->contains("text"))
+        return QString::fromStdString(stored->at("text").get<std::string>());
+    QString text = templateText(userConfigTemplate);
+    text.replace(u'\n', QStringLiteral("\r\n"));
+    return text;
+}
+
+QString buildUserConfig(const AppSettings& settings) {
+    const QString base = baseUserConfig(settings);
+    const SettingMap map = parseUserConfig(base);
+    std::vector<ValueEdit> edits;
+    for (const Rule& rule : rules()) {
+        const auto it = map.find(QString::fromLatin1(rule.name));
+        if (it == map.end()) continue;
+        const Setting& setting = it->second;
+        const QString current = rule.exportValue(settings);
+        // A file value that reads into what we hold stays as the file wrote it.
+        AppSettings probe = settings;
+        rule.importValue(probe, setting.value, map);
+        if (rule.exportValue(probe) == current) continue;
+        edits.push_back({setting, rule.mergeValue ? rule.mergeValue(settings, setting.value) : current});
+    }
+    return applyValueEdits(base, edits);
+}
+
+void exportSettings(const QString& path, const AppSettings& settings) {
+    const QString text = buildUserConfig(settings);
+    bool bom = false;
+    if (const Json* stored = storedConfig(settings)) {
+        const auto it = stored->find("bom");  // throws the JSON type error when no object
+        if (it != stored->end()) bom = it->get<bool>();
+    }
+    QByteArray bytes = bom ? QByteArray("\xEF\xBB\xBF") : QByteArray();
+    bytes += text.toUtf8();
+    // The file holds the web password: only its owner may read it.
+    if (!writePrivateFile(path, bytes)) throw std::runtime_error(("Unable to save " + path).toStdString());
+}
+
+std::string jsonStringArray(const QStringList& texts) {
+    Json array = Json::array();
+    for (const QString& t : texts) array.push_back(t.toStdString());
+    return array.dump();
+}
+
+}  // namespace kvn::vmixio

@@ -1,0 +1,30 @@
+#pragma once
+// Taking the vendor's settings file over into our machine settings and
+// writing ours back as such a file. Import keeps the whole file in the
+// settings' ext "vmixConfig" {"text", "file", "bom"}; export starts from it
+// (or the built-in document) and rewrites only the values that differ.
+// Errors are std::runtime_error with the user-facing text. GUI thread.
+#include "interop/import_report.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <string>
+
+namespace kvn {
+struct AppSettings;
+}
+
+namespace kvn::vmixio {
+
+// Throws "Unable to open <path>", "Not a vMix settings file (no
+// vMix.My.MySettings section)" or "No settings found in the vMix settings file".
+void importSettings(const QString& path, AppSettings& settings, Report* report = nullptr);
+// Writes atomically with mode 0600; throws "Unable to save <path>" with the
+// old file intact.
+void exportSettings(const QString& path, const AppSettings& settings);
+QString buildUserConfig(const AppSettings& settings);
+QString baseUserConfig(const AppSettings& settings);
+std::string jsonStringArray(const QStringList& texts);
+
+}  // namespace kvn::vmixio

@@ -1,0 +1,71 @@
+// Module "vmixio": the vendor's settings file as a Settings-window format and
+// the two named functions that import and export it by path.
+#include "app/module_context.h"
+#include "app/module_registry.h"
+#include "engine/engine.h"
+#include "engine/function_context.h"
+#include "interop/settings_transfer.h"
+#include "model/api_error.h"
+#include "model/app_settings.h"
+#include "model/function_registry.h"
+#include "model/store.h"
+#include "ui/settings/settings_files.h"
+
+namespace kvn {
+
+namespace {
+
+// The error texts of the settings transfer reach the caller as API errors.
+template <class Step>
+void asApiError(Step&& step) {
+    try {
+        step();
+    } catch (const ApiError&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw ApiError(e.what());
+    }
+}
+
+void importByPath(Store& store, const std::string& path) {
+    // On a copy: a failed import stores nothing.
+    AppSettings copy = store.settings;
+    asApiError([&] { vmixio::importSettings(QString::fromStdString(path), copy); });
+    store.patchSettings([&copy](AppSettings& s) { s = copy; });
+}
+
+void exportByPath(const Store& store, const std::string& path) {
+    // A caller on the network names the path: only a settings file of this
+    // kind may be written, never another of the user's files.
+    if (!QString::fromStdString(path).endsWith(QStringLiteral(".config"), Qt::CaseInsensitive))
+        throw ApiError("VmixExportSettings writes only .config files");
+    asApiError([&] { vmixio::exportSettings(QString::fromStdString(path), store.settings); });
+}
+
+}  // namespace
+
+KVN_MODULE(40, vmixio)
+
+void kvn_module_init_vmixio(const ModuleContext& context)
+{
+    settingsFormats().add({.suffix = QStringLiteral("config"),
+                           .label = QStringLiteral("vMix Settings (*.config)"),
+                           .importFile = [](const QString& path, AppSettings& into) { vmixio::importSettings(path, into); },
+                           .exportFile = [](const QString& path, const AppSettings& s) { vmixio::exportSettings(path, s); }});
+    if (!context.functions)
+        return;
+    std::vector<FunctionRegistration> functions;
+    functions.push_back({.name = "VmixImportSettings",
+                         .category = "General",
+                         .help = "Imports a vMix settings file (Value: its path)",
+                         .params = {FunctionParam::Value},
+                         .run = [](FunctionContext& c) { importByPath(c.engine.store(), c.call.value()); }});
+    functions.push_back({.name = "VmixExportSettings",
+                         .category = "General",
+                         .help = "Writes the settings as a vMix settings file (Value: a .config path)",
+                         .params = {FunctionParam::Value},
+                         .run = [](FunctionContext& c) { exportByPath(c.engine.store(), c.call.value()); }});
+    context.functions->add("General", std::move(functions));
+}
+
+}  // namespace kvn

@@ -1,0 +1,359 @@
+#include "interop/xml_tree.h"
+
+#include <QFile>
+#include <QLocale>
+#include <QStringDecoder>
+#include <QXmlStreamReader>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+
+namespace kvn::vmixio {
+
+QString XNode::attribute(const QString& n, const QString& fallback) const {
+    for (const auto& a : attributes)
+        if (a.first == n) return a.second;
+    return fallback;
+}
+
+bool XNode::hasAttribute(const QString& n) const {
+    for (const auto& a : attributes)
+        if (a.first == n) return true;
+    return false;
+}
+
+void XNode::setAttribute(const QString& n, const QString& value) {
+    for (auto& a : attributes)
+        if (a.first == n) { a.second = value; return; }
+    attributes.append({n, value});
+}
+
+void XNode::removeAttribute(const QString& n) {
+    for (qsizetype i = 0; i < attributes.size(); ++i)
+        if (attributes[i].first == n) { attributes.removeAt(i); return; }
+}
+
+XNode* XNode::findChild(const QString& n) {
+    for (auto& c : children)
+        if (c.name == n) return &c;
+    return nullptr;
+}
+
+const XNode* XNode::findChild(const QString& n) const {
+    for (const auto& c : children)
+        if (c.name == n) return &c;
+    return nullptr;
+}
+
+int XNode::childIndex(const QString& n) const {
+    for (size_t i = 0; i < children.size(); ++i)
+        if (children[i].name == n) return int(i);
+    return -1;
+}
+
+std::vector<XNode*> XNode::childrenNamed(const QString& n) {
+    std::vector<XNode*> out;
+    for (auto& c : children)
+        if (c.name == n) out.push_back(&c);
+    return out;
+}
+
+XNode& XNode::ensureChild(const QString& n) {
+    if (XNode* c = findChild(n)) return *c;
+    XNode c;
+    c.name = n;
+    children.push_back(std::move(c));
+    selfClosing = false;
+    return children.back();
+}
+
+QString XNode::childText(const QString& n, const QString& fallback) const {
+    const XNode* c = findChild(n);
+    return c ? c->text : fallback;
+}
+
+void XNode::setChildText(const QString& n, const QString& value) {
+    const bool existed = findChild(n) != nullptr;
+    XNode& c = ensureChild(n);
+    if (existed && !c.selfClosing && c.children.empty()) {
+        c.text = value;
+        return;
+    }
+    c.children.clear();
+    c.text = value;
+    c.selfClosing = value.isEmpty();
+}
+
+void XNode::setText(const QString& value) {
+    children.clear();
+    text = value;
+    selfClosing = false;
+}
+
+void setAttributeAfter(XNode& node, const QString& name, const QString& value, const QStringList& anchors) {
+    for (auto& a : node.attributes)
+        if (a.first == name) {
+            if (a.second != value) a.second = value;
+            return;
+        }
+    for (const QString& anchor : anchors)
+        for (qsizetype i = 0; i < node.attributes.size(); ++i)
+            if (node.attributes[i].first == anchor) {
+                node.attributes.insert(i + 1, {name, value});
+                return;
+            }
+    node.attributes.append({name, value});
+}
+
+bool parseXml(const QString& input, XNode& node, QString* error) {
+    QStringView text(input);
+    if (text.startsWith(u"<?xml")) {
+        const qsizetype end = text.indexOf(u"?>");
+        if (end >= 0) text = text.mid(end + 2);
+    }
+    if (text.startsWith(QChar(0xFEFF))) text = text.mid(1);
+
+    QXmlStreamReader reader(text.toString());
+    reader.setNamespaceProcessing(false);
+    // Open elements as indices from the root down, with the offset after each start tag.
+    std::vector<XNode*> open;
+    std::vector<qint64> startOffsets;
+    bool started = false;
+    while (!reader.atEnd()) {
+        const auto token = reader.readNext();
+        if (token == QXmlStreamReader::StartElement) {
+            if (int(open.size()) >= kMaxXmlDepth) {
+                if (error) *error = QStringLiteral("%1 (line %2)").arg(QStringLiteral("Elements nested too deeply")).arg(reader.lineNumber());
+                return false;
+            }
+            XNode* target;
+            if (open.empty()) {
+                if (started) break;
+                node = XNode{};
+                target = &node;
+                started = true;
+            } else {
+                XNode* parent = open.back();
+                parent->children.emplace_back();
+                parent->selfClosing = false;
+                target = &parent->children.back();
+            }
+            target->name = reader.qualifiedName().toString();
+            for (const auto& a : reader.attributes())
+                target->attributes.append({a.qualifiedName().toString(), a.value().toString()});
+            open.push_back(target);
+            startOffsets.push_back(reader.characterOffset());
+        } else if (token == QXmlStreamReader::Characters) {
+            if (!open.empty()) {
+                open.back()->text += reader.text();
+                open.back()->selfClosing = false;
+            }
+        } else if (token == QXmlStreamReader::EndElement) {
+            if (open.empty()) break;
+            XNode* e = open.back();
+            if (!e->children.empty()) {
+                e->text.clear();
+            } else if (reader.characterOffset() == startOffsets.back()) {
+                e->selfClosing = true;
+                e->text.clear();
+            } else {
+                e->selfClosing = false;
+                if (!e->text.isEmpty() && e->text.trimmed().isEmpty() && e->text.contains(u'\n')) e->text.clear();
+            }
+            open.pop_back();
+            startOffsets.pop_back();
+            if (open.empty()) break;  // nothing after the root is looked at
+        }
+        // Pointers into children stay valid while only the innermost element grows:
+        // a new child is appended only to open.back(), whose own storage is fixed.
+    }
+    if (reader.hasError() && reader.error() != QXmlStreamReader::PrematureEndOfDocumentError) {
+        if (error) *error = QStringLiteral("%1 (line %2)").arg(reader.errorString()).arg(reader.lineNumber());
+        return false;
+    }
+    if (!started) {
+        if (error) *error = QStringLiteral("No XML element");
+        return false;
+    }
+    return true;
+}
+
+bool parseXmlText(const QString& text, XNode& node) {
+    const QString t = text.trimmed();
+    if (t.isEmpty()) return false;
+    return parseXml(t, node);
+}
+
+bool setInnerXml(const QString& text, XNode& node) {
+    XNode scratch;
+    if (!parseXml(QStringLiteral("<w>") + text + QStringLiteral("</w>"), scratch)) return false;
+    node.children = std::move(scratch.children);
+    node.selfClosing = node.children.empty();
+    return true;
+}
+
+QString attributeXml(const XNode& node, const QString& name, const XNode& fallback, XNode& out) {
+    const QString value = node.attribute(name);
+    if (value.isEmpty() || !parseXmlText(value, out)) out = fallback;
+    return value;
+}
+
+QString escapeAttribute(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        switch (c.unicode()) {
+        case '\t': out += u"&#x9;"; break;
+        case '\n': out += u"&#xA;"; break;
+        case '\r': out += u"&#xD;"; break;
+        case '"': out += u"&quot;"; break;
+        case '&': out += u"&amp;"; break;
+        case '<': out += u"&lt;"; break;
+        case '>': out += u"&gt;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+QString escapeText(const QString& input) {
+    QString text = input;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        switch (c.unicode()) {
+        case '\n': out += u"\r\n"; break;
+        case '&': out += u"&amp;"; break;
+        case '<': out += u"&lt;"; break;
+        case '>': out += u"&gt;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+namespace {
+
+void startTag(QString& out, const XNode& n) {
+    out += u'<';
+    out += n.name;
+    for (const auto& a : n.attributes) {
+        out += u' ';
+        out += a.first;
+        out += u"=\"";
+        out += escapeAttribute(a.second);
+        out += u'"';
+    }
+}
+
+void writeIndented(QString& out, const XNode& n, int depth, const WriteOptions& o) {
+    const QString pad = o.indent.repeated(depth);
+    out += pad;
+    startTag(out, n);
+    if (!n.children.empty()) {
+        out += u">\r\n";
+        for (const auto& c : n.children) {
+            writeIndented(out, c, depth + 1, o);
+            out += u"\r\n";
+        }
+        out += pad;
+    } else if (n.selfClosing) {
+        out += u" />";
+        return;
+    } else if (n.text.isEmpty()) {
+        out += u'>';
+        if (o.closeOnNewLine) out += QStringLiteral("\r\n") + pad;
+    } else {
+        out += u'>';
+        out += escapeText(n.text);
+    }
+    out += QStringLiteral("</") + n.name + u'>';
+}
+
+void writeCompact(QString& out, const XNode& n) {
+    startTag(out, n);
+    if (!n.children.empty()) {
+        out += u'>';
+        for (const auto& c : n.children) writeCompact(out, c);
+    } else if (n.selfClosing) {
+        out += u" />";
+        return;
+    } else {
+        out += u'>';
+        out += escapeText(n.text);
+    }
+    out += QStringLiteral("</") + n.name + u'>';
+}
+
+QString formatG(float f, int digits) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*G", digits, double(f));
+    return QString::fromLatin1(buf);
+}
+
+}  // namespace
+
+QString toXml(const XNode& node, const WriteOptions& options) {
+    QString out;
+    if (options.declaration) out += u"<?xml version=\"1.0\" encoding=\"utf-16\"?>\r\n";
+    writeIndented(out, node, 0, options);
+    return out;
+}
+
+QString innerXml(const XNode& node) {
+    QString out;
+    for (const auto& c : node.children) writeCompact(out, c);
+    return out;
+}
+
+QString boolText(bool value) { return value ? QStringLiteral("True") : QStringLiteral("False"); }
+QString lowerBoolText(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
+
+bool parseBool(const QString& text, bool fallback) {
+    const QString t = text.trimmed().toLower();
+    if (t == u"true" || t == u"1") return true;
+    if (t == u"false" || t == u"0") return false;
+    return fallback;
+}
+
+double parseNumber(const QString& text, double fallback) {
+    const QByteArray t = text.trimmed().toLatin1();
+    if (t.isEmpty()) return fallback;
+    // Only sign, digits, point and exponent: no hex, "inf" or "nan" words.
+    for (char c : t)
+        if (!((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E')) return fallback;
+    bool ok = false;
+    const double v = QLocale::c().toDouble(QString::fromLatin1(t), &ok);
+    return ok ? v : fallback;
+}
+
+QString floatText(double value) {
+    if (std::isnan(value)) return QStringLiteral("NaN");
+    if (std::isinf(value)) return value > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity");
+    const float f = float(value);
+    if (f == 0.0f) return QStringLiteral("0");
+    return formatG(f, 7);
+}
+
+QString roundTripFloatText(double value) {
+    const QString seven = floatText(value);
+    if (std::isnan(value) || std::isinf(value) || float(value) == 0.0f) return seven;
+    const float f = float(value);
+    if (std::strtof(seven.toLatin1().constData(), nullptr) == f) return seven;
+    return formatG(f, 9);
+}
+
+bool sameFloat(double a, double b) { return float(a) == float(b); }
+
+QString readTextFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error(("Unable to open " + path).toStdString());
+    QByteArray bytes = file.readAll();
+    if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
+    return QString::fromUtf8(bytes);
+}
+
+}  // namespace kvn::vmixio

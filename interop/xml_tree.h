@@ -1,0 +1,91 @@
+#pragma once
+// The other vendor's files (presets, user.config, shortcut templates) and the
+// small XML documents kept inside their values, as one plain element tree.
+// A read, change and write cycle leaves what the caller did not change as it
+// was: attribute order, the empty-element form and untouched values.
+// Plain values: no state, any thread.
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace kvn::vmixio {
+
+struct XNode {
+    QString name;                                   // qualified name as written
+    QList<QPair<QString, QString>> attributes;      // document order, values resolved
+    std::vector<XNode> children;                    // document order
+    QString text;                                   // only for an element without children
+    bool selfClosing = true;                        // "<a />" rather than "<a></a>"
+
+    QString attribute(const QString& name, const QString& fallback = {}) const;
+    bool hasAttribute(const QString& name) const;
+    void setAttribute(const QString& name, const QString& value);
+    void removeAttribute(const QString& name);
+
+    // Pointers stay valid until this node's children change.
+    XNode* findChild(const QString& name);
+    const XNode* findChild(const QString& name) const;
+    int childIndex(const QString& name) const;
+    std::vector<XNode*> childrenNamed(const QString& name);
+    XNode& ensureChild(const QString& name);
+    QString childText(const QString& name, const QString& fallback = {}) const;
+    void setChildText(const QString& name, const QString& text);
+    // Only text, written with an end tag even when empty.
+    void setText(const QString& value);
+
+    // The same operations under the names the settings code uses.
+    XNode* child(const QString& n) { return findChild(n); }
+    const XNode* child(const QString& n) const { return findChild(n); }
+    XNode& childOrAdd(const QString& n) { return ensureChild(n); }
+};
+
+struct WriteOptions {
+    QString indent = QStringLiteral("  ");
+    bool declaration = true;      // <?xml version="1.0" encoding="utf-16"?>
+    bool closeOnNewLine = false;  // empty open/close element: end tag on its own line
+};
+using XmlOptions = WriteOptions;
+
+// Elements nest at most this deep; a deeper document is a parse error.
+inline constexpr int kMaxXmlDepth = 512;
+
+// Reads the first root element of text into node. A document cut off after the
+// root started is accepted with what was read. error gets "%1 (line %2)" or
+// "No XML element".
+bool parseXml(const QString& text, XNode& node, QString* error = nullptr);
+// Trimmed text; blank text is false without an error.
+bool parseXmlText(const QString& text, XNode& node);
+// Replaces node's children by the elements of a fragment; false leaves node as it was.
+bool setInnerXml(const QString& text, XNode& node);
+QString toXml(const XNode& node, const WriteOptions& options = {});
+QString innerXml(const XNode& node);
+// The attribute's text; out holds it parsed, or a copy of fallback.
+QString attributeXml(const XNode& node, const QString& name, const XNode& fallback, XNode& out);
+// Sets name's value keeping its place, or inserts it after the first anchor present.
+void setAttributeAfter(XNode& node, const QString& name, const QString& value, const QStringList& anchors);
+
+QString escapeAttribute(const QString& text);
+QString escapeText(const QString& text);
+
+QString boolText(bool value);       // "True" / "False"
+QString lowerBoolText(bool value);  // "true" / "false"
+bool parseBool(const QString& text, bool fallback);
+double parseNumber(const QString& text, double fallback);
+// Single precision, seven significant digits as %.7G; "NaN", "Infinity", "-Infinity".
+QString floatText(double value);
+// As floatText, nine digits when seven do not read back to the same float.
+QString roundTripFloatText(double value);
+bool sameFloat(double a, double b);
+// UTF-8 with a leading byte-order mark dropped; invalid bytes become U+FFFD.
+// Throws std::runtime_error "Unable to open <path>".
+QString readTextFile(const QString& path);
+
+inline bool parseFragment(const QString& text, XNode& node) { return setInnerXml(text, node); }
+inline QString fragmentText(const XNode& node) { return innerXml(node); }
+inline double parseDouble(const QString& text, double fallback) { return parseNumber(text, fallback); }
+inline QString boolTextLower(bool value) { return lowerBoolText(value); }
+inline QString floatTextExact(double value) { return roundTripFloatText(value); }
+
+}  // namespace kvn::vmixio

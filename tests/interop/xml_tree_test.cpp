@@ -1,0 +1,171 @@
+// The element tree: what a read, change and write cycle keeps, and the
+// number and truth-value texts the vendor's files use.
+#include "interop/xml_tree.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cmath>
+#include <limits>
+
+using namespace kvn::vmixio;
+
+namespace {
+
+QString roundTrip(const QString& text, WriteOptions options = {}) {
+    XNode node;
+    QString error;
+    EXPECT_TRUE(parseXml(text, node, &error)) << error.toStdString();
+    return toXml(node, options);
+}
+
+WriteOptions noDeclaration() {
+    WriteOptions o;
+    o.declaration = false;
+    return o;
+}
+
+}  // namespace
+
+TEST(XmlTree, NestedDocumentsWriteBackByteIdentical) {
+    const QString docs[] = {
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-16\"?>\r\n<a x=\"1\" b=\"&#xA;&#xD;&#x9;&quot;&amp;&lt;&gt;'\">\r\n"
+                       "  <b />\r\n  <c></c>\r\n  <d> </d>\r\n  <e>line&amp;\r\nnext &lt;&gt; \"q\"</e>\r\n</a>"),
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-16\"?>\r\n<root xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xsi:nil=\"true\">\r\n"
+                       "  <x:Name>v</x:Name>\r\n</root>"),
+    };
+    for (const QString& doc : docs) EXPECT_EQ(roundTrip(doc), doc);
+}
+
+TEST(XmlTree, EmptyFormsAndWhitespace) {
+    XNode n;
+    ASSERT_TRUE(parseXml(QStringLiteral("<r><a/><b></b><c>\r\n   </c><d> </d><m>x<i/>y</m></r>"), n));
+    EXPECT_TRUE(n.findChild("a")->selfClosing);
+    EXPECT_FALSE(n.findChild("b")->selfClosing);
+    EXPECT_EQ(n.childText("c", "fallback"), QString());
+    EXPECT_EQ(n.childText("d"), QStringLiteral(" "));
+    EXPECT_EQ(n.childText("m"), QString());  // mixed text dropped
+    EXPECT_EQ(n.findChild("m")->children.size(), 1u);
+    EXPECT_EQ(innerXml(n), QStringLiteral("<a /><b></b><c></c><d> </d><m><i /></m>"));
+
+    WriteOptions two = noDeclaration();
+    two.closeOnNewLine = true;
+    EXPECT_EQ(roundTrip(QStringLiteral("<r><b></b></r>"), two), QStringLiteral("<r>\r\n  <b>\r\n  </b>\r\n</r>"));
+}
+
+TEST(XmlTree, DeclarationBomCommentsAndTrailingText) {
+    const QString expected = QStringLiteral("<r a=\"1\">\r\n  <c>t</c>\r\n</r>");
+    for (const QString& doc : {QStringLiteral("<?xml version=\"1.0\" encoding=\"iso-8859-1\"?><r a=\"1\"><!--x--><c>t<?pi x?></c></r>"),
+                               QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>\uFEFF<r a=\"1\"><c>t</c></r><second/>junk"),
+                               QStringLiteral("\uFEFF<r a=\"1\"><c>t</c></r>")})
+        EXPECT_EQ(roundTrip(doc, noDeclaration()), expected) << doc.toStdString();
+}
+
+TEST(XmlTree, ParseFailures) {
+    XNode n;
+    QString error;
+    EXPECT_FALSE(parseXml(QString(), n, &error));
+    EXPECT_EQ(error, QStringLiteral("No XML element"));
+    EXPECT_FALSE(parseXml(QStringLiteral("<a><b></a>"), n, &error));
+    EXPECT_TRUE(error.endsWith(QStringLiteral("(line 1)"))) << error.toStdString();
+    error.clear();
+    EXPECT_FALSE(parseXmlText(QStringLiteral("  \r\n"), n));
+    // Cut off inside the second element: the first is kept.
+    ASSERT_TRUE(parseXml(QStringLiteral("<r><a>1</a><b>2"), n));
+    EXPECT_EQ(n.childText("a"), QStringLiteral("1"));
+    // References: "&amp;lt;" is the text "&lt;", "&#X41;" is not a reference.
+    ASSERT_TRUE(parseXml(QStringLiteral("<r>&amp;lt;</r>"), n));
+    EXPECT_EQ(n.text, QStringLiteral("&lt;"));
+    EXPECT_FALSE(parseXml(QStringLiteral("<r>&#4294967296;</r>"), n));
+}
+
+TEST(XmlTree, DeepNestingIsAnErrorNotACrash) {
+    const int depth = 100000;
+    QString doc = QStringLiteral("<a>").repeated(depth) + QStringLiteral("</a>").repeated(depth);
+    XNode n;
+    QString error;
+    EXPECT_FALSE(parseXml(doc, n, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("nested"))) << error.toStdString();
+    const QString ok = QStringLiteral("<a>").repeated(kMaxXmlDepth) + QStringLiteral("</a>").repeated(kMaxXmlDepth);
+    EXPECT_TRUE(parseXml(ok, n));
+}
+
+TEST(XmlTree, ChildAndAttributeEdits) {
+    XNode n;
+    ASSERT_TRUE(parseXml(QStringLiteral("<r Key=\"k\" Title=\"t\"><open></open><empty /><kids><k /></kids></r>"), n));
+    n.setChildText("open", QString());
+    n.setChildText("empty", QStringLiteral("v"));
+    n.setChildText("kids", QStringLiteral("w"));
+    n.setChildText("fresh", QString());
+    EXPECT_EQ(innerXml(n), QStringLiteral("<open></open><empty>v</empty><kids>w</kids><fresh />"));
+
+    setAttributeAfter(n, "Number", "3", {"Missing", "Key", "Title"});
+    setAttributeAfter(n, "Title", "t", {"Key"});
+    setAttributeAfter(n, "Last", "x", {"None"});
+    n.removeAttribute("Gone");
+    n.setAttribute("Key", "k2");
+    QStringList names;
+    for (const auto& a : n.attributes) names << a.first + "=" + a.second;
+    EXPECT_EQ(names, (QStringList{"Key=k2", "Number=3", "Title=t", "Last=x"}));
+
+    XNode holder;
+    holder.setAttribute("doc", QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-16\"?>\r\n<d v=\"1\" />"));
+    XNode fallback, out;
+    fallback.name = "fallback";
+    attributeXml(holder, "doc", fallback, out);
+    EXPECT_EQ(out.attribute("v"), QStringLiteral("1"));
+    attributeXml(holder, "none", fallback, out);
+    EXPECT_EQ(out.name, QStringLiteral("fallback"));
+
+    XNode frag;
+    frag.name = "f";
+    ASSERT_TRUE(setInnerXml(QStringLiteral("top<a/>text<b>1</b>"), frag));
+    EXPECT_EQ(innerXml(frag), QStringLiteral("<a /><b>1</b>"));
+    EXPECT_FALSE(setInnerXml(QStringLiteral("<a>"), frag));
+    EXPECT_EQ(frag.children.size(), 2u);
+    ASSERT_TRUE(setInnerXml(QString(), frag));
+    EXPECT_TRUE(frag.selfClosing);
+}
+
+TEST(XmlTree, NumberAndTruthTexts) {
+    struct Row { double value; const char* seven; const char* exact; };
+    const Row rows[] = {
+        {0.1, "0.1", "0.1"}, {100, "100", "100"}, {1e10, "1E+10", "1E+10"}, {0.000025, "2.5E-05", "2.5E-05"},
+        {1.0 / 3, "0.3333333", "0.333333343"}, {16777217, "1.677722E+07", "16777216"}, {12345678, "1.234568E+07", "12345678"},
+        {-0.0, "0", "0"}, {std::numeric_limits<double>::infinity(), "Infinity", "Infinity"},
+        {-std::numeric_limits<double>::infinity(), "-Infinity", "-Infinity"}, {std::nan(""), "NaN", "NaN"},
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(floatText(r.value), QString::fromLatin1(r.seven)) << r.value;
+        EXPECT_EQ(roundTripFloatText(r.value), QString::fromLatin1(r.exact)) << r.value;
+    }
+    EXPECT_TRUE(parseBool(" TRUE ", false));
+    EXPECT_FALSE(parseBool("0", true));
+    EXPECT_TRUE(parseBool("yes", true));
+    EXPECT_FALSE(parseBool("maybe", false));
+    EXPECT_EQ(parseNumber(" 5E+02 ", 0), 500);
+    EXPECT_EQ(parseNumber("0.50000", 0), 0.5);
+    EXPECT_EQ(parseNumber("80a", -1), -1);
+    EXPECT_EQ(parseNumber("", -1), -1);
+    EXPECT_EQ(parseNumber("inf", -1), -1);
+    EXPECT_TRUE(sameFloat(0.1, 0.1f));
+    EXPECT_FALSE(sameFloat(std::nan(""), std::nan("")));
+}
+
+TEST(XmlTree, ReadTextFile) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("f.xml");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("\xEF\xBB\xBF<a>\r\n\xFF</a>");
+    f.close();
+    EXPECT_EQ(readTextFile(path), QStringLiteral("<a>\r\n\uFFFD</a>"));
+    try {
+        readTextFile(dir.filePath("none"));
+        FAIL();
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()), "Unable to open " + dir.filePath("none"));
+    }
+}
