@@ -1,9 +1,11 @@
-// The six automation modules. The Auto Director, Audio Ducking, the Signal
-// Monitor and the automation web route fill their inits in their own
-// units as they come; "automation" puts the four windows into the window
+// The six automation modules. The Auto Director and Audio Ducking fill
+// their inits in their own units as they come; the Signal Monitor and the
+// web route "automation" are wired here; "automation" puts the four windows into the window
 // list, each opening whatever dialog is registered under its id when chosen.
+#include "app/http_routes.h"
 #include "app/module_context.h"
 #include "app/module_registry.h"
+#include "app/monitor_overlays.h"
 #include "app/test_hooks.h"
 #include "app/window_list.h"
 #include "engine/engine.h"
@@ -11,9 +13,15 @@
 #include "model/function_registry.h"
 #include "model/store.h"
 #include "production/automation/automation.h"
+#include "production/automation/automation_web.h"
 #include "production/automation/macro_functions.h"
 #include "production/automation/macro_window.h"
 #include "production/automation/macros.h"
+#include "production/automation/monitor.h"
+#include "production/automation/monitor_module.h"
+#include "production/automation/monitor_window.h"
+
+#include <QPainter>
 
 #include <nlohmann/json.hpp>
 
@@ -24,20 +32,34 @@ KVN_MODULE(91, automation_macros)
 KVN_MODULE(92, automation)
 KVN_MODULE(92, automation_web)
 
-namespace {
-
-// The Signal Monitor's picture capture is known by this name.
-[[maybe_unused]] const std::string watchdogCaptureName = "automation:watchdog";
-
-}  // namespace
-
 void kvn_module_init_automation_autodirector(const kvn::ModuleContext&) {}
 
 void kvn_module_init_automation_ducking(const kvn::ModuleContext&) {}
 
-void kvn_module_init_automation_watchdog(const kvn::ModuleContext&) {}
+void kvn_module_init_automation_watchdog(const kvn::ModuleContext& context)
+{
+    using namespace kvn::automation;
+    Monitor& monitor = Monitor::instance();
+    if (context.functions)
+        context.functions->add("Automation", signalMonitorFunctions(monitor));
+    registerSignalMonitorWindow(context.dialogs);
+    monitor.load();
+    if (monitor.settings().active)
+        monitor.addLog(QStringLiteral("INFO"), QStringLiteral("Signal Monitor started"));
+    if (context.monitorOverlays)
+        context.monitorOverlays->add({"automation_watchdog", [&monitor](QPainter& painter, const QRectF& picture, bool isOutput) {
+                                          paintBanner(monitor, painter, picture.toRect(), isOutput);
+                                      }});
+    context.testHooks.add({"signalMonitorStatus", [&monitor](const std::string&) { return monitor.statusJson(); }});
+}
 
-void kvn_module_init_automation_web(const kvn::ModuleContext&) {}
+void kvn_module_init_automation_web(const kvn::ModuleContext& context)
+{
+    using namespace kvn::automation;
+    context.httpRoutes.add({"automation", [](const kvn::HttpRequest& request) {
+                                return automationRoute(Monitor::instance(), Macros::instance(), request);
+                            }});
+}
 
 void kvn_module_init_automation_macros(const kvn::ModuleContext& context)
 {

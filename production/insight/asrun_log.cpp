@@ -3,6 +3,7 @@
 // ranges.
 #include "production/insight/asrun_log.h"
 
+#include "model/json_members.h"
 #include "model/settings_ext.h"
 #include "model/store.h"
 #include "production/insight/daily_csv_writer.h"
@@ -34,24 +35,6 @@ constexpr KindRow kKinds[] = {
 };
 
 const char* const kOptionsKey = "asrun";
-
-template <class T>
-void readMember(const Json& object, const char* key, T& field)
-{
-    const auto it = object.find(key);
-    if (it == object.end())
-        return;
-    if constexpr (std::is_same_v<T, bool>) {
-        if (it->is_boolean())
-            field = it->template get<bool>();
-    } else if constexpr (std::is_same_v<T, double>) {
-        if (it->is_number())
-            field = it->template get<double>();
-    } else {
-        if (it->is_string())
-            field = it->template get<std::string>();
-    }
-}
 
 std::string replaceControls(std::string text)
 {

@@ -1,0 +1,136 @@
+// The automation route. Answers are computed afresh on every request; text
+// from the services is made valid UTF-8 before it is serialised, and the page
+// fills its elements through textContent, so names a LAN client stored never
+// become markup.
+#include "production/automation/automation_web.h"
+
+#include "app/function_catalog.h"
+#include "engine/engine.h"
+#include "model/api_error.h"
+#include "model/function_call.h"
+#include "production/automation/macros.h"
+#include "production/automation/monitor.h"
+
+#include <nlohmann/json.hpp>
+
+#include <array>
+#include <string_view>
+
+namespace kvn::automation {
+
+namespace {
+
+constexpr std::string_view kPage = R"HTML(<!doctype html>
+<html><head><meta charset="utf-8"><title>Kavren Automation</title>
+<style>body{background:#14181C;color:#D8DADD;font-family:sans-serif;margin:16px}
+table{border-collapse:collapse}td,th{border:1px solid #3E4854;padding:3px 8px}
+.problem{color:#F55}.pending{color:#FB3}.ok{color:#6C6}pre{background:#0A0F14;padding:8px}
+button{margin:2px}</style></head>
+<body><h1>Automation</h1>
+<p id="summary"></p>
+<button data-fn="SignalMonitorOnOff">Signal Monitor on/off</button>
+<h2>Signal Monitor</h2><table id="checks"><thead><tr><th>Check</th><th>State</th><th>Now</th></tr></thead><tbody></tbody></table>
+<h2>Macros</h2><div id="macros"></div>
+<h2>Log</h2><pre id="log"></pre>
+<script>
+function cell(row, text, cls) { const td = document.createElement('td'); td.textContent = text; if (cls) td.className = cls; row.appendChild(td); }
+function run(fn, value) {
+  const q = new URLSearchParams({fn: fn}); if (value !== undefined) q.set('value', value);
+  fetch('/automation/exec?' + q.toString()).then(refresh);
+}
+document.addEventListener('click', e => { const b = e.target.closest('button[data-fn]'); if (b) run(b.dataset.fn, b.dataset.value); });
+function refresh() {
+  fetch('/automation/status').then(r => r.json()).then(s => {
+    const w = s.watchdog || {};
+    document.getElementById('summary').textContent =
+      'Signal Monitor ' + (w.active ? 'on' : 'off') + ', problems: ' + (w.problems || 0);
+    const body = document.querySelector('#checks tbody'); body.replaceChildren();
+    (w.checks || []).forEach(c => { const tr = document.createElement('tr');
+      cell(tr, c.name); cell(tr, c.state, c.state); cell(tr, c.value); tr.title = c.detail; body.appendChild(tr); });
+    const list = document.getElementById('macros'); list.replaceChildren();
+    ((s.macros && s.macros.macros) || []).forEach(m => { const b = document.createElement('button');
+      b.dataset.fn = 'MacroPlayStop'; b.dataset.value = m.name; b.textContent = m.name; list.appendChild(b); });
+    document.getElementById('log').textContent =
+      (w.log || []).map(l => l.time + '  ' + l.kind + '  ' + l.text).join('\n');
+  }).catch(() => {});
+}
+refresh(); setInterval(refresh, 1000);
+</script></body></html>
+)HTML";
+
+constexpr std::array<std::string_view, 4> kPrefixes = {"AutoDirector", "Ducking", "SignalMonitor", "Macro"};
+
+HttpReply json(const Json& value, int status = 200)
+{
+    return {status, "application/json", value.dump(-1, ' ', false, Json::error_handler_t::replace)};
+}
+
+HttpReply error(const std::string& text) { return json(Json{{"error", text}}, 400); }
+
+std::string param(const HttpRequest& request, const std::string& key, bool* present = nullptr)
+{
+    const auto it = request.query.find(key);
+    if (present)
+        *present = it != request.query.end();
+    return it == request.query.end() ? std::string() : it->second;
+}
+
+HttpReply exec(const HttpRequest& request)
+{
+    const std::string name = canonicalFunctionName(param(request, "fn"));
+    const bool automation = std::any_of(kPrefixes.begin(), kPrefixes.end(), [&](std::string_view prefix) {
+        return name.size() >= prefix.size() && std::string_view(name).substr(0, prefix.size()) == prefix;
+    });
+    if (!automation)
+        return error("Only automation functions can be run here");
+    bool hasValue = false;
+    const std::string value = param(request, "value", &hasValue);
+    FunctionCall call = makeFunctionCall(name);
+    if (hasValue)
+        call.params["Value"] = value;
+    std::string failure;
+    if (!Engine::instance().tryExecute(call, &failure))
+        return error(failure);
+    return json(Json{{"ok", true}});
+}
+
+HttpReply importBody(Macros& macros, const HttpRequest& request)
+{
+    const Json document = Json::parse(request.body, nullptr, false);
+    if (document.is_discarded())
+        return error("Not valid JSON");
+    const std::string replace = param(request, "replace");
+    try {
+        const int count = importMacros(macros, document, replace == "1" || replace == "true");
+        return json(Json{{"ok", true}, {"imported", count}});
+    } catch (const std::exception& e) {
+        return error(e.what());
+    }
+}
+
+}  // namespace
+
+HttpReply automationRoute(Monitor& monitor, Macros& macros, const HttpRequest& request)
+{
+    std::string sub = request.path.size() < 12 ? std::string() : request.path.substr(11);
+    while (!sub.empty() && sub.back() == '/')
+        sub.pop_back();
+    if (sub.empty())
+        return {200, "text/html; charset=utf-8", std::string(kPage)};
+    if (sub == "/status")
+        return json(Json{{"autoDirector", nullptr},
+                         {"ducking", nullptr},
+                         {"watchdog", Json::parse(monitor.statusJson())},
+                         {"macros", macrosStatus(macros)}});
+    if (sub == "/exec")
+        return exec(request);
+    if (sub == "/macros")
+        return request.method == "POST" ? importBody(macros, request) : json(exportMacros(macros));
+    if (sub == "/log") {
+        const QByteArray text = QString::fromUtf8(monitor.logTextUtf8()).toUtf8();
+        return {200, std::string(kTextPlain), text.toStdString()};
+    }
+    return {404, "text/plain", "Not found"};
+}
+
+}  // namespace kvn::automation
