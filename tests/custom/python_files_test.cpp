@@ -72,6 +72,7 @@ TEST(ScriptFiles, ExamplesReferencesAndCopies)
     EXPECT_EQ(QFileInfo(resolveScriptPath("example:tone.py")).canonicalFilePath(), QFileInfo(tone).canonicalFilePath());
     EXPECT_EQ(resolveScriptPath("Example:tone.py"), "Example:tone.py");
     EXPECT_EQ(resolveScriptPath(""), "");
+    EXPECT_TRUE(QFileInfo::exists(hostScriptPath()));
 
     QDir(scriptsFolder()).removeRecursively();
     QStringList names;
