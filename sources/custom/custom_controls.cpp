@@ -52,7 +52,7 @@ bool readNumber(const std::string& text, double& out)
     return true;
 }
 
-// The whole text is one decimal number (an x,y piece).
+// The whole text is one decimal number (one half of an x,y pair).
 bool completeNumber(const QString& text, double& out)
 {
     static const QRegularExpression decimal(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
@@ -99,9 +99,9 @@ Json coerceXy(const Json& value)
         ok = toNumber(value[0], x) && toNumber(value[1], y);
     else if (value.is_string()) {
         static const QRegularExpression separators(QStringLiteral("[,; ]+"));
-        const QStringList pieces =
+        const QStringList halves =
             QString::fromStdString(value.get<std::string>()).split(separators, Qt::SkipEmptyParts);
-        ok = pieces.size() == 2 && completeNumber(pieces[0], x) && completeNumber(pieces[1], y);
+        ok = halves.size() == 2 && completeNumber(halves[0], x) && completeNumber(halves[1], y);
     }
     if (!ok || std::isnan(x) || std::isnan(y))
         throw ApiError("Value must be x,y (0..1)");

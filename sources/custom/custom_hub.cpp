@@ -45,10 +45,10 @@ void Hub::appendLog(const std::string& key, const QString& text)
     {
         std::lock_guard lock(d->mutex);
         QStringList& lines = d->logs[key];
-        for (QString piece : text.split(QLatin1Char('\n'))) {
-            if (piece.endsWith(QLatin1Char('\r')))
-                piece.chop(1);
-            lines.append(piece);
+        for (QString line : text.split(QLatin1Char('\n'))) {
+            if (line.endsWith(QLatin1Char('\r')))
+                line.chop(1);
+            lines.append(line);
         }
         if (lines.size() > kLogLines)
             lines.remove(0, lines.size() - kLogLines);
