@@ -1,0 +1,52 @@
+"""What a Kavren custom input's script imports.
+
+A script declares its ports and controls at load time:
+
+    import kvn
+    kvn.control("level", type="slider", min=0, max=1, default=0.5)
+    kvn.port("cam", kind="video")
+
+and defines process(frame), called once per frame. frame.values holds the
+controls' values, frame.events the buttons pressed since the last frame,
+frame.out the result picture (height x width x 4 bytes, BGRA) as a numpy
+array when the program gave one. Return True (or leave frame.video True)
+to deliver the picture; frame.set(name, value) changes a control.
+"""
+
+_ports = []
+_controls = []
+
+
+def port(name, kind="video", label=None):
+    _ports.append({"name": str(name), "kind": kind, "label": label or str(name)})
+
+
+def control(name, type="slider", **fields):
+    declaration = {"name": str(name), "type": type}
+    declaration.update(fields)
+    _controls.append(declaration)
+
+
+class Frame:
+    def __init__(self, n, time, values, events, live, preview, out, inputs, width, height):
+        self.n = n
+        self.time = time
+        self.values = values
+        self.events = events
+        self.live = live
+        self.preview = preview
+        self.out = out
+        self.inputs = inputs
+        self.width = width
+        self.height = height
+        self.video = False
+        self.premultiplied = False
+        self.changes = {}
+
+    def set(self, name, value):
+        self.changes[str(name)] = value
+
+
+def _reset():
+    del _ports[:]
+    del _controls[:]
