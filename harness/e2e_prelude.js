@@ -92,3 +92,28 @@ function nearHex(rgb, hex, tolerance) {
     var limit = tolerance === undefined ? 8 : tolerance;
     return [0, 1, 2].every(function (i) { return Math.abs(rgb[i] - want[i]) <= limit; });
 }
+// The browser peer's scenario (tests/browser/): its requests
+// browser/requests/<n>.json are handed to handle(request) in order until it
+// writes browser/result.json. Gives the result with the number of requests
+// served (counted on from `served`) as result.served; throws when no result
+// comes within ms (105 s unless told) or the scenario failed.
+function serveBrowser(handle, ms, served) {
+    var count = served || 0;
+    var deadline = Date.now() + (ms || 105000);
+    while (!kvn.fileExists("browser/result.json")) {
+        var next = "browser/requests/" + (count + 1) + ".json";
+        if (kvn.fileExists(next)) {
+            if (handle)
+                handle(JSON.parse(kvn.readFile(next)));
+            ++count;
+        }
+        if (Date.now() > deadline)
+            throw new Error("the browser scenario gave no result; its output: " + kvn.readFile("peers/browser.out"));
+        kvn.sleep(50);
+    }
+    var result = JSON.parse(kvn.readFile("browser/result.json"));
+    if (!result.ok)
+        throw new Error("the browser scenario failed: " + result.error + "\n" + (result.log || []).join("\n"));
+    result.served = count;
+    return result;
+}

@@ -15,22 +15,10 @@ var green = kvn.addInput("Colour", '{"colour":"#00FF00"}');
 kvn.patchInput(green, '{"title":"<b>x</b>"}');
 expectEqual(kvn.exec("Cut", red), "", "red on Program");
 
-var served = 0;
-var deadline = Date.now() + 150000;
-while (!kvn.fileExists("browser/result.json")) {
-    var next = "browser/requests/" + (served + 1) + ".json";
-    if (kvn.fileExists(next)) {
-        var request = JSON.parse(kvn.readFile(next));
-        kvn.updateSettings(JSON.stringify({web: {enabled: request.web}}));
-        ++served;
-    }
-    if (Date.now() > deadline)
-        throw new Error("the browser scenario gave no result; its output: " + kvn.readFile("peers/browser.out"));
-    kvn.sleep(50);
-}
-var result = JSON.parse(kvn.readFile("browser/result.json"));
-expectTrue(result.ok, "the browser scenario failed: " + result.error + "\n" + result.log.join("\n"));
-expectEqual(served, 2, "the server stopped and started once");
+var result = serveBrowser(function (request) {
+    kvn.updateSettings(JSON.stringify({web: {enabled: request.web}}));
+}, 150000);
+expectEqual(result.served, 2, "the server stopped and started once");
 function centre(tile) { return Math.round(tile.x + tile.w / 2) + "," + Math.round(tile.y + 8); }
 // Button 1 (red, on Program) is #B71C1C; button 4 keeps its #1A3C75 face.
 var shots = [["browser/screens/deck-1280.png", result.figures.wide], ["browser/screens/deck-400.png", result.figures.narrow]];

@@ -22,20 +22,8 @@ kvn.updateState(JSON.stringify({ext: {rundown: {title: "Evening News", segments:
 ]}}}));
 kvn.updateSettings(JSON.stringify({web: {enabled: true, port: port, lanOnly: true}}));
 
-var served = 0;
-var deadline = Date.now() + 105000;
-while (!kvn.fileExists("browser/result.json")) {
-    var next = "browser/requests/" + (served + 1) + ".json";
-    if (kvn.fileExists(next)) {
-        var request = JSON.parse(kvn.readFile(next));
-        if (request.settings)
-            kvn.updateSettings(JSON.stringify(request.settings));
-        ++served;
-    }
-    if (Date.now() > deadline)
-        throw new Error("the browser scenario gave no result; its output: " + kvn.readFile("peers/browser.out"));
-    kvn.sleep(50);
-}
-var result = JSON.parse(kvn.readFile("browser/result.json"));
-expectTrue(result.ok, "the browser scenario failed: " + result.error + "\n" + result.log.join("\n"));
-"rundown page ok after " + served + " requests";
+var result = serveBrowser(function (request) {
+    if (request.settings)
+        kvn.updateSettings(JSON.stringify(request.settings));
+});
+"rundown page ok after " + result.served + " requests";

@@ -38,24 +38,12 @@ var first = state();
 expectEqual([first.sport, first.clock.text, first.shot.text], ["Basketball", "10:00", "24"], "Basketball defaults");
 
 // The page: what it asks for, until it writes its result.
-var served = 1;
-var deadline = Date.now() + 100000;
-while (!kvn.fileExists("browser/result.json")) {
-    var next = "browser/requests/" + (served + 1) + ".json";
-    if (kvn.fileExists(next)) {
-        var request = JSON.parse(kvn.readFile(next));
-        if (request.sport)
-            run("ScoreboardSetSport", request.sport);
-        if (request.homeName)
-            run("ScoreboardSetHomeName", request.homeName);
-        ++served;
-    }
-    if (Date.now() > deadline)
-        throw new Error("the browser scenario gave no result; its output: " + kvn.readFile("peers/browser.out"));
-    kvn.sleep(50);
-}
-var result = JSON.parse(kvn.readFile("browser/result.json"));
-expectTrue(result.ok, "the browser scenario failed: " + result.error + "\n" + result.log.join("\n"));
+var result = serveBrowser(function (request) {
+    if (request.sport)
+        run("ScoreboardSetSport", request.sport);
+    if (request.homeName)
+        run("ScoreboardSetHomeName", request.homeName);
+}, 100000, 1);
 expectEqual(state().home.score, 3, "the score the page's +3 set");
 run("ScoreboardReset");
 run("ScoreboardSetHomeName", "HOME");

@@ -50,21 +50,9 @@ kvn.updateSettings(JSON.stringify({
 }));
 
 // The scenario's requests, in order, until it writes its result.
-var served = 0;
-var deadline = Date.now() + 105000;
-while (!kvn.fileExists("browser/result.json")) {
-    var next = "browser/requests/" + (served + 1) + ".json";
-    if (kvn.fileExists(next)) {
-        var request = JSON.parse(kvn.readFile(next));
-        if (request.settings)
-            kvn.updateSettings(JSON.stringify(request.settings));
-        ++served;
-    }
-    if (Date.now() > deadline)
-        throw new Error("the browser scenario gave no result; its output: " + kvn.readFile("peers/browser.out"));
-    kvn.sleep(50);
-}
-var result = JSON.parse(kvn.readFile("browser/result.json"));
+var result = serveBrowser(function (request) {
+    if (request.settings)
+        kvn.updateSettings(JSON.stringify(request.settings));
+});
 kvn.log("browser figures " + JSON.stringify(result.figures));
-expect(result.ok, "the browser scenario failed: " + result.error + "\n" + result.log.join("\n"));
-"web pages ok after " + served + " requests";
+"web pages ok after " + result.served + " requests";
