@@ -109,15 +109,17 @@ void OscServer::flushState()
     }
 }
 
+// A dump asked for goes to the asker alone: what the feedback destinations
+// last heard (lastState_) stays as it is, or a subscriber's dump before the
+// first flush would keep the whole state from the targets.
 void OscServer::sendState(const std::set<OscEndpoint>& to)
 {
     if (to.empty())
         return;
     for (const OscMessage& m : stateMessages()) {
-        std::string packet = osc::encodeMessage(m);
+        const std::string packet = osc::encodeMessage(m);
         for (const OscEndpoint& e : to)
             sendPacket(e, m, packet, false);
-        lastState_[m.address] = std::move(packet);
     }
 }
 
