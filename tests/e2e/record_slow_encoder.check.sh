@@ -49,9 +49,11 @@ judge() {
         { x = $1 < 0 ? -$1 : $1; if (x > 0.1) { if (NR - last > 24000) printf "%.4f ", s + (NR - 1) / 48000; last = NR } }')
     echo "flashes: $flashes"
     echo "beeps: $beeps"
-    # The clip's own picture reaches the output up to a frame off its sound
-    # (the on-air path's allowance, as in media_av_sync.js): the middle gap
-    # holds one frame, every gap two.
+    # The clip's own picture reaches the output up to a frame after its
+    # sound (the on-air path's plan latency, as in media_av_sync.js), and a
+    # flash is seen on the first output frame after it starts: every gap
+    # holds two frames. Late pictures stamped when encoded would drift 5 ms
+    # a picture, so the gaps stay within one frame of each other.
     awk -v fl="$flashes" -v bp="$beeps" 'BEGIN {
         n = split(fl, f, " "); m = split(bp, b, " "); paired = 0; bad = 0
         for (i = 1; i <= m; ++i) {
@@ -62,10 +64,10 @@ judge() {
             if (best > 0.08) { printf "beep at %.3f s is %.3f s from its flash\n", b[i], best > "/dev/stderr"; bad = 1 }
         }
         if (paired < 3) { print "only " paired " beeps paired with flashes" > "/dev/stderr"; exit 1 }
-        for (i = 1; i <= paired; ++i) for (j = i + 1; j <= paired; ++j) if (gaps[j] < gaps[i]) { t = gaps[i]; gaps[i] = gaps[j]; gaps[j] = t }
-        middle = gaps[int((paired + 1) / 2)]
-        if (middle > 0.04) { printf "the middle beep is %.3f s from its flash\n", middle > "/dev/stderr"; bad = 1 }
-        exit bad }' || fail "$file: beeps against flashes"
+        lo = gaps[1]; hi = gaps[1]
+        for (i = 2; i <= paired; ++i) { if (gaps[i] < lo) lo = gaps[i]; if (gaps[i] > hi) hi = gaps[i] }
+        if (hi - lo > 0.04) { printf "the gaps drift by %.3f s across the take\n", hi - lo > "/dev/stderr"; bad = 1 }
+    exit bad }' || fail "$file: beeps against flashes"
 }
 
 judge "${files[0]}" "${takes[0]}" 0
