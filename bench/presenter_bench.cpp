@@ -1,11 +1,12 @@
 // The scoreboards' costs: reading a clock and its text (the drawing thread
 // does it every frame; floor < 1 us), the route's /state for each of 20
-// scoreboards (what /statejson asks; floor < 2 ms for all 20), and one
-// Last Preset write of a show of 200 Scoreboard inputs (the write a burst
-// of edits makes at most twice); the picture: the full-screen layout with
-// logos at 1080p on one core (aim < 6 ms), a redraw check that finds
-// nothing new (floor 50 us), and the logo lookup a frame makes (a cached
-// image and one file status, never a read).
+// scoreboards (what /statejson asks; floor < 2 ms for all 20), and the
+// Last Preset of a show of 200 Scoreboard inputs (the write a burst of
+// edits makes at most twice: whole, its document alone, and the copy the
+// GUI thread hands to the writer's thread); the picture: the full-screen
+// layout with logos at 1080p on one core (aim < 6 ms), a redraw check that
+// finds nothing new (floor 50 us), and the logo lookup a frame makes (a
+// cached image and one file status, never a read).
 #include "model/folders.h"
 #include "model/input_state.h"
 #include "model/presets.h"
@@ -89,6 +90,26 @@ void BM_LastPresetOf200Inputs(benchmark::State& state)
         benchmark::DoNotOptimize(presets.writeLast());
 }
 BENCHMARK(BM_LastPresetOf200Inputs)->Unit(benchmark::kMillisecond);
+
+void BM_LastPresetDocumentOf200Inputs(benchmark::State& state)
+{
+    Rig rig(200);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(kvn::Presets::document(rig.store.state, true));
+}
+BENCHMARK(BM_LastPresetDocumentOf200Inputs)->Unit(benchmark::kMillisecond);
+
+// What the GUI thread pays for an autosave: the show's copy handed to the writer.
+void BM_LastPresetQueuedOf200Inputs(benchmark::State& state)
+{
+    Rig rig(200);
+    kvn::Presets presets(rig.store);
+    for (auto _ : state) {
+        rig.store.advanceRevision();
+        presets.writeLastInBackground();
+    }
+}
+BENCHMARK(BM_LastPresetQueuedOf200Inputs)->Unit(benchmark::kMicrosecond);
 
 std::string logoFile(const QTemporaryDir& folder)
 {

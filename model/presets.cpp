@@ -2,6 +2,7 @@
 
 #include "model/folders.h"
 #include "model/function_registry.h"
+#include "model/last_preset_writer.h"
 #include "model/preset_document.h"
 #include "model/preset_formats.h"
 #include "model/preset_host.h"
@@ -26,27 +27,6 @@ constexpr size_t kMaxRecent = 10;
 std::string pathText(const QString& path) { return path.toStdString(); }
 
 bool isBundlePath(const QString& path) { return path.endsWith(".kavrz", Qt::CaseInsensitive); }
-
-// A save writes "<name>.tmp-XXXXXX" beside the file and renames it over the
-// file; a save cut short (the process killed) leaves that temporary behind.
-// The next save of the same file removes what matches that pattern exactly.
-void removeStaleTemporaries(const QString& path)
-{
-    const QFileInfo target(path);
-    const QString prefix = target.fileName() + QStringLiteral(".tmp-");
-    QDir folder = target.absoluteDir();
-    const QStringList names = folder.entryList({QStringLiteral("*.tmp-??????")}, QDir::Files | QDir::Hidden);
-    for (const QString& name : names) {
-        if (!name.startsWith(prefix) || name.size() != prefix.size() + 6)
-            continue;
-        const QStringView suffix = QStringView(name).mid(prefix.size());
-        const bool fromTheSave = std::all_of(suffix.begin(), suffix.end(), [](QChar c) {
-            return c.isDigit() || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
-        });
-        if (fromTheSave)
-            folder.remove(name);
-    }
-}
 
 // The whole file, refused past the preset size limit.
 std::string readPresetFile(const QString& path)
@@ -73,22 +53,23 @@ ReadPreset readPresetText(const QString& path, const std::string& text)
 
 Presets::Presets(Store& store) : store_(store)
 {
+    writer_ = std::make_unique<LastPresetWriter>([this](const LastWrite& result) {
+        QMetaObject::invokeMethod(this, [this, result] { lastWritten(result); }, Qt::QueuedConnection);
+    });
     autosaveTimer_.setSingleShot(true);
     autosaveTimer_.setInterval(kAutosaveMs);
     periodicTimer_.setInterval(kPeriodicMs);
-    connect(&autosaveTimer_, &QTimer::timeout, this, [this] {
-        if (store_.revision() != lastSavedRevision_)
-            writeLast();
-    });
+    connect(&autosaveTimer_, &QTimer::timeout, this, [this] { queueLastWrite(false); });
     // Rewritten while unsaved even without a new change, so that last.kavr
     // never lags far behind what a crash would lose.
     connect(&periodicTimer_, &QTimer::timeout, this, [this] {
         if (store_.state.unsaved && store_.revision() != 0)
-            writeLast();
+            queueLastWrite(true);
     });
 }
 
-Presets::~Presets() = default;
+// The writer first: its last report is posted while this object still stands.
+Presets::~Presets() { writer_.reset(); }
 
 Presets& Presets::instance()
 {
@@ -207,8 +188,37 @@ void Presets::replaceState(ProductionState show)
 
 QString Presets::lastPath() { return dataFolder() + "/last.kavr"; }
 
+void Presets::queueLastWrite(bool evenIfWritten)
+{
+    const std::uint64_t revision = store_.revision();
+    if (queuedTicket_ != 0 ? revision == queuedRevision_ : !evenIfWritten && revision == lastSavedRevision_)
+        return;
+    queuedRevision_ = revision;
+    queuedTicket_ = writer_->submit(heldInputs_.empty() ? store_.state : lastShow(), store_.state.unsaved,
+                                    lastPath(), revision);
+}
+
+void Presets::writeLastInBackground()
+{
+    queueLastWrite(false);
+}
+
+void Presets::lastWritten(const LastWrite& result)
+{
+    if (result.written)
+        lastSavedRevision_ = std::max(lastSavedRevision_, result.revision);
+    else
+        qWarning("last.kavr: not written: %s", qPrintable(result.error));
+    // A later show may still be waiting; the last report frees the queue,
+    // and after a failure the next change queues the show again.
+    if (result.ticket == queuedTicket_)
+        queuedTicket_ = 0;
+}
+
 bool Presets::writeLast()
 {
+    writer_->cancelAndWait();
+    queuedTicket_ = 0;
     QString error;
     bool written = false;
     try {

@@ -3,7 +3,8 @@
 // (".kavrz") or in a format a module registers; the recent list; the
 // functions "OpenPreset", "SavePreset" and "LastPreset"; and the Last Preset
 // (last.kavr in the data folder), autosaved so that a show survives a crash.
-// Everything runs on the GUI thread.
+// Everything runs on the GUI thread except the autosave's writes, which a
+// LastPresetWriter makes on its own.
 #include "model/function_call.h"
 #include "model/production_state.h"
 
@@ -11,6 +12,7 @@
 #include <QString>
 #include <QTimer>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,6 +22,8 @@ namespace kvn {
 
 class FunctionRegistry;
 struct FunctionRegistration;
+class LastPresetWriter;
+struct LastWrite;
 class PresetHost;
 class Store;
 
@@ -69,11 +73,16 @@ public:
     static std::string readBundle(const QString& path);
 
     static QString lastPath();  // data folder + "/last.kavr"
-    // Writes the show to last.kavr (atomic, owner-only); false when it could not.
+    // Writes the show to last.kavr (atomic, owner-only) before returning;
+    // false when it could not. A background write still waiting is dropped.
     bool writeLast();
     // writeLast when the show changed structurally since last.kavr was written:
-    // at shutdown, before a restart, after a module advanced the revision.
+    // at shutdown and before a restart.
     void saveLastIfChanged();
+    // The same on the writer's thread, for callers on the GUI thread while
+    // the show runs (the autosave, a module that advanced the revision);
+    // a failure is logged and retried on the next change.
+    void writeLastInBackground();
     // While an input is being changed it stands as a placeholder in the show;
     // last.kavr keeps `asSaved` (the input as it was, found by its key) in
     // its place until released, so a crash meanwhile brings the input back.
@@ -97,6 +106,10 @@ Q_SIGNALS:
 
 private:
     void armAutosave();
+    // Queues the show for last.kavr unless a write of it is already waiting;
+    // `evenIfWritten` for the periodic rewrite of values a revision misses.
+    void queueLastWrite(bool evenIfWritten);
+    void lastWritten(const LastWrite& result);
     // The show as last.kavr keeps it: the held inputs in their places.
     ProductionState lastShow() const;
     void openFunction(const FunctionCall& call);
@@ -108,6 +121,9 @@ private:
     QTimer periodicTimer_;
     QTimer autosaveTimer_;
     std::uint64_t lastSavedRevision_ = 0;
+    std::unique_ptr<LastPresetWriter> writer_;
+    std::uint64_t queuedRevision_ = 0;  // of the newest show handed to the writer
+    std::uint64_t queuedTicket_ = 0;    // its ticket; 0 when nothing is under way
     bool initialised_ = false;
     std::vector<InputState> heldInputs_;
 };

@@ -1,6 +1,9 @@
 #include "platform/private_file.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -85,6 +88,24 @@ bool createPrivateFile(const QString& path, const QByteArray& data, QString* err
         return true;
     setError(error, linkErrno == EEXIST ? QString() : systemError("cannot create " + path, linkErrno));
     return false;
+}
+
+void removeStaleTemporaries(const QString& path)
+{
+    const QFileInfo target(path);
+    const QString prefix = target.fileName() + QStringLiteral(".tmp-");
+    QDir folder = target.absoluteDir();
+    const QStringList names = folder.entryList({QStringLiteral("*.tmp-??????")}, QDir::Files | QDir::Hidden);
+    for (const QString& name : names) {
+        if (!name.startsWith(prefix) || name.size() != prefix.size() + 6)
+            continue;
+        const QStringView suffix = QStringView(name).mid(prefix.size());
+        const bool fromTheSave = std::all_of(suffix.begin(), suffix.end(), [](QChar c) {
+            return c.isDigit() || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+        });
+        if (fromTheSave)
+            folder.remove(name);
+    }
 }
 
 }  // namespace kvn

@@ -15,4 +15,8 @@ bool writePrivateFile(const QString& path, const QByteArray& data, QString* erro
 // false with `error` empty when one already existed.
 bool createPrivateFile(const QString& path, const QByteArray& data, QString* error = nullptr);
 
+// A write cut short (the process killed) leaves "<name>.tmp-XXXXXX" beside
+// `path`; removes exactly those.
+void removeStaleTemporaries(const QString& path);
+
 }  // namespace kvn

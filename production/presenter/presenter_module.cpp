@@ -99,7 +99,7 @@ void kvn_module_init_presenter(const kvn::ModuleContext& context)
     if (!engine)
         return;  // everything here acts on the engine's show
     Store& store = engine->store();
-    auto* boards = new Scoreboards(store, [] { Presets::instance().saveLastIfChanged(); }, engine);
+    auto* boards = new Scoreboards(store, [] { Presets::instance().writeLastInBackground(); }, engine);
     if (context.sources)
         context.sources->add(std::string(kScoreboardType),
                              [boards, host = context.engineHost](const InputState& input) {

@@ -69,7 +69,7 @@ struct ClockState {
 class Scoreboards : public QObject {
 public:
     // `saveLast` writes the Last Preset when the store's revision moved
-    // (Presets::saveLastIfChanged in the program).
+    // (Presets::writeLastInBackground in the program).
     Scoreboards(Store& store, std::function<void()> saveLast, QObject* parent = nullptr);
     ~Scoreboards() override;
 

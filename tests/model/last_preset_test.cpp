@@ -112,6 +112,45 @@ TEST_F(PresetsTest, SaveLastIfChangedWritesOnlyAfterAChange)
     EXPECT_EQ(lastInode(), written);
 }
 
+TEST_F(PresetsTest, BackgroundWriteLandsAndCountsAsWritten)
+{
+    structuralPatch(store, "Camera");
+    presets.writeLastInBackground();
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(Presets::lastPath()), 3000);
+    EXPECT_EQ(lastDocument()["state"]["inputs"][0]["title"], "Camera");
+    const ino_t written = lastInode();
+    QCoreApplication::processEvents();  // the writer's report
+    presets.saveLastIfChanged();
+    presets.writeLastInBackground();
+    QTest::qWait(100);
+    EXPECT_EQ(lastInode(), written) << "written again without a change";
+}
+
+// A show queued in the background never lands over a newer one written at once.
+TEST_F(PresetsTest, WriteLastIsNotOvertakenByAQueuedShow)
+{
+    for (int i = 0; i < 20; ++i) {
+        structuralPatch(store, "Queued " + std::to_string(i));
+        presets.writeLastInBackground();
+    }
+    structuralPatch(store, "Newest");
+    ASSERT_TRUE(presets.writeLast());
+    QTest::qWait(100);
+    EXPECT_EQ(lastDocument()["state"]["inputs"][0]["title"], "Newest");
+}
+
+TEST_F(PresetsTest, FailedBackgroundWriteIsQueuedAgain)
+{
+    QDir().mkpath(Presets::lastPath());  // a folder in its place: the write fails
+    structuralPatch(store, "Camera");
+    presets.writeLastInBackground();
+    QTest::qWait(150);
+    EXPECT_FALSE(QFileInfo(Presets::lastPath()).isFile());
+    QDir(Presets::lastPath()).removeRecursively();
+    presets.writeLastInBackground();  // the same revision, not yet written
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(Presets::lastPath()).isFile(), 3000);
+}
+
 TEST_F(PresetsTest, OpenedShowBecomesTheLastPreset)
 {
     presets.setAutosaveDelay(20);
