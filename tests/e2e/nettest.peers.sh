@@ -99,9 +99,11 @@ class Stub(http.server.BaseHTTPRequestHandler):
                 got += len(data)
                 time.sleep(0.05)
             log("POST %s %d %d" % (self.path, got, running))
-            if got == length:
-                self.answer(200)
-        self.transfer("up", run)
+            return got == length
+        # Answered once no longer counted: the client may start its next
+        # upload the moment it reads the answer.
+        if self.transfer("up", run):
+            self.answer(200)
 
     def log_message(self, *args):
         pass
