@@ -9,12 +9,16 @@
 #include "model/store.h"
 #include "ui/workspace/history_difference.h"
 #include "ui/workspace/preset_history.h"
+#include "ui/workspace/preset_history_window.h"
 #include "ui/workspace/workspace_clock.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableWidget>
 
 #include <nlohmann/json.hpp>
 #include <gtest/gtest.h>
@@ -328,6 +332,58 @@ TEST_F(PresetHistoryVersions, RestoreBringsTheVersionBackAsItsPresetUnsaved)
     const Version missing{historyRoot() + "/Show/gone.kavr", "Show", {}, {}, 0};
     EXPECT_THROW(history.restore(missing), std::exception);
     EXPECT_EQ(store.state.inputs.size(), 2u);
+}
+
+// The window over one good and one damaged version: its counted title, the
+// difference of the good one and the damaged one's message.
+TEST_F(PresetHistoryVersions, TheWindowCountsAndReadsWhatItCan)
+{
+    const auto window = []() -> QWidget* {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->windowTitle().startsWith("Preset History"))
+                return w;
+        return nullptr;
+    };
+    openPresetHistory(history, store);
+    ASSERT_NE(window(), nullptr);
+    EXPECT_EQ(window()->windowTitle(), "Preset History (0 versions)");
+    for (QPushButton* button : window()->findChildren<QPushButton*>()) {
+        if (button->text() == "Restore") {
+            EXPECT_FALSE(button->isEnabled()) << "nothing to restore";
+        }
+    }
+    window()->close();
+    QApplication::processEvents();
+
+    history.saveVersion("Manual", true);
+    clock.advance(1000);
+    QFile damaged(historyRoot() + "/Show/20260301-090001-000.kavr");
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("{\"state\": ");
+    damaged.close();
+    rename("Camera 2");
+    openPresetHistory(history, store);
+    openPresetHistory(history, store);  // raises the same window
+    QWidget* open = window();
+    ASSERT_NE(open, nullptr);
+    EXPECT_EQ(open->windowTitle(), "Preset History (2 versions)");
+    auto* table = open->findChild<QTableWidget*>();
+    auto* text = open->findChild<QPlainTextEdit*>();
+    ASSERT_TRUE(table && text);
+    EXPECT_EQ(table->item(0, 3)->text(), "") << "the damaged one has no note";
+    EXPECT_EQ(table->item(1, 3)->text(), "Manual");
+    EXPECT_EQ(table->item(1, 0)->text(), "01 Mar 2026  09:00:00");
+    table->selectRow(0);
+    EXPECT_EQ(text->toPlainText(), "Unable to read this version.");
+    table->selectRow(1);
+    EXPECT_TRUE(text->toPlainText().contains(QString::fromUtf8("  ~ renamed: Camera \u2192 Camera 2")))
+        << text->toPlainText().toStdString();
+    int windows = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        windows += w->isVisible() && w->windowTitle().startsWith("Preset History");
+    EXPECT_EQ(windows, 1);
+    open->close();
+    QApplication::processEvents();
 }
 
 TEST(PresetHistoryDifference, DescribesCountsGoneAddedRenamedAndTheList)
