@@ -52,8 +52,6 @@ bool savePng(const QImage& picture, const QString& path)
     return file.commit();
 }
 
-QString shown(const std::string& text) { return QString::fromStdString(text); }
-
 }  // namespace
 
 OutputFreeze::OutputFreeze(Engine& engine, WorkspaceClock& clock, QObject* parent)
