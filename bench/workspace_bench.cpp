@@ -2,6 +2,9 @@
 // morphs (16 inputs, ten moving layers each, one store patch per morph),
 // read against the 16.7 ms frame of 60 frames/s; and the 21 gallery
 // thumbnails of the Multi-Box Layouts window rebuilt for one Gap step.
+// The preset history: the fingerprint of a 200-input show (taken whenever
+// a version may be written) beside the plain JSON text of the same show,
+// its floor; and the listing of 1,000 versions in ten preset folders.
 // Needs an X display for the thumbnails' fonts:
 // xvfb-run -a env QT_QPA_PLATFORM=xcb build-bench/bench/bench_workspace
 #include "bench_main.h"
@@ -13,9 +16,15 @@
 #include "ui/workspace/layout_catalogue.h"
 #include "ui/workspace/layout_morphs.h"
 #include "ui/workspace/layouts_window.h"
+#include "ui/workspace/preset_history.h"
 
 #include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QImage>
+#include <QTemporaryDir>
+#include <nlohmann/json.hpp>
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -60,6 +69,53 @@ void BM_GalleryThumbnailsOneGapStep(benchmark::State& state)
     }
 }
 BENCHMARK(BM_GalleryThumbnailsOneGapStep)->Unit(benchmark::kMicrosecond);
+
+const kvn::ProductionState& show200()
+{
+    static const kvn::ProductionState show = kvn::bench::busyShow(200);
+    return show;
+}
+
+void BM_Fingerprint200Inputs(benchmark::State& state)
+{
+    for (auto _ : state) {
+        QByteArray digest = kvn::workspace::productionFingerprint(show200());
+        benchmark::DoNotOptimize(digest.data());
+    }
+}
+BENCHMARK(BM_Fingerprint200Inputs)->Unit(benchmark::kMicrosecond);
+
+// The floor: the show's JSON form and its compact text, nothing more.
+void BM_PlainDump200Inputs(benchmark::State& state)
+{
+    for (auto _ : state) {
+        kvn::Json json;
+        to_json(json, show200());
+        std::string text = json.dump();
+        benchmark::DoNotOptimize(text.data());
+    }
+}
+BENCHMARK(BM_PlainDump200Inputs)->Unit(benchmark::kMicrosecond);
+
+void BM_ListThousandVersions(benchmark::State& state)
+{
+    QTemporaryDir root;
+    const QDateTime first = QDateTime::fromMSecsSinceEpoch(1772355600000);
+    for (int preset = 0; preset < 10; ++preset) {
+        const QString folder = root.path() + QStringLiteral("/Preset %1").arg(preset);
+        QDir().mkpath(folder);
+        for (int i = 0; i < 100; ++i) {
+            QFile file(folder + "/" + first.addSecs(preset * 1000 + i).toString("yyyyMMdd-hhmmss-zzz") + ".kavr");
+            file.open(QIODevice::WriteOnly);
+        }
+    }
+    for (auto _ : state) {
+        std::vector<kvn::workspace::Version> versions = kvn::workspace::listVersions(root.path());
+        benchmark::DoNotOptimize(versions.data());
+    }
+    state.counters["versions"] = double(kvn::workspace::listVersions(root.path()).size());
+}
+BENCHMARK(BM_ListThousandVersions)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,0 +1,236 @@
+#include "ui/workspace/output_freeze.h"
+
+#include "app/log.h"
+#include "engine/engine.h"
+#include "engine/engine_devices.h"
+#include "engine/input_list.h"
+#include "engine/main_mix.h"
+#include "engine/overlay_channels.h"
+#include "engine/running_sources.h"
+#include "engine/switcher.h"
+#include "model/api_error.h"
+#include "model/folders.h"
+#include "model/input_kinds.h"
+#include "model/input_source.h"
+#include "model/input_state.h"
+#include "model/production_state.h"
+#include "model/store.h"
+#include "render/compositor.h"
+#include "render/view_kind.h"
+#include "sources/frame_feed.h"
+#include "sources/source.h"
+#include "ui/windows/message_boxes.h"
+#include "ui/workspace/workspace_clock.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPainter>
+#include <QSaveFile>
+#include <QTimer>
+
+#include <nlohmann/json.hpp>
+
+namespace kvn::workspace {
+
+namespace {
+
+constexpr char kImageType[] = "Image";
+constexpr int kPollMs = 20;
+constexpr int kLastAttempt = 75;  // the action runs after at most 76 waits
+
+// 24-bit RGB through a temporary file, so that a failed write leaves no
+// half picture where an input may read it.
+bool savePng(const QImage& picture, const QString& path)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (!picture.convertToFormat(QImage::Format_RGB888).save(&file, "PNG")) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+}  // namespace
+
+OutputFreeze::OutputFreeze(Engine& engine, WorkspaceClock& clock, QObject* parent)
+    : QObject(parent), engine_(engine), clock_(clock)
+{
+    connect(&engine.store(), &Store::changed, this, [this] { syncFreezeState(state_, engine_.store().state); });
+}
+
+OutputFreeze::~OutputFreeze() = default;
+
+bool OutputFreeze::inputHasPicture(const std::string& key) const
+{
+    const InputState* input = engine_.store().inputByKey(key);
+    if (!input)
+        return false;
+    // Mixes, copies of the programme and delays draw from other inputs.
+    if (!picturedBy(input->type, PictureOrigin::Source))
+        return true;
+    const Source* source = engine_.sources().sourceFor(key);
+    return source && source->feed && source->feed->latestFrame();
+}
+
+QImage OutputFreeze::grabPicture(const std::string& what)
+{
+    const ProductionState& show = engine_.store().state;
+    ViewKind view;
+    bool hasPicture = false;
+    if (what.empty() || what == "Output") {
+        view = ViewKind{.kind = ViewKind::Output};
+        hasPicture = outputShowsAnything(show);
+    } else if (what == "Preview") {
+        view = ViewKind{.kind = ViewKind::Preview};
+        hasPicture = show.preview && engine_.store().inputByKey(*show.preview);
+    } else {
+        const InputState* input = engine_.resolveInput(what, false);
+        if (!input)
+            throw ApiError("Input not found: " + what);
+        view = ViewKind::ofInput(input->key);
+        hasPicture = inputHasPicture(input->key);
+    }
+    Compositor* compositor = engine_.devices().compositor();
+    if (!hasPicture || !compositor || !engine_.devices().makeGpuCurrent())
+        return {};
+    return compositor->readImage(view);
+}
+
+void OutputFreeze::freeze()
+{
+    if (state_.frozen || state_.pending)
+        return;
+    const QImage picture = grabPicture("Output");
+    if (picture.isNull())
+        throw ApiError("No Output picture to freeze");
+
+    const QString folder = dataFolder() + QStringLiteral("/freeze");
+    QDir().mkpath(folder);
+    const QString name = freezeFileName(clock_.nowMs());
+    const QString path = folder + QLatin1Char('/') + name;
+    if (!savePng(picture, path))
+        throw ApiError("Unable to save " + path.toStdString());
+    // The older pictures go only once the new one stands, so that no input
+    // is left pointing at a deleted file.
+    for (const QFileInfo& old : QDir(folder).entryInfoList({QStringLiteral("freeze-*.png")}, QDir::Files))
+        if (old.fileName() != name && isFreezeFileName(old.fileName()))
+            QFile::remove(old.absoluteFilePath());
+
+    const ProductionState& show = engine_.store().state;
+    state_ = FreezeState{};
+    state_.previousInput = show.active;
+    state_.overlays = overlaysOnAir(show);
+
+    std::string key;
+    if (const InputState* existing = findFreezeInput(show)) {
+        key = existing->key;
+        engine_.patchInput(key, [&](InputState& in) { in.source.path = path.toStdString(); }, false);
+        engine_.sources().reloadSource(key);
+    } else {
+        InputSource source;
+        source.path = path.toStdString();
+        source.params = JsonValue(Json{{"freezeFrame", true}});
+        key = engine_.inputList().addInput(kImageType, source, "Freeze Frame").key;
+    }
+    state_.freezeInput = key;
+    state_.pending = true;
+    whenInputHasPicture(key, [this] { completeFreeze(); });
+}
+
+void OutputFreeze::whenInputHasPicture(const std::string& key, std::function<void()> action, int attempt)
+{
+    if (inputHasPicture(key) || attempt > kLastAttempt) {
+        action();
+        return;
+    }
+    QTimer::singleShot(kPollMs, this, [this, key, action = std::move(action), attempt]() mutable {
+        whenInputHasPicture(key, std::move(action), attempt + 1);
+    });
+}
+
+void OutputFreeze::endPendingFreeze(const QString& why)
+{
+    logWarning(QStringLiteral("FreezeOutput: not frozen: %1").arg(why));
+    state_.pending = false;
+    state_.previousInput.reset();
+    state_.overlays.clear();
+    showToast(QStringLiteral("Output not frozen: %1").arg(why), 2500);
+}
+
+void OutputFreeze::completeFreeze()
+{
+    if (!state_.pending)
+        return;
+    // Cutting to an input without a picture would put black on air.
+    if (!engine_.store().inputByKey(state_.freezeInput)) {
+        state_.freezeInput.clear();
+        endPendingFreeze(QStringLiteral("the Freeze Frame input was removed"));
+        return;
+    }
+    if (!inputHasPicture(state_.freezeInput)) {
+        endPendingFreeze(QStringLiteral("the freeze picture did not load"));
+        return;
+    }
+    state_.pending = false;
+    state_.frozen = true;
+    engine_.switcher().cut(kMainMix, state_.freezeInput);
+    for (const FrozenOverlay& overlay : state_.overlays)
+        engine_.overlays().overlayOff(overlay.channel);
+    showToast(QStringLiteral("Output frozen \u2014 UnfreezeOutput to continue"), 2500);
+}
+
+void OutputFreeze::unfreeze()
+{
+    if (!state_.frozen)
+        return;
+    state_.frozen = false;
+    const Store& store = engine_.store();
+    if (state_.previousInput && store.inputByKey(*state_.previousInput))
+        engine_.switcher().cut(kMainMix, *state_.previousInput);
+    for (const FrozenOverlay& overlay : state_.overlays)
+        if (store.inputByKey(overlay.input))
+            engine_.overlays().overlayIn(overlay.channel, overlay.input);
+    state_.overlays.clear();
+}
+
+void OutputFreeze::toggle()
+{
+    if (state_.frozen)
+        unfreeze();
+    else
+        freeze();
+}
+
+std::string OutputFreeze::snapshotToInput(const std::string& what)
+{
+    const QImage picture = grabPicture(what);
+    if (picture.isNull())
+        throw ApiError("Nothing to capture");
+    const QString folder = documentsFolder() + QStringLiteral("/Kavren Stills");
+    QDir().mkpath(folder);
+    const QDateTime time = clock_.now();
+    const QString path = stillPath(folder, time, [](const QString& candidate) { return QFileInfo::exists(candidate); });
+    if (!savePng(picture, path))
+        throw ApiError("Unable to save " + path.toStdString());
+    InputSource source;
+    source.path = path.toStdString();
+    return engine_.inputList().addInput(kImageType, source, stillTitle(time).toStdString()).key;
+}
+
+void OutputFreeze::paintBadge(QPainter& painter, const QRectF& picture, bool isOutput) const
+{
+    if (!isOutput || !state_.frozen)
+        return;
+    const QRectF badge(picture.right() - 118, picture.top() + 8, 110, 24);
+    painter.fillRect(badge, QColor(0, 120, 215, 220));
+    QFont font = painter.font();
+    font.setPixelSize(13);
+    font.setWeight(QFont::Bold);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(badge, Qt::AlignCenter, QStringLiteral("\u2744 FROZEN"));
+}
+
+}  // namespace kvn::workspace

@@ -1,0 +1,69 @@
+#pragma once
+// The output freeze and stills of module "workspace_freeze": FreezeOutput
+// saves the Output picture as a PNG in the data folder's "freeze" folder,
+// shows it through the freeze input (an Image input), cuts the main mix to
+// it once it has a picture and takes overlays 1 to 8 off air, so that the
+// audience sees no change; UnfreezeOutput cuts back and brings the overlays
+// back. SnapshotToInput saves the picture of the Output, the Preview or an
+// input in "Kavren Stills" of the Documents folder and adds it as an Image
+// input. GUI thread; the read-backs wait for the render thread.
+#include "ui/workspace/freeze_state.h"
+
+#include <QImage>
+#include <QObject>
+
+#include <functional>
+#include <string>
+
+class QPainter;
+class QRectF;
+
+namespace kvn {
+class Engine;
+}
+
+namespace kvn::workspace {
+
+class WorkspaceClock;
+
+class OutputFreeze : public QObject {
+public:
+    // Follows the store's changes (the freeze ends when its input goes off air).
+    OutputFreeze(Engine& engine, WorkspaceClock& clock, QObject* parent);
+    ~OutputFreeze() override;
+
+    // Does nothing while frozen or while a freeze waits for its picture.
+    // Throws ApiError "No Output picture to freeze" (nothing on the Output)
+    // or "Unable to save <path>"; nothing has changed then.
+    void freeze();
+    // Does nothing unless frozen.
+    void unfreeze();
+    void toggle();
+    // The still's new input key. Throws ApiError "Input not found: <what>",
+    // "Nothing to capture" or "Unable to save <path>"; nothing is added then.
+    std::string snapshotToInput(const std::string& what);
+
+    // "" or "Output": the composited programme; "Preview"; else the input
+    // the engine's resolver finds (its own picture). A null image when the
+    // view has nothing to show. Throws ApiError "Input not found: <what>".
+    QImage grabPicture(const std::string& what);
+
+    const FreezeState& state() const { return state_; }
+    // The "❄ FROZEN" badge at the Output monitor's top right while frozen.
+    void paintBadge(QPainter& painter, const QRectF& picture, bool isOutput) const;
+
+    // Polls the input's source every 20 ms and runs `action` once it has a
+    // picture, or after 76 waits (about 1.5 s) whether or not it came.
+    void whenInputHasPicture(const std::string& key, std::function<void()> action, int attempt = 0);
+
+private:
+    bool inputHasPicture(const std::string& key) const;
+    void completeFreeze();
+    void endPendingFreeze(const QString& why);
+
+    Engine& engine_;
+    WorkspaceClock& clock_;
+    FreezeState state_;
+};
+
+}  // namespace kvn::workspace
