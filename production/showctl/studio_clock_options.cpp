@@ -2,9 +2,8 @@
 // colours.
 #include "model/settings_ext.h"
 #include "model/store.h"
+#include "production/showctl/lenient_json.h"
 #include "production/showctl/studio_clock.h"
-
-#include <nlohmann/json.hpp>
 
 #include <memory>
 
@@ -23,14 +22,6 @@ constexpr NamedColour kColours[] = {
     {"Green", "#2BE35A"}, {"Blue", "#2FA8FF"}, {"Amber", "#FFB000"}, {"White", "#F0F0F0"}};
 constexpr const char* kRed = "#FF2D1F";
 
-template <class T, class Check>
-void readOption(const Json& object, const char* key, T& field, Check check)
-{
-    const auto it = object.find(key);
-    if (it != object.end() && check(*it))
-        field = it->template get<T>();
-}
-
 ClockOptions parse(const Json& value)
 {
     ClockOptions options;
@@ -38,10 +29,10 @@ ClockOptions parse(const Json& value)
         return options;
     const auto text = [](const Json& v) { return v.is_string(); };
     const auto flag = [](const Json& v) { return v.is_boolean(); };
-    readOption(value, "style", options.style, text);
-    readOption(value, "colour", options.colour, text);
-    readOption(value, "h24", options.h24, flag);
-    readOption(value, "secondHand", options.secondHand, flag);
+    readKey(value, "style", options.style, text);
+    readKey(value, "colour", options.colour, text);
+    readKey(value, "h24", options.h24, flag);
+    readKey(value, "secondHand", options.secondHand, flag);
     return options;
 }
 

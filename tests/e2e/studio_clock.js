@@ -15,19 +15,6 @@
 var kHelp = "Value = display number (1, 2 …), Off, or empty to toggle";
 var kFullscreen = "Studio Clock (Fullscreen)";
 function open() { return kvn.windows().indexOf(kFullscreen) >= 0; }
-function outside(action) {
-    kvn.saveView("Output", "go-" + action + ".png");
-    waitFor(function () { return kvn.fileExists("done-" + action + ".txt"); }, 20000, "the watcher to " + action);
-}
-function geometry(name) {
-    var out = {};
-    kvn.readFile(name + ".geometry").split("\n").forEach(function (line) {
-        var kv = line.split("=");
-        if (kv.length === 2)
-            out[kv[0]] = Number(kv[1]);
-    });
-    return out;
-}
 
 // Where a clock view of W × H draws, by the clock's layout rules.
 function layout(W, H) {
