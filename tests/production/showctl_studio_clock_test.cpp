@@ -13,7 +13,10 @@
 #include "paint_recorder.h"
 #include "showctl_fixture.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QImage>
 #include <QScreen>
 #include <QtMath>
@@ -306,6 +309,22 @@ TEST_F(ShowctlTest, FullscreenFunctionValues)
     EXPECT_EQ(run(""), "");
     EXPECT_EQ(showctl::fullscreenStudioClock(), nullptr) << "and off";
     EXPECT_EQ(run("0"), "");
+    EXPECT_EQ(showctl::fullscreenStudioClock(), nullptr);
+
+    // A double-click on a windowed view goes full screen on its screen;
+    // Escape on the full-screen view closes it, and is ignored on a window.
+    showctl::StudioClockView windowed(false);
+    windowed.show();
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(&windowed, &escape);
+    EXPECT_TRUE(windowed.isVisible());
+    QMouseEvent twice(QEvent::MouseButtonDblClick, QPointF(5, 5), windowed.mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&windowed, &twice);
+    QWidget* full = showctl::fullscreenStudioClock();
+    ASSERT_NE(full, nullptr);
+    EXPECT_EQ(full->screen(), windowed.screen());
+    QCoreApplication::sendEvent(full, &escape);
     EXPECT_EQ(showctl::fullscreenStudioClock(), nullptr);
 }
 
