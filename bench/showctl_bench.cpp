@@ -3,8 +3,11 @@
 // python3's csv module reading the same file (its own reading time,
 // measured inside python3 without its start-up), one Scheduler tick over
 // 1,000 events, and a clock-input feeder tick over 20 clock inputs whose
-// texts did not change (no patch).
-#include "core_bench_main.h"
+// texts did not change (no patch). And a full-screen paint of the studio
+// clock at 1920 × 1080 (the dial, the panel with its fitted texts, a
+// rundown on air and a scheduled event) beside the floor: the same dial
+// drawn into the same image with plain QPainter calls (face, 60 dots with
+// halos, 12 marks, two hands) and no text; median and max of 9 runs.
 #include "model/store.h"
 #include "model/input_state.h"
 #include "model/production_state.h"
@@ -12,13 +15,19 @@
 #include "production/showctl/production_clocks.h"
 #include "production/showctl/rundown.h"
 #include "production/showctl/scheduler.h"
+#include "production/showctl/studio_clock.h"
 
 #include <QFile>
+#include <QImage>
+#include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QtMath>
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -163,6 +172,88 @@ void BM_FeederTick20UnchangedInputs(benchmark::State& state)
 }
 BENCHMARK(BM_FeederTick20UnchangedInputs)->Unit(benchmark::kMicrosecond);
 
+const QDateTime kNow(QDate(2026, 12, 19), QTime(10, 15, 30, 250));
+
+struct ClockRig {
+    kvn::Store store;
+    kvn::showctl::Rundown rundown{{.store = &store, .execute = [](const kvn::FunctionCall&, std::string*) { return true; }}};
+    kvn::showctl::Scheduler scheduler{{.store = &store, .execute = {}, .nowMs = [] { return kNow.toMSecsSinceEpoch(); }}};
+    QImage image{1920, 1080, QImage::Format_RGB32};
+
+    ClockRig()
+    {
+        rundown.edit([](kvn::showctl::RundownData& d) {
+            for (const char* name : {"Opening", "Interview with the guest of the evening", "Weather"}) {
+                kvn::showctl::Segment s;
+                s.name = name;
+                s.duration = 300;
+                d.segments.push_back(s);
+            }
+        });
+        rundown.start();
+        scheduler.update(
+            [](kvn::showctl::SchedulerData& d) {
+                kvn::showctl::SchedEvent e;
+                e.time = "10:20:00";
+                e.function = "Cut";
+                e.note = "Top of the hour news";
+                d.events = {e};
+            },
+            true);
+    }
+};
+
+void BM_StudioClockFullscreenPaint(benchmark::State& state)
+{
+    ClockRig rig;
+    const kvn::showctl::ClockSources sources{.store = &rig.store, .rundown = &rig.rundown, .scheduler = &rig.scheduler};
+    const kvn::showctl::ClockOptions options = kvn::showctl::loadClockOptions(rig.store);
+    for (auto _ : state) {
+        QPainter p(&rig.image);
+        kvn::showctl::paintStudioClock(p, rig.image.size(), kNow, options, sources);
+        p.end();
+        benchmark::DoNotOptimize(rig.image.constBits());
+    }
+}
+
+// The floor: the dial's shapes only, in plain QPainter calls.
+void BM_PlainDialFloor(benchmark::State& state)
+{
+    QImage image(1920, 1080, QImage::Format_RGB32);
+    const QPointF c(499.3, 540);
+    const double R = 441.4;
+    const auto at = [&](double r, double deg) {
+        const double a = qDegreesToRadians(deg);
+        return QPointF(c.x() + r * std::sin(a), c.y() - r * std::cos(a));
+    };
+    for (auto _ : state) {
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.fillRect(image.rect(), Qt::black);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor("#050607"));
+        p.drawEllipse(c, R, R);
+        for (int i = 0; i < 60; ++i) {
+            p.setBrush(QColor(255, 45, 31, 60));
+            p.drawEllipse(at(0.93 * R, i * 6), 0.057 * R, 0.057 * R);
+            p.setBrush(QColor("#FF2D1F"));
+            p.drawEllipse(at(0.93 * R, i * 6), 0.03 * R, 0.03 * R);
+        }
+        for (int i = 0; i < 12; ++i)
+            p.drawEllipse(at(0.81 * R, i * 30), 0.045 * R, 0.045 * R);
+        p.setPen(QPen(QColor("#F2F2F2"), 0.06 * R, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(at(-0.08 * R, 307.6), at(0.47 * R, 307.6));
+        p.setPen(QPen(QColor("#F2F2F2"), 0.04 * R, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(at(-0.1 * R, 93), at(0.7 * R, 93));
+        p.end();
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+
+double maxOf(const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); }
+
+BENCHMARK(BM_StudioClockFullscreenPaint)->Unit(benchmark::kMillisecond)->Repetitions(9)->ComputeStatistics("max", maxOf);
+BENCHMARK(BM_PlainDialFloor)->Unit(benchmark::kMillisecond)->Repetitions(9)->ComputeStatistics("max", maxOf);
+
 }  // namespace
 
-int main(int argc, char** argv) { return kvn::bench::runCoreBenchmarks(argc, argv); }

@@ -117,3 +117,21 @@ function serveBrowser(handle, ms, served) {
     result.served = count;
     return result;
 }
+// Asks the script's watcher (<name>.watch.sh beside a "// screen:" run) to
+// act from outside the program, and waits until it has: the program writes
+// go-<action>.png, the watcher answers with done-<action>.txt.
+function outside(action) {
+    kvn.saveView("Output", "go-" + action + ".png");
+    waitFor(function () { return kvn.fileExists("done-" + action + ".txt"); }, 20000, "the watcher to " + action);
+}
+// The window geometry a watcher wrote to <name>.geometry (xdotool's
+// KEY=number lines) as {X, Y, WIDTH, HEIGHT, …}.
+function geometry(name) {
+    var out = {};
+    kvn.readFile(name + ".geometry").split("\n").forEach(function (line) {
+        var kv = line.split("=");
+        if (kv.length === 2)
+            out[kv[0]] = Number(kv[1]);
+    });
+    return out;
+}

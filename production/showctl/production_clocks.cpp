@@ -3,13 +3,13 @@
 #include "model/production_state.h"
 #include "model/settings_ext.h"
 #include "model/store.h"
+#include "production/showctl/lenient_json.h"
 #include "model/text.h"
 #include "production/showctl/option_lists.h"
 #include "production/showctl/production_clocks.h"
 
 #include <QLocale>
 
-#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -19,14 +19,6 @@ namespace kvn::showctl {
 namespace {
 
 constexpr const char* kKey = "productionClocks";
-
-template <class T, class Check>
-void readKey(const Json& object, const char* key, T& field, Check check)
-{
-    const auto it = object.find(key);
-    if (it != object.end() && check(*it))
-        field = it->template get<T>();
-}
 
 ProdClocks defaults()
 {

@@ -1,5 +1,6 @@
 // The web route "rundown": the presenter page, the state snapshot and the
-// actions the page (or any client) posts, each run as its named function.
+// actions the page (or any client) posts, each run as its named function;
+// the helpers both routes share, and their registration.
 #include "model/function_call.h"
 #include "model/text.h"
 #include "production/showctl/rundown.h"
@@ -87,9 +88,12 @@ HttpReply rundownRoute(Rundown& rundown, const HttpRequest& request)
     return {.status = 404, .contentType = "text/plain", .body = "Not found"};
 }
 
-void registerShowctlRoutes(HttpRouteRegistry& routes, Rundown& rundown)
+void registerShowctlRoutes(HttpRouteRegistry& routes, Rundown& rundown, Store& store, Scheduler& scheduler)
 {
     routes.add({"rundown", [&rundown](const HttpRequest& request) { return rundownRoute(rundown, request); }});
+    routes.add({"clock", [&store, &scheduler](const HttpRequest& request) {
+                    return clockRoute(store, &scheduler, request);
+                }});
 }
 
 }  // namespace kvn::showctl

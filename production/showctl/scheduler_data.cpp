@@ -1,5 +1,6 @@
 // The Scheduler's document, its day and time rules and its texts.
 #include "model/store.h"
+#include "production/showctl/lenient_json.h"
 #include "production/showctl/scheduler.h"
 #include "production/showctl/showctl.h"
 
@@ -26,15 +27,7 @@ constexpr RepeatName kRepeats[] = {{"Once", SchedRepeat::Once},         {"Daily"
 
 constexpr std::array<const char*, 7> kDayNames = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
 
-template <class T, class Check>
-void take(const Json& object, const char* key, T& field, Check check)
-{
-    const auto it = object.find(key);
-    if (it != object.end() && check(*it))
-        field = it->template get<T>();
-}
-
-void takeText(const Json& o, const char* key, std::string& field) { take(o, key, field, [](const Json& v) { return v.is_string(); }); }
+void takeText(const Json& o, const char* key, std::string& field) { readKey(o, key, field, [](const Json& v) { return v.is_string(); }); }
 
 SchedEvent eventFromJson(const Json& value)
 {
@@ -42,7 +35,7 @@ SchedEvent eventFromJson(const Json& value)
     if (!value.is_object())
         return e;
     takeText(value, "id", e.id);
-    take(value, "enabled", e.enabled, [](const Json& v) { return v.is_boolean(); });
+    readKey(value, "enabled", e.enabled, [](const Json& v) { return v.is_boolean(); });
     takeText(value, "time", e.time);
     takeText(value, "repeat", e.repeat);
     takeText(value, "date", e.date);
@@ -55,8 +48,8 @@ SchedEvent eventFromJson(const Json& value)
     takeText(value, "value", e.value);
     takeText(value, "note", e.note);
     const auto finite = [](const Json& v) { return v.is_number() && std::isfinite(v.get<double>()); };
-    take(value, "lastRun", e.lastRun, finite);
-    take(value, "lastOccurrence", e.lastOccurrence, finite);
+    readKey(value, "lastRun", e.lastRun, finite);
+    readKey(value, "lastOccurrence", e.lastOccurrence, finite);
     return e;
 }
 
@@ -94,7 +87,7 @@ SchedulerData schedulerFromJson(const Json& value)
     SchedulerData data;
     if (!value.is_object())
         return data;
-    take(value, "enabled", data.enabled, [](const Json& v) { return v.is_boolean(); });
+    readKey(value, "enabled", data.enabled, [](const Json& v) { return v.is_boolean(); });
     if (const auto events = value.find("events"); events != value.end() && events->is_array())
         for (const Json& event : *events)
             data.events.push_back(eventFromJson(event));

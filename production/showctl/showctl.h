@@ -1,7 +1,8 @@
 #pragma once
 // The show-control module: the rundown service with its "Rundown…"
-// functions and the web route "rundown" with its page, and the Scheduler
-// with its four functions. GUI thread.
+// functions, the Scheduler with its four functions, the studio clock's
+// "StudioClockFullscreen", and the web routes "rundown" and "clock" with
+// their pages. GUI thread.
 #include "app/http_routes.h"
 
 #include <string>
@@ -24,11 +25,20 @@ std::vector<FunctionRegistration> rundownFunctions(Rundown& rundown);
 // "SchedulerOn", "SchedulerOff", "SchedulerOnOff" and "SchedulerRunEvent".
 std::vector<FunctionRegistration> schedulerFunctions(Scheduler& scheduler);
 
-// Files the route "rundown" in `routes` (the module's context).
-void registerShowctlRoutes(HttpRouteRegistry& routes, Rundown& rundown);
+// "StudioClockFullscreen": a display number, "off" in any case, or empty
+// to toggle.
+std::vector<FunctionRegistration> studioClockFunctions();
+
+// Files the routes "rundown" and "clock" in `routes` (the module's context).
+void registerShowctlRoutes(HttpRouteRegistry& routes, Rundown& rundown, Store& store, Scheduler& scheduler);
 // /rundown: the page, "state", or an action ("go", "addtime", …) run as its
 // function with the query's Value.
 HttpReply rundownRoute(Rundown& rundown, const HttpRequest& request);
+// /clock: the page, or "state": the clock state document.
+HttpReply clockRoute(const Store& store, const Scheduler* scheduler, const HttpRequest& request);
+// "now", "tz", the outputs' recording and streaming, the scheduler's next
+// event (null when none) and the stored clock options under "style".
+Json clockStateJson(const Store& store, const Scheduler* scheduler);
 // The lower-cased path after `prefix`, without leading and trailing "/".
 std::string routeSubPath(std::string_view path, std::string_view prefix);
 // The query parameter named "value" in any case; empty when none.

@@ -1,9 +1,11 @@
 // Module "showctl": the rundown service, the Scheduler and the clock-input
-// feeder on the process engine, their functions under "Show Control" and
-// the web route "rundown".
+// feeder on the process engine, their functions under "Show Control", the
+// Studio Clock (dialog "studioClock", window entry, full screen) and the
+// web routes "rundown" and "clock".
 #include "app/http_routes.h"
 #include "app/module_context.h"
 #include "app/module_registry.h"
+#include "app/window_list.h"
 #include "engine/engine.h"
 #include "engine/main_mix.h"
 #include "engine/switcher.h"
@@ -14,6 +16,7 @@
 #include "production/showctl/rundown.h"
 #include "production/showctl/scheduler.h"
 #include "production/showctl/showctl.h"
+#include "production/showctl/studio_clock.h"
 
 KVN_MODULE(85, showctl)
 
@@ -59,7 +62,12 @@ void kvn_module_init_showctl(const kvn::ModuleContext& context)
         auto functions = rundownFunctions(rundown);
         for (auto& f : schedulerFunctions(scheduler))
             functions.push_back(std::move(f));
+        for (auto& f : studioClockFunctions())
+            functions.push_back(std::move(f));
         context.functions->add("Show Control", std::move(functions));
     }
-    registerShowctlRoutes(context.httpRoutes, rundown);
+    setStudioClockSources({.store = &context.engine->store(), .rundown = &rundown, .scheduler = &scheduler});
+    context.dialogs.add({"studioClock", [] { openStudioClock(); }});
+    context.windows.add({QStringLiteral("Studio Clock"), [] { openStudioClock(); }, QStringLiteral("Show Control")});
+    registerShowctlRoutes(context.httpRoutes, rundown, context.engine->store(), scheduler);
 }

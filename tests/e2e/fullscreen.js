@@ -4,20 +4,6 @@
 // it; the judge reads the pixels of the grabs after the run.
 // screen: 3840x1080 2
 // env: KVN_FS_PAD=99
-// Asks the watcher to act, and waits until it has.
-function outside(action) {
-    kvn.saveView("Output", "go-" + action + ".png");
-    waitFor(function () { return kvn.fileExists("done-" + action + ".txt"); }, 20000, "the watcher to " + action);
-}
-function geometry(name) {
-    var out = {};
-    kvn.readFile(name + ".geometry").split("\n").forEach(function (line) {
-        var kv = line.split("=");
-        if (kv.length === 2)
-            out[kv[0]] = Number(kv[1]);
-    });
-    return out;
-}
 function status() { return JSON.parse(kvn.hook("outputs.status")); }
 function fullscreenOn() { return status().fullscreenOn; }
 function setFullscreen(patch) {

@@ -6,9 +6,12 @@
 #                full-screen window's geometry into <name>.geometry;
 #   escape:      the Escape key into the full-screen window (xdotool);
 #   click-<x>-<y>: a left click at that screen point (xdotool).
-title="Kavren Fullscreen Output 1"
+# The window is the one titled KVN_WATCH_TITLE (a watcher of another script
+# sets it), else output 1's.
+title=${KVN_WATCH_TITLE:-Kavren Fullscreen Output 1}
+pattern=$(sed 's/[][\\.*^$()+?{}|]/\\&/g' <<<"$title")
 size=$(xrandr --query | sed -n 's/.*current \([0-9]*\) x \([0-9]*\).*/\1x\2/p' | head -n 1)
-window() { xdotool search --name "^${title}\$" 2>/dev/null | head -n 1; }
+window() { xdotool search --name "^${pattern}\$" 2>/dev/null | head -n 1; }
 declare -A handled
 while true; do
     for request in go-*.png; do

@@ -284,7 +284,9 @@ start_browser() {
     local web_port
     web_port=$(free_port)
     while [ "$web_port" = "$port" ]; do web_port=$(free_port); done
-    launch env NODE_PATH="$tools/node_modules" node "$here/../browser/driver.js" "$port" \
+    # Chromium does not start under libfaketime: the browser keeps the real
+    # clock whatever a script fakes for the program.
+    launch env -u LD_PRELOAD NODE_PATH="$tools/node_modules" node "$here/../browser/driver.js" "$port" \
         "http://127.0.0.1:$web_port/" "$scenario" "$work/browser"
     url=http://127.0.0.1:$web_port/
 }
