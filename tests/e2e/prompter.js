@@ -19,6 +19,19 @@ kvn.updateSettings(JSON.stringify({web: {enabled: true, port: port, lanOnly: tru
 // Script files, on an input removed afterwards.
 var files = kvn.addInput("Teleprompter", "{}");
 waitFor(function () { return input(files).source.params && input(files).source.params.text; }, "the default script");
+function prompterNow() {
+    return JSON.parse(kvn.route("prompter", "/prompter/state")).state;
+}
+// The card menu's items act on a Teleprompter and are not offered on a camera.
+expectEqual(kvn.inputMenu(files, "Teleprompter Play"), "Teleprompter Play / Pause", "the Play / Pause item");
+expectEqual(prompterNow().playing, true, "playing after the card's Play / Pause");
+kvn.exec("PrompterScroll", files, "2");
+expectEqual(kvn.inputMenu(files, "Teleprompter Back to Top"), "Teleprompter Back to Top", "the Back to Top item");
+expectEqual([prompterNow().playing, prompterNow().pos], [false, 0], "stopped at the top after Back to Top");
+var camera = kvn.addInput("Colour", "{}");
+expectEqual(kvn.inputMenu(camera, "Teleprompter"), "", "no Teleprompter item on a camera");
+expectEqual(kvn.exec("RemoveInput", camera), "", "the camera removed");
+
 function load(name) {
     return kvn.exec("PrompterLoad", files, name.charAt(0) === "/" ? name : work + "/" + name);
 }
