@@ -1,12 +1,11 @@
 // The teleprompter state document and the route "prompter".
 #include "production/presenter/prompt_route.h"
 
-#include "model/function_call.h"
 #include "model/input_state.h"
 #include "model/store.h"
 #include "model/text.h"
 #include "production/presenter/prompt_scroll.h"
-#include "production/presenter/score_route.h"
+#include "production/presenter/presenter_route.h"
 #include "sources/generated/params.h"
 
 #include <nlohmann/json.hpp>
@@ -48,48 +47,6 @@ Json styleOf(const PrompterParams& p)
             {"marker", p.marker},       {"dimOutside", p.dimOutside},
             {"lineSpacing", p.lineSpacing}, {"margin", p.margin},
             {"markerHeight", p.markerHeight}};
-}
-
-Json prompterInputs(const Store& store)
-{
-    Json list = Json::array();
-    for (const InputState& input : store.state.inputs)
-        if (input.type == kTeleprompterType)
-            list.push_back({{"key", input.key}, {"number", input.number}, {"title", input.title}});
-    return list;
-}
-
-HttpReply prompterStateReply(const PrompterRouteEnv& env, const HttpRequest& request)
-{
-    std::string error;
-    const std::string key = resolvePrompterInput(env.prompters.store(), request, error, false);
-    const auto full = request.query.find("full");
-    const bool wantFull = full != request.query.end() && full->second != "0";
-    Json body{{"inputs", prompterInputs(env.prompters.store())},
-              {"state", key.empty() ? Json() : prompterState(env.prompters, key, wantFull)}};
-    if (!error.empty())
-        body["error"] = error;
-    return jsonReply(body);
-}
-
-HttpReply prompterActionReply(const PrompterRouteEnv& env, const HttpRequest& request)
-{
-    std::string error;
-    const std::string key = resolvePrompterInput(env.prompters.store(), request, error, true);
-    if (key.empty())
-        return jsonReply(Json{{"ok", false}, {"error", error}}, 404);
-    const auto fn = request.query.find("fn");
-    if (fn == request.query.end() || fn->second.empty())
-        return jsonReply(Json{{"ok", false}, {"error", "Missing fn"}}, 400);
-    std::string name = fn->second;
-    if (lower(name).rfind("prompter", 0) != 0)
-        name = "Prompter" + name;
-    FunctionCall call = makeFunctionCall(name, key);
-    if (const auto value = request.query.find("value"); value != request.query.end())
-        call.params["Value"] = value->second;
-    if (!env.execute || !env.execute(call, &error))
-        return jsonReply(Json{{"ok", false}, {"error", error}}, 400);
-    return jsonReply(Json{{"ok", true}, {"state", prompterState(env.prompters, key, false)}});
 }
 
 }  // namespace
@@ -139,7 +96,7 @@ Json prompterState(Prompters& prompters, const std::string& key, bool full)
 
 std::string resolvePrompterInput(const Store& store, const HttpRequest& request, std::string& error, bool strict)
 {
-    return resolveScoreboardInput(store, request, kTeleprompterType, error, strict);
+    return resolveRouteInput(store, request, kTeleprompterType, error, strict);
 }
 
 HttpReply prompterRoute(const PrompterRouteEnv& env, const HttpRequest& request)
@@ -151,12 +108,19 @@ HttpReply prompterRoute(const PrompterRouteEnv& env, const HttpRequest& request)
             return HttpReply{405, "text/plain", "Method Not Allowed"};
         return HttpReply{200, "text/html; charset=utf-8", sub.empty() ? env.remotePage : env.viewPage};
     }
-    if (sub == "/state")
-        return prompterStateReply(env, request);
+    if (sub == "/state") {
+        const auto full = request.query.find("full");
+        const bool wantFull = full != request.query.end() && full->second != "0";
+        return routeStateReply(env.prompters.store(), request, kTeleprompterType,
+                               [&env, wantFull](const std::string& key) {
+                                   return prompterState(env.prompters, key, wantFull);
+                               });
+    }
     if (sub == "/action") {
         if (request.method != "POST")
             return jsonReply(Json{{"ok", false}, {"error", "Use POST"}}, 405);
-        return prompterActionReply(env, request);
+        return routeActionReply(env.prompters.store(), request, kTeleprompterType, "Prompter", env.execute,
+                                [&env](const std::string& key) { return prompterState(env.prompters, key, false); });
     }
     return HttpReply{404, "text/plain", "Not found"};
 }

@@ -272,26 +272,12 @@ void Prompters::stopAtEnd(const std::string& key)
 void Prompters::editPrompter(const std::string& key, const std::function<void(PrompterParams&)>& edit,
                              bool structural)
 {
-    store_.patch(
-        [&](ProductionState& show) {
-            InputState* input = nullptr;
-            for (InputState& candidate : show.inputs)
-                if (candidate.key == key) {
-                    input = &candidate;
-                    break;
-                }
-            if (!input)
-                return;
-            PrompterParams params = readPrompterParams(*input);
-            edit(params);  // throws before anything is written
-            const Json written = prompterParamsJson(params);
-            if (!input->source.params || !input->source.params->isObject())
-                input->source.params = JsonValue::emptyObject();
-            Json& target = input->source.params->editObject();
-            for (auto it = written.begin(); it != written.end(); ++it)
-                target[it.key()] = it.value();
-        },
-        structural);
+    const InputState* input = store_.inputByKey(key);
+    if (!input)
+        return;
+    PrompterParams params = readPrompterParams(*input);
+    edit(params);  // throws before anything is written
+    gen::patchParams(store_, key, prompterParamsJson(params), structural);
 }
 
 }  // namespace kvn::presenter

@@ -9,6 +9,7 @@
 #include "production/presenter/prompt_functions.h"
 #include "production/presenter/prompt_scroll.h"
 #include "production/presenter/score_clocks.h"
+#include "presenter_test_kit.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -18,7 +19,8 @@
 
 namespace kvn::presenter {
 
-inline double promptSteady = 7e6;
+// Far ahead of any other fixture's clock, so that nowMs never runs back.
+inline double promptSteady = 1e12;
 
 class PromptTest : public ::testing::Test {
 protected:
@@ -34,14 +36,7 @@ protected:
 
     void add(const std::string& key, const std::string& type, const std::string& title, const Json& params)
     {
-        InputState input;
-        input.key = key;
-        input.type = type;
-        input.title = title;
-        if (!params.is_null())
-            input.source.params = JsonValue(params);
-        store.state.inputs.push_back(input);
-        store.renumberInputs();
+        addTestInput(store, key, type, title, params);
     }
 
     static void advance(double ms) { promptSteady += ms; }

@@ -13,26 +13,15 @@ protected:
     HttpReply request(const std::string& method, const std::string& path,
                       std::map<std::string, std::string> query = {})
     {
-        HttpRequest r;
-        r.method = method;
-        r.path = path;
-        r.query = std::move(query);
-        return prompterRoute(env, r);
+        return prompterRoute(env, testRequest(method, path, std::move(query)));
     }
-    Json body(const HttpReply& reply) { return Json::parse(reply.body); }
+    static Json body(const HttpReply& reply) { return replyBody(reply); }
     Json state(bool full = false) { return prompterState(prompters, "tp", full); }
 
     PrompterRouteEnv env{prompters,
-                         [this](const FunctionCall& call, std::string* error) {
-                             try {
-                                 if (!prompterFunction(prompters, call.function(), call))
-                                     throw ApiError("Function not found: " + call.function());
-                                 return true;
-                             } catch (const std::exception& e) {
-                                 *error = e.what();
-                                 return false;
-                             }
-                         },
+                         handlerExecute([this](const std::string& name, const FunctionCall& call) {
+                             return prompterFunction(prompters, name, call);
+                         }),
                          "<html>remote</html>", "<html>view</html>"};
 };
 
