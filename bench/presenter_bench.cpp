@@ -6,11 +6,15 @@
 // GUI thread hands to the writer's thread); the picture: the full-screen
 // layout with logos at 1080p on one core (aim < 6 ms), a redraw check that
 // finds nothing new (floor 50 us), and the logo lookup a frame makes (a
-// cached image and one file status, never a read).
+// cached image and one file status, never a read). The teleprompter: laying
+// out a 1 MiB script at 1080p (aim < 300 ms) and simplifying 8 MiB of
+// Markdown (aim < 2 s), each beside the floor of one pass over its text.
 #include "model/folders.h"
 #include "model/input_state.h"
 #include "model/presets.h"
 #include "model/store.h"
+#include "production/presenter/prompt_layout.h"
+#include "production/presenter/prompt_script.h"
 #include "production/presenter/score_clocks.h"
 #include "production/presenter/score_route.h"
 #include "production/presenter/score_source.h"
@@ -166,6 +170,48 @@ void BM_CachedLogo(benchmark::State& state)
         benchmark::DoNotOptimize(loadLogo(path));
 }
 BENCHMARK(BM_CachedLogo)->Unit(benchmark::kMicrosecond);
+
+// A script of `bytes` bytes: headed sections of paragraphs of words.
+std::string scriptOf(std::size_t bytes, bool markdown)
+{
+    std::string text;
+    int n = 0;
+    while (text.size() < bytes) {
+        if (n % 20 == 0)
+            text += "# Section " + std::to_string(n / 20) + "\n";
+        text += markdown ? "Some **bold** words, a [link](http://x) and _more_ text to read " : "Words to read aloud ";
+        text += "in paragraph " + std::to_string(n++) + " of the script, long enough to wrap twice over a line.\n";
+        if (markdown && n % 7 == 0)
+            text += "- a list item with `code`\n> a quote\n---\n";
+    }
+    return text;
+}
+
+void BM_LayoutOf1MiB(benchmark::State& state)
+{
+    PrompterParams params;
+    params.text = scriptOf(1 << 20, false);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(buildLayout(params, QSize(1920, 1080)));
+}
+BENCHMARK(BM_LayoutOf1MiB)->Unit(benchmark::kMillisecond);
+
+void BM_SimplifyMarkdown8MiB(benchmark::State& state)
+{
+    const QString markdown = QString::fromStdString(scriptOf(8 << 20, true));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(simplifyMarkdown(markdown));
+}
+BENCHMARK(BM_SimplifyMarkdown8MiB)->Unit(benchmark::kMillisecond);
+
+// The floor of both: splitting the text into its lines once.
+void BM_SplitLines8MiB(benchmark::State& state)
+{
+    const QString markdown = QString::fromStdString(scriptOf(8 << 20, true));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(markdown.split(QLatin1Char('\n')));
+}
+BENCHMARK(BM_SplitLines8MiB)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

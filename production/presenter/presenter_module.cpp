@@ -1,6 +1,7 @@
 // Module "presenter": the Scoreboard registrations in their order (the
-// source factory, functions, web route, quick-edit reading), then the
-// parameter supply and the sources of the inputs a preset already holds.
+// source factory, functions, web route, quick-edit reading), the
+// Teleprompter's (prompt_register.h), then the parameter supply and the
+// sources of the inputs a preset already holds.
 #include "app/http_routes.h"
 #include "app/main_window_hooks.h"
 #include "app/module_context.h"
@@ -13,6 +14,9 @@
 #include "model/presets.h"
 #include "model/store.h"
 #include "production/presenter/presenter.h"
+#include "production/presenter/prompt_model.h"
+#include "production/presenter/prompt_register.h"
+#include "production/presenter/prompt_scroll.h"
 #include "production/presenter/score_access.h"
 #include "production/presenter/score_clocks.h"
 #include "production/presenter/score_functions.h"
@@ -37,7 +41,7 @@ const char* const kGroup = "Scoreboard";
 
 bool needsDefaults(const InputState& input)
 {
-    if (input.type != kScoreboardType)
+    if (input.type != kScoreboardType && input.type != kTeleprompterType)
         return false;
     return !input.source.params || !input.source.params->isObject() || input.source.params->get().empty();
 }
@@ -78,12 +82,13 @@ bool ensureDefaults(Store& store)
             keys.push_back(input.key);
     if (keys.empty())
         return false;
-    const JsonValue defaults(scoreParamsJson(defaultScoreParams("Basketball")));
+    const JsonValue scoreboard(scoreParamsJson(defaultScoreParams("Basketball")));
+    const JsonValue prompter(prompterParamsJson(newPrompterParams()));
     store.patch(
         [&](ProductionState& show) {
             for (InputState& input : show.inputs)
                 if (needsDefaults(input) && std::find(keys.begin(), keys.end(), input.key) != keys.end())
-                    input.source.params = defaults;
+                    input.source.params = input.type == kScoreboardType ? scoreboard : prompter;
         },
         false);
     return true;
@@ -118,11 +123,12 @@ void kvn_module_init_presenter(const kvn::ModuleContext& context)
     if (context.mainWindowHooks)
         context.mainWindowHooks->install(kScoreboardReading,
                                          [boards](const std::string& key) { return readingOf(*boards, key); });
+    registerPrompter(context, *new Prompters(store, [] { Presets::instance().saveLastIfChanged(); }, engine));
     QObject::connect(&store, &Store::changed, engine, [&store] { ensureDefaults(store); });
     ensureDefaults(store);
     std::vector<std::string> keys;
     for (const InputState& input : store.state.inputs)
-        if (input.type == kScoreboardType)
+        if (input.type == kScoreboardType || input.type == kTeleprompterType)
             keys.push_back(input.key);
     for (const std::string& key : keys)
         engine->sources().reloadSource(key);

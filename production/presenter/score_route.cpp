@@ -1,10 +1,10 @@
 // The scoreboard state document and the route "scoreboard".
 #include "production/presenter/score_route.h"
 
-#include "model/function_call.h"
 #include "model/input_state.h"
 #include "model/store.h"
 #include "model/text.h"
+#include "production/presenter/presenter_route.h"
 #include "production/presenter/score_clocks.h"
 
 #include <nlohmann/json.hpp>
@@ -14,46 +14,6 @@ namespace kvn::presenter {
 namespace {
 
 constexpr std::size_t kRouteLength = 11;  // "/scoreboard"
-
-Json inputList(const Store& store)
-{
-    Json list = Json::array();
-    for (const InputState& input : store.state.inputs)
-        if (input.type == kScoreboardType)
-            list.push_back({{"key", input.key}, {"number", input.number}, {"title", input.title}});
-    return list;
-}
-
-HttpReply stateReply(const ScoreRouteEnv& env, const HttpRequest& request)
-{
-    std::string error;
-    const std::string key = resolveScoreboardInput(env.boards.store(), request, kScoreboardType, error, false);
-    Json body{{"inputs", inputList(env.boards.store())},
-              {"state", key.empty() ? Json() : scoreboardState(env.boards, key)}};
-    if (!error.empty())
-        body["error"] = error;
-    return jsonReply(body);
-}
-
-HttpReply actionReply(const ScoreRouteEnv& env, const HttpRequest& request)
-{
-    std::string error;
-    const std::string key = resolveScoreboardInput(env.boards.store(), request, kScoreboardType, error, true);
-    if (key.empty())
-        return jsonReply(Json{{"ok", false}, {"error", error}}, 404);
-    const auto fn = request.query.find("fn");
-    if (fn == request.query.end() || fn->second.empty())
-        return jsonReply(Json{{"ok", false}, {"error", "Missing fn"}}, 400);
-    std::string name = fn->second;
-    if (lower(name).rfind("scoreboard", 0) != 0)
-        name = "Scoreboard" + name;
-    FunctionCall call = makeFunctionCall(name, key);
-    if (const auto value = request.query.find("value"); value != request.query.end())
-        call.params["Value"] = value->second;
-    if (!env.execute || !env.execute(call, &error))
-        return jsonReply(Json{{"ok", false}, {"error", error}}, 400);
-    return jsonReply(Json{{"ok", true}, {"state", scoreboardState(env.boards, key)}});
-}
 
 }  // namespace
 
@@ -112,26 +72,6 @@ Json scoreboardState(Scoreboards& boards, const std::string& key)
     };
 }
 
-std::string resolveScoreboardInput(const Store& store, const HttpRequest& request, std::string_view type,
-                                   std::string& error, bool strict)
-{
-    if (const auto named = request.query.find("input"); named != request.query.end() && !named->second.empty()) {
-        const InputState* input = store.inputByKey(named->second);
-        if (!input)
-            input = store.findInput(named->second);
-        if (input && input->type == type)
-            return input->key;
-        if (!input && strict) {
-            error = "Input not found";
-            return {};
-        }
-    }
-    std::string key = findInputByType(store, type);
-    if (key.empty())
-        error = "No " + std::string(type) + " input";
-    return key;
-}
-
 HttpReply scoreboardRoute(const ScoreRouteEnv& env, const HttpRequest& request)
 {
     const std::string sub = lower(request.path.size() > kRouteLength ? request.path.substr(kRouteLength) : "");
@@ -140,12 +80,13 @@ HttpReply scoreboardRoute(const ScoreRouteEnv& env, const HttpRequest& request)
             return HttpReply{405, "text/plain", "Method Not Allowed"};
         return HttpReply{200, "text/html; charset=utf-8", env.page};
     }
+    const RouteState state = [&env](const std::string& key) { return scoreboardState(env.boards, key); };
     if (sub == "/state")
-        return stateReply(env, request);
+        return routeStateReply(env.boards.store(), request, kScoreboardType, state);
     if (sub == "/action") {
         if (request.method != "POST")
             return jsonReply(Json{{"ok", false}, {"error", "Use POST"}}, 405);
-        return actionReply(env, request);
+        return routeActionReply(env.boards.store(), request, kScoreboardType, "Scoreboard", env.execute, state);
     }
     return HttpReply{404, "text/plain", "Not found"};
 }

@@ -7,11 +7,9 @@
 
 #include <functional>
 #include <string>
-#include <string_view>
 
 namespace kvn {
 struct FunctionCall;
-class Store;
 }  // namespace kvn
 
 namespace kvn::presenter {
@@ -21,12 +19,6 @@ class Scoreboards;
 // The live state of one Scoreboard input, formatted as it is drawn; an
 // empty object for a key that names no input.
 Json scoreboardState(Scoreboards& boards, const std::string& key);
-
-// The input a request's "input" names when it is a Scoreboard, else the
-// first Scoreboard. Strict (actions): a name that finds nothing fails with
-// "Input not found". Empty with `error` set when there is none.
-std::string resolveScoreboardInput(const Store& store, const HttpRequest& request, std::string_view type,
-                                   std::string& error, bool strict);
 
 struct ScoreRouteEnv {
     Scoreboards& boards;

@@ -217,5 +217,39 @@ const Kvn = (() => {
         };
     }
 
-    return {el, setText, call, poll, frame, notify, throttle, setConnection, afterCall};
+    // ---- The presenter's pages (scoreboard, prompter): a route's action, the
+    // toast that shows a refusal and the online dot of their own header.
+
+    // POSTs /<route>/action for an input with fn and, when not empty, value.
+    // Resolves the answer ({ok, state} or {ok: false, error}), or null when
+    // the request did not reach the program.
+    async function routeAction(route, input, fn, value) {
+        const query = new URLSearchParams({input, fn});
+        if (value !== undefined && value !== null && value !== "")
+            query.set("value", String(value));
+        try {
+            const response = await fetch("/" + route + "/action?" + query.toString(),
+                                         {method: "POST", cache: "no-store"});
+            return await response.json().catch(() => ({}));
+        } catch (error) {
+            return null;
+        }
+    }
+
+    let toastTimer = 0;
+    function toast(text) {
+        const box = document.getElementById("toast");
+        setText(box, text);
+        box.hidden = false;
+        clearTimeout(toastTimer);
+        toastTimer = setTimeout(() => { box.hidden = true; }, 2500);
+    }
+
+    function showOnline(online) {
+        document.getElementById("conn").className = "conn " + (online ? "online" : "offline");
+        setText(document.getElementById("connText"), online ? "Online" : "Offline");
+    }
+
+    return {el, setText, call, poll, frame, notify, throttle, setConnection, afterCall, routeAction, toast,
+            showOnline};
 })();

@@ -7,6 +7,7 @@
 #include "model/store.h"
 #include "production/presenter/score_clocks.h"
 #include "production/presenter/score_functions.h"
+#include "presenter_test_kit.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -36,14 +37,7 @@ protected:
 
     void add(const std::string& key, const std::string& type, const std::string& title, const Json& params)
     {
-        InputState input;
-        input.key = key;
-        input.type = type;
-        input.title = title;
-        if (!params.is_null())
-            input.source.params = JsonValue(params);
-        store.state.inputs.push_back(input);
-        store.renumberInputs();
+        addTestInput(store, key, type, title, params);
     }
 
     static void advance(double ms)

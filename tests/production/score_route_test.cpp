@@ -14,25 +14,14 @@ protected:
     HttpReply request(const std::string& method, const std::string& path,
                       std::map<std::string, std::string> query = {})
     {
-        HttpRequest r;
-        r.method = method;
-        r.path = path;
-        r.query = std::move(query);
-        return scoreboardRoute(env, r);
+        return scoreboardRoute(env, testRequest(method, path, std::move(query)));
     }
-    Json body(const HttpReply& reply) { return Json::parse(reply.body); }
+    static Json body(const HttpReply& reply) { return replyBody(reply); }
 
     ScoreRouteEnv env{boards,
-                      [this](const FunctionCall& call, std::string* error) {
-                          try {
-                              if (!scoreboardFunction(boards, call.function(), call))
-                                  throw ApiError("Function not found: " + call.function());
-                              return true;
-                          } catch (const std::exception& e) {
-                              *error = e.what();
-                              return false;
-                          }
-                      },
+                      handlerExecute([this](const std::string& name, const FunctionCall& call) {
+                          return scoreboardFunction(boards, name, call);
+                      }),
                       "<html>page</html>"};
 };
 

@@ -1,0 +1,86 @@
+// The Teleprompter registrations in their order: the source factory, the
+// functions, the card menu items and the route "prompter".
+#include "production/presenter/prompt_register.h"
+
+#include "app/http_routes.h"
+#include "app/module_context.h"
+#include "engine/engine.h"
+#include "model/folders.h"
+#include "model/function_call.h"
+#include "model/function_registry.h"
+#include "model/input_state.h"
+#include "production/presenter/prompt_functions.h"
+#include "production/presenter/prompt_route.h"
+#include "production/presenter/prompt_scroll.h"
+#include "production/presenter/prompt_source.h"
+#include "sources/input_menu_registry.h"
+#include "sources/source_registry.h"
+#include "ui/windows/message_boxes.h"
+
+#include <QFile>
+
+#include <memory>
+
+namespace kvn::presenter {
+
+namespace {
+
+const char* const kPrompterGroup = "Teleprompter";
+
+// A page of the web folder, read once at start-up so that no request waits on the disk.
+std::string webPage(const char* name, const char* title)
+{
+    QFile file(resourcesFolder() + QStringLiteral("/web/") + QLatin1String(name));
+    if (!file.open(QIODevice::ReadOnly)) {
+        qWarning("presenter: the page %s is missing", qPrintable(file.fileName()));
+        return std::string("<!DOCTYPE html><title>") + title + "</title><p>The page is missing.</p>";
+    }
+    return file.readAll().toStdString();
+}
+
+bool isPrompter(const InputState& input) { return input.type == kTeleprompterType; }
+
+}  // namespace
+
+void runPrompterFunction(Engine& engine, const std::string& name, const std::string& key, const std::string& value)
+{
+    std::string error;
+    if (!engine.tryExecute(makeFunctionCall(name, key, value), &error))
+        showToast(QString::fromStdString(error), 2500);
+}
+
+void registerPrompter(const ModuleContext& context, Prompters& prompters)
+{
+    Engine* engine = context.engine;
+    if (context.sources)
+        context.sources->add(std::string(kTeleprompterType),
+                             [&prompters, host = context.engineHost](const InputState& input) {
+                                 return makePrompterSource(input, host, prompters);
+                             });
+    if (context.functions)
+        context.functions->add(kPrompterGroup, prompterRegistrations(prompters));
+    if (context.inputMenus && engine) {
+        context.inputMenus->add({.title = QStringLiteral("Teleprompter Play / Pause"),
+                                 .appliesTo = isPrompter,
+                                 .action = [engine](const std::string& key) {
+                                     runPrompterFunction(*engine, "PrompterPlayPause", key);
+                                 },
+                                 .buildMenu = {}});
+        context.inputMenus->add({.title = QStringLiteral("Teleprompter Back to Top"),
+                                 .appliesTo = isPrompter,
+                                 .action = [engine](const std::string& key) {
+                                     runPrompterFunction(*engine, "PrompterTop", key);
+                                 },
+                                 .buildMenu = {}});
+    }
+    auto env = std::make_shared<PrompterRouteEnv>(PrompterRouteEnv{
+        .prompters = prompters,
+        .execute = [engine](const FunctionCall& call, std::string* error) {
+            return engine && engine->tryExecute(call, error);
+        },
+        .remotePage = webPage("prompter.html", "Teleprompter - Kavren"),
+        .viewPage = webPage("prompter_view.html", "Prompter - Kavren")});
+    context.httpRoutes.add({"prompter", [env](const HttpRequest& request) { return prompterRoute(*env, request); }});
+}
+
+}  // namespace kvn::presenter
