@@ -330,6 +330,18 @@ Json Deck::configJson() const
     return {{"rev", rev}, {"page", config.page + 1}, {"pages", pages}};
 }
 
+const std::string& Deck::configText() const
+{
+    bool live = false;
+    for (const DeckPage& page : config.pages)
+        for (const DeckButton& each : page.buttons)
+            live = live || (!each.empty() && each.label.find('{') != std::string::npos);
+    const std::uint64_t serial = live && host_.store ? host_.store->serial() : 0;
+    if (configCache_.text.empty() || configCache_.rev != rev || configCache_.showSerial != serial)
+        configCache_ = {.rev = rev, .showSerial = serial, .text = configJson().dump()};
+    return configCache_.text;
+}
+
 Json Deck::stateJson(int page) const
 {
     Json tally = Json::array();

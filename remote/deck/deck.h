@@ -64,6 +64,9 @@ public:
     int tallyOf(const DeckButton& button) const;  // 0 none, 1 Program, 2 Preview
 
     Json configJson() const;
+    // configJson as text, built again only when the deck changed or, while a
+    // label shows input values, when the show did (its change stamp).
+    const std::string& configText() const;
     Json stateJson(int page) const;  // page 0-based
 
     // "DeckPress" and "DeckPage"; false for other names, failures thrown.
@@ -85,6 +88,12 @@ private:
 
     DeckHost host_;
     int pressDepth_ = 0;
+    struct ConfigCache {
+        std::int64_t rev = 0;
+        std::uint64_t showSerial = 0;
+        std::string text;
+    };
+    mutable ConfigCache configCache_;
 };
 
 }  // namespace kvn

@@ -161,6 +161,23 @@ TEST_F(DeckTest, ReloadFollowsOtherWritersAndIgnoresItsOwn)
     EXPECT_EQ(deck.config.pages[0].rows, 1);
 }
 
+// The configuration's text is kept between requests, but never outlives a
+// deck change or, while a label shows an input's title, a show change.
+TEST_F(DeckTest, ConfigTextFollowsTheDeckAndLiveLabels)
+{
+    start(nullptr);
+    const auto labelOf = [&](int i) {
+        return parseJson(deck.configText())["pages"][0]["buttons"][i]["label"].get<std::string>();
+    };
+    EXPECT_EQ(labelOf(0), "1\nCamera 1");
+    EXPECT_EQ(deck.configText(), route("GET", "/deck/config").body);
+    store.patch([](ProductionState& show) { show.inputs[0].title = "Wide"; }, true);
+    EXPECT_EQ(labelOf(0), "1\nWide");
+    deck.config.pages[0].buttons[6].label = "TAKE";
+    deck.commit();
+    EXPECT_EQ(labelOf(6), "TAKE");
+}
+
 TEST_F(DeckTest, LabelsLitColoursAndTally)
 {
     start(nullptr);
