@@ -287,7 +287,7 @@ bool Deck::isLit(const DeckButton& button) const
     return false;
 }
 
-QColor Deck::litColour(const DeckButton& button) const
+QColor Deck::litColour(const DeckButton& button)
 {
     if (!button.lit.empty())
         return QColor(QString::fromStdString(button.lit));

@@ -60,7 +60,8 @@ public:
 
     QString labelText(const DeckButton& button) const;
     bool isLit(const DeckButton& button) const;
-    QColor litColour(const DeckButton& button) const;
+    // The button's own lit colour, else one derived from its face.
+    static QColor litColour(const DeckButton& button);
     int tallyOf(const DeckButton& button) const;  // 0 none, 1 Program, 2 Preview
 
     Json configJson() const;
@@ -71,6 +72,8 @@ public:
 
     // "DeckPress" and "DeckPage"; false for other names, failures thrown.
     bool handleFunction(const std::string& name, const FunctionCall& call);
+    // The store the deck lives in (null before init).
+    Store* store() const { return host_.store; }
 
     DeckConfig config;
     std::string savedJson;
