@@ -10,6 +10,7 @@
 #include "ui/deck/deck_grid.h"
 #include "ui/deck/deck_painter.h"
 #include "ui/deck/deck_ui.h"
+#include "support/camera_inputs.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -52,14 +53,7 @@ protected:
     void SetUp() override
     {
         store.setSettingsSaveDelay(600000);
-        store.state.inputs.clear();
-        for (int n = 1; n <= 3; ++n) {
-            InputState input;
-            input.key = "key" + std::to_string(n);
-            input.number = n;
-            input.title = "Camera " + std::to_string(n);
-            store.state.inputs.push_back(input);
-        }
+        test::setCameraInputs(store, 3);
         deck.init({.store = &store,
                    .resolveInput = [this](const std::string& reference) -> const InputState* {
                        return store.findInput(reference);

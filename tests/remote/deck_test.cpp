@@ -6,6 +6,7 @@
 #include "model/store.h"
 #include "remote/deck/deck.h"
 #include "remote/deck/deck_route.h"
+#include "support/camera_inputs.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -23,14 +24,7 @@ protected:
     void SetUp() override
     {
         store.setSettingsSaveDelay(60000);
-        store.state.inputs.clear();
-        for (int n = 1; n <= 3; ++n) {
-            InputState input;
-            input.key = "key" + std::to_string(n);
-            input.number = n;
-            input.title = "Camera " + std::to_string(n);
-            store.state.inputs.push_back(input);
-        }
+        test::setCameraInputs(store, 3);
     }
 
     DeckHost host()
