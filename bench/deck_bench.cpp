@@ -2,12 +2,17 @@
 // with a label naming an input, a tally and a lit state) over a 40-input
 // show: /deck/state, which every open page fetches three times a second,
 // and /deck/config, beside serialising the same state document with the
-// JSON library alone (the floor: no evaluation).
+// JSON library alone (the floor: no evaluation); and the whole /api/kavren
+// document with this deck, in the steady state (the deck's configuration
+// read from its cache) and after every deck change (built, written and read
+// again, as every request did before the cache).
 #include "core_bench_main.h"
 #include "bench/busy_show.h"
 #include "model/store.h"
 #include "remote/deck/deck.h"
 #include "remote/deck/deck_route.h"
+#include "remote/state_json.h"
+#include "app/http_routes.h"
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
@@ -83,6 +88,37 @@ void BM_DeckConfig20Pages(benchmark::State& state)
         benchmark::DoNotOptimize(kvn::deckRoute(rig.deck, {}, kConfig));
 }
 BENCHMARK(BM_DeckConfig20Pages)->Unit(benchmark::kMicrosecond);
+
+// The deck's route in the program's registry, over the rig's deck.
+DeckRig& routedRig()
+{
+    static DeckRig* rig = [] {
+        auto* made = new DeckRig;
+        kvn::registerHttpRoute("deck", [made](const kvn::HttpRequest& request) {
+            return kvn::deckRoute(made->deck, {}, request);
+        });
+        return made;
+    }();
+    return *rig;
+}
+
+void BM_ApiKavrenDeckCached(benchmark::State& state)
+{
+    routedRig();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(kvn::net::stateJson());
+}
+BENCHMARK(BM_ApiKavrenDeckCached)->Unit(benchmark::kMicrosecond);
+
+void BM_ApiKavrenDeckChanged(benchmark::State& state)
+{
+    DeckRig& rig = routedRig();
+    for (auto _ : state) {
+        ++rig.deck.rev;
+        benchmark::DoNotOptimize(kvn::net::stateJson());
+    }
+}
+BENCHMARK(BM_ApiKavrenDeckChanged)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -11,6 +11,7 @@
 #include "sources/source.h"
 
 #include <array>
+#include <optional>
 #include <nlohmann/json.hpp>
 
 namespace kvn::net {
@@ -194,9 +195,49 @@ Json replayFlyJson(const ProductionState& show)
     return nullptr;
 }
 
+// The body of a route's GET reply; none unless it answered 200.
+std::optional<std::string> routeBody(const std::string& name, const std::string& path,
+                                     std::map<std::string, std::string> query = {})
+{
+    const std::optional<HttpRouteHandler> route = findHttpRoute(name);
+    if (!route || !*route)
+        return std::nullopt;
+    HttpRequest request{.method = "GET", .path = path, .query = std::move(query), .body = {}};
+    try {
+        HttpReply reply = (*route)(request);
+        if (reply.status != 200)
+            return std::nullopt;
+        return std::move(reply.body);
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+// The deck's configuration grows with its pages and changes seldom: its
+// text is read again only when it differs from the last one read.
+Json deckConfigJson()
+{
+    static std::string lastText;
+    static Json lastConfig;
+    std::optional<std::string> body = routeBody("deck", "/deck/config");
+    if (!body)
+        return nullptr;
+    if (*body != lastText) {
+        Json parsed;
+        try {
+            parsed = parseJson(*body);
+        } catch (...) {
+            return nullptr;
+        }
+        lastConfig = std::move(parsed);
+        lastText = std::move(*body);
+    }
+    return lastConfig;
+}
+
 Json deckJson()
 {
-    Json config = callRoute("deck", "/deck/config");
+    Json config = deckConfigJson();
     Json state = callRoute("deck", "/deck/state");
     if (config.is_object() && state.is_object())
         config["state"] = std::move(state);
@@ -371,15 +412,11 @@ std::string stateJson()
 
 Json callRoute(const std::string& name, const std::string& path, std::map<std::string, std::string> query)
 {
-    const std::optional<HttpRouteHandler> route = findHttpRoute(name);
-    if (!route || !*route)
+    const std::optional<std::string> body = routeBody(name, path, std::move(query));
+    if (!body)
         return nullptr;
-    HttpRequest request{.method = "GET", .path = path, .query = std::move(query), .body = {}};
     try {
-        const HttpReply reply = (*route)(request);
-        if (reply.status != 200)
-            return nullptr;
-        return parseJson(reply.body);
+        return parseJson(*body);
     } catch (...) {
         return nullptr;
     }

@@ -287,7 +287,7 @@ bool Deck::isLit(const DeckButton& button) const
     return false;
 }
 
-QColor Deck::litColour(const DeckButton& button) const
+QColor Deck::litColour(const DeckButton& button)
 {
     if (!button.lit.empty())
         return QColor(QString::fromStdString(button.lit));
@@ -328,6 +328,18 @@ Json Deck::configJson() const
         pages.push_back({{"name", page.name}, {"rows", page.rows}, {"cols", page.cols}, {"buttons", buttons}});
     }
     return {{"rev", rev}, {"page", config.page + 1}, {"pages", pages}};
+}
+
+const std::string& Deck::configText() const
+{
+    bool live = false;
+    for (const DeckPage& page : config.pages)
+        for (const DeckButton& each : page.buttons)
+            live = live || (!each.empty() && each.label.find('{') != std::string::npos);
+    const std::uint64_t serial = live && host_.store ? host_.store->serial() : 0;
+    if (configCache_.text.empty() || configCache_.rev != rev || configCache_.showSerial != serial)
+        configCache_ = {.rev = rev, .showSerial = serial, .text = configJson().dump()};
+    return configCache_.text;
 }
 
 Json Deck::stateJson(int page) const

@@ -60,14 +60,20 @@ public:
 
     QString labelText(const DeckButton& button) const;
     bool isLit(const DeckButton& button) const;
-    QColor litColour(const DeckButton& button) const;
+    // The button's own lit colour, else one derived from its face.
+    static QColor litColour(const DeckButton& button);
     int tallyOf(const DeckButton& button) const;  // 0 none, 1 Program, 2 Preview
 
     Json configJson() const;
+    // configJson as text, built again only when the deck changed or, while a
+    // label shows input values, when the show did (its change stamp).
+    const std::string& configText() const;
     Json stateJson(int page) const;  // page 0-based
 
     // "DeckPress" and "DeckPage"; false for other names, failures thrown.
     bool handleFunction(const std::string& name, const FunctionCall& call);
+    // The store the deck lives in (null before init).
+    Store* store() const { return host_.store; }
 
     DeckConfig config;
     std::string savedJson;
@@ -85,6 +91,12 @@ private:
 
     DeckHost host_;
     int pressDepth_ = 0;
+    struct ConfigCache {
+        std::int64_t rev = 0;
+        std::uint64_t showSerial = 0;
+        std::string text;
+    };
+    mutable ConfigCache configCache_;
 };
 
 }  // namespace kvn

@@ -41,7 +41,7 @@ HttpReply deckRoute(Deck& deck, const std::string& page, const HttpRequest& requ
         return {.status = 200, .contentType = "text/html; charset=utf-8", .body = page};
     }
     if (path == "/deck/config")
-        return jsonReply(deck.configJson());
+        return {.status = 200, .contentType = "application/json", .body = deck.configText()};
     if (path == "/deck/state") {
         const int number = queryInt(request, "page", deck.config.page + 1);
         if (number < 1 || number > pages)

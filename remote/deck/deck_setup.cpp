@@ -37,8 +37,10 @@ void initDeck(const ModuleContext& context)
             functions.push_back({.name = name,
                                  .category = "Remote",
                                  .help = std::string(name) == "DeckPress"
-                                             ? "Press a Button Deck button: Value = page,button or its label."
-                                             : "Show a Button Deck page: Value = next, previous, a number or a name.",
+                                             ? "Press a Button Deck button. Value = page,button (1-based, e.g. "
+                                               "1,3) or the button label."
+                                             : "Show a Button Deck page. Value = page number (1-based), page "
+                                               "name, next or previous.",
                                  .params = {FunctionParam::Value},
                                  .runCall = [&deck, function = std::string(name)](const FunctionCall& call) {
                                      deck.handleFunction(function, call);

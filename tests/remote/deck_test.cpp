@@ -6,6 +6,7 @@
 #include "model/store.h"
 #include "remote/deck/deck.h"
 #include "remote/deck/deck_route.h"
+#include "support/camera_inputs.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -23,14 +24,7 @@ protected:
     void SetUp() override
     {
         store.setSettingsSaveDelay(60000);
-        store.state.inputs.clear();
-        for (int n = 1; n <= 3; ++n) {
-            InputState input;
-            input.key = "key" + std::to_string(n);
-            input.number = n;
-            input.title = "Camera " + std::to_string(n);
-            store.state.inputs.push_back(input);
-        }
+        test::setCameraInputs(store, 3);
     }
 
     DeckHost host()
@@ -159,6 +153,23 @@ TEST_F(DeckTest, ReloadFollowsOtherWritersAndIgnoresItsOwn)
     setSettingsExt(store, "deck", "not an object");
     EXPECT_EQ(changes, 2);
     EXPECT_EQ(deck.config.pages[0].rows, 1);
+}
+
+// The configuration's text is kept between requests, but never outlives a
+// deck change or, while a label shows an input's title, a show change.
+TEST_F(DeckTest, ConfigTextFollowsTheDeckAndLiveLabels)
+{
+    start(nullptr);
+    const auto labelOf = [&](int i) {
+        return parseJson(deck.configText())["pages"][0]["buttons"][i]["label"].get<std::string>();
+    };
+    EXPECT_EQ(labelOf(0), "1\nCamera 1");
+    EXPECT_EQ(deck.configText(), route("GET", "/deck/config").body);
+    store.patch([](ProductionState& show) { show.inputs[0].title = "Wide"; }, true);
+    EXPECT_EQ(labelOf(0), "1\nWide");
+    deck.config.pages[0].buttons[6].label = "TAKE";
+    deck.commit();
+    EXPECT_EQ(labelOf(6), "TAKE");
 }
 
 TEST_F(DeckTest, LabelsLitColoursAndTally)

@@ -1,7 +1,9 @@
 // The module "remote": starts the OSC server and its user interface and
-// registers "OSCSend"; then the Button Deck.
+// registers "OSCSend"; then the Button Deck with its window.
+#include "remote/deck/deck.h"
 #include "remote/deck/deck_setup.h"
 #include "remote/osc/osc_server.h"
+#include "ui/deck/deck_ui.h"
 #include "ui/osc/osc_ui.h"
 
 #include "app/module_registry.h"
@@ -29,6 +31,7 @@ void kvn_module_init_remote(const ModuleContext& context)
                             OscServer::instance().oscSend(QString::fromStdString(call.value()));
                         }}});
     initDeck(context);
+    initDeckUi(context, Deck::instance());
 }
 
 }  // namespace kvn
