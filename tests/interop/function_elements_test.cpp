@@ -239,6 +239,15 @@ TEST(FunctionElements, WritingAShortcutTouchesOnlyWhatDiffers) {
     putShortcut(e, sc, {});
     EXPECT_EQ(e.childText("Mix"), "0") << "an existing Mix goes back to the main mix";
     EXPECT_EQ(readShortcut(e, nullptr), [&] { Shortcut r = sc; r.mix = 0; r.modifiers.clear(); return r; }());
+
+    // Without a Function child: read as none, written behind the others.
+    XNode bare = parsed("<Shortcut><Key>F3</Key></Shortcut>");
+    Shortcut none = readShortcut(bare, nullptr);
+    EXPECT_EQ(none.fn, "");
+    none.fn = "Cut";
+    putShortcut(bare, none, {});
+    EXPECT_EQ(bare.childText("Function"), "Cut");
+    EXPECT_EQ(bare.children.front().name, "Key");
 }
 
 TEST(FunctionElements, IdentitiesAndPairing) {
