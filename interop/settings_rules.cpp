@@ -1,5 +1,6 @@
 #include "interop/settings_rules.h"
 
+#include "interop/compound_settings.h"
 #include "interop/conversions.h"
 #include "interop/xml_tree.h"
 #include "model/app_settings.h"
@@ -37,20 +38,20 @@ QString slashes(std::string path, char from, char to) {
 
 // The four plain conversions; F names the field from `x`.
 #define KVN_TEXT(NAME, F) \
-    {NAME, [](const AppSettings& x) { return q(x.F); }, [](AppSettings& x, const QString& v, const SettingMap&) { x.F = s(v); }, {}}
+    {NAME, [](const AppSettings& x) { return q(x.F); }, [](AppSettings& x, const QString& v, const SettingMap&) { x.F = s(v); }, {}, {}}
 #define KVN_FLAG(NAME, F) \
     {NAME, [](const AppSettings& x) { return boolText(x.F); }, \
-     [](AppSettings& x, const QString& v, const SettingMap&) { x.F = parseBool(v, x.F); }, {}}
+     [](AppSettings& x, const QString& v, const SettingMap&) { x.F = parseBool(v, x.F); }, {}, {}}
 #define KVN_WHOLE(NAME, F) \
     {NAME, [](const AppSettings& x) { return QString::number(x.F); }, \
-     [](AppSettings& x, const QString& v, const SettingMap&) { readWhole(v, x.F); }, {}}
+     [](AppSettings& x, const QString& v, const SettingMap&) { readWhole(v, x.F); }, {}, {}}
 // Non-finite numbers never reach the settings: the field stays.
 #define KVN_NUMBER(NAME, F) \
     {NAME, [](const AppSettings& x) { return floatText(x.F); }, \
      [](AppSettings& x, const QString& v, const SettingMap&) { \
          const double d = parseNumber(v, x.F); \
          if (std::isfinite(d)) x.F = d; \
-     }, {}}
+     }, {}, {}}
 
 QString codeOf(const std::vector<CodePair>& pairs, const std::string& name, const char* fallback) {
     for (const auto& [code, n] : pairs)
@@ -63,7 +64,7 @@ Rule colourRule(const char* name, std::string DisplaySettings::*field) {
             [field](AppSettings& x, const QString& v, const SettingMap&) {
                 if (!v.isEmpty()) x.display.*field = s(colourFromVmix(v));
             },
-            {}};
+            {}, {}};
 }
 
 Rule deviceRule(const char* name, AudioOut AudioOutputs::*output) {
@@ -72,13 +73,13 @@ Rule deviceRule(const char* name, AudioOut AudioOutputs::*output) {
                 QString id = q((x.audioOutputs.*output).device);
                 if (audioDeviceFromVmix(v, id)) (x.audioOutputs.*output).device = s(id);
             },
-            {}};
+            {}, {}};
 }
 
 Rule channelRule(const char* name, AudioOut AudioOutputs::*output) {
     return {name, [output](const AppSettings& x) { return QString::number(std::max(0, (atoiOf((x.audioOutputs.*output).channels) - 1) / 2)); },
             [output](AppSettings& x, const QString& v, const SettingMap&) { (x.audioOutputs.*output).channels = s(channelPairText(v)); },
-            {}};
+            {}, {}};
 }
 
 std::vector<Rule> buildRules() {
@@ -87,7 +88,7 @@ std::vector<Rule> buildRules() {
         {"FrameRate", [](const AppSettings& x) { return frameRateToVmix(x.display.frameRate); },
          [](AppSettings& x, const QString& v, const SettingMap& map) {
              x.display.frameRate = frameRateFromVmix(v, parseBool(settingValue(map, "FrameRateInterlaced"), false));
-         }, {}},
+         }, {}, {}},
         {"FrameRateInterlaced",
          [](const AppSettings& x) {
              bool interlaced = false;
@@ -97,19 +98,19 @@ std::vector<Rule> buildRules() {
          [](AppSettings& x, const QString& v, const SettingMap& map) {
              if (map.count(QStringLiteral("FrameRate")))
                  x.display.frameRate = frameRateFromVmix(settingValue(map, "FrameRate"), parseBool(v, false));
-         }, {}},
+         }, {}, {}},
         {"StoragePath", [](const AppSettings& x) { return slashes(x.recording.folder, '/', '\\'); },
          [](AppSettings& x, const QString& v, const SettingMap&) {
              if (v.isEmpty() || isMissingDrivePath(v)) return;
              x.recording.folder = s(slashes(s(v), '\\', '/'));
-         }, {}},
+         }, {}, {}},
         KVN_TEXT("Theme", display.theme),
         {"Language", [](const AppSettings& x) { return codeOf(languageCodes, x.options.language, "en"); },
          [](AppSettings& x, const QString& v, const SettingMap&) {
              x.options.language = "English";
              for (const auto& [code, name] : languageCodes)
                  if (v == q(std::string(code))) x.options.language = std::string(name);
-         }, {}},
+         }, {}, {}},
         KVN_TEXT("InputSize", display.inputSize),
         colourRule("PreviewColour", &DisplaySettings::previewColour),
         colourRule("ActiveColour", &DisplaySettings::outputColour),
@@ -121,7 +122,7 @@ std::vector<Rule> buildRules() {
          [](AppSettings& x, const QString& v, const SettingMap&) {
              const int i = wholeOr0(v);
              if (i >= 0 && i < int(aspectModes.size())) x.display.aspect = std::string(aspectModes[size_t(i)]);
-         }, {}},
+         }, {}, {}},
         KVN_WHOLE("WebServerPort", web.port),
         KVN_FLAG("WebServerEnabled", web.enabled),
         KVN_TEXT("WebServerUsername", web.username),
@@ -141,7 +142,7 @@ std::vector<Rule> buildRules() {
          [](AppSettings& x, const QString& v, const SettingMap&) {
              int bits = 0;
              if (readWhole(v, bits) && bits > 0) x.audio.bitRate = s(v) + " Bit PCM";
-         }, {}},
+         }, {}, {}},
         KVN_TEXT("AudioSourceFormat", audio.format),
         KVN_FLAG("SoloPFLMode", audio.soloPfl),
         KVN_FLAG("MetersPreFader", audio.metersPreFader),
@@ -153,14 +154,13 @@ std::vector<Rule> buildRules() {
         deviceRule("AudioRendererHeadphones", &AudioOutputs::headphones),
         channelRule("AudioChannelMaster", &AudioOutputs::master),
         channelRule("AudioChannelHeadphones", &AudioOutputs::headphones),
-        // AudioBusSettingsXML joins here with the compound settings; until
-        // then its text passes through an export untouched.
+        audioBusSettingsRule(),
         KVN_TEXT("DefaultAudioBus", audioOutputs.defaultBus),
         {"QuickPlayTransition", [](const AppSettings& x) { return QString::number(effectNumber(x.options.quickPlayTransition)); },
          [](AppSettings& x, const QString& v, const SettingMap&) {
              const std::string name = effectName(wholeOr0(v));
              if (!name.empty()) x.options.quickPlayTransition = name;
-         }, {}},
+         }, {}, {}},
         KVN_NUMBER("QuickPlayDuration", options.quickPlayDuration),
         KVN_NUMBER("FTBDuration", options.ftbDuration),
         KVN_FLAG("ShowQuickPlay", options.transitionDisplay.quickPlay),
@@ -202,7 +202,7 @@ std::vector<Rule> buildRules() {
          [](AppSettings& x, const QString& v, const SettingMap&) {
              for (const auto& [code, name] : priorityCodes)
                  if (v == q(std::string(code))) x.performance.priority = std::string(name);
-         }, {}},
+         }, {}, {}},
         KVN_TEXT("MpegVideoDecoder", decoders.mpeg2),
         KVN_TEXT("MpegAudioDecoder", decoders.mpegAudio),
         KVN_TEXT("H264VideoDecoder", decoders.x264),
@@ -212,7 +212,7 @@ std::vector<Rule> buildRules() {
          [](AppSettings& x, const QString& v, const SettingMap&) {
              const QStringList parts = v.split(u'\n', Qt::SkipEmptyParts);
              if (!parts.isEmpty()) x.decoders.ffmpegTypes = s(parts.join(u','));
-         }, {}},
+         }, {}, {}},
         {"BlockedFilters",
          [](const AppSettings& x) {
              QStringList items;
@@ -222,15 +222,16 @@ std::vector<Rule> buildRules() {
          [](AppSettings& x, const QString& v, const SettingMap&) {
              x.decoders.blocked.clear();
              for (const QString& part : v.split(u'\n', Qt::SkipEmptyParts)) x.decoders.blocked.push_back(s(part));
-         }, {}},
+         }, {}, {}},
         KVN_TEXT("RecordingFilenameFormat", recording.filenameFormat),
         KVN_WHOLE("RecordingMemoryBuffer", recording.memoryBuffer),
         {"MultiViewLayout",
          [](const AppSettings& x) { return QString::number(x.outputs.multiView.empty() ? 0 : x.outputs.multiView.front().preset); },
          [](AppSettings& x, const QString& v, const SettingMap&) {
              if (!x.outputs.multiView.empty()) x.outputs.multiView.front().preset = wholeOr0(v);
-         }, {}},
-        // AlertsXML and ShortcutsXML join here with the compound settings.
+         }, {}, {}},
+        alertsRule(),
+        shortcutsRule(),
     };
 }
 

@@ -21,6 +21,9 @@ struct Rule {
     std::function<void(AppSettings&, const QString& value, const SettingMap& map)> importValue;
     // Only the compound settings (XML values) merge into the file's own text.
     std::function<QString(const AppSettings&, const QString& fileValue)> mergeValue;
+    // Compound settings: whether a value is well-formed; one that is not
+    // leaves the settings as they were, and the import says so.
+    std::function<bool(const QString& value)> readable;
 };
 
 // In table order; rules that write the same field run in this order.

@@ -1,10 +1,12 @@
 #include "interop/settings_transfer.h"
 
 #include "interop/conversions.h"
+#include "interop/effect_settings.h"
 #include "interop/settings_rules.h"
 #include "interop/user_config.h"
 #include "model/app_settings.h"
 #include "model/json.h"
+#include "model/transition_records.h"
 #include "platform/private_file.h"
 
 #include <QDir>
@@ -28,7 +30,7 @@ const Json* storedConfig(const AppSettings& settings) {
 
 }  // namespace
 
-void importSettings(const QString& path, AppSettings& settings, Report* report) {
+void importSettings(const QString& path, AppSettings& settings, Report* report, TransitionSlots* slots) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error(("Unable to open " + path).toStdString());
     QByteArray bytes = file.readAll();
@@ -42,10 +44,12 @@ void importSettings(const QString& path, AppSettings& settings, Report* report) 
     if (map.empty()) throw std::runtime_error("No settings found in the vMix settings file");
 
     int applied = 0;
+    QStringList unreadable;
     for (const Rule& rule : rules()) {
         const auto it = map.find(QString::fromLatin1(rule.name));
         if (it == map.end()) continue;
         rule.importValue(settings, it->second.value, map);
+        if (rule.readable && !rule.readable(it->second.value)) unreadable << it->first;
         ++applied;
     }
 
@@ -62,10 +66,15 @@ void importSettings(const QString& path, AppSettings& settings, Report* report) 
         if (!device.isEmpty() && !audioDeviceFromVmix(device, ignored))
             fresh.notes << QStringLiteral("%1 \"%2\" is a Windows device: Kavren keeps its own device").arg(QString::fromLatin1(name), device);
     }
+    const QString effects = settingValue(map, "EffectSettings");
+    if (slots && !effects.isEmpty() && !effectSettingsReadable(effects)) unreadable << QStringLiteral("EffectSettings");
+    for (const QString& name : unreadable)
+        fresh.notes << name + QStringLiteral(" is not well-formed XML: Kavren keeps its own settings");
 
     settings.ext.editObject()[kExtKey] = Json{{"text", text.toStdString()},
                                  {"file", QDir::fromNativeSeparators(QFileInfo(path).absoluteFilePath()).toStdString()},
                                  {"bom", bom}};
+    if (slots) applyEffectSettings(effects, *slots);
     if (report) *report = fresh;
     lastImportReport() = fresh;
 }
@@ -78,7 +87,7 @@ QString baseUserConfig(const AppSettings& settings) {
     return text;
 }
 
-QString buildUserConfig(const AppSettings& settings) {
+QString buildUserConfig(const AppSettings& settings, const TransitionSlots* slots) {
     const QString base = baseUserConfig(settings);
     const SettingMap map = parseUserConfig(base);
     std::vector<ValueEdit> edits;
@@ -91,13 +100,18 @@ QString buildUserConfig(const AppSettings& settings) {
         AppSettings probe = settings;
         rule.importValue(probe, setting.value, map);
         if (rule.exportValue(probe) == current) continue;
-        edits.push_back({setting, rule.mergeValue ? rule.mergeValue(settings, setting.value) : current});
+        QString value = rule.mergeValue ? rule.mergeValue(settings, setting.value) : current;
+        if (value != setting.value) edits.push_back({setting, std::move(value)});
+    }
+    if (const auto it = map.find(QStringLiteral("EffectSettings")); slots && it != map.end()) {
+        const QString written = effectSettingsText(it->second.value, *slots);
+        if (written != it->second.value) edits.push_back({it->second, written});
     }
     return applyValueEdits(base, edits);
 }
 
-void exportSettings(const QString& path, const AppSettings& settings) {
-    const QString text = buildUserConfig(settings);
+void exportSettings(const QString& path, const AppSettings& settings, const TransitionSlots* slots) {
+    const QString text = buildUserConfig(settings, slots);
     bool bom = false;
     if (const Json* stored = storedConfig(settings)) {
         const auto it = stored->find("bom");  // throws the JSON type error when no object

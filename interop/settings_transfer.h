@@ -10,20 +10,26 @@
 #include <QStringList>
 
 #include <string>
+#include <vector>
 
 namespace kvn {
 struct AppSettings;
+struct TransitionSetting;
 }
 
 namespace kvn::vmixio {
 
+// The show's transition slots: given, import reads them from the file's
+// EffectSettings and export writes them there.
+using TransitionSlots = std::vector<TransitionSetting>;
+
 // Throws "Unable to open <path>", "Not a vMix settings file (no
 // vMix.My.MySettings section)" or "No settings found in the vMix settings file".
-void importSettings(const QString& path, AppSettings& settings, Report* report = nullptr);
+void importSettings(const QString& path, AppSettings& settings, Report* report = nullptr, TransitionSlots* slots = nullptr);
 // Writes atomically with mode 0600; throws "Unable to save <path>" with the
 // old file intact.
-void exportSettings(const QString& path, const AppSettings& settings);
-QString buildUserConfig(const AppSettings& settings);
+void exportSettings(const QString& path, const AppSettings& settings, const TransitionSlots* slots = nullptr);
+QString buildUserConfig(const AppSettings& settings, const TransitionSlots* slots = nullptr);
 QString baseUserConfig(const AppSettings& settings);
 std::string jsonStringArray(const QStringList& texts);
 

@@ -8,6 +8,7 @@
 #include "model/api_error.h"
 #include "model/app_settings.h"
 #include "model/function_registry.h"
+#include "model/production_state.h"
 #include "model/store.h"
 #include "ui/settings/settings_files.h"
 
@@ -27,11 +28,25 @@ void asApiError(Step&& step) {
     }
 }
 
+// The slots the file read replace the show's in one structural step.
+void storeSlots(Store& store, vmixio::TransitionSlots slots) {
+    store.patch([&slots](ProductionState& p) { p.transitions = std::move(slots); }, true);
+}
+
 void importByPath(Store& store, const std::string& path) {
-    // On a copy: a failed import stores nothing.
+    // On copies: a failed import stores nothing.
     AppSettings copy = store.settings;
-    asApiError([&] { vmixio::importSettings(QString::fromStdString(path), copy); });
+    vmixio::TransitionSlots slots = store.state.transitions;
+    asApiError([&] { vmixio::importSettings(QString::fromStdString(path), copy, nullptr, &slots); });
     store.patchSettings([&copy](AppSettings& s) { s = copy; });
+    storeSlots(store, std::move(slots));
+}
+
+// The Settings window's import: the settings it passes, the show's slots at once.
+void importFromWindow(Store& store, const QString& path, AppSettings& into) {
+    vmixio::TransitionSlots slots = store.state.transitions;
+    vmixio::importSettings(path, into, nullptr, &slots);
+    storeSlots(store, std::move(slots));
 }
 
 void exportByPath(const Store& store, const std::string& path) {
@@ -39,7 +54,8 @@ void exportByPath(const Store& store, const std::string& path) {
     // kind may be written, never another of the user's files.
     if (!QString::fromStdString(path).endsWith(QStringLiteral(".config"), Qt::CaseInsensitive))
         throw ApiError("VmixExportSettings writes only .config files");
-    asApiError([&] { vmixio::exportSettings(QString::fromStdString(path), store.settings); });
+    const vmixio::TransitionSlots slots = store.state.transitions;
+    asApiError([&] { vmixio::exportSettings(QString::fromStdString(path), store.settings, &slots); });
 }
 
 }  // namespace
@@ -48,10 +64,16 @@ KVN_MODULE(40, vmixio)
 
 void kvn_module_init_vmixio(const ModuleContext& context)
 {
+    // The show whose transition slots the window's import and export use.
+    Store* store = context.engine ? &context.engine->store() : &Store::instance();
     settingsFormats().add({.suffix = QStringLiteral("config"),
                            .label = QStringLiteral("vMix Settings (*.config)"),
-                           .importFile = [](const QString& path, AppSettings& into) { vmixio::importSettings(path, into); },
-                           .exportFile = [](const QString& path, const AppSettings& s) { vmixio::exportSettings(path, s); }});
+                           .importFile = [store](const QString& path, AppSettings& into) { importFromWindow(*store, path, into); },
+                           .exportFile =
+                               [store](const QString& path, const AppSettings& s) {
+                                   const vmixio::TransitionSlots slots = store->state.transitions;
+                                   vmixio::exportSettings(path, s, &slots);
+                               }});
     if (!context.functions)
         return;
     std::vector<FunctionRegistration> functions;

@@ -2,14 +2,17 @@
 # byte-order mark and CR LF line ends (a String entry, an empty value, a
 # two-item Xml list, an unknown entry), the same without the mark, and
 # foreign-forms.config whose values are in spellings we would not write.
+# The web port in small.config is the test's own, so that its import keeps
+# the HTTP server the script is called through where it is.
 set -eu
+port=$(jq -r .http test-peers.json)
 entry() { printf '            <setting name="%s" serializeAs="%s">\r\n                %s\r\n            </setting>\r\n' "$1" "$2" "$3"; }
 doc_head() { printf '<?xml version="1.0" encoding="utf-8"?>\r\n<configuration>\r\n    <userSettings>\r\n        <vMix.My.MySettings>\r\n'; }
 doc_tail() { printf '        </vMix.My.MySettings>\r\n    </userSettings>\r\n</configuration>\r\n'; }
 {
     printf '\357\273\277'
     doc_head
-    entry WebServerPort String '<value>8090</value>'
+    entry WebServerPort String "<value>$port</value>"
     entry WebServerPassword String '<value>s&amp;cret</value>'
     entry WebServerUsername String '<value />'
     entry BlockedFilters Xml "$(printf '<value>\r\n                    <ArrayOfString>\r\n                        <string>One</string>\r\n                        <string>Two</string>\r\n                    </ArrayOfString>\r\n                </value>')"

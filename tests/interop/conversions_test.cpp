@@ -120,3 +120,35 @@ TEST(ElementSetters, KeepTheVendorsTextWhenTheValueIsTheSame) {
     setNumberAttributeIfChanged(e, "nan", std::nan(""));
     EXPECT_EQ(e.attribute("nan"), "NaN");
 }
+
+TEST(VendorConversions, TheEffectAndFrameDurationTables) {
+    const std::pair<int, const char*> effects[] = {
+        {0, "Fade"}, {1, "Zoom"}, {2, "Wipe"}, {3, "Slide"}, {4, "Fly"}, {5, "CrossZoom"}, {6, "FlyRotate"},
+        {7, "Cube"}, {8, "CubeZoom"}, {20, "VerticalWipe"}, {25, "VerticalSlide"}, {30, "Merge"}, {40, "WipeReverse"},
+        {42, "SlideReverse"}, {44, "VerticalWipeReverse"}, {46, "VerticalSlideReverse"}, {50, "BarnDoor"},
+        {52, "RollerDoor"}, {60, "AlphaFade"}, {100, "Cut"},
+    };
+    for (const auto& [number, name] : effects) {
+        EXPECT_EQ(effectNumber(name), number) << name;
+        EXPECT_EQ(effectName(number), name) << number;
+    }
+    struct Duration { const char* text; const char* progressive; const char* interlaced; };
+    const Duration durations[] = {
+        {"400000", "PAL 25p", "PAL 50i"}, {"200000", "PAL 50p", nullptr}, {"333667", "NTSC 29.97p", "NTSC 59.94i"},
+        {"333333", "NTSC 30p", "NTSC 60i"}, {"166833", "NTSC 59.94p", nullptr}, {"166667", "NTSC 60p", nullptr},
+        {"417083", "FILM 23.976p", "FILM 23.976psf"}, {"416667", "FILM 24p", "FILM 24psf"}, {"111111", "90p", nullptr},
+        {"100000", "100p", nullptr}, {"83333", "120p", nullptr}, {"69444", "144p", nullptr}, {"50000", "200p", nullptr},
+        {"41667", "240p", nullptr},
+    };
+    for (const Duration& d : durations) {
+        SCOPED_TRACE(d.text);
+        bool interlaced = true;
+        EXPECT_EQ(frameRateToVmix(d.progressive, &interlaced), d.text);
+        EXPECT_FALSE(interlaced);
+        EXPECT_EQ(frameRateFromVmix(d.text, false), d.progressive);
+        EXPECT_EQ(frameRateFromVmix(d.text, true), d.interlaced ? d.interlaced : d.progressive);
+        if (!d.interlaced) continue;
+        EXPECT_EQ(frameRateToVmix(d.interlaced, &interlaced), d.text);
+        EXPECT_TRUE(interlaced);
+    }
+}

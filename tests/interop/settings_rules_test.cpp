@@ -2,6 +2,8 @@
 // written back; and the rules' edge cases (values that leave a field alone).
 #include "interop/settings_rules.h"
 
+#include "interop/function_elements.h"
+
 #include "model/app_settings.h"
 #include "model/json.h"
 
@@ -95,6 +97,26 @@ const Row kRows[] = {
         {"AudioRendererHeadphones", "None", "/audioOutputs/headphones/device", R"("None")", "None"},
         {"AudioChannelMaster", "2", "/audioOutputs/master/channels", R"("5 + 6")", "2"},
         {"AudioChannelHeadphones", "x", "/audioOutputs/headphones/channels", R"("1 + 2")", "0"},
+        {"AudioBusSettingsXML", "<Channel2>1</Channel2><Renderer1>None</Renderer1>", "/audioOutputs",
+         R"({"master":{"device":"default","channels":"1 + 2","virtualDevice":false,"virtualCable":""},
+             "headphones":{"device":"None","channels":"1 + 2","virtualDevice":false,"virtualCable":""},
+             "buses":{"A":{"device":"None","channels":"3 + 4","virtualDevice":false,"virtualCable":""},
+                      "B":{"device":"None","channels":"1 + 2","virtualDevice":false,"virtualCable":""},
+                      "C":{"device":"None","channels":"1 + 2","virtualDevice":false,"virtualCable":""},
+                      "D":{"device":"None","channels":"1 + 2","virtualDevice":false,"virtualCable":""},
+                      "E":{"device":"None","channels":"1 + 2","virtualDevice":false,"virtualCable":""},
+                      "F":{"device":"None","channels":"1 + 2","virtualDevice":false,"virtualCable":""},
+                      "G":{"device":"None","channels":"1 + 2","virtualDevice":false,"virtualCable":""}},
+             "defaultBus":"Master","showAllBusButtons":false,"virtualInputs":true})",
+         "<ChannelCount0>2</ChannelCount0><Channel0>0</Channel0><Renderer0>Default Windows Playback Device</Renderer0>"
+         "<ChannelCount1>2</ChannelCount1><Channel1>0</Channel1><Renderer1>None</Renderer1>"
+         "<ChannelCount2>2</ChannelCount2><Channel2>1</Channel2><Renderer2>None</Renderer2>"
+         "<ChannelCount3>2</ChannelCount3><Channel3>0</Channel3><Renderer3>None</Renderer3>"
+         "<ChannelCount4>2</ChannelCount4><Channel4>0</Channel4><Renderer4>None</Renderer4>"
+         "<ChannelCount5>2</ChannelCount5><Channel5>0</Channel5><Renderer5>None</Renderer5>"
+         "<ChannelCount6>2</ChannelCount6><Channel6>0</Channel6><Renderer6>None</Renderer6>"
+         "<ChannelCount7>2</ChannelCount7><Channel7>0</Channel7><Renderer7>None</Renderer7>"
+         "<ChannelCount8>2</ChannelCount8><Channel8>0</Channel8><Renderer8>None</Renderer8>"},
         {"DefaultAudioBus", "A", "/audioOutputs/defaultBus", R"("A")", "A"},
         {"QuickPlayTransition", "100", "/options/quickPlayTransition", R"("Cut")", "100"},
         {"QuickPlayDuration", "0.1", "/options/quickPlayDuration", R"(0.1)", "0.1"},
@@ -108,7 +130,16 @@ const Row kRows[] = {
         {"BlockedFilters", "a\nb", "/decoders/blocked", R"(["a","b"])", "a\nb"},
         {"RecordingFilenameFormat", "{0}", "/recording/filenameFormat", R"("{0}")", "{0}"},
         {"RecordingMemoryBuffer", "20", "/recording/memoryBuffer", R"(20)", "20"},
-        {"MultiViewLayout", "3", "/outputs/multiView/0/preset", R"(3)", "3"},};
+        {"MultiViewLayout", "3", "/outputs/multiView/0/preset", R"(3)", "3"},
+        {"AlertsXML",
+         "<VolumeEnabled>1</VolumeEnabled><VolumeLevel>1.0</VolumeLevel><VolumeSeconds>2</VolumeSeconds>"
+         "<FTBEnabled>1</FTBEnabled><RecordingEnabled>0</RecordingEnabled>",
+         "/alerts", R"({"volume":true,"volumeDb":0.0,"volumeSeconds":2.0,"ftb":true,"noRecording":false})",
+         "<VolumeEnabled>1</VolumeEnabled><VolumeLevel>1</VolumeLevel><VolumeSeconds>2</VolumeSeconds>"
+         "<FTBEnabled>1</FTBEnabled><RecordingEnabled>0</RecordingEnabled>"},
+        {"ShortcutsXML",
+         "<ArrayOfShortcut><Shortcut><ID>s1</ID><Key>F1, Control</Key><Function>Cut</Function><Mix>1</Mix></Shortcut></ArrayOfShortcut>",
+         "/shortcuts", nullptr, nullptr},};
 
 const Rule& rule(const char* name) {
     for (const Rule& r : rules())
@@ -137,9 +168,9 @@ TEST(SettingsRules, EveryRuleReadsAndWritesItsField) {
         const Json::json_pointer field(row.field);
         if (row.expected)
             EXPECT_EQ(after.at(field), Json::parse(row.expected));
-        else
+        else if (row.exported)
             EXPECT_EQ(after, before);
-        EXPECT_EQ(exported, QString::fromUtf8(row.exported));
+        if (row.exported) EXPECT_EQ(exported, QString::fromUtf8(row.exported));
         Json rest = after;
         rest[field] = before.at(field);
         EXPECT_EQ(rest, before) << "only the rule's own field changes";
@@ -147,7 +178,14 @@ TEST(SettingsRules, EveryRuleReadsAndWritesItsField) {
     EXPECT_EQ(covered.size(), rules().size());
     for (const Rule& r : rules()) EXPECT_TRUE(covered.count(r.name)) << r.name;
     EXPECT_EQ(QString::fromLatin1(rules().front().name), "OutputSize");
-    EXPECT_EQ(QString::fromLatin1(rules().back().name), "MultiViewLayout");
+    EXPECT_EQ(QString::fromLatin1(rules().back().name), "ShortcutsXML");
+    EXPECT_EQ(rules().size(), 89u);
+
+    AppSettings withShortcut;
+    const QString xml = importAndExport(withShortcut, "ShortcutsXML", QString::fromUtf8(kRows[std::size(kRows) - 1].fileText));
+    ASSERT_EQ(withShortcut.shortcuts.size(), 1u);
+    EXPECT_EQ(shortcutIdentity(withShortcut.shortcuts[0]), R"(["F1",["Ctrl"],"Cut","","",0.0,false,true,"Default",null,false,2])");
+    EXPECT_TRUE(xml.contains("<ID>s1</ID>") && xml.contains("<Key>F1, Control</Key>") && xml.contains("<Mix>1</Mix>")) << xml.toStdString();
 }
 
 TEST(SettingsRules, ValuesThatDoNotReadLeaveTheFieldAlone) {

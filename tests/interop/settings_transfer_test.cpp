@@ -5,6 +5,7 @@
 #include "interop/user_config.h"
 #include "model/app_settings.h"
 #include "model/json.h"
+#include "model/transition_records.h"
 
 #include <gtest/gtest.h>
 
@@ -141,4 +142,38 @@ TEST(SettingsTransfer, BadFilesAndNotes) {
     EXPECT_NE(errorOf([&] { exportSettings(dir.filePath("x.config"), settings); }).find("type must be string"), std::string::npos);
     EXPECT_FALSE(QFile::exists(dir.filePath("x.config")));
     EXPECT_EQ(jsonStringArray({"a", "\"b\""}), R"(["a","\"b\""])");
+}
+
+TEST(SettingsTransfer, TransitionSlotsAndCompoundValues) {
+    QTemporaryDir dir;
+    const QString in = dir.filePath("c.config"), out = dir.filePath("out.config");
+    const QByteArray effects =
+        "<value>&lt;cmdFade.TransitionEffect&gt;2&lt;/cmdFade.TransitionEffect&gt;&lt;cmdFade.Duration&gt;750&lt;/cmdFade.Duration&gt;"
+        "&lt;cmdFade.Stinger&gt;0&lt;/cmdFade.Stinger&gt;&lt;cmdMixFade.Duration&gt;5&lt;/cmdMixFade.Duration&gt;</value>";
+    QByteArray text = "<vMix.My.MySettings>\r\n" + entry("EffectSettings", effects.constData()) +
+                      entry("AlertsXML", "<value>&lt;VolumeLevel&gt;0.5</value>") +
+                      entry("ShortcutsXML", "<value>&lt;ArrayOfShortcut&gt;&lt;Shortcut&gt;&lt;Key&gt;F1&lt;/Key&gt;&lt;/Shortcut&gt;&lt;/ArrayOfShortcut&gt;</value>") +
+                      "</vMix.My.MySettings>\r\n";
+    write(in, text);
+    AppSettings settings;
+    settings.alerts.volumeDb = -3;
+    TransitionSlots slots{{"Fade", 500}, {"Zoom", 500}};
+    Report report;
+    importSettings(in, settings, &report, &slots);
+    EXPECT_EQ(slots, (TransitionSlots{{"Wipe", 750}, {"Zoom", 500}}));
+    EXPECT_EQ(settings.alerts.volumeDb, -3) << "an ill-formed AlertsXML keeps the alerts";
+    EXPECT_TRUE(report.notes.contains("AlertsXML is not well-formed XML: Kavren keeps its own settings")) << report.notes.join("|").toStdString();
+    ASSERT_EQ(settings.shortcuts.size(), 1u);
+    EXPECT_EQ(settings.shortcuts[0].key, "F1");
+
+    // Unchanged slots and settings give the file back; a changed slot rewrites EffectSettings only.
+    exportSettings(out, settings, &slots);
+    EXPECT_EQ(readAll(out), text);
+    slots[0].effect = "Zoom";
+    exportSettings(out, settings, &slots);
+    QByteArray expected = text;
+    expected.replace("&lt;cmdFade.TransitionEffect&gt;2&lt;", "&lt;cmdFade.TransitionEffect&gt;1&lt;");
+    EXPECT_EQ(readAll(out), expected);
+    exportSettings(out, settings);
+    EXPECT_EQ(readAll(out), text) << "without slots EffectSettings stays";
 }
