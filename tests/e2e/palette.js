@@ -65,6 +65,18 @@ expectTrue(kvn.snapshotWindow(P, "palette.png"), "the palette's picture");
 kvn.log("expect-text palette.png " + [list.x + 8, list.y, 200, 24].join(",") + " FUNCTIONS");
 kvn.log("expect-text palette.png " + [list.x + 40, list.y + 24, 120, 38].join(",") + " Cut");
 
+// Tab completes the selected function's name and a space.
+expectEqual(kvn.exec("__PaletteKey", "", "Tab"), "", "Tab");
+waitFor(function () { return query() === "Cut  | Cut"; }, 5000, "Tab completed: " + query());
+// Down moves to the next item row; PageUp and Up stop at the first.
+typeAndWait("over", "OverlayInput1");
+kvn.exec("__PaletteKey", "", "Down");
+expectEqual(query(), "over | OverlayInput2", "Down");
+kvn.exec("__PaletteKey", "", "PageUp");
+expectEqual(query(), "over | OverlayInput1", "PageUp to the first item row");
+kvn.exec("__PaletteKey", "", "Up");
+expectEqual(query(), "over | OverlayInput1", "Up on the first item row stays");
+
 // A failing call: the error line, the palette stays, nothing recorded.
 var before = JSON.stringify(recent());
 typeAndWait("SetVolume nosuch 50", "SetVolume");
