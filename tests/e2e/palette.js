@@ -58,6 +58,14 @@ expectEqual(kvn.exec("__PaletteKey", "", "Return"), "", "Return");
 waitFor(function () { return show().active === green; }, 5000, "input 2 after the fade");
 expectEqual(recent()[0].p, {Duration: "500", Function: "Fade", Input: "2"}, "the fade's parameters");
 
+// "Input Settings…" closes the palette, then opens that input's window.
+typeAndWait("2 Input Settings", "2 Colour #00FF00 \u203A Input Settings\u2026");
+expectEqual(kvn.exec("__PaletteKey", "", "Enter"), "", "Enter on Input Settings");
+waitFor(function () { return kvn.windows().split("|").indexOf("Input: 2 Colour #00FF00") >= 0; }, 5000,
+        "the input's settings window: " + kvn.windows());
+expectEqual(query(), "(closed)", "the palette closed first");
+kvn.closeWindows();
+
 // The grab: the Functions heading and the matched label.
 typeAndWait("cut", "Cut");
 var list = rectOf(P, "paletteList");
