@@ -45,14 +45,18 @@ module.exports = async function deckPage(t) {
     await page.screenshot({path: path.join(t.out, "screens", "deck-400.png")});
     t.figures.narrow = narrow;
 
+    t.check(problems.length === 0, problems.join("; "));
+    const online = problems.length;
     t.request({web: false});
     await t.waitFor(() => page.$eval("#connWord", c => c.textContent === "Offline"), "Offline", 15000);
     t.check(await page.$eval("#conn", c => getComputedStyle(c.querySelector(".dot")).backgroundColor) ===
             "rgb(229, 72, 77)", "the red dot while offline");
     t.request({web: true});
     await t.waitFor(() => page.$eval("#connWord", c => c.textContent === "Online"), "Online again", 20000);
-    // Refused connections are the console's own notes while the server is away.
-    const real = problems.filter(p => !p.includes("ERR_CONNECTION_REFUSED"));
+    // Refused connections, and the "Busy" a poll caught by the stop gets, are
+    // the console's own notes while the server is away.
+    const real = problems.slice(online).filter(p => !p.includes("ERR_CONNECTION_REFUSED") &&
+                                                    !p.includes("status of 503"));
     t.check(real.length === 0, real.join("; "));
     t.note("deck page judged");
 };

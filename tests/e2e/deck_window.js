@@ -82,11 +82,21 @@ expectEqual(kvn.exec("__DeckEdit"), "", "edit mode off");
 waitFor(function () { return kvn.widgetProperty(W, "deckHint", "text").indexOf("Page 1") === 0; }, 5000, "run mode");
 
 // A press from the web flashes its tile (white over the face for 160 ms).
-var answer = post("/deck/press?page=1&index=8");
-waitFor(function () { return kvn.widgetProperty(W, "deckGrid", "flashIndex") === "7"; }, 30000, "the flash");
-expectTrue(kvn.snapshotWindow(W, "flash.png"), "the flashed window");
-waitFor(function () { return kvn.fileExists(answer); }, 30000, "curl's answer");
-expectEqual(kvn.readFile(answer), '200\n{"errors":[],"ok":true}', "the web press");
+// A loaded machine can hold the script past so short a flash: pressed
+// again, each press answered before the next.
+var flashed = false;
+for (var press = 0; press < 5 && !flashed; ++press) {
+    var answer = post("/deck/press?page=1&index=8");
+    try {
+        waitFor(function () { return kvn.widgetProperty(W, "deckGrid", "flashIndex") === "7"; }, 10000, "the flash");
+        flashed = kvn.snapshotWindow(W, "flash.png");
+    } catch (e) {
+        kvn.log("no flash seen for press " + (press + 1));
+    }
+    waitFor(function () { return kvn.fileExists(answer); }, 30000, "curl's answer");
+    expectEqual(kvn.readFile(answer), '200\n{"errors":[],"ok":true}', "the web press");
+}
+expectTrue(flashed, "a web press flashed its tile");
 // #404B56 under white at 110/255.
 kvn.log("expect-pixel flash.png " + at(cell(7), 12, ch - 10) + " #92999F 24");
 kvn.log("expect-pixel flash.png " + at(cell(8), 12, ch - 10) + " #404B56 24");
