@@ -104,28 +104,20 @@ bool PrompterSource::render(QImage& picture, const gen::Params&, double, std::in
         tileKey_ = key;
     }
     linesPerTile_ = std::max(1, int(std::lround(kTileHeight / layout->lineHeight)));
-    if (scratch_.size() != picture.size())
-        scratch_ = QImage(picture.size(), QImage::Format_ARGB32_Premultiplied);
-    scratch_.fill(Qt::transparent);
-
     const double y0 = std::round(firstLineTop(params_, *layout, h, pos_));
     const double tileHeight = linesPerTile_ * layout->lineHeight;
     const int firstTile = std::max(0, int(std::floor(-y0 / tileHeight)));
     const int lastTile = std::min(int(std::floor((h - y0) / tileHeight)),
                                   (int(layout->lines.size()) - 1) / linesPerTile_);
-    {
-        QPainter painter(&scratch_);
-        painter.setCompositionMode(QPainter::CompositionMode_Plus);
-        for (int i = firstTile; i <= lastTile; ++i)
-            painter.drawImage(QPointF(0, std::round(i * tileHeight + y0)), tile(i, *layout, w));
-    }
-    {
-        QPainter painter(&picture);
-        painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
-        backgroundPass(painter, w, h, params_, *layout);
-        painter.drawImage(0, 0, scratch_);
-        overlayPass(painter, w, h, params_, *layout, countdown_);
-    }
+    QPainter painter(&picture);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+    backgroundPass(painter, w, h, params_, *layout);
+    // Straight onto the backdrop: tiles meet on rows their lines leave
+    // transparent, so no frame-sized scratch picture is needed to join them.
+    for (int i = firstTile; i <= lastTile; ++i)
+        painter.drawImage(QPointF(0, std::round(i * tileHeight + y0)), tile(i, *layout, w));
+    overlayPass(painter, w, h, params_, *layout, countdown_);
+    painter.end();
     if (params_.mirrorH || params_.mirrorV)
         picture.mirror(params_.mirrorH, params_.mirrorV);
     lastPos_ = pos_;

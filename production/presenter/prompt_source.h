@@ -65,7 +65,6 @@ private:
     std::map<int, QImage> tiles_;
     std::string tileKey_;
     int linesPerTile_ = 4;
-    QImage scratch_;
 };
 
 std::unique_ptr<Source> makePrompterSource(const InputState& input, EngineHost* host, Prompters& prompters);
