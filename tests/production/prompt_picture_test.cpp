@@ -179,6 +179,11 @@ TEST_F(PromptTest, TheSourceKeepsAtMostElevenTiles)
     EXPECT_NE(green, white);
     TileSource fresh(store.state.inputs[1], nullptr, prompters);
     EXPECT_EQ(fresh.draw(prompterParamsJson(params())), green);
+    edit([](PrompterParams& p) { p.size = 50; });  // a new layout: tiles drawn for it
+    const QImage smaller = source.draw(prompterParamsJson(params()));
+    EXPECT_NE(smaller, green);
+    EXPECT_EQ(TileSource(store.state.inputs[1], nullptr, prompters).draw(prompterParamsJson(params())), smaller);
+    edit([](PrompterParams& p) { p.size = 72; });
     // The assembled tiles show what one whole drawing shows.
     QImage whole(kFrame, QImage::Format_ARGB32_Premultiplied);
     whole.fill(Qt::transparent);
