@@ -3,17 +3,8 @@
 # turned by 180 degrees (ffmpeg), and over the red programme the output
 # holds the script's green text in the reading band and no red anywhere.
 set -u
-mean_difference() { # filter prefix
-    ${FFMPEG:-ffmpeg} -v error -i mirrored.png -i plain.png -filter_complex \
-        "$1blend=all_mode=difference,format=gray,signalstats,metadata=print:key=lavfi.signalstats.YAVG:file=-" \
-        -f null - 2>&1 | grep -o 'YAVG=[0-9.]*' | head -1 | cut -d= -f2
-}
-turned=$(mean_difference '[1:v]hflip,vflip[turned];[0:v][turned]')
-same=$(mean_difference '[0:v][1:v]')
-echo "mean difference: mirrored vs turned $turned, mirrored vs plain $same"
-[ -n "$turned" ] && [ -n "$same" ] || { echo "ffmpeg measured nothing"; exit 1; }
-awk -v d="$turned" -v s="$same" 'BEGIN { exit !(d < 0.5 && s > 4 * d + 1) }' ||
-    { echo "the mirrored view is not the plain one turned by 180 degrees"; exit 1; }
+. "$(dirname "$0")/picture_checks.sh"
+turned_by_180 mirrored.png plain.png 0.5 || exit 1
 counts=$(${FFMPEG:-ffmpeg} -v error -i over-red.png -f rawvideo -pix_fmt rgb24 - | python3 -c '
 import sys
 w, h = 1920, 1080
