@@ -210,7 +210,7 @@ public:
 
 struct PromptRig {
     kvn::Store store;
-    Prompters prompters{store, {}};
+    Prompters prompters{store};
     kvn::Json params;
 
     PromptRig()

@@ -125,7 +125,7 @@ void kvn_module_init_presenter(const kvn::ModuleContext& context)
     if (context.mainWindowHooks)
         context.mainWindowHooks->install(kScoreboardReading,
                                          [boards](const std::string& key) { return readingOf(*boards, key); });
-    registerPrompter(context, *new Prompters(store, [] { Presets::instance().saveLastIfChanged(); }, engine));
+    registerPrompter(context, *new Prompters(store, engine));
     if (context.functions)
         context.functions->add("Teleprompter", presenterDiagnosticRegistrations());  // hidden: never listed
     QObject::connect(&store, &Store::changed, engine, [&store] { ensureDefaults(store); });
