@@ -8,13 +8,17 @@
 // finds nothing new (floor 50 us), and the logo lookup a frame makes (a
 // cached image and one file status, never a read). The teleprompter: laying
 // out a 1 MiB script at 1080p (aim < 300 ms) and simplifying 8 MiB of
-// Markdown (aim < 2 s), each beside the floor of one pass over its text.
+// Markdown (aim < 2 s), each beside the floor of one pass over its text; one
+// playing 1080p frame with warm tiles (aim < 4 ms) and a cold frame after a
+// font change (new layout and tiles).
 #include "model/folders.h"
 #include "model/input_state.h"
 #include "model/presets.h"
 #include "model/store.h"
 #include "production/presenter/prompt_layout.h"
 #include "production/presenter/prompt_script.h"
+#include "production/presenter/prompt_scroll.h"
+#include "production/presenter/prompt_source.h"
 #include "production/presenter/score_clocks.h"
 #include "production/presenter/score_route.h"
 #include "production/presenter/score_source.h"
@@ -212,6 +216,79 @@ void BM_SplitLines8MiB(benchmark::State& state)
         benchmark::DoNotOptimize(markdown.split(QLatin1Char('\n')));
 }
 BENCHMARK(BM_SplitLines8MiB)->Unit(benchmark::kMillisecond);
+
+// The Teleprompter source's own hooks, driven on this thread.
+class FrameSource : public PrompterSource {
+public:
+    using PrompterSource::PrompterSource;
+    void frame(QImage& picture, const kvn::Json& params)
+    {
+        picture.fill(Qt::transparent);
+        needsRedraw(params, elapsed(), 0, false);
+        render(picture, params, elapsed(), 0, false);
+    }
+};
+
+struct PromptRig {
+    kvn::Store store;
+    Prompters prompters{store};
+    kvn::Json params;
+
+    PromptRig()
+    {
+        PrompterParams p = newPrompterParams();
+        p.text = scriptOf(64 << 10, false);
+        params = prompterParamsJson(p);
+        store.patch(
+            [this](kvn::ProductionState& show) {
+                kvn::InputState input;
+                input.key = "prompter";
+                input.type = std::string(kTeleprompterType);
+                input.source.params = kvn::JsonValue(params);
+                show.inputs = {input};
+            },
+            false);
+    }
+    void at(double line)
+    {
+        const auto rt = prompters.promptRtFor("prompter");
+        std::lock_guard lock(rt->mutex);
+        rt->pos = line;
+    }
+};
+
+void BM_PlayingFrameWarmTiles(benchmark::State& state)
+{
+    PromptRig rig;
+    FrameSource source(rig.store.state.inputs[0], nullptr, rig.prompters);
+    QImage picture(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    double line = 10;
+    rig.at(line);
+    source.frame(picture, rig.params);  // the tiles of this stretch drawn once
+    for (auto _ : state) {
+        line += 0.033;  // a frame's step at 60 lines a minute, around the same tiles
+        if (line > 12)
+            line = 10;
+        rig.at(line);
+        source.frame(picture, rig.params);
+    }
+}
+BENCHMARK(BM_PlayingFrameWarmTiles)->Unit(benchmark::kMillisecond);
+
+void BM_ColdFrameAfterFontChange(benchmark::State& state)
+{
+    PromptRig rig;
+    FrameSource source(rig.store.state.inputs[0], nullptr, rig.prompters);
+    QImage picture(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    rig.at(10);
+    int size = 60;
+    for (auto _ : state) {
+        size = size >= 110 ? 60 : size + 1;  // past the cache of six layouts: laid out again too
+        rig.params["size"] = size;
+        source.frame(picture, rig.params);
+    }
+}
+BENCHMARK(BM_ColdFrameAfterFontChange)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

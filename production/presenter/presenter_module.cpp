@@ -1,7 +1,8 @@
 // Module "presenter": the Scoreboard registrations in their order (the
 // source factory, functions, web route, quick-edit reading), the
-// Teleprompter's (prompt_register.h), then the parameter supply and the
-// sources of the inputs a preset already holds.
+// Teleprompter's (prompt_register.h), the hidden picture measurements
+// (presenter_diagnostics.h), then the parameter supply and the sources of
+// the inputs a preset already holds.
 #include "app/http_routes.h"
 #include "app/main_window_hooks.h"
 #include "app/module_context.h"
@@ -14,6 +15,7 @@
 #include "model/presets.h"
 #include "model/store.h"
 #include "production/presenter/presenter.h"
+#include "production/presenter/presenter_diagnostics.h"
 #include "production/presenter/prompt_model.h"
 #include "production/presenter/prompt_register.h"
 #include "production/presenter/prompt_scroll.h"
@@ -123,7 +125,9 @@ void kvn_module_init_presenter(const kvn::ModuleContext& context)
     if (context.mainWindowHooks)
         context.mainWindowHooks->install(kScoreboardReading,
                                          [boards](const std::string& key) { return readingOf(*boards, key); });
-    registerPrompter(context, *new Prompters(store, [] { Presets::instance().saveLastIfChanged(); }, engine));
+    registerPrompter(context, *new Prompters(store, engine));
+    if (context.functions)
+        context.functions->add("Teleprompter", presenterDiagnosticRegistrations());  // hidden: never listed
     QObject::connect(&store, &Store::changed, engine, [&store] { ensureDefaults(store); });
     ensureDefaults(store);
     std::vector<std::string> keys;

@@ -57,8 +57,7 @@ double PromptRt::positionAt(double t) const
     return clampLine(pos + (t - start) * speed / 60000, maxLines);
 }
 
-Prompters::Prompters(Store& store, std::function<void()> saveLast, QObject* parent)
-    : QObject(parent), store_(store), saveLast_(std::move(saveLast))
+Prompters::Prompters(Store& store, QObject* parent) : QObject(parent), store_(store)
 {
 }
 
@@ -246,12 +245,10 @@ void Prompters::persistPos(const std::string& key)
         std::lock_guard lock(rt->mutex);
         rt->appliedRev = rev;
     }
-    // The position belongs in the Last Preset, though the show is not unsaved by it.
-    if (store_.inputByKey(key)) {
+    // The position belongs in the Last Preset, though the show is not unsaved
+    // by it: a new revision arms the autosave, which writes a burst once.
+    if (store_.inputByKey(key))
         store_.advanceRevision();
-        if (saveLast_)
-            saveLast_();
-    }
 }
 
 void Prompters::stopAtEnd(const std::string& key)

@@ -3,8 +3,9 @@
 // a PromptRt holds a position at an anchor instant plus the speed, and the
 // position at any moment is computed from them. Pausing, jumps and the end
 // of the script write the position back into the parameters (`pos`, with
-// `posRev` raised) without marking the show unsaved, and the Last Preset is
-// written, so a restart goes on from there.
+// `posRev` raised) without marking the show unsaved; the store's revision
+// moves, so the Last Preset's autosave writes it (once for a burst of
+// jumps) and a restart goes on from there.
 //
 // Threads: Prompters and everything it does run on the GUI thread. A
 // PromptRt is also read by its input's render worker, always under its own
@@ -53,9 +54,7 @@ struct PromptNow {
 
 class Prompters : public QObject {
 public:
-    // `saveLast` writes the Last Preset when the store's revision moved
-    // (Presets::saveLastIfChanged in the program).
-    Prompters(Store& store, std::function<void()> saveLast, QObject* parent = nullptr);
+    explicit Prompters(Store& store, QObject* parent = nullptr);
     ~Prompters() override;
 
     Store& store() const { return store_; }
@@ -98,7 +97,6 @@ public:
 
 private:
     Store& store_;
-    std::function<void()> saveLast_;
     std::map<std::string, std::shared_ptr<PromptRt>> records_;
 };
 

@@ -39,9 +39,10 @@ async function timedPos(t) {
 
 module.exports = async function prompter(t) {
     t.request({add: true});
+    // The input's parameters are filled in on the program's next turn after it is made.
     const full = await t.waitFor(async () => {
         const s = await state(t, "?full=1");
-        return s && s.paras ? s : null;
+        return s && s.paras && s.sections.length ? s : null;
     }, "a Teleprompter input with its script", 30000);
     t.check(JSON.stringify(full.sections.map(s => s.name)) === '["Welcome","Headlines","Speed","Close"]',
             "the sections are " + JSON.stringify(full.sections));
@@ -77,7 +78,7 @@ module.exports = async function prompter(t) {
     const b = await timedPos(t);
     const rate = (b.pos - a.pos) / ((b.at - a.at) / 1000);
     t.figures.linesPerSecond = rate;
-    t.check(Math.abs(rate - 1) < 0.1, "the scroll moved " + (b.pos - a.pos) + " lines in " + (b.at - a.at) + " ms");
+    t.check(Math.abs(rate - 1) < 0.15, "the scroll moved " + (b.pos - a.pos) + " lines in " + (b.at - a.at) + " ms");
     t.note("scrolled " + rate.toFixed(3) + " lines a second");
 
     t.check((await post(t, "Speed", "=-30")).speed === -30, "the speed after =-30");

@@ -56,6 +56,7 @@ expectEqual(input(files).source.params.text.length, 8388608, "a refused load cha
 expectEqual(kvn.exec("RemoveInput", files), "", "the files input removed");
 
 var key = "";
+var markRev = -1;
 var result = serveBrowser(function (request) {
     if (request.add) {
         key = kvn.addInput("Teleprompter", "{}");
@@ -66,10 +67,18 @@ var result = serveBrowser(function (request) {
     if (request.saveAndPlay) {
         // The show saved, so that the end of the scroll can be seen not to unsave it.
         expectEqual(kvn.exec("SavePreset", "", work + "/prompter.kavr"), "", "SavePreset");
-        kvn.log("prompter mark posRev " + input(key).source.params.posRev);
+        markRev = input(key).source.params.posRev;
+        kvn.log("prompter mark posRev " + markRev);
         expectEqual(kvn.exec("PrompterPlay", key), "", "PrompterPlay");
     }
 }, 110000);
 var end = JSON.parse(kvn.route("prompter", "/prompter/state")).state;
 expectEqual([end.playing, end.pos], [false, end.max], "paused at the end");
+// The autosave writes the end position into last.kavr a moment later.
+waitFor(function () {
+    if (!kvn.fileExists("data/last.kavr"))
+        return false;
+    var saved = JSON.parse(kvn.readFile("data/last.kavr")).state.inputs.filter(function (i) { return i.key === key; });
+    return saved.length === 1 && saved[0].source.params.posRev === markRev + 1;
+}, "last.kavr with the end position", 10000);
 kvn.log("prompter end max " + end.max + " served " + result.served);

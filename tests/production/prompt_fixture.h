@@ -1,7 +1,6 @@
 #pragma once
 // A store of the test's own with a Teleprompter input "tp" (the default
-// script) and a camera, the prompters over it with a counted Last Preset
-// save, and a driven steady clock.
+// script) and a camera, the prompters over it, and a driven steady clock.
 #include "model/api_error.h"
 #include "model/function_call.h"
 #include "model/input_state.h"
@@ -69,8 +68,7 @@ protected:
     }
 
     Store store;
-    int saves = 0;
-    Prompters prompters{store, [this] { ++saves; }};
+    Prompters prompters{store};
 };
 
 }  // namespace kvn::presenter

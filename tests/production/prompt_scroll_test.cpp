@@ -38,6 +38,7 @@ TEST_F(PromptTest, TheEndOfTheScript)
     advance(1000);
     EXPECT_DOUBLE_EQ(pos(), last);
     const int rev = params().posRev;
+    const auto revision = store.revision();
     prompters.stopAtEnd("tp");
     EXPECT_TRUE(prompters.now("tp").playing);  // paused on the next turn, not inside the tick
     pump();
@@ -45,7 +46,7 @@ TEST_F(PromptTest, TheEndOfTheScript)
     EXPECT_EQ(params().pos, last);
     EXPECT_EQ(params().posRev, rev + 1);
     EXPECT_FALSE(store.state.unsaved);
-    EXPECT_GT(saves, 0);
+    EXPECT_GT(store.revision(), revision);  // for the Last Preset
 
     prompters.play("tp");  // at the end: from the top again, with the countdown
     EXPECT_DOUBLE_EQ(pos(), 0);
@@ -89,9 +90,10 @@ TEST_F(PromptTest, SpeedDuringTheCountdown)
 TEST_F(PromptTest, PersistingThePosition)
 {
     const int rev = params().posRev;
+    const auto revision = store.revision();
     prompters.pause("tp");  // not playing: nothing written
     EXPECT_EQ(params().posRev, rev);
-    EXPECT_EQ(saves, 0);
+    EXPECT_EQ(store.revision(), revision);
     prompters.goTo("tp", 2.3456);
     EXPECT_DOUBLE_EQ(params().pos, 2.346);
     EXPECT_EQ(params().posRev, rev + 1);
