@@ -251,16 +251,24 @@ void putShortcuts(XNode& element, const std::vector<Shortcut>& shortcuts, const 
             same = shortcutIdentity(readShortcut(*existing[i], reader)) == shortcutIdentity(shortcuts[i]);
         if (same) return;
     }
-    std::vector<std::string> identities;
-    for (const XNode* c : existing) identities.push_back(shortcutIdentity(readShortcut(*c, reader)));
+    // Unused elements by ID and by identity, in document order.
+    std::map<QString, std::vector<size_t>> byId;
+    std::map<std::string, std::vector<size_t>> byIdentity;
+    for (size_t i = 0; i < existing.size(); ++i) {
+        byId[existing[i]->childText(QStringLiteral("ID"))].push_back(i);
+        byIdentity[shortcutIdentity(readShortcut(*existing[i], reader))].push_back(i);
+    }
     std::vector<bool> used(existing.size(), false);
-    const auto pair = [&](const Shortcut& sc) -> int {
-        for (size_t i = 0; i < existing.size(); ++i)
-            if (!used[i] && !sc.id.empty() && existing[i]->childText(QStringLiteral("ID")) == elementText(sc.id)) return int(i);
-        const std::string identity = shortcutIdentity(sc);
-        for (size_t i = 0; i < existing.size(); ++i)
-            if (!used[i] && identities[i] == identity) return int(i);
+    const auto firstUnused = [&used](auto& index, const auto& key) -> int {
+        const auto it = index.find(key);
+        if (it == index.end()) return -1;
+        for (size_t i : it->second)
+            if (!used[i]) return int(i);
         return -1;
+    };
+    const auto pair = [&](const Shortcut& sc) {
+        const int byKey = sc.id.empty() ? -1 : firstUnused(byId, elementText(sc.id));
+        return byKey >= 0 ? byKey : firstUnused(byIdentity, shortcutIdentity(sc));
     };
     std::vector<XNode> next;
     for (const Shortcut& sc : shortcuts) {
