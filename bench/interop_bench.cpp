@@ -3,6 +3,7 @@
 // checks), an export from defaults, and a 20 MB file whose first value is
 // never closed, which must stay linear.
 #include "core_bench_main.h"
+#include "interop/settings_rules.h"
 #include "interop/settings_transfer.h"
 #include "interop/user_config.h"
 #include "interop/xml_tree.h"
@@ -63,6 +64,51 @@ void BM_ExportFromDefaults(benchmark::State& state)
         benchmark::DoNotOptimize(kvn::vmixio::buildUserConfig(settings));
 }
 BENCHMARK(BM_ExportFromDefaults)->Unit(benchmark::kMillisecond);
+
+// ShortcutsXML with 500 machine shortcuts.
+kvn::AppSettings manyShortcuts()
+{
+    kvn::AppSettings settings;
+    for (int i = 0; i < 500; ++i) {
+        kvn::Shortcut s;
+        s.id = "id-" + std::to_string(i);
+        s.key = "F" + std::to_string(1 + i % 12);
+        s.modifiers = {"Ctrl"};
+        s.fn = "PreviewInput";
+        s.value = std::to_string(i);
+        settings.shortcuts.push_back(s);
+    }
+    return settings;
+}
+
+const kvn::vmixio::Rule& shortcutsRule()
+{
+    for (const kvn::vmixio::Rule& r : kvn::vmixio::rules())
+        if (std::string_view(r.name) == "ShortcutsXML")
+            return r;
+    std::abort();
+}
+
+// The merge into the file's own document when one of 500 shortcuts changed:
+// 499 elements take the unchanged path.
+void BM_MergeShortcutsOneChanged(benchmark::State& state)
+{
+    kvn::AppSettings settings = manyShortcuts();
+    const QString file = shortcutsRule().exportValue(settings);
+    settings.shortcuts[250].fn = "Cut";
+    for (auto _ : state)
+        benchmark::DoNotOptimize(shortcutsRule().mergeValue(settings, file));
+}
+BENCHMARK(BM_MergeShortcutsOneChanged)->Unit(benchmark::kMillisecond);
+
+// The same 500 shortcuts written fresh, beside the merge.
+void BM_WriteShortcutsFresh(benchmark::State& state)
+{
+    const kvn::AppSettings settings = manyShortcuts();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(shortcutsRule().exportValue(settings));
+}
+BENCHMARK(BM_WriteShortcutsFresh)->Unit(benchmark::kMillisecond);
 
 // Entries whose values are never closed, `range` MB of them.
 void BM_UnclosedValues(benchmark::State& state)

@@ -240,23 +240,27 @@ void putTrigger(XNode& e, const InputTrigger& t, const InputNumberTable& table) 
 
 std::string triggerIdentity(const InputTrigger& trigger) { return Json(trigger).dump(); }
 
-void putShortcuts(XNode& element, const std::vector<Shortcut>& shortcuts, const InputNumberTable& writer,
+bool putShortcuts(XNode& element, const std::vector<Shortcut>& shortcuts, const InputNumberTable& writer,
                   const InputKeyTable* reader) {
-    std::vector<const XNode*> existing;
-    for (const XNode& c : element.children)
-        if (c.name == u"Shortcut") existing.push_back(&c);
+    // Each element is taken at most once, so it moves into the new list.
+    std::vector<XNode*> existing;
+    std::vector<std::string> identities;
+    for (XNode& c : element.children)
+        if (c.name == u"Shortcut") {
+            existing.push_back(&c);
+            identities.push_back(shortcutIdentity(readShortcut(c, reader)));
+        }
     if (existing.size() == shortcuts.size()) {
         bool same = true;
-        for (size_t i = 0; same && i < shortcuts.size(); ++i)
-            same = shortcutIdentity(readShortcut(*existing[i], reader)) == shortcutIdentity(shortcuts[i]);
-        if (same) return;
+        for (size_t i = 0; same && i < shortcuts.size(); ++i) same = identities[i] == shortcutIdentity(shortcuts[i]);
+        if (same) return false;
     }
     // Unused elements by ID and by identity, in document order.
     std::map<QString, std::vector<size_t>> byId;
     std::map<std::string, std::vector<size_t>> byIdentity;
     for (size_t i = 0; i < existing.size(); ++i) {
         byId[existing[i]->childText(QStringLiteral("ID"))].push_back(i);
-        byIdentity[shortcutIdentity(readShortcut(*existing[i], reader))].push_back(i);
+        byIdentity[identities[i]].push_back(i);
     }
     std::vector<bool> used(existing.size(), false);
     const auto firstUnused = [&used](auto& index, const auto& key) -> int {
@@ -273,16 +277,17 @@ void putShortcuts(XNode& element, const std::vector<Shortcut>& shortcuts, const 
     std::vector<XNode> next;
     for (const Shortcut& sc : shortcuts) {
         const int i = pair(sc);
-        XNode e = i >= 0 ? *existing[size_t(i)] : functionElement(QStringLiteral("Shortcut"));
+        XNode e = i >= 0 ? std::move(*existing[size_t(i)]) : functionElement(QStringLiteral("Shortcut"));
         if (i >= 0) used[size_t(i)] = true;
         putShortcut(e, sc, writer);
         next.push_back(std::move(e));
     }
     // The vendor's disabled shortcuts stay although we hold no record of them.
     for (size_t i = 0; i < existing.size(); ++i)
-        if (!used[i] && flagOf(*existing[i], "Disabled")) next.push_back(*existing[i]);
+        if (!used[i] && flagOf(*existing[i], "Disabled")) next.push_back(std::move(*existing[i]));
     element.children = std::move(next);
     element.selfClosing = element.children.empty();
+    return true;
 }
 
 void readShortcuts(const XNode& element, std::vector<Shortcut>& list, const InputKeyTable* table, bool local) {
