@@ -53,13 +53,20 @@ const MediaSearch::Index& MediaSearch::deepIndex(std::optional<Index>& index, bo
     return *index;
 }
 
-QString MediaSearch::inParent(const QString& name, bool folders) const {
+const MediaSearch::Index& MediaSearch::parentIndex(std::optional<Index>& index, bool folders) const {
+    if (index) return *index;
+    index.emplace();
     QDir parent(folder_);
-    if (!parent.cdUp() || QDir::cleanPath(parent.absolutePath()) == folder_) return {};
-    const QString wanted = folded(name);
+    if (!parent.cdUp() || QDir::cleanPath(parent.absolutePath()) == folder_) return *index;
     for (const QFileInfo& entry : parent.entryInfoList((folders ? QDir::Dirs : QDir::Files) | QDir::NoDotAndDotDot, QDir::Unsorted))
-        if (folded(entry.fileName()) == wanted) return entry.absoluteFilePath();
-    return {};
+        index->emplace(folded(entry.fileName()), entry.absoluteFilePath());  // the first listed stays
+    return *index;
+}
+
+QString MediaSearch::inParent(const QString& name, bool folders) {
+    const Index& entries = parentIndex(folders ? parentFolders_ : parentFiles_, folders);
+    const auto it = entries.find(folded(name));
+    return it == entries.end() ? QString() : it->second;
 }
 
 QString MediaSearch::findFile(const QString& path) {

@@ -35,10 +35,12 @@ public:
 private:
     using Index = std::map<QString, QString>;  // folded name -> first path within the depth
     const Index& deepIndex(std::optional<Index>& index, bool folders);
-    QString inParent(const QString& name, bool folders) const;
+    const Index& parentIndex(std::optional<Index>& index, bool folders) const;
+    QString inParent(const QString& name, bool folders);
 
     QString folder_;
-    std::optional<Index> files_, folders_;
+    std::optional<Index> files_, folders_;             // below the preset's folder
+    mutable std::optional<Index> parentFiles_, parentFolders_;  // in the folder above
 };
 
 QString findMediaFile(const QString& path, const QString& presetFolder);
