@@ -3,6 +3,7 @@
 #include "app/key_names.h"
 #include "interop/conversions.h"
 #include "interop/element_setters.h"
+#include "interop/matrix_position.h"
 #include "model/control_settings.h"
 #include "model/input_records.h"
 #include "model/uuid.h"
@@ -61,14 +62,6 @@ constexpr Child kChildren[] = {
     {"JSPressureEnabled", "false"}, {"TriggerTime", "0"}, {"Delay", "0"}, {"Trigger", "OnTransitionIn"},
 };
 
-XNode textChild(const QString& name, const QString& text) {
-    XNode c;
-    c.name = name;
-    c.text = text;
-    c.selfClosing = false;
-    return c;
-}
-
 }  // namespace
 
 XNode functionElement(const QString& name) {
@@ -80,18 +73,18 @@ XNode functionElement(const QString& name) {
         const QString child = QString::fromLatin1(c.name);
         if (!trigger && (child == u"TriggerTime" || child == u"Trigger")) continue;
         if (child == u"ID") {
-            e.children.push_back(textChild(child, elementText(makeUuid())));
+            e.children.push_back(textElement(child, elementText(makeUuid())));
         } else if (child == u"Value") {
             XNode v;
             v.name = child;
             e.children.push_back(v);
         } else if (child == u"Input") {
-            XNode input = textChild(child, {});
-            input.children.push_back(textChild(QStringLiteral("Key"), QString::fromLatin1(kNilKey)));
-            input.children.push_back(textChild(QStringLiteral("Number"), QStringLiteral("0")));
+            XNode input = textElement(child, {});
+            input.children.push_back(textElement(QStringLiteral("Key"), QString::fromLatin1(kNilKey)));
+            input.children.push_back(textElement(QStringLiteral("Number"), QStringLiteral("0")));
             e.children.push_back(input);
         } else {
-            e.children.push_back(textChild(child, QString::fromLatin1(c.text)));
+            e.children.push_back(textElement(child, QString::fromLatin1(c.text)));
         }
     }
     return e;

@@ -7,6 +7,7 @@
 #include "interop/input_templates.h"
 #include "model/input_state.h"
 #include "qstring_print.h"
+#include "xml_fixtures.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -20,17 +21,11 @@ using namespace kvn::vmixio;
 
 namespace {
 
-XNode elementOf(const QString& xml) {
-    XNode e;
-    EXPECT_TRUE(parseXml(xml, e)) << xml.toStdString();
-    return e;
-}
-
 // Reads the element as input 1 and writes it back from the stored entry.
 struct RoundTrip {
     QTemporaryDir dir;
     Ctx ctx{dir.path()};
-    InputState read(const QString& xml) { return readInput(elementOf(xml), 1, ctx); }
+    InputState read(const QString& xml) { return readInput(parsedXml(xml), 1, ctx); }
     XNode write(const InputState& input, std::vector<InputState> inputs = {}) {
         if (inputs.empty()) inputs = {input};
         shown = inputs;
@@ -81,7 +76,7 @@ TEST(InputElement, CommonAttributesReadAndWrittenBack) {
 
     in.position = 12.7;
     XNode back = t.write(in);
-    XNode expected = elementOf(xml);
+    XNode expected = parsedXml(xml);
     expected.setAttribute("Key", QString::fromStdString(in.key));
     expected.setAttribute("MouseClickAction", "0");
     expected.setAttribute("TallyNumber", "0");

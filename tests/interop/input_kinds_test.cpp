@@ -5,6 +5,7 @@
 #include "interop/media_search.h"
 #include "model/input_state.h"
 #include "qstring_print.h"
+#include "xml_fixtures.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -75,7 +76,7 @@ TEST(InputKinds, VendorPathsAndText) {
     XNode e;
     ASSERT_TRUE(parseXml("<Input Type=\"0\"><Old /></Input>", e));
     setTextIfChanged(e, "C:\\a.mp4");
-    EXPECT_EQ(innerXml([&] { XNode w; w.children.push_back(e); return w; }()), "<Input Type=\"0\">C:\\a.mp4</Input>");
+    EXPECT_EQ(compactXml(e), "<Input Type=\"0\">C:\\a.mp4</Input>");
     XNode empty;
     ASSERT_TRUE(parseXml("<Input />", empty));
     setTextIfChanged(empty, "");
@@ -113,12 +114,6 @@ KindCtx searchingCtx(MediaSearch& search, Report& report, Json& entry) {
     return ctx;
 }
 
-QString written(const XNode& e) {
-    XNode w;
-    w.children.push_back(e);
-    return innerXml(w);
-}
-
 }  // namespace
 
 TEST(InputKinds, MediaFilesAndSlidesBothWays) {
@@ -137,7 +132,7 @@ TEST(InputKinds, MediaFilesAndSlidesBothWays) {
     EXPECT_EQ(entry, (Json{{"path", "C:\\media\\a.mp4"}, {"resolved", m.at("show/a.mp4").toStdString()}}));
     XNode back = video;
     writeKind(back, input, &entry);
-    EXPECT_EQ(written(back), written(video)) << "the vendor's path stays";
+    EXPECT_EQ(compactXml(back), compactXml(video)) << "the vendor's path stays";
     input.source.path = "/clips/b.mov";
     input.source.interlaced = false;
     writeKind(back, input, &entry);
@@ -191,7 +186,7 @@ TEST(InputKinds, TitlesVirtualSetsSequencesAndReplays) {
     EXPECT_EQ(builtIn.text, "C:\\Program Files (x86)\\vMix\\titles\\GT ScoreBoard\\Scoreboard Classic.gtzip");
     score.gt.reset();
     writeKind(builtIn, score, nullptr);
-    EXPECT_EQ(written(builtIn), "<Input Type=\"9000\"></Input>") << "no title file: both tags";
+    EXPECT_EQ(compactXml(builtIn), "<Input Type=\"9000\"></Input>") << "no title file: both tags";
 
     XNode set = inputElement("Type=\"15\"");
     set.setText("C:\\Program Files (x86)\\vMix\\virtualsets\\NewsRoom");
@@ -250,5 +245,5 @@ TEST(InputKinds, TitlesVirtualSetsSequencesAndReplays) {
     ASSERT_TRUE(second.source.replay);
     EXPECT_EQ(second.source.replay->cameras, std::vector<std::optional<std::string>>(8));
     writeKind(later, second, nullptr);
-    EXPECT_EQ(written(later), "<Input Type=\"3001\" />");
+    EXPECT_EQ(compactXml(later), "<Input Type=\"3001\" />");
 }

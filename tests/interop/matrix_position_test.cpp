@@ -5,6 +5,7 @@
 
 #include "model/layer_settings.h"
 #include "qstring_print.h"
+#include "xml_fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -12,18 +13,6 @@ using namespace kvn;
 using namespace kvn::vmixio;
 
 namespace {
-
-XNode positionXml(const QString& xml) {
-    XNode e;
-    EXPECT_TRUE(parseXml(xml, e)) << xml.toStdString();
-    return e;
-}
-
-QString compactOf(const XNode& e) {
-    XNode w;
-    w.children.push_back(e);
-    return innerXml(w);
-}
 
 const char* const kDefaultChildren =
     "<Hidden>false</Hidden><Border><Enabled>false</Enabled><Thickness>0</Thickness><Radius>0</Radius><ColourHTML>White</ColourHTML></Border>"
@@ -35,8 +24,8 @@ const char* const kDefaultChildren =
 
 TEST(MatrixPosition, DefaultElementsMatchTheirGoldens) {
     const QString plain = QString(kDefaultChildren).arg("");
-    EXPECT_EQ(compactOf(matrixPosition(false)), "<MatrixPosition>" + plain + "</MatrixPosition>");
-    EXPECT_EQ(compactOf(matrixPosition(true)),
+    EXPECT_EQ(compactXml(matrixPosition(false)), "<MatrixPosition>" + plain + "</MatrixPosition>");
+    EXPECT_EQ(compactXml(matrixPosition(true)),
               "<MatrixPosition>" + QString(kDefaultChildren).arg("<MultiplyPosition>" + plain + "</MultiplyPosition>") + "</MatrixPosition>");
     const XNode list = matrixPositionArray(7);
     ASSERT_EQ(list.children.size(), 7u);
@@ -50,7 +39,7 @@ TEST(MatrixPosition, DefaultElementsMatchTheirGoldens) {
 TEST(MatrixPosition, ZoomRuleAndWhatAbsentChildrenLeave) {
     struct Case { const char* zx; const char* zy; double zoom, zoomX, zoomY; };
     for (const Case& c : {Case{"2", "2", 2, 1, 1}, Case{"2", "1", 1, 2, 1}, Case{"2.0000001", "2", 2.0000001, 1, 1}}) {
-        XNode e = positionXml(QString("<MatrixPosition><ZoomX>%1</ZoomX><ZoomY>%2</ZoomY></MatrixPosition>").arg(c.zx, c.zy));
+        XNode e = parsedXml(QString("<MatrixPosition><ZoomX>%1</ZoomX><ZoomY>%2</ZoomY></MatrixPosition>").arg(c.zx, c.zy));
         Position p;
         readPosition(e, p, nullptr, nullptr);
         EXPECT_DOUBLE_EQ(p.zoom, c.zoom) << c.zx << " " << c.zy;
@@ -60,7 +49,7 @@ TEST(MatrixPosition, ZoomRuleAndWhatAbsentChildrenLeave) {
         EXPECT_EQ(e.childText("ZoomX"), c.zx) << "written back, the texts stay";
         EXPECT_EQ(e.childText("ZoomY"), c.zy);
     }
-    XNode bare = positionXml("<MatrixPosition><ZoomX>3</ZoomX><PanX>0.5</PanX></MatrixPosition>");
+    XNode bare = parsedXml("<MatrixPosition><ZoomX>3</ZoomX><PanX>0.5</PanX></MatrixPosition>");
     Position p{.rotate = 30, .cropX1 = 0.25};
     readPosition(bare, p, nullptr, nullptr);
     EXPECT_EQ(p, (Position{.zoom = 1, .zoomX = 3, .zoomY = 1, .panX = 0.5, .rotate = 30, .cropX1 = 0.25}));
@@ -70,7 +59,7 @@ TEST(MatrixPosition, ZoomRuleAndWhatAbsentChildrenLeave) {
 }
 
 TEST(MatrixPosition, BordersHiddenAndRoundTrip) {
-    XNode e = positionXml("<MatrixPosition><Hidden>False</Hidden><Border><Enabled>false</Enabled><Thickness>5</Thickness><Radius>3</Radius>"
+    XNode e = parsedXml("<MatrixPosition><Hidden>False</Hidden><Border><Enabled>false</Enabled><Thickness>5</Thickness><Radius>3</Radius>"
                      "<ColourHTML>White</ColourHTML></Border><ZoomX>1.0</ZoomX><ZoomY>1.0</ZoomY>"
                      "<Rotate><X>0</X><Y>0</Y><Z>0.0</Z></Rotate><CropX1>0.1</CropX1><CropY1>0</CropY1><CropX2>1</CropX2><CropY2>1</CropY2>"
                      "<PanX>0</PanX><PanY>0</PanY></MatrixPosition>");
@@ -83,9 +72,9 @@ TEST(MatrixPosition, BordersHiddenAndRoundTrip) {
     EXPECT_DOUBLE_EQ(p.cropX1, 0.1);
     XNode same = e;
     putPosition(same, p, &border, &hidden);
-    QString expected = compactOf(e);
+    QString expected = compactXml(e);
     expected.replace("<Hidden>False</Hidden>", "<Hidden>false</Hidden>");
-    EXPECT_EQ(compactOf(same), expected) << "only the non-standard truth text is rewritten";
+    EXPECT_EQ(compactXml(same), expected) << "only the non-standard truth text is rewritten";
 
     border.colour = "#ff0000";
     border.thickness = 2;
@@ -101,7 +90,7 @@ TEST(MatrixPosition, BordersHiddenAndRoundTrip) {
     putPosition(fresh, Position{.zoom = 0.5, .panX = -0.25}, nullptr, nullptr);
     EXPECT_EQ(fresh.childText("ZoomX"), "0.5");
     EXPECT_EQ(fresh.childText("PanX"), "-0.25");
-    XNode bare = positionXml("<MatrixPosition />");
+    XNode bare = parsedXml("<MatrixPosition />");
     const bool shown = false;
     putPosition(bare, Position{}, &border, &shown);
     EXPECT_EQ(bare.children.front().name, "Hidden");
