@@ -114,22 +114,22 @@ void putInputReference(XNode& element, const std::string& key, const InputNumber
 void parseKeyText(const QString& text, std::string& key, std::vector<std::string>& modifiers) {
     key.clear();
     modifiers.clear();
-    QStringList pieces;
+    QStringList names;
     if (text.contains(u'+'))
-        pieces = text.contains(QStringLiteral(", ")) ? text.split(u',') : text.split(u'+');
+        names = text.contains(QStringLiteral(", ")) ? text.split(u',') : text.split(u'+');
     else
-        pieces = text.split(u',');
-    for (const QString& raw : pieces) {
-        const QString piece = raw.trimmed();
-        if (piece.isEmpty() || piece == u"None") continue;
-        if (piece == u"Control" || piece == u"Ctrl")
+        names = text.split(u',');
+    for (const QString& raw : names) {
+        const QString name = raw.trimmed();
+        if (name.isEmpty() || name == u"None") continue;
+        if (name == u"Control" || name == u"Ctrl")
             modifiers.push_back("Ctrl");
-        else if (piece == u"Shift")
+        else if (name == u"Shift")
             modifiers.push_back("Shift");
-        else if (piece == u"Alt")
+        else if (name == u"Alt")
             modifiers.push_back("Alt");
         else
-            key = stdText(piece);
+            key = stdText(name);
     }
 }
 

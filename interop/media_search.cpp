@@ -75,9 +75,9 @@ QString MediaSearch::findFile(const QString& path) {
     if (name.isEmpty()) return {};
     const QDir dir(folder_);
     if (QFileInfo(dir.filePath(name)).isFile()) return QFileInfo(dir.filePath(name)).absoluteFilePath();
-    const QStringList pieces = QString(path).replace(u'\\', u'/').split(u'/', Qt::SkipEmptyParts);
-    if (pieces.size() >= 2) {
-        const QString candidate = dir.filePath(pieces[pieces.size() - 2] + u'/' + name);
+    const QStringList segments = QString(path).replace(u'\\', u'/').split(u'/', Qt::SkipEmptyParts);
+    if (segments.size() >= 2) {
+        const QString candidate = dir.filePath(segments[segments.size() - 2] + u'/' + name);
         if (QFileInfo(candidate).isFile()) return QFileInfo(candidate).absoluteFilePath();
     }
     const Index& files = deepIndex(files_, false);
