@@ -3,11 +3,15 @@
 // checks), an export from defaults, and a 20 MB file whose first value is
 // never closed, which must stay linear.
 #include "core_bench_main.h"
+#include "interop/media_search.h"
+#include "interop/settings_rules.h"
 #include "interop/settings_transfer.h"
 #include "interop/user_config.h"
 #include "interop/xml_tree.h"
 #include "model/app_settings.h"
 
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -63,6 +67,96 @@ void BM_ExportFromDefaults(benchmark::State& state)
         benchmark::DoNotOptimize(kvn::vmixio::buildUserConfig(settings));
 }
 BENCHMARK(BM_ExportFromDefaults)->Unit(benchmark::kMillisecond);
+
+// ShortcutsXML with 500 machine shortcuts.
+kvn::AppSettings manyShortcuts()
+{
+    kvn::AppSettings settings;
+    for (int i = 0; i < 500; ++i) {
+        kvn::Shortcut s;
+        s.id = "id-" + std::to_string(i);
+        s.key = "F" + std::to_string(1 + i % 12);
+        s.modifiers = {"Ctrl"};
+        s.fn = "PreviewInput";
+        s.value = std::to_string(i);
+        settings.shortcuts.push_back(s);
+    }
+    return settings;
+}
+
+const kvn::vmixio::Rule& shortcutsRule()
+{
+    for (const kvn::vmixio::Rule& r : kvn::vmixio::rules())
+        if (std::string_view(r.name) == "ShortcutsXML")
+            return r;
+    std::abort();
+}
+
+// The merge into the file's own document when one of 500 shortcuts changed:
+// 499 elements take the unchanged path.
+void BM_MergeShortcutsOneChanged(benchmark::State& state)
+{
+    kvn::AppSettings settings = manyShortcuts();
+    const QString file = shortcutsRule().exportValue(settings);
+    settings.shortcuts[250].fn = "Cut";
+    for (auto _ : state)
+        benchmark::DoNotOptimize(shortcutsRule().mergeValue(settings, file));
+}
+BENCHMARK(BM_MergeShortcutsOneChanged)->Unit(benchmark::kMillisecond);
+
+// The same 500 shortcuts written fresh, beside the merge.
+void BM_WriteShortcutsFresh(benchmark::State& state)
+{
+    const kvn::AppSettings settings = manyShortcuts();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(shortcutsRule().exportValue(settings));
+}
+BENCHMARK(BM_WriteShortcutsFresh)->Unit(benchmark::kMillisecond);
+
+// A preset folder of 50,000 files in 500 folders, made once.
+const QString& mediaTree()
+{
+    static QTemporaryDir dir;
+    static const bool made = [] {
+        for (int f = 0; f < 500; ++f) {
+            const QString folder = dir.filePath(QString("d%1/e%2").arg(f % 50).arg(f));
+            QDir().mkpath(folder);
+            for (int i = 0; i < 100; ++i)
+                QFile(folder + QString("/f%1.png").arg(i)).open(QIODevice::WriteOnly);
+        }
+        return true;
+    }();
+    (void)made;
+    static const QString path = dir.path();
+    return path;
+}
+
+// 200 media references found nowhere, through one search of an import.
+void BM_MissingMediaInLargeTree(benchmark::State& state)
+{
+    const QString& tree = mediaTree();
+    for (auto _ : state) {
+        kvn::vmixio::MediaSearch search(tree);
+        for (int i = 0; i < 200; ++i)
+            benchmark::DoNotOptimize(search.findFile(QString("C:\\gone\\missing%1.mp4").arg(i)));
+    }
+}
+BENCHMARK(BM_MissingMediaInLargeTree)->Unit(benchmark::kMillisecond);
+
+// The floor: one walk over the same entries the search may visit.
+void BM_OneWalkOfLargeTree(benchmark::State& state)
+{
+    const QString& tree = mediaTree();
+    for (auto _ : state) {
+        QDirIterator it(tree, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        int n = 0;
+        while (it.hasNext() && n < 20000) {
+            benchmark::DoNotOptimize(it.next());
+            ++n;
+        }
+    }
+}
+BENCHMARK(BM_OneWalkOfLargeTree)->Unit(benchmark::kMillisecond);
 
 // Entries whose values are never closed, `range` MB of them.
 void BM_UnclosedValues(benchmark::State& state)

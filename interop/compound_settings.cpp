@@ -150,12 +150,10 @@ void importShortcuts(AppSettings& x, const QString& value) {
 QString mergeShortcuts(const AppSettings& x, const QString& fileValue) {
     XNode root;
     if (!parseXmlText(fileValue, root)) root = newShortcutArray();
-    const QString before = toXml(root);
-    putShortcuts(root, machineShortcuts(x), {}, nullptr);
-    const QString after = toXml(root);
     // Shortcuts without an ID read with a fresh one each time, so the probe
     // sees a change where the elements already stand for ours.
-    return after == before ? fileValue : after;
+    if (!putShortcuts(root, machineShortcuts(x), {}, nullptr)) return fileValue;
+    return toXml(root);
 }
 
 bool fragmentReads(const QString& value) {

@@ -3,6 +3,7 @@
 #include "app/key_names.h"
 #include "interop/conversions.h"
 #include "interop/element_setters.h"
+#include "interop/matrix_position.h"
 #include "model/control_settings.h"
 #include "model/input_records.h"
 #include "model/uuid.h"
@@ -61,14 +62,6 @@ constexpr Child kChildren[] = {
     {"JSPressureEnabled", "false"}, {"TriggerTime", "0"}, {"Delay", "0"}, {"Trigger", "OnTransitionIn"},
 };
 
-XNode textChild(const QString& name, const QString& text) {
-    XNode c;
-    c.name = name;
-    c.text = text;
-    c.selfClosing = false;
-    return c;
-}
-
 }  // namespace
 
 XNode functionElement(const QString& name) {
@@ -80,18 +73,18 @@ XNode functionElement(const QString& name) {
         const QString child = QString::fromLatin1(c.name);
         if (!trigger && (child == u"TriggerTime" || child == u"Trigger")) continue;
         if (child == u"ID") {
-            e.children.push_back(textChild(child, elementText(makeUuid())));
+            e.children.push_back(textElement(child, elementText(makeUuid())));
         } else if (child == u"Value") {
             XNode v;
             v.name = child;
             e.children.push_back(v);
         } else if (child == u"Input") {
-            XNode input = textChild(child, {});
-            input.children.push_back(textChild(QStringLiteral("Key"), QString::fromLatin1(kNilKey)));
-            input.children.push_back(textChild(QStringLiteral("Number"), QStringLiteral("0")));
+            XNode input = textElement(child, {});
+            input.children.push_back(textElement(QStringLiteral("Key"), QString::fromLatin1(kNilKey)));
+            input.children.push_back(textElement(QStringLiteral("Number"), QStringLiteral("0")));
             e.children.push_back(input);
         } else {
-            e.children.push_back(textChild(child, QString::fromLatin1(c.text)));
+            e.children.push_back(textElement(child, QString::fromLatin1(c.text)));
         }
     }
     return e;
@@ -121,22 +114,22 @@ void putInputReference(XNode& element, const std::string& key, const InputNumber
 void parseKeyText(const QString& text, std::string& key, std::vector<std::string>& modifiers) {
     key.clear();
     modifiers.clear();
-    QStringList pieces;
+    QStringList names;
     if (text.contains(u'+'))
-        pieces = text.contains(QStringLiteral(", ")) ? text.split(u',') : text.split(u'+');
+        names = text.contains(QStringLiteral(", ")) ? text.split(u',') : text.split(u'+');
     else
-        pieces = text.split(u',');
-    for (const QString& raw : pieces) {
-        const QString piece = raw.trimmed();
-        if (piece.isEmpty() || piece == u"None") continue;
-        if (piece == u"Control" || piece == u"Ctrl")
+        names = text.split(u',');
+    for (const QString& raw : names) {
+        const QString name = raw.trimmed();
+        if (name.isEmpty() || name == u"None") continue;
+        if (name == u"Control" || name == u"Ctrl")
             modifiers.push_back("Ctrl");
-        else if (piece == u"Shift")
+        else if (name == u"Shift")
             modifiers.push_back("Shift");
-        else if (piece == u"Alt")
+        else if (name == u"Alt")
             modifiers.push_back("Alt");
         else
-            key = stdText(piece);
+            key = stdText(name);
     }
 }
 
@@ -240,41 +233,54 @@ void putTrigger(XNode& e, const InputTrigger& t, const InputNumberTable& table) 
 
 std::string triggerIdentity(const InputTrigger& trigger) { return Json(trigger).dump(); }
 
-void putShortcuts(XNode& element, const std::vector<Shortcut>& shortcuts, const InputNumberTable& writer,
+bool putShortcuts(XNode& element, const std::vector<Shortcut>& shortcuts, const InputNumberTable& writer,
                   const InputKeyTable* reader) {
-    std::vector<const XNode*> existing;
-    for (const XNode& c : element.children)
-        if (c.name == u"Shortcut") existing.push_back(&c);
+    // Each element is taken at most once, so it moves into the new list.
+    std::vector<XNode*> existing;
+    std::vector<std::string> identities;
+    for (XNode& c : element.children)
+        if (c.name == u"Shortcut") {
+            existing.push_back(&c);
+            identities.push_back(shortcutIdentity(readShortcut(c, reader)));
+        }
     if (existing.size() == shortcuts.size()) {
         bool same = true;
-        for (size_t i = 0; same && i < shortcuts.size(); ++i)
-            same = shortcutIdentity(readShortcut(*existing[i], reader)) == shortcutIdentity(shortcuts[i]);
-        if (same) return;
+        for (size_t i = 0; same && i < shortcuts.size(); ++i) same = identities[i] == shortcutIdentity(shortcuts[i]);
+        if (same) return false;
     }
-    std::vector<std::string> identities;
-    for (const XNode* c : existing) identities.push_back(shortcutIdentity(readShortcut(*c, reader)));
+    // Unused elements by ID and by identity, in document order.
+    std::map<QString, std::vector<size_t>> byId;
+    std::map<std::string, std::vector<size_t>> byIdentity;
+    for (size_t i = 0; i < existing.size(); ++i) {
+        byId[existing[i]->childText(QStringLiteral("ID"))].push_back(i);
+        byIdentity[identities[i]].push_back(i);
+    }
     std::vector<bool> used(existing.size(), false);
-    const auto pair = [&](const Shortcut& sc) -> int {
-        for (size_t i = 0; i < existing.size(); ++i)
-            if (!used[i] && !sc.id.empty() && existing[i]->childText(QStringLiteral("ID")) == elementText(sc.id)) return int(i);
-        const std::string identity = shortcutIdentity(sc);
-        for (size_t i = 0; i < existing.size(); ++i)
-            if (!used[i] && identities[i] == identity) return int(i);
+    const auto firstUnused = [&used](auto& index, const auto& key) -> int {
+        const auto it = index.find(key);
+        if (it == index.end()) return -1;
+        for (size_t i : it->second)
+            if (!used[i]) return int(i);
         return -1;
+    };
+    const auto pair = [&](const Shortcut& sc) {
+        const int byKey = sc.id.empty() ? -1 : firstUnused(byId, elementText(sc.id));
+        return byKey >= 0 ? byKey : firstUnused(byIdentity, shortcutIdentity(sc));
     };
     std::vector<XNode> next;
     for (const Shortcut& sc : shortcuts) {
         const int i = pair(sc);
-        XNode e = i >= 0 ? *existing[size_t(i)] : functionElement(QStringLiteral("Shortcut"));
+        XNode e = i >= 0 ? std::move(*existing[size_t(i)]) : functionElement(QStringLiteral("Shortcut"));
         if (i >= 0) used[size_t(i)] = true;
         putShortcut(e, sc, writer);
         next.push_back(std::move(e));
     }
     // The vendor's disabled shortcuts stay although we hold no record of them.
     for (size_t i = 0; i < existing.size(); ++i)
-        if (!used[i] && flagOf(*existing[i], "Disabled")) next.push_back(*existing[i]);
+        if (!used[i] && flagOf(*existing[i], "Disabled")) next.push_back(std::move(*existing[i]));
     element.children = std::move(next);
     element.selfClosing = element.children.empty();
+    return true;
 }
 
 void readShortcuts(const XNode& element, std::vector<Shortcut>& list, const InputKeyTable* table, bool local) {

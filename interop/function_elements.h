@@ -50,8 +50,8 @@ std::string triggerIdentity(const InputTrigger& trigger);
 // The element's Shortcut children for `shortcuts`, in order: left alone
 // when they already stand for them; otherwise each written into the element
 // it pairs with (same ID, else same identity) or a new one, followed by the
-// unpaired disabled ones. Other children go.
-void putShortcuts(XNode& element, const std::vector<Shortcut>& shortcuts, const InputNumberTable& writer,
+// unpaired disabled ones. Other children go. False: left as it was.
+bool putShortcuts(XNode& element, const std::vector<Shortcut>& shortcuts, const InputNumberTable& writer,
                   const InputKeyTable* reader);
 // Appends one record per Shortcut child, `local` set to the flag.
 void readShortcuts(const XNode& element, std::vector<Shortcut>& list, const InputKeyTable* table, bool local);

@@ -36,6 +36,11 @@ expectEqual(s.shortcuts.map(function (k) { return [k.id, k.key, k.modifiers, k.f
              ["s3", "F9", [], "Stinger1", true, false], ["show-1", "F2", [], "Fade", false, true]],
             "the machine's shortcuts, the show's own behind them");
 expectEqual(slots(), ["Fade 500", "Stinger1 1000", "Wipe 500", "Merge 1000"], "the slots from EffectSettings");
+// The same slots as the web controller reads them.
+var page = api("GET", "statejson");
+expectEqual(page.slice(0, 4), "200 ", "statejson answers");
+expectEqual(JSON.parse(page.slice(4)).transitions.map(function (t) { return t.effect + " " + t.duration; }),
+            ["Fade 500", "Stinger1 1000", "Wipe 500", "Merge 1000"], "the slots in /statejson");
 expectEqual(api("VmixExportSettings", "same.config"), done, "exporting unchanged");
 
 kvn.exec("SetTransitionEffect2", "", "Zoom");

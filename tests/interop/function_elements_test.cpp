@@ -7,6 +7,7 @@
 #include "model/input_records.h"
 
 #include "qstring_print.h"
+#include "xml_fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -23,18 +24,6 @@ QString masked(QString text) {
     return text.replace(uuid, QStringLiteral("UUID"));
 }
 
-XNode parsed(const QString& xml) {
-    XNode e;
-    EXPECT_TRUE(parseXml(xml, e)) << xml.toStdString();
-    return e;
-}
-
-QString compact(const XNode& e) {
-    XNode w;
-    w.children.push_back(e);
-    return innerXml(w);
-}
-
 const char* const kCommonHead =
     "<DisplayType>Default</DisplayType><ID>UUID</ID><GetInputByNumber>false</GetInputByNumber><Disabled>false</Disabled>"
     "<ControllerHidden>false</ControllerHidden><TelestratorVisible>false</TelestratorVisible><Value /><SelectedIndex>-1</SelectedIndex>"
@@ -48,10 +37,10 @@ const char* const kCommonHead =
 TEST(FunctionElements, NewElementsMatchTheirGoldens) {
     const XNode shortcut = functionElement("Shortcut");
     EXPECT_EQ(shortcut.children.size(), 24u);
-    EXPECT_EQ(masked(compact(shortcut)), QString("<Shortcut>") + kCommonHead + "<Delay>0</Delay></Shortcut>");
+    EXPECT_EQ(masked(compactXml(shortcut)), QString("<Shortcut>") + kCommonHead + "<Delay>0</Delay></Shortcut>");
     const XNode trigger = functionElement("InputTrigger");
     EXPECT_EQ(trigger.children.size(), 26u);
-    EXPECT_EQ(masked(compact(trigger)),
+    EXPECT_EQ(masked(compactXml(trigger)),
               QString("<InputTrigger>") + kCommonHead + "<TriggerTime>0</TriggerTime><Delay>0</Delay><Trigger>OnTransitionIn</Trigger></InputTrigger>");
     EXPECT_NE(shortcut.childText("ID"), functionElement("Shortcut").childText("ID"));
 }
@@ -160,7 +149,7 @@ TEST(FunctionElements, KeyTextTableBothWays) {
 }
 
 TEST(FunctionElements, ReadingAShortcut) {
-    XNode e = parsed(
+    XNode e = parsedXml(
         "<Shortcut><ID></ID><Key>None</Key><ExpandedKey>F2, Alt</ExpandedKey><Function>Fade</Function>"
         "<Value>v</Value><Duration>abc</Duration><Mix>1</Mix><ControllerHidden>True</ControllerHidden>"
         "<Input><Key>00000000-0000-0000-0000-000000000000</Key><Number>3</Number></Input>"
@@ -203,12 +192,12 @@ TEST(FunctionElements, ReadingAShortcut) {
         EXPECT_EQ(read.key, m.outKey);
         EXPECT_EQ(read.midi->type, m.type);
     }
-    EXPECT_EQ(readShortcut(parsed("<Shortcut><Duration>1e400</Duration></Shortcut>"), nullptr).duration, 0);
-    EXPECT_EQ(readShortcut(parsed("<Shortcut><Duration>nan</Duration></Shortcut>"), nullptr).duration, 0);
+    EXPECT_EQ(readShortcut(parsedXml("<Shortcut><Duration>1e400</Duration></Shortcut>"), nullptr).duration, 0);
+    EXPECT_EQ(readShortcut(parsedXml("<Shortcut><Duration>nan</Duration></Shortcut>"), nullptr).duration, 0);
 }
 
 TEST(FunctionElements, WritingAShortcutTouchesOnlyWhatDiffers) {
-    XNode e = parsed(
+    XNode e = parsedXml(
         "<Shortcut><ID>a</ID><Key>S, Shift, Control</Key><Function>Cut</Function><Duration>500.0</Duration>"
         "<Vendor>kept</Vendor><Input><Key>k</Key><Number>0</Number></Input></Shortcut>");
     Shortcut sc = readShortcut(e, nullptr);
@@ -220,7 +209,7 @@ TEST(FunctionElements, WritingAShortcutTouchesOnlyWhatDiffers) {
     for (auto [name, text] : {std::pair{"DisplayType", "Default"}, {"GetInputByNumber", "false"}, {"ControllerHidden", "false"},
                               {"Disabled", "false"}, {"Value", ""}})
         expected.setChildText(name, text);
-    EXPECT_EQ(compact(e), compact(expected)) << "Key, Duration and the vendor's child stay; no Mix is added";
+    EXPECT_EQ(compactXml(e), compactXml(expected)) << "Key, Duration and the vendor's child stay; no Mix is added";
 
     sc.mix = 1;
     sc.key = "T";
@@ -241,7 +230,7 @@ TEST(FunctionElements, WritingAShortcutTouchesOnlyWhatDiffers) {
     EXPECT_EQ(readShortcut(e, nullptr), [&] { Shortcut r = sc; r.mix = 0; r.modifiers.clear(); return r; }());
 
     // Without a Function child: read as none, written behind the others.
-    XNode bare = parsed("<Shortcut><Key>F3</Key></Shortcut>");
+    XNode bare = parsedXml("<Shortcut><Key>F3</Key></Shortcut>");
     Shortcut none = readShortcut(bare, nullptr);
     EXPECT_EQ(none.fn, "");
     none.fn = "Cut";
@@ -269,7 +258,7 @@ TEST(FunctionElements, IdentitiesAndPairing) {
     EXPECT_NE(shortcutIdentity(a), shortcutIdentity(b));
 
     // Paired by ID, then by identity; the vendor's disabled ones stay behind ours.
-    XNode array = parsed(
+    XNode array = parsedXml(
         "<ArrayOfShortcut>"
         "<Shortcut><ID>old</ID><Key>F1, Shift, Control</Key><Function>Cut</Function><Extra>1</Extra></Shortcut>"
         "<Shortcut><ID>off</ID><Key>F9</Key><Disabled>true</Disabled><Function>Fade</Function></Shortcut>"
@@ -295,7 +284,7 @@ TEST(FunctionElements, IdentitiesAndPairing) {
     ASSERT_EQ(read.size(), 3u);
     EXPECT_TRUE(read[0].local);
     putShortcuts(same, read, {}, nullptr);
-    EXPECT_EQ(compact(same), compact(array));
+    EXPECT_EQ(compactXml(same), compactXml(array));
     putShortcuts(same, {}, {}, nullptr);
     ASSERT_EQ(same.children.size(), 1u) << "only the disabled one is left";
 }
@@ -311,11 +300,11 @@ TEST(FunctionElements, InputReferences) {
         {"<S><GetInputByNumber>true</GetInputByNumber><Input><Key>abc</Key><Number>3</Number></Input></S>", &table, "key-3"},
         {"<S><GetInputByNumber>true</GetInputByNumber><Input><Key>abc</Key><Number>3</Number></Input></S>", nullptr, "abc"},
     };
-    for (const Case& c : cases) EXPECT_EQ(inputReference(parsed(c.xml), c.table), c.key) << c.xml;
+    for (const Case& c : cases) EXPECT_EQ(inputReference(parsedXml(c.xml), c.table), c.key) << c.xml;
 
-    XNode e = parsed("<S><Input><Key>k</Key><Number>7</Number><Other /></Input></S>");
+    XNode e = parsedXml("<S><Input><Key>k</Key><Number>7</Number><Other /></Input></S>");
     putInputReference(e, "k", {{"k", 7}});
-    EXPECT_EQ(compact(e), "<S><Input><Key>k</Key><Number>7</Number><Other /></Input></S>");
+    EXPECT_EQ(compactXml(e), "<S><Input><Key>k</Key><Number>7</Number><Other /></Input></S>");
     putInputReference(e, "", {});
-    EXPECT_EQ(compact(e), "<S><Input><Key>00000000-0000-0000-0000-000000000000</Key><Number>0</Number><Other /></Input></S>");
+    EXPECT_EQ(compactXml(e), "<S><Input><Key>00000000-0000-0000-0000-000000000000</Key><Number>0</Number><Other /></Input></S>");
 }

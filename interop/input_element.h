@@ -1,0 +1,51 @@
+#pragma once
+// One vendor Input element against one of our inputs: the attributes every
+// input has (title, key, state, range, click actions, tally, list items,
+// triggers), with the kind's own attributes through readKind and writeKind.
+// The element as read is kept in the input's stored entry, and writing
+// starts from it while it still fits the input, so what we do not model
+// goes back as it came. Audio, picture and layer attributes are not read
+// yet: they travel back in the stored element. GUI thread.
+#include "interop/media_search.h"
+#include "interop/xml_tree.h"
+
+#include "model/json.h"
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace kvn {
+struct InputState;
+struct TitleState;
+}  // namespace kvn
+
+namespace kvn::vmixio {
+
+// The import of one preset document.
+struct Ctx {
+    explicit Ctx(const QString& baseFolder) : search(baseFolder) {}
+    Report report;
+    Json stored = Json::object();  // input key -> stored entry
+    double outputFrameRate = 0;    // the preset's output format; 0: none named
+    MediaSearch search;            // one walk of the preset's folder per import
+    std::function<TitleState(const std::string&)> titleState;
+};
+
+// The writing of one preset document.
+struct WriteCtx {
+    std::map<std::string, int> numbers;  // input key -> number in the file; every written input has one
+    const std::vector<InputState>* inputs = nullptr;
+    const std::map<std::string, std::string>* types = nullptr;  // input key -> type
+    const Json* stored = nullptr;                               // input key -> stored entry
+    Report* report = nullptr;
+    std::function<std::string(const std::string&)> titleName;
+};
+
+InputState readInput(const XNode& element, int number, Ctx& ctx);
+// Fills `element` (the caller passes an empty node) and returns it.
+// Throws std::out_of_range when the numbers have no entry for the input.
+XNode& writeInput(XNode& element, const InputState& input, WriteCtx& ctx);
+
+}  // namespace kvn::vmixio

@@ -1,0 +1,18 @@
+#pragma once
+// Small helpers of the element tests: a document parsed (failing the test
+// when it does not parse) and an element in its compact written form.
+#include "interop/xml_tree.h"
+
+#include <gtest/gtest.h>
+
+inline kvn::vmixio::XNode parsedXml(const QString& xml) {
+    kvn::vmixio::XNode e;
+    EXPECT_TRUE(kvn::vmixio::parseXml(xml, e)) << xml.toStdString();
+    return e;
+}
+
+inline QString compactXml(const kvn::vmixio::XNode& e) {
+    kvn::vmixio::XNode w;
+    w.children.push_back(e);
+    return kvn::vmixio::innerXml(w);
+}
