@@ -1,6 +1,7 @@
 #include "interop/input_element.h"
 
 #include "interop/conversions.h"
+#include "interop/element_kinds.h"
 #include "interop/element_setters.h"
 #include "interop/function_elements.h"
 #include "interop/input_kinds.h"
@@ -56,8 +57,6 @@ int aspectValue(const std::string& name) {
     return 100;
 }
 
-bool usesSelectedIndex(const std::string& type) { return type == "List" || type == "Photos" || type == "PowerPoint" || type == "PDF"; }
-
 QString inputLabel(int number, const std::string& title) { return QStringLiteral("Input %1 \"%2\"").arg(number).arg(fromUtf8Std(title)); }
 
 void readList(const XNode& e, InputState& input, Ctx& ctx, Json& entry) {
@@ -91,7 +90,7 @@ void readCommon(const XNode& e, InputState& in) {
     in.markOut = stop > 0 ? stop : -1;
     in.loop = parseBool(attr(e, "Loop"), false);
     in.rate = parseNumber(attr(e, "Rate"), 1);
-    in.selectedIndex = usesSelectedIndex(in.type) ? std::max(wholeText(attr(e, "SelectedIndex")) - 1, 0) : 0;
+    in.selectedIndex = usesSelectedIndex(elementPart(in.type)) ? std::max(wholeText(attr(e, "SelectedIndex")) - 1, 0) : 0;
     const int category = wholeText(attr(e, "Category"));
     in.category = category >= 0 && category <= 6 ? category : 0;
     const std::string click = clickName(wholeText(attr(e, "MouseClickAction")));
@@ -132,7 +131,7 @@ void writeCommon(XNode& e, const InputState& in) {
     writeWholeNumber(e, "RangeStop", in.markOut);
     setBoolAttributeIfChanged(e, QStringLiteral("Loop"), in.loop);
     setNumberAttributeIfChanged(e, QStringLiteral("Rate"), in.rate);
-    if (usesSelectedIndex(in.type) && std::max(wholeText(attr(e, "SelectedIndex")) - 1, 0) != in.selectedIndex)
+    if (usesSelectedIndex(elementPart(in.type)) && std::max(wholeText(attr(e, "SelectedIndex")) - 1, 0) != in.selectedIndex)
         e.setAttribute(QStringLiteral("SelectedIndex"), QString::number(in.selectedIndex + 1));
     const int oldCategory = wholeText(attr(e, "Category"));
     if ((oldCategory >= 0 && oldCategory <= 6) || in.category != 0)
@@ -200,7 +199,8 @@ InputState readInput(const XNode& e, int number, Ctx& ctx) {
         ctx.report.notes << inputLabel(number, in.title) +
                                 QStringLiteral(": vMix input type %1 is not known to Kavren (kept as a Blank input, saved back unchanged)")
                                     .arg(attr(e, "Type"));
-    if (type == "Output" || type == "Preview") ctx.report.notes << inputLabel(number, in.title) + QStringLiteral(": vMix %1 input").arg(fromUtf8Std(type));
+    const ElementPart part = elementPart(type);
+    if (part == ElementPart::Output || part == ElementPart::Preview) ctx.report.notes << inputLabel(number, in.title) + QStringLiteral(": vMix %1 input").arg(fromUtf8Std(type));
     Json entry = {{"xml", toXml(e, {.declaration = false, .closeOnNewLine = true}).toStdString()}};
 
     KindCtx kind;
@@ -213,13 +213,13 @@ InputState readInput(const XNode& e, int number, Ctx& ctx) {
     kind.titleState = ctx.titleState;
     readKind(e, in, kind);
 
-    if (type == "List") readList(e, in, ctx, entry);
-    if (type == "Colour") {
+    if (part == ElementPart::List) readList(e, in, ctx, entry);
+    if (part == ElementPart::Colour) {
         int alpha = 0;
         in.source.colour = argbToColour(std::int64_t(std::trunc(parseNumber(attr(e, "Colour"), 0))), &alpha).toStdString();
         in.source.colourMode = alpha != 0 ? "Colour" : "Transparent";
     }
-    if (type == "ColourBars") in.source.colourMode = "ColourBars";
+    if (part == ElementPart::ColourBars) in.source.colourMode = "ColourBars";
     readCommon(e, in);
     readTriggers(e, in);
     ctx.stored[in.key] = std::move(entry);
@@ -231,9 +231,10 @@ XNode& writeInput(XNode& e, const InputState& in, WriteCtx& ctx) {
     const Json* entry = ctx.stored && ctx.stored->is_object() && ctx.stored->contains(in.key) ? &ctx.stored->at(in.key) : nullptr;
 
     bool afterAnotherReplay = false;
-    if (in.type == "Replay" && ctx.types)
+    const ElementPart part = elementPart(in.type);
+    if (part == ElementPart::Replay && ctx.types)
         for (const auto& [key, type] : *ctx.types)
-            if (key != in.key && type == "Replay" && ctx.numbers.count(key) && ctx.numbers.at(key) < number) afterAnotherReplay = true;
+            if (key != in.key && elementPart(type) == ElementPart::Replay && ctx.numbers.count(key) && ctx.numbers.at(key) < number) afterAnotherReplay = true;
     bool seen = true;
     const int code = in.virtualOf.empty() ? typeCodeOf(in, afterAnotherReplay, seen) : 22;
 
@@ -242,7 +243,7 @@ XNode& writeInput(XNode& e, const InputState& in, WriteCtx& ctx) {
         XNode stored;
         if (parseXml(fromUtf8Std(entry->at("xml").get<std::string>()), stored) && stored.name == u"Input") {
             const int storedCode = typeCode(stored);
-            kept = code < 0 || sameTypeFamily(code, storedCode) || (in.type == "Blank" && storedCode != 100);
+            kept = code < 0 || sameTypeFamily(code, storedCode) || (part == ElementPart::Blank && storedCode != 100);
             if (kept)
                 e = std::move(stored);
             else
@@ -279,7 +280,7 @@ XNode& writeInput(XNode& e, const InputState& in, WriteCtx& ctx) {
     // and stays while the input keeps that title.
     const QString shown = hasAttr(e, "Title") && !attr(e, "Title").isEmpty() ? attr(e, "Title") : attr(e, "OriginalTitle");
     if (fromUtf8Std(in.title) != shown) setAttributeAfter(e, QStringLiteral("Title"), fromUtf8Std(in.title), {QStringLiteral("State")});
-    if (in.type == "List" && in.list) writeList(e, *in.list, entry);
+    if (part == ElementPart::List && in.list) writeList(e, *in.list, entry);
     writeCommon(e, in);
     return e;
 }

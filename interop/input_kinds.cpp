@@ -1,6 +1,7 @@
 #include "interop/input_kinds.h"
 
 #include "interop/conversions.h"
+#include "interop/element_kinds.h"
 #include "interop/input_templates.h"
 #include "interop/element_setters.h"
 #include "interop/media_search.h"
@@ -319,9 +320,10 @@ void writeImageSequence(XNode& e, const InputState& input, const Json* entry) {
 
 void readKind(const XNode& e, InputState& input, KindCtx& ctx) {
     const std::string& type = input.type;
+    const ElementPart part = elementPart(type);
     if (isFileKind(type) && !e.text.isEmpty()) {
         QString resolved;
-        if (type == "Photos")
+        if (part == ElementPart::Photos)
             resolved = ctx.resolveFolder ? ctx.resolveFolder(e.text) : QString();
         else
             resolved = ctx.resolveFile ? ctx.resolveFile(e.text) : e.text;
@@ -337,14 +339,14 @@ void readKind(const XNode& e, InputState& input, KindCtx& ctx) {
     }
     if (e.hasAttribute(QStringLiteral("VideoInterlaced")))
         input.source.interlaced = parseBool(e.attribute(QStringLiteral("VideoInterlaced")), false);
-    if (type == "Photos" || type == "PowerPoint") readSlides(e, input);
-    if (type == "Title") readTitle(e, input, ctx);
-    if (type == "VirtualSet") {
+    if (part == ElementPart::Photos || part == ElementPart::Deck) readSlides(e, input);
+    if (part == ElementPart::Title) readTitle(e, input, ctx);
+    if (part == ElementPart::VirtualSet) {
         input.source.path = e.text.toStdString();
         input.source.virtualSet = fileNameOf(e.text).toStdString();
     }
-    if (type == "ImageSequence") readImageSequence(e, input, ctx);
-    if (type == "Replay") readReplay(e, input, ctx);
+    if (part == ElementPart::ImageSequence) readImageSequence(e, input, ctx);
+    if (part == ElementPart::Replay) readReplay(e, input, ctx);
 }
 
 void writeKind(XNode& e, const InputState& input, const Json* entry, const std::function<std::string(const std::string&)>& titleName) {

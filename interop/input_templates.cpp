@@ -2,6 +2,7 @@
 
 #include "interop/compound_settings.h"
 #include "interop/conversions.h"
+#include "interop/element_kinds.h"
 #include "interop/matrix_position.h"
 #include "model/input_state.h"
 
@@ -292,7 +293,10 @@ QString defaultOriginalTitle(const InputState& input, int code, const std::vecto
             for (const InputState& other : inputs)
                 if (other.key == *src.delaySource) return QStringLiteral("Delay - ") + QString::fromStdString(other.title);
         return QStringLiteral("Video Delay");
-    case 12: return input.type == "ColourBars" || input.type == "TestSignal" ? QStringLiteral("Colour Bars") : QStringLiteral("Colour");
+    case 12: {
+        const ElementPart part = elementPart(input.type);
+        return part == ElementPart::ColourBars || part == ElementPart::TestSignal ? QStringLiteral("Colour Bars") : QStringLiteral("Colour");
+    }
     case 14: return QStringLiteral("List");
     case 20: {
         const QString url = fromStd(src.url);
@@ -311,7 +315,7 @@ QString defaultOriginalTitle(const InputState& input, int code, const std::vecto
     case 11000: {
         int mixes = 0;
         for (const InputState& other : inputs) {
-            if (other.type == "Mix" && other.virtualOf.empty()) ++mixes;
+            if (elementPart(other.type) == ElementPart::Mix && other.virtualOf.empty()) ++mixes;
             if (other.key == input.key) break;
         }
         return QStringLiteral("Mix%1").arg(1 + mixes);
