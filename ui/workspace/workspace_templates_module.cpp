@@ -15,6 +15,7 @@
 #include "sources/source_registry.h"
 #include "ui/workspace/placeholder_input.h"
 #include "ui/workspace/production_templates.h"
+#include "ui/workspace/quick_setup_window.h"
 
 namespace kvn {
 
@@ -37,6 +38,9 @@ void kvn_module_init_workspace_templates(const ModuleContext& context)
                       "Webinar / Presentation, Gaming Stream, Panel Discussion, Sports, Worship, News).",
               .params = {FunctionParam::Value},
               .run = [sources](FunctionContext& call) { handleQuickSetup(call.engine, sources, call.call); }}});
+    const auto open = [engine, sources] { openQuickSetup(*engine, sources); };
+    context.dialogs.add({"quickSetup", open});
+    context.windows.add({QStringLiteral("Quick Setup\u2026"), open, QStringLiteral("Workspace")});
 }
 
 }  // namespace kvn
