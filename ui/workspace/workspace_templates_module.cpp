@@ -16,6 +16,7 @@
 #include "ui/workspace/placeholder_input.h"
 #include "ui/workspace/production_templates.h"
 #include "ui/workspace/quick_setup_window.h"
+#include "ui/workspace/replace_source.h"
 
 namespace kvn {
 
@@ -29,6 +30,15 @@ void kvn_module_init_workspace_templates(const ModuleContext& context)
     Engine* engine = context.engine;
     if (!engine)
         return;
+    const NetworkSourceLists* networkLists = context.sourceLists;
+    if (context.inputMenus)
+        context.inputMenus->add({.title = QStringLiteral("Replace Source\u2026"),
+                                 .appliesTo = [](const InputState& input) { return input.type == kPlaceholderType; },
+                                 .action = [engine, networkLists](const std::string& key) {
+                                     openReplaceDialog(*engine, networkLists, key);
+                                 },
+                                 .buildMenu = {},
+                                 .inCardMenu = false});
     const SourceRegistry* sources = context.sources;
     if (context.functions)
         context.functions->add(
