@@ -2,7 +2,8 @@
 // the three placeholders, the two layout inputs and the lower third in
 // order, with Interviewer in Preview; a placeholder's Output picture reads
 // its role and "PLACEHOLDER" (tesseract) on its palette colour (ffmpeg).
-// A binding in the Value puts an existing input in the first role. Replace
+// A binding in the Value puts an existing input in the first role. The Add
+// Input dialog's Placeholder page refuses a blank name and trims one. Replace
 // Source turns "Guest" into a PNG in place (key, number and its boxes
 // kept: the layout input shows the PNG's green; jq on the saved preset).
 // The Quick Setup window builds "Podcast — 2 Hosts" with Host 1 bound, and
@@ -80,6 +81,22 @@ run("SavePreset", "", kvn.readFile("work-folder.txt") + "/show.kavr");
 kvn.log("expect-jq show.kavr [.state.inputs[] | select(.key == \"" + guest.key + "\") | .type] == [\"Image\"]");
 kvn.log("expect-jq show.kavr [.state.inputs[] | select(.title == \"Guest + Interviewer PiP\")][0].layers[0].input == \"" +
         guest.key + "\"");
+
+// --- The Add Input dialog's Placeholder page: a blank name refused, a padded one trimmed.
+var D = "Input Select";
+kvn.openInputSelectModeless("Placeholder");
+waitFor(function () { return kvn.listItems(D) !== ""; }, "the Add Input dialog");
+before = show().inputs.length;
+expectTrue(kvn.typeInto(D, "Camera 1", "   ", "none"), "a blank name");
+kvn.answerModal("OK", 0);  // the warning's own loop
+expectTrue(kvn.clickButton(D, "OK"), "OK on a blank name");
+expectEqual(show().inputs.length, before, "nothing added for a blank name");
+expectTrue(kvn.typeInto(D, "   ", "  Guest 2  ", "none"), "a padded name");
+expectTrue(kvn.clickButton(D, "OK"), "OK");
+waitFor(function () { return show().inputs.length === before + 1; }, "the placeholder added");
+var page = show().inputs[before];
+expectEqual([page.type, page.title, page.source.params], ["Placeholder", "Guest 2", {colour: "#1F4E79", role: "Guest 2"}],
+            "the page's placeholder");
 
 // --- The Quick Setup window: Podcast — 2 Hosts with Host 1 bound to the blue input.
 var Q = "Quick Setup";
