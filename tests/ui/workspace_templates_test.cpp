@@ -4,6 +4,7 @@
 // templates against the layout catalogue, the template lookup and the
 // builds on the program's engine (bindings, the kinds a program lacks),
 // and Replace Source's fields and titles per kind.
+#include "app/camera_device_providers.h"
 #include "engine/engine.h"
 #include "engine/input_list.h"
 #include "model/api_error.h"
@@ -17,9 +18,13 @@
 #include "ui/workspace/layout_catalogue.h"
 #include "ui/workspace/placeholder_input.h"
 #include "ui/workspace/production_templates.h"
+#include "ui/workspace/quick_setup_window.h"
 #include "ui/workspace/replace_source.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QImage>
+#include <QPushButton>
 
 #include <nlohmann/json.hpp>
 #include <gtest/gtest.h>
@@ -158,6 +163,34 @@ TEST(ProductionTemplates, TheNineFitTheLayoutCatalogue)
     }
 }
 
+// A thumbnail shows the template's first layout in its roles' colours.
+TEST(ProductionTemplates, ThumbnailsColourTheFirstLayoutsBoxesByRole)
+{
+    const std::vector<workspace::Layout> catalogue = workspace::layoutCatalogue(workspace::LayoutStyle{});
+    struct Case {
+        const char* production;
+        const char* layout;
+        std::vector<const char*> colours;  // box by box
+    } cases[] = {
+        {"Interview", "Interview", {"#1f4e79", "#7a2e2e"}},
+        {"Worship", "1 + 2", {"#7a2e2e", "#1f4e79", "#2e6b3f"}},
+        {"Gaming", "PiP Bottom Right", {"#1f4e79", "#7a2e2e"}},
+    };
+    for (const Case& c : cases) {
+        const QImage thumbnail = templateThumbnail(*findTemplate(c.production), 160, 90);
+        ASSERT_EQ(thumbnail.size(), QSize(160, 90));
+        const workspace::Layout layout = *workspace::findLayout(catalogue, c.layout);
+        ASSERT_EQ(layout.boxes.size(), c.colours.size()) << c.production;
+        for (std::size_t k = 0; k < layout.boxes.size(); ++k) {
+            const workspace::LayoutBox& box = layout.boxes[k];
+            // Inside the box, clear of any smaller box drawn over it.
+            const double x = box.x + box.w * (k == 0 ? 0.2 : 0.5), y = box.y + box.h * (k == 0 ? 0.2 : 0.5);
+            EXPECT_EQ(thumbnail.pixelColor(int(x * 160), int(y * 90)).name(), c.colours[k]) << c.production << " " << k;
+        }
+    }
+    EXPECT_EQ(templateThumbnail(*findTemplate("Interview"), 160, 90).pixelColor(80, 6).name(), "#14191e");
+}
+
 class TemplateBuilds : public ::testing::Test {
 protected:
     TemplateBuilds()
@@ -286,6 +319,63 @@ TEST(ReplaceSource, EachKindGivesItsTypeSourceAndTitle)
     EXPECT_EQ(replacedTitle(true, "Guest", "Colour #FF0000"), "Guest");
     EXPECT_EQ(replacedTitle(false, "Guest", "Colour #FF0000"), "Colour #FF0000");
     EXPECT_EQ(replacedTitle(false, "Guest", ""), "Guest");
+}
+
+// A card with two connectors is listed once per connector, one with a
+// single connector under its name; OK hands its maker the connector and
+// the first entry of each option list.
+TEST_F(TemplateBuilds, TheReplaceDialogOffersEveryConnectorOfACard)
+{
+    std::vector<CameraDeviceRegistry::Provider>& providers = CameraDeviceRegistry::providers();
+    const std::size_t had = providers.size();
+    CameraDeviceRegistry::Device two;
+    two.name = "Card A";
+    two.inputs = {"SDI 1", "SDI 2"};
+    two.resolutions = {"1080p", "720p"};
+    two.frameRates = {{"1080p", {"50", "25"}}};
+    two.pixelFormats = {"UYVY"};
+    CameraDeviceRegistry::Device one;
+    one.name = "Card B";
+    one.inputs = {"HDMI"};
+    CameraDeviceRegistry::Choices chosen;
+    CameraDeviceRegistry::Provider provider;
+    provider.list = [=] { return std::vector<CameraDeviceRegistry::Device>{two, one}; };
+    provider.make = [&chosen](const CameraDeviceRegistry::Device& device, const CameraDeviceRegistry::Choices& c) {
+        chosen = c;
+        InputSource source;
+        source.colour = "#00FF00";
+        return NewInput{"Colour", source, device.name + " " + c.input};
+    };
+    providers.push_back(provider);
+
+    const std::string key = addPlaceholder(engine(), "Guest", 1);
+    openReplaceDialog(engine(), nullptr, key);
+    QWidget* dialog = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->windowTitle() == "Replace Source: Guest")
+            dialog = w;
+    ASSERT_NE(dialog, nullptr);
+    auto* cameras = dialog->findChild<QComboBox*>("replaceCamera");
+    ASSERT_NE(cameras, nullptr);
+    QStringList listed;
+    for (int i = 0; i < cameras->count(); ++i)
+        listed << cameras->itemText(i);
+    EXPECT_EQ(listed, (QStringList{"Card A \u2014 SDI 1", "Card A \u2014 SDI 2", "Card B"}));
+    cameras->setCurrentIndex(1);
+    for (QPushButton* button : dialog->findChildren<QPushButton*>())
+        if (button->text() == "OK")
+            button->click();
+    providers.resize(had);
+
+    const InputState& replaced = *store().inputByKey(key);
+    EXPECT_EQ(replaced.type, "Colour");
+    EXPECT_EQ(replaced.title, "Guest") << "the name is kept";
+    EXPECT_EQ(chosen.input, "SDI 2");
+    EXPECT_EQ(chosen.resolution, "1080p");
+    EXPECT_EQ(chosen.frameRate, "50");
+    EXPECT_EQ(chosen.videoFormat, "UYVY");
+    EXPECT_EQ(chosen.audioInput, "");
+    EXPECT_TRUE(chosen.audioEnabled);
 }
 
 TEST_F(TemplateBuilds, AReplacementKeepsKeyNumberAndLayersAndSkipsAVanishedInput)
