@@ -5,7 +5,9 @@
 // A binding in the Value puts an existing input in the first role. The Add
 // Input dialog's Placeholder page refuses a blank name and trims one. Replace
 // Source turns "Guest" into a PNG in place (key, number and its boxes
-// kept: the layout input shows the PNG's green; jq on the saved preset).
+// kept: the layout input shows the PNG's green; jq on the saved preset),
+// another into Colour #FF0000 whose title follows the colour, and one
+// removed under its dialog is left alone.
 // The Quick Setup window builds "Podcast — 2 Hosts" with Host 1 bound, and
 // "Start a new production first" cancelled keeps the show.
 function run(fn, input, value) {
@@ -81,6 +83,32 @@ run("SavePreset", "", kvn.readFile("work-folder.txt") + "/show.kavr");
 kvn.log("expect-jq show.kavr [.state.inputs[] | select(.key == \"" + guest.key + "\") | .type] == [\"Image\"]");
 kvn.log("expect-jq show.kavr [.state.inputs[] | select(.title == \"Guest + Interviewer PiP\")][0].layers[0].input == \"" +
         guest.key + "\"");
+
+// --- The second Wide to Colour #FF0000 without its name: the title follows the colour.
+var wide = added.filter(function (i) { return i.title === "Wide"; })[0];
+expectEqual(kvn.inputMenu(wide.key, "Replace Source"), "Replace Source\u2026", "Replace Source on the second Wide");
+var RW = "Replace Source: Wide";
+waitFor(function () { return kvn.windows().split("|").indexOf(RW) >= 0; }, "the Wide dialog: " + kvn.windows());
+expectTrue(kvn.pickCombo(RW, 0, 4), "Colour");
+expectTrue(kvn.click(RW, "Keep the input name"), "the name not kept");
+// The colour box runs its own loop: red typed into its HTML field, then Enter.
+kvn.later(500, 'expectTrue(kvn.typeInto("Colour", "#000000", "#ff0000", "return"), "red in the colour box")');
+expectTrue(kvn.clickButton(RW, "OK"), "OK");
+expectEqual([input(wide.key).type, input(wide.key).title, input(wide.key).source.colour], ["Colour", "Colour #FF0000", "#FF0000"],
+            "the title follows the colour");
+
+// --- An input removed under its dialog: reported, nothing added.
+var wideOne = roles[2];
+expectEqual(kvn.inputMenu(wideOne.key, "Replace Source"), "Replace Source\u2026", "Replace Source on the first Wide");
+waitFor(function () { return kvn.windows().split("|").indexOf(RW) >= 0; }, "its dialog");
+run("RemoveInput", wideOne.key);
+before = show().inputs.length;
+expectTrue(kvn.pickCombo(RW, 0, 1), "a file");
+expectTrue(kvn.typeInto(RW, "", png, ""), "the file");
+kvn.answerModal("OK", 0);
+expectTrue(kvn.clickButton(RW, "OK"), "OK for a removed input");
+expectEqual(show().inputs.length, before, "nothing added");
+expectEqual(input(wideOne.key), null, "the removed input stays removed");
 
 // --- The Add Input dialog's Placeholder page: a blank name refused, a padded one trimmed.
 var D = "Input Select";
