@@ -22,6 +22,7 @@
 #include "ui/workspace/replace_source.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QImage>
 #include <QPushButton>
@@ -376,6 +377,40 @@ TEST_F(TemplateBuilds, TheReplaceDialogOffersEveryConnectorOfACard)
     EXPECT_EQ(chosen.videoFormat, "UYVY");
     EXPECT_EQ(chosen.audioInput, "");
     EXPECT_TRUE(chosen.audioEnabled);
+}
+
+// The window's Create with the layouts left out and a role bound; the role
+// rows then list the inputs just made.
+TEST_F(TemplateBuilds, TheQuickSetupWindowBuildsWhatItsOptionsSay)
+{
+    const std::string cam = engine().inputList().addInput("Colour", InputSource{}, "Cam").key;
+    openQuickSetup(engine(), nullptr);
+    openQuickSetup(engine(), nullptr);
+    QWidget* window = nullptr;
+    int windows = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->windowTitle() == "Quick Setup") {
+            window = w;
+            ++windows;
+        }
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(windows, 1);
+    for (QCheckBox* box : window->findChildren<QCheckBox*>())
+        if (box->text() == "Create the Multi-Box layouts")
+            box->setChecked(false);
+    QList<QComboBox*> roles = window->findChildren<QComboBox*>();
+    ASSERT_EQ(roles.size(), 3) << "Podcast \u2014 2 Hosts first";
+    EXPECT_EQ(roles[0]->itemText(1), "1 Cam");
+    roles[1]->setCurrentIndex(1);  // Host 2: the Cam
+    for (QPushButton* button : window->findChildren<QPushButton*>())
+        if (button->text() == "Create")
+            button->click();
+    EXPECT_EQ(titles(), (std::vector<std::string>{"Cam", "Host 1", "Wide"})) << "no layouts, no title catalogue";
+    roles = window->findChildren<QComboBox*>();
+    ASSERT_EQ(roles.size(), 3);
+    EXPECT_EQ(roles[0]->count(), 4) << "the new inputs are offered";
+    window->close();
+    QApplication::processEvents();
 }
 
 TEST_F(TemplateBuilds, AReplacementKeepsKeyNumberAndLayersAndSkipsAVanishedInput)
