@@ -5,6 +5,8 @@
 // The preset history: the fingerprint of a 200-input show (taken whenever
 // a version may be written) beside the plain JSON text of the same show,
 // its floor; and the listing of 1,000 versions in ten preset folders.
+// A placeholder's slate drawn at 1080p beside a fill of a picture of that
+// size, its floor.
 // Needs an X display for the thumbnails' fonts:
 // xvfb-run -a env QT_QPA_PLATFORM=xcb build-bench/bench/bench_workspace
 #include "bench_main.h"
@@ -16,6 +18,7 @@
 #include "ui/workspace/layout_catalogue.h"
 #include "ui/workspace/layout_morphs.h"
 #include "ui/workspace/layouts_window.h"
+#include "ui/workspace/placeholder_input.h"
 #include "ui/workspace/preset_history.h"
 
 #include <QApplication>
@@ -116,6 +119,26 @@ void BM_ListThousandVersions(benchmark::State& state)
     state.counters["versions"] = double(kvn::workspace::listVersions(root.path()).size());
 }
 BENCHMARK(BM_ListThousandVersions)->Unit(benchmark::kMillisecond);
+
+void BM_DrawSlate1080p(benchmark::State& state)
+{
+    for (auto _ : state) {
+        QImage slate = kvn::drawSlate(QStringLiteral("Field Reporter"), QStringLiteral("#7A2E2E"), 1920, 1080);
+        benchmark::DoNotOptimize(slate.constBits());
+    }
+}
+BENCHMARK(BM_DrawSlate1080p)->Unit(benchmark::kMillisecond);
+
+// The floor: a new 1080p picture of the slate's format, filled with one colour.
+void BM_Fill1080p(benchmark::State& state)
+{
+    for (auto _ : state) {
+        QImage picture(1920, 1080, QImage::Format_RGBA8888_Premultiplied);
+        picture.fill(QColor(0x7A, 0x2E, 0x2E));
+        benchmark::DoNotOptimize(picture.constBits());
+    }
+}
+BENCHMARK(BM_Fill1080p)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
