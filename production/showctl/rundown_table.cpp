@@ -5,6 +5,7 @@
 #include "model/store.h"
 #include "production/showctl/live_display.h"
 #include "production/showctl/rundown.h"
+#include "production/showctl/segment_editor.h"
 #include "production/showctl/showctl.h"
 #include "production/showctl/time_texts.h"
 #include "ui/kit/buttons.h"
@@ -128,6 +129,7 @@ void RundownTable::connectTable(const std::shared_ptr<RundownTable>& self)
                                    : std::string();
         if (id != t->selectedId) {
             t->selectedId = id;
+            t->refreshEditor();
             t->refreshLive();
         }
     });
@@ -260,6 +262,12 @@ void RundownTable::refreshTableSoon()
     QTimer::singleShot(0, window, [this] { refreshTable(); });
 }
 
+void RundownTable::refreshEditor()
+{
+    if (editor)
+        editor->refreshEditor();
+}
+
 void RundownTable::runFunction(const char* function, const std::string& value)
 {
     std::string error;
@@ -323,6 +331,7 @@ void RundownTable::insertSegment(int index, const Segment* source)
     });
     selectedId = segment.id;
     refreshTable();
+    refreshEditor();
     table->setFocus();
 }
 
@@ -347,6 +356,7 @@ void RundownTable::removeSelected()
     });
     selectedId = next;
     refreshTable();
+    refreshEditor();
 }
 
 void RundownTable::moveSelected(int step)

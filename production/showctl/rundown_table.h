@@ -23,6 +23,7 @@ namespace kvn::showctl {
 
 class LiveDisplay;
 class Rundown;
+class SegmentEditor;
 struct Segment;
 
 struct RundownTable {
@@ -33,6 +34,7 @@ struct RundownTable {
     Window* window;
     QTableWidget* table = nullptr;
     LiveDisplay* live = nullptr;
+    SegmentEditor* editor = nullptr;
     Btn *start = nullptr, *stop = nullptr, *reset = nullptr, *previous = nullptr, *go = nullptr, *less = nullptr,
         *more = nullptr, *remove = nullptr;
     QLineEdit* showName = nullptr;
@@ -51,6 +53,7 @@ struct RundownTable {
     // Status, on-air mark, start and actual times, and the transport state.
     void refreshLive();
     void refreshTableSoon();
+    void refreshEditor();
     // The call through the engine; a failure's text as a toast.
     void runFunction(const char* function, const std::string& value);
     void insertSegment(int index, const Segment* source);

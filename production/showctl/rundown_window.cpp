@@ -8,6 +8,7 @@
 #include "production/showctl/rundown.h"
 #include "production/showctl/rundown_table.h"
 #include "production/showctl/rundown_views.h"
+#include "production/showctl/segment_editor.h"
 #include "production/showctl/studio_clock.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/icons.h"
@@ -24,6 +25,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QStandardPaths>
 #include <QUrl>
@@ -184,7 +186,17 @@ QWidget* buildRundown(Rundown& rundown, Store& store)
     splitter->setHandleWidth(6);
     t->buildTable();
     splitter->addWidget(t->table);
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setMinimumWidth(340);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea{background:#1E2328;border:1px solid #3E4854;}"));
+    t->editor = new SegmentEditor(*t);
+    scroll->setWidget(t->editor);
+    splitter->addWidget(scroll);
     splitter->setStretchFactor(0, 1);
+    splitter->setStretchFactor(1, 0);
+    splitter->setSizes({830, 350});
     window->bodyLayout->addWidget(splitter, 1);
     auto* hint = new QLabel(QStringLiteral("Double-click a row to put it on air · type or Enter to edit a cell"));
     hint->setStyleSheet(QStringLiteral("color:#7F8890;"));
@@ -240,6 +252,7 @@ QWidget* buildRundown(Rundown& rundown, Store& store)
         if (r->rundown.indexOf(r->selectedId) < 0)
             r->selectedId.clear();
         r->refreshTable();
+        r->refreshEditor();
     });
     QObject::connect(&rundown, &Rundown::liveChanged, window, [r] { r->refreshLive(); });
     QObject::connect(&rundown, &Rundown::ticked, window, [r] { r->refreshLive(); });
@@ -247,7 +260,9 @@ QWidget* buildRundown(Rundown& rundown, Store& store)
         const std::string signature = inputsSignature(r->store);
         if (signature != r->inputsSig) {
             r->inputsSig = signature;
+            r->editor->inputsChanged();
             r->refreshTable();
+            r->refreshEditor();
         }
     });
     t->connectTable(t);
@@ -259,6 +274,7 @@ QWidget* buildRundown(Rundown& rundown, Store& store)
         t->selectedId = segments[std::size_t(live >= 0 ? live : 0)].id;
     }
     t->refreshTable();
+    t->refreshEditor();
     window->show();
     return window;
 }

@@ -1,9 +1,9 @@
 #pragma once
 // The Rundown window: the live view, the transport that drives the show
-// through its named functions, the list commands and the segments table.
-// It keeps no copy of the rundown: edits go to Rundown::edit, show actions
-// run as function calls, and it redraws from the rundown's signals. At most
-// one exists. GUI thread.
+// through its named functions, the list commands, the segments table and
+// the segment editor. It keeps no copy of the rundown: edits go to
+// Rundown::edit, show actions run as function calls, and it redraws from
+// the rundown's signals. At most one exists. GUI thread.
 class QWidget;
 
 namespace kvn {
