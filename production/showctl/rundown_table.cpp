@@ -15,6 +15,7 @@
 #include <QAbstractItemDelegate>
 #include <QApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QTableWidget>
 #include <QTimer>
@@ -89,6 +90,37 @@ void setFlags(QTableWidgetItem* item, bool editable)
         item->setFlags(flags);
 }
 
+// Whether a cell editor of `table` holds the focus of its window (a
+// hidden one is closing already).
+bool editorOpen(const QTableWidget* table)
+{
+    const QWidget* focus = table->window()->focusWidget();
+    return focus && focus != table && focus->isVisible() && table->isAncestorOf(focus);
+}
+
+// Return in the table edits the current cell, and Return in a cell editor
+// only commits it: otherwise the key travels on to the window's default
+// button and closes the window.
+class ReturnEdits : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* table = static_cast<QTableWidget*>(watched);
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) || key->modifiers() & ~Qt::KeypadModifier)
+            return false;
+        if (!editorOpen(table))
+            if (QTableWidgetItem* item = table->currentItem(); item && item->flags() & Qt::ItemIsEditable)
+                table->editItem(item);
+        return true;
+    }
+};
+
 }  // namespace
 
 void RundownTable::buildTable()
@@ -116,6 +148,7 @@ void RundownTable::buildTable()
     table->setItemDelegate(new RowDelegate(table));
     table->setContextMenuPolicy(Qt::CustomContextMenu);
     table->setStyleSheet(QLatin1String(kTableStyle));
+    table->installEventFilter(new ReturnEdits(table));
 }
 
 void RundownTable::connectTable(const std::shared_ptr<RundownTable>& self)
@@ -145,8 +178,7 @@ void RundownTable::connectTable(const std::shared_ptr<RundownTable>& self)
 
 void RundownTable::refreshTable()
 {
-    QWidget* focus = QApplication::focusWidget();
-    if (focus && focus != table && table->isAncestorOf(focus)) {
+    if (editorOpen(table)) {
         deferredRefresh = true;
         return;
     }
@@ -214,8 +246,7 @@ void RundownTable::refreshLive()
         return;
     // The cell under an open editor is left alone: a change of its data
     // would reset the editor's half-typed text.
-    const QWidget* focus = QApplication::focusWidget();
-    const QTableWidgetItem* editing = focus && focus != table && table->isAncestorOf(focus) ? table->currentItem() : nullptr;
+    const QTableWidgetItem* editing = editorOpen(table) ? table->currentItem() : nullptr;
     filling = true;
     for (int i = 0; i < count; ++i) {
         const int status = int(rundown.status(i));

@@ -281,7 +281,7 @@ QWidget* buildRundown(Rundown& rundown, Store& store)
 
 void openRundown()
 {
-    if (Window* open = rundownWindow()) {
+    if (Window* open = rundownWindow(); open && open->isVisible()) {
         open->raise();
         open->activateWindow();
         return;

@@ -353,8 +353,10 @@ void SegmentEditor::refreshEditor()
 void SegmentEditor::rebuildStepCards()
 {
     while (QLayoutItem* item = cardsLayout_->takeAt(0)) {
-        if (QWidget* w = item->widget())
+        if (QWidget* w = item->widget()) {
+            w->hide();  // gone at once, deleted once its signals are done
             w->deleteLater();
+        }
         delete item;
     }
     const int i = t_.rundown.indexOf(t_.selectedId);

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -251,6 +252,28 @@ TEST_F(RundownWindowTest, AnEditorSurvivesTheTicks)
     QApplication::processEvents();
     EXPECT_EQ(rundown.data().segments[1].name, "Half typ");
     EXPECT_EQ(cell(0, 1), "Elsewhere") << "the deferred refresh ran";
+}
+
+TEST_F(RundownWindowTest, ReturnEditsAndCommitsWithoutClosing)
+{
+    window->activateWindow();
+    QApplication::setActiveWindow(window);
+    table->setFocus();
+    table->setCurrentCell(0, 2);
+    const auto pressReturn = [](QWidget* target) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(target, &press);
+        QApplication::processEvents();
+    };
+    pressReturn(table);
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr) << "Return opens the cell editor";
+    EXPECT_TRUE(window->isVisible());
+    editor->setText("2:00");
+    pressReturn(editor);
+    QApplication::processEvents();
+    EXPECT_EQ(rundown.data().segments[0].duration, 120);
+    EXPECT_TRUE(window->isVisible()) << "the window's default button was not pressed";
 }
 
 }  // namespace
