@@ -247,16 +247,18 @@ void RundownTable::refreshLive()
     // The cell under an open editor is left alone: a change of its data
     // would reset the editor's half-typed text.
     const QTableWidgetItem* editing = editorOpen(table) ? table->currentItem() : nullptr;
+    const std::vector<Rundown::SegmentReading> readings = rundown.readings();
     filling = true;
     for (int i = 0; i < count; ++i) {
-        const int status = int(rundown.status(i));
+        const Rundown::SegmentReading& reading = readings[std::size_t(i)];
+        const int status = int(reading.status);
         for (int c = 0; c < kColumns; ++c)
             if (QTableWidgetItem* item = table->item(i, c); item && item != editing)
                 setData(item, kStatusRole, status);
         setText(table->item(i, kNumber), status == 2 ? QStringLiteral("▶ %1").arg(i + 1) : QString::number(i + 1));
-        const QDateTime start = rundown.segmentStart(i);
+        const QDateTime& start = reading.start;
         setText(table->item(i, kStart), start.isValid() ? start.toString(QStringLiteral("HH:mm:ss")) : QStringLiteral("—"));
-        const double actual = rundown.actualDuration(i);
+        const double actual = reading.actual;
         setText(table->item(i, kActual), actual < 0 ? QString() : q(durationText(actual)));
         const double planned = segments[std::size_t(i)].duration * 1000;
         int mark = 0;
