@@ -1,6 +1,7 @@
 // The Rundown window's segment editor over a rundown of its own: what the
 // pane shows for the selected segment, how each field writes back, the
 // step cards, and the shared input chooser.
+#include "model/production_state.h"
 #include "production/showctl/rundown_window.h"
 #include "production/showctl/segment_editor.h"
 #include "showctl_fixture.h"
@@ -171,10 +172,32 @@ TEST_F(SegmentEditorTest, OnGoChoosers)
     EXPECT_EQ(rundown.data().segments[0].overlay, 3);
     EXPECT_TRUE(takeOut->isEnabled());
 
-    // A new input shows in the chooser at once.
+    // A new input shows in the chooser at once; a deleted one is kept as
+    // the stored reference with a warning.
     addInput("Guest");
     settle();
     EXPECT_GE(input->findText("3 Guest"), 0);
+    rundown.edit([this](showctl::RundownData& d) { d.segments[0].input = camera; });
+    settle();
+    EXPECT_EQ(input->currentText(), "1 Camera");
+    store.patch([](ProductionState& show) { show.inputs.erase(show.inputs.begin()); }, true);
+    settle();
+    EXPECT_EQ(input->currentText(), QString::fromStdString("⚠ " + camera));
+}
+
+TEST_F(SegmentEditorTest, AStepOfNoFunctionShowsTheError)
+{
+    rundown.edit([](showctl::RundownData& d) { d.segments[0].steps = {{.function = "NoSuchFunction"}}; });
+    failing = {"NoSuchFunction"};
+    settle();
+    calls.clear();
+    button("Run Actions Now")->click();
+    QString toast;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* label = qobject_cast<QLabel*>(w); label && label->isVisible())
+            toast += label->text() + QStringLiteral(" | ");
+    EXPECT_TRUE(toast.contains("Function not found: NoSuchFunction")) << toast.toStdString();
+    EXPECT_FALSE(rundown.started()) << "the show state is untouched";
 }
 
 TEST_F(SegmentEditorTest, StepCards)
