@@ -8,6 +8,9 @@
 // rundown on air and a scheduled event) beside the floor: the same dial
 // drawn into the same image with plain QPainter calls (face, 60 dots with
 // halos, 12 marks, two hands) and no text; median and max of 9 runs.
+// The Rundown window's 100 ms tick over 300 segments (refreshLive on the
+// open window plus a paint of the live display) beside the store-change
+// refresh that finds the input signature of 20 inputs unchanged.
 #include "model/store.h"
 #include "model/input_state.h"
 #include "model/production_state.h"
@@ -15,11 +18,14 @@
 #include "production/showctl/production_clocks.h"
 #include "production/showctl/rundown.h"
 #include "production/showctl/scheduler.h"
+#include "production/showctl/live_display.h"
+#include "production/showctl/rundown_window.h"
 #include "production/showctl/studio_clock.h"
 
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QWidget>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtMath>
@@ -250,10 +256,64 @@ void BM_PlainDialFloor(benchmark::State& state)
     }
 }
 
+// An open Rundown window over a running show of 300 segments.
+struct WindowRig {
+    kvn::Store store;
+    kvn::showctl::Rundown rundown{{.store = &store, .execute = [](const kvn::FunctionCall&, std::string*) { return true; }}};
+    std::unique_ptr<QWidget> window;
+    QImage live{1200, 122, QImage::Format_RGB32};
+
+    WindowRig()
+    {
+        store.patch(
+            [](kvn::ProductionState& show) {
+                show.inputs.clear();
+                for (int i = 0; i < 20; ++i) {
+                    kvn::InputState input;
+                    input.key = "key-" + std::to_string(i);
+                    input.number = i + 1;
+                    input.title = "Camera " + std::to_string(i + 1);
+                    show.inputs.push_back(input);
+                }
+            },
+            true);
+        rundown.edit([](kvn::showctl::RundownData& d) {
+            for (int i = 0; i < 300; ++i) {
+                kvn::showctl::Segment s;
+                s.name = "Segment " + std::to_string(i + 1);
+                s.notes = "Notes " + std::to_string(i);
+                d.segments.push_back(s);
+            }
+        });
+        rundown.start();
+        rundown.selectIndex(150);
+        window.reset(kvn::showctl::buildRundown(rundown, store));
+    }
+};
+
+void BM_RundownTick300Segments(benchmark::State& state)
+{
+    WindowRig rig;
+    for (auto _ : state) {
+        Q_EMIT rig.rundown.ticked();
+        QPainter p(&rig.live);
+        kvn::showctl::paintLiveDisplay(p, rig.live.size(), rig.rundown);
+    }
+}
+
+void BM_UnchangedInputsRefresh300Segments(benchmark::State& state)
+{
+    WindowRig rig;
+    for (auto _ : state)
+        Q_EMIT rig.store.changed();
+}
+
 double maxOf(const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); }
 
 BENCHMARK(BM_StudioClockFullscreenPaint)->Unit(benchmark::kMillisecond)->Repetitions(9)->ComputeStatistics("max", maxOf);
 BENCHMARK(BM_PlainDialFloor)->Unit(benchmark::kMillisecond)->Repetitions(9)->ComputeStatistics("max", maxOf);
+BENCHMARK(BM_RundownTick300Segments)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UnchangedInputsRefresh300Segments)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

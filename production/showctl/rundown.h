@@ -111,6 +111,14 @@ public:
     double actualDuration(int index) const;
     QDateTime segmentStart(int index) const;  // on air, or projected; invalid when neither
     SegmentStatus status(int index) const;
+    // The three readings of every segment in one pass (each single reading
+    // above finds the live segment again), for the Rundown window's table.
+    struct SegmentReading {
+        SegmentStatus status = SegmentStatus::Pending;
+        QDateTime start;  // invalid when none
+        double actual = -1;
+    };
+    std::vector<SegmentReading> readings() const;
 
     bool running() const { return running_; }
     bool started() const { return started_; }

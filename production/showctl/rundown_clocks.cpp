@@ -169,6 +169,22 @@ std::vector<std::optional<qint64>> Rundown::segmentStartsMs() const
 
 SegmentStatus Rundown::status(int index) const { return status(index, liveIndex(), nextIndex()); }
 
+std::vector<Rundown::SegmentReading> Rundown::readings() const
+{
+    const int live = liveIndex();
+    const int next = nextIndex();
+    const auto starts = segmentStartsMs();
+    std::vector<SegmentReading> out(data_.segments.size());
+    for (int i = 0; i < int(out.size()); ++i) {
+        SegmentReading& r = out[std::size_t(i)];
+        r.status = status(i, live, next);
+        if (const std::optional<qint64> ms = starts[std::size_t(i)])
+            r.start = QDateTime::fromMSecsSinceEpoch(*ms);
+        r.actual = actualDuration(i, live);
+    }
+    return out;
+}
+
 SegmentStatus Rundown::status(int index, int live, int next) const
 {
     if (index < 0 || index >= int(data_.segments.size()))

@@ -1,10 +1,13 @@
 // Module "showctl": the rundown service, the Scheduler and the clock-input
 // feeder on the process engine, their functions under "Show Control", the
-// Studio Clock (dialog "studioClock", window entry, full screen) and the
-// web routes "rundown" and "clock".
+// Rundown window (dialog "rundown"), its status tile and Output monitor
+// countdown, the Studio Clock (dialog "studioClock", full screen), the two
+// window entries and the web routes "rundown" and "clock".
 #include "app/http_routes.h"
 #include "app/module_context.h"
 #include "app/module_registry.h"
+#include "app/monitor_overlays.h"
+#include "app/status_widgets.h"
 #include "app/window_list.h"
 #include "engine/engine.h"
 #include "engine/main_mix.h"
@@ -14,6 +17,8 @@
 #include "app/test_hooks.h"
 #include "production/showctl/production_clocks.h"
 #include "production/showctl/rundown.h"
+#include "production/showctl/rundown_views.h"
+#include "production/showctl/rundown_window.h"
 #include "production/showctl/scheduler.h"
 #include "production/showctl/showctl.h"
 #include "production/showctl/studio_clock.h"
@@ -67,7 +72,16 @@ void kvn_module_init_showctl(const kvn::ModuleContext& context)
         context.functions->add("Show Control", std::move(functions));
     }
     setStudioClockSources({.store = &context.engine->store(), .rundown = &rundown, .scheduler = &scheduler});
+    context.dialogs.add({"rundown", [] { openRundown(); }});
     context.dialogs.add({"studioClock", [] { openStudioClock(); }});
+    context.windows.add({QStringLiteral("Rundown"), [] { openRundown(); }, QStringLiteral("Show Control")});
     context.windows.add({QStringLiteral("Studio Clock"), [] { openStudioClock(); }, QStringLiteral("Show Control")});
+    if (context.statusWidgets)
+        context.statusWidgets->add({"rundown", [&rundown](QWidget* line) { return new RundownStatus(rundown, line); }});
+    if (context.monitorOverlays)
+        context.monitorOverlays->add(
+            {"rundown", [&rundown, &store = context.engine->store()](QPainter& p, const QRectF& monitor, bool isOutput) {
+                 paintRundownOverlay(p, monitor, isOutput, rundown, store);
+             }});
     registerShowctlRoutes(context.httpRoutes, rundown, context.engine->store(), scheduler);
 }

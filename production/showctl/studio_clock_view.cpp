@@ -158,7 +158,7 @@ void StudioClockView::mouseDoubleClickEvent(QMouseEvent*)
 
 void openStudioClock()
 {
-    if (Window* open = clockWindow()) {
+    if (Window* open = clockWindow(); open && open->isVisible()) {
         open->raise();
         open->activateWindow();
         return;

@@ -15,6 +15,9 @@
 # to the work folder.
 # Prints one line per failed check and exits 1 when one failed.
 set -u
+# The judges read files on the real clock, whatever a script's env lines
+# preload into the program (libfaketime).
+unset LD_PRELOAD
 output=$1
 ffmpeg=${FFMPEG:-ffmpeg}
 ffprobe=${FFPROBE:-ffprobe}
