@@ -86,11 +86,7 @@ TEST(ChartCorrection, TheCubeTextIsWhatTheLutEffectReads)
 
 TEST(CpuColourCorrection, EachStepAsTheProcessProgramDoesIt)
 {
-    const auto with = [](std::function<void(ColourCorrection&)> set) {
-        ColourCorrection cc;
-        set(cc);
-        return cc;
-    };
+    const auto with = test::correctionWith;
     struct Case {
         const char* what;
         ColourCorrection cc;

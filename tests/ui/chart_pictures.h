@@ -2,6 +2,7 @@
 // Charts painted into pictures for the colour match's tests: flat patches
 // through Qt's own square-to-quad map (a judge apart from the code under
 // test), and synthetic cameras that cast the chart's colours.
+#include "model/colour_settings.h"
 #include "ui/colourmatch/chart_measurement.h"
 #include "ui/colourmatch/colour_charts.h"
 
@@ -22,6 +23,14 @@ inline void expectTriple(const ColourTriple& got, const ColourTriple& want, doub
 {
     for (std::size_t c = 0; c < 3; ++c)
         EXPECT_NEAR(got[c], want[c], tolerance) << what << " channel " << c;
+}
+
+// A colour correction with what `set` changes.
+inline ColourCorrection correctionWith(const std::function<void(ColourCorrection&)>& set)
+{
+    ColourCorrection cc;
+    set(cc);
+    return cc;
 }
 
 inline ColourTriple asIs(const ColourTriple& rgb) { return rgb; }

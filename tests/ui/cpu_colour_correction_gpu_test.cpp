@@ -1,6 +1,7 @@
 // The processor's colour correction against the compositor's process
 // program: an Image input of colour swatches, corrected on the GPU and read
 // back from the Output, pixel for pixel against applyColourCorrection.
+#include "chart_pictures.h"
 #include "engine/engine.h"
 #include "engine/engine_devices.h"
 #include "engine/input_list.h"
@@ -124,11 +125,7 @@ protected:
 
 TEST_F(CpuColourCorrectionOnGpu, AgreesWithTheProcessProgram)
 {
-    const auto with = [](std::function<void(ColourCorrection&)> set) {
-        ColourCorrection cc;
-        set(cc);
-        return cc;
-    };
+    const auto with = test::correctionWith;
     struct Case {
         const char* what;
         ColourCorrection cc;
