@@ -269,7 +269,7 @@ TEST(ChartFit, APaintedChartWithACastIsMatched)
         QPolygonF quad;
     } cases[] = {
         {"+0.21 rad", test::chartQuad(320, 180, 360, 220, 0.21)},
-        {"-0.21 rad in perspective", test::chartQuad(320, 180, 360, 220, -0.21, 0.15)},
+        {"-0.21 rad foreshortened", test::chartQuad(320, 180, 360, 220, -0.21, 0.15)},
         {"turned by 90 degrees", test::chartQuad(320, 180, 300, 200, M_PI / 2)},
     };
     for (const Case& c : cases) {

@@ -44,11 +44,11 @@ double pitchPx(const test::PaintedChart& painted)
 TEST(ChartMeasurement, APaintedChartMeasuresToItsColoursAndNamesItsOrientation)
 {
     const std::array<ColourTriple, kChartPatches> targets = chartTargets(test::classic());
-    const QPolygonF perspective = test::chartQuad(240, 140, 300, 160, 0.15, 0.2);
+    const QPolygonF slanted = test::chartQuad(240, 140, 300, 160, 0.15, 0.2);
     QPolygonF mirrored;  // the same chart seen in a mirror
-    for (const QPointF& p : perspective)
+    for (const QPointF& p : slanted)
         mirrored << QPointF(480 - p.x(), p.y());
-    for (const QPolygonF& quad : {perspective, mirrored}) {
+    for (const QPolygonF& quad : {slanted, mirrored}) {
         const test::PaintedChart painted = test::paintChart(test::classic(), 480, 280, quad);
         for (const ChartOrientation& orientation : kAllOrientations) {
             const std::string what = "rotation " + std::to_string(orientation.rotation)

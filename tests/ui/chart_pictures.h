@@ -113,7 +113,7 @@ inline ChartCorners handlesFor(const PaintedChart& painted, const ChartOrientati
 }
 
 // A quad of corner-patch centres: a rectangle of `w` x `h` about (cx, cy)
-// turned by `angle` radians, its far edge narrowed by `taper` for perspective.
+// turned by `angle` radians, its far edge narrowed by `taper` for depth.
 inline QPolygonF chartQuad(double cx, double cy, double w, double h, double angle = 0, double taper = 0)
 {
     const std::array<QPointF, 4> local = {QPointF(-w / 2, -h / 2), QPointF(w / 2, -h / 2),
