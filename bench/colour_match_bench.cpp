@@ -1,9 +1,10 @@
-// The colour match's costs on the GUI thread: measurePatches on a 1080p
-// picture, refineCorners in its worst case (every trial of every step
+// The colour match's costs on the GUI thread: findChart and measurePatches
+// on a 1080p picture, refineCorners in its worst case (every trial of every step
 // evaluated), fitChartMatch on a camera whose channels bleed 85 % into
 // each other (the matrix is stiffened over several attempts), and writeCube(33) beside ffmpeg's lut3d reading the same
 // file (ffmpeg's start-up taken off; the ratio is printed).
 #include "ui/colourmatch/chart_correction.h"
+#include "ui/colourmatch/chart_finder.h"
 #include "ui/colourmatch/chart_fit.h"
 #include "ui/colourmatch/chart_measurement.h"
 #include "ui/colourmatch/colour_charts.h"
@@ -28,7 +29,7 @@ struct BenchChart {
     kvn::ChartCorners corners;
 };
 
-BenchChart paintedChart(int width, int height, double left, double top, double pitch)
+BenchChart paintedChart(int width, int height, double left, double top, double pitch, bool busySurround = false)
 {
     const kvn::ColourChart& chart = classic();
     const auto targets = kvn::chartTargets(chart);
@@ -36,12 +37,20 @@ BenchChart paintedChart(int width, int height, double left, double top, double p
     const double half = chart.patchSize * pitch / 2;
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
+            float* px = painted.picture.pixels.data() + (std::size_t(y) * std::size_t(width) + std::size_t(x)) * 3;
+            // A scene around the chart's dark board that changes within a few pixels.
+            if (busySurround && (x < left - pitch || x > left + (chart.columns - 0.0) * pitch || y < top - pitch
+                                 || y > top + (chart.rows - 0.0) * pitch)) {
+                px[0] = float(0.45 + 0.3 * std::sin(x * 0.31) * std::cos(y * 0.23));
+                px[1] = float(0.5 + 0.25 * std::sin(x * 0.17 + y * 0.29));
+                px[2] = float(0.4 + 0.3 * std::cos(x * 0.27 - y * 0.13));
+                continue;
+            }
             const int column = int(std::lround((x + 0.5 - left) / pitch));
             const int row = int(std::lround((y + 0.5 - top) / pitch));
             if (column < 0 || column >= chart.columns || row < 0 || row >= chart.rows
                 || std::abs(x + 0.5 - left - column * pitch) > half || std::abs(y + 0.5 - top - row * pitch) > half)
                 continue;
-            float* px = painted.picture.pixels.data() + (std::size_t(y) * std::size_t(width) + std::size_t(x)) * 3;
             for (std::size_t c = 0; c < 3; ++c)
                 px[c] = float(targets[std::size_t(row * chart.columns + column)][c]);
         }
@@ -101,6 +110,19 @@ void BM_FitChartMatchWorst(benchmark::State& state)
     state.counters["meanAfter"] = match.meanAfter;
 }
 BENCHMARK(BM_FitChartMatchWorst)->Unit(benchmark::kMillisecond);
+
+// "Find Chart" on a 1080p picture with the chart filling half of it.
+void BM_FindChart1080p(benchmark::State& state)
+{
+    const BenchChart chart = paintedChart(1920, 1080, 560, 300, 160, true);
+    bool found = false;
+    for (auto _ : state) {
+        kvn::ChartCorners corners{};
+        found = kvn::findChart(chart.picture, classic(), corners);
+    }
+    state.counters["found"] = found;
+}
+BENCHMARK(BM_FindChart1080p)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 double writeCubeSeconds = 0;
 

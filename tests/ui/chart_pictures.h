@@ -64,12 +64,24 @@ struct PaintedChart {
     QPolygonF centres;  // the four corner-patch centres, chart order
 };
 
-// Paints `chart` with its corner-patch centres at `centres` (pixels), every
-// patch the camera's view of its reference, on a dark background, with
-// optional noise of the given standard deviation.
-inline PaintedChart paintChart(const ColourChart& chart, int width, int height, const QPolygonF& centres,
-                               const Camera& camera = asIs, double noise = 0, ColourTriple background = {0.08, 0.08, 0.08})
+// A busy scene around the chart: colours that change within a few pixels.
+inline ColourTriple busyScene(int x, int y)
 {
+    return {0.45 + 0.3 * std::sin(x * 0.31) * std::cos(y * 0.23), 0.5 + 0.25 * std::sin(x * 0.17 + y * 0.29),
+            0.4 + 0.3 * std::cos(x * 0.27 - y * 0.13)};
+}
+
+// Paints `chart` with its corner-patch centres at `centres` (pixels), every
+// patch the camera's view of its reference, on a dark board (reaching 0.6
+// pitches beyond the corner patches) in `surround`, with optional noise of
+// the given standard deviation.
+inline PaintedChart paintChart(const ColourChart& chart, int width, int height, const QPolygonF& centres,
+                               const Camera& camera = asIs, double noise = 0,
+                               const std::function<ColourTriple(int, int)>& surround = {})
+{
+    const ColourTriple background{0.08, 0.08, 0.08};
+    const double boardU = 0.5 + 0.6 / (chart.columns - 1);
+    const double boardV = 0.5 + 0.6 / (chart.rows - 1);
     PaintedChart painted{{width, height, std::vector<float>(std::size_t(width) * std::size_t(height) * 3)}, centres};
     QTransform toPicture;
     QTransform::squareToQuad(centres, toPicture);
@@ -87,6 +99,8 @@ inline PaintedChart paintChart(const ColourChart& chart, int width, int height, 
             const int column = int(std::lround(uv.x() * (chart.columns - 1)));
             const int row = int(std::lround(uv.y() * (chart.rows - 1)));
             ColourTriple colour = background;
+            if (surround && (std::abs(uv.x() - 0.5) > boardU || std::abs(uv.y() - 0.5) > boardV))
+                colour = surround(x, y);
             if (column >= 0 && column < chart.columns && row >= 0 && row < chart.rows
                 && std::abs(uv.x() - double(column) / (chart.columns - 1)) <= halfU
                 && std::abs(uv.y() - double(row) / (chart.rows - 1)) <= halfV)
