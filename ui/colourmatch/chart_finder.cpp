@@ -104,12 +104,23 @@ private:
     std::vector<double> sums;
 };
 
-// One probe box: its channel means and the sum of its channel variances;
-// not `inside` when part of it lies outside the turned picture.
-struct ProbeBox {
+// What a grid sums over its probe boxes: each box's channel means, the sum
+// of their squares, the sum of its channel variances, and whether any part
+// of it lies outside the turned picture.
+struct BoxSums {
     std::array<double, 3> mean{};
+    double squaredMeans = 0;
     double variance = 0;
-    bool inside = false;
+    int outside = 0;
+
+    void add(const BoxSums& o, double sign)
+    {
+        for (std::size_t c = 0; c < 3; ++c)
+            mean[c] += sign * o.mean[c];
+        squaredMeans += sign * o.squaredMeans;
+        variance += sign * o.variance;
+        outside += sign > 0 ? o.outside : -o.outside;
+    }
 };
 
 // A box side from centre - half to centre + half, rounded and held inside 0..limit.
@@ -118,45 +129,34 @@ std::pair<int, int> boxSide(double centre, double half, int limit)
     return {std::clamp(int(std::lround(centre - half)), 0, limit), std::clamp(int(std::lround(centre + half)), 0, limit)};
 }
 
-ProbeBox probeBox(const TurnedSums& sums, std::pair<int, int> across, std::pair<int, int> down)
+BoxSums probeBox(const TurnedSums& sums, std::pair<int, int> across, std::pair<int, int> down)
 {
     const auto [left, right] = across;
     const auto [top, bottom] = down;
     const double area = std::max(double(right - left) * double(bottom - top), 1.0);
     const std::array<double, kSums> s = sums.box(left, top, right, bottom);
-    ProbeBox box;
-    box.inside = s[6] >= area - 0.5;
+    BoxSums box;
+    box.outside = s[6] < area - 0.5 ? 1 : 0;
     for (std::size_t c = 0; c < 3; ++c) {
         box.mean[c] = s[c] / area;
+        box.squaredMeans += box.mean[c] * box.mean[c];
         box.variance += std::max(s[c + 3] / area - box.mean[c] * box.mean[c], 0.0);
     }
     return box;
 }
 
-// Scores one grid position from its boxes; none when a box leaves the
-// turned picture or the patches are too alike.
-std::optional<double> gridScore(const std::vector<const ProbeBox*>& boxes)
+// Scores a grid position from the sums over its `cells` boxes; none when a
+// box leaves the turned picture or the patches are too alike.
+std::optional<double> gridScore(const BoxSums& grid, double cells)
 {
-    double within = 0;
-    std::array<double, 3> meanSum{};
-    std::array<double, 3> squareSum{};
-    for (const ProbeBox* box : boxes) {
-        if (!box->inside)
-            return std::nullopt;
-        within += box->variance;
-        for (std::size_t c = 0; c < 3; ++c) {
-            meanSum[c] += box->mean[c];
-            squareSum[c] += box->mean[c] * box->mean[c];
-        }
-    }
-    const double cells = double(boxes.size());
-    within /= cells;
-    double between = 0;
+    if (grid.outside > 0)
+        return std::nullopt;
+    double between = grid.squaredMeans / cells;
     for (std::size_t c = 0; c < 3; ++c)
-        between += squareSum[c] / cells - (meanSum[c] / cells) * (meanSum[c] / cells);
+        between -= (grid.mean[c] / cells) * (grid.mean[c] / cells);
     if (between < 0.004)
         return std::nullopt;
-    return (within + 0.0004) / between;
+    return (grid.variance / cells + 0.0004) / between;
 }
 
 // The best four grids of every pitch, over the five tilts and both grid orientations.
@@ -182,30 +182,45 @@ std::vector<GridCandidate> gridFinalists(const ChartPicture& reduced, const Colo
                     if (h < ey + 2 * b || !(ex + 2 * b <= w))
                         continue;
                     // Grid positions lie `step` apart and a patch pitch is four steps, so
-                    // neighbouring positions share their boxes: each box is probed once.
+                    // neighbouring positions share their boxes: each box is probed once
+                    // (the pitch is at least 7, so the step is a quarter pitch).
                     const int columnsOfPositions = int(std::floor((w - ex - 2 * b) / step)) + 1;
                     const int rowsOfPositions = int(std::floor((h - ey - 2 * b) / step)) + 1;
                     const int boxColumns = columnsOfPositions + 4 * (nx - 1);
                     std::vector<std::pair<int, int>> columnSides(static_cast<std::size_t>(boxColumns));
                     for (int m = 0; m < boxColumns; ++m)
                         columnSides[std::size_t(m)] = boxSide(b + m * step, b, sums.width);
-                    std::vector<ProbeBox> boxes(std::size_t(rowsOfPositions) * std::size_t(ny) * std::size_t(boxColumns));
+                    // Per box row, the sums over the nx boxes of each position, slid
+                    // along four boxes (one pitch) at a time.
+                    std::vector<BoxSums> rowSums(std::size_t(rowsOfPositions) * std::size_t(ny) * std::size_t(columnsOfPositions));
+                    std::vector<BoxSums> row(static_cast<std::size_t>(boxColumns));
                     for (int n = 0; n < rowsOfPositions; ++n)
                         for (int j = 0; j < ny; ++j) {
                             const std::pair<int, int> rowSide = boxSide(b + n * step + j * q, b, sums.height);
-                            ProbeBox* row = &boxes[(std::size_t(n) * std::size_t(ny) + std::size_t(j)) * std::size_t(boxColumns)];
                             for (int m = 0; m < boxColumns; ++m)
-                                row[m] = probeBox(sums, columnSides[std::size_t(m)], rowSide);
+                                row[std::size_t(m)] = probeBox(sums, columnSides[std::size_t(m)], rowSide);
+                            BoxSums* out = &rowSums[(std::size_t(n) * std::size_t(ny) + std::size_t(j)) * std::size_t(columnsOfPositions)];
+                            for (int m = 0; m < columnsOfPositions; ++m) {
+                                if (m < 4) {
+                                    out[m] = {};
+                                    for (int i = 0; i < nx; ++i)
+                                        out[m].add(row[std::size_t(m + 4 * i)], 1);
+                                } else {
+                                    out[m] = out[m - 4];
+                                    out[m].add(row[std::size_t(m - 4)], -1);
+                                    out[m].add(row[std::size_t(m + 4 * (nx - 1))], 1);
+                                }
+                            }
                         }
-                    std::vector<const ProbeBox*> grid(std::size_t(nx) * std::size_t(ny));
+                    const double cells = double(nx) * ny;
                     for (int n = 0; n < rowsOfPositions; ++n)
                         for (int m = 0; m < columnsOfPositions; ++m) {
+                            BoxSums grid;
                             for (int j = 0; j < ny; ++j)
-                                for (int i = 0; i < nx; ++i)
-                                    grid[std::size_t(j * nx + i)] =
-                                        &boxes[(std::size_t(n) * std::size_t(ny) + std::size_t(j)) * std::size_t(boxColumns)
-                                               + std::size_t(m + 4 * i)];
-                            const std::optional<double> score = gridScore(grid);
+                                grid.add(rowSums[(std::size_t(n) * std::size_t(ny) + std::size_t(j)) * std::size_t(columnsOfPositions)
+                                                 + std::size_t(m)],
+                                         1);
+                            const std::optional<double> score = gridScore(grid, cells);
                             if (!score)
                                 continue;
                             const double dx = b + m * step + ex / 2 - w / 2;
