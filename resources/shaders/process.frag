@@ -100,7 +100,9 @@ float throughCurve(float x, int channel)
 
 vec3 toLinear(vec3 v)
 {
-    return mix(pow((v + 0.099) / 1.099, vec3(1.0 / 0.45)), v / 4.5, vec3(lessThan(v, vec3(0.081))));
+    // Held at 0 under the power: a curve may start below -0.099, and a power of a
+    // negative value is undefined even where mix() then discards it.
+    return mix(pow(max((v + 0.099) / 1.099, vec3(0.0)), vec3(1.0 / 0.45)), v / 4.5, vec3(lessThan(v, vec3(0.081))));
 }
 
 vec3 fromLinear(vec3 l)

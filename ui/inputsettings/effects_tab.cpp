@@ -71,14 +71,14 @@ QString effectFileFilter(const std::string& type)
 }
 
 // The four crop edges: which field, on which axis, the low or high end.
-struct CropEdge {
+struct EffectCropEdge {
     const char* label;
     int arrow;  // ArrowLabel: 4 right, 6 down, 3 left, 5 up
     double EffectCrop::*field;
     bool vertical;
     bool high;
 };
-const CropEdge kCropEdges[] = {
+const EffectCropEdge kCropEdges[] = {
     {"Crop X1", 4, &EffectCrop::x1, false, false},
     {"Crop Y1", 6, &EffectCrop::y1, true, false},
     {"Crop X2", 3, &EffectCrop::x2, false, true},
@@ -86,7 +86,7 @@ const CropEdge kCropEdges[] = {
 };
 
 // The edge moved to `fraction`, kept on its side of the opposite edge.
-void moveCropEdge(EffectCrop& crop, const CropEdge& edge, double fraction)
+void moveCropEdge(EffectCrop& crop, const EffectCropEdge& edge, double fraction)
 {
     double EffectCrop::*other = edge.vertical ? (edge.high ? &EffectCrop::y1 : &EffectCrop::y2)
                                               : (edge.high ? &EffectCrop::x1 : &EffectCrop::x2);
@@ -184,7 +184,7 @@ QWidget* InputSettingsWindow::buildEffects()
     auto* cropPage = new QWidget(tabs);
     auto* cropLayout = new QVBoxLayout(cropPage);
     std::vector<SliderBox*> cropBoxes;
-    for (const CropEdge& edge : kCropEdges) {
+    for (const EffectCropEdge& edge : kCropEdges) {
         auto* box = new SliderBox(QString::fromLatin1(edge.label), 0, 1920, 1, 0, std::nullopt, QColor(), 68, 200,
                                   cropPage);
         box->caption->arrow = edge.arrow;
@@ -320,7 +320,7 @@ QWidget* InputSettingsWindow::buildEffects()
         const double width = cropAxis(in.width);
         const double height = cropAxis(in.height);
         for (std::size_t i = 0; i < cropBoxes.size(); ++i) {
-            const CropEdge& edge = kCropEdges[i];
+            const EffectCropEdge& edge = kCropEdges[i];
             const double size = edge.vertical ? height : width;
             cropBoxes[i]->setRange(0, size);
             cropBoxes[i]->setValue(std::round(effect.crop.*edge.field * size));

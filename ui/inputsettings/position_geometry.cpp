@@ -85,7 +85,7 @@ std::vector<double> alignedGuides(double a, double b, double tolerance)
 }
 
 namespace {
-double thousandths(double v) { return std::round(v * 1000) / 1000; }
+double positionThousandths(double v) { return std::round(v * 1000) / 1000; }
 }  // namespace
 
 DragChange dragChange(const Position& start, const BoxGeometry& startBox, double startWidth, const BoxDrag& drag)
@@ -97,7 +97,7 @@ DragChange dragChange(const Position& start, const BoxGeometry& startBox, double
         const double width = std::max(startWidth, 0.01);
         const double s = 2 * drag.dx / bw + width;
         change.zoomOnly = true;
-        change.zoom = thousandths(std::max(std::max(s, 0.01) * start.zoom / width, 0.01));
+        change.zoom = positionThousandths(std::max(std::max(s, 0.01) * start.zoom / width, 0.01));
         return change;
     }
     double px = start.panX + 2 * drag.dx / bw;
@@ -108,8 +108,8 @@ DragChange dragChange(const Position& start, const BoxGeometry& startBox, double
         const double top = (0.5 - py / 2) + (startBox.top - startBox.cy);
         py -= 2 * snapOffset(top, startBox.vh, 5 / bh);
     }
-    change.panX = thousandths(std::clamp(px, -2.0, 2.0));
-    change.panY = thousandths(std::clamp(py, -2.0, 2.0));
+    change.panX = positionThousandths(std::clamp(px, -2.0, 2.0));
+    change.panY = positionThousandths(std::clamp(py, -2.0, 2.0));
     return change;
 }
 
