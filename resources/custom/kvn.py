@@ -8,9 +8,13 @@ A script declares its ports and controls at load time:
 
 and defines process(frame), called once per frame. frame.values holds the
 controls' values, frame.events the buttons pressed since the last frame,
-frame.out the result picture (height x width x 4 bytes, BGRA) as a numpy
-array when the program gave one. Return True (or leave frame.video True)
-to deliver the picture; frame.set(name, value) changes a control.
+frame.out the result picture (height x width x 4 bytes, RGBA, straight
+alpha) as a numpy array when the program gave one, frame.inputs the
+pictures of the video ports that have one this frame. Return True (or set
+frame.video) to deliver the picture; frame.set(name, value) changes a
+control. Sound: frame.sounds holds frame.samples stereo float frames per
+audio port (48 kHz), frame.sound_out the block to fill; set frame.sound to
+True to deliver it.
 """
 
 _ports = []
@@ -41,6 +45,10 @@ class Frame:
         self.height = height
         self.video = False
         self.premultiplied = False
+        self.samples = 0
+        self.sounds = {}
+        self.sound_out = None
+        self.sound = False
         self.changes = {}
 
     def set(self, name, value):

@@ -1,9 +1,16 @@
-// Module "custom": the "Custom" functions of the custom (Python) inputs.
+// Module "custom": the "Custom" functions of the custom (Python) inputs, and
+// the harness's hooks onto one worker, the set-up window and the examples.
 #include "app/module_context.h"
 #include "app/module_registry.h"
 #include "model/function_call.h"
 #include "model/function_registry.h"
+#include "app/test_hooks.h"
 #include "sources/custom/custom_functions.h"
+#include "sources/custom/python_setup.h"
+#include "sources/custom/script_files.h"
+#include "sources/custom/worker_probe.h"
+
+#include <QFileInfo>
 
 namespace kvn {
 
@@ -32,6 +39,18 @@ void kvn_module_init_custom(const ModuleContext& context)
                        .params = FunctionParams{FunctionParam::Input},
                        .runCall = step("CustomReload")},
                   });
+    context.testHooks.add({"custom.worker", &custom::workerProbe});
+    // The set-up window and the example copies, which the Custom tab opens.
+    context.testHooks.add({"custom.setup", [](const std::string& packages) {
+                               custom::openPythonSetup(nullptr, QString::fromStdString(packages));
+                               return std::string();
+                           }});
+    context.testHooks.add({"custom.copyExample", [](const std::string& name) {
+                               for (const QString& path : custom::exampleScripts())
+                                   if (QFileInfo(path).fileName() == QString::fromStdString(name))
+                                       return custom::copyExample(path).toStdString();
+                               return std::string();
+                           }});
 }
 
 }  // namespace kvn

@@ -95,7 +95,7 @@ class HostTest(unittest.TestCase):
         self.assertEqual(done["t"], "done")
         self.assertTrue(done["video"])
         with open(shm, "rb") as f:
-            self.assertEqual(f.read(4), bytes([0x30, 0x20, 0x10, 255]))
+            self.assertEqual(f.read(4), bytes([0x10, 0x20, 0x30, 255]))  # RGBA
 
     def test_script_error_and_prints_stay_off_the_protocol(self):
         c = self.child()
