@@ -168,7 +168,11 @@ TEST_F(WorkerRun, PlaysTheProtocolThroughNoise)
         const std::uint8_t* p = lastFrame->planes[0] + 15 * lastFrame->strides[0] + 31 * 4;
         EXPECT_EQ(std::vector<int>(p, p + 4), (std::vector<int>{10, 20, 30, 255}));
         if (std::string(mode) == "stderr") {
-            EXPECT_EQ(logText().count('x'), 100000);
+            qsizetype flood = 0;  // logged in pieces, none lost
+            for (const QString& line : Hub::instance().log(key))
+                if (!line.isEmpty() && line.count('x') == line.size())
+                    flood += line.size();
+            EXPECT_EQ(flood, 100000);
         }
     }
 }
