@@ -9,6 +9,7 @@
 #include "model/function_call.h"
 #include "model/function_registry.h"
 #include "model/input_kinds.h"
+#include "sources/custom/control_widgets.h"
 #include "sources/custom/custom_functions.h"
 #include "sources/custom/custom_params.h"
 #include "sources/custom/custom_source.h"
@@ -42,6 +43,10 @@ void kvn_module_init_custom(const ModuleContext& context)
     if (context.sources)
         custom::registerSource(*context.sources);
     if (context.inputMenus) {
+        context.inputMenus->add({.title = QStringLiteral("Custom Controls…"),
+                                 .appliesTo = &custom::isCustomInput,
+                                 .action = [](const std::string& key) { custom::openControlPanel(key); },
+                                 .buildMenu = {}});
         context.inputMenus->add({.title = QStringLiteral("Custom: Reload Script"),
                                  .appliesTo = &custom::isCustomInput,
                                  .action = [](const std::string& key) { custom::reload(key); },
