@@ -36,6 +36,7 @@ class Frame:
         self.n = n
         self.time = time
         self.values = values
+        self.ctl = values  # the name the Custom Controls editor's help uses
         self.events = events
         self.live = live
         self.preview = preview
