@@ -11,6 +11,7 @@
 #include "model/input_kinds.h"
 #include "sources/custom/control_widgets.h"
 #include "sources/custom/custom_functions.h"
+#include "sources/custom/custom_pages.h"
 #include "sources/custom/custom_params.h"
 #include "sources/custom/custom_source.h"
 #include "sources/custom/python_setup.h"
@@ -42,6 +43,14 @@ void kvn_module_init_custom(const ModuleContext& context)
 {
     if (context.sources)
         custom::registerSource(*context.sources);
+    context.inputPages.add({.title = QStringLiteral("Custom (Python)"),
+                            .icon = QStringLiteral("grid"),
+                            .page = &custom::inputPage,
+                            .inAddMenu = true,
+                            .after = {}});
+    if (context.inputSettingsTabs)
+        context.inputSettingsTabs->add(
+            {.title = QStringLiteral("Custom"), .appliesTo = &custom::isCustomInput, .build = &custom::settingsTab});
     if (context.inputMenus) {
         context.inputMenus->add({.title = QStringLiteral("Custom Controls…"),
                                  .appliesTo = &custom::isCustomInput,

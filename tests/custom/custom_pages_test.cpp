@@ -1,0 +1,115 @@
+// The Add Input page's creator and the Custom tab over an input of the
+// process-wide store: what they create, show and store.
+#include "model/production_state.h"
+#include "model/store.h"
+#include "sources/custom/custom_hub.h"
+#include "sources/custom/custom_pages.h"
+#include "sources/custom/custom_params.h"
+#include "sources/custom/script_files.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <nlohmann/json.hpp>
+
+namespace kvn::custom {
+namespace {
+
+TEST(CustomPage, CreatesOneCustomInput)
+{
+    InputPageMaker maker;
+    std::unique_ptr<QWidget> page(inputPage(maker));
+    auto* script = page->findChild<QComboBox*>("script");
+    auto* copy = page->findChild<QCheckBox*>();
+    ASSERT_TRUE(script && copy && maker);
+    EXPECT_EQ(page->findChild<QComboBox*>("size")->currentData().toString(), "Half");
+    script->setCurrentIndex(script->findData("example:invert.py"));
+    QString message;
+    std::vector<NewInput> made = maker(message);
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(made[0].type, "Custom");
+    EXPECT_EQ(made[0].title, "Custom - invert");
+    EXPECT_EQ(made[0].source.params->get(), (Json{{"script", "example:invert.py"}, {"size", "Half"}}));
+
+    copy->setChecked(true);
+    made = maker(message);
+    ASSERT_EQ(made.size(), 1u);
+    const std::string copied = made[0].source.params->get()["script"];
+    EXPECT_EQ(QString::fromStdString(copied), scriptsFolder() + "/" + QString::fromStdString(made[0].title.substr(9)) + ".py");
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(copied)));
+
+    script->setCurrentIndex(-1);
+    EXPECT_TRUE(maker(message).empty());
+    EXPECT_EQ(message, "Please choose a script.");
+}
+
+class CustomTab : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Store::instance().patch(
+            [&](ProductionState& s) {
+                s.inputs.clear();
+                InputState input;
+                input.key = key;
+                input.type = "Custom";
+                input.source.params = JsonValue(Json{{"script", "example:solid.py"}});
+                s.inputs.push_back(input);
+            },
+            true);
+        Hub::instance().update(key, [](Status& s) { s.ports = {PortDef{"cam", "video", "Camera", true}}; }, false);
+        tab.reset(settingsTab(key));
+    }
+    void TearDown() override
+    {
+        tab.reset();
+        Hub::instance().forget(key);
+        Store::instance().patch([](ProductionState& s) { s.inputs.clear(); }, true);
+    }
+    void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+    std::string key = "tab-input";
+    std::unique_ptr<QWidget> tab;
+};
+
+TEST_F(CustomTab, ShowsTheParamsAndWiresPorts)
+{
+    EXPECT_EQ(tab->findChild<QLineEdit*>("script")->text(), "Example: solid.py");
+    EXPECT_EQ(tab->findChild<QComboBox*>("size")->currentText(), "Half (fast; recommended)");
+    EXPECT_EQ(tab->findChild<QComboBox*>("rate")->currentText(), "Every frame");
+    auto* box = tab->findChild<QComboBox*>("port:video:cam");
+    ASSERT_NE(box, nullptr);
+    ASSERT_GT(box->count(), 1);
+    box->setCurrentIndex(1);
+    Q_EMIT box->activated(1);
+    const std::string chosen = box->itemData(1).toString().toStdString();
+    EXPECT_EQ(customParams(key)["assign"]["video:cam"], chosen);
+
+    // A change made elsewhere keeps the box in step, with the same widgets.
+    patch(key, Json{{"assign", Json::object()}, {"size", "Quarter"}}, true);
+    QCoreApplication::processEvents();
+    settle();
+    EXPECT_EQ(tab->findChild<QComboBox*>("port:video:cam"), box);
+    EXPECT_EQ(box->currentIndex(), 0);
+    EXPECT_EQ(tab->findChild<QComboBox*>("size")->currentText(), "Quarter (fastest)");
+}
+
+TEST_F(CustomTab, RemovesEveryAddedPortOfThatNameAndKind)
+{
+    patch(key, Json{{"ports", Json::parse(R"([{"name":"b"},{"name":"b","kind":"video"},{"name":"b","kind":"audio"},
+                                             {"name":"cam","kind":"video"}])")}}, true);
+    QCoreApplication::processEvents();
+    settle();
+    // The declared cam wins: no row (and no Remove) for the added one.
+    EXPECT_EQ(tab->findChildren<QComboBox*>("port:video:cam").size(), 1);
+    removePort(key, "b", "video");
+    EXPECT_EQ(customParams(key)["ports"],
+              Json::parse(R"([{"name":"b","kind":"audio"},{"name":"cam","kind":"video"}])"));
+}
+
+}  // namespace
+}  // namespace kvn::custom
