@@ -1,8 +1,39 @@
-// The control panel of a custom input in the real program (no script runs:
-// the controls are the operator's own): opened from the card menu, seven
+// The custom inputs' pages in the real program: the Add Input dialog's
+// "Custom (Python)" page makes "Custom - tone" from the example; on the
+// Custom tab a port wired to input 1 shows in /custom. Then the control
+// panel of an input whose controls are the operator's own (no script
+// runs): opened from the card menu, seven
 // knobs, a pad and a slider laid out in their grid, a knob dragged 80 px up
 // stores 7.5 (read back from /custom), and a grab of the window for the
 // check, which finds the pad's marker where the stored value puts it.
+var dialog = "Input Select";
+kvn.openInputSelectModeless("Custom (Python)");
+waitFor(function () { return kvn.windows().indexOf(dialog) >= 0; }, "the Add Input dialog", 5000);
+kvn.sleep(300);
+expectTrue(kvn.pickCombo(dialog, 0, 3), "the tone example chosen");  // invert, pass-through, solid, tone
+expectTrue(kvn.clickButton(dialog, "OK"), "OK");
+waitFor(function () { return show().inputs.some(function (i) { return i.title === "Custom - tone"; }); },
+        "Custom - tone created", 5000);
+var tone = show().inputs.filter(function (i) { return i.title === "Custom - tone"; })[0];
+expectEqual([tone.type, tone.source.params.script, tone.source.params.size], ["Custom", "example:tone.py", "Half"],
+            "what the page stored");
+
+// A port of the operator's own, wired on the Custom tab to the first other
+// input (the new input took the show's first free placeholder).
+var first = show().inputs.filter(function (i) { return i.key !== tone.key; })[0].key;
+kvn.patchInput(tone.key, JSON.stringify({source: {params: {ports: [{name: "cam", kind: "video"}]}}}));
+kvn.openInputSettings(tone.key, "Custom");
+var settings = "Custom - tone";
+waitFor(function () { return kvn.widgetTexts(settings).indexOf("Inputs of the script") >= 0 || kvn.windows().indexOf(settings) >= 0; },
+        "the settings window", 5000);
+kvn.sleep(300);
+function port() {
+    var c = JSON.parse(kvn.route("custom")).filter(function (i) { return i.key === tone.key; })[0];
+    return c.ports.filter(function (p) { return p.name === "cam"; })[0];
+}
+expectTrue(kvn.pickCombo(settings, 2, 1), "input 1 chosen for cam: " + kvn.dumpWidgets(settings, 14));
+waitFor(function () { return port().source === "in:" + first; }, "cam wired: " + JSON.stringify(port()), 3000);
+kvn.closeWindows();
 var knobs = [1, 2, 3, 4, 5, 6, 7].map(function (n) {
     return {name: "k" + n, type: "knob", min: 0, max: 10, default: 2.5};
 });
