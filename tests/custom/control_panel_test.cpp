@@ -12,6 +12,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QComboBox>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSlider>
@@ -198,6 +199,28 @@ TEST_F(Panel, SendsWhatTheOperatorDoesAndShowsWhatIsStored)
     patch(key, Json{{"values", {{"gain", 9.0}, {"note", "script again"}}}}, false);
     panel.refresh();
     EXPECT_EQ(edit->text(), "from scripttyped");
+}
+
+// A range of one value shows norm 0 and sends its min; a stored choice
+// outside the options leaves the selection alone; a pad shows its pair.
+TEST_F(Panel, ShowsOddValuesSafely)
+{
+    controls(R"([{"name":"flat","type":"knob","min":3,"max":3},
+                {"name":"mode","type":"choice","options":["a","b"],"default":"b"},
+                {"name":"pos","type":"xy","default":[0.25,1]}])");
+    ControlPanel panel(key, nullptr);
+    KnobW* knob = panel.findChild<KnobW*>();
+    EXPECT_EQ(knob->norm, 0.0);
+    mouse(knob, QEvent::MouseButtonPress, {29, 29});
+    mouse(knob, QEvent::MouseMove, {29, 0});
+    EXPECT_EQ(stored("flat"), 3);
+    auto* combo = panel.findChild<QComboBox*>();
+    EXPECT_EQ(combo->currentText(), "b");
+    patch(key, Json{{"values", {{"mode", "zzz"}}}}, false);  // as a hand-edited show might hold
+    panel.refresh();
+    EXPECT_EQ(combo->currentText(), "b");
+    const QList<QLabel*> values = panel.findChildren<QLabel*>("val");
+    EXPECT_TRUE(std::any_of(values.begin(), values.end(), [](QLabel* l) { return l->text() == "0.25, 1.00"; }));
 }
 
 TEST_F(Panel, OneWindowPerInputClosedWhenTheInputGoes)
