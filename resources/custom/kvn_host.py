@@ -107,12 +107,12 @@ class Host:
                            message.get("live", False), message.get("preview", False), self.out,
                            {k: v for k, v in self.inputs.items() if message.get("video", {}).get(k)}, self.w, self.h)
         f.samples = samples
-        f.sounds = {k: v[:samples] for k, v in self.sounds.items()}
+        f.sounds = f.audio = {k: v[:samples] for k, v in self.sounds.items()}
         f.sound_out = self.sound_out[:samples] if self.sound_out is not None else None
         try:
             if self.process is not None:
                 result = self.process(f)
-                answer["video"] = bool(result) or f.video
+                answer["video"] = bool(result) or bool(f.picture)
                 answer["premul"] = bool(f.premultiplied)
                 answer["audio"] = bool(f.sound)
             if f.changes:

@@ -1,6 +1,7 @@
 // Module "custom": the input type "Custom" with its running source, its
-// card menu items, the "Custom" functions, the web route "custom" and the
-// harness's hook onto one worker.
+// Add Input page, settings tab and card menu items, the "Custom" functions,
+// the web route "custom" and the harness's hooks (one worker, the set-up
+// window, the example copies, killing a child).
 #include "app/http_routes.h"
 #include "app/input_settings_tabs.h"
 #include "app/module_context.h"
