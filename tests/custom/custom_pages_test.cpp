@@ -1,13 +1,19 @@
 // The Add Input page's creator and the Custom tab over an input of the
 // process-wide store: what they create, show and store.
 #include "model/production_state.h"
+#include "model/settings_ext.h"
 #include "model/store.h"
 #include "sources/custom/custom_hub.h"
 #include "sources/custom/custom_pages.h"
 #include "sources/custom/custom_params.h"
 #include "sources/custom/script_files.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QInputDialog>
+#include <QTimer>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -46,6 +52,58 @@ TEST(CustomPage, CreatesOneCustomInput)
     script->setCurrentIndex(-1);
     EXPECT_TRUE(maker(message).empty());
     EXPECT_EQ(message, "Please choose a script.");
+}
+
+// Closes the next modal window (a warning, a question) once it shows.
+void answerNextModal(std::function<void(QWidget*)> answer)
+{
+    QTimer::singleShot(50, [answer] {
+        if (QWidget* modal = QApplication::activeModalWidget())
+            answer(modal);
+        else
+            answerNextModal(answer);
+    });
+}
+
+TEST(CustomPage, AFailedCopyCreatesNothing)
+{
+    InputPageMaker maker;
+    std::unique_ptr<QWidget> page(inputPage(maker));
+    page->findChild<QCheckBox*>()->setChecked(true);
+    // A file where the Custom Scripts folder belongs (permissions would not stop root).
+    const QString folder = scriptsFolder();
+    QDir(folder).removeRecursively();
+    QFile blocker(folder);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    QString warned;
+    answerNextModal([&](QWidget* modal) {
+        warned = modal->findChildren<QLabel*>().isEmpty() ? QString() : modal->findChildren<QLabel*>().last()->text();
+        modal->close();
+    });
+    QString message;
+    EXPECT_TRUE(maker(message).empty());
+    QFile::remove(folder);
+    EXPECT_EQ(message, "The example could not be copied.");
+    EXPECT_TRUE(warned.startsWith("Cannot write ")) << warned.toStdString();
+}
+
+TEST(CustomPage, AnInterpreterOfSpacesMeansAutomatic)
+{
+    setSettingsExt(Store::instance(), "custom", Json{{"python", "/opt/python"}, {"packages", "scipy"}});
+    int restarts = 0;
+    const auto seen = QObject::connect(&Hub::instance(), &Hub::pythonChanged, [&] { ++restarts; });
+    answerNextModal([](QWidget* modal) {
+        auto* dialog = qobject_cast<QInputDialog*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        dialog->setTextValue("   ");
+        dialog->accept();
+    });
+    chooseInterpreter(nullptr);
+    QObject::disconnect(seen);
+    EXPECT_EQ(settingsExt(Store::instance(), "custom"), (Json{{"packages", "scipy"}}));
+    EXPECT_EQ(restarts, 1);
+    setSettingsExt(Store::instance(), "custom", nullptr);
 }
 
 class CustomTab : public ::testing::Test {
