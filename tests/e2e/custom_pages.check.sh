@@ -15,4 +15,11 @@ at=$(patch "$x" "$y")
 blue "$at" || { echo "custom_pages: the marker at $x,$y is '$at'" >&2; exit 1; }
 mirrored=$(patch "$x" "$((y - 57))")
 blue "$mirrored" && { echo "custom_pages: the marker shows at $x,$((y - 57)) too: '$mirrored'" >&2; exit 1; }
+# The card menu lists the three custom items, in this order.
+lines=$(tesseract menu.png - 2>/dev/null)
+order=$(printf '%s\n' "$lines" | grep -n -E "Custom Controls|Reload Script|Custom Settings" | cut -d: -f2- | tr '\n' '|')
+case "$order" in
+*"Custom Controls"*"|"*"Reload Script"*"|"*"Custom Settings"*) ;;
+*) echo "custom_pages: the card menu reads '$order'" >&2; printf '%s\n' "$lines" >&2; exit 1 ;;
+esac
 exit 0

@@ -34,6 +34,16 @@ function port() {
 expectTrue(kvn.pickCombo(settings, 2, 1), "input 1 chosen for cam: " + kvn.dumpWidgets(settings, 14));
 waitFor(function () { return port().source === "in:" + first; }, "cam wired: " + JSON.stringify(port()), 3000);
 kvn.closeWindows();
+
+// The card's menu, grabbed for the check, which reads the three custom
+// items in their order with tesseract.
+kvn.sleep(300);
+var card = rects(kvn.widgetRects("", "kvn::InputCard"))[input(tone.key).number - 1];
+kvn.capturePopup("menu.png", 400, "");
+expectEqual(kvn.mouse("", card.x + Math.floor(card.w / 2), card.y + 58, "right"), "kvn::MonitorView",
+            "the right press lands on the card's picture");
+kvn.sleep(600);
+expectTrue(kvn.fileExists("menu.png"), "the menu grabbed");
 var knobs = [1, 2, 3, 4, 5, 6, 7].map(function (n) {
     return {name: "k" + n, type: "knob", min: 0, max: 10, default: 2.5};
 });
