@@ -9,6 +9,7 @@
 #include "sources/custom/shm_file.h"
 #include "support/test_env.h"
 
+#include <QDateTime>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -69,6 +70,28 @@ TEST(ShmFile, MakesAPrivateFileAndRefusesOneThatExists)
         EXPECT_EQ(QFileInfo(target).size(), 4);
         QFile::remove(path);
     }
+}
+
+// Files a run left behind go once they are ten minutes old; younger ones
+// and other files stay.
+TEST(ShmFile, StaleFilesOfEarlierRunsAreDeleted)
+{
+    const QString folder = test::freshFolder("shm-stale");
+    auto make = [&](const QString& name, int ageSeconds) {
+        QFile f(folder + "/" + name);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.close();
+        f.open(QIODevice::ReadWrite);
+        f.setFileTime(QDateTime::currentDateTime().addSecs(-ageSeconds), QFileDevice::FileModificationTime);
+        f.close();
+    };
+    make("kavren-custom-1-abc-1.shm", 700);
+    make("kavren-custom-1-abc-2.shm", 60);
+    make("other.shm", 700);
+    deleteStaleShmFiles(folder, 600);
+    EXPECT_FALSE(QFile::exists(folder + "/kavren-custom-1-abc-1.shm"));
+    EXPECT_TRUE(QFile::exists(folder + "/kavren-custom-1-abc-2.shm"));
+    EXPECT_TRUE(QFile::exists(folder + "/other.shm"));
 }
 
 TEST(SampleClock, CountsDueFramesAndCatchesUpAfterAStall)
