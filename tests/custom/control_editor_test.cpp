@@ -1,6 +1,6 @@
 // The Custom Controls editor's table: rows from stored controls, new rows,
 // and what the rows store, on an input of the process-wide store.
-#include "model/production_state.h"
+#include "one_custom_input.h"
 #include "model/store.h"
 #include "sources/custom/control_editor.h"
 #include "sources/custom/custom_params.h"
@@ -17,19 +17,8 @@ namespace {
 
 class Editor : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        Store::instance().patch(
-            [&](ProductionState& s) {
-                s.inputs.clear();
-                InputState input;
-                input.key = key;
-                input.type = "Custom";
-                s.inputs.push_back(input);
-            },
-            true);
-    }
-    void TearDown() override { Store::instance().patch([](ProductionState& s) { s.inputs.clear(); }, true); }
+    void SetUp() override { test::showOneCustomInput(key); }
+    void TearDown() override { test::emptyShow(); }
 
     // A row typed in: name, type, label, group, min, max, step, default.
     void row(const QStringList& cells)

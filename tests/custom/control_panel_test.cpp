@@ -2,7 +2,7 @@
 // events, on an input of the process-wide store with controls of the
 // user's own: what a drag sends, where the widgets go, and that showing a
 // stored value never disturbs what the operator is doing.
-#include "model/production_state.h"
+#include "one_custom_input.h"
 #include "model/store.h"
 #include "sources/custom/control_widgets.h"
 #include "sources/custom/custom_hub.h"
@@ -88,21 +88,11 @@ class Panel : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Store::instance().patch([](ProductionState& s) { s.inputs.clear(); }, true);
-        Store::instance().patch(
-            [&](ProductionState& s) {
-                InputState input;
-                input.key = key;
-                input.type = "Custom";
-                input.title = "Synth";
-                s.inputs.push_back(input);
-            },
-            true);
-        Store::instance().renumberInputs();
+        test::showOneCustomInput(key);
     }
     void TearDown() override
     {
-        Store::instance().patch([](ProductionState& s) { s.inputs.clear(); }, true);
+        test::emptyShow();
         Hub::instance().forget(key);
     }
     void controls(const char* json) { patch(key, Json{{"controls", Json::parse(json)}}, true); }
@@ -233,7 +223,7 @@ TEST_F(Panel, OneWindowPerInputClosedWhenTheInputGoes)
     EXPECT_TRUE(first->windowTitle().startsWith("Custom Controls — "));
     openControlPanel(key);
     EXPECT_EQ(panelWindow(key), first);
-    Store::instance().patch([](ProductionState& s) { s.inputs.clear(); }, true);
+    test::emptyShow();
     EXPECT_TRUE(QTest::qWaitFor([&] { return panelWindow(key) == nullptr; }, 3000));
 }
 

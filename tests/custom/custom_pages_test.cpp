@@ -1,6 +1,6 @@
 // The Add Input page's creator and the Custom tab over an input of the
 // process-wide store: what they create, show and store.
-#include "model/production_state.h"
+#include "one_custom_input.h"
 #include "model/settings_ext.h"
 #include "model/store.h"
 #include "sources/custom/custom_hub.h"
@@ -110,16 +110,7 @@ class CustomTab : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Store::instance().patch(
-            [&](ProductionState& s) {
-                s.inputs.clear();
-                InputState input;
-                input.key = key;
-                input.type = "Custom";
-                input.source.params = JsonValue(Json{{"script", "example:solid.py"}});
-                s.inputs.push_back(input);
-            },
-            true);
+        test::showOneCustomInput(key, Json{{"script", "example:solid.py"}});
         Hub::instance().update(key, [](Status& s) { s.ports = {PortDef{"cam", "video", "Camera", true}}; }, false);
         tab.reset(settingsTab(key));
     }
@@ -127,7 +118,7 @@ protected:
     {
         tab.reset();
         Hub::instance().forget(key);
-        Store::instance().patch([](ProductionState& s) { s.inputs.clear(); }, true);
+        test::emptyShow();
     }
     void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
     std::string key = "tab-input";
