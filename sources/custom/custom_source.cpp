@@ -77,6 +77,9 @@ struct CustomSource::Impl {
     std::unique_ptr<Worker> worker;
     std::unique_ptr<QObject> receiver;  // the GUI-thread end of the signals
     FeedServices services = engineFeedServices();
+    // The interpreter, chosen anew when the choice changes (it searches the
+    // disk, which apply on every store change should not).
+    QString python = pythonExecutable();
     int tickCount = 0;
     bool halfRate = false;
     std::int64_t lastHubRevision = -1;
@@ -110,7 +113,14 @@ CustomSource::CustomSource(const InputState& input) : Source(input), d(std::make
         if (const InputState* i = Store::instance().inputByKey(key))
             apply(*i);
     });
-    QObject::connect(&Hub::instance(), &Hub::pythonChanged, d->receiver.get(), [this] { reload(); });
+    QObject::connect(&Hub::instance(), &Hub::pythonChanged, d->receiver.get(), [this] {
+        d->python = pythonExecutable();
+        {
+            std::lock_guard lock(d->shared->mutex);
+            d->shared->python = d->python;
+        }
+        reload();
+    });
     QObject::connect(&Store::instance(), &Store::changed, d->receiver.get(), [this, key] {
         if (const InputState* i = Store::instance().inputByKey(key))
             apply(*i);
@@ -187,7 +197,6 @@ void CustomSource::apply(const InputState& input)
     const auto [w, h] = processingSize(params);
     d->halfRate = paramText(params, "rate", "Full") == "Half";
     const QString path = resolveScriptPath(paramText(params, "script"));
-    const QString python = pythonExecutable();
     const auto revision = std::int64_t(Hub::instance().status(id).revision);
 
     FeedRebuild rebuilt;
@@ -208,7 +217,7 @@ void CustomSource::apply(const InputState& input)
             s.scriptPath = path;
             ++s.scriptGeneration;
         }
-        s.python = python;
+        s.python = d->python;
         if (changed)
             ++s.configGeneration;
         if (revision != d->lastHubRevision) {
