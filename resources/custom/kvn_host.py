@@ -45,6 +45,8 @@ class Host:
         self.map = None
         self.out = None
         self.inputs = {}
+        self.sounds = {}
+        self.sound_out = None
         self.w = self.h = 0
 
     def load(self, message):
@@ -81,6 +83,15 @@ class Host:
                     for p in message.get("video", [])
                     if int(p["off"]) + picture <= size
                 }
+                frames = int(message.get("amax", 48000))
+                sound = frames * 2 * 4
+                self.sounds = {
+                    p["name"]: self.np.ndarray((frames, 2), self.np.float32, self.map, int(p["off"]))
+                    for p in message.get("audio", [])
+                    if int(p["off"]) + sound <= size
+                }
+                if "aout" in message and int(message["aout"]) + sound <= size:
+                    self.sound_out = self.np.ndarray((frames, 2), self.np.float32, self.map, int(message["aout"]))
             send({"t": "configured"})
         except Exception as e:
             self._unmap()
@@ -91,14 +102,19 @@ class Host:
             self.values = dict(message["values"])
         started = time.perf_counter()
         answer = {"t": "done"}
+        samples = max(0, int(message.get("samples", 0)))
         f = self.kvn.Frame(message.get("n", 0), message.get("time", 0.0), self.values, message.get("events", []),
                            message.get("live", False), message.get("preview", False), self.out,
                            {k: v for k, v in self.inputs.items() if message.get("video", {}).get(k)}, self.w, self.h)
+        f.samples = samples
+        f.sounds = f.audio = {k: v[:samples] for k, v in self.sounds.items()}
+        f.sound_out = self.sound_out[:samples] if self.sound_out is not None else None
         try:
             if self.process is not None:
                 result = self.process(f)
-                answer["video"] = bool(result) or f.video
+                answer["video"] = bool(result) or bool(f.picture)
                 answer["premul"] = bool(f.premultiplied)
+                answer["audio"] = bool(f.sound)
             if f.changes:
                 answer["set"] = f.changes
         except Exception as e:
@@ -115,6 +131,8 @@ class Host:
     def _unmap(self):
         self.out = None
         self.inputs = {}
+        self.sounds = {}
+        self.sound_out = None
         if self.map is not None:
             try:
                 self.map.close()

@@ -28,6 +28,8 @@ namespace kvn::custom {
 
 namespace {
 
+constexpr const char* kPythonVersion = "3.12.10";
+
 struct Step {
     QString program;
     QStringList arguments;
@@ -58,6 +60,7 @@ void appendParagraph(QPlainTextEdit* log, const QString& text)
 void finish(Setup& s)
 {
     QFile::remove(dataFolder() + QStringLiteral("/python.nupkg"));
+    QFile::remove(dataFolder() + QStringLiteral("/python.nupkg.sha256"));
     appendParagraph(s.log, QStringLiteral("\nDone. Custom inputs now use ") + pythonEnvPath());
     Json custom = settingsExt(Store::instance(), "custom");
     if (!custom.is_object())
@@ -69,19 +72,76 @@ void finish(Setup& s)
     Q_EMIT Hub::instance().pythonChanged();
 }
 
+struct PythonDownload {
+    QString url;
+    QString sha256;
+    QString error;  // why there is none
+};
+
+// The interpreter package's address and pinned digest from the settings
+// ("custom": "feed", "sha256").
+PythonDownload pythonDownload()
+{
+    const Json custom = settingsExt(Store::instance(), "custom");
+    auto text = [&](const char* key) {
+        const auto it = custom.is_object() ? custom.find(key) : custom.end();
+        return custom.is_object() && it != custom.end() && it->is_string()
+                   ? QString::fromStdString(it->get<std::string>()).trimmed()
+                   : QString();
+    };
+    PythonDownload d;
+    QString feed = text("feed");
+    d.sha256 = text("sha256").toLower();
+    static const QRegularExpression digest(QStringLiteral("^[0-9a-f]{64}$"));
+    if (feed.isEmpty())
+        d.error = QStringLiteral("Python was not found on this computer. Install the Debian packages python3, "
+                                 "python3-venv and python3-numpy, then press Install again.");
+    else if (!feed.startsWith(QLatin1String("https://")))
+        d.error = QStringLiteral("The Python download needs an https:// feed address.");
+    else if (!digest.match(d.sha256).hasMatch())
+        d.error = QStringLiteral("The Python download needs the package's SHA-256 in the settings.");
+    while (feed.endsWith(QLatin1Char('/')))
+        feed.chop(1);
+    d.url = feed + QStringLiteral("/api/v2/package/python/") + QLatin1String(kPythonVersion);
+    return d;
+}
+
 void install(Setup& s)
 {
     s.install->setEnabled(false);
     s.log->clear();
     s.queue.clear();
-    const QString base = findSystemPython();
+    QString base = findSystemPython();
     if (base.isEmpty()) {
-        // No interpreter here and no download feed: the operator installs
-        // Debian's packages, which the search then finds.
-        appendParagraph(s.log, QStringLiteral("Python was not found on this computer. Install the Debian packages "
-                                              "python3, python3-venv and python3-numpy, then press Install again."));
-        s.install->setEnabled(true);
-        return;
+        const PythonDownload download = pythonDownload();
+        if (!download.error.isEmpty()) {
+            // No interpreter here and no usable feed: the operator installs
+            // Debian's packages, which the search then finds.
+            appendParagraph(s.log, download.error);
+            s.install->setEnabled(true);
+            return;
+        }
+        const QString package = dataFolder() + QStringLiteral("/python.nupkg");
+        const QString checksum = package + QStringLiteral(".sha256");
+        const QString baseFolder = dataFolder() + QStringLiteral("/python-base");
+        QFile::remove(package);
+        QFile sums(checksum);
+        if (!sums.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            sums.write(download.sha256.toLatin1() + "  " + QFile::encodeName(package) + "\n") < 0) {
+            appendParagraph(s.log, QStringLiteral("Cannot write ") + checksum);
+            s.install->setEnabled(true);
+            return;
+        }
+        sums.close();
+        QDir().mkpath(baseFolder);
+        // HTTPS only, redirects included; the package is unpacked only when
+        // its SHA-256 is the pinned one.
+        s.queue.push_back({QStringLiteral("curl"),
+                           {"-L", "--fail", "-sS", "--proto", "=https", "--proto-redir", "=https", "-o", package,
+                            download.url}});
+        s.queue.push_back({QStringLiteral("sha256sum"), {"-c", "--strict", checksum}});
+        s.queue.push_back({QStringLiteral("bsdtar"), {"-xf", package, "-C", baseFolder}});
+        base = pythonBasePath();
     }
     const QString env = pythonEnvFolder();
     if (pythonEnvPath().isEmpty())

@@ -7,6 +7,8 @@
 #include "sources/custom/custom_functions.h"
 #include "sources/custom/custom_hub.h"
 #include "sources/custom/custom_params.h"
+#include "sources/custom/status_route.h"
+#include "app/http_routes.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -194,6 +196,43 @@ TEST_F(CustomInputs, SourceChoices)
     EXPECT_EQ(video[1].value, "in:" + other);
     EXPECT_EQ(video[3].value, "Output 2");
     EXPECT_EQ(video[8].value, "in:" + key);
+}
+
+// The web route: custom inputs only (the type compared exactly), in the
+// show's order, whatever the request; ports with their wiring, controls
+// with their values; members sorted and written compactly.
+TEST_F(CustomInputs, StatusRouteListsCustomInputsInOrder)
+{
+    add("Colour", "Red");
+    add("custom", "Lower case");
+    const std::string second = add("Custom", "Second");
+    Store::instance().patch(
+        [&](ProductionState& s) {
+            s.inputs[0].source.params = JsonValue(Json{{"script", "example:solid.py"}, {"assign", {{"video:cam", "in:x"}}}});
+        },
+        true);
+    Hub::instance().update(key, [](Status& st) { st.state = "running", st.fps = 25; }, false);
+    const HttpReply reply = statusRoute(HttpRequest{.method = "POST", .path = "/custom/any", .query = {}, .body = "x"});
+    EXPECT_EQ(reply.status, 200);
+    EXPECT_EQ(reply.contentType, "application/json");
+    const Json list = Json::parse(reply.body);
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0]["key"], key);
+    EXPECT_EQ(list[0]["number"], 1);
+    EXPECT_EQ(list[0]["script"], "example:solid.py");
+    EXPECT_EQ(list[0]["state"], "running");
+    EXPECT_EQ(list[0]["ports"], Json::parse(R"([{"declared":true,"kind":"video","label":"cam","name":"cam","source":"in:x"}])"));
+    EXPECT_EQ(list[0]["controls"][0]["value"], 0.5);  // the default, nothing stored
+    EXPECT_EQ(list[0]["controls"][0]["declared"], true);
+    EXPECT_EQ(list[1]["key"], second);
+    EXPECT_EQ(list[1]["state"], "");  // no Hub record yet
+    EXPECT_EQ(list[1]["script"], "");
+    EXPECT_EQ(list[1]["ports"], Json::array());
+    EXPECT_EQ(reply.body.find(' '), std::string::npos);
+    EXPECT_LT(reply.body.find("\"audio\""), reply.body.find("\"controls\""));
+
+    Store::instance().patch([](ProductionState& s) { s.inputs.clear(); }, true);
+    EXPECT_EQ(statusRoute(HttpRequest{}).body, "[]");
 }
 
 TEST(CustomHub, LogLinesAndStatus)

@@ -9,5 +9,5 @@ def process(frame):
         return False
     c = frame.values.get("colour", "#2060C0").lstrip("#")
     r, g, b = int(c[0:2], 16), int(c[2:4], 16), int(c[4:6], 16)
-    frame.out[:, :] = (b, g, r, 255)
+    frame.out[:, :] = (r, g, b, 255)
     return True

@@ -95,7 +95,37 @@ class HostTest(unittest.TestCase):
         self.assertEqual(done["t"], "done")
         self.assertTrue(done["video"])
         with open(shm, "rb") as f:
-            self.assertEqual(f.read(4), bytes([0x30, 0x20, 0x10, 255]))
+            self.assertEqual(f.read(4), bytes([0x10, 0x20, 0x30, 255]))  # RGBA
+
+    def test_shorthands_and_sound(self):
+        c = self.child()
+        c.read()
+        c.send({"t": "load", "script": self.script(
+            "import kvn\nkvn.knob('gain', min=0, max=2)\nkvn.video_in('cam')\nkvn.audio_in('mic')\n"
+            "def process(f):\n    f.sound_out[:] = f.audio['mic'] * f.ctl['gain']\n    f.sound = True\n"
+            "    f.picture = 'cam' not in f.video\n")})
+        ready = c.read()
+        self.assertEqual(ready["err"], "")
+        self.assertEqual([(p["name"], p["kind"]) for p in ready["ports"]], [("cam", "video"), ("mic", "audio")])
+        self.assertEqual([(d["name"], d["type"]) for d in ready["controls"]], [("gain", "knob")])
+        import struct
+        w, h, slot = 2, 1, 48000 * 8
+        shm = os.path.join(self.tmp.name, "shm")
+        size = w * h * 4 + slot + w * h * 4 + slot
+        with open(shm, "wb") as f:
+            f.write(bytes(w * h * 4) + struct.pack("<8f", 0.25, -0.25, 0.5, -0.5, 0, 0, 0, 0) + bytes(size - w * h * 4 - 32))
+        aout = w * h * 4 + slot + w * h * 4
+        c.send({"t": "config", "shm": shm, "size": size, "w": w, "h": h, "amax": 48000,
+                "video": [{"name": "cam", "off": 0}], "audio": [{"name": "mic", "off": w * h * 4}],
+                "out": w * h * 4 + slot, "aout": aout, "values": {"gain": 2}})
+        self.assertEqual(c.read(), {"t": "configured"})
+        c.send({"t": "frame", "n": 0, "video": {"cam": 0}, "samples": 2})
+        done = c.read()
+        self.assertTrue(done["audio"])
+        self.assertTrue(done["video"])
+        with open(shm, "rb") as f:
+            f.seek(aout)
+            self.assertEqual(struct.unpack("<6f", f.read(24)), (0.5, -0.5, 1.0, -1.0, 0.0, 0.0))
 
     def test_script_error_and_prints_stay_off_the_protocol(self):
         c = self.child()
