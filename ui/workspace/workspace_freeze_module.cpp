@@ -10,6 +10,7 @@
 #include "engine/engine.h"
 #include "engine/function_context.h"
 #include "model/function_registry.h"
+#include "model/json.h"
 #include "ui/workspace/output_freeze.h"
 #include "ui/workspace/workspace_clock.h"
 
