@@ -7,6 +7,7 @@
 #include "engine/engine.h"
 #include "engine/engine_devices.h"
 #include "engine/frame_pacer.h"
+#include "engine/running_sources.h"
 #include "engine/switcher.h"
 #include "engine/triggers.h"
 #include "model/input_state.h"
@@ -80,6 +81,7 @@ void ReplayEngine::init(Engine& engine)
     services.fireTriggers = [&engine](const std::string& key, const std::string& event) {
         engine.triggers().fireTriggers(key, event);
     };
+    services.sourceFor = [&engine](const std::string& key) { return engine.sources().sourceFor(key); };
     attach(std::move(services));
     if (compositor)
         compositor->addFrameHook([this](std::int64_t frame, double rate) { onFrame(frame, rate); });
@@ -130,6 +132,15 @@ void ReplayEngine::setRecording(bool on)
 }
 
 bool ReplayEngine::isRecording() const { return d->recording; }
+
+const Store* ReplayEngine::store() const { return d->services.store; }
+
+double ReplayEngine::nowMs() const { return d->now(); }
+
+Source* ReplayEngine::runningSource(const std::string& key) const
+{
+    return d->services.sourceFor ? d->services.sourceFor(key) : nullptr;
+}
 
 std::shared_ptr<CameraRecorder> ReplayEngine::recorder(int camera) const
 {

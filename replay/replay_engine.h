@@ -28,6 +28,7 @@ class AudioRecorder;
 class AudioTapHost;
 class CameraRecorder;
 class Engine;
+class Source;
 class Store;
 struct FunctionCall;
 struct FunctionRegistration;
@@ -70,6 +71,9 @@ public:
         std::function<std::optional<std::string>()> activeInput;
         std::function<void(const std::string& effect, double durationMs, const std::string& key)> transition;
         std::function<void(const std::string& key, const std::string& event)> fireTriggers;
+        // The running source of an input (the Replay input's live
+        // pass-through); the engine's sourceFor when init fills it.
+        std::function<Source*(const std::string& key)> sourceFor;
     };
 
     static ReplayEngine& instance();
@@ -101,6 +105,15 @@ public:
     QImage cameraImage(int cameraNumber, double timeMs);
     // Deletes the session's recorded video and sound (not the Clips).
     void deleteSessionVideo();
+
+    // --- What the Replay inputs read (GUI thread unless said) ---
+
+    const Store* store() const;
+    // The replay's wall clock (ms since the epoch); any thread.
+    double nowMs() const;
+    // The running source of an input; null when none runs.
+    Source* runningSource(const std::string& key) const;
+
     // Ends imports; the import queue comes with clip import.
     void stopImports();
     // --- Events and channels (GUI thread) ---
