@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <fcntl.h>
@@ -157,6 +158,22 @@ void CameraRecorder::pushDroppingOldest(RecordedFrame frame)
         queue_.push_back(std::move(frame));
     }
     work_.notify_one();
+}
+
+bool CameraRecorder::pushWaiting(RecordedFrame frame, const std::atomic<bool>& cancel)
+{
+    {
+        std::unique_lock lock(queueMutex_);
+        // The writer signals idle after every picture it takes; the timeout
+        // only bounds how late a cancel is seen.
+        while (!stop_ && !cancel.load() && int(queue_.size()) >= queueLimit_)
+            idle_.wait_for(lock, std::chrono::milliseconds(50));
+        if (stop_ || cancel.load())
+            return false;
+        queue_.push_back(std::move(frame));
+    }
+    work_.notify_one();
+    return true;
 }
 
 void CameraRecorder::setQueueLimit(int pictures)

@@ -50,6 +50,10 @@ public:
     // Render thread: appends a picture, dropping the oldest at the limit;
     // never waits for the writer.
     void pushDroppingOldest(RecordedFrame frame);
+    // Imports: appends a picture, waiting while the queue is at its limit
+    // (no picture is dropped); gives up when the recorder stops or `cancel`
+    // is set. False when the picture was not queued.
+    bool pushWaiting(RecordedFrame frame, const std::atomic<bool>& cancel);
     void setQueueLimit(int pictures);
     // The writer cuts everything before `timeMs` (ms since the epoch).
     void requestTrim(double timeMs);

@@ -46,10 +46,11 @@ ReplayEngine& ReplayEngine::instance()
     return *engine;
 }
 
-ReplayEngine::ReplayEngine() : d(std::make_unique<Impl>()) {}
+ReplayEngine::ReplayEngine() : d(std::make_unique<Impl>(*this)) {}
 
 ReplayEngine::~ReplayEngine()
 {
+    stopImports();
     {
         std::lock_guard lock(d->captureMutex);
         d->captures.clear();
@@ -181,11 +182,6 @@ void ReplayEngine::deleteSessionVideo()
     Q_EMIT changed();
 }
 
-void ReplayEngine::stopImports()
-{
-    // No import queue yet: clip import adds it, and this stops it.
-}
-
 std::string ReplayEngine::recordersJson() const
 {
     nlohmann::json cameras = nlohmann::json::object();
@@ -207,7 +203,7 @@ std::string ReplayEngine::recordersJson() const
                                       {"last", recorder->endTime()},
                                       {"frames", recorder->framesWritten()}};
     return nlohmann::json{{"recording", d->recording}, {"folder", sessionFolder()}, {"cameras", cameras},
-                          {"audio", audio}}
+                          {"audio", audio},     {"importing", importing()}, {"importStatus", importStatus()}}
         .dump();
 }
 

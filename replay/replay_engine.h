@@ -114,8 +114,27 @@ public:
     // The running source of an input; null when none runs.
     Source* runningSource(const std::string& key) const;
 
-    // Ends imports; the import queue comes with clip import.
+    // --- Clip import (replay/clip_import.cpp) ---
+
+    // Queues files for the import thread; each becomes a clip event on the
+    // Clips camera. Throws kvn::ApiError ("No Instant Replay input", "No
+    // file to import", "File not found: <path>", "No Instant Replay
+    // session"); a missing path is reported after the others were queued.
+    void importFiles(const std::vector<std::string>& paths);
+    // Queues a fly-through render's video ahead of user files; its result
+    // reaches the event only while the render state expects that
+    // generation for it (expectFlyRender, set when a render starts).
+    void importFly(const std::string& path, int eventId, int generation);
+    void expectFlyRender(int eventId, int generation);
+    // Ends the import thread and drops the queue (the job being imported
+    // ends unreported); the quit and a session folder change.
     void stopImports();
+    // The import thread's body.
+    void runImports();
+    // "Importing %1 %2 %" (" (%1 more)") while importing, else the last
+    // failed import's text (empty when none).
+    std::string importStatus() const;
+    bool importing() const;
     // --- Events and channels (GUI thread) ---
 
     // One store patch over the primary Replay input's configuration, copied
