@@ -13,16 +13,17 @@ FFMPEG=${FFMPEG:-ffmpeg}
 failures=0
 fail() { echo "replay_input: $*" >&2; failures=$((failures + 1)); }
 
-# The frame number of a picture's burnt-in timecode; empty when unreadable.
+# The frame number of a picture's burnt-in timecode, read inside its black
+# box (margins added, twice the size); empty when not read as HH:MM:SS:FF.
 timecode() {
     local grab
     grab=$(mktemp --suffix=.png)
-    "$FFMPEG" -nostdin -v error -y -i "$1" -vf "crop=244:38:18:16,scale=iw*3:ih*3:flags=lanczos" -frames:v 1 "$grab"
+    "$FFMPEG" -nostdin -v error -y -i "$1" -vf "crop=237:28:21:21,pad=iw+24:ih+24:12:12:black,scale=iw*2:ih*2:flags=lanczos" \
+        -frames:v 1 "$grab"
     local read_text
     read_text=$(OMP_THREAD_LIMIT=1 tesseract "$grab" - --psm 7 -c tessedit_char_whitelist=0123456789: 2>/dev/null)
     rm -f "$grab"
-    # HH:MM:SS:FF; a stray mark of the box's border after it does not count.
-    [[ $read_text =~ ([0-9]{2}):([0-9]{2}):([0-9]{2}):([0-9]{2}) ]] ||
+    [[ $read_text =~ ^([0-9]{2}):([0-9]{2}):([0-9]{2}):([0-9]{2})$ ]] ||
         { echo "read \"$read_text\" from $1" >&2; return; }
     echo $(((10#${BASH_REMATCH[1]} * 3600 + 10#${BASH_REMATCH[2]} * 60 + 10#${BASH_REMATCH[3]}) * 25 + 10#${BASH_REMATCH[4]}))
 }

@@ -1,6 +1,6 @@
 // The Replay input on programme plays the recording: first without cameras
-// (the placeholder names the settings), then recording the timecode
-// fixture. "ReplaySetTimecode" to a recorded moment shows that moment's
+// (the placeholder names the settings), then with a camera not recording
+// yet (it waits for video), then recording the timecode fixture. "ReplaySetTimecode" to a recorded moment shows that moment's
 // picture (replay_input.check.sh reads its burnt-in timecode with tesseract
 // against the recorded packet and compares the pattern with the fixture's
 // frame); "ReplayPlay" at speed 1.0 carries the recorded tone to the input's
@@ -26,7 +26,12 @@ waitFor(function () { return input(clip).duration > 3000; }, "the clip opens", 1
 kvn.exec("LoopOn", clip);
 kvn.exec("AudioOn", clip);
 kvn.exec("Play", clip);
-kvn.patchInput(replay, JSON.stringify({source: {replay: {cameras: [clip], recording: true}}}));
+kvn.patchInput(replay, JSON.stringify({source: {replay: {cameras: [clip]}}}));
+waitFor(function () { return stats(replay).width === 1280 && recorders().cameras["0"] !== undefined; },
+        "the placeholder of a camera not recording", 10000);
+expectTrue(kvn.saveView(view(replay), "waiting.png"), "the waiting placeholder saved");
+kvn.log("expect-text waiting.png 0,190,640,30 Waiting for recorded video");
+expectEqual(kvn.exec("ReplayStartRecording"), "", "recording starts");
 kvn.exec("AudioOn", replay);
 waitFor(function () { var c = recorders().cameras["0"]; return c && c.last - c.first >= 3000; },
         "3 s recorded", 30000);

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QProcess>
+
 #include <cmath>
 #include <fcntl.h>
 #include <unistd.h>
@@ -332,6 +334,44 @@ TEST_F(ReplayInput, AMissingMusicFileGivesSilenceAndNoCrash)
     std::vector<float> got(4800 * 2, 1.0f);
     ASSERT_EQ(ring->read(got.data(), 4800), 4800u);
     EXPECT_EQ(*std::max_element(got.begin(), got.end()), 0.0f);
+}
+
+TEST_F(ReplayInput, MusicPlaysDuringEventSequencesAtTheMusicVolume)
+{
+    recordTen();
+    const std::string music = config().folder + "/music.wav";
+    QProcess ffmpeg;
+    ffmpeg.start("ffmpeg", {"-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
+                            "sine=frequency=1000:sample_rate=48000:duration=3,aformat=channel_layouts=stereo",
+                            QString::fromStdString(music)});
+    ASSERT_TRUE(ffmpeg.waitForFinished(30000) && ffmpeg.exitCode() == 0);
+    config().music = true;
+    config().musicFile = music;
+    const int id = replay.addEvent(kStart, kStart + 300, 0);
+    double peaks[2] = {0, 0};
+    const double volumes[2] = {100, 50};
+    for (int v = 0; v < 2; ++v) {
+        config().musicVolume = volumes[v];
+        replay.playEvents({id}, false, false);
+        auto source = makeSource();
+        std::shared_ptr<AudioRing> ring = std::atomic_load(&source->audio);
+        float peak = 0;
+        std::vector<float> block(480 * 2);
+        // The music source runs on the steady clock: real ticks of 20 ms for 1.5 s.
+        for (int tick = 0; tick < 75; ++tick) {
+            source->tick(now, *store.inputByKey("replay-a"));
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            for (int read = 0; read < 2; ++read) {
+                const std::uint64_t got = ring->read(block.data(), 480);
+                for (std::uint64_t i = 0; i < got * 2; ++i)
+                    peak = std::max(peak, std::fabs(block[i]));
+            }
+        }
+        peaks[v] = peak;
+        replay.stopEvents(false);
+    }
+    EXPECT_GT(peaks[0], 0.05) << "the music's tone at full volume";
+    EXPECT_NEAR(peaks[1] / peaks[0], 1.0 / 16, 0.01) << "the gain (volume / 100)^4 at 50 %";
 }
 
 }  // namespace
