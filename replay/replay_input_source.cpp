@@ -15,6 +15,7 @@
 #include "replay/replay_events.h"
 #include "sources/frame_feed.h"
 #include "sources/media_source.h"
+#include "sources/release_thread.h"
 
 #include <QFont>
 #include <QImage>
@@ -117,6 +118,15 @@ struct ReplayInputSource::Impl {
         lastRecorder = nullptr;
         lastOffset = -1;
     }
+
+    // A music source's reader may be stuck in an open: it ends on a thread of its own.
+    void dropMusic()
+    {
+        if (!music)
+            return;
+        endAside([m = std::shared_ptr<MediaSource>(std::move(music))]() mutable { m.reset(); });
+        musicPlaying = false;
+    }
 };
 
 ReplayInputSource::ReplayInputSource(const InputState& input, ReplayEngine& replay)
@@ -134,7 +144,7 @@ ReplayInputSource::~ReplayInputSource()
     d->requestSignal.notify_all();
     if (d->thread.joinable())
         d->thread.join();
-    d->music.reset();
+    d->dropMusic();
 }
 
 void ReplayInputSource::start()
@@ -290,6 +300,7 @@ void ReplayInputSource::pumpAudio(const ReplayChannel& channel, const ReplaySour
 
     if (sound == ReplaySound::Music) {
         if (!d->music || d->musicFile != replay.musicFile) {
+            d->dropMusic();
             InputState record;
             record.key = id + ":music";
             record.type = "AudioFile";
