@@ -549,6 +549,17 @@ bool CameraRecorder::step(double timeMs, int n, double& result) const
     return true;
 }
 
+bool CameraRecorder::after(double timeMs, VideoIndexRecord& record) const
+{
+    std::lock_guard index(indexMutex_);
+    if (index_.empty())
+        return false;
+    const auto later = std::upper_bound(index_.begin(), index_.end(), timeMs,
+                                        [](double t, const VideoIndexRecord& r) { return t < r.time; });
+    record = later == index_.end() ? index_.back() : *later;
+    return true;
+}
+
 bool CameraRecorder::readPacket(const VideoIndexRecord& record, std::vector<std::uint8_t>& packet)
 {
     std::lock_guard files(fileMutex_);

@@ -7,6 +7,7 @@
 #include "engine/engine.h"
 #include "engine/engine_devices.h"
 #include "engine/frame_pacer.h"
+#include "engine/input_list.h"
 #include "engine/running_sources.h"
 #include "engine/switcher.h"
 #include "engine/triggers.h"
@@ -51,6 +52,7 @@ ReplayEngine::ReplayEngine() : d(std::make_unique<Impl>(*this)) {}
 ReplayEngine::~ReplayEngine()
 {
     stopImports();
+    stopExports();
     {
         std::lock_guard lock(d->captureMutex);
         d->captures.clear();
@@ -83,6 +85,11 @@ void ReplayEngine::init(Engine& engine)
         engine.triggers().fireTriggers(key, event);
     };
     services.sourceFor = [&engine](const std::string& key) { return engine.sources().sourceFor(key); };
+    services.addList = [&engine] {
+        InputSource source;
+        source.params = JsonValue(nlohmann::json{{"replayEvents", true}});
+        return engine.inputList().addInput("List", source, "Replay Events").key;
+    };
     attach(std::move(services));
     if (compositor)
         compositor->addFrameHook([this](std::int64_t frame, double rate) { onFrame(frame, rate); });
@@ -93,6 +100,7 @@ void ReplayEngine::init(Engine& engine)
     connect(&engine.store(), &Store::changed, this, [this] { syncSession(); });
     connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] {
         stopImports();
+        stopExports();
         std::lock_guard lock(d->captureMutex);
         d->captures.clear();
         d->cameras.clear();

@@ -74,6 +74,10 @@ public:
         // The running source of an input (the Replay input's live
         // pass-through); the engine's sourceFor when init fills it.
         std::function<Source*(const std::string& key)> sourceFor;
+        // Adds the List input that exported events go to ({"replayEvents":
+        // true}, "Replay Events") and gives its key; the engine's input list
+        // when init fills it.
+        std::function<std::string()> addList;
     };
 
     static ReplayEngine& instance();
@@ -135,6 +139,16 @@ public:
     // failed import's text (empty when none).
     std::string importStatus() const;
     bool importing() const;
+
+    // --- Clip export (replay/event_export.cpp) ---
+
+    // Writes the selected complete events as MP4 files into the export
+    // folder on a worker thread of the engine's, then adds the written files
+    // to the "Replay Events" List input. Throws kvn::ApiError ("No selected
+    // events to move to the List", "Unable to create <folder>").
+    void moveSelectedEventsToList();
+    // Ends the export threads (the quit): each stops after its frame.
+    void stopExports();
     // --- Events and channels (GUI thread) ---
 
     // One store patch over the primary Replay input's configuration, copied

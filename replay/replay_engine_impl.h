@@ -68,6 +68,10 @@ struct ReplayEngine::Impl {
     // waits for (GUI thread).
     std::map<int, int> flyGenerations;
 
+    // Export threads, joined at the quit (GUI thread).
+    std::vector<std::thread> exportThreads;
+    std::atomic<bool> exportCancel{false};
+
     // Guarded by captureMutex (GUI thread against render thread).
     std::mutex captureMutex;
     std::vector<CaptureRequest> captures;

@@ -427,6 +427,12 @@ const PlainFunction kPlainFunctions[] = {
      [](const ReplayCall& c) { c.replay.setRecording(!c.replay.isRecording()); }},
     {"ReplayImportClip", "Import the video files in Value (paths separated by |) as clip events.",
      [](const ReplayCall& c) { c.replay.importFiles(replayImportPaths(c.value)); }, true},
+    {"ReplayExportLastEvent", "Open the export of the last event.",
+     [](const ReplayCall& c) {
+         QTimer::singleShot(0, &c.replay, [] { openDialog("replayExportLast"); });
+     }},
+    {"ReplayMoveSelectedEventsToList", "Export the selected events as files and add them to the Replay Events List.",
+     [](const ReplayCall& c) { c.replay.moveSelectedEventsToList(); }},
     {"ReplayShowHide", "Show or hide the Instant Replay panel.",
      [](const ReplayCall& c) {
          // On a later turn: the call may come from inside a window's own event.

@@ -237,10 +237,9 @@ TEST_F(ReplayFunctions, RegistrationsListEveryNameWithHelp)
     }
     for (const char* name : {"ReplayDCamera16", "ReplaySelectEvents20", "ReplayToggleLastEventCamera16",
                              "ReplayPlayLastEventToOutput", "ReplayMarkInOut", "ReplayMoveSelectedEvent",
-                             "ReplayImportClip"})
+                             "ReplayImportClip", "ReplayExportLastEvent", "ReplayMoveSelectedEventsToList"})
         EXPECT_TRUE(names.count(name)) << name;
-    for (const char* name : {"ReplayExportLastEvent", "ReplayMoveSelectedEventsToList",
-                             "ReplayMarkFly", "ReplayCutToOutput"})
+    for (const char* name : {"ReplayMarkFly", "ReplayCutToOutput"})
         EXPECT_FALSE(names.count(name)) << name;
 }
 
