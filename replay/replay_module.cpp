@@ -3,6 +3,7 @@
 // records and times), "replay.lookup" ({"camera", "times"}: the record
 // each time finds) and "replay.export" ({"camera", "in", "out", "mode",
 // "path"}: a clip export run on the spot, with its error and frame times).
+#include "app/fly_worker_hooks.h"
 #include "app/module_context.h"
 #include "app/module_registry.h"
 #include "app/test_hooks.h"
@@ -11,6 +12,7 @@
 #include "model/function_registry.h"
 #include "replay/camera_recorder.h"
 #include "replay/clip_export.h"
+#include "replay/fly_worker.h"
 #include "replay/replay_engine.h"
 
 #include <QString>
@@ -73,6 +75,8 @@ void kvn_module_init_replay(const kvn::ModuleContext& context)
         return;
     kvn::ReplayEngine& replay = kvn::ReplayEngine::instance();
     replay.init(*context.engine);
+    kvn::FlyWorker::instance().attach(&context.engine->store());
+    kvn::setFlyWorkerStatusProvider([] { return kvn::FlyWorker::instance().statusText().toStdString(); });
     if (context.functions) {
         context.functions->add("Replay", replay.functionRegistrations());
         // Names beyond the listed ones ("ReplaySelectEvents25"), every

@@ -1,9 +1,12 @@
-// Module "custom": the "Custom" functions of the custom (Python) inputs.
+// Module "custom": the "Custom" functions of the custom (Python) inputs,
+// and their interpreter for the other users of Python.
 #include "app/module_context.h"
 #include "app/module_registry.h"
+#include "app/python_hooks.h"
 #include "model/function_call.h"
 #include "model/function_registry.h"
 #include "sources/custom/custom_functions.h"
+#include "sources/custom/python_env.h"
 
 namespace kvn {
 
@@ -11,6 +14,7 @@ KVN_MODULE(86, custom)
 
 void kvn_module_init_custom(const ModuleContext& context)
 {
+    setCustomPythonExecutable([] { return custom::pythonExecutable(); });
     if (!context.functions)
         return;
     constexpr FunctionParams kInputValue{FunctionParam::Input, FunctionParam::Value};
