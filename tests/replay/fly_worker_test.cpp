@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QJsonArray>
+#include <QProcess>
 
 #include <nlohmann/json.hpp>
 
@@ -207,6 +208,23 @@ TEST_F(FlyWorkerTest, GarbageGoesToTheLogAndASilentWorkerKeepsCommandsQueued)
     ASSERT_EQ(replies.size(), 2u);
     EXPECT_EQ(replies[0].value("message").toString(), "worker stopped");
     EXPECT_LT(replies[0].value("id").toInt(), replies[1].value("id").toInt()) << "answered in id order";
+}
+
+TEST_F(FlyWorkerTest, TheWorkerProgramComesUpReadyOnDebiansPython)
+{
+    QProcess probe;
+    probe.start("/usr/bin/python3", {"-c", "import numpy, cv2"});
+    if (!probe.waitForFinished(30000) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
+        GTEST_SKIP() << "Debian's python3 with numpy and OpenCV (python3-opencv) is not installed";
+    store.settings.ext.editObject()["freezefly"] = {{"python", "/usr/bin/python3"}};
+    worker.setScript({});
+    EXPECT_TRUE(worker.script().endsWith("/freezefly/kvn_fly.py"));
+    worker.send({{"cmd", "calibrate"}, {"points", QJsonArray{}}, {"size", QJsonArray{1280, 720}}}, keep);
+    ASSERT_TRUE(until([&] { return !replies.empty(); }, 60000));
+    EXPECT_TRUE(worker.statusText().startsWith("Ready (CPU, OpenCV")) << worker.statusText().toStdString();
+    EXPECT_EQ(replies[0].value("event").toString(), "error");
+    EXPECT_EQ(replies[0].value("message").toString(), "a calibration needs at least 6 points, got 0");
+    worker.stop();
 }
 
 TEST_F(FlyWorkerTest, InterpreterChoice)
