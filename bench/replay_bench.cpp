@@ -5,8 +5,11 @@
 // per camera (onFrame, with a compositor stand-in whose buffer making is
 // timed and taken out); a lookup in 1,000,000 index records; a Replay
 // input's seek to a 1080p Motion JPEG picture (tick to delivery, median and
-// 99th percentile); and importing a 60 s 1080p clip against the ffmpeg
-// command line encoding the same file to Motion JPEG, interleaved.
+// 99th percentile); importing a 60 s 1080p clip against the ffmpeg
+// command line encoding the same file to Motion JPEG, interleaved; and the
+// clip export: a copy (.mov) of 60 s against copying the recording's data
+// file, and an H.264 export of 10 s against the ffmpeg command line
+// encoding the same recorded pictures with the same settings.
 #include "bench/cpu_time.h"
 #include "bench/nv12_pictures.h"
 #include "model/input_state.h"
@@ -14,6 +17,7 @@
 #include "render/view_kind.h"
 #include "replay/audio_recorder.h"
 #include "replay/camera_recorder.h"
+#include "replay/clip_export.h"
 #include "replay/clip_import.h"
 #include "replay/replay_engine.h"
 #include "replay/replay_input_source.h"
@@ -26,6 +30,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 
 #include <algorithm>
@@ -414,6 +419,79 @@ void BM_Import60s1080p(benchmark::State& state)
     QDir(folder).removeRecursively();
 }
 BENCHMARK(BM_Import60s1080p)->Iterations(1)->Unit(benchmark::kSecond);
+
+// A recording of `seconds` of 1080p pictures with sound, imported from a
+// generated clip; the recorder stays open for the exports.
+std::shared_ptr<CameraRecorder> recordedClip(const QString& folder, int seconds)
+{
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    const QString clip = folder + "/clip.mp4";
+    QProcess::execute("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i",
+                                 QString("testsrc2=s=1920x1080:r=25:d=%1").arg(seconds), "-c:v", "libx264",
+                                 "-preset", "ultrafast", "-pix_fmt", "yuv420p", clip});
+    auto camera = std::make_shared<CameraRecorder>((folder + "/session").toStdString(), 0, 4, 0);
+    std::atomic<bool> cancel{false};
+    importClipFile(clip.toStdString(), *camera, nullptr, kWidth, kHeight, kStart, cancel, {});
+    return camera;
+}
+
+void BM_ExportCopy60sAgainstFileCopy(benchmark::State& state)
+{
+    const QString folder = QDir::tempPath() + "/kvn-replay-bench-export-copy";
+    const auto camera = recordedClip(folder, 60);
+    const ReplayExportJob job{.recorder = camera, .in = kStart, .out = camera->lastTime(),
+                              .path = folder + "/copy.mov", .segments = {}, .times = nullptr, .cancel = nullptr};
+    Timing exported, copied;
+    for (auto _ : state)
+        for (int round = 0; round < kRounds; ++round) {
+            QFile::remove(job.path);
+            double t0 = wallSeconds();
+            if (!job.run(ReplayExportMode::Copy, {}, nullptr))
+                state.SkipWithError("the copy export failed");
+            exported.keep(wallSeconds() - t0, 0);
+            QFile::remove(folder + "/plain.mjpg");
+            t0 = wallSeconds();
+            QFile::copy(QString::fromStdString(camera->dataPath()), folder + "/plain.mjpg");
+            copied.keep(wallSeconds() - t0, 0);
+        }
+    state.counters["pictures"] = double(camera->recordCount());
+    state.counters["export_s"] = exported.wall;
+    state.counters["file_copy_s"] = copied.wall;
+    state.counters["time_ratio"] = exported.wall / copied.wall;
+    QDir(folder).removeRecursively();
+}
+BENCHMARK(BM_ExportCopy60sAgainstFileCopy)->Iterations(1)->Unit(benchmark::kSecond);
+
+void BM_ExportH264Against_ffmpeg(benchmark::State& state)
+{
+    const QString folder = QDir::tempPath() + "/kvn-replay-bench-export-h264";
+    const auto camera = recordedClip(folder, 10);
+    const ReplayExportJob job{.recorder = camera, .in = kStart, .out = camera->lastTime(),
+                              .path = folder + "/event.mp4", .segments = {}, .times = nullptr, .cancel = nullptr};
+    Timing exported, cli;
+    for (auto _ : state)
+        for (int round = 0; round < 2; ++round) {
+            double wall0 = wallSeconds();
+            double cpu0 = cpuSeconds(RUSAGE_SELF);
+            if (!job.run(ReplayExportMode::MediumQuality, {}, nullptr))
+                state.SkipWithError("the H.264 export failed");
+            exported.keep(wallSeconds() - wall0, cpuSeconds(RUSAGE_SELF) - cpu0);
+            wall0 = wallSeconds();
+            cpu0 = cpuSeconds(RUSAGE_CHILDREN);
+            QProcess::execute("ffmpeg", {"-v", "error", "-y", "-f", "mjpeg", "-i",
+                                         QString::fromStdString(camera->dataPath()), "-c:v", "libx264", "-b:v", "8M",
+                                         "-bf", "0", "-g", "30", folder + "/cli.mp4"});
+            cli.keep(wallSeconds() - wall0, cpuSeconds(RUSAGE_CHILDREN) - cpu0);
+        }
+    state.counters["pictures"] = double(camera->recordCount());
+    state.counters["export_s"] = exported.wall;
+    state.counters["cli_s"] = cli.wall;
+    state.counters["time_ratio"] = exported.wall / cli.wall;
+    state.counters["cpu_ratio"] = exported.cpu / cli.cpu;
+    QDir(folder).removeRecursively();
+}
+BENCHMARK(BM_ExportH264Against_ffmpeg)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 

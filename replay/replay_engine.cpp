@@ -211,7 +211,8 @@ std::string ReplayEngine::recordersJson() const
                                       {"last", recorder->endTime()},
                                       {"frames", recorder->framesWritten()}};
     return nlohmann::json{{"recording", d->recording}, {"folder", sessionFolder()}, {"cameras", cameras},
-                          {"audio", audio},     {"importing", importing()}, {"importStatus", importStatus()}}
+                          {"audio", audio},     {"importing", importing()}, {"importStatus", importStatus()},
+                          {"exporting", exportsRunning()}}
         .dump();
 }
 

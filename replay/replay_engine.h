@@ -147,8 +147,14 @@ public:
     // to the "Replay Events" List input. Throws kvn::ApiError ("No selected
     // events to move to the List", "Unable to create <folder>").
     void moveSelectedEventsToList();
+    // Writes the last complete event as a high-quality MP4 into the export
+    // folder on a worker thread (what "ReplayExportLastEvent" does while no
+    // export dialog is registered); the result is logged.
+    void exportLastEvent();
     // Ends the export threads (the quit): each stops after its frame.
     void stopExports();
+    // Export threads still writing.
+    int exportsRunning() const;
     // --- Events and channels (GUI thread) ---
 
     // One store patch over the primary Replay input's configuration, copied

@@ -71,6 +71,9 @@ struct ReplayEngine::Impl {
     // Export threads, joined at the quit (GUI thread).
     std::vector<std::thread> exportThreads;
     std::atomic<bool> exportCancel{false};
+    std::atomic<int> exportsRunning{0};
+    // Starts an export thread over `work`, which runs there.
+    void startExport(std::function<void()> work);
 
     // Guarded by captureMutex (GUI thread against render thread).
     std::mutex captureMutex;

@@ -427,9 +427,13 @@ const PlainFunction kPlainFunctions[] = {
      [](const ReplayCall& c) { c.replay.setRecording(!c.replay.isRecording()); }},
     {"ReplayImportClip", "Import the video files in Value (paths separated by |) as clip events.",
      [](const ReplayCall& c) { c.replay.importFiles(replayImportPaths(c.value)); }, true},
-    {"ReplayExportLastEvent", "Open the export of the last event.",
+    {"ReplayExportLastEvent", "Export the last event.",
      [](const ReplayCall& c) {
-         QTimer::singleShot(0, &c.replay, [] { openDialog("replayExportLast"); });
+         // The export dialog when there is one; without it the file is written at once.
+         QTimer::singleShot(0, &c.replay, [&replay = c.replay] {
+             if (!openDialog("replayExportLast"))
+                 replay.exportLastEvent();
+         });
      }},
     {"ReplayMoveSelectedEventsToList", "Export the selected events as files and add them to the Replay Events List.",
      [](const ReplayCall& c) { c.replay.moveSelectedEventsToList(); }},

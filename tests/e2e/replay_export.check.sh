@@ -1,7 +1,8 @@
 #!/bin/bash
-# The event's MP4 (its name has blanks, which the judge lines cannot carry)
-# is H.264 without B-frames at the recorded size, as long as the event
-# within a frame (40 ms at 25 fps, and the last frame's own length). The
+# Both MP4s of the event (their names have blanks, which the judge lines
+# cannot carry) are H.264 without B-frames at the recorded size, as long as
+# the event within a frame (40 ms at 25 fps, and the last frame's own
+# length). The
 # copy export holds the recorded Motion JPEG packets unchanged: its video
 # packets (ffmpeg -c copy) are byte for byte the recording's slice from the
 # first exported record to the end of the last, one per record.
@@ -10,11 +11,14 @@ cd "${WORK:-.}"
 FFMPEG=${FFMPEG:-ffmpeg}
 FFPROBE=${FFPROBE:-ffprobe}
 failures=0
-read -r _ span file < <(grep -o 'replay-event-file [0-9]* .*' output.txt | tail -n 1)
-if [ -z "${file:-}" ] || [ ! -f "$file" ]; then
-    echo "replay_export: no event file \"${file:-}\"" >&2
-    failures=1
-else
+files=0
+while read -r _ span file; do
+    files=$((files + 1))
+    if [ ! -f "$file" ]; then
+        echo "replay_export: no event file \"$file\"" >&2
+        failures=1
+        continue
+    fi
     facts=$("$FFPROBE" -v error -select_streams v:0 -show_entries stream=codec_name,has_b_frames,width,height \
         -show_entries format=duration -of default=nw=1 "$file" | tr '\n' ' ')
     echo "$file: $facts (the event lasts $span ms)"
@@ -24,7 +28,8 @@ else
     duration=$(sed -n 's/.*duration=\([0-9.]*\).*/\1/p' <<<"$facts")
     awk -v d="$duration" -v s="$span" 'BEGIN { e = d * 1000 - s; if (e < 0) e = -e; exit !(d != "" && e <= 80) }' ||
         { echo "replay_export: $file lasts $duration s for an event of $span ms" >&2; failures=1; }
-fi
+done < <(grep -o 'replay-event-file [0-9]* .*' output.txt)
+[ "$files" = 2 ] || { echo "replay_export: $files event files logged, not 2" >&2; failures=1; }
 
 read -r _ from to count < <(grep -o 'replay-slice [0-9]* [0-9]* [0-9]*' output.txt | tail -n 1)
 [ -n "${count:-}" ] || { echo "replay_export: no replay-slice line" >&2; exit 1; }

@@ -1,7 +1,9 @@
 // Clip export from a recording of the timecode fixture. With nothing
-// selected "ReplayMoveSelectedEventsToList" is refused; a marked event is
-// written as "Replay Event 1 - HH-mm-ss.mp4" into the export folder on a
-// worker thread and listed by a "Replay Events" List input (the XML state);
+// selected "ReplayMoveSelectedEventsToList" is refused. A marked event is
+// written as "Replay Event 1 - HH-mm-ss.mp4" into the export folder by
+// "ReplayExportLastEvent" (no export dialog here), and again, into another
+// folder, by "ReplayMoveSelectedEventsToList" on a worker thread, listed by
+// a "Replay Events" List input (the XML state);
 // replay_export.check.sh judges the file with ffprobe (H.264, no B-frames,
 // the event's duration within a frame). A copy
 // export (the harness's export hook, mode 0) holds the recorded packets
@@ -22,6 +24,17 @@ waitFor(function () { var c = recorders().cameras["0"]; return c && c.last - c.f
 expectEqual(kvn.exec("ReplayMoveSelectedEventsToList"), "No selected events to move to the List", "nothing selected");
 expectEqual(kvn.exec("ReplayMarkInOut", "", "2"), "", "an event of 2 s");
 var event = input(replay).source.replay.events[0];
+function two(n) { return (n < 10 ? "0" : "") + n; }
+var at = new Date(event.inPoint);
+var name = "Replay Event 1 - " + two(at.getHours()) + "-" + two(at.getMinutes()) + "-" + two(at.getSeconds()) + ".mp4";
+
+// Without an export dialog "ReplayExportLastEvent" writes the last event itself.
+kvn.patchInput(replay, JSON.stringify({source: {replay: {exportFolder: "last"}}}));
+expectEqual(kvn.exec("ReplayExportLastEvent"), "", "export the last event");
+waitFor(function () { return kvn.fileExists("last/" + name) && recorders().exporting === 0; },
+        "the last event written as " + name, 60000);
+kvn.log("replay-event-file " + (event.outPoint - event.inPoint).toFixed(0) + " last/" + name);
+kvn.patchInput(replay, JSON.stringify({source: {replay: {exportFolder: "export"}}}));
 expectEqual(kvn.exec("ReplayMoveSelectedEventsToList"), "", "export the selected event");
 function eventsList() {
     return show().inputs.filter(function (i) { return i.type === "List" && i.title === "Replay Events"; })[0];
@@ -29,10 +42,9 @@ function eventsList() {
 waitFor(function () { var l = eventsList(); return l && l.list && l.list.items.length === 1; },
         "the Replay Events List lists the file", 60000);
 var path = eventsList().list.items[0].path;
-expectTrue(/^export\/Replay Event 1 - \d\d-\d\d-\d\d\.mp4$/.test(path), "the file's name: " + path);
+expectEqual(path, "export/" + name, "the file's name");
 expectTrue(kvn.hook("stateXml").indexOf(path) >= 0, "the XML state lists the file");
 kvn.log("replay-event-file " + (event.outPoint - event.inPoint).toFixed(0) + " " + path);
-expectEqual(kvn.exec("ReplayExportLastEvent"), "", "the export dialog's function is accepted");
 kvn.patchInput(replay, JSON.stringify({source: {replay: {exportFolder: "/proc/kavren-export"}}}));
 expectEqual(kvn.exec("ReplayMoveSelectedEventsToList"), "Unable to create /proc/kavren-export",
             "an export folder that cannot be made");

@@ -13,10 +13,11 @@ Exits 77 (skipped) with the reason when numpy or OpenCV is missing.
 
 import json
 import os
-import select
+import queue
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 try:
@@ -43,17 +44,26 @@ class Worker:
         self.errors = tempfile.TemporaryFile(mode="w+")
         self.process = subprocess.Popen([sys.executable, "-u", SCRIPT], stdin=subprocess.PIPE,
                                         stdout=subprocess.PIPE, stderr=self.errors, text=True, env=env)
+        # Lines arrive through a thread: select() on the pipe would miss lines
+        # already taken into the reader's buffer.
+        self.lines = queue.Queue()
+        threading.Thread(target=self.pump, daemon=True).start()
         self.expect("hello")
+
+    def pump(self):
+        for line in self.process.stdout:
+            self.lines.put(line)
+        self.lines.put("")
 
     def send(self, **command):
         self.process.stdin.write(json.dumps(command) + "\n")
         self.process.stdin.flush()
 
     def read(self, seconds=120):
-        ready, _, _ = select.select([self.process.stdout], [], [], seconds)
-        if not ready:
+        try:
+            line = self.lines.get(timeout=seconds)
+        except queue.Empty:
             raise RuntimeError("the worker said nothing for %d s" % seconds)
-        line = self.process.stdout.readline()
         if not line:
             self.errors.seek(0)
             raise RuntimeError("the worker ended: " + self.errors.read()[-2000:])
