@@ -3,14 +3,25 @@
 // with the same settings (MJPEG, quality scale 4, full-range 4:2:0, two
 // slice threads), interleaved, minima kept; the render thread's frame hook
 // per camera (onFrame, with a compositor stand-in whose buffer making is
-// timed and taken out); and a lookup in 1,000,000 index records.
+// timed and taken out); a lookup in 1,000,000 index records; a Replay
+// input's seek to a 1080p Motion JPEG picture (tick to delivery, median and
+// 99th percentile); importing a 60 s 1080p clip against the ffmpeg
+// command line encoding the same file to Motion JPEG, interleaved; and the
+// clip export: a copy (.mov) of 60 s against copying the recording's data
+// file, and an H.264 export of 10 s against the ffmpeg command line
+// encoding the same recorded pictures with the same settings.
 #include "bench/cpu_time.h"
 #include "bench/nv12_pictures.h"
 #include "model/input_state.h"
 #include "model/store.h"
 #include "render/view_kind.h"
+#include "replay/audio_recorder.h"
 #include "replay/camera_recorder.h"
+#include "replay/clip_export.h"
+#include "replay/clip_import.h"
 #include "replay/replay_engine.h"
+#include "replay/replay_input_source.h"
+#include "sources/frame_feed.h"
 #include "replay/replay_events.h"
 #include "model/function_call.h"
 #include "model/replay_source.h"
@@ -19,10 +30,14 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <random>
+#include <thread>
 #include <new>
 #include <fcntl.h>
 #include <fstream>
@@ -61,6 +76,17 @@ std::vector<std::vector<std::uint8_t>> makePictures()
     for (int f = 0; f < kDistinct; ++f)
         pictures.push_back(bench::nv12Picture(kWidth, kHeight, f, noise));
     return pictures;
+}
+
+// The Replay input of a bench show with these settings.
+InputState benchReplayInput(ReplaySource replay)
+{
+    InputState input;
+    input.key = "replay";
+    input.type = "Replay";
+    input.title = "Replay - A";
+    input.source.replay = std::move(replay);
+    return input;
 }
 
 double wallSeconds()
@@ -150,18 +176,13 @@ void BM_OnFramePerCamera(benchmark::State& state)
     const QString folder = QDir::tempPath() + "/kvn-replay-bench-frames";
     QDir(folder).removeRecursively();
     Store store;
-    InputState input;
-    input.key = "replay";
-    input.type = "Replay";
-    input.title = "Replay - A";
     ReplaySource replay;
     replay.folder = folder.toStdString();
     replay.recording = true;
     replay.recordingBuffer = 0;  // six pictures a camera: the writers drop, the hook never waits
     for (int i = 0; i < cameras; ++i)
         replay.cameras.push_back(std::string("Output"));
-    input.source.replay = replay;
-    store.state.inputs.push_back(input);
+    store.state.inputs.push_back(benchReplayInput(replay));
     ReplayEngine engine;
     ReplayEngine::Services services;
     services.store = &store;
@@ -226,10 +247,6 @@ struct ReplayShow {
     {
         const QString folder = QDir::tempPath() + "/kvn-replay-bench-show";
         QDir(folder).removeRecursively();
-        InputState input;
-        input.key = "replay";
-        input.type = "Replay";
-        input.title = "Replay - A";
         ReplaySource replay;
         replay.folder = folder.toStdString();
         replay.cameras = {std::string("Output"), std::string("Output")};
@@ -243,8 +260,7 @@ struct ReplayShow {
             event.cameras = {1, 2};
             replay.events.push_back(event);
         }
-        input.source.replay = replay;
-        store.state.inputs.push_back(input);
+        store.state.inputs.push_back(benchReplayInput(replay));
         QDir().mkpath(folder);
         for (int camera : {0, 1}) {
             std::vector<VideoIndexRecord> records(30000);
@@ -307,6 +323,175 @@ void BM_HandleMarkInOutWith1000Events(benchmark::State& state)
     }
 }
 BENCHMARK(BM_HandleMarkInOutWith1000Events)->Unit(benchmark::kMicrosecond);
+
+// Ticks a Replay input on a recorded camera of 60 distinct 1080p pictures
+// with the channel at a random record each time, and times each request
+// until its picture is delivered (read, decode, hand-off).
+void BM_SeekToPicture1080p(benchmark::State& state)
+{
+    const QString folder = QDir::tempPath() + "/kvn-replay-bench-seek";
+    QDir(folder).removeRecursively();
+    Store store;
+    ReplaySource replay;
+    replay.folder = folder.toStdString();
+    replay.cameras = {std::string("Output")};
+    replay.live = false;
+    store.state.inputs.push_back(benchReplayInput(replay));
+    ReplayEngine engine;
+    ReplayEngine::Services services;
+    services.store = &store;
+    engine.attach(std::move(services));
+    engine.syncSession();
+    const auto pictures = makePictures();
+    auto camera = engine.recorder(0);
+    camera->setQueueLimit(100);
+    constexpr int kRecorded = 60;
+    for (int i = 0; i < kRecorded; ++i)
+        camera->pushDroppingOldest(RecordedFrame{.pixels = pictures[std::size_t(i % kDistinct)], .width = kWidth,
+                                                 .height = kHeight, .time = kStart + i * 40.0});
+    camera->finish();
+    const InputState& shown = *store.inputByKey("replay");
+    ReplayInputSource source(shown, engine);  // not started: no placeholder to draw
+    std::minstd_rand random(7);
+    int previous = -1;
+    std::vector<double> latencies;
+    for (auto _ : state) {
+        int record = int(random() % kRecorded);
+        if (record == previous)
+            record = (record + 1) % kRecorded;  // an unchanged record is not requested again
+        previous = record;
+        engine.channel(0).position = kStart + record * 40.0;
+        const std::int64_t before = source.feed->serial.load();
+        const auto t0 = std::chrono::steady_clock::now();
+        source.tick(0, shown);
+        while (source.feed->serial.load() == before)
+            std::this_thread::yield();
+        latencies.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    }
+    std::sort(latencies.begin(), latencies.end());
+    state.counters["median_ms"] = latencies[latencies.size() / 2];
+    state.counters["p99_ms"] = latencies[std::min(latencies.size() - 1, latencies.size() * 99 / 100)];
+    QDir(folder).removeRecursively();
+}
+BENCHMARK(BM_SeekToPicture1080p)->Iterations(200)->Unit(benchmark::kMillisecond);
+
+// A 60 s 1080p clip with sound imported into the Clips recorders against
+// `ffmpeg -c:v mjpeg` of the same file (quality scale 4, two threads), the
+// two alternating, minima kept.
+void BM_Import60s1080p(benchmark::State& state)
+{
+    const QString folder = QDir::tempPath() + "/kvn-replay-bench-import";
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    const QString clip = folder + "/clip.mp4";
+    QProcess::execute("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=s=1920x1080:r=25:d=60", "-f",
+                                 "lavfi", "-i", "sine=frequency=1000:sample_rate=48000:duration=60", "-c:v",
+                                 "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac", clip});
+    Timing import, cli;
+    std::size_t pictures = 0;
+    for (auto _ : state)
+        for (int round = 0; round < 2; ++round) {
+            {
+                QDir(folder + "/Clips").removeRecursively();
+                CameraRecorder camera((folder + "/Clips").toStdString(), 0, 4, 0);
+                AudioRecorder audio((folder + "/Clips").toStdString(), "cam1", "", 2, nullptr);
+                std::atomic<bool> cancel{false};
+                const double wall0 = wallSeconds();
+                const double cpu0 = cpuSeconds(RUSAGE_SELF);
+                const ImportResult result =
+                    importClipFile(clip.toStdString(), camera, &audio, kWidth, kHeight, kStart, cancel, {});
+                import.keep(wallSeconds() - wall0, cpuSeconds(RUSAGE_SELF) - cpu0);
+                if (!result.error.empty())
+                    state.SkipWithError(result.error.c_str());
+                pictures = camera.recordCount();
+            }
+            const double wall0 = wallSeconds();
+            const double cpu0 = cpuSeconds(RUSAGE_CHILDREN);
+            QProcess::execute("ffmpeg", {"-v", "error", "-y", "-i", clip, "-c:v", "mjpeg", "-q:v", "4", "-pix_fmt",
+                                         "yuvj420p", "-threads", "2", "-an", "-f", "mjpeg", folder + "/cli.mjpg"});
+            cli.keep(wallSeconds() - wall0, cpuSeconds(RUSAGE_CHILDREN) - cpu0);
+        }
+    state.counters["pictures"] = double(pictures);
+    state.counters["import_s"] = import.wall;
+    state.counters["cli_s"] = cli.wall;
+    state.counters["time_ratio"] = import.wall / cli.wall;
+    state.counters["cpu_ratio"] = import.cpu / cli.cpu;
+    QDir(folder).removeRecursively();
+}
+BENCHMARK(BM_Import60s1080p)->Iterations(1)->Unit(benchmark::kSecond);
+
+// A recording of `seconds` of 1080p pictures with sound, imported from a
+// generated clip; the recorder stays open for the exports.
+std::shared_ptr<CameraRecorder> recordedClip(const QString& folder, int seconds)
+{
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    const QString clip = folder + "/clip.mp4";
+    QProcess::execute("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i",
+                                 QString("testsrc2=s=1920x1080:r=25:d=%1").arg(seconds), "-c:v", "libx264",
+                                 "-preset", "ultrafast", "-pix_fmt", "yuv420p", clip});
+    auto camera = std::make_shared<CameraRecorder>((folder + "/session").toStdString(), 0, 4, 0);
+    std::atomic<bool> cancel{false};
+    importClipFile(clip.toStdString(), *camera, nullptr, kWidth, kHeight, kStart, cancel, {});
+    return camera;
+}
+
+void BM_ExportCopy60sAgainstFileCopy(benchmark::State& state)
+{
+    const QString folder = QDir::tempPath() + "/kvn-replay-bench-export-copy";
+    const auto camera = recordedClip(folder, 60);
+    const ReplayExportJob job{.recorder = camera, .in = kStart, .out = camera->lastTime(),
+                              .path = folder + "/copy.mov", .segments = {}, .times = nullptr, .cancel = nullptr};
+    Timing exported, copied;
+    for (auto _ : state)
+        for (int round = 0; round < kRounds; ++round) {
+            QFile::remove(job.path);
+            double t0 = wallSeconds();
+            if (!job.run(ReplayExportMode::Copy, {}, nullptr))
+                state.SkipWithError("the copy export failed");
+            exported.keep(wallSeconds() - t0, 0);
+            QFile::remove(folder + "/plain.mjpg");
+            t0 = wallSeconds();
+            QFile::copy(QString::fromStdString(camera->dataPath()), folder + "/plain.mjpg");
+            copied.keep(wallSeconds() - t0, 0);
+        }
+    state.counters["pictures"] = double(camera->recordCount());
+    state.counters["export_s"] = exported.wall;
+    state.counters["file_copy_s"] = copied.wall;
+    state.counters["time_ratio"] = exported.wall / copied.wall;
+    QDir(folder).removeRecursively();
+}
+BENCHMARK(BM_ExportCopy60sAgainstFileCopy)->Iterations(1)->Unit(benchmark::kSecond);
+
+void BM_ExportH264Against_ffmpeg(benchmark::State& state)
+{
+    const QString folder = QDir::tempPath() + "/kvn-replay-bench-export-h264";
+    const auto camera = recordedClip(folder, 10);
+    const ReplayExportJob job{.recorder = camera, .in = kStart, .out = camera->lastTime(),
+                              .path = folder + "/event.mp4", .segments = {}, .times = nullptr, .cancel = nullptr};
+    Timing exported, cli;
+    for (auto _ : state)
+        for (int round = 0; round < 2; ++round) {
+            double wall0 = wallSeconds();
+            double cpu0 = cpuSeconds(RUSAGE_SELF);
+            if (!job.run(ReplayExportMode::MediumQuality, {}, nullptr))
+                state.SkipWithError("the H.264 export failed");
+            exported.keep(wallSeconds() - wall0, cpuSeconds(RUSAGE_SELF) - cpu0);
+            wall0 = wallSeconds();
+            cpu0 = cpuSeconds(RUSAGE_CHILDREN);
+            QProcess::execute("ffmpeg", {"-v", "error", "-y", "-f", "mjpeg", "-i",
+                                         QString::fromStdString(camera->dataPath()), "-c:v", "libx264", "-b:v", "8M",
+                                         "-bf", "0", "-g", "30", folder + "/cli.mp4"});
+            cli.keep(wallSeconds() - wall0, cpuSeconds(RUSAGE_CHILDREN) - cpu0);
+        }
+    state.counters["pictures"] = double(camera->recordCount());
+    state.counters["export_s"] = exported.wall;
+    state.counters["cli_s"] = cli.wall;
+    state.counters["time_ratio"] = exported.wall / cli.wall;
+    state.counters["cpu_ratio"] = exported.cpu / cli.cpu;
+    QDir(folder).removeRecursively();
+}
+BENCHMARK(BM_ExportH264Against_ffmpeg)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 

@@ -180,6 +180,7 @@ QString TestApi::sourceStats(const QString& key)
             out["width"] = frame->width;
             out["height"] = frame->height;
             out["fmt"] = frame->format;
+            out["ptsUs"] = frame->ptsUs;
             out["pixelBuffer"] = frame->pixelBuffer != nullptr;
         }
     }

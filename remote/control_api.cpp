@@ -1,6 +1,7 @@
 // The running engine as the control API reaches it.
 #include "remote/control_api.h"
 
+#include "app/fly_worker_hooks.h"
 #include "engine/audio_mix.h"
 #include "engine/engine.h"
 #include "engine/engine_devices.h"
@@ -59,7 +60,7 @@ net::ApiBackend controlApiBackend(Engine& engine)
             Source* source = engine.sources().sourceFor(key);
             return source && source->statusDetail(out);
         },
-        .flyWorkerStatus = nullptr,  // no fly-through worker in this program yet
+        .flyWorkerStatus = [] { return flyWorkerStatus(); },
     };
 }
 

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <fcntl.h>
@@ -157,6 +158,22 @@ void CameraRecorder::pushDroppingOldest(RecordedFrame frame)
         queue_.push_back(std::move(frame));
     }
     work_.notify_one();
+}
+
+bool CameraRecorder::pushWaiting(RecordedFrame frame, const std::atomic<bool>& cancel)
+{
+    {
+        std::unique_lock lock(queueMutex_);
+        // The writer signals idle after every picture it takes; the timeout
+        // only bounds how late a cancel is seen.
+        while (!stop_ && !cancel.load() && int(queue_.size()) >= queueLimit_)
+            idle_.wait_for(lock, std::chrono::milliseconds(50));
+        if (stop_ || cancel.load())
+            return false;
+        queue_.push_back(std::move(frame));
+    }
+    work_.notify_one();
+    return true;
 }
 
 void CameraRecorder::setQueueLimit(int pictures)
@@ -529,6 +546,17 @@ bool CameraRecorder::step(double timeMs, int n, double& result) const
     const std::int64_t k = std::clamp<std::int64_t>(std::int64_t(notAbove - index_.begin()) - 1 + n, 0,
                                                     std::int64_t(index_.size()) - 1);
     result = index_[std::size_t(k)].time;
+    return true;
+}
+
+bool CameraRecorder::after(double timeMs, VideoIndexRecord& record) const
+{
+    std::lock_guard index(indexMutex_);
+    if (index_.empty())
+        return false;
+    const auto later = std::upper_bound(index_.begin(), index_.end(), timeMs,
+                                        [](double t, const VideoIndexRecord& r) { return t < r.time; });
+    record = later == index_.end() ? index_.back() : *later;
     return true;
 }
 

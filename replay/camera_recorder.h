@@ -50,6 +50,10 @@ public:
     // Render thread: appends a picture, dropping the oldest at the limit;
     // never waits for the writer.
     void pushDroppingOldest(RecordedFrame frame);
+    // Imports: appends a picture, waiting while the queue is at its limit
+    // (no picture is dropped); gives up when the recorder stops or `cancel`
+    // is set. False when the picture was not queued.
+    bool pushWaiting(RecordedFrame frame, const std::atomic<bool>& cancel);
     void setQueueLimit(int pictures);
     // The writer cuts everything before `timeMs` (ms since the epoch).
     void requestTrim(double timeMs);
@@ -62,6 +66,9 @@ public:
     // The time of the record `n` records after the one at or before `timeMs`
     // (clamped to the index); false when the index is empty.
     bool step(double timeMs, int n, double& result) const;
+    // The first record after `timeMs`, or the last when none is later;
+    // false when the index is empty.
+    bool after(double timeMs, VideoIndexRecord& record) const;
     // The packet bytes of a record; true only when all of them were read.
     bool readPacket(const VideoIndexRecord& record, std::vector<std::uint8_t>& packet);
     double firstTime() const;  // 0 when empty

@@ -1,5 +1,7 @@
 #include "replay/replay_decoder.h"
 
+#include "sources/video_frame.h"
+
 #include <QImage>
 
 #include <algorithm>
@@ -54,20 +56,85 @@ struct ReplayDecoder::Impl {
         profile = wantProfile;
         return true;
     }
+
+    // Sends the packet and takes one picture into `frame`.
+    bool decodePacket(bool wantProRes, int wantProfile, const std::vector<std::uint8_t>& bytes)
+    {
+        if (bytes.empty() || !packet || !frame || !open(wantProRes, wantProfile))
+            return false;
+        av_packet_unref(packet);
+        if (av_new_packet(packet, int(bytes.size())) < 0)
+            return false;
+        std::memcpy(packet->data, bytes.data(), bytes.size());
+        return avcodec_send_packet(context, packet) >= 0 && avcodec_receive_frame(context, frame) >= 0;
+    }
 };
+
+namespace {
+
+bool passedAsDecoded(int format)
+{
+    return format == AV_PIX_FMT_YUV420P || format == AV_PIX_FMT_YUVJ420P || format == AV_PIX_FMT_NV12;
+}
+
+// `picture` converted to NV12 at its own size; null when no scaler takes it.
+AVFrame* toNv12(const AVFrame* picture)
+{
+    SwsContext* scaler = sws_getContext(picture->width, picture->height, AVPixelFormat(picture->format),
+                                        picture->width, picture->height, AV_PIX_FMT_NV12, SWS_BILINEAR, nullptr,
+                                        nullptr, nullptr);
+    if (!scaler)
+        return nullptr;
+    AVFrame* converted = av_frame_alloc();
+    converted->format = AV_PIX_FMT_NV12;
+    converted->width = picture->width;
+    converted->height = picture->height;
+    if (av_frame_get_buffer(converted, 32) < 0) {
+        av_frame_free(&converted);
+        sws_freeContext(scaler);
+        return nullptr;
+    }
+    sws_scale(scaler, picture->data, picture->linesize, 0, picture->height, converted->data, converted->linesize);
+    sws_freeContext(scaler);
+    return converted;
+}
+
+}  // namespace
 
 ReplayDecoder::ReplayDecoder() : d(std::make_unique<Impl>()) {}
 ReplayDecoder::~ReplayDecoder() = default;
 
+bool ReplayDecoder::decode(bool proRes, int profile, const std::vector<std::uint8_t>& packet,
+                           std::shared_ptr<VideoFrame>& out)
+{
+    if (!d->decodePacket(proRes, profile, packet))
+        return false;
+    AVFrame* picture = passedAsDecoded(d->frame->format) ? av_frame_clone(d->frame) : toNv12(d->frame);
+    av_frame_unref(d->frame);
+    if (!picture)
+        return false;
+    if (av_frame_make_writable(picture) < 0) {
+        av_frame_free(&picture);
+        return false;
+    }
+    std::shared_ptr<AVFrame> owner(picture, [](AVFrame* f) { av_frame_free(&f); });
+    std::shared_ptr<VideoFrame> frame = VideoFrame::create();
+    const bool nv12 = picture->format == AV_PIX_FMT_NV12;
+    frame->format = nv12 ? Nv12 : I420;
+    frame->width = picture->width;
+    frame->height = picture->height;
+    for (int p = 0; p < (nv12 ? 2 : 3); ++p) {
+        frame->planes[p] = picture->data[p];
+        frame->strides[p] = picture->linesize[p];
+    }
+    frame->owner = std::move(owner);
+    out = std::move(frame);
+    return true;
+}
+
 QImage ReplayDecoder::decodeRgb(bool proRes, int profile, const std::vector<std::uint8_t>& packet)
 {
-    if (packet.empty() || !d->packet || !d->frame || !d->open(proRes, profile))
-        return {};
-    av_packet_unref(d->packet);
-    if (av_new_packet(d->packet, int(packet.size())) < 0)
-        return {};
-    std::memcpy(d->packet->data, packet.data(), packet.size());
-    if (avcodec_send_packet(d->context, d->packet) < 0 || avcodec_receive_frame(d->context, d->frame) < 0)
+    if (!d->decodePacket(proRes, profile, packet))
         return {};
     AVFrame* f = d->frame;
     QImage image(f->width, f->height, QImage::Format_RGB888);

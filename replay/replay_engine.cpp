@@ -7,6 +7,8 @@
 #include "engine/engine.h"
 #include "engine/engine_devices.h"
 #include "engine/frame_pacer.h"
+#include "engine/input_list.h"
+#include "engine/running_sources.h"
 #include "engine/switcher.h"
 #include "engine/triggers.h"
 #include "model/input_state.h"
@@ -45,10 +47,12 @@ ReplayEngine& ReplayEngine::instance()
     return *engine;
 }
 
-ReplayEngine::ReplayEngine() : d(std::make_unique<Impl>()) {}
+ReplayEngine::ReplayEngine() : d(std::make_unique<Impl>(*this)) {}
 
 ReplayEngine::~ReplayEngine()
 {
+    stopImports();
+    stopExports();
     {
         std::lock_guard lock(d->captureMutex);
         d->captures.clear();
@@ -80,6 +84,12 @@ void ReplayEngine::init(Engine& engine)
     services.fireTriggers = [&engine](const std::string& key, const std::string& event) {
         engine.triggers().fireTriggers(key, event);
     };
+    services.sourceFor = [&engine](const std::string& key) { return engine.sources().sourceFor(key); };
+    services.addList = [&engine] {
+        InputSource source;
+        source.params = JsonValue(nlohmann::json{{"replayEvents", true}});
+        return engine.inputList().addInput("List", source, "Replay Events").key;
+    };
     attach(std::move(services));
     if (compositor)
         compositor->addFrameHook([this](std::int64_t frame, double rate) { onFrame(frame, rate); });
@@ -90,6 +100,7 @@ void ReplayEngine::init(Engine& engine)
     connect(&engine.store(), &Store::changed, this, [this] { syncSession(); });
     connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] {
         stopImports();
+        stopExports();
         std::lock_guard lock(d->captureMutex);
         d->captures.clear();
         d->cameras.clear();
@@ -131,6 +142,15 @@ void ReplayEngine::setRecording(bool on)
 
 bool ReplayEngine::isRecording() const { return d->recording; }
 
+const Store* ReplayEngine::store() const { return d->services.store; }
+
+double ReplayEngine::nowMs() const { return d->now(); }
+
+Source* ReplayEngine::runningSource(const std::string& key) const
+{
+    return d->services.sourceFor ? d->services.sourceFor(key) : nullptr;
+}
+
 std::shared_ptr<CameraRecorder> ReplayEngine::recorder(int camera) const
 {
     const auto it = d->cameras.find(camera);
@@ -170,11 +190,6 @@ void ReplayEngine::deleteSessionVideo()
     Q_EMIT changed();
 }
 
-void ReplayEngine::stopImports()
-{
-    // No import queue yet: clip import adds it, and this stops it.
-}
-
 std::string ReplayEngine::recordersJson() const
 {
     nlohmann::json cameras = nlohmann::json::object();
@@ -196,7 +211,8 @@ std::string ReplayEngine::recordersJson() const
                                       {"last", recorder->endTime()},
                                       {"frames", recorder->framesWritten()}};
     return nlohmann::json{{"recording", d->recording}, {"folder", sessionFolder()}, {"cameras", cameras},
-                          {"audio", audio}}
+                          {"audio", audio},     {"importing", importing()}, {"importStatus", importStatus()},
+                          {"exporting", exportsRunning()}}
         .dump();
 }
 

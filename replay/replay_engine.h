@@ -28,6 +28,7 @@ class AudioRecorder;
 class AudioTapHost;
 class CameraRecorder;
 class Engine;
+class Source;
 class Store;
 struct FunctionCall;
 struct FunctionRegistration;
@@ -70,6 +71,13 @@ public:
         std::function<std::optional<std::string>()> activeInput;
         std::function<void(const std::string& effect, double durationMs, const std::string& key)> transition;
         std::function<void(const std::string& key, const std::string& event)> fireTriggers;
+        // The running source of an input (the Replay input's live
+        // pass-through); the engine's sourceFor when init fills it.
+        std::function<Source*(const std::string& key)> sourceFor;
+        // Adds the List input that exported events go to ({"replayEvents":
+        // true}, "Replay Events") and gives its key; the engine's input list
+        // when init fills it.
+        std::function<std::string()> addList;
     };
 
     static ReplayEngine& instance();
@@ -101,8 +109,52 @@ public:
     QImage cameraImage(int cameraNumber, double timeMs);
     // Deletes the session's recorded video and sound (not the Clips).
     void deleteSessionVideo();
-    // Ends imports; the import queue comes with clip import.
+
+    // --- What the Replay inputs read (GUI thread unless said) ---
+
+    const Store* store() const;
+    // The replay's wall clock (ms since the epoch); any thread.
+    double nowMs() const;
+    // The running source of an input; null when none runs.
+    Source* runningSource(const std::string& key) const;
+
+    // --- Clip import (replay/clip_import.cpp) ---
+
+    // Queues files for the import thread; each becomes a clip event on the
+    // Clips camera. Throws kvn::ApiError ("No Instant Replay input", "No
+    // file to import", "File not found: <path>", "No Instant Replay
+    // session"); a missing path is reported after the others were queued.
+    void importFiles(const std::vector<std::string>& paths);
+    // Queues a fly-through render's video ahead of user files; its result
+    // reaches the event only while the render state expects that
+    // generation for it (expectFlyRender, set when a render starts).
+    void importFly(const std::string& path, int eventId, int generation);
+    void expectFlyRender(int eventId, int generation);
+    // Ends the import thread and drops the queue (the job being imported
+    // ends unreported); the quit and a session folder change.
     void stopImports();
+    // The import thread's body.
+    void runImports();
+    // "Importing %1 %2 %" (" (%1 more)") while importing, else the last
+    // failed import's text (empty when none).
+    std::string importStatus() const;
+    bool importing() const;
+
+    // --- Clip export (replay/event_export.cpp) ---
+
+    // Writes the selected complete events as MP4 files into the export
+    // folder on a worker thread of the engine's, then adds the written files
+    // to the "Replay Events" List input. Throws kvn::ApiError ("No selected
+    // events to move to the List", "Unable to create <folder>").
+    void moveSelectedEventsToList();
+    // Writes the last complete event as a high-quality MP4 into the export
+    // folder on a worker thread (what "ReplayExportLastEvent" does while no
+    // export dialog is registered); the result is logged.
+    void exportLastEvent();
+    // Ends the export threads (the quit): each stops after its frame.
+    void stopExports();
+    // Export threads still writing.
+    int exportsRunning() const;
     // --- Events and channels (GUI thread) ---
 
     // One store patch over the primary Replay input's configuration, copied

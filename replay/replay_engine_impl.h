@@ -1,13 +1,17 @@
 #pragma once
 // The replay engine's state (private to replay/).
 #include "render/view_kind.h"
+#include "replay/clip_import.h"
 #include "replay/replay_engine.h"
 #include "replay/replay_events.h"
 #include "replay/session_rules.h"
 
+#include <atomic>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <set>
+#include <thread>
 #include <vector>
 
 namespace kvn {
@@ -26,6 +30,8 @@ constexpr int kClipsKey = 16;
 constexpr int kMasterKey = -1;
 
 struct ReplayEngine::Impl {
+    explicit Impl(ReplayEngine& engine) : owner(engine) {}
+    ReplayEngine& owner;
     Services services;
 
     // GUI thread.
@@ -48,6 +54,27 @@ struct ReplayEngine::Impl {
     double lastTickMs = 0;
     std::uint64_t tickSerial = ~std::uint64_t(0);  // the store's serial the tick last synced at
 
+    // Clip import: guarded by importMutex (GUI thread against the import
+    // thread), but for the two flags.
+    mutable std::mutex importMutex;
+    std::deque<ImportJob> importQueue;
+    std::string importFile;     // the file being imported, without folder
+    std::string importMessage;  // the last failed user import's text
+    double importProgress = 0;
+    std::thread importThread;
+    std::atomic<bool> importCancel{false};
+    std::atomic<bool> importRunning{false};
+    // The fly-through renders' state: the generation each event's render
+    // waits for (GUI thread).
+    std::map<int, int> flyGenerations;
+
+    // Export threads, joined at the quit (GUI thread).
+    std::vector<std::thread> exportThreads;
+    std::atomic<bool> exportCancel{false};
+    std::atomic<int> exportsRunning{0};
+    // Starts an export thread over `work`, which runs there.
+    void startExport(std::function<void()> work);
+
     // Guarded by captureMutex (GUI thread against render thread).
     std::mutex captureMutex;
     std::vector<CaptureRequest> captures;
@@ -56,6 +83,10 @@ struct ReplayEngine::Impl {
     ReplayFrameClock clock;
 
     double now() const;
+    // GUI thread: starts the import thread unless one runs (true when it did).
+    bool startImports();
+    void importDone(const ImportJob& job, const ImportResult& result);
+    void flyImportDone(const ImportJob& job, const ImportResult& result);
     std::string sessionFolder(const ReplaySource& replay) const;
     std::optional<std::uint64_t> freeBytes(const std::string& path) const;
 };

@@ -12,6 +12,7 @@
 #include "model/replay_source.h"
 #include "model/store.h"
 #include "replay/camera_recorder.h"
+#include "replay/clip_import.h"
 #include "replay/replay_engine_impl.h"
 
 #include <QDateTime>
@@ -424,6 +425,18 @@ const PlainFunction kPlainFunctions[] = {
     {"ReplayStopRecording", "Stop recording.", [](const ReplayCall& c) { c.replay.setRecording(false); }},
     {"ReplayStartStopRecording", "Start or stop recording.",
      [](const ReplayCall& c) { c.replay.setRecording(!c.replay.isRecording()); }},
+    {"ReplayImportClip", "Import the video files in Value (paths separated by |) as clip events.",
+     [](const ReplayCall& c) { c.replay.importFiles(replayImportPaths(c.value)); }, true},
+    {"ReplayExportLastEvent", "Export the last event.",
+     [](const ReplayCall& c) {
+         // The export dialog when there is one; without it the file is written at once.
+         QTimer::singleShot(0, &c.replay, [&replay = c.replay] {
+             if (!openDialog("replayExportLast"))
+                 replay.exportLastEvent();
+         });
+     }},
+    {"ReplayMoveSelectedEventsToList", "Export the selected events as files and add them to the Replay Events List.",
+     [](const ReplayCall& c) { c.replay.moveSelectedEventsToList(); }},
     {"ReplayShowHide", "Show or hide the Instant Replay panel.",
      [](const ReplayCall& c) {
          // On a later turn: the call may come from inside a window's own event.

@@ -1,11 +1,13 @@
 // Module "custom": the input type "Custom" with its running source, its
 // Add Input page, settings tab and card menu items, the "Custom" functions,
-// the web route "custom" and the harness's hooks (one worker, the set-up
-// window, the example copies, killing a child).
+// the web route "custom", the harness's hooks (one worker, the set-up
+// window, the example copies, killing a child), and the interpreter for
+// the other users of Python.
 #include "app/http_routes.h"
 #include "app/input_settings_tabs.h"
 #include "app/module_context.h"
 #include "app/module_registry.h"
+#include "app/python_hooks.h"
 #include "app/test_hooks.h"
 #include "model/function_call.h"
 #include "model/function_registry.h"
@@ -15,6 +17,7 @@
 #include "sources/custom/custom_pages.h"
 #include "sources/custom/custom_params.h"
 #include "sources/custom/custom_source.h"
+#include "sources/custom/python_env.h"
 #include "sources/custom/python_setup.h"
 #include "sources/custom/script_files.h"
 #include "sources/custom/status_route.h"
@@ -42,6 +45,7 @@ KVN_MODULE(86, custom)
 
 void kvn_module_init_custom(const ModuleContext& context)
 {
+    setCustomPythonExecutable([] { return custom::pythonExecutable(); });
     if (context.sources)
         custom::registerSource(*context.sources);
     context.inputPages.add({.title = QStringLiteral("Custom (Python)"),

@@ -236,10 +236,10 @@ TEST_F(ReplayFunctions, RegistrationsListEveryNameWithHelp)
         EXPECT_TRUE(names.insert(row.name).second) << "twice: " << row.name;
     }
     for (const char* name : {"ReplayDCamera16", "ReplaySelectEvents20", "ReplayToggleLastEventCamera16",
-                             "ReplayPlayLastEventToOutput", "ReplayMarkInOut", "ReplayMoveSelectedEvent"})
+                             "ReplayPlayLastEventToOutput", "ReplayMarkInOut", "ReplayMoveSelectedEvent",
+                             "ReplayImportClip", "ReplayExportLastEvent", "ReplayMoveSelectedEventsToList"})
         EXPECT_TRUE(names.count(name)) << name;
-    for (const char* name : {"ReplayImportClip", "ReplayExportLastEvent", "ReplayMoveSelectedEventsToList",
-                             "ReplayMarkFly", "ReplayCutToOutput"})
+    for (const char* name : {"ReplayMarkFly", "ReplayCutToOutput"})
         EXPECT_FALSE(names.count(name)) << name;
 }
 

@@ -1,0 +1,98 @@
+#pragma once
+// The fly-through worker: an outside Python program run as a child process
+// for the whole application, spoken to in JSON lines over its standard
+// input and output. Requests are matched to replies by an integer id that
+// is never reused; every outstanding request is answered with an error
+// reply when the worker cannot start, reports missing packages, dies or is
+// stopped. Launched by the first request (or start); once ready it keeps
+// its models loaded until it is stopped or fails.
+//
+// Threads: everything on the GUI thread (the process notifications and the
+// callbacks too); other threads post to it before calling send. No locks.
+#include <QJsonObject>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <map>
+#include <vector>
+
+class QProcess;
+
+namespace kvn {
+
+class Store;
+
+// The Python packages the worker needs, in the installer's order.
+QStringList flyPackages();
+
+class FlyWorker : public QObject {
+    Q_OBJECT
+
+public:
+    enum class State { Idle = 0, Starting = 1, Ready = 2, Missing = 3, Failed = 4 };
+    using Reply = std::function<void(const QJsonObject&)>;
+    struct Pending {
+        Reply done;
+        Reply progress;
+    };
+
+    // The process-wide worker (GUI thread); the replay module attaches the store.
+    static FlyWorker& instance();
+    explicit FlyWorker(QObject* parent = nullptr);
+    ~FlyWorker() override;
+
+    // Where "freezefly"."python" is read (the settings' ext area).
+    void attach(const Store* store);
+    // The worker script; resources + "/freezefly/kvn_fly.py" unless set (tests).
+    void setScript(const QString& path);
+
+    // Launches the worker when no process runs.
+    void start();
+    // Quits (or kills) the worker; pending requests hear "worker stopped".
+    void stop();
+    // Sends a command with "id" added; gives the id. `done` gets the final
+    // reply, `progress` every "progress" event of the request.
+    int send(QJsonObject command, Reply done, Reply progress = {});
+
+    State state() const { return state_; }
+    QString statusText() const;
+    // The interpreter: "freezefly"."python" when it names a file, else the
+    // custom inputs' interpreter (may be empty).
+    QString pythonPath() const;
+    QString script() const;
+    QString log() const { return log_; }
+
+    // One trimmed, non-empty line of the worker's standard output.
+    void onLine(const QByteArray& line);
+    // Ends the worker with `text`: every pending request hears it.
+    void fail(const QString& text);
+
+Q_SIGNALS:
+    void stateChanged();
+
+private:
+    void readOutput();
+    void readErrors();
+    void appendLog(const QString& text);
+    void write(const QByteArray& line);
+    void dropProcess();
+    void answerAll(const QString& message);
+
+    const Store* store_ = nullptr;
+    QString script_;
+    QProcess* process_ = nullptr;
+    State state_ = State::Idle;
+    QString device_;
+    QString error_;
+    QString log_;
+    QStringList missing_;
+    QByteArray stdoutBuffer_;
+    int nextId_ = 1;
+    std::map<int, Pending> pending_;
+    std::vector<QByteArray> queue_;
+    bool helloReceived_ = false;
+};
+
+}  // namespace kvn
