@@ -4,7 +4,9 @@
 // thumbnails of the Multi-Box Layouts window rebuilt for one Gap step.
 // The preset history: the fingerprint of a 200-input show (taken whenever
 // a version may be written) beside the plain JSON text of the same show,
-// its floor; and the listing of 1,000 versions in ten preset folders.
+// its floor; the listing of 1,000 versions in ten preset folders; and an
+// automatic version written on the GUI thread against handed to the
+// history's own thread.
 // A placeholder's slate drawn at 1080p beside a fill of a picture of that
 // size, its floor.
 // Needs an X display for the thumbnails' fonts:
@@ -12,7 +14,9 @@
 #include "bench_main.h"
 #include "busy_show.h"
 #include "engine/engine.h"
+#include "model/folders.h"
 #include "model/input_state.h"
+#include "model/presets.h"
 #include "model/production_state.h"
 #include "model/store.h"
 #include "ui/workspace/layout_catalogue.h"
@@ -20,6 +24,7 @@
 #include "ui/workspace/layouts_window.h"
 #include "ui/workspace/placeholder_input.h"
 #include "ui/workspace/preset_history.h"
+#include "ui/workspace/workspace_clock.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -119,6 +124,45 @@ void BM_ListThousandVersions(benchmark::State& state)
     state.counters["versions"] = double(kvn::workspace::listVersions(root.path()).size());
 }
 BENCHMARK(BM_ListThousandVersions)->Unit(benchmark::kMillisecond);
+
+// An automatic version of a 200-input show: written on the GUI thread
+// (fingerprint, document, file), against what the GUI thread pays when the
+// history's own thread writes it (the show's copy handed over).
+struct HistoryRig {
+    QTemporaryDir folder;
+    kvn::Store store;
+    kvn::Presets presets{store};
+    kvn::workspace::WorkspaceClock clock;
+    kvn::workspace::PresetHistory history{store, presets, clock, nullptr};
+    HistoryRig()
+    {
+        kvn::setDataFolderOverride(folder.path());
+        store.state = show200();
+    }
+};
+
+void BM_Version200InputsOnTheGuiThread(benchmark::State& state)
+{
+    HistoryRig rig;
+    for (auto _ : state) {
+        rig.clock.advance(1);
+        benchmark::DoNotOptimize(rig.history.saveVersion(QStringLiteral("Auto"), true));
+    }
+}
+BENCHMARK(BM_Version200InputsOnTheGuiThread)->Unit(benchmark::kMillisecond);
+
+void BM_Version200InputsHandedOver(benchmark::State& state)
+{
+    HistoryRig rig;
+    for (auto _ : state) {
+        rig.store.state.inputs[0].title = "Take " + std::to_string(state.iterations());
+        rig.history.saveVersionInBackground(QStringLiteral("Auto"));
+        state.PauseTiming();
+        rig.history.flush();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_Version200InputsHandedOver)->Unit(benchmark::kMicrosecond);
 
 void BM_DrawSlate1080p(benchmark::State& state)
 {

@@ -188,38 +188,46 @@ TEST_F(PresetHistoryVersions, TwoVersionsInOneMillisecondKeepBoth)
 TEST_F(PresetHistoryVersions, AutomaticVersionsComeOncePerIntervalAndOnlyForChanges)
 {
     history.automaticTick();
+    history.flush();
     EXPECT_TRUE(files("Show").isEmpty()) << "within the first minute";
     clock.advance(61000);
     history.automaticTick();
+    history.flush();
     ASSERT_EQ(files("Show").size(), 1);
     clock.advance(61000);
     history.automaticTick();
+    history.flush();
     EXPECT_EQ(files("Show").size(), 1) << "nothing changed";
 
     store.state.inputs[0].state = "Running";
     store.state.tbar = 0.5;
     clock.advance(61000);
     history.automaticTick();
+    history.flush();
     EXPECT_EQ(files("Show").size(), 1) << "only play state and the T-bar moved";
 
     rename("Camera 2");
     clock.advance(30000);
     history.automaticTick();
+    history.flush();
     EXPECT_EQ(files("Show").size(), 1) << "half a minute after the last attempt";
     clock.advance(31000);
     history.automaticTick();
+    history.flush();
     EXPECT_EQ(files("Show").size(), 2);
 
     setSettingsExt(store, "history", Json{{"enabled", false}, {"minutes", 1}, {"keep", 5}});
     rename("Camera 3");
     clock.advance(120000);
     history.automaticTick();
+    history.flush();
     EXPECT_EQ(files("Show").size(), 2) << "switched off";
 
     setSettingsExt(store, "history", Json{{"minutes", 1}});
     store.state.inputs.clear();
     clock.advance(120000);
     history.automaticTick();
+    history.flush();
     EXPECT_EQ(files("Show").size(), 2) << "a show without inputs";
 
     Version newest = listVersions(historyRoot()).front();
@@ -239,6 +247,7 @@ TEST_F(PresetHistoryVersions, SavingAChangedPresetWritesASavedVersion)
             },
             false);
         settle();
+        history.flush();
     };
     rename("Camera 2");
     settle();

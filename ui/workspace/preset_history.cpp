@@ -11,6 +11,7 @@
 #include "ui/windows/message_boxes.h"
 #include "ui/workspace/workspace_clock.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -23,6 +24,22 @@
 #include <exception>
 
 namespace kvn::workspace {
+
+// A version to write, taken on the GUI thread, and what writing it gave.
+struct VersionJob {
+    ProductionState show;
+    QString note;
+    QString folder;
+    QDateTime time;
+    QByteArray lastFingerprint;
+    bool force = false;
+    int keep = 0;
+};
+struct VersionResult {
+    SavedVersion saved;
+    QByteArray fingerprint;
+    QString warning;  // for the log, when not written
+};
 
 namespace {
 
@@ -193,6 +210,7 @@ void keepNewest(const QString& folder, int keep)
 PresetHistory::PresetHistory(Store& store, Presets& presets, WorkspaceClock& clock, QObject* parent)
     : QObject(parent), store_(store), presets_(presets), clock_(clock), lastAutoAttempt_(clock.nowMs())
 {
+    writes_.setMaxThreadCount(1);  // versions in the order they were asked for
     timer_.setInterval(kTickMs);
     connect(&timer_, &QTimer::timeout, this, [this] { automaticTick(); });
     timer_.start();
@@ -204,35 +222,81 @@ PresetHistory::~PresetHistory() = default;
 
 void PresetHistory::setTickInterval(int ms) { timer_.setInterval(std::max(ms, 1)); }
 
-SavedVersion PresetHistory::saveVersion(const QString& note, bool force)
+VersionJob PresetHistory::jobFor(const QString& note, bool force) const
 {
     const ProductionState& show = store_.state;
-    const QString folder = historyRoot() + QLatin1Char('/') + presetFolderName(show.presetName);
-    SavedVersion saved{VersionSave::Failed, freeVersionPath(folder, clock_.now())};
+    return {.show = show,
+            .note = note,
+            .folder = historyRoot() + QLatin1Char('/') + presetFolderName(show.presetName),
+            .time = clock_.now(),
+            .lastFingerprint = lastFingerprint_,
+            .force = force,
+            .keep = historySettings(store_).keep};
+}
+
+VersionResult PresetHistory::writeVersion(const VersionJob& job)
+{
+    VersionResult result{.saved = {VersionSave::Failed, freeVersionPath(job.folder, job.time)}};
     try {
-        const QByteArray fingerprint = productionFingerprint(show);
-        if (!force && fingerprint == lastFingerprint_)
-            return {VersionSave::Unchanged, {}};
-        Json document = presetDocument(show, std::nullopt);
-        document["history"] = Json{{"note", note.toStdString()},
-                                   {"presetName", show.presetName},
-                                   {"presetPath", show.presetPath.value_or("")}};
+        result.fingerprint = productionFingerprint(job.show);
+        {
+            std::lock_guard lock(writtenMutex_);
+            if (!job.force && (result.fingerprint == job.lastFingerprint || result.fingerprint == written_))
+                return {.saved = {VersionSave::Unchanged, {}}};
+        }
+        Json document = presetDocument(job.show, std::nullopt);
+        document["history"] = Json{{"note", job.note.toStdString()},
+                                   {"presetName", job.show.presetName},
+                                   {"presetPath", job.show.presetPath.value_or("")}};
         const std::string text = dumpJson(document, 1);
-        QDir().mkpath(folder);
-        QSaveFile file(saved.path);
+        QDir().mkpath(job.folder);
+        QSaveFile file(result.saved.path);
         if (!file.open(QIODevice::WriteOnly) || file.write(text.data(), qint64(text.size())) != qint64(text.size())
             || !file.commit()) {
-            logWarning(QStringLiteral("Preset history: unable to save %1: %2").arg(saved.path, file.errorString()));
-            return saved;
+            result.warning =
+                QStringLiteral("Preset history: unable to save %1: %2").arg(result.saved.path, file.errorString());
+            return result;
         }
-        lastFingerprint_ = fingerprint;
     } catch (const std::exception& error) {  // a text of the show that is not UTF-8
-        logWarning(QStringLiteral("Preset history: unable to save %1: %2").arg(saved.path, error.what()));
-        return saved;
+        result.warning = QStringLiteral("Preset history: unable to save %1: %2").arg(result.saved.path, error.what());
+        return result;
     }
-    keepNewest(folder, historySettings(store_).keep);
-    saved.outcome = VersionSave::Written;
-    return saved;
+    {
+        std::lock_guard lock(writtenMutex_);
+        written_ = result.fingerprint;
+    }
+    keepNewest(job.folder, job.keep);
+    result.saved.outcome = VersionSave::Written;
+    return result;
+}
+
+SavedVersion PresetHistory::finish(const VersionResult& result)
+{
+    if (!result.warning.isEmpty())
+        logWarning(result.warning);
+    if (result.saved.outcome == VersionSave::Written)
+        lastFingerprint_ = result.fingerprint;
+    return result.saved;
+}
+
+SavedVersion PresetHistory::saveVersion(const QString& note, bool force)
+{
+    writes_.waitForDone();  // a version in the background may be choosing the same file name
+    return finish(writeVersion(jobFor(note, force)));
+}
+
+void PresetHistory::flush()
+{
+    writes_.waitForDone();
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+}
+
+void PresetHistory::saveVersionInBackground(const QString& note)
+{
+    writes_.start([this, job = jobFor(note, false)] {
+        VersionResult result = writeVersion(job);
+        QMetaObject::invokeMethod(this, [this, result] { finish(result); }, Qt::QueuedConnection);
+    });
 }
 
 void PresetHistory::restore(const Version& version)
@@ -271,14 +335,14 @@ void PresetHistory::automaticTick()
         return;
     lastAutoAttempt_ = now;
     if (!store_.state.inputs.empty())
-        saveVersion(QStringLiteral("Auto"), false);
+        saveVersionInBackground(QStringLiteral("Auto"));
 }
 
 void PresetHistory::storeChanged()
 {
     const ProductionState& show = store_.state;
     if (wasUnsaved_ && !show.unsaved && show.presetPath && !show.presetPath->empty())
-        saveVersion(QStringLiteral("Saved"), false);
+        saveVersionInBackground(QStringLiteral("Saved"));
     wasUnsaved_ = store_.state.unsaved;
 }
 

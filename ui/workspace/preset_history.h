@@ -12,9 +12,11 @@
 #include <QDateTime>
 #include <QObject>
 #include <QString>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -86,6 +88,10 @@ struct SavedVersion {
     QString path;
 };
 
+// A version to write, taken on the GUI thread, and what writing it gave.
+struct VersionJob;
+struct VersionResult;
+
 class PresetHistory : public QObject {
 public:
     // Runs the automatic trigger every 15 s and follows the store's changes
@@ -98,6 +104,13 @@ public:
     // restored). Only a committed file counts as the last version, so a
     // failed write is tried again.
     SavedVersion saveVersion(const QString& note, bool force);
+    // The same on a thread of the history's own, for the automatic and the
+    // on-save versions: the fingerprint, document and file of a large show
+    // take tens of milliseconds the GUI thread cannot spare.
+    void saveVersionInBackground(const QString& note);
+    // Returns once the versions asked for in the background are written
+    // and their outcome taken (tests, and anything about to read them).
+    void flush();
     // Replaces the show with the version's, given back its preset's name
     // and path and marked unsaved. Throws the preset opener's error; the
     // show is then unchanged.
@@ -112,6 +125,9 @@ public:
 private:
     void storeChanged();
     void presetLoaded();
+    VersionJob jobFor(const QString& note, bool force) const;
+    VersionResult writeVersion(const VersionJob& job);  // any thread
+    SavedVersion finish(const VersionResult& result);   // GUI thread
 
     Store& store_;
     Presets& presets_;
@@ -120,6 +136,9 @@ private:
     QByteArray lastFingerprint_;
     std::int64_t lastAutoAttempt_ = 0;
     bool wasUnsaved_ = false;
+    std::mutex writtenMutex_;
+    QByteArray written_;  // the fingerprint of the last version written, on any thread
+    QThreadPool writes_;  // last: its threads finish before the rest goes
 };
 
 }  // namespace kvn::workspace
