@@ -296,6 +296,7 @@ PrompterController::PrompterController(Engine& engine, Prompters& prompters)
     commitTimer = new QTimer(this);
     commitTimer->setInterval(300);
     commitTimer->setSingleShot(true);
+    commitTimer->setTimerType(Qt::PreciseTimer);  // a coarse timer may fire 5 % early
 
     connect(inputCombo, QOverload<int>::of(&QComboBox::activated), this,
             [this](int row) { setInput(inputCombo->itemData(row).toString().toStdString()); });
