@@ -15,6 +15,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -230,6 +232,22 @@ TEST_F(PrompterWindowTest, TypingCommitsOncePausedAndRemoteTextWaitsForFocus)
     engine.store().patch([](ProductionState&) {}, false);
     pumpFor(50);
     EXPECT_EQ(editor->toPlainText(), QStringLiteral("# One\nfirst\nsecond")) << "not applied later either";
+}
+
+TEST_F(PrompterWindowTest, ADeletedInputLeavesTheWindowWithoutOne)
+{
+    ASSERT_NE(window, nullptr);
+    engine.store().patch([](ProductionState& show) { show.inputs.clear(); }, true);
+    pumpFor(50);
+    auto* status = window->findChild<QLabel*>(QStringLiteral("prompterStatus"));
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status->text(),
+              QStringLiteral("No Teleprompter input — click Add Teleprompter or Add Input ▸ Teleprompter."));
+    EXPECT_FALSE(window->findChild<QPlainTextEdit*>(QStringLiteral("prompterEditor"))->isEnabled());
+    for (QPushButton* button : window->findChildren<QPushButton*>())
+        EXPECT_EQ(button->isEnabled(), button->text() == QStringLiteral("Close") ||
+                                           button->text() == QStringLiteral("Add Teleprompter"))
+            << button->text().toStdString();
 }
 
 }  // namespace
