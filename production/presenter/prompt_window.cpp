@@ -14,6 +14,7 @@
 #include "production/presenter/prompt_scroll.h"
 #include "production/presenter/score_model.h"
 #include "render/view_kind.h"
+#include "sources/generated/params.h"
 #include "ui/kit/buttons.h"
 #include "ui/monitor/monitor_view.h"
 #include "ui/windows/message_boxes.h"
@@ -556,8 +557,9 @@ void PrompterController::keyPressEvent(QKeyEvent* event)
 
 PrompterReadout prompterReadout(Prompters& prompters, const std::string& inputKey)
 {
-    prompters.syncPromptRt(inputKey, prompters.paramsFor(inputKey));
-    const auto layout = prompters.layoutFor(inputKey);
+    const PrompterParams params = prompters.paramsFor(inputKey);
+    prompters.syncPromptRt(inputKey, params);
+    const auto layout = prompterLayout(params, gen::defaultSize(prompters.store()));
     const int maxLine = layout->maxLine;
     const PromptNow now = prompters.now(inputKey);
     PrompterReadout out;
