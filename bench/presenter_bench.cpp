@@ -10,7 +10,9 @@
 // out a 1 MiB script at 1080p (aim < 300 ms) and simplifying 8 MiB of
 // Markdown (aim < 2 s), each beside the floor of one pass over its text; one
 // playing 1080p frame with warm tiles (aim < 4 ms) and a cold frame after a
-// font change (new layout and tiles).
+// font change (new layout and tiles). The Teleprompter window's status
+// refresh of a playing 64 KiB script, ten times a second (aim < 0.5 ms a
+// poll), beside its floor of reading the input's parameters once.
 #include "model/folders.h"
 #include "model/input_state.h"
 #include "model/presets.h"
@@ -19,6 +21,7 @@
 #include "production/presenter/prompt_script.h"
 #include "production/presenter/prompt_scroll.h"
 #include "production/presenter/prompt_source.h"
+#include "production/presenter/prompt_window.h"
 #include "production/presenter/score_clocks.h"
 #include "production/presenter/score_route.h"
 #include "production/presenter/score_source.h"
@@ -289,6 +292,24 @@ void BM_ColdFrameAfterFontChange(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ColdFrameAfterFontChange)->Unit(benchmark::kMillisecond);
+
+void BM_WindowReadoutWhilePlaying(benchmark::State& state)
+{
+    PromptRig rig;
+    rig.prompters.speed("prompter", 60);
+    rig.prompters.play("prompter");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(prompterReadout(rig.prompters, "prompter"));
+}
+BENCHMARK(BM_WindowReadoutWhilePlaying)->Unit(benchmark::kMicrosecond);
+
+void BM_ReadParamsFloor(benchmark::State& state)
+{
+    PromptRig rig;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(rig.prompters.paramsFor("prompter"));
+}
+BENCHMARK(BM_ReadParamsFloor)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

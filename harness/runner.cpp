@@ -118,6 +118,11 @@ QString TestApi::evaluate(Engine& engine, const QString& code, const QString& fi
 
 QWidget* TestApi::findWindow(const QString& title)
 {
+    // A window of exactly that title first: "Teleprompter" is also part of
+    // another window's title.
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible() && !title.isEmpty() && window->windowTitle() == title)
+            return window;
     for (QWidget* window : QApplication::topLevelWidgets()) {
         if (!window->isVisible())
             continue;

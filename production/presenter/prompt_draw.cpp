@@ -39,8 +39,6 @@ Colours coloursOf(const PrompterParams& p)
             colourOr(p.markerColour, QColor(0xFF, 0xD8, 0x00)), colourOr(p.headingColour, QColor(0x00, 0xB4, 0xFF))};
 }
 
-double finiteOr(double value, double fallback) { return std::isfinite(value) ? value : fallback; }
-
 const QString kEndLabel = QStringLiteral("\u25A0  END  \u25A0");
 
 void drawEndMarker(QPainter& painter, const PrompterParams& p, const PLayout& l, const QColor& colour, double top)

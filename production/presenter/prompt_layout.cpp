@@ -20,8 +20,6 @@ namespace {
 
 constexpr std::size_t kCachedLayouts = 6;
 
-double finiteOr(double value, double fallback) { return std::isfinite(value) ? value : fallback; }
-
 std::string printed(double value)
 {
     char text[64];

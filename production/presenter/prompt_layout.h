@@ -10,6 +10,7 @@
 #include <QSize>
 #include <QString>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,6 +47,9 @@ struct PLayout {
 // Font sizes are used within these (a preset may hold anything).
 inline constexpr double kMinFontSize = 12;
 inline constexpr double kMaxFontSize = 400;
+
+// `value`, or `fallback` when it is not finite (a preset may hold anything).
+inline double finiteOr(double value, double fallback) { return std::isfinite(value) ? value : fallback; }
 
 // `size` clamped to kMinFontSize .. kMaxFontSize (72 when not finite).
 double usableSize(const PrompterParams& params);

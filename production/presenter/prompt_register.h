@@ -1,6 +1,7 @@
 #pragma once
 // The teleprompter half of the presenter module: its source factory,
-// functions, card menu items and web route. GUI thread.
+// functions, window, Add Input page, settings tab, card menu items and web
+// route. GUI thread.
 #include <string>
 
 namespace kvn {

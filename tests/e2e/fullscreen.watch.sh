@@ -5,7 +5,10 @@
 #   grab-<name>: the whole screen into <name>.png (ffmpeg x11grab) and the
 #                full-screen window's geometry into <name>.geometry;
 #   escape:      the Escape key into the full-screen window (xdotool);
-#   click-<x>-<y>: a left click at that screen point (xdotool).
+#   click-<x>-<y>: a left click at that screen point (xdotool);
+#   key-<keysym>: that key into the full-screen window (xdotool);
+#   layout-<name>: the X keyboard layout (setxkbmap), so that a keysym of
+#                that layout is typed on its own physical key.
 # The window is the one titled KVN_WATCH_TITLE (a watcher of another script
 # sets it), else output 1's.
 title=${KVN_WATCH_TITLE:-Kavren Fullscreen Output 1}
@@ -35,6 +38,13 @@ while true; do
         escape)
             wid=$(window)
             [ -n "$wid" ] && xdotool windowfocus --sync "$wid" && xdotool key --clearmodifiers Escape
+            ;;
+        key-*)
+            wid=$(window)
+            [ -n "$wid" ] && xdotool windowfocus --sync "$wid" && xdotool key --clearmodifiers "${action#key-}"
+            ;;
+        layout-*)
+            setxkbmap "${action#layout-}"
             ;;
         click-*)
             IFS=- read -r _ x y <<<"$action"
