@@ -90,7 +90,8 @@ expectEqual(byName.ReplaySetSpeed.params, ["Value", "Channel"], "ReplaySetSpeed'
 
 // What the stand-ins answer, and a module's function that took one's place.
 var standIns = [
-    ["ReplayImportClip", "Function not available: ReplayImportClip"],
+    ["ReplayMarkFly", "Function not available: ReplayMarkFly"],
+    ["ReplayImportClip", "No Instant Replay input"],
     ["ReplayPlay", "No Instant Replay input"],
     ["ScriptStart", "Script not found: "],
     ["StartVirtualCamera", "Function not available: StartVirtualCamera"],
