@@ -3,9 +3,16 @@
 // settings), the same call while nothing records, and an idle refresh of
 // the Macros window (every 100 ms while it is open). Floor: the refresh
 // < 1 ms.
+// The signal monitor's two periodic costs on the GUI thread: the analysis
+// of one Output read-back (the 160x90 picture the compositor scales a 1080p
+// Output down to) and one 250 ms evaluation that drains 12,000 frames of
+// the master tap. Floor: each < 1 ms.
+#include "audio/audio_tap.h"
 #include "model/store.h"
+#include "production/automation/automation.h"
 #include "production/automation/macro_window.h"
 #include "production/automation/macros.h"
+#include "production/automation/monitor.h"
 
 #include <QApplication>
 #include <QStandardPaths>
@@ -58,6 +65,72 @@ void BM_IdleWindowRefresh(benchmark::State& state)
         refreshMacroWindowNow();
 }
 BENCHMARK(BM_IdleWindowRefresh)->Unit(benchmark::kMicrosecond);
+
+// A monitor on its own store whose clock moves 250 ms per call, so every
+// analysis and evaluation does its whole work.
+struct BenchMonitor {
+    kvn::Store store;
+    double clock = 1000.0;
+    std::vector<std::uint8_t> picture;
+    std::shared_ptr<kvn::AudioTap> tap;
+    std::unique_ptr<Monitor> monitor;
+
+    BenchMonitor()
+    {
+        setNowMsSource([this] { return clock; });
+        picture.resize(160 * 90 * 4);
+        for (std::size_t i = 0; i < picture.size(); ++i)
+            picture[i] = std::uint8_t(i * 7 % 251);
+        MonitorProbe probe;
+        probe.meterPeak = [] { return 0.5; };
+        probe.outputFps = [] { return 50.0; };
+        probe.pollPicture = [this](std::vector<std::uint8_t>& pixels) {
+            pixels = picture;
+            picture[changedByte()] ^= 0x55;  // the next frame differs a little
+            return true;
+        };
+        probe.addTap = [this] { return tap = std::make_shared<kvn::AudioTap>("Master", 2); };
+        probe.removeTap = [this](const std::shared_ptr<kvn::AudioTap>&) { tap.reset(); };
+        probe.run = [](const kvn::FunctionCall&, std::string*) { return true; };
+        probe.playSound = [](const QString&) {};
+        monitor = std::make_unique<Monitor>(store, probe);
+        monitor->load();
+        monitor->setActive(true);
+    }
+    ~BenchMonitor() { setNowMsSource({}); }
+    std::size_t changedByte() const { return std::size_t(clock) % picture.size(); }
+};
+
+void BM_AnalyseFrame(benchmark::State& state)
+{
+    BenchMonitor bench;
+    bench.monitor->analyseFrame();  // a previous picture to compare with
+    for (auto _ : state) {
+        bench.clock += 250;
+        bench.monitor->analyseFrame();
+    }
+    if (bench.monitor->change() < 0)
+        state.SkipWithError("no picture was compared");
+}
+BENCHMARK(BM_AnalyseFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_EvaluateTapFrames(benchmark::State& state)
+{
+    BenchMonitor bench;
+    if (!bench.tap) {
+        state.SkipWithError("the monitor holds no master tap");
+        return;
+    }
+    const std::vector<float> block(12000 * 2, 0.25f);
+    for (auto _ : state) {
+        state.PauseTiming();
+        bench.tap->ring.write(block.data(), 12000);
+        bench.clock += 250;
+        state.ResumeTiming();
+        bench.monitor->evaluate();
+    }
+}
+BENCHMARK(BM_EvaluateTapFrames)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
