@@ -11,9 +11,11 @@
 #include "engine/engine.h"
 #include "engine/engine_hooks.h"
 #include "model/function_registry.h"
+#include "model/presets.h"
 #include "model/store.h"
 #include "production/automation/automation.h"
 #include "production/automation/automation_web.h"
+#include "production/automation/ducking.h"
 #include "production/automation/macro_functions.h"
 #include "production/automation/macro_window.h"
 #include "production/automation/macros.h"
@@ -34,7 +36,16 @@ KVN_MODULE(92, automation_web)
 
 void kvn_module_init_automation_autodirector(const kvn::ModuleContext&) {}
 
-void kvn_module_init_automation_ducking(const kvn::ModuleContext&) {}
+void kvn_module_init_automation_ducking(const kvn::ModuleContext& context)
+{
+    using namespace kvn::automation;
+    Ducker& ducker = Ducker::instance();
+    if (context.functions)
+        context.functions->add("Automation", duckingFunctions(ducker));
+    QObject::connect(&kvn::Presets::instance(), &kvn::Presets::loaded, &ducker, [&ducker] { ducker.load(); });
+    QObject::connect(&ducker.store(), &kvn::Store::changed, &ducker, [&ducker] { ducker.reloadIfChanged(); });
+    ducker.load();
+}
 
 void kvn_module_init_automation_watchdog(const kvn::ModuleContext& context)
 {
@@ -57,7 +68,7 @@ void kvn_module_init_automation_web(const kvn::ModuleContext& context)
 {
     using namespace kvn::automation;
     context.httpRoutes.add({"automation", [](const kvn::HttpRequest& request) {
-                                return automationRoute(Monitor::instance(), Macros::instance(), request);
+                                return automationRoute(Monitor::instance(), Macros::instance(), Ducker::instance(), request);
                             }});
 }
 

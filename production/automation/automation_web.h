@@ -5,10 +5,11 @@
 
 namespace kvn::automation {
 
+class Ducker;
 class Macros;
 class Monitor;
 
 // Answers one request of the route (the whole path, "/automation/status").
-HttpReply automationRoute(Monitor& monitor, Macros& macros, const HttpRequest& request);
+HttpReply automationRoute(Monitor& monitor, Macros& macros, const Ducker& ducker, const HttpRequest& request);
 
 }  // namespace kvn::automation
