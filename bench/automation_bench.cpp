@@ -7,9 +7,12 @@
 // of one Output read-back (the 160x90 picture the compositor scales a 1080p
 // Output down to) and one 250 ms evaluation that drains 12,000 frames of
 // the master tap. Floor: each < 1 ms.
+// One 20 ms tick of Audio Ducking with 16 rules over 32 inputs, their
+// triggers loud so every reduction moves. Aim: < 50 us.
 #include "audio/audio_tap.h"
 #include "model/store.h"
 #include "production/automation/automation.h"
+#include "production/automation/ducking.h"
 #include "production/automation/macro_window.h"
 #include "production/automation/macros.h"
 #include "production/automation/monitor.h"
@@ -131,6 +134,40 @@ void BM_EvaluateTapFrames(benchmark::State& state)
     }
 }
 BENCHMARK(BM_EvaluateTapFrames)->Unit(benchmark::kMicrosecond);
+
+void BM_DuckingTick16Rules(benchmark::State& state)
+{
+    kvn::Store store;
+    double clock = 1000.0;
+    setNowMsSource([&clock] { return clock; });
+    kvn::automation::DuckProbe probe;
+    probe.inputLevel = [](const std::string& key) { return key[0] == 'm' ? 0.5 : 0.0; };
+    probe.setDuck = [](const std::string&, float) {};
+    kvn::automation::Ducker ducker(store, probe);
+    for (int r = 0; r < 16; ++r) {
+        kvn::automation::DuckRule rule;
+        rule.id = "rule-" + std::to_string(r);
+        rule.triggers = {"mic-" + std::to_string(r)};
+        rule.targets = {"music-" + std::to_string(r), "music-" + std::to_string((r + 1) % 16)};
+        rule.attack = 5000;  // still ramping for 250 ticks
+        ducker.rules.push_back(std::move(rule));
+    }
+    ducker.active = true;
+    int ticks = 0;
+    for (auto _ : state) {
+        clock += 20;
+        ducker.tick();
+        if (++ticks == 200) {
+            state.PauseTiming();
+            for (auto& [id, runtime] : ducker.runtime)
+                runtime.reduction = 0.0;
+            ticks = 0;
+            state.ResumeTiming();
+        }
+    }
+    setNowMsSource({});
+}
+BENCHMARK(BM_DuckingTick16Rules)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
