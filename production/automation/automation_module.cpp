@@ -13,6 +13,7 @@
 #include "model/function_registry.h"
 #include "model/presets.h"
 #include "model/store.h"
+#include "production/automation/autodirector.h"
 #include "production/automation/automation.h"
 #include "production/automation/automation_web.h"
 #include "production/automation/ducking.h"
@@ -34,7 +35,21 @@ KVN_MODULE(91, automation_macros)
 KVN_MODULE(92, automation)
 KVN_MODULE(92, automation_web)
 
-void kvn_module_init_automation_autodirector(const kvn::ModuleContext&) {}
+void kvn_module_init_automation_autodirector(const kvn::ModuleContext& context)
+{
+    using namespace kvn::automation;
+    AutoDirector& director = AutoDirector::instance();
+    if (context.functions)
+        context.functions->add("Automation", autoDirectorFunctions(director));
+    QObject::connect(&kvn::Presets::instance(), &kvn::Presets::loaded, &director, [&director] { director.load(); });
+    QObject::connect(&director.store(), &kvn::Store::changed, &director, [&director] { director.syncFromProduction(); });
+    director.load();
+    if (context.monitorOverlays)
+        context.monitorOverlays->add({"automation_autodirector",
+                                      [&director](QPainter& painter, const QRectF& picture, bool isOutput) {
+                                          paintAutoBadge(director, painter, picture.toRect(), isOutput);
+                                      }});
+}
 
 void kvn_module_init_automation_ducking(const kvn::ModuleContext& context)
 {
@@ -68,7 +83,8 @@ void kvn_module_init_automation_web(const kvn::ModuleContext& context)
 {
     using namespace kvn::automation;
     context.httpRoutes.add({"automation", [](const kvn::HttpRequest& request) {
-                                return automationRoute(Monitor::instance(), Macros::instance(), Ducker::instance(), request);
+                                return automationRoute(Monitor::instance(), Macros::instance(), Ducker::instance(),
+                                                       AutoDirector::instance(), request);
                             }});
 }
 

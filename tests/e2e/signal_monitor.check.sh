@@ -13,7 +13,7 @@ fail() { echo "signal_monitor: $*" >&2; failures=$((failures + 1)); }
 
 body=$(grep -a '^\[log\] status-body ' output.txt | tail -1 | awk '{print $3}')
 jq -e '.watchdog.problems == 1 and .watchdog.active == true and .watchdog.checks[0].state == "problem"
-       and .autoDirector == null and .ducking == null' "$body" >/dev/null \
+       and .autoDirector.active == false and .ducking.active == false' "$body" >/dev/null \
     || fail "the served status document: $(head -c 400 "$body")"
 
 # Strong red pixels (the banner's fill) in the lower third of a view.

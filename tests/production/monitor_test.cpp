@@ -8,6 +8,7 @@
 #include "model/store.h"
 #include "production/automation/automation.h"
 #include "production/automation/automation_web.h"
+#include "production/automation/autodirector.h"
 #include "production/automation/ducking.h"
 #include "production/automation/macros.h"
 #include "production/automation/monitor.h"
@@ -319,9 +320,10 @@ TEST_F(SignalMonitor, RouteAnswersByExactSubPathAndRefusesOtherFunctions)
 {
     Macros macros{{.store = &store, .execute = [](const FunctionCall&, std::string*) { return true; }}};
     const Ducker ducker(store, {});
+    const AutoDirector director(store, {});
     const auto get = [&](const std::string& path, std::map<std::string, std::string> query = {},
                          const std::string& method = "GET", const std::string& body = {}) {
-        return automationRoute(*monitor, macros, ducker, HttpRequest{method, path, std::move(query), body});
+        return automationRoute(*monitor, macros, ducker, director, HttpRequest{method, path, std::move(query), body});
     };
     EXPECT_EQ(get("/automation").contentType, "text/html; charset=utf-8");
     EXPECT_EQ(get("/automation/STATUS"), (HttpReply{404, "text/plain", "Not found"}));
