@@ -8,9 +8,12 @@
 // Output down to) and one 250 ms evaluation that drains 12,000 frames of
 // the master tap. Floor: each < 1 ms.
 // One 20 ms tick of Audio Ducking with 16 rules over 32 inputs, their
-// triggers loud so every reduction moves. Aim: < 50 us.
+// triggers loud so every reduction moves; one Auto Director tick with 16
+// rows, half of them speaking. Aim: < 50 us each.
 #include "audio/audio_tap.h"
 #include "model/store.h"
+#include "model/input_state.h"
+#include "production/automation/autodirector.h"
 #include "production/automation/automation.h"
 #include "production/automation/ducking.h"
 #include "production/automation/macro_window.h"
@@ -168,6 +171,37 @@ void BM_DuckingTick16Rules(benchmark::State& state)
     setNowMsSource({});
 }
 BENCHMARK(BM_DuckingTick16Rules)->Unit(benchmark::kMicrosecond);
+
+void BM_AutoDirectorTick16Rows(benchmark::State& state)
+{
+    kvn::Store store;
+    double clock = 1000.0;
+    setNowMsSource([&clock] { return clock; });
+    store.state.inputs.clear();
+    for (int i = 0; i < 33; ++i) {
+        store.state.inputs.emplace_back();
+        store.state.inputs.back().key = "input-" + std::to_string(i);
+        store.state.inputs.back().number = i + 1;
+    }
+    kvn::automation::AdProbe probe;
+    probe.inputLevel = [](const std::string& key) { return key.back() % 2 ? 0.1 : 0.0; };
+    probe.cut = [&store](const std::string& key) { store.state.active = key; };
+    probe.transitionRunning = [] { return false; };
+    kvn::automation::AutoDirector director(store, probe);
+    for (int r = 0; r < 16; ++r)
+        director.config.rows.push_back(
+            {.mic = "input-" + std::to_string(r), .camera = "input-" + std::to_string(16 + r), .priority = r % 3});
+    director.config.wide = "input-32";
+    director.config.wideOnMultiple = false;  // a speaker is chosen among the eight
+    director.config.active = true;
+    director.resetRun();
+    for (auto _ : state) {
+        clock += 20;
+        director.tick();
+    }
+    setNowMsSource({});
+}
+BENCHMARK(BM_AutoDirectorTick16Rows)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
