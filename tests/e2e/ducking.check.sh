@@ -17,12 +17,13 @@ takes=(take/*.wav)
 wav=${takes[0]}
 mark() { grep -a -m1 "^\[log\] mark $1 " output.txt | awk '{print $4}'; }
 
-# The tone's RMS (dB) of each 100 ms window from $1 to $2 ms, one a line.
+# The tone's RMS (dB) of each whole 100 ms window from $1 to $2 ms, one a
+# line (the last one, which may be cut short, left out).
 windows() {
     "$FFMPEG" -nostdin -v error -ss "$(awk -v f="$1" 'BEGIN { print f / 1000 }')" \
         -t "$(awk -v f="$1" -v t="$2" 'BEGIN { print (t - f) / 1000 }')" -i "$wav" \
         -af "pan=mono|c0=c0,lowpass=f=1000,lowpass=f=1000,lowpass=f=1000,lowpass=f=1000,asetnsamples=n=4800:p=0,astats=metadata=1:reset=1:measure_overall=RMS_level:measure_perchannel=none,ametadata=print:key=lavfi.astats.Overall.RMS_level:file=-" \
-        -f null - 2>/dev/null | sed -n 's/^lavfi.astats.Overall.RMS_level=//p'
+        -f null - 2>/dev/null | sed -n 's/^lavfi.astats.Overall.RMS_level=//p' | head -n -1
 }
 # Every window from $1 to $2 within $4 dB of $3.
 all_near() {
@@ -41,11 +42,12 @@ plain=$(windows $((burst - 700)) $((burst - 100)) | awk '{ s += $1; n++ } END { 
 [ -n "$plain" ] || fail "no tone before the burst"
 ducked=$(awk -v p="$plain" 'BEGIN { print p - 15 }')
 # The recording starts within a few tens of ms of the script's clock: the
-# windows keep 100 ms clear of each mark.
+# windows keep 100 ms clear of each mark (300 ms of the end of the run, where
+# the recording's last blocks may lag).
 out=$(all_near "$((burst + 300))" "$((silence - 100))" "$ducked" 0.5) || fail "during the burst (want $ducked): $out"
 # The trigger's meter falls about 0.63 dB per 10 ms block: from -6 dBFS it
 # stays above the -35 dB threshold some 0.5 s, then hold (200 ms) and
 # release (300 ms) follow.
 out=$(all_near "$((silence + 500 + 200 + 300 + 200))" "$((end - 100))" "$plain" 0.5) || fail "after hold + release (want $plain): $out"
-out=$(all_near "$((off + 100))" "$((offEnd - 100))" "$plain" 0.5) || fail "after DuckingOff (want $plain): $out"
+out=$(all_near "$((off + 100))" "$((offEnd - 300))" "$plain" 0.5) || fail "after DuckingOff (want $plain): $out"
 exit $((failures > 0))

@@ -53,7 +53,7 @@ waitFor(function () { return ducking().rules[0].gainReduction <= -14.9; }, "duck
 waitMs(500);
 mark("off");
 expectEqual(kvn.exec("DuckingOff"), "", "DuckingOff");
-waitMs(1200);
+waitMs(1400);
 mark("offEnd");
 kvn.exec("Pause", mic);
 expectEqual(kvn.exec("StopAudioRecording"), "", "stopping the recording");
