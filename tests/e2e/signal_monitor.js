@@ -13,7 +13,7 @@ function log() { return kvn.route("automation", "/automation/log"); }
 var port = JSON.parse(kvn.readFile("test-peers.json")).http.port;
 kvn.updateSettings(JSON.stringify({web: {enabled: true, port: port}}));
 var requests = 0;
-// One request by curl: {status, body, n}; the body also stays in WORK/body-<n>.txt.
+// One request by curl: {status, type, body, n}; the body also stays in WORK/body-<n>.json.
 function request(method, path) {
     requests += 1;
     var n = requests;
@@ -22,7 +22,7 @@ function request(method, path) {
     var text = kvn.readFile("resp-" + n + ".txt");
     expectTrue(text.indexOf("curl failed") !== 0, "curl for " + path + ": " + text);
     var lines = text.split("\n");
-    return {status: Number(lines[0]), body: lines.slice(1).join("\n"), n: n};
+    return {status: Number(lines[0]), type: lines[1], body: lines.slice(2).join("\n"), n: n};
 }
 function activeNumber() {
     var found = /<active>(\d+)<\/active>/.exec(request("GET", "api").body);
@@ -43,7 +43,7 @@ expectTrue(/PROBLEM +Program black/.test(log()), "a PROBLEM line: " + log());
 expectEqual(status().checks[0].state, "problem", "the black check's state");
 var over = request("GET", "automation/status");
 expectEqual(over.status, 200, "the status over HTTP");
-kvn.log("status-body body-" + over.n + ".txt");
+kvn.log("status-body body-" + over.n + ".json");
 waitFor(function () { return kvn.fileExists("home/run/kavren-watchdog-alarm.wav"); }, "the built-in alarm file");
 
 // The banner: judged on a snapshot of the main window by the check.
