@@ -166,14 +166,16 @@ void AutoDirector::setActive(bool on)
 
 bool AutoDirector::handleFunction(const std::string& name)
 {
-    if (name == "AutoDirectorOn")
+    if (name == "AutoDirectorOn") {
         setActive(true);
-    else if (name == "AutoDirectorOff")
+    } else if (name == "AutoDirectorOff") {
         setActive(false);
-    else if (name == "AutoDirectorOnOff")
-        setActive(!(syncFromProduction(), config.active));
-    else
+    } else if (name == "AutoDirectorOnOff") {
+        syncFromProduction();  // the opposite of the stored state, not of a stale copy
+        setActive(!config.active);
+    } else {
         return false;
+    }
     return true;
 }
 
