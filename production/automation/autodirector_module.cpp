@@ -2,7 +2,6 @@
 // status document and the AUTO badge.
 #include "engine/engine.h"
 #include "engine/switcher.h"
-#include "model/function_call.h"
 #include "model/function_registry.h"
 #include "model/store.h"
 #include "production/automation/autodirector.h"
@@ -21,12 +20,7 @@ namespace kvn::automation {
 
 namespace {
 
-struct AdFunctionRow {
-    const char* name;
-    const char* help;
-};
-
-constexpr AdFunctionRow kAdFunctions[] = {
+constexpr NamedFunctionRow kAdFunctions[] = {
     {"AutoDirectorOn", "Turn the Auto Director (voice-activated camera switching) on."},
     {"AutoDirectorOff", "Turn the Auto Director off."},
     {"AutoDirectorOnOff", "Toggle the Auto Director on or off."},
@@ -56,14 +50,7 @@ AutoDirector& AutoDirector::instance()
 
 std::vector<FunctionRegistration> autoDirectorFunctions(AutoDirector& director)
 {
-    std::vector<FunctionRegistration> registrations;
-    for (const AdFunctionRow& row : kAdFunctions)
-        registrations.push_back({.name = row.name,
-                                 .help = row.help,
-                                 .runCall = [&director, name = std::string(row.name)](const FunctionCall&) {
-                                     director.handleFunction(name);
-                                 }});
-    return registrations;
+    return namedFunctions(kAdFunctions, [&director](const std::string& name) { director.handleFunction(name); });
 }
 
 std::string autoDirectorStatusJson(const AutoDirector& director)

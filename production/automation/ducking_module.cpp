@@ -3,7 +3,6 @@
 #include "audio/audio_engine.h"
 #include "engine/engine.h"
 #include "engine/engine_devices.h"
-#include "model/function_call.h"
 #include "model/function_registry.h"
 #include "model/store.h"
 #include "production/automation/automation.h"
@@ -17,12 +16,7 @@ namespace kvn::automation {
 
 namespace {
 
-struct DuckFunctionRow {
-    const char* name;
-    const char* help;
-};
-
-constexpr DuckFunctionRow kDuckFunctions[] = {
+constexpr NamedFunctionRow kDuckFunctions[] = {
     {"DuckingOn", "Turn Audio Ducking (lower music while microphones are active) on."},
     {"DuckingOff", "Turn Audio Ducking off (all ducked inputs return to their fader level)."},
     {"DuckingOnOff", "Toggle Audio Ducking on or off."},
@@ -88,14 +82,7 @@ bool handleDuckingFunction(Ducker& ducker, const std::string& name)
 
 std::vector<FunctionRegistration> duckingFunctions(Ducker& ducker)
 {
-    std::vector<FunctionRegistration> registrations;
-    for (const DuckFunctionRow& row : kDuckFunctions)
-        registrations.push_back({.name = row.name,
-                                 .help = row.help,
-                                 .runCall = [&ducker, name = std::string(row.name)](const FunctionCall&) {
-                                     handleDuckingFunction(ducker, name);
-                                 }});
-    return registrations;
+    return namedFunctions(kDuckFunctions, [&ducker](const std::string& name) { handleDuckingFunction(ducker, name); });
 }
 
 std::string duckingStatus(const Ducker& ducker)
