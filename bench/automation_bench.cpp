@@ -3,9 +3,22 @@
 // settings), the same call while nothing records, and an idle refresh of
 // the Macros window (every 100 ms while it is open). Floor: the refresh
 // < 1 ms.
+// The signal monitor's two periodic costs on the GUI thread: the analysis
+// of one Output read-back (the 160x90 picture the compositor scales a 1080p
+// Output down to) and one 250 ms evaluation that drains 12,000 frames of
+// the master tap. Floor: each < 1 ms.
+// One 20 ms tick of Audio Ducking with 16 rules over 32 inputs, their
+// triggers loud so every reduction moves; one Auto Director tick with 16
+// rows, half of them speaking. Aim: < 50 us each.
+#include "audio/audio_tap.h"
 #include "model/store.h"
+#include "model/input_state.h"
+#include "production/automation/autodirector.h"
+#include "production/automation/automation.h"
+#include "production/automation/ducking.h"
 #include "production/automation/macro_window.h"
 #include "production/automation/macros.h"
+#include "production/automation/monitor.h"
 
 #include <QApplication>
 #include <QStandardPaths>
@@ -58,6 +71,137 @@ void BM_IdleWindowRefresh(benchmark::State& state)
         refreshMacroWindowNow();
 }
 BENCHMARK(BM_IdleWindowRefresh)->Unit(benchmark::kMicrosecond);
+
+// A monitor on its own store whose clock moves 250 ms per call, so every
+// analysis and evaluation does its whole work.
+struct BenchMonitor {
+    kvn::Store store;
+    double clock = 1000.0;
+    std::vector<std::uint8_t> picture;
+    std::shared_ptr<kvn::AudioTap> tap;
+    std::unique_ptr<Monitor> monitor;
+
+    BenchMonitor()
+    {
+        setNowMsSource([this] { return clock; });
+        picture.resize(160 * 90 * 4);
+        for (std::size_t i = 0; i < picture.size(); ++i)
+            picture[i] = std::uint8_t(i * 7 % 251);
+        MonitorProbe probe;
+        probe.meterPeak = [] { return 0.5; };
+        probe.outputFps = [] { return 50.0; };
+        probe.pollPicture = [this](std::vector<std::uint8_t>& pixels) {
+            pixels = picture;
+            picture[changedByte()] ^= 0x55;  // the next frame differs a little
+            return true;
+        };
+        probe.addTap = [this] { return tap = std::make_shared<kvn::AudioTap>("Master", 2); };
+        probe.removeTap = [this](const std::shared_ptr<kvn::AudioTap>&) { tap.reset(); };
+        probe.run = [](const kvn::FunctionCall&, std::string*) { return true; };
+        probe.playSound = [](const QString&) {};
+        monitor = std::make_unique<Monitor>(store, probe);
+        monitor->load();
+        monitor->setActive(true);
+    }
+    ~BenchMonitor() { setNowMsSource({}); }
+    std::size_t changedByte() const { return std::size_t(clock) % picture.size(); }
+};
+
+void BM_AnalyseFrame(benchmark::State& state)
+{
+    BenchMonitor bench;
+    bench.monitor->analyseFrame();  // a previous picture to compare with
+    for (auto _ : state) {
+        bench.clock += 250;
+        bench.monitor->analyseFrame();
+    }
+    if (bench.monitor->change() < 0)
+        state.SkipWithError("no picture was compared");
+}
+BENCHMARK(BM_AnalyseFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_EvaluateTapFrames(benchmark::State& state)
+{
+    BenchMonitor bench;
+    if (!bench.tap) {
+        state.SkipWithError("the monitor holds no master tap");
+        return;
+    }
+    const std::vector<float> block(12000 * 2, 0.25f);
+    for (auto _ : state) {
+        state.PauseTiming();
+        bench.tap->ring.write(block.data(), 12000);
+        bench.clock += 250;
+        state.ResumeTiming();
+        bench.monitor->evaluate();
+    }
+}
+BENCHMARK(BM_EvaluateTapFrames)->Unit(benchmark::kMicrosecond);
+
+void BM_DuckingTick16Rules(benchmark::State& state)
+{
+    kvn::Store store;
+    double clock = 1000.0;
+    setNowMsSource([&clock] { return clock; });
+    kvn::automation::DuckProbe probe;
+    probe.inputLevel = [](const std::string& key) { return key[0] == 'm' ? 0.5 : 0.0; };
+    probe.setDuck = [](const std::string&, float) {};
+    kvn::automation::Ducker ducker(store, probe);
+    for (int r = 0; r < 16; ++r) {
+        kvn::automation::DuckRule rule;
+        rule.id = "rule-" + std::to_string(r);
+        rule.triggers = {"mic-" + std::to_string(r)};
+        rule.targets = {"music-" + std::to_string(r), "music-" + std::to_string((r + 1) % 16)};
+        rule.attack = 5000;  // still ramping for 250 ticks
+        ducker.rules.push_back(std::move(rule));
+    }
+    ducker.active = true;
+    int ticks = 0;
+    for (auto _ : state) {
+        clock += 20;
+        ducker.tick();
+        if (++ticks == 200) {
+            state.PauseTiming();
+            for (auto& [id, runtime] : ducker.runtime)
+                runtime.reduction = 0.0;
+            ticks = 0;
+            state.ResumeTiming();
+        }
+    }
+    setNowMsSource({});
+}
+BENCHMARK(BM_DuckingTick16Rules)->Unit(benchmark::kMicrosecond);
+
+void BM_AutoDirectorTick16Rows(benchmark::State& state)
+{
+    kvn::Store store;
+    double clock = 1000.0;
+    setNowMsSource([&clock] { return clock; });
+    store.state.inputs.clear();
+    for (int i = 0; i < 33; ++i) {
+        store.state.inputs.emplace_back();
+        store.state.inputs.back().key = "input-" + std::to_string(i);
+        store.state.inputs.back().number = i + 1;
+    }
+    kvn::automation::AdProbe probe;
+    probe.inputLevel = [](const std::string& key) { return key.back() % 2 ? 0.1 : 0.0; };
+    probe.cut = [&store](const std::string& key) { store.state.active = key; };
+    probe.transitionRunning = [] { return false; };
+    kvn::automation::AutoDirector director(store, probe);
+    for (int r = 0; r < 16; ++r)
+        director.config.rows.push_back(
+            {.mic = "input-" + std::to_string(r), .camera = "input-" + std::to_string(16 + r), .priority = r % 3});
+    director.config.wide = "input-32";
+    director.config.wideOnMultiple = false;  // a speaker is chosen among the eight
+    director.config.active = true;
+    director.resetRun();
+    for (auto _ : state) {
+        clock += 20;
+        director.tick();
+    }
+    setNowMsSource({});
+}
+BENCHMARK(BM_AutoDirectorTick16Rows)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@ class DialogRegistry;
 class Engine;
 class Store;
 struct FunctionCall;
+struct FunctionRegistration;
 }  // namespace kvn
 
 namespace kvn::automation {
@@ -43,6 +45,15 @@ double gainToDb(double gain);
 double nowMs();
 // Replaces the clock (tests); an empty function restores the steady one.
 void setNowMsSource(std::function<double()> source);
+
+// A parameterless named function of an automation feature.
+struct NamedFunctionRow {
+    const char* name;
+    const char* help;
+};
+// One registration per row; each call hands the row's name to `run`.
+std::vector<FunctionRegistration> namedFunctions(std::span<const NamedFunctionRow> rows,
+                                                 const std::function<void(const std::string& name)>& run);
 
 // The catalogue's names, without repeats, sorted ignoring case.
 QStringList functionNames();

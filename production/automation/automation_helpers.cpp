@@ -4,6 +4,8 @@
 #include "audio/strip_meters.h"
 #include "engine/engine.h"
 #include "engine/engine_devices.h"
+#include "model/function_call.h"
+#include "model/function_registry.h"
 #include "model/input_state.h"
 #include "model/store.h"
 #include "model/text.h"
@@ -82,6 +84,17 @@ double inputLevel(Engine& engine, const std::string& key)
         return 0;
     return std::max(meters->inputPeak[0].load(std::memory_order_relaxed),
                     meters->inputPeak[1].load(std::memory_order_relaxed));
+}
+
+std::vector<FunctionRegistration> namedFunctions(std::span<const NamedFunctionRow> rows,
+                                                 const std::function<void(const std::string& name)>& run)
+{
+    std::vector<FunctionRegistration> registrations;
+    for (const NamedFunctionRow& row : rows)
+        registrations.push_back({.name = row.name,
+                                 .help = row.help,
+                                 .runCall = [run, name = std::string(row.name)](const FunctionCall&) { run(name); }});
+    return registrations;
 }
 
 QString dbText(double db, int decimals)

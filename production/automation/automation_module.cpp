@@ -11,9 +11,12 @@
 #include "engine/engine.h"
 #include "engine/engine_hooks.h"
 #include "model/function_registry.h"
+#include "model/presets.h"
 #include "model/store.h"
+#include "production/automation/autodirector.h"
 #include "production/automation/automation.h"
 #include "production/automation/automation_web.h"
+#include "production/automation/ducking.h"
 #include "production/automation/macro_functions.h"
 #include "production/automation/macro_window.h"
 #include "production/automation/macros.h"
@@ -32,9 +35,32 @@ KVN_MODULE(91, automation_macros)
 KVN_MODULE(92, automation)
 KVN_MODULE(92, automation_web)
 
-void kvn_module_init_automation_autodirector(const kvn::ModuleContext&) {}
+void kvn_module_init_automation_autodirector(const kvn::ModuleContext& context)
+{
+    using namespace kvn::automation;
+    AutoDirector& director = AutoDirector::instance();
+    if (context.functions)
+        context.functions->add("Automation", autoDirectorFunctions(director));
+    QObject::connect(&kvn::Presets::instance(), &kvn::Presets::loaded, &director, [&director] { director.load(); });
+    QObject::connect(&director.store(), &kvn::Store::changed, &director, [&director] { director.syncFromProduction(); });
+    director.load();
+    if (context.monitorOverlays)
+        context.monitorOverlays->add({"automation_autodirector",
+                                      [&director](QPainter& painter, const QRectF& picture, bool isOutput) {
+                                          paintAutoBadge(director, painter, picture.toRect(), isOutput);
+                                      }});
+}
 
-void kvn_module_init_automation_ducking(const kvn::ModuleContext&) {}
+void kvn_module_init_automation_ducking(const kvn::ModuleContext& context)
+{
+    using namespace kvn::automation;
+    Ducker& ducker = Ducker::instance();
+    if (context.functions)
+        context.functions->add("Automation", duckingFunctions(ducker));
+    QObject::connect(&kvn::Presets::instance(), &kvn::Presets::loaded, &ducker, [&ducker] { ducker.load(); });
+    QObject::connect(&ducker.store(), &kvn::Store::changed, &ducker, [&ducker] { ducker.reloadIfChanged(); });
+    ducker.load();
+}
 
 void kvn_module_init_automation_watchdog(const kvn::ModuleContext& context)
 {
@@ -57,7 +83,8 @@ void kvn_module_init_automation_web(const kvn::ModuleContext& context)
 {
     using namespace kvn::automation;
     context.httpRoutes.add({"automation", [](const kvn::HttpRequest& request) {
-                                return automationRoute(Monitor::instance(), Macros::instance(), request);
+                                return automationRoute(Monitor::instance(), Macros::instance(), Ducker::instance(),
+                                                       AutoDirector::instance(), request);
                             }});
 }
 

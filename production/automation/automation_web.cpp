@@ -8,6 +8,8 @@
 #include "engine/engine.h"
 #include "model/api_error.h"
 #include "model/function_call.h"
+#include "production/automation/autodirector.h"
+#include "production/automation/ducking.h"
 #include "production/automation/macros.h"
 #include "production/automation/monitor.h"
 
@@ -110,7 +112,8 @@ HttpReply importBody(Macros& macros, const HttpRequest& request)
 
 }  // namespace
 
-HttpReply automationRoute(Monitor& monitor, Macros& macros, const HttpRequest& request)
+HttpReply automationRoute(Monitor& monitor, Macros& macros, const Ducker& ducker,
+                          const AutoDirector& director, const HttpRequest& request)
 {
     std::string sub = request.path.size() < 12 ? std::string() : request.path.substr(11);
     while (!sub.empty() && sub.back() == '/')
@@ -118,8 +121,8 @@ HttpReply automationRoute(Monitor& monitor, Macros& macros, const HttpRequest& r
     if (sub.empty())
         return {200, "text/html; charset=utf-8", std::string(kPage)};
     if (sub == "/status")
-        return json(Json{{"autoDirector", nullptr},
-                         {"ducking", nullptr},
+        return json(Json{{"autoDirector", Json::parse(autoDirectorStatusJson(director))},
+                         {"ducking", Json::parse(duckingStatus(ducker))},
                          {"watchdog", Json::parse(monitor.statusJson())},
                          {"macros", macrosStatus(macros)}});
     if (sub == "/exec")

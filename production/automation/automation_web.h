@@ -5,10 +5,13 @@
 
 namespace kvn::automation {
 
+class AutoDirector;
+class Ducker;
 class Macros;
 class Monitor;
 
 // Answers one request of the route (the whole path, "/automation/status").
-HttpReply automationRoute(Monitor& monitor, Macros& macros, const HttpRequest& request);
+HttpReply automationRoute(Monitor& monitor, Macros& macros, const Ducker& ducker,
+                          const AutoDirector& director, const HttpRequest& request);
 
 }  // namespace kvn::automation

@@ -11,6 +11,7 @@
 #include "render/compositor.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QSoundEffect>
 #include <QUrl>
 
@@ -47,13 +48,16 @@ MonitorProbe engineProbe()
             audio->removeTap(tap);
     };
     probe.run = [](const FunctionCall& call, std::string* error) { return execute(call, error); };
-    probe.playSound = [player = std::shared_ptr<QSoundEffect>()](const QString& path) mutable {
+    // The player belongs to the application: the monitor outlives it (a
+    // function-local static), and a sound effect torn down after the
+    // application has gone corrupts the heap at exit.
+    probe.playSound = [player = QPointer<QSoundEffect>()](const QString& path) mutable {
         if (path.isEmpty()) {
             QApplication::beep();
             return;
         }
         if (!player)
-            player = std::make_shared<QSoundEffect>();
+            player = new QSoundEffect(qApp);
         const QUrl url = QUrl::fromLocalFile(path);
         if (player->source() != url)
             player->setSource(url);

@@ -1,8 +1,8 @@
 // The signal monitor's named functions and its banner over the Output monitor.
 #include "production/automation/monitor_module.h"
 
-#include "model/function_call.h"
 #include "model/function_registry.h"
+#include "production/automation/automation.h"
 #include "production/automation/monitor.h"
 
 #include <QFontMetrics>
@@ -15,12 +15,7 @@ namespace kvn::automation {
 
 namespace {
 
-struct Row {
-    const char* name;
-    const char* help;
-};
-
-constexpr Row kRows[] = {
+constexpr NamedFunctionRow kSignalMonitorFunctions[] = {
     {"SignalMonitorOn",
      "Turn the Signal Monitor (black / frozen picture, silence, clipping, input error and fps watchdog) on."},
     {"SignalMonitorOff", "Turn the Signal Monitor off."},
@@ -44,14 +39,7 @@ bool handleSignalMonitorFunction(Monitor& monitor, const std::string& name)
 
 std::vector<FunctionRegistration> signalMonitorFunctions(Monitor& monitor)
 {
-    std::vector<FunctionRegistration> registrations;
-    for (const Row& row : kRows)
-        registrations.push_back({.name = row.name,
-                                 .help = row.help,
-                                 .runCall = [&monitor, name = std::string(row.name)](const FunctionCall&) {
-                                     handleSignalMonitorFunction(monitor, name);
-                                 }});
-    return registrations;
+    return namedFunctions(kSignalMonitorFunctions, [&monitor](const std::string& name) { handleSignalMonitorFunction(monitor, name); });
 }
 
 void paintBanner(const Monitor& monitor, QPainter& painter, const QRect& r, bool isOutput)

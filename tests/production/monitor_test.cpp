@@ -8,6 +8,8 @@
 #include "model/store.h"
 #include "production/automation/automation.h"
 #include "production/automation/automation_web.h"
+#include "production/automation/autodirector.h"
+#include "production/automation/ducking.h"
 #include "production/automation/macros.h"
 #include "production/automation/monitor.h"
 #include "production/automation/monitor_module.h"
@@ -317,15 +319,18 @@ TEST_F(SignalMonitor, OnOffFunctionsSwitchAndTheBannerShowsOnlyOnTheOutput)
 TEST_F(SignalMonitor, RouteAnswersByExactSubPathAndRefusesOtherFunctions)
 {
     Macros macros{{.store = &store, .execute = [](const FunctionCall&, std::string*) { return true; }}};
+    const Ducker ducker(store, {});
+    const AutoDirector director(store, {});
     const auto get = [&](const std::string& path, std::map<std::string, std::string> query = {},
                          const std::string& method = "GET", const std::string& body = {}) {
-        return automationRoute(*monitor, macros, HttpRequest{method, path, std::move(query), body});
+        return automationRoute(*monitor, macros, ducker, director, HttpRequest{method, path, std::move(query), body});
     };
     EXPECT_EQ(get("/automation").contentType, "text/html; charset=utf-8");
     EXPECT_EQ(get("/automation/STATUS"), (HttpReply{404, "text/plain", "Not found"}));
     const Json status = Json::parse(get("/automation/status//").body);
     EXPECT_EQ(status["watchdog"]["checks"].size(), 6u);
     EXPECT_TRUE(status.contains("macros"));
+    EXPECT_EQ(status["ducking"]["active"], false);
     for (const auto& query : {std::map<std::string, std::string>{{"fn", "SetVolume"}}, std::map<std::string, std::string>{}}) {
         const HttpReply refused = get("/automation/exec", query);
         EXPECT_EQ(refused.status, 400);

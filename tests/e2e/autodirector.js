@@ -1,0 +1,57 @@
+// The Auto Director on the real engine: two WAV microphones (A speaks at
+// 0-1.5 s, B at 2.5-4 s) and red, green and blue Colour inputs for camera
+// A, camera B and the wide shot. After "AutoDirectorOn" the Output is red,
+// then green, then blue after the silence (saved PNGs, judged by their
+// pixels); the status document has exactly its keys; the AUTO badge shows
+// on the Output monitor and not on the Preview (window snapshot pixels,
+// judged by autodirector.check.sh).
+function status() { return JSON.parse(kvn.route("automation", "/automation/status")).autoDirector; }
+
+while (show().inputs.length > 0)
+    kvn.exec("RemoveInput", show().inputs[0].key);
+var work = kvn.readFile("work-folder.txt");
+var micA = kvn.addInput("AudioFile", JSON.stringify({path: work + "/mic-a.wav"}));
+var micB = kvn.addInput("AudioFile", JSON.stringify({path: work + "/mic-b.wav"}));
+kvn.patchInput(micA, JSON.stringify({title: "Mic A", audio: {autoMix: false}}));
+kvn.patchInput(micB, JSON.stringify({title: "Mic B", audio: {autoMix: false}}));
+var red = kvn.addInput("Colour", '{"colour":"#FF0000"}');
+var green = kvn.addInput("Colour", '{"colour":"#00FF00"}');
+var blue = kvn.addInput("Colour", '{"colour":"#0000FF"}');
+var grey = kvn.addInput("Colour", '{"colour":"#404040"}');
+waitFor(function () { return input(micA).duration > 1000 && input(micB).duration > 1000; }, "the mics' reports");
+expectEqual(kvn.exec("Cut", red), "", "camera A on the programme");
+expectEqual(kvn.exec("PreviewInput", grey), "", "a grey Preview");
+
+kvn.updateState(JSON.stringify({ext: {autodirector: {active: false, rows: [
+    {mic: micA, camera: red, threshold: -30, priority: 0, enabled: true},
+    {mic: micB, camera: green, threshold: -30, priority: 0, enabled: true}],
+    minShot: 0.5, speechMs: 200, releaseMs: 300, hysteresis: 6, wide: blue, wideOnMultiple: true,
+    wideAfterSilence: 1.5, mode: "Cut", duration: 500, holdTransition: true, manualOverride: true}}}));
+waitFor(function () { return status().rows.length === 2; }, "the rows read from the show");
+expectEqual(kvn.exec("AutoDirectorOn"), "", "AutoDirectorOn");
+kvn.exec("Play", micA);
+kvn.exec("Play", micB);
+
+waitFor(function () { return status().reason === "Speaker: 1 Mic A"; }, "mic A speaking");
+expectOutput("camera A while A speaks", [[960, 540, "#FF0000"]]);
+expectOutput("camera B while B speaks", [[960, 540, "#00FF00"]]);
+expectOutput("the wide shot after the silence", [[960, 540, "#0000FF"]]);
+expectEqual(status().reason, "Nobody talking", "the reason of the wide shot");
+
+var keys = Object.keys(status()).sort();
+expectEqual(keys, ["active", "mode", "program", "programTitle", "reason", "rows", "status", "switches", "target", "wide"],
+            "the status document's keys");
+expectEqual(Object.keys(status().rows[0]).sort(),
+            ["camera", "cameraTitle", "enabled", "level", "mic", "micTitle", "onAir", "priority", "speaking", "threshold"],
+            "a row's keys");
+expectTrue(status().switches >= 2, "switches counted: " + status().switches);
+
+var views = rects(kvn.widgetRects("", "kvn::MonitorView")).filter(function (r) { return r.w > 300; });
+expectEqual(views.length, 2, "two monitors");
+views.sort(function (a, b) { return a.x - b.x; });
+kvn.sleep(200);
+expectTrue(kvn.snapshotWindow("", "badge.png"), "the snapshot with the badge");
+kvn.log("badge-views badge.png " + [views[0].x, views[0].y, views[0].w, views[0].h].join(",") + " " +
+        [views[1].x, views[1].y, views[1].w, views[1].h].join(","));
+expectEqual(kvn.exec("AutoDirectorOff"), "", "AutoDirectorOff");
+expectEqual(status().status, "Off", "off");

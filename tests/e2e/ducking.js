@@ -1,0 +1,65 @@
+// Audio Ducking on the real mix: a -20 dBFS tone is the target, a -6 dBFS
+// microphone burst the trigger (depth 15 dB, attack 50 ms, hold 200 ms,
+// release 300 ms). The master is recorded to a WAV while the burst plays
+// and after it, then again with "DuckingOff" in the middle of a burst; the
+// script logs the slices and ducking.check.sh measures the tone in them
+// with ffmpeg (the mic filtered away).
+function waitMs(ms) {  // kvn.sleep alone may come back early
+    var until = Date.now() + ms;
+    while (Date.now() < until)
+        kvn.sleep(Math.min(50, until - Date.now()));
+}
+function ducking() { return JSON.parse(kvn.route("automation", "/automation/status")).ducking; }
+
+while (show().inputs.length > 0)
+    kvn.exec("RemoveInput", show().inputs[0].key);
+var work = kvn.readFile("work-folder.txt");
+var tone = kvn.addInput("AudioFile", JSON.stringify({path: work + "/tone.wav"}));
+var mic = kvn.addInput("AudioFile", JSON.stringify({path: work + "/mic.wav"}));
+kvn.patchInput(tone, JSON.stringify({title: "Music", loop: true, audio: {autoMix: false}}));
+kvn.patchInput(mic, JSON.stringify({title: "Mic", loop: true, audio: {autoMix: false}}));
+waitFor(function () { return input(tone).duration > 1000 && input(mic).duration > 1000; }, "the files' reports");
+kvn.exec("Play", tone);
+waitFor(function () { return Number(kvn.postMeters(tone).split(",")[0]) > 0.05; }, "the tone on its meter");
+
+kvn.updateState(JSON.stringify({ext: {ducking: {active: false, rules: [{
+    id: "voice", name: "Mic over music", triggers: [mic], targets: [tone],
+    threshold: -35, depth: -15, attack: 50, hold: 200, release: 300, enabled: true}]}}}));
+waitFor(function () { return ducking().rules.length === 1; }, "the rule read from the show");
+expectEqual(ducking().rules[0].summary, "Mic  \u2192  Music", "the rule's summary");
+expectEqual(kvn.exec("DuckingOn"), "", "DuckingOn");
+
+kvn.updateSettings(JSON.stringify({ext: {audioRecorder: {
+    tracks: [{name: "", source: "Master", inputs: [], enabled: true}], folder: "take"}}}));
+expectEqual(kvn.exec("StartAudioRecording"), "", "the recording");
+var began = Date.now();
+function mark(name) { kvn.log("mark " + name + " " + (Date.now() - began)); }
+waitMs(1200);
+mark("burst");
+kvn.exec("Play", mic);
+waitFor(function () { return ducking().rules[0].ducking; }, "the rule ducking");
+waitMs(1500);
+var gain = ducking().gains[tone];
+expectTrue(Math.abs(20 * Math.log10(gain) + 15) < 0.1, "the tone's ducking gain: " + gain);
+mark("silence");
+kvn.exec("Pause", mic);
+waitMs(2200);  // the meter's fall, hold + release, and a second of the tone back
+mark("end");
+expectEqual(ducking().gains, {}, "no gain left after the release");
+
+// DuckingOff in the middle of a burst.
+kvn.exec("Play", mic);
+waitFor(function () { return ducking().rules[0].gainReduction <= -14.9; }, "ducked again");
+waitMs(500);
+mark("off");
+expectEqual(kvn.exec("DuckingOff"), "", "DuckingOff");
+waitMs(1400);
+mark("offEnd");
+kvn.exec("Pause", mic);
+expectEqual(kvn.exec("StopAudioRecording"), "", "stopping the recording");
+expectEqual(ducking().active, false, "off in the status");
+
+// The rules travel with the preset.
+expectEqual(kvn.exec("SavePreset", "", "ducking.kavr"), "", "SavePreset");
+kvn.log("expect-jq ducking.kavr .state.ext.ducking.active==false and (.state.ext.ducking.rules|map(.id))==[\"voice\"] " +
+        "and .state.ext.ducking.rules[0].depth==-15");
