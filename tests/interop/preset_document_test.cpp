@@ -4,7 +4,9 @@
 #include "interop/preset_document.h"
 
 #include "interop/input_templates.h"
+#include "model/app_settings.h"
 #include "model/production_state.h"
+#include "model/store.h"
 #include "qstring_print.h"
 #include "xml_fixtures.h"
 
@@ -24,8 +26,9 @@ namespace {
 const WriteOptions kDoc{.declaration = false, .closeOnNewLine = true};
 
 // A default element of the code with a key and a title, as the vendor writes it.
-QString inputXml(int code, const QString& key, const QString& title) {
+QString inputXml(int code, const QString& key, const QString& title, const QString& text = {}) {
     XNode e = templateElement(code);
+    if (!text.isEmpty()) e.text = text;
     e.setAttribute(QStringLiteral("Key"), key);
     e.setAttribute(QStringLiteral("Title"), title);
     // One level down: every following line two spaces further in.
@@ -212,4 +215,68 @@ TEST(PresetDocument, FailedSaveLeavesTheOldFile) {
     QDir(file.dir.path()).mkdir("taken.vmix");
     EXPECT_THROW(savePreset(file.dir.filePath("taken.vmix"), show), std::runtime_error);
     EXPECT_EQ(file.read(), "old");
+}
+
+TEST(PresetDocument, WronglyTypedRecordFallsBackToTheTemplateAndDefaults) {
+    Report report;
+    ProductionState show = readText(preset(inputXml(12, key(1), "A")), report);
+    Json& record = show.ext.editObject()["vmix"];
+    struct Case {
+        const char* what;
+        Json doc, inputs;
+        bool fromTemplate;
+    };
+    const std::vector<Case> cases{
+        {"doc a number", 5, record.at("inputs"), true},
+        {"doc another root", "<Foo />", record.at("inputs"), true},
+        {"inputs an array", record.at("doc"), Json::array(), false},
+        {"an entry's xml a number", record.at("doc"), Json{{key(1).toStdString(), {{"xml", 5}}}}, false},
+    };
+    for (const Case& c : cases) {
+        ProductionState edited = show;
+        edited.ext.editObject()["vmix"] = Json{{"doc", c.doc}, {"inputs", c.inputs}};
+        const XNode root = parsedXml(presetXml(edited, false));
+        EXPECT_EQ(root.findChild("StreamingSettings") != nullptr, c.fromTemplate) << c.what;
+        const XNode* in = root.findChild("Input");
+        ASSERT_TRUE(in) << c.what;
+        EXPECT_EQ(in->attribute("Key"), key(1)) << c.what;
+        EXPECT_EQ(in->attribute("Title"), "A") << c.what;
+    }
+}
+
+TEST(PresetDocument, SettingsElementsKeepTheirTextsWhileTheValuesAgree) {
+    const QString text = crlf(
+        "<XML>\n  <Version>9</Version>\n  <Alerts>\n    <VolumeEnabled>1</VolumeEnabled>\n    <VolumeLevel>0.1</VolumeLevel>\n"
+        "    <VolumeSeconds>5</VolumeSeconds>\n    <FTBEnabled>0</FTBEnabled>\n    <RecordingEnabled>0</RecordingEnabled>\n  </Alerts>\n"
+        "  <OutputFormat OutputSize=\"1280x720\" OutputFrameRate=\"400000\" OutputFrameRateInterlaced=\"False\" />\n</XML>");
+    Report report;
+    AppSettings settings;
+    const ProductionState show = readPresetDocument(parsedXml(text), "/tmp/show.vmix", report, settings);
+    EXPECT_TRUE(settings.alerts.volume);
+    EXPECT_NEAR(settings.alerts.volumeDb, -20, 0.01);
+    EXPECT_EQ(settings.display.outputSize, "1280x720");
+
+    Store& store = Store::instance();
+    const AppSettings saved = store.settings;
+    applyImportedSettings(settings, store.settings);
+    store.settings.alerts.volumeDb += 0.005;  // within the written precision
+    EXPECT_TRUE(presetXml(show, false) == text) << "unchanged values keep their texts";
+    store.settings.alerts.volumeDb = -6;
+    store.settings.display.outputSize = "1920x1080";
+    const QString changed = presetXml(show, false);
+    EXPECT_TRUE(changed.contains("OutputSize=\"1920x1080\"")) << changed.toStdString();
+    EXPECT_FALSE(changed.contains("<VolumeLevel>0.1</VolumeLevel>")) << changed.toStdString();
+    store.settings = saved;
+}
+
+TEST(PresetDocument, PresetAtTheRootFolderReadsInBoundedTime) {
+    // The search for a missing file walks the preset's folder: "/" is a
+    // folder like any other, bounded by the walk's limits.
+    Report report;
+    AppSettings settings;
+    const ProductionState show =
+        readPresetDocument(parsedXml(preset(inputXml(0, key(1), "Gone", "C:\\nowhere\\zz-no-such-clip.mp4"))),
+                           "/show.vmix", report, settings);
+    ASSERT_EQ(show.inputs.size(), 1u);
+    EXPECT_EQ(report.missing, QStringList{"C:\\nowhere\\zz-no-such-clip.mp4"});
 }
