@@ -1,6 +1,11 @@
 // The vendor's empty show, kept as literal text in two pieces (one literal
-// would pass the compilers' length limit for a single string).
+// would pass the compilers' length limit for a single string); the blocks
+// it repeats stand as "@name@" lines, filled in by presetTemplate.
 #include "interop/preset_template.h"
+
+#include <QStringList>
+
+#include <utility>
 
 namespace kvn::vmixio {
 
@@ -43,22 +48,7 @@ const char kFirst[] = R"kvn(<XML>
   </Alerts>
   <DynamicSettings>
     <Dynamic>
-      <DynamicInput>
-      </DynamicInput>
-      <DynamicValue>
-      </DynamicValue>
-      <DynamicInput>
-      </DynamicInput>
-      <DynamicValue>
-      </DynamicValue>
-      <DynamicInput>
-      </DynamicInput>
-      <DynamicValue>
-      </DynamicValue>
-      <DynamicInput>
-      </DynamicInput>
-      <DynamicValue>
-      </DynamicValue>
+@dynamic@
     </Dynamic>
   </DynamicSettings>
   <Scripting>
@@ -72,51 +62,11 @@ const char kFirst[] = R"kvn(<XML>
   </ProductionClockSettings2>
   <ProductionClocksInverted>false</ProductionClocksInverted>
   <MultiViewSettings>
-    <TitleLocation>0</TitleLocation>
-    <TitleHeadings>0</TitleHeadings>
-    <InputsOnly>0</InputsOnly>
-    <Mix>0</Mix>
-    <ClickSupport>0</ClickSupport>
-    <InputMapping0>0</InputMapping0>
-    <InputMapping1>1</InputMapping1>
-    <InputMapping2>2</InputMapping2>
-    <InputMapping3>3</InputMapping3>
-    <InputMapping4>4</InputMapping4>
-    <InputMapping5>5</InputMapping5>
-    <InputMapping6>6</InputMapping6>
-    <InputMapping7>7</InputMapping7>
-    <InputMapping8>8</InputMapping8>
-    <InputMapping9>9</InputMapping9>
-    <InputMapping10>10</InputMapping10>
-    <InputMapping11>11</InputMapping11>
-    <InputMapping12>12</InputMapping12>
-    <InputMapping13>13</InputMapping13>
-    <InputMapping14>14</InputMapping14>
-    <InputMapping15>15</InputMapping15>
+@multiview@
   </MultiViewSettings>
   <MultiViewLayout>0</MultiViewLayout>
   <MultiViewSettings2>
-    <TitleLocation>0</TitleLocation>
-    <TitleHeadings>0</TitleHeadings>
-    <InputsOnly>0</InputsOnly>
-    <Mix>0</Mix>
-    <ClickSupport>0</ClickSupport>
-    <InputMapping0>0</InputMapping0>
-    <InputMapping1>1</InputMapping1>
-    <InputMapping2>2</InputMapping2>
-    <InputMapping3>3</InputMapping3>
-    <InputMapping4>4</InputMapping4>
-    <InputMapping5>5</InputMapping5>
-    <InputMapping6>6</InputMapping6>
-    <InputMapping7>7</InputMapping7>
-    <InputMapping8>8</InputMapping8>
-    <InputMapping9>9</InputMapping9>
-    <InputMapping10>10</InputMapping10>
-    <InputMapping11>11</InputMapping11>
-    <InputMapping12>12</InputMapping12>
-    <InputMapping13>13</InputMapping13>
-    <InputMapping14>14</InputMapping14>
-    <InputMapping15>15</InputMapping15>
+@multiview@
   </MultiViewSettings2>
   <MultiViewLayout2>0</MultiViewLayout2>
   <SafeAreas>None</SafeAreas>
@@ -169,146 +119,66 @@ const char kSecond[] = R"kvn(      <Destination1>&lt;Provider&gt;None&lt;/Provid
   </StreamingSettings>
   <OutputFormat OutputSize="1920x1080" OutputFrameRate="400000" OutputFrameRateInterlaced="True" FullscreenEnabled="False" NDIOutputExternal="False" NDIOutputExternal2="False" NDIOutputExternal3="False" NDIOutputExternal4="False" OMTOutputExternal="False" OMTOutputExternal2="False" OMTOutputExternal3="False" OMTOutputExternal4="False">
     <OutputsExternal>
-      <VirtualFrameRate>400000</VirtualFrameRate>
-      <VirtualFrameRateInterlaced>0</VirtualFrameRateInterlaced>
-      <ExternalFrameRate>400000</ExternalFrameRate>
-      <ExternalFrameRateInterlaced>1</ExternalFrameRateInterlaced>
-      <Overlay0>1</Overlay0>
-      <Overlay1>1</Overlay1>
-      <Overlay2>1</Overlay2>
-      <Overlay3>1</Overlay3>
-      <Overlay4>1</Overlay4>
-      <Overlay5>1</Overlay5>
-      <Overlay6>1</Overlay6>
-      <Overlay7>1</Overlay7>
-      <Overlay8>1</Overlay8>
-      <Overlay9>1</Overlay9>
-      <Overlay10>1</Overlay10>
-      <Overlay11>1</Overlay11>
-      <Overlay12>1</Overlay12>
-      <Overlay13>1</Overlay13>
-      <Overlay14>1</Overlay14>
-      <Overlay15>1</Overlay15>
-      <Input>0</Input>
-      <Mix>0</Mix>
-      <Display>0</Display>
+@rates@
+@block 0 0@
     </OutputsExternal>
     <OutputsExternal2>
-      <VirtualFrameRate>400000</VirtualFrameRate>
-      <VirtualFrameRateInterlaced>0</VirtualFrameRateInterlaced>
-      <ExternalFrameRate>400000</ExternalFrameRate>
-      <ExternalFrameRateInterlaced>1</ExternalFrameRateInterlaced>
-      <Overlay0>1</Overlay0>
-      <Overlay1>1</Overlay1>
-      <Overlay2>1</Overlay2>
-      <Overlay3>1</Overlay3>
-      <Overlay4>1</Overlay4>
-      <Overlay5>1</Overlay5>
-      <Overlay6>1</Overlay6>
-      <Overlay7>1</Overlay7>
-      <Overlay8>1</Overlay8>
-      <Overlay9>1</Overlay9>
-      <Overlay10>1</Overlay10>
-      <Overlay11>1</Overlay11>
-      <Overlay12>1</Overlay12>
-      <Overlay13>1</Overlay13>
-      <Overlay14>1</Overlay14>
-      <Overlay15>1</Overlay15>
-      <Input>0</Input>
-      <Mix>0</Mix>
-      <Display>0</Display>
+@rates@
+@block 0 0@
     </OutputsExternal2>
     <OutputsExternal3>
-      <Overlay0>1</Overlay0>
-      <Overlay1>1</Overlay1>
-      <Overlay2>1</Overlay2>
-      <Overlay3>1</Overlay3>
-      <Overlay4>1</Overlay4>
-      <Overlay5>1</Overlay5>
-      <Overlay6>1</Overlay6>
-      <Overlay7>1</Overlay7>
-      <Overlay8>1</Overlay8>
-      <Overlay9>1</Overlay9>
-      <Overlay10>1</Overlay10>
-      <Overlay11>1</Overlay11>
-      <Overlay12>1</Overlay12>
-      <Overlay13>1</Overlay13>
-      <Overlay14>1</Overlay14>
-      <Overlay15>1</Overlay15>
-      <Input>0</Input>
-      <Mix>0</Mix>
-      <Display>0</Display>
+@block 0 0@
     </OutputsExternal3>
     <OutputsExternal4>
-      <Overlay0>1</Overlay0>
-      <Overlay1>1</Overlay1>
-      <Overlay2>1</Overlay2>
-      <Overlay3>1</Overlay3>
-      <Overlay4>1</Overlay4>
-      <Overlay5>1</Overlay5>
-      <Overlay6>1</Overlay6>
-      <Overlay7>1</Overlay7>
-      <Overlay8>1</Overlay8>
-      <Overlay9>1</Overlay9>
-      <Overlay10>1</Overlay10>
-      <Overlay11>1</Overlay11>
-      <Overlay12>1</Overlay12>
-      <Overlay13>1</Overlay13>
-      <Overlay14>1</Overlay14>
-      <Overlay15>1</Overlay15>
-      <Input>0</Input>
-      <Mix>0</Mix>
-      <Display>0</Display>
+@block 0 0@
     </OutputsExternal4>
     <OutputsFullscreen>
-      <Overlay0>1</Overlay0>
-      <Overlay1>1</Overlay1>
-      <Overlay2>1</Overlay2>
-      <Overlay3>1</Overlay3>
-      <Overlay4>1</Overlay4>
-      <Overlay5>1</Overlay5>
-      <Overlay6>1</Overlay6>
-      <Overlay7>1</Overlay7>
-      <Overlay8>1</Overlay8>
-      <Overlay9>1</Overlay9>
-      <Overlay10>1</Overlay10>
-      <Overlay11>1</Overlay11>
-      <Overlay12>1</Overlay12>
-      <Overlay13>1</Overlay13>
-      <Overlay14>1</Overlay14>
-      <Overlay15>1</Overlay15>
-      <Input>0</Input>
-      <Mix>1</Mix>
-      <Display>40</Display>
+@block 1 40@
     </OutputsFullscreen>
     <OutputsFullscreen2>
-      <Overlay0>1</Overlay0>
-      <Overlay1>1</Overlay1>
-      <Overlay2>1</Overlay2>
-      <Overlay3>1</Overlay3>
-      <Overlay4>1</Overlay4>
-      <Overlay5>1</Overlay5>
-      <Overlay6>1</Overlay6>
-      <Overlay7>1</Overlay7>
-      <Overlay8>1</Overlay8>
-      <Overlay9>1</Overlay9>
-      <Overlay10>1</Overlay10>
-      <Overlay11>1</Overlay11>
-      <Overlay12>1</Overlay12>
-      <Overlay13>1</Overlay13>
-      <Overlay14>1</Overlay14>
-      <Overlay15>1</Overlay15>
-      <Input>0</Input>
-      <Mix>2</Mix>
-      <Display>40</Display>
+@block 2 40@
     </OutputsFullscreen2>
   </OutputFormat>
 </XML>)kvn";
 
+QString lines(const QString& indent, const QStringList& elements) {
+    QString out;
+    for (const QString& e : elements) out += indent + e + u'\n';
+    return out;
+}
+
+QString element(const QString& name, int value) { return QStringLiteral("<%1>%2</%1>").arg(name).arg(value); }
+
+// A MultiView's options, then its sixteen slots showing inputs 1 to 16.
+QString multiView() {
+    QStringList out;
+    for (const char* option : {"TitleLocation", "TitleHeadings", "InputsOnly", "Mix", "ClickSupport"}) out << element(QLatin1String(option), 0);
+    for (int i = 0; i < 16; ++i) out << element(QStringLiteral("InputMapping%1").arg(i), i);
+    return lines(QStringLiteral("    "), out);
+}
+
+// An output's sixteen overlay switches, its input, mix and display.
+QString outputBlock(int mix, int display) {
+    QStringList out;
+    for (int i = 0; i < 16; ++i) out << element(QStringLiteral("Overlay%1").arg(i), 1);
+    out << element(QStringLiteral("Input"), 0) << element(QStringLiteral("Mix"), mix) << element(QStringLiteral("Display"), display);
+    return lines(QStringLiteral("      "), out);
+}
+
 }  // namespace
 
 QString presetTemplate() {
-    return QString::fromUtf8(kFirst) + QString::fromUtf8(kSecond);
+    QString text = QString::fromUtf8(kFirst) + QString::fromUtf8(kSecond);
+    text.replace(QStringLiteral("@multiview@\n"), multiView());
+    // Four empty pairs of dynamic input and value, each a line break inside.
+    text.replace(QStringLiteral("@dynamic@\n"),
+                 QStringLiteral("      <DynamicInput>\n      </DynamicInput>\n      <DynamicValue>\n      </DynamicValue>\n").repeated(4));
+    text.replace(QStringLiteral("@rates@\n"),
+                 lines(QStringLiteral("      "), {element(QStringLiteral("VirtualFrameRate"), 400000), element(QStringLiteral("VirtualFrameRateInterlaced"), 0),
+                                                 element(QStringLiteral("ExternalFrameRate"), 400000), element(QStringLiteral("ExternalFrameRateInterlaced"), 1)}));
+    for (const auto& [mix, display] : {std::pair{0, 0}, std::pair{1, 40}, std::pair{2, 40}})
+        text.replace(QStringLiteral("@block %1 %2@\n").arg(mix).arg(display), outputBlock(mix, display));
+    return text;
 }
 
 }  // namespace kvn::vmixio

@@ -109,6 +109,15 @@ TEST(PresetDocument, ShowWithoutVendorDocumentStartsFromTheTemplate) {
     EXPECT_EQ(own.attribute("Hash"), presetHash(rest));
     EXPECT_EQ(own.attribute("Hash"), own.attribute("Hash").toLower());
     EXPECT_EQ(own.attribute("Hash").size(), 40);
+    // The template's repeated blocks are filled in.
+    EXPECT_FALSE(text.contains(u'@'));
+    const XNode* fullscreen2 = root.findChild("OutputFormat")->findChild("OutputsFullscreen2");
+    EXPECT_EQ(fullscreen2->childText("Mix") + "/" + fullscreen2->childText("Display") + "/" + fullscreen2->childText("Overlay15"), "2/40/1");
+    EXPECT_EQ(root.findChild("MultiViewSettings2")->childText("InputMapping15"), "15");
+    const XNode* dynamic = root.findChild("DynamicSettings")->findChild("Dynamic");
+    ASSERT_EQ(dynamic->children.size(), 8u);
+    EXPECT_EQ(dynamic->children[7].name + "|" + dynamic->children[7].text, "DynamicValue|\n      ");
+    EXPECT_EQ(root.findChild("OutputFormat")->findChild("OutputsExternal2")->childText("ExternalFrameRateInterlaced"), "1");
 }
 
 TEST(PresetDocument, CategoryNamedLikeItsColourIsWrittenEmptyWithBothTags) {
