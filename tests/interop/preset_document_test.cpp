@@ -116,7 +116,8 @@ TEST(PresetDocument, ShowWithoutVendorDocumentStartsFromTheTemplate) {
     EXPECT_EQ(root.findChild("MultiViewSettings2")->childText("InputMapping15"), "15");
     const XNode* dynamic = root.findChild("DynamicSettings")->findChild("Dynamic");
     ASSERT_EQ(dynamic->children.size(), 8u);
-    EXPECT_EQ(dynamic->children[7].name + "|" + dynamic->children[7].text, "DynamicValue|\n      ");
+    EXPECT_EQ(dynamic->children[7].name, "DynamicValue");
+    EXPECT_FALSE(dynamic->children[7].selfClosing) << "an open/close pair";
     EXPECT_EQ(root.findChild("OutputFormat")->findChild("OutputsExternal2")->childText("ExternalFrameRateInterlaced"), "1");
 }
 
