@@ -12,6 +12,11 @@ function reportWindows() {
 }
 waitFor(function () { return reportWindows() === 1; }, 10000, "the report window: " + kvn.windows());
 expectTrue(kvn.widgetTexts(title).indexOf("1 media file(s) could not be found.") >= 0, "the headline: " + kvn.widgetTexts(title));
+// Opened again by name: still one window.
+kvn.openDialog("vmixImportReport");
+kvn.openDialog("vmixImportReport");
+waitFor(function () { return reportWindows() === 1; }, 5000, "one report window after two opens: " + kvn.windows());
+expectTrue(kvn.widgetTexts(title).indexOf("C:\\media\\a.mp4") >= 0, "the missing file in the details");
 var s = show();
 expectEqual(s.inputs.length, 12, "twelve inputs");
 expectEqual(s.inputs[0].source.path, work + "/pics-moved/moved.png", "the moved picture found");
