@@ -14,6 +14,7 @@ jq -e '.inputs == 12 and .fromCache == false and .missing == ["C:\\media\\a.mp4"
        and (.notes | any(test("type 99"))) and (.exportNotes | type == "array")' report.json >/dev/null
 jq -e '.fromCache == true and .inputs == 12' cached.json >/dev/null
 jq -e '.fromCache == false and .inputs == 12' converted.json >/dev/null
+jq -e '.fromCache == true' cached-again.json >/dev/null
 # Type 99 goes back as it came; the added Colour input is the vendor's
 # default Colour element (its colour value is not written yet).
 test "$(grep 'Type="99"' added.vmix)" = "$(grep 'Type="99"' show.vmix)"

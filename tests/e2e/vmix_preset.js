@@ -30,6 +30,8 @@ expectEqual(kvn.exec("OpenPreset", "", work + "/saved.vmix"), "", "reopening");
 expectEqual(kvn.exec("VmixWriteReport", "", work + "/cached.json"), "", "the reopen's report");
 expectEqual(kvn.exec("VmixOpenPresetNoCache", "", work + "/saved.vmix"), "", "opening converted");
 expectEqual(kvn.exec("VmixWriteReport", "", work + "/converted.json"), "", "the conversion's report");
+expectEqual(kvn.exec("OpenPreset", "", work + "/saved.vmix"), "", "an ordinary open again");
+expectEqual(kvn.exec("VmixWriteReport", "", work + "/cached-again.json"), "", "its report");
 
 // A Colour input of ours next to the vendor's ones.
 kvn.addInput("Colour", '{"colour":"#00FF00"}');
