@@ -1,14 +1,19 @@
 // The vendor's settings file: reading the built-in document beside
 // `xmllint --noout` on the same text (the floor: a C parser that only
 // checks), an export from defaults, and a 20 MB file whose first value is
-// never closed, which must stay linear.
+// never closed, which must stay linear. The vendor preset of 200 inputs:
+// read and written beside `xmllint --format` of the same file.
 #include "core_bench_main.h"
+#include "interop/import_report.h"
+#include "interop/input_templates.h"
+#include "interop/preset_document.h"
 #include "interop/media_search.h"
 #include "interop/settings_rules.h"
 #include "interop/settings_transfer.h"
 #include "interop/user_config.h"
 #include "interop/xml_tree.h"
 #include "model/app_settings.h"
+#include "model/production_state.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -157,6 +162,75 @@ void BM_OneWalkOfLargeTree(benchmark::State& state)
     }
 }
 BENCHMARK(BM_OneWalkOfLargeTree)->Unit(benchmark::kMillisecond);
+
+// A preset of 200 inputs of five kinds, their media named by vendor paths
+// that are nowhere (each a search of the preset's folder), in the vendor's
+// layout; written once into a folder of its own.
+struct BigPreset {
+    QTemporaryDir dir;
+    QString path = dir.filePath("big.vmix");
+    QString text;
+    BigPreset() {
+        const int codes[] = {0, 1, 12, 13, 100};
+        kvn::vmixio::XNode root;
+        root.name = "XML";
+        kvn::vmixio::XNode version;
+        version.name = "Version";
+        version.text = "9";
+        root.children.push_back(version);
+        for (int i = 0; i < 200; ++i) {
+            kvn::vmixio::XNode e = kvn::vmixio::templateElement(codes[i % 5]);
+            e.setAttribute("Key", QString("%1-0000-4000-8000-000000000000").arg(i, 8, 10, QChar('0')));
+            e.setAttribute("Title", QString("Input %1").arg(i + 1));
+            if (codes[i % 5] != 12 && codes[i % 5] != 100) e.text = QString("C:\\media\\clip%1.mp4").arg(i);
+            root.children.push_back(std::move(e));
+        }
+        text = kvn::vmixio::toXml(root, {.declaration = false, .closeOnNewLine = true});
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(text.toUtf8());
+    }
+};
+
+const BigPreset& bigPreset() {
+    static const BigPreset preset;
+    return preset;
+}
+
+void BM_ReadPreset200(benchmark::State& state)
+{
+    const BigPreset& preset = bigPreset();
+    for (auto _ : state) {
+        kvn::vmixio::XNode root;
+        kvn::vmixio::parseXml(preset.text, root);
+        kvn::vmixio::Report report;
+        kvn::AppSettings settings;
+        benchmark::DoNotOptimize(kvn::vmixio::readPresetDocument(root, preset.path, report, settings));
+    }
+}
+BENCHMARK(BM_ReadPreset200)->Unit(benchmark::kMillisecond);
+
+void BM_WritePreset200(benchmark::State& state)
+{
+    const BigPreset& preset = bigPreset();
+    kvn::vmixio::XNode root;
+    kvn::vmixio::parseXml(preset.text, root);
+    kvn::vmixio::Report report;
+    kvn::AppSettings settings;
+    const kvn::ProductionState show = kvn::vmixio::readPresetDocument(root, preset.path, report, settings);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(kvn::vmixio::presetXml(show, true));
+}
+BENCHMARK(BM_WritePreset200)->Unit(benchmark::kMillisecond);
+
+// The floor: xmllint reading and writing the same file again, process start included.
+void BM_XmllintFormatPreset200(benchmark::State& state)
+{
+    const std::string command = "xmllint --format '" + bigPreset().path.toStdString() + "' >/dev/null";
+    for (auto _ : state)
+        benchmark::DoNotOptimize(std::system(command.c_str()));
+}
+BENCHMARK(BM_XmllintFormatPreset200)->Unit(benchmark::kMillisecond);
 
 // Entries whose values are never closed, `range` MB of them.
 void BM_UnclosedValues(benchmark::State& state)

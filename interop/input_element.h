@@ -31,6 +31,7 @@ struct Ctx {
     double outputFrameRate = 0;    // the preset's output format; 0: none named
     MediaSearch search;            // one walk of the preset's folder per import
     std::function<TitleState(const std::string&)> titleState;
+    std::map<QString, QString> numbers;  // input number ("1", "2", ...) -> the key it was read with
 };
 
 // The writing of one preset document.

@@ -1,16 +1,27 @@
-// Module "vmixio": the vendor's settings file as a Settings-window format and
-// the two named functions that import and export it by path.
+// Module "vmixio": the vendor's presets as a preset format with the import
+// report window, its settings file as a Settings-window format, and the
+// named functions that import, export, open and report by path.
 #include "app/module_context.h"
 #include "app/module_registry.h"
 #include "engine/engine.h"
 #include "engine/function_context.h"
+#include "interop/import_report.h"
+#include "interop/import_report_window.h"
+#include "interop/preset_document.h"
 #include "interop/settings_transfer.h"
 #include "model/api_error.h"
 #include "model/app_settings.h"
 #include "model/function_registry.h"
+#include "model/preset_formats.h"
+#include "model/presets.h"
 #include "model/production_state.h"
 #include "model/store.h"
 #include "ui/settings/settings_files.h"
+#include "ui/windows/message_boxes.h"
+
+#include <QTimer>
+
+#include <cstdio>
 
 namespace kvn {
 
@@ -58,6 +69,40 @@ void exportByPath(const Store& store, const std::string& path) {
     asApiError([&] { vmixio::exportSettings(QString::fromStdString(path), store.settings, &slots); });
 }
 
+// While VmixOpenPresetNoCache runs, a preset is converted even when it
+// embeds our own show.
+bool noCacheOpen = false;
+
+ProductionState readPreset(const QString& path) {
+    ProductionState show = vmixio::importPreset(path, nullptr, !noCacheOpen);
+    const vmixio::Report& report = vmixio::lastImportReport();
+    std::fprintf(stdout, "[vmix] %s: %s\n", path.toUtf8().constData(), report.summary().toUtf8().constData());
+    std::fflush(stdout);
+    if (!report.missing.isEmpty() || !report.notes.isEmpty())
+        QTimer::singleShot(0, [] {
+            if (mainWindow()) vmixio::showImportReport();
+        });
+    return show;
+}
+
+// Reachable from the network: only a preset of this kind is opened, and
+// only a JSON report written, never another of the user's files.
+void requireSuffix(const std::string& path, const char* suffix, const char* what) {
+    if (!QString::fromStdString(path).endsWith(QLatin1String(suffix), Qt::CaseInsensitive)) throw ApiError(what);
+}
+
+void openNoCache(const std::string& path) {
+    requireSuffix(path, ".vmix", "VmixOpenPresetNoCache opens only .vmix files");
+    noCacheOpen = true;
+    try {
+        Presets::instance().open(QString::fromStdString(path), false);
+    } catch (...) {
+        noCacheOpen = false;
+        throw;
+    }
+    noCacheOpen = false;
+}
+
 }  // namespace
 
 KVN_MODULE(40, vmixio)
@@ -66,6 +111,10 @@ void kvn_module_init_vmixio(const ModuleContext& context)
 {
     // The show whose transition slots the window's import and export use.
     Store* store = context.engine ? &context.engine->store() : &Store::instance();
+    presetFormats().push_back({.suffix = QStringLiteral("vmix"),
+                               .label = QStringLiteral("vMix Preset (*.vmix)"),
+                               .read = readPreset,
+                               .write = vmixio::savePreset});
     settingsFormats().add({.suffix = QStringLiteral("config"),
                            .label = QStringLiteral("vMix Settings (*.config)"),
                            .importFile = [store](const QString& path, AppSettings& into) { importFromWindow(*store, path, into); },
@@ -74,6 +123,7 @@ void kvn_module_init_vmixio(const ModuleContext& context)
                                    const vmixio::TransitionSlots slots = store->state.transitions;
                                    vmixio::exportSettings(path, s, &slots);
                                }});
+    registerDialog("vmixImportReport", vmixio::showImportReport);
     if (!context.functions)
         return;
     std::vector<FunctionRegistration> functions;
@@ -87,6 +137,20 @@ void kvn_module_init_vmixio(const ModuleContext& context)
                          .help = "Writes the settings as a vMix settings file (Value: a .config path)",
                          .params = {FunctionParam::Value},
                          .run = [](FunctionContext& c) { exportByPath(c.engine.store(), c.call.value()); }});
+    functions.push_back({.name = "VmixOpenPresetNoCache",
+                         .category = "General",
+                         .help = "Opens a vMix preset converted from its vMix elements (Value: a .vmix path)",
+                         .params = {FunctionParam::Value},
+                         .run = [](FunctionContext& c) { asApiError([&] { openNoCache(c.call.value()); }); }});
+    functions.push_back({.name = "VmixWriteReport",
+                         .category = "General",
+                         .help = "Writes the last vMix import report as JSON (Value: a .json path)",
+                         .params = {FunctionParam::Value},
+                         .run =
+                             [](FunctionContext& c) {
+                                 requireSuffix(c.call.value(), ".json", "VmixWriteReport writes only .json files");
+                                 asApiError([&] { vmixio::writeReport(QString::fromStdString(c.call.value())); });
+                             }});
     context.functions->add("General", std::move(functions));
 }
 

@@ -16,6 +16,8 @@
 #   <name>.check.sh runs in WORK after the program (its standard output and
 #     error in output.txt and errors.txt); non-zero fails;
 #   "// env: NAME=value" sets the program's environment (empty: unset);
+#   "// args: <file> ..." adds those arguments after the options (preset
+#     files to open, relative to WORK);
 #   "// time-limit: <seconds>" gives the program longer than TIME_LIMIT
 #     (a script whose steps wait on many slow events, such as page loads);
 #   "// screen: <W>x<H> <n>" runs the program on an X screen of its own that
@@ -122,6 +124,12 @@ endif()
 
 set(command ${KAVREN} --user-data ${WORK}/data --eval ${SCRIPT} --eval-wait 0
     --snapshot snapshot.png --quit-after-snapshot)
+file(STRINGS ${SCRIPT} args_line REGEX "^// args: .+$")
+if(args_line)
+    string(REGEX REPLACE "^// args: " "" args_line "${args_line}")
+    separate_arguments(extra_args UNIX_COMMAND "${args_line}")
+    list(APPEND command ${extra_args})
+endif()
 file(STRINGS ${SCRIPT} screen_line REGEX "^// screen: [0-9]+x[0-9]+ [1-9]$")
 if(screen_line OR "$ENV{DISPLAY}" STREQUAL "")
     find_program(KVN_XVFB_RUN xvfb-run)

@@ -1,0 +1,45 @@
+#pragma once
+// A vendor preset file against one show. Reading keeps the vendor document
+// (without its inputs) and each input's element in the show's ext "vmix"
+// {version, file, doc, inputs}; writing starts from that document again, or
+// from the built-in template, and changes only what the show changed. A
+// written file carries our own show in a last "Kavren" element whose hash
+// covers the rest, so reopening it untouched loses nothing. GUI thread.
+#include "interop/import_report.h"
+#include "interop/xml_tree.h"
+
+#include <optional>
+#include <string>
+
+namespace kvn {
+struct AppSettings;
+struct ProductionState;
+}  // namespace kvn
+
+namespace kvn::vmixio {
+
+inline constexpr char kOwnVersion[] = "1.0.39";
+
+// Reads the file; the live settings get the imported ones and
+// lastImportReport a copy of the report. `useOwn`: our own show embedded
+// with a matching hash replaces the conversion. Throws std::runtime_error.
+ProductionState importPreset(const QString& path, Report* report, bool useOwn);
+// The show converted from the vendor elements; `settings` receives the
+// imported settings.
+ProductionState readPresetDocument(const XNode& root, const QString& path, Report& report, AppSettings& settings);
+// The document text of the show, written over its stored vendor document.
+QString presetXml(const ProductionState& show, bool withOwn);
+// Atomic: a failed save leaves the old file. Throws "Unable to save <path>".
+void savePreset(const QString& path, const ProductionState& show);
+
+// Copies the parts a preset carries (shortcuts, scripts, alerts, output
+// format, recorders, multi-corder, MultiView, streaming) into `live`.
+void applyImportedSettings(const AppSettings& imported, AppSettings& live);
+// 0-based position of the first input with that key; -1 when none.
+int inputIndex(const ProductionState& show, const std::optional<std::string>& key);
+// Sets an attribute holding an XML document only when its text changes.
+void setXmlAttribute(XNode& element, const QString& name, const QString& oldText, const XNode& oldTree, const XNode& newTree);
+// SHA-1 of the document text without the own element, 40 lower-case digits.
+QString presetHash(const XNode& rootWithoutOwn);
+
+}  // namespace kvn::vmixio
