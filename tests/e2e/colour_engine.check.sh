@@ -19,18 +19,14 @@ centres = [tuple(map(int, line.split())) for line in open("centres.txt") if line
 assert len(centres) == 24
 
 def pixel(p, x, y):
-    i = (y * W + x) * 3
-    return pictures[p][i:i + 3]
-
+    return pixel_of(pictures[p], W, x, y)
 def window(x, y, r=3):
-    return [(x + dx, y + dy) for dy in range(-r, r + 1) for dx in range(-r, r + 1)]
-
+    return square(x, y, r)
 def mean_colour(p, x, y):
-    px = [pixel(p, a, b) for a, b in window(x, y)]
-    return [sum(c[k] for c in px) / len(px) / 255.0 for k in range(3)]
+    return mean_of(pictures[p], W, x, y, 3)
 
 sys.path.insert(0, os.environ["KVN_COLOUR_JUDGE"])
-from colour_judge import de2000, rec709_to_lab, reference, reference_rgb
+from colour_judge import de2000, mean_of, pixel_of, rec709_to_lab, reference, reference_rgb, square
 
 failures = []
 worst_lut = worst_off = 0

@@ -14,7 +14,7 @@ size=$("$FFPROBE" -v error -select_streams v:0 -show_entries stream=width,height
 KVN_WINDOW_SIZE=$size python3 - <<'PY'
 import json, os, re, sys
 sys.path.insert(0, os.environ["KVN_COLOUR_JUDGE"])
-from colour_judge import de2000, rec709_to_lab, reference, reference_rgb
+from colour_judge import de2000, mean_of, pixel_of, rec709_to_lab, reference, reference_rgb, square
 
 W, H = 640, 360
 def load(name, w=W, h=H):
@@ -26,13 +26,11 @@ centres = [tuple(map(int, line.split())) for line in open("skewed-centres.txt") 
 assert len(centres) == 24
 
 def pixel(p, x, y):
-    i = (y * W + x) * 3
-    return pictures[p][i:i + 3]
+    return pixel_of(pictures[p], W, x, y)
 def window(x, y, r=2):
-    return [(x + dx, y + dy) for dy in range(-r, r + 1) for dx in range(-r, r + 1)]
+    return square(x, y, r)
 def mean_colour(p, x, y):
-    px = [pixel(p, a, b) for a, b in window(x, y)]
-    return [sum(c[k] for c in px) / len(px) / 255.0 for k in range(3)]
+    return mean_of(pictures[p], W, x, y, 2)
 def worst(p, q):
     return max(max(abs(a - b) for a, b in zip(pixel(p, x, y), pixel(q, x, y)))
                for cx, cy in centres for x, y in window(cx, cy))

@@ -69,3 +69,16 @@ def reference_rgb(lab):
     d65 = [sum(brad[r][k] * xyz[k] for k in range(3)) for r in range(3)]
     lin = [min(1, max(0, sum(rgbm[r][k] * d65[k] for k in range(3)))) for r in range(3)]
     return [from_linear(c) for c in lin]
+
+
+# Patch centres read from a picture: the bytes of an RGB24 frame `width` wide.
+def pixel_of(data, width, x, y):
+    i = (y * width + x) * 3
+    return data[i:i + 3]
+
+def square(x, y, r):
+    return [(x + dx, y + dy) for dy in range(-r, r + 1) for dx in range(-r, r + 1)]
+
+def mean_of(data, width, x, y, r):
+    px = [pixel_of(data, width, a, b) for a, b in square(x, y, r)]
+    return [sum(c[k] for c in px) / len(px) / 255.0 for k in range(3)]
