@@ -601,9 +601,11 @@ void ColourMatchWindow::saveCubeAs()
         return;
     const QString suggested = QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
                                   .filePath(inputTitle() + QStringLiteral(" chart match.cube"));
+    const QPointer<ColourMatchWindow> self(this);
     const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save 3D LUT"), suggested,
                                                       QStringLiteral("3D LUT (*.cube)"));
-    if (path.isEmpty())
+    // The dialog ran an event loop: the input's removal may have closed the window.
+    if (path.isEmpty() || !self)
         return;
     if (!writeCubeFile(path))
         showWarning(QStringLiteral("Unable to write ") + path, QStringLiteral("Kavren"));
