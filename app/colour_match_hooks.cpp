@@ -1,13 +1,12 @@
 #include "app/colour_match_hooks.h"
 
-#include "app/startup_hooks.h"
-
 namespace kvn {
 namespace {
 
 struct Hooks {
     std::function<void(const std::string&)> opener;
     std::function<std::optional<QString>(const std::string&)> finder;
+    std::function<QString(const std::string&, const QString&)> testHook;
 };
 
 Hooks& hooks()
@@ -20,18 +19,25 @@ Hooks& hooks()
 
 void openColourMatch(const std::string& inputKey)
 {
-    if (hooks().opener) {
+    if (hooks().opener)
         hooks().opener(inputKey);
-        return;
-    }
-    const QString text = QStringLiteral("Colour Chart Match: coming in the next build");
-    qInfo("%s", qUtf8Printable(text));
-    requestToast(text, 3000);
 }
 
 void setColourMatchOpener(std::function<void(const std::string& inputKey)> hook)
 {
     hooks().opener = std::move(hook);
+}
+
+QString colourMatchTestHook(const std::string& inputKey, const QString& command)
+{
+    if (hooks().testHook)
+        return hooks().testHook(inputKey, command);
+    return QStringLiteral(R"({"error":"no window"})");
+}
+
+void setColourMatchTestHook(std::function<QString(const std::string& inputKey, const QString& command)> hook)
+{
+    hooks().testHook = std::move(hook);
 }
 
 std::optional<QString> findColourChart(const std::string& chart)

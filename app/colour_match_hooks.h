@@ -10,10 +10,16 @@
 namespace kvn {
 
 // Opens, or raises, the Colour Chart Match window of the input with
-// `inputKey`. Until it is installed it shows the notice "Colour Chart Match:
-// coming in the next build".
+// `inputKey`; nothing while no opener is installed (the colour match
+// module installs it).
 void openColourMatch(const std::string& inputKey);
 void setColourMatchOpener(std::function<void(const std::string& inputKey)> hook);
+
+// The window's test hook: one JSON command on the window of `inputKey`, one
+// compact JSON answer; {"error":"no window"} while none is installed or no
+// window could be opened.
+QString colourMatchTestHook(const std::string& inputKey, const QString& command);
+void setColourMatchTestHook(std::function<QString(const std::string& inputKey, const QString& command)> hook);
 
 // The display name of the built-in chart with identifier `chart`
 // ("ColorCheckerClassic"); none for an unknown chart or while no chart list

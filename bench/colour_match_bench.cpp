@@ -2,14 +2,26 @@
 // on a 1080p picture, refineCorners in its worst case (every trial of every step
 // evaluated), fitChartMatch on a camera whose channels bleed 85 % into
 // each other (the matrix is stiffened over several attempts), and writeCube(33) beside ffmpeg's lut3d reading the same
-// file (ffmpeg's start-up taken off; the ratio is printed).
+// file (ffmpeg's start-up taken off; the ratio is printed); and the window's
+// freeze, six read-backs of a 1080p input's own picture from the compositor,
+// beside findChart, which follows it on the same GUI thread (the ratio is
+// printed). Needs an X display for the compositor:
+// xvfb-run -a env QT_QPA_PLATFORM=xcb build-bench/bench/bench_colour_match
 #include "ui/colourmatch/chart_correction.h"
 #include "ui/colourmatch/chart_finder.h"
 #include "ui/colourmatch/chart_fit.h"
 #include "ui/colourmatch/chart_measurement.h"
 #include "ui/colourmatch/colour_charts.h"
+#include "gpu_device.h"
+#include "render/compositor.h"
+#include "render/render_plan.h"
+#include "render/view_kind.h"
+#include "sources/video_frame.h"
 
 #include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QSurfaceFormat>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -112,14 +124,19 @@ void BM_FitChartMatchWorst(benchmark::State& state)
 BENCHMARK(BM_FitChartMatchWorst)->Unit(benchmark::kMillisecond);
 
 // "Find Chart" on a 1080p picture with the chart filling half of it.
+double findChartSeconds = 0;  // per call, for the freeze's ratio
+
 void BM_FindChart1080p(benchmark::State& state)
 {
     const BenchChart chart = paintedChart(1920, 1080, 560, 300, 160, true);
     bool found = false;
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         kvn::ChartCorners corners{};
         found = kvn::findChart(chart.picture, classic(), corners);
     }
+    findChartSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()
+                       / double(state.iterations());
     state.counters["found"] = found;
 }
 BENCHMARK(BM_FindChart1080p)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -190,6 +207,71 @@ void BM_FfmpegReadsCube33(benchmark::State& state)
 }
 BENCHMARK(BM_FfmpegReadsCube33)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
+// The freeze: six read-backs of the input's own picture (an RGBA 1080p
+// still), each converted to 8-bit RGBA as the window sums it.
+void BM_FreezeReadBacks1080p(benchmark::State& state)
+{
+    kvn::Compositor compositor;
+    std::string error;
+    if (!compositor.init(&error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    compositor.setOutputSize(1920, 1080);
+    auto pixels = std::make_shared<std::vector<std::uint8_t>>(std::size_t(1920) * 1080 * 4);
+    for (std::size_t i = 0; i < pixels->size(); ++i)
+        (*pixels)[i] = std::uint8_t(i % 4 == 3 ? 255 : (i * 7 / 4) % 251);
+    auto frame = std::make_shared<kvn::VideoFrame>();
+    frame->format = kvn::Rgba;
+    frame->width = 1920;
+    frame->height = 1080;
+    frame->planes[0] = pixels->data();
+    frame->strides[0] = 1920 * 4;
+    frame->owner = pixels;
+    auto frameState = std::make_shared<kvn::FrameState>();
+    kvn::InputState chart;
+    chart.key = "chart";
+    chart.type = "Image";
+    frameState->inputs.push_back(chart);
+    frameState->indexByKey["chart"] = 0;
+    frameState->feeds["chart"] = kvn::FeedSnapshot{.picture = frame, .counter = 1};
+    kvn::RenderPlan plan;
+    plan.main.programme = "chart";
+    plan.frameState = frameState;
+    compositor.submit(std::move(plan));
+    const kvn::ViewKind view{.kind = kvn::ViewKind::Input, .name = "chart", .number = 2};
+    double seconds = 0;
+    std::int64_t bytes = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int f = 0; f < 6; ++f) {
+            const QImage image = compositor.readImage(view).convertToFormat(QImage::Format_RGBA8888);
+            bytes += image.sizeInBytes();
+        }
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    state.counters["bytes"] = double(bytes);
+    const double freeze = seconds / double(state.iterations());
+    if (findChartSeconds > 0 && freeze > 0)
+        std::printf("findChart takes %.2f times as long as the freeze's six read-backs (%.1f ms against %.1f ms)\n",
+                    findChartSeconds / freeze, findChartSeconds * 1e3, freeze * 1e3);
+}
+BENCHMARK(BM_FreezeReadBacks1080p)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    QSurfaceFormat format;
+    format.setVersion(3, 3);
+    format.setProfile(QSurfaceFormat::CoreProfile);
+    QSurfaceFormat::setDefaultFormat(format);
+    QGuiApplication app(argc, argv);
+    const auto device = kvn::bench::GpuDevice::open();
+    if (!device)
+        return 1;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -197,6 +197,9 @@ public:
     // The settings window of the input with `key` on the tab titled `tab`;
     // nothing for an unknown key.
     Q_INVOKABLE void openInputSettings(const QString& key, const QString& tab = QString());
+    // The Colour Chart Match window's test hook of the input `key`: its
+    // compact JSON reply, unchanged.
+    Q_INVOKABLE QString colourMatch(const QString& key, const QString& cmd);
     // The updater: the offered version, a silent check, the update dialog (deferred).
     Q_INVOKABLE QString updateAvailable();
     Q_INVOKABLE void checkUpdate();

@@ -6,6 +6,7 @@
 // the bars can be checked before the outputs exist; '{"pinned":false}'
 // hands them back to the output controller.
 #include "app/audio_settings_hooks.h"
+#include "app/colour_match_hooks.h"
 #include "app/input_select_hooks.h"
 #include "app/input_settings_tabs.h"
 #include "app/module_context.h"
@@ -170,6 +171,11 @@ void TestApi::openSettings(const QString& tab)
 void TestApi::openAudioSettings(const QString& target)
 {
     kvn::openAudioSettings(target.toStdString());
+}
+
+QString TestApi::colourMatch(const QString& key, const QString& cmd)
+{
+    return kvn::colourMatchTestHook(key.toStdString(), cmd);
 }
 
 void TestApi::openInputSettings(const QString& key, const QString& tab)
