@@ -1,8 +1,9 @@
 // Module "showctl": the rundown service, the Scheduler and the clock-input
 // feeder on the process engine, their functions under "Show Control", the
 // Rundown window (dialog "rundown"), its status tile and Output monitor
-// countdown, the Studio Clock (dialog "studioClock", full screen), the two
-// window entries and the web routes "rundown" and "clock".
+// countdown, the Scheduler window (dialog "scheduler"), the Studio Clock
+// (dialog "studioClock", full screen), the window entries and the web
+// routes "rundown" and "clock".
 #include "app/http_routes.h"
 #include "app/module_context.h"
 #include "app/module_registry.h"
@@ -20,8 +21,12 @@
 #include "production/showctl/rundown_views.h"
 #include "production/showctl/rundown_window.h"
 #include "production/showctl/scheduler.h"
+#include "production/showctl/scheduler_window.h"
 #include "production/showctl/showctl.h"
 #include "production/showctl/studio_clock.h"
+
+#include <cstdint>
+#include <cstdlib>
 
 KVN_MODULE(85, showctl)
 
@@ -63,6 +68,17 @@ void kvn_module_init_showctl(const kvn::ModuleContext& context)
                                return number == 1 || number == 2 ? createClockInput(*engine, number - 1)
                                                                  : std::string();
                            }});
+    // The Scheduler's clock for scripts: held at a time (ms since the
+    // epoch), or the system's again for an empty text.
+    context.testHooks.add({"showctl.schedulerClock", [&scheduler](const std::string& ms) {
+                               if (ms.empty()) {
+                                   scheduler.setClock({});
+                                   return std::string("system");
+                               }
+                               const auto at = std::int64_t(std::atoll(ms.c_str()));
+                               scheduler.setClock([at] { return at; });
+                               return std::to_string(at);
+                           }});
     if (context.functions) {
         auto functions = rundownFunctions(rundown);
         for (auto& f : schedulerFunctions(scheduler))
@@ -73,8 +89,10 @@ void kvn_module_init_showctl(const kvn::ModuleContext& context)
     }
     setStudioClockSources({.store = &context.engine->store(), .rundown = &rundown, .scheduler = &scheduler});
     context.dialogs.add({"rundown", [] { openRundown(); }});
+    context.dialogs.add({"scheduler", [] { openScheduler(); }});
     context.dialogs.add({"studioClock", [] { openStudioClock(); }});
     context.windows.add({QStringLiteral("Rundown"), [] { openRundown(); }, QStringLiteral("Show Control")});
+    context.windows.add({QStringLiteral("Scheduler"), [] { openScheduler(); }, QStringLiteral("Show Control")});
     context.windows.add({QStringLiteral("Studio Clock"), [] { openStudioClock(); }, QStringLiteral("Show Control")});
     if (context.statusWidgets)
         context.statusWidgets->add({"rundown", [&rundown](QWidget* line) { return new RundownStatus(rundown, line); }});
