@@ -1,10 +1,12 @@
 // Module "showctl": the rundown service, the Scheduler and the clock-input
 // feeder on the process engine, their functions under "Show Control", the
 // Rundown window (dialog "rundown"), its status tile and Output monitor
-// countdown, the Scheduler window (dialog "scheduler"), the Studio Clock
+// countdown, the production clocks' panel after the T-bar and their status
+// tile, the Scheduler window (dialog "scheduler"), the Studio Clock
 // (dialog "studioClock", full screen), the window entries and the web
 // routes "rundown" and "clock".
 #include "app/http_routes.h"
+#include "app/main_window_hooks.h"
 #include "app/module_context.h"
 #include "app/module_registry.h"
 #include "app/monitor_overlays.h"
@@ -16,6 +18,7 @@
 #include "model/function_registry.h"
 #include "model/presets.h"
 #include "app/test_hooks.h"
+#include "production/showctl/clock_displays.h"
 #include "production/showctl/production_clocks.h"
 #include "production/showctl/rundown.h"
 #include "production/showctl/rundown_views.h"
@@ -96,6 +99,14 @@ void kvn_module_init_showctl(const kvn::ModuleContext& context)
     context.windows.add({QStringLiteral("Studio Clock"), [] { openStudioClock(); }, QStringLiteral("Show Control")});
     if (context.statusWidgets)
         context.statusWidgets->add({"rundown", [&rundown](QWidget* line) { return new RundownStatus(rundown, line); }});
+    if (context.statusWidgets)
+        context.statusWidgets->add({"productionClocks", [&store = context.engine->store()](QWidget* line) {
+                                        return new ClocksStatus(store, line);
+                                    }});
+    if (context.mainWindowExtensions)
+        context.mainWindowExtensions->add({"productionClocks", [&store = context.engine->store()](QMainWindow* window) {
+                                               installClocksPanel(window, store);
+                                           }});
     if (context.monitorOverlays)
         context.monitorOverlays->add(
             {"rundown", [&rundown, &store = context.engine->store()](QPainter& p, const QRectF& monitor, bool isOutput) {
