@@ -2,9 +2,9 @@
 // T-bar and the status-line tile.
 #include "production/showctl/clock_displays.h"
 
-#include "app/module_registry.h"
 #include "model/store.h"
 #include "production/showctl/production_clocks.h"
+#include "production/showctl/production_clocks_window.h"
 #include "production/showctl/studio_clock.h"
 
 #include <QBoxLayout>
@@ -42,9 +42,6 @@ int panelHeight(const std::string& size)
         return 48;
     return 34;
 }
-
-// The Production Clocks window, through its dialog name.
-void openClocksWindow() { openDialog("productionClocks"); }
 
 }  // namespace
 
@@ -88,7 +85,7 @@ void ClockView::refresh()
     update();
 }
 
-void ClockView::mouseDoubleClickEvent(QMouseEvent*) { openClocksWindow(); }
+void ClockView::mouseDoubleClickEvent(QMouseEvent*) { openProductionClocks(); }
 
 void ClockView::paintEvent(QPaintEvent*)
 {
@@ -176,7 +173,7 @@ void ClocksStatus::refresh()
         show();
 }
 
-void ClocksStatus::mousePressEvent(QMouseEvent*) { openClocksWindow(); }
+void ClocksStatus::mousePressEvent(QMouseEvent*) { openProductionClocks(); }
 
 void installClocksPanel(QMainWindow* window, Store& store)
 {

@@ -28,12 +28,12 @@ namespace kvn::showctl {
 namespace {
 
 // Column positions in file order (the rows of rundownColumns).
-enum Column { ColName, ColDuration, ColInput, ColTransition, ColTransitionDuration, ColOverlay, ColOverlayInput,
+enum CsvColumn { ColName, ColDuration, ColInput, ColTransition, ColTransitionDuration, ColOverlay, ColOverlayInput,
               ColOverlayOut, ColAutoAdvance, ColColour, ColNotes, ColSteps, ColumnCount };
 
 struct Synonym {
     std::string_view text;
-    Column column;
+    CsvColumn column;
 };
 constexpr Synonym kSynonyms[] = {
     {"segment", ColName}, {"title", ColName}, {"planned", ColDuration}, {"auto", ColAutoAdvance}, {"color", ColColour},

@@ -41,7 +41,7 @@ namespace kvn::showctl {
 
 namespace {
 
-QString toQ(const std::string& text) { return QString::fromStdString(text); }
+QString qstr(const std::string& text) { return QString::fromStdString(text); }
 
 QPointer<Window>& schedulerWindow()
 {
@@ -224,14 +224,14 @@ void SchedulerUi::refreshTable()
         if (ev.enabled)
             runAt = nextRun(ev, now);
         const QStringList texts{QString(),
-                                toQ(ev.time),
-                                toQ(repeatText(ev)),
-                                toQ(ev.function),
-                                toQ(inputLabel(store, ev.input)),
-                                toQ(ev.value),
-                                toQ(ev.note),
-                                runAt.isValid() ? toQ(nextRunText(runAt, now)) : QStringLiteral("—"),
-                                ev.lastRun > 0 ? toQ(nextRunText(QDateTime::fromMSecsSinceEpoch(qint64(ev.lastRun)), now))
+                                qstr(ev.time),
+                                qstr(repeatText(ev)),
+                                qstr(ev.function),
+                                qstr(inputLabel(store, ev.input)),
+                                qstr(ev.value),
+                                qstr(ev.note),
+                                runAt.isValid() ? qstr(nextRunText(runAt, now)) : QStringLiteral("—"),
+                                ev.lastRun > 0 ? qstr(nextRunText(QDateTime::fromMSecsSinceEpoch(qint64(ev.lastRun)), now))
                                                : QString()};
         QBrush background;
         if (ev.lastRun > 0 && double(now.toMSecsSinceEpoch()) - ev.lastRun < 3000)
@@ -251,7 +251,7 @@ void SchedulerUi::refreshTable()
         const Qt::CheckState state = ev.enabled ? Qt::Checked : Qt::Unchecked;
         if (check->data(Qt::CheckStateRole).isNull() || check->checkState() != state)
             check->setCheckState(state);
-        check->setData(Qt::UserRole, toQ(ev.id));
+        check->setData(Qt::UserRole, qstr(ev.id));
     }
     filling = false;
     const int i = selectedIndex();
@@ -275,9 +275,9 @@ void SchedulerUi::refreshHeader()
         const char* colour = !on ? "#7F8890" : ms <= 60000 ? "#FF9500" : "#3CDC5A";
         next->setText(QStringLiteral("<span style='color:#7F8890'>NEXT</span>&nbsp; <b>%1</b>&nbsp; %2 &nbsp; "
                                      "<b style='color:%3;font-size:18px'>in %4</b>%5")
-                          .arg(toQ(nextRunText(n.when, now)),
-                               toQ(eventLabel(store, events()[std::size_t(n.index)])).toHtmlEscaped(),
-                               QLatin1String(colour), toQ(countdownText(ms + 999)),
+                          .arg(qstr(nextRunText(n.when, now)),
+                               qstr(eventLabel(store, events()[std::size_t(n.index)])).toHtmlEscaped(),
+                               QLatin1String(colour), qstr(countdownText(ms + 999)),
                                on ? QString()
                                   : QStringLiteral(" &nbsp;<span style='color:#FFB020'>(scheduler off)</span>")));
     }
@@ -289,13 +289,13 @@ void SchedulerUi::refreshHeader()
     QDateTime t;
     if (ev.enabled)
         t = nextRun(ev, now);
-    const QString when = t.isValid()  ? toQ(nextRunText(t, now))
+    const QString when = t.isValid()  ? qstr(nextRunText(t, now))
                          : ev.enabled ? QStringLiteral("never (time passed)")
                                       : QStringLiteral("disabled");
     const QString in =
-        t.isValid() ? QStringLiteral(" &nbsp;(in %1)").arg(toQ(countdownText(now.msecsTo(t) + 999))) : QString();
+        t.isValid() ? QStringLiteral(" &nbsp;(in %1)").arg(qstr(countdownText(now.msecsTo(t) + 999))) : QString();
     const QString last =
-        ev.lastRun > 0 ? toQ(nextRunText(QDateTime::fromMSecsSinceEpoch(qint64(ev.lastRun)), now)) : QStringLiteral("—");
+        ev.lastRun > 0 ? qstr(nextRunText(QDateTime::fromMSecsSinceEpoch(qint64(ev.lastRun)), now)) : QStringLiteral("—");
     info->setText(QStringLiteral("Next run: <b>%1</b>%2<br>Last run: %3").arg(when, in, last));
 }
 
@@ -325,12 +325,12 @@ void SchedulerUi::refreshEditor()
     }
     {
         const QSignalBlocker block(repeat);
-        if (const int k = repeat->findText(toQ(ev.repeat)); k >= 0)
+        if (const int k = repeat->findText(qstr(ev.repeat)); k >= 0)
             repeat->setCurrentIndex(k);
     }
     {
         const QSignalBlocker block(date);
-        const QDate d = QDate::fromString(toQ(ev.date), QStringLiteral("yyyy-MM-dd"));
+        const QDate d = QDate::fromString(qstr(ev.date), QStringLiteral("yyyy-MM-dd"));
         date->setDate(d.isValid() ? d : scheduler.now().date());
     }
     dateLabel->setVisible(ev.repeat == "Once");
@@ -346,15 +346,15 @@ void SchedulerUi::refreshEditor()
     }
     if (!function->hasFocus()) {
         const QSignalBlocker block(function);
-        function->setCurrentText(toQ(ev.function));
+        function->setCurrentText(qstr(ev.function));
     }
     if (!input->view()->isVisible())
         fillInputChooser(input, store, ev.input, QStringLiteral("(none)"));
     inputsSig = inputsSignature(store);
-    if (!value->hasFocus() && value->text() != toQ(ev.value))
-        value->setText(toQ(ev.value));
-    if (!note->hasFocus() && note->text() != toQ(ev.note))
-        note->setText(toQ(ev.note));
+    if (!value->hasFocus() && value->text() != qstr(ev.value))
+        value->setText(qstr(ev.value));
+    if (!note->hasFocus() && note->text() != qstr(ev.note))
+        note->setText(qstr(ev.note));
     refreshHeader();
 }
 
@@ -363,9 +363,9 @@ void SchedulerUi::refreshLog()
     log->clear();
     for (const SchedLogEntry& entry : scheduler.log()) {
         const QString text = QStringLiteral("%1   %2   %3%4%5")
-                                 .arg(entry.time.toString(QStringLiteral("HH:mm:ss")), toQ(entry.label),
-                                      toQ(entry.function),
-                                      entry.ok ? QStringLiteral("  ✓") : QStringLiteral("  ✗ ") + toQ(entry.error),
+                                 .arg(entry.time.toString(QStringLiteral("HH:mm:ss")), qstr(entry.label),
+                                      qstr(entry.function),
+                                      entry.ok ? QStringLiteral("  ✓") : QStringLiteral("  ✗ ") + qstr(entry.error),
                                       entry.manual ? QStringLiteral("   (Run Now)") : QString());
         auto* item = new QListWidgetItem(text, log);
         item->setForeground(QColor(entry.ok ? "#D8DADD" : "#FF6B5B"));

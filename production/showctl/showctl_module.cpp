@@ -2,7 +2,8 @@
 // feeder on the process engine, their functions under "Show Control", the
 // Rundown window (dialog "rundown"), its status tile and Output monitor
 // countdown, the production clocks' panel after the T-bar and their status
-// tile, the Scheduler window (dialog "scheduler"), the Studio Clock
+// tile, the Production Clocks window (dialog "productionClocks"), the
+// Scheduler window (dialog "scheduler"), the Studio Clock
 // (dialog "studioClock", full screen), the window entries and the web
 // routes "rundown" and "clock".
 #include "app/http_routes.h"
@@ -20,6 +21,7 @@
 #include "app/test_hooks.h"
 #include "production/showctl/clock_displays.h"
 #include "production/showctl/production_clocks.h"
+#include "production/showctl/production_clocks_window.h"
 #include "production/showctl/rundown.h"
 #include "production/showctl/rundown_views.h"
 #include "production/showctl/rundown_window.h"
@@ -65,7 +67,7 @@ void kvn_module_init_showctl(const kvn::ModuleContext& context)
          .nowMs = {}});
     scheduler.start(&kvn::Presets::instance());
     InputFeeder::start(context.engine->store());
-    // The Production Clocks window's "Create Input", for scripts until the window is built.
+    // The Production Clocks window's "Create Input", for scripts.
     context.testHooks.add({"showctl.createClockInput", [engine = context.engine](const std::string& clock) {
                                const int number = std::atoi(clock.c_str());
                                return number == 1 || number == 2 ? createClockInput(*engine, number - 1)
@@ -93,9 +95,12 @@ void kvn_module_init_showctl(const kvn::ModuleContext& context)
     setStudioClockSources({.store = &context.engine->store(), .rundown = &rundown, .scheduler = &scheduler});
     context.dialogs.add({"rundown", [] { openRundown(); }});
     context.dialogs.add({"scheduler", [] { openScheduler(); }});
+    context.dialogs.add({"productionClocks", [] { openProductionClocks(); }});
     context.dialogs.add({"studioClock", [] { openStudioClock(); }});
     context.windows.add({QStringLiteral("Rundown"), [] { openRundown(); }, QStringLiteral("Show Control")});
     context.windows.add({QStringLiteral("Scheduler"), [] { openScheduler(); }, QStringLiteral("Show Control")});
+    context.windows.add(
+        {QStringLiteral("Production Clocks"), [] { openProductionClocks(); }, QStringLiteral("Show Control")});
     context.windows.add({QStringLiteral("Studio Clock"), [] { openStudioClock(); }, QStringLiteral("Show Control")});
     if (context.statusWidgets)
         context.statusWidgets->add({"rundown", [&rundown](QWidget* line) { return new RundownStatus(rundown, line); }});

@@ -1,17 +1,24 @@
 // The production clock displays: where the panel goes beside a real T-bar,
-// its heights and direction, the tile that stands in without a panel, and
-// the inverted box's colours read back from painted pixels.
+// its heights and direction, the tile that stands in without a panel, the
+// inverted box's colours read back from painted pixels; and the Production
+// Clocks window's editors.
+#include "engine/engine.h"
 #include "model/store.h"
 #include "production/showctl/clock_displays.h"
 #include "production/showctl/production_clocks.h"
+#include "production/showctl/production_clocks_window.h"
 #include "ui/main/transition_controls.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QImage>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QPainter>
+#include <QSpinBox>
+#include <QTimeEdit>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -121,6 +128,67 @@ TEST(ClockPainting, InvertedBoxesWriteInTheColourThatReads)
         p.end();
         EXPECT_EQ(QColor(image.pixel(100, 24)).name(), QColor(c.fill).name()) << c.colour << " " << c.inverted;
     }
+}
+
+}  // namespace
+}  // namespace kvn::showctl
+
+namespace kvn::showctl {
+namespace {
+
+// The Production Clocks window over an engine of its own.
+class ProductionClocksWindowTest : public ::testing::Test {
+protected:
+    ProductionClocksWindowTest() : engine(store) { window.reset(buildProductionClocks(engine)); }
+
+    template <class W>
+    std::vector<W*> all()
+    {
+        auto list = window->findChildren<W*>();
+        return {list.begin(), list.end()};
+    }
+    QLineEdit* caption(int clock)
+    {
+        std::vector<QLineEdit*> captions;
+        for (QLineEdit* e : all<QLineEdit>())
+            if (e->placeholderText() == "Caption (optional)")
+                captions.push_back(e);
+        return captions.at(std::size_t(clock));
+    }
+
+    Store store;
+    Engine engine;
+    std::unique_ptr<QWidget> window;
+};
+
+TEST_F(ProductionClocksWindowTest, TypeRowsCaptionUnderFocusAndUnknownPrecision)
+{
+    // Boxes in order: size, then type and precision of clock 1 and of clock 2.
+    auto boxes = all<QComboBox>();
+    ASSERT_EQ(boxes.size(), 5u);
+    auto* startEdit = all<QTimeEdit>()[0];
+    EXPECT_TRUE(startEdit->isHidden()) << "no event rows for a Clock";
+    boxes[1]->setCurrentText("Event");
+    Q_EMIT boxes[1]->textActivated("Event");
+    EXPECT_EQ(loadClocks(store)[0].type, "Event");
+    EXPECT_FALSE(startEdit->isHidden());
+    EXPECT_TRUE(all<QSpinBox>()[0]->isHidden()) << "no hour offset for an Event";
+    startEdit->setTime(QTime(8, 0));
+    EXPECT_EQ(loadClocks(store)[0].eventStart, "08:00:00");
+
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    caption(0)->setFocus();
+    QApplication::processEvents();
+    caption(0)->setText("Half");
+    Q_EMIT caption(0)->textEdited("Half");
+    editClock(store, 0, [](ProdClock& c) { c.label = "Elsewhere"; });
+    EXPECT_EQ(caption(0)->text(), "Half") << "the refill leaves the focused caption alone";
+    EXPECT_EQ(caption(1)->text(), "");
+
+    editClock(store, 1, [](ProdClock& c) { c.precision = "x"; });
+    EXPECT_EQ(boxes[4]->currentText(), "Minutes") << "an unknown precision shows the first entry";
+    EXPECT_EQ(loadClocks(store)[1].precision, "x") << "and is not written back";
 }
 
 }  // namespace
