@@ -8,6 +8,7 @@
 #include "production/showctl/clock_displays.h"
 #include "production/showctl/option_lists.h"
 #include "production/showctl/production_clocks.h"
+#include "production/showctl/single_window.h"
 #include "ui/kit/buttons.h"
 #include "ui/windows/message_boxes.h"
 #include "ui/windows/window.h"
@@ -30,17 +31,6 @@
 namespace kvn::showctl {
 
 namespace {
-
-QPointer<Window>& clocksWindow()
-{
-    static QPointer<Window> window;
-    return window;
-}
-
-constexpr const char* kClockFieldStyle =
-    "QTimeEdit,QDateEdit{background:#FFFFFF;color:#000000;border:1px solid #7A7A7A;padding:1px 3px;"
-    "selection-background-color:#0078D7;selection-color:#fff;}QTimeEdit:disabled,QDateEdit:disabled{"
-    "background:#F0F0F0;color:#8A8A8A;}";
 
 struct Ed {
     ClockView* view = nullptr;
@@ -186,7 +176,7 @@ QWidget* buildProductionClocks(Engine& engine)
 {
     Store& store = engine.store();
     auto* window = new Window(QStringLiteral("Production Clocks"), 720, 470, mainWindow(), true);
-    window->setStyleSheet(QLatin1String(kClockFieldStyle));
+    window->setStyleSheet(QLatin1String(kLightTimeFields));
     window->bodyLayout->setSpacing(10);
     auto eds = std::make_shared<Eds>();
 
@@ -234,12 +224,8 @@ QWidget* buildProductionClocks(Engine& engine)
 
 void openProductionClocks()
 {
-    if (Window* open = clocksWindow()) {
-        open->raise();
-        open->activateWindow();
-        return;
-    }
-    clocksWindow() = static_cast<Window*>(buildProductionClocks(Engine::instance()));
+    static QPointer<QWidget> open;
+    raiseOrBuild(open, [] { return buildProductionClocks(Engine::instance()); });
 }
 
 }  // namespace kvn::showctl

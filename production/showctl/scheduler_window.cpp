@@ -9,6 +9,7 @@
 #include "production/showctl/scheduler.h"
 #include "production/showctl/segment_editor.h"
 #include "production/showctl/showctl.h"
+#include "production/showctl/single_window.h"
 #include "production/showctl/studio_clock.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/icons.h"
@@ -43,12 +44,6 @@ namespace {
 
 QString qstr(const std::string& text) { return QString::fromStdString(text); }
 
-QPointer<Window>& schedulerWindow()
-{
-    static QPointer<Window> window;
-    return window;
-}
-
 constexpr int kSchedColumns = 9;
 constexpr std::array<std::pair<const char*, int>, kSchedColumns> kSchedHeaders{{{"On", 30},
                                                                       {"Time", 64},
@@ -62,10 +57,6 @@ constexpr std::array<std::pair<const char*, int>, kSchedColumns> kSchedHeaders{{
 constexpr const char* kRepeatItems[] = {"Once", "Daily", "Weekdays", "Weekends", "Days"};
 constexpr const char* kDayLabels[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
 
-constexpr const char* kSchedFieldStyle =
-    "QTimeEdit,QDateEdit{background:#FFFFFF;color:#000000;border:1px solid #7A7A7A;padding:1px 3px;"
-    "selection-background-color:#0078D7;selection-color:#fff;}QTimeEdit:disabled,QDateEdit:disabled{"
-    "background:#F0F0F0;color:#8A8A8A;}";
 constexpr const char* kSchedTableStyle =
     "QTableWidget{background:#1E2328;color:#D8DADD;border:1px solid #3E4854;outline:0;"
     "alternate-background-color:#1B2025;}QTableWidget::item:selected{background:#25476B;color:#FFFFFF;}"
@@ -612,7 +603,7 @@ QWidget* buildScheduler(Scheduler& scheduler, Store& store)
     window->setMinimumSize(860, 480);
     window->bodyLayout->setContentsMargins(10, 10, 10, 8);
     window->bodyLayout->setSpacing(8);
-    window->setStyleSheet(QLatin1String(kSchedFieldStyle));
+    window->setStyleSheet(QLatin1String(kLightTimeFields));
     auto self = std::make_shared<SchedulerUi>(scheduler, store);
     SchedulerUi* u = self.get();
 
@@ -713,15 +704,10 @@ QWidget* buildScheduler(Scheduler& scheduler, Store& store)
 
 void openScheduler()
 {
-    if (Window* open = schedulerWindow()) {
-        open->raise();
-        open->activateWindow();
-        return;
-    }
+    static QPointer<QWidget> open;
     Store* store = studioClockSources().store;
-    if (!store)
-        return;
-    schedulerWindow() = static_cast<Window*>(buildScheduler(Scheduler::instance(), *store));
+    if (open || store)
+        raiseOrBuild(open, [store] { return buildScheduler(Scheduler::instance(), *store); });
 }
 
 }  // namespace kvn::showctl
