@@ -35,7 +35,7 @@ namespace kvn::automation {
 
 namespace {
 
-QString toQ(const std::string& text) { return QString::fromStdString(text); }
+QString qstr(const std::string& text) { return QString::fromStdString(text); }
 
 struct PlayListUi {
     PlayListUi(PlayListRunner& runner, Store& store, std::function<bool(const FunctionCall&)> execute)
@@ -99,8 +99,8 @@ void PlayListUi::refreshLists(const ProductionState& show, const PlayList& list)
 {
     QStringList labels, keys;
     for (const InputState& input : show.inputs) {
-        labels << QStringLiteral("%1 %2").arg(input.number).arg(toQ(input.title));
-        keys << toQ(input.key);
+        labels << QStringLiteral("%1 %2").arg(input.number).arg(qstr(input.title));
+        keys << qstr(input.key);
     }
     if (labels != inputLabels || keys != inputKeys) {
         const QString kept = inputs->currentItem() ? inputs->currentItem()->data(Qt::UserRole).toString() : QString();
@@ -124,8 +124,8 @@ void PlayListUi::refreshLists(const ProductionState& show, const PlayList& list)
         const InputState* input = runner.resolve(item.input);
         texts << QStringLiteral("%1%2 (%3)")
                      .arg(int(i) == onAir ? QStringLiteral("▶ ") : QString(),
-                          input ? toQ(input->title) : QStringLiteral("(missing input %1)").arg(toQ(item.input)),
-                          toQ(entryTime(item)));
+                          input ? qstr(input->title) : QStringLiteral("(missing input %1)").arg(qstr(item.input)),
+                          qstr(entryTime(item)));
     }
     if (texts != entryTexts) {
         const int row = entries->currentRow();
@@ -159,7 +159,7 @@ void PlayListUi::refresh()
         const QSignalBlocker block(selector);
         selector->clear();
         for (const PlayList& l : show.playLists)
-            selector->addItem(toQ(l.name));
+            selector->addItem(qstr(l.name));
         selector->setCurrentIndex(currentPlayListIndex(show));
         selector->setEnabled(!running);
     }
@@ -183,7 +183,7 @@ void PlayListUi::refresh()
         box->setChecked(on);
     }
     if (!transition->view()->isVisible()) {
-        const int found = transition->findData(toQ(list->transition), Qt::UserRole, Qt::MatchExactly | Qt::MatchCaseSensitive);
+        const int found = transition->findData(qstr(list->transition), Qt::UserRole, Qt::MatchExactly | Qt::MatchCaseSensitive);
         const QSignalBlocker block(transition);
         transition->setCurrentIndex(std::max(found, 0));
     }
@@ -279,7 +279,7 @@ void PlayListUi::deleteList()
         return;
     }
     const int index = currentPlayListIndex(store.state);
-    const QString name = toQ(store.state.playLists[std::size_t(index)].name);
+    const QString name = qstr(store.state.playLists[std::size_t(index)].name);
     if (!confirmQuestion(QStringLiteral("Delete PlayList %1?").arg(name), QStringLiteral("Kavren")))
         return;
     store.patch(
