@@ -70,6 +70,8 @@ public:
     void go(int index);
 
     bool running() const;
+    // The input an entry names, as the runner finds it; null when none.
+    const InputState* resolve(const std::string& reference) const;
     int currentEntry() const { return currentEntry_; }
     // The entry the PlayList window selects; -1 for none.
     int selectedEntry = -1;

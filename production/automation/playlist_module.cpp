@@ -1,5 +1,6 @@
-// Module "playlist": the runner on the process engine and its functions
-// under "PlayList". A preset load stops the runner, so that it never
+// Module "playlist": the runner on the process engine, its functions
+// under "PlayList" and the PlayList window (dialogs "playlist" and
+// "playList"). A preset load stops the runner, so that it never
 // switches inputs of a show whose running flag reads false.
 #include "app/module_context.h"
 #include "app/module_registry.h"
@@ -11,6 +12,7 @@
 #include "model/function_registry.h"
 #include "model/presets.h"
 #include "production/automation/playlist.h"
+#include "production/automation/playlist_window.h"
 
 KVN_MODULE(60, playlist)
 
@@ -34,4 +36,6 @@ void kvn_module_init_playlist(const kvn::ModuleContext& context)
     QObject::connect(&kvn::Presets::instance(), &kvn::Presets::loaded, &runner, [&runner] { runner.stop(); });
     if (context.functions)
         context.functions->add("PlayList", playListFunctions(runner, engine->store()));
+    context.dialogs.add({"playlist", [] { openPlayList(); }});
+    context.dialogs.add({"playList", [] { openPlayList(); }});
 }

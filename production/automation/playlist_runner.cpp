@@ -82,6 +82,11 @@ PlayListRunner& PlayListRunner::install(PlayListEnv env)
 
 bool PlayListRunner::running() const { return env_.store->state.outputsStatus.playList; }
 
+const InputState* PlayListRunner::resolve(const std::string& reference) const
+{
+    return env_.resolveInput ? env_.resolveInput(reference) : nullptr;
+}
+
 void PlayListRunner::setRunning(bool running, std::optional<int> entry)
 {
     env_.store->patch(

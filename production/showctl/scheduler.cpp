@@ -67,6 +67,17 @@ std::int64_t Scheduler::nowMs() const
 
 QDateTime Scheduler::now() const { return QDateTime::fromMSecsSinceEpoch(nowMs()); }
 
+void Scheduler::setClock(std::function<std::int64_t()> nowMs)
+{
+    env_.nowMs = std::move(nowMs);
+    lastCheckMs_ = this->nowMs();  // a jump of the clock fires nothing it skipped
+}
+
+bool Scheduler::runFunction(const FunctionCall& call, std::string* error)
+{
+    return env_.execute && env_.execute(call, error);
+}
+
 void Scheduler::start(Presets* presets)
 {
     lastCheckMs_ = nowMs() - kStartGraceMs;

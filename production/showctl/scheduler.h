@@ -117,6 +117,14 @@ public:
     // and runs the due ones in time order.
     void tick();
 
+    // The call through the program (the window's on/off button).
+    bool runFunction(const FunctionCall& call, std::string* error);
+    // The Scheduler's clock: the injected one, else the system's.
+    std::int64_t nowMs() const;
+    QDateTime now() const;
+    // Replaces the injected clock (a test hook); empty: the system's.
+    void setClock(std::function<std::int64_t()> nowMs);
+
     const SchedulerData& data() const { return data_; }
     const std::deque<SchedLogEntry>& log() const { return log_; }
 
@@ -126,8 +134,6 @@ Q_SIGNALS:
 
 private:
     void fire(const std::string& id, bool manual, std::int64_t occurrenceMs);
-    std::int64_t nowMs() const;
-    QDateTime now() const;
 
     SchedulerEnv env_;
     SchedulerData data_;

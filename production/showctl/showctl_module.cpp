@@ -1,9 +1,13 @@
 // Module "showctl": the rundown service, the Scheduler and the clock-input
 // feeder on the process engine, their functions under "Show Control", the
 // Rundown window (dialog "rundown"), its status tile and Output monitor
-// countdown, the Studio Clock (dialog "studioClock", full screen), the two
-// window entries and the web routes "rundown" and "clock".
+// countdown, the production clocks' panel after the T-bar and their status
+// tile, the Production Clocks window (dialog "productionClocks"), the
+// Scheduler window (dialog "scheduler"), the Studio Clock
+// (dialog "studioClock", full screen), the window entries and the web
+// routes "rundown" and "clock".
 #include "app/http_routes.h"
+#include "app/main_window_hooks.h"
 #include "app/module_context.h"
 #include "app/module_registry.h"
 #include "app/monitor_overlays.h"
@@ -15,13 +19,19 @@
 #include "model/function_registry.h"
 #include "model/presets.h"
 #include "app/test_hooks.h"
+#include "production/showctl/clock_displays.h"
 #include "production/showctl/production_clocks.h"
+#include "production/showctl/production_clocks_window.h"
 #include "production/showctl/rundown.h"
 #include "production/showctl/rundown_views.h"
 #include "production/showctl/rundown_window.h"
 #include "production/showctl/scheduler.h"
+#include "production/showctl/scheduler_window.h"
 #include "production/showctl/showctl.h"
 #include "production/showctl/studio_clock.h"
+
+#include <cstdint>
+#include <cstdlib>
 
 KVN_MODULE(85, showctl)
 
@@ -57,11 +67,22 @@ void kvn_module_init_showctl(const kvn::ModuleContext& context)
          .nowMs = {}});
     scheduler.start(&kvn::Presets::instance());
     InputFeeder::start(context.engine->store());
-    // The Production Clocks window's "Create Input", for scripts until the window is built.
+    // The Production Clocks window's "Create Input", for scripts.
     context.testHooks.add({"showctl.createClockInput", [engine = context.engine](const std::string& clock) {
                                const int number = std::atoi(clock.c_str());
                                return number == 1 || number == 2 ? createClockInput(*engine, number - 1)
                                                                  : std::string();
+                           }});
+    // The Scheduler's clock for scripts: held at a time (ms since the
+    // epoch), or the system's again for an empty text.
+    context.testHooks.add({"showctl.schedulerClock", [&scheduler](const std::string& ms) {
+                               if (ms.empty()) {
+                                   scheduler.setClock({});
+                                   return std::string("system");
+                               }
+                               const auto at = std::int64_t(std::atoll(ms.c_str()));
+                               scheduler.setClock([at] { return at; });
+                               return std::to_string(at);
                            }});
     if (context.functions) {
         auto functions = rundownFunctions(rundown);
@@ -73,11 +94,24 @@ void kvn_module_init_showctl(const kvn::ModuleContext& context)
     }
     setStudioClockSources({.store = &context.engine->store(), .rundown = &rundown, .scheduler = &scheduler});
     context.dialogs.add({"rundown", [] { openRundown(); }});
+    context.dialogs.add({"scheduler", [] { openScheduler(); }});
+    context.dialogs.add({"productionClocks", [] { openProductionClocks(); }});
     context.dialogs.add({"studioClock", [] { openStudioClock(); }});
     context.windows.add({QStringLiteral("Rundown"), [] { openRundown(); }, QStringLiteral("Show Control")});
+    context.windows.add({QStringLiteral("Scheduler"), [] { openScheduler(); }, QStringLiteral("Show Control")});
+    context.windows.add(
+        {QStringLiteral("Production Clocks"), [] { openProductionClocks(); }, QStringLiteral("Show Control")});
     context.windows.add({QStringLiteral("Studio Clock"), [] { openStudioClock(); }, QStringLiteral("Show Control")});
     if (context.statusWidgets)
         context.statusWidgets->add({"rundown", [&rundown](QWidget* line) { return new RundownStatus(rundown, line); }});
+    if (context.statusWidgets)
+        context.statusWidgets->add({"productionClocks", [&store = context.engine->store()](QWidget* line) {
+                                        return new ClocksStatus(store, line);
+                                    }});
+    if (context.mainWindowExtensions)
+        context.mainWindowExtensions->add({"productionClocks", [&store = context.engine->store()](QMainWindow* window) {
+                                               installClocksPanel(window, store);
+                                           }});
     if (context.monitorOverlays)
         context.monitorOverlays->add(
             {"rundown", [&rundown, &store = context.engine->store()](QPainter& p, const QRectF& monitor, bool isOutput) {

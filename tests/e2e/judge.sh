@@ -6,12 +6,14 @@
 #   [log] expect-media <file> <ffprobe field>=<text>
 #   [log] expect-media <file> <ffprobe field>~<number>±<tolerance>   (or +-)
 #   [log] expect-text <png> <x>,<y>,<w>,<h> <text>
+#   [log] expect-colour <png> <x>,<y>,<w>,<h> <#RRGGBB> <tolerance>
 #   [log] expect-jq <json file> <jq filter>
 # where a field is "format:<entry>" or "stream:<stream specifier>:<entry>"
 # (e.g. stream:0:codec_name, stream:v:0:width). A pixel holds when every
 # channel is within the tolerance; a text holds when tesseract reads it (one
 # line; spaces do not count, as tesseract drops narrow ones) in that
-# rectangle of the picture, enlarged three times; a jq filter holds when its last output is true. Files are relative
+# rectangle of the picture, enlarged three times; a colour holds when at
+# least one pixel of the rectangle is within the tolerance (thin text); a jq filter holds when its last output is true. Files are relative
 # to the work folder.
 # Prints one line per failed check and exits 1 when one failed.
 set -u
@@ -57,6 +59,24 @@ pixel() { # png "x,y" "#RRGGBB" tolerance
             return
         fi
     done
+    passed=$((passed + 1))
+}
+
+colour_in() { # png "x,y,w,h" "#RRGGBB" tolerance
+    local png=$1 box=$2 colour=$3 tolerance=$4
+    [[ $box =~ ^([0-9]+),([0-9]+),([0-9]+),([0-9]+)$ ]] || { fail "bad rectangle \"$box\""; return; }
+    local x=${BASH_REMATCH[1]} y=${BASH_REMATCH[2]} w=${BASH_REMATCH[3]} h=${BASH_REMATCH[4]}
+    [[ $colour =~ ^#[0-9A-Fa-f]{6}$ ]] || { fail "bad colour \"$colour\""; return; }
+    [[ $tolerance =~ ^[0-9]+$ ]] || { fail "bad tolerance \"$tolerance\""; return; }
+    [ -f "$png" ] || { fail "no file $png"; return; }
+    local found
+    found=$("$ffmpeg" -nostdin -v error -i "$png" -vf "format=rgb24,crop=$w:$h:$x:$y" -frames:v 1 -f rawvideo - |
+        od -An -v -tu1 -w3 |
+        awk -v r=$((0x${colour:1:2})) -v g=$((0x${colour:3:2})) -v b=$((0x${colour:5:2})) -v t="$tolerance" '
+            function d(a, c) { return a > c ? a - c : c - a }
+            NF == 3 && d($1, r) <= t && d($2, g) <= t && d($3, b) <= t { n++ }
+            END { print n + 0 }')
+    [ "${found:-0}" -gt 0 ] || { fail "no pixel near $colour"; return; }
     passed=$((passed + 1))
 }
 
@@ -143,6 +163,10 @@ while IFS= read -r raw; do
     expect-text)
         [ ${#words[@]} -ge 4 ] || { fail "wants <png> <x>,<y>,<w>,<h> <text>"; continue; }
         text "${words[1]}" "${words[2]}" "${line#*"${words[2]}" }"
+        ;;
+    expect-colour)
+        [ ${#words[@]} -eq 5 ] || { fail "wants <png> <x>,<y>,<w>,<h> <#RRGGBB> <tolerance>"; continue; }
+        colour_in "${words[1]}" "${words[2]}" "${words[3]}" "${words[4]}"
         ;;
     expect-jq)
         [ ${#words[@]} -ge 3 ] || { fail "wants <file> <filter>"; continue; }
