@@ -32,6 +32,9 @@ namespace kvn::showctl {
 
 namespace {
 
+// A production clock's type "Clock" (the time of day), not an input kind.
+constexpr std::string_view kTimeOfDayClock = "Clock";
+
 struct Ed {
     ClockView* view = nullptr;
     QComboBox* typeBox = nullptr;
@@ -78,7 +81,7 @@ void refill(const Store& store, Eds& eds, QCheckBox* showBox)
         e.endEdit->setTime(parseClockTime(c.eventEnd));
         e.precisionBox->setCurrentIndex(rowOr0(clockPrecisions, c.precision));
         e.invertedCheck->setChecked(c.inverted);
-        const bool clock = c.type == "Clock", event = c.type == "Event";
+        const bool clock = c.type == kTimeOfDayClock, event = c.type == "Event";
         e.form->setRowVisible(e.offsetSpin, clock);
         e.form->setRowVisible(e.ampmCheck, clock);
         e.form->setRowVisible(e.startEdit, event);
