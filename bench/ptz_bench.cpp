@@ -41,7 +41,8 @@ void BM_DigitalTick16(benchmark::State& state)
     const auto start = [&] {
         for (int i = 0; i < kMoving; ++i) {
             kvn::InputState& input = store.state.inputs[std::size_t(i)];
-            input.ptz.reset();
+            input.ptz = kvn::PtzState{};
+            input.ptz->deviceType = "Virtual PTZ";  // digital whatever the input's kind
             input.positionMain = {};
             for (const char* name : {"PTZZoomIn", "PTZMoveLeft"}) {
                 kvn::FunctionCall call = kvn::makeFunctionCall(name, input.key, "0.5");
