@@ -41,11 +41,8 @@ std::string hex(const QByteArray& bytes)
 
 PtzState ptzOf(const std::string& deviceType, const std::string& address, bool tally = false)
 {
-    PtzState ptz;
-    ptz.deviceType = deviceType;
-    ptz.address = address;
-    ptz.tally = tally;
-    return ptz;
+    return {.deviceType = deviceType, .address = address, .speed = 0.5, .tally = tally, .thumbnail = false,
+            .camera = {}, .preset = -1};
 }
 
 TEST(PtzCommands, ViscaAndPanasonicForms)
