@@ -218,7 +218,10 @@ TEST_F(PtzModule, DrivesViscaCamerasAndRefusesBadAddresses)
     ASSERT_EQ(other.size(), 1u);
     EXPECT_EQ(first[0], "81 01 06 01 0D 0B 01 03 FF");
     // The sequence number is the process's, shared by both cameras.
-    const auto sequence = [](const std::string& datagram) { return std::stoul(datagram.substr(12, 11).erase(2, 1).erase(4, 1).erase(6, 1), nullptr, 16); };
+    const auto sequence = [](std::string datagram) {
+        std::erase(datagram, ' ');
+        return std::stoul(datagram.substr(8, 8), nullptr, 16);
+    };
     EXPECT_EQ(first[1].substr(0, 12), "01 00 00 06 ");
     EXPECT_EQ(first[1].substr(24), "81 01 04 38 02 FF");
     EXPECT_EQ(other[0].substr(24), "81 01 7E 01 0A 00 02 FF");
@@ -307,8 +310,10 @@ TEST_F(PtzModule, VirtualInputsStorePresetsAndFollowThePreview)
     EXPECT_EQ(failure("PTZMoveToVirtualInputPositionByIndex", cam, "3"), "PTZ: the camera has no virtual input 3");
     EXPECT_TRUE(run("PTZMoveToVirtualInputPositionByIndex", v1, "abc"));
     EXPECT_EQ(camera.received(6).back(), "81 01 04 3F 02 03 FF");
-    EXPECT_EQ(failure("PTZUpdateVirtualInput", other), "Not a PTZ virtual input (create one with PTZCreateVirtualInput)");
-    store.patch([&](ProductionState& show) { std::erase_if(show.inputs, [&](const InputState& in) { return in.key == cam; }); }, true);
+    EXPECT_EQ(failure("PTZUpdateVirtualInput", other),
+              "Not a PTZ virtual input (create one with PTZCreateVirtualInput)");
+    const auto isCamera = [&](const InputState& in) { return in.key == cam; };
+    store.patch([&](ProductionState& show) { std::erase_if(show.inputs, isCamera); }, true);
     EXPECT_EQ(failure("PTZMoveToVirtualInputPosition", v1), "The camera of this PTZ virtual input was removed");
     // Its own copy of the settings still reaches the camera.
     EXPECT_TRUE(run("PTZMoveStop", v1));
