@@ -7,6 +7,7 @@
 #include "engine/tally.h"
 #include "model/api_error.h"
 #include "model/function_call.h"
+#include "model/json.h"
 #include "model/store.h"
 #include "remote/ptz/ptz.h"
 #include "remote/ptz/ptz_internal.h"
@@ -332,6 +333,21 @@ TEST_F(PtzModule, VirtualInputsOfDigitalCamerasCopyPositions)
     engine.patchInput(cam, [](InputState& in) { in.positionMain = {}; });
     EXPECT_TRUE(run("PTZMoveToVirtualInputPosition", v));
     EXPECT_EQ(input(cam).positionMain.panX, 0.5);
+}
+
+TEST_F(PtzModule, APresetHoldingTextIsNoPresetAndThePositionIsCopied)
+{
+    const std::string cam = add("Cam", ptzOf("PTZ Optics VISCA UDP", camera.address()));
+    InputState position = input(cam);
+    position.key = "key-position";
+    from_json(parseJson(R"({"deviceType":"PTZ Optics VISCA UDP","camera":"key-Cam","preset":"two"})"),
+              *position.ptz);
+    ASSERT_EQ(position.ptz->preset, -1);
+    position.positionMain.zoom = 3;
+    store.patch([&](ProductionState& show) { show.inputs.push_back(position); }, true);
+    EXPECT_TRUE(run("PTZMoveToVirtualInputPosition", "key-position"));
+    EXPECT_EQ(input(cam).positionMain.zoom, 3);
+    EXPECT_TRUE(camera.received(1).empty());  // nothing recalled
 }
 
 TEST_F(PtzModule, DigitalPtzAnimatesThePicturePosition)

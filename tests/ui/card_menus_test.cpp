@@ -10,6 +10,7 @@
 #include "model/input_source.h"
 #include "model/store.h"
 #include "sources/input_menu_registry.h"
+#include "support/ptz_takers.h"
 #include "support/test_functions.h"
 #include "ui/kit/buttons.h"
 #include "ui/main/card_menus.h"
@@ -229,12 +230,7 @@ TEST_F(CardMenuTest, GearMenuMakesAVirtualCopy)
 TEST_F(CardMenuTest, PtzPadSendsMovesWhileHeldAndHomeAlone)
 {
     // The PTZ module is not in this program: the names only take the calls.
-    std::vector<FunctionRegistration> ptz;
-    for (const char* name : {"PTZMoveUpRight", "PTZMoveStop", "PTZHome", "PTZZoomIn", "PTZZoomStop", "PTZMoveLeft"})
-        ptz.push_back({.name = name,
-                       .params = {FunctionParam::Input, FunctionParam::Value},
-                       .runCall = [](const FunctionCall&) {}});
-    const test::ScopedFunctions module(std::move(ptz), "PTZ");
+    const test::ScopedFunctions module(test::ptzTakers(), "PTZ");
     const std::string camera = add("Colour", [](InputState& input) {
         input.ptz.emplace().deviceType = "VISCA";
         input.ptz->speed = 0.25;
