@@ -1,8 +1,7 @@
 // Engine functions a control surface or script sends many times a second,
-// in a busy 100-input show: the picture PTZ fallback (a joystick held on an
-// input without a PTZ camera) and "SetText" addressing a field by its base
-// name among ten fields (a data feed updating a lower third). No GPU needed:
-// the functions only patch the show.
+// in a busy 100-input show: "SetText" addressing a field by its base name
+// among ten fields (a data feed updating a lower third). No GPU needed: the
+// function only patches the show. Digital PTZ is measured in ptz_bench.
 #include "bench_main.h"
 #include "busy_show.h"
 #include "engine/engine.h"
@@ -19,8 +18,7 @@ constexpr int kTitleFields = 10;
 struct FunctionsRig {
     kvn::Store store;
     std::unique_ptr<kvn::Engine> engine;
-    std::string camera;  // zoomed in, so it can pan
-    std::string title;   // ten fields, the addressed one last
+    std::string title;  // ten fields, the addressed one last
 
     FunctionsRig()
     {
@@ -28,12 +26,8 @@ struct FunctionsRig {
         store.renumberInputs();
         engine = std::make_unique<kvn::Engine>(store);
         for (kvn::InputState& input : store.state.inputs) {
-            if (input.type == "Camera" && camera.empty()) {
-                input.positionMain.zoom = 2;
-                camera = input.key;
-            } else if (input.type == "Title") {
+            if (input.type == "Title")
                 title = input.key;  // the last one
-            }
         }
         kvn::InputState& lowerThird = *store.inputByKey(title);
         lowerThird.gt = kvn::TitleState{};
@@ -46,19 +40,6 @@ struct FunctionsRig {
 };
 
 FunctionsRig* theRig = nullptr;
-
-void BM_PicturePtzFallback(benchmark::State& state)
-{
-    FunctionsRig& rig = *theRig;
-    const kvn::FunctionCall left = kvn::makeFunctionCall("PTZMoveLeft", rig.camera, "0.5");
-    const kvn::FunctionCall right = kvn::makeFunctionCall("PTZMoveRight", rig.camera, "0.5");
-    bool toLeft = true;
-    for (auto _ : state) {
-        rig.engine->execute(toLeft ? left : right);
-        toLeft = !toLeft;
-    }
-}
-BENCHMARK(BM_PicturePtzFallback)->Unit(benchmark::kMicrosecond);
 
 void BM_SetTextByBaseName(benchmark::State& state)
 {

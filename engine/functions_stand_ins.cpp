@@ -1,9 +1,9 @@
 // Stand-ins for the output and device functions whose module this program
-// does not have yet: replay, scripts, play lists, NDI and OMT inputs, PTZ
-// cameras, keystrokes, plug-in editors, video delay, the virtual camera and
-// Zoom meetings. Each such name is registered here as a stand-in with the
-// engine's own answer: a picture PTZ on the input's position, the switches
-// of the input's audio plug-ins, silence for video delay, or
+// does not have yet: replay, scripts, play lists, NDI and OMT inputs,
+// keystrokes, plug-in editors, video delay, the virtual camera and Zoom
+// meetings. Each such name is registered here as a stand-in with the
+// engine's own answer: the switches of the input's audio plug-ins, silence
+// for video delay, or
 // a text naming what is missing. A module that comes to handle one
 // registers the name in its own file; its step replaces the stand-in's (the
 // name keeps its place and category) and nothing here changes. The
@@ -30,53 +30,6 @@
 namespace kvn {
 namespace {
 
-// ---- Picture PTZ: an input without a PTZ camera pans and zooms its picture.
-
-// Pan directions of the move names, in steps.
-struct PtzMove {
-    std::string_view name;
-    double panX;
-    double panY;
-};
-constexpr PtzMove kPtzMoves[] = {
-    {"PTZMoveLeft", 1, 0},     {"PTZMoveRight", -1, 0},    {"PTZMoveUp", 0, -1},
-    {"PTZMoveDown", 0, 1},     {"PTZMoveUpLeft", 1, -1},   {"PTZMoveUpRight", -1, -1},
-    {"PTZMoveDownLeft", 1, 1}, {"PTZMoveDownRight", -1, 1},
-};
-constexpr double kPtzMaxZoom = 5;
-
-void pictureZoomAndPan(FunctionContext& c)
-{
-    const InputState& input = c.target();
-    const std::string key = input.key;
-    if (c.name == "PTZCreateVirtualInput") {
-        // A virtual copy of the input: the input management function does it.
-        c.dispatch(makeFunctionCall("CreateVirtualInput", key));
-        return;
-    }
-    Position position = input.positionMain;
-    const double step = std::max(numberOr(c.value, 0.5), 0.01) * 0.08;
-    const auto move = std::find_if(std::begin(kPtzMoves), std::end(kPtzMoves),
-                                   [&](const PtzMove& m) { return m.name == c.name; });
-    if (move != std::end(kPtzMoves)) {
-        position.panX += move->panX * step;
-        position.panY += move->panY * step;
-    } else if (c.name == "PTZZoomIn") {
-        position.zoom = std::min(position.zoom * (1 + step), kPtzMaxZoom);
-    } else if (c.name == "PTZZoomOut") {
-        position.zoom = std::max(position.zoom / (1 + step), 1.0);
-    } else if (c.name == "PTZHome") {
-        position = Position{};
-    } else {
-        return;  // focus, stops and camera memories need a camera
-    }
-    // A picture can only pan as far as its zoom leaves room for.
-    const double limit = std::max(position.zoom - 1, 0.0);
-    position.panX = std::clamp(position.panX, -limit, limit);
-    position.panY = std::clamp(position.panY, -limit, limit);
-    c.engine.patchInput(key, [&](InputState& in) { in.positionMain = position; });
-}
-
 // ---- The input's own audio plug-ins, counted from 1.
 
 void switchAudioPlugin(FunctionContext& c)
@@ -97,7 +50,7 @@ void switchAudioPlugin(FunctionContext& c)
 
 // ---- The stand-ins' answer, by the start of the name.
 
-enum class Fallback { PicturePtz, AudioPlugin, Silent, Fail };
+enum class Fallback { AudioPlugin, Silent, Fail };
 
 struct FallbackRule {
     std::string_view start;
@@ -109,7 +62,6 @@ struct FallbackRule {
 };
 
 constexpr FallbackRule kFallbacks[] = {
-    {"PTZ", false, Fallback::PicturePtz, {}, {}, false},
     {"AudioPlugin", false, Fallback::AudioPlugin, {}, {}, false},
     {"Zoom", false, Fallback::Fail, "Zoom Plugin for Kavren is not installed", {}, false},
     {"VideoDelay", false, Fallback::Silent, {}, {}, false},
@@ -132,9 +84,6 @@ void standIn(FunctionContext& c)
 {
     const FallbackRule& rule = fallbackFor(c.name);
     switch (rule.fallback) {
-    case Fallback::PicturePtz:
-        pictureZoomAndPan(c);
-        break;
     case Fallback::AudioPlugin:
         switchAudioPlugin(c);
         break;
@@ -258,7 +207,6 @@ const bool standInsRegistered = [] {
     registerFunctions("Scripting", standIns(tableNames("Scripting")));
     registerFunctions("NDI", standIns(tableNames("NDI")));
     registerFunctions("OMT", standIns(tableNames("OMT")));
-    registerFunctions("PTZ", standIns(tableNames("PTZ"), kOnTheInput));
     registerFunctions("Replay", standIns(tableNames("Replay"), {}, replayHelp()));
     functionRegistry().addStandInFamily(&answerAsStandIn);
     return true;

@@ -60,7 +60,7 @@ kvn.mouse("", gear.x, gear.y, "right");
 kvn.sleep(300);
 
 // An input with a PTZ record shows the PTZ button; the pad's "+" held zooms
-// the picture by one step at the input's speed, and its release stops.
+// the picture at the input's speed, and its release stops.
 var camera = kvn.addInput("Colour", '{"colour":"#2040C0"}');
 kvn.patchInput(camera, '{"title":"Camera","ptz":{"deviceType":"VISCA","speed":0.25}}');
 kvn.sleep(600);
@@ -77,8 +77,12 @@ kvn.mouse("", zoomIn.x, zoomIn.y, "release");
 kvn.sleep(300);
 expectEqual(kvn.hook("calls"), '[{"Function":"PTZZoomIn","Value":"0.25"},{"Function":"PTZZoomStop","Value":""}]',
             "the pad's sends");
+// Digital PTZ: 0.5 % a 33 ms step at speed 0.25 while held, none after the release.
 var zoom = input(camera).positionMain.zoom;
-expectTrue(Math.abs(zoom - 1.02) < 1e-9, "zoomed by one step at speed 0.25: " + zoom);
+var steps = Math.log(zoom) / Math.log(1.005);
+expectTrue(steps >= 1 && Math.abs(steps - Math.round(steps)) < 1e-6, "zoomed in steps of 0.5 % at speed 0.25: " + zoom);
+kvn.sleep(200);
+expectEqual(input(camera).positionMain.zoom, zoom, "the zoom after the release");
 
 // The input preview: show-hide opens and closes it, show twice leaves one.
 expectEqual(kvn.exec("InputPreviewShowHide", camera), "", "InputPreviewShowHide");

@@ -243,6 +243,8 @@ expectTrue(kvn.pickCombo(Z, 0, 5), "Sony VISCA over IP");
 kvn.answerModal("OK", 800);
 expectTrue(kvn.click(Z, "Connect"), "Connect");
 waitFor(function () { return input(halves).ptz && input(halves).ptz.deviceType === "Sony VISCA over IP"; }, "the type");
+// A camera address (the discard port on loopback): a VISCA camera without one refuses the calls.
+kvn.patchInput(halves, '{"ptz":{"deviceType":"Sony VISCA over IP","address":"127.0.0.1:9"}}');
 kvn.hook("calls.record");
 kvn.mouse(Z, upKey.x, upKey.y, "press");
 closeWindow(Z);

@@ -79,7 +79,8 @@ bool isModuleName(const std::string& name)
     const std::string_view category = builtinFunctionCategory(name);
     if (category == "Output")
         return name.find("VirtualCamera") == std::string::npos;  // no virtual camera module yet
-    return category == "Preset" || category == "DataSources" || category == "Browser" || panels.count(name);
+    return category == "Preset" || category == "DataSources" || category == "Browser" || category == "PTZ" ||
+           panels.count(name);
 }
 }  // namespace
 

@@ -1,6 +1,6 @@
 // The stand-ins of the output and device names whose module this program
 // lacks: a module's registration takes over, else the engine's own answers
-// (picture PTZ, audio plug-in switches, silence) and the "missing" texts.
+// (audio plug-in switches, silence) and the "missing" texts.
 #include "engine_fixture.h"
 #include "function_test_calls.h"
 #include "model/api_error.h"
@@ -55,6 +55,7 @@ TEST_F(StandIns, NamesNoModuleTakesFailWithWhatIsMissingOrSucceedSilently)
         {"OMTSelectSourceByName", "OMTSelectSourceByName needs an OMT input (Input parameter or the Preview input)"},
         {"BrowserNavigate", "BrowserNavigate needs a Web Browser input"},
         {"SendKeys", "Function not available: SendKeys"},
+        {"PTZMoveLeft", "Function not available: PTZMoveLeft"},
         {"VideoDelayStartRecording", ""},
         {"SaveVideoDelay", ""},
     };
@@ -74,7 +75,7 @@ TEST_F(StandIns, NamesTheCatalogueDoesNotListBelongByWholeNameOrPrefix)
         {"DataSourceX", "Function not available: DataSourceX"},
         {"NDIx", "NDIx needs an NDI input (Input parameter or the Preview input)"},
         {"VideoDelayX", ""},
-        {"PTZAnything", ""},
+        {"PTZAnything", "Function not available: PTZAnything"},
         // Not the group's: a line break after a prefix, another letter case
         // of a name the catalogue does not know, near misses.
         {"Replay\nX", "Function not found: Replay\\x0AX"},
@@ -102,82 +103,6 @@ TEST_F(StandIns, AModulesFamilyIsAskedBeforeTheStandIns)
     EXPECT_EQ(run("ReplayTestTaken"), "");
     EXPECT_EQ(run("ReplayTestOther"), "Function not available: ReplayTestOther");
     EXPECT_EQ(asked, (std::vector<std::string>{"ReplayTestTaken " + camera, "ReplayTestOther " + camera}));
-}
-
-TEST_F(StandIns, PicturePtzPansOnlyAsFarAsTheZoomAllows)
-{
-    EXPECT_EQ(run("PTZMoveLeft", "1"), "");
-    EXPECT_EQ(position().panX, 0);  // at zoom 1 there is nothing to pan
-    run("PTZZoomIn", "1");
-    EXPECT_DOUBLE_EQ(position().zoom, 1.08);
-    run("PTZMoveLeft", "1");
-    EXPECT_NEAR(position().panX, 0.08, 1e-12);
-    run("PTZMoveLeft", "1");
-    EXPECT_NEAR(position().panX, 0.08, 1e-12);  // at the edge
-    run("PTZZoomOut", "1");
-    EXPECT_EQ(position().zoom, 1);
-    EXPECT_EQ(position().panX, 0);  // zooming out pulls the picture back in
-}
-
-TEST_F(StandIns, PicturePtzMovesByTheSpeedStep)
-{
-    struct Case {
-        std::string name;
-        std::string speed;
-        double panX;
-        double panY;
-    };
-    const Case cases[] = {
-        {"PTZMoveLeft", "1", 0.08, 0},       {"PTZMoveRight", "1", -0.08, 0},    {"PTZMoveUp", "1", 0, -0.08},
-        {"PTZMoveDown", "1", 0, 0.08},       {"PTZMoveUpLeft", "1", 0.08, -0.08}, {"PTZMoveUpRight", "1", -0.08, -0.08},
-        {"PTZMoveDownLeft", "1", 0.08, 0.08}, {"PTZMoveDownRight", "1", -0.08, 0.08},
-        {"PTZMoveLeft", "", 0.04, 0},        // default speed 0.5
-        {"PTZMoveLeft", "0", 0.0008, 0},     // the slowest step is 0.01
-        {"PTZMoveLeft", "-3", 0.0008, 0},
-        {"PTZMoveLeft", "nan", 0.04, 0},
-    };
-    for (const Case& c : cases) {
-        input(camera).positionMain = Position{.zoom = 2};
-        EXPECT_EQ(run(c.name, c.speed), "");
-        EXPECT_NEAR(position().panX, c.panX, 1e-12) << c.name << " " << c.speed;
-        EXPECT_NEAR(position().panY, c.panY, 1e-12) << c.name << " " << c.speed;
-    }
-}
-
-TEST_F(StandIns, PicturePtzZoomStaysBetweenOneAndFiveAndHomeRestoresAll)
-{
-    for (int i = 0; i < 100; ++i)
-        run("PTZZoomIn", "1");
-    EXPECT_EQ(position().zoom, 5);
-    run("PTZZoomIn", "1e300");
-    EXPECT_EQ(position().zoom, 5);
-    for (int i = 0; i < 100; ++i)
-        run("PTZZoomOut", "1");
-    EXPECT_EQ(position().zoom, 1);
-
-    input(camera).positionMain = Position{.zoom = 3, .panX = 1, .rotate = 45, .cropX1 = 0.2, .cropY2 = 0.7};
-    run("PTZHome");
-    EXPECT_EQ(position(), Position{});
-}
-
-TEST_F(StandIns, OtherPtzNamesNeedTheInputButChangeNothing)
-{
-    input(camera).positionMain.zoom = 2;
-    EXPECT_EQ(run("PTZFocusAuto"), "");
-    EXPECT_EQ(position(), Position{.zoom = 2});
-    EXPECT_EQ(failureOf(*engine, functionCall("PTZFocusAuto", "99")), "Input not found");
-    EXPECT_EQ(failureOf(*engine, functionCall("PTZMoveLeft", "Nobody")), "Input not found");
-}
-
-TEST_F(StandIns, PtzCreateVirtualInputAddsAVirtualCopy)
-{
-    input(camera).positionMain.zoom = 2;
-    const std::size_t count = store.state.inputs.size();
-    EXPECT_EQ(run("PTZCreateVirtualInput"), "");
-    ASSERT_EQ(store.state.inputs.size(), count + 1);
-    EXPECT_EQ(store.state.inputs.back().virtualOf, camera);
-    EXPECT_EQ(store.state.inputs.back().title, "Virtual - Camera 1");
-    EXPECT_EQ(position(), Position{.zoom = 2});
 }
 
 TEST_F(StandIns, AudioPluginSwitchesCountFromOne)

@@ -15,6 +15,8 @@
 #include "model/layer_settings.h"
 #include "model/production_state.h"
 #include "model/store.h"
+#include "support/ptz_takers.h"
+#include "support/test_functions.h"
 #include "tests/ui/input_settings_fixture.h"
 #include "ui/inputsettings/input_settings_window.h"
 #include "ui/inputsettings/ptz_rules.h"
@@ -413,6 +415,7 @@ TEST_F(SourcePanelsTest, TheTriggerEditorsEdgeCases)
 
 TEST_F(SourcePanelsTest, AHeldPtzButtonAlwaysStops)
 {
+    const test::ScopedFunctions module(test::ptzTakers(), "PTZ");  // the PTZ module is not in this program
     const std::string key = add("Colour", "Cam");
     InputSettingsWindow* window = open(key, QStringLiteral("PTZ"));
     QPushButton* up = withText<QPushButton>(window, QString::fromUtf8("↑"));
