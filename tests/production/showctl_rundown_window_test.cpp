@@ -3,6 +3,7 @@
 // on the monitor, the cell edits, the on-air guard and a cell editor that
 // survives the refresh ticks.
 #include "model/settings_ext.h"
+#include "production/showctl/live_display.h"
 #include "production/showctl/rundown_views.h"
 #include "production/showctl/rundown_window.h"
 #include "paint_recorder.h"
