@@ -1,19 +1,11 @@
 // The Scoreboard Controller's panel texts and styles.
 #include "production/presenter/score_panel_texts.h"
 
-#include <QColor>
+#include "production/presenter/score_draw.h"
+
 #include <QStringList>
 
 namespace kvn::presenter {
-
-namespace {
-
-QColor parsed(const std::string& text)
-{
-    return QColor::fromString(QString::fromStdString(text));
-}
-
-}  // namespace
 
 QString teamLabelText(const Team& team)
 {
@@ -22,13 +14,13 @@ QString teamLabelText(const Team& team)
 
 QString teamLabelStyle(const Team& team, bool home)
 {
-    const QColor colour = parsed(team.colour);
-    const QColor text = parsed(team.textColour);
+    const QColor colour = colorOr(team.colour, QColor());
+    const QColor text = colorOr(team.textColour, QColor());
     const QString background = colour.isValid() ? colour.name() : (home ? "#c62828" : "#1565c0");
     QString foreground = "#ffffff";
     if (text.isValid())
         foreground = text.name();
-    else if (colour.isValid() && colour.lightnessF() > 0.62)
+    else if (colour.isValid() && isLight(colour))
         foreground = "#101418";
     return QStringLiteral("font-size:20px;font-weight:800;padding:4px;background:%1;color:%2;").arg(background, foreground);
 }
@@ -77,8 +69,7 @@ QString clockDisplayStyle(bool countDown, double clockMs, bool running)
 
 QString periodLabelStyle(const ScoreParams& params)
 {
-    const QColor accent = parsed(params.accent);
-    return QStringLiteral("font-size:22px;font-weight:800;color:%1;").arg(accent.isValid() ? accent.name() : "#f5b400");
+    return QStringLiteral("font-size:22px;font-weight:800;color:%1;").arg(colorOr(params.accent, QColor(0xF5, 0xB4, 0x00)).name());
 }
 
 QString controllerInfoLine(const ScoreParams& params, const SportPreset& preset)
