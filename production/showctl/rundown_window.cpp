@@ -15,6 +15,7 @@
 #include "ui/windows/message_boxes.h"
 #include "ui/windows/window.h"
 
+#include <QTableWidget>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDesktopServices>
