@@ -7,6 +7,7 @@
 #include "model/function_registry.h"
 #include "model/production_state.h"
 #include "model/settings_ext.h"
+#include "production/showctl/live_display.h"
 #include "production/showctl/scheduler.h"
 #include "production/showctl/showctl.h"
 #include "production/showctl/studio_clock.h"
