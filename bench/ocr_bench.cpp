@@ -7,13 +7,18 @@
 // picture with a pool of 1 and of 3, each read anew and from the text
 // cache, with its CPU time against (pool + 1) x wall, the same job beside
 // the `tesseract` command line reading its six crops (alternately, with
-// their ratio), and publishing a job of 20 regions.
+// their ratio), and publishing a job of 20 regions. The window: its
+// status tick over 20 read regions of a frozen 1080p picture, and the
+// picture view painting that picture with its 20 regions at 1080p beside
+// drawing the scaled picture alone (the floor).
 #include "peak_memory.h"
 #include "platform/ocr.h"
 #include "cpu_time.h"
 #include "production/scoreocr/ocr_readers.h"
 #include "production/scoreocr/ocr_runtime.h"
 #include "production/scoreocr/picture_variants.h"
+#include "production/scoreocr/picture_view.h"
+#include "production/scoreocr/scoreocr.h"
 #include "production/scoreocr/region_reading.h"
 #include "production/scoreocr/text_prep.h"
 #include "production/scoreocr/text_recognition.h"
@@ -300,6 +305,92 @@ void BM_PublishTwentyRegions(benchmark::State& state)
     }
 }
 BENCHMARK(BM_PublishTwentyRegions)->Unit(benchmark::kMicrosecond);
+
+// A 1080p board with 20 regions in a 5 x 4 grid, each read as four digits.
+QImage boardPicture()
+{
+    QImage picture(1920, 1080, QImage::Format_RGB32);
+    picture.fill(QColor("#101828"));
+    QPainter painter(&picture);
+    painter.setPen(Qt::white);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(120);
+    painter.setFont(font);
+    for (int i = 0; i < 20; ++i)
+        painter.drawText(QRect(40 + (i % 5) * 370, 40 + (i / 5) * 260, 340, 200), Qt::AlignCenter, QString::number(1000 + i));
+    return picture;
+}
+
+std::vector<kvn::ocr::ViewRegion> boardRegions()
+{
+    std::vector<ViewRegion> regions;
+    for (int i = 0; i < 20; ++i)
+        regions.push_back({std::to_string(i), QStringLiteral("Region %1").arg(i + 1), QString::number(1000 + i),
+                           QRectF((40 + (i % 5) * 370) / 1920.0, (40 + (i / 5) * 260) / 1080.0, 340 / 1920.0,
+                                  200 / 1080.0),
+                           i % 3, {0.1, 0.3, 0.35, 0.55, 0.6, 0.8}});
+    return regions;
+}
+
+void BM_WindowStatusTickTwentyRegions(benchmark::State& state)
+{
+    OcrReader reader = newReaderAmong({});
+    const QImage picture = boardPicture();
+    ReaderView& view = runtime().views[reader.id];
+    view.frozen = picture;
+    view.display = picture;
+    for (const ViewRegion& shown : boardRegions()) {
+        OcrRegion region = newRegion(reader);
+        region.x = shown.rect.x();
+        region.y = shown.rect.y();
+        region.w = shown.rect.width();
+        region.h = shown.rect.height();
+        reader.regions.push_back(region);
+        RegionReading& reading = view.results[region.id];
+        reading.raw = reading.value = shown.value.toStdString();
+        reading.readAt = 1;
+        reading.accepted = true;
+        reading.confidence = 0.9;
+        reading.debugPicture = QImage(360, 200, QImage::Format_Grayscale8);
+        reading.margin = 10;
+        reading.digitBoxes = {DigitGlyph{.x = 20, .width = 70}, DigitGlyph{.x = 100, .width = 70}};
+    }
+    saveReaders({reader}, true);
+    openWindow(reader.id);
+    QApplication::processEvents();
+    for (auto _ : state)
+        refreshOpenWindow();
+}
+BENCHMARK(BM_WindowStatusTickTwentyRegions)->Unit(benchmark::kMicrosecond);
+
+// The view's paint at 1080p: the picture, 20 outlines with labels and
+// cell lines, the selected one's handles.
+void BM_PictureViewPaint1080(benchmark::State& state)
+{
+    PictureView view;
+    view.resize(1928, 1088);
+    view.picture = boardPicture();
+    view.regions = boardRegions();
+    view.selectedId = "3";
+    QPixmap target(view.size());
+    for (auto _ : state)
+        view.render(&target);
+}
+BENCHMARK(BM_PictureViewPaint1080)->Unit(benchmark::kMillisecond);
+
+// The floor: the same picture drawn scaled into the same frame, alone.
+void BM_ScaledPictureAlone1080(benchmark::State& state)
+{
+    const QImage picture = boardPicture();
+    QPixmap target(1928, 1088);
+    for (auto _ : state) {
+        QPainter painter(&target);
+        painter.fillRect(target.rect(), QColor("#141618"));
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(QRectF(4, 4, 1920, 1080), picture);
+    }
+}
+BENCHMARK(BM_ScaledPictureAlone1080)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -41,6 +41,15 @@ FedSourceNote ocrSourceNote(const DataSource& source);
 // The "note" of the text recognition status, for the window.
 std::string textRecognitionNote();
 
+// The one Scoreboard OCR window, made on first use, on the reader with
+// this id (empty: its own choice); shown, raised and activated.
+void openWindow(const std::string& readerId);
+// Runs the open window's status tick now (benchmarks); false without one.
+bool refreshOpenWindow();
+// The inputs' menu entry: the window on the last reader of that input,
+// else on the only reader when it has none, else on a new reader of it.
+void openOcrForInput(const std::string& inputKey);
+
 // "__ScoreOCRReadFile": Value = "picture path|region JSON|output path"
 // (the last two optional); the compact read-file result. Outputs are
 // written only below `outputFolder`.

@@ -3,13 +3,16 @@
 #include "app/module_context.h"
 #include "app/module_registry.h"
 #include "app/test_hooks.h"
+#include "app/window_list.h"
 #include "engine/function_context.h"
 #include "model/function_call.h"
 #include "model/function_registry.h"
+#include "model/input_state.h"
 #include "model/json.h"
 #include "production/scoreocr/ocr_runtime.h"
 #include "production/scoreocr/ocr_readers.h"
 #include "production/scoreocr/scoreocr.h"
+#include "sources/input_menu_registry.h"
 #include "titles/datasources/data_sources.h"
 
 #include <nlohmann/json.hpp>
@@ -48,6 +51,25 @@ void kvn_module_init_scoreocr(const kvn::ModuleContext& context)
                                    stored.push_back(ocr::readerToJson(reader));
                                return stored.dump();
                            }});
+    // The run time's watch counts by reader id, for the window's balance.
+    context.testHooks.add({"scoreocr.viewers", [](const std::string&) {
+                               Json counts = Json::object();
+                               for (const auto& [id, count] : ocr::runtime().viewers)
+                                   counts[id] = count;
+                               return counts.dump();
+                           }});
+    const auto open = [] { ocr::openWindow(std::string()); };
+    context.dialogs.add({"scoreOcr", open});
+    context.windows.add({QStringLiteral("Scoreboard OCR"), open, QStringLiteral("Presenter")});
+    if (context.inputMenus)
+        context.inputMenus->add({.title = QStringLiteral("Scoreboard OCR\u2026"),
+                                 .appliesTo = [](const InputState& input) {
+                                     return input.hasVideo && input.type != "Scoreboard" &&
+                                            input.type != "Teleprompter";
+                                 },
+                                 .action = [](const std::string& key) { ocr::openOcrForInput(key); },
+                                 .buildMenu = {},
+                                 .inCardMenu = false});
     registerFedSource("ScoreboardOCR", &ocr::ocrSourceNote);
     context.httpRoutes.add({"scoreocr", [](const HttpRequest&) {
                                 return HttpReply{.status = 200, .contentType = "application/json",
