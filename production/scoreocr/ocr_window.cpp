@@ -8,6 +8,7 @@
 #include "production/scoreocr/picture_view.h"
 #include "production/scoreocr/scoreocr.h"
 
+#include "model/input_kinds.h"
 #include "model/input_state.h"
 #include "model/store.h"
 #include "ui/kit/buttons.h"
@@ -829,7 +830,7 @@ void OcrWindow::refreshInputLists()
     scoreboardCombo->addItem(QStringLiteral("First Scoreboard input"), QString());
     for (const InputState& input : inputs) {
         const QString text = QStringLiteral("%1  %2").arg(input.number).arg(QString::fromStdString(input.title));
-        QComboBox* combo = input.type == "Scoreboard" ? scoreboardCombo : inputCombo;
+        QComboBox* combo = inputKind(input.type).role == InputRole::Scoreboard ? scoreboardCombo : inputCombo;
         combo->addItem(text, QString::fromStdString(input.key));
     }
 }

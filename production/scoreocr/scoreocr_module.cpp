@@ -5,6 +5,7 @@
 #include "app/test_hooks.h"
 #include "app/window_list.h"
 #include "engine/function_context.h"
+#include "model/input_kinds.h"
 #include "model/function_call.h"
 #include "model/function_registry.h"
 #include "model/input_state.h"
@@ -64,8 +65,10 @@ void kvn_module_init_scoreocr(const kvn::ModuleContext& context)
     if (context.inputMenus)
         context.inputMenus->add({.title = QStringLiteral("Scoreboard OCR\u2026"),
                                  .appliesTo = [](const InputState& input) {
-                                     return input.hasVideo && input.type != "Scoreboard" &&
-                                            input.type != "Teleprompter";
+                                     // Not on the boards the program draws itself.
+                                     const InputRole role = inputKind(input.type).role;
+                                     return input.hasVideo && role != InputRole::Scoreboard &&
+                                            role != InputRole::Prompter;
                                  },
                                  .action = [](const std::string& key) { ocr::openOcrForInput(key); },
                                  .buildMenu = {},

@@ -3,6 +3,7 @@
 #include "remote/ptz/ptz.h"
 
 #include "engine/function_values.h"
+#include "model/input_kinds.h"
 #include "model/input_state.h"
 
 #include <QRegularExpression>
@@ -61,7 +62,9 @@ PtzTarget ptzTarget(const InputState& input)
         return target;
     }
     const bool ndiControl = settings.deviceType == "None" || settings.deviceType == "NDI PTZ";
-    target.kind = ndiControl && input.type == "NDI" ? PtzTarget::Kind::none : PtzTarget::Kind::digital;
+    // An NDI source steers its own camera: the kind that picks NDI sources.
+    const bool ndiInput = inputKind(input.type).sourcePicker == SourcePicker::Ndi;
+    target.kind = ndiControl && ndiInput ? PtzTarget::Kind::none : PtzTarget::Kind::digital;
     return target;
 }
 
