@@ -1,6 +1,7 @@
 #include "ui/controls/shortcut_targets.h"
 
 #include "app/function_catalog.h"
+#include "model/input_kinds.h"
 #include "model/input_reference.h"
 #include "model/store.h"
 #include "ui/controls/function_reference.h"
@@ -74,7 +75,7 @@ std::vector<MixItem> shortcutMixes(const std::vector<InputState>& inputs)
 {
     std::vector<QString> mixTitles;
     for (const InputState& in : inputs)
-        if (in.type == "Mix" && in.virtualOf.empty())
+        if (inputKind(in.type).picture == PictureOrigin::Mix && in.virtualOf.empty())
             mixTitles.push_back(QString::fromStdString(in.title));
     std::vector<MixItem> items = {{"1  Main (Preview / Output)", 1}};
     for (int n = 2; n <= 16; ++n) {
