@@ -33,10 +33,13 @@ std::optional<std::vector<std::uint8_t>> viscaPayload(std::string_view name, dou
 // Builds the VISCA bytes of `name` and sends them in one datagram to
 // host:port, behind the 8-byte VISCA over IP header when `ipHeader`. False
 // when the name has no VISCA form (nothing looked up or sent); throws
-// kvn::ApiError "PTZ: unknown camera address …" when the host does not resolve.
+// kvn::ApiError "PTZ: unknown camera address …" when the host does not resolve
+// (a name the system looks up is sent to once it answers; one that does not
+// resolve is logged).
 bool ptzCommand(const std::string& host, int port, bool ipHeader, const std::string& name, double speed, int preset);
 
-// Name lookups of camera hosts; the default blocks on the system resolver.
+// Name lookups of camera hosts, answered at once (tests); without one the
+// system looks names up in the background and the addresses are kept.
 // A null address: the name does not resolve.
 using PtzResolver = std::function<QHostAddress(const QString& host)>;
 void setPtzResolver(PtzResolver resolver);  // empty: the system resolver again

@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
+#include <vector>
 
 namespace kvn {
 namespace {
@@ -52,10 +54,19 @@ const ViscaFixed kViscaFixed[] = {
 
 std::uint8_t scaled(double v, double range) { return std::uint8_t(std::lround(range * v)); }
 
+struct Datagram {
+    QByteArray bytes;
+    quint16 port = 0;
+};
+
 struct Sender {
     std::unique_ptr<QUdpSocket> socket;
     std::uint32_t sequence = 0;
     PtzResolver resolver;
+    // System lookups run in the background: the addresses found, and the
+    // datagrams waiting for a name's answer.
+    std::map<QString, QHostAddress> found;
+    std::map<QString, std::vector<Datagram>> waiting;
 };
 
 Sender& sender()
@@ -64,9 +75,8 @@ Sender& sender()
     return instance;
 }
 
-QHostAddress systemResolve(const QString& host)
+QHostAddress firstAddress(const QHostInfo& info)
 {
-    const QHostInfo info = QHostInfo::fromName(host);
     const QList<QHostAddress> found = info.addresses();
     for (const QHostAddress& address : found)
         if (address.protocol() == QAbstractSocket::IPv4Protocol)
@@ -74,13 +84,29 @@ QHostAddress systemResolve(const QString& host)
     return found.isEmpty() ? QHostAddress() : found.first();
 }
 
-QHostAddress resolveHost(const std::string& host)
+// Sends to a name once the system's lookup answers, so that a slow or
+// absent name server never holds the GUI thread; a name that does not
+// resolve is logged and looked up again by the next command.
+void sendWhenFound(const QString& host, Datagram datagram)
 {
-    const QString text = QString::fromStdString(host);
-    QHostAddress literal;
-    if (literal.setAddress(text))
-        return literal;
-    return sender().resolver ? sender().resolver(text) : systemResolve(text);
+    Sender& s = sender();
+    std::vector<Datagram>& queue = s.waiting[host];
+    queue.push_back(std::move(datagram));
+    if (queue.size() > 1)
+        return;  // a lookup is under way
+    QHostInfo::lookupHost(host, s.socket.get(), [host](const QHostInfo& info) {
+        Sender& s = sender();
+        const std::vector<Datagram> queued = std::move(s.waiting[host]);
+        s.waiting.erase(host);
+        const QHostAddress address = firstAddress(info);
+        if (address.isNull()) {
+            qWarning("PTZ: unknown camera address %s", qPrintable(host));
+            return;
+        }
+        s.found[host] = address;
+        for (const Datagram& d : queued)
+            s.socket->writeDatagram(d.bytes, address, d.port);
+    });
 }
 
 }  // namespace
@@ -117,8 +143,16 @@ bool ptzCommand(const std::string& host, int port, bool ipHeader, const std::str
     Sender& s = sender();
     if (!s.socket)
         s.socket = std::make_unique<QUdpSocket>();
-    const QHostAddress address = resolveHost(host);
-    if (address.isNull() || port < 1 || port > 65535)
+    const QString hostName = QString::fromStdString(host);
+    QHostAddress address;
+    const bool literal = address.setAddress(hostName);
+    if (!literal && s.resolver)
+        address = s.resolver(hostName);
+    else if (!literal)
+        if (const auto it = s.found.find(hostName); it != s.found.end())
+            address = it->second;
+    const bool lookUp = !literal && !s.resolver && address.isNull();
+    if ((address.isNull() && !lookUp) || port < 1 || port > 65535)
         throw ApiError("PTZ: unknown camera address " + host);
     QByteArray datagram;
     if (ipHeader) {
@@ -130,7 +164,10 @@ bool ptzCommand(const std::string& host, int port, bool ipHeader, const std::str
             datagram.append(char((sequence >> shift) & 0xFF));
     }
     datagram.append(reinterpret_cast<const char*>(payload->data()), qsizetype(payload->size()));
-    s.socket->writeDatagram(datagram, address, quint16(port));
+    if (lookUp)
+        sendWhenFound(hostName, {datagram, quint16(port)});
+    else
+        s.socket->writeDatagram(datagram, address, quint16(port));
     return true;
 }
 

@@ -249,6 +249,22 @@ TEST_F(PtzModule, DrivesViscaCamerasAndRefusesBadAddresses)
     EXPECT_EQ(failure("PTZMoveLeft", panasonic), "PTZ: unknown camera address a#b");
 }
 
+// The system's lookup answers later: the command returns at once and the
+// datagrams wait for the address, in order.
+TEST_F(PtzModule, ANameIsLookedUpWithoutHoldingTheCaller)
+{
+    const std::string named =
+        add("Local", ptzOf("PTZ Optics VISCA UDP", "localhost:" + std::to_string(camera.port())));
+    EXPECT_TRUE(run("PTZMoveLeft", named, "0.5"));
+    EXPECT_TRUE(run("PTZMoveStop", named));
+    const std::vector<std::string> got = camera.received(2);
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0], "81 01 06 01 0D 0B 01 03 FF");
+    EXPECT_EQ(got[1], "81 01 06 01 0D 0B 03 03 FF");
+    EXPECT_TRUE(run("PTZMoveRight", named, "0.5"));  // the address is kept now
+    EXPECT_EQ(camera.received(3).size(), 3u);
+}
+
 TEST_F(PtzModule, NdiCamerasAreDeclinedUnlessTheyNameAProtocol)
 {
     const std::string ndi = add("Ndi", PtzState{}, "NDI");
