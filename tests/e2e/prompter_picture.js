@@ -69,7 +69,10 @@ function playing(speed, from) {
     var moved = shift("play-" + speed + "-a.png", "play-" + speed + "-b.png");
     kvn.log("at " + speed + " lines a minute: " + (b - a).toFixed(3) + " lines, " + moved + " pixels in " +
             seconds + " s");
-    expectTrue(Math.abs(moved - (b - a) * line) < 0.25 * line, "the picture moved " + moved + " px for " + (b - a) +
+    // A saved view is the newest read-back, which a loaded machine can leave
+    // a few frames behind the position read after it: up to 0.2 s at two
+    // lines a second. The rate below judges the speed itself.
+    expectTrue(Math.abs(moved - (b - a) * line) < 0.4 * line, "the picture moved " + moved + " px for " + (b - a) +
                " lines at " + speed);
     return moved / line / seconds;
 }
