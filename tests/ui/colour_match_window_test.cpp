@@ -24,6 +24,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace kvn {
@@ -142,6 +143,31 @@ TEST_F(ColourMatchWindowTest, FindsAndMatchesAFrozenChartAndReportsAFlatPicture)
     EXPECT_TRUE(window->detailLabel->text().contains(
         "No chart found automatically: drag the handles onto the corner patches"))
         << window->detailLabel->text().toStdString();
+}
+
+// The Find button's search runs on a worker: the window answers at once,
+// takes the result when it comes, and drops one for handles moved since.
+TEST_F(ColourMatchWindowTest, TheSearchRunsBesideTheWindowAndKeepsMovedHandles)
+{
+    const std::string key = add("Cam 1");
+    const test::PaintedChart painted = castChart();
+    ColourMatchWindow* window = openWith(key, painted.picture);
+    const ChartCorners defaults = window->view->corners;
+    window->startFindChart();
+    EXPECT_TRUE(window->searching);
+    EXPECT_EQ(window->view->corners, defaults) << "nothing taken before the search answers";
+    QTRY_VERIFY_WITH_TIMEOUT(!window->searching, 60000);
+    EXPECT_TRUE(window->found);
+    EXPECT_NE(window->view->corners, defaults);
+    EXPECT_TRUE(window->result.ok) << window->result.message;
+
+    window->resetHandles();
+    window->startFindChart();
+    ChartCorners moved = window->view->corners;
+    moved[0][0] += 0.01;
+    window->view->corners = moved;  // the operator drags a handle meanwhile
+    QTRY_VERIFY_WITH_TIMEOUT(!window->searching, 60000);
+    EXPECT_EQ(window->view->corners, moved);
 }
 
 TEST_F(ColourMatchWindowTest, ApplyResetsTheCorrectionAndTheLutReplacesEarlierOnes)

@@ -89,6 +89,11 @@ void driveFreeze(ColourMatchWindow& window)
     window.waitForFreeze = true;
     window.freezePicture(true, kHookFrames);
     window.waitForFreeze = false;
+    // The hook answers with the search's outcome: the one the freeze set off
+    // on a worker is run here at once (its late answer then finds the
+    // handles moved and is dropped).
+    if (window.searching)
+        window.findChartInPicture();
 }
 
 void selectData(QComboBox* list, const QString& data)

@@ -29,6 +29,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QThreadPool>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -244,10 +245,7 @@ ColourMatchWindow::ColourMatchWindow(Engine& engineRef, const std::string& input
         orientationKnown = false;
         runMatch();
     });
-    connect(findButton, &QPushButton::clicked, this, [this] {
-        if (!findChartInPicture())
-            runMatch();
-    });
+    connect(findButton, &QPushButton::clicked, this, [this] { startFindChart(); });
     connect(showCorrectedButton, &QPushButton::clicked, this, [this] { toggleShowCorrected(!showCorrected); });
     view->onMoved = [this] {
         view->patchDeltaE.clear();
@@ -344,9 +342,15 @@ bool ColourMatchWindow::findChartInPicture()
     if (!chart || picture.width == 0)
         return false;
     ChartCorners corners = view->corners;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    found = findChart(picture, *chart, corners, &findScore);
-    QApplication::restoreOverrideCursor();
+    double score = 0;
+    const bool ok = findChart(picture, *chart, corners, &score);
+    return takeFoundChart(ok, corners, score);
+}
+
+bool ColourMatchWindow::takeFoundChart(bool ok, const ChartCorners& corners, double score)
+{
+    found = ok;
+    findScore = score;
     if (!found) {
         findFailed = true;
         showReport();
@@ -358,6 +362,36 @@ bool ColourMatchWindow::findChartInPicture()
     orientationKnown = false;
     runMatch();
     return true;
+}
+
+void ColourMatchWindow::startFindChart()
+{
+    const ColourChart* chart = chosenChart();
+    if (searching || !chart || picture.width == 0)
+        return;
+    searching = true;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QPointer<ColourMatchWindow> self(this);
+    const ChartCorners start = view->corners;
+    const std::uint64_t generation = pictureGeneration;
+    QThreadPool::globalInstance()->start([self, searched = picture, chart, start, generation] {
+        ChartCorners corners = start;
+        double score = 0;
+        const bool ok = findChart(searched, *chart, corners, &score);
+        QMetaObject::invokeMethod(
+            qApp,
+            [self, chart, start, generation, ok, corners, score] {
+                QApplication::restoreOverrideCursor();
+                if (!self)
+                    return;
+                self->searching = false;
+                const bool same = generation == self->pictureGeneration && chart == self->chosenChart() &&
+                                  start == self->view->corners;
+                if (same && !self->takeFoundChart(ok, corners, score))
+                    self->runMatch();
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void ColourMatchWindow::freezePicture(bool wait, int frames)
@@ -413,6 +447,7 @@ void ColourMatchWindow::takeFrame()
     if (framesTaken >= framesWanted) {
         picture.width = sumsWidth;
         picture.height = sumsHeight;
+        ++pictureGeneration;
         picture.pixels.resize(sums.size());
         const float scale = 1.0F / (static_cast<float>(framesTaken) * 255.0F);
         for (std::size_t i = 0; i < sums.size(); ++i)
@@ -432,8 +467,8 @@ void ColourMatchWindow::takeFrame()
             runMatch();
         } else {
             autoFindTried = true;
-            if (!findChartInPicture())
-                runMatch();
+            runMatch();  // on the default handles until the search answers
+            startFindChart();
         }
         return;
     }

@@ -42,6 +42,13 @@ public:
     void fillTargets();
     void resetHandles();
     bool findChartInPicture();
+    // The same search on a worker thread, for the Find button and the find
+    // after a freeze: it takes seconds at 1080p, which the GUI thread (the
+    // frame clock's) cannot give. Its result is taken only if the picture,
+    // the chart and the handles are still the ones it searched.
+    void startFindChart();
+    // A search's outcome into the window; false when nothing was found.
+    bool takeFoundChart(bool ok, const ChartCorners& corners, double score);
     // With `wait` the freeze is driven to its end before returning.
     void freezePicture(bool wait, int frames);
     void takeFrame();
@@ -84,6 +91,8 @@ public:
     bool findFailed = false;
     double findScore = 0;
     bool freezing = false;
+    bool searching = false;
+    std::uint64_t pictureGeneration = 0;
     bool waitForFreeze = false;
     bool frozenBefore = false;
     bool showCorrected = false;
