@@ -13,23 +13,14 @@ function rowLabel() {
     return kvn.widgetProperty(W, "rowLabel", "text");
 }
 // Opens the add menu and picks `entry`; `then` runs (as script text) once the
-// entry's dialog, the first window `then` names, is up.
+// entry's dialog is up.
 function addMenu(entry, then) {
     kvn.capturePopup("", 400, entry);
-    if (then) {
-        var dialog = /'([^']+)'/.exec(then)[1];
-        kvn.when("kvn.windows().split('|').indexOf('" + dialog + "') >= 0", then,
-                 "kvn.log('no window " + dialog + "')", 10000);
-    }
+    if (then)
+        kvn.later(1200, then);
     var button = show().dataSources.length === 0 ? "Add Data Source" : "";
     expectTrue(button ? kvn.click(W, button) : kvn.clickTip(W, "Add Data Source"), "the add button");
-}
-// Answers the next message box (titled "Kavren" like the main window may be)
-// with `button` once it is up.
-function answerNextQuestion(button) {
-    var count = "kvn.windows().split('|').filter(function (t) { return t === 'Kavren'; }).length";
-    kvn.when(count + " > " + eval(count), "kvn.answerModal('" + button + "', 0)",
-             "kvn.log('no question for " + button + "')", 15000);
+    kvn.sleep(300);
 }
 function importFile(name) {
     addMenu("Import", "kvn.typeInto('Import Data Sources', '', '" + name + "', 'return')");
@@ -41,7 +32,7 @@ kvn.patchInput(title, JSON.stringify({gt: {templateId: "e2e-fields", fields: [
 kvn.sleep(300);
 
 kvn.openDialog("dataSources");
-waitFor(function () { return kvn.widgetTexts(W).indexOf("No Data Sources.") >= 0; }, "the window");
+kvn.sleep(400);
 expectTrue(kvn.widgetTexts(W).indexOf("No Data Sources. Click + to add an Excel/CSV, Google Sheets, JSON, RSS, Text or XML Data Source.") >= 0,
            "the empty state: " + kvn.widgetTexts(W));
 kvn.openDialog("dataSources");
@@ -69,7 +60,7 @@ expectTrue(kvn.windows().indexOf("Bound 1 field by name") >= 0, "the match toast
 expectEqual(field("Headline.Text"), "Breaking", "Headline.Text after matching");
 
 expectTrue(kvn.clickTip(W, "Next Row"), "Next Row");
-waitFor(function () { return rowLabel() === "Row 2 of 3"; }, "the next row");
+kvn.sleep(300);
 expectEqual(kvn.tableRows(W), "Breaking \u00A6 Ann\n*Weather \u00A6 Bo\nSport \u00A6 Cy", "the preview after Next Row");
 expectEqual(rowLabel(), "Row 2 of 3", "the row label after Next Row");
 expectEqual(field("Headline.Text"), "Weather", "Headline.Text on row 2");
@@ -85,8 +76,7 @@ expectEqual(exported.format, "Kavren-datasources", "the file's format");
 expectEqual(exported.dataSources.length, 1, "exported records");
 expectEqual(exported.dataSources[0].tables.length, 0, "exported tables");
 expectEqual(exported.dataSources[0].options["bind|" + title + "|Name.Text"], "Name", "the exported binding");
-// The toast's title names the window too.
-waitFor(function () { return kvn.windows().indexOf("Data Sources exported") < 0; }, "the toast goes", 10000);
+kvn.sleep(2600);  // the toast's title names the window too
 
 importFile("exported.json");
 expectTrue(kvn.windows().indexOf("Imported 1 Data Source") >= 0, "the import toast: " + kvn.windows());
@@ -101,15 +91,17 @@ importFile("mixed.json");
 sources = show().dataSources;
 expectEqual(sources.length, 4, "sources after the mixed file");
 expectEqual(sources[3].name, "Plain", "the Text record of the mixed file");
-answerNextQuestion("OK");
+kvn.answerModal("OK", 1800);
 importFile("broken.json");
+kvn.sleep(600);
 expectEqual(show().dataSources.length, 4, "sources after the broken file");
 
 // --- Deleting, one question each, down to the empty state ---
 for (var n = 4; n > 0; --n) {
-    answerNextQuestion("Yes");
+    kvn.answerModal("Yes", 300);
     expectTrue(kvn.click(W, "Delete"), "Delete");
+    kvn.sleep(300);
     expectEqual(show().dataSources.length, n - 1, "sources after a delete");
 }
-waitFor(function () { return kvn.widgetTexts(W).indexOf("No Data Sources.") >= 0; }, "the empty state again");
+expectTrue(kvn.widgetTexts(W).indexOf("No Data Sources.") >= 0, "the empty state again");
 "data sources window ok";
