@@ -36,6 +36,20 @@ void openLearnDialog(bool activator, std::function<void(const LearnedControl&)> 
     openOr(editors().learnDialog, "Learn", activator, std::move(callback));
 }
 
-void setControlEditors(ControlEditors installed) { editors() = std::move(installed); }
+// Several modules own these editors; each installs only its own members.
+void setControlEditors(ControlEditors installed)
+{
+    auto keep = [](auto& into, auto& from) {
+        if (from)
+            into = std::move(from);
+    };
+    ControlEditors& current = editors();
+    keep(current.shortcutEditor, installed.shortcutEditor);
+    keep(current.activatorEditor, installed.activatorEditor);
+    keep(current.scriptEditor, installed.scriptEditor);
+    keep(current.midiDevices, installed.midiDevices);
+    keep(current.shortcutTemplates, installed.shortcutTemplates);
+    keep(current.learnDialog, installed.learnDialog);
+}
 
 }  // namespace kvn

@@ -2,7 +2,8 @@
 // The editors of shortcuts, activators and scripts and the control windows
 // around them, reached by the Settings window without including them. The
 // module that owns the editors installs them with setControlEditors from its
-// init on the GUI thread; until then each shows "<title>: coming in the
+// init on the GUI thread (members left empty keep what another module
+// installed); until then each shows "<title>: coming in the
 // next build".
 #include <functional>
 #include <string>
