@@ -1,0 +1,41 @@
+#!/bin/bash
+# The exported files (their names have blanks, which the judge lines cannot
+# carry): four separate H.264 files named "replay - <id> - <label> -
+# [HH-mm-ss][HH-mm-ss].mp4", the colour's "Cam: Left" as "Cam- Left", each
+# as long as its event (and its last frame's own 1/29.97 s), and the joined
+# "replay.mp4" holding all four.
+set -u
+cd "${WORK:-.}"
+FFPROBE=${FFPROBE:-ffprobe}
+folder=session/Export
+failures=0
+facts() { "$FFPROBE" -v error -select_streams v:0 -show_entries stream=codec_name,r_frame_rate \
+    -show_entries format=duration -of default=nw=1 "$1" | tr '\n' ' '; }
+check() {  # file, duration in s
+    local got
+    got=$(facts "$1")
+    echo "$1: $got"
+    for want in codec_name=h264 r_frame_rate=30000/1001; do
+        [[ " $got" == *" $want "* ]] || { echo "replay_dialogs: $1 has no $want" >&2; failures=1; }
+    done
+    local duration
+    duration=$(sed -n 's/.*duration=\([0-9.]*\).*/\1/p' <<<"$got")
+    awk -v d="$duration" -v s="$2" 'BEGIN { e = d - s; if (e < 0) e = -e; exit !(d != "" && e <= 0.12) }' ||
+        { echo "replay_dialogs: $1 lasts $duration s, not $2 s" >&2; failures=1; }
+}
+pattern='^replay - [12] - (pattern\.mkv|Cam- Left) - \[[0-9]{2}-[0-9]{2}-[0-9]{2}\]\[[0-9]{2}-[0-9]{2}-[0-9]{2}\]\.mp4$'
+count=0
+while IFS= read -r -d '' file; do
+    name=$(basename "$file")
+    [ "$name" = replay.mp4 ] && continue
+    count=$((count + 1))
+    [[ "$name" =~ $pattern ]] || { echo "replay_dialogs: unexpected file name \"$name\"" >&2; failures=1; }
+    check "$file" 1.5
+done < <(find "$folder" -name '*.mp4' -print0)
+[ "$count" = 4 ] || { echo "replay_dialogs: $count separate files, not 4" >&2; failures=1; }
+ls "$folder" | grep -q '^replay - 1 - Cam- Left - ' ||
+    { echo "replay_dialogs: no file of event 1 for the colour camera" >&2; failures=1; }
+if [ -f "$folder/replay.mp4" ]; then check "$folder/replay.mp4" 6.14; else
+    echo "replay_dialogs: no joined replay.mp4" >&2; failures=1; fi
+[ "$failures" = 0 ] && echo "replay dialogs files ok"
+exit $failures
