@@ -10,6 +10,7 @@
 #include "replay/fly_worker.h"
 #include "replay/replay_engine.h"
 #include "replay/replay_events.h"
+#include "replay/ui/calibration_window.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -284,6 +285,21 @@ QWidget* buildFlyPage(ReplayFly* fly, QWidget* parentWindow, std::function<void(
         QComboBox* moves = movesCombo(record);
         cameras->setCellWidget(row, 1, moves);
         cameras->setItem(row, 2, fixedItem(record ? flyCalibrationText(*record) : QStringLiteral("Not calibrated")));
+        auto* calibrate = new QPushButton(QStringLiteral("Calibrate..."));
+        cameras->setCellWidget(row, 3, calibrate);
+        QObject::connect(calibrate, &QPushButton::clicked, page, [fly, number, moves, cameras, row, parentWindow] {
+            const FlyCalibration* old = firstOf(*fly, number);
+            FlyCalibration record = old ? *old : freshCamera(number, "Fixed");
+            record.mode = moves->currentData().toString().toStdString();
+            if (!openFlyCalibration(parentWindow, number, record))
+                return;
+            if (FlyCalibration* existing = firstOf(*fly, number))
+                *existing = record;
+            else
+                fly->cameras.push_back(record);
+            moves->setCurrentIndex(record.mode == "PanZoom" ? 1 : 0);
+            cameras->item(row, 2)->setText(flyCalibrationText(record));
+        });
     }
     layout->addWidget(cameras);
     auto* court = new QLabel(QStringLiteral(

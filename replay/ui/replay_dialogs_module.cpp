@@ -23,6 +23,7 @@ void registerReplayDialogs(DialogRegistry& dialogs)
                      FlyWorker::instance().stop();
                      openCustomPythonSetup(mainWindow(), flyPackages().join(QLatin1Char(' ')));
                  }});
+    dialogs.add({"replayFlyCalibration", [] { openFlyCalibrationOfCamera1(); }});
 }
 
 namespace {
