@@ -1,9 +1,12 @@
 // The replay's dialogs on a recording of two cameras (a looping pattern and
-// a colour titled "Cam: Left"). "Export Replay Events" with no events
+// a colour titled "Cam: Left"). Without a Replay input Import Clips and the
+// settings window only toast. "Export Replay Events" with no events
 // toasts "No events to export"; with two events of two angles (and one
 // whose in point is its out point) it writes four files separately, then
 // one joined "replay.mp4" (replay_dialogs.check.sh judges them with
-// ffprobe), refuses a blank name and a folder it cannot make. "Configure
+// ffprobe), refuses a blank name and a folder it cannot make. Play by ID
+// (cancelled, then event 2) and the play menu's Play All leave live mode
+// only when they play. "Configure
 // Instant Replay" estimates the recording time (read by tesseract in a
 // grab too), deletes the session's video but not the Clips, follows the
 // fake fly-through worker's states and opens the Python set-up with the
@@ -33,6 +36,15 @@ kvn.exec("LoopOn", clip);
 kvn.exec("Play", clip);
 var colour = kvn.addInput("Colour", '{"colour":"#204060"}');
 kvn.patchInput(colour, '{"title":"Cam: Left"}');
+
+// Without a Replay input: toasts, no windows.
+function toasted(text) { return kvn.windows().indexOf(text) >= 0; }
+expectEqual(kvn.hook("replay.panelDialog", "importClips"), "ok", "Import Clips");
+expectTrue(toasted("Add an Instant Replay input first"), "Import Clips needs a Replay input: " + kvn.windows());
+kvn.openDialog("replaySettings");
+expectTrue(toasted("Add an Instant Replay input first (Add Input \u25b8 Instant Replay)"), "so does the settings window");
+expectTrue(!windowOpen(S), "no settings window");
+
 var replay = kvn.addInput("Replay", JSON.stringify({replay: {
     cameras: [clip, colour], recording: true, folder: "session", size: "320x180"}}));
 
@@ -84,7 +96,32 @@ function exportSteps() {
 inModal(E, "exportSteps");
 kvn.openDialog("replayExport");
 expectEqual(input(replay).source.replay.exportFolder, "session/Export", "the export folder remembered");
-kvn.log("replay-export-files session/Export");
+
+// --- The panel's Play by ID and play menu (playing leaves live mode) ---
+var P = "Play by ID";
+function live() { return input(replay).source.replay.live; }
+expectTrue(live(), "live before playing");
+function playByIdCancelled() {
+    expectTrue(kvn.widgetTexts(P).indexOf("Event IDs (comma separated):") >= 0, "the question: " + kvn.widgetTexts(P));
+    kvn.clickButton(P, "Cancel");
+}
+function playById() {
+    expectTrue(kvn.typeInto(P, "", "2", "none"), "event 2");
+    kvn.clickButton(P, "OK");
+}
+inModal(P, "playByIdCancelled");
+kvn.hook("replay.panelDialog", "playById");
+expectTrue(live(), "a cancelled Play by ID plays nothing");
+inModal(P, "playById");
+kvn.hook("replay.panelDialog", "playById");
+expectTrue(!live(), "Play by ID played event 2");
+kvn.exec("ReplayStopEvents");
+kvn.exec("ReplayLive");
+waitFor(function () { return live(); }, "live again");
+kvn.capturePopup("", 300, "Play All");
+kvn.hook("replay.panelDialog", "playMenu");
+waitFor(function () { return !live(); }, "the play menu's Play All");
+kvn.exec("ReplayStopEvents");
 
 // --- Configure Instant Replay ---
 expectEqual(kvn.exec("ReplayImportClip", "", "pattern.mkv"), "", "import a clip");
