@@ -11,6 +11,7 @@
 #include "replay/replay_engine.h"
 #include "replay/replay_events.h"
 #include "replay/ui/calibration_window.h"
+#include "replay/ui/settings_rows.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -234,14 +235,7 @@ QWidget* buildFlyPage(ReplayFly* fly, QWidget* parentWindow, std::function<void(
     for (const FlyPreset& preset : fly->presets)
         addPresetRow(presets, preset);
     layout->addWidget(presets);
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(6);
-    auto* add = new QPushButton(QStringLiteral("Add"));
-    auto* remove = new QPushButton(QStringLiteral("Remove"));
-    buttons->addWidget(add);
-    buttons->addWidget(remove);
-    buttons->addStretch(1);
-    layout->addLayout(buttons);
+    const AddRemoveRow buttons = addAddRemoveRow(layout);
     auto* help = new QLabel(QStringLiteral(
         "Cameras: replay camera numbers in flight order, e.g. 1-2-3-5. The event plays the first camera, freezes, "
         "flies through the cameras and plays the rest on the last one. Shortcut ReplayMarkFly with Value = the name "
@@ -308,14 +302,14 @@ QWidget* buildFlyPage(ReplayFly* fly, QWidget* parentWindow, std::function<void(
     layout->addWidget(court);
     layout->addStretch(1);
 
-    QObject::connect(add, &QPushButton::clicked, page, [presets] {
+    QObject::connect(buttons.add, &QPushButton::clicked, page, [presets] {
         FlyPreset preset;
         preset.name = "Fly " + std::to_string(presets->rowCount() + 1);
         preset.cameras = {1, 2};
         addPresetRow(presets, preset);
         presets->editItem(presets->item(presets->rowCount() - 1, kName));
     });
-    QObject::connect(remove, &QPushButton::clicked, page, [presets] {
+    QObject::connect(buttons.remove, &QPushButton::clicked, page, [presets] {
         if (presets->currentRow() >= 0)
             presets->removeRow(presets->currentRow());
     });

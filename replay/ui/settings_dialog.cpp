@@ -69,6 +69,22 @@ QWidget* page(QVBoxLayout*& layout, int spacing)
     return widget;
 }
 
+QSpinBox* wholeBox(int minimum, int maximum, int value)
+{
+    auto* box = new QSpinBox;
+    box->setRange(minimum, maximum);
+    box->setValue(value);
+    return box;
+}
+
+QDoubleSpinBox* secondsBox(double value)
+{
+    auto* box = new QDoubleSpinBox;
+    box->setRange(0, 30);
+    box->setValue(value);
+    return box;
+}
+
 QLabel* bold(const QString& text)
 {
     auto* label = new QLabel(text);
@@ -96,21 +112,17 @@ QWidget* sessionPage(const Store& store, const ReplaySource& replay, ReplaySetti
     QVBoxLayout* layout = nullptr;
     QWidget* widget = page(layout, 6);
 
-    QHBoxLayout* folderRow = addSettingsRow(layout, QStringLiteral("Session Folder"), kRowLabel);
-    c.folder = new QLineEdit(QString::fromStdString(replay.folder));
-    folderRow->addWidget(c.folder, 1);
-    auto* browse = new QPushButton(QStringLiteral("Browse"));
-    folderRow->addWidget(browse);
+    const PathRow folderRow = addPathRow(layout, QStringLiteral("Session Folder"), QString::fromStdString(replay.folder));
+    c.folder = folderRow.edit;
+    QPushButton* browse = folderRow.browse;
 
     QHBoxLayout* formatRow = addSettingsRow(layout, QStringLiteral("Recording Format"), kRowLabel);
     c.size = choiceCombo(tableRows(outputSizes), replay.size);
     c.frameRate = choiceCombo(tableRows(videoFormats), replay.frameRate);
     c.quality = choiceCombo({"HQ", "SQ", "LQ", "Custom"}, replay.quality);
-    c.bitrate = new QSpinBox;
-    c.bitrate->setRange(1, 400);
+    c.bitrate = wholeBox(1, 400, int(std::lround(replay.bitrate)));
     c.bitrate->setSuffix(QStringLiteral(" Mbps"));
     c.bitrate->setToolTip(QStringLiteral("Bitrate of each camera. All-intra: lower values show as blockier pictures"));
-    c.bitrate->setValue(int(std::lround(replay.bitrate)));
     c.bitrate->setVisible(c.quality->currentText() == QStringLiteral("Custom"));
     formatRow->addWidget(c.size);
     formatRow->addWidget(c.frameRate);
@@ -137,9 +149,7 @@ QWidget* sessionPage(const Store& store, const ReplaySource& replay, ReplaySetti
     c.autoDelete->setChecked(replay.autoDelete);
     layout->addWidget(c.autoDelete);
     QHBoxLayout* bufferRow = addSettingsRow(layout, QStringLiteral("Recording Buffer"), kRowLabel);
-    c.recordingBuffer = new QSpinBox;
-    c.recordingBuffer->setRange(0, 10);
-    c.recordingBuffer->setValue(replay.recordingBuffer);
+    c.recordingBuffer = wholeBox(0, 10, replay.recordingBuffer);
     bufferRow->addWidget(c.recordingBuffer);
     bufferRow->addWidget(new QLabel(QStringLiteral("seconds")));
     bufferRow->addStretch(1);
@@ -226,18 +236,12 @@ QWidget* eventsPage(const ReplaySource& replay, ReplaySettingsControls& c)
     }
     layout->addWidget(c.eventNames);
     QHBoxLayout* digitsRow = addSettingsRow(layout, QStringLiteral("ID Digits"), kRowLabel);
-    c.idDigits = new QSpinBox;
-    c.idDigits->setRange(1, 8);
-    c.idDigits->setValue(replay.idDigits);
+    c.idDigits = wholeBox(1, 8, replay.idDigits);
     digitsRow->addWidget(c.idDigits);
     digitsRow->addStretch(1);
     QHBoxLayout* rollRow = addSettingsRow(layout, QStringLiteral("Pre Roll"), kRowLabel);
-    c.preRoll = new QDoubleSpinBox;
-    c.preRoll->setRange(0, 30);
-    c.preRoll->setValue(replay.preRoll);
-    c.postRoll = new QDoubleSpinBox;
-    c.postRoll->setRange(0, 30);
-    c.postRoll->setValue(replay.postRoll);
+    c.preRoll = secondsBox(replay.preRoll);
+    c.postRoll = secondsBox(replay.postRoll);
     rollRow->addWidget(c.preRoll);
     rollRow->addWidget(new QLabel(QStringLiteral("seconds")));
     rollRow->addSpacing(20);
@@ -256,11 +260,9 @@ QWidget* musicPage(const ReplaySource& replay, ReplaySettingsControls& c, QWidge
 {
     QVBoxLayout* layout = nullptr;
     QWidget* widget = page(layout, -1);
-    QHBoxLayout* fileRow = addSettingsRow(layout, QStringLiteral("Music File"), kRowLabel);
-    c.musicFile = new QLineEdit(QString::fromStdString(replay.musicFile));
-    fileRow->addWidget(c.musicFile, 1);
-    auto* browse = new QPushButton(QStringLiteral("Browse"));
-    fileRow->addWidget(browse);
+    const PathRow fileRow = addPathRow(layout, QStringLiteral("Music File"), QString::fromStdString(replay.musicFile));
+    c.musicFile = fileRow.edit;
+    QPushButton* browse = fileRow.browse;
     QHBoxLayout* volumeRow = addSettingsRow(layout, QStringLiteral("Volume"), kRowLabel);
     c.musicVolume = new QSlider(Qt::Horizontal);
     c.musicVolume->setRange(0, 100);
@@ -290,21 +292,15 @@ QWidget* tagsPage(const ReplaySource& replay, ReplaySettingsControls& c)
         item->setFlags(item->flags() | Qt::ItemIsEditable);
     }
     layout->addWidget(c.tags);
-    auto* row = new QHBoxLayout;
-    auto* add = new QPushButton(QStringLiteral("Add"));
-    auto* remove = new QPushButton(QStringLiteral("Remove"));
-    row->addWidget(add);
-    row->addWidget(remove);
-    row->addStretch(1);
-    layout->addLayout(row);
+    const AddRemoveRow buttons = addAddRemoveRow(layout);
     layout->addStretch(1);
-    QObject::connect(add, &QPushButton::clicked, widget, [list = c.tags] {
+    QObject::connect(buttons.add, &QPushButton::clicked, widget, [list = c.tags] {
         auto* item = new QListWidgetItem(QStringLiteral("NEW TAG"), list);
         item->setFlags(item->flags() | Qt::ItemIsEditable);
         list->setCurrentItem(item);
         list->editItem(item);
     });
-    QObject::connect(remove, &QPushButton::clicked, widget, [list = c.tags] { delete list->currentItem(); });
+    QObject::connect(buttons.remove, &QPushButton::clicked, widget, [list = c.tags] { delete list->currentItem(); });
     return widget;
 }
 
@@ -343,6 +339,27 @@ QHBoxLayout* addSettingsRow(QVBoxLayout* parent, const QString& label, int label
     return row;
 }
 
+PathRow addPathRow(QVBoxLayout* parent, const QString& label, const QString& text)
+{
+    QHBoxLayout* row = addSettingsRow(parent, label, kRowLabel);
+    PathRow path{new QLineEdit(text), new QPushButton(QStringLiteral("Browse"))};
+    row->addWidget(path.edit, 1);
+    row->addWidget(path.browse);
+    return path;
+}
+
+AddRemoveRow addAddRemoveRow(QVBoxLayout* parent)
+{
+    auto* row = new QHBoxLayout;
+    row->setSpacing(6);
+    AddRemoveRow buttons{new QPushButton(QStringLiteral("Add")), new QPushButton(QStringLiteral("Remove"))};
+    row->addWidget(buttons.add);
+    row->addWidget(buttons.remove);
+    row->addStretch(1);
+    parent->addLayout(row);
+    return buttons;
+}
+
 TransitionRow addTransitionRow(QVBoxLayout* page, const QString& label, const TransitionSetting& record)
 {
     QHBoxLayout* row = addSettingsRow(page, label, kRowLabel);
@@ -350,10 +367,8 @@ TransitionRow addTransitionRow(QVBoxLayout* page, const QString& label, const Tr
     controls.effect = new QComboBox;
     controls.effect->addItems(tableRows(transitionEffects));
     controls.effect->setCurrentText(QString::fromStdString(record.effect));
-    controls.duration = new QSpinBox;
-    controls.duration->setRange(0, 10000);
+    controls.duration = wholeBox(0, 10000, int(std::lround(record.duration)));
     controls.duration->setSingleStep(50);
-    controls.duration->setValue(int(std::lround(record.duration)));
     row->addWidget(controls.effect);
     row->addWidget(controls.duration);
     row->addWidget(new QLabel(QStringLiteral("milliseconds")));

@@ -14,6 +14,7 @@ class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QPushButton;
 class QSlider;
 class QSpinBox;
 class QTableWidget;
@@ -27,6 +28,21 @@ struct TransitionSetting;
 
 // A row (spacing 6) starting with a label of `labelWidth`, added to `parent`.
 QHBoxLayout* addSettingsRow(QVBoxLayout* parent, const QString& label, int labelWidth);
+
+// A settings row (label width 150) with a line edit holding `text`, which
+// takes the extra width, and a "Browse" button.
+struct PathRow {
+    QLineEdit* edit = nullptr;
+    QPushButton* browse = nullptr;
+};
+PathRow addPathRow(QVBoxLayout* parent, const QString& label, const QString& text);
+
+// "Add" and "Remove" (spacing 6) before a stretch, added to `parent`.
+struct AddRemoveRow {
+    QPushButton* add = nullptr;
+    QPushButton* remove = nullptr;
+};
+AddRemoveRow addAddRemoveRow(QVBoxLayout* parent);
 
 struct TransitionRow {
     QComboBox* effect = nullptr;

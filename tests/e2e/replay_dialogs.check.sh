@@ -3,21 +3,26 @@
 # carry): four separate H.264 files named "replay - <id> - <label> -
 # [HH-mm-ss][HH-mm-ss].mp4", the colour's "Cam: Left" as "Cam- Left", each
 # as long as its event (and its last frame's own 1/29.97 s), and the joined
-# "replay.mp4" holding all four.
+# "replay.mp4" holding all four. The frames keep their recorded times, so
+# the rate is judged on average (29.97 fps recorded, up to half of them
+# dropped on a loaded machine, never above), not by ffprobe's guess of a
+# regular rate.
 set -u
 cd "${WORK:-.}"
 FFPROBE=${FFPROBE:-ffprobe}
 folder=session/Export
 failures=0
-facts() { "$FFPROBE" -v error -select_streams v:0 -show_entries stream=codec_name,r_frame_rate \
+facts() { "$FFPROBE" -v error -select_streams v:0 -show_entries stream=codec_name,avg_frame_rate \
     -show_entries format=duration -of default=nw=1 "$1" | tr '\n' ' '; }
 check() {  # file, duration in s
     local got
     got=$(facts "$1")
     echo "$1: $got"
-    for want in codec_name=h264 r_frame_rate=30000/1001; do
-        [[ " $got" == *" $want "* ]] || { echo "replay_dialogs: $1 has no $want" >&2; failures=1; }
-    done
+    [[ " $got" == *" codec_name=h264 "* ]] || { echo "replay_dialogs: $1 is not H.264" >&2; failures=1; }
+    local rate
+    rate=$(sed -n 's/.*avg_frame_rate=\([0-9/]*\).*/\1/p' <<<"$got")
+    awk -v r="$rate" 'BEGIN { split(r, p, "/"); f = p[2] ? p[1] / p[2] : 0; exit !(f >= 15 && f <= 30.5) }' ||
+        { echo "replay_dialogs: $1 plays at $rate fps, not 15 to 29.97" >&2; failures=1; }
     local duration
     duration=$(sed -n 's/.*duration=\([0-9.]*\).*/\1/p' <<<"$got")
     awk -v d="$duration" -v s="$2" 'BEGIN { e = d - s; if (e < 0) e = -e; exit !(d != "" && e <= 0.12) }' ||

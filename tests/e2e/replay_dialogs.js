@@ -6,12 +6,11 @@
 // one joined "replay.mp4" (replay_dialogs.check.sh judges them with
 // ffprobe), refuses a blank name and a folder it cannot make. Play by ID
 // (cancelled, then event 2) and the play menu's Play All leave live mode
-// only when they play. "Configure
-// Instant Replay" estimates the recording time (read by tesseract in a
-// grab too), deletes the session's video but not the Clips, follows the
-// fake fly-through worker's states and opens the Python set-up with the
-// worker's packages; OK stores the edited event names and tags (judged with
-// jq on the saved preset).
+// only when they play. "Configure Instant Replay" estimates the recording
+// time (read by tesseract in a grab too), deletes the session's video but
+// not the Clips, follows the fake fly-through worker's states and opens the
+// Python set-up with the worker's packages; OK stores the edited event
+// names and tags (judged with jq on the saved preset).
 function recorders() { return JSON.parse(kvn.hook("replay.recorders")); }
 function windowOpen(title) { return kvn.windows().split("|").indexOf(title) >= 0; }
 function text(title, name) { return kvn.widgetProperty(title, name, "text"); }
