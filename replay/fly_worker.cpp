@@ -313,4 +313,18 @@ void FlyWorker::stop()
     Q_EMIT stateChanged();
 }
 
+void FlyWorker::abandon()
+{
+    pending_.clear();
+    queue_.clear();
+    if (!process_)
+        return;
+    process_->disconnect(this);
+    process_->kill();
+    process_->waitForFinished(kKilledWaitMs);
+    process_->deleteLater();
+    process_ = nullptr;
+    state_ = State::Idle;
+}
+
 }  // namespace kvn
