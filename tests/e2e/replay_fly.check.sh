@@ -2,7 +2,8 @@
 # The flight's picture on the Replay input is the flight file's frame of
 # the time it showed (25 fps from the clip's in point), at the centre
 # pixel; the dissolve's middle frame (12 of 25) lies halfway between the
-# two cameras' colours. Pixels are decoded by ffmpeg.
+# two cameras' colours. Pixels are decoded by ffmpeg. The flight under way
+# at the quit is not written after the exit.
 set -u
 cd "${WORK:-.}"
 FFMPEG=${FFMPEG:-ffmpeg}
@@ -40,6 +41,17 @@ else
     half=$(for i in 1 3 5; do echo $(( (0x${first:i:2} + 0x${second:i:2}) / 2 )); done | xargs)
     echo "dissolve: frame 12 of $dissolve holds $middle, halfway between $first and $second is $half"
     near "$middle" "$half" 14 || { echo "replay_fly: the middle frame is no blend of both cameras" >&2; failures=1; }
+fi
+read -r _ quit < <(grep -o 'replay-quit [^ ]*' output.txt | tail -n 1)
+if [ -z "${quit:-}" ]; then
+    echo "replay_fly: no replay-quit line" >&2
+    failures=1
+else
+    before=$(stat -c %s "$quit" 2>/dev/null || echo none)
+    sleep 2
+    after=$(stat -c %s "$quit" 2>/dev/null || echo none)
+    echo "after the quit: $quit is $before, 2 s later $after (bytes)"
+    [ "$before" = "$after" ] || { echo "replay_fly: $quit was written after the exit" >&2; failures=1; }
 fi
 [ "$failures" = 0 ] && echo "replay fly ok"
 exit $failures

@@ -10,7 +10,9 @@
 // judged against its source's picture (the Colour inputs' colours; for
 // the flight, the flight file's frame of the shown time, in the check). A
 // second mark with engine "AI" and provider "Dummy" renders a dissolve whose
-// middle frame the check finds halfway between the two cameras' colours.
+// middle frame the check finds halfway between the two cameras' colours;
+// a third render is under way when the program quits, and nothing writes
+// its flight after the exit.
 // time-limit: 150
 if (kvn.fileExists("fly-skip.txt")) {
     "SKIP " + kvn.readFile("fly-skip.txt").trim();
@@ -124,5 +126,12 @@ var d = render("Dream");
 var dissolve = "session/fly/event" + d.id + "_1.avi";
 expectTrue(kvn.fileExists(dissolve), dissolve + " rendered");
 kvn.log("replay-dissolve " + dissolve + " " + colours.join(" "));
+
+// The program quits while a third flight renders: the check finds its file
+// (if the worker got that far) unchanged after the exit.
+expectEqual(kvn.exec("ReplayMarkFly", "", "Fly 1"), "", "a third mark");
+var third = events().reduce(function (m, e) { return Math.max(m, e.id); }, 0);
+waitFor(function () { return eventById(third).flyState === "rendering"; }, "the third flight renders", 30000);
+kvn.log("replay-quit session/fly/event" + third + "_1.avi");
 "replay fly ok";
 }
