@@ -334,8 +334,6 @@ void ReplayEngine::flyExport(int id, int generation)
     const double freeze = event->flyAt;
     const QString fly = flyFolder();
     const QString work = fly + QStringLiteral("/event%1_%2").arg(id).arg(generation);
-    QDir(work).removeRecursively();
-    QDir().mkpath(work);
     QJsonObject request{
         {"cmd", "render"},
         {"engine", QString::fromStdString(preset->engine)},
@@ -358,6 +356,9 @@ void ReplayEngine::flyExport(int id, int generation)
     d->startExport([this, id, generation, entries = std::move(entries), freeze, work,
                     request = std::move(request)]() mutable {
         setThreadQos(ThreadWorker);
+        // A folder of that name may be left from an earlier run of the program.
+        QDir(work).removeRecursively();
+        QDir().mkpath(work);
         QJsonArray cameras;
         QString error;
         for (std::size_t i = 0; i < entries.size() && error.isEmpty(); ++i) {

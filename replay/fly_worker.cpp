@@ -319,11 +319,7 @@ void FlyWorker::abandon()
     queue_.clear();
     if (!process_)
         return;
-    process_->disconnect(this);
-    process_->kill();
-    process_->waitForFinished(kKilledWaitMs);
-    process_->deleteLater();
-    process_ = nullptr;
+    dropProcess();
     state_ = State::Idle;
 }
 

@@ -180,8 +180,9 @@ public:
     // recorded 1150 ms past the freeze point (at most 8 s after it, at once
     // while not recording); the tick calls it every 200 ms or more.
     void pollFly(double nowMs);
-    // The render request, and the camera clips exported on an export
-    // thread; the result goes to the worker and on to importFly.
+    // The render request, and the camera clips exported into a fresh work
+    // folder on an export thread; the result goes to the worker and on to
+    // importFly.
     void flyExport(int id, int generation);
     // "fly" in the replay folder, made when missing.
     QString flyFolder() const;

@@ -237,15 +237,7 @@ protected:
                     lines.push_back(QJsonDocument::fromJson(line).object());
         return lines;
     }
-    bool until(const std::function<bool()>& condition, int ms = 20000)
-    {
-        return test::waitUntil(
-            [&] {
-                QCoreApplication::processEvents();
-                return condition();
-            },
-            ms);
-    }
+    bool until(const std::function<bool()>& condition, int ms = 20000) { return test::eventsUntil(condition, ms); }
     void events(int ms) { until([] { return false; }, ms); }
     ReplaySource& config() { return *store.inputByKey("replay-a")->source.replay; }
     const ReplayEvent* event(int id) { return replayEventById(config(), id); }
