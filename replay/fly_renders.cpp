@@ -45,7 +45,7 @@ std::string unknownPreset(const std::string& name)
     return "No fly-through '" + name + "' (Configure Instant Replay \u25b8 Fly-throughs)";
 }
 
-QJsonArray numbers(const std::vector<double>& values)
+QJsonArray jsonNumbers(const std::vector<double>& values)
 {
     QJsonArray array;
     for (double value : values)
@@ -55,9 +55,9 @@ QJsonArray numbers(const std::vector<double>& values)
 
 QJsonObject calibrationObject(const FlyCalibration& c)
 {
-    return QJsonObject{{"K", numbers(c.K)},
-                       {"R", numbers(c.R)},
-                       {"t", numbers(c.t)},
+    return QJsonObject{{"K", jsonNumbers(c.K)},
+                       {"R", jsonNumbers(c.R)},
+                       {"t", jsonNumbers(c.t)},
                        {"width", c.width},
                        {"height", c.height},
                        {"mode", QString::fromStdString(c.mode)},
@@ -380,7 +380,7 @@ void ReplayEngine::flyExport(int id, int generation)
             }
             QJsonObject camera{{"slot", entry.number},
                                {"video", video},
-                               {"times", numbers(times)},
+                               {"times", jsonNumbers(times)},
                                {"mjpegLimited", !entry.recorder->proRes()}};
             if (entry.calibration)
                 camera.insert("calibration", calibrationObject(*entry.calibration));

@@ -388,6 +388,22 @@ TEST_F(FlyRenders, WithoutRecordingOrAfterEightSecondsTheRenderGoesAhead)
     ASSERT_TRUE(until([&] { return state(late) == "ready"; })) << state(late);
 }
 
+TEST_F(FlyRenders, ACameraRecorderGoneWhileWaitingFailsItsExport)
+{
+    replay.setRecording(true);
+    const int id = replay.markFly("Fly 1");
+    EXPECT_EQ(state(id), "waiting");
+    config().cameras[1] = std::nullopt;
+    replay.syncSession();
+    replay.recorder(0)->finish();  // the rebuilt recorder has read its index
+    ASSERT_EQ(replay.recorder(1), nullptr);
+    now += 9000;
+    replay.pollFly(now);
+    ASSERT_TRUE(until([&] { return state(id) != "rendering"; }));
+    EXPECT_EQ(state(id), "error: camera 2: ");
+    EXPECT_TRUE(requests().empty());
+}
+
 TEST_F(FlyRenders, SettingAndClearingAnEventsFlyThroughAndTheFunctions)
 {
     useMode("error");
