@@ -9,7 +9,8 @@ vendor_audio="$vendor_audio AutoAudioMixing=\"True\""
 vendor_picture=''
 for setting in Red=0 Green=0 Blue=0 Saturation=1 Black=0 White=1 Alpha=1 PremultipliedAlpha=False Rec601Fix=False \
     CCLiftR=0 CCLiftG=0 CCLiftB=0 CCGammaR=1 CCGammaG=1 CCGammaB=1 CCGainR=1 CCGainG=1 CCGainB=1 Saturation2=0 \
-    GreenFilter=False LumaKeyThreshold=0 AntiAliasing=False Deinterlace=False Sharpen=False \
+    Hue=0 ColorKey=0 ToleranceRed=0 ToleranceGreen=0 ToleranceBlue=0 ToleranceGreenGap=0 GreenFilter=False \
+    GreenFilterTransparencyThreshold=1 LumaKeyThreshold=0 AntiAliasing=False AntiAliasingFilter=0 Deinterlace=False Sharpen=False \
     ClippingX1=0 ClippingX2=1 ClippingY1=0 ClippingY2=1; do
     vendor_picture="$vendor_picture VideoShader_${setting%%=*}=\"${setting#*=}\""
 done
