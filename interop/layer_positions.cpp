@@ -10,13 +10,22 @@ namespace kvn::vmixio {
 namespace {
 
 const QString kNoLayerInput = QString::fromLatin1(kNilKey);
-constexpr int kLayers = 10;
+constexpr int kLayerCount = 10;
 
 QString overlayName(int i) { return QStringLiteral("Overlay%1").arg(i); }
 
 // "PositionsExtended" first, "Positions" when that one does not read.
 bool positionDocument(const XNode& e, XNode& doc) {
     return parseXmlText(e.attribute(QStringLiteral("PositionsExtended")), doc) || parseXmlText(e.attribute(QStringLiteral("Positions")), doc);
+}
+
+// Whether two trees write the same text, without writing them.
+bool sameTree(const XNode& a, const XNode& b) {
+    if (a.name != b.name || a.attributes != b.attributes || a.children.size() != b.children.size()) return false;
+    if (a.children.empty()) return a.selfClosing == b.selfClosing && (a.selfClosing || a.text == b.text);
+    for (std::size_t i = 0; i < a.children.size(); ++i)
+        if (!sameTree(a.children[i], b.children[i])) return false;
+    return true;
 }
 
 void writeDocument(XNode& e, const QString& name, int entries, const InputState& in) {
@@ -35,8 +44,7 @@ void writeDocument(XNode& e, const QString& name, int entries, const InputState&
     }
     // A text that is no document stands for the fallback: it is replaced
     // only when the show's values differ from it.
-    const QString written = toXml(copy);
-    if (text.isEmpty() || written != toXml(tree)) e.setAttribute(name, written);
+    if (text.isEmpty() || !sameTree(copy, tree)) e.setAttribute(name, toXml(copy));
 }
 
 }  // namespace
@@ -57,8 +65,8 @@ void readPositions(const XNode& e, InputState& in) {
         main.rotateX = p.rotateX;
         main.rotateY = p.rotateY;
     }
-    in.layers.assign(kLayers, LayerState{});
-    for (int i = 0; i < kLayers; ++i) {
+    in.layers.assign(kLayerCount, LayerState{});
+    for (int i = 0; i < kLayerCount; ++i) {
         LayerState& layer = in.layers[i];
         if (const QString key = e.attribute(overlayName(i)); !key.isEmpty() && key != kNoLayerInput) layer.input = key.toStdString();
         if (!parsed || std::size_t(i) + 1 >= doc.children.size()) continue;
@@ -73,7 +81,7 @@ void readPositions(const XNode& e, InputState& in) {
 void writePositions(XNode& e, const InputState& in) {
     // Set Overlay attributes stand together after FlattenLayers (or Rate).
     QString anchor = e.hasAttribute(QStringLiteral("FlattenLayers")) ? QStringLiteral("FlattenLayers") : QStringLiteral("Rate");
-    for (int i = 0; i < kLayers; ++i) {
+    for (int i = 0; i < kLayerCount; ++i) {
         const QString name = overlayName(i);
         if (std::size_t(i) < in.layers.size() && in.layers[i].input && !in.layers[i].input->empty()) {
             setAttributeAfter(e, name, QString::fromStdString(*in.layers[i].input), {anchor, QStringLiteral("FlattenLayers"), QStringLiteral("Rate")});

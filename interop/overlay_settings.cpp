@@ -16,11 +16,11 @@ namespace kvn::vmixio {
 namespace {
 
 const QString kNoStinger = QString::fromLatin1(kNilKey);
-constexpr int kEntries = 8;  // overlay channels 1-4, then stingers 1-4
+constexpr int kOverlayEntries = 8;  // overlay channels 1-4, then stingers 1-4
 
 // Entries 0-3 are slots 0-3, entries 4-7 the stinger slots 8-11.
 int slotOf(int entry) { return entry < 4 ? entry : entry + 4; }
-QString child(const char* setting, int entry) { return QString::fromLatin1(setting) + QString::number(entry); }
+QString entryChild(const char* setting, int entry) { return QString::fromLatin1(setting) + QString::number(entry); }
 
 
 std::int64_t argbOf(const QString& text) {
@@ -43,8 +43,8 @@ XNode positionTemplate() {
     return m;
 }
 
-void readEntry(const XNode& e, int n, TransitionSlot& slot) {
-    const auto text = [&](const char* setting) { return e.childText(child(setting, n)); };
+void readOverlayEntry(const XNode& e, int n, TransitionSlot& slot) {
+    const auto text = [&](const char* setting) { return e.childText(entryChild(setting, n)); };
     const auto number = [&](const char* setting, double fallback) { return finiteNumber(text(setting), fallback); };
     if (n < 4) {
         slot.type = text("Mode") == u"1" ? "PictureInPicture" : "Fullscreen";
@@ -67,19 +67,19 @@ void readEntry(const XNode& e, int n, TransitionSlot& slot) {
     if (parseXmlText(text("MatrixPosition"), doc)) readPosition(doc, slot.pip, nullptr, nullptr);
 }
 
-void writeEntry(XNode& e, int n, const TransitionSlot& slot) {
+void writeOverlayEntry(XNode& e, int n, const TransitionSlot& slot) {
     const TransitionSlot d;
-    const auto find = [&](const char* setting) { return e.findChild(child(setting, n)); };
+    const auto find = [&](const char* setting) { return e.findChild(entryChild(setting, n)); };
     const auto number = [&](const char* setting, double value, double defaultValue) {
-        if (find(setting) || std::abs(value - defaultValue) > 1e-9) setChildNumberIfChanged(e, child(setting, n), value);
+        if (find(setting) || std::abs(value - defaultValue) > 1e-9) setChildNumberIfChanged(e, entryChild(setting, n), value);
     };
     if (n < 4) {
         const bool pip = slot.type == "PictureInPicture";
         const XNode* mode = find("Mode");
-        if (mode ? (mode->text == u"1") != pip : pip) e.setChildText(child("Mode", n), pip ? QStringLiteral("1") : QStringLiteral("0"));
+        if (mode ? (mode->text == u"1") != pip : pip) e.setChildText(entryChild("Mode", n), pip ? QStringLiteral("1") : QStringLiteral("0"));
         const XNode* effect = find("Effect");
         const bool same = effect ? effectName(integerText(effect->text)) == slot.effect : slot.effect == d.effect;
-        if (!same) e.setChildText(child("Effect", n), QString::number(effectNumber(slot.effect)));
+        if (!same) e.setChildText(entryChild("Effect", n), QString::number(effectNumber(slot.effect)));
     }
     number("Duration", slot.effectDuration, d.effectDuration);
 
@@ -92,33 +92,33 @@ void writeEntry(XNode& e, int n, const TransitionSlot& slot) {
     XNode wanted = base;
     putPosition(wanted, slot.pip, nullptr, nullptr);
     const QString text = toXml(wanted);
-    if (matrix ? text != toXml(base) : text != toXml(defaults)) e.setChildText(child("MatrixPosition", n), text);
+    if (matrix ? text != toXml(base) : text != toXml(defaults)) e.setChildText(entryChild("MatrixPosition", n), text);
 
     number("CutPoint", slot.stingerCutPoint, d.stingerCutPoint);
     const QString colour = QString::fromStdString(slot.border.colour).toUpper();
     const XNode* border = find("BorderColor");
     const bool sameColour = border ? colour == argbToColour(argbOf(border->text)) : colour == QString::fromStdString(d.border.colour).toUpper();
-    if (!sameColour) e.setChildText(child("BorderColor", n), QString::number(colourToArgb(colour, 255)));
+    if (!sameColour) e.setChildText(entryChild("BorderColor", n), QString::number(colourToArgb(colour, 255)));
     number("BorderThickness", slot.border.thickness, d.border.thickness);
     number("BorderRadius", slot.border.radius, d.border.radius);
     number("DisplayDuration", slot.duration, d.duration);
     number("Alpha", slot.alpha / 255, d.alpha / 255);
     const QString input = slot.stingerInput && !slot.stingerInput->empty() ? QString::fromStdString(*slot.stingerInput) : kNoStinger;
-    if (find("Input") || input != kNoStinger) setChildTextIfChanged(e, child("Input", n), input);
+    if (find("Input") || input != kNoStinger) setChildTextIfChanged(e, entryChild("Input", n), input);
     const QString under = slot.displayUnderneath ? QStringLiteral("1") : QStringLiteral("0");
-    if (find("DisplayUnderneath") || slot.displayUnderneath) setChildTextIfChanged(e, child("DisplayUnderneath", n), under);
+    if (find("DisplayUnderneath") || slot.displayUnderneath) setChildTextIfChanged(e, entryChild("DisplayUnderneath", n), under);
 }
 
 }  // namespace
 
 void readOverlaySettings(const XNode& e, ProductionState& show) {
-    for (int n = 0; n < kEntries; ++n)
-        if (hasEntry(e, n) && std::size_t(slotOf(n)) < show.overlaySettings.size()) readEntry(e, n, show.overlaySettings[slotOf(n)]);
+    for (int n = 0; n < kOverlayEntries; ++n)
+        if (hasEntry(e, n) && std::size_t(slotOf(n)) < show.overlaySettings.size()) readOverlayEntry(e, n, show.overlaySettings[slotOf(n)]);
 }
 
 void writeOverlaySettings(XNode& e, const ProductionState& show) {
-    for (int n = 0; n < kEntries; ++n)
-        if (std::size_t(slotOf(n)) < show.overlaySettings.size()) writeEntry(e, n, show.overlaySettings[slotOf(n)]);
+    for (int n = 0; n < kOverlayEntries; ++n)
+        if (std::size_t(slotOf(n)) < show.overlaySettings.size()) writeOverlayEntry(e, n, show.overlaySettings[slotOf(n)]);
 }
 
 }  // namespace kvn::vmixio

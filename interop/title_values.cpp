@@ -8,9 +8,9 @@ namespace kvn::vmixio {
 
 namespace {
 
-const QString kXml = QStringLiteral("XML");
-const QString kItem = QStringLiteral("item");
-const QString kValue = QStringLiteral("value");
+const QString kTitleXml = QStringLiteral("XML");
+const QString kTitleItem = QStringLiteral("item");
+const QString kTitleValue = QStringLiteral("value");
 
 bool xamlForm(int code) { return code == 9 || code == 11; }
 
@@ -31,7 +31,7 @@ void eachElement(Node& e, const Visit& visit) {
 
 std::vector<std::pair<QString, QString>> titleValues(const XNode& element, int code) {
     std::vector<std::pair<QString, QString>> out;
-    const QString text = element.attribute(kXml);
+    const QString text = element.attribute(kTitleXml);
     XNode root;
     if (text.isEmpty() || !parseXml(text, root)) return out;
     if (xamlForm(code)) {
@@ -46,7 +46,7 @@ std::vector<std::pair<QString, QString>> titleValues(const XNode& element, int c
         return out;
     }
     for (const XNode& c : root.children)
-        if (c.name == kItem) out.emplace_back(c.attribute(QStringLiteral("name")), c.childText(kValue));
+        if (c.name == kTitleItem) out.emplace_back(c.attribute(QStringLiteral("name")), c.childText(kTitleValue));
     return out;
 }
 
@@ -58,7 +58,7 @@ bool changedSinceImport(const Json* recorded, const TitleField& field) {
 
 void putTitleValues(XNode& element, int code, const TitleState& title, const Json* recorded) {
     XNode root;
-    const QString text = element.attribute(kXml);
+    const QString text = element.attribute(kTitleXml);
     if (text.isEmpty() || !parseXml(text, root)) {
         if (xamlForm(code)) return;
         root = XNode{};
@@ -85,25 +85,25 @@ void putTitleValues(XNode& element, int code, const TitleState& title, const Jso
             const QString name = QString::fromStdString(f.name), value = QString::fromStdString(f.value);
             XNode* item = nullptr;
             for (XNode& c : root.children)
-                if (c.name == kItem && c.attribute(QStringLiteral("name")).compare(name, Qt::CaseInsensitive) == 0) item = &c;
+                if (c.name == kTitleItem && c.attribute(QStringLiteral("name")).compare(name, Qt::CaseInsensitive) == 0) item = &c;
             if (!item) {
                 if (value.isEmpty()) continue;
                 XNode fresh;
-                fresh.name = kItem;
+                fresh.name = kTitleItem;
                 fresh.attributes = {{QStringLiteral("name"), name}, {QStringLiteral("version"), QStringLiteral("2")}};
                 root.children.push_back(std::move(fresh));
                 root.selfClosing = false;
                 item = &root.children.back();
             }
-            const XNode* v = item->findChild(kValue);
+            const XNode* v = item->findChild(kTitleValue);
             if (!v || !v->children.empty() || v->text != value) {
-                item->setChildText(kValue, value);
+                item->setChildText(kTitleValue, value);
                 changed = true;
             }
         }
     }
     if (!changed) return;
-    element.setAttribute(kXml, xamlForm(code) ? toXml(root, {.declaration = false, .closeOnNewLine = true}) : compactXml(root));
+    element.setAttribute(kTitleXml, xamlForm(code) ? toXml(root, {.declaration = false, .closeOnNewLine = true}) : compactXml(root));
 }
 
 QString compactXml(const XNode& e) {
