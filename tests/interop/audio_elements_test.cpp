@@ -106,10 +106,12 @@ TEST(AudioElements, WritingKeepsTextsThatStillReadTheSame) {
         EXPECT_EQ(e.attribute(QString("Bus%1VolumeF").arg(letter)), "1") << "all eight bus volumes are written";
 
     a.volume = 100;
+    a.busVolume["X"] = 10;
     a.gate.threshold = -60;
     a.eq.bands = {EqBand{.freq = 1000, .gain = 4, .q = 1.1}, EqBand{.freq = 2000, .gain = 5, .q = 2}};
     writeInputAudio(e, a);
     EXPECT_EQ(e.attribute("VolumeF"), "1");
+    EXPECT_FALSE(e.hasAttribute("BusXVolumeF")) << "a letter that names no bus is not written";
     EXPECT_EQ(e.attribute("AudioNoiseGateThreshold"), "0.001");
     EXPECT_EQ(e.attribute("AudioEQGainDB5"), "4");
     EXPECT_EQ(e.attribute("AudioEQGainDB6"), "0") << "a band with another q has no place";

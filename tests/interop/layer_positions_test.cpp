@@ -128,6 +128,28 @@ TEST(LayerPositions, WritingKeepsUntouchedDocumentsAndPlacesOverlays) {
     EXPECT_EQ(doc.children.size(), 11u);
 }
 
+TEST(LayerPositions, CropAndBorderWrittenIntoTheirChildren) {
+    const QString entry = "<MatrixPosition><Hidden>false</Hidden><Border><Enabled>%1</Enabled><Thickness>%2</Thickness><Radius>0</Radius>"
+                          "<ColourHTML>%3</ColourHTML></Border><ZoomX>%4</ZoomX><ZoomY>%4</ZoomY><PanX>0</PanX><PanY>0</PanY>"
+                          "<CropX1>%5</CropX1><CropY1>0</CropY1><CropX2>1</CropX2><CropY2>1</CropY2></MatrixPosition>";
+    const QString own = "<MatrixPosition><ZoomX>1</ZoomX><ZoomY>1</ZoomY><PanX>0</PanX><PanY>0</PanY></MatrixPosition>";
+    const QString read = "<ArrayOfMatrixPosition>" + own + entry.arg("true", "4", "Red", "0.5", "0.1") + "</ArrayOfMatrixPosition>";
+    XNode e = inputElement("", read);
+    InputState in = readLayers(e);
+    EXPECT_EQ(in.layers[0].border, (LayerBorder{.colour = "#FF0000", .thickness = 4, .radius = 0}));
+    EXPECT_TRUE(in.layers[0].cropping);
+    writePositions(e, in);
+    EXPECT_EQ(e.attribute("PositionsExtended"), read) << "the vendor's colour name and compact text stay";
+    in.layers[0].border = {.colour = "#00ff00", .thickness = 0, .radius = 0};
+    in.layers[0].position.cropX1 = 0.25;
+    in.layers[0].position.zoom = 0.75;
+    writePositions(e, in);
+    XNode doc;
+    ASSERT_TRUE(parseXmlText(e.attribute("PositionsExtended"), doc));
+    EXPECT_EQ(compactXml(doc), "<ArrayOfMatrixPosition>" + own + entry.arg("false", "4", "#00FF00", "0.75", "0.25") + "</ArrayOfMatrixPosition>")
+        << "a border switched off keeps its old thickness";
+}
+
 TEST(OverlaySettings, EntriesAgainstSlots) {
     ProductionState show = defaultProductionState();
     ASSERT_EQ(show.overlaySettings.size(), 16u);
