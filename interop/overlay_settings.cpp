@@ -88,11 +88,15 @@ void writeOverlayEntry(XNode& e, int n, const TransitionSlot& slot) {
     putPosition(defaults, d.pip, nullptr, nullptr);
     XNode base;
     const XNode* matrix = find("MatrixPosition");
-    if (!matrix || !parseXmlText(matrix->text, base)) base = base0;
+    const bool readable = matrix && parseXmlText(matrix->text, base);
+    if (!readable) base = base0;
     XNode wanted = base;
     putPosition(wanted, slot.pip, nullptr, nullptr);
     const QString text = toXml(wanted);
-    if (matrix ? text != toXml(base) : text != toXml(defaults)) e.setChildText(entryChild("MatrixPosition", n), text);
+    // A text that is no document read as the default placement: it stays
+    // while the slot keeps that placement.
+    const bool changed = readable ? text != toXml(base) : matrix ? slot.pip != d.pip : text != toXml(defaults);
+    if (changed) e.setChildText(entryChild("MatrixPosition", n), text);
 
     number("CutPoint", slot.stingerCutPoint, d.stingerCutPoint);
     const QString colour = QString::fromStdString(slot.border.colour).toUpper();

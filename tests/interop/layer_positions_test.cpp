@@ -157,7 +157,8 @@ TEST(OverlaySettings, EntriesAgainstSlots) {
     show.overlaySettings[2].effect = "Slide";
     show.overlaySettings[9].alpha = 10;
     XNode e = parsedXml("<OverlaySettings><Mode1>1</Mode1><Effect1>50</Effect1><Effect2>99</Effect2><Duration3>x</Duration3>"
-                        "<Alpha5>0.5</Alpha5><Input5>" + kNil + "</Input5><Mode11>1</Mode11></OverlaySettings>");
+                        "<Alpha5>0.5</Alpha5><Input5>" + kNil + "</Input5><Mode11>1</Mode11><MatrixPosition2>no &lt;xml</MatrixPosition2>"
+                        "</OverlaySettings>");
     readOverlaySettings(e, show);
     EXPECT_EQ(show.overlaySettings[1].type, "PictureInPicture");
     EXPECT_EQ(show.overlaySettings[1].effect, "BarnDoor");
@@ -172,6 +173,12 @@ TEST(OverlaySettings, EntriesAgainstSlots) {
     expected.replace("<Effect2>99</Effect2>", "<Effect2>3</Effect2>").replace("<Duration3>x</Duration3>", "<Duration3>500</Duration3>");
     writeOverlaySettings(e, show);
     EXPECT_EQ(compactXml(e), expected) << "99 holds no effect we know; an unreadable duration is rewritten in place";
+
+    show.overlaySettings[2].pip.panX = 0;
+    writeOverlaySettings(e, show);
+    XNode pip;
+    ASSERT_TRUE(parseXmlText(e.childText("MatrixPosition2"), pip)) << "a placement that is no document goes once the slot's changes";
+    EXPECT_EQ(pip.childText("PanX"), "0");
 }
 
 TEST(OverlaySettings, DefaultSlotsAddNothing) {
