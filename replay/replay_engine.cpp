@@ -99,6 +99,7 @@ void ReplayEngine::init(Engine& engine)
     });
     connect(&engine.store(), &Store::changed, this, [this] { syncSession(); });
     connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] {
+        stopFly();
         stopImports();
         stopExports();
         std::lock_guard lock(d->captureMutex);
