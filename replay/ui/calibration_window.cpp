@@ -54,15 +54,11 @@ std::optional<std::vector<double>> numbers(const QJsonValue& value)
     return out;
 }
 
-// The fly-through folder beside the session, made when missing; empty when
-// there is no session or it cannot be made.
+// The fly-through folder, made when missing; empty without a session.
 QString flyFolderForPictures()
 {
-    const std::string session = ReplayEngine::instance().sessionFolder();
-    if (session.empty())
-        return {};
-    const QString folder = QDir(QString::fromStdString(session)).filePath(QStringLiteral("fly"));
-    return QDir().mkpath(folder) ? folder : QString();
+    ReplayEngine& engine = ReplayEngine::instance();
+    return engine.sessionFolder().empty() ? QString() : engine.flyFolder();
 }
 
 }  // namespace

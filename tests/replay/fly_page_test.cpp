@@ -19,7 +19,7 @@
 namespace kvn {
 namespace {
 
-FlyPreset preset(const std::string& name, const std::string& prompt)
+FlyPreset promptedPreset(const std::string& name, const std::string& prompt)
 {
     FlyPreset p;
     p.name = name;
@@ -63,7 +63,7 @@ protected:
 
 TEST_F(FlyPageTest, ApplyReadsThePresetsTable)
 {
-    fly.presets = {preset("Twin", "first"), preset("Twin", "second"), preset("Long", "")};
+    fly.presets = {promptedPreset("Twin", "first"), promptedPreset("Twin", "second"), promptedPreset("Long", "")};
     fly.presets[2].flySeconds = 25;
     fly.presets[2].provider = "Elsewhere";
     fly.presets[2].engine = "AI";
