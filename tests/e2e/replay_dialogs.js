@@ -6,7 +6,8 @@
 // one joined "replay.mp4" (replay_dialogs.check.sh judges them with
 // ffprobe), refuses a blank name and a folder it cannot make. Play by ID
 // (cancelled, then event 2) and the play menu's Play All leave live mode
-// only when they play. "Configure Instant Replay" estimates the recording
+// only when they play; Flight Length offers the selected event's flight,
+// else 3 s. "Configure Instant Replay" estimates the recording
 // time (read by tesseract in a grab too), deletes the session's video but
 // not the Clips, follows the fake fly-through worker's states and opens the
 // Python set-up with the worker's packages; OK stores the edited event
@@ -121,6 +122,23 @@ kvn.capturePopup("", 300, "Play All");
 kvn.hook("replay.panelDialog", "playMenu");
 waitFor(function () { return !live(); }, "the play menu's Play All");
 kvn.exec("ReplayStopEvents");
+
+// --- Flight Length starts at the first selected event's flight, else 3 ---
+var F = "Flight Length", shown = [];
+function flightLength() {
+    shown.push(kvn.widgetTexts(F).split("\n").filter(function (t) { return t.indexOf("QLineEdit: ") === 0; })[0]);
+    kvn.clickButton(F, "Cancel");
+}
+expectEqual(kvn.exec("ReplaySelectFirstEvent"), "", "select event 1");
+inModal(F, "flightLength");
+kvn.hook("replay.panelDialog", "flightLength");
+var events = input(replay).source.replay.events;
+events[0].flySeconds = 2.5;
+kvn.patchInput(replay, JSON.stringify({source: {replay: {events: events}}}));
+inModal(F, "flightLength");
+kvn.hook("replay.panelDialog", "flightLength");
+expectEqual(shown, ["QLineEdit: 3.0", "QLineEdit: 2.5"], "the flight lengths offered");
+expectEqual(input(replay).source.replay.events[0].flySeconds, 2.5, "a cancelled Flight Length changes nothing");
 
 // --- Configure Instant Replay ---
 expectEqual(kvn.exec("ReplayImportClip", "", "pattern.mkv"), "", "import a clip");
