@@ -165,6 +165,7 @@ QWidget* scoreboardInputPage(InputPageMaker& result)
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
     auto* layouts = new QComboBox;
+    layouts->setObjectName(QStringLiteral("scorePageLayout"));
     for (const std::string& id : layoutNames())
         layouts->addItem(layoutName(id), QString::fromStdString(id));
     auto* animations = new QComboBox;
