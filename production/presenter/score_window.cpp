@@ -8,6 +8,7 @@
 #include "model/function_call.h"
 #include "model/input_state.h"
 #include "model/store.h"
+#include "production/presenter/controller_slot.h"
 #include "production/presenter/score_clocks.h"
 #include "production/presenter/score_controller.h"
 #include "production/presenter/score_model.h"
@@ -477,15 +478,7 @@ bool ScoreController::eventFilter(QObject* watched, QEvent* event)
 
 void openScoreController(Engine& engine, Scoreboards& boards, const std::string& inputKey)
 {
-    QPointer<ScoreController>& slot = windowSlot();
-    if (!slot)
-        slot = new ScoreController(engine, boards);
-    if (!inputKey.empty())
-        slot->setInput(inputKey);
-    slot->show();
-    slot->raise();
-    slot->activateWindow();
-    slot->setFocus(Qt::OtherFocusReason);
+    openController(windowSlot(), [&] { return new ScoreController(engine, boards); }, inputKey);
 }
 
 }  // namespace kvn::presenter
