@@ -228,6 +228,20 @@ TEST_F(ScoreWindowTest, TimeEntrySendsTrimmedTextAndRefusalsToast)
     EXPECT_TRUE(toastShows(QStringLiteral("Invalid time: abc")));
 }
 
+TEST_F(ScoreWindowTest, ALongTeamNameDoesNotWidenTheWindow)
+{
+    QWidget* window = open("sb");
+    ASSERT_NE(window, nullptr);
+    const int width = window->minimumSizeHint().width();
+    boards.editScore("sb", [](ScoreParams& p) { p.home.name = std::string(500, 'W'); p.away.colour = "#12"; }, true);
+    pumpFor(20);
+    EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("scoreHomeName"))->text().size(), 500);
+    EXPECT_EQ(window->minimumSizeHint().width(), width);
+    EXPECT_TRUE(window->findChild<QLabel*>(QStringLiteral("scoreAwayName"))->styleSheet().contains(
+        QStringLiteral("background:#1565c0")))
+        << "a colour that does not parse falls back to the away blue";
+}
+
 TEST_F(ScoreWindowTest, ReadoutColoursTheClockByDirectionAndRun)
 {
     boards.setClock("sb", 0);
@@ -318,6 +332,32 @@ TEST_F(ScoreTabTest, LookFormMergesOneKeyAndRefreshFollowsTheStore)
     boxAfter<QSpinBox>(QStringLiteral("Best of (sets / maps)"))->setValue(5);
     EXPECT_EQ(params().bestOf, 5);
     EXPECT_EQ(params().periods, 5) << "a set-counting sport plays bestOf periods";
+}
+
+TEST_F(ScoreTabTest, TeamEditorsWriteTheirSideIntoTheStore)
+{
+    QGroupBox* away = nullptr;
+    for (QGroupBox* box : tab->findChildren<QGroupBox*>())
+        if (box->title() == QStringLiteral("Away"))
+            away = box;
+    ASSERT_NE(away, nullptr);
+    auto* name = away->findChild<QLineEdit*>();
+    name->setText(QStringLiteral("Visitors"));
+    Q_EMIT name->textEdited(name->text());
+    QLineEdit* logo = nullptr;
+    for (QLineEdit* edit : away->findChildren<QLineEdit*>())
+        if (edit->placeholderText() == QStringLiteral("None"))
+            logo = edit;
+    ASSERT_NE(logo, nullptr);
+    logo->setText(QStringLiteral(" /logos/visitors.png "));
+    Q_EMIT logo->editingFinished();
+    EXPECT_EQ(params().away.name, "Visitors");
+    EXPECT_EQ(params().away.logo, "/logos/visitors.png");
+    EXPECT_EQ(params().home.name, "HOME") << "the other side untouched";
+    // A remote rename shows in the tab.
+    runScoreFunction(engine, "ScoreboardSetAwayName", "sb", "Tigers");
+    pumpFor(20);
+    EXPECT_EQ(name->text(), QStringLiteral("Tigers"));
 }
 
 // ---- The team editor
