@@ -1,17 +1,16 @@
 // Module "presenter": the Scoreboard registrations in their order (the
 // source factory, functions, the controller's dialog and window entry, the
 // Add Input page, the Input Settings tab, the card menu item, the web
-// route, quick-edit reading), the
-// Teleprompter's (prompt_register.h), the hidden picture measurements
-// (presenter_diagnostics.h), then the parameter supply and the sources of
-// the inputs a preset already holds.
+// route, quick-edit reading), the Teleprompter's (prompt_register.h), the
+// hidden picture measurements (presenter_diagnostics.h), then the parameter
+// supply and the sources of the inputs a preset already holds.
 #include "app/http_routes.h"
 #include "app/input_pages.h"
 #include "app/input_settings_tabs.h"
-#include "app/window_list.h"
 #include "app/main_window_hooks.h"
 #include "app/module_context.h"
 #include "app/module_registry.h"
+#include "app/window_list.h"
 #include "engine/engine.h"
 #include "engine/running_sources.h"
 #include "model/folders.h"
