@@ -13,6 +13,7 @@
 #include "production/presenter/score_team_editor.h"
 #include "production/presenter/score_window.h"
 #include "sources/generated/form_builder.h"
+#include "sources/generated/gen_pages.h"
 #include "ui/kit/settings_widgets.h"
 
 #include <nlohmann/json.hpp>
@@ -171,15 +172,9 @@ QWidget* scoreboardSettingsTab(Engine& engine, Scoreboards& boards, const std::s
     auto tab = std::make_shared<TabState>();
     tab->key = inputKey;
 
-    auto* area = new QScrollArea;
-    area->setWidgetResizable(true);
-    area->setFrameShape(QFrame::NoFrame);
-    area->setStyleSheet(QStringLiteral("QScrollArea{background:#FFFFFF;}"));
-    auto* content = new QWidget;
-    content->setProperty("light", true);
-    auto* layout = new QVBoxLayout(content);
-    layout->setContentsMargins(14, 12, 14, 12);
-    layout->setSpacing(8);
+    QScrollArea* area = gen::lightScrollArea();
+    QWidget* content = nullptr;
+    QVBoxLayout* layout = gen::lightContent(content);
 
     auto* top = new QHBoxLayout;
     top->setSpacing(8);
