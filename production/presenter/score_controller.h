@@ -69,7 +69,6 @@ private:
     // Sends the function with the controlled input as Input, then the status
     // refresh; the window takes the keys back either way.
     void send(const std::string& function, const std::string& value = {});
-    std::string shortShotValue() const;
     Store& store() const;
 
     // The live view (score_window_view.cpp).

@@ -11,6 +11,7 @@
 #include "production/presenter/controller_slot.h"
 #include "production/presenter/score_clocks.h"
 #include "production/presenter/score_controller.h"
+#include "production/presenter/score_keys.h"
 #include "production/presenter/score_model.h"
 #include "render/view_kind.h"
 #include "ui/kit/buttons.h"
@@ -27,8 +28,6 @@
 #include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
-
-#include <cmath>
 
 namespace kvn::presenter {
 
@@ -399,17 +398,12 @@ QWidget* ScoreController::buildCentre()
     connect(previous, &QPushButton::clicked, this, [this] { send("ScoreboardPeriodPrevious"); });
     connect(next, &QPushButton::clicked, this, [this] { send("ScoreboardPeriodNext"); });
     connect(shotFull_, &QPushButton::clicked, this, [this] { send("ScoreboardShotClockReset"); });
-    connect(shotShort_, &QPushButton::clicked, this, [this] { send("ScoreboardShotClockReset", shortShotValue()); });
+    connect(shotShort_, &QPushButton::clicked, this, [this] {
+        send("ScoreboardShotClockReset", shortShotValue(scoreParamsFor(store(), inputKey_).shotShortMs));
+    });
     connect(addedMinus, &QPushButton::clicked, this, [this] { send("ScoreboardAddedTime", "-1"); });
     connect(addedPlus, &QPushButton::clicked, this, [this] { send("ScoreboardAddedTime", "+1"); });
     return frame;
-}
-
-std::string ScoreController::shortShotValue() const
-{
-    const double seconds = std::trunc(scoreParamsFor(store(), inputKey_).shotShortMs / 1000);
-    return std::isfinite(seconds) && std::fabs(seconds) < 1e15 ? std::to_string(static_cast<long long>(seconds))
-                                                               : std::string();
 }
 
 void ScoreController::send(const std::string& function, const std::string& value)

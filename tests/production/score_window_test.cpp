@@ -228,6 +228,22 @@ TEST_F(ScoreWindowTest, TimeEntrySendsTrimmedTextAndRefusalsToast)
     EXPECT_TRUE(toastShows(QStringLiteral("Invalid time: abc")));
 }
 
+TEST_F(ScoreWindowTest, ShortShotButtonShowsRoundedAndSendsTruncatedSeconds)
+{
+    QWidget* window = open("sb");
+    ASSERT_NE(window, nullptr);
+    boards.editScore("sb", [](ScoreParams& p) { p.shotShortMs = 14500; }, true);
+    pumpFor(20);
+    QPushButton* shortButton = nullptr;
+    for (QPushButton* b : window->findChildren<QPushButton*>())
+        if (b->toolTip() == QStringLiteral("Reset the shot clock to the short length (T)"))
+            shortButton = b;
+    ASSERT_NE(shortButton, nullptr);
+    EXPECT_EQ(shortButton->text(), QStringLiteral("15"));
+    shortButton->click();
+    EXPECT_DOUBLE_EQ(boards.clockState("sb").shotMs, 14000);
+}
+
 TEST_F(ScoreWindowTest, ALongTeamNameDoesNotWidenTheWindow)
 {
     QWidget* window = open("sb");
