@@ -1,10 +1,11 @@
 // The Scoreboard Controller: one window however often it is opened; with no
-// Scoreboard input its info line and disabled buttons; real keys (xdotool,
-// from scoreboard_window.watch.sh) score on the home and away sides, also
-// under a Russian layout, and Ctrl+1 does not; Space runs and stops the
-// clock; Football relabels the side buttons (tesseract on the window's
-// picture) and the preview shows the scoreboard in the teams' colours;
-// a refused time toasts; deleting the controlled input moves the window on.
+// Scoreboard input its info line and disabled buttons; the card menu's item
+// switches it to its input; real keys (xdotool, from
+// scoreboard_window.watch.sh) score on the home and away sides, also under
+// a Russian layout, and Ctrl+1 does not; Space runs and stops the clock;
+// Football relabels the side buttons (tesseract on the window's picture)
+// and the preview shows the scoreboard in the teams' colours; a refused
+// time toasts; deleting the controlled input moves the window on.
 // Then the Scoreboard tab (a period length in period 3 of a count-up game,
 // Offset X merged alone into the saved preset, jq) and the Add Input page
 // (its preview read by tesseract, OK making "Scoreboard - Basketball").
@@ -35,8 +36,14 @@ waitFor(function () { return kvn.widgetProperty(W, "scoreInput", "count") === "2
 expectEqual(kvn.widgetProperty(W, "scoreStart", "enabled"), "true", "Start enabled");
 expectTrue(kvn.widgetProperty(W, "scoreInfo", "text").indexOf("Basketball  ·  Compact Bug") === 0,
            "the info line: " + kvn.widgetProperty(W, "scoreInfo", "text"));
+// The card menu's item switches the one window to its input; the dialog keeps it.
+expectEqual(kvn.inputMenu(second, "Scoreboard Controller"), "Scoreboard Controller", "the card item");
+waitFor(function () { return kvn.widgetProperty(W, "scoreInput", "currentIndex") === "1"; }, "the second input");
 kvn.openDialog("scoreboard");
+expectEqual(kvn.widgetProperty(W, "scoreInput", "currentIndex"), "1", "the dialog keeps the input");
 expectEqual(windowCount(W), 1, "still one window");
+expectEqual(kvn.inputMenu(first, "Scoreboard Controller"), "Scoreboard Controller", "the first card's item");
+waitFor(function () { return kvn.widgetProperty(W, "scoreInput", "currentIndex") === "0"; }, "the first input");
 
 // Real keys on their physical places.
 ["1", "2", "3", "q", "8", "9", "0", "p"].forEach(function (k) { outside("key-" + k); });
