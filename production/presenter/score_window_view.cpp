@@ -33,6 +33,14 @@ void setTextIfChanged(QLabel* label, const QString& text)
         label->setText(text);
 }
 
+// A style sheet set again re-polishes the widget: only when it changed,
+// as the reload runs on every store change.
+void setStyleIfChanged(QWidget* widget, const QString& style)
+{
+    if (widget->styleSheet() != style)
+        widget->setStyleSheet(style);
+}
+
 void selectData(QComboBox* chooser, const std::string& data)
 {
     const QSignalBlocker quiet(chooser);
@@ -93,7 +101,7 @@ void ScoreController::reload()
     refreshSide(home_, params, preset, true);
     refreshSide(away_, params, preset, false);
     setTextIfChanged(period_, periodText(params, false));
-    period_->setStyleSheet(periodLabelStyle(params));
+    setStyleIfChanged(period_, periodLabelStyle(params));
     clockCaption_->setVisible(preset.clock);
     clock_->setVisible(preset.clock);
     clockGroup_->setVisible(preset.clock);
@@ -117,7 +125,7 @@ void ScoreController::refreshSide(Side& side, const ScoreParams& params, const S
     const QString name = teamLabelText(team);
     setTextIfChanged(side.name, name);
     side.name->setToolTip(name);
-    side.name->setStyleSheet(teamLabelStyle(team, home));
+    setStyleIfChanged(side.name, teamLabelStyle(team, home));
     setTextIfChanged(side.score, pointsText(params, home));
     const QString subLine = sideSubLine(params, preset, home);
     setTextIfChanged(side.subLine, subLine);
@@ -161,8 +169,7 @@ void ScoreController::refreshStatus()
         return;
     const ScoreReadout now = scoreReadout(boards_, inputKey_);
     setTextIfChanged(clock_, now.clockText);
-    if (clock_->styleSheet() != now.clockStyle)
-        clock_->setStyleSheet(now.clockStyle);
+    setStyleIfChanged(clock_, now.clockStyle);
     startButton_->setText(now.running ? QStringLiteral("Stop") : QStringLiteral("Start"));
     startButton_->setLive(now.running);
     setTextIfChanged(shot_, now.shotText);
