@@ -350,6 +350,20 @@ TEST_F(ScoreTabTest, LookFormMergesOneKeyAndRefreshFollowsTheStore)
     EXPECT_EQ(params().periods, 5) << "a set-counting sport plays bestOf periods";
 }
 
+TEST_F(ScoreTabTest, AFocusedBoxKeepsWhatIsTypedWhileTheOthersFollow)
+{
+    tab->show();
+    auto* timeouts = boxAfter<QSpinBox>(QStringLiteral("Timeouts per team"));
+    auto* setPoints = boxAfter<QSpinBox>(QStringLiteral("Set points"));
+    timeouts->setFocus();
+    timeouts->findChild<QLineEdit*>()->setText(QStringLiteral("7"));  // typed, not yet confirmed
+    boards.editScore("sb", [](ScoreParams& p) { p.timeouts = 2; p.setPoints = 21; p.home.score = 9; }, true);
+    pumpFor(20);
+    EXPECT_EQ(timeouts->text(), QStringLiteral("7"));
+    EXPECT_EQ(setPoints->value(), 21);
+    EXPECT_EQ(params().timeouts, 2) << "nothing was sent back";
+}
+
 TEST_F(ScoreTabTest, TeamEditorsWriteTheirSideIntoTheStore)
 {
     QGroupBox* away = nullptr;
