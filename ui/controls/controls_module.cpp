@@ -6,16 +6,21 @@
 //   "controls.findControl" ""|"midi"   the Find Control window
 //   "controls.learn" ""|"activator"    openLearnDialog
 //   "controls.selectValue" <kind>|<value>  the "Select Value" picker
+//   "controls.shortcutEditor" <id>     the shortcut editor ("" a new shortcut);
+//                                      its end is {"result": "ok"} or cancelled
 //   "controls.result"                  "open" while one runs, else its end as
 //                                      JSON: {"result": ...} or {"cancelled": true}
 #include "app/control_editors.h"
 #include "app/module_context.h"
 #include "app/module_registry.h"
 #include "app/test_hooks.h"
+#include "engine/engine.h"
+#include "remote/shortcuts/shortcuts.h"
 #include "ui/controls/find_control.h"
 #include "ui/controls/led_values.h"
 #include "ui/controls/midi_devices.h"
 #include "ui/controls/select_function.h"
+#include "ui/controls/shortcut_editor.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -99,6 +104,20 @@ void addTestHooks(TestHookRegistry& hooks)
                }});
 }
 
+// The shortcut editor over the program's store, and its test hook.
+void addShortcutEditor(TestHookRegistry& hooks, Store& store)
+{
+    setControlEditors({.shortcutEditor = [&store](const std::string& id) {
+        editShortcut(dialogParent(), store, *Shortcuts::instance(), id);
+    }});
+    hooks.add({"controls.shortcutEditor", [&store](const std::string& id) {
+                   return later([&store, id] {
+                       const bool stored = editShortcut(dialogParent(), store, *Shortcuts::instance(), id);
+                       finish(stored ? QJsonObject{{"result", "ok"}} : cancelled());
+                   });
+               }});
+}
+
 }  // namespace
 
 KVN_MODULE(45, controls)
@@ -107,6 +126,8 @@ void kvn_module_init_controls(const ModuleContext& context)
 {
     setControlEditors({.midiDevices = showMidiDevices, .learnDialog = learnControl});
     addTestHooks(context.testHooks);
+    if (context.engine)
+        addShortcutEditor(context.testHooks, context.engine->store());
 }
 
 }  // namespace kvn
