@@ -6,6 +6,7 @@
 #include "interop/input_element.h"
 #include "interop/input_templates.h"
 #include "interop/preset_template.h"
+#include "interop/recording_streaming.h"
 
 #include "model/app_settings.h"
 #include "model/input_state.h"
@@ -368,6 +369,7 @@ ProductionState readPresetDocument(const XNode& root, const QString& path, Repor
     if (const XNode* state = root.findChild(QStringLiteral("State"))) readState(*state, show);
     readShowElements(root, show);
     readSettingsElements(root, settings);
+    readPresetOutputs(root, show, settings);
 
     Json record = {{"version", version.toStdString()},
                    {"file", QFileInfo(path).absoluteFilePath().toStdString()},
@@ -457,6 +459,7 @@ QString presetXml(const ProductionState& show, bool withOwn) {
     if (XNode* state = root.findChild(QStringLiteral("State"))) writeState(*state, show);
     writeShowElements(root, show);
     writeSettingsElements(root, show, Store::instance().settings);
+    writePresetOutputs(root, show, Store::instance().settings);
 
     const QString hashText = toXml(root, kDocOptions);
     if (!withOwn) return hashText;
