@@ -7,6 +7,7 @@
 #include "interop/input_templates.h"
 #include "interop/preset_template.h"
 #include "interop/recording_streaming.h"
+#include "interop/shortcut_files.h"
 
 #include "model/app_settings.h"
 #include "model/input_state.h"
@@ -370,6 +371,7 @@ ProductionState readPresetDocument(const XNode& root, const QString& path, Repor
     readShowElements(root, show);
     readSettingsElements(root, settings);
     readPresetOutputs(root, show, settings);
+    readPresetLists(root, ctx.numbers, settings);
 
     Json record = {{"version", version.toStdString()},
                    {"file", QFileInfo(path).absoluteFilePath().toStdString()},
@@ -460,6 +462,7 @@ QString presetXml(const ProductionState& show, bool withOwn) {
     writeShowElements(root, show);
     writeSettingsElements(root, show, Store::instance().settings);
     writePresetOutputs(root, show, Store::instance().settings);
+    writePresetLists(root, Store::instance().settings, ctx, show);
 
     const QString hashText = toXml(root, kDocOptions);
     if (!withOwn) return hashText;

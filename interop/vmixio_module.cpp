@@ -1,16 +1,20 @@
 // Module "vmixio": the vendor's presets as a preset format with the import
-// report window, its settings file as a Settings-window format, and the
-// named functions that import, export, open and report by path.
+// report window, its settings file as a Settings-window format, its
+// shortcut sources as a shortcut importer, and the named functions that
+// import, export, open and report by path.
 #include "app/module_context.h"
 #include "app/module_registry.h"
+#include "app/shortcut_importers.h"
 #include "engine/engine.h"
 #include "engine/function_context.h"
 #include "interop/import_report.h"
 #include "interop/import_report_window.h"
 #include "interop/preset_document.h"
 #include "interop/settings_transfer.h"
+#include "interop/shortcut_files.h"
 #include "model/api_error.h"
 #include "model/app_settings.h"
+#include "model/control_settings.h"
 #include "model/function_registry.h"
 #include "model/preset_formats.h"
 #include "model/presets.h"
@@ -69,6 +73,14 @@ void exportByPath(const Store& store, const std::string& path) {
     asApiError([&] { vmixio::exportSettings(QString::fromStdString(path), store.settings, &slots); });
 }
 
+// The file's shortcuts after the live ones; a file without any (or
+// unreadable) changes nothing.
+void importShortcuts(Store& store, const std::string& path) {
+    std::vector<Shortcut> read;
+    asApiError([&] { read = vmixio::readShortcutTemplate(QString::fromStdString(path), nullptr); });
+    store.patchSettings([&read](AppSettings& s) { s.shortcuts.insert(s.shortcuts.end(), read.begin(), read.end()); });
+}
+
 // While VmixOpenPresetNoCache runs, a preset is converted even when it
 // embeds our own show.
 bool noCacheOpen = false;
@@ -123,6 +135,9 @@ void kvn_module_init_vmixio(const ModuleContext& context)
                                    const vmixio::TransitionSlots slots = store->state.transitions;
                                    vmixio::exportSettings(path, s, &slots);
                                }});
+    shortcutImporters().add({.suffixes = {QStringLiteral("vMixShortcutTemplate"), QStringLiteral("xml"), QStringLiteral("vmix"), QStringLiteral("config")},
+                             .label = QStringLiteral("vMix Shortcuts (*.vMixShortcutTemplate *.xml *.vmix *.config)"),
+                             .import = vmixio::readShortcutTemplate});
     registerDialog("vmixImportReport", vmixio::showImportReport);
     if (!context.functions)
         return;
@@ -151,6 +166,11 @@ void kvn_module_init_vmixio(const ModuleContext& context)
                                  requireSuffix(c.call.value(), ".json", "VmixWriteReport writes only .json files");
                                  asApiError([&] { vmixio::writeReport(QString::fromStdString(c.call.value())); });
                              }});
+    functions.push_back({.name = "VmixImportShortcuts",
+                         .category = "General",
+                         .help = "Appends the shortcuts of a vMix shortcut template, preset or settings file (Value: its path)",
+                         .params = {FunctionParam::Value},
+                         .run = [](FunctionContext& c) { importShortcuts(c.engine.store(), c.call.value()); }});
     context.functions->add("General", std::move(functions));
 }
 
