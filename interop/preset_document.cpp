@@ -414,6 +414,8 @@ ProductionState importPreset(const QString& path, Report* given, bool useOwn) {
         show = std::move(cached);
         report.fromCache = true;
     }
+    // Opening the show puts its own lists in place of the local entries.
+    carryLocalLists(settings, show);
     store.patchSettings([&settings](AppSettings& live) { applyImportedSettings(settings, live); });
     lastImportReport() = report;
     return show;

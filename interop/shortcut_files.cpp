@@ -12,6 +12,7 @@
 #include "model/uuid.h"
 
 #include <QFileInfo>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <stdexcept>
@@ -157,6 +158,20 @@ void writePresetLists(XNode& root, const AppSettings& settings, const WriteCtx& 
     }
     if (XNode* holder = root.findChild(QStringLiteral("Scripting")))
         writeScripts(listElement(*holder, QStringLiteral("ArrayOfScript")), localOnly(settings.scripts));
+}
+
+void carryLocalLists(const AppSettings& settings, ProductionState& show) {
+    Json& ext = show.ext.editObject();
+    const auto carry = [&ext](const char* name, const auto& list) {
+        Json items = Json::array();
+        for (const auto& entry : list)
+            if (entry.local) items.push_back(Json(entry));
+        if (items.empty()) ext.erase(name);
+        else ext[name] = std::move(items);
+    };
+    carry("localShortcuts", settings.shortcuts);
+    carry("localScripts", settings.scripts);
+    ext.erase("localActivators");
 }
 
 std::vector<Shortcut> readShortcutTemplate(const QString& path, QString* name) {

@@ -39,6 +39,11 @@ void writeShortcuts(XNode& element, const std::vector<Shortcut>& shortcuts, cons
 // the local entries of `settings`; writing writes only the local ones.
 void readPresetLists(const XNode& root, const std::map<QString, QString>& numbers, AppSettings& settings);
 void writePresetLists(XNode& root, const AppSettings& settings, const WriteCtx& ctx, const ProductionState& show);
+// The local entries of `settings` as the show's own lists in its `ext`
+// ("localShortcuts", "localActivators", "localScripts"), which opening the
+// show puts in place of the machine's local entries; the preset has no
+// activators, so it carries none.
+void carryLocalLists(const AppSettings& settings, ProductionState& show);
 
 // The shortcuts of a vendor file, each with a fresh id, bound to the
 // current show's inputs; `name` (may be null) gets the template's name.

@@ -73,11 +73,13 @@ void exportByPath(const Store& store, const std::string& path) {
     asApiError([&] { vmixio::exportSettings(QString::fromStdString(path), store.settings, &slots); });
 }
 
-// The file's shortcuts after the live ones; a file without any (or
-// unreadable) changes nothing.
+// The file's shortcuts after the live ones; a file without any, or one
+// that cannot be read, fails and changes nothing.
 void importShortcuts(Store& store, const std::string& path) {
     std::vector<Shortcut> read;
     asApiError([&] { read = vmixio::readShortcutTemplate(QString::fromStdString(path), nullptr); });
+    // An empty list reads without error, but importing nothing is no success.
+    if (read.empty()) throw ApiError("No vMix shortcuts found in this file");
     store.patchSettings([&read](AppSettings& s) { s.shortcuts.insert(s.shortcuts.end(), read.begin(), read.end()); });
 }
 

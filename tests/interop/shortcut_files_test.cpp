@@ -2,6 +2,7 @@
 // shortcuts bound to the show in the store.
 #include "interop/shortcut_files.h"
 
+#include "model/app_settings.h"
 #include "model/control_settings.h"
 #include "model/input_state.h"
 #include "model/production_state.h"
@@ -121,4 +122,21 @@ TEST(ShortcutFiles, PresetTemplatesBindToTheCurrentShow) {
     EXPECT_EQ(read[3].input, "k-One") << "the file's input 2 is k-One";
     EXPECT_EQ(read[4].input, "") << "a negative number";
     store.state = saved;
+}
+
+TEST(ShortcutFiles, OpeningAPresetReplacesOnlyTheShowsOwnEntries) {
+    AppSettings settings;
+    settings.shortcuts = {{.id = "machine", .fn = "Fade"}, {.id = "old", .fn = "Cut", .local = true}};
+    settings.scripts = {{.id = "s", .name = "Old", .local = true}};
+    const XNode root = parsedXml("<XML><Shortcuts><ArrayOfShortcut>" + shortcut("Stinger1", "00000000-0000-0000-0000-000000000000", "1") +
+                                 "</ArrayOfShortcut></Shortcuts><Scripting><ArrayOfScript><Script><Name>New</Name></Script></ArrayOfScript>"
+                                 "</Scripting></XML>");
+    readPresetLists(root, {{"1", "key-1"}}, settings);
+    ASSERT_EQ(settings.shortcuts.size(), 2u);
+    EXPECT_EQ(settings.shortcuts[0].id, "machine");
+    EXPECT_EQ(settings.shortcuts[1].fn, "Stinger1");
+    EXPECT_EQ(settings.shortcuts[1].input, "key-1");
+    EXPECT_TRUE(settings.shortcuts[1].local);
+    ASSERT_EQ(settings.scripts.size(), 1u);
+    EXPECT_EQ(settings.scripts[0].name, "New");
 }
