@@ -48,12 +48,24 @@ QString sourceAttribute(const XNode& e, const char* name, const char* fallback =
 
 QString sourceText(const std::string& s) { return QString::fromStdString(s); }
 
+// The protocol code the element stands for: a Type 7000 element is the
+// VLC kind whatever its StreamType says.
+int elementStreamCode(const XNode& e) {
+    const int type = typeCode(e);
+    if (type == 7000) return 100;
+    return sourceInteger(sourceAttribute(e, "StreamType", type == kSrtCode ? "200" : "5"));
+}
+
+std::string streamTypeName(int code) {
+    for (const StreamKind& k : kStreamTypes)
+        if (k.code == code) return k.name;
+    return "RTSP over TCP";
+}
+
 void readStream(const XNode& e, InputState& in) {
     const int type = typeCode(e);
-    const int code = type == kSrtCode ? sourceInteger(sourceAttribute(e, "StreamType", "200")) : type == 7000 ? 100 : sourceInteger(sourceAttribute(e, "StreamType", "5"));
-    in.source.streamType = "RTSP over TCP";
-    for (const StreamKind& k : kStreamTypes)
-        if (k.code == code) in.source.streamType = k.name;
+    const int code = elementStreamCode(e);
+    in.source.streamType = streamTypeName(code);
     if (e.hasAttribute(QStringLiteral("Buffer"))) in.source.buffer = parseNumber(sourceAttribute(e, "Buffer"), 300);
     if (e.hasAttribute(QStringLiteral("LowLatency"))) in.source.lowLatency = parseBool(sourceAttribute(e, "LowLatency"), false);
     const QString text = e.text.trimmed();
@@ -84,7 +96,9 @@ void writeStream(XNode& e, const InputState& in) {
     const int type = typeCode(e);
     const std::string name = in.source.streamType.value_or(type == kSrtCode ? "SRT (Caller)" : "RTSP over TCP");
     const int code = streamTypeCode(name);
-    if (e.hasAttribute(QStringLiteral("StreamType"))) setAttributeIfChanged(e, QStringLiteral("StreamType"), QString::number(code));
+    // A code that still reads as the name stays (a Type 7000 element's among them).
+    if (e.hasAttribute(QStringLiteral("StreamType")) && streamTypeName(elementStreamCode(e)) != name)
+        setAttributeIfChanged(e, QStringLiteral("StreamType"), QString::number(code));
     if (in.source.buffer && e.hasAttribute(QStringLiteral("Buffer"))) setNumberAttributeIfChanged(e, QStringLiteral("Buffer"), *in.source.buffer);
     if (in.source.lowLatency && e.hasAttribute(QStringLiteral("LowLatency"))) setBoolAttributeIfChanged(e, QStringLiteral("LowLatency"), *in.source.lowLatency);
     if (type == kSrtCode && in.source.srt) {
@@ -152,7 +166,8 @@ void readBrowser(const XNode& e, InputState& in) {
 }
 
 void writeBrowser(XNode& e, const InputState& in) {
-    if (in.source.url) setTextIfChanged(e, sourceText(*in.source.url));
+    // Our shows keep a page's address as its path; url is what the reader set.
+    if (const auto& address = in.source.url ? in.source.url : in.source.path) setTextIfChanged(e, sourceText(*address));
     if (!in.source.browser) return;
     const BrowserSettings& page = *in.source.browser;
     setAttributeIfChanged(e, QStringLiteral("BrowserWidth"), QString::number(page.width));

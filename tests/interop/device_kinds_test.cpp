@@ -179,6 +179,13 @@ TEST(NetworkKinds, StreamTypes) {
     const InputState vlc = readElement(parsedXml(R"(<Input Type="7000" StreamType="10">udp://@:5000</Input>)"));
     EXPECT_EQ(vlc.source.streamType.value_or(""), "VLC (RTMP,UDP,RTP,RTSP,TS)");
     EXPECT_EQ(vlc.source.url.value_or(""), "udp://@:5000");
+    EXPECT_EQ(roundTrip(R"(<Input Type="7000" StreamType="10">udp://@:5000</Input>)").attribute("StreamType"), "10")
+        << "a code that still reads as the name stays";
+    InputState srt = vlc;
+    srt.source.streamType = "SRT (Listener)";
+    XNode changed = parsedXml(R"(<Input Type="20" StreamType="10">5000</Input>)");
+    writeKind(changed, srt, nullptr);
+    EXPECT_EQ(changed.attribute("StreamType"), "201");
     EXPECT_EQ(readElement(parsedXml(R"(<Input Type="20" StreamType="77">x</Input>)")).source.streamType.value_or(""), "RTSP over TCP");
 
     const XNode udp = parsedXml(R"(<Input Type="20" StreamType="10"> 5000 </Input>)");
