@@ -210,9 +210,12 @@ void writeCall(XNode& e, const InputState& in) {
 // word, 0 for transparent.
 void writeColour(XNode& e, const InputState& in) {
     const ElementPart part = elementPart(in.type);
-    setBoolAttributeIfChanged(e, QStringLiteral("ColourBars"), part == ElementPart::ColourBars || part == ElementPart::TestSignal);
+    // A missing ColourBars reads as false and a missing Colour as none, so
+    // an element without them that still means the input keeps its form.
+    const bool bars = part == ElementPart::ColourBars || part == ElementPart::TestSignal;
+    if (bars || e.hasAttribute(QStringLiteral("ColourBars"))) setBoolAttributeIfChanged(e, QStringLiteral("ColourBars"), bars);
     if (part != ElementPart::Colour) {
-        if (sourceAttribute(e, "Colour") != u"0") e.setAttribute(QStringLiteral("Colour"), QStringLiteral("0"));
+        if (e.hasAttribute(QStringLiteral("Colour")) && sourceAttribute(e, "Colour") != u"0") e.setAttribute(QStringLiteral("Colour"), QStringLiteral("0"));
         return;
     }
     int oldAlpha = 0;

@@ -244,4 +244,12 @@ TEST(NetworkKinds, ColourWords) {
         EXPECT_EQ(e.attribute("Colour"), QLatin1String(c.written)) << c.type << " " << c.colour;
         EXPECT_EQ(e.attribute("ColourBars"), in.type == "TestSignal" ? "True" : "False");
     }
+    // Without the two attributes an element that still means the input stays as it is.
+    XNode red = parsedXml(R"(<Input Type="12" Colour="-65536" />)");
+    InputState in;
+    in.type = "Colour";
+    in.source.colour = "#FF0000";
+    writeKind(red, in, nullptr);
+    EXPECT_EQ(compactXml(red), R"(<Input Type="12" Colour="-65536" />)");
+    EXPECT_EQ(compactXml(roundTrip(R"(<Input Type="12" ColourBars="True" />)")), R"(<Input Type="12" ColourBars="True" />)");
 }
