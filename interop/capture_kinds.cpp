@@ -3,6 +3,7 @@
 #include "interop/conversions.h"
 #include "interop/element_kinds.h"
 #include "interop/element_setters.h"
+#include "interop/element_values.h"
 #include "interop/import_report.h"
 #include "interop/input_kinds.h"
 #include "interop/input_templates.h"
@@ -52,16 +53,6 @@ int tableCode(const Named (&table)[N], const std::string& name) {
     return 0;
 }
 
-int deviceInteger(const QString& text) {
-    bool ok = false;
-    const int v = text.trimmed().toInt(&ok);
-    return ok ? v : 0;
-}
-
-QString deviceAttribute(const XNode& e, const char* name, const char* fallback = "") {
-    return e.attribute(QLatin1String(name), QLatin1String(fallback));
-}
-
 QString optionalQText(const std::optional<std::string>& value) { return value ? QString::fromStdString(*value) : QString(); }
 
 // Compiled once: every input of every preset uses them.
@@ -96,19 +87,19 @@ void noteDevice(KindCtx& ctx, const InputState& input, const char* what, const Q
 }
 
 void readCamera(const XNode& e, InputState& in, KindCtx& ctx) {
-    const QString path = deviceAttribute(e, "CapturePath");
-    const int width = deviceInteger(deviceAttribute(e, "Width", "1920"));
-    const int height = deviceInteger(deviceAttribute(e, "Height", "1080"));
-    bool interlaced = parseBool(deviceAttribute(e, "CaptureInterlaced"), false);
-    if (!interlaced) interlaced = parseBool(deviceAttribute(e, "FrameRateInterlaced"), false);
-    const std::string label = frameRateFromVmix(deviceAttribute(e, "FrameRate", "333667"), interlaced);
+    const QString path = attributeText(e, "CapturePath");
+    const int width = wholeNumber(attributeText(e, "Width", "1920"));
+    const int height = wholeNumber(attributeText(e, "Height", "1080"));
+    bool interlaced = parseBool(attributeText(e, "CaptureInterlaced"), false);
+    if (!interlaced) interlaced = parseBool(attributeText(e, "FrameRateInterlaced"), false);
+    const std::string label = frameRateFromVmix(attributeText(e, "FrameRate", "333667"), interlaced);
     if (elementPart(in.type) == ElementPart::DeckLink) {
         in.source.deviceLabel = withoutDeviceNumber(path).toStdString();
         in.source.resolution = QStringLiteral("%1x%2 %3").arg(width).arg(height).arg(QString::fromStdString(label)).toStdString();
         in.source.videoFormat = "Default";
-        in.source.params = JsonValue(Json{{"connection", connectionName(deviceInteger(deviceAttribute(e, "Input")))},
-                                          {"audio", parseBool(deviceAttribute(e, "CaptureAudioEnabled"), true)},
-                                          {"audioInput", audioInputName(deviceInteger(deviceAttribute(e, "CaptureAudioInput")))}});
+        in.source.params = JsonValue(Json{{"connection", connectionName(wholeNumber(attributeText(e, "Input")))},
+                                          {"audio", parseBool(attributeText(e, "CaptureAudioEnabled"), true)},
+                                          {"audioInput", audioInputName(wholeNumber(attributeText(e, "CaptureAudioInput")))}});
         noteDevice(ctx, in, "DeckLink device", path);
     } else {
         in.source.deviceLabel = path.toStdString();
@@ -123,8 +114,8 @@ void readCamera(const XNode& e, InputState& in, KindCtx& ctx) {
 }
 
 void readDesktop(const XNode& e, InputState& in) {
-    const QString name = deviceAttribute(e, "DesktopCaptureName");
-    const qint64 id = deviceAttribute(e, "DesktopCaptureUniqueID").trimmed().toLongLong();
+    const QString name = attributeText(e, "DesktopCaptureName");
+    const qint64 id = attributeText(e, "DesktopCaptureUniqueID").trimmed().toLongLong();
     static const QRegularExpression display(QStringLiteral("^Display(\\d+)$"), QRegularExpression::CaseInsensitiveOption);
     const auto screen = display.match(name);
     if (screen.hasMatch())
@@ -134,9 +125,9 @@ void readDesktop(const XNode& e, InputState& in) {
     else
         in.source.desktopSourceId = "window:" + name.toStdString();
     in.source.deviceLabel = name.toStdString();
-    in.source.captureMethod = kCaptureMethods[std::clamp(deviceInteger(deviceAttribute(e, "DesktopCaptureWindowType")), 0, 3)];
+    in.source.captureMethod = kCaptureMethods[std::clamp(wholeNumber(attributeText(e, "DesktopCaptureWindowType")), 0, 3)];
     if (e.hasAttribute(QStringLiteral("Cursor")))
-        in.source.params = JsonValue(Json{{"cursor", parseBool(deviceAttribute(e, "Cursor"), true)}});
+        in.source.params = JsonValue(Json{{"cursor", parseBool(attributeText(e, "Cursor"), true)}});
 }
 
 // "WASAPI:Name" is the device Name; a colon at 0 or past 11 is part of it.
@@ -146,7 +137,7 @@ QString audioDeviceName(const QString& path) {
 }
 
 void readAudioDevice(const XNode& e, InputState& in, KindCtx& ctx) {
-    const QString name = audioDeviceName(deviceAttribute(e, "AudioPath"));
+    const QString name = audioDeviceName(attributeText(e, "AudioPath"));
     if (!name.isEmpty()) {
         // The system default keeps its meaning; any other device goes by name.
         QString id = name;
@@ -154,8 +145,8 @@ void readAudioDevice(const XNode& e, InputState& in, KindCtx& ctx) {
         in.source.audioDeviceLabel = name.toStdString();
         in.source.audioDeviceId = id.toStdString();
     }
-    const int start = deviceInteger(deviceAttribute(e, "AudioStartChannel", "0"));
-    const int count = deviceInteger(deviceAttribute(e, "AudioChannelCount", "2"));
+    const int start = wholeNumber(attributeText(e, "AudioStartChannel", "0"));
+    const int count = wholeNumber(attributeText(e, "AudioChannelCount", "2"));
     if (start >= 0) {
         in.source.audioChannelOffset = start;
         in.source.audioChannels = count < 2 ? std::to_string(start + 1) : std::to_string(start + 1) + " + " + std::to_string(start + 2);
@@ -164,14 +155,14 @@ void readAudioDevice(const XNode& e, InputState& in, KindCtx& ctx) {
 }
 
 void readVideoDelay(const XNode& e, InputState& in, const KindCtx& ctx) {
-    const QString key = deviceAttribute(e, "VideoDelaySourceKey");
+    const QString key = attributeText(e, "VideoDelaySourceKey");
     if (!key.isEmpty() && key != u"00000000-0000-0000-0000-000000000000") in.source.delaySource = key.toStdString();
-    const double buffers = parseNumber(deviceAttribute(e, "VideoDelayBuffers"), 0);
+    const double buffers = parseNumber(attributeText(e, "VideoDelayBuffers"), 0);
     in.source.delayFrames = buffers;
     const double rate = ctx.outputFrameRate > 0 ? ctx.outputFrameRate : settingsRate();
     if (rate > 0) in.source.delaySeconds = buffers / rate;
-    in.source.resolution = QStringLiteral("%1x%2").arg(deviceAttribute(e, "Width", "1920"), deviceAttribute(e, "Height", "1080")).toStdString();
-    const QString codec = deviceAttribute(e, "VideoDelayCodecDevicePath");
+    in.source.resolution = QStringLiteral("%1x%2").arg(attributeText(e, "Width", "1920"), attributeText(e, "Height", "1080")).toStdString();
+    const QString codec = attributeText(e, "VideoDelayCodecDevicePath");
     in.source.saveCodec = codec == QLatin1String(kDefaultCodec) ? std::string("Kavren Video Codec") : "vMix: " + codec.toStdString();
 }
 
@@ -208,7 +199,7 @@ bool frameGeometry(const InputState& in, int& width, int& height, QString& inter
 
 void writeCamera(XNode& e, const InputState& in) {
     const QString fresh = capturePathOf(in);
-    const QString old = deviceAttribute(e, "CapturePath");
+    const QString old = attributeText(e, "CapturePath");
     if (old.isEmpty() || (old != fresh && withoutDeviceNumber(old) != optionalQText(in.source.deviceLabel)))
         e.setAttribute(QStringLiteral("CapturePath"), fresh);
     int width = 0, height = 0;
@@ -217,19 +208,19 @@ void writeCamera(XNode& e, const InputState& in) {
     if (frameGeometry(in, width, height, interval, interlaced)) {
         setAttributeIfChanged(e, QStringLiteral("Width"), QString::number(width));
         setAttributeIfChanged(e, QStringLiteral("Height"), QString::number(height));
-        if (std::abs(parseNumber(deviceAttribute(e, "FrameRate"), 0) - parseNumber(interval, 0)) > 60) e.setAttribute(QStringLiteral("FrameRate"), interval);
+        if (std::abs(parseNumber(attributeText(e, "FrameRate"), 0) - parseNumber(interval, 0)) > 60) e.setAttribute(QStringLiteral("FrameRate"), interval);
         setBoolAttributeIfChanged(e, QStringLiteral("CaptureInterlaced"), interlaced);
     }
     if (elementPart(in.type) != ElementPart::DeckLink || !in.source.params || !in.source.params->get().is_object()) return;
     const Json& params = in.source.params->get();
     if (const auto it = params.find("connection"); it != params.end()) {
         const std::string name = it->get<std::string>();
-        if (connectionName(deviceInteger(deviceAttribute(e, "Input"))) != name) e.setAttribute(QStringLiteral("Input"), QString::number(tableCode(kConnections, name)));
+        if (connectionName(wholeNumber(attributeText(e, "Input"))) != name) e.setAttribute(QStringLiteral("Input"), QString::number(tableCode(kConnections, name)));
     }
     if (const auto it = params.find("audio"); it != params.end()) setBoolAttributeIfChanged(e, QStringLiteral("CaptureAudioEnabled"), it->get<bool>());
     if (const auto it = params.find("audioInput"); it != params.end()) {
         const std::string name = it->get<std::string>();
-        if (audioInputName(deviceInteger(deviceAttribute(e, "CaptureAudioInput"))) != name)
+        if (audioInputName(wholeNumber(attributeText(e, "CaptureAudioInput"))) != name)
             e.setAttribute(QStringLiteral("CaptureAudioInput"), QString::number(audioInputCode(name)));
     }
 }
@@ -257,7 +248,7 @@ void writeDesktop(XNode& e, const InputState& in) {
     } else {
         name = in.source.deviceLabel ? optionalQText(in.source.deviceLabel) : QStringLiteral("Display1");
     }
-    const bool renamed = deviceAttribute(e, "DesktopCaptureName") != name;
+    const bool renamed = attributeText(e, "DesktopCaptureName") != name;
     if (renamed) e.setAttribute(QStringLiteral("DesktopCaptureName"), name);
     if (!unique.isEmpty())
         setAttributeIfChanged(e, QStringLiteral("DesktopCaptureUniqueID"), unique);
@@ -267,7 +258,7 @@ void writeDesktop(XNode& e, const InputState& in) {
     int code = 0;
     for (int i = 1; i < 4; ++i)
         if (method == kCaptureMethods[i]) code = i;
-    if (std::clamp(deviceInteger(deviceAttribute(e, "DesktopCaptureWindowType")), 0, 3) != code)
+    if (std::clamp(wholeNumber(attributeText(e, "DesktopCaptureWindowType")), 0, 3) != code)
         e.setAttribute(QStringLiteral("DesktopCaptureWindowType"), QString::number(code));
     if (in.source.params && in.source.params->get().is_object() && in.source.params->get().contains("cursor"))
         setBoolAttributeIfChanged(e, QStringLiteral("Cursor"), in.source.params->get().at("cursor").get<bool>());
@@ -275,11 +266,11 @@ void writeDesktop(XNode& e, const InputState& in) {
 
 void writeAudioDevice(XNode& e, const InputState& in) {
     if (!in.source.audioDeviceLabel) return;
-    if (audioDeviceName(deviceAttribute(e, "AudioPath")) != optionalQText(in.source.audioDeviceLabel))
+    if (audioDeviceName(attributeText(e, "AudioPath")) != optionalQText(in.source.audioDeviceLabel))
         e.setAttribute(QStringLiteral("AudioPath"), QStringLiteral("WASAPI:") + optionalQText(in.source.audioDeviceLabel));
     int start = in.source.audioChannelOffset.value_or(-1);
     if (in.source.audioChannels) {
-        const int first = deviceInteger(optionalQText(in.source.audioChannels).section(u' ', 0, 0));
+        const int first = wholeNumber(optionalQText(in.source.audioChannels).section(u' ', 0, 0));
         if (first > 0) start = first - 1;
     }
     if (start < 0) return;

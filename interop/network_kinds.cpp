@@ -3,6 +3,7 @@
 #include "interop/conversions.h"
 #include "interop/element_kinds.h"
 #include "interop/element_setters.h"
+#include "interop/element_values.h"
 #include "interop/input_kinds.h"
 #include "interop/input_templates.h"
 
@@ -36,16 +37,6 @@ constexpr StreamKind kStreamTypes[] = {
 constexpr const char* kReturnAudio[] = {"Master", "Bus A", "Bus B", "Bus C", "Bus D", "Bus E", "Bus F", "Bus G", "Headphones"};
 constexpr int kSrtCode = 10000;
 
-int sourceInteger(const QString& text) {
-    bool ok = false;
-    const int v = text.trimmed().toInt(&ok);
-    return ok ? v : 0;
-}
-
-QString sourceAttribute(const XNode& e, const char* name, const char* fallback = "") {
-    return e.attribute(QLatin1String(name), QLatin1String(fallback));
-}
-
 QString sourceText(const std::string& s) { return QString::fromStdString(s); }
 
 // The protocol code the element stands for: a Type 7000 element is the
@@ -53,7 +44,7 @@ QString sourceText(const std::string& s) { return QString::fromStdString(s); }
 int elementStreamCode(const XNode& e) {
     const int type = typeCode(e);
     if (type == 7000) return 100;
-    return sourceInteger(sourceAttribute(e, "StreamType", type == kSrtCode ? "200" : "5"));
+    return wholeNumber(attributeText(e, "StreamType", type == kSrtCode ? "200" : "5"));
 }
 
 std::string streamTypeName(int code) {
@@ -66,21 +57,21 @@ void readStream(const XNode& e, InputState& in) {
     const int type = typeCode(e);
     const int code = elementStreamCode(e);
     in.source.streamType = streamTypeName(code);
-    if (e.hasAttribute(QStringLiteral("Buffer"))) in.source.buffer = parseNumber(sourceAttribute(e, "Buffer"), 300);
-    if (e.hasAttribute(QStringLiteral("LowLatency"))) in.source.lowLatency = parseBool(sourceAttribute(e, "LowLatency"), false);
+    if (e.hasAttribute(QStringLiteral("Buffer"))) in.source.buffer = parseNumber(attributeText(e, "Buffer"), 300);
+    if (e.hasAttribute(QStringLiteral("LowLatency"))) in.source.lowLatency = parseBool(attributeText(e, "LowLatency"), false);
     const QString text = e.text.trimmed();
     if (type == kSrtCode) {
         SrtSourceSettings srt;
         srt.hostname = text.toStdString();
-        srt.port = sourceInteger(sourceAttribute(e, "SRTPort", "5000"));
-        srt.latency = sourceInteger(sourceAttribute(e, "SRTLatencyMS", "200"));
-        srt.decoderDelay = sourceInteger(sourceAttribute(e, "SRTDecoderDelay", "0"));
-        srt.streamId = sourceAttribute(e, "SRTStreamID").toStdString();
-        srt.passphrase = sourceAttribute(e, "SRTPassPhrase").toStdString();
-        srt.keyLength = sourceInteger(sourceAttribute(e, "SRTKeyLength", "32"));
-        const int track = sourceInteger(sourceAttribute(e, "SRTAudioTrack", "-1"));
+        srt.port = wholeNumber(attributeText(e, "SRTPort", "5000"));
+        srt.latency = wholeNumber(attributeText(e, "SRTLatencyMS", "200"));
+        srt.decoderDelay = wholeNumber(attributeText(e, "SRTDecoderDelay", "0"));
+        srt.streamId = attributeText(e, "SRTStreamID").toStdString();
+        srt.passphrase = attributeText(e, "SRTPassPhrase").toStdString();
+        srt.keyLength = wholeNumber(attributeText(e, "SRTKeyLength", "32"));
+        const int track = wholeNumber(attributeText(e, "SRTAudioTrack", "-1"));
         srt.audioTrack = track < 0 ? std::string("All") : "Track " + std::to_string(track + 1);
-        srt.hwDecoder = parseBool(sourceAttribute(e, "SRTHardwareDecoder"), true);
+        srt.hwDecoder = parseBool(attributeText(e, "SRTHardwareDecoder"), true);
         // The preset keeps it in the clear as its format needs; our logs never show it.
         rememberSecret(srt.passphrase);
         in.source.srt = std::move(srt);
@@ -141,11 +132,11 @@ constexpr NetworkNames kNdi{"NDISourceName", "NDILowBandwidth", "NDIAudioOnly"};
 constexpr NetworkNames kOmt{"OMTAddress", "OMTPreview", "OMTAudioOnly"};
 
 void readNetwork(const XNode& e, InputState& in, const NetworkNames& names) {
-    QString name = sourceAttribute(e, names.source);
+    QString name = attributeText(e, names.source);
     if (name.isEmpty()) name = e.text;
     if (!name.isEmpty()) in.source.deviceLabel = name.toStdString();
-    if (e.hasAttribute(QLatin1String(names.lowBandwidth))) in.source.ndiLowBandwidth = parseBool(sourceAttribute(e, names.lowBandwidth), false);
-    if (e.hasAttribute(QLatin1String(names.audioOnly))) in.source.ndiAudioOnly = parseBool(sourceAttribute(e, names.audioOnly), false);
+    if (e.hasAttribute(QLatin1String(names.lowBandwidth))) in.source.ndiLowBandwidth = parseBool(attributeText(e, names.lowBandwidth), false);
+    if (e.hasAttribute(QLatin1String(names.audioOnly))) in.source.ndiAudioOnly = parseBool(attributeText(e, names.audioOnly), false);
 }
 
 void writeNetwork(XNode& e, const InputState& in, const NetworkNames& names) {
@@ -157,11 +148,11 @@ void writeNetwork(XNode& e, const InputState& in, const NetworkNames& names) {
 void readBrowser(const XNode& e, InputState& in) {
     in.source.url = e.text.toStdString();
     BrowserSettings page;
-    page.width = sourceInteger(sourceAttribute(e, "BrowserWidth", "1920"));
-    page.height = sourceInteger(sourceAttribute(e, "BrowserHeight", "1080"));
-    page.css = sourceAttribute(e, "BrowserCSS").toStdString();
-    page.version = sourceAttribute(e, "BrowserVersion", "V115").toStdString();
-    page.disableGpu = parseBool(sourceAttribute(e, "BrowserGPUDisabled"), false);
+    page.width = wholeNumber(attributeText(e, "BrowserWidth", "1920"));
+    page.height = wholeNumber(attributeText(e, "BrowserHeight", "1080"));
+    page.css = attributeText(e, "BrowserCSS").toStdString();
+    page.version = attributeText(e, "BrowserVersion", "V115").toStdString();
+    page.disableGpu = parseBool(attributeText(e, "BrowserGPUDisabled"), false);
     in.source.browser = std::move(page);
 }
 
@@ -179,14 +170,14 @@ void writeBrowser(XNode& e, const InputState& in) {
 
 void readCall(const XNode& e, InputState& in) {
     CallSource call = callDefaults();
-    call.password = sourceAttribute(e, "VideoCallKey").toStdString();
-    call.videoSource = sourceAttribute(e, "VideoCallReturnVideoName", "Output 1").toStdString();
-    const int audio = sourceInteger(sourceAttribute(e, "VideoCallReturnAudioIndex"));
+    call.password = attributeText(e, "VideoCallKey").toStdString();
+    call.videoSource = attributeText(e, "VideoCallReturnVideoName", "Output 1").toStdString();
+    const int audio = wholeNumber(attributeText(e, "VideoCallReturnAudioIndex"));
     call.audioSource = audio >= 0 && audio <= 8 ? kReturnAudio[audio] : "Master";
-    call.bandwidth = sourceAttribute(e, "VideoCallBandwidthProfile", "Default 720p 1200 Kbps").toStdString();
-    call.tab = parseBool(sourceAttribute(e, "VideoCallServerMode"), true) ? "Host a Call" : "Connect to Call";
-    call.name = sourceAttribute(e, "VideoCallName").toStdString();
-    call.lowLatency = parseBool(sourceAttribute(e, "VideoCallLL"), false);
+    call.bandwidth = attributeText(e, "VideoCallBandwidthProfile", "Default 720p 1200 Kbps").toStdString();
+    call.tab = parseBool(attributeText(e, "VideoCallServerMode"), true) ? "Host a Call" : "Connect to Call";
+    call.name = attributeText(e, "VideoCallName").toStdString();
+    call.lowLatency = parseBool(attributeText(e, "VideoCallLL"), false);
     in.source.call = std::move(call);
 }
 
@@ -215,11 +206,11 @@ void writeColour(XNode& e, const InputState& in) {
     const bool bars = part == ElementPart::ColourBars || part == ElementPart::TestSignal;
     if (bars || e.hasAttribute(QStringLiteral("ColourBars"))) setBoolAttributeIfChanged(e, QStringLiteral("ColourBars"), bars);
     if (part != ElementPart::Colour) {
-        if (e.hasAttribute(QStringLiteral("Colour")) && sourceAttribute(e, "Colour") != u"0") e.setAttribute(QStringLiteral("Colour"), QStringLiteral("0"));
+        if (e.hasAttribute(QStringLiteral("Colour")) && attributeText(e, "Colour") != u"0") e.setAttribute(QStringLiteral("Colour"), QStringLiteral("0"));
         return;
     }
     int oldAlpha = 0;
-    const QString old = argbToColour(std::int64_t(std::trunc(parseNumber(sourceAttribute(e, "Colour"), 0))), &oldAlpha);
+    const QString old = argbToColour(std::int64_t(std::trunc(parseNumber(attributeText(e, "Colour"), 0))), &oldAlpha);
     const bool transparent = in.source.colourMode.value_or("Colour") == "Transparent";
     const QString colour = sourceText(in.source.colour.value_or("#000000")).toUpper();
     const QString opaque = QString::number(colourToArgb(colour, 255));

@@ -2,6 +2,7 @@
 
 #include "interop/conversions.h"
 #include "interop/element_setters.h"
+#include "interop/element_values.h"
 
 #include "model/app_settings.h"
 #include "model/default_settings.h"
@@ -14,12 +15,6 @@ namespace kvn::vmixio {
 namespace {
 
 constexpr int kDestinations = 3;  // the vendor has Destination0 to Destination2 for ours
-
-int settingInteger(const QString& text) {
-    bool ok = false;
-    const int v = text.trimmed().toInt(&ok);
-    return ok ? v : 0;
-}
 
 QString settingText(const std::string& s) { return QString::fromStdString(s); }
 QString flagText(bool value) { return value ? QStringLiteral("1") : QStringLiteral("0"); }
@@ -132,12 +127,12 @@ void readRecordingSettings(const XNode& e, RecorderSettings& r) {
     if (settingChild(e, "HardwareAcceleration")) r.hwEncoder = parseBool(text("HardwareAcceleration"), true);
     if (settingChild(e, "Audio")) r.audio = parseBool(text("Audio"), true);
     if (settingChild(e, "AudioDelay")) r.audioDelay = parseNumber(text("AudioDelay"), 0);
-    if (settingChild(e, "AudioBitRate")) r.audioBitrate = settingInteger(text("AudioBitRate"));
-    if (settingChild(e, "WMVBitRate")) r.wmvBitrate = settingInteger(text("WMVBitRate"));
-    if (settingChild(e, "WMVQuality")) r.wmvQuality = settingInteger(text("WMVQuality"));
+    if (settingChild(e, "AudioBitRate")) r.audioBitrate = wholeNumber(text("AudioBitRate"));
+    if (settingChild(e, "WMVBitRate")) r.wmvBitrate = wholeNumber(text("WMVBitRate"));
+    if (settingChild(e, "WMVQuality")) r.wmvQuality = wholeNumber(text("WMVQuality"));
     if (settingChild(e, "WMVFPS")) r.wmvFps = parseNumber(text("WMVFPS"), r.wmvFps);
     if (settingChild(e, "WMVAudioCodec")) r.wmvAudioCodec = text("WMVAudioCodec").toStdString();
-    if (settingChild(e, "WMVPort")) r.httpPort = settingInteger(text("WMVPort"));
+    if (settingChild(e, "WMVPort")) r.httpPort = wholeNumber(text("WMVPort"));
 }
 
 void writeRecordingSettings(XNode& e, const RecorderSettings& r) {
@@ -185,7 +180,7 @@ void readStreamingSettings(const XNode& element, ProductionState& show, AppSetti
     const auto text = [setting](const char* name, const char* fallback) {
         return setting->childText(QLatin1String(name), QLatin1String(fallback));
     };
-    for (const IntRow& row : kIntRows) q.*row.field = settingInteger(text(row.child, row.fallback));
+    for (const IntRow& row : kIntRows) q.*row.field = wholeNumber(text(row.child, row.fallback));
     for (const TextRow& row : kTextRows) q.*row.field = text(row.child, row.fallback).toStdString();
     for (const FlagRow& row : kFlagRows) q.*row.field = parseBool(text(row.child, ""), false);
     q.delay = parseNumber(text("StreamDelay", ""), 0);
