@@ -79,19 +79,24 @@ void BM_ExportFromDefaults(benchmark::State& state)
 }
 BENCHMARK(BM_ExportFromDefaults)->Unit(benchmark::kMillisecond);
 
+// Shortcut i of the long lists: Ctrl+F1 to F12 previewing input i.
+kvn::Shortcut numberedShortcut(int i)
+{
+    kvn::Shortcut s;
+    s.id = "id-" + std::to_string(i);
+    s.key = "F" + std::to_string(1 + i % 12);
+    s.modifiers = {"Ctrl"};
+    s.fn = "PreviewInput";
+    s.value = std::to_string(i);
+    return s;
+}
+
 // ShortcutsXML with 500 machine shortcuts.
 kvn::AppSettings manyShortcuts()
 {
     kvn::AppSettings settings;
-    for (int i = 0; i < 500; ++i) {
-        kvn::Shortcut s;
-        s.id = "id-" + std::to_string(i);
-        s.key = "F" + std::to_string(1 + i % 12);
-        s.modifiers = {"Ctrl"};
-        s.fn = "PreviewInput";
-        s.value = std::to_string(i);
-        settings.shortcuts.push_back(s);
-    }
+    for (int i = 0; i < 500; ++i)
+        settings.shortcuts.push_back(numberedShortcut(i));
     return settings;
 }
 
@@ -262,12 +267,7 @@ struct ShortcutFiles {
         root.setChildText(QStringLiteral("Name"), QStringLiteral("Many"));
         kvn::vmixio::XNode& shortcuts = root.ensureChild(QStringLiteral("Shortcuts"));
         for (int i = 0; i < 1000; ++i) {
-            kvn::Shortcut s;
-            s.id = "id-" + std::to_string(i);
-            s.key = "F" + std::to_string(1 + i % 12);
-            s.modifiers = {"Ctrl"};
-            s.fn = "PreviewInput";
-            s.value = std::to_string(i);
+            kvn::Shortcut s = numberedShortcut(i);
             kvn::vmixio::XNode e = kvn::vmixio::functionElement(QStringLiteral("Shortcut"));
             kvn::vmixio::putShortcut(e, s, {});
             shortcuts.children.push_back(std::move(e));
