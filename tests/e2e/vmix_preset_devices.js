@@ -12,15 +12,8 @@
 var peers = JSON.parse(kvn.readFile("test-peers.json"));
 var work = kvn.readFile("work.txt");
 var rtmp = JSON.parse(kvn.readFile("peers.json")).rtmp;
-var asked = 0;
 // "<status> <body>" of <fn> over HTTP with Value WORK/<file> (GET~<page>: the page).
-function api(fn, file) {
-    asked++;
-    kvn.hook("snapshotPng", "req-" + asked + "-" + fn + "~" + file + ".png");
-    var answer = "resp-" + asked + ".txt";
-    waitFor(function () { return kvn.fileExists(answer); }, 30000, "the answer to " + fn + " " + file);
-    return kvn.readFile(answer).replace(/\s+$/, "");
-}
+function api(fn, file) { return curlRequest(fn + "~" + file); }
 function settings() { return JSON.parse(kvn.settings()); }
 function byTitle(title) { return show().inputs.filter(function (i) { return i.title === title; })[0]; }
 
@@ -61,7 +54,7 @@ waitFor(function () { return kvn.hook("outputs.log").indexOf("Stream 1 finished"
 
 // The web controller's view of the inputs, for the check's jq.
 waitFor(function () { return api("GET", "statejson").slice(0, 4) === "200 "; }, 10000, "/statejson");
-kvn.log("statejson resp-" + asked + ".txt");
+kvn.log("statejson resp-" + curlRequests + ".txt");
 
 // The show in our own preset file, for the check's jq on the sources.
 expectEqual(kvn.exec("SavePreset", "", work + "/show.kavr"), "", "saving our own preset");
