@@ -23,6 +23,10 @@ jq -e '
   and (input("Guest") | .source.call.audioSource == "Bus B")
   and (input("Bars") | .type == "ColourBars")' show.kavr >/dev/null || fail "the sources in show.kavr: $(jq -c "[.state.inputs[] | .source]" show.kavr)"
 
+jq -e '.inputs == 13 and (.notes | any(test("camera \"Logitech BRIO\""))) and (.notes | any(test("audio device \"Line In \\(Studio\\)\"")))
+       and (.notes | any(test("DeckLink device \"DeckLink Duo \\(2\\) 2\"")))' report.json >/dev/null ||
+    fail "the report's notes: $(jq -c .notes report.json)"
+
 # Untouched: the file read (our own element aside), the lower-case screen
 # name written as the vendor's "Display2".
 perl -0pe 's/  <Kavren Version="1\.0\.39" Hash="[0-9a-f]{40}">.*?<\/Kavren>\r\n//s' saved.vmix >saved-vendor.vmix

@@ -25,6 +25,11 @@ kvn.updateSettings(JSON.stringify({
 expectEqual(kvn.exec("OpenPreset", "", work + "/devices.vmix"), "", "opening devices.vmix");
 waitFor(function () { return show().inputs.length === 13; }, 10000, "the thirteen inputs");
 
+// A camera this machine lacks keeps its name and shows so; the report notes it.
+waitFor(function () { return byTitle("Cam").error === "Camera not connected: Logitech BRIO"; }, 10000,
+        "the missing camera: " + JSON.stringify(byTitle("Cam")));
+expectEqual(kvn.exec("VmixWriteReport", "", work + "/report.json"), "", "the import's report");
+
 // The stream of Type 7000 on air: the sender's red.
 function redAtCentre() {
     var rgb = kvn.outputPixels("320,180").split(",").map(Number);
