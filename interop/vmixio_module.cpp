@@ -25,6 +25,7 @@
 
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace kvn {
@@ -76,6 +77,12 @@ void exportByPath(const Store& store, const std::string& path) {
 // The file's shortcuts after the live ones; a file without any, or one
 // that cannot be read, fails and changes nothing.
 void importShortcuts(Store& store, const std::string& path) {
+    // A caller on the network names the path: only files of the importer's
+    // kinds are read, never another of the user's files.
+    const QString file = QString::fromStdString(path);
+    const QStringList kinds = {QStringLiteral(".vMixShortcutTemplate"), QStringLiteral(".xml"), QStringLiteral(".vmix"), QStringLiteral(".config")};
+    if (std::none_of(kinds.begin(), kinds.end(), [&file](const QString& k) { return file.endsWith(k, Qt::CaseInsensitive); }))
+        throw ApiError("VmixImportShortcuts reads only .vMixShortcutTemplate, .xml, .vmix and .config files");
     std::vector<Shortcut> read;
     asApiError([&] { read = vmixio::readShortcutTemplate(QString::fromStdString(path), nullptr); });
     // An empty list reads without error, but importing nothing is no success.

@@ -75,6 +75,7 @@ expectEqual(kvn.exec("SavePreset", "", work + "/camera.vmix"), "", "saving the c
 var before = JSON.stringify(settings().shortcuts);
 expectTrue(kvn.exec("VmixImportShortcuts", "", work + "/empty.xml").indexOf("No vMix shortcuts found in this file") >= 0,
            "a file without shortcuts");
+expectTrue(kvn.exec("VmixImportShortcuts", "", work + "/work.txt").indexOf("reads only") >= 0, "no other kind of file");
 expectEqual(JSON.stringify(settings().shortcuts), before, "the shortcuts after the failed import");
 expectEqual(kvn.exec("VmixImportShortcuts", "", work + "/hosts.vMixShortcutTemplate"), "", "importing the template");
 expectEqual(settings().shortcuts.length, 5, "two more shortcuts");
