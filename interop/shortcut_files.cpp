@@ -82,7 +82,8 @@ TemplateList presetList(const XNode& root) {
         const auto sameTitle = std::find_if(current.inputs.begin(), current.inputs.end(), [&](const InputState& i) { return i.title == title; });
         if (sameKey != current.inputs.end()) target = key;
         else if (!title.empty() && sameTitle != current.inputs.end()) target = sameTitle->key;
-        out.remap[key] = target;
+        // An input without a key would bind every shortcut that names no input.
+        if (!key.empty() && key != kNilKey) out.remap[key] = target;
     }
     return out;
 }

@@ -110,17 +110,19 @@ TEST(ShortcutFiles, PresetTemplatesBindToTheCurrentShow) {
     const QString preset = "<XML><Input Key=\"aaaaaaaa-0000-0000-0000-000000000001\" Title=\"Other\" />"
                            "<Input Key=\"k-One\" Title=\"X\" /><Input Key=\"aaaaaaaa-0000-0000-0000-000000000003\" Title=\"Cam\" />"
                            "<Input Key=\"aaaaaaaa-0000-0000-0000-000000000004\" Title=\"Gone\" />"
+                           "<Input Title=\"NoKey\" />"
                            "<Shortcuts><ArrayOfShortcut>" +
                            shortcut("Cut", "k-One") + shortcut("Cut", "aaaaaaaa-0000-0000-0000-000000000003") +
                            shortcut("Cut", "aaaaaaaa-0000-0000-0000-000000000004") + shortcut("Cut", "00000000-0000-0000-0000-000000000000", "2") +
-                           shortcut("Cut", "00000000-0000-0000-0000-000000000000", "-1") + "</ArrayOfShortcut></Shortcuts></XML>";
+                           shortcut("Cut", "00000000-0000-0000-0000-000000000000", "-1") + shortcut("Fade") + "</ArrayOfShortcut></Shortcuts></XML>";
     const auto read = readShortcutTemplate(files.write("show.vmix", preset), nullptr);
-    ASSERT_EQ(read.size(), 5u);
+    ASSERT_EQ(read.size(), 6u);
     EXPECT_EQ(read[0].input, "k-One") << "same key";
     EXPECT_EQ(read[1].input, "k-Cam") << "same title";
     EXPECT_EQ(read[2].input, "4") << "neither: its number";
     EXPECT_EQ(read[3].input, "k-One") << "the file's input 2 is k-One";
     EXPECT_EQ(read[4].input, "") << "a negative number";
+    EXPECT_EQ(read[5].input, "") << "no input, though the file has an input without a key";
     store.state = saved;
 }
 
