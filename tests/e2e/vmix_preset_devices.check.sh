@@ -43,5 +43,5 @@ mapfile -t files < <(ls -1 peers/rtmp/*.flv 2>/dev/null)
 [ "${#files[@]}" -ge 1 ] || fail "no recording at the rtmp peer"
 stream_codecs "${files[0]}" h264 aac || exit 1
 no_secret devkey5581secret output.txt errors.txt data/logs/kavren.log || exit 1
-no_secret srtpass-4471-kept data/logs/kavren.log || exit 1
+no_secret srtpass-4471-kept output.txt errors.txt data/logs/kavren.log || exit 1
 echo "device preset judged"
