@@ -5,7 +5,8 @@
 // numbers frame intervals in 100 ns units, connections, audio inputs and
 // capture methods; we keep names and texts. Devices are kept by name: one
 // this machine lacks keeps its text for the round trip, and the input
-// shows its kind's missing-device state. Plain values, any thread.
+// shows its kind's missing-device state. GUI thread: a video delay's
+// frames count at the frame rate of the settings in the store.
 #include "interop/xml_tree.h"
 
 #include <string>
