@@ -3,10 +3,10 @@
 #include "interop/capture_kinds.h"
 #include "interop/conversions.h"
 #include "interop/element_kinds.h"
+#include "interop/network_kinds.h"
 #include "interop/input_templates.h"
 #include "interop/element_setters.h"
 #include "interop/media_search.h"
-#include "interop/network_kinds.h"
 #include "model/input_defaults.h"
 #include "model/input_state.h"
 
