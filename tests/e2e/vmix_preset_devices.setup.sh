@@ -9,7 +9,14 @@
 set -eu
 printf '%s' "$WORK" >work.txt
 key() { printf '1111111%x-2222-3333-4444-555555555555' "$1"; }
-common=' Loop="False" Rate="1" Category="0" Collapsed="False" AutoPlay="True" AutoPause="True" AutoRestart="False" Mirror="False" FrameDelay="0" TallyNumber="0" TallyCOMPort="None"'
+# The attributes every input element carries, in the vendor's order; where
+# the sound, picture and layer attributes are written too, their neutral
+# values (vmix_vendor_attributes.sh), so that untouched inputs go back as
+# they came.
+vendor_attributes=''
+attributes="$(dirname "$0")/vmix_vendor_attributes.sh"
+if [ -f "$attributes" ]; then . "$attributes"; fi
+common=' Loop="False" Rate="1" Category="0" Collapsed="False" AutoPlay="True" AutoPause="True" AutoRestart="False" Mirror="False" FrameDelay="0" TallyNumber="0" TallyCOMPort="None"'"$vendor_attributes"
 input() {  # <n> <type> <title> <extra attributes> [text]
     if [ $# -ge 5 ]; then
         printf '  <Input Type="%s" Title="%s" Key="%s"%s%s>%s</Input>\r\n' "$2" "$3" "$(key "$1")" "$4" "$common" "$5"
