@@ -142,3 +142,17 @@ TEST(ShortcutFiles, OpeningAPresetReplacesOnlyTheShowsOwnEntries) {
     ASSERT_EQ(settings.scripts.size(), 1u);
     EXPECT_EQ(settings.scripts[0].name, "New");
 }
+
+TEST(ShortcutFiles, SettingsFileInCapitals) {
+    TemplateFile files;
+    const QString list = "<ArrayOfShortcut>" + shortcut("Cut") + "</ArrayOfShortcut>";
+    const QString path = files.write("USER.CONFIG", "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<configuration>\r\n<userSettings>\r\n"
+                                                    "<vMix.My.MySettings>\r\n<setting name=\"ShortcutsXML\" serializeAs=\"String\">\r\n<value>" +
+                                                    escapeText(list) + "</value>\r\n</setting>\r\n</vMix.My.MySettings>\r\n</userSettings>\r\n</configuration>");
+    QString name;
+    const auto read = readShortcutTemplate(path, &name);
+    EXPECT_EQ(name, "vMix Settings");
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(read[0].fn, "Cut");
+    EXPECT_FALSE(read[0].local);
+}
