@@ -2,17 +2,22 @@
 // `xmllint --noout` on the same text (the floor: a C parser that only
 // checks), an export from defaults, and a 20 MB file whose first value is
 // never closed, which must stay linear. The vendor preset of 200 inputs:
-// read and written beside `xmllint --format` of the same file.
+// read and written beside `xmllint --format` of the same file. A shortcut
+// template of 1,000 shortcuts beside the same list read from our own
+// shortcut JSON.
 #include "core_bench_main.h"
+#include "interop/function_elements.h"
 #include "interop/import_report.h"
 #include "interop/input_templates.h"
 #include "interop/preset_document.h"
 #include "interop/media_search.h"
 #include "interop/settings_rules.h"
 #include "interop/settings_transfer.h"
+#include "interop/shortcut_files.h"
 #include "interop/user_config.h"
 #include "interop/xml_tree.h"
 #include "model/app_settings.h"
+#include "model/control_settings.h"
 #include "model/production_state.h"
 
 #include <QDir>
@@ -20,6 +25,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
 #include <cstdlib>
 
 namespace {
@@ -73,19 +79,24 @@ void BM_ExportFromDefaults(benchmark::State& state)
 }
 BENCHMARK(BM_ExportFromDefaults)->Unit(benchmark::kMillisecond);
 
+// Shortcut i of the long lists: Ctrl+F1 to F12 previewing input i.
+kvn::Shortcut numberedShortcut(int i)
+{
+    kvn::Shortcut s;
+    s.id = "id-" + std::to_string(i);
+    s.key = "F" + std::to_string(1 + i % 12);
+    s.modifiers = {"Ctrl"};
+    s.fn = "PreviewInput";
+    s.value = std::to_string(i);
+    return s;
+}
+
 // ShortcutsXML with 500 machine shortcuts.
 kvn::AppSettings manyShortcuts()
 {
     kvn::AppSettings settings;
-    for (int i = 0; i < 500; ++i) {
-        kvn::Shortcut s;
-        s.id = "id-" + std::to_string(i);
-        s.key = "F" + std::to_string(1 + i % 12);
-        s.modifiers = {"Ctrl"};
-        s.fn = "PreviewInput";
-        s.value = std::to_string(i);
-        settings.shortcuts.push_back(s);
-    }
+    for (int i = 0; i < 500; ++i)
+        settings.shortcuts.push_back(numberedShortcut(i));
     return settings;
 }
 
@@ -245,6 +256,63 @@ void BM_UnclosedValues(benchmark::State& state)
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_UnclosedValues)->Arg(5)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+
+// 1,000 shortcuts as the vendor's template file and as our own JSON list.
+struct ShortcutFiles {
+    QTemporaryDir dir;
+    QString vendor = dir.filePath(QStringLiteral("many.vMixShortcutTemplate"));
+    QString own = dir.filePath(QStringLiteral("many.json"));
+    ShortcutFiles()
+    {
+        std::vector<kvn::Shortcut> list;
+        kvn::vmixio::XNode root;
+        root.name = QStringLiteral("ShortcutsTemplate");
+        root.setChildText(QStringLiteral("Name"), QStringLiteral("Many"));
+        kvn::vmixio::XNode& shortcuts = root.ensureChild(QStringLiteral("Shortcuts"));
+        for (int i = 0; i < 1000; ++i) {
+            kvn::Shortcut s = numberedShortcut(i);
+            kvn::vmixio::XNode e = kvn::vmixio::functionElement(QStringLiteral("Shortcut"));
+            kvn::vmixio::putShortcut(e, s, {});
+            shortcuts.children.push_back(std::move(e));
+            list.push_back(std::move(s));
+        }
+        write(vendor, kvn::vmixio::toXml(root).toUtf8());
+        write(own, QByteArray::fromStdString(kvn::Json(list).dump(2)));
+    }
+    static void write(const QString& path, const QByteArray& bytes)
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+            std::abort();
+    }
+};
+
+ShortcutFiles& shortcutFiles()
+{
+    static ShortcutFiles files;
+    return files;
+}
+
+void BM_ReadShortcutTemplate1000(benchmark::State& state)
+{
+    const QString path = shortcutFiles().vendor;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(kvn::vmixio::readShortcutTemplate(path, nullptr));
+}
+BENCHMARK(BM_ReadShortcutTemplate1000)->Unit(benchmark::kMillisecond);
+
+// The floor: the same list read from our own JSON, file to records.
+void BM_ReadShortcutJson1000(benchmark::State& state)
+{
+    const QString path = shortcutFiles().own;
+    for (auto _ : state) {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            std::abort();
+        benchmark::DoNotOptimize(kvn::Json::parse(f.readAll().toStdString()).get<std::vector<kvn::Shortcut>>());
+    }
+}
+BENCHMARK(BM_ReadShortcutJson1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -117,6 +117,18 @@ function serveBrowser(handle, ms, served) {
     result.served = count;
     return result;
 }
+// A request through the script's curl peer (curl_client.sh, which its
+// <name>.peers.sh starts): the program writes req-<n>-<request>.png, the
+// peer answers with resp-<n>.txt, "<HTTP status> <body>"; gives that text
+// without its trailing blanks. curlRequests counts the requests made.
+var curlRequests = 0;
+function curlRequest(request) {
+    var n = ++curlRequests;
+    kvn.hook("snapshotPng", "req-" + n + "-" + request + ".png");
+    var answer = "resp-" + n + ".txt";
+    waitFor(function () { return kvn.fileExists(answer); }, 30000, "curl's answer to " + request);
+    return kvn.readFile(answer).replace(/\s+$/, "");
+}
 // Asks the script's watcher (<name>.watch.sh beside a "// screen:" run) to
 // act from outside the program, and waits until it has: the program writes
 // go-<action>.png, the watcher answers with done-<action>.txt.

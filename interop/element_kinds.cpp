@@ -24,6 +24,16 @@ constexpr Row kRows[] = {
     {"Output", ElementPart::Output},
     {"Preview", ElementPart::Preview},
     {"Blank", ElementPart::Blank},
+    {"Camera", ElementPart::Camera},
+    {"DeckLink", ElementPart::DeckLink},
+    {"Desktop", ElementPart::Desktop},
+    {"AudioInput", ElementPart::AudioDevice},
+    {"VideoDelay", ElementPart::VideoDelay},
+    {"Stream", ElementPart::Stream},
+    {"NDI", ElementPart::Ndi},
+    {"OMT", ElementPart::Omt},
+    {"Browser", ElementPart::Browser},
+    {"VideoCall", ElementPart::VideoCall},
 };
 
 }  // namespace

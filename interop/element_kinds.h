@@ -23,6 +23,16 @@ enum class ElementPart {
     Output,         // the programme as an input
     Preview,        // the preview as an input
     Blank,          // nothing but its common attributes
+    Camera,         // a capture device by name, size and frame interval
+    DeckLink,       // a capture card with its connection and audio input
+    Desktop,        // a screen or a window
+    AudioDevice,    // a sound card's channels
+    VideoDelay,     // another input or the output, some frames later
+    Stream,         // a network stream (SRT among them)
+    Ndi,            // an NDI source by name
+    Omt,            // an OMT source by address
+    Browser,        // a web page
+    VideoCall,      // a guest of our video calls
 };
 
 ElementPart elementPart(std::string_view type);

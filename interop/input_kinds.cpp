@@ -1,7 +1,9 @@
 #include "interop/input_kinds.h"
 
+#include "interop/capture_kinds.h"
 #include "interop/conversions.h"
 #include "interop/element_kinds.h"
+#include "interop/network_kinds.h"
 #include "interop/input_templates.h"
 #include "interop/element_setters.h"
 #include "interop/media_search.h"
@@ -357,6 +359,8 @@ void readKind(const XNode& e, InputState& input, KindCtx& ctx) {
     if (e.hasAttribute(QStringLiteral("VideoInterlaced")))
         input.source.interlaced = parseBool(e.attribute(QStringLiteral("VideoInterlaced")), false);
     if (part == ElementPart::Photos || part == ElementPart::Deck) readSlides(e, input);
+    readCaptureKind(e, input, ctx);
+    readNetworkKind(e, input);
     if (part == ElementPart::Title) readTitle(e, input, ctx);
     if (part == ElementPart::VirtualSet) {
         input.source.path = e.text.toStdString();
@@ -382,7 +386,10 @@ void writeKind(XNode& e, const InputState& input, const Json* entry, const std::
     case 3000:
         if (input.source.replay) setTextIfChanged(e, vendorPathOf(entry, input.source.replay->folder));
         break;
-    default: break;
+    default:
+        writeCaptureKind(e, input);
+        writeNetworkKind(e, input);
+        break;
     }
 }
 

@@ -35,8 +35,9 @@ std::string kindOfElement(const XNode& element, const QString& text, bool& known
 
 // The kind's own attributes and text of the element into the input (its
 // type and title already set): media files, slide settings, titles (file
-// and template), virtual sets, image sequences and the replay folder with
-// its replay2.xml. Other kinds keep their elements as read.
+// and template), virtual sets, image sequences, the replay folder with its
+// replay2.xml, capture devices and network sources. Other kinds keep their
+// elements as read.
 void readKind(const XNode& element, InputState& input, KindCtx& ctx);
 // The same back into the element, changed only where it no longer matches
 // the input. `titleName` names a built-in title template (may be empty).

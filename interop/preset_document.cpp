@@ -8,6 +8,8 @@
 #include "interop/input_templates.h"
 #include "interop/overlay_settings.h"
 #include "interop/preset_template.h"
+#include "interop/recording_streaming.h"
+#include "interop/shortcut_files.h"
 
 #include "model/app_settings.h"
 #include "model/input_state.h"
@@ -372,6 +374,8 @@ ProductionState readPresetDocument(const XNode& root, const QString& path, Repor
     readShowAudio(root, show);
     readShowElements(root, show);
     readSettingsElements(root, settings);
+    readPresetOutputs(root, show, settings);
+    readPresetLists(root, ctx.numbers, settings);
 
     Json record = {{"version", version.toStdString()},
                    {"file", QFileInfo(path).absoluteFilePath().toStdString()},
@@ -414,6 +418,8 @@ ProductionState importPreset(const QString& path, Report* given, bool useOwn) {
         show = std::move(cached);
         report.fromCache = true;
     }
+    // Opening the show puts its own lists in place of the local entries.
+    carryLocalLists(settings, show);
     store.patchSettings([&settings](AppSettings& live) { applyImportedSettings(settings, live); });
     lastImportReport() = report;
     return show;
@@ -463,6 +469,8 @@ QString presetXml(const ProductionState& show, bool withOwn) {
     writeShowAudio(root, show, Store::instance().settings);
     writeShowElements(root, show);
     writeSettingsElements(root, show, Store::instance().settings);
+    writePresetOutputs(root, show, Store::instance().settings);
+    writePresetLists(root, Store::instance().settings, ctx, show);
 
     const QString hashText = toXml(root, kDocOptions);
     if (!withOwn) return hashText;

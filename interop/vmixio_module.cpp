@@ -1,16 +1,20 @@
 // Module "vmixio": the vendor's presets as a preset format with the import
-// report window, its settings file as a Settings-window format, and the
-// named functions that import, export, open and report by path.
+// report window, its settings file as a Settings-window format, its
+// shortcut sources as a shortcut importer, and the named functions that
+// import, export, open and report by path.
 #include "app/module_context.h"
 #include "app/module_registry.h"
+#include "app/shortcut_importers.h"
 #include "engine/engine.h"
 #include "engine/function_context.h"
 #include "interop/import_report.h"
 #include "interop/import_report_window.h"
 #include "interop/preset_document.h"
 #include "interop/settings_transfer.h"
+#include "interop/shortcut_files.h"
 #include "model/api_error.h"
 #include "model/app_settings.h"
+#include "model/control_settings.h"
 #include "model/function_registry.h"
 #include "model/preset_formats.h"
 #include "model/presets.h"
@@ -21,6 +25,7 @@
 
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace kvn {
@@ -67,6 +72,22 @@ void exportByPath(const Store& store, const std::string& path) {
         throw ApiError("VmixExportSettings writes only .config files");
     const vmixio::TransitionSlots slots = store.state.transitions;
     asApiError([&] { vmixio::exportSettings(QString::fromStdString(path), store.settings, &slots); });
+}
+
+// The file's shortcuts after the live ones; a file without any, or one
+// that cannot be read, fails and changes nothing.
+void importShortcuts(Store& store, const std::string& path) {
+    // A caller on the network names the path: only files of the importer's
+    // kinds are read, never another of the user's files.
+    const QString file = QString::fromStdString(path);
+    const QStringList kinds = {QStringLiteral(".vMixShortcutTemplate"), QStringLiteral(".xml"), QStringLiteral(".vmix"), QStringLiteral(".config")};
+    if (std::none_of(kinds.begin(), kinds.end(), [&file](const QString& k) { return file.endsWith(k, Qt::CaseInsensitive); }))
+        throw ApiError("VmixImportShortcuts reads only .vMixShortcutTemplate, .xml, .vmix and .config files");
+    std::vector<Shortcut> read;
+    asApiError([&] { read = vmixio::readShortcutTemplate(QString::fromStdString(path), nullptr); });
+    // An empty list reads without error, but importing nothing is no success.
+    if (read.empty()) throw ApiError("No vMix shortcuts found in this file");
+    store.patchSettings([&read](AppSettings& s) { s.shortcuts.insert(s.shortcuts.end(), read.begin(), read.end()); });
 }
 
 // While VmixOpenPresetNoCache runs, a preset is converted even when it
@@ -123,6 +144,9 @@ void kvn_module_init_vmixio(const ModuleContext& context)
                                    const vmixio::TransitionSlots slots = store->state.transitions;
                                    vmixio::exportSettings(path, s, &slots);
                                }});
+    shortcutImporters().add({.suffixes = {QStringLiteral("vMixShortcutTemplate"), QStringLiteral("xml"), QStringLiteral("vmix"), QStringLiteral("config")},
+                             .label = QStringLiteral("vMix Shortcuts (*.vMixShortcutTemplate *.xml *.vmix *.config)"),
+                             .import = vmixio::readShortcutTemplate});
     registerDialog("vmixImportReport", vmixio::showImportReport);
     if (!context.functions)
         return;
@@ -151,6 +175,11 @@ void kvn_module_init_vmixio(const ModuleContext& context)
                                  requireSuffix(c.call.value(), ".json", "VmixWriteReport writes only .json files");
                                  asApiError([&] { vmixio::writeReport(QString::fromStdString(c.call.value())); });
                              }});
+    functions.push_back({.name = "VmixImportShortcuts",
+                         .category = "General",
+                         .help = "Appends the shortcuts of a vMix shortcut template, preset or settings file (Value: its path)",
+                         .params = {FunctionParam::Value},
+                         .run = [](FunctionContext& c) { importShortcuts(c.engine.store(), c.call.value()); }});
     context.functions->add("General", std::move(functions));
 }
 

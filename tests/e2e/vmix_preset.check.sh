@@ -16,11 +16,11 @@ jq -e '.fromCache == true and .inputs == 12' cached.json >/dev/null
 jq -e '.fromCache == false and .inputs == 12' converted.json >/dev/null
 jq -e '.fromCache == true' cached-again.json >/dev/null
 # Type 99 goes back as it came; the added Colour input is the vendor's
-# default Colour element (its colour value is not written yet).
+# default Colour element with its green as a signed ARGB word.
 test "$(grep 'Type="99"' added.vmix)" = "$(grep 'Type="99"' show.vmix)"
 test "$(grep -c '<Input Type="12"' added.vmix)" = 3
 added=$(grep '<Input Type="12"' added.vmix | grep -v 'Title="Red"\|Title="Bars"')
-for attribute in 'OriginalTitle="Colour"' 'Colour="-16777216"' 'ColourBars="False"' 'Title="Colour #00FF00"' 'Positions='; do
+for attribute in 'OriginalTitle="Colour"' 'Colour="-16711936"' 'ColourBars="False"' 'Title="Colour #00FF00"' 'Positions='; do
     printf '%s' "$added" | grep -qF "$attribute"
 done
 echo "vendor preset judged"

@@ -5,15 +5,8 @@
 // take the same file in and out. The check judges the files with cmp,
 // diff, xmllint and jq on settings.json.
 var peers = JSON.parse(kvn.readFile("test-peers.json"));
-var asked = 0;
-// "<status> <body>" of <fn> called over HTTP with Value WORK/<file>.
-function api(fn, file) {
-    asked++;
-    kvn.hook("snapshotPng", "req-" + asked + "-" + fn + "~" + file + ".png");
-    var answer = "resp-" + asked + ".txt";
-    waitFor(function () { return kvn.fileExists(answer); }, 30000, "the answer to " + fn + " " + file);
-    return kvn.readFile(answer).replace(/\s+$/, "");
-}
+// "<status> <body>" of <fn> over HTTP with Value WORK/<file> (GET~<page>: the page).
+function api(fn, file) { return curlRequest(fn + "~" + file); }
 var done = "200 Function completed successfully.";
 var work = kvn.readFile("work-folder.txt");
 

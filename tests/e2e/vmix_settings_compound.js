@@ -7,14 +7,7 @@
 // Ctrl+Shift+F5 runs its function in the main window. The check cuts the
 // nested documents out with xmllint and judges them with diff and grep.
 var peers = JSON.parse(kvn.readFile("test-peers.json"));
-var asked = 0;
-function api(fn, file) {
-    asked++;
-    kvn.hook("snapshotPng", "req-" + asked + "-" + fn + "~" + file + ".png");
-    var answer = "resp-" + asked + ".txt";
-    waitFor(function () { return kvn.fileExists(answer); }, 30000, "the answer to " + fn + " " + file);
-    return kvn.readFile(answer).replace(/\s+$/, "");
-}
+function api(fn, file) { return curlRequest(fn + "~" + file); }
 var done = "200 Function completed successfully.";
 function settings() { return JSON.parse(kvn.settings()); }
 function slots() { return show().transitions.map(function (t) { return t.effect + " " + t.duration; }); }
