@@ -1,7 +1,7 @@
-// The six automation modules. The Auto Director and Audio Ducking fill
-// their inits in their own units as they come; the Signal Monitor and the
-// web route "automation" are wired here; "automation" puts the four windows into the window
-// list, each opening whatever dialog is registered under its id when chosen.
+// The six automation modules: the Auto Director, Audio Ducking, the Signal
+// Monitor, Macros and the web route "automation" are wired here;
+// "automation" puts the four windows into the window list, each opening
+// whatever dialog is registered under its id when chosen.
 #include "app/http_routes.h"
 #include "app/module_context.h"
 #include "app/module_registry.h"
@@ -14,6 +14,7 @@
 #include "model/presets.h"
 #include "model/store.h"
 #include "production/automation/autodirector.h"
+#include "production/automation/autodirector_window.h"
 #include "production/automation/automation.h"
 #include "production/automation/automation_web.h"
 #include "production/automation/ducking.h"
@@ -41,6 +42,7 @@ void kvn_module_init_automation_autodirector(const kvn::ModuleContext& context)
     AutoDirector& director = AutoDirector::instance();
     if (context.functions)
         context.functions->add("Automation", autoDirectorFunctions(director));
+    registerAutoDirectorWindow(context.dialogs);
     QObject::connect(&kvn::Presets::instance(), &kvn::Presets::loaded, &director, [&director] { director.load(); });
     QObject::connect(&director.store(), &kvn::Store::changed, &director, [&director] { director.syncFromProduction(); });
     director.load();

@@ -4,8 +4,16 @@
 // then green, then blue after the silence (saved PNGs, judged by their
 // pixels); the status document has exactly its keys; the AUTO badge shows
 // on the Output monitor and not on the Preview (window snapshot pixels,
-// judged by autodirector.check.sh).
+// judged by autodirector.check.sh, and tesseract). Its window is single,
+// its level bars move while it is off (two grabs that autodirector.check.sh
+// compares) and "click:ad.toggle" turns it on.
 function status() { return JSON.parse(kvn.route("automation", "/automation/status")).autoDirector; }
+function windowsTitled(title) { return kvn.windows().split("|").filter(function (t) { return t === title; }).length; }
+function config(rows, active) {
+    return {active: active, rows: rows, minShot: 0.5, speechMs: 200, releaseMs: 300, hysteresis: 6, wide: blue,
+            wideOnMultiple: true, wideAfterSilence: 1.5, mode: "Cut", duration: 500, holdTransition: true,
+            manualOverride: true};
+}
 
 while (show().inputs.length > 0)
     kvn.exec("RemoveInput", show().inputs[0].key);
@@ -18,15 +26,39 @@ var red = kvn.addInput("Colour", '{"colour":"#FF0000"}');
 var green = kvn.addInput("Colour", '{"colour":"#00FF00"}');
 var blue = kvn.addInput("Colour", '{"colour":"#0000FF"}');
 var grey = kvn.addInput("Colour", '{"colour":"#404040"}');
-waitFor(function () { return input(micA).duration > 1000 && input(micB).duration > 1000; }, "the mics' reports");
+var probe = kvn.addInput("AudioFile", JSON.stringify({path: work + "/mic-a.wav"}));
+kvn.patchInput(probe, JSON.stringify({title: "Probe", audio: {autoMix: false}}));
+waitFor(function () { return [micA, micB, probe].every(function (k) { return input(k).duration > 1000; }); },
+        "the mics' reports");
 expectEqual(kvn.exec("Cut", red), "", "camera A on the programme");
 expectEqual(kvn.exec("PreviewInput", grey), "", "a grey Preview");
 
-kvn.updateState(JSON.stringify({ext: {autodirector: {active: false, rows: [
-    {mic: micA, camera: red, threshold: -30, priority: 0, enabled: true},
-    {mic: micB, camera: green, threshold: -30, priority: 0, enabled: true}],
-    minShot: 0.5, speechMs: 200, releaseMs: 300, hysteresis: 6, wide: blue, wideOnMultiple: true,
-    wideAfterSilence: 1.5, mode: "Cut", duration: 500, holdTransition: true, manualOverride: true}}}));
+var rows = [{mic: micA, camera: red, threshold: -30, priority: 0, enabled: true},
+            {mic: micB, camera: green, threshold: -30, priority: 0, enabled: true}];
+
+// --- The window: one of it; while off its level bars follow the probe mic ---
+kvn.updateState(JSON.stringify({ext: {autodirector: config([{mic: probe, camera: red, threshold: -30}], false)}}));
+waitFor(function () { return status().rows.length === 1; }, "the probe's row read from the show");
+kvn.openDialog("autoDirector");
+waitFor(function () { return windowsTitled("Auto Director") === 1; }, "the Auto Director window: " + kvn.windows());
+kvn.openDialog("autoDirector");
+kvn.sleep(200);
+expectEqual(windowsTitled("Auto Director"), 1, "one Auto Director window after a second open");
+var barsRect = rectOf("Auto Director", "adRows");
+kvn.exec("Play", probe);
+waitFor(function () { return status().rows[0].level > -20; }, "the probe's level while off");
+kvn.sleep(150);  // two refreshes of the window
+expectTrue(kvn.snapshotWindow("Auto Director", "bars-loud.png"), "the grab with the probe loud");
+waitFor(function () { return status().rows[0].level < -100; }, "the probe's silence", 6000);
+kvn.sleep(150);
+expectTrue(kvn.snapshotWindow("Auto Director", "bars-quiet.png"), "the grab with the probe quiet");
+kvn.log("bars-grabs bars-loud.png bars-quiet.png " + [barsRect.x, barsRect.y, barsRect.w, barsRect.h].join(","));
+expectEqual(status().active, false, "still off");
+expectEqual(show().active, red, "nothing switched while off");
+kvn.exec("Pause", probe);
+expectEqual(kvn.exec("RemoveInput", probe), "", "the probe removed");
+
+kvn.updateState(JSON.stringify({ext: {autodirector: config(rows, false)}}));
 waitFor(function () { return status().rows.length === 2; }, "the rows read from the show");
 expectEqual(kvn.exec("AutoDirectorOn"), "", "AutoDirectorOn");
 kvn.exec("Play", micA);
@@ -53,5 +85,14 @@ kvn.sleep(200);
 expectTrue(kvn.snapshotWindow("", "badge.png"), "the snapshot with the badge");
 kvn.log("badge-views badge.png " + [views[0].x, views[0].y, views[0].w, views[0].h].join(",") + " " +
         [views[1].x, views[1].y, views[1].w, views[1].h].join(","));
+// The badge's text: the Output's picture area (letterboxed to 16:9), its top left corner.
+var out = views[1];
+var pw = Math.min(out.w, Math.round(out.h * 16 / 9)), ph = Math.min(out.h, Math.round(out.w * 9 / 16));
+var px = out.x + Math.floor((out.w - pw) / 2), py = out.y + Math.floor((out.h - ph) / 2);
+kvn.log("expect-text badge.png " + [px + 2, py + 2, 80, 36].join(",") + " AUTO");
 expectEqual(kvn.exec("AutoDirectorOff"), "", "AutoDirectorOff");
 expectEqual(status().status, "Off", "off");
+kvn.openDialog("click:ad.toggle");
+expectEqual(status().active, true, "the window's switch turned it on");
+expectEqual(kvn.exec("AutoDirectorOff"), "", "AutoDirectorOff again");
+"ok";
