@@ -18,6 +18,7 @@
 #include "production/automation/automation.h"
 #include "production/automation/automation_web.h"
 #include "production/automation/ducking.h"
+#include "production/automation/ducking_window.h"
 #include "production/automation/macro_functions.h"
 #include "production/automation/macro_window.h"
 #include "production/automation/macros.h"
@@ -59,6 +60,7 @@ void kvn_module_init_automation_ducking(const kvn::ModuleContext& context)
     Ducker& ducker = Ducker::instance();
     if (context.functions)
         context.functions->add("Automation", duckingFunctions(ducker));
+    registerDuckWindow(context.dialogs);
     QObject::connect(&kvn::Presets::instance(), &kvn::Presets::loaded, &ducker, [&ducker] { ducker.load(); });
     QObject::connect(&ducker.store(), &kvn::Store::changed, &ducker, [&ducker] { ducker.reloadIfChanged(); });
     ducker.load();
