@@ -6,8 +6,10 @@
 // on the Output monitor and not on the Preview (window snapshot pixels,
 // judged by autodirector.check.sh, and tesseract). Its window is single,
 // its level bars move while it is off (two grabs that autodirector.check.sh
-// compares) and "click:ad.toggle" turns it on.
+// compares) and "click:ad.toggle" turns it on. A saved preset keeps its
+// document and Audio Ducking's; reopened, both run as before.
 function status() { return JSON.parse(kvn.route("automation", "/automation/status")).autoDirector; }
+function ducking() { return JSON.parse(kvn.route("automation", "/automation/status")).ducking; }
 function windowsTitled(title) { return kvn.windows().split("|").filter(function (t) { return t === title; }).length; }
 function config(rows, active) {
     return {active: active, rows: rows, minShot: 0.5, speechMs: 200, releaseMs: 300, hysteresis: 6, wide: blue,
@@ -95,4 +97,27 @@ expectEqual(status().status, "Off", "off");
 kvn.openDialog("click:ad.toggle");
 expectEqual(status().active, true, "the window's switch turned it on");
 expectEqual(kvn.exec("AutoDirectorOff"), "", "AutoDirectorOff again");
+
+// --- A saved preset keeps both documents; reopened, both run as before ---
+kvn.updateState(JSON.stringify({ext: {autodirector: config(rows, true), ducking: {active: true, rules: [{
+    id: "r1", name: "A over B", triggers: [micA], targets: [micB], threshold: -30, depth: -15, attack: 50,
+    hold: 200, release: 300, enabled: true}]}}}));
+waitFor(function () { return status().active && ducking().active; }, "both on from the show");
+expectEqual(kvn.exec("SavePreset", "", "both.kavr"), "", "SavePreset");
+kvn.log("expect-jq both.kavr .state.ext.autodirector.active==true and (.state.ext.autodirector.rows|length)==2 " +
+        "and .state.ext.ducking.active==true and (.state.ext.ducking.rules|map(.id))==[\"r1\"]");
+kvn.updateState(JSON.stringify({ext: {autodirector: null, ducking: null}}));
+waitFor(function () { return !status().active && status().rows.length === 0 && ducking().rules.length === 0; },
+        "both back to their defaults");
+expectEqual(kvn.exec("OpenPreset", "", "both.kavr"), "", "OpenPreset");
+waitFor(function () { return status().active && status().rows.length === 2; }, "the Auto Director reloaded");
+expectEqual(ducking().active, true, "ducking reloaded on");
+expectEqual(ducking().rules.map(function (r) { return r.id; }), ["r1"], "the rule reloaded");
+waitFor(function () { return input(micA).duration > 1000; }, "mic A's report after the reopen");
+expectEqual(kvn.exec("Cut", green), "", "camera B on the programme");
+kvn.exec("Play", micA);
+expectOutput("camera A again while A speaks", [[960, 540, "#FF0000"]]);
+waitFor(function () { return ducking().gains[micB] !== undefined && Math.abs(20 * Math.log10(ducking().gains[micB]) + 15) < 0.1; },
+        "mic B ducked by 15 dB while A speaks: " + JSON.stringify(ducking().gains));
+expectEqual(kvn.exec("AutoDirectorOff"), "", "AutoDirectorOff at the end");
 "ok";
