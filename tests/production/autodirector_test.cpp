@@ -130,6 +130,27 @@ TEST_F(AutoDirecting, ChoosesTheTarget)
     }
 }
 
+TEST_F(AutoDirecting, DeletedInputsStaySilentAndAreNoCandidates)
+{
+    const auto remove = [this](const char* key) {
+        std::erase_if(store.state.inputs, [key](const InputState& input) { return input.key == key; });
+    };
+    levels["micA"] = 0.1;
+    levels["micB"] = 0.1;
+    remove("micA");
+    remove("wide");
+    run(600);
+    EXPECT_FALSE(speaking(0)) << "a deleted mic stays silent whatever its strip reads";
+    EXPECT_EQ(director->target, "camB") << "one speaker left, no wide shot to take";
+    remove("camB");
+    run(20);
+    EXPECT_TRUE(speaking(1));
+    EXPECT_EQ(director->target, "") << "a speaker whose camera is gone is no candidate";
+    const Json status = Json::parse(autoDirectorStatusJson(*director));
+    EXPECT_EQ(status["rows"][0]["micTitle"], "(missing)");
+    EXPECT_EQ(status["rows"][1]["cameraTitle"], "(missing)");
+}
+
 TEST_F(AutoDirecting, SwitchesAtOnceThenHoldsMinShotAndTakesWideAfterSilence)
 {
     director->config.wideAfterSilence = 2.0;
