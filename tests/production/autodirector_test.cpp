@@ -2,6 +2,8 @@
 // microphone levels and a recording switcher: speech detection, the choice
 // of target, the shot clock, the switch modes and what it reads of
 // hand-edited documents.
+#include "automation_fakes.h"
+
 #include "model/input_state.h"
 #include "model/preset_ext.h"
 #include "model/store.h"
@@ -20,10 +22,9 @@ namespace kvn::automation {
 
 namespace {
 
-struct AutoDirecting : ::testing::Test {
+struct AutoDirecting : ::testing::Test, test::FakeAudio {
     Store store;
     double clock = 1000.0;
-    std::map<std::string, double> levels;  // linear, by mic key
     std::vector<std::string> switched;     // "Cut key" or "<effect> <ms> key"
     std::string failWith;
     std::unique_ptr<AutoDirector> director;
@@ -31,15 +32,9 @@ struct AutoDirecting : ::testing::Test {
     void SetUp() override
     {
         setNowMsSource([this] { return clock; });
-        store.state.inputs.clear();
-        for (const char* key : {"micA", "micB", "camA", "camB", "wide", "gfx"}) {
-            store.state.inputs.emplace_back();
-            store.state.inputs.back().key = key;
-            store.state.inputs.back().title = key;
-            store.state.inputs.back().number = int(store.state.inputs.size());
-        }
+        test::useInputs(store, {"micA", "micB", "camA", "camB", "wide", "gfx"});
         AdProbe probe;
-        probe.inputLevel = [this](const std::string& key) { return levels.contains(key) ? levels[key] : 0.0; };
+        probe.inputLevel = [this](const std::string& key) { return level(key); };
         probe.cut = [this](const std::string& key) {
             if (!failWith.empty())
                 throw std::runtime_error(failWith);

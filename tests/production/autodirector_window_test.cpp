@@ -2,6 +2,8 @@
 // clock, injected levels): the rows grid and its edits, the settings that
 // save through the director, the live status while off, and the window's
 // share in the director's timer.
+#include "automation_fakes.h"
+
 #include "model/input_state.h"
 #include "model/preset_ext.h"
 #include "model/store.h"
@@ -29,10 +31,9 @@ namespace kvn::automation {
 
 namespace {
 
-struct AdWindowTest : ::testing::Test {
+struct AdWindowTest : ::testing::Test, test::FakeAudio {
     Store store;
     double clock = 1000.0;
-    std::map<std::string, double> levels;
     std::unique_ptr<AutoDirector> director;
     Window* window = nullptr;
     AdWindow* controls = nullptr;
@@ -40,16 +41,9 @@ struct AdWindowTest : ::testing::Test {
     void SetUp() override
     {
         setNowMsSource([this] { return clock; });
-        store.state.inputs.clear();
-        store.state.active.reset();
-        for (const char* key : {"micA", "micB", "camA", "camB", "wide"}) {
-            store.state.inputs.emplace_back();
-            store.state.inputs.back().key = key;
-            store.state.inputs.back().title = key;
-            store.state.inputs.back().number = int(store.state.inputs.size());
-        }
+        test::useInputs(store, {"micA", "micB", "camA", "camB", "wide"});
         AdProbe probe;
-        probe.inputLevel = [this](const std::string& key) { return levels.contains(key) ? levels[key] : 0.0; };
+        probe.inputLevel = [this](const std::string& key) { return level(key); };
         probe.cut = [this](const std::string& key) { store.state.active = key; };
         probe.transitionRunning = [] { return false; };
         director = std::make_unique<AutoDirector>(store, probe);

@@ -2,6 +2,8 @@
 // injected trigger levels, a recording audio seam): the rule list and its
 // selection rules, the pickers, the edits that save at once and the live
 // strips.
+#include "automation_fakes.h"
+
 #include "model/input_state.h"
 #include "model/preset_ext.h"
 #include "model/store.h"
@@ -29,11 +31,9 @@ namespace kvn::automation {
 
 namespace {
 
-struct DuckWindowTest : ::testing::Test {
+struct DuckWindowTest : ::testing::Test, test::FakeAudio {
     Store store;
     double clock = 1000.0;
-    std::map<std::string, double> levels;
-    std::map<std::string, float> gains;
     std::unique_ptr<Ducker> ducker;
     Window* window = nullptr;
     DuckWindow* controls = nullptr;
@@ -41,25 +41,10 @@ struct DuckWindowTest : ::testing::Test {
     void SetUp() override
     {
         setNowMsSource([this] { return clock; });
-        store.state.inputs.clear();
-        for (const char* key : {"mic", "music", "camera"}) {
-            store.state.inputs.emplace_back();
-            InputState& input = store.state.inputs.back();
-            input.key = key;
-            input.title = key;
-            input.number = int(store.state.inputs.size());
-            input.hasAudio = std::string(key) != "camera";
-        }
-        DuckProbe probe;
-        probe.inputLevel = [this](const std::string& key) { return levels.contains(key) ? levels[key] : 0.0; };
-        probe.setDuck = [this](const std::string& key, float gain) {
-            if (gain == 1.0f)
-                gains.erase(key);
-            else
-                gains[key] = gain;
-        };
-        probe.duckGain = [this](const std::string& key) { return gains.contains(key) ? gains[key] : 1.0f; };
-        ducker = std::make_unique<Ducker>(store, probe);
+        test::useInputs(store, {"mic", "music", "camera"});
+        store.state.inputs[0].hasAudio = true;
+        store.state.inputs[1].hasAudio = true;
+        ducker = std::make_unique<Ducker>(store, duckProbe());
     }
     void TearDown() override
     {
