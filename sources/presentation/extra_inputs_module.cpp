@@ -1,8 +1,10 @@
-// Module "extra_inputs": the presentation inputs' factories, the clicker
-// item of their cards, and the deck jobs' end at quit.
+// Module "extra_inputs": the presentation and Telestrator inputs'
+// factories, the clicker item of their cards, the Telestrator functions,
+// and the deck jobs' end at quit.
 #include "app/engine_host.h"
 #include "app/module_context.h"
 #include "app/module_registry.h"
+#include "model/function_registry.h"
 #include "model/input_kinds.h"
 #include "model/input_state.h"
 #include "model/store.h"
@@ -10,6 +12,7 @@
 #include "sources/presentation/clicker_shortcuts.h"
 #include "sources/presentation/deck_jobs.h"
 #include "sources/presentation/presentation_source.h"
+#include "sources/presentation/telestrator_source.h"
 #include "sources/presentation/pptx/render_deck.h"
 #include "sources/source_registry.h"
 
@@ -36,6 +39,12 @@ void kvn_module_init_extra_inputs(const ModuleContext& context)
             context.sources->add(type, [](const InputState& input) -> std::unique_ptr<Source> {
                 return std::make_unique<PresentationSource>(input);
             });
+    if (context.sources)
+        context.sources->add(kTelestratorType, [](const InputState& input) -> std::unique_ptr<Source> {
+            return std::make_unique<TelestratorSource>(input);
+        });
+    if (context.functions)
+        context.functions->add("Input", telestratorFunctions());
     if (context.inputMenus && context.engineHost) {
         Store& store = context.engineHost->store();
         context.inputMenus->add(InputMenuItem{
