@@ -66,6 +66,36 @@ std::vector<QPointF> strokePoints(const Json& request)
     return points;
 }
 
+QImage emptyLayer()
+{
+    QImage layer(kLayerWidth, kLayerHeight, QImage::Format_RGBA8888_Premultiplied);
+    layer.fill(Qt::transparent);
+    return layer;
+}
+
+void paintStroke(QPainter& painter, const TelestratorStroke& stroke)
+{
+    painter.setPen(QPen(stroke.colour, stroke.width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    const auto at = [](const QPointF& p) { return QPointF(p.x() * kLayerWidth, p.y() * kLayerHeight); };
+    if (stroke.points.size() == 1) {
+        painter.drawPoint(at(stroke.points.front()));
+        return;
+    }
+    QPainterPath path(at(stroke.points.front()));
+    for (std::size_t i = 1; i < stroke.points.size(); ++i)
+        path.lineTo(at(stroke.points[i]));
+    painter.drawPath(path);
+}
+
+// Paints strokes [from, to) onto the layer.
+void paintStrokes(QImage& layer, const std::vector<TelestratorStroke>& strokes, std::size_t from, std::size_t to)
+{
+    QPainter painter(&layer);
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (std::size_t i = from; i < to; ++i)
+        paintStroke(painter, strokes[i]);
+}
+
 }  // namespace
 
 TelestratorRequest parseTelestratorRequest(const std::string& value)
@@ -94,22 +124,8 @@ TelestratorRequest parseTelestratorRequest(const std::string& value)
 
 QImage telestratorLayer(const std::vector<TelestratorStroke>& strokes)
 {
-    QImage layer(kLayerWidth, kLayerHeight, QImage::Format_RGBA8888_Premultiplied);
-    layer.fill(Qt::transparent);
-    QPainter painter(&layer);
-    painter.setRenderHint(QPainter::Antialiasing);
-    for (const TelestratorStroke& stroke : strokes) {
-        painter.setPen(QPen(stroke.colour, stroke.width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        const auto at = [](const QPointF& p) { return QPointF(p.x() * kLayerWidth, p.y() * kLayerHeight); };
-        if (stroke.points.size() == 1) {
-            painter.drawPoint(at(stroke.points.front()));
-            continue;
-        }
-        QPainterPath path(at(stroke.points.front()));
-        for (std::size_t i = 1; i < stroke.points.size(); ++i)
-            path.lineTo(at(stroke.points[i]));
-        painter.drawPath(path);
-    }
+    QImage layer = emptyLayer();
+    paintStrokes(layer, strokes, 0, strokes.size());
     return layer;
 }
 
@@ -119,7 +135,7 @@ std::map<std::string, TelestratorSource*>& telestratorRegistry()
     return registry;
 }
 
-TelestratorSource::TelestratorSource(const InputState& input) : Source(input) {}
+TelestratorSource::TelestratorSource(const InputState& input) : Source(input), layer_(emptyLayer()) {}
 
 TelestratorSource::~TelestratorSource()
 {
@@ -137,26 +153,45 @@ void TelestratorSource::start()
 
 void TelestratorSource::draw()
 {
-    deliverImage(telestratorLayer(strokes));
+    deliverImage(layer_);
     telestratorRegistry()[id] = this;
     registered_ = true;
+}
+
+void TelestratorSource::append(const TelestratorStroke& stroke)
+{
+    strokes_.push_back(stroke);
+    paintStrokes(layer_, strokes_, strokes_.size() - 1, strokes_.size());
+    if (strokes_.size() % kTelestratorCheckpoint == 0)
+        checkpoints_.push_back(layer_);  // shared until the next stroke paints
+}
+
+void TelestratorSource::undo()
+{
+    if (strokes_.empty())
+        return;
+    strokes_.pop_back();
+    checkpoints_.resize(std::min(checkpoints_.size(), strokes_.size() / kTelestratorCheckpoint));
+    layer_ = checkpoints_.empty() ? emptyLayer() : checkpoints_.back();
+    paintStrokes(layer_, strokes_, checkpoints_.size() * kTelestratorCheckpoint, strokes_.size());
 }
 
 void TelestratorSource::handle(const TelestratorRequest& request)
 {
     switch (request.action) {
     case TelestratorAction::Clear:
-        strokes.clear();
+        strokes_.clear();
+        checkpoints_.clear();
+        layer_ = emptyLayer();
         break;
     case TelestratorAction::Undo:
-        if (!strokes.empty())
-            strokes.pop_back();
+        undo();
         break;
     case TelestratorAction::Stroke:
-        if (strokes.size() >= kMaxTelestratorStrokes)
+        if (strokes_.size() >= kMaxTelestratorStrokes)
             throw ApiError("The telestrator holds at most " + std::to_string(kMaxTelestratorStrokes)
                            + " strokes: clear it first");
-        strokes.push_back(request.stroke);
+        append(request.stroke);
         break;
     }
     draw();

@@ -1,9 +1,9 @@
 #pragma once
 // The Telestrator input: a transparent 1920x1080 layer of freehand strokes
 // that arrive as "TelestratorDraw" calls (the web controller's telestrator
-// page, or any caller of functions), drawn again whole and delivered after
-// every change. The strokes live only in the running source. Running
-// sources find each other through telestratorRegistry. GUI thread.
+// page, or any caller of functions), delivered after every change. The
+// strokes live only in the running source. Running sources find each other
+// through telestratorRegistry. GUI thread.
 #include "sources/source.h"
 
 #include <QColor>
@@ -53,6 +53,12 @@ TelestratorRequest parseTelestratorRequest(const std::string& value);
 // The layer with every stroke: round caps and joins, a single point a dot.
 QImage telestratorLayer(const std::vector<TelestratorStroke>& strokes);
 
+// A wide antialiased stroke costs the painter about half a millisecond, so
+// a full layer takes half a second to draw again: a new stroke is painted
+// onto the layer as it stands, and undo starts from the last of the
+// checkpoints kept every kTelestratorCheckpoint strokes.
+inline constexpr std::size_t kTelestratorCheckpoint = 200;
+
 class TelestratorSource final : public Source {
 public:
     explicit TelestratorSource(const InputState& input);
@@ -60,15 +66,21 @@ public:
 
     // Draws the empty layer once, which also registers the source.
     void start() override;
-    // Renders every stroke, delivers the layer and registers the source.
+    // Delivers the layer and registers the source.
     void draw();
     // Acts on a request: a stroke is appended (refused past the layer's
     // limit), clear and undo remove; then the layer is drawn.
     void handle(const TelestratorRequest& request);
 
-    std::vector<TelestratorStroke> strokes;
+    const std::vector<TelestratorStroke>& strokes() const { return strokes_; }
 
 private:
+    void append(const TelestratorStroke& stroke);
+    void undo();
+
+    std::vector<TelestratorStroke> strokes_;
+    QImage layer_;                     // every stroke, as delivered
+    std::vector<QImage> checkpoints_;  // [i]: the first (i + 1) * kTelestratorCheckpoint strokes
     bool registered_ = false;
 };
 

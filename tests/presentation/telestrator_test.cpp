@@ -7,6 +7,7 @@
 #include "model/input_state.h"
 #include "sources/presentation/telestrator_source.h"
 #include "sources/frame_feed.h"
+#include "sources/video_frame.h"
 
 #include <gtest/gtest.h>
 
@@ -114,24 +115,66 @@ TEST(TelestratorSources, CallsReachTheNamedOrFirstRunningOne)
         b.start();
         EXPECT_GT(b.feed->serial.load(), 0) << "start delivers the empty layer";
         call("TelestratorDraw", "a", dot);
-        EXPECT_EQ(b.strokes.size(), 1u) << "a source not started is not registered: the first one draws";
+        EXPECT_EQ(b.strokes().size(), 1u) << "a source not started is not registered: the first one draws";
         a.start();
         call("TelestratorDraw", "", dot);
         call("TelestratorDraw", "camera", dot);
         call("TelestratorDraw", "b", dot);
-        EXPECT_EQ(a.strokes.size(), 2u) << "no Input or a camera: the first by key";
-        EXPECT_EQ(b.strokes.size(), 2u);
+        EXPECT_EQ(a.strokes().size(), 2u) << "no Input or a camera: the first by key";
+        EXPECT_EQ(b.strokes().size(), 2u);
         call("TelestratorUndo", "a");
         call("TelestratorClear", "b");
         call("TelestratorUndo", "b");  // nothing left to undo: fine
-        EXPECT_EQ(a.strokes.size(), 1u);
-        EXPECT_TRUE(b.strokes.empty());
+        EXPECT_EQ(a.strokes().size(), 1u);
+        EXPECT_TRUE(b.strokes().empty());
 
-        a.strokes.resize(kMaxTelestratorStrokes, a.strokes.front());
+        TelestratorRequest tiny;
+        tiny.stroke = {Qt::white, 1, {{0, 0}}};
+        while (a.strokes().size() < kMaxTelestratorStrokes)
+            a.handle(tiny);
         EXPECT_THROW(call("TelestratorDraw", "a", dot), ApiError) << "a full layer";
-        EXPECT_EQ(a.strokes.size(), kMaxTelestratorStrokes);
+        EXPECT_EQ(a.strokes().size(), kMaxTelestratorStrokes);
     }
     EXPECT_TRUE(telestratorRegistry().empty()) << "destroyed sources leave the registry";
+}
+
+// The delivered picture as a QImage.
+QImage delivered(TelestratorSource& source)
+{
+    const FramePtr frame = source.feed->latestFrame();
+    if (!frame)
+        return {};
+    return QImage(frame->planes[0], frame->width, frame->height, frame->strides[0],
+                  QImage::Format_RGBA8888_Premultiplied)
+        .copy();
+}
+
+TEST(TelestratorSources, DrawingOnAndUndoingAcrossCheckpointsMatchAFullRedraw)
+{
+    TelestratorSource source(telestratorInput("t"));
+    source.start();
+    const std::size_t total = 2 * kTelestratorCheckpoint + 30;
+    for (std::size_t i = 0; i < total; ++i) {
+        TelestratorRequest request;
+        const double t = double(i) / double(total);
+        request.stroke = {QColor::fromHsv(int(i * 7 % 360), 255, 255), 4 + double(i % 9), {{t, 0.1}, {1 - t, 0.9}}};
+        source.handle(request);
+    }
+    EXPECT_EQ(delivered(source), telestratorLayer(source.strokes())) << "strokes painted one by one";
+    TelestratorRequest undo;
+    undo.action = TelestratorAction::Undo;
+    for (const std::size_t left : {kTelestratorCheckpoint * 2 + 29, kTelestratorCheckpoint * 2,
+                                   kTelestratorCheckpoint * 2 - 1, kTelestratorCheckpoint - 1}) {
+        while (source.strokes().size() > left)
+            source.handle(undo);
+        SCOPED_TRACE(left);
+        EXPECT_EQ(delivered(source), telestratorLayer(source.strokes()));
+    }
+    TelestratorRequest clear;
+    clear.action = TelestratorAction::Clear;
+    source.handle(clear);
+    source.handle(undo);
+    EXPECT_EQ(delivered(source), telestratorLayer({})) << "undo after clear does nothing more";
 }
 
 }  // namespace
