@@ -16,6 +16,7 @@ class AudioTapHost;
 class Source;
 class Store;
 struct FunctionCall;
+struct InputSource;
 struct InputState;
 
 class EngineHost {
@@ -43,6 +44,14 @@ public:
     virtual Source* sourceFor(const std::string& key) = 0;
     // Reconciles the running sources with the show's inputs.
     virtual void syncSources() = 0;
+    // Appends a new input of the type (its defaults, `init` last) as the
+    // engine's input list does; gives its key, empty when the host adds none.
+    virtual std::string addInput(const std::string& type, const InputSource& source, const std::string& title,
+                                 const std::function<void(InputState&)>& init)
+    {
+        (void)type, (void)source, (void)title, (void)init;
+        return {};
+    }
     // Hands the audio engine a mix configuration built from the show.
     virtual void applyMixConfig() = 0;
 

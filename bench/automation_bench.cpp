@@ -9,16 +9,20 @@
 // the master tap. Floor: each < 1 ms.
 // One 20 ms tick of Audio Ducking with 16 rules over 32 inputs, their
 // triggers loud so every reduction moves; one Auto Director tick with 16
-// rows, half of them speaking. Aim: < 50 us each.
+// rows, half of them speaking. Aim: < 50 us each. Their windows' 50 ms
+// refreshes with the same 16 rows and rules, levels moving: < 1 ms each.
 #include "audio/audio_tap.h"
 #include "model/store.h"
 #include "model/input_state.h"
 #include "production/automation/autodirector.h"
+#include "production/automation/autodirector_window.h"
 #include "production/automation/automation.h"
 #include "production/automation/ducking.h"
+#include "production/automation/ducking_window.h"
 #include "production/automation/macro_window.h"
 #include "production/automation/macros.h"
 #include "production/automation/monitor.h"
+#include "ui/windows/window.h"
 
 #include <QApplication>
 #include <QStandardPaths>
@@ -172,36 +176,107 @@ void BM_DuckingTick16Rules(benchmark::State& state)
 }
 BENCHMARK(BM_DuckingTick16Rules)->Unit(benchmark::kMicrosecond);
 
+// A director with 16 rows over 33 inputs, half of the mics loud, on.
+struct BenchDirector {
+    kvn::Store store;
+    double clock = 1000.0;
+    double loud = 0.1;
+    std::unique_ptr<AutoDirector> director;
+
+    BenchDirector()
+    {
+        setNowMsSource([this] { return clock; });
+        store.state.inputs.clear();
+        for (int i = 0; i < 33; ++i) {
+            store.state.inputs.emplace_back();
+            store.state.inputs.back().key = "input-" + std::to_string(i);
+            store.state.inputs.back().number = i + 1;
+        }
+        AdProbe probe;
+        probe.inputLevel = [this](const std::string& key) { return key.back() % 2 ? loud : 0.0; };
+        probe.cut = [this](const std::string& key) { store.state.active = key; };
+        probe.transitionRunning = [] { return false; };
+        director = std::make_unique<AutoDirector>(store, probe);
+        for (int r = 0; r < 16; ++r)
+            director->config.rows.push_back(
+                {.mic = "input-" + std::to_string(r), .camera = "input-" + std::to_string(16 + r), .priority = r % 3});
+        director->config.wide = "input-32";
+        director->config.wideOnMultiple = false;  // a speaker is chosen among the eight
+        director->config.active = true;
+        director->resetRun();
+    }
+    ~BenchDirector() { setNowMsSource({}); }
+};
+
 void BM_AutoDirectorTick16Rows(benchmark::State& state)
+{
+    BenchDirector bench;
+    for (auto _ : state) {
+        bench.clock += 20;
+        bench.director->tick();
+    }
+}
+BENCHMARK(BM_AutoDirectorTick16Rows)->Unit(benchmark::kMicrosecond);
+
+void BM_AdWindowRefresh16Rows(benchmark::State& state)
+{
+    BenchDirector bench;
+    auto* window = new kvn::Window(QStringLiteral("Auto Director"), 1000, 560, nullptr, true);
+    auto* controls = new AdWindow(window, *bench.director);
+    int ticks = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        bench.loud = ++ticks % 2 ? 0.1 : 0.05;  // every bar and level text moves
+        for (int i = 0; i < 3; ++i) {
+            bench.clock += 20;
+            bench.director->tick();
+        }
+        state.ResumeTiming();
+        controls->refreshStatus();
+    }
+    delete window;
+}
+BENCHMARK(BM_AdWindowRefresh16Rows)->Unit(benchmark::kMicrosecond);
+
+void BM_DuckWindowRefresh16Rules(benchmark::State& state)
 {
     kvn::Store store;
     double clock = 1000.0;
+    double loud = 0.5;
     setNowMsSource([&clock] { return clock; });
-    store.state.inputs.clear();
-    for (int i = 0; i < 33; ++i) {
-        store.state.inputs.emplace_back();
-        store.state.inputs.back().key = "input-" + std::to_string(i);
-        store.state.inputs.back().number = i + 1;
+    DuckProbe probe;
+    probe.inputLevel = [&loud](const std::string& key) { return key[0] == 'm' ? loud : 0.0; };
+    probe.setDuck = [](const std::string&, float) {};
+    Ducker ducker(store, probe);
+    for (int r = 0; r < 16; ++r) {
+        DuckRule rule;
+        rule.id = "rule-" + std::to_string(r);
+        rule.triggers = {"mic-" + std::to_string(r)};
+        rule.targets = {"music-" + std::to_string(r)};
+        rule.attack = 5000;
+        ducker.rules.push_back(std::move(rule));
     }
-    kvn::automation::AdProbe probe;
-    probe.inputLevel = [](const std::string& key) { return key.back() % 2 ? 0.1 : 0.0; };
-    probe.cut = [&store](const std::string& key) { store.state.active = key; };
-    probe.transitionRunning = [] { return false; };
-    kvn::automation::AutoDirector director(store, probe);
-    for (int r = 0; r < 16; ++r)
-        director.config.rows.push_back(
-            {.mic = "input-" + std::to_string(r), .camera = "input-" + std::to_string(16 + r), .priority = r % 3});
-    director.config.wide = "input-32";
-    director.config.wideOnMultiple = false;  // a speaker is chosen among the eight
-    director.config.active = true;
-    director.resetRun();
+    ducker.active = true;
+    auto* window = new kvn::Window(QStringLiteral("Audio Ducking"), 1000, 580, nullptr, true);
+    auto* controls = new DuckWindow(window, ducker);
+    int ticks = 0;
     for (auto _ : state) {
-        clock += 20;
-        director.tick();
+        state.PauseTiming();
+        loud = ++ticks % 2 ? 0.5 : 0.25;
+        for (int i = 0; i < 3; ++i) {
+            clock += 20;
+            ducker.tick();
+        }
+        if (ticks % 200 == 0)
+            for (auto& [id, runtime] : ducker.runtime)
+                runtime.reduction = 0.0;
+        state.ResumeTiming();
+        controls->refresh();
     }
+    delete window;
     setNowMsSource({});
 }
-BENCHMARK(BM_AutoDirectorTick16Rows)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DuckWindowRefresh16Rules)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

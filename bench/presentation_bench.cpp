@@ -1,7 +1,10 @@
 // Presentations: the GUI-thread cost of a slide change (a PNG slide, a PDF
 // page) beside a bare QImage load of the same PNG in the same run, and
 // parsing every slide part of a 100-slide deck with the package's peak
-// heap.
+// heap. The Presenter View's redraw at 1080p (slide pictures from the
+// deck's cache, so only the painting) and the Telestrator's stroke and
+// undo on a full layer of 1,000 strokes (and that layer drawn whole), each
+// beside a bare 1080p fill and blit.
 #include "bench_main.h"
 #include "model/folders.h"
 #include "model/input_state.h"
@@ -9,6 +12,8 @@
 #include "sources/presentation/deck_conversion.h"
 #include "sources/presentation/presentation_source.h"
 #include "sources/presentation/pptx/package.h"
+#include "sources/presentation/presenter_view_source.h"
+#include "sources/presentation/telestrator_source.h"
 
 #include <QDir>
 #include <QImage>
@@ -168,6 +173,92 @@ void BM_PackageRead100Slides(benchmark::State& state)
     state.counters["deck_MB"] = double(QFileInfo(rig->bigDeck).size()) / (1 << 20);
 }
 BENCHMARK(BM_PackageRead100Slides)->Unit(benchmark::kMillisecond);
+
+void BM_PresenterViewRedraw(benchmark::State& state)
+{
+    const QImage now = slidePicture(1).scaled(900, 506);
+    const QImage next = slidePicture(2).scaled(600, 338);
+    PresenterFrame frame;
+    frame.deckExists = true;
+    frame.title = QStringLiteral("Quarterly Review");
+    frame.hasSource = true;
+    frame.index = 3;
+    frame.count = 40;
+    frame.clockText = QStringLiteral("12:34:56");
+    frame.slide = [&](int slide, QSize) { return slide == 3 ? now : next; };
+    frame.notes = [](int) { return QString(QStringLiteral("Speaker notes for this slide, a few lines long. ")).repeated(8); };
+    for (auto _ : state)
+        benchmark::DoNotOptimize(drawPresenterView(frame));
+}
+BENCHMARK(BM_PresenterViewRedraw)->Unit(benchmark::kMillisecond);
+
+std::vector<TelestratorStroke> benchStrokes(std::size_t count)
+{
+    std::vector<TelestratorStroke> strokes;
+    for (std::size_t s = 0; s < count; ++s) {
+        TelestratorStroke stroke{QColor::fromHsv(int(s % 360), 255, 255), 6.0 + double(s % 12), {}};
+        for (int p = 0; p < 20; ++p)
+            stroke.points.emplace_back(double(s % 40) / 40.0 + p / 400.0, double(s * 7 % 50) / 50.0 + (p % 5) / 100.0);
+        strokes.push_back(std::move(stroke));
+    }
+    return strokes;
+}
+
+// A telestrator holding 999 strokes: Arg 0 times the 1,000th stroke (its
+// undo untimed), Arg 1 the undo of it (the stroke untimed), from the last
+// checkpoint.
+void BM_TelestratorFullLayer(benchmark::State& state)
+{
+    InputState input;
+    input.key = "t";
+    TelestratorSource source(input);
+    source.start();
+    const std::vector<TelestratorStroke> strokes = benchStrokes(kMaxTelestratorStrokes);
+    TelestratorRequest add, undo;
+    undo.action = TelestratorAction::Undo;
+    for (std::size_t i = 0; i + 1 < strokes.size(); ++i) {
+        add.stroke = strokes[i];
+        source.handle(add);
+    }
+    add.stroke = strokes.back();
+    const bool timeUndo = state.range(0) == 1;
+    for (auto _ : state) {
+        if (timeUndo)
+            state.PauseTiming();
+        source.handle(add);
+        if (timeUndo)
+            state.ResumeTiming();
+        else
+            state.PauseTiming();
+        source.handle(undo);
+        if (!timeUndo)
+            state.ResumeTiming();
+    }
+    state.SetLabel(timeUndo ? "undo" : "stroke");
+}
+BENCHMARK(BM_TelestratorFullLayer)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// What every change would cost drawn whole: 1,000 strokes.
+void BM_TelestratorRedraw1000Strokes(benchmark::State& state)
+{
+    const std::vector<TelestratorStroke> strokes = benchStrokes(kMaxTelestratorStrokes);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(telestratorLayer(strokes));
+}
+BENCHMARK(BM_TelestratorRedraw1000Strokes)->Unit(benchmark::kMillisecond);
+
+// The floor of both: a 1080p picture filled and one 1080p picture drawn on it.
+void BM_FillAndBlit1080p(benchmark::State& state)
+{
+    const QImage source = slidePicture(1).convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+    for (auto _ : state) {
+        QImage picture(1920, 1080, QImage::Format_RGBA8888_Premultiplied);
+        picture.fill(Qt::black);
+        QPainter(&picture).drawImage(0, 0, source);
+        benchmark::DoNotOptimize(picture);
+    }
+}
+BENCHMARK(BM_FillAndBlit1080p)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

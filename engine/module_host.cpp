@@ -4,7 +4,9 @@
 #include "engine/engine.h"
 #include "engine/engine_hooks.h"
 #include "engine/frame_pacer.h"
+#include "engine/input_list.h"
 #include "engine/view_names.h"
+#include "model/input_state.h"
 
 namespace kvn {
 namespace {
@@ -24,6 +26,11 @@ public:
     bool tryExecute(const FunctionCall& call, std::string* error) override { return engine_.tryExecute(call, error); }
     Source* sourceFor(const std::string& key) override { return engine_.sources().sourceFor(key); }
     void syncSources() override { engine_.sources().syncSources(); }
+    std::string addInput(const std::string& type, const InputSource& source, const std::string& title,
+                         const std::function<void(InputState&)>& init) override
+    {
+        return engine_.inputList().addInput(type, source, title, init).key;
+    }
     void applyMixConfig() override { engine_.audioMix().applyMixConfig(); }
     AudioTapHost* audioTaps() override { return engine_.devices().audioEngine(); }
     void setInputViewNames(InputViewNames viewName) override

@@ -1,7 +1,7 @@
-// The six automation modules. The Auto Director and Audio Ducking fill
-// their inits in their own units as they come; the Signal Monitor and the
-// web route "automation" are wired here; "automation" puts the four windows into the window
-// list, each opening whatever dialog is registered under its id when chosen.
+// The six automation modules: the Auto Director, Audio Ducking, the Signal
+// Monitor, Macros and the web route "automation" are wired here;
+// "automation" puts the four windows into the window list, each opening
+// whatever dialog is registered under its id when chosen.
 #include "app/http_routes.h"
 #include "app/module_context.h"
 #include "app/module_registry.h"
@@ -14,9 +14,11 @@
 #include "model/presets.h"
 #include "model/store.h"
 #include "production/automation/autodirector.h"
+#include "production/automation/autodirector_window.h"
 #include "production/automation/automation.h"
 #include "production/automation/automation_web.h"
 #include "production/automation/ducking.h"
+#include "production/automation/ducking_window.h"
 #include "production/automation/macro_functions.h"
 #include "production/automation/macro_window.h"
 #include "production/automation/macros.h"
@@ -41,6 +43,7 @@ void kvn_module_init_automation_autodirector(const kvn::ModuleContext& context)
     AutoDirector& director = AutoDirector::instance();
     if (context.functions)
         context.functions->add("Automation", autoDirectorFunctions(director));
+    registerAutoDirectorWindow(context.dialogs);
     QObject::connect(&kvn::Presets::instance(), &kvn::Presets::loaded, &director, [&director] { director.load(); });
     QObject::connect(&director.store(), &kvn::Store::changed, &director, [&director] { director.syncFromProduction(); });
     director.load();
@@ -57,6 +60,7 @@ void kvn_module_init_automation_ducking(const kvn::ModuleContext& context)
     Ducker& ducker = Ducker::instance();
     if (context.functions)
         context.functions->add("Automation", duckingFunctions(ducker));
+    registerDuckWindow(context.dialogs);
     QObject::connect(&kvn::Presets::instance(), &kvn::Presets::loaded, &ducker, [&ducker] { ducker.load(); });
     QObject::connect(&ducker.store(), &kvn::Store::changed, &ducker, [&ducker] { ducker.reloadIfChanged(); });
     ducker.load();

@@ -6,6 +6,7 @@
 #include "ui/kit/buttons.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QPainter>
 #include <QRadialGradient>
 #include <QTimer>
@@ -125,6 +126,12 @@ QWidget* makeOnOffButton(const QString& name, std::function<bool()> isOn, std::f
     QObject::connect(timer, &QTimer::timeout, button, refresh);
     timer->start(200);
     return button;
+}
+
+void setLabelText(QLabel* label, const QString& text)
+{
+    if (label->text() != text)
+        label->setText(text);
 }
 
 std::string comboValue(QComboBox* box)

@@ -8,6 +8,7 @@
 #include <string>
 
 class QComboBox;
+class QLabel;
 
 namespace kvn {
 class Store;
@@ -49,6 +50,9 @@ protected:
 // `isOn` after every click and every 200 ms.
 QWidget* makeOnOffButton(const QString& name, std::function<bool()> isOn, std::function<void()> toggle,
                          QWidget* parent, const QString& objectName);
+
+// Sets the text only when it differs: the windows refresh 20 times a second.
+void setLabelText(QLabel* label, const QString& text);
 
 // The current item's data as text.
 std::string comboValue(QComboBox* box);

@@ -85,6 +85,9 @@ private:
 
 // The status document as JSON text.
 std::string duckingStatus(const Ducker& ducker);
+// "<trigger titles>  →  <target titles>": titles joined by ", ", "(missing)"
+// for a key no input has, "(none)" for an empty list.
+std::string ruleSummary(const Store& store, const DuckRule& rule);
 // "DuckingOn", "DuckingOff", "DuckingOnOff"; true when the name was one of them.
 bool handleDuckingFunction(Ducker& ducker, const std::string& name);
 std::vector<FunctionRegistration> duckingFunctions(Ducker& ducker);

@@ -80,6 +80,11 @@ bool handleDuckingFunction(Ducker& ducker, const std::string& name)
     return true;
 }
 
+std::string ruleSummary(const Store& store, const DuckRule& rule)
+{
+    return ruleTitles(store, rule.triggers) + "  \u2192  " + ruleTitles(store, rule.targets);
+}
+
 std::vector<FunctionRegistration> duckingFunctions(Ducker& ducker)
 {
     return namedFunctions(kDuckFunctions, [&ducker](const std::string& name) { handleDuckingFunction(ducker, name); });
@@ -95,7 +100,7 @@ std::string duckingStatus(const Ducker& ducker)
         rules.push_back({{"id", rule.id},
                          {"name", rule.name},
                          {"enabled", rule.enabled},
-                         {"summary", ruleTitles(store, rule.triggers) + "  \u2192  " + ruleTitles(store, rule.targets)},
+                         {"summary", ruleSummary(store, rule)},
                          {"threshold", rule.threshold},
                          {"depth", rule.depth},
                          {"triggerLevel", roundedTo(state.level, 0.1)},

@@ -35,7 +35,7 @@ namespace kvn::automation {
 
 namespace {
 
-QPointer<Window>& openWindow()
+QPointer<Window>& signalMonitorWindow()
 {
     static QPointer<Window> window;
     return window;
@@ -410,7 +410,7 @@ void exportLog(QWidget* parent)
 
 void openSignalMonitor()
 {
-    if (Window* open = openWindow()) {
+    if (Window* open = signalMonitorWindow()) {
         open->raise();
         open->activateWindow();
         return;
@@ -419,7 +419,7 @@ void openSignalMonitor()
     window->setObjectName(QStringLiteral("signalMonitor"));
     window->setSizeGripEnabled(true);
     new WdWindow(window, Monitor::instance());
-    openWindow() = window;
+    signalMonitorWindow() = window;
     window->show();
 }
 

@@ -339,6 +339,14 @@ QImage PresentationSource::slidePicture(int slide, QSize size)
     return picture;
 }
 
+int PresentationSource::currentSlide()
+{
+    std::lock_guard lock(mutex_);
+    if (!loaded_ || count_ <= 0)
+        return -1;
+    return (count_ + index_ % count_) % count_;
+}
+
 QString PresentationSource::notesFor(int slide)
 {
     std::lock_guard lock(mutex_);

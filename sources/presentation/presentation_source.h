@@ -77,6 +77,9 @@ public:
     QImage slidePicture(int slide, QSize size);
     // The notes of a shown slide. Any thread.
     QString notesFor(int slide);
+    // The shown slide, wrapped into the deck; -1 until a deck of slides is
+    // loaded. Any thread.
+    int currentSlide();
     // Delivers a message card.
     void showMessage(const QString& title, const QString& detail);
     // Ticks the slide videos and pastes their new pictures (GUI thread).

@@ -4,8 +4,18 @@
 // then green, then blue after the silence (saved PNGs, judged by their
 // pixels); the status document has exactly its keys; the AUTO badge shows
 // on the Output monitor and not on the Preview (window snapshot pixels,
-// judged by autodirector.check.sh).
+// judged by autodirector.check.sh, and tesseract). Its window is single,
+// its level bars move while it is off (two grabs that autodirector.check.sh
+// compares) and "click:ad.toggle" turns it on. A saved preset keeps its
+// document and Audio Ducking's; reopened, both run as before.
 function status() { return JSON.parse(kvn.route("automation", "/automation/status")).autoDirector; }
+function ducking() { return JSON.parse(kvn.route("automation", "/automation/status")).ducking; }
+function windowsTitled(title) { return kvn.windows().split("|").filter(function (t) { return t === title; }).length; }
+function config(rows, active) {
+    return {active: active, rows: rows, minShot: 0.5, speechMs: 200, releaseMs: 300, hysteresis: 6, wide: blue,
+            wideOnMultiple: true, wideAfterSilence: 1.5, mode: "Cut", duration: 500, holdTransition: true,
+            manualOverride: true};
+}
 
 while (show().inputs.length > 0)
     kvn.exec("RemoveInput", show().inputs[0].key);
@@ -18,15 +28,39 @@ var red = kvn.addInput("Colour", '{"colour":"#FF0000"}');
 var green = kvn.addInput("Colour", '{"colour":"#00FF00"}');
 var blue = kvn.addInput("Colour", '{"colour":"#0000FF"}');
 var grey = kvn.addInput("Colour", '{"colour":"#404040"}');
-waitFor(function () { return input(micA).duration > 1000 && input(micB).duration > 1000; }, "the mics' reports");
+var probe = kvn.addInput("AudioFile", JSON.stringify({path: work + "/mic-a.wav"}));
+kvn.patchInput(probe, JSON.stringify({title: "Probe", audio: {autoMix: false}}));
+waitFor(function () { return [micA, micB, probe].every(function (k) { return input(k).duration > 1000; }); },
+        "the mics' reports");
 expectEqual(kvn.exec("Cut", red), "", "camera A on the programme");
 expectEqual(kvn.exec("PreviewInput", grey), "", "a grey Preview");
 
-kvn.updateState(JSON.stringify({ext: {autodirector: {active: false, rows: [
-    {mic: micA, camera: red, threshold: -30, priority: 0, enabled: true},
-    {mic: micB, camera: green, threshold: -30, priority: 0, enabled: true}],
-    minShot: 0.5, speechMs: 200, releaseMs: 300, hysteresis: 6, wide: blue, wideOnMultiple: true,
-    wideAfterSilence: 1.5, mode: "Cut", duration: 500, holdTransition: true, manualOverride: true}}}));
+var rows = [{mic: micA, camera: red, threshold: -30, priority: 0, enabled: true},
+            {mic: micB, camera: green, threshold: -30, priority: 0, enabled: true}];
+
+// --- The window: one of it; while off its level bars follow the probe mic ---
+kvn.updateState(JSON.stringify({ext: {autodirector: config([{mic: probe, camera: red, threshold: -30}], false)}}));
+waitFor(function () { return status().rows.length === 1; }, "the probe's row read from the show");
+kvn.openDialog("autoDirector");
+waitFor(function () { return windowsTitled("Auto Director") === 1; }, "the Auto Director window: " + kvn.windows());
+kvn.openDialog("autoDirector");
+kvn.sleep(200);
+expectEqual(windowsTitled("Auto Director"), 1, "one Auto Director window after a second open");
+var barsRect = rectOf("Auto Director", "adRows");
+kvn.exec("Play", probe);
+waitFor(function () { return status().rows[0].level > -20; }, "the probe's level while off");
+kvn.sleep(150);  // two refreshes of the window
+expectTrue(kvn.snapshotWindow("Auto Director", "bars-loud.png"), "the grab with the probe loud");
+waitFor(function () { return status().rows[0].level < -100; }, "the probe's silence", 6000);
+kvn.sleep(150);
+expectTrue(kvn.snapshotWindow("Auto Director", "bars-quiet.png"), "the grab with the probe quiet");
+kvn.log("bars-grabs bars-loud.png bars-quiet.png " + [barsRect.x, barsRect.y, barsRect.w, barsRect.h].join(","));
+expectEqual(status().active, false, "still off");
+expectEqual(show().active, red, "nothing switched while off");
+kvn.exec("Pause", probe);
+expectEqual(kvn.exec("RemoveInput", probe), "", "the probe removed");
+
+kvn.updateState(JSON.stringify({ext: {autodirector: config(rows, false)}}));
 waitFor(function () { return status().rows.length === 2; }, "the rows read from the show");
 expectEqual(kvn.exec("AutoDirectorOn"), "", "AutoDirectorOn");
 kvn.exec("Play", micA);
@@ -53,5 +87,37 @@ kvn.sleep(200);
 expectTrue(kvn.snapshotWindow("", "badge.png"), "the snapshot with the badge");
 kvn.log("badge-views badge.png " + [views[0].x, views[0].y, views[0].w, views[0].h].join(",") + " " +
         [views[1].x, views[1].y, views[1].w, views[1].h].join(","));
+// The badge's text: the Output's picture area (letterboxed to 16:9), its top left corner.
+var out = views[1];
+var pw = Math.min(out.w, Math.round(out.h * 16 / 9)), ph = Math.min(out.h, Math.round(out.w * 9 / 16));
+var px = out.x + Math.floor((out.w - pw) / 2), py = out.y + Math.floor((out.h - ph) / 2);
+kvn.log("expect-text badge.png " + [px + 2, py + 2, 80, 36].join(",") + " AUTO");
 expectEqual(kvn.exec("AutoDirectorOff"), "", "AutoDirectorOff");
 expectEqual(status().status, "Off", "off");
+kvn.openDialog("click:ad.toggle");
+expectEqual(status().active, true, "the window's switch turned it on");
+expectEqual(kvn.exec("AutoDirectorOff"), "", "AutoDirectorOff again");
+
+// --- A saved preset keeps both documents; reopened, both run as before ---
+kvn.updateState(JSON.stringify({ext: {autodirector: config(rows, true), ducking: {active: true, rules: [{
+    id: "r1", name: "A over B", triggers: [micA], targets: [micB], threshold: -30, depth: -15, attack: 50,
+    hold: 200, release: 300, enabled: true}]}}}));
+waitFor(function () { return status().active && ducking().active; }, "both on from the show");
+expectEqual(kvn.exec("SavePreset", "", "both.kavr"), "", "SavePreset");
+kvn.log("expect-jq both.kavr .state.ext.autodirector.active==true and (.state.ext.autodirector.rows|length)==2 " +
+        "and .state.ext.ducking.active==true and (.state.ext.ducking.rules|map(.id))==[\"r1\"]");
+kvn.updateState(JSON.stringify({ext: {autodirector: null, ducking: null}}));
+waitFor(function () { return !status().active && status().rows.length === 0 && ducking().rules.length === 0; },
+        "both back to their defaults");
+expectEqual(kvn.exec("OpenPreset", "", "both.kavr"), "", "OpenPreset");
+waitFor(function () { return status().active && status().rows.length === 2; }, "the Auto Director reloaded");
+expectEqual(ducking().active, true, "ducking reloaded on");
+expectEqual(ducking().rules.map(function (r) { return r.id; }), ["r1"], "the rule reloaded");
+waitFor(function () { return input(micA).duration > 1000; }, "mic A's report after the reopen");
+expectEqual(kvn.exec("Cut", green), "", "camera B on the programme");
+kvn.exec("Play", micA);
+expectOutput("camera A again while A speaks", [[960, 540, "#FF0000"]]);
+waitFor(function () { return ducking().gains[micB] !== undefined && Math.abs(20 * Math.log10(ducking().gains[micB]) + 15) < 0.1; },
+        "mic B ducked by 15 dB while A speaks: " + JSON.stringify(ducking().gains));
+expectEqual(kvn.exec("AutoDirectorOff"), "", "AutoDirectorOff at the end");
+"ok";

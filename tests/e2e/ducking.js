@@ -3,13 +3,15 @@
 // release 300 ms). The master is recorded to a WAV while the burst plays
 // and after it, then again with "DuckingOff" in the middle of a burst; the
 // script logs the slices and ducking.check.sh measures the tone in them
-// with ffmpeg (the mic filtered away).
+// with ffmpeg (the mic filtered away). The window is single and its
+// "Add Rule" adds a rule.
 function waitMs(ms) {  // kvn.sleep alone may come back early
     var until = Date.now() + ms;
     while (Date.now() < until)
         kvn.sleep(Math.min(50, until - Date.now()));
 }
 function ducking() { return JSON.parse(kvn.route("automation", "/automation/status")).ducking; }
+function windowsTitled(title) { return kvn.windows().split("|").filter(function (t) { return t === title; }).length; }
 
 while (show().inputs.length > 0)
     kvn.exec("RemoveInput", show().inputs[0].key);
@@ -63,3 +65,16 @@ expectEqual(ducking().active, false, "off in the status");
 expectEqual(kvn.exec("SavePreset", "", "ducking.kavr"), "", "SavePreset");
 kvn.log("expect-jq ducking.kavr .state.ext.ducking.active==false and (.state.ext.ducking.rules|map(.id))==[\"voice\"] " +
         "and .state.ext.ducking.rules[0].depth==-15");
+
+// --- The window: one of it; its Add Rule adds a rule ---
+kvn.openDialog("ducking");
+waitFor(function () { return windowsTitled("Audio Ducking") === 1; }, "the Audio Ducking window: " + kvn.windows());
+kvn.openDialog("ducking");
+kvn.sleep(200);
+expectEqual(windowsTitled("Audio Ducking"), 1, "one Audio Ducking window after a second open");
+kvn.openDialog("click:duck.add");
+expectEqual(ducking().rules.map(function (r) { return r.name; }), ["Mic over music", "Rule 2"], "the added rule");
+kvn.openDialog("select:duck.rules#0");
+kvn.openDialog("click:duck.remove");
+expectEqual(ducking().rules.map(function (r) { return r.name; }), ["Rule 2"], "the first rule removed");
+"ok";

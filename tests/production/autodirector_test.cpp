@@ -2,6 +2,8 @@
 // microphone levels and a recording switcher: speech detection, the choice
 // of target, the shot clock, the switch modes and what it reads of
 // hand-edited documents.
+#include "automation_fakes.h"
+
 #include "model/input_state.h"
 #include "model/preset_ext.h"
 #include "model/store.h"
@@ -20,10 +22,9 @@ namespace kvn::automation {
 
 namespace {
 
-struct AutoDirecting : ::testing::Test {
+struct AutoDirecting : ::testing::Test, test::FakeAudio {
     Store store;
     double clock = 1000.0;
-    std::map<std::string, double> levels;  // linear, by mic key
     std::vector<std::string> switched;     // "Cut key" or "<effect> <ms> key"
     std::string failWith;
     std::unique_ptr<AutoDirector> director;
@@ -31,15 +32,9 @@ struct AutoDirecting : ::testing::Test {
     void SetUp() override
     {
         setNowMsSource([this] { return clock; });
-        store.state.inputs.clear();
-        for (const char* key : {"micA", "micB", "camA", "camB", "wide", "gfx"}) {
-            store.state.inputs.emplace_back();
-            store.state.inputs.back().key = key;
-            store.state.inputs.back().title = key;
-            store.state.inputs.back().number = int(store.state.inputs.size());
-        }
+        test::useInputs(store, {"micA", "micB", "camA", "camB", "wide", "gfx"});
         AdProbe probe;
-        probe.inputLevel = [this](const std::string& key) { return levels.contains(key) ? levels[key] : 0.0; };
+        probe.inputLevel = [this](const std::string& key) { return level(key); };
         probe.cut = [this](const std::string& key) {
             if (!failWith.empty())
                 throw std::runtime_error(failWith);
@@ -128,6 +123,27 @@ TEST_F(AutoDirecting, ChoosesTheTarget)
         EXPECT_EQ(director->reason.toStdString(), c.reason);
         TearDown();
     }
+}
+
+TEST_F(AutoDirecting, DeletedInputsStaySilentAndAreNoCandidates)
+{
+    const auto remove = [this](const char* key) {
+        std::erase_if(store.state.inputs, [key](const InputState& input) { return input.key == key; });
+    };
+    levels["micA"] = 0.1;
+    levels["micB"] = 0.1;
+    remove("micA");
+    remove("wide");
+    run(600);
+    EXPECT_FALSE(speaking(0)) << "a deleted mic stays silent whatever its strip reads";
+    EXPECT_EQ(director->target, "camB") << "one speaker left, no wide shot to take";
+    remove("camB");
+    run(20);
+    EXPECT_TRUE(speaking(1));
+    EXPECT_EQ(director->target, "") << "a speaker whose camera is gone is no candidate";
+    const Json status = Json::parse(autoDirectorStatusJson(*director));
+    EXPECT_EQ(status["rows"][0]["micTitle"], "(missing)");
+    EXPECT_EQ(status["rows"][1]["cameraTitle"], "(missing)");
 }
 
 TEST_F(AutoDirecting, SwitchesAtOnceThenHoldsMinShotAndTakesWideAfterSilence)

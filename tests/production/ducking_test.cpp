@@ -1,6 +1,8 @@
 // The ducker on a store of its own with a driven clock, injected trigger
 // levels and a recording audio seam: its ramps, its per-target combination,
 // what it reads of hand-edited rules and what its functions write.
+#include "automation_fakes.h"
+
 #include "model/preset_ext.h"
 #include "model/store.h"
 #include "production/automation/automation.h"
@@ -16,28 +18,15 @@ namespace kvn::automation {
 
 namespace {
 
-struct Ducking : ::testing::Test {
+struct Ducking : ::testing::Test, test::FakeAudio {
     Store store;
     double clock = 1000.0;
-    std::map<std::string, double> levels;  // linear peaks by input key
-    std::map<std::string, float> gains;    // what the audio engine holds
-    int setDuckCalls = 0;
     std::unique_ptr<Ducker> ducker;
 
     void SetUp() override
     {
         setNowMsSource([this] { return clock; });
-        DuckProbe probe;
-        probe.inputLevel = [this](const std::string& key) { return levels.contains(key) ? levels[key] : 0.0; };
-        probe.setDuck = [this](const std::string& key, float gain) {
-            ++setDuckCalls;
-            if (gain == 1.0f)
-                gains.erase(key);
-            else
-                gains[key] = gain;
-        };
-        probe.duckGain = [this](const std::string& key) { return gains.contains(key) ? gains[key] : 1.0f; };
-        ducker = std::make_unique<Ducker>(store, probe);
+        ducker = std::make_unique<Ducker>(store, duckProbe());
     }
     void TearDown() override { setNowMsSource({}); }
 
