@@ -51,13 +51,12 @@ var __api = {
     findInput: function (r) {
         return __inputs.filter(function (i) { return String(i.Number) === r || i.Title === r || i.Key === r; })[0];
     },
-    dynamicValue: function (n) { return n === 2 ? "two" : ""; },
-    xmlParse: function (t) { return __native.xmlParse(t); },
-    xmlFree: function (h) { return __native.xmlFree(h); },
-    xmlSelect: function (h, c, p) { return __native.xmlSelect(h, c, p); },
-    xmlInfo: function (h, n) { return __native.xmlInfo(h, n); },
-    xmlNodeText: function (h, n, w) { return __native.xmlNodeText(h, n, w); }
+    dynamicValue: function (n) { return n === 2 ? "two" : ""; }
 };
+// XML documents are parsed by a real script API object.
+["xmlParse", "xmlFree", "xmlSelect", "xmlInfo", "xmlNodeText"].forEach(function (m) {
+    __api[m] = function () { return __native[m].apply(__native, arguments); };
+});
 )";
 
 QString dataDir() { return QStringLiteral(KVN_TEST_DATA "/vb"); }
