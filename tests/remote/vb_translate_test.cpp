@@ -83,6 +83,8 @@ TEST(VbTranslate, Scripts)
         {"Function Twice(v)\nReturn v * 2\nEnd Function\nx = twice(3)",
          "function Twice(v) {\nreturn v * 2;\n}\nx = Twice(3);"},
         {"Using w As New StringBuilder\nEnd Using", "{ var w = new StringBuilder();\n}"},
+        {"x = foo(1)\n  Public Shared Function FOO(a)\nEnd Function", "x = FOO(1);\nfunction FOO(a) {\n}"},
+        {"Static Sub Bar()\nEnd Sub\nbar()", "function Bar() {\n}\nbar();"},
     };
     for (const Pair& pair : pairs)
         EXPECT_EQ(translateVbNet(pair.vb), pair.js) << pair.vb;

@@ -5,6 +5,8 @@
 #include "remote/scripts/vb/vb_tables.h"
 #include "remote/scripts/vb/vb_translator.h"
 
+#include <algorithm>
+
 namespace kvn::vb {
 
 namespace {

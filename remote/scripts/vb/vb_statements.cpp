@@ -5,7 +5,7 @@
 #include "remote/scripts/vb/vb_tables.h"
 #include "remote/scripts/vb/vb_translator.h"
 
-#include <QRegularExpression>
+#include <algorithm>
 
 namespace kvn::vb {
 
@@ -149,6 +149,51 @@ QString lowerWord(const Tokens& tokens, qsizetype i)
     return i < tokens.size() && isWord(tokens[i]) ? tokens[i].text.toLower() : QString();
 }
 
+bool isAsciiSpace(QChar c) { return c == QLatin1Char(' ') || (c >= QChar(0x09) && c <= QChar(0x0D)); }
+bool isAsciiWordChar(QChar c)
+{
+    return c.unicode() < 0x80 && (c.isLetterOrNumber() || c == QLatin1Char('_'));
+}
+
+// The name a line declares as a Sub or Function, after any of Private,
+// Public, Friend and Shared, or empty text; what the pattern
+// ^\s*(?:(?:Private|Public|Friend|Shared)\s+)*(?:Sub|Function)\s+(\w+)
+// matches, without a pattern object shared between script threads.
+QString procedureName(const QString& line)
+{
+    static const QStringList modifiers = {QStringLiteral("private"), QStringLiteral("public"),
+                                          QStringLiteral("friend"), QStringLiteral("shared")};
+    const qsizetype n = line.size();
+    qsizetype pos = 0;
+    const auto skipSpace = [&] {
+        const qsizetype from = pos;
+        while (pos < n && isAsciiSpace(line[pos]))
+            ++pos;
+        return pos > from;
+    };
+    const auto word = [&] {
+        const qsizetype from = pos;
+        while (pos < n && isAsciiWordChar(line[pos]))
+            ++pos;
+        return QStringView(line).mid(from, pos - from);
+    };
+    skipSpace();
+    for (;;) {
+        const QStringView w = word();
+        const bool modifier = std::any_of(modifiers.begin(), modifiers.end(), [&](const QString& m) {
+            return w.compare(m, Qt::CaseInsensitive) == 0;
+        });
+        const bool procedure = w.compare(QLatin1String("sub"), Qt::CaseInsensitive) == 0 ||
+                               w.compare(QLatin1String("function"), Qt::CaseInsensitive) == 0;
+        if (!modifier && !procedure)
+            return {};
+        if (!skipSpace())
+            return {};
+        if (procedure)
+            return word().toString();  // "Sub Shared" names "Shared"
+    }
+}
+
 QStringList splitLines(const QString& text)
 {
     QStringList lines;
@@ -203,12 +248,9 @@ QString Translator::program(const QString& text)
 {
     const QStringList lines = splitLines(text);
     // Procedures may be called before the line that declares them.
-    static const QRegularExpression procedure(
-        QStringLiteral("^\\s*(?:(?:Private|Public|Friend|Shared)\\s+)*(?:Sub|Function)\\s+(\\w+)"),
-        QRegularExpression::CaseInsensitiveOption);
     for (const QString& source : lines)
-        if (const QRegularExpressionMatch match = procedure.match(source); match.hasMatch())
-            procs.insert(match.captured(1).toLower(), match.captured(1));
+        if (const QString name = procedureName(source); !name.isEmpty())
+            procs.insert(name.toLower(), name);
 
     QStringList out;
     out.reserve(lines.size());

@@ -2,6 +2,8 @@
 
 #include "remote/scripts/vb/vb_tables.h"
 
+#include <algorithm>
+
 namespace kvn::vb {
 
 namespace {
