@@ -2,8 +2,8 @@
 // in the script log; a 40-line settings script (choose_input.vb, copied in by
 // the set-up) that walks the XML state, chooses an input and cuts to it,
 // judged by the engine's call record and the Output's pixels; a With block
-// failing on its own line; and 200,000 "(" in a dynamic script capped while
-// the program keeps answering.
+// failing on its own line; 200,000 "(" in a dynamic script capped on their
+// line; and a 1 MB line translated and run.
 function lines() {
     return kvn.hook("scriptLog").split("\n").filter(function (l) { return l !== ""; })
         .map(function (l) { return l.replace(/^\[\d\d:\d\d:\d\d\] /, ""); });
@@ -65,6 +65,7 @@ expectTrue(/^Script "Dynamic" error: .+ \(line 3\)$/.test(withLines[0]), "the Wi
 // 200,000 "(" are capped on their line; the program translates and runs on.
 var deep = runDynamic("Console.WriteLine(\"first\")\nDim x = " + new Array(200001).join("(") + "1", 2, "the capped line");
 expectEqual(deep, ["first", 'Script "Dynamic" error: Expression too deeply nested (line 2)'], "the capped script");
-expectEqual(runDynamic("Console.WriteLine(\"alive\")", 1, "a script after it"), ["alive"], "the program runs on");
+expectEqual(runDynamic("Dim s = \"" + new Array(1000001).join("x") + "\" : Console.WriteLine(Len(s))", 1, "a 1 MB line"),
+            ["1000000"], "a 1 MB line translated and run");
 expectEqual(show().active, chosen, "the show unchanged");
 "vb scripts ok";
