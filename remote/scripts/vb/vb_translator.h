@@ -35,6 +35,8 @@ struct Declarator {
 enum class Sought { Then, Else, In, To, Step, Equals, Assignment };
 qsizetype findTopLevel(const Tokens& tokens, qsizetype a, qsizetype b, Sought what);
 bool continuesLine(const Tokens& tokens);
+// A statement that throws `message` when its line runs.
+QString errorStatement(QLatin1StringView message);
 QString compoundValue(const QString& op, const QString& rhs, const QString& current);
 
 class Translator {
@@ -70,6 +72,14 @@ private:
     QString namedCall(const Tokens& tokens, const QString& lower, const QString& mapped, qsizetype open,
                       qsizetype close);
 
+    QString ifLine(const Tokens& tokens);
+    QString elseIfLine(const Tokens& tokens, qsizetype conditionStart);
+    QString elseLine(const Tokens& tokens, const QString& kind);
+    QString closeLoop();
+    QString whileLoop(const Tokens& tokens);
+    QString exitLine(const QString& kind);
+    QString tryLine();
+    QString usingBlock(const Tokens& tokens);
     QString forLoop(const Tokens& tokens);
     QString forEachLoop(const Tokens& tokens);
     QString doLoop(const Tokens& tokens, const QString& kind);
