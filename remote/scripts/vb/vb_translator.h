@@ -1,8 +1,10 @@
 #pragma once
 // One translation of a VB.NET script: the names declared so far, the
 // procedures of the script, the blocks open at the current line and the
-// counter that numbers labels, bounds, Selects and Trys. The statement side
-// is in vb_statements.cpp, the expression side in vb_expression.cpp.
+// counter that numbers labels, bounds, Selects and Trys. Lines are in
+// vb_lines.cpp, statements in vb_statements.cpp, blocks in vb_blocks.cpp
+// and expressions in vb_expression.cpp. One Translator per translation;
+// the tables it reads are shared and only read.
 #include "remote/scripts/vb/vb_tokens.h"
 
 #include <QHash>
