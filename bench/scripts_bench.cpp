@@ -1,7 +1,9 @@
 // User scripts: what every run pays before the script's first line (an
 // engine, its "__api" and the prelude), and an API.Function call from a
 // script thread, carried to the GUI thread and back, beside the same call
-// through Engine::execute directly (the floor) in a busy 100-input show.
+// through Engine::execute directly (the floor) in a busy 100-input show;
+// and translating a 1,000-line VB.NET script beside the engine's own
+// syntax check of the translation (the floor).
 #include "bench_main.h"
 #include "busy_show.h"
 #include "engine/engine.h"
@@ -9,6 +11,7 @@
 #include "model/store.h"
 #include "remote/scripts/script_api.h"
 #include "remote/scripts/script_prelude.h"
+#include "remote/scripts/vb/translate_vbnet.h"
 
 #include <QCoreApplication>
 #include <QJSEngine>
@@ -112,6 +115,59 @@ void BM_EngineExecuteDirect(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kCallsPerRun);
 }
 BENCHMARK(BM_EngineExecuteDirect)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// 20 lines of everyday VB.NET: declarations, a loop over the XML state,
+// Select Case, Try/Catch, calls and formats.
+constexpr const char* kVbBlock = R"(Dim doc As New XmlDocument()
+doc.LoadXml(API.XML())
+Dim chosen As Integer = 0
+For Each node As XmlNode In doc.SelectNodes("/vmix/inputs/input")
+    Dim number As Integer = CInt(node.GetAttribute("number"))
+    Select Case node.GetAttribute("type")
+        Case "Colour", "Blank"
+            If number > 1 AndAlso chosen = 0 Then chosen = number
+        Case Else
+            Console.WriteLine($"skipping {number:N0} of {doc.SelectNodes(""//input"").Count}")
+    End Select
+Next
+Try
+    API.Function("PreviewInput", Input:=chosen.ToString())
+    Sleep(100)
+Catch ex As Exception
+    Console.WriteLine("failed: " & ex.Message)
+End Try
+Dim total = 0 : total += chosen * 2 ' a comment
+Console.WriteLine(String.Format("{0} chosen", total))
+)";
+
+std::string thousandLineScript()
+{
+    std::string script;
+    for (int i = 0; i < 50; ++i)
+        script += kVbBlock;
+    return script;
+}
+
+void BM_TranslateVbNet1000Lines(benchmark::State& state)
+{
+    const std::string vb = thousandLineScript();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(kvn::translateVbNet(vb));
+}
+BENCHMARK(BM_TranslateVbNet1000Lines)->Unit(benchmark::kMillisecond);
+
+// The floor: the engine compiling the translation, the wrapping function
+// made but not called.
+void BM_SyntaxCheckTranslation(benchmark::State& state)
+{
+    const QString js = QStringLiteral("(function () {\n") + QString::fromStdString(kvn::translateVbNet(thousandLineScript())) +
+                       QStringLiteral("\n})");
+    QJSEngine engine;
+    for (auto _ : state)
+        if (engine.evaluate(js, "kavren-script.js", 1).isError())
+            state.SkipWithError("the translation does not compile");
+}
+BENCHMARK(BM_SyntaxCheckTranslation)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

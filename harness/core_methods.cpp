@@ -13,6 +13,7 @@
 #include "engine/engine.h"
 #include "model/function_registry.h"
 #include "model/store.h"
+#include "remote/scripts/vb/translate_vbnet.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -176,6 +177,11 @@ QString TestApi::readFile(const QString& path)
 bool TestApi::fileExists(const QString& path)
 {
     return QFileInfo::exists(path);
+}
+
+QString TestApi::vbToJs(const QString& vb)
+{
+    return QString::fromStdString(translateVbNet(vb.toStdString()));
 }
 
 }  // namespace kvn

@@ -75,6 +75,8 @@ public:
     Q_INVOKABLE QString dialogs();
     Q_INVOKABLE QString readFile(const QString& path);
     Q_INVOKABLE bool fileExists(const QString& path);
+    // The JavaScript a VB.NET script text becomes.
+    Q_INVOKABLE QString vbToJs(const QString& vb);
 
     // --- Patching the show and the settings (JSON Merge Patch) ---
     Q_INVOKABLE QString addInput(const QString& type, const QString& sourceJson = QStringLiteral("{}"));

@@ -104,9 +104,12 @@ void Scripting::start(const std::string& name, const std::string& text)
         runs_[name] = run;
     }
     Q_EMIT changed();
-    const QString script = QString::fromStdString(scriptToJavaScript(text));
     const QString shownName = QString::fromStdString(name);
-    QThread* thread = QThread::create([run, script, shownName] { runScript(run, script, shownName); });
+    // The route and the translation grow with the text, so they run on the
+    // script's own thread, not on the caller's (the GUI thread).
+    QThread* thread = QThread::create([run, text, shownName] {
+        runScript(run, QString::fromStdString(scriptToJavaScript(text)), shownName);
+    });
     run->thread = thread;
     connect(thread, &QThread::finished, this, [this, run] { runFinished(run); }, Qt::QueuedConnection);
     thread->start(QThread::InheritPriority);

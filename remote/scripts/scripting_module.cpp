@@ -5,7 +5,9 @@
 #include "app/test_hooks.h"
 #include "engine/function_context.h"
 #include "model/function_registry.h"
+#include "remote/scripts/script_text.h"
 #include "remote/scripts/scripting.h"
+#include "remote/scripts/vb/translate_vbnet.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -34,6 +36,7 @@ KVN_MODULE(41, scripting)
 void kvn_module_init_scripting(const ModuleContext& context)
 {
     Scripting::init();
+    setVbTranslator(translateVbNet);
     if (context.functions) {
         std::vector<FunctionRegistration> functions;
         for (const std::string& name : Scripting::functionNames())

@@ -27,7 +27,7 @@ fetch_scripts() {
     cut) call_api 'Function=ScriptStartDynamic&Value=API.Function(%22Cut%22)' "$2" "$3" ;;
     intro) call_api 'Function=ScriptStart&Value=intro' "$2" "$3" ;;
     missing) call_api 'Function=ScriptStart&Value=x' "$2" "$3" ;;
-    loop) call_api 'Function=ScriptStartDynamic&Value=while(true)%7B%7D' "$2" "$3" ;;
+    loop) call_api 'Function=ScriptStartDynamic&Value=%2F%2F%20js%0Awhile(true)%7B%7D' "$2" "$3" ;;
     stop) call_api 'Function=ScriptStopDynamic' "$2" "$3" ;;
     active)
         python3 - "$tcp" >"$2" <<'PY'

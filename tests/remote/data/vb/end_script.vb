@@ -1,0 +1,5 @@
+Console.WriteLine("a")
+If True Then
+    End
+End If
+Console.WriteLine("b")

@@ -1,0 +1,10 @@
+API.Function("PreviewInput", "2")
+API.Function("Fade", Input:="2", Duration:=500)
+Sleep(500)
+API.Function("SetText", "3", "Breaking News")
+Dim title = Input.Find("1").Title
+Console.WriteLine(title)
+Dim missing = Input.Find("nope")
+Console.WriteLine(IsNothing(missing))
+Console.WriteLine(Dynamic.Value(2))
+API.Function("Cut")

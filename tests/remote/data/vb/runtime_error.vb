@@ -1,0 +1,6 @@
+Console.WriteLine("start")
+Dim list As New List(Of String)
+list.Add("a")
+Console.WriteLine(list(0))
+Console.WriteLine(list(3))
+Console.WriteLine("never")
