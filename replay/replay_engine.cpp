@@ -180,6 +180,8 @@ QImage ReplayEngine::cameraImage(int cameraNumber, double timeMs)
     return decoder.decodeRgb(camera->proRes(), camera->qualityScale() <= 4 ? 1 : 0, packet);
 }
 
+double ReplayEngine::frameRate() const { return d->services.frameRate ? d->services.frameRate() : 0; }
+
 void ReplayEngine::deleteSessionVideo()
 {
     for (auto& [key, camera] : d->cameras)

@@ -35,6 +35,7 @@ struct FunctionCall;
 struct FunctionRegistration;
 struct InputState;
 struct ReplayChannel;
+struct ReplayExportJob;
 struct ReplayPlayItem;
 struct ReplayEvent;
 struct ReplaySource;
@@ -153,6 +154,13 @@ public:
     // folder on a worker thread (what "ReplayExportLastEvent" does while no
     // export dialog is registered); the result is logged.
     void exportLastEvent();
+    // Writes the jobs one after the other on an export thread (the export
+    // dialog's run). On the GUI thread, while `owner` lives: `progress` with
+    // the share of the whole run done (0..1), then `done` with the failed
+    // jobs' texts in job order (empty when every file was written).
+    void runExportJobs(std::vector<ReplayExportJob> jobs, int mode, QObject* owner,
+                       std::function<void(double share)> progress,
+                       std::function<void(std::vector<QString> errors)> done);
     // Ends the export threads (the quit): each stops after its frame.
     void stopExports();
     // Export threads still writing.
@@ -274,6 +282,8 @@ public:
     // the earliest stored on a tie, with all its angles; nothing without one.
     void playLastEvent(bool toOutput);
 
+    // The production's frame rate (frames per second; 0 when unknown).
+    double frameRate() const;
     // The session folder of the current settings; empty without a Replay input.
     std::string sessionFolder() const;
     // Test harness: every recorder's files, records and times as JSON.
