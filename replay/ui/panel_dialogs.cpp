@@ -60,8 +60,7 @@ void importClips(QWidget* parent)
         parent, QStringLiteral("Import Clips"), QDir::homePath(),
         QStringLiteral("Video (*.mp4 *.mov *.m4v *.mkv *.avi *.mxf *.ts *.mts *.m2ts *.mpg *.mpeg *.webm *.wmv "
                        "*.flv);;All files (*)"));
-    if (!files.isEmpty())
-        runReplayFunction("ReplayImportClip", files.join(QLatin1Char('|')));
+    importClipFiles(ReplayEngine::instance(), files);
 }
 
 void showPlayMenu(QWidget* button, int lastRowId)

@@ -21,4 +21,17 @@ void runReplayFunction(ReplayEngine& replay, const std::string& name, const QStr
     }
 }
 
+void importClipFiles(ReplayEngine& replay, const QStringList& files)
+{
+    QStringList importable;
+    QStringList refused;
+    for (const QString& file : files)
+        (file.contains(QLatin1Char('|')) ? refused : importable).append(file);
+    if (!refused.isEmpty())
+        showToast(QStringLiteral("Not imported, \"|\" in the file name: %1").arg(refused.join(QStringLiteral(", "))),
+                  kReplayToastMs);
+    if (!importable.isEmpty())
+        runReplayFunction(replay, "ReplayImportClip", importable.join(QLatin1Char('|')));
+}
+
 }  // namespace kvn

@@ -297,6 +297,20 @@ TEST_F(ReplayPanelTest, EngineErrorsShowAsToastsOf2500Ms)
     EXPECT_GE(shown.elapsed(), 2375) << "2500 ms; Qt's coarse timers may end 5 % early";
 }
 
+TEST_F(ReplayPanelTest, ImportRefusesNamesHoldingTheSeparator)
+{
+    addReplay();
+    replay.syncSession();
+    importClipFiles(replay, {"/tmp/a|b.mp4", "/nowhere/c.mp4"});
+    QStringList toasts;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* label = qobject_cast<QLabel*>(w); label && label->isVisible())
+            toasts << label->text();
+    EXPECT_TRUE(toasts.contains("Not imported, \"|\" in the file name: /tmp/a|b.mp4")) << toasts.join(" / ").toStdString();
+    EXPECT_TRUE(toasts.contains("File not found: /nowhere/c.mp4")) << "the rest went on: " << toasts.join(" / ").toStdString();
+    EXPECT_FALSE(toasts.join(" ").contains("File not found: /tmp/a")) << "no path split at the \"|\"";
+}
+
 TEST_F(ReplayPanelTest, StatusLineOfARunAndOfTheChannel)
 {
     addReplay();
