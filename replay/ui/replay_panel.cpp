@@ -385,11 +385,7 @@ void ReplayPanel::refresh()
     const ReplaySource* replay = replayConfig(store_);
     setEnabled(replay != nullptr);
     if (!replay) {
-        rebuilding_ = true;
-        table_->setRowCount(0);
-        rowIds_.clear();
-        signature_.clear();
-        rebuilding_ = false;
+        fillTable(false);  // empties it
         return;
     }
     setReplayStyle(live_, replay->live ? replaystyle::alert : replaystyle::base);
