@@ -7,6 +7,7 @@
 #include "model/stereo_level.h"
 #include "model/store.h"
 #include "replay/replay_engine.h"
+#include "replay/ui/replay_dialogs.h"
 #include "replay/ui/replay_display.h"
 #include "replay/ui/replay_runner.h"
 #include "ui/kit/audio_controls.h"
@@ -75,6 +76,7 @@ ReplayMini::ReplayMini(Engine& engine, ReplayEngine& replay, QWidget* parent)
     grid->addWidget(last, 2, 0);
     configure_ = makeReplayButton(QString(), 34, 24, QStringLiteral("Configure Instant Replay"), this);
     configure_->setIcon(makeIcon(QStringLiteral("gear"), QColor(Qt::white), 16));
+    connect(configure_, &QPushButton::clicked, this, [this] { openReplaySettings(this); });
     grid->addWidget(configure_, 2, 1);
     layout->addLayout(grid);
     layout->addStretch();
@@ -105,12 +107,12 @@ void ReplayMini::refresh()
     setReplayStyle(record_, recording ? replaystyle::alert : replaystyle::base);
 }
 
-QWidget* replayMiniFactory(Engine& engine, const std::string& inputKey, QWidget* parent)
+QWidget* replayMiniFactory(Engine& engine, ReplayEngine& replay, const std::string& inputKey, QWidget* parent)
 {
     const InputState* primary = replayInput(engine.store());
     if (!primary || primary->key != inputKey)
         return nullptr;
-    return new ReplayMini(engine, ReplayEngine::instance(), parent);
+    return new ReplayMini(engine, replay, parent);
 }
 
 StereoLevel replayLevelSource(Engine& engine)

@@ -44,7 +44,7 @@ private:
 };
 
 // The card hook: a mini for the primary Replay input's card, else null.
-QWidget* replayMiniFactory(Engine& engine, const std::string& inputKey, QWidget* parent);
+QWidget* replayMiniFactory(Engine& engine, ReplayEngine& replay, const std::string& inputKey, QWidget* parent);
 // The primary Replay input's current level pair; 0, 0 without one.
 StereoLevel replayLevelSource(Engine& engine);
 

@@ -4,6 +4,7 @@
 #include "app/main_window_hooks.h"
 #include "app/module_context.h"
 #include "app/module_registry.h"
+#include "replay/replay_engine.h"
 #include "replay/ui/replay_mini.h"
 #include "replay/ui/replay_panel.h"
 #include "replay/ui/replay_windows.h"
@@ -19,6 +20,6 @@ void kvn_module_init_replaypanel(const kvn::ModuleContext& context)
     kvn::setReplayWindowsEngine(engine);
     hooks->install(kvn::kReplayPanel, [](QWidget* parent) -> QWidget* { return kvn::makeReplayPanel(parent); });
     hooks->install(kvn::kCardCompanion, [engine](const std::string& key, QWidget* parent) {
-        return kvn::replayMiniFactory(*engine, key, parent);
+        return kvn::replayMiniFactory(*engine, kvn::ReplayEngine::instance(), key, parent);
     });
 }

@@ -13,6 +13,7 @@
 #include "replay/ui/replay_bars.h"
 #include "replay/ui/replay_display.h"
 #include "replay/ui/replay_event_edits.h"
+#include "replay/ui/replay_mini.h"
 #include "replay/ui/replay_panel.h"
 #include "replay/ui/replay_runner.h"
 #include "replay/ui/replay_windows.h"
@@ -26,6 +27,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QSlider>
 #include <QTableWidget>
 #include <QTimer>
 #include <QWheelEvent>
@@ -309,6 +311,24 @@ TEST_F(ReplayPanelTest, ImportRefusesNamesHoldingTheSeparator)
     EXPECT_TRUE(toasts.contains("Not imported, \"|\" in the file name: /tmp/a|b.mp4")) << toasts.join(" / ").toStdString();
     EXPECT_TRUE(toasts.contains("File not found: /nowhere/c.mp4")) << "the rest went on: " << toasts.join(" / ").toStdString();
     EXPECT_FALSE(toasts.join(" ").contains("File not found: /tmp/a")) << "no path split at the \"|\"";
+}
+
+TEST_F(ReplayPanelTest, OnlyThePrimaryReplayCardGetsAMini)
+{
+    EXPECT_EQ(replayMiniFactory(*engine, replay, "replay-a", nullptr), nullptr) << "no Replay input";
+    addReplay();
+    store.patch([](ProductionState& s) { s.inputs.push_back(test::replayInputState("replay-b", "Replay - B", ReplaySource())); },
+                true);
+    EXPECT_EQ(replayMiniFactory(*engine, replay, "replay-b", nullptr), nullptr);
+    std::unique_ptr<QWidget> mini(replayMiniFactory(*engine, replay, "replay-a", nullptr));
+    ASSERT_NE(mini, nullptr);
+    replay.setSpeed(2.5);
+    auto* shown = static_cast<ReplayMini*>(mini.get());
+    EXPECT_EQ(shown->speedLabel()->text(), "250%");
+    EXPECT_EQ(shown->slider()->value(), 100);
+    replay.setSpeed(0.333);
+    EXPECT_EQ(shown->speedLabel()->text(), "33%");
+    EXPECT_EQ(shown->slider()->value(), 33);
 }
 
 TEST_F(ReplayPanelTest, StatusLineOfARunAndOfTheChannel)
