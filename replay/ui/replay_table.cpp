@@ -16,6 +16,7 @@
 #include <QInputDialog>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QTableWidget>
 
 #include <algorithm>
@@ -81,10 +82,39 @@ bool matches(const ReplayEvent& event, const std::string& filter)
     return asciiLower(haystack).find(filter) != std::string::npos;
 }
 
+// The style sheet paints every header section alike; a section whose item
+// carries a background (the camera channel A shows) is painted here in it.
+class EventTableHeader : public QHeaderView {
+public:
+    explicit EventTableHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {}
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override
+    {
+        const QVariant background = model() ? model()->headerData(logicalIndex, orientation(), Qt::BackgroundRole)
+                                            : QVariant();
+        if (!background.canConvert<QBrush>()) {
+            QHeaderView::paintSection(painter, rect, logicalIndex);
+            return;
+        }
+        painter->save();
+        painter->fillRect(rect, background.value<QBrush>());
+        painter->fillRect(QRect(rect.right(), rect.top(), 1, rect.height()), QColor(0x26, 0x57, 0xAA));
+        QFont bold = font();
+        bold.setWeight(QFont::DemiBold);
+        painter->setFont(bold);
+        painter->setPen(Qt::white);
+        painter->drawText(rect.adjusted(4, 2, -4, -2), Qt::AlignCenter,
+                          model()->headerData(logicalIndex, orientation()).toString());
+        painter->restore();
+    }
+};
+
 }  // namespace
 
 void ReplayPanel::setUpTable()
 {
+    table_->setHorizontalHeader(new EventTableHeader(table_));
     table_->setObjectName(QStringLiteral("replayEvents"));
     table_->horizontalHeader()->setObjectName(QStringLiteral("replayEventsHeader"));
     table_->verticalHeader()->hide();

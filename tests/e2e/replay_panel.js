@@ -88,6 +88,9 @@ var idCell = cellCentre(W, 0, 0);
 expectTrue(kvn.snapshotWindow(W, "panel.png"), "the panel's picture");
 pixel("panel.png", panel.x + 200, panel.y + 4, "#8B0000");
 pixel("panel.png", idCell.x + 18, idCell.y, "#D84D12", 16);
+var header = rectOf(W, "replayEventsHeader");
+pixel("panel.png", header.x + 346 + 4, header.y + 3, "#006400", 12);  // camera 1, which channel A shows
+pixel("panel.png", header.x + 456 + 4, header.y + 3, "#1A3C75", 12);  // camera 2
 
 // Copy, then Paste into list 5: new ids after the largest.
 kvn.capturePopup("", 300, "Copy");
