@@ -69,6 +69,8 @@ TEST(ReplayDisplay, Texts)
         store.inputByKey("r")->source.replay->idDigits = c.digits;
         EXPECT_EQ(replayEventIdText(store, 7), c.text) << c.digits;
     }
+    store.inputByKey("r")->source.replay->idDigits = 4;
+    EXPECT_EQ(replayEventIdText(store, 99999), "99999") << "an id longer than the digits is not cut";
     EXPECT_EQ(replayDurationText(3723456), "01:02:03.45");
     EXPECT_EQ(replayDurationText(-5), "00:00:00.00");
     EXPECT_EQ(replayTimeText(0, true), "--");
