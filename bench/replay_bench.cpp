@@ -531,12 +531,38 @@ struct PanelShow {
         services.frameRate = [] { return 25.0; };
         replay.attach(std::move(services));
         panel = std::make_unique<ReplayPanel>(*engine, replay, false, nullptr);
+    }
+    // A recording of camera 1 over the whole span of the events, so that
+    // the position bar draws every event.
+    void record()
+    {
+        folder = QDir::tempPath() + QStringLiteral("/kvn-panel-bench");
+        QDir(folder).removeRecursively();
+        store.state.inputs.front().source.replay->folder = folder.toStdString();
+        replay.syncSession();
+        std::shared_ptr<CameraRecorder> camera = replay.recorder(0);
+        const double end = store.state.inputs.front().source.replay->events.back().outPoint;
+        for (double t : {1.75e12, end + 1000})
+            camera->pushDroppingOldest(RecordedFrame{.pixels = std::vector<std::uint8_t>(16 * 10 * 3 / 2, 128),
+                                                     .width = 16, .height = 10, .time = t});
+        camera->finish();
         panel->resize(1200, 600);
+    }
+    ~PanelShow()
+    {
+        panel.reset();
+        if (!folder.isEmpty()) {
+            replay.setRecording(false);
+            store.state.inputs.clear();
+            replay.syncSession();
+            QDir(folder).removeRecursively();
+        }
     }
     Store store;
     std::unique_ptr<Engine> engine;
     ReplayEngine replay;
     std::unique_ptr<ReplayPanel> panel;
+    QString folder;
 };
 
 void BM_PanelFillTable2000Events(benchmark::State& state)
@@ -560,10 +586,13 @@ void BM_PanelRefreshUnchanged2000Events(benchmark::State& state)
 BENCHMARK(BM_PanelRefreshUnchanged2000Events)->Unit(benchmark::kMillisecond);
 
 // One position update: the channel moves, both bars repaint (into an image,
-// as the screen would), with 2,000 events on the position bar.
+// as the screen would), with 2,000 recorded events on the position bar.
 void BM_PanelPositionUpdate(benchmark::State& state)
 {
     PanelShow show(2000);
+    show.record();
+    if (show.replay.liveEdge(-1) <= 0)
+        state.SkipWithError("nothing recorded");
     QImage canvas(1200, 60, QImage::Format_ARGB32_Premultiplied);
     QWidget* status = show.panel->findChild<QWidget*>(QStringLiteral("replayStatusBar"));
     status->resize(1100, 28);
