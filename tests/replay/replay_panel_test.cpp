@@ -236,6 +236,31 @@ TEST_F(ReplayPanelTest, DragsMoveInInHalfSecondsAndStopBeforeOut)
     mouse(QEvent::MouseButtonRelease, speed, Qt::LeftButton, Qt::NoButton);
 }
 
+TEST_F(ReplayPanelTest, ADragStopsAtTheRecordingsEnds)
+{
+    addReplay({event(1, kStart + 1000, kStart + 3000)});
+    replay.syncSession();
+    auto camera = replay.recorder(0);
+    camera->setQueueLimit(200);
+    for (int i = 0; i <= 100; ++i)  // 4 s recorded
+        camera->pushDroppingOldest(test::noisePicture(16, 10, kStart + i * 40.0, unsigned(i)));
+    camera->finish();
+    makePanel();
+    QTableWidget* table = panel->table();
+    const QPoint out = table->visualItemRect(table->item(0, 2)).center();
+    mouse(QEvent::MouseButtonPress, out, Qt::LeftButton, Qt::LeftButton);
+    mouse(QEvent::MouseMove, out + QPoint(300, 0), Qt::NoButton, Qt::LeftButton);
+    EXPECT_EQ(config().events[0].outPoint, kStart + 4000) << "the newest recorded picture";
+    mouse(QEvent::MouseButtonRelease, out, Qt::LeftButton, Qt::NoButton);
+    const QPoint in = table->visualItemRect(table->item(0, 1)).center();
+    mouse(QEvent::MouseButtonPress, in, Qt::LeftButton, Qt::LeftButton);
+    mouse(QEvent::MouseMove, in - QPoint(300, 0), Qt::NoButton, Qt::LeftButton);
+    EXPECT_EQ(config().events[0].inPoint, kStart) << "the oldest recorded picture";
+    mouse(QEvent::MouseButtonRelease, in, Qt::LeftButton, Qt::NoButton);
+    store.patch([](ProductionState& s) { s.inputs.clear(); }, true);
+    replay.syncSession();
+}
+
 TEST_F(ReplayPanelTest, WheelNotchesOfHighResolutionWheels)
 {
     addReplay();
@@ -341,6 +366,9 @@ TEST_F(ReplayPanelTest, StatusLineOfARunAndOfTheChannel)
     EXPECT_EQ(replaybars::statusView(replay).text, replayTimeText(kStart, false) + "   100%");
     a.camera = kClipsCamera;
     EXPECT_EQ(replaybars::statusView(replay).text, "CLIPS   " + replayTimeText(kStart, false) + "   100%");
+    replay.editCfg([](ReplaySource& r) { r.live = true; }, false);
+    EXPECT_EQ(replaybars::statusView(replay).text, "LIVE   00:00:00.00   100%") << "nothing recorded on the clips";
+    replay.editCfg([](ReplaySource& r) { r.live = false; }, false);
 
     a.current = ReplayPlayItem{.eventId = 3, .camera = 0, .in = kStart, .out = kStart + 10000, .speed = 0.5};
     a.queue = {ReplayPlayItem{.in = 0, .out = 10000, .speed = 1}, ReplayPlayItem{.in = 0, .out = 10000, .speed = 0}};
