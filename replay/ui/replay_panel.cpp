@@ -452,10 +452,14 @@ void ReplayPanel::updateRecordingLabel()
             recordingLabel_->clear();
         return;
     }
-    // The volume's free space; unmeasurable counts as none left.
-    const QStorageInfo volume(QString::fromStdString(replay_.sessionFolder()));
-    const double free = volume.isValid() && volume.isReady() ? double(volume.bytesAvailable()) : 0;
-    const QString text = replaybars::recordingText(replay_, free);
+    // The volume's free space, asked once a second rather than on every
+    // 100 ms update; unmeasurable counts as none left.
+    if (!freeMeasured_.isValid() || freeMeasured_.elapsed() >= 1000) {
+        const QStorageInfo volume(QString::fromStdString(replay_.sessionFolder()));
+        freeBytes_ = volume.isValid() && volume.isReady() ? double(volume.bytesAvailable()) : 0;
+        freeMeasured_.start();
+    }
+    const QString text = replaybars::recordingText(replay_, freeBytes_);
     if (recordingLabel_->text() != text)
         recordingLabel_->setText(text);
 }

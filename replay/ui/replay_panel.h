@@ -8,6 +8,7 @@
 // state: every refresh reads the engine and the primary Replay input, and
 // every control goes back through a Replay function, an engine call or one
 // ReplayEngine::editCfg. GUI thread only.
+#include <QElapsedTimer>
 #include <QString>
 #include <QWidget>
 
@@ -131,6 +132,8 @@ private:
     bool rebuilding_ = false;
     int tableBuilds_ = 0;
     int iconState_ = -1;  // recording and pause bits of the icons shown
+    double freeBytes_ = 0;  // on the session folder's volume
+    QElapsedTimer freeMeasured_;
     struct Drag {
         int column = -1;  // 1 In, 2 Out, 4 Speed
         int eventId = 0;
