@@ -42,6 +42,8 @@ constexpr int kWheelNotch = 120;
 constexpr double kWheelSpeedStep = 0.05;
 
 const QString kWhite = QStringLiteral("#FFFFFF");
+// No padding on the speed buttons: a bold "100%" is as wide as its 40 px button.
+const QString kSpeedPadding = QStringLiteral(" QPushButton{padding:0px;}");
 
 QLabel* boldLabel(const QString& text, const QString& sheet, QWidget* parent)
 {
@@ -310,6 +312,7 @@ QWidget* ReplayPanel::buildTransportRow()
     layout->addSpacing(8);
     for (int percent : kSpeedPercents) {
         auto* button = makeReplayButton(QStringLiteral("%1%").arg(percent), 40, 29, QString(), transport);
+        button->setStyleSheet(replaystyle::base + kSpeedPadding);
         connect(button, &QPushButton::clicked, this, [this, percent] { replay_.setSpeed(percent / 100.0); });
         layout->addWidget(button);
         speedButtons_.emplace_back(percent, button);
@@ -434,7 +437,7 @@ void ReplayPanel::refresh()
     next_->setEnabled(first.sequenceActive);
     const long percent = std::lround(replay->speed * 100);
     for (auto& [buttonPercent, button] : speedButtons_)
-        setReplayStyle(button, buttonPercent == percent ? replaystyle::active : replaystyle::base);
+        setReplayStyle(button, (buttonPercent == percent ? replaystyle::active : replaystyle::base) + kSpeedPadding);
     if (!speedSlider_->isSliderDown()) {
         const QSignalBlocker blocker(speedSlider_);
         speedSlider_->setValue(int(std::lround(std::min(replay->speed, 1.0) * 100)));
