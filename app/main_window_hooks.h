@@ -33,6 +33,9 @@ inline constexpr HookSlot<QWidget*(const std::string& inputKey, QWidget* parent)
 // Without it the mixer's place shows its name.
 inline constexpr HookSlot<QWidget*(bool detached, QWidget* parent, const std::function<void(int)>& preferredWidth)>
     kAudioMixerPanel{"audioMixerPanel"};
+// The docked Instant Replay controller of the bottom panel's Replay page.
+// Without it the bottom panel has no Replay page.
+inline constexpr HookSlot<QWidget*(QWidget* parent)> kReplayPanel{"replayPanel"};
 // Asked before the program quits while the window is visible; true lets it
 // quit. Without it the program quits unasked.
 inline constexpr HookSlot<bool()> kQuitGuard{"quitGuard"};

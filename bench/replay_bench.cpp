@@ -9,7 +9,10 @@
 // command line encoding the same file to Motion JPEG, interleaved; and the
 // clip export: a copy (.mov) of 60 s against copying the recording's data
 // file, and an H.264 export of 10 s against the ffmpeg command line
-// encoding the same recorded pictures with the same settings.
+// encoding the same recorded pictures with the same settings. The
+// controller panel: the event table's fill of 2,000 events against a
+// refresh whose table signature is unchanged, and one position update's
+// repaint of the bars against the 100 ms of a 10 Hz update.
 #include "bench/cpu_time.h"
 #include "bench/nv12_pictures.h"
 #include "model/input_state.h"
@@ -25,10 +28,15 @@
 #include "replay/replay_events.h"
 #include "model/function_call.h"
 #include "model/replay_source.h"
+#include "engine/engine.h"
+#include "replay/ui/replay_bars.h"
+#include "replay/ui/replay_panel.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QImage>
+#include <QTableWidget>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -493,11 +501,116 @@ void BM_ExportH264Against_ffmpeg(benchmark::State& state)
 }
 BENCHMARK(BM_ExportH264Against_ffmpeg)->Iterations(1)->Unit(benchmark::kSecond);
 
+// A production whose Replay input holds `events` events of list 1, four cameras.
+struct PanelShow {
+    explicit PanelShow(int events)
+    {
+        store.state.inputs.clear();
+        ReplaySource settings;
+        settings.cameras = {std::string("c1"), std::string("c2"), std::string("c3"), std::string("c4")};
+        settings.live = false;
+        for (int i = 1; i <= events; ++i) {
+            ReplayEvent e;
+            e.id = i;
+            e.inPoint = 1.75e12 + i * 4000.0;
+            e.outPoint = e.inPoint + 3000;
+            e.cameras = {1, 3};
+            e.tags = {"GOAL"};
+            settings.events.push_back(e);
+        }
+        InputState input;
+        input.key = "replay";
+        input.type = "Replay";
+        input.title = "Replay";
+        input.source.replay = settings;
+        store.state.inputs.push_back(input);
+        engine = std::make_unique<Engine>(store);  // not started: the panel only reads the show
+        ReplayEngine::Services services;
+        services.store = &store;
+        services.nowMs = [] { return 1.75e12; };
+        services.frameRate = [] { return 25.0; };
+        replay.attach(std::move(services));
+        panel = std::make_unique<ReplayPanel>(*engine, replay, false, nullptr);
+    }
+    // A recording of camera 1 over the whole span of the events, so that
+    // the position bar draws every event.
+    void record()
+    {
+        folder = QDir::tempPath() + QStringLiteral("/kvn-panel-bench");
+        QDir(folder).removeRecursively();
+        store.state.inputs.front().source.replay->folder = folder.toStdString();
+        replay.syncSession();
+        std::shared_ptr<CameraRecorder> camera = replay.recorder(0);
+        const double end = store.state.inputs.front().source.replay->events.back().outPoint;
+        for (double t : {1.75e12, end + 1000})
+            camera->pushDroppingOldest(RecordedFrame{.pixels = std::vector<std::uint8_t>(16 * 10 * 3 / 2, 128),
+                                                     .width = 16, .height = 10, .time = t});
+        camera->finish();
+        panel->resize(1200, 600);
+    }
+    ~PanelShow()
+    {
+        panel.reset();
+        if (!folder.isEmpty()) {
+            replay.setRecording(false);
+            store.state.inputs.clear();
+            replay.syncSession();
+            QDir(folder).removeRecursively();
+        }
+    }
+    Store store;
+    std::unique_ptr<Engine> engine;
+    ReplayEngine replay;
+    std::unique_ptr<ReplayPanel> panel;
+    QString folder;
+};
+
+void BM_PanelFillTable2000Events(benchmark::State& state)
+{
+    PanelShow show(2000);
+    for (auto _ : state)
+        show.panel->fillTable(true);
+    state.counters["rows"] = show.panel->table()->rowCount();
+}
+BENCHMARK(BM_PanelFillTable2000Events)->Unit(benchmark::kMillisecond);
+
+void BM_PanelRefreshUnchanged2000Events(benchmark::State& state)
+{
+    PanelShow show(2000);
+    const int builds = show.panel->tableBuilds();
+    for (auto _ : state)
+        show.panel->refresh();
+    if (show.panel->tableBuilds() != builds)
+        state.SkipWithError("an unchanged refresh rebuilt the table");
+}
+BENCHMARK(BM_PanelRefreshUnchanged2000Events)->Unit(benchmark::kMillisecond);
+
+// One position update: the channel moves, both bars repaint (into an image,
+// as the screen would), with 2,000 recorded events on the position bar.
+void BM_PanelPositionUpdate(benchmark::State& state)
+{
+    PanelShow show(2000);
+    show.record();
+    if (show.replay.liveEdge(-1) <= 0)
+        state.SkipWithError("nothing recorded");
+    QImage canvas(1200, 60, QImage::Format_ARGB32_Premultiplied);
+    QWidget* status = show.panel->findChild<QWidget*>(QStringLiteral("replayStatusBar"));
+    status->resize(1100, 28);
+    show.panel->positionBar()->resize(1200, 26);
+    double t = 1.75e12;
+    for (auto _ : state) {
+        show.replay.channel(0).position = (t += 40);
+        show.panel->positionBar()->render(&canvas);
+        status->render(&canvas);
+    }
+}
+BENCHMARK(BM_PanelPositionUpdate)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

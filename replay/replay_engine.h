@@ -275,6 +275,12 @@ public:
     void eventsCompleted(int channel);
     // The per-frame advance, after every rendered frame.
     void tick(double nowMs);
+    // The position of channel 0 (A) or 1 (B); a negative channel is the
+    // first acted-on one (B in mode "B", else A).
+    double channelPosition(int channel) const;
+    // Plays the complete event (in before out) with the greatest in point,
+    // the earliest stored on a tie, with all its angles; nothing without one.
+    void playLastEvent(bool toOutput);
 
     // The production's frame rate (frames per second; 0 when unknown).
     double frameRate() const;

@@ -3,12 +3,11 @@
 // Replay function (straight to the replay engine, failures as a toast).
 #include "replay/ui/replay_dialogs.h"
 
-#include "model/api_error.h"
-#include "model/function_call.h"
 #include "model/replay_source.h"
 #include "model/store.h"
 #include "replay/replay_engine.h"
 #include "replay/replay_events.h"
+#include "replay/ui/replay_runner.h"
 #include "ui/windows/message_boxes.h"
 
 #include <QDir>
@@ -48,11 +47,7 @@ void playSelected(int lastRowId, bool allAngles)
 
 void runReplayFunction(const std::string& name, const QString& value)
 {
-    try {
-        ReplayEngine::instance().handle(name, makeFunctionCall(name, {}, value.toStdString()));
-    } catch (const ApiError& error) {
-        showToast(QString::fromUtf8(error.what()), 2500);
-    }
+    runReplayFunction(ReplayEngine::instance(), name, value);
 }
 
 void importClips(QWidget* parent)
@@ -65,8 +60,7 @@ void importClips(QWidget* parent)
         parent, QStringLiteral("Import Clips"), QDir::homePath(),
         QStringLiteral("Video (*.mp4 *.mov *.m4v *.mkv *.avi *.mxf *.ts *.mts *.m2ts *.mpg *.mpeg *.webm *.wmv "
                        "*.flv);;All files (*)"));
-    if (!files.isEmpty())
-        runReplayFunction("ReplayImportClip", files.join(QLatin1Char('|')));
+    importClipFiles(ReplayEngine::instance(), files);
 }
 
 void showPlayMenu(QWidget* button, int lastRowId)

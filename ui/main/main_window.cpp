@@ -106,7 +106,7 @@ MainWindow::MainWindow(Engine& engine, const ModuleContext& context, QWidget* pa
     bottomStack = new QStackedWidget(bottomColumn);
     columnLayout->addWidget(bottomStack, 1);
     // The Audio Mixer's page: the docked panel of the mixer's module, else
-    // its name; the Instant Replay page comes with its own part.
+    // its name; the Instant Replay page is the replay module's panel.
     if (const auto& mixerPanel = hookOf(context_.mainWindowHooks, kAudioMixerPanel))
         audioMixer = mixerPanel(false, bottomStack, [this](int width) { followMixerWidth(width); });
     if (!audioMixer) {
@@ -114,6 +114,10 @@ MainWindow::MainWindow(Engine& engine, const ModuleContext& context, QWidget* pa
         static_cast<QLabel*>(audioMixer)->setAlignment(Qt::AlignCenter);
     }
     bottomStack->addWidget(audioMixer);
+    if (const auto& makeReplayPanel = hookOf(context_.mainWindowHooks, kReplayPanel))
+        replayPanel = makeReplayPanel(bottomStack);
+    if (replayPanel)
+        bottomStack->addWidget(replayPanel);
     listPanel = createListPanel(bottomStack, engine_);
     bottomStack->addWidget(listPanel);
     panelSplitter->addWidget(inputList);
