@@ -1,15 +1,23 @@
 // Shortcut files and template pictures: the tolerant reader on a table of
 // wrong types, the file's bytes and a round trip, the import routes (an
 // importer that throws, one that names its list, files that hold nothing),
-// a write that cannot happen, and the five controller drawings probed at
-// their points (badges, fills, legend), also at the height cap.
+// a write that cannot happen, the five controller drawings probed at their
+// points (badges, fills, legend), also at the height cap, and the Shortcut
+// Templates dialog's list, Apply and "Current".
 #include "app/shortcut_importers.h"
 #include "model/control_settings.h"
+#include "model/store.h"
+#include "tests/ui/modal_helpers.h"
 #include "ui/controls/shortcut_files.h"
+#include "ui/controls/shortcut_templates.h"
 #include "ui/controls/template_pictures.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -284,6 +292,63 @@ TEST(TemplatePictures, LegendColumnsAndTheHeightCap)
     std::vector<Shortcut> many(100000, keyed("F1"));
     const QImage capped = drawTemplate(many, "Keyboard", 560, {});
     EXPECT_EQ(capped.height(), 2 * kMaxTemplatePictureHeight);
+}
+
+int rowOf(const QListWidget* list, const QString& name)
+{
+    for (int i = 0; i < list->count(); ++i)
+        if (list->item(i)->text() == name)
+            return i;
+    return -1;
+}
+
+TEST(ShortcutTemplatesDialog, CurrentFirstApplyAndTheQuestion)
+{
+    Store store;
+    store.setSettingsSaveDelay(60000);
+    ShortcutImporterRegistry importers;
+    ShortcutTemplatesDialog dialog(nullptr, store, importers);
+    dialog.show();
+    test::settle();
+    EXPECT_EQ(dialog.list->item(0)->text(), "Current");
+    EXPECT_EQ(dialog.list->count(), 7);
+    EXPECT_EQ(dialog.list->item(1)->text(), "Audio AKAI APC Mini") << "the others by name";
+    EXPECT_FALSE(dialog.applyButton->isEnabled());
+    EXPECT_EQ(dialog.count->text(), "0 shortcuts");
+    dialog.apply();  // Current: nothing
+    EXPECT_TRUE(store.settings.shortcuts.empty());
+
+    dialog.list->setCurrentRow(rowOf(dialog.list, "X-Keys 24"));
+    EXPECT_EQ(dialog.displayAs->currentText(), "X-keys / MIDI Note");
+    EXPECT_TRUE(dialog.applyButton->isEnabled());
+    EXPECT_EQ(dialog.count->text(), "24 shortcuts");
+    const int gridHeight = dialog.picture().height();
+    dialog.displayAs->setCurrentText("AKAI APC Mini");  // only the picture changes
+    EXPECT_NE(dialog.picture().height(), gridHeight);
+    EXPECT_EQ(dialog.selected().display, "X-keys / MIDI Note");
+
+    dialog.apply();  // into the empty list: no question
+    ASSERT_EQ(store.settings.shortcuts.size(), 24u);
+    QString asked;
+    test::whenModal([&asked](QWidget* modal) {
+        asked = modal->windowTitle();
+        test::press(modal, "Append");
+    });
+    dialog.apply();
+    EXPECT_EQ(asked, "Shortcut Templates");
+    ASSERT_EQ(store.settings.shortcuts.size(), 48u);
+    EXPECT_NE(store.settings.shortcuts[0].id, store.settings.shortcuts[24].id);
+    test::whenModal([](QWidget* modal) { test::press(modal, "Cancel"); });
+    dialog.apply();
+    EXPECT_EQ(store.settings.shortcuts.size(), 48u);
+
+    // "Current" follows the settings while it is selected.
+    dialog.list->setCurrentRow(0);
+    EXPECT_EQ(dialog.displayAs->currentText(), "Keyboard");
+    EXPECT_EQ(dialog.count->text(), "48 shortcuts");
+    store.patchSettings([](AppSettings& s) { s.shortcuts.resize(3); });
+    EXPECT_EQ(dialog.count->text(), "3 shortcuts");
+    test::closeToasts();
 }
 
 }  // namespace
