@@ -166,6 +166,14 @@ TEST_F(ShortcutFileRoutes, FilesThatHoldNoShortcutsAndNames)
         importedTemplates().push_back(std::move(*read.read));
     }
     EXPECT_EQ(uniqueTemplateName("Stream Deck 15"), "Stream Deck 15 (2)");
+
+    // A huge list imports whole (only its picture is capped).
+    QByteArray huge = "[";
+    for (int i = 0; i < 100000; ++i)
+        huge += i ? R"(,{"key":"F1","fn":"Cut"})" : R"({"key":"F1","fn":"Cut"})";
+    const TemplateRead big = readTemplateFile(write("big.json", huge + "]"), importers);
+    ASSERT_TRUE(big.read);
+    EXPECT_EQ(big.read->shortcuts().size(), 100000u);
 }
 
 TEST_F(ShortcutFileRoutes, ImportersClaimTheirEndings)
