@@ -114,41 +114,66 @@ MidiTrigger midiOf(const Json& v)
     return midi;
 }
 
+// The members of a shortcut object by the type they must have.
+struct TextMember {
+    const char* name;
+    std::string Shortcut::*field;
+};
+constexpr TextMember kTextMembers[] = {
+    {"description1", &Shortcut::description1}, {"description2", &Shortcut::description2},
+    {"display", &Shortcut::display},           {"fn", &Shortcut::fn},
+    {"input", &Shortcut::input},               {"key", &Shortcut::key},
+    {"title", &Shortcut::title},               {"value", &Shortcut::value},
+};
+struct OptionalTextMember {
+    const char* name;
+    std::optional<std::string> Shortcut::*field;
+};
+constexpr OptionalTextMember kOptionalTextMembers[] = {{"colour", &Shortcut::colour}, {"image", &Shortcut::image}};
+struct BoolMember {
+    const char* name;
+    bool Shortcut::*field;
+};
+constexpr BoolMember kBoolMembers[] = {
+    {"assignToInputNumber", &Shortcut::assignToInputNumber}, {"disabled", &Shortcut::disabled},
+    {"local", &Shortcut::local}, {"showInTelestrator", &Shortcut::showInTelestrator},
+    {"showInWeb", &Shortcut::showInWeb},
+};
+struct TextsMember {
+    const char* name;
+    std::vector<std::string> Shortcut::*field;
+};
+constexpr TextsMember kTextsMembers[] = {{"extraKeys", &Shortcut::extraKeys}, {"modifiers", &Shortcut::modifiers}};
+
 Shortcut shortcutOf(const Json& element)
 {
     Shortcut s = newShortcut();
     if (element.is_object()) {
-        auto with = [&element](const char* name, auto read) {
-            if (const auto it = element.find(name); it != element.end() && !it->is_null())
-                read(*it);
+        // A member that is absent or null reads as absent.
+        auto member = [&element](const char* name) -> const Json* {
+            const auto it = element.find(name);
+            return it == element.end() || it->is_null() ? nullptr : &*it;
         };
-        with("assignToInputNumber", [&](const Json& v) { readBool(v, s.assignToInputNumber); });
-        with("button", [&](const Json& v) {
-            const std::optional<int> n = integerOf(v);
-            s.button = n;
-        });
-        with("colour", [&](const Json& v) { readOptionalText(v, s.colour); });
-        with("description1", [&](const Json& v) { readText(v, s.description1); });
-        with("description2", [&](const Json& v) { readText(v, s.description2); });
-        with("disabled", [&](const Json& v) { readBool(v, s.disabled); });
-        with("display", [&](const Json& v) { readText(v, s.display); });
-        with("duration", [&](const Json& v) {
-            if (v.is_number())
-                s.duration = v.get<double>();
-        });
-        with("extraKeys", [&](const Json& v) { readTexts(v, s.extraKeys); });
-        with("fn", [&](const Json& v) { readText(v, s.fn); });
-        with("image", [&](const Json& v) { readOptionalText(v, s.image); });
-        with("input", [&](const Json& v) { readText(v, s.input); });
-        with("key", [&](const Json& v) { readText(v, s.key); });
-        with("local", [&](const Json& v) { readBool(v, s.local); });
-        with("midi", [&](const Json& v) { s.midi = midiOf(v); });
-        with("mix", [&](const Json& v) { readInt(v, s.mix); });
-        with("modifiers", [&](const Json& v) { readTexts(v, s.modifiers); });
-        with("showInTelestrator", [&](const Json& v) { readBool(v, s.showInTelestrator); });
-        with("showInWeb", [&](const Json& v) { readBool(v, s.showInWeb); });
-        with("title", [&](const Json& v) { readText(v, s.title); });
-        with("value", [&](const Json& v) { readText(v, s.value); });
+        for (const TextMember& m : kTextMembers)
+            if (const Json* v = member(m.name))
+                readText(*v, s.*m.field);
+        for (const OptionalTextMember& m : kOptionalTextMembers)
+            if (const Json* v = member(m.name))
+                readOptionalText(*v, s.*m.field);
+        for (const BoolMember& m : kBoolMembers)
+            if (const Json* v = member(m.name))
+                readBool(*v, s.*m.field);
+        for (const TextsMember& m : kTextsMembers)
+            if (const Json* v = member(m.name))
+                readTexts(*v, s.*m.field);
+        if (const Json* v = member("button"))
+            s.button = integerOf(*v);
+        if (const Json* v = member("mix"))
+            readInt(*v, s.mix);
+        if (const Json* v = member("duration"); v && v->is_number())
+            s.duration = v->get<double>();
+        if (const Json* v = member("midi"))
+            s.midi = midiOf(*v);
     }
     s.id = makeUuid();  // an id in the file never survives
     return s;
