@@ -107,8 +107,9 @@ TEST_F(ShortcutFileRoutes, TheFileAndItsRoundTrip)
     EXPECT_EQ(text.back(), '}');
 
     const QString path = dir.filePath("out.json");
-    EXPECT_FALSE(writeTemplateFile(path, current, "Stream Deck 15"));
+    EXPECT_FALSE(writeTemplateFile(path, text));
     const TemplateRead back = readTemplateFile(path, importers);
+    EXPECT_FALSE(back.kindFromName);
     ASSERT_TRUE(back.read) << back.error.toStdString();
     EXPECT_EQ(back.read->name, "Exported Shortcuts");
     EXPECT_EQ(back.read->display, "Stream Deck 15");
@@ -119,11 +120,11 @@ TEST_F(ShortcutFileRoutes, TheFileAndItsRoundTrip)
     EXPECT_EQ(list[0], s);
 
     // A place that cannot be written: the error, and the old file intact.
-    EXPECT_TRUE(writeTemplateFile(dir.filePath("no-such-folder/x.json"), current, "Keyboard"));
+    EXPECT_TRUE(writeTemplateFile(dir.filePath("no-such-folder/x.json"), text));
     QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner);
     const bool unwritable = !QFile(dir.filePath("probe")).open(QIODevice::WriteOnly);
     if (unwritable) {  // root may write anywhere
-        EXPECT_TRUE(writeTemplateFile(path, Template{"T", "Keyboard", [] { return std::vector<Shortcut>{}; }}, "X"));
+        EXPECT_TRUE(writeTemplateFile(path, "{}"));
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         EXPECT_EQ(file.readAll().toStdString(), text);
@@ -161,9 +162,8 @@ TEST_F(ShortcutFileRoutes, FilesThatHoldNoShortcutsAndNames)
     for (const char* expected : {"Current (2)", "Current (3)"}) {
         TemplateRead read = readTemplateFile(named, importers);
         ASSERT_TRUE(read.read);
-        EXPECT_EQ(read.read->name, expected);
         EXPECT_EQ(read.read->display, "Keyboard");
-        importedTemplates().push_back(std::move(*read.read));
+        EXPECT_EQ(addImportedTemplate(std::move(*read.read), read.kindFromName), expected);
     }
     EXPECT_EQ(uniqueTemplateName("Stream Deck 15"), "Stream Deck 15 (2)");
 
@@ -193,15 +193,15 @@ TEST_F(ShortcutFileRoutes, ImportersClaimTheirEndings)
     const TemplateRead bad = readTemplateFile(write("bad.XML", ""), importers);
     EXPECT_EQ(bad.error, "Not an other file: line 1");
     EXPECT_EQ(readTemplateFile(write("empty.xml", ""), importers).error, "No shortcuts found in file");
-    const TemplateRead named = readTemplateFile(write("named.xml", ""), importers);
-    ASSERT_TRUE(named.read);
-    EXPECT_EQ(named.read->name, "My stream deck");
-    EXPECT_EQ(named.read->display, "Stream Deck 15");
-    const TemplateRead notes = readTemplateFile(write("pads.xml", ""), importers);
+    TemplateRead named = readTemplateFile(write("named.xml", ""), importers);
+    ASSERT_TRUE(named.read && named.kindFromName);
+    EXPECT_EQ(addImportedTemplate(std::move(*named.read), true), "My stream deck");
+    EXPECT_EQ(importedTemplates().back().display, "Stream Deck 15");
+    TemplateRead notes = readTemplateFile(write("pads.xml", ""), importers);
     ASSERT_TRUE(notes.read);
-    EXPECT_EQ(notes.read->name, "pads");
-    EXPECT_EQ(notes.read->display, "X-keys / MIDI Note");
-    const std::vector<Shortcut> a = notes.read->shortcuts(), b = notes.read->shortcuts();
+    EXPECT_EQ(addImportedTemplate(std::move(*notes.read), true), "pads");
+    EXPECT_EQ(importedTemplates().back().display, "X-keys / MIDI Note");
+    const std::vector<Shortcut> a = importedTemplates().back().shortcuts(), b = importedTemplates().back().shortcuts();
     EXPECT_NE(a[0].id, b[0].id);
     EXPECT_EQ(guessTemplateKind("x", {}), "Keyboard");
 }

@@ -5,10 +5,13 @@
 #include "model/uuid.h"
 #include "ui/windows/message_boxes.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QPointer>
 #include <QSaveFile>
+#include <QThreadPool>
 
 #include <nlohmann/json.hpp>
 
@@ -199,7 +202,7 @@ std::vector<Shortcut> withFreshIds(std::vector<Shortcut> shortcuts)
     return shortcuts;
 }
 
-TemplateRead failed(const QString& error) { return {std::nullopt, error}; }
+TemplateRead failed(const QString& error) { return {std::nullopt, false, error}; }
 
 TemplateRead throughImporter(const QString& path, const ShortcutImporter& importer)
 {
@@ -213,9 +216,8 @@ TemplateRead throughImporter(const QString& path, const ShortcutImporter& import
     if (shortcuts.empty())
         return failed(QString::fromLatin1(kNoShortcuts));
     const QString given = QString::fromStdString(filled);
-    const QString name = uniqueTemplateName(given.isEmpty() ? QFileInfo(path).completeBaseName() : given);
-    const QString kind = guessTemplateKind(name, shortcuts);
-    return {Template{name, kind, [list = std::move(shortcuts)] { return withFreshIds(list); }}, {}};
+    const QString name = given.isEmpty() ? QFileInfo(path).completeBaseName() : given;
+    return {Template{name, QString(), [list = std::move(shortcuts)] { return withFreshIds(list); }}, true, {}};
 }
 
 TemplateRead asShortcutFile(const QString& path)
@@ -244,7 +246,7 @@ TemplateRead asShortcutFile(const QString& path)
     }
     if (!array->is_array() || array->empty())
         return failed(QString::fromLatin1(kNoShortcuts));
-    return {Template{uniqueTemplateName(name), kind, [array] { return shortcutsFromJson(*array); }}, {}};
+    return {Template{name, kind, [array] { return shortcutsFromJson(*array); }}, false, {}};
 }
 
 }  // namespace
@@ -313,9 +315,17 @@ TemplateRead readTemplateFile(const QString& path, const ShortcutImporterRegistr
     return asShortcutFile(path);
 }
 
-std::optional<QString> writeTemplateFile(const QString& path, const Template& from, const QString& display)
+QString addImportedTemplate(Template read, bool kindFromName)
 {
-    const std::string text = shortcutFileText(from, display);
+    read.name = uniqueTemplateName(read.name);
+    if (kindFromName)
+        read.display = guessTemplateKind(read.name, read.shortcuts());
+    importedTemplates().push_back(std::move(read));
+    return importedTemplates().back().name;
+}
+
+std::optional<QString> writeTemplateFile(const QString& path, const std::string& text)
+{
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return file.errorString();
@@ -329,19 +339,34 @@ std::optional<QString> writeTemplateFile(const QString& path, const Template& fr
     return std::nullopt;
 }
 
-std::optional<QString> importTemplate(QWidget* parent, const ShortcutImporterRegistry& importers)
+void importTemplate(QWidget* parent, const ShortcutImporterRegistry& importers,
+                    std::function<void(const QString& name)> imported)
 {
     const QString filter = shortcutFileFilter(importers, QStringLiteral("Kavren Shortcuts (*.json *.kavrshortcuts)"));
     const QString path = QFileDialog::getOpenFileName(parent, QStringLiteral("Import Shortcuts"), QString(), filter);
     if (path.isEmpty())
-        return std::nullopt;
-    TemplateRead result = readTemplateFile(path, importers);
-    if (!result.read) {
-        showWarning(QStringLiteral("Unable to import shortcuts: %1").arg(result.error), QStringLiteral("Import"));
-        return std::nullopt;
-    }
-    importedTemplates().push_back(std::move(*result.read));
-    return importedTemplates().back().name;
+        return;
+    // The worker sees only copies: the importer claiming the file, or none.
+    ShortcutImporterRegistry claimed;
+    if (const ShortcutImporter* importer = importerForPath(importers, path))
+        claimed.add(*importer);
+    QThreadPool::globalInstance()->start([path, claimed, guard = QPointer<QWidget>(parent),
+                                          imported = std::move(imported)]() mutable {
+        TemplateRead result = readTemplateFile(path, claimed);
+        QMetaObject::invokeMethod(
+            qApp,
+            [guard, result = std::move(result), imported = std::move(imported)]() mutable {
+                if (!guard)
+                    return;
+                if (!result.read) {
+                    showWarning(QStringLiteral("Unable to import shortcuts: %1").arg(result.error),
+                                QStringLiteral("Import"));
+                    return;
+                }
+                imported(addImportedTemplate(std::move(*result.read), result.kindFromName));
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void exportTemplate(QWidget* parent, const Template& from, const QString& display)
@@ -351,11 +376,19 @@ void exportTemplate(QWidget* parent, const Template& from, const QString& displa
                                                       QStringLiteral("Kavren Shortcuts (*.json)"));
     if (path.isEmpty())
         return;
-    if (const std::optional<QString> error = writeTemplateFile(path, from, display)) {
-        showWarning(QStringLiteral("Unable to write %1: %2").arg(path, *error), QStringLiteral("Export Shortcuts"));
-        return;
-    }
-    showToast(QStringLiteral("Shortcuts exported"), kToastMs);
+    QThreadPool::globalInstance()->start([path, text = shortcutFileText(from, display)] {
+        const std::optional<QString> error = writeTemplateFile(path, text);
+        QMetaObject::invokeMethod(
+            qApp,
+            [path, error] {
+                if (error)
+                    showWarning(QStringLiteral("Unable to write %1: %2").arg(path, *error),
+                                QStringLiteral("Export Shortcuts"));
+                else
+                    showToast(QStringLiteral("Shortcuts exported"), kToastMs);
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 }  // namespace kvn

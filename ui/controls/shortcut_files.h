@@ -9,6 +9,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,21 +39,29 @@ QString uniqueTemplateName(const QString& name);
 QString guessTemplateKind(const QString& name, const std::vector<Shortcut>& shortcuts);
 
 // A template read from `path` through the importer claiming its ending,
-// else as a shortcut file; the error text when it is none.
+// else as a shortcut file, named as the file names it; the error text when
+// it is none. Any thread: it reads only the file and `importers`.
 struct TemplateRead {
     std::optional<Template> read;
+    bool kindFromName = false;  // an importer's list: the kind follows the unique name
     QString error;
 };
 TemplateRead readTemplateFile(const QString& path, const ShortcutImporterRegistry& importers);
+// Appends a read template to importedTemplates under a unique name (and
+// the kind that name suggests for an importer's list); that name. GUI thread.
+QString addImportedTemplate(Template read, bool kindFromName);
 
-// Writes the file in one replacement (the old file stays when it fails);
-// the error text on failure.
-std::optional<QString> writeTemplateFile(const QString& path, const Template& from, const QString& display);
+// Writes `text` in one replacement (the old file stays when it fails);
+// the error text on failure. Any thread.
+std::optional<QString> writeTemplateFile(const QString& path, const std::string& text);
 
-// The Import button: a file asked for, read and appended to
-// importedTemplates; its name, nothing when cancelled or failed (warned).
-std::optional<QString> importTemplate(QWidget* parent, const ShortcutImporterRegistry& importers);
-// The Export button: a file asked for and written; a toast or a warning.
+// The Import button: a file asked for, then read beside the GUI thread and
+// appended to importedTemplates; `imported` gets its name on the GUI thread
+// (a failure is warned about instead; nothing when `parent` is gone).
+void importTemplate(QWidget* parent, const ShortcutImporterRegistry& importers,
+                    std::function<void(const QString& name)> imported);
+// The Export button: a file asked for and written beside the GUI thread;
+// then a toast or a warning.
 void exportTemplate(QWidget* parent, const Template& from, const QString& display);
 
 }  // namespace kvn

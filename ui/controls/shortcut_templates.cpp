@@ -5,6 +5,7 @@
 #include "ui/controls/template_pictures.h"
 #include "ui/windows/message_boxes.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -15,6 +16,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QThreadPool>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -193,10 +195,10 @@ void ShortcutTemplatesDialog::apply()
 
 void ShortcutTemplatesDialog::importFile()
 {
-    if (const std::optional<QString> name = importTemplate(this, importers_)) {
-        rebuild(*name);
+    importTemplate(this, importers_, [this](const QString& name) {
+        rebuild(name);
         redraw();
-    }
+    });
 }
 
 void ShortcutTemplatesDialog::exportSelected() { exportTemplate(this, selected(), displayAs->currentText()); }
@@ -208,8 +210,12 @@ void ShortcutTemplatesDialog::saveGraphic()
                                                       QStringLiteral("PNG Image (*.png)"));
     if (path.isEmpty())
         return;
-    if (picture_.save(path, "PNG"))
-        showToast(QStringLiteral("Graphic saved"), kToastMs);
+    // Encoded and written beside the GUI thread; a failure says nothing.
+    QThreadPool::globalInstance()->start([path, picture = picture_] {
+        if (picture.save(path, "PNG"))
+            QMetaObject::invokeMethod(
+                qApp, [] { showToast(QStringLiteral("Graphic saved"), kToastMs); }, Qt::QueuedConnection);
+    });
 }
 
 void showShortcutTemplates(QWidget* parent, Store& store, const ShortcutImporterRegistry& importers)

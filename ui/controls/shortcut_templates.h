@@ -34,6 +34,7 @@ public:
     void redraw();
     // Replace or Append (asked when the machine has shortcuts), then a toast.
     void apply();
+    // Import: the template is listed and selected once it has been read.
     void importFile();
     void exportSelected();
     void saveGraphic();
