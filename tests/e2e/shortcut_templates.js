@@ -85,6 +85,9 @@ expectEqual(list.slice(15).filter(function (s) { return s.midi && s.key === "MID
             "then the X-Keys notes");
 expectEqual([list[0].key, list[14].key, list[15].midi.note, list[38].midi.note], ["NumPad1", "Divide", 0, 23],
             "in template order");
+kvn.log("expect-jq data/settings.json .shortcuts|length==39");
+kvn.log("expect-jq data/settings.json .shortcuts[0].key==\"NumPad1\"");
+kvn.log("expect-jq data/settings.json .shortcuts[38].midi.note==23");
 
 // The picture: 2W x 2H (the Stream Deck's 276 px and five legend rows); its keys at
 // x0 = (W - 368) / 2, 76 apart, each with a badge 3 px inside its corner.
