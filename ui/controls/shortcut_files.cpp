@@ -118,35 +118,26 @@ MidiTrigger midiOf(const Json& v)
 }
 
 // The members of a shortcut object by the type they must have.
-struct TextMember {
+template <class Field>
+struct Member {
     const char* name;
-    std::string Shortcut::*field;
+    Field Shortcut::*field;
 };
-constexpr TextMember kTextMembers[] = {
+constexpr Member<std::string> kTextMembers[] = {
     {"description1", &Shortcut::description1}, {"description2", &Shortcut::description2},
     {"display", &Shortcut::display},           {"fn", &Shortcut::fn},
     {"input", &Shortcut::input},               {"key", &Shortcut::key},
     {"title", &Shortcut::title},               {"value", &Shortcut::value},
 };
-struct OptionalTextMember {
-    const char* name;
-    std::optional<std::string> Shortcut::*field;
-};
-constexpr OptionalTextMember kOptionalTextMembers[] = {{"colour", &Shortcut::colour}, {"image", &Shortcut::image}};
-struct BoolMember {
-    const char* name;
-    bool Shortcut::*field;
-};
-constexpr BoolMember kBoolMembers[] = {
+constexpr Member<std::optional<std::string>> kOptionalTextMembers[] = {{"colour", &Shortcut::colour},
+                                                                        {"image", &Shortcut::image}};
+constexpr Member<bool> kBoolMembers[] = {
     {"assignToInputNumber", &Shortcut::assignToInputNumber}, {"disabled", &Shortcut::disabled},
     {"local", &Shortcut::local}, {"showInTelestrator", &Shortcut::showInTelestrator},
     {"showInWeb", &Shortcut::showInWeb},
 };
-struct TextsMember {
-    const char* name;
-    std::vector<std::string> Shortcut::*field;
-};
-constexpr TextsMember kTextsMembers[] = {{"extraKeys", &Shortcut::extraKeys}, {"modifiers", &Shortcut::modifiers}};
+constexpr Member<std::vector<std::string>> kTextsMembers[] = {{"extraKeys", &Shortcut::extraKeys},
+                                                               {"modifiers", &Shortcut::modifiers}};
 
 Shortcut shortcutOf(const Json& element)
 {
@@ -157,18 +148,15 @@ Shortcut shortcutOf(const Json& element)
             const auto it = element.find(name);
             return it == element.end() || it->is_null() ? nullptr : &*it;
         };
-        for (const TextMember& m : kTextMembers)
-            if (const Json* v = member(m.name))
-                readText(*v, s.*m.field);
-        for (const OptionalTextMember& m : kOptionalTextMembers)
-            if (const Json* v = member(m.name))
-                readOptionalText(*v, s.*m.field);
-        for (const BoolMember& m : kBoolMembers)
-            if (const Json* v = member(m.name))
-                readBool(*v, s.*m.field);
-        for (const TextsMember& m : kTextsMembers)
-            if (const Json* v = member(m.name))
-                readTexts(*v, s.*m.field);
+        auto readEach = [&](const auto& members, auto read) {
+            for (const auto& m : members)
+                if (const Json* v = member(m.name))
+                    read(*v, s.*m.field);
+        };
+        readEach(kTextMembers, readText);
+        readEach(kOptionalTextMembers, readOptionalText);
+        readEach(kBoolMembers, readBool);
+        readEach(kTextsMembers, readTexts);
         if (const Json* v = member("button"))
             s.button = integerOf(*v);
         if (const Json* v = member("mix"))
