@@ -14,11 +14,14 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -357,6 +360,64 @@ TEST(ShortcutTemplatesDialog, CurrentFirstApplyAndTheQuestion)
     store.patchSettings([](AppSettings& s) { s.shortcuts.resize(3); });
     EXPECT_EQ(dialog.count->text(), "3 shortcuts");
     test::closeToasts();
+}
+
+// Keeps the text of the next warning box and closes it.
+void takeWarning(QString& warning)
+{
+    test::whenModal([&warning](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        if (!box)
+            return takeWarning(warning);  // the file dialog is still closing
+        warning = box->windowTitle() + ": " + box->text();
+        box->accept();
+    });
+}
+
+// Answers the file dialog with `path`, then keeps the text of the warning
+// that follows (waiting while the file is read beside the GUI thread).
+QString warningAfterFileDialog(const QString& path, const std::function<void()>& act)
+{
+    QString warning;
+    test::whenModal([&warning, path](QWidget* modal) {
+        auto* files = qobject_cast<QFileDialog*>(modal);
+        if (!files)
+            return test::press(modal, "Cancel");
+        files->selectFile(path);
+        static_cast<QDialog*>(files)->accept();  // QFileDialog::accept takes the selected file
+        takeWarning(warning);
+    });
+    act();
+    for (int i = 0; i < 1000 && warning.isEmpty(); ++i)
+        QTest::qWait(10);
+    return warning;
+}
+
+TEST(ShortcutTemplatesDialog, FailedImportAndExportAreWarnedAbout)
+{
+    QTemporaryDir dir;
+    Store store;
+    store.setSettingsSaveDelay(60000);
+    ShortcutImporterRegistry importers;
+    importers.add({"Other (*.oth)", {"oth"}, [](const std::string&, std::string&) -> std::vector<Shortcut> {
+                       throw std::runtime_error("Not an other file: line 3");
+                   }});
+    ShortcutTemplatesDialog dialog(nullptr, store, importers);
+    dialog.show();
+    const QString bad = dir.filePath("bad.oth");
+    QFile(bad).open(QIODevice::WriteOnly);
+    EXPECT_EQ(warningAfterFileDialog(bad, [&] { dialog.importFile(); }),
+              "Import: Unable to import shortcuts: Not an other file: line 3");
+    EXPECT_EQ(dialog.list->count(), 7) << "nothing listed";
+    EXPECT_TRUE(importedTemplates().empty());
+    EXPECT_TRUE(store.settings.shortcuts.empty());
+
+    const QString nowhere = dir.filePath("no-such-folder/out.json");
+    const QString warning = warningAfterFileDialog(nowhere, [&] { dialog.exportSelected(); });
+    EXPECT_TRUE(warning.startsWith("Export Shortcuts: Unable to write ") &&
+                warning.contains("/no-such-folder/out.json: "))
+        << warning.toStdString();
+    EXPECT_FALSE(test::toasts().contains("Shortcuts exported"));
 }
 
 }  // namespace
