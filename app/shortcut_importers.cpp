@@ -6,27 +6,15 @@ namespace kvn {
 
 ShortcutImporterRegistry& shortcutImporters()
 {
-    static ShortcutImporterRegistry registry;
-    return registry;
+    static ShortcutImporterRegistry importers;
+    return importers;
 }
 
-QString shortcutFileFilter(const ShortcutImporterRegistry& importers, const QString& base)
+const ShortcutImporter* shortcutImporterFor(const QString& path)
 {
-    QString all = QStringLiteral("All Shortcut Files (*.json");
-    QString own;
-    for (const ShortcutImporter& importer : importers) {
-        for (const std::string& ending : importer.extensions)
-            all += QStringLiteral(" *.") + QString::fromStdString(ending);
-        own += QStringLiteral(";;") + QString::fromStdString(importer.name);
-    }
-    return all + QStringLiteral(");;") + base + own + QStringLiteral(";;All Files (*)");
-}
-
-const ShortcutImporter* importerForPath(const ShortcutImporterRegistry& importers, const QString& path)
-{
-    for (const ShortcutImporter& importer : importers)
-        for (const std::string& ending : importer.extensions)
-            if (path.endsWith(QLatin1Char('.') + QString::fromStdString(ending), Qt::CaseInsensitive))
+    for (const ShortcutImporter& importer : shortcutImporters())
+        for (const QString& suffix : importer.suffixes)
+            if (path.endsWith(u'.' + suffix, Qt::CaseInsensitive))
                 return &importer;
     return nullptr;
 }

@@ -1,11 +1,12 @@
 #pragma once
-// Readers of other programs' shortcut files, which the shortcut imports of
-// the Settings window and the Shortcut Templates dialog offer beside the
-// program's own JSON files. Filled on the GUI thread at start-up (module
-// inits) and read afterwards on the same thread.
+// Shortcut files of other kinds: modules register an importer at start-up,
+// and the Settings window's Shortcuts page and the shortcut editor offer
+// their labels as file-dialog filters and call the one whose endings match.
+// GUI thread.
 #include "model/registry.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <string>
@@ -16,24 +17,21 @@ namespace kvn {
 struct Shortcut;
 
 struct ShortcutImporter {
-    std::string name;                     // the file dialog's filter, "Other Shortcuts (*.oth *.xml)"
-    std::vector<std::string> extensions;  // file name endings without the dot
-    // Reads the file at `path`; may fill `templateName`. Throws a
-    // std::exception whose text the user reads when the file is not one.
-    std::function<std::vector<Shortcut>(const std::string& path, std::string& templateName)> read;
+    QStringList suffixes;  // file name endings without the dot, any case
+    QString label;         // its file-dialog filter, "Name (*.a *.b)"
+    // The file's shortcuts; `name` (may be null) gets the file's display
+    // name. A failure throws a std::exception whose text is shown.
+    std::function<std::vector<Shortcut>(const QString& path, QString* name)> import;
 };
 
-// In registration order, which is the order importers are tried in.
-class ShortcutImporterRegistry : public Registry<ShortcutImporter> {};
+inline std::string registryName(const ShortcutImporter& importer) { return importer.label.toStdString(); }
 
+// In registration order, which is the order of the filters and of matching.
+class ShortcutImporterRegistry : public Registry<ShortcutImporter, OnDuplicate::KeepAll> {};
 // The process-wide importers, created on first use.
 ShortcutImporterRegistry& shortcutImporters();
 
-// "All Shortcut Files (*.json *.<each ending>);;<base>;;<each filter>;;All Files (*)".
-QString shortcutFileFilter(const ShortcutImporterRegistry& importers, const QString& base);
-
-// The first importer with an ending that `path` ends with after a dot,
-// letter case ignored; null when none claims it.
-const ShortcutImporter* importerForPath(const ShortcutImporterRegistry& importers, const QString& path);
+// The first importer with an ending the path has ("x.CONFIG" is "config"), or null.
+const ShortcutImporter* shortcutImporterFor(const QString& path);
 
 }  // namespace kvn

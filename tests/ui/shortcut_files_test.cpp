@@ -4,6 +4,7 @@
 // a write that cannot happen, the five controller drawings probed at their
 // points (badges, fills, legend), also at the height cap, and the Shortcut
 // Templates dialog's list, Apply and "Current".
+#include "app/shortcut_file_filter.h"
 #include "app/shortcut_importers.h"
 #include "model/control_settings.h"
 #include "model/store.h"
@@ -181,15 +182,15 @@ TEST_F(ShortcutFileRoutes, FilesThatHoldNoShortcutsAndNames)
 
 TEST_F(ShortcutFileRoutes, ImportersClaimTheirEndings)
 {
-    importers.add({"Other (*.xml)", {"xml"}, [](const std::string& path, std::string& name) {
-                       if (path.ends_with("bad.XML"))
+    importers.add({{"xml"}, "Other (*.xml)", [](const QString& path, QString* name) {
+                       if (path.endsWith("bad.XML"))
                            throw std::runtime_error("Not an other file: line 1");
                        Shortcut s = newShortcut();
                        s.key = "MIDINoteOn";
                        s.midi = MidiTrigger{1, 3, "Note"};
-                       if (path.ends_with("named.xml"))
-                           name = "My stream deck";
-                       return std::vector<Shortcut>(path.ends_with("empty.xml") ? 0 : 2, s);
+                       if (path.endsWith("named.xml") && name)
+                           *name = "My stream deck";
+                       return std::vector<Shortcut>(path.endsWith("empty.xml") ? 0 : 2, s);
                    }});
     EXPECT_EQ(shortcutFileFilter(importers, "Own (*.json)"),
               "All Shortcut Files (*.json *.xml);;Own (*.json);;Other (*.xml);;All Files (*)");
@@ -399,7 +400,7 @@ TEST(ShortcutTemplatesDialog, FailedImportAndExportAreWarnedAbout)
     Store store;
     store.setSettingsSaveDelay(60000);
     ShortcutImporterRegistry importers;
-    importers.add({"Other (*.oth)", {"oth"}, [](const std::string&, std::string&) -> std::vector<Shortcut> {
+    importers.add({{"oth"}, "Other (*.oth)", [](const QString&, QString*) -> std::vector<Shortcut> {
                        throw std::runtime_error("Not an other file: line 3");
                    }});
     ShortcutTemplatesDialog dialog(nullptr, store, importers);

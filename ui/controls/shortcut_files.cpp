@@ -1,5 +1,6 @@
 #include "ui/controls/shortcut_files.h"
 
+#include "app/shortcut_file_filter.h"
 #include "app/shortcut_importers.h"
 #include "model/control_settings.h"
 #include "model/uuid.h"
@@ -195,15 +196,14 @@ TemplateRead failed(const QString& error) { return {std::nullopt, false, error};
 TemplateRead throughImporter(const QString& path, const ShortcutImporter& importer)
 {
     std::vector<Shortcut> shortcuts;
-    std::string filled;
+    QString given;
     try {
-        shortcuts = importer.read(path.toStdString(), filled);
+        shortcuts = importer.import(path, &given);
     } catch (const std::exception& e) {
         return failed(QString::fromUtf8(e.what()));
     }
     if (shortcuts.empty())
         return failed(QString::fromLatin1(kNoShortcuts));
-    const QString given = QString::fromStdString(filled);
     const QString name = given.isEmpty() ? QFileInfo(path).completeBaseName() : given;
     return {Template{name, QString(), [list = std::move(shortcuts)] { return withFreshIds(list); }}, true, {}};
 }
@@ -298,7 +298,7 @@ QString guessTemplateKind(const QString& name, const std::vector<Shortcut>& shor
 
 TemplateRead readTemplateFile(const QString& path, const ShortcutImporterRegistry& importers)
 {
-    if (const ShortcutImporter* importer = importerForPath(importers, path))
+    if (const ShortcutImporter* importer = shortcutImporterFor(importers, path))
         return throughImporter(path, *importer);
     return asShortcutFile(path);
 }
@@ -336,7 +336,7 @@ void importTemplate(QWidget* parent, const ShortcutImporterRegistry& importers,
         return;
     // The worker sees only copies: the importer claiming the file, or none.
     ShortcutImporterRegistry claimed;
-    if (const ShortcutImporter* importer = importerForPath(importers, path))
+    if (const ShortcutImporter* importer = shortcutImporterFor(importers, path))
         claimed.add(*importer);
     QThreadPool::globalInstance()->start([path, claimed, guard = QPointer<QWidget>(parent),
                                           imported = std::move(imported)]() mutable {
