@@ -8,11 +8,13 @@
 //   "controls.selectValue" <kind>|<value>  the "Select Value" picker
 //   "controls.shortcutEditor" <id>     the shortcut editor ("" a new shortcut);
 //                                      its end is {"result": "ok"} or cancelled
+//   "controls.shortcutTemplates"       the Shortcut Templates dialog
 //   "controls.result"                  "open" while one runs, else its end as
 //                                      JSON: {"result": ...} or {"cancelled": true}
 #include "app/control_editors.h"
 #include "app/module_context.h"
 #include "app/module_registry.h"
+#include "app/shortcut_importers.h"
 #include "app/test_hooks.h"
 #include "engine/engine.h"
 #include "remote/shortcuts/shortcuts.h"
@@ -21,6 +23,7 @@
 #include "ui/controls/midi_devices.h"
 #include "ui/controls/select_function.h"
 #include "ui/controls/shortcut_editor.h"
+#include "ui/controls/shortcut_templates.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -118,6 +121,20 @@ void addShortcutEditor(TestHookRegistry& hooks, Store& store)
                }});
 }
 
+// The Shortcut Templates dialog over the program's store and importers, and its test hook.
+void addShortcutTemplates(TestHookRegistry& hooks, Store& store)
+{
+    setControlEditors({.shortcutTemplates = [&store] {
+        showShortcutTemplates(dialogParent(), store, shortcutImporters());
+    }});
+    hooks.add({"controls.shortcutTemplates", [&store](const std::string&) {
+                   return later([&store] {
+                       showShortcutTemplates(dialogParent(), store, shortcutImporters());
+                       finish({{"result", "closed"}});
+                   });
+               }});
+}
+
 }  // namespace
 
 KVN_MODULE(45, controls)
@@ -126,8 +143,10 @@ void kvn_module_init_controls(const ModuleContext& context)
 {
     setControlEditors({.midiDevices = showMidiDevices, .learnDialog = learnControl});
     addTestHooks(context.testHooks);
-    if (context.engine)
+    if (context.engine) {
         addShortcutEditor(context.testHooks, context.engine->store());
+        addShortcutTemplates(context.testHooks, context.engine->store());
+    }
 }
 
 }  // namespace kvn

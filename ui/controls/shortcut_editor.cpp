@@ -10,6 +10,7 @@
 #include "ui/controls/select_function.h"
 #include "ui/controls/shortcut_targets.h"
 #include "ui/kit/new_features.h"
+#include "ui/kit/settings_widgets.h"
 #include "ui/windows/message_boxes.h"
 
 #include <QCheckBox>
@@ -47,9 +48,9 @@ QString qs(const std::string& text) { return QString::fromStdString(text); }
 QWidget* rowOf(std::initializer_list<QWidget*> widgets, bool stretch = true)
 {
     auto* row = new QWidget;
-    auto* layout = new QHBoxLayout(row);
+    QHBoxLayout* layout = hbox();
+    row->setLayout(layout);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(6);
     for (QWidget* widget : widgets)
         layout->addWidget(widget);
     if (stretch)
