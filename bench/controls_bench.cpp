@@ -2,12 +2,17 @@
 // dialog shows them one name at a time, in one run (aim: under 10 ms for
 // all), beside the floor of a plain lookup of every name's built-in help.
 // The catalogue is the engine's, so both walk the same names.
+// One gutter refresh of the script editor's CodeEdit scrolled to the middle
+// of 10,000 lines (aim: under 2 ms), beside the same refresh over 10 lines:
+// painting visits only the visible lines, so the two should be alike.
 #include "app/function_catalog.h"
-#include "core_bench_main.h"
 #include "engine/engine.h"
 #include "model/store.h"
+#include "ui/controls/code_edit.h"
 #include "ui/controls/function_reference.h"
 
+#include <QImage>
+#include <QScrollBar>
 #include <benchmark/benchmark.h>
 #include <memory>
 
@@ -40,6 +45,29 @@ void BM_DescriptionLookupFloor(benchmark::State& state)
 }
 BENCHMARK(BM_DescriptionLookupFloor)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+void gutterRefresh(benchmark::State& state, int lines)
+{
+    kvn::CodeEdit edit;
+    edit.resize(900, 600);
+    QString text;
+    for (int n = 0; n < lines; ++n)
+        text += QStringLiteral("    API.Function(\"Cut\", Input:=\"%1\")\n").arg(n);
+    edit.setPlainText(text);
+    edit.show();
+    edit.verticalScrollBar()->setValue(edit.verticalScrollBar()->maximum() / 2);
+    QWidget* gutter = edit.gutter();
+    QImage image(gutter->size(), QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        gutter->render(&image);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    state.counters["lines"] = double(edit.blockCount());
+}
 
-int main(int argc, char** argv) { return kvn::bench::runCoreBenchmarks(argc, argv); }
+void BM_GutterRefresh10000Lines(benchmark::State& state) { gutterRefresh(state, 10000); }
+BENCHMARK(BM_GutterRefresh10000Lines)->Unit(benchmark::kMillisecond);
+
+void BM_GutterRefresh10LinesFloor(benchmark::State& state) { gutterRefresh(state, 10); }
+BENCHMARK(BM_GutterRefresh10LinesFloor)->Unit(benchmark::kMillisecond);
+
+}  // namespace
