@@ -7,24 +7,10 @@
 // env: JACK_DEFAULT_SERVER=kvn-test-activator-jack
 var peers = JSON.parse(kvn.readFile("test-peers.json"));
 function result() { return kvn.hook("controls.result"); }
-var steps = [], failures = [];
-function runStep(n, title) {
-    try {
-        steps[n]();
-    } catch (e) {
-        failures.push(title + ": " + e.message);
-        kvn.clickButton(title, "Cancel");
-    }
-}
-// Opens a modal window by `hook` and drives it with `body` once it shows.
-function inModal(title, hook, arg, body) {
-    steps.push(body);
-    kvn.when('kvn.widgetRects(' + JSON.stringify(title) + ', "QPushButton") !== ""',
-             "runStep(" + (steps.length - 1) + ", " + JSON.stringify(title) + ")",
-             'failures.push("no window ' + title + '")', 15000);
-    kvn.hook(hook, arg);
-    waitFor(function () { return result() !== "open"; }, title + " to close", 30000);
-    expectEqual(failures, [], "the steps in " + title);
+// The dialog a test hook opens, driven by `body` (the prelude's inModal);
+// how it ended.
+function hookModal(title, hook, arg, body) {
+    inModal(title, function () { kvn.hook(hook, arg); }, function () { return result() !== "open"; }, body);
     return JSON.parse(result());
 }
 function peerStep(name) {
@@ -47,7 +33,7 @@ if (peers.skip) {
     expectTrue(ports.outputs.some(function (n) { return n.indexOf("Peer In") >= 0; }), "the peer's input opened: "
                + kvn.hook("midiPorts"));
 
-    var stored = inModal(W, "controls.activatorEditor", "", function () {
+    var stored = hookModal(W, "controls.activatorEditor", "", function () {
         expectTrue(kvn.clickButton(W, "Learn"), "the first Learn");
         expectEqual(kvn.widgetProperty(W, "learnFrom", "text"), "Waiting...", "waiting for a control");
         peerStep("note40");

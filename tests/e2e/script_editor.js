@@ -6,25 +6,10 @@
 // call), then OK: the settings hold the script (read back, and jq on
 // settings.json after the run).
 function result() { return kvn.hook("controls.result"); }
-var steps = [], failures = [];
-function runStep(n, title) {
-    try {
-        steps[n]();
-    } catch (e) {
-        failures.push(title + ": " + e.message);
-        kvn.answerModal("No", 300);  // Cancel asks about the unsaved text
-        kvn.clickButton(title, "Cancel");
-    }
-}
-// Opens a modal window by `hook` and drives it with `body` once it shows.
-function inModal(title, hook, arg, body) {
-    steps.push(body);
-    kvn.when('kvn.widgetRects(' + JSON.stringify(title) + ', "QPushButton") !== ""',
-             "runStep(" + (steps.length - 1) + ", " + JSON.stringify(title) + ")",
-             'failures.push("no window ' + title + '")', 15000);
-    kvn.hook(hook, arg);
-    waitFor(function () { return result() !== "open"; }, title + " to close", 60000);
-    expectEqual(failures, [], "the steps in " + title);
+// The dialog a test hook opens, driven by `body` (the prelude's inModal);
+// how it ended.
+function hookModal(title, hook, arg, body) {
+    inModal(title, function () { kvn.hook(hook, arg); }, function () { return result() !== "open"; }, body, 60000);
     return JSON.parse(result());
 }
 var W = "Edit Script";
@@ -43,7 +28,7 @@ waitFor(function () { return outputIs([[320, 180, "#FF0000"]]); }, "red on the O
 
 var script = '// js\nAPI.Function("Cut")\nconsole.log("cut made by " + "Intro")\n// end';
 var broken = "let = ;\nAPI.Function(\"Cut\")";
-var saved = inModal(W, "controls.scriptEditor", "", function () {
+var saved = hookModal(W, "controls.scriptEditor", "", function () {
     // An empty editor beside a named field: a first character pasted, so
     // that typeInto finds the editor by its text.
     kvn.setClipboard("x");
