@@ -185,6 +185,35 @@ TEST_F(ScriptEditorTest, ExistingScriptSavesInPlace)
     EXPECT_EQ(store.settings.scripts[1].name, "OUTRO");
 }
 
+TEST_F(ScriptEditorTest, CancelAsksOnlyAboutChanges)
+{
+    {
+        ScriptEditor editor(nullptr, store, scripting(), "one");
+        editor.cancel();  // nothing changed: no question
+        EXPECT_EQ(editor.result(), QDialog::Rejected);
+    }
+    const std::vector<UserScript> before = store.settings.scripts;
+    ScriptEditor editor(nullptr, store, scripting(), "one");
+    editor.local->setChecked(true);
+    EXPECT_TRUE(editor.modifiedLabel->isVisibleTo(&editor));
+    QString asked;
+    test::whenModal([&asked](QWidget* modal) {
+        asked = static_cast<QMessageBox*>(modal)->text();
+        test::press(modal, "No");
+    });
+    editor.cancel();
+    EXPECT_EQ(asked, "Save changes to \"Intro\"?");
+    EXPECT_EQ(editor.result(), QDialog::Rejected);
+    EXPECT_EQ(store.settings.scripts, before);
+
+    ScriptEditor again(nullptr, store, scripting(), "one");
+    again.local->setChecked(true);
+    test::whenModal([](QWidget* modal) { test::press(modal, "Yes"); });
+    again.cancel();
+    EXPECT_EQ(again.result(), QDialog::Accepted);
+    EXPECT_TRUE(store.settings.scripts[0].local);
+}
+
 TEST_F(ScriptEditorTest, LanguageSelectorConvertsOrRefuses)
 {
     ScriptEditor editor(nullptr, store, scripting(), "one");
