@@ -102,6 +102,8 @@ TEST(CodeEdit, EnterIndentsAfterBlockOpeners)
 TEST(CodeEdit, GutterWidthGrowsAtAThousandLines)
 {
     CodeEdit edit;
+    edit.resize(300, 200);
+    edit.show();
     const int digit = edit.fontMetrics().horizontalAdvance('9');
     EXPECT_EQ(edit.gutterWidth(), 3 * digit + 12);
     edit.setPlainText(QString("x\n").repeated(998));  // 999 lines
@@ -110,6 +112,7 @@ TEST(CodeEdit, GutterWidthGrowsAtAThousandLines)
     edit.appendPlainText("x");
     EXPECT_EQ(edit.gutterWidth(), 4 * digit + 12);
     EXPECT_EQ(edit.viewport()->geometry().left() - edit.contentsRect().left(), 4 * digit + 12);
+    EXPECT_EQ(edit.gutter()->width(), 4 * digit + 12);  // followed the margin at once
     EXPECT_TRUE(QFontInfo(edit.font()).fixedPitch());
     EXPECT_EQ(edit.lineWrapMode(), QPlainTextEdit::NoWrap);
 }
