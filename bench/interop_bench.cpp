@@ -210,6 +210,9 @@ void BM_ReadPreset200(benchmark::State& state)
 }
 BENCHMARK(BM_ReadPreset200)->Unit(benchmark::kMillisecond);
 
+// Nothing changed since the read: every element group (sound, picture,
+// layer documents, triggers) takes its unchanged path. Run beside the same
+// benchmark built without the groups for their share of the write.
 void BM_WritePreset200(benchmark::State& state)
 {
     const BigPreset& preset = bigPreset();

@@ -25,6 +25,7 @@
 #include "production/presenter/score_clocks.h"
 #include "production/presenter/score_route.h"
 #include "production/presenter/score_source.h"
+#include "production/presenter/score_window.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -77,6 +78,25 @@ void BM_ClockStateAndText(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ClockStateAndText);
+
+// The Scoreboard Controller's status refresh (ten a second) with the game
+// clock running: the record, the clock sync, the snapshot and the texts.
+void BM_ControllerStatusWhileRunning(benchmark::State& state)
+{
+    Rig rig(1);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(scoreReadout(rig.boards, "board-0"));
+}
+BENCHMARK(BM_ControllerStatusWhileRunning)->Unit(benchmark::kMicrosecond);
+
+// Its floor: reading the input's record alone.
+void BM_ScoreParamsFloor(benchmark::State& state)
+{
+    Rig rig(1);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(scoreParamsFor(rig.store, "board-0"));
+}
+BENCHMARK(BM_ScoreParamsFloor)->Unit(benchmark::kMicrosecond);
 
 void BM_StateOfTwentyScoreboards(benchmark::State& state)
 {

@@ -1,7 +1,8 @@
 // The named functions that ran, as the program's engine reports them to its
 // function-call observers, for scripts that check what a control sent:
 //   kvn.hook("calls.record")   starts (again) with an empty list
-//   kvn.hook("calls")          [{"Function":…, "Value":…}, …] since then
+//   kvn.hook("calls")          [{"Function":…, "Value":…}, …] since then,
+//                              with "Mix" too when the call named one
 // Only calls that succeeded reach the observers.
 #include "app/test_hooks.h"
 #include "engine/engine_hooks.h"
@@ -32,8 +33,12 @@ std::string startRecording(EngineHooks& engineHooks)
         r.installed = true;
         engineHooks.functionObservers.push_back([](const FunctionCall& call) {
             Recorder& r = recorder();
-            if (r.recording)
-                r.calls.push_back({{"Function", call.function()}, {"Value", call.value()}});
+            if (!r.recording)
+                return;
+            nlohmann::json entry = {{"Function", call.function()}, {"Value", call.value()}};
+            if (const std::string mix = call.param("Mix"); !mix.empty())
+                entry["Mix"] = mix;
+            r.calls.push_back(std::move(entry));
         });
     }
     r.recording = true;

@@ -9,7 +9,9 @@ namespace kvn::vmixio {
 
 void setAttributeIfChanged(XNode& element, const QString& name, const QString& text);
 void setBoolAttributeIfChanged(XNode& element, const QString& name, bool value);
-// Attributes get floatText, children roundTripFloatText.
+// Attributes get floatText, children roundTripFloatText. What is written is
+// always a finite number: NaN writes nothing, a value beyond single
+// precision is written as its largest finite value.
 void setNumberAttributeIfChanged(XNode& element, const QString& name, double value);
 void setChildTextIfChanged(XNode& element, const QString& name, const QString& text);
 void setChildNumberIfChanged(XNode& element, const QString& name, double value);
@@ -17,5 +19,13 @@ void setChildNumberIfChanged(XNode& element, const QString& name, double value);
 // Whether a stored number text stands for x: equal in single precision or
 // within a relative 1e-6. A text that is no number never does.
 bool sameNumberText(const QString& stored, double x);
+
+// The text's number; the fallback for a text that is none or lies beyond
+// double precision ("NaN", "1e400").
+double finiteNumber(const QString& text, double fallback);
+// x clamped to single precision's finite range; NaN stays NaN.
+double finiteValue(double x);
+// The trimmed text as a decimal integer; 0 when it is none.
+int integerText(const QString& text);
 
 }  // namespace kvn::vmixio

@@ -1,11 +1,15 @@
 #include "interop/input_element.h"
 
+#include "interop/audio_elements.h"
 #include "interop/conversions.h"
 #include "interop/element_kinds.h"
 #include "interop/element_setters.h"
 #include "interop/function_elements.h"
 #include "interop/input_kinds.h"
 #include "interop/input_templates.h"
+#include "interop/input_triggers.h"
+#include "interop/layer_positions.h"
+#include "interop/picture_settings.h"
 #include "model/input_defaults.h"
 #include "model/input_state.h"
 
@@ -221,6 +225,9 @@ InputState readInput(const XNode& e, int number, Ctx& ctx) {
     }
     if (part == ElementPart::ColourBars) in.source.colourMode = "ColourBars";
     readCommon(e, in);
+    readInputAudio(e, in.audio);
+    readPictureSettings(e, in);
+    readPositions(e, in);
     readTriggers(e, in);
     ctx.stored[in.key] = std::move(entry);
     return in;
@@ -282,6 +289,10 @@ XNode& writeInput(XNode& e, const InputState& in, WriteCtx& ctx) {
     if (fromUtf8Std(in.title) != shown) setAttributeAfter(e, QStringLiteral("Title"), fromUtf8Std(in.title), {QStringLiteral("State")});
     if (part == ElementPart::List && in.list) writeList(e, *in.list, entry);
     writeCommon(e, in);
+    writeInputAudio(e, in.audio);
+    writePictureSettings(e, in);
+    writePositions(e, in);
+    writeTriggers(e, in, ctx);
     return e;
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 // One vendor Input element against one of our inputs: the attributes every
 // input has (title, key, state, range, click actions, tally, list items,
-// triggers), with the kind's own attributes through readKind and writeKind.
-// The element as read is kept in the input's stored entry, and writing
-// starts from it while it still fits the input, so what we do not model
-// goes back as it came. Audio, picture and layer attributes are not read
-// yet: they travel back in the stored element. GUI thread.
+// triggers), with the kind's own attributes through readKind and writeKind,
+// and the sound, picture, layer and trigger attributes through their own
+// readers and writers. The element as read is kept in the input's stored
+// entry, and writing starts from it while it still fits the input, so what
+// we do not model goes back as it came. GUI thread.
 #include "interop/media_search.h"
 #include "interop/xml_tree.h"
 

@@ -5,6 +5,7 @@
 #include "interop/input_templates.h"
 #include "interop/element_setters.h"
 #include "interop/media_search.h"
+#include "interop/title_values.h"
 #include "model/input_defaults.h"
 #include "model/input_state.h"
 
@@ -153,7 +154,20 @@ void readTitle(const XNode& e, InputState& input, KindCtx& ctx) {
     TitleState state;
     if (ctx.titleState) state = ctx.titleState(e.text.toStdString());
     if (state.templateId.empty()) state.templateId = e.text.toStdString();
-    // Field values are read with the title elements of their own.
+    for (const auto& [name, value] : titleValues(e, typeCode(e))) {
+        bool matched = false;
+        for (TitleField& f : state.fields)
+            if (QString::fromStdString(f.name).compare(name, Qt::CaseInsensitive) == 0) {
+                f.value = value.toStdString();
+                matched = true;
+            }
+        if (matched) continue;
+        TitleField field;
+        field.name = name.toStdString();
+        field.type = name.endsWith(u".Source") ? "Image" : "Text";
+        field.value = value.toStdString();
+        state.fields.push_back(std::move(field));
+    }
     Json fields = Json::object();
     for (const TitleField& f : state.fields) fields[f.name] = f.value;
     input.gt = std::move(state);
@@ -276,10 +290,13 @@ QString titleFileOf(const std::string& id, const std::function<std::string(const
     return QString::fromLatin1(kTitlesFolder) + folder + u'\\' + display + QStringLiteral(".gtzip");
 }
 
-void writeTitle(XNode& e, const InputState& input, const std::function<std::string(const std::string&)>& titleName) {
+void writeTitle(XNode& e, const InputState& input, const Json* entry, const std::function<std::string(const std::string&)>& titleName) {
     QString name = input.source.path ? optionalText(input.source.path) : input.gt ? QString::fromStdString(input.gt->templateId) : QString();
     if (!name.isEmpty() && !name.contains(u'\\') && !name.contains(u'/')) name = titleFileOf(name.toStdString(), titleName);
     setTextIfChanged(e, name);
+    if (!input.gt) return;
+    const Json* recorded = entry && entry->is_object() && entry->contains("title") ? &entry->at("title") : nullptr;
+    putTitleValues(e, typeCode(e), *input.gt, recorded);
 }
 
 void writeVirtualSet(XNode& e, const InputState& input) {
@@ -359,7 +376,7 @@ void writeKind(XNode& e, const InputState& input, const Json* entry, const std::
     if ((code == 2 || code == 3) && input.source.params && input.source.params->get().is_object())
         writeSlides(e, input.source.params->get());
     switch (code) {
-    case 9: case 11: case 9000: writeTitle(e, input, titleName); break;
+    case 9: case 11: case 9000: writeTitle(e, input, entry, titleName); break;
     case 15: writeVirtualSet(e, input); break;
     case 21: writeImageSequence(e, input, entry); break;
     case 3000:

@@ -1,10 +1,12 @@
 #include "interop/preset_document.h"
 
+#include "interop/audio_elements.h"
 #include "interop/conversions.h"
 #include "interop/element_kinds.h"
 #include "interop/element_setters.h"
 #include "interop/input_element.h"
 #include "interop/input_templates.h"
+#include "interop/overlay_settings.h"
 #include "interop/preset_template.h"
 
 #include "model/app_settings.h"
@@ -366,6 +368,8 @@ ProductionState readPresetDocument(const XNode& root, const QString& path, Repor
     linkInputs(show, ctx.report);
 
     if (const XNode* state = root.findChild(QStringLiteral("State"))) readState(*state, show);
+    if (const XNode* overlays = root.findChild(QStringLiteral("OverlaySettings"))) readOverlaySettings(*overlays, show);
+    readShowAudio(root, show);
     readShowElements(root, show);
     readSettingsElements(root, settings);
 
@@ -455,6 +459,8 @@ QString presetXml(const ProductionState& show, bool withOwn) {
     root.children.insert(root.children.begin() + at, std::make_move_iterator(elements.begin()), std::make_move_iterator(elements.end()));
 
     if (XNode* state = root.findChild(QStringLiteral("State"))) writeState(*state, show);
+    if (XNode* overlays = root.findChild(QStringLiteral("OverlaySettings"))) writeOverlaySettings(*overlays, show);
+    writeShowAudio(root, show, Store::instance().settings);
     writeShowElements(root, show);
     writeSettingsElements(root, show, Store::instance().settings);
 

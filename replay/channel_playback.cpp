@@ -18,6 +18,7 @@ constexpr double kMaxSpeed = 4;
 constexpr double kLiveBehindMs = 40;   // live shows the newest picture a frame behind the edge
 constexpr double kLongestStepMs = 250;  // a stalled frame clock does not jump the position
 constexpr double kFlyJoinMs = 40;
+constexpr double kFlyPollMs = 200;  // queued fly-through renders look at their cameras this often
 constexpr const char* kCompletedTrigger = "OnReplayEventsCompleted";
 
 void endSequence(ReplayChannel& channel)
@@ -345,6 +346,10 @@ void ReplayEngine::tick(double now)
     }
     const double dt = d->lastTickMs == 0 ? 0.0 : std::min(now - d->lastTickMs, kLongestStepMs);
     d->lastTickMs = now;
+    if (!d->flyWaiting.empty() && now - d->lastFlyPoll > kFlyPollMs) {
+        d->lastFlyPoll = now;
+        pollFly(now);
+    }
     const ReplaySource* replay = d->services.store ? replayConfig(*d->services.store) : nullptr;
     if (!replay)
         return;

@@ -12,6 +12,9 @@
 #include <QDateTime>
 #include <QDir>
 #include <QMetaObject>
+#include <QPointer>
+
+#include <algorithm>
 
 namespace kvn {
 
@@ -104,6 +107,36 @@ void ReplayEngine::moveSelectedEventsToList()
                     replayEventsToList(*d->services.store, d->services.addList, results.written, results.errors);
             },
             Qt::QueuedConnection);
+    });
+}
+
+void ReplayEngine::runExportJobs(std::vector<ReplayExportJob> jobs, int mode, QObject* owner,
+                                 std::function<void(double share)> progress,
+                                 std::function<void(std::vector<QString> errors)> done)
+{
+    for (ReplayExportJob& job : jobs)
+        job.cancel = &d->exportCancel;
+    // Calls reach the GUI thread through the engine, which outlives every
+    // export thread, and go on only while the owner is still there.
+    const QPointer<QObject> guard(owner);
+    auto post = [this, guard](std::function<void()> call) {
+        QMetaObject::invokeMethod(
+            this, [guard, call = std::move(call)] { if (guard) call(); }, Qt::QueuedConnection);
+    };
+    d->startExport([this, jobs = std::move(jobs), mode, post, progress = std::move(progress),
+                    done = std::move(done)] {
+        std::vector<QString> errors;
+        const double count = double(std::max<std::size_t>(jobs.size(), 1));
+        for (std::size_t i = 0; i < jobs.size() && !d->exportCancel.load(); ++i) {
+            QString error;
+            const auto share = [&post, &progress, i, count](double fraction) {
+                post([progress, value = (double(i) + fraction) / count] { progress(value); });
+            };
+            if (!jobs[i].run(ReplayExportMode(std::clamp(mode, 0, 2)), share, &error))
+                errors.push_back(error);
+        }
+        if (!d->exportCancel.load())
+            post([done, errors] { done(errors); });
     });
 }
 

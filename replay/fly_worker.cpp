@@ -313,4 +313,14 @@ void FlyWorker::stop()
     Q_EMIT stateChanged();
 }
 
+void FlyWorker::abandon()
+{
+    pending_.clear();
+    queue_.clear();
+    if (!process_)
+        return;
+    dropProcess();
+    state_ = State::Idle;
+}
+
 }  // namespace kvn

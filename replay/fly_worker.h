@@ -52,6 +52,9 @@ public:
     void start();
     // Quits (or kills) the worker; pending requests hear "worker stopped".
     void stop();
+    // The program's quit: kills the worker at once (so it writes no more
+    // files) and drops the pending requests unanswered.
+    void abandon();
     // Sends a command with "id" added; gives the id. `done` gets the final
     // reply, `progress` every "progress" event of the request.
     int send(QJsonObject command, Reply done, Reply progress = {});

@@ -85,11 +85,15 @@ void ReplayEngine::importFiles(const std::vector<std::string>& paths)
 
 void ReplayEngine::importFly(const std::string& path, int eventId, int generation)
 {
+    const QString video = QString::fromStdString(path);
+    if (!d->flyCurrent(eventId, generation)) {
+        d->dropFlyResult(eventId, generation, video);
+        return;
+    }
     syncSession();
     const std::shared_ptr<CameraRecorder> camera = recorder(kClipsKey);
-    if (!camera || !QFileInfo::exists(QString::fromStdString(path))) {
+    if (!camera || path.empty() || !QFileInfo(video).isFile()) {
         editEvent(eventId, [](ReplayEvent& e) { e.flyState = "error: no clip"; });
-        Q_EMIT changed();
         return;
     }
     const ReplaySource* replay = d->services.store ? replayConfig(*d->services.store) : nullptr;
@@ -101,8 +105,6 @@ void ReplayEngine::importFly(const std::string& path, int eventId, int generatio
     }
     d->startImports();
 }
-
-void ReplayEngine::expectFlyRender(int eventId, int generation) { d->flyGenerations[eventId] = generation; }
 
 void ReplayEngine::stopImports()
 {
@@ -194,12 +196,10 @@ void ReplayEngine::Impl::importDone(const ImportJob& job, const ImportResult& re
 
 void ReplayEngine::Impl::flyImportDone(const ImportJob& job, const ImportResult& result)
 {
-    if (!services.store || !replayInput(*services.store))
-        return;
-    const auto expected = flyGenerations.find(job.eventId);
-    if (expected == flyGenerations.end() || expected->second != job.generation)
-        return;  // a newer render of the event was started since
-    flyGenerations.erase(expected);
+    if (!flyCurrent(job.eventId, job.generation)) {
+        dropFlyResult(job.eventId, job.generation, QString::fromStdString(job.path));
+        return;  // a newer render of the event was started since, or the event is gone
+    }
     owner.editEvent(job.eventId, [&result](ReplayEvent& e) {
         if (!result.error.empty()) {
             e.flyState = "error: " + result.error;

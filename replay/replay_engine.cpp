@@ -99,6 +99,7 @@ void ReplayEngine::init(Engine& engine)
     });
     connect(&engine.store(), &Store::changed, this, [this] { syncSession(); });
     connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] {
+        stopFly();
         stopImports();
         stopExports();
         std::lock_guard lock(d->captureMutex);
@@ -178,6 +179,8 @@ QImage ReplayEngine::cameraImage(int cameraNumber, double timeMs)
     ReplayDecoder decoder;
     return decoder.decodeRgb(camera->proRes(), camera->qualityScale() <= 4 ? 1 : 0, packet);
 }
+
+double ReplayEngine::frameRate() const { return d->services.frameRate ? d->services.frameRate() : 0; }
 
 void ReplayEngine::deleteSessionVideo()
 {

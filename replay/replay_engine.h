@@ -28,12 +28,14 @@ class AudioRecorder;
 class AudioTapHost;
 class CameraRecorder;
 class Engine;
+class FlyWorker;
 class Source;
 class Store;
 struct FunctionCall;
 struct FunctionRegistration;
 struct InputState;
 struct ReplayChannel;
+struct ReplayExportJob;
 struct ReplayPlayItem;
 struct ReplayEvent;
 struct ReplaySource;
@@ -78,6 +80,8 @@ public:
         // true}, "Replay Events") and gives its key; the engine's input list
         // when init fills it.
         std::function<std::string()> addList;
+        // The fly-through worker renders go to; the process-wide one when null.
+        FlyWorker* flyWorker = nullptr;
     };
 
     static ReplayEngine& instance();
@@ -126,10 +130,9 @@ public:
     // session"); a missing path is reported after the others were queued.
     void importFiles(const std::vector<std::string>& paths);
     // Queues a fly-through render's video ahead of user files; its result
-    // reaches the event only while the render state expects that
-    // generation for it (expectFlyRender, set when a render starts).
+    // (and "error: no clip" when the file or the Clips recorder is missing)
+    // reaches the event only while `generation` is still its render's.
     void importFly(const std::string& path, int eventId, int generation);
-    void expectFlyRender(int eventId, int generation);
     // Ends the import thread and drops the queue (the job being imported
     // ends unreported); the quit and a session folder change.
     void stopImports();
@@ -151,10 +154,53 @@ public:
     // folder on a worker thread (what "ReplayExportLastEvent" does while no
     // export dialog is registered); the result is logged.
     void exportLastEvent();
+    // Writes the jobs one after the other on an export thread (the export
+    // dialog's run). On the GUI thread, while `owner` lives: `progress` with
+    // the share of the whole run done (0..1), then `done` with the failed
+    // jobs' texts in job order (empty when every file was written).
+    void runExportJobs(std::vector<ReplayExportJob> jobs, int mode, QObject* owner,
+                       std::function<void(double share)> progress,
+                       std::function<void(std::vector<QString> errors)> done);
     // Ends the export threads (the quit): each stops after its frame.
     void stopExports();
     // Export threads still writing.
     int exportsRunning() const;
+
+    // --- Fly-through renders (replay/fly_renders.cpp, GUI thread) ---
+
+    // A new event round the current moment (the live edge of the preset's
+    // first camera, else the position) with that preset, then its render;
+    // 0 without a Replay input. Throws kvn::ApiError ("No fly-through
+    // '<name>' (Configure Instant Replay ▸ Fly-throughs)", "Fly-through
+    // '<name>' needs at least two cameras").
+    int markFly(const std::string& name);
+    // Gives an event a preset (empty or "None" clears its fly-through but
+    // keeps "flyAt" and "flySeconds"), a freeze point (ms) and a flight
+    // length (s; not above 0: the preset's), then renders it. Throws for an
+    // unknown preset like markFly.
+    void setEventFly(int id, const std::string& name, std::optional<double> freezeMs,
+                     std::optional<double> seconds);
+    // Checks an event's render and queues it ("waiting", or "error: " and
+    // the reason); every render and clear starts a new generation, and only
+    // the newest generation's results reach the event.
+    void renderFly(int id);
+    // Starts the camera export of the queued renders whose cameras have
+    // recorded 1150 ms past the freeze point (at most 8 s after it, at once
+    // while not recording); the tick calls it every 200 ms or more.
+    void pollFly(double nowMs);
+    // The render request, and the camera clips exported into a fresh work
+    // folder on an export thread; the result goes to the worker and on to
+    // importFly.
+    void flyExport(int id, int generation);
+    // "fly" in the replay folder, made when missing.
+    QString flyFolder() const;
+    // The event table's fly-through text ("✈ <preset>" and its state).
+    QString flyStatusText(const ReplayEvent& event) const;
+    // The quit: the worker is killed and no render's answer, export or
+    // import reaches the show any more (the export threads are joined by
+    // stopExports).
+    void stopFly();
+
     // --- Events and channels (GUI thread) ---
 
     // One store patch over the primary Replay input's configuration, copied
@@ -230,6 +276,8 @@ public:
     // The per-frame advance, after every rendered frame.
     void tick(double nowMs);
 
+    // The production's frame rate (frames per second; 0 when unknown).
+    double frameRate() const;
     // The session folder of the current settings; empty without a Replay input.
     std::string sessionFolder() const;
     // Test harness: every recorder's files, records and times as JSON.

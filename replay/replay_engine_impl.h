@@ -6,6 +6,9 @@
 #include "replay/replay_events.h"
 #include "replay/session_rules.h"
 
+#include <QJsonObject>
+#include <QString>
+
 #include <atomic>
 #include <deque>
 #include <map>
@@ -64,9 +67,29 @@ struct ReplayEngine::Impl {
     std::thread importThread;
     std::atomic<bool> importCancel{false};
     std::atomic<bool> importRunning{false};
-    // The fly-through renders' state: the generation each event's render
-    // waits for (GUI thread).
+    // The fly-through renders (GUI thread): each event's render generation
+    // (raised by every render, clear and delete, never lowered), its last
+    // progress 0..1, the renders waiting for their cameras, the renders of
+    // deleted events whose files go when their results arrive, and the quit.
     std::map<int, int> flyGenerations;
+    std::map<int, double> flyProgress;
+    std::set<int> flyWaiting;
+    std::set<std::pair<int, int>> flyDiscarded;
+    double lastFlyPoll = 0;
+    bool flyClosed = false;
+    FlyWorker& flyWorker() const;
+    // The generation of an event's render, 0 before its first.
+    int flyGeneration(int id) const;
+    // Whether a result of (id, generation) still belongs to its event: the
+    // event exists with a fly-through and that is its newest render.
+    bool flyCurrent(int id, int generation) const;
+    // A result of (id, generation) no event takes: the files of a deleted
+    // event's render are removed (those of a superseded render stay).
+    void dropFlyResult(int id, int generation, const QString& video);
+    // Deleted events: their renders are superseded and their files marked to go.
+    void forgetFly(const std::vector<int>& ids);
+    // The export thread's result, on the GUI thread.
+    void flyExported(int id, int generation, QJsonObject request, const QString& error);
 
     // Export threads, joined at the quit (GUI thread).
     std::vector<std::thread> exportThreads;

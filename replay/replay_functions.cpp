@@ -209,6 +209,10 @@ const PlainFunction kPlainFunctions[] = {
      }},
     {"ReplayMarkOut", "Mark the out point of the event marked in.", [](const ReplayCall& c) { c.replay.markOut(); }},
     {"ReplayMarkCancel", "Cancel the event marked in.", [](const ReplayCall& c) { c.replay.cancelMark(); }},
+    {"ReplayMarkFly",
+     "Freeze the current moment and make an event round it that flies through it along the cameras of the "
+     "fly-through preset named by Value.",
+     [](const ReplayCall& c) { c.replay.markFly(c.value); }, true},
     {"ReplayMarkInOut", "Add an event of the last Value seconds (5).",
      [](const ReplayCall& c) { c.replay.markInOut(valueOr(c, 5), false); }, true},
     {"ReplayMarkInOutLive", "Add an event of the last Value seconds (5).",
@@ -478,11 +482,52 @@ void editAngles(const ReplayCall& c, bool last, int n, AngleEdit edit)
         c.replay.editEvent(id, [n, edit](ReplayEvent& e) { replayEditAngle(e, n, edit); });
 }
 
+// "Replay(Set|Render)(Last|Selected)EventFly(Point|Seconds)?"; true when it was one.
+bool runFlyFamily(const ReplayCall& c)
+{
+    std::string_view rest;
+    bool render = false;
+    std::optional<bool> last = lastOrSelectedName(c.name, "ReplaySet", rest);
+    if (!last) {
+        last = lastOrSelectedName(c.name, "ReplayRender", rest);
+        render = true;
+    }
+    if (!last || !rest.starts_with("EventFly"))
+        return false;
+    rest.remove_prefix(8);
+    if (!rest.empty() && rest != "Point" && rest != "Seconds")
+        return false;
+    const std::vector<int> ids = lastOrSelected(c, *last);
+    if (render) {
+        for (int id : ids)
+            c.replay.renderFly(id);
+        return true;
+    }
+    if (rest.empty()) {
+        for (int id : ids)
+            c.replay.setEventFly(id, c.value, std::nullopt, std::nullopt);
+        return true;
+    }
+    const bool point = rest == "Point";
+    const double at = c.replay.channel(c.channels.front()).position;
+    const std::optional<double> seconds = point ? std::nullopt : std::optional(valueOr(c, 0));
+    for (int id : ids) {
+        const ReplayEvent* event = replayEventById(config(c), id);
+        if (!event || event->fly.empty())
+            continue;
+        const std::string preset = event->fly;
+        c.replay.setEventFly(id, preset, point ? std::optional(at) : std::nullopt, seconds);
+    }
+    return true;
+}
+
 // The name families, in the order the controls rely on; true when one took the name.
 bool runFamilies(const ReplayCall& c)
 {
     const std::string_view name = c.name;
     std::string_view rest;
+    if (runFlyFamily(c))
+        return true;
     // Cameras: "Replay[A-D]?Camera<1..16>".
     for (const std::string_view letter : {"", "A", "B", "C", "D"}) {
         const std::string prefix = "Replay" + std::string(letter) + "Camera";
@@ -570,6 +615,7 @@ void ReplayEngine::deleteEvents(const std::vector<int>& ids)
     editCfg([&ids](ReplaySource& r) { replayDeleteEvents(r, ids); }, true);
     for (int id : ids)
         d->selection.erase(id);
+    d->forgetFly(ids);
 }
 
 bool ReplayEngine::handle(const std::string& name, const FunctionCall& call)
@@ -645,6 +691,13 @@ std::vector<FunctionRegistration> ReplayEngine::functionRegistrations()
         add("ReplayAppend" + w + "EventTextCamera", "Add the part after the first comma to the text of" + of + ".",
             true);
         add("ReplayCopy" + w + "Event", "Copy" + of + " to the list Value (0-19).", true);
+        add("ReplaySet" + w + "EventFly",
+            "Give" + of + " the fly-through preset Value; None (or nothing) takes the fly-through away.", true);
+        add("ReplaySet" + w + "EventFlyPoint",
+            "Freeze the fly-through of" + of + " at the replay position and render it again.", false);
+        add("ReplaySet" + w + "EventFlySeconds",
+            "Make the flight of" + of + " Value seconds long (0: the preset's) and render it again.", true);
+        add("ReplayRender" + w + "EventFly", "Render the fly-through of" + of + " again.", false);
         add("ReplayMove" + w + "Event", "Move" + of + " to the list Value (0-19).", true);
     }
     return rows;

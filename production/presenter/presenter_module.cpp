@@ -1,12 +1,16 @@
 // Module "presenter": the Scoreboard registrations in their order (the
-// source factory, functions, web route, quick-edit reading), the
-// Teleprompter's (prompt_register.h), the hidden picture measurements
-// (presenter_diagnostics.h), then the parameter supply and the sources of
-// the inputs a preset already holds.
+// source factory, functions, the controller's dialog and window entry, the
+// Add Input page, the Input Settings tab, the card menu item, the web
+// route, quick-edit reading), the Teleprompter's (prompt_register.h), the
+// hidden picture measurements (presenter_diagnostics.h), then the parameter
+// supply and the sources of the inputs a preset already holds.
 #include "app/http_routes.h"
+#include "app/input_pages.h"
+#include "app/input_settings_tabs.h"
 #include "app/main_window_hooks.h"
 #include "app/module_context.h"
 #include "app/module_registry.h"
+#include "app/window_list.h"
 #include "engine/engine.h"
 #include "engine/running_sources.h"
 #include "model/folders.h"
@@ -22,8 +26,11 @@
 #include "production/presenter/score_access.h"
 #include "production/presenter/score_clocks.h"
 #include "production/presenter/score_functions.h"
+#include "production/presenter/score_pages.h"
 #include "production/presenter/score_route.h"
 #include "production/presenter/score_source.h"
+#include "production/presenter/score_window.h"
+#include "sources/input_menu_registry.h"
 #include "sources/source_registry.h"
 #include "ui/main/quick_edit.h"
 
@@ -40,6 +47,8 @@ namespace kvn::presenter {
 namespace {
 
 const char* const kGroup = "Scoreboard";
+
+bool isScoreboard(const InputState& input) { return input.type == kScoreboardType; }
 
 bool needsDefaults(const InputState& input)
 {
@@ -116,6 +125,27 @@ void kvn_module_init_presenter(const kvn::ModuleContext& context)
     QObject::connect(boards, &QObject::destroyed, [] { setProcessScoreboards(nullptr); });
     if (context.functions)
         context.functions->add(kGroup, scoreboardRegistrations(*boards));
+    auto open = [engine, boards] { openScoreController(*engine, *boards, {}); };
+    context.dialogs.add({"scoreboard", open});
+    context.windows.add({QStringLiteral("Scoreboard Controller"), open, QStringLiteral("Presenter")});
+    context.inputPages.add({.title = QStringLiteral("Scoreboard"),
+                            .icon = QStringLiteral("swap"),
+                            .page = [](InputPageMaker& result) { return scoreboardInputPage(result); },
+                            .inAddMenu = true,
+                            .after = {}});
+    if (context.inputSettingsTabs)
+        context.inputSettingsTabs->add({.title = QStringLiteral("Scoreboard"),
+                                        .appliesTo = isScoreboard,
+                                        .build = [engine, boards](const std::string& key) {
+                                            return scoreboardSettingsTab(*engine, *boards, key);
+                                        }});
+    if (context.inputMenus)
+        context.inputMenus->add({.title = QStringLiteral("Scoreboard Controller"),
+                                 .appliesTo = isScoreboard,
+                                 .action = [engine, boards](const std::string& key) {
+                                     openScoreController(*engine, *boards, key);
+                                 },
+                                 .buildMenu = {}});
     auto env = std::make_shared<ScoreRouteEnv>(ScoreRouteEnv{
         .boards = *boards,
         .execute = [engine](const FunctionCall& call, std::string* error) { return engine->tryExecute(call, error); },

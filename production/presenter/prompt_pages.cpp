@@ -177,15 +177,9 @@ QWidget* prompterInputPage(InputPageMaker& result)
         "Teleprompter: the script scrolls smoothly past a reading line. Lines starting with # are sections. Drive "
         "it from the Teleprompter window, shortcuts, the API or the /prompter web remote; show it fullscreen on a "
         "prompter monitor.")));
-    auto* area = new QScrollArea;
-    area->setFrameShape(QFrame::NoFrame);
-    area->setWidgetResizable(true);
-    area->setStyleSheet(QStringLiteral("QScrollArea{background:#FFFFFF;}"));
-    auto* content = new QWidget;
-    content->setProperty("light", true);
-    auto* layout = new QVBoxLayout(content);
-    layout->setContentsMargins(14, 12, 14, 12);
-    layout->setSpacing(8);
+    QScrollArea* area = gen::lightScrollArea();
+    QWidget* content = nullptr;
+    QVBoxLayout* layout = gen::lightContent(content);
 
     auto* row = new QHBoxLayout;
     row->setSpacing(10);

@@ -8,6 +8,7 @@
 #include "engine/input_list.h"
 #include "model/input_state.h"
 #include "model/store.h"
+#include "production/presenter/controller_slot.h"
 #include "production/presenter/prompt_controls.h"
 #include "production/presenter/prompt_display.h"
 #include "production/presenter/prompt_register.h"
@@ -595,15 +596,7 @@ bool writeScriptFile(const QString& path, const std::string& text)
 
 void openPrompterController(Engine& engine, Prompters& prompters, const std::string& inputKey)
 {
-    QPointer<PrompterController>& slot = windowSlot();
-    if (!slot)
-        slot = new PrompterController(engine, prompters);
-    if (!inputKey.empty())
-        slot->setInput(inputKey);
-    slot->show();
-    slot->raise();
-    slot->activateWindow();
-    slot->setFocus(Qt::OtherFocusReason);
+    openController(windowSlot(), [&] { return new PrompterController(engine, prompters); }, inputKey);
 }
 
 }  // namespace kvn::presenter

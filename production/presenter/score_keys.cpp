@@ -45,6 +45,12 @@ constexpr std::array<KeyRow, 22> kKeys{{
 
 }  // namespace
 
+std::string shortShotValue(double shotShortMs)
+{
+    const double seconds = std::trunc(shotShortMs / 1000);
+    return std::fabs(seconds) < 1e15 ? std::to_string(static_cast<long long>(seconds)) : "";  // NaN fails too
+}
+
 std::optional<ScoreKeyAction> scoreKeyAction(const QKeyEvent& event, double shotShortMs)
 {
     if (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
@@ -58,12 +64,7 @@ std::optional<ScoreKeyAction> scoreKeyAction(const QKeyEvent& event, double shot
     for (const KeyRow& row : kKeys) {
         if (row.key != key)
             continue;
-        std::string value = row.value ? row.value : "";
-        if (!row.value) {
-            const double seconds = std::trunc(shotShortMs / 1000);
-            value = std::fabs(seconds) < 1e15 ? std::to_string(static_cast<long long>(seconds)) : "";  // NaN fails too
-        }
-        return ScoreKeyAction{ScoreKeyKind::Send, row.function, value};
+        return ScoreKeyAction{ScoreKeyKind::Send, row.function, row.value ? row.value : shortShotValue(shotShortMs)};
     }
     return std::nullopt;
 }

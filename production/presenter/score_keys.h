@@ -23,4 +23,9 @@ struct ScoreKeyAction {
 // truncated towards zero.
 std::optional<ScoreKeyAction> scoreKeyAction(const QKeyEvent& event, double shotShortMs);
 
+// The Value that resets the shot clock to its short length (T, and the
+// controller's short button): whole seconds truncated towards zero; empty
+// (the full length) when `shotShortMs` is not a finite number.
+std::string shortShotValue(double shotShortMs);
+
 }  // namespace kvn::presenter

@@ -59,32 +59,57 @@ def warmup():
 
 # --- Calibration -----------------------------------------------------------
 
+def pose_fit(world, image, f, width, height):
+    """The best pose for focal length f: (rms, K, rvec, tvec), or None."""
+    K = np.array([[f, 0, width / 2.0], [0, f, height / 2.0], [0, 0, 1]], dtype=np.float64)
+    try:
+        ok, rvec, tvec = cv2.solvePnP(world, image, K, None, flags=cv2.SOLVEPNP_SQPNP)
+        if not ok:
+            return None
+        rvec, tvec = cv2.solvePnPRefineLM(world, image, K, None, rvec, tvec)
+    except cv2.error:
+        return None
+    projected, _ = cv2.projectPoints(world, rvec, tvec, K, None)
+    rms = float(np.sqrt(np.mean(np.sum((projected.reshape(-1, 2) - image) ** 2, axis=1))))
+    return rms, K, rvec, tvec
+
+
 def calibrate(request):
     points = np.array(request["points"], dtype=np.float64).reshape(-1, 5)
     width, height = (int(v) for v in request["size"])
     if len(points) < 6:
         raise ValueError("a calibration needs at least 6 points, got %d" % len(points))
-    world = points[:, :3].astype(np.float32)
-    image = points[:, 3:5].astype(np.float32)
-    flags = (cv2.CALIB_USE_INTRINSIC_GUESS | cv2.CALIB_FIX_PRINCIPAL_POINT | cv2.CALIB_FIX_ASPECT_RATIO
-             | cv2.CALIB_ZERO_TANGENT_DIST | cv2.CALIB_FIX_K1 | cv2.CALIB_FIX_K2 | cv2.CALIB_FIX_K3)
-    best = None
-    # A single view: start from a few focal lengths and keep the best fit.
-    for scale in (0.5, 1.0, 2.0, 4.0):
-        f = scale * width
-        guess = np.array([[f, 0, width / 2.0], [0, f, height / 2.0], [0, 0, 1]], dtype=np.float64)
-        try:
-            rms, K, dist, rvecs, tvecs = cv2.calibrateCamera([world], [image], (width, height), guess,
-                                                             np.zeros(5), flags=flags)
-        except cv2.error:
-            continue
-        if best is None or rms < best[0]:
-            best = (rms, K, rvecs[0], tvecs[0])
-    if best is None:
+    world = points[:, :3].copy()
+    image = points[:, 3:5].copy()
+    # One view, principal point in the middle, square pixels: only the focal
+    # length is free. The pose is solved for each focal length on a wide
+    # logarithmic grid and the best one narrowed down; unlike a solve of all
+    # unknowns at once this does not fall into a wrong minimum when a point
+    # lies off the floor and the marks are a pixel off.
+    def rms_of(f):
+        fit = pose_fit(world, image, f, width, height)
+        return fit[0] if fit else float("inf")
+    grid = np.geomspace(0.2 * width, 8.0 * width, 81)
+    errors = [rms_of(f) for f in grid]
+    best = int(np.argmin(errors))
+    if not math.isfinite(errors[best]):
         raise ValueError("the points do not give a camera")
-    _, K, rvec, tvec = best
+    low, high = grid[max(best - 1, 0)], grid[min(best + 1, len(grid) - 1)]
+    ratio = (math.sqrt(5) - 1) / 2
+    a, b = high - ratio * (high - low), low + ratio * (high - low)
+    fa, fb = rms_of(a), rms_of(b)
+    for _ in range(40):
+        if fa < fb:
+            high, b, fb = b, a, fa
+            a = high - ratio * (high - low)
+            fa = rms_of(a)
+        else:
+            low, a, fa = a, b, fb
+            b = low + ratio * (high - low)
+            fb = rms_of(b)
+    _, K, rvec, tvec = pose_fit(world, image, (low + high) / 2, width, height)
     R, _ = cv2.Rodrigues(rvec)
-    projected, _ = cv2.projectPoints(world, rvec, tvec, K, np.zeros(5))
+    projected, _ = cv2.projectPoints(world, rvec, tvec, K, None)
     per_point = np.linalg.norm(projected.reshape(-1, 2) - image, axis=1)
     emit(event="calibrated", id=request["id"], K=K.flatten().tolist(), R=R.flatten().tolist(),
          t=tvec.flatten().tolist(), error=float(np.sqrt(np.mean(per_point ** 2))),

@@ -46,6 +46,7 @@ KVN_MODULE(86, custom)
 void kvn_module_init_custom(const ModuleContext& context)
 {
     setCustomPythonExecutable([] { return custom::pythonExecutable(); });
+    setCustomPythonSetupOpener(&custom::openPythonSetup);
     if (context.sources)
         custom::registerSource(*context.sources);
     context.inputPages.add({.title = QStringLiteral("Custom (Python)"),

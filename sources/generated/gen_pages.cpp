@@ -17,9 +17,6 @@
 #include <memory>
 
 namespace kvn::gen {
-namespace {
-
-constexpr QSize kPreviewSize(352, 198);
 
 QScrollArea* lightScrollArea()
 {
@@ -39,6 +36,10 @@ QVBoxLayout* lightContent(QWidget*& content)
     layout->setSpacing(8);
     return layout;
 }
+
+namespace {
+
+constexpr QSize kPreviewSize(352, 198);
 
 struct PreviewState {
     QLabel* label = nullptr;

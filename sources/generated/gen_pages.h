@@ -14,6 +14,7 @@
 #include <vector>
 
 class QLabel;
+class QScrollArea;
 class QVBoxLayout;
 class QWidget;
 
@@ -33,6 +34,12 @@ QWidget* inputPage(const QString& hint, const Schema& schema,
                    std::function<QImage(const Json& values, QSize size, double seconds)> preview, bool animate,
                    const std::string& typeName, std::function<std::string(const Json& values)> nameOf,
                    InputPageMaker& result, std::function<bool(const Json& values, QString& error)> accept);
+
+// The frameless white scroll area of a settings page (no parent), and the
+// page inside it: a "light" widget whose vertical layout (margins 14, 12,
+// 14, 12; spacing 8) is returned, the widget in `content`.
+QScrollArea* lightScrollArea();
+QVBoxLayout* lightContent(QWidget*& content);
 
 // The black banner that opens every Add Input page of a generated kind.
 QLabel* hintLabel(const QString& text);

@@ -6,7 +6,8 @@
 #                full-screen window's geometry into <name>.geometry;
 #   escape:      the Escape key into the full-screen window (xdotool);
 #   click-<x>-<y>: a left click at that screen point (xdotool);
-#   key-<keysym>: that key into the full-screen window (xdotool);
+#   key-<keysym>[-<n>]: that key into the full-screen window (xdotool); the
+#                -<n> tells repeated presses of one key apart;
 #   layout-<name>: the X keyboard layout (setxkbmap), so that a keysym of
 #                that layout is typed on its own physical key.
 # The window is the one titled KVN_WATCH_TITLE (a watcher of another script
@@ -40,8 +41,10 @@ while true; do
             [ -n "$wid" ] && xdotool windowfocus --sync "$wid" && xdotool key --clearmodifiers Escape
             ;;
         key-*)
+            keysym=${action#key-}
+            keysym=${keysym%-[0-9]*}
             wid=$(window)
-            [ -n "$wid" ] && xdotool windowfocus --sync "$wid" && xdotool key --clearmodifiers "${action#key-}"
+            [ -n "$wid" ] && xdotool windowfocus --sync "$wid" && xdotool key --clearmodifiers "$keysym"
             ;;
         layout-*)
             setxkbmap "${action#layout-}"

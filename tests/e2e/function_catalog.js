@@ -55,9 +55,10 @@ var known = [
     ["ReplayMarkInOut", "Replay", "Add an event of the last Value seconds (5).", ["Value", "Channel"]],
     ["ReplayPlayLastEventToOutput", "Replay", "Play the last event. Cut the output to the replay.", ["Channel"]],
     ["KeyPress", "General", "", ["Value"]],
-    // The stand-ins of modules this program does not have yet.
     ["ReplaySetSelectedEventFly", "Replay",
-     "Give the selected events a fly-through (Kavren). Value = preset name; empty or None removes it.", []],
+     "Give the selected events the fly-through preset Value; None (or nothing) takes the fly-through away.",
+     ["Value", "Channel"]],
+    // The stand-ins of modules this program does not have yet.
     ["PTZMoveLeft", "PTZ", "", ["Input", "Value"]],
     ["ScriptStart", "Scripting", "", ["Value"]],
     ["ZoomJoinMeeting", "Input", "", []],
@@ -90,7 +91,7 @@ expectEqual(byName.ReplaySetSpeed.params, ["Value", "Channel"], "ReplaySetSpeed'
 
 // What the stand-ins answer, and a module's function that took one's place.
 var standIns = [
-    ["ReplayMarkFly", "Function not available: ReplayMarkFly"],
+    ["ReplayMarkFly", "No Instant Replay input"],
     ["ReplayImportClip", "No Instant Replay input"],
     ["ReplayPlay", "No Instant Replay input"],
     ["ScriptStart", "Script not found: "],

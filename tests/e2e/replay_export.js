@@ -1,7 +1,8 @@
 // Clip export from a recording of the timecode fixture. With nothing
-// selected "ReplayMoveSelectedEventsToList" is refused. A marked event is
-// written as "Replay Event 1 - HH-mm-ss.mp4" into the export folder by
-// "ReplayExportLastEvent" (no export dialog here), and again, into another
+// selected "ReplayMoveSelectedEventsToList" is refused. "ReplayExportLastEvent"
+// opens the export dialog with the marked event as its selection, which
+// writes it as "replay - 1 - <camera> - [HH-mm-ss][HH-mm-ss].mp4"; the
+// event is written again as "Replay Event 1 - HH-mm-ss.mp4", into another
 // folder, by "ReplayMoveSelectedEventsToList" on a worker thread, listed by
 // a "Replay Events" List input (the XML state);
 // replay_export.check.sh judges the file with ffprobe (H.264, no B-frames,
@@ -25,15 +26,30 @@ expectEqual(kvn.exec("ReplayMoveSelectedEventsToList"), "No selected events to m
 expectEqual(kvn.exec("ReplayMarkInOut", "", "2"), "", "an event of 2 s");
 var event = input(replay).source.replay.events[0];
 function two(n) { return (n < 10 ? "0" : "") + n; }
+function hms(ms) { var d = new Date(ms); return two(d.getHours()) + "-" + two(d.getMinutes()) + "-" + two(d.getSeconds()); }
 var at = new Date(event.inPoint);
 var name = "Replay Event 1 - " + two(at.getHours()) + "-" + two(at.getMinutes()) + "-" + two(at.getSeconds()) + ".mp4";
 
-// Without an export dialog "ReplayExportLastEvent" writes the last event itself.
+// "ReplayExportLastEvent" opens the export dialog on the last event.
+var E = "Export Replay Events";
+function windowOpen(title) { return kvn.windows().split("|").indexOf(title) >= 0; }
+function exportStatus() { return kvn.widgetProperty(E, "replayExportStatus", "text"); }
+function exportLast() {
+    expectEqual([kvn.widgetProperty(E, "replayExportSelected", "text"),
+                 kvn.widgetProperty(E, "replayExportSelected", "checked")], ["Selected (1)", "true"], "the last event");
+    expectTrue(kvn.clickButton(E, "Export"), "Export");
+    waitFor(function () { return exportStatus() === "1 file(s) exported"; }, "written: " + exportStatus(), 60000);
+    kvn.clickButton(E, "Cancel");
+}
+kvn.captureUrls();
 kvn.patchInput(replay, JSON.stringify({source: {replay: {exportFolder: "last"}}}));
+kvn.when("windowOpen(E)", "try { exportLast(); } finally { if (windowOpen(E)) kvn.clickButton(E, 'Cancel'); }",
+         "kvn.log('[later] ERROR no export dialog')", 10000);
 expectEqual(kvn.exec("ReplayExportLastEvent"), "", "export the last event");
-waitFor(function () { return kvn.fileExists("last/" + name) && recorders().exporting === 0; },
-        "the last event written as " + name, 60000);
-kvn.log("replay-event-file " + (event.outPoint - event.inPoint).toFixed(0) + " last/" + name);
+waitFor(function () { return !windowOpen(E) && recorders().exporting === 0 && kvn.openedUrls() !== ""; },
+        "the dialog done", 60000);
+kvn.log("replay-event-file " + (event.outPoint - event.inPoint).toFixed(0) + " last/replay - 1 - timecode.mkv - [" +
+        hms(event.inPoint) + "][" + hms(event.outPoint) + "].mp4");
 kvn.patchInput(replay, JSON.stringify({source: {replay: {exportFolder: "export"}}}));
 expectEqual(kvn.exec("ReplayMoveSelectedEventsToList"), "", "export the selected event");
 function eventsList() {

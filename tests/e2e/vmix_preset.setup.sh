@@ -17,7 +17,8 @@ gen -f lavfi -i color=c=white:s=160x90:r=10 -frames:v 3 seq/frame_%03d.png
 printf '%s' "$WORK" >work.txt
 key() { printf '1111111%x-2222-3333-4444-555555555555' "$1"; }
 # The attributes every input element carries, in the vendor's order.
-common=' Loop="False" Rate="1" Category="0" Collapsed="False" AutoPlay="True" AutoPause="True" AutoRestart="False" Mirror="False" FrameDelay="0" TallyNumber="0" TallyCOMPort="None"'
+. "$(dirname "$0")/vmix_vendor_attributes.sh"
+common=' Loop="False" Rate="1" Category="0" Collapsed="False" AutoPlay="True" AutoPause="True" AutoRestart="False" Mirror="False" FrameDelay="0" TallyNumber="0" TallyCOMPort="None"'"$vendor_attributes"
 input() {  # <n> <type> <title> <extra attributes> [text]
     set -- "$1" "$2" "$3" "$4$common" "${@:5}"
     if [ $# -ge 5 ]; then

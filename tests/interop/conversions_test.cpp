@@ -118,7 +118,9 @@ TEST(ElementSetters, KeepTheVendorsTextWhenTheValueIsTheSame) {
     e.findChild("t")->setText("");
     EXPECT_EQ(innerXml(e).contains("<t></t>"), true);
     setNumberAttributeIfChanged(e, "nan", std::nan(""));
-    EXPECT_EQ(e.attribute("nan"), "NaN");
+    setNumberAttributeIfChanged(e, "huge", 1e300);
+    EXPECT_FALSE(e.hasAttribute("nan")) << "only finite numbers are written";
+    EXPECT_EQ(e.attribute("huge"), "3.402823E+38");
 }
 
 TEST(VendorConversions, TheEffectAndFrameDurationTables) {

@@ -96,3 +96,13 @@ TEST(MatrixPosition, BordersHiddenAndRoundTrip) {
     EXPECT_EQ(bare.children.front().name, "Hidden");
     EXPECT_EQ(bare.children[1].name, "Border");
 }
+
+TEST(MatrixPosition, SevenEntryListMatchesItsGolden) {
+    const QString plain = QString(kDefaultChildren).arg("");
+    const QString entry = "<MatrixPosition>" + plain + "</MatrixPosition>";
+    const QString multiplied = "<MatrixPosition>" + QString(kDefaultChildren).arg("<MultiplyPosition>" + plain + "</MultiplyPosition>") +
+                               "</MatrixPosition>";
+    EXPECT_EQ(compactXml(matrixPositionArray(7)), "<ArrayOfMatrixPosition xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
+                                                  "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">" +
+                                                      entry + multiplied.repeated(6) + "</ArrayOfMatrixPosition>");
+}

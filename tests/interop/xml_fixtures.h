@@ -1,6 +1,7 @@
 #pragma once
 // Small helpers of the element tests: a document parsed (failing the test
 // when it does not parse) and an element in its compact written form.
+#include "interop/title_values.h"
 #include "interop/xml_tree.h"
 
 #include <gtest/gtest.h>
@@ -11,8 +12,4 @@ inline kvn::vmixio::XNode parsedXml(const QString& xml) {
     return e;
 }
 
-inline QString compactXml(const kvn::vmixio::XNode& e) {
-    kvn::vmixio::XNode w;
-    w.children.push_back(e);
-    return kvn::vmixio::innerXml(w);
-}
+using kvn::vmixio::compactXml;

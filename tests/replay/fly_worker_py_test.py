@@ -118,6 +118,17 @@ def calibration_test(worker):
     check(np.allclose(np.reshape(reply["R"], (3, 3)), R, atol=0.002), "R: %s" % reply["R"])
     check(np.allclose(reply["t"], t, atol=0.05), "t: %s against %s" % (reply["t"], t.tolist()))
     check(abs(reply["hfov"] - np.degrees(2 * np.arctan(640 / 1100.0))) < 0.2, "hfov %.2f" % reply["hfov"])
+    # Seven marks clicked a pixel off, one of them the rim above the floor.
+    K7, R7, t7 = camera(1000.0, (-7.0, -22.0, 9.0), (-7.0, 0.0, 0.0))
+    world7 = np.array([(0, 0, 0), (0, -7.5, 0), (0, 7.5, 0), (-14, -7.5, 0), (-14, 7.5, 0), (-8.2, -2.45, 0),
+                       (-12.425, 0, 3.05)], dtype=np.float64)
+    image7, _ = cv2.projectPoints(world7, cv2.Rodrigues(R7)[0], t7, K7, np.zeros(5))
+    offsets = np.array([(0.7, -0.6), (-0.7, 0.5), (0.4, 0.7), (-0.6, -0.7), (0.7, 0.2), (-0.3, -0.6), (0.6, 0.7)])
+    clicked = image7.reshape(-1, 2) + offsets
+    worker.send(cmd="calibrate", id=2, points=[list(w) + list(p) for w, p in zip(world7, clicked)], size=[1280, 720])
+    reply = worker.expect("calibrated")
+    check(reply["error"] < 1.0, "clicked marks: reprojection error %.3f px" % reply["error"])
+    check(abs(reply["K"][0] - 1000.0) < 20, "clicked marks: focal length %.1f" % reply["K"][0])
     return (K, R, t), camera(1100.0, (-3.0, -20.0, 7.0), (0.0, 0.0, 0.0))
 
 

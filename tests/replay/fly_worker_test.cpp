@@ -70,22 +70,9 @@ protected:
     // The event loop for `ms`: what a worker does meanwhile is seen.
     void runEvents(int ms)
     {
-        test::waitUntil(
-            [] {
-                QCoreApplication::processEvents();
-                return false;
-            },
-            ms);
+        test::eventsUntil([] { return false; }, ms);
     }
-    bool until(const std::function<bool()>& condition, int ms = 10000)
-    {
-        return test::waitUntil(
-            [&] {
-                QCoreApplication::processEvents();
-                return condition();
-            },
-            ms);
-    }
+    bool until(const std::function<bool()>& condition, int ms = 10000) { return test::eventsUntil(condition, ms); }
 
     Store store;
     FlyWorker worker;

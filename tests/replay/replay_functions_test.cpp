@@ -237,9 +237,10 @@ TEST_F(ReplayFunctions, RegistrationsListEveryNameWithHelp)
     }
     for (const char* name : {"ReplayDCamera16", "ReplaySelectEvents20", "ReplayToggleLastEventCamera16",
                              "ReplayPlayLastEventToOutput", "ReplayMarkInOut", "ReplayMoveSelectedEvent",
-                             "ReplayImportClip", "ReplayExportLastEvent", "ReplayMoveSelectedEventsToList"})
+                             "ReplayImportClip", "ReplayExportLastEvent", "ReplayMoveSelectedEventsToList",
+                             "ReplayMarkFly", "ReplaySetSelectedEventFlySeconds", "ReplayRenderLastEventFly"})
         EXPECT_TRUE(names.count(name)) << name;
-    for (const char* name : {"ReplayMarkFly", "ReplayCutToOutput"})
+    for (const char* name : {"ReplayRenderLastEventFlyPoint", "ReplayCutToOutput"})
         EXPECT_FALSE(names.count(name)) << name;
 }
 

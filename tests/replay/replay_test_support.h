@@ -4,6 +4,7 @@
 #include "model/replay_source.h"
 #include "replay/camera_recorder.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QStandardPaths>
 
@@ -61,6 +62,19 @@ bool waitUntil(Condition condition, int ms = 10000)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return true;
+}
+
+// Runs the event loop (a worker's replies, queued results) until
+// `condition` holds, at most `ms`.
+template <class Condition>
+bool eventsUntil(Condition condition, int ms = 10000)
+{
+    return waitUntil(
+        [&] {
+            QCoreApplication::processEvents();
+            return condition();
+        },
+        ms);
 }
 
 }  // namespace kvn::test

@@ -7,6 +7,8 @@
 //   "controls.findControl" ""|"midi"   the Find Control window
 //   "controls.learn" ""|"activator"    openLearnDialog
 //   "controls.selectValue" <kind>|<value>  the "Select Value" picker
+//   "controls.shortcutEditor" <id>     the shortcut editor ("" a new shortcut);
+//                                      its end is {"result": "ok"} or cancelled
 //   "controls.activatorEditor" <id>    the Edit Activator dialog
 //   "controls.scriptEditor" <id>       the Edit Script dialog
 //   "controls.result"                  "open" while one runs, else its end as
@@ -16,12 +18,14 @@
 #include "app/module_registry.h"
 #include "app/test_hooks.h"
 #include "engine/engine.h"
+#include "remote/shortcuts/shortcuts.h"
 #include "ui/controls/activator_editor.h"
 #include "ui/controls/find_control.h"
 #include "ui/controls/led_values.h"
 #include "ui/controls/midi_devices.h"
 #include "ui/controls/script_editor.h"
 #include "ui/controls/select_function.h"
+#include "ui/controls/shortcut_editor.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -117,6 +121,20 @@ void addTestHooks(TestHookRegistry& hooks)
                }});
 }
 
+// The shortcut editor over the program's store, and its test hook.
+void addShortcutEditor(TestHookRegistry& hooks, Store& store)
+{
+    setControlEditors({.shortcutEditor = [&store](const std::string& id) {
+        editShortcut(dialogParent(), store, *Shortcuts::instance(), id);
+    }});
+    hooks.add({"controls.shortcutEditor", [&store](const std::string& id) {
+                   return later([&store, id] {
+                       const bool stored = editShortcut(dialogParent(), store, *Shortcuts::instance(), id);
+                       finish(stored ? QJsonObject{{"result", "ok"}} : cancelled());
+                   });
+               }});
+}
+
 }  // namespace
 
 KVN_MODULE(45, controls)
@@ -128,6 +146,7 @@ void kvn_module_init_controls(const ModuleContext& context)
     if (!context.engine)
         return;
     Store& store = context.engine->store();
+    addShortcutEditor(context.testHooks, store);
     setControlEditors({.activatorEditor = [&store](const std::string& id) { editActivator(store, id); },
                        .scriptEditor = [&store](const std::string& id) { editScript(store, id); }});
     addEditorHooks(context.testHooks, store);
