@@ -47,6 +47,8 @@ constexpr OwnPage kOpeningPages[] = {
     {"Audio Outputs", "headphones", &SettingsWindow::buildAudioOutputs},
     {"Web Controller", "search", &SettingsWindow::buildWeb},
     {"Tally Lights", "safe", &SettingsWindow::buildTally},
+    {"Activators", "auto", &SettingsWindow::buildActivators},
+    {"Scripting", "edit", &SettingsWindow::buildScripting},
 };
 
 // After the module tabs, always last.

@@ -112,6 +112,8 @@ public:
     QWidget* buildAudioOutputs();
     QWidget* buildWeb();
     QWidget* buildTally();
+    QWidget* buildActivators();
+    QWidget* buildScripting();
     QWidget* buildAlerts();
     QWidget* buildAbout();
 
