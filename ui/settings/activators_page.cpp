@@ -60,9 +60,23 @@ int indexOf(const std::vector<Activator>& list, const std::string& id)
     return it == list.end() ? -1 : int(it - list.begin());
 }
 
-// The activators of a file's array (or its "activators" member); nothing
-// when there is no such array. Elements without a text "event" are left out.
-std::optional<std::vector<Activator>> activatorsOf(const Json& document)
+QListWidget* deviceColumn(QHBoxLayout* row, const QString& title)
+{
+    auto* column = new QVBoxLayout;
+    auto* label = new QLabel(title);
+    label->setStyleSheet(QStringLiteral("color:#6B6B6B;"));
+    label->setWordWrap(true);
+    column->addWidget(label);
+    auto* list = new QListWidget;
+    list->setFixedHeight(62);
+    column->addWidget(list);
+    row->addLayout(column);
+    return list;
+}
+
+}  // namespace
+
+std::optional<std::vector<Activator>> activatorsFromDocument(const Json& document)
 {
     const Json* list = &document;
     if (document.is_object()) {
@@ -84,29 +98,13 @@ std::optional<std::vector<Activator>> activatorsOf(const Json& document)
     return out;
 }
 
-QListWidget* deviceColumn(QHBoxLayout* row, const QString& title)
-{
-    auto* column = new QVBoxLayout;
-    auto* label = new QLabel(title);
-    label->setStyleSheet(QStringLiteral("color:#6B6B6B;"));
-    label->setWordWrap(true);
-    column->addWidget(label);
-    auto* list = new QListWidget;
-    list->setFixedHeight(62);
-    column->addWidget(list);
-    row->addLayout(column);
-    return list;
-}
-
-}  // namespace
-
 void importActivatorFile(QWidget* parent, Store& store)
 {
     bool ok = false;
     const Json document = openJsonFile(parent, QStringLiteral("Import Activators"), ok);
     if (!ok)
         return;
-    const std::optional<std::vector<Activator>> imported = activatorsOf(document);
+    const std::optional<std::vector<Activator>> imported = activatorsFromDocument(document);
     if (!imported) {
         showWarning(QStringLiteral("The selected file does not contain activators."), QStringLiteral("Kavren"));
         return;

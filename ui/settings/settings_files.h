@@ -8,12 +8,15 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 class QWidget;
 
 namespace kvn {
 
+struct Activator;
 struct AppSettings;
 class Store;
 
@@ -49,5 +52,9 @@ bool readJsonFile(const QString& path, Json& document);
 // the feedback sent again and the count toasted.
 void exportActivatorFile(QWidget* parent, const Store& store);
 void importActivatorFile(QWidget* parent, Store& store);
+// The activators of a file's array (or its "activators" member), each with
+// a new id; nothing when there is no such array. Elements without a text
+// "event" are left out.
+std::optional<std::vector<Activator>> activatorsFromDocument(const Json& document);
 
 }  // namespace kvn
