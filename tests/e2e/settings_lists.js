@@ -1,5 +1,7 @@
-// The Settings window's Activators and Scripting pages on the live
-// settings: the activators' messages ("Note 1 36-43"), Clone, Move Down
+// The Settings window's Shortcuts, Activators and Scripting pages on the
+// live settings: Find on the Shortcuts page with Ctrl+F5 pressed through
+// the harness in the learn window selects the shortcut bound to it; the
+// activators' messages ("Note 1 36-43"), Clone, Move Down
 // and Remove written to the settings at once and kept by Cancel (read back
 // and judged by jq on settings.json after the run); a stored script that
 // cuts to a red input and ends turns "Running" into "Stopped" and the
@@ -11,6 +13,11 @@ function stored() { return JSON.parse(kvn.settings()); }
 
 kvn.updateSettings(JSON.stringify({
     display: {outputSize: "640x360"},
+    shortcuts: [
+        {id: "k1", key: "F4", fn: "Cut"},
+        {id: "m1", key: "MIDINoteOn", fn: "Fade", midi: {channel: 0, note: 36, type: "Note"}},
+        {id: "k2", key: "F5", modifiers: ["Ctrl"], fn: "Stinger1", duration: 500}
+    ],
     activators: [
         {id: "a1", control: "Note", channel: 1, noteFrom: 36, noteTo: 43, event: "Input", input: "1", type: "Button LED"},
         {id: "a2", control: "ControlChange", channel: 2, noteFrom: 50, noteTo: 0, event: "Recording", type: "Fader"}
@@ -28,6 +35,26 @@ kvn.exec("ActiveInput", blue);
 kvn.exec("PreviewInput", red);
 waitFor(function () { return show().active === blue && show().preview === red; }, "blue on air, red in preview");
 
+// Buttons are found by their text in every built page, so each page opens
+// in a window of its own.
+kvn.openSettings("Shortcuts");
+waitFor(function () { return rows().length === 3; }, "the shortcuts listed");
+expectEqual(rows()[2].split(" \u00A6 "), ["Ctrl + F5", "Stinger1", "", "", "500", ""], "the Ctrl+F5 row");
+expectEqual(rows()[1].split(" \u00A6 ")[0], "MIDINoteOn Note 36", "the MIDI row's keys");
+inModal("Find Control", function () { kvn.clickButton(S, "Find"); }, function () { return true; }, function () {
+    expectTrue(kvn.key("Find Control", "F5", "ctrl"), "Ctrl+F5");
+    waitFor(function () { return kvn.widgetTexts("Find Control").indexOf("Ctrl + F5") >= 0; }, "Ctrl + F5 seen");
+    expectTrue(kvn.clickButton("Find Control", "OK"), "OK");
+});
+expectTrue(rows()[2].charAt(0) === "*", "the shortcut of Ctrl+F5 selected: " + rows().join(" / "));
+expectTrue(kvn.clickButton(S, "Clone"), "Clone");
+expectEqual(stored().shortcuts.map(function (s) { return s.fn; }), ["Cut", "Fade", "Stinger1", "Stinger1"],
+            "the copy stored at once after its source");
+expectTrue(kvn.clickButton(S, "Remove"), "Remove the copy");
+expectEqual(stored().shortcuts.map(function (s) { return s.id; }), ["k1", "m1", "k2"], "the copy removed");
+expectTrue(kvn.clickButton(S, "Cancel"), "Cancel");
+waitFor(function () { return kvn.windows().indexOf(S) < 0; }, "the window closed");
+
 kvn.openSettings("Activators");
 waitFor(function () { return rows().length === 2; }, "the activators listed");
 expectEqual(rows().map(function (r) { return r.split(" \u00A6 ")[3]; }), ["Note 1 36-43", "ControlChange 2 50"],
@@ -44,8 +71,7 @@ expectEqual(stored().activators.map(function (a) { return a.id; }).slice(0, 3)[2
 expectTrue(kvn.clickButton(S, "Remove"), "Remove");
 expectEqual(stored().activators.map(function (a) { return a.id; }), ["a1", "a2"], "the copy removed");
 
-// Cancel keeps what the page changed. Buttons are found by their text in
-// every built page, so the Scripting page opens in a window of its own.
+// Cancel keeps what the page changed.
 expectTrue(kvn.clickButton(S, "Cancel"), "Cancel");
 expectEqual(stored().activators.map(function (a) { return a.id; }), ["a1", "a2"], "Cancel keeps the changes");
 waitFor(function () { return kvn.windows().indexOf(S) < 0; }, "the window closed");
@@ -76,5 +102,6 @@ expectEqual(stored().scripts.map(function (s) { return s.name; }), ["ToRed"], "L
 expectEqual(kvn.hook("scriptRunning"), "", "nothing runs");
 
 expectTrue(kvn.clickButton(S, "Cancel"), "Cancel");
-kvn.log("expect-jq data/settings.json [.activators[].id]==[\"a1\",\"a2\"] and [.scripts[].name]==[\"ToRed\"]");
+kvn.log("expect-jq data/settings.json [.activators[].id]==[\"a1\",\"a2\"] and [.scripts[].name]==[\"ToRed\"]"
+        + " and [.shortcuts[].id]==[\"k1\",\"m1\",\"k2\"]");
 "done";

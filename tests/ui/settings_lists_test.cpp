@@ -8,9 +8,11 @@
 #include "tests/ui/modal_helpers.h"
 #include "ui/settings/settings_files.h"
 #include "ui/settings/settings_window.h"
+#include "ui/settings/shortcut_texts.h"
 #include "ui/settings/window_sections.h"
 
 #include <QPushButton>
+#include <QTabBar>
 #include <QTableWidget>
 #include <gtest/gtest.h>
 
@@ -172,6 +174,114 @@ TEST_F(SettingsListsTest, ScriptingRowsFollowTheService)
     EXPECT_FALSE(Scripting::instance().isRunning("Loop"));
     EXPECT_TRUE(store.settings.scripts.empty());
     EXPECT_EQ(column(table, 0), QStringList{"Dynamic"});
+}
+
+Shortcut shortcut(const char* id, const char* key, const char* fn)
+{
+    Shortcut s;
+    s.id = id;
+    s.key = key;
+    s.fn = fn;
+    if (std::string(key).rfind("MIDI", 0) == 0)
+        s.midi = MidiTrigger{0, 36, "Note"};
+    return s;
+}
+
+std::vector<std::string> ids(const std::vector<Shortcut>& list)
+{
+    std::vector<std::string> out;
+    for (const Shortcut& s : list)
+        out.push_back(s.id);
+    return out;
+}
+
+TEST_F(SettingsListsTest, ShortcutTexts)
+{
+    Shortcut midi = shortcut("m", "MIDINoteOn", "Cut");
+    midi.midi = MidiTrigger{2, 40, "ControlChange"};
+    EXPECT_EQ(shortcutKeysText(midi), "MIDINoteOn CC Ch2 40");
+    midi.midi->channel = 0;
+    midi.key = "A";
+    EXPECT_EQ(shortcutKeysText(midi), "MIDI CC 40");
+    EXPECT_EQ(shortcutCategory(midi), "MIDI");
+    Shortcut key = shortcut("k", "F5", "Cut");
+    key.modifiers = {"Shift", "Ctrl"};
+    EXPECT_EQ(shortcutKeysText(key), "Ctrl + Shift + F5");
+    EXPECT_EQ(shortcutCategory(key), "Keyboard");
+    EXPECT_EQ(shortcutCategory(shortcut("j", "JoystickButtonDown", "Cut")), "Joystick");
+    EXPECT_EQ(shortcutCategory(shortcut("s", "StreamDeckButtonDown", "Cut")), "Surface");
+}
+
+TEST_F(SettingsListsTest, ShortcutsPageActsOnShownRowsOnly)
+{
+    store.patchSettings([](AppSettings& s) {
+        s.shortcuts = {shortcut("m1", "MIDINoteOn", "Cut"), shortcut("k1", "F1", "Fade"),
+                       shortcut("m2", "MIDINoteOn", "Fade"), shortcut("k2", "F2", "Cut"),
+                       shortcut("m3", "MIDINoteOn", "Stinger1")};
+        s.shortcuts[1].duration = 500;
+        s.shortcuts[3].disabled = true;
+    });
+    auto window = std::make_unique<SettingsWindow>(store);
+    window->showTab("Shortcuts");
+    QTableWidget* table = tableNamed(window.get(), "shortcutsTable");
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(column(table, 4), (QStringList{"", "500", "", "", ""}));
+    EXPECT_EQ(column(table, 0)[3], "F2  (disabled)");
+    QWidget* page = table->parentWidget();
+    while (page && !buttonOf(page, "Find"))
+        page = page->parentWidget();
+    ASSERT_NE(page, nullptr);
+    auto* tabs = page->findChild<QTabBar*>();
+    tabs->setCurrentIndex(2);  // MIDI
+    EXPECT_EQ(table->rowCount(), 3);
+
+    table->selectRow(0);
+    for (QPushButton* b : page->findChildren<QPushButton*>())
+        if (b->toolTip() == "Move Down")
+            b->click();
+    EXPECT_EQ(ids(store.settings.shortcuts), (std::vector<std::string>{"m2", "k1", "m1", "k2", "m3"}))
+        << "swapped with the next shown row, the hidden one in place";
+
+    buttonOf(page, "Clone")->click();
+    ASSERT_EQ(store.settings.shortcuts.size(), 6u);
+    EXPECT_EQ(store.settings.shortcuts[3].fn, "Cut");  // the copy right after m1
+    EXPECT_EQ(table->selectedItems().front()->row(), 2);
+
+    table->selectAll();
+    EXPECT_EQ(buttonOf(page, "Remove (4)") != nullptr, true);
+    test::whenModal([](QWidget* modal) { test::press(modal, "No"); });
+    buttonOf(page, "Remove (4)")->click();
+    EXPECT_EQ(store.settings.shortcuts.size(), 6u);
+    test::whenModal([](QWidget* modal) { test::press(modal, "Yes"); });
+    buttonOf(page, "Remove (4)")->click();
+    EXPECT_EQ(ids(store.settings.shortcuts), (std::vector<std::string>{"k1", "k2"})) << "hidden rows kept";
+}
+
+TEST_F(SettingsListsTest, ShortcutsFindByKey)
+{
+    store.patchSettings([](AppSettings& s) {
+        s.shortcuts = {shortcut("m1", "MIDINoteOn", "Cut"), shortcut("k1", "F1", "Fade")};
+        s.shortcuts[1].modifiers = {"Ctrl"};
+    });
+    LearnedControl next{.key = "F1", .modifiers = {"Shift"}};
+    setControlEditors(
+        {.learnDialog = [&next](bool, std::function<void(const LearnedControl&)> callback) { callback(next); }});
+    auto window = std::make_unique<SettingsWindow>(store);
+    window->showTab("Shortcuts");
+    QTableWidget* table = tableNamed(window.get(), "shortcutsTable");
+    QWidget* page = table->parentWidget();
+    while (page && !buttonOf(page, "Find"))
+        page = page->parentWidget();
+    page->findChild<QTabBar*>()->setCurrentIndex(2);  // MIDI: Find goes back to All
+    buttonOf(page, "Find")->click();
+    EXPECT_EQ(page->findChild<QTabBar*>()->currentIndex(), 0);
+    ASSERT_FALSE(table->selectedItems().isEmpty());
+    EXPECT_EQ(table->selectedItems().front()->row(), 1) << "the key with other modifiers";
+    next = {.key = "F9"};
+    test::closeToasts();
+    buttonOf(page, "Find")->click();
+    EXPECT_EQ(test::toasts(), QStringList{"No shortcut assigned to F9"});
+    setControlEditors({.learnDialog = [](bool, std::function<void(const LearnedControl&)>) {}});
 }
 
 }  // namespace

@@ -47,6 +47,7 @@ constexpr OwnPage kOpeningPages[] = {
     {"Audio Outputs", "headphones", &SettingsWindow::buildAudioOutputs},
     {"Web Controller", "search", &SettingsWindow::buildWeb},
     {"Tally Lights", "safe", &SettingsWindow::buildTally},
+    {"Shortcuts", "menu", &SettingsWindow::buildShortcuts},
     {"Activators", "auto", &SettingsWindow::buildActivators},
     {"Scripting", "edit", &SettingsWindow::buildScripting},
 };
