@@ -1,6 +1,8 @@
 // The Settings window's Shortcuts, Activators and Scripting pages on the
 // live settings: Find on the Shortcuts page with Ctrl+F5 pressed through
-// the harness in the learn window selects the shortcut bound to it; the
+// the harness in the learn window selects the shortcut bound to it, Clone
+// and Remove act at once, Export writes the stored list (jq) and Import of
+// it with Add doubles the list under new ids, Clear empties it; the
 // activators' messages ("Note 1 36-43"), Clone, Move Down
 // and Remove written to the settings at once and kept by Cancel (read back
 // and judged by jq on settings.json after the run); a stored script that
@@ -52,6 +54,26 @@ expectEqual(stored().shortcuts.map(function (s) { return s.fn; }), ["Cut", "Fade
             "the copy stored at once after its source");
 expectTrue(kvn.clickButton(S, "Remove"), "Remove the copy");
 expectEqual(stored().shortcuts.map(function (s) { return s.id; }), ["k1", "m1", "k2"], "the copy removed");
+
+// Export, then Import of the same file with Add: the list twice, the
+// copies under new ids (jq on the exported file after the run as well).
+inModal("Export Shortcuts", function () { kvn.clickButton(S, "Export"); }, function () { return true; }, function () {
+    expectTrue(kvn.typeInto("Export Shortcuts", "Kavren Shortcuts.json", "exported.json", "return"), "the file name");
+});
+waitFor(function () { return kvn.fileExists("exported.json"); }, "the exported file");
+expectEqual(JSON.parse(kvn.readFile("exported.json")), stored().shortcuts, "the file holds the stored list");
+kvn.log("expect-jq exported.json [.[].id]==[\"k1\",\"m1\",\"k2\"] and .[2].modifiers==[\"Ctrl\"]");
+inModal("Import Shortcuts", function () { kvn.clickButton(S, "Import"); }, function () { return true; }, function () {
+    kvn.answerModal("Add", 500);  // the Replace or Add question that follows
+    expectTrue(kvn.typeInto("Import Shortcuts", "", "exported.json", "return"), "the file name");
+});
+var doubled = stored().shortcuts;
+expectEqual(doubled.map(function (s) { return s.fn; }), ["Cut", "Fade", "Stinger1", "Cut", "Fade", "Stinger1"],
+            "the imported copies added");
+expectTrue(doubled[3].id !== "k1" && doubled[5].id !== "k2", "new ids for the copies");
+kvn.answerModal("Yes", 300);
+expectTrue(kvn.clickButton(S, "Clear"), "Clear");
+expectEqual(stored().shortcuts, [], "cleared");
 expectTrue(kvn.clickButton(S, "Cancel"), "Cancel");
 waitFor(function () { return kvn.windows().indexOf(S) < 0; }, "the window closed");
 
@@ -103,5 +125,5 @@ expectEqual(kvn.hook("scriptRunning"), "", "nothing runs");
 
 expectTrue(kvn.clickButton(S, "Cancel"), "Cancel");
 kvn.log("expect-jq data/settings.json [.activators[].id]==[\"a1\",\"a2\"] and [.scripts[].name]==[\"ToRed\"]"
-        + " and [.shortcuts[].id]==[\"k1\",\"m1\",\"k2\"]");
+        + " and .shortcuts==[]");
 "done";

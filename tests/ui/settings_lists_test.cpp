@@ -8,10 +8,13 @@
 #include "tests/ui/modal_helpers.h"
 #include "ui/settings/settings_files.h"
 #include "ui/settings/settings_window.h"
+#include "ui/settings/shortcut_files.h"
 #include "ui/settings/shortcut_texts.h"
 #include "ui/settings/window_sections.h"
 
+#include <QFile>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTabBar>
 #include <QTableWidget>
 #include <gtest/gtest.h>
@@ -282,6 +285,60 @@ TEST_F(SettingsListsTest, ShortcutsFindByKey)
     buttonOf(page, "Find")->click();
     EXPECT_EQ(test::toasts(), QStringList{"No shortcut assigned to F9"});
     setControlEditors({.learnDialog = [](bool, std::function<void(const LearnedControl&)>) {}});
+}
+
+TEST_F(SettingsListsTest, ShortcutFiles)
+{
+    QTemporaryDir dir;
+    const auto file = [&dir](const char* name, const QByteArray& text) {
+        const QString path = dir.filePath(name);
+        QFile out(path);
+        out.open(QIODevice::WriteOnly);
+        out.write(text);
+        return path;
+    };
+    const auto error = [](const QString& path) -> std::string {
+        try {
+            readShortcutFile(path);
+        } catch (const std::exception& e) {
+            return e.what();
+        }
+        return "";
+    };
+    const auto read = readShortcutFile(
+        file("a.json", R"([{"fn": "Cut", "id": "old"}, {"fn": 5}, {"key": "F1"}, 3, {"fn": "Fade", "key": "F2"}])"));
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_EQ(read[0].key, "None");
+    EXPECT_NE(read[0].id, "old");
+    EXPECT_EQ(read[1].key, "F2");
+    EXPECT_EQ(
+        readShortcutFile(file("t.json", R"({"format": "Kavren-shortcuts", "shortcuts": [{"fn": "Cut"}]})")).size(), 1u);
+    EXPECT_TRUE(readShortcutFile(file("e.json", "[]")).empty());
+    EXPECT_EQ(error(file("o.json", R"({"name": "x"})")), "The selected file does not contain shortcuts.");
+    EXPECT_FALSE(error(file("bad.json", "{not json")).empty());
+    EXPECT_FALSE(error(file("s.json", "\"text\"")).empty());
+    EXPECT_FALSE(error(dir.filePath("missing.json")).empty());
+    const QString big = file("big.json", QByteArray(int(kMaxShortcutFileBytes) + 1, ' '));
+    EXPECT_NE(error(big).find("larger than"), std::string::npos);
+
+    shortcutImporters().add({"Fake", {"xml"}, "Fake (*.xml)", [](const QString&, QString*) {
+                                 Shortcut s;
+                                 s.fn = "Cut";
+                                 s.id = "same";
+                                 return std::vector<Shortcut>{s, s};
+                             }});
+    const auto imported = readShortcutFile(file("other.XML", "<x/>"));
+    ASSERT_EQ(imported.size(), 2u);
+    EXPECT_NE(imported[0].id, imported[1].id);
+    EXPECT_EQ(shortcutFileFilter("Kavren Shortcuts (*.json)"),
+              "All Shortcut Files (*.json *.xml);;Kavren Shortcuts (*.json);;Fake (*.xml);;All Files (*)");
+    shortcutImporters().add(
+        {"Throws", {"bin"}, "Throws (*.bin)", [](const QString&, QString*) -> std::vector<Shortcut> {
+             throw std::runtime_error("Not a vendor file");
+         }});
+    EXPECT_EQ(error(file("x.bin", "")), "Not a vendor file");
+    shortcutImporters().remove("Fake");
+    shortcutImporters().remove("Throws");
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "ui/kit/settings_widgets.h"
 #include "ui/settings/settings_files.h"
 #include "ui/settings/settings_window.h"
+#include "ui/settings/shortcut_files.h"
 #include "ui/settings/shortcut_texts.h"
 #include "ui/windows/message_boxes.h"
 
@@ -104,6 +105,7 @@ QWidget* SettingsWindow::buildShortcuts()
     QPushButton* remove = button("Remove");
     QPushButton* clear = button("Clear");
     QPushButton* midiSettings = button("MIDI Settings");
+    QPushButton* importButton = button("Import");
     QPushButton* exportButton = button("Export");
     buttons->addStretch();
     QPushButton* templates = button("Templates");
@@ -260,6 +262,7 @@ QWidget* SettingsWindow::buildShortcuts()
     connect(down, &QPushButton::clicked, table, [move] { move(1); });
     connect(midiSettings, &QPushButton::clicked, table, [] { openMidiDevices(); });
     connect(templates, &QPushButton::clicked, table, [] { openShortcutTemplates(); });
+    connect(importButton, &QPushButton::clicked, table, [this, &store] { importShortcutFile(this, store); });
     connect(exportButton, &QPushButton::clicked, table, [this, &store] {
         saveJsonFile(this, QStringLiteral("Export Shortcuts"), QStringLiteral("Kavren Shortcuts.json"),
                      Json(store.settings.shortcuts));
