@@ -92,10 +92,23 @@ expectTrue(kvn.clickTip(S, "Move Down"), "Move Down");
 expectEqual(stored().activators.map(function (a) { return a.id; }).slice(0, 3)[2], list[1].id, "the copy moved down");
 expectTrue(kvn.clickButton(S, "Remove"), "Remove");
 expectEqual(stored().activators.map(function (a) { return a.id; }), ["a1", "a2"], "the copy removed");
+// Exported and imported again: the same activators appended under new ids.
+inModal("Export Activators", function () { kvn.clickButton(S, "Export"); }, function () { return true; }, function () {
+    expectTrue(kvn.typeInto("Export Activators", "Kavren Activators.json", "activators.json", "return"), "the file");
+});
+waitFor(function () { return kvn.fileExists("activators.json"); }, "the exported activators");
+inModal("Import Activators", function () { kvn.clickButton(S, "Import"); }, function () { return true; }, function () {
+    expectTrue(kvn.typeInto("Import Activators", "", "activators.json", "return"), "the file");
+});
+var four = stored().activators;
+expectEqual(four.map(function (a) { return a.noteFrom; }), [36, 50, 36, 50], "the file's activators appended");
+expectTrue(four[2].id !== "a1" && four[3].id !== "a2" && four[2].id !== four[3].id, "with new ids");
+expectEqual(rows().map(function (r) { return r.replace(/^\*/, "").split(" \u00A6 ")[3]; }),
+            ["Note 1 36-43", "ControlChange 2 50", "Note 1 36-43", "ControlChange 2 50"], "four rows");
 
 // Cancel keeps what the page changed.
 expectTrue(kvn.clickButton(S, "Cancel"), "Cancel");
-expectEqual(stored().activators.map(function (a) { return a.id; }), ["a1", "a2"], "Cancel keeps the changes");
+expectEqual(stored().activators.length, 4, "Cancel keeps the changes");
 waitFor(function () { return kvn.windows().indexOf(S) < 0; }, "the window closed");
 kvn.openSettings("Scripting");
 waitFor(function () { return rows().length === 3; }, "the scripts listed");
@@ -124,6 +137,7 @@ expectEqual(stored().scripts.map(function (s) { return s.name; }), ["ToRed"], "L
 expectEqual(kvn.hook("scriptRunning"), "", "nothing runs");
 
 expectTrue(kvn.clickButton(S, "Cancel"), "Cancel");
-kvn.log("expect-jq data/settings.json [.activators[].id]==[\"a1\",\"a2\"] and [.scripts[].name]==[\"ToRed\"]"
+kvn.log("expect-jq activators.json [.[].id]==[\"a1\",\"a2\"]");
+kvn.log("expect-jq data/settings.json [.activators[].noteFrom]==[36,50,36,50] and [.scripts[].name]==[\"ToRed\"]"
         + " and .shortcuts==[]");
 "done";
