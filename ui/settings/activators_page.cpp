@@ -10,6 +10,7 @@
 #include "model/uuid.h"
 #include "remote/shortcuts/shortcuts.h"
 #include "ui/kit/settings_widgets.h"
+#include "ui/settings/list_pages.h"
 #include "ui/settings/settings_files.h"
 #include "ui/settings/settings_window.h"
 #include "ui/windows/message_boxes.h"
@@ -27,8 +28,6 @@
 namespace kvn {
 
 namespace {
-
-constexpr int kToastMs = 2500;
 
 struct ActivatorRows {
     std::vector<std::string> ids;
@@ -52,12 +51,6 @@ QString inputDisplayText(const Store& store, const std::string& reference)
     if (const InputState* input = store.findInput(reference))
         return QStringLiteral("%1 %2").arg(input->number).arg(QString::fromStdString(input->title));
     return QString::fromStdString(reference);
-}
-
-int indexOf(const std::vector<Activator>& list, const std::string& id)
-{
-    const auto it = std::find_if(list.begin(), list.end(), [&id](const Activator& a) { return a.id == id; });
-    return it == list.end() ? -1 : int(it - list.begin());
 }
 
 QListWidget* deviceColumn(QHBoxLayout* row, const QString& title)
@@ -113,7 +106,7 @@ void importActivatorFile(QWidget* parent, Store& store)
         settings.activators.insert(settings.activators.end(), imported->begin(), imported->end());
     });
     Shortcuts::instance()->refreshActivators();
-    showToast(QStringLiteral("%1 activator(s) imported").arg(imported->size()), kToastMs);
+    showToast(QStringLiteral("%1 activator(s) imported").arg(imported->size()), kListToastMs);
 }
 
 void exportActivatorFile(QWidget* parent, const Store& store)
@@ -134,24 +127,17 @@ QWidget* SettingsWindow::buildActivators()
     top->addWidget(find);
     layout->addLayout(top);
 
-    auto* middle = new QHBoxLayout;
-    QTableWidget* table = makeTable(
-        {QStringLiteral("Event"), QStringLiteral("Input"), QStringLiteral("Type"), QStringLiteral("Message")});
+    QPushButton* up = nullptr;
+    QPushButton* down = nullptr;
+    QTableWidget* table = addListTable(
+        layout, {QStringLiteral("Event"), QStringLiteral("Input"), QStringLiteral("Type"), QStringLiteral("Message")},
+        up, down);
     table->setObjectName(QStringLiteral("activatorsTable"));
     table->setColumnWidth(0, 200);
     table->setColumnWidth(1, 160);
-    middle->addWidget(table, 1);
-    QPushButton* up = nullptr;
-    QPushButton* down = nullptr;
-    middle->addLayout(moveButtons(up, down));
-    layout->addLayout(middle, 1);
 
     auto* buttons = new QHBoxLayout;
-    const auto button = [buttons](const char* text) {
-        auto* push = new QPushButton(QString::fromLatin1(text));
-        buttons->addWidget(push);
-        return push;
-    };
+    const auto button = [buttons](const char* text) { return addPushButton(buttons, text); };
     QPushButton* add = button("Add");
     QPushButton* edit = button("Edit");
     QPushButton* clone = button("Clone");
@@ -223,14 +209,7 @@ QWidget* SettingsWindow::buildActivators()
     connect(clone, &QPushButton::clicked, table, [&store, state, refresh] {
         const std::string copy = makeUuid();
         const std::string source = state->current;
-        store.patchSettings([&](AppSettings& settings) {
-            const int at = indexOf(settings.activators, source);
-            if (at < 0)
-                return;
-            Activator twin = settings.activators[std::size_t(at)];
-            twin.id = copy;
-            settings.activators.insert(settings.activators.begin() + at + 1, twin);
-        });
+        store.patchSettings([&](AppSettings& settings) { cloneAfter(settings.activators, source, copy); });
         state->current = copy;
         refresh();
     });
@@ -243,25 +222,15 @@ QWidget* SettingsWindow::buildActivators()
         refresh();
     });
     const auto move = [&store, state](int direction) {
-        store.patchSettings([&](AppSettings& settings) {
-            const auto at = std::find(state->ids.begin(), state->ids.end(), state->current);
-            if (at == state->ids.end())
-                return;
-            const int row = int(at - state->ids.begin());
-            if (row + direction < 0 || row + direction >= int(state->ids.size()))
-                return;
-            const int from = indexOf(settings.activators, state->current);
-            const int to = indexOf(settings.activators, state->ids[std::size_t(row + direction)]);
-            if (from >= 0 && to >= 0)
-                std::swap(settings.activators[std::size_t(from)], settings.activators[std::size_t(to)]);
-        });
+        store.patchSettings(
+            [&](AppSettings& settings) { swapWithShown(settings.activators, state->ids, state->current, direction); });
     };
     connect(up, &QPushButton::clicked, table, [move] { move(-1); });
     connect(down, &QPushButton::clicked, table, [move] { move(1); });
     connect(devices, &QPushButton::clicked, table, [] { openMidiDevices(); });
     connect(resend, &QPushButton::clicked, table, [&shortcuts] {
         shortcuts.refreshActivators();
-        showToast(QStringLiteral("Activators refreshed"), kToastMs);
+        showToast(QStringLiteral("Activators refreshed"), kListToastMs);
     });
     connect(importButton, &QPushButton::clicked, table, [this, &store] { importActivatorFile(this, store); });
     connect(exportButton, &QPushButton::clicked, table, [this, &store] { exportActivatorFile(this, store); });
@@ -281,7 +250,7 @@ QWidget* SettingsWindow::buildActivators()
                           .arg(QString::fromStdString(learned.midiType))
                           .arg(learned.midiChannel)
                           .arg(learned.midiNumber),
-                      kToastMs);
+                      kListToastMs);
         });
     });
     refresh();

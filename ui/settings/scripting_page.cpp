@@ -7,6 +7,7 @@
 #include "model/store.h"
 #include "remote/scripts/scripting.h"
 #include "ui/kit/settings_widgets.h"
+#include "ui/settings/list_pages.h"
 #include "ui/settings/settings_window.h"
 #include "ui/windows/message_boxes.h"
 
@@ -66,11 +67,7 @@ QWidget* SettingsWindow::buildScripting()
     layout->addWidget(table);
 
     auto* buttons = new QHBoxLayout;
-    const auto button = [buttons](const char* text) {
-        auto* push = new QPushButton(QString::fromLatin1(text));
-        buttons->addWidget(push);
-        return push;
-    };
+    const auto button = [buttons](const char* text) { return addPushButton(buttons, text); };
     QPushButton* add = button("Add");
     QPushButton* edit = button("Edit");
     QPushButton* remove = button("Remove");

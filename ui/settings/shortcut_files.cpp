@@ -4,6 +4,7 @@
 #include "model/json.h"
 #include "model/store.h"
 #include "model/uuid.h"
+#include "ui/settings/list_pages.h"
 #include "ui/windows/message_boxes.h"
 
 #include <QFile>
@@ -20,7 +21,6 @@ namespace kvn {
 
 namespace {
 
-constexpr int kToastMs = 2500;
 const QString kTitle = QStringLiteral("Kavren");
 const char* const kNoShortcuts = "The selected file does not contain shortcuts.";
 
@@ -135,7 +135,7 @@ void importShortcutFile(QWidget* parent, Store& store)
         else
             settings.shortcuts.insert(settings.shortcuts.end(), imported.begin(), imported.end());
     });
-    showToast(QStringLiteral("%1 shortcut(s) imported").arg(imported.size()), kToastMs);
+    showToast(QStringLiteral("%1 shortcut(s) imported").arg(imported.size()), kListToastMs);
 }
 
 }  // namespace kvn

@@ -10,6 +10,7 @@
 #include "model/store.h"
 #include "model/uuid.h"
 #include "ui/kit/settings_widgets.h"
+#include "ui/settings/list_pages.h"
 #include "ui/settings/settings_files.h"
 #include "ui/settings/settings_window.h"
 #include "ui/settings/shortcut_files.h"
@@ -29,7 +30,6 @@ namespace kvn {
 
 namespace {
 
-constexpr int kToastMs = 2500;
 const QColor kDisabledColour(0x6E, 0x74, 0x7A);
 
 struct ShortcutRows {
@@ -48,12 +48,6 @@ struct ShortcutRows {
         selected = id.empty() ? std::vector<std::string>{} : std::vector<std::string>{id};
     }
 };
-
-int indexOf(const std::vector<Shortcut>& list, const std::string& id)
-{
-    const auto it = std::find_if(list.begin(), list.end(), [&id](const Shortcut& s) { return s.id == id; });
-    return it == list.end() ? -1 : int(it - list.begin());
-}
 
 QString durationText(double ms)
 {
@@ -79,26 +73,20 @@ QWidget* SettingsWindow::buildShortcuts()
     top->addWidget(find);
     layout->addLayout(top);
 
-    auto* middle = new QHBoxLayout;
-    QTableWidget* table = makeTable({QStringLiteral("Key"), QStringLiteral("Function"), QStringLiteral("Input"),
-                                     QStringLiteral("Value"), QStringLiteral("Duration"), QStringLiteral("Title")});
+    QPushButton* up = nullptr;
+    QPushButton* down = nullptr;
+    QTableWidget* table = addListTable(layout,
+                                       {QStringLiteral("Key"), QStringLiteral("Function"), QStringLiteral("Input"),
+                                        QStringLiteral("Value"), QStringLiteral("Duration"), QStringLiteral("Title")},
+                                       up, down);
     table->setSelectionMode(QAbstractItemView::ExtendedSelection);
     table->setObjectName(QStringLiteral("shortcutsTable"));
     table->setColumnWidth(0, 120);
     table->setColumnWidth(1, 160);
     table->setColumnWidth(2, 140);
-    middle->addWidget(table, 1);
-    QPushButton* up = nullptr;
-    QPushButton* down = nullptr;
-    middle->addLayout(moveButtons(up, down));
-    layout->addLayout(middle, 1);
 
     auto* buttons = new QHBoxLayout;
-    const auto button = [buttons](const char* text) {
-        auto* push = new QPushButton(QString::fromLatin1(text));
-        buttons->addWidget(push);
-        return push;
-    };
+    const auto button = [buttons](const char* text) { return addPushButton(buttons, text); };
     QPushButton* add = button("Add");
     QPushButton* edit = button("Edit");
     QPushButton* clone = button("Clone");
@@ -132,7 +120,7 @@ QWidget* SettingsWindow::buildShortcuts()
                 state->ids.push_back(s.id);
                 shown.push_back(&s);
             }
-        std::erase_if(state->selected, [&list](const std::string& id) { return indexOf(list, id) < 0; });
+        std::erase_if(state->selected, [&list](const std::string& id) { return indexOfId(list, id) < 0; });
         if (!state->current.empty() && !state->isSelected(state->current))
             state->current.clear();
         {
@@ -214,14 +202,7 @@ QWidget* SettingsWindow::buildShortcuts()
         if (source.empty())
             return;
         state->setCurrent(copy);
-        store.patchSettings([&](AppSettings& settings) {
-            const int at = indexOf(settings.shortcuts, source);
-            if (at < 0)
-                return;
-            Shortcut twin = settings.shortcuts[std::size_t(at)];
-            twin.id = copy;
-            settings.shortcuts.insert(settings.shortcuts.begin() + at + 1, twin);
-        });
+        store.patchSettings([&](AppSettings& settings) { cloneAfter(settings.shortcuts, source, copy); });
     });
     connect(remove, &QPushButton::clicked, table, [&store, state] {
         std::vector<std::string> gone;
@@ -245,18 +226,8 @@ QWidget* SettingsWindow::buildShortcuts()
             store.patchSettings([](AppSettings& settings) { settings.shortcuts.clear(); });
     });
     const auto move = [&store, state](int direction) {
-        store.patchSettings([&](AppSettings& settings) {
-            const auto at = std::find(state->ids.begin(), state->ids.end(), state->current);
-            if (at == state->ids.end())
-                return;
-            const int row = int(at - state->ids.begin());
-            if (row + direction < 0 || row + direction >= int(state->ids.size()))
-                return;
-            const int from = indexOf(settings.shortcuts, state->current);
-            const int to = indexOf(settings.shortcuts, state->ids[std::size_t(row + direction)]);
-            if (from >= 0 && to >= 0)
-                std::swap(settings.shortcuts[std::size_t(from)], settings.shortcuts[std::size_t(to)]);
-        });
+        store.patchSettings(
+            [&](AppSettings& settings) { swapWithShown(settings.shortcuts, state->ids, state->current, direction); });
     };
     connect(up, &QPushButton::clicked, table, [move] { move(-1); });
     connect(down, &QPushButton::clicked, table, [move] { move(1); });
@@ -296,7 +267,7 @@ QWidget* SettingsWindow::buildShortcuts()
                               : QStringLiteral("No shortcut assigned to MIDI %1 %2")
                                     .arg(QString::fromStdString(learned.midiType))
                                     .arg(learned.midiNumber),
-                          kToastMs);
+                          kListToastMs);
                 return;
             }
             state->setCurrent(found->id);
