@@ -43,16 +43,6 @@ QString activatorMessage(const Activator& a)
     return text;
 }
 
-// "<number> <title>" of the input a reference finds, else the reference.
-QString inputDisplayText(const Store& store, const std::string& reference)
-{
-    if (reference.empty())
-        return {};
-    if (const InputState* input = store.findInput(reference))
-        return QStringLiteral("%1 %2").arg(input->number).arg(QString::fromStdString(input->title));
-    return QString::fromStdString(reference);
-}
-
 QListWidget* deviceColumn(QHBoxLayout* row, const QString& title)
 {
     auto* column = new QVBoxLayout;

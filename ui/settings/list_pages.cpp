@@ -1,5 +1,6 @@
 #include "ui/settings/list_pages.h"
 
+#include "model/store.h"
 #include "ui/kit/settings_widgets.h"
 
 #include <QHBoxLayout>
@@ -17,6 +18,15 @@ QTableWidget* addListTable(QVBoxLayout* page, const QStringList& headers, QPushB
     row->addLayout(moveButtons(up, down));
     page->addLayout(row, 1);
     return table;
+}
+
+QString inputDisplayText(const Store& store, const std::string& reference)
+{
+    if (reference.empty())
+        return {};
+    if (const InputState* input = store.findInput(reference))
+        return QStringLiteral("%1 %2").arg(input->number).arg(QString::fromStdString(input->title));
+    return QString::fromStdString(reference);
 }
 
 QPushButton* addPushButton(QHBoxLayout* row, const char* text)

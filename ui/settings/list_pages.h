@@ -10,11 +10,14 @@
 #include <vector>
 
 class QHBoxLayout;
+class QString;
 class QPushButton;
 class QTableWidget;
 class QVBoxLayout;
 
 namespace kvn {
+
+class Store;
 
 // How long the pages' toasts stay.
 constexpr int kListToastMs = 2500;
@@ -22,6 +25,9 @@ constexpr int kListToastMs = 2500;
 // A row taking the page's spare height: a table made by makeTable with
 // `headers`, stretched, and the move buttons at its right.
 QTableWidget* addListTable(QVBoxLayout* page, const QStringList& headers, QPushButton*& up, QPushButton*& down);
+// "<number> <title>" of the input a reference finds, else the reference;
+// empty for none.
+QString inputDisplayText(const Store& store, const std::string& reference);
 // A push button reading `text`, appended to `row`.
 QPushButton* addPushButton(QHBoxLayout* row, const char* text);
 

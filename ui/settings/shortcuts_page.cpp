@@ -132,15 +132,9 @@ QWidget* SettingsWindow::buildShortcuts()
                 QString fn = QString::fromStdString(s.fn);
                 if (s.mix > 1 && functionUsesMix(s.fn))
                     fn += QStringLiteral("  (Mix %1)").arg(s.mix);
-                QString input;
-                if (!s.input.empty()) {
-                    const InputState* found = store.findInput(s.input);
-                    input = found ? QStringLiteral("%1 %2").arg(found->number).arg(QString::fromStdString(found->title))
-                                  : QString::fromStdString(s.input);
-                }
                 const QStringList cells{shortcutKeysText(s) + (s.disabled ? QStringLiteral("  (disabled)") : QString()),
                                         fn,
-                                        input,
+                                        inputDisplayText(store, s.input),
                                         QString::fromStdString(s.value),
                                         durationText(s.duration),
                                         QString::fromStdString(s.title)};
