@@ -5,16 +5,21 @@
 // The keyboard picture of the Shortcut Templates dialog at W = 1000 with
 // the Default Keyboard template (aim: under 50 ms), beside the floor of a
 // QPainter fill of an image of the same size.
+// One gutter refresh of the script editor's CodeEdit scrolled to the middle
+// of 10,000 lines (aim: under 2 ms), beside the same refresh over 10 lines:
+// painting visits only the visible lines, so the two should be alike.
 #include "app/function_catalog.h"
 #include "engine/engine.h"
 #include "model/store.h"
+#include "ui/controls/code_edit.h"
 #include "ui/controls/controller_templates.h"
 #include "ui/controls/function_reference.h"
 #include "ui/controls/template_pictures.h"
 
 #include <QGuiApplication>
+#include <QImage>
 #include <QPainter>
-
+#include <QScrollBar>
 #include <benchmark/benchmark.h>
 #include <memory>
 
@@ -90,3 +95,29 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
     return 0;
 }
+void gutterRefresh(benchmark::State& state, int lines)
+{
+    kvn::CodeEdit edit;
+    edit.resize(900, 600);
+    QString text;
+    for (int n = 0; n < lines; ++n)
+        text += QStringLiteral("    API.Function(\"Cut\", Input:=\"%1\")\n").arg(n);
+    edit.setPlainText(text);
+    edit.show();
+    edit.verticalScrollBar()->setValue(edit.verticalScrollBar()->maximum() / 2);
+    QWidget* gutter = edit.gutter();
+    QImage image(gutter->size(), QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        gutter->render(&image);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    state.counters["lines"] = double(edit.blockCount());
+}
+
+void BM_GutterRefresh10000Lines(benchmark::State& state) { gutterRefresh(state, 10000); }
+BENCHMARK(BM_GutterRefresh10000Lines)->Unit(benchmark::kMillisecond);
+
+void BM_GutterRefresh10LinesFloor(benchmark::State& state) { gutterRefresh(state, 10); }
+BENCHMARK(BM_GutterRefresh10LinesFloor)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -3,8 +3,11 @@
 // Outputs, External Output, Alerts, About), and with one more page of 400
 // bound controls of every binder kind, the size the full set of pages
 // reaches; beside the floor of one empty
-// refresher called the same way. Needs an X display:
+// refresher called the same way. The Shortcuts page's refresh with 2,000
+// shortcuts (aim: under 20 ms), run by a settings patch as every change
+// runs it, beside one table row updated alone. Needs an X display:
 // xvfb-run -a env QT_QPA_PLATFORM=xcb build-bench/bench/bench_settings
+#include "model/control_settings.h"
 #include "model/store.h"
 #include "ui/settings/fresh_combo.h"
 #include "ui/settings/settings_window.h"
@@ -15,6 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTableWidget>
 #include <QVBoxLayout>
 #include <benchmark/benchmark.h>
 
@@ -100,6 +104,54 @@ void BM_OneEmptyRefresher(benchmark::State& state)
     }
 }
 BENCHMARK(BM_OneEmptyRefresher)->Unit(benchmark::kMicrosecond);
+
+// A window on the Shortcuts page over 2,000 shortcuts of every device kind.
+std::unique_ptr<SettingsWindow> shortcutsWindow(Store& store)
+{
+    store.setSettingsSaveDelay(3600 * 1000);
+    store.patchSettings([](AppSettings& s) {
+        const char* keys[] = {"F1", "MIDINoteOn", "JoystickButtonDown", "SurfaceF1"};
+        for (int i = 0; i < 2000; ++i) {
+            Shortcut shortcut;
+            shortcut.id = "s" + std::to_string(i);
+            shortcut.key = keys[i % 4];
+            shortcut.modifiers = {"Ctrl"};
+            shortcut.fn = "Cut";
+            shortcut.input = std::to_string(i % 10);
+            shortcut.duration = i % 3 ? 0 : 500;
+            s.shortcuts.push_back(shortcut);
+        }
+    });
+    auto window = std::make_unique<SettingsWindow>(store);
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    window->show();
+    window->showTab("Shortcuts");
+    return window;
+}
+
+void BM_ShortcutsPageRefresh2000(benchmark::State& state)
+{
+    Store store;
+    const auto window = shortcutsWindow(store);
+    for (auto _ : state)
+        store.patchSettings([](AppSettings&) {});
+}
+BENCHMARK(BM_ShortcutsPageRefresh2000)->Unit(benchmark::kMillisecond);
+
+// The floor: one row's six cells set again.
+void BM_OneShortcutRowUpdate(benchmark::State& state)
+{
+    Store store;
+    const auto window = shortcutsWindow(store);
+    auto* table = window->findChild<QTableWidget*>(QStringLiteral("shortcutsTable"));
+    int n = 0;
+    for (auto _ : state) {
+        const QString text = QString::number(++n);
+        for (int column = 0; column < 6; ++column)
+            table->item(0, column)->setText(text);
+    }
+}
+BENCHMARK(BM_OneShortcutRowUpdate)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace kvn

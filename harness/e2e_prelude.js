@@ -147,3 +147,29 @@ function geometry(name) {
     });
     return out;
 }
+// Runs `body` inside a modal window that `open()` has the program show on a
+// later turn (a test hook that defers it), once a window titled `title`
+// shows a button, then waits until `closed()` holds (ms, 30000 unless told).
+// A failure inside is kept, any question the window then asks is answered
+// "No" and the window cancelled; the failure fails the script once the
+// window has closed.
+var modalBodies = [], modalFailures = [];
+function runModalBody(n, title) {
+    try {
+        modalBodies[n]();
+    } catch (e) {
+        modalFailures.push(title + ": " + e.message);
+        kvn.answerModal("No", 300);
+        kvn.clickButton(title, "Cancel");
+    }
+}
+function inModal(title, open, closed, body, ms) {
+    modalBodies.push(body);
+    var before = modalFailures.length;
+    kvn.when("kvn.widgetRects(" + JSON.stringify(title) + ', "QPushButton") !== ""',
+             "runModalBody(" + (modalBodies.length - 1) + ", " + JSON.stringify(title) + ")",
+             "modalFailures.push(" + JSON.stringify("no window " + title) + ")", 15000);
+    open();
+    waitFor(closed, title + " to close", ms === undefined ? 30000 : ms);
+    expectEqual(modalFailures.slice(before), [], "the steps in " + title);
+}

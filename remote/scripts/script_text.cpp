@@ -143,6 +143,19 @@ void setVbTranslator(VbTranslator translator)
     translatorSlot() = std::move(translator);
 }
 
+std::string translateVb(const std::string& vb)
+{
+    VbTranslator translator;
+    {
+        std::lock_guard lock(translatorMutex);
+        translator = translatorSlot();
+    }
+    // Without a translator the text runs as it stands: a statement both
+    // languages share works, real VB.NET fails with the engine's syntax
+    // error on its line.
+    return translator ? translator(vb) : vb;
+}
+
 std::string scriptToJavaScript(const std::string& text)
 {
     switch (scriptLanguage(text)) {
@@ -153,15 +166,7 @@ std::string scriptToJavaScript(const std::string& text)
     case ScriptLanguage::VbNet:
         break;
     }
-    VbTranslator translator;
-    {
-        std::lock_guard lock(translatorMutex);
-        translator = translatorSlot();
-    }
-    // Without a translator the text runs as it stands: a statement both
-    // languages share works, real VB.NET fails with the engine's syntax
-    // error on its line.
-    return stripAwait(translator ? translator(text) : text);
+    return stripAwait(translateVb(text));
 }
 
 }  // namespace kvn

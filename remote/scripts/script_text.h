@@ -28,6 +28,9 @@ std::string stripAwait(const std::string& script);
 // VB.NET that is not also JavaScript fails with the engine's syntax error.
 using VbTranslator = std::function<std::string(const std::string& vb)>;
 void setVbTranslator(VbTranslator translator);
+// The installed translator's JavaScript for a VB.NET text; the text as it
+// stands without one. Await is left in.
+std::string translateVb(const std::string& vb);
 
 // The JavaScript a script text runs as: routed by language, await stripped.
 std::string scriptToJavaScript(const std::string& text);

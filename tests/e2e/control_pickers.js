@@ -8,26 +8,11 @@
 // screen: 1920x1080 1
 function result() { return kvn.hook("controls.result"); }
 // A modal window runs its own loop inside the script's waits, so what is
-// done in it runs as a deferred step once it shows: `hook` opens it, `steps`
-// drive it (a failure is kept and the window cancelled) and the result of
-// the hook's window comes back.
-var steps = [], failures = [];
-function runStep(n, title) {
-    try {
-        steps[n]();
-    } catch (e) {
-        failures.push(title + ": " + e.message);
-        kvn.clickButton(title, "Cancel");
-    }
-}
-function inModal(title, hook, arg, body) {
-    steps.push(body);
-    kvn.when('kvn.widgetRects(' + JSON.stringify(title) + ', "QPushButton") !== ""',
-             "runStep(" + (steps.length - 1) + ", " + JSON.stringify(title) + ")",
-             'failures.push("no window ' + title + '")', 15000);
-    kvn.hook(hook, arg);
-    waitFor(function () { return result() !== "open"; }, title + " to close", 30000);
-    expectEqual(failures, [], "the steps in " + title);
+// done in it runs as a deferred step once it shows (the prelude's inModal):
+// `hook` opens it, `body` drives it and the result of the hook's window
+// comes back.
+function hookModal(title, hook, arg, body) {
+    inModal(title, function () { kvn.hook(hook, arg); }, function () { return result() !== "open"; }, body);
     return JSON.parse(result());
 }
 
@@ -36,7 +21,7 @@ function inModal(title, hook, arg, body) {
 var expected = JSON.parse(kvn.functions()).map(function (f) { return f.name; })
     .filter(function (n) { return n.toLowerCase().indexOf("vol") >= 0; });
 expectTrue(expected.length > 10, "a real list: " + expected.length);
-var picked = inModal("Select Function", "controls.selectFunction", "", function () {
+var picked = hookModal("Select Function", "controls.selectFunction", "", function () {
     var W = "Select Function";
     expectTrue(kvn.typeInto(W, "", "  VOL ", "none"), "typing the filter");
     var lists = kvn.listItems(W).split("||");
@@ -53,7 +38,7 @@ var picked = inModal("Select Function", "controls.selectFunction", "", function 
 expectEqual(picked, {result: "Fade"}, "the chosen name");
 
 // Find Control: Ctrl+Shift+A, then button 3 of a controller.
-var found = inModal("Find Control", "controls.findControl", "", function () {
+var found = hookModal("Find Control", "controls.findControl", "", function () {
     var W = "Find Control";
     expectTrue(kvn.key(W, "A", "ctrl+shift"), "Ctrl+Shift+A");
     waitFor(function () { return kvn.widgetTexts(W).indexOf("Ctrl + Shift + A") >= 0; }, "Ctrl + Shift + A shown");
@@ -70,13 +55,13 @@ expectEqual(found, {result: {button: 3, key: "JoystickButtonDown", modifiers: []
             "the found control");
 
 // The learn window: Ctrl+F5 reaches the callback; Cancel calls nothing.
-var learned = inModal("Find Control", "controls.learn", "", function () {
+var learned = hookModal("Find Control", "controls.learn", "", function () {
     expectTrue(kvn.key("Find Control", "F5", "ctrl"), "Ctrl+F5");
     waitFor(function () { return kvn.widgetTexts("Find Control").indexOf("Ctrl + F5") >= 0; }, "Ctrl + F5 shown");
     expectTrue(kvn.clickButton("Find Control", "OK"), "OK");
 });
 expectEqual([learned.result.key, learned.result.modifiers], ["F5", ["Ctrl"]], "the learned key");
-var cancelled = inModal("Find Control", "controls.learn", "", function () {
+var cancelled = hookModal("Find Control", "controls.learn", "", function () {
     expectTrue(kvn.key("Find Control", "F6", ""), "F6");
     waitFor(function () { return kvn.widgetTexts("Find Control").indexOf("F6") >= 0; }, "F6 shown");
     expectTrue(kvn.clickButton("Find Control", "Cancel"), "Cancel");
@@ -86,7 +71,7 @@ expectEqual(cancelled, {cancelled: true}, "Cancel calls no callback");
 // The "Select Value" picker of the APCmini square pads: a colour per value,
 // read beside each button's label, inside its border.
 var colours = ["#333333", "#2DBE2D", "#1C7A1C", "#E53935", "#962420", "#FDD835", "#A08A20"];
-var value = inModal("Select Value", "controls.selectValue", "AKAI APCmini Square LED|3", function () {
+var value = hookModal("Select Value", "controls.selectValue", "AKAI APCmini Square LED|3", function () {
     kvn.sleep(300);
     expectTrue(kvn.snapshotWindow("Select Value", "picker.png"), "the picker's grab");
     colours.forEach(function (colour, v) {

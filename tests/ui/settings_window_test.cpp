@@ -168,7 +168,8 @@ TEST_F(SettingsWindowTest, ModuleTabsComeBeforeAlertsAndAboutAndApplyAfterOk)
     auto* window = new SettingsWindow(store);
     EXPECT_EQ(tabTitles(*window),
               QStringList({"Display", "Outputs / NDI / OMT / SRT", "Options", "Performance", "Decoders", "Recording",
-                           "External Output", "Audio", "Audio Outputs", "Web Controller", "Tally Lights", "Module A",
+                           "External Output", "Audio", "Audio Outputs", "Web Controller", "Tally Lights", "Shortcuts", "Activators",
+                           "Scripting", "Module A",
                            "Module B", "Module C", "Alerts", "About"}));
     window->showTab("Module B");
     EXPECT_NE(window->pages->currentWidget(), nullptr) << "a tab without a builder gets an empty page";

@@ -1,5 +1,6 @@
-// Module "controls": installs the MIDI Devices and learn windows into the
-// control editors the Settings window opens. Its test hooks open the
+// Module "controls": installs the MIDI Devices and learn windows and the
+// activator and script editors into the control editors the Settings
+// window opens. Its test hooks open the
 // pickers without blocking the caller (each runs modally on a later turn of
 // the loop) and report how the last one ended:
 //   "controls.selectFunction" <name>   the Select Function dialog
@@ -9,6 +10,8 @@
 //   "controls.shortcutEditor" <id>     the shortcut editor ("" a new shortcut);
 //                                      its end is {"result": "ok"} or cancelled
 //   "controls.shortcutTemplates"       the Shortcut Templates dialog
+//   "controls.activatorEditor" <id>    the Edit Activator dialog
+//   "controls.scriptEditor" <id>       the Edit Script dialog
 //   "controls.result"                  "open" while one runs, else its end as
 //                                      JSON: {"result": ...} or {"cancelled": true}
 #include "app/control_editors.h"
@@ -18,9 +21,11 @@
 #include "app/test_hooks.h"
 #include "engine/engine.h"
 #include "remote/shortcuts/shortcuts.h"
+#include "ui/controls/activator_editor.h"
 #include "ui/controls/find_control.h"
 #include "ui/controls/led_values.h"
 #include "ui/controls/midi_devices.h"
+#include "ui/controls/script_editor.h"
 #include "ui/controls/select_function.h"
 #include "ui/controls/shortcut_editor.h"
 #include "ui/controls/shortcut_templates.h"
@@ -65,6 +70,18 @@ QJsonObject learnedJson(const LearnedControl& learned)
             {"midiType", QString::fromStdString(learned.midiType)},
             {"midiChannel", learned.midiChannel},
             {"midiNumber", learned.midiNumber}};
+}
+
+// The editors' test hooks: {"result": true} once stored, else cancelled.
+void addEditorHooks(TestHookRegistry& hooks, Store& store)
+{
+    const auto stored = [](bool saved) { finish(saved ? QJsonObject{{"result", true}} : cancelled()); };
+    hooks.add({"controls.activatorEditor", [&store, stored](const std::string& id) {
+                   return later([&store, stored, id] { stored(editActivator(store, id)); });
+               }});
+    hooks.add({"controls.scriptEditor", [&store, stored](const std::string& id) {
+                   return later([&store, stored, id] { stored(editScript(store, id)); });
+               }});
 }
 
 void addTestHooks(TestHookRegistry& hooks)
@@ -143,10 +160,14 @@ void kvn_module_init_controls(const ModuleContext& context)
 {
     setControlEditors({.midiDevices = showMidiDevices, .learnDialog = learnControl});
     addTestHooks(context.testHooks);
-    if (context.engine) {
-        addShortcutEditor(context.testHooks, context.engine->store());
-        addShortcutTemplates(context.testHooks, context.engine->store());
-    }
+    if (!context.engine)
+        return;
+    Store& store = context.engine->store();
+    addShortcutEditor(context.testHooks, store);
+    addShortcutTemplates(context.testHooks, store);
+    setControlEditors({.activatorEditor = [&store](const std::string& id) { editActivator(store, id); },
+                       .scriptEditor = [&store](const std::string& id) { editScript(store, id); }});
+    addEditorHooks(context.testHooks, store);
 }
 
 }  // namespace kvn

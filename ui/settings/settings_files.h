@@ -8,13 +8,17 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 class QWidget;
 
 namespace kvn {
 
+struct Activator;
 struct AppSettings;
+class Store;
 
 // A settings file of another kind, for Import and Export. Both functions
 // report a failure by throwing a std::exception whose text is shown.
@@ -42,5 +46,15 @@ void saveJsonFile(QWidget* parent, const QString& title, const QString& proposed
 void writeJsonFile(const QString& path, const Json& document);
 // Reads and parses `path`; false after the warning "Unable to import file: …".
 bool readJsonFile(const QString& path, Json& document);
+
+// The Activators page's files: every stored activator as a JSON array;
+// a file's array (or its "activators" member) appended with new ids, then
+// the feedback sent again and the count toasted.
+void exportActivatorFile(QWidget* parent, const Store& store);
+void importActivatorFile(QWidget* parent, Store& store);
+// The activators of a file's array (or its "activators" member), each with
+// a new id; nothing when there is no such array. Elements without a text
+// "event" are left out.
+std::optional<std::vector<Activator>> activatorsFromDocument(const Json& document);
 
 }  // namespace kvn

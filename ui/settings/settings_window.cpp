@@ -47,6 +47,9 @@ constexpr OwnPage kOpeningPages[] = {
     {"Audio Outputs", "headphones", &SettingsWindow::buildAudioOutputs},
     {"Web Controller", "search", &SettingsWindow::buildWeb},
     {"Tally Lights", "safe", &SettingsWindow::buildTally},
+    {"Shortcuts", "menu", &SettingsWindow::buildShortcuts},
+    {"Activators", "auto", &SettingsWindow::buildActivators},
+    {"Scripting", "edit", &SettingsWindow::buildScripting},
 };
 
 // After the module tabs, always last.

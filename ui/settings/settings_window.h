@@ -112,6 +112,9 @@ public:
     QWidget* buildAudioOutputs();
     QWidget* buildWeb();
     QWidget* buildTally();
+    QWidget* buildShortcuts();
+    QWidget* buildActivators();
+    QWidget* buildScripting();
     QWidget* buildAlerts();
     QWidget* buildAbout();
 

@@ -3,7 +3,8 @@
 // In its working folder it writes ready.txt once both are up, appends
 // every message it receives to received.txt as hex bytes, one line each,
 // and on the request files go-note.png (note on 36, channel 10),
-// go-cc.png (controller 7 = 64) and go-close.png (closes "Peer Out") does
+// go-cc.png (controller 7 = 64), go-note40.png (note on 40, channel 1,
+// for activator_editor.js) and go-close.png (closes "Peer Out") does
 // that step and writes done-<step>.txt. Runs until killed.
 #include <rtmidi/RtMidi.h>
 
@@ -53,6 +54,10 @@ int main()
             if (asked("note")) {
                 out->sendMessage(std::vector<unsigned char>{0x99, 36, 127}.data(), 3);
                 done("note");
+            }
+            if (asked("note40")) {
+                out->sendMessage(std::vector<unsigned char>{0x90, 40, 100}.data(), 3);
+                done("note40");
             }
             if (asked("cc")) {
                 out->sendMessage(std::vector<unsigned char>{0xB0, 7, 64}.data(), 3);

@@ -1,0 +1,113 @@
+#include "ui/settings/shortcut_files.h"
+
+#include "app/shortcut_file_filter.h"
+#include "app/shortcut_importers.h"
+
+#include "model/control_settings.h"
+#include "model/json.h"
+#include "model/store.h"
+#include "model/uuid.h"
+#include "ui/settings/list_pages.h"
+#include "ui/windows/message_boxes.h"
+
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <nlohmann/json.hpp>
+
+#include <stdexcept>
+
+namespace kvn {
+
+namespace {
+
+const QString kTitle = QStringLiteral("Kavren");
+const char* const kNoShortcuts = "The selected file does not contain shortcuts.";
+
+std::vector<Shortcut> shortcutsOf(const Json& document)
+{
+    const Json* list = &document;
+    if (document.is_object()) {
+        const auto member = document.find("shortcuts");
+        list = member == document.end() ? nullptr : &*member;
+    } else if (!document.is_array()) {
+        throw std::runtime_error("the file holds neither a list nor an object");
+    }
+    if (!list || !list->is_array())
+        throw std::runtime_error(kNoShortcuts);
+    std::vector<Shortcut> out;
+    for (const Json& element : *list) {
+        if (!element.is_object() || !element.contains("fn") || !element["fn"].is_string())
+            continue;
+        Shortcut shortcut;
+        shortcut.key = "None";
+        from_json(element, shortcut);
+        shortcut.id = makeUuid();
+        out.push_back(shortcut);
+    }
+    return out;
+}
+
+}  // namespace
+
+std::vector<Shortcut> readShortcutFile(const QString& path)
+{
+    if (const ShortcutImporter* importer = shortcutImporterFor(shortcutImporters(), path)) {
+        std::vector<Shortcut> shortcuts = importer->import(path, nullptr);
+        for (Shortcut& shortcut : shortcuts)
+            shortcut.id = makeUuid();
+        return shortcuts;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error(file.errorString().toStdString());
+    if (file.size() > kMaxShortcutFileBytes)
+        throw std::runtime_error("the file is larger than " + std::to_string(kMaxShortcutFileBytes / (1024 * 1024)) +
+                                 " MB");
+    const QByteArray text = file.readAll();
+    return shortcutsOf(parseJson(std::string_view(text.constData(), std::size_t(text.size()))));
+}
+
+void importShortcutFile(QWidget* parent, Store& store)
+{
+    const QString path = QFileDialog::getOpenFileName(parent, QStringLiteral("Import Shortcuts"), QString(),
+                                                      shortcutFileFilter(shortcutImporters(), QStringLiteral("Kavren Shortcuts (*.json)")));
+    if (path.isEmpty())
+        return;
+    std::vector<Shortcut> imported;
+    try {
+        imported = readShortcutFile(path);
+    } catch (const std::exception& e) {
+        showWarning(QStringLiteral("Unable to import shortcuts: %1").arg(QString::fromUtf8(e.what())), kTitle);
+        return;
+    }
+    if (imported.empty()) {
+        showWarning(QString::fromLatin1(kNoShortcuts), kTitle);
+        return;
+    }
+    bool replace = true;
+    if (!store.settings.shortcuts.empty()) {
+        QMessageBox box(QMessageBox::Question, kTitle,
+                        QStringLiteral("Replace the existing Shortcuts or add the imported Shortcuts to them?"),
+                        QMessageBox::NoButton, parent);
+        QPushButton* replaceButton = box.addButton(QStringLiteral("Replace"), QMessageBox::AcceptRole);
+        QPushButton* addButton = box.addButton(QStringLiteral("Add"), QMessageBox::AcceptRole);
+        box.addButton(QMessageBox::Cancel);
+        box.exec();
+        if (box.clickedButton() != replaceButton && box.clickedButton() != addButton)
+            return;
+        replace = box.clickedButton() == replaceButton;
+    }
+    store.patchSettings([&](AppSettings& settings) {
+        if (replace)
+            settings.shortcuts = imported;
+        else
+            settings.shortcuts.insert(settings.shortcuts.end(), imported.begin(), imported.end());
+    });
+    showToast(QStringLiteral("%1 shortcut(s) imported").arg(imported.size()), kListToastMs);
+}
+
+}  // namespace kvn
