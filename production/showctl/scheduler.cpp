@@ -21,6 +21,9 @@ namespace kvn::showctl {
 namespace {
 
 constexpr std::int64_t kCatchUpMs = 60000;
+// The longest time between two looks at the clock (a clock set or jumped,
+// events edited); a due occurrence nearer than that gets a tick of its own.
+constexpr int kTickMs = 250;
 constexpr std::int64_t kStartGraceMs = 5000;
 constexpr std::size_t kLogLines = 500;
 
@@ -85,7 +88,7 @@ void Scheduler::start(Presets* presets)
     if (presets)
         connect(presets, &Presets::loaded, this, &Scheduler::load);
     connect(env_.store, &Store::changed, this, &Scheduler::followStore);
-    timer_.start(250);
+    timer_.start(kTickMs);
 }
 
 void Scheduler::load()
@@ -177,6 +180,19 @@ SchedNext Scheduler::nextEvent() const
 }
 
 void Scheduler::tick()
+{
+    runDue();
+    if (!timer_.isActive())
+        return;  // ticked by hand (tests)
+    // A fixed 250 ms tick would run an event up to 250 ms after its time.
+    int wait = kTickMs;
+    if (data_.enabled)
+        if (const SchedNext next = nextEvent(); next.when.isValid())
+            wait = int(std::clamp<std::int64_t>(next.when.toMSecsSinceEpoch() - nowMs(), 1, kTickMs));
+    timer_.start(wait);
+}
+
+void Scheduler::runDue()
 {
     const std::int64_t now = nowMs();
     std::int64_t from = lastCheckMs_;

@@ -114,7 +114,8 @@ public:
     void clearLog();
     SchedNext nextEvent() const;
     // Examines the occurrences since the last tick (at most the last 60 s)
-    // and runs the due ones in time order.
+    // and runs the due ones in time order; a started Scheduler ticks again
+    // at the next occurrence's time when that is nearer than 250 ms.
     void tick();
 
     // The call through the program (the window's on/off button).
@@ -133,6 +134,7 @@ Q_SIGNALS:
     void logChanged();
 
 private:
+    void runDue();
     void fire(const std::string& id, bool manual, std::int64_t occurrenceMs);
 
     SchedulerEnv env_;

@@ -13,26 +13,43 @@ function rowLabel() {
     return kvn.widgetProperty(W, "rowLabel", "text");
 }
 // Opens the add menu and picks `entry`; `then` runs (as script text) once the
-// entry's dialog is up.
+// entry's dialog, the first window `then` names, is the active window: only
+// then is its keyboard focus its own, so typing and pasting reach the boxes
+// the step names (a window shown but not yet activated moves its focus when
+// the activation comes). A step that finds nothing to act on throws, which
+// fails the run at once instead of leaving the dialog open.
 function addMenu(entry, then) {
     kvn.capturePopup("", 400, entry);
-    if (then)
-        kvn.later(1200, then);
+    if (then) {
+        var dialog = /'([^']+)'/.exec(then)[1];
+        kvn.when("kvn.activeWindow() === '" + dialog + "'", then, "kvn.log('no window " + dialog + "')", 20000);
+    }
     var button = show().dataSources.length === 0 ? "Add Data Source" : "";
     expectTrue(button ? kvn.click(W, button) : kvn.clickTip(W, "Add Data Source"), "the add button");
-    kvn.sleep(300);
+}
+// A step of a dialog: each action must find what it acts on.
+function act(done, what) {
+    if (!done)
+        throw new Error(what);
+}
+// Answers the next message box (titled "Kavren" like the main window) with
+// `button` once it is up.
+function answerNextQuestion(button) {
+    var count = "kvn.windows().split('|').filter(function (t) { return t === 'Kavren'; }).length";
+    kvn.when(count + " > " + eval(count), "kvn.answerModal('" + button + "', 0)",
+             "kvn.log('no question for " + button + "')", 20000);
 }
 function importFile(name) {
-    addMenu("Import", "kvn.typeInto('Import Data Sources', '', '" + name + "', 'return')");
+    addMenu("Import", "act(kvn.typeInto('Import Data Sources', '', '" + name + "', 'return'), 'the file name')");
 }
 
 var title = kvn.addInput("Title");
 kvn.patchInput(title, JSON.stringify({gt: {templateId: "e2e-fields", fields: [
     {name: "Headline.Text", type: "Text", value: ""}, {name: "Name.Text", type: "Text", value: ""}]}}));
-kvn.sleep(300);
+waitFor(function () { return input(title).gt.fields.length === 2; }, "the title's fields");
 
 kvn.openDialog("dataSources");
-kvn.sleep(400);
+waitFor(function () { return kvn.widgetTexts(W).indexOf("No Data Sources.") >= 0; }, "the window");
 expectTrue(kvn.widgetTexts(W).indexOf("No Data Sources. Click + to add an Excel/CSV, Google Sheets, JSON, RSS, Text or XML Data Source.") >= 0,
            "the empty state: " + kvn.widgetTexts(W));
 kvn.openDialog("dataSources");
@@ -41,9 +58,12 @@ expectEqual(kvn.windows().split("|").filter(function (t) { return t === W; }).le
 // --- A CSV source through the editor ---
 // The address box is empty like no other: the path is pasted into it.
 kvn.setClipboard("players.csv");
-addMenu("Excel/CSV", "kvn.typeInto('Edit Data Source', 'Excel/CSV', 'Players', 'tab');" +
-                     "kvn.setFocusTo('Edit Data Source', 'QLineEdit', 1) && kvn.key('Edit Data Source', 'V', 'ctrl');" +
-                     "kvn.click('Edit Data Source', 'OK')");
+addMenu("Excel/CSV", "act(kvn.typeInto('Edit Data Source', 'Excel/CSV', 'Players', 'tab'), 'the name');" +
+                     "act(kvn.setFocusTo('Edit Data Source', 'QLineEdit', 1), 'the address box');" +
+                     "act(kvn.key('Edit Data Source', 'V', 'ctrl'), 'the paste');" +
+                     "act(kvn.click('Edit Data Source', 'OK'), 'OK')");
+// The window shows a saved source on its next turn.
+waitFor(function () { return kvn.widgetProperty(W, "dataSourceTabs", "count") === "1"; }, "the source's tab");
 var sources = show().dataSources;
 expectEqual(sources.length, 1, "saved sources");
 expectEqual(sources[0].name, "Players", "the name");
@@ -60,7 +80,7 @@ expectTrue(kvn.windows().indexOf("Bound 1 field by name") >= 0, "the match toast
 expectEqual(field("Headline.Text"), "Breaking", "Headline.Text after matching");
 
 expectTrue(kvn.clickTip(W, "Next Row"), "Next Row");
-kvn.sleep(300);
+waitFor(function () { return rowLabel() === "Row 2 of 3"; }, "the next row");
 expectEqual(kvn.tableRows(W), "Breaking \u00A6 Ann\n*Weather \u00A6 Bo\nSport \u00A6 Cy", "the preview after Next Row");
 expectEqual(rowLabel(), "Row 2 of 3", "the row label after Next Row");
 expectEqual(field("Headline.Text"), "Weather", "Headline.Text on row 2");
@@ -69,14 +89,15 @@ expectTrue(kvn.snapshotWindow(W, "data_sources_window.png"), "the window's pictu
 kvn.log("expect-media data_sources_window.png stream:0:width=1000");
 
 // --- Export, then import into the same show ---
-addMenu("Export", "kvn.typeInto('Export Data Sources', 'DataSources.json', 'exported.json', 'return')");
+addMenu("Export", "act(kvn.typeInto('Export Data Sources', 'DataSources.json', 'exported.json', 'return'), 'the file name')");
 expectTrue(kvn.windows().indexOf("Data Sources exported") >= 0, "the export toast: " + kvn.windows());
 var exported = JSON.parse(kvn.readFile("exported.json"));
 expectEqual(exported.format, "Kavren-datasources", "the file's format");
 expectEqual(exported.dataSources.length, 1, "exported records");
 expectEqual(exported.dataSources[0].tables.length, 0, "exported tables");
 expectEqual(exported.dataSources[0].options["bind|" + title + "|Name.Text"], "Name", "the exported binding");
-kvn.sleep(2600);  // the toast's title names the window too
+// The toast's title names the window too.
+waitFor(function () { return kvn.windows().indexOf("Data Sources exported") < 0; }, "the toast goes", 10000);
 
 importFile("exported.json");
 expectTrue(kvn.windows().indexOf("Imported 1 Data Source") >= 0, "the import toast: " + kvn.windows());
@@ -91,17 +112,19 @@ importFile("mixed.json");
 sources = show().dataSources;
 expectEqual(sources.length, 4, "sources after the mixed file");
 expectEqual(sources[3].name, "Plain", "the Text record of the mixed file");
-kvn.answerModal("OK", 1800);
+answerNextQuestion("OK");
 importFile("broken.json");
-kvn.sleep(600);
 expectEqual(show().dataSources.length, 4, "sources after the broken file");
 
 // --- Deleting, one question each, down to the empty state ---
 for (var n = 4; n > 0; --n) {
     kvn.answerModal("Yes", 300);
     expectTrue(kvn.click(W, "Delete"), "Delete");
-    kvn.sleep(300);
     expectEqual(show().dataSources.length, n - 1, "sources after a delete");
+    // Delete acts on the tab the window shows, rebuilt on its next turn.
+    if (n > 1)
+        waitFor(function () { return kvn.widgetProperty(W, "dataSourceTabs", "count") === String(n - 1); },
+                "the window after a delete");
 }
-expectTrue(kvn.widgetTexts(W).indexOf("No Data Sources.") >= 0, "the empty state again");
+waitFor(function () { return kvn.widgetTexts(W).indexOf("No Data Sources.") >= 0; }, "the empty state again");
 "data sources window ok";

@@ -6,8 +6,9 @@
 // in Berlin time, shortly before midnight: a "Cut" event due in 3 s puts
 // its input on programme on time (within 300 ms), and a daily event at
 // 00:00:00 fires across midnight exactly once; both runs are in the
-// program's log (the check). The clock set back, a jump forward and the
-// repeated hour of October are the unit tests' (showctl_scheduler_test).
+// program's log, on time by its time stamps (the check). The clock set
+// back, a jump forward and the repeated hour of October are the unit
+// tests' (showctl_scheduler_test).
 while (show().inputs.length > 0)
     kvn.exec("RemoveInput", show().inputs[0].key);
 var a = kvn.addInput("Colour", JSON.stringify({colour: "#FF0000"}));
@@ -30,15 +31,15 @@ kvn.updateState(JSON.stringify({ext: {scheduler: {enabled: true, events: [
     {function: "CutDirect", input: "Cam A", time: "00:00:00", repeat: "Daily", note: "Midnight"},
 ]}}}));
 
+// How late each run came is judged by the check from the time stamps of
+// the program's log lines, written as the runs end: a poll of the state
+// from here is itself late by hundreds of milliseconds on a loaded machine.
+kvn.log("scheduler-due Cut 2 Cam B " + clock(due));
+kvn.log("scheduler-due Midnight 00:00:00");
 waitFor(function () { return show().active === b; }, 8000, "the Cut at " + clock(due));
-var late = Date.now() - due.getTime();
-kvn.log("the Cut came " + late + " ms after " + clock(due));
-expectTrue(late >= 0 && late <= 300, "the Cut came " + late + " ms after its time");
-
+expectTrue(Date.now() >= due.getTime(), "the Cut came before " + clock(due));
 waitFor(function () { return show().active === a; }, 30000, "the midnight event");
-late = Date.now() - midnight.getTime();
-kvn.log("the midnight event came " + late + " ms after 00:00:00");
-expectTrue(late >= 0 && late <= 300, "the midnight event came " + late + " ms late");
+expectTrue(Date.now() >= midnight.getTime(), "the midnight event came early");
 var events = show().ext.scheduler.events;
 expectEqual(events[1].lastOccurrence, midnight.getTime(), "the occurrence that fired");
 kvn.exec("CutDirect", b);

@@ -71,7 +71,8 @@ kvn.exec("ScoreboardClockStop", board);
 look("Basketball", "Bug", {showExtras: false});
 kvn.exec("CutDirect", red);
 kvn.exec("OverlayInput1In", board);
-kvn.sleep(800);
+// The overlay is in once the graphic's red box shows over the programme.
+waitFor(function () { return outputIs([[20, 20, "#FF0000"], [70, 112, "#C62828"]]); }, "the scoreboard over red", 10000);
 expectTrue(kvn.saveOutput("over-red.png"), "the output saved");
 kvn.log("expect-pixel over-red.png 20,20 #FF0000 8");
 kvn.log("expect-pixel over-red.png 1000,600 #FF0000 8");
