@@ -17,6 +17,7 @@
 #include "sources/custom/custom_worker.h"
 #include "sources/custom/python_env.h"
 #include "sources/custom/script_files.h"
+#include "sources/custom/worker_reaper.h"
 #include "sources/source_registry.h"
 
 #include <QFileInfo>
@@ -143,7 +144,9 @@ CustomSource::CustomSource(const InputState& input) : Source(input), d(std::make
 CustomSource::~CustomSource()
 {
     d->receiver.reset();  // no slot runs while the rest goes
-    d->worker->stop();
+    // The child gets its grace on the worker's thread, joined by the reaper:
+    // from here no hook of the worker reaches this source or the Hub.
+    retireWorker(std::move(d->worker));
     removeFromRegistry(d->shared);
     std::vector<std::shared_ptr<AudioTap>> taps;
     {

@@ -20,6 +20,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <sys/prctl.h>
 
@@ -60,6 +61,14 @@ double steadySeconds()
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
+// Shared-memory files are numbered process-wide: a retired worker may still
+// hold its file while a new input with the same key makes one.
+int nextShmSerial()
+{
+    static std::atomic<int> serial{0};
+    return ++serial;
+}
+
 }  // namespace
 
 struct Worker::Impl {
@@ -79,7 +88,6 @@ struct Worker::Impl {
     // Shared memory.
     ShmFile shm;
     ShmLayout layout;
-    int shmCounter = 0;
     QStringList pendingDeletes;
 
     // Script.
@@ -116,17 +124,39 @@ struct Worker::Impl {
     std::atomic<int> outputGaps{0};
     std::atomic<qint64> childPid{0};
 
+    // Every hook and every Hub report runs under hookMutex while the worker
+    // is not released: release() waits for the one running at most, and
+    // nothing reaches the input, its Status or its log after it.
+    std::mutex hookMutex;
+    bool released = false;
+
+    template <class Fn>
+    void hook(Fn&& fn)
+    {
+        std::lock_guard lock(hookMutex);
+        if (!released)
+            fn();
+    }
+
     double now() const { return hooks.now ? hooks.now() : steadySeconds(); }
-    Hub& hub() const { return Hub::instance(); }
-    void log(const QString& text) { hub().appendLog(key, text); }
+    void update(const std::function<void(Status&)>& fn, bool notify)
+    {
+        hook([&] { Hub::instance().update(key, fn, notify); });
+    }
+    void log(const QString& text)
+    {
+        hook([&] { Hub::instance().appendLog(key, text); });
+    }
     void placeholder(const QString& text)
     {
-        if (hooks.placeholder)
-            hooks.placeholder(text);
+        hook([&] {
+            if (hooks.placeholder)
+                hooks.placeholder(text);
+        });
     }
     void setError(const std::string& error)
     {
-        hub().update(key, [&](Status& s) { s.state = "error", s.error = error; }, true);
+        update([&](Status& s) { s.state = "error", s.error = error; }, true);
     }
     bool stopping() const
     {
@@ -176,6 +206,19 @@ void Worker::start()
 void Worker::requestRestart()
 {
     d->restartRequested = true;
+    d->shared->wake.notify_all();
+}
+
+void Worker::release()
+{
+    {
+        std::lock_guard lock(d->hookMutex);
+        d->released = true;
+    }
+    {
+        std::lock_guard lock(d->shared->mutex);
+        d->shared->stop = true;
+    }
     d->shared->wake.notify_all();
 }
 
@@ -319,7 +362,7 @@ bool Worker::Impl::startProcess(const QString& python)
         return false;
     }
     const std::string versions = textField(first, "python") + ", numpy " + textField(first, "numpy");
-    hub().update(key, [&](Status& s) { s.python = versions, s.state = "starting"; }, true);
+    update([&](Status& s) { s.python = versions, s.state = "starting"; }, true);
     log(QStringLiteral("Python %1 (%2)").arg(q(textField(first, "python")), python));
     return true;
 }
@@ -333,8 +376,7 @@ bool Worker::Impl::loadScript(const QString& path, std::uint64_t generation)
         loadedGeneration = generation;
         scriptTime = QDateTime();
         const std::string error = path.isEmpty() ? "No script chosen" : "Script not found: " + path.toStdString();
-        hub().update(
-            key,
+        update(
             [&](Status& s) {
                 s.ports.clear();
                 s.controls.clear();
@@ -382,8 +424,7 @@ bool Worker::Impl::loadScript(const QString& path, std::uint64_t generation)
         ++shared->loadsDone;
     }
     pendingError = err.empty() && !restartNotice.empty() ? restartNotice : std::string();
-    hub().update(
-        key,
+    update(
         [&](Status& s) {
             s.ports = ports;
             s.controls = controls;
@@ -428,7 +469,7 @@ bool Worker::Impl::configure()
             audioPorts.push_back(feed.name);
     }
     closeSharedMemory();
-    const QString path = shmFilePath(key, ++shmCounter);
+    const QString path = shmFilePath(key, nextShmSerial());
     const std::optional<ShmLayout> planned = computeLayout(w, h, videoPorts, audioPorts);
     QString error;
     if (!planned || !shm.create(path, planned->size, error)) {
@@ -468,7 +509,7 @@ bool Worker::Impl::configure()
     height = h;
     sentValuesRevision = valuesRevision;
     configured = true;
-    hub().update(key, [&](Status& s) { s.width = w, s.height = h; }, false);
+    update([&](Status& s) { s.width = w, s.height = h; }, false);
     return true;
 }
 
@@ -542,7 +583,7 @@ void Worker::Impl::frame()
         if (!lastError.empty() || !restartNotice.empty()) {
             lastError.clear();
             restartNotice.clear();
-            hub().update(key, [](Status& s) { s.state = "running", s.error.clear(); }, true);
+            update([](Status& s) { s.state = "running", s.error.clear(); }, true);
         }
         if (!shm.intact()) {
             fail(kStopped, true);
@@ -557,22 +598,28 @@ void Worker::Impl::frame()
                 std::memcpy(out->planes[0] + std::size_t(y) * std::size_t(out->strides[0]), from + row * std::size_t(y),
                             row);
             out->ptsUs = std::int64_t((now() - startTime) * 1e6);
-            if (hooks.deliver)
-                hooks.deliver(std::move(out));
+            hook([&] {
+                if (hooks.deliver)
+                    hooks.deliver(std::move(out));
+            });
             ++pictureCount;
         }
         if (boolField(done, "audio") && !audioSeen) {
             audioSeen = true;
-            hub().update(key, [](Status& s) { s.audio = true; }, false);
-            if (hooks.markHasAudio)
-                hooks.markHasAudio();
+            update([](Status& s) { s.audio = true; }, false);
+            hook([&] {
+                if (hooks.markHasAudio)
+                    hooks.markHasAudio();
+            });
         }
-        if (audioSeen && samples > 0 && hooks.sound &&
-            outputSound.write(*hooks.sound, reinterpret_cast<const float*>(shm.data() + layout.aout), samples))
-            ++outputGaps;
+        if (audioSeen && samples > 0 && hooks.sound)
+            hook([&] {
+                if (outputSound.write(*hooks.sound, reinterpret_cast<const float*>(shm.data() + layout.aout), samples))
+                    ++outputGaps;
+            });
     }
     if (const auto it = done.find("set"); it != done.end() && it->is_object() && !it->empty() && hooks.applySet)
-        hooks.applySet(*it);
+        hook([&] { hooks.applySet(*it); });
     msSum += numberField(done, "ms");
     ++doneCount;
     const double end = now();
@@ -581,8 +628,7 @@ void Worker::Impl::frame()
         const double ms = msSum / doneCount;
         const double roundTrip = roundTripSum / doneCount;
         const double fps = pictureCount / (end - statsStart);
-        hub().update(
-            key,
+        update(
             [&](Status& s) {
                 s.ms = ms;
                 s.roundTripMs = roundTrip;
@@ -665,8 +711,10 @@ bool Worker::Impl::readMessage(Json& out, int timeoutMs)
             if (message.is_discarded() || !message.is_object())
                 continue;
             drainStderr();
-            if (hooks.received)
-                hooks.received(message);
+            hook([&] {
+                if (hooks.received)
+                    hooks.received(message);
+            });
             out = std::move(message);
             return true;
         }

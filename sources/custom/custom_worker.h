@@ -66,6 +66,10 @@ public:
     void start();
     // The child is stopped at the next turn and a new one started (any thread).
     void requestRestart();
+    // Cuts every hook and Hub report off (waiting at most for the one
+    // running), sets Shared.stop and wakes the thread; returns without
+    // waiting for the child. stop() or the destructor joins later.
+    void release();
     // Sets Shared.stop, wakes the thread and joins it (quit line, waits, kill).
     void stop();
 

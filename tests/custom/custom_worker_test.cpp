@@ -5,6 +5,7 @@
 #include "sources/custom/custom_hub.h"
 #include "sources/custom/custom_shared.h"
 #include "sources/custom/custom_worker.h"
+#include "sources/custom/worker_reaper.h"
 #include "support/test_env.h"
 
 #include <QDir>
@@ -13,6 +14,8 @@
 #include <QThread>
 
 #include <atomic>
+#include <cerrno>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -72,6 +75,7 @@ protected:
     void TearDown() override
     {
         worker.reset();
+        joinRetiredWorkers();
         qunsetenv("KVN_FAKE_HOST");
         qunsetenv("KVN_FAKE_HANG_ONCE");
         Hub::instance().forget(key);
@@ -317,6 +321,61 @@ TEST_F(WorkerRun, StopsAHungChildQuickly)
     worker->stop();
     EXPECT_LT(timer.elapsed(), 2500);
     EXPECT_NE(status().error, "The script did not answer for 8 seconds; restarting it.");
+}
+
+bool processGone(qint64 pid) { return ::kill(pid_t(pid), 0) != 0 && errno == ESRCH; }
+
+// A removed input hands its worker to the reaper: the caller is back at
+// once while a child that ignores the quit line still runs, nothing more
+// reaches the input or its Hub entry, a new worker with the same key runs
+// beside the stopping one, and the join ends the stubborn child.
+TEST_F(WorkerRun, RetiresAStubbornChildWithoutWaiting)
+{
+    times.frameMs = 60000;
+    run("hang");  // asleep in its frame: the quit line is never read
+    ASSERT_TRUE(until([&] { return count("configured") == 1; }));
+    tick();
+    QThread::msleep(200);
+    const qint64 pid = worker->childPid();
+    ASSERT_GT(pid, 0);
+    const int placeholdersBefore = [&] {
+        std::lock_guard lock(mutex);
+        return int(placeholders.size());
+    }();
+    QElapsedTimer timer;
+    timer.start();
+    retireWorker(std::move(worker));
+    const qint64 took = timer.elapsed();
+    EXPECT_LT(took, 100) << "the hand-over waited";
+    EXPECT_FALSE(processGone(pid)) << "the child had no grace";
+    EXPECT_EQ(retiredWorkers(), 1);
+    Hub::instance().forget(key);
+
+    qunsetenv("KVN_FAKE_HOST");
+    WorkerHooks fresh;
+    fresh.hostScript = hooks.hostScript;
+    fresh.now = hooks.now;
+    std::atomic<int> freshFrames{0};
+    fresh.deliver = [&](FramePtr) { ++freshFrames; };
+    shared = std::make_shared<Shared>();  // the new input's, which tick() feeds
+    shared->width = 32;
+    shared->height = 16;
+    shared->scriptPath = script;
+    shared->python = kPython;
+    Worker second(key, shared, fresh, times);
+    second.start();
+    ASSERT_TRUE(until([&] { return freshFrames >= 3; })) << logText().toStdString();
+    EXPECT_FALSE(logText().contains("Cannot create shared memory")) << "the two took one file name";
+
+    timer.restart();
+    joinRetiredWorkers();
+    EXPECT_TRUE(processGone(pid));
+    EXPECT_EQ(retiredWorkers(), 0);
+    EXPECT_LT(timer.elapsed(), 2500);
+    EXPECT_EQ(status().state, "running");  // the retired worker reported nothing over it
+    EXPECT_FALSE(logText().contains("Python stopped"));
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(int(placeholders.size()), placeholdersBefore);
 }
 
 }  // namespace
