@@ -17,6 +17,11 @@ function picture(png) {
     expectTrue(kvn.saveOutput(png), "the output " + png);
 }
 var HEADLINE = "160,300,1600,160", SCORE = "160,620,1600,200";
+// Runs the step (script text) once `dialog` is the active window: only then
+// is its keyboard focus its own, so typing and Tab reach the boxes it names.
+function whenActive(dialog, step) {
+    kvn.when("kvn.activeWindow() === " + JSON.stringify(dialog), step, "kvn.log('no window " + dialog + "')", 20000);
+}
 
 // A preset with the title in Preview, saved and opened again.
 expectEqual(input(key).gt.templateId, "e2e-score", "the input's template");
@@ -52,7 +57,7 @@ kvn.log("expect-text updated.png " + HEADLINE + " GOAL3");
 expectTrue(kvn.click(W, "Live"), "Live on again");
 
 // --- Text colour through its dialog, then one size step from the default 48 ---
-kvn.later(900, "kvn.typeInto('Text Colour', '#ffffff', '#ff0000', 'tab'); kvn.click('Text Colour', 'OK')");
+whenActive("Text Colour", "kvn.typeInto('Text Colour', '#ffffff', '#ff0000', 'tab'); kvn.click('Text Colour', 'OK')");
 expectTrue(kvn.clickTip(W, "Text colour"), "the text colour tool");
 expectEqual(field("Headline.Text").colour, "#FF0000", "the stored text colour");
 picture("red.png");
@@ -62,13 +67,13 @@ expectEqual(field("Headline.Text").fontSize, 53, "one step up from 48");
 
 // --- Countdown Settings: 90 reads as 00:01:30; a stop time already past counts to tomorrow ---
 var shownDuration = "";
-kvn.later(900, "kvn.typeInto('Countdown Settings', '00:05:00', '90', 'tab');" +
+whenActive("Countdown Settings", "kvn.typeInto('Countdown Settings', '00:05:00', '90', 'tab');" +
                "shownDuration = kvn.widgetProperty('Countdown Settings', 'cdDuration', 'text');" +
                "kvn.click('Countdown Settings', 'OK')");
 expectTrue(kvn.click(W, "Settings"), "Countdown Settings");
 expectEqual(shownDuration, "00:01:30", "the duration entry after leaving it");
 expectEqual(input(key).gt.countdown.duration, 90000, "the stored duration");
-kvn.later(900, "kvn.typeInto('Countdown Settings', '00:00:00', '00:00:01', 'tab'); kvn.click('Countdown Settings', 'OK')");
+whenActive("Countdown Settings", "kvn.typeInto('Countdown Settings', '00:00:00', '00:00:01', 'tab'); kvn.click('Countdown Settings', 'OK')");
 expectTrue(kvn.click(W, "Settings"), "Countdown Settings with a stop time");
 var countdown = input(key).gt.countdown;
 var now = new Date(), sinceMidnight = ((now.getUTCHours() * 60 + now.getUTCMinutes()) * 60 + now.getUTCSeconds()) * 1000;
@@ -94,7 +99,7 @@ expectEqual(at.length, 2, "the field list's Score.Text row");
 kvn.mouse(W, Number(at[0]), Number(at[1]), "click");
 waitFor(function () { return kvn.widgetProperty(W, "teText", "plainText") === "SCORE"; }, "Score.Text chosen");
 var D = "Data Source: Score.Text";
-kvn.later(900, "kvn.pickCombo('" + D + "', 0, 1); kvn.click('" + D + "', 'OK')");
+whenActive(D, "kvn.pickCombo('" + D + "', 0, 1); kvn.click('" + D + "', 'OK')");
 expectTrue(kvn.clickTip(W, "Data Source"), "the Data Source tool");
 var binding = field("Score.Text").dataSource;
 expectEqual([binding.id, binding.column, binding.row], ["ds-scores", "Score", "Selected"], "the field binding");
@@ -107,7 +112,7 @@ kvn.log("expect-text bound.png " + SCORE + " SEVEN");
 
 // --- Presets: imports append, "Next ▶" recalls, export and import round-trip ---
 function importPresets(file) {
-    kvn.later(1200, "kvn.typeInto('Import Presets', '', '" + file + "', 'return')");
+    whenActive("Import Presets", "kvn.typeInto('Import Presets', '', '" + file + "', 'return')");
     expectTrue(kvn.click(W, "Import"), "Import " + file);
 }
 importPresets("presets.json");
@@ -126,7 +131,7 @@ waitFor(function () { return field("Headline.Text").value === "SECOND HALF"; }, 
 expectEqual(input(key).gt.selectedPreset, 1, "the selected preset");
 picture("preset.png");
 kvn.log("expect-text preset.png " + HEADLINE + " SECONDHALF");
-kvn.later(1200, "kvn.typeInto('Export Presets', 'Score board Presets.json', 'exported.json', 'return')");
+whenActive("Export Presets", "kvn.typeInto('Export Presets', 'Score board Presets.json', 'exported.json', 'return')");
 expectTrue(kvn.click(W, "Export"), "Export");
 kvn.log('expect-jq exported.json length == 5 and .[1] == {"Headline.Text": "SECOND HALF"} and .[3]["Score.Text"] == "LEAD 30"');
 importPresets("exported.json");
