@@ -35,19 +35,26 @@ all_near() {
     [ "$n" -gt 0 ] && [ "$bad" -eq 0 ] || { echo "$n windows, $bad off: $(windows "$1" "$2" | xargs)"; return 1; }
 }
 
-burst=$(mark burst) silence=$(mark silence) end=$(mark end) off=$(mark off) offEnd=$(mark offEnd)
-[ -n "$offEnd" ] || { echo "ducking: marks missing" >&2; exit 1; }
+burst=$(mark burst) ducked=$(mark ducked) silence=$(mark silence) back=$(mark back) end=$(mark end)
+off=$(mark off) offEnd=$(mark offEnd)
+[ -n "$back" ] && [ -n "$ducked" ] && [ -n "$offEnd" ] || { echo "ducking: marks missing" >&2; exit 1; }
 # The plain level from the windows of the 600 ms before the burst.
 plain=$(windows $((burst - 700)) $((burst - 100)) | awk '{ s += $1; n++ } END { if (n) printf "%.2f", s / n }')
 [ -n "$plain" ] || fail "no tone before the burst"
-ducked=$(awk -v p="$plain" 'BEGIN { print p - 15 }')
+reduced=$(awk -v p="$plain" 'BEGIN { print p - 15 }')
 # The recording starts within a few tens of ms of the script's clock: the
 # windows keep 100 ms clear of each mark (300 ms of the end of the run, where
 # the recording's last blocks may lag).
-out=$(all_near "$((burst + 300))" "$((silence - 100))" "$ducked" 0.5) || fail "during the burst (want $ducked): $out"
+# A loaded machine may start the mic's sound, or end it, later than the
+# script's call: the windows also keep 100 ms clear of the moments the
+# status showed the tone ducked and back.
+later() { echo $(($1 > $2 ? $1 : $2)); }
+out=$(all_near "$(later $((burst + 300)) $((ducked + 100)))" "$((silence - 100))" "$reduced" 0.5) ||
+    fail "during the burst (want $reduced): $out"
 # The trigger's meter falls about 0.63 dB per 10 ms block: from -6 dBFS it
 # stays above the -35 dB threshold some 0.5 s, then hold (200 ms) and
 # release (300 ms) follow.
-out=$(all_near "$((silence + 500 + 200 + 300 + 200))" "$((end - 100))" "$plain" 0.5) || fail "after hold + release (want $plain): $out"
+out=$(all_near "$(later $((silence + 500 + 200 + 300 + 200)) $((back + 100)))" "$((end - 100))" "$plain" 0.5) ||
+    fail "after hold + release (want $plain): $out"
 out=$(all_near "$((off + 100))" "$((offEnd - 300))" "$plain" 0.5) || fail "after DuckingOff (want $plain): $out"
 exit $((failures > 0))

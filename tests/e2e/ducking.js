@@ -39,15 +39,22 @@ function mark(name) { kvn.log("mark " + name + " " + (Date.now() - began)); }
 waitMs(1200);
 mark("burst");
 kvn.exec("Play", mic);
-waitFor(function () { return ducking().rules[0].ducking; }, "the rule ducking");
+// A loaded machine may start the mic's sound late: the judge reads the
+// ducked tone from this mark on (as well as from 300 ms after the burst).
+waitFor(function () { return ducking().rules[0].gainReduction <= -14.9; }, "the rule ducking", 10000);
+mark("ducked");
 waitMs(1500);
 var gain = ducking().gains[tone];
 expectTrue(Math.abs(20 * Math.log10(gain) + 15) < 0.1, "the tone's ducking gain: " + gain);
 mark("silence");
+var silence = Date.now();
 kvn.exec("Pause", mic);
-waitMs(2200);  // the meter's fall, hold + release, and a second of the tone back
+// The meter's fall, hold + release (about 1 s), then a second of the tone
+// back; the judge reads it from the later of the two marks.
+waitFor(function () { return JSON.stringify(ducking().gains) === "{}"; }, "no gain left after the release", 10000);
+mark("back");
+waitMs(Math.max(1000, silence + 2200 - Date.now()));
 mark("end");
-expectEqual(ducking().gains, {}, "no gain left after the release");
 
 // DuckingOff in the middle of a burst.
 kvn.exec("Play", mic);
@@ -55,6 +62,7 @@ waitFor(function () { return ducking().rules[0].gainReduction <= -14.9; }, "duck
 waitMs(500);
 mark("off");
 expectEqual(kvn.exec("DuckingOff"), "", "DuckingOff");
+waitFor(function () { return JSON.stringify(ducking().gains) === "{}"; }, "no gain after DuckingOff", 10000);
 waitMs(1400);
 mark("offEnd");
 kvn.exec("Pause", mic);

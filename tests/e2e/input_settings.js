@@ -115,7 +115,9 @@ while (input(clip).position > 15000)
 kvn.mouse(W, x, y, "release");
 expectEqual(input(clip).position, 15000, "the seek bar's position");
 waitFor(function () { return hasText(W, "QLabel: 00:00:15.00 / 00:01:00.00"); }, "the time label", 3000);
-kvn.sleep(600);
+// The decoder's frame at the new place reaches the Output some frames later.
+waitFor(function () { return outputIs([[160, 90, GREEN]]); }, "the green quarter on the Output: " + kvn.outputPixels("160,90"),
+        10000);
 expectTrue(kvn.saveOutput("seek.png"), "saveOutput");
 kvn.log("expect-pixel seek.png 160,90 " + GREEN + " 40");
 expectTrue(kvn.click(W, "Mark In"), "Mark In");
@@ -171,9 +173,17 @@ kvn.patchInput(src, JSON.stringify({
 var sourceIndex = show().inputs.filter(function (i) { return i.key !== clip; }).findIndex(function (i) {
     return i.key === src;
 }) + 1;  // after "None"
-kvn.later(700, 'kvn.pickCombo("Copy Input Settings From", 0, ' + sourceIndex + ');'
-              + 'kvn.click("Copy Input Settings From", "Colour Adjust, Key and Correction");'
-              + 'kvn.clickButton("Copy Input Settings From", "OK")');
+// Each step of a dialog must find what it acts on; answered once the dialog
+// is the active window, so a loaded machine's slow opening cannot outrun it.
+function act(done, what) {
+    if (!done)
+        throw new Error(what);
+}
+kvn.when('kvn.activeWindow() === "Copy Input Settings From"',
+         'act(kvn.pickCombo("Copy Input Settings From", 0, ' + sourceIndex + '), "the source");'
+         + 'act(kvn.click("Copy Input Settings From", "Colour Adjust, Key and Correction"), "the colour box");'
+         + 'act(kvn.clickButton("Copy Input Settings From", "OK"), "OK")',
+         'kvn.log("no window Copy Input Settings From")', 20000);
 expectTrue(kvn.click(W, "Copy From..."), "Copy From");
 waitFor(function () { return input(clip).colourKey.enabled; }, "the key copied");
 var copySave = savePreset();
@@ -227,7 +237,7 @@ var virtuals = show().inputs.filter(function (i) { return i.title === "Virtual -
 expectEqual(virtuals.length, 1, "one virtual copy");
 expectEqual(virtuals[0].virtualOf, clip, "it copies the clip");
 expectEqual(kvn.exec("Cut", virtuals[0].key), "", "Cut to the copy");
-kvn.sleep(800);
+waitFor(function () { return outputIs([[160, 90, GREEN]]); }, "the copy on the Output: " + kvn.outputPixels("160,90"), 10000);
 var shown = input(clip).position;
 expectTrue(shown > 15000 && shown < 30000, "the clip paused in its green quarter at " + shown);
 expectTrue(kvn.saveOutput("virtual.png"), "saveOutput of the copy");
@@ -239,7 +249,9 @@ kvn.openInputSettings(list, "");
 var L = "Input: " + input(list).number + " " + input(list).title;
 waitFor(function () { return countWindows(L) === 1; }, "the list's window");
 expectTrue(hasText(L, "QCheckBox [x]: Auto Play Next"), "Auto Play Next without a list record");
-kvn.later(900, 'kvn.typeInto("Add", "", ' + JSON.stringify('"yellow.mp4" "cyan.mp4" "magenta.mp4"') + ', "return")');
+kvn.when('kvn.activeWindow() === "Add"',
+         'act(kvn.typeInto("Add", "", ' + JSON.stringify('"yellow.mp4" "cyan.mp4" "magenta.mp4"') + ', "return"), "the file names")',
+         'kvn.log("no window Add")', 20000);
 expectTrue(kvn.click(L, "Add"), "Add");
 waitFor(function () { return input(list).list && input(list).list.items.length === 3; }, "three items");
 var addSave = savePreset();

@@ -3,9 +3,10 @@
 function savedLines() {
     return kvn.hook("outputs.log").split("\n").filter(function (l) { return l.indexOf("Snapshot saved: ") >= 0; });
 }
+// The files are written on workers, which a loaded machine may leave waiting
+// some seconds.
 function waitSaved(n) {
-    for (var i = 0; i < 100 && savedLines().length < n; ++i)
-        kvn.sleep(100);
+    waitFor(function () { return savedLines().length >= n; }, n + " saved snapshots: " + savedLines().length, 20000);
     expectEqual(savedLines().length, n, "saved snapshots");
 }
 
@@ -15,7 +16,10 @@ kvn.updateSettings(JSON.stringify({display: {outputSize: "320x180"}, recording: 
 var red = kvn.addInput("Colour", '{"colour":"#FF0000"}');
 var blue = kvn.addInput("Colour", '{"colour":"#0000FF"}');
 expectEqual(kvn.exec("Cut", red), "", "the cut to red");
-kvn.sleep(500);
+// The still is the Output's next frame: it must show the red input already
+// (at the new size), which a loaded machine may take more than a few frames to render.
+waitFor(function () { return outputIs([[160, 90, "#FF0000"], [4, 4, "#FF0000"], [315, 175, "#FF0000"]]); },
+        "the Output red: " + kvn.outputPixels("160,90"), 10000);
 
 expectEqual(kvn.exec("Snapshot"), "", "the default snapshot");
 expectEqual(kvn.exec("Snapshot"), "", "a second one in the same second");
