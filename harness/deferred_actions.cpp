@@ -110,6 +110,22 @@ void capturePopupNow(const QString& png, const QString& action)
         chosen->trigger();
 }
 
+// The menu a script's next step opens may come late on a loaded machine:
+// the capture waits for it, polling, instead of finding nothing and leaving
+// the menu open for the rest of the run.
+constexpr int kPopupWaitMs = 10000;
+constexpr int kPopupPollMs = 50;
+
+void capturePopupWhenUp(const QString& png, const QString& action, int waitedMs)
+{
+    if (!QApplication::activePopupWidget() && waitedMs < kPopupWaitMs) {
+        QTimer::singleShot(kPopupPollMs, qApp,
+                           [png, action, waitedMs] { capturePopupWhenUp(png, action, waitedMs + kPopupPollMs); });
+        return;
+    }
+    capturePopupNow(png, action);
+}
+
 }  // namespace
 
 void TestApi::sleep(int ms)
@@ -208,7 +224,7 @@ void TestApi::answerModal(const QString& button, int delayMs)
 
 void TestApi::capturePopup(const QString& png, int delayMs, const QString& action)
 {
-    deferOnApp(delayMs, [png, action] { capturePopupNow(png, action); });
+    deferOnApp(delayMs, [png, action] { capturePopupWhenUp(png, action, 0); });
 }
 
 void TestApi::requestQuit(const QString& how)

@@ -56,6 +56,8 @@ public:
     Q_INVOKABLE void captureModalTab(const QString& png, int delayMs, const QString& tab);
     Q_INVOKABLE void captureModalAfterClick(const QString& png, int delayMs, const QString& button, int waitMs);
     Q_INVOKABLE void answerModal(const QString& button, int delayMs);
+    // After `delayMs`, and once a menu is up (waiting for it up to 10 s),
+    // saves it as `png` (unless empty), closes it and triggers `action`.
     Q_INVOKABLE void capturePopup(const QString& png, int delayMs, const QString& action = QString());
     Q_INVOKABLE void requestQuit(const QString& how);
     Q_INVOKABLE void log(const QString& s);

@@ -18,14 +18,18 @@ function rowLabel() {
 // the step names (a window shown but not yet activated moves its focus when
 // the activation comes). A step that finds nothing to act on throws, which
 // fails the run at once instead of leaving the dialog open.
+// The click may return before the menu opens (the tool button pops it up
+// on its next turn), so the run goes on only once the step has run.
+var menuStepsRun = 0;
 function addMenu(entry, then) {
     kvn.capturePopup("", 400, entry);
-    if (then) {
-        var dialog = /'([^']+)'/.exec(then)[1];
-        kvn.when("kvn.activeWindow() === '" + dialog + "'", then, "kvn.log('no window " + dialog + "')", 20000);
-    }
+    var before = menuStepsRun;
+    var dialog = /'([^']+)'/.exec(then)[1];
+    kvn.when("kvn.activeWindow() === '" + dialog + "'", then + "; menuStepsRun += 1",
+             "kvn.log('no window " + dialog + "')", 20000);
     var button = show().dataSources.length === 0 ? "Add Data Source" : "";
     expectTrue(button ? kvn.click(W, button) : kvn.clickTip(W, "Add Data Source"), "the add button");
+    waitFor(function () { return menuStepsRun > before; }, "the step in " + dialog, 25000);
 }
 // A step of a dialog: each action must find what it acts on.
 function act(done, what) {
@@ -63,7 +67,7 @@ addMenu("Excel/CSV", "act(kvn.typeInto('Edit Data Source', 'Excel/CSV', 'Players
                      "act(kvn.key('Edit Data Source', 'V', 'ctrl'), 'the paste');" +
                      "act(kvn.click('Edit Data Source', 'OK'), 'OK')");
 // The window shows a saved source on its next turn.
-waitFor(function () { return kvn.widgetProperty(W, "dataSourceTabs", "count") === "1"; }, "the source's tab");
+waitFor(function () { return kvn.widgetProperty(W, "dataSourceTabs", "count") === "1"; }, "the source's tab", 10000);
 var sources = show().dataSources;
 expectEqual(sources.length, 1, "saved sources");
 expectEqual(sources[0].name, "Players", "the name");
@@ -90,7 +94,7 @@ kvn.log("expect-media data_sources_window.png stream:0:width=1000");
 
 // --- Export, then import into the same show ---
 addMenu("Export", "act(kvn.typeInto('Export Data Sources', 'DataSources.json', 'exported.json', 'return'), 'the file name')");
-expectTrue(kvn.windows().indexOf("Data Sources exported") >= 0, "the export toast: " + kvn.windows());
+waitFor(function () { return kvn.windows().indexOf("Data Sources exported") >= 0; }, "the export toast", 10000);
 var exported = JSON.parse(kvn.readFile("exported.json"));
 expectEqual(exported.format, "Kavren-datasources", "the file's format");
 expectEqual(exported.dataSources.length, 1, "exported records");
@@ -100,7 +104,7 @@ expectEqual(exported.dataSources[0].options["bind|" + title + "|Name.Text"], "Na
 waitFor(function () { return kvn.windows().indexOf("Data Sources exported") < 0; }, "the toast goes", 10000);
 
 importFile("exported.json");
-expectTrue(kvn.windows().indexOf("Imported 1 Data Source") >= 0, "the import toast: " + kvn.windows());
+waitFor(function () { return kvn.windows().indexOf("Imported 1 Data Source") >= 0; }, "the import toast", 10000);
 sources = show().dataSources;
 expectEqual(sources.length, 2, "sources after the import");
 expectEqual(sources[1].name, "Players", "the copy's name");
