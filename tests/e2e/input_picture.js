@@ -206,8 +206,8 @@ kvn.log("expect-pixel alpha.png 240,90 #000000 24");
 addEffect("Gaussian Blur", 2);
 addEffect("Gaussian Blur", 3);
 addEffect("Gaussian Blur", 4);
-kvn.capturePopup("", 400, "Gaussian Blur");
-kvn.clickTip(W, "Add Effect");  // disabled at four: no menu, nothing added
+// Disabled at four: no menu (one would hold the run here), nothing added.
+kvn.clickTip(W, "Add Effect");
 kvn.sleep(700);
 expectEqual(input(red).effects.length, 4, "four effects at the most");
 
