@@ -35,9 +35,10 @@
 #          script (tests/browser/<name>.js for the script KVN_E2E_SCRIPT);
 #          its URL is where the program is to serve its web pages (a free
 #          port of its own), its results go to WORK/browser/
-#   desktop a private X display (Xvfb, 1920x1080) with the openbox window
-#          manager; the program, the set-up and the check run on it
-#          (DISPLAY in peers.env); its number is the port, ":N" the URL
+#   display a private X display (Xvfb, 1920x1080 or KVN_DISPLAY_SIZE); the
+#          program, the set-up and the check run on it (DISPLAY in
+#          peers.env); its number is the port, ":N" the URL
+#   desktop the same display with the openbox window manager
 set -u
 command=${1:-}
 work=${2:-}
@@ -48,6 +49,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 pids=$dir/pids
 
 stop_all() {
+    rm -f "$dir"/guard.*
     [ -f "$pids" ] || return 0
     local pid
     while read -r pid; do
@@ -291,27 +293,56 @@ start_browser() {
     url=http://127.0.0.1:$web_port/
 }
 
-start_desktop() {
-    local number="" i
-    : >"$dir/desktop.display"
-    setsid Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$dir/desktop.display" \
+# An X server of its own (Xvfb, KVN_DISPLAY_SIZE or 1920x1080); its number
+# in $number. -displayfd lets the server pick a free number itself, so
+# parallel runs never race for one.
+start_xvfb() {
+    local i
+    number=""
+    : >"$dir/$name.display"
+    setsid Xvfb -displayfd 3 -screen 0 "${KVN_DISPLAY_SIZE:-1920x1080}x24" -nolisten tcp -noreset 3>"$dir/$name.display" \
         </dev/null >>"$log" 2>&1 &
     echo "$!" >>"$pids"
     for i in $(seq 100); do
-        number=$(tr -dc 0-9 <"$dir/desktop.display")
+        number=$(tr -dc 0-9 <"$dir/$name.display")
         [ -n "$number" ] && break
         sleep 0.1
     done
     [ -n "$number" ] || return 1
+    port=$number
+    url=:$number
+    echo "DISPLAY=:$number" >>"$work/peers.env"
+}
+
+start_display() {
+    start_xvfb
+}
+
+start_desktop() {
+    local i
+    start_xvfb || return 1
     DISPLAY=:$number setsid openbox --sm-disable </dev/null >>"$log" 2>&1 &
     echo "$!" >>"$pids"
     for i in $(seq 100); do
         DISPLAY=:$number xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
         sleep 0.1
     done
-    port=$number
-    url=:$number
-    echo "DISPLAY=:$number" >>"$work/peers.env"
+}
+
+# The peers outlive this script; should the run that started them end
+# without stopping them (ctest's time-out kills it), this watcher does. Its
+# token goes with every stop, so a watcher never outlives its own peers.
+guard_peers() {
+    local runner=$PPID token=$dir/guard.$$
+    : >"$token"
+    setsid bash -c '
+        while [ -f "$2" ] && kill -0 "$1" 2>/dev/null; do sleep 1; done
+        [ -f "$2" ] || exit 0
+        while read -r pid; do
+            kill -KILL -- "-$pid" 2>/dev/null
+            kill -KILL "$pid" 2>/dev/null
+        done <"$3"
+        rm -f "$2" "$3"' guard "$runner" "$token" "$pids" </dev/null >/dev/null 2>&1 &
 }
 
 case "$command" in
@@ -329,14 +360,16 @@ esac
 stop_all
 mkdir -p "$dir"
 : >"$work/peers.env"
+: >"$pids"
+guard_peers
 json=""
 for name in "$@"; do
     case "$name" in
     http | rtmp | srt | proxy | proxyauth | browser) ;;
     udpts | srtrelay | srtsecret | hls) ;;
-    desktop) ;;
+    desktop | display) ;;
     *)
-        echo "peers.sh: unknown peer \"$name\" (http rtmp srt proxy proxyauth browser udpts srtrelay srtsecret hls)" >&2
+        echo "peers.sh: unknown peer \"$name\" (http rtmp srt proxy proxyauth browser udpts srtrelay srtsecret hls desktop display)" >&2
         stop_all
         exit 1
         ;;

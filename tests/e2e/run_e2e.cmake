@@ -20,8 +20,8 @@
 #     files to open, relative to WORK);
 #   "// time-limit: <seconds>" gives the program longer than TIME_LIMIT
 #     (a script whose steps wait on many slow events, such as page loads);
-#   "// screen: <W>x<H> <n>" runs the program on an X screen of its own that
-#     size, split side by side into n monitors (monitors.sh), with
+#   "// screen: <W>x<H> <n>" makes the run's X screen that size, split side
+#     by side into n monitors (monitors.sh), with
 #     <name>.watch.sh, when there is one, running beside it on that display;
 # the set-up and the check get FFMPEG, FFPROBE and WORK in their environment.
 # The peers stop last. With -DMUST_FAIL=1 the run passes only when it fails
@@ -49,6 +49,18 @@ endif()
 file(STRINGS ${SCRIPT} peer_lines REGEX "^// peers:")
 list(TRANSFORM peer_lines REPLACE "^// peers:" "")
 string(REGEX MATCHALL "[^ \t]+" peers "${peer_lines}")
+# Every run has an X server of its own (the peer "display", or "desktop"
+# with its window manager): a window of a parallel run never takes the
+# keyboard focus or a pointer grab from it.
+file(STRINGS ${SCRIPT} screen_line REGEX "^// screen: [0-9]+x[0-9]+ [1-9]$")
+if(screen_line)
+    string(REGEX MATCH "[0-9]+x[0-9]+" screen_size "${screen_line}")
+    set(ENV{KVN_DISPLAY_SIZE} ${screen_size})
+endif()
+list(FIND peers desktop desktop_index)
+if(desktop_index LESS 0)
+    list(APPEND peers display)
+endif()
 
 if(EXISTS ${WORK}/peers/pids)
     execute_process(COMMAND bash ${peers_tool} stop ${WORK})
@@ -130,19 +142,9 @@ if(args_line)
     separate_arguments(extra_args UNIX_COMMAND "${args_line}")
     list(APPEND command ${extra_args})
 endif()
-file(STRINGS ${SCRIPT} screen_line REGEX "^// screen: [0-9]+x[0-9]+ [1-9]$")
-if(screen_line OR "$ENV{DISPLAY}" STREQUAL "")
-    find_program(KVN_XVFB_RUN xvfb-run)
-    if(NOT KVN_XVFB_RUN)
-        message(FATAL_ERROR "No X display and no xvfb-run")
-    endif()
-endif()
 if(screen_line)
     string(REGEX MATCH "^// screen: ([0-9]+x[0-9]+) ([1-9])$" matched "${screen_line}")
-    set(command ${KVN_XVFB_RUN} -a -s "-screen 0 ${CMAKE_MATCH_1}x24 -nolisten tcp -noreset"
-        bash ${CMAKE_CURRENT_LIST_DIR}/monitors.sh ${CMAKE_MATCH_2} ${script_dir}/${script_name}.watch.sh ${command})
-elseif("$ENV{DISPLAY}" STREQUAL "")
-    set(command ${KVN_XVFB_RUN} -a -s "-screen 0 1920x1080x24 -nolisten tcp -noreset" ${command})
+    set(command bash ${CMAKE_CURRENT_LIST_DIR}/monitors.sh ${CMAKE_MATCH_2} ${script_dir}/${script_name}.watch.sh ${command})
 endif()
 
 # A failed set-up leaves the program unrun.

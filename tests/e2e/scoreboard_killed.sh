@@ -45,17 +45,24 @@ for _ in $(seq 1 300); do
 done
 grep -q 'type="Scoreboard"' <<<"$xml" || fail "the TCP API's XML names no Scoreboard: ${xml:0:300}"
 state() { curl -s -S -f -m 10 "http://127.0.0.1:$web/scoreboard/state" | jq -c .state.clock; }
+# Each reading is bracketed by the times before and after its request: a
+# busy machine may take a while to answer, and the clock is read somewhere
+# inside that span.
+before1=$(date +%s%3N)
 first=$(state) || fail "no /scoreboard/state"
-now=$(date +%s%3N)
+after1=$(date +%s%3N)
 ms=$(jq -r .ms <<<"$first")
-expected=$(awk -v b="$base" -v s="$started" -v n="$now" 'BEGIN { print b - (n - s) }')
-echo "saved $base ms at $started, now $now: expected $expected, shown $first"
+echo "saved $base ms at $started, read between $before1 and $after1: shown $first"
 [ "$(jq -r .running <<<"$first")" = true ] || fail "the clock does not run after the restart"
-awk -v m="$ms" -v e="$expected" -v b="$base" 'BEGIN { d = m - e; exit !(d < 1000 && d > -1000 && b - m > 3500) }' ||
+awk -v m="$ms" -v b="$base" -v s="$started" -v lo="$before1" -v hi="$after1" \
+    'BEGIN { exit !(m > b - (hi - s) - 1000 && m < b - (lo - s) + 1000 && b - m > 3500) }' ||
     fail "the clock did not lose the time it was down"
 sleep 1
+before2=$(date +%s%3N)
 second=$(state) || fail "no second /scoreboard/state"
-awk -v a="$ms" -v b="$(jq -r .ms <<<"$second")" 'BEGIN { d = a - b; exit !(d > 700 && d < 1600) }' ||
+after2=$(date +%s%3N)
+awk -v a="$ms" -v b="$(jq -r .ms <<<"$second")" -v lo=$((before2 - after1)) -v hi=$((after2 - before1)) \
+    'BEGIN { d = a - b; exit !(d > lo - 300 && d < hi + 300) }' ||
     fail "the clock did not go on running: $first then $second"
 touch judged
 wait "$runner" || { cat output2.txt errors2.txt; exit 1; }

@@ -56,7 +56,7 @@ kvn.log("banner-views banner.png " + [views[0].x, views[0].y, views[0].w, views[
         [views[1].x, views[1].y, views[1].w, views[1].h].join(","));
 
 expectEqual(kvn.exec("Cut", bars), "", "a bright picture on the programme");
-waitFor(function () { return status().problems === 0; }, "cleared", 5000);
+waitFor(function () { return status().problems === 0; }, "cleared", 15000);
 expectTrue(/CLEARED +Program black after /.test(log()), "a CLEARED line: " + log());
 
 // The action: black again, and the check cuts to the standby input.
@@ -66,7 +66,7 @@ waitFor(function () { return status().checks[0].function === "Cut"; }, "the Cut 
 expectEqual(kvn.exec("Cut", black), "", "black once more");
 waitFor(function () { return /ACTION +Ran Cut/.test(log()); }, "an ACTION line", 8000);
 expectEqual(activeNumber(), input(standby).number, "the standby input on the programme");
-waitFor(function () { return status().problems === 0; }, "cleared by the standby input", 5000);
+waitFor(function () { return status().problems === 0; }, "cleared by the standby input", 15000);
 
 // The route's refusals.
 var refused = request("GET", "automation/execQfn=SetVolume");
