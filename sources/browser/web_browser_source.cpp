@@ -41,9 +41,12 @@ void allowRunningAsRoot()
     logInfo(QStringLiteral("Web Browser: running as root, the page sandbox is off"));
 }
 
-// Chromium's GPU compositing hands back empty pictures beside the program's
-// own OpenGL on a software rasteriser; its software compositor draws them.
-void compositeInSoftwareOnSoftwareGl()
+// On a software rasteriser Chromium's GPU compositing hands back empty
+// pictures beside the program's own OpenGL, and its GPU thread drawing while
+// a page is grabbed on the GUI thread crashed inside the rasteriser (both
+// share one Mesa screen). Chromium then draws without OpenGL at all: on such
+// a machine its "GPU" is the processor anyway.
+void drawPagesWithoutGlOnSoftwareGl()
 {
     const Gpu* gpu = Gpu::instance();
     if (!gpu)
@@ -55,9 +58,8 @@ void compositeInSoftwareOnSoftwareGl()
     const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
     if (flags.contains("--disable-gpu"))
         return;
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.isEmpty() ? QByteArray("--disable-gpu-compositing")
-                                                          : flags + " --disable-gpu-compositing");
-    logInfo(QStringLiteral("Web Browser: software OpenGL, pages are composited on the processor"));
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.isEmpty() ? QByteArray("--disable-gpu") : flags + " --disable-gpu");
+    logInfo(QStringLiteral("Web Browser: software OpenGL, pages are drawn on the processor"));
 }
 
 QString captureScript(const QString& tag)
@@ -85,7 +87,7 @@ QWebEngineProfile* browserProfile()
     static QPointer<QWebEngineProfile> profile;
     if (!profile) {
         allowRunningAsRoot();
-        compositeInSoftwareOnSoftwareGl();
+        drawPagesWithoutGlOnSoftwareGl();
         profile = new QWebEngineProfile(QStringLiteral("Kavren"), QCoreApplication::instance());
         profile->setPersistentStoragePath(dataFolder() + QStringLiteral("/browser"));
         profile->setCachePath(dataFolder() + QStringLiteral("/browser/cache"));
