@@ -295,13 +295,12 @@ start_browser() {
 
 # An X server of its own (Xvfb, KVN_DISPLAY_SIZE or 1920x1080); its number
 # in $number. -displayfd lets the server pick a free number itself, so
-# parallel runs never race for one. It keeps the real clock whatever a
-# script fakes for the program (libfaketime).
+# parallel runs never race for one.
 start_xvfb() {
     local i
     number=""
     : >"$dir/$name.display"
-    setsid env -u LD_PRELOAD Xvfb -displayfd 3 -screen 0 "${KVN_DISPLAY_SIZE:-1920x1080}x24" -nolisten tcp -noreset 3>"$dir/$name.display" \
+    setsid Xvfb -displayfd 3 -screen 0 "${KVN_DISPLAY_SIZE:-1920x1080}x24" -nolisten tcp -noreset 3>"$dir/$name.display" \
         </dev/null >>"$log" 2>&1 &
     echo "$!" >>"$pids"
     for i in $(seq 100); do
@@ -322,7 +321,7 @@ start_display() {
 start_desktop() {
     local i
     start_xvfb || return 1
-    DISPLAY=:$number setsid env -u LD_PRELOAD openbox --sm-disable </dev/null >>"$log" 2>&1 &
+    DISPLAY=:$number setsid openbox --sm-disable </dev/null >>"$log" 2>&1 &
     echo "$!" >>"$pids"
     for i in $(seq 100); do
         DISPLAY=:$number xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break

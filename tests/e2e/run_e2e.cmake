@@ -93,6 +93,10 @@ foreach(env_line IN LISTS env_lines)
     string(REGEX MATCH "^// env: ([A-Za-z_][A-Za-z0-9_]*)=(.*)$" matched "${env_line}")
     set(ENV{${CMAKE_MATCH_1}} "${CMAKE_MATCH_2}")
 endforeach()
+# A preloaded library (libfaketime's fake clock) is the program's alone:
+# the runner's helpers, peers, X server and judges keep the real clock.
+set(program_preload "$ENV{LD_PRELOAD}")
+unset(ENV{LD_PRELOAD})
 
 find_program(KVN_FFMPEG ffmpeg)
 find_program(KVN_FFPROBE ffprobe)
@@ -136,6 +140,9 @@ endif()
 
 set(command ${KAVREN} --user-data ${WORK}/data --eval ${SCRIPT} --eval-wait 0
     --snapshot snapshot.png --quit-after-snapshot)
+if(program_preload)
+    set(command env LD_PRELOAD=${program_preload} ${command})
+endif()
 file(STRINGS ${SCRIPT} args_line REGEX "^// args: .+$")
 if(args_line)
     string(REGEX REPLACE "^// args: " "" args_line "${args_line}")
