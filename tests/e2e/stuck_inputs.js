@@ -57,6 +57,11 @@ var after = rssMb();
 kvn.log("memory " + before.toFixed(0) + " MB before, " + after.toFixed(0) + " MB after");
 check(after - before < 200, "memory grew from " + before.toFixed(0) + " to " + after.toFixed(0) + " MB");
 
+// The text for SetText below, built first: the script runs on the GUI
+// thread, and doubling a string up to 20 MB is its own work, not the program's.
+var long = "a";
+while (long.length < 20 * 1024 * 1024)
+    long += long;
 // The title file is refused with its reason, once, and shows the fallback look.
 kvn.frameGapsStart();
 var title = kvn.addInput("Title", JSON.stringify({path: "long.kavrtitle"}));
@@ -64,9 +69,6 @@ kvn.exec("PreviewInput", title);
 waitFor(function () { return /long\.kavrtitle is larger than 4 MB: not loaded/.test(logText()); }, 10000,
         "the title's error");
 // The same text through the API is refused whole.
-var long = "a";
-while (long.length < 20 * 1024 * 1024)
-    long += long;
 var refused = kvn.exec("SetText", title, long);
 check(/^Title text longer than 64 KB/.test(refused), "a 20 MB text through SetText: " + refused);
 kvn.sleep(1000);
