@@ -159,7 +159,11 @@ expectEqual(rows.length, 5, "five rows: " + kvn.tableRows(W));
 expectTrue(/before cut$/.test(rows[0]), "the snapshot first: " + rows[0]);
 expectTrue(/Auto$/.test(rows[1]), "then the automatic ones: " + rows[1]);
 expectTrue(kvn.clickTableRow(W, 0), "select the snapshot");
-var text = kvn.widgetProperty(W, "phDifference", "plainText");
+var text = "";
+waitFor(function () {
+    text = kvn.widgetProperty(W, "phDifference", "plainText");
+    return text.indexOf("Inputs in this version: ") === 0;
+}, "the difference read");
 expectTrue(text.indexOf("  + added since: Guest") >= 0, "the added input: " + text);
 expectTrue(text.indexOf("  ~ renamed: Studio \u2192 Camera") >= 0, "the renamed input: " + text);
 var pane = rectOf(W, "phDifference");
