@@ -1,8 +1,9 @@
 #include "ui/workspace/version_reads.h"
 
+#include "ui/kit/quit_joined_pool.h"
+
 #include <QCoreApplication>
 #include <QPointer>
-#include <QThreadPool>
 
 #include <nlohmann/json.hpp>
 
@@ -15,25 +16,9 @@ namespace kvn::workspace {
 namespace {
 
 // Two threads: a long listing never holds up the difference of a row.
-struct VersionReadPool {
-    QThreadPool pool;
-    std::atomic<bool> quitting{false};
-
-    VersionReadPool()
-    {
-        pool.setMaxThreadCount(2);
-        if (QCoreApplication* app = QCoreApplication::instance())
-            QObject::connect(app, &QCoreApplication::aboutToQuit, app, [this] {
-                quitting = true;
-                pool.clear();
-                pool.waitForDone();
-            });
-    }
-};
-
-VersionReadPool& versionReadPool()
+QuitJoinedPool& versionReadPool()
 {
-    static VersionReadPool pool;
+    static QuitJoinedPool pool(2);
     return pool;
 }
 
