@@ -343,11 +343,11 @@ void PresetHistory::restore(RestorePoint point)
     else
         restored.presetPath = point.presetPath;
     restored.unsaved = true;
+    // The load's signal takes the restored show's fingerprint (presetLoaded).
     presets_.replaceState(std::move(restored));
     // An edit after the load: a new revision, which the Last Preset's
     // autosave takes as a change to write.
     store_.patch([](ProductionState&) {}, true);
-    lastFingerprint_ = productionFingerprint(store_.state);
     showToast(QStringLiteral("Restored the version of %1 \u2014 save the preset to keep it")
                   .arg(point.time.toString(QStringLiteral("dd MMM hh:mm:ss"))),
               2500);
