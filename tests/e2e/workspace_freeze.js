@@ -9,7 +9,8 @@
 // (ffprobe and ffmpeg in the check). With a fixed clock and a quick timer,
 // six automatic versions leave five; PresetSnapshot's note, the difference
 // text (tesseract), Restore with its "Before restore" version, Open Folder
-// and the settings row of the Preset History window.
+// and the settings row of the Preset History window, which reads its
+// versions beside the GUI thread.
 function run(fn, input, value) {
     expectEqual(kvn.exec(fn, input || "", value || ""), "", fn + " " + (value || ""));
 }
@@ -150,6 +151,9 @@ colourInput("#FFFF00", "Guest");
 
 var W = "Preset History";
 kvn.openDialog("presetHistory");
+// The script runs on the GUI thread: a listing read there would be done by now.
+expectTrue(kvn.windows().split("|").indexOf(W + " (reading versions\u2026)") >= 0,
+           "the versions read beside the GUI thread: " + kvn.windows());
 waitFor(function () { return kvn.windows().split("|").indexOf(W + " (5 versions)") >= 0; }, "the window: " + kvn.windows());
 kvn.openDialog("presetHistory");
 kvn.sleep(200);
