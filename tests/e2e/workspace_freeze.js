@@ -9,7 +9,8 @@
 // (ffprobe and ffmpeg in the check). With a fixed clock and a quick timer,
 // six automatic versions leave five; PresetSnapshot's note, the difference
 // text (tesseract), Restore with its "Before restore" version, Open Folder
-// and the settings row of the Preset History window.
+// and the settings row of the Preset History window, which reads its
+// versions beside the GUI thread.
 function run(fn, input, value) {
     expectEqual(kvn.exec(fn, input || "", value || ""), "", fn + " " + (value || ""));
 }
@@ -150,6 +151,9 @@ colourInput("#FFFF00", "Guest");
 
 var W = "Preset History";
 kvn.openDialog("presetHistory");
+// The script runs on the GUI thread: a listing read there would be done by now.
+expectTrue(kvn.windows().split("|").indexOf(W + " (reading versions\u2026)") >= 0,
+           "the versions read beside the GUI thread: " + kvn.windows());
 waitFor(function () { return kvn.windows().split("|").indexOf(W + " (5 versions)") >= 0; }, "the window: " + kvn.windows());
 kvn.openDialog("presetHistory");
 kvn.sleep(200);
@@ -159,7 +163,11 @@ expectEqual(rows.length, 5, "five rows: " + kvn.tableRows(W));
 expectTrue(/before cut$/.test(rows[0]), "the snapshot first: " + rows[0]);
 expectTrue(/Auto$/.test(rows[1]), "then the automatic ones: " + rows[1]);
 expectTrue(kvn.clickTableRow(W, 0), "select the snapshot");
-var text = kvn.widgetProperty(W, "phDifference", "plainText");
+var text = "";
+waitFor(function () {
+    text = kvn.widgetProperty(W, "phDifference", "plainText");
+    return text.indexOf("Inputs in this version: ") === 0;
+}, "the difference read");
 expectTrue(text.indexOf("  + added since: Guest") >= 0, "the added input: " + text);
 expectTrue(text.indexOf("  ~ renamed: Studio \u2192 Camera") >= 0, "the renamed input: " + text);
 var pane = rectOf(W, "phDifference");

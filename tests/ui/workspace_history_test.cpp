@@ -1,7 +1,8 @@
 // The preset history: the fingerprint at rest, preset folder names and the
 // settings as tables, the triggers and the retention on a store of its own
 // with a fixed clock, a failed write that is tried again, listing and
-// reading damaged files, a restore, and the difference view as a table.
+// reading damaged files, a restore, the window's reads on workers (newer
+// ones superseding older) and the difference view as a table.
 #include "model/input_state.h"
 #include "model/presets.h"
 #include "model/production_state.h"
@@ -10,15 +11,20 @@
 #include "ui/workspace/history_difference.h"
 #include "ui/workspace/preset_history.h"
 #include "ui/workspace/preset_history_window.h"
+#include "ui/workspace/version_reads.h"
 #include "ui/workspace/workspace_clock.h"
+#include "tests/ui/modal_helpers.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
+#include <QTimer>
 
 #include <nlohmann/json.hpp>
 #include <gtest/gtest.h>
@@ -330,7 +336,7 @@ TEST_F(PresetHistoryVersions, RestoreBringsTheVersionBackAsItsPresetUnsaved)
         s.presetName = "Something else";
         s.presetPath.reset();
     }, true);
-    history.restore(version);
+    history.restore(readRestorePoint(version));
     ASSERT_EQ(store.state.inputs.size(), 2u);
     EXPECT_EQ(store.state.inputs[1].title, "Logo");
     EXPECT_EQ(store.state.presetName, "Show");
@@ -338,9 +344,25 @@ TEST_F(PresetHistoryVersions, RestoreBringsTheVersionBackAsItsPresetUnsaved)
     EXPECT_TRUE(store.state.unsaved);
     EXPECT_EQ(history.saveVersion("Before restore", false).outcome, VersionSave::Unchanged);
 
-    const Version missing{historyRoot() + "/Show/gone.kavr", "Show", {}, {}, 0};
-    EXPECT_THROW(history.restore(missing), std::exception);
-    EXPECT_EQ(store.state.inputs.size(), 2u);
+    QFile damaged(historyRoot() + "/Show/damaged.kavr");
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("{\"state\": ");
+    damaged.close();
+    struct Case {
+        QString name;
+        std::string message;  // how it starts
+    } cases[] = {
+        {"gone.kavr", "Unable to open " + historyRoot().toStdString() + "/Show/gone.kavr"},
+        {"damaged.kavr", "Unable to open " + historyRoot().toStdString() + "/Show/damaged.kavr: not valid JSON"},
+    };
+    for (const Case& c : cases) {
+        try {
+            readRestorePoint({historyRoot() + "/Show/" + c.name, "Show", {}, {}, 0});
+            ADD_FAILURE() << c.name.toStdString() << " read";
+        } catch (const std::exception& error) {
+            EXPECT_EQ(std::string(error.what()).substr(0, c.message.size()), c.message);
+        }
+    }
 }
 
 // The window over one good and one damaged version: its counted title, the
@@ -355,7 +377,8 @@ TEST_F(PresetHistoryVersions, TheWindowCountsAndReadsWhatItCan)
     };
     openPresetHistory(history, store);
     ASSERT_NE(window(), nullptr);
-    EXPECT_EQ(window()->windowTitle(), "Preset History (0 versions)");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window()->windowTitle() == "Preset History (0 versions)"; }))
+        << window()->windowTitle().toStdString();
     for (QPushButton* button : window()->findChildren<QPushButton*>()) {
         if (button->text() == "Restore") {
             EXPECT_FALSE(button->isEnabled()) << "nothing to restore";
@@ -375,7 +398,8 @@ TEST_F(PresetHistoryVersions, TheWindowCountsAndReadsWhatItCan)
     openPresetHistory(history, store);  // raises the same window
     QWidget* open = window();
     ASSERT_NE(open, nullptr);
-    EXPECT_EQ(open->windowTitle(), "Preset History (2 versions)");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return open->windowTitle() == "Preset History (2 versions)"; }))
+        << open->windowTitle().toStdString();
     auto* table = open->findChild<QTableWidget*>();
     auto* text = open->findChild<QPlainTextEdit*>();
     ASSERT_TRUE(table && text);
@@ -383,9 +407,11 @@ TEST_F(PresetHistoryVersions, TheWindowCountsAndReadsWhatItCan)
     EXPECT_EQ(table->item(1, 3)->text(), "Manual");
     EXPECT_EQ(table->item(1, 0)->text(), "01 Mar 2026  09:00:00");
     table->selectRow(0);
-    EXPECT_EQ(text->toPlainText(), "Unable to read this version.");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return text->toPlainText() == "Unable to read this version."; }))
+        << text->toPlainText().toStdString();
     table->selectRow(1);
-    EXPECT_TRUE(text->toPlainText().contains(QString::fromUtf8("  ~ renamed: Camera \u2192 Camera 2")))
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return text->toPlainText().contains(QString::fromUtf8("  ~ renamed: Camera \u2192 Camera 2")); }))
         << text->toPlainText().toStdString();
     int windows = 0;
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -393,6 +419,106 @@ TEST_F(PresetHistoryVersions, TheWindowCountsAndReadsWhatItCan)
     EXPECT_EQ(windows, 1);
     open->close();
     QApplication::processEvents();
+}
+
+// Three hundred versions of about 100 kB each: the window opens at once,
+// reading, and the GUI thread keeps turning until the rows arrive complete.
+// A failed restore warns with the file's fault, after the "Before restore"
+// version; a window closed while its reads run drops them.
+TEST_F(PresetHistoryVersions, TheWindowReadsItsVersionsOffTheGuiThread)
+{
+    setSettingsExt(store, "history", Json{{"enabled", true}, {"minutes", 1}, {"keep", 1000}});
+    ASSERT_EQ(history.saveVersion("Manual", true).outcome, VersionSave::Written);
+    const QString folder = historyRoot() + "/Show";
+    const QString first = folder + "/20260301-090000-000.kavr";
+    for (int i = 1; i < 300; ++i)
+        ASSERT_TRUE(QFile::copy(first, folder + QStringLiteral("/20260301-08%1%2-000.kavr")
+                                                    .arg(i / 60, 2, 10, QLatin1Char('0'))
+                                                    .arg(i % 60, 2, 10, QLatin1Char('0'))));
+    QFile damaged(folder + "/20260301-100000-000.kavr");
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("{\"state\": ");
+    damaged.close();
+
+    openPresetHistory(history, store);
+    QWidget* open = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->windowTitle().startsWith("Preset History"))
+            open = w;
+    ASSERT_NE(open, nullptr);
+    auto* table = open->findChild<QTableWidget*>();
+    auto* text = open->findChild<QPlainTextEdit*>();
+    ASSERT_TRUE(table && text);
+    EXPECT_EQ(open->windowTitle(), QString::fromUtf8("Preset History (reading versions\u2026)"));
+    EXPECT_EQ(table->rowCount(), 0);
+    int turns = 0;
+    QTimer turning;
+    QObject::connect(&turning, &QTimer::timeout, [&] { ++turns; });
+    turning.start(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return open->windowTitle() == "Preset History (301 versions)"; }, 20000))
+        << open->windowTitle().toStdString();
+    turning.stop();
+    EXPECT_GT(turns, 3) << "the GUI thread waited for the files";
+    ASSERT_EQ(table->rowCount(), 301);
+    EXPECT_EQ(table->item(299, 2)->text(), "2") << "the 300th row is read";
+    EXPECT_EQ(table->item(299, 3)->text(), "Manual");
+    EXPECT_EQ(table->item(300, 2)->text(), "0") << "the 301st is not";
+    EXPECT_EQ(table->item(300, 3)->text(), "");
+
+    rename("Camera 2");
+    clock.advance(2 * 3600 * 1000);  // after the damaged one
+    table->selectRow(0);
+    std::string warning;
+    kvn::test::whenModal([&](QWidget* question) {
+        kvn::test::whenModal([&](QWidget* box) {
+            if (auto* message = qobject_cast<QMessageBox*>(box))
+                warning = message->text().toStdString();
+            kvn::test::press(box, "OK");
+        });
+        kvn::test::press(question, "Yes");
+    });
+    for (QPushButton* button : open->findChildren<QPushButton*>())
+        if (button->text() == "Restore")
+            button->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return open->windowTitle() == "Preset History (302 versions)"; }, 20000))
+        << open->windowTitle().toStdString();
+    EXPECT_EQ(warning, "Unable to restore: Unable to open " + folder.toStdString() +
+                           "/20260301-100000-000.kavr: not valid JSON (at byte 11)");
+    EXPECT_EQ(table->item(0, 3)->text(), "Before restore");
+    EXPECT_EQ(store.state.inputs[0].title, "Camera 2") << "the show as it was";
+
+    for (QPushButton* button : open->findChildren<QPushButton*>())
+        if (button->text() == "Save Version Now")
+            button->click();
+    open->close();
+    kvn::test::settleAndDelete();
+    history.flush();
+    VersionReads::drain();
+    EXPECT_EQ(listVersions(historyRoot()).size(), 303u);
+}
+
+// Two lists and two differences asked one after the other: only the newer
+// of each is handed over, whichever ends first.
+TEST_F(PresetHistoryVersions, ANewerReadSupersedesTheOneUnderWay)
+{
+    history.saveVersion("Manual", true);
+    const Version version = listVersions(historyRoot()).front();
+    VersionReads reads(nullptr);
+    std::vector<std::size_t> lists;
+    reads.list(historyRoot(), 300, [&](std::vector<Version> versions) { lists.push_back(versions.size()); });
+    reads.list(historyRoot() + "/none", 300, [&](std::vector<Version> versions) { lists.push_back(versions.size()); });
+    QStringList results;
+    reads.describe(version, {}, [&](const QString& text) { results << text.section('\n', 0, 0); });
+    reads.describe({historyRoot() + "/Show/gone.kavr", "Show", {}, {}, 0}, {},
+                   [&](const QString& text) { results << text; });
+    VersionReads::drain();
+    EXPECT_EQ(lists, std::vector<std::size_t>{0});
+    EXPECT_EQ(results, QStringList{"Unable to read this version."});
+
+    results.clear();
+    reads.describe(version, {{"a", "Camera"}}, [&](const QString& text) { results << text.section('\n', 0, 0); });
+    VersionReads::drain();
+    EXPECT_EQ(results, QStringList{"Inputs in this version: 2 (now 1)"});
 }
 
 TEST(PresetHistoryDifference, DescribesCountsGoneAddedRenamedAndTheList)
@@ -431,7 +557,7 @@ TEST(PresetHistoryDifference, DescribesCountsGoneAddedRenamedAndTheList)
           "  + added since: Wide", ""}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(describeDifference(Json::parse(c.document), now), c.lines.join('\n')) << c.what;
+        EXPECT_EQ(describeDifference(Json::parse(c.document), inputTitles(now)), c.lines.join('\n')) << c.what;
 }
 
 TEST(PresetHistoryDifference, ListsSixtyInputsThenAnEllipsis)
@@ -440,7 +566,7 @@ TEST(PresetHistoryDifference, ListsSixtyInputsThenAnEllipsis)
         Json inputs = Json::array();
         for (int i = 0; i < count; ++i)
             inputs.push_back({{"key", std::to_string(i)}, {"title", "In"}, {"number", i + 1}, {"type", "Colour"}});
-        return describeDifference(Json{{"inputs", inputs}}, ProductionState{}).split('\n');
+        return describeDifference(Json{{"inputs", inputs}}, {}).split('\n');
     };
     const QStringList sixty = linesFor(60);
     EXPECT_EQ(sixty.last(), "60. In  (Colour)");

@@ -1,6 +1,7 @@
 #include "ui/slideshow/thumbnail_runs.h"
 
 #include "sources/slide_transition.h"
+#include "ui/kit/quit_joined_pool.h"
 
 #include <QCoreApplication>
 #include <QIcon>
@@ -10,7 +11,6 @@
 #include <QPdfDocument>
 #include <QPixmap>
 #include <QPointer>
-#include <QThreadPool>
 
 #include <atomic>
 #include <memory>
@@ -19,25 +19,9 @@ namespace kvn {
 
 namespace {
 
-struct ThumbnailPool {
-    QThreadPool pool;
-    std::atomic<bool> quitting{false};
-
-    ThumbnailPool()
-    {
-        pool.setMaxThreadCount(2);
-        if (QCoreApplication* app = QCoreApplication::instance())
-            QObject::connect(app, &QCoreApplication::aboutToQuit, app, [this] {
-                quitting = true;
-                pool.clear();
-                pool.waitForDone();
-            });
-    }
-};
-
-ThumbnailPool& thumbnailPool()
+QuitJoinedPool& thumbnailPool()
 {
-    static ThumbnailPool pool;
+    static QuitJoinedPool pool(2);
     return pool;
 }
 
@@ -80,7 +64,7 @@ void startThumbnailRun(QListWidget* list, const QStringList& paths, const QStrin
     list->setProperty("kvnFill", run);
     auto alive = std::make_shared<std::atomic<bool>>(true);
     QObject::connect(list, &QObject::destroyed, [alive] { *alive = false; });
-    ThumbnailPool& owner = thumbnailPool();
+    QuitJoinedPool& owner = thumbnailPool();
     QPointer<QListWidget> target(list);
     owner.pool.start([paths, document, count, target, alive, run, &owner] {
         QPdfDocument pdf;

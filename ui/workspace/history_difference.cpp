@@ -41,7 +41,15 @@ QString q(const std::string& text) { return QString::fromStdString(text); }
 
 }  // namespace
 
-QString describeDifference(const Json& document, const ProductionState& now)
+InputTitles inputTitles(const ProductionState& show)
+{
+    InputTitles titles;
+    for (const InputState& input : show.inputs)
+        titles[input.key] = input.title;
+    return titles;
+}
+
+QString describeDifference(const Json& document, const InputTitles& current)
 {
     const Json* show = &document;
     if (document.is_object())
@@ -52,13 +60,10 @@ QString describeDifference(const Json& document, const ProductionState& now)
         if (const auto found = show->find("inputs"); found != show->end() && found->is_array())
             inputs = &*found;
 
-    std::map<std::string, std::string> then;  // key → title, ordered by key
+    InputTitles then;
     if (inputs)
         for (const Json& input : *inputs)
             then[textOf(input, "key")] = textOf(input, "title");
-    std::map<std::string, std::string> current;
-    for (const InputState& input : now.inputs)
-        current[input.key] = input.title;
 
     QStringList lines;
     lines << QStringLiteral("Inputs in this version: %1 (now %2)").arg(then.size()).arg(current.size());

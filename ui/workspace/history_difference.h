@@ -7,13 +7,21 @@
 
 #include <QString>
 
+#include <map>
+#include <string>
+
 namespace kvn {
 struct ProductionState;
 }
 
 namespace kvn::workspace {
 
-// `document`: a version's preset document, or a bare show.
-QString describeDifference(const Json& document, const ProductionState& now);
+// The show's inputs as the difference needs them: key → title, ordered by
+// key. Taken on the GUI thread, so that a worker can compare without the show.
+using InputTitles = std::map<std::string, std::string>;
+InputTitles inputTitles(const ProductionState& show);
+
+// `document`: a version's preset document, or a bare show; any thread.
+QString describeDifference(const Json& document, const InputTitles& now);
 
 }  // namespace kvn::workspace

@@ -16,12 +16,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QSaveFile>
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <exception>
+#include <stdexcept>
 
 namespace kvn::workspace {
 
@@ -199,6 +201,31 @@ bool readVersionInfo(Version& version, Json* document)
     return true;
 }
 
+RestorePoint readRestorePoint(const Version& version)
+{
+    const std::string path = version.path.toStdString();
+    QFile file(version.path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error("Unable to open " + path);
+    if (file.size() > kMaxPresetBytes)
+        throw std::runtime_error("Unable to open " + path + ": larger than " + std::to_string(kMaxPresetBytes >> 20) +
+                                 " MiB");
+    const std::string text = file.readAll().toStdString();
+    RestorePoint point;
+    point.time = version.time;
+    try {
+        point.show = readPresetDocument(text).show;
+    } catch (const std::runtime_error& error) {
+        throw std::runtime_error("Unable to open " + path + ": " + error.what());
+    }
+    const Json document = parseJson(text);  // read once already: no throw
+    const Json* history = member(document, "history");
+    const Json* name = history ? member(*history, "presetName") : nullptr;
+    point.presetName = name && name->is_string() ? name->get<std::string>() : "Restored";
+    point.presetPath = history ? textMember(*history, "presetPath") : std::string();
+    return point;
+}
+
 void keepNewest(const QString& folder, int keep)
 {
     const QDir dir(folder);
@@ -291,37 +318,38 @@ void PresetHistory::flush()
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
 }
 
-void PresetHistory::saveVersionInBackground(const QString& note)
+void PresetHistory::saveVersionInBackground(const QString& note, bool force, QObject* context,
+                                            std::function<void(const SavedVersion&)> done)
 {
-    writes_.start([this, job = jobFor(note, false)] {
+    writes_.start([this, job = jobFor(note, force), receiver = QPointer<QObject>(context), done = std::move(done)] {
         VersionResult result = writeVersion(job);
-        QMetaObject::invokeMethod(this, [this, result] { finish(result); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this, result, receiver, done] {
+                const SavedVersion saved = finish(result);
+                if (done && receiver)
+                    done(saved);
+            },
+            Qt::QueuedConnection);
     });
 }
 
-void PresetHistory::restore(const Version& version)
+void PresetHistory::restore(RestorePoint point)
 {
-    Version read = version;
-    Json document;
-    readVersionInfo(read, &document);
-    presets_.open(read.path, /*isLast*/ true);
-    const Json* history = member(document, "history");
-    const Json* name = history ? member(*history, "presetName") : nullptr;
-    const std::string presetName = name && name->is_string() ? name->get<std::string>() : "Restored";
-    const std::string presetPath = history ? textMember(*history, "presetPath") : std::string();
-    store_.patch(
-        [&](ProductionState& show) {
-            show.presetName = presetName;
-            if (presetPath.empty())
-                show.presetPath.reset();
-            else
-                show.presetPath = presetPath;
-            show.unsaved = true;
-        },
-        true);
-    lastFingerprint_ = productionFingerprint(store_.state);
+    ProductionState& restored = point.show;
+    restored.presetName = point.presetName;
+    if (point.presetPath.empty())
+        restored.presetPath.reset();
+    else
+        restored.presetPath = point.presetPath;
+    restored.unsaved = true;
+    // The load's signal takes the restored show's fingerprint (presetLoaded).
+    presets_.replaceState(std::move(restored));
+    // An edit after the load: a new revision, which the Last Preset's
+    // autosave takes as a change to write.
+    store_.patch([](ProductionState&) {}, true);
     showToast(QStringLiteral("Restored the version of %1 \u2014 save the preset to keep it")
-                  .arg(version.time.toString(QStringLiteral("dd MMM hh:mm:ss"))),
+                  .arg(point.time.toString(QStringLiteral("dd MMM hh:mm:ss"))),
               2500);
 }
 

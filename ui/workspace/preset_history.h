@@ -7,6 +7,7 @@
 // preset is saved, before a restore and on demand; each preset keeps its
 // newest ones. GUI thread.
 #include "model/json.h"
+#include "model/production_state.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -16,6 +17,7 @@
 #include <QTimer>
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -23,7 +25,6 @@
 namespace kvn {
 class Presets;
 class Store;
-struct ProductionState;
 }
 
 namespace kvn::workspace {
@@ -75,6 +76,18 @@ std::vector<Version> listVersions(const QString& root);
 // document goes to `document` when given.
 bool readVersionInfo(Version& version, Json* document = nullptr);
 
+// A version's show as a restore brings it back, with the preset it was
+// taken of (its "history" member; "Restored" when it names none).
+struct RestorePoint {
+    ProductionState show;
+    std::string presetName;
+    std::string presetPath;  // empty: none
+    QDateTime time;          // the version's
+};
+// Reads and parses `version`'s file; any thread. Throws a std::exception
+// with the message for the user ("Unable to open ...").
+RestorePoint readRestorePoint(const Version& version);
+
 // Deletes all but the newest `keep` "*.kavr" files of `folder` (by name).
 void keepNewest(const QString& folder, int keep);
 
@@ -105,16 +118,17 @@ public:
     // failed write is tried again.
     SavedVersion saveVersion(const QString& note, bool force);
     // The same on a thread of the history's own, for the automatic and the
-    // on-save versions: the fingerprint, document and file of a large show
-    // take tens of milliseconds the GUI thread cannot spare.
-    void saveVersionInBackground(const QString& note);
+    // on-save versions and the window's: the fingerprint, document and file
+    // of a large show take tens of milliseconds the GUI thread cannot spare.
+    // `done` gets the outcome on the GUI thread while `context` stands.
+    void saveVersionInBackground(const QString& note, bool force = false, QObject* context = nullptr,
+                                 std::function<void(const SavedVersion&)> done = {});
     // Returns once the versions asked for in the background are written
     // and their outcome taken (tests, and anything about to read them).
     void flush();
     // Replaces the show with the version's, given back its preset's name
-    // and path and marked unsaved. Throws the preset opener's error; the
-    // show is then unchanged.
-    void restore(const Version& version);
+    // and path and marked unsaved.
+    void restore(RestorePoint point);
 
     // The timer's step: a version "Auto" when automatic versions are on,
     // `minutes` have passed since the last attempt and the show has inputs.

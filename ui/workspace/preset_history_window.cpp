@@ -6,6 +6,7 @@
 #include "ui/windows/window.h"
 #include "ui/workspace/history_difference.h"
 #include "ui/workspace/preset_history.h"
+#include "ui/workspace/version_reads.h"
 
 #include <QCheckBox>
 #include <QDesktopServices>
@@ -24,7 +25,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include <exception>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace kvn::workspace {
@@ -39,13 +41,18 @@ public:
     PresetHistoryWindow(PresetHistory& history, Store& store);
 
 private:
+    // Reads the list on a worker; the table keeps its rows until it ends.
     void refreshVersionList();
+    void showVersions(std::vector<Version> versions);
     void showDifference();
     void restoreSelected();
+    void restoreFrom(const Version& version);
+    void restoreRead(std::optional<RestorePoint> point, const QString& error);
     void saveNow();
     void openFolder();
     void storeSettings();
     bool hasCurrentRow() const;
+    bool canRestore() const { return hasCurrentRow() && !restoring_; }
 
     PresetHistory& history_;
     Store& store_;
@@ -56,12 +63,15 @@ private:
     QSpinBox* minutes_ = nullptr;
     QSpinBox* keep_ = nullptr;
     QPushButton* restore_ = nullptr;
+    VersionReads* reads_ = nullptr;
+    bool restoring_ = false;  // from the question's Yes until the list is read again
 };
 
 PresetHistoryWindow::PresetHistoryWindow(PresetHistory& history, Store& store)
     : Window(QStringLiteral("Preset History"), 940, 560, MainWindow::instance(), true), history_(history), store_(store)
 {
     setSizeGripEnabled(true);
+    reads_ = new VersionReads(this);
     auto* splitter = new QSplitter(Qt::Horizontal, body);
     table_ = new QTableWidget(0, 4, splitter);
     table_->setObjectName(QStringLiteral("phVersions"));
@@ -129,22 +139,25 @@ bool PresetHistoryWindow::hasCurrentRow() const { return table_->currentRow() >=
 
 void PresetHistoryWindow::refreshVersionList()
 {
-    versions_ = listVersions(historyRoot());
+    setWindowTitle(QStringLiteral("Preset History (reading versions\u2026)"));
+    reads_->list(historyRoot(), kDetailedRows, [this](std::vector<Version> versions) { showVersions(std::move(versions)); });
+}
+
+void PresetHistoryWindow::showVersions(std::vector<Version> versions)
+{
+    versions_ = std::move(versions);
     {
         const QSignalBlocker blocker(table_);
         table_->setRowCount(0);
         table_->setRowCount(int(versions_.size()));
     }
     for (int i = 0; i < int(versions_.size()); ++i) {
-        Version& version = versions_[std::size_t(i)];
-        if (i < kDetailedRows)
-            readVersionInfo(version);
+        const Version& version = versions_[std::size_t(i)];
         const QStringList cells = {version.time.toString(QStringLiteral("dd MMM yyyy  hh:mm:ss")), version.preset,
                                    QString::number(version.inputs), version.note};
         for (int column = 0; column < cells.size(); ++column)
             table_->setItem(i, column, new QTableWidgetItem(cells[column]));
     }
-    restore_->setEnabled(hasCurrentRow());
     const std::size_t count = versions_.size();
     setWindowTitle(QStringLiteral("Preset History (%1 version%2)")
                        .arg(count)
@@ -154,51 +167,73 @@ void PresetHistoryWindow::refreshVersionList()
 
 void PresetHistoryWindow::showDifference()
 {
-    restore_->setEnabled(hasCurrentRow());
+    restore_->setEnabled(canRestore());
     const int row = table_->currentRow();
     if (row < 0 || row >= int(versions_.size())) {
         difference_->clear();
         return;
     }
-    Version version = versions_[std::size_t(row)];
-    Json document;
-    if (!readVersionInfo(version, &document) || document.is_null()) {
-        difference_->setPlainText(QStringLiteral("Unable to read this version."));
-        return;
-    }
-    difference_->setPlainText(describeDifference(document, store_.state));
+    const QString path = versions_[std::size_t(row)].path;
+    difference_->setPlainText(QStringLiteral("Reading this version\u2026"));
+    reads_->describe(versions_[std::size_t(row)], inputTitles(store_.state), [this, path](const QString& text) {
+        // The selection may have gone since, to no row or a list read again.
+        const int current = table_->currentRow();
+        if (current >= 0 && current < int(versions_.size()) && versions_[std::size_t(current)].path == path)
+            difference_->setPlainText(text);
+    });
 }
 
 void PresetHistoryWindow::restoreSelected()
 {
     const int row = table_->currentRow();
-    if (row < 0 || row >= int(versions_.size()))
+    if (restoring_ || row < 0 || row >= int(versions_.size()))
         return;
+    // Taken before the question: a list read meanwhile may move the rows.
+    const Version version = versions_[std::size_t(row)];
     if (!confirmQuestion(QStringLiteral("Replace the current production with this version?\n"
                                         "The current production is saved as a version first."),
-                         kTitle))
+                         kTitle)
+        || restoring_)
         return;
-    const Version version = versions_[std::size_t(row)];
+    restoring_ = true;
+    restore_->setEnabled(false);
     // The question promised a copy of the show: no restore without it.
-    const SavedVersion before = history_.saveVersion(QStringLiteral("Before restore"), false);
-    if (before.outcome == VersionSave::Failed) {
-        showWarning(QStringLiteral("Unable to save ") + before.path, kTitle);
-    } else {
-        try {
-            history_.restore(version);
-        } catch (const std::exception& error) {
-            showWarning(QStringLiteral("Unable to restore: %1").arg(QString::fromUtf8(error.what())), kTitle);
-        }
-    }
+    history_.saveVersionInBackground(QStringLiteral("Before restore"), false, this,
+                                     [this, version](const SavedVersion& before) {
+                                         if (before.outcome != VersionSave::Failed) {
+                                             restoreFrom(version);
+                                             return;
+                                         }
+                                         showWarning(QStringLiteral("Unable to save ") + before.path, kTitle);
+                                         restoring_ = false;
+                                         refreshVersionList();
+                                     });
+}
+
+void PresetHistoryWindow::restoreFrom(const Version& version)
+{
+    reads_->readForRestore(version, [this](std::optional<RestorePoint> point, const QString& error) {
+        restoreRead(std::move(point), error);
+    });
+}
+
+void PresetHistoryWindow::restoreRead(std::optional<RestorePoint> point, const QString& error)
+{
+    if (point)
+        history_.restore(std::move(*point));
+    else
+        showWarning(QStringLiteral("Unable to restore: %1").arg(error), kTitle);
+    restoring_ = false;
     refreshVersionList();
 }
 
 void PresetHistoryWindow::saveNow()
 {
-    const SavedVersion saved = history_.saveVersion(QStringLiteral("Manual"), true);
-    if (saved.outcome == VersionSave::Failed)
-        showWarning(QStringLiteral("Unable to save ") + saved.path, kTitle);
-    refreshVersionList();
+    history_.saveVersionInBackground(QStringLiteral("Manual"), true, this, [this](const SavedVersion& saved) {
+        if (saved.outcome == VersionSave::Failed)
+            showWarning(QStringLiteral("Unable to save ") + saved.path, kTitle);
+        refreshVersionList();
+    });
 }
 
 void PresetHistoryWindow::openFolder()

@@ -3,7 +3,7 @@
 // first, how the selected one differs from the show, Restore (after a
 // question, with the show saved as a version first), Save Version Now,
 // Open Folder and the automatic versions' settings. One window at a time;
-// GUI thread.
+// GUI thread, with every file it reads or writes on a worker.
 namespace kvn {
 class Store;
 }
