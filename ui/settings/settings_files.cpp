@@ -37,7 +37,7 @@ QString readJsonFile(const QString& path, Json& document)
 
 void openJsonFile(QWidget* button, const QString& title, std::function<GuiStep(const Json&)> take)
 {
-    QWidget* parent = button ? button->window() : nullptr;
+    QWidget* parent = button->window();
     const QString path =
         QFileDialog::getOpenFileName(parent, title, QString(), QStringLiteral("JSON (*.json);;All Files (*)"));
     if (path.isEmpty())
