@@ -151,7 +151,12 @@ void kvn_module_init_vmixio(const ModuleContext& context)
                            .exportFile = [store] { return exportFromWindow(*store); }});
     shortcutImporters().add({.suffixes = {QStringLiteral("vMixShortcutTemplate"), QStringLiteral("xml"), QStringLiteral("vmix"), QStringLiteral("config")},
                              .label = QStringLiteral("vMix Shortcuts (*.vMixShortcutTemplate *.xml *.vmix *.config)"),
-                             .import = vmixio::readShortcutTemplate});
+                             .import = [](const QString& path, QString* name) { return vmixio::readShortcutTemplate(path, name); },
+                             .forWorker = [] {
+                                 return [inputs = Store::instance().state.inputs](const QString& path, QString* name) {
+                                     return vmixio::readShortcutTemplate(path, name, inputs);
+                                 };
+                             }});
     registerDialog("vmixImportReport", vmixio::showImportReport);
     if (!context.functions)
         return;

@@ -379,13 +379,23 @@ TEST_F(SettingsListsTest, ShortcutImportReadsBesideTheGuiThread)
         std::function<void()> run;
         ~AtEnd() { run(); }
     } const releasedAtEnd{release};
-    shortcutImporters().add({{"held"}, "Held (*.held)", [&](const QString&, QString*) {
-                                 readOn = QThread::currentThread();
-                                 std::unique_lock lock(mutex);
-                                 changed.wait(lock, [&released] { return released; });
-                                 Shortcut s;
-                                 s.fn = "Cut";
-                                 return std::vector<Shortcut>{s};
+    // Bound to the show on the GUI thread; only the bound import may run.
+    QThread* boundOn = nullptr;
+    const ShortcutImporter::Import held = [&](const QString&, QString*) {
+        readOn = QThread::currentThread();
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&released] { return released; });
+        Shortcut s;
+        s.fn = "Cut";
+        return std::vector<Shortcut>{s};
+    };
+    shortcutImporters().add({{"held"}, "Held (*.held)",
+                             [](const QString&, QString*) -> std::vector<Shortcut> {
+                                 throw std::runtime_error("unbound");
+                             },
+                             [&] {
+                                 boundOn = QThread::currentThread();
+                                 return held;
                              }});
     enum class Before { Nothing, Closed, Deleted };
     for (const Before before : {Before::Nothing, Before::Closed, Before::Deleted}) {
@@ -394,6 +404,7 @@ TEST_F(SettingsListsTest, ShortcutImportReadsBesideTheGuiThread)
         test::closeToasts();
         released = false;
         readOn = nullptr;
+        boundOn = nullptr;
         QPointer<SettingsWindow> window = new SettingsWindow(store);
         window->show();
         window->showTab("Shortcuts");
@@ -406,6 +417,7 @@ TEST_F(SettingsListsTest, ShortcutImportReadsBesideTheGuiThread)
         import->click();  // back once the dialog has closed
         ASSERT_TRUE(QTest::qWaitFor([&readOn] { return readOn.load() != nullptr; }));
         EXPECT_NE(readOn.load(), QThread::currentThread());
+        EXPECT_EQ(boundOn, QThread::currentThread());
         bool turned = false;
         QTimer::singleShot(0, [&turned] { turned = true; });
         EXPECT_TRUE(QTest::qWaitFor([&turned] { return turned; })) << "the event loop turns while the file is read";

@@ -114,9 +114,7 @@ void importShortcutFile(QWidget* importButton, Store& store)
     if (path.isEmpty())
         return;
     // The worker sees only copies: the importer claiming the file, or none.
-    ShortcutImporterRegistry claimed;
-    if (const ShortcutImporter* importer = shortcutImporterFor(shortcutImporters(), path))
-        claimed.add(*importer);
+    const ShortcutImporterRegistry claimed = importerForWorker(shortcutImporters(), path);
     readBeside(window, importButton, [path, claimed, window, &store]() -> GuiStep {
         try {
             return [imported = readShortcutFile(path, claimed), window, &store] { takeShortcuts(imported, window, store); };
