@@ -25,4 +25,16 @@ const ShortcutImporter* shortcutImporterFor(const ShortcutImporterRegistry& impo
     return nullptr;
 }
 
+ShortcutImporterRegistry importerForWorker(const ShortcutImporterRegistry& importers, const QString& path)
+{
+    ShortcutImporterRegistry claimed;
+    if (const ShortcutImporter* importer = shortcutImporterFor(importers, path)) {
+        ShortcutImporter bound = *importer;
+        if (bound.forWorker)
+            bound.import = bound.forWorker();
+        claimed.add(std::move(bound));
+    }
+    return claimed;
+}
+
 }  // namespace kvn

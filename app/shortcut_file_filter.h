@@ -14,5 +14,8 @@ struct ShortcutImporter;
 QString shortcutFileFilter(const ShortcutImporterRegistry& importers, const QString& base);
 // The first importer of `importers` with an ending the path has, any case; null when none.
 const ShortcutImporter* shortcutImporterFor(const ShortcutImporterRegistry& importers, const QString& path);
+// What a worker may read `path` through: a registry holding only the importer
+// claiming it, bound to the show (ShortcutImporter::forWorker), or none.
+ShortcutImporterRegistry importerForWorker(const ShortcutImporterRegistry& importers, const QString& path);
 
 }  // namespace kvn

@@ -21,7 +21,12 @@ struct ShortcutImporter {
     QString label;         // its file-dialog filter, "Name (*.a *.b)"
     // The file's shortcuts; `name` (may be null) gets the file's display
     // name. A failure throws a std::exception whose text is shown.
-    std::function<std::vector<Shortcut>(const QString& path, QString* name)> import;
+    using Import = std::function<std::vector<Shortcut>(const QString& path, QString* name)>;
+    Import import;
+    // GUI thread, may be empty: `import` bound to what it needs of the show
+    // as it is now, so that a worker can run it; empty when `import` reads
+    // only the file.
+    std::function<Import()> forWorker;
 };
 
 inline std::string registryName(const ShortcutImporter& importer) { return importer.label.toStdString(); }

@@ -7,6 +7,7 @@
 
 #include "model/app_settings.h"
 #include "model/control_settings.h"
+#include "model/input_reference.h"
 #include "model/production_state.h"
 #include "model/store.h"
 #include "model/uuid.h"
@@ -66,10 +67,9 @@ struct TemplateList {
     std::map<std::string, std::string> remap;  // the file's Key -> our key, or its number
 };
 
-TemplateList presetList(const XNode& root) {
+TemplateList presetList(const XNode& root, const std::vector<InputState>& inputs) {
     TemplateList out;
     if (const XNode* shortcuts = root.findChild(QStringLiteral("Shortcuts"))) out.list = shortcuts->findChild(QStringLiteral("ArrayOfShortcut"));
-    const ProductionState& current = Store::instance().state;
     int n = 0;
     for (const XNode& c : root.children) {
         if (c.name != u"Input") continue;
@@ -78,10 +78,10 @@ TemplateList presetList(const XNode& root) {
         out.numbers[QString::fromStdString(number)] = key;
         const std::string title = c.attribute(QStringLiteral("Title")).toStdString();
         std::string target = number;
-        const auto sameKey = std::find_if(current.inputs.begin(), current.inputs.end(), [&](const InputState& i) { return i.key == key; });
-        const auto sameTitle = std::find_if(current.inputs.begin(), current.inputs.end(), [&](const InputState& i) { return i.title == title; });
-        if (sameKey != current.inputs.end()) target = key;
-        else if (!title.empty() && sameTitle != current.inputs.end()) target = sameTitle->key;
+        const auto sameKey = std::find_if(inputs.begin(), inputs.end(), [&](const InputState& i) { return i.key == key; });
+        const auto sameTitle = std::find_if(inputs.begin(), inputs.end(), [&](const InputState& i) { return i.title == title; });
+        if (sameKey != inputs.end()) target = key;
+        else if (!title.empty() && sameTitle != inputs.end()) target = sameTitle->key;
         // An input without a key would bind every shortcut that names no input.
         if (!key.empty() && key != kNilKey) out.remap[key] = target;
     }
@@ -176,6 +176,10 @@ void carryLocalLists(const AppSettings& settings, ProductionState& show) {
 }
 
 std::vector<Shortcut> readShortcutTemplate(const QString& path, QString* name) {
+    return readShortcutTemplate(path, name, Store::instance().state.inputs);
+}
+
+std::vector<Shortcut> readShortcutTemplate(const QString& path, QString* name, const std::vector<InputState>& inputs) {
     QString text = readTextFile(path);
     if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
     const QString baseName = QFileInfo(path).completeBaseName();
@@ -194,7 +198,7 @@ std::vector<Shortcut> readShortcutTemplate(const QString& path, QString* name) {
     TemplateList found;
     QString templateName = baseName;
     if (root.name == u"XML") {
-        found = presetList(root);
+        found = presetList(root, inputs);
     } else if (root.name == u"ShortcutsTemplate") {
         found.list = root.findChild(QStringLiteral("Shortcuts"));
         if (const XNode* n = root.findChild(QStringLiteral("Name"))) templateName = n->text;
@@ -203,7 +207,6 @@ std::vector<Shortcut> readShortcutTemplate(const QString& path, QString* name) {
     }
     if (name) *name = templateName;
     if (!found.list) throw std::runtime_error("No vMix shortcuts found in this file");
-    const Store& store = Store::instance();
     std::vector<Shortcut> out;
     for (const XNode& c : found.list->children) {
         if (c.name != u"Shortcut") continue;
@@ -216,7 +219,7 @@ std::vector<Shortcut> readShortcutTemplate(const QString& path, QString* name) {
         } else if (sc.input.empty() && !number.isEmpty() && number != u"0" && !number.startsWith(u'-')) {
             sc.input = number.toStdString();
             if (!sc.assignToInputNumber)
-                if (const InputState* in = store.findInput(sc.input)) sc.input = in->key;
+                if (const int at = findInputReference(inputs, sc.input); at >= 0) sc.input = inputs[std::size_t(at)].key;
         }
         out.push_back(std::move(sc));
     }

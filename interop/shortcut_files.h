@@ -3,8 +3,8 @@
 // our shortcuts and scripts (those of the open show), and the vendor's
 // shortcut sources read as a list of shortcuts: shortcut templates
 // (".vMixShortcutTemplate"), bare ArrayOfShortcut files, presets and the
-// settings file (".config"). GUI thread: a template binds its shortcuts to
-// the inputs of the show in the store.
+// settings file (".config"). GUI thread, but for the reading bound to a copy
+// of the show's inputs: a template binds its shortcuts to those inputs.
 #include "interop/xml_tree.h"
 
 #include <QString>
@@ -15,6 +15,7 @@
 
 namespace kvn {
 struct AppSettings;
+struct InputState;
 struct ProductionState;
 struct Shortcut;
 struct UserScript;
@@ -49,6 +50,9 @@ void carryLocalLists(const AppSettings& settings, ProductionState& show);
 // current show's inputs; `name` (may be null) gets the template's name.
 // Throws "Unable to open <path>", "Not a vMix file: <error>", "No vMix
 // shortcuts found in this file" or the settings import's errors.
+// GUI thread: bound to the inputs of the show in the store.
 std::vector<Shortcut> readShortcutTemplate(const QString& path, QString* name);
+// Any thread: bound to `inputs`, a copy of the show's taken on the GUI thread.
+std::vector<Shortcut> readShortcutTemplate(const QString& path, QString* name, const std::vector<InputState>& inputs);
 
 }  // namespace kvn::vmixio

@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 
 namespace kvn {
 
@@ -58,11 +59,19 @@ void importByPath(Store& store, const std::string& path) {
     storeSlots(store, std::move(slots));
 }
 
-// The Settings window's import: the settings it passes, the show's slots at once.
-void importFromWindow(Store& store, const QString& path, AppSettings& into) {
-    vmixio::TransitionSlots slots = store.state.transitions;
-    vmixio::importSettings(path, into, nullptr, &slots);
-    storeSlots(store, std::move(slots));
+// The Settings window's import: the show's slots taken here, the file read
+// into the settings it passes on a worker, the slots read stored back here.
+SettingsFileImport importFromWindow(Store& store) {
+    auto slots = std::make_shared<vmixio::TransitionSlots>(store.state.transitions);
+    return {.read = [slots](const QString& path, AppSettings& into) { vmixio::importSettings(path, into, nullptr, slots.get()); },
+            .apply = [&store, slots] { storeSlots(store, std::move(*slots)); }};
+}
+
+// The Settings window's export: the show's slots taken here, the file written on a worker.
+SettingsFileExport exportFromWindow(const Store& store) {
+    return [slots = vmixio::TransitionSlots(store.state.transitions)](const QString& path, const AppSettings& s) {
+        vmixio::exportSettings(path, s, &slots);
+    };
 }
 
 void exportByPath(const Store& store, const std::string& path) {
@@ -138,15 +147,16 @@ void kvn_module_init_vmixio(const ModuleContext& context)
                                .write = vmixio::savePreset});
     settingsFormats().add({.suffix = QStringLiteral("config"),
                            .label = QStringLiteral("vMix Settings (*.config)"),
-                           .importFile = [store](const QString& path, AppSettings& into) { importFromWindow(*store, path, into); },
-                           .exportFile =
-                               [store](const QString& path, const AppSettings& s) {
-                                   const vmixio::TransitionSlots slots = store->state.transitions;
-                                   vmixio::exportSettings(path, s, &slots);
-                               }});
+                           .importFile = [store] { return importFromWindow(*store); },
+                           .exportFile = [store] { return exportFromWindow(*store); }});
     shortcutImporters().add({.suffixes = {QStringLiteral("vMixShortcutTemplate"), QStringLiteral("xml"), QStringLiteral("vmix"), QStringLiteral("config")},
                              .label = QStringLiteral("vMix Shortcuts (*.vMixShortcutTemplate *.xml *.vmix *.config)"),
-                             .import = vmixio::readShortcutTemplate});
+                             .import = [](const QString& path, QString* name) { return vmixio::readShortcutTemplate(path, name); },
+                             .forWorker = [] {
+                                 return [inputs = Store::instance().state.inputs](const QString& path, QString* name) {
+                                     return vmixio::readShortcutTemplate(path, name, inputs);
+                                 };
+                             }});
     registerDialog("vmixImportReport", vmixio::showImportReport);
     if (!context.functions)
         return;

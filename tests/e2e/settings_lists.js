@@ -60,13 +60,23 @@ expectEqual(stored().shortcuts.map(function (s) { return s.id; }), ["k1", "m1", 
 inModal("Export Shortcuts", function () { kvn.clickButton(S, "Export"); }, function () { return true; }, function () {
     expectTrue(kvn.typeInto("Export Shortcuts", "Kavren Shortcuts.json", "exported.json", "return"), "the file name");
 });
-waitFor(function () { return kvn.fileExists("exported.json"); }, "the exported file");
-expectEqual(JSON.parse(kvn.readFile("exported.json")), stored().shortcuts, "the file holds the stored list");
+// The file is written on a worker: it is whole once it holds the list.
+function fileHolds(name, list) {
+    try {
+        return JSON.stringify(JSON.parse(kvn.readFile(name))) === JSON.stringify(list);
+    } catch (e) {
+        return false;
+    }
+}
+waitFor(function () { return fileHolds("exported.json", stored().shortcuts); }, "the file holds the stored list");
 kvn.log("expect-jq exported.json [.[].id]==[\"k1\",\"m1\",\"k2\"] and .[2].modifiers==[\"Ctrl\"]");
+// The Replace or Add question follows once the file has been read.
+kvn.when('kvn.widgetTexts("Kavren").indexOf("Replace the existing Shortcuts") >= 0', 'kvn.answerModal("Add", 0)',
+         'kvn.log("no Replace or Add question")', 15000);
 inModal("Import Shortcuts", function () { kvn.clickButton(S, "Import"); }, function () { return true; }, function () {
-    kvn.answerModal("Add", 500);  // the Replace or Add question that follows
     expectTrue(kvn.typeInto("Import Shortcuts", "", "exported.json", "return"), "the file name");
 });
+waitFor(function () { return stored().shortcuts.length === 6; }, "the imported copies stored");
 var doubled = stored().shortcuts;
 expectEqual(doubled.map(function (s) { return s.fn; }), ["Cut", "Fade", "Stinger1", "Cut", "Fade", "Stinger1"],
             "the imported copies added");
@@ -96,10 +106,11 @@ expectEqual(stored().activators.map(function (a) { return a.id; }), ["a1", "a2"]
 inModal("Export Activators", function () { kvn.clickButton(S, "Export"); }, function () { return true; }, function () {
     expectTrue(kvn.typeInto("Export Activators", "Kavren Activators.json", "activators.json", "return"), "the file");
 });
-waitFor(function () { return kvn.fileExists("activators.json"); }, "the exported activators");
+waitFor(function () { return fileHolds("activators.json", stored().activators); }, "the exported activators");
 inModal("Import Activators", function () { kvn.clickButton(S, "Import"); }, function () { return true; }, function () {
     expectTrue(kvn.typeInto("Import Activators", "", "activators.json", "return"), "the file");
 });
+waitFor(function () { return stored().activators.length === 4; }, "the imported activators stored");
 var four = stored().activators;
 expectEqual(four.map(function (a) { return a.noteFrom; }), [36, 50, 36, 50], "the file's activators appended");
 expectTrue(four[2].id !== "a1" && four[3].id !== "a2" && four[2].id !== four[3].id, "with new ids");

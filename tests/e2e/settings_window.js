@@ -27,11 +27,15 @@ function closeWindow(button) {
     kvn.sleep(200);
     expectEqual(settingsWindows(), 0, "the window closed by " + button);
 }
-// Clicks a footer button whose file dialog gets `name` typed into it.
+// Clicks a footer button whose file dialog gets `name` typed into it; the
+// file is then read or written on a worker.
 function throughFileDialog(button, dialog, current, name) {
     kvn.later(800, "kvn.typeInto('" + dialog + "', '" + current + "', '" + name + "', 'return')");
     expectTrue(kvn.clickButton(W, button), button);
-    kvn.sleep(300);
+    waitFor(function () { return kvn.windows().split("|").indexOf(dialog) < 0; }, dialog + " closed");
+}
+function toastShown(text) {
+    return kvn.windows().split("|").indexOf(text) >= 0;
 }
 
 kvn.captureUrls();
@@ -79,8 +83,8 @@ expectEqual(kvn.hook("settings.tabApplies", ""), "-7.5", "the module tab applied
 kvn.updateSettings(JSON.stringify({web: {password: "e2e-Secret-77"}}));
 kvn.openSettings("alerts");
 throughFileDialog("Export", "Export Settings", "Kavren Settings.json", "exported.json");
+waitFor(function () { return toastShown("Exported"); }, "the export toast");
 expectTrue(kvn.fileExists("exported.json"), "the exported file");
-expectTrue(kvn.windows().indexOf("Exported") >= 0, "the export toast: " + kvn.windows());
 closeWindow("Cancel");
 
 // --- A change stored, then Import of the export and OK brings it back ---
@@ -91,7 +95,7 @@ expectEqual(stored().alerts.volumeDb, -40, "the changed level");
 kvn.sleep(2600);  // the export's toast goes
 kvn.openSettings("alerts");
 throughFileDialog("Import", "Import Settings", "", "exported.json");
-expectTrue(kvn.windows().indexOf("Settings imported. Click OK to apply.") >= 0, "the import toast: " + kvn.windows());
+waitFor(function () { return toastShown("Settings imported. Click OK to apply."); }, "the import toast");
 expectEqual(stored().alerts.volumeDb, -40, "sections wait for OK");
 closeWindow("OK");
 expectEqual(stored().alerts.volumeDb, -7.5, "the level imported");
@@ -104,6 +108,7 @@ kvn.openSettings("alerts");
 kvn.answerModal("Yes", 400);
 expectTrue(kvn.clickButton(W, "Default"), "Default");
 throughFileDialog("Export", "Export Settings", "Kavren Settings.json", "after-default.json");
+waitFor(function () { return toastShown("Exported"); }, "the second export's toast");  // the first one's went before Import
 expectEqual(stored().alerts.volumeDb, -7.5, "Default stores nothing before OK");
 closeWindow("Cancel");
 expectEqual(stored().alerts.volumeDb, -7.5, "Default and Cancel store nothing");

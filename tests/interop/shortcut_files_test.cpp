@@ -95,16 +95,18 @@ TEST(ShortcutFiles, BadTemplates) {
     EXPECT_EQ(errorOf(files.write("U.CONFIG", "<configuration />")), "Not a vMix settings file (no vMix.My.MySettings section)");
 }
 
+// Bound to the store's show, or (as a worker reads it) to a copy of its
+// inputs while the store's show has none.
 TEST(ShortcutFiles, PresetTemplatesBindToTheCurrentShow) {
     Store& store = Store::instance();
     const ProductionState saved = store.state;
-    store.state.inputs.clear();
+    std::vector<InputState> inputs;
     for (const char* title : {"One", "Two", "Cam"}) {
         InputState in;
         in.key = std::string("k-") + title;
         in.title = title;
-        in.number = int(store.state.inputs.size()) + 1;
-        store.state.inputs.push_back(in);
+        in.number = int(inputs.size()) + 1;
+        inputs.push_back(in);
     }
     TemplateFile files;
     const QString preset = "<XML><Input Key=\"aaaaaaaa-0000-0000-0000-000000000001\" Title=\"Other\" />"
@@ -115,15 +117,21 @@ TEST(ShortcutFiles, PresetTemplatesBindToTheCurrentShow) {
                            shortcut("Cut", "k-One") + shortcut("Cut", "aaaaaaaa-0000-0000-0000-000000000003") +
                            shortcut("Cut", "aaaaaaaa-0000-0000-0000-000000000004") + shortcut("Cut", "00000000-0000-0000-0000-000000000000", "2") +
                            shortcut("Cut", "00000000-0000-0000-0000-000000000000", "-1") + shortcut("Fade") + "</ArrayOfShortcut></Shortcuts></XML>";
-    const auto read = readShortcutTemplate(files.write("show.vmix", preset), nullptr);
-    ASSERT_EQ(read.size(), 6u);
-    EXPECT_EQ(read[0].input, "k-One") << "same key";
-    EXPECT_EQ(read[1].input, "k-Cam") << "same title";
-    EXPECT_EQ(read[2].input, "4") << "neither: its number";
-    EXPECT_EQ(read[3].input, "k-One") << "the file's input 2 is k-One";
-    EXPECT_EQ(read[4].input, "") << "a negative number";
-    EXPECT_EQ(read[5].input, "") << "no input, though the file has an input without a key";
+    const QString path = files.write("show.vmix", preset);
+    store.state.inputs = inputs;
+    const auto fromStore = readShortcutTemplate(path, nullptr);
+    store.state.inputs.clear();
+    const auto fromCopy = readShortcutTemplate(path, nullptr, inputs);
     store.state = saved;
+    for (const auto* read : {&fromStore, &fromCopy}) {
+        ASSERT_EQ(read->size(), 6u);
+        EXPECT_EQ((*read)[0].input, "k-One") << "same key";
+        EXPECT_EQ((*read)[1].input, "k-Cam") << "same title";
+        EXPECT_EQ((*read)[2].input, "4") << "neither: its number";
+        EXPECT_EQ((*read)[3].input, "k-One") << "the file's input 2 is k-One";
+        EXPECT_EQ((*read)[4].input, "") << "a negative number";
+        EXPECT_EQ((*read)[5].input, "") << "no input, though the file has an input without a key";
+    }
 }
 
 TEST(ShortcutFiles, OpeningAPresetReplacesOnlyTheShowsOwnEntries) {

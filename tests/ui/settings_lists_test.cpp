@@ -15,11 +15,18 @@
 #include "ui/settings/window_sections.h"
 
 #include <QFile>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTabBar>
 #include <QTableWidget>
+#include <QTest>
+#include <QThread>
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 #include <nlohmann/json.hpp>
 
@@ -301,21 +308,25 @@ TEST_F(SettingsListsTest, ShortcutFiles)
     };
     const auto error = [](const QString& path) -> std::string {
         try {
-            readShortcutFile(path);
+            readShortcutFile(path, shortcutImporters());
         } catch (const std::exception& e) {
             return e.what();
         }
         return "";
     };
     const auto read = readShortcutFile(
-        file("a.json", R"([{"fn": "Cut", "id": "old"}, {"fn": 5}, {"key": "F1"}, 3, {"fn": "Fade", "key": "F2"}])"));
+        file("a.json", R"([{"fn": "Cut", "id": "old"}, {"fn": 5}, {"key": "F1"}, 3, {"fn": "Fade", "key": "F2"}])"),
+        shortcutImporters());
     ASSERT_EQ(read.size(), 2u);
     EXPECT_EQ(read[0].key, "None");
     EXPECT_NE(read[0].id, "old");
     EXPECT_EQ(read[1].key, "F2");
     EXPECT_EQ(
-        readShortcutFile(file("t.json", R"({"format": "Kavren-shortcuts", "shortcuts": [{"fn": "Cut"}]})")).size(), 1u);
-    EXPECT_TRUE(readShortcutFile(file("e.json", "[]")).empty());
+        readShortcutFile(file("t.json", R"({"format": "Kavren-shortcuts", "shortcuts": [{"fn": "Cut"}]})"),
+                         shortcutImporters())
+            .size(),
+        1u);
+    EXPECT_TRUE(readShortcutFile(file("e.json", "[]"), shortcutImporters()).empty());
     EXPECT_EQ(error(file("o.json", R"({"name": "x"})")), "The selected file does not contain shortcuts.");
     EXPECT_FALSE(error(file("bad.json", "{not json")).empty());
     EXPECT_FALSE(error(file("s.json", "\"text\"")).empty());
@@ -329,7 +340,7 @@ TEST_F(SettingsListsTest, ShortcutFiles)
                                  s.id = "same";
                                  return std::vector<Shortcut>{s, s};
                              }});
-    const auto imported = readShortcutFile(file("other.XML", "<x/>"));
+    const auto imported = readShortcutFile(file("other.XML", "<x/>"), shortcutImporters());
     ASSERT_EQ(imported.size(), 2u);
     EXPECT_NE(imported[0].id, imported[1].id);
     EXPECT_EQ(shortcutFileFilter(shortcutImporters(), "Kavren Shortcuts (*.json)"),
@@ -341,6 +352,95 @@ TEST_F(SettingsListsTest, ShortcutFiles)
     EXPECT_EQ(error(file("x.bin", "")), "Not a vendor file");
     shortcutImporters().remove("Fake (*.xml)");
     shortcutImporters().remove("Throws (*.bin)");
+}
+
+// The Import button's file is read by the importer on a worker: the event
+// loop turns while the importer blocks, the button waits meanwhile, and the
+// shortcuts are stored on the GUI thread; a window closed or gone before
+// they come drops them.
+TEST_F(SettingsListsTest, ShortcutImportReadsBesideTheGuiThread)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("held.held");
+    QFile(path).open(QIODevice::WriteOnly);
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool released = false;
+    std::atomic<QThread*> readOn{nullptr};
+    const auto release = [&] {
+        {
+            const std::lock_guard lock(mutex);
+            released = true;
+        }
+        changed.notify_all();
+    };
+    // A failed assertion must not leave the worker waiting.
+    struct AtEnd {
+        std::function<void()> run;
+        ~AtEnd() { run(); }
+    } const releasedAtEnd{release};
+    // Bound to the show on the GUI thread; only the bound import may run.
+    QThread* boundOn = nullptr;
+    const ShortcutImporter::Import held = [&](const QString&, QString*) {
+        readOn = QThread::currentThread();
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&released] { return released; });
+        Shortcut s;
+        s.fn = "Cut";
+        return std::vector<Shortcut>{s};
+    };
+    shortcutImporters().add({{"held"}, "Held (*.held)",
+                             [](const QString&, QString*) -> std::vector<Shortcut> {
+                                 throw std::runtime_error("unbound");
+                             },
+                             [&] {
+                                 boundOn = QThread::currentThread();
+                                 return held;
+                             }});
+    enum class Before { Nothing, Closed, Deleted };
+    for (const Before before : {Before::Nothing, Before::Closed, Before::Deleted}) {
+        SCOPED_TRACE(int(before));
+        store.patchSettings([](AppSettings& s) { s.shortcuts.clear(); });
+        test::closeToasts();
+        released = false;
+        readOn = nullptr;
+        boundOn = nullptr;
+        QPointer<SettingsWindow> window = new SettingsWindow(store);
+        window->show();
+        window->showTab("Shortcuts");
+        QWidget* page = tableNamed(window, "shortcutsTable");
+        while (page && !buttonOf(page, "Import"))
+            page = page->parentWidget();
+        ASSERT_NE(page, nullptr);
+        QPointer<QPushButton> import = buttonOf(page, "Import");
+        test::chooseFile(path);
+        import->click();  // back once the dialog has closed
+        ASSERT_TRUE(QTest::qWaitFor([&readOn] { return readOn.load() != nullptr; }));
+        EXPECT_NE(readOn.load(), QThread::currentThread());
+        EXPECT_EQ(boundOn, QThread::currentThread());
+        bool turned = false;
+        QTimer::singleShot(0, [&turned] { turned = true; });
+        EXPECT_TRUE(QTest::qWaitFor([&turned] { return turned; })) << "the event loop turns while the file is read";
+        EXPECT_FALSE(import->isEnabled()) << "a second click waits for the first";
+        if (before == Before::Closed)
+            window->close();
+        if (before == Before::Deleted)
+            delete window.data();
+        release();
+        test::finishWorkers();
+        if (before == Before::Nothing) {
+            ASSERT_EQ(store.settings.shortcuts.size(), 1u);
+            EXPECT_EQ(store.settings.shortcuts[0].fn, "Cut");
+            EXPECT_EQ(test::toasts(), QStringList{"1 shortcut(s) imported"});
+            EXPECT_TRUE(import->isEnabled());
+        } else {
+            EXPECT_TRUE(store.settings.shortcuts.empty()) << "dropped with the window";
+            EXPECT_TRUE(test::toasts().isEmpty());
+        }
+        test::settleAndDelete();
+        delete window.data();
+    }
+    shortcutImporters().remove("Held (*.held)");
 }
 
 }  // namespace

@@ -20,63 +20,8 @@
 namespace kvn {
 namespace {
 
-// Answers the next file dialog with `path` (empty: Cancel), and the next
-// message box after it by OK, keeping its text. `vanish` removes the file
-// once chosen, before the window reads it. Each call starts a new round:
-// a round's pollers stop once a later round begins, so a message box that
-// never came cannot take a later case's dialog, and a dialog still up
-// after its answer is answered again.
-int answerRound = 0;
-
-void answerMessageBox(int round, QString* warning)
-{
-    QTimer::singleShot(10, [round, warning] {
-        if (round != answerRound)
-            return;
-        if (auto* message = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            *warning = message->text();
-            message->accept();
-            return;
-        }
-        answerMessageBox(round, warning);
-    });
-}
-
-void answerFileDialog(int round, const QString& path, QString* warning, bool vanish)
-{
-    QTimer::singleShot(10, [=] {
-        if (round != answerRound)
-            return;
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible()) {
-            answerFileDialog(round, path, warning, vanish);
-            return;
-        }
-        if (path.isEmpty()) {
-            dialog->reject();
-        } else {
-            // selectFile leaves the name field alone while it has focus,
-            // and the dialog's window may already be active here.
-            if (QWidget* focused = dialog->focusWidget())
-                focused->clearFocus();
-            dialog->selectFile(path);
-            static_cast<QDialog*>(dialog)->accept();
-        }
-        if (dialog->isVisible()) {
-            answerFileDialog(round, path, warning, vanish);
-            return;
-        }
-        if (vanish)
-            QFile::remove(path);
-        if (warning)
-            answerMessageBox(round, warning);
-    });
-}
-
-void chooseFile(const QString& path, QString* warning = nullptr, bool vanish = false)
-{
-    answerFileDialog(++answerRound, path, warning, vanish);
-}
+using test::chooseFile;
+using test::finishWorkers;
 
 void writeText(const QString& path, const QByteArray& text)
 {
@@ -126,6 +71,7 @@ TEST_F(SettingsTransfer, ExportSealsSecretsAndImportBringsTheSectionsBack)
     window->edited().alerts.volumeDb = -33;
     chooseFile(file("out.json"));
     window->doExport();
+    finishWorkers();
     QFile exported(file("out.json"));
     ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
     const QByteArray text = exported.readAll();
@@ -149,6 +95,7 @@ TEST_F(SettingsTransfer, ExportSealsSecretsAndImportBringsTheSectionsBack)
     window->edited().web.callId = "call-here";
     chooseFile(file("in.json"));
     window->doImport();
+    finishWorkers();
     EXPECT_EQ(window->edited().web.password, "hunter2-secret") << "a sealed value opens";
     EXPECT_EQ(window->edited().web.username, "operator");
     EXPECT_EQ(window->edited().web.callId, "call-here");
@@ -161,6 +108,7 @@ TEST_F(SettingsTransfer, ExportSealsSecretsAndImportBringsTheSectionsBack)
     writeText(file("object.json"), "{\"shortcuts\": {\"fn\": \"Cut\"}}");
     chooseFile(file("object.json"));
     window->doImport();
+    finishWorkers();
     EXPECT_EQ(store.settings.shortcuts.size(), 1u) << "\"shortcuts\" as an object replaces nothing";
 }
 
@@ -182,7 +130,7 @@ TEST_F(SettingsTransfer, ImportWarnsOfFilesItCannotUse)
         QString warning;
         chooseFile(c.path, &warning, c.path.endsWith("vanishing.json"));
         window->doImport();
-        test::settle();
+        finishWorkers();
         if (*c.warningStart)
             EXPECT_TRUE(warning.startsWith(QLatin1String(c.warningStart)) && warning.size() > 23)
                 << c.path.toStdString() << ": " << warning.toStdString();
@@ -196,30 +144,35 @@ TEST_F(SettingsTransfer, ImportWarnsOfFilesItCannotUse)
 TEST_F(SettingsTransfer, AFormatThatThrowsChangesNothing)
 {
     settingsFormats().add({"cfg", "Other (*.cfg)",
-                           [](const QString&, AppSettings& s) {
-                               s.alerts.volumeDb = -1;
-                               throw std::runtime_error("bad header");
+                           [] {
+                               return SettingsFileImport{[](const QString&, AppSettings& s) {
+                                   s.alerts.volumeDb = -1;
+                                   throw std::runtime_error("bad header");
+                               }};
                            },
-                           [](const QString&, const AppSettings&) { throw std::runtime_error("disk full"); }});
+                           [] {
+                               return SettingsFileExport(
+                                   [](const QString&, const AppSettings&) { throw std::runtime_error("disk full"); });
+                           }});
     writeText(file("other.cfg"), "x");
     const AppSettings edited = window->edited();
     QString warning;
     chooseFile(file("other.cfg"), &warning);
     window->doImport();
-    test::settle();
+    finishWorkers();
     EXPECT_EQ(warning, "Unable to import file: bad header");
     EXPECT_EQ(window->edited(), edited);
 
     warning.clear();
     chooseFile(file("out.json"), &warning);
     window->doExport();  // the JSON filter is chosen and the name ends in .json
-    test::settle();
+    finishWorkers();
     EXPECT_TRUE(warning.isEmpty()) << warning.toStdString();
     EXPECT_TRUE(QFile::exists(file("out.json")));
     warning.clear();
     chooseFile(file("out.CFG"), &warning);
     window->doExport();
-    test::settle();
+    finishWorkers();
     EXPECT_EQ(warning, "Export failed: disk full");
     settingsFormats().remove("cfg");
 }
@@ -234,6 +187,7 @@ TEST_F(SettingsTransfer, ExportToAPlaceThatCannotBeWrittenSaysSo)
         }
     });
     writeJsonFile(file("no-such-folder/out.json"), Json::object());
+    finishWorkers();
     EXPECT_TRUE(warning.startsWith("Export failed: ")) << warning.toStdString();
     EXPECT_FALSE(test::toasts().contains("Exported"));
 }

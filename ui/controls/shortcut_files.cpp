@@ -335,9 +335,7 @@ void importTemplate(QWidget* parent, const ShortcutImporterRegistry& importers,
     if (path.isEmpty())
         return;
     // The worker sees only copies: the importer claiming the file, or none.
-    ShortcutImporterRegistry claimed;
-    if (const ShortcutImporter* importer = shortcutImporterFor(importers, path))
-        claimed.add(*importer);
+    const ShortcutImporterRegistry claimed = importerForWorker(importers, path);
     QThreadPool::globalInstance()->start([path, claimed, guard = QPointer<QWidget>(parent),
                                           imported = std::move(imported)]() mutable {
         TemplateRead result = readTemplateFile(path, claimed);

@@ -11,6 +11,7 @@
 #include "remote/shortcuts/shortcuts.h"
 #include "ui/kit/settings_widgets.h"
 #include "ui/settings/list_pages.h"
+#include "ui/settings/file_work.h"
 #include "ui/settings/settings_files.h"
 #include "ui/settings/settings_window.h"
 #include "ui/windows/message_boxes.h"
@@ -81,22 +82,23 @@ std::optional<std::vector<Activator>> activatorsFromDocument(const Json& documen
     return out;
 }
 
-void importActivatorFile(QWidget* parent, Store& store)
+void importActivatorFile(QWidget* importButton, Store& store)
 {
-    bool ok = false;
-    const Json document = openJsonFile(parent, QStringLiteral("Import Activators"), ok);
-    if (!ok)
-        return;
-    const std::optional<std::vector<Activator>> imported = activatorsFromDocument(document);
-    if (!imported) {
-        showWarning(QStringLiteral("The selected file does not contain activators."), QStringLiteral("Kavren"));
-        return;
-    }
-    store.patchSettings([&imported](AppSettings& settings) {
-        settings.activators.insert(settings.activators.end(), imported->begin(), imported->end());
+    // The document becomes activators on the worker; the store takes them here.
+    openJsonFile(importButton, QStringLiteral("Import Activators"), [&store](const Json& document) -> GuiStep {
+        std::optional<std::vector<Activator>> imported = activatorsFromDocument(document);
+        if (!imported)
+            return [] {
+                showWarning(QStringLiteral("The selected file does not contain activators."), QStringLiteral("Kavren"));
+            };
+        return [&store, imported = std::move(*imported)] {
+            store.patchSettings([&imported](AppSettings& settings) {
+                settings.activators.insert(settings.activators.end(), imported.begin(), imported.end());
+            });
+            Shortcuts::instance()->refreshActivators();
+            showToast(QStringLiteral("%1 activator(s) imported").arg(imported.size()), kListToastMs);
+        };
     });
-    Shortcuts::instance()->refreshActivators();
-    showToast(QStringLiteral("%1 activator(s) imported").arg(imported->size()), kListToastMs);
 }
 
 void exportActivatorFile(QWidget* parent, const Store& store)
@@ -222,7 +224,7 @@ QWidget* SettingsWindow::buildActivators()
         shortcuts.refreshActivators();
         showToast(QStringLiteral("Activators refreshed"), kListToastMs);
     });
-    connect(importButton, &QPushButton::clicked, table, [this, &store] { importActivatorFile(this, store); });
+    connect(importButton, &QPushButton::clicked, table, [importButton, &store] { importActivatorFile(importButton, store); });
     connect(exportButton, &QPushButton::clicked, table, [this, &store] { exportActivatorFile(this, store); });
     connect(find, &QPushButton::clicked, table, [&store, state, refresh] {
         openLearnDialog(true, [&store, state, refresh](const LearnedControl& learned) {

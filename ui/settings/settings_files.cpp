@@ -1,5 +1,6 @@
 #include "ui/settings/settings_files.h"
 
+#include "ui/settings/file_work.h"
 #include "ui/windows/message_boxes.h"
 
 #include <QFile>
@@ -20,55 +21,71 @@ SettingsFormatRegistry& settingsFormats()
     return formats;
 }
 
-bool readJsonFile(const QString& path, Json& document)
+QString readJsonFile(const QString& path, Json& document)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        showWarning(QStringLiteral("Unable to import file: ") + file.errorString(), kFileWarningTitle);
-        return false;
-    }
+    if (!file.open(QIODevice::ReadOnly))
+        return file.errorString();
     const QByteArray text = file.readAll();
     try {
         document = parseJson(std::string_view(text.constData(), std::size_t(text.size())));
     } catch (const std::exception& e) {
-        showWarning(QStringLiteral("Unable to import file: %1").arg(QString::fromUtf8(e.what())), kFileWarningTitle);
-        return false;
+        return QString::fromUtf8(e.what());
     }
-    return true;
+    return {};
 }
 
-Json openJsonFile(QWidget* parent, const QString& title, bool& ok)
+void openJsonFile(QWidget* button, const QString& title, std::function<GuiStep(const Json&)> take)
 {
-    ok = false;
+    QWidget* parent = button->window();
     const QString path =
         QFileDialog::getOpenFileName(parent, title, QString(), QStringLiteral("JSON (*.json);;All Files (*)"));
-    Json document;
-    if (path.isEmpty() || !readJsonFile(path, document))
-        return nullptr;
-    ok = true;
-    return document;
+    if (path.isEmpty())
+        return;
+    readBeside(parent, button, [path, take = std::move(take)]() -> GuiStep {
+        Json document;
+        QString failure = readJsonFile(path, document);
+        if (failure.isEmpty()) {
+            // A member of the wrong type throws while the document is taken.
+            try {
+                return take(document);
+            } catch (const std::exception& e) {
+                failure = QString::fromUtf8(e.what());
+            }
+        }
+        return [failure] { showWarning(QStringLiteral("Unable to import file: ") + failure, kFileWarningTitle); };
+    });
 }
 
-void writeJsonFile(const QString& path, const Json& document)
+QString writeJsonText(const QString& path, const Json& document)
 {
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        showWarning(QStringLiteral("Export failed: ") + file.errorString(), kFileWarningTitle);
-        return;
-    }
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return file.errorString();
     const std::string text = dumpJson(document, 2);
-    if (file.write(text.data(), qint64(text.size())) != qint64(text.size()) || !file.flush()) {
-        showWarning(QStringLiteral("Export failed: ") + file.errorString(), kFileWarningTitle);
-        return;
-    }
-    showToast(QStringLiteral("Exported"), 2500);
+    if (file.write(text.data(), qint64(text.size())) != qint64(text.size()) || !file.flush())
+        return file.errorString();
+    return {};
 }
 
-void saveJsonFile(QWidget* parent, const QString& title, const QString& proposedName, const Json& document)
+void writeJsonFile(const QString& path, Json document)
+{
+    writeBeside([path, document = std::move(document)]() -> GuiStep {
+        const QString failure = writeJsonText(path, document);
+        return [failure] {
+            if (failure.isEmpty())
+                showToast(QStringLiteral("Exported"), 2500);
+            else
+                showWarning(QStringLiteral("Export failed: ") + failure, kFileWarningTitle);
+        };
+    });
+}
+
+void saveJsonFile(QWidget* parent, const QString& title, const QString& proposedName, Json document)
 {
     const QString path = QFileDialog::getSaveFileName(parent, title, proposedName, QStringLiteral("JSON (*.json)"));
     if (!path.isEmpty())
-        writeJsonFile(path, document);
+        writeJsonFile(path, std::move(document));
 }
 
 }  // namespace kvn

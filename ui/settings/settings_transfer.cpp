@@ -1,5 +1,5 @@
 // The footer's Import, Export and Default: whole settings files in and out
-// of the edited copy. Secrets leave in the sealed form settings.json keeps
+// of the edited copy, read and written on a worker. Secrets leave in the sealed form settings.json keeps
 // them in, and come in opened (one that does not open reads as empty). The
 // call service's identity (web callId and callToken) is never taken from a
 // file or the defaults: the service owns it.
@@ -7,6 +7,7 @@
 #include "model/folders.h"
 #include "model/settings_file.h"
 #include "model/store.h"
+#include "ui/settings/file_work.h"
 #include "ui/settings/settings_files.h"
 #include "ui/settings/settings_window.h"
 #include "ui/settings/window_sections.h"
@@ -14,6 +15,8 @@
 
 #include <QFileDialog>
 #include <nlohmann/json.hpp>
+
+#include <algorithm>
 
 namespace kvn {
 
@@ -86,15 +89,25 @@ void SettingsWindow::doImport()
 
 void SettingsWindow::importSettingsFormat(const QString& path, const SettingsFormat& format)
 {
+    SettingsFileImport import = format.importFile ? format.importFile() : SettingsFileImport{};
     AppSettings working = asOkWouldStore(store_.settings, opened_, edited_);
-    const QString failure = failureOf([&] {
-        if (format.importFile)
-            format.importFile(path, working);
+    readBeside(this, importButton_, [this, path, import, working]() mutable -> GuiStep {
+        const QString failure = failureOf([&] {
+            if (import.read)
+                import.read(path, working);
+        });
+        if (!failure.isEmpty())
+            return [failure] { showWarning(QStringLiteral("Unable to import file: %1").arg(failure), kBoxTitle); };
+        return [this, working = std::move(working), apply = std::move(import.apply)] {
+            takeImported(working);
+            if (apply)
+                apply();
+        };
     });
-    if (!failure.isEmpty()) {
-        showWarning(QStringLiteral("Unable to import file: %1").arg(failure), kBoxTitle);
-        return;
-    }
+}
+
+void SettingsWindow::takeImported(const AppSettings& working)
+{
     takeSections(edited_, working);
     store_.patchSettings([&](AppSettings& stored) {
         stored.shortcuts = working.shortcuts;
@@ -110,32 +123,46 @@ void SettingsWindow::importSettingsFormat(const QString& path, const SettingsFor
 
 void SettingsWindow::importJson(const QString& path)
 {
-    Json document;
-    if (!readJsonFile(path, document) || !document.is_object())
-        return;  // an array or a plain value: nothing to take, nothing to say
-    Json picked = Json::object();
-    const auto pick = [&](const std::string& key) {
-        const auto it = document.find(key);
-        if (it != document.end() && !it->is_null())
-            picked[key] = *it;
-    };
-    for (const std::string& key : windowSectionKeys())
-        pick(key);
-    bool listsPresent = false;
-    for (const char* key : kLiveLists) {
-        listsPresent = listsPresent || document.contains(key);
-        pick(key);
-    }
-    AppSettings working = edited_;
-    readSealedSettingsDocument(picked, working);
+    readBeside(this, importButton_, [this, path, working = edited_]() mutable -> GuiStep {
+        Json document;
+        QString failure = readJsonFile(path, document);
+        if (!failure.isEmpty())
+            return [failure] { showWarning(QStringLiteral("Unable to import file: ") + failure, kBoxTitle); };
+        if (!document.is_object())
+            return {};  // an array or a plain value: nothing to take, nothing to say
+        Json picked = Json::object();
+        const auto pick = [&](const std::string& key) {
+            const auto it = document.find(key);
+            if (it != document.end() && !it->is_null())
+                picked[key] = *it;
+        };
+        for (const std::string& key : windowSectionKeys())
+            pick(key);
+        // The lists the file holds as arrays are stored at once.
+        std::vector<std::string> lists;
+        for (const char* key : kLiveLists) {
+            pick(key);
+            if (picked.contains(key) && picked[key].is_array())
+                lists.emplace_back(key);
+        }
+        failure = failureOf([&] { readSealedSettingsDocument(picked, working); });
+        if (!failure.isEmpty())
+            return [failure] { showWarning(QStringLiteral("Unable to import file: ") + failure, kBoxTitle); };
+        return [this, working = std::move(working), lists = std::move(lists)] { takeJsonImport(working, lists); };
+    });
+}
+
+void SettingsWindow::takeJsonImport(const AppSettings& working, const std::vector<std::string>& lists)
+{
     takeSections(edited_, working);
-    if (listsPresent)
+    const auto has = [&lists](const char* key) { return std::find(lists.begin(), lists.end(), key) != lists.end(); };
+    if (!lists.empty())
         store_.patchSettings([&](AppSettings& stored) {
-            if (picked.contains("shortcuts") && picked["shortcuts"].is_array())
+            if (has("shortcuts"))
                 stored.shortcuts = working.shortcuts;
-            if (picked.contains("activators") && picked["activators"].is_array())
+            if (has("activators"))
                 stored.activators = working.activators;
-            if (picked.contains("scripts") && picked["scripts"].is_array())
+            if (has("scripts"))
                 stored.scripts = working.scripts;
         });
     refreshAll();
@@ -155,7 +182,7 @@ void SettingsWindow::doExport()
     const QString title = QStringLiteral("Export Settings");
     const QString proposed = QStringLiteral("Kavren Settings.json");
     if (settingsFormats().size() == 0) {
-        saveJsonFile(this, title, proposed, *document);
+        saveJsonFile(this, title, proposed, std::move(*document));
         return;
     }
     QString filters = kJsonFilter;
@@ -174,17 +201,22 @@ void SettingsWindow::doExport()
                 path.chop(5);
             path += ending;
         }
-        const QString failure = failureOf([&] {
-            if (format.exportFile)
-                format.exportFile(path, out);
+        SettingsFileExport write = format.exportFile ? format.exportFile() : SettingsFileExport{};
+        writeBeside([path, out, write]() -> GuiStep {
+            const QString failure = failureOf([&] {
+                if (write)
+                    write(path, out);
+            });
+            return [failure] {
+                if (!failure.isEmpty())
+                    showWarning(QStringLiteral("Export failed: %1").arg(failure), kBoxTitle);
+                else
+                    showToast(QStringLiteral("Exported"), 2500);
+            };
         });
-        if (!failure.isEmpty())
-            showWarning(QStringLiteral("Export failed: %1").arg(failure), kBoxTitle);
-        else
-            showToast(QStringLiteral("Exported"), 2500);
         return;
     }
-    writeJsonFile(path, *document);
+    writeJsonFile(path, std::move(*document));
 }
 
 void SettingsWindow::resetTabs()

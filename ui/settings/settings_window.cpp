@@ -119,7 +119,7 @@ SettingsWindow::SettingsWindow(Store& store)
     for (const OwnPage& own : kClosingPages)
         ownPage(own);
 
-    QPushButton* importButton = addButton(QStringLiteral("Import"), false, true);
+    importButton_ = addButton(QStringLiteral("Import"), false, true);
     QPushButton* exportButton = addButton(QStringLiteral("Export"), false, true);
     QPushButton* defaultButton = addButton(QStringLiteral("Default"), false, true);
     showAdvancedBox_ = new QCheckBox(QStringLiteral("Show Advanced Settings"), footer);
@@ -128,7 +128,7 @@ SettingsWindow::SettingsWindow(Store& store)
     footerLayout->addWidget(showAdvancedBox_);
     QPushButton* okButton = addButton(QStringLiteral("OK"), true, false);
     QPushButton* cancelButton = addButton(QStringLiteral("Cancel"), false, false);
-    connect(importButton, &QPushButton::clicked, this, [this] { doImport(); });
+    connect(importButton_, &QPushButton::clicked, this, [this] { doImport(); });
     connect(exportButton, &QPushButton::clicked, this, [this] { doExport(); });
     connect(defaultButton, &QPushButton::clicked, this, [this] { resetTabs(); });
     connect(okButton, &QPushButton::clicked, this, [this] { ok(); });

@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <utility>
+#include <string>
 #include <vector>
 
 class QCheckBox;
@@ -62,6 +63,9 @@ public:
 
     // The footer's actions.
     void ok();
+    // Import and Export read and write the file on a worker: Import's button
+    // stays disabled until the file has been taken in, and a file read after
+    // the window closed is dropped.
     void doImport();
     void doExport();
     void resetTabs();
@@ -127,7 +131,11 @@ private:
     void onShowAdvanced(bool checked);
     void importSettingsFormat(const QString& path, const SettingsFormat& format);
     void importJson(const QString& path);
+    // A settings format's import as read into `working`. GUI thread.
     void takeImported(const AppSettings& working);
+    // A JSON import as read into `working`: its sections, and at once the
+    // live lists named in `lists` ("shortcuts", "activators", "scripts").
+    void takeJsonImport(const AppSettings& working, const std::vector<std::string>& lists);
 
     using LevelPairs = std::vector<std::pair<int, int>>;
 
@@ -136,6 +144,7 @@ private:
     AppSettings opened_;  // the edited copy as it was at opening: OK stores only the difference
     std::vector<std::function<void()>> refreshers_;
     QCheckBox* showAdvancedBox_ = nullptr;
+    QPushButton* importButton_ = nullptr;
     bool accepted_ = false;
     LevelPairs savedFullscreenLevels_;
     LevelPairs savedExternalLevels_;

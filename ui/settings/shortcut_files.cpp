@@ -7,6 +7,7 @@
 #include "model/json.h"
 #include "model/store.h"
 #include "model/uuid.h"
+#include "ui/settings/file_work.h"
 #include "ui/settings/list_pages.h"
 #include "ui/windows/message_boxes.h"
 
@@ -51,39 +52,14 @@ std::vector<Shortcut> shortcutsOf(const Json& document)
     return out;
 }
 
-}  // namespace
-
-std::vector<Shortcut> readShortcutFile(const QString& path)
+void warnUnreadable(const QString& failure)
 {
-    if (const ShortcutImporter* importer = shortcutImporterFor(shortcutImporters(), path)) {
-        std::vector<Shortcut> shortcuts = importer->import(path, nullptr);
-        for (Shortcut& shortcut : shortcuts)
-            shortcut.id = makeUuid();
-        return shortcuts;
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error(file.errorString().toStdString());
-    if (file.size() > kMaxShortcutFileBytes)
-        throw std::runtime_error("the file is larger than " + std::to_string(kMaxShortcutFileBytes / (1024 * 1024)) +
-                                 " MB");
-    const QByteArray text = file.readAll();
-    return shortcutsOf(parseJson(std::string_view(text.constData(), std::size_t(text.size()))));
+    showWarning(QStringLiteral("Unable to import shortcuts: %1").arg(failure), kTitle);
 }
 
-void importShortcutFile(QWidget* parent, Store& store)
+// The question and patch of an import whose file has been read. GUI thread.
+void takeShortcuts(const std::vector<Shortcut>& imported, QWidget* parent, Store& store)
 {
-    const QString path = QFileDialog::getOpenFileName(parent, QStringLiteral("Import Shortcuts"), QString(),
-                                                      shortcutFileFilter(shortcutImporters(), QStringLiteral("Kavren Shortcuts (*.json)")));
-    if (path.isEmpty())
-        return;
-    std::vector<Shortcut> imported;
-    try {
-        imported = readShortcutFile(path);
-    } catch (const std::exception& e) {
-        showWarning(QStringLiteral("Unable to import shortcuts: %1").arg(QString::fromUtf8(e.what())), kTitle);
-        return;
-    }
     if (imported.empty()) {
         showWarning(QString::fromLatin1(kNoShortcuts), kTitle);
         return;
@@ -108,6 +84,46 @@ void importShortcutFile(QWidget* parent, Store& store)
             settings.shortcuts.insert(settings.shortcuts.end(), imported.begin(), imported.end());
     });
     showToast(QStringLiteral("%1 shortcut(s) imported").arg(imported.size()), kListToastMs);
+}
+
+}  // namespace
+
+std::vector<Shortcut> readShortcutFile(const QString& path, const ShortcutImporterRegistry& importers)
+{
+    if (const ShortcutImporter* importer = shortcutImporterFor(importers, path)) {
+        std::vector<Shortcut> shortcuts = importer->import(path, nullptr);
+        for (Shortcut& shortcut : shortcuts)
+            shortcut.id = makeUuid();
+        return shortcuts;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error(file.errorString().toStdString());
+    if (file.size() > kMaxShortcutFileBytes)
+        throw std::runtime_error("the file is larger than " + std::to_string(kMaxShortcutFileBytes / (1024 * 1024)) +
+                                 " MB");
+    const QByteArray text = file.readAll();
+    return shortcutsOf(parseJson(std::string_view(text.constData(), std::size_t(text.size()))));
+}
+
+void importShortcutFile(QWidget* importButton, Store& store)
+{
+    QWidget* window = importButton->window();
+    const QString path = QFileDialog::getOpenFileName(window, QStringLiteral("Import Shortcuts"), QString(),
+                                                      shortcutFileFilter(shortcutImporters(), QStringLiteral("Kavren Shortcuts (*.json)")));
+    if (path.isEmpty())
+        return;
+    // The worker sees only copies: the importer claiming the file, or none.
+    const ShortcutImporterRegistry claimed = importerForWorker(shortcutImporters(), path);
+    readBeside(window, importButton, [path, claimed, window, &store]() -> GuiStep {
+        try {
+            return [imported = readShortcutFile(path, claimed), window, &store] { takeShortcuts(imported, window, store); };
+        } catch (const std::exception& e) {
+            return [failure = QString::fromUtf8(e.what())] { warnUnreadable(failure); };
+        } catch (...) {
+            return [] { warnUnreadable(QStringLiteral("unknown error")); };
+        }
+    });
 }
 
 }  // namespace kvn

@@ -227,7 +227,7 @@ QWidget* SettingsWindow::buildShortcuts()
     connect(down, &QPushButton::clicked, table, [move] { move(1); });
     connect(midiSettings, &QPushButton::clicked, table, [] { openMidiDevices(); });
     connect(templates, &QPushButton::clicked, table, [] { openShortcutTemplates(); });
-    connect(importButton, &QPushButton::clicked, table, [this, &store] { importShortcutFile(this, store); });
+    connect(importButton, &QPushButton::clicked, table, [importButton, &store] { importShortcutFile(importButton, store); });
     connect(exportButton, &QPushButton::clicked, table, [this, &store] {
         saveJsonFile(this, QStringLiteral("Export Shortcuts"), QStringLiteral("Kavren Shortcuts.json"),
                      Json(store.settings.shortcuts));
