@@ -34,8 +34,11 @@ while (show().inputs.length > 0)
 var black = kvn.addInput("Colour", '{"colour":"#000000"}');
 var bars = kvn.addInput("Colour", '{"colour":"#FFFFFF"}');
 var standby = kvn.addInput("Colour", '{"colour":"#0000FF"}');
-// The black check sounds the alarm; the others keep their defaults.
-kvn.updateSettings(JSON.stringify({ext: {watchdog: {checks: [{id: "black", threshold: 2, duration: 3, sound: true}]}}}));
+// The black check sounds the alarm; the others keep their defaults, but for
+// the silence and frame-rate checks, off: this show has no sound, and a busy
+// machine's frame clock may run below their threshold for their 5-10 s.
+var quiet = [{id: "silence", enabled: false}, {id: "lowFps", enabled: false}];
+kvn.updateSettings(JSON.stringify({ext: {watchdog: {checks: [{id: "black", threshold: 2, duration: 3, sound: true}].concat(quiet)}}}));
 expectEqual(kvn.exec("Cut", black), "", "black on the programme");
 expectEqual(kvn.exec("SignalMonitorOn"), "", "SignalMonitorOn");
 waitFor(function () { return status().problems === 1; }, "one problem", 8000);
@@ -61,7 +64,7 @@ expectTrue(/CLEARED +Program black after /.test(log()), "a CLEARED line: " + log
 
 // The action: black again, and the check cuts to the standby input.
 kvn.updateSettings(JSON.stringify({ext: {watchdog: {checks: [
-    {id: "black", threshold: 2, duration: 1, action: "Function", fn: "Cut", input: standby}]}}}));
+    {id: "black", threshold: 2, duration: 1, action: "Function", fn: "Cut", input: standby}].concat(quiet)}}}));
 waitFor(function () { return status().checks[0].function === "Cut"; }, "the Cut action stored");
 expectEqual(kvn.exec("Cut", black), "", "black once more");
 waitFor(function () { return /ACTION +Ran Cut/.test(log()); }, "an ACTION line", 8000);
