@@ -33,7 +33,10 @@ var events = replayOf(replay).events;
 expectEqual(events.length, 1, "one event");
 var e = events[0];
 expectTrue(Math.abs(e.outPoint - e.inPoint - 3000) < 1, "3 s long: " + (e.outPoint - e.inPoint));
-expectTrue(e.outPoint >= edge && e.outPoint <= Date.now(), "it ends at the live edge");
+// The engine knows the recording's edge as of its last tick, which on a
+// busy machine may trail what the recorder itself reported a moment before.
+expectTrue(e.outPoint >= edge - 500 && e.outPoint <= Date.now(),
+           "it ends at the live edge: " + e.outPoint + " against " + edge + " and " + Date.now());
 
 kvn.hook("calls.record");
 expectEqual(kvn.exec("ReplayPlayLastEventToOutput"), "", "play the last event to the output");

@@ -7,6 +7,7 @@
 #include "ui/settings/settings_window.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -129,7 +130,9 @@ TEST_F(SettingsBinders, ALineIsLeftAloneWhileTheOperatorTypes)
     EXPECT_EQ(edit->text(), "admin");
     EXPECT_EQ(edit->echoMode(), QLineEdit::Password);
 
-    window->activateWindow();
+    // Made active inside the program, not through the X server: parallel
+    // tests on the same display take its focus from each other.
+    QApplication::setActiveWindow(window);
     edit->setFocus();
     ASSERT_TRUE(QTest::qWaitFor([&] { return edit->hasFocus(); }, 2000));
     edit->setCursorPosition(2);
