@@ -146,8 +146,9 @@ waitFor(function () { var c = recorders().cameras["16"]; return c && c.records >
         "the clip imported", 30000);
 expectEqual(kvn.exec("ReplayStopRecording"), "", "stop recording");
 waitFor(function () { return !recorders().recording; }, "recording stopped");
+// The estimates below take the production's frame rate as set (applied with
+// the settings), not the measured one.
 kvn.updateSettings(JSON.stringify({display: {frameRate: "PAL 25p"}}));
-waitFor(function () { return Math.abs(kvn.fps() - 25) < 3; }, "25 fps", 10000);
 
 function estimate() { return text(S, "replayEstimate"); }
 function settingsSteps() {
@@ -160,7 +161,6 @@ function settingsSteps() {
     // The page scrolls sideways: the grab holds the label's first 560 px.
     kvn.log("expect-text session.png " + [r[0], r[1], Math.min(r[2], 560), r[3]].join(",") + " 94 Mbps");
     kvn.updateSettings(JSON.stringify({display: {frameRate: "PAL 50p"}}));
-    waitFor(function () { return Math.abs(kvn.fps() - 50) < 5; }, "50 fps", 10000);
     [4, 5, 6].forEach(function (n) { kvn.pickCombo(S, n, 0); });
     expectTrue(kvn.pickCombo(S, 0, 32) && kvn.pickCombo(S, 2, 0), "HQ at 3840x2160");
     expectTrue(/ for 1 cameras @ 640 Mbps$/.test(estimate()), "the HQ estimate: " + estimate());
