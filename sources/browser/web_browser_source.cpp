@@ -59,6 +59,10 @@ void drawPagesWithoutGlOnSoftwareGl()
     if (flags.contains("--disable-gpu"))
         return;
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.isEmpty() ? QByteArray("--disable-gpu") : flags + " --disable-gpu");
+    // The view's own scene graph draws with QPainter too: its OpenGL grab on
+    // the GUI thread beside the render thread's drawing crashed the rasteriser.
+    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
+        qputenv("QT_QUICK_BACKEND", "software");
     logInfo(QStringLiteral("Web Browser: software OpenGL, pages are drawn on the processor"));
 }
 
