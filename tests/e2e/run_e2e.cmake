@@ -18,6 +18,7 @@
 #   "// env: NAME=value" sets the program's environment (empty: unset);
 #   "// args: <file> ..." adds those arguments after the options (preset
 #     files to open, relative to WORK);
+#   "// netns: [WORD...]" runs all of it in a network namespace (netns.sh);
 #   "// time-limit: <seconds>" gives the program longer than TIME_LIMIT
 #     (a script whose steps wait on many slow events, such as page loads);
 #   "// screen: <W>x<H> <n>" makes the run's X screen that size, split side
@@ -33,6 +34,27 @@ foreach(variable KAVREN SCRIPT WORK SETTINGS TIME_LIMIT)
 endforeach()
 if(NOT EXISTS ${SCRIPT})
     message(FATAL_ERROR "No test script ${SCRIPT}")
+endif()
+
+# "// netns: [WORD...]": the whole run (peers, program, judges) goes into a
+# network and mount namespace of its own (netns.sh), where the program has
+# the host address 10.77.0.1 and its peers 10.77.0.2 and 203.0.113.7.
+file(STRINGS ${SCRIPT} netns_line REGEX "^// netns:")
+if(netns_line AND NOT INSIDE_NETNS)
+    string(REGEX REPLACE "^// netns:" "" netns_words "${netns_line}")
+    separate_arguments(netns_words UNIX_COMMAND "${netns_words}")
+    set(inner ${CMAKE_COMMAND} -DKAVREN=${KAVREN} -DSCRIPT=${SCRIPT} -DWORK=${WORK}
+        -DSETTINGS=${SETTINGS} -DTIME_LIMIT=${TIME_LIMIT} -DINSIDE_NETNS=1)
+    if(MUST_FAIL)
+        list(APPEND inner -DMUST_FAIL=1)
+    endif()
+    execute_process(COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/netns.sh run ${netns_words} --
+            ${inner} -P ${CMAKE_CURRENT_LIST_FILE}
+        RESULT_VARIABLE netns_result)
+    if(NOT netns_result EQUAL 0)
+        message(FATAL_ERROR "e2e ${SCRIPT}: failed in its network namespace (${netns_result})")
+    endif()
+    return()
 endif()
 
 get_filename_component(script_dir ${SCRIPT} DIRECTORY)
