@@ -5,6 +5,7 @@
 #include "platform/decklink/sim/installed.h"
 #include "platform/decklink/sim/object.h"
 #include "platform/decklink/sim/output_port.h"
+#include "platform/decklink/sim/port_objects.h"
 
 namespace kvn::decklink::sim {
 

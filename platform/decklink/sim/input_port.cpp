@@ -4,7 +4,6 @@
 #include "platform/decklink/sim/frames.h"
 #include "platform/decklink/sim/installed.h"
 #include "platform/decklink/sim/modes.h"
-#include "platform/decklink/sim/object.h"
 #include "platform/decklink/sim/pixels.h"
 #include "platform/thread_qos.h"
 
@@ -428,59 +427,6 @@ void InputPort::deliverDue()
     }
     const Ref<IDeckLinkVideoInputFrame> video = Ref<IDeckLinkVideoInputFrame>::adopt(newInputFrame(std::move(frame)));
     callBack([&](IDeckLinkInputCallback* cb) { cb->VideoInputFrameArrived(video.get(), packet.get()); });
-}
-
-namespace {
-
-class InputObject final : public ComObject<IDeckLinkInput> {
-public:
-    InputObject(std::shared_ptr<Installed> rig, DeviceState& device)
-        : ComObject(ObjectKind::Input), rig_(std::move(rig)), device_(device), port_(device.input())
-    {
-    }
-    HRESULT GetDisplayModeIterator(IDeckLinkDisplayModeIterator** iterator) override
-    {
-        return modeIteratorOf(device_, IDeckLinkInput::name, iterator);
-    }
-    HRESULT SetCallback(IDeckLinkInputCallback* callback) override { return port_.setCallback(this, callback); }
-    HRESULT EnableVideoInput(DisplayMode mode, PixelFormat format, std::uint32_t flags) override
-    {
-        return port_.enableVideo(this, mode, format, flags);
-    }
-    HRESULT DisableVideoInput() override { return port_.disableVideo(this); }
-    HRESULT EnableAudioInput(std::uint32_t rate, AudioSampleType type, std::uint32_t channels) override
-    {
-        return port_.enableAudio(this, rate, type, channels);
-    }
-    HRESULT DisableAudioInput() override { return port_.disableAudio(this); }
-    HRESULT StartStreams() override { return port_.start(this); }
-    HRESULT StopStreams() override { return port_.stop(this); }
-    HRESULT PauseStreams() override { return port_.pause(this); }
-    HRESULT FlushStreams() override { return device_.refused("IDeckLinkInput", "FlushStreams") ? E_FAIL : S_OK; }
-    HRESULT GetHardwareReferenceClock(std::int64_t timeScale, std::int64_t* time, std::int64_t* inFrame,
-                                      std::int64_t* perFrame) override
-    {
-        return port_.hardwareClock(timeScale, time, inFrame, perFrame);
-    }
-
-protected:
-    void retired() override
-    {
-        port_.released(this);
-        rig_.reset();
-    }
-
-private:
-    std::shared_ptr<Installed> rig_;
-    DeviceState& device_;
-    InputPort& port_;
-};
-
-}  // namespace
-
-IDeckLinkInput* newInput(std::shared_ptr<Installed> rig, DeviceState& device)
-{
-    return new InputObject(std::move(rig), device);
 }
 
 }  // namespace kvn::decklink::sim

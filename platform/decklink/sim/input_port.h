@@ -101,7 +101,4 @@ private:
     int dropped_ = 0;
 };
 
-// A new IDeckLinkInput of the device.
-IDeckLinkInput* newInput(std::shared_ptr<Installed> rig, DeviceState& device);
-
 }  // namespace kvn::decklink::sim

@@ -8,6 +8,7 @@
 
 #include <QtGlobal>
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace kvn::decklink::sim {
@@ -25,6 +26,14 @@ Current& current()
 {
     static Current* c = new Current;  // driver threads may ask for it at exit
     return *c;
+}
+
+// A program on the rig of KVN_DECKLINK_SIM says at its end which frames it never let go of.
+void reportFramesAtExit()
+{
+    const std::string report = frameLeakReport();
+    if (!report.empty())
+        std::fprintf(stderr, "DeckLink: the simulated driver at exit: %s\n", report.c_str());
 }
 
 }  // namespace
@@ -94,9 +103,10 @@ std::shared_ptr<Installed> currentRig()
         if (path && *path) {
             Rig rig;
             std::string error;
-            if (loadRig(path, &rig, &error))
+            if (loadRig(path, &rig, &error)) {
                 c.environment = std::make_shared<Installed>(std::move(rig));
-            else
+                std::atexit(reportFramesAtExit);
+            } else
                 qWarning("DeckLink: the simulated driver's rig is refused: %s", error.c_str());
         }
     }

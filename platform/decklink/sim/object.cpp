@@ -83,15 +83,25 @@ ULONG Counted::release()
 
 int liveObjects(ObjectKind kind) { return live()[int(kind)].load(); }
 
-std::string leakReport()
+namespace {
+
+std::string reportOf(bool framesOnly)
 {
     std::string report;
     for (int k = 0; k < kObjectKinds; ++k) {
+        if (framesOnly && k != int(ObjectKind::InputFrame) && k != int(ObjectKind::OutputFrame))
+            continue;
         const int n = live()[k].load();
         if (n > 0)
             report += (report.empty() ? "" : ", ") + std::to_string(n) + " " + kKindNames[k] + (n == 1 ? "" : "s");
     }
     return report.empty() ? report : "never released: " + report;
 }
+
+}  // namespace
+
+std::string leakReport() { return reportOf(false); }
+
+std::string frameLeakReport() { return reportOf(true); }
 
 }  // namespace kvn::decklink::sim

@@ -86,5 +86,7 @@ private:
 // How many objects of a kind live, and the report of those that do ("" when none).
 int liveObjects(ObjectKind kind);
 std::string leakReport();
+// The same of frames alone: what a program must have let go of when it ends.
+std::string frameLeakReport();
 
 }  // namespace kvn::decklink::sim

@@ -127,7 +127,4 @@ private:
     std::unique_ptr<Clock::Worker> worker_;
 };
 
-// A new IDeckLinkOutput of the device.
-IDeckLinkOutput* newOutput(std::shared_ptr<Installed> rig, DeviceState& device);
-
 }  // namespace kvn::decklink::sim

@@ -1,5 +1,7 @@
 #include "platform/decklink/sim/rig.h"
 
+#include "platform/decklink/sim/rig_walker.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -17,7 +19,6 @@ namespace {
 // Bounds of what a rig may ask for.
 constexpr std::size_t kMaxDevices = 32;
 constexpr std::size_t kMaxModes = 64;
-constexpr std::size_t kMaxText = 256;
 constexpr std::size_t kMaxItems = 256;
 constexpr std::size_t kMaxItemBytes = 1 << 18;
 constexpr std::size_t kMaxPackets = 64;
@@ -26,10 +27,6 @@ constexpr std::size_t kMaxEvents = 1000;
 constexpr std::size_t kMaxRefusals = 64;
 constexpr std::int32_t kMaxSize = 8192;
 
-struct Named {
-    std::string_view name;
-    std::int64_t value;
-};
 constexpr Named kConnections[] = {{"SDI", VideoConnectionSdi},           {"HDMI", VideoConnectionHdmi},
                                   {"Optical SDI", VideoConnectionOpticalSdi}, {"Component", VideoConnectionComponent},
                                   {"Composite", VideoConnectionComposite}, {"S-Video", VideoConnectionSVideo}};
@@ -88,158 +85,7 @@ constexpr Refusable kRefusable[] = {
     {"IDeckLinkKeyer", "Enable"}, {"IDeckLinkKeyer", "SetLevel"}, {"IDeckLinkKeyer", "Disable"},
 };
 
-std::string inQuotes(const std::string& text) { return json(text).dump(); }
 
-// Walks the rig document, keeping the path of what it reads and the first fault.
-class Walker {
-public:
-    explicit Walker(std::string folder) : folder_(std::move(folder)) {}
-    std::string error;
-
-    bool fail(const std::string& path, const std::string& what)
-    {
-        if (error.empty())
-            error = (path.empty() ? std::string("rig") : path) + ": " + what;
-        return false;
-    }
-    static std::string at(const std::string& path, std::string_view key)
-    {
-        return path.empty() ? std::string(key) : path + "." + std::string(key);
-    }
-    static std::string at(const std::string& path, std::size_t index) { return path + "[" + std::to_string(index) + "]"; }
-
-    bool object(const json& value, const std::string& path, std::initializer_list<std::string_view> keys)
-    {
-        if (!value.is_object())
-            return fail(path, "must be an object");
-        for (const auto& item : value.items()) {
-            if (std::find(keys.begin(), keys.end(), item.key()) == keys.end())
-                return fail(at(path, item.key()), "is not a key here");
-        }
-        return true;
-    }
-    bool array(const json& value, const std::string& path, std::size_t most)
-    {
-        if (!value.is_array())
-            return fail(path, "must be an array");
-        if (value.size() > most)
-            return fail(path, "holds more than " + std::to_string(most) + " entries");
-        return true;
-    }
-    bool text(const json& o, std::string_view key, const std::string& path, std::string* out, std::size_t most = kMaxText)
-    {
-        const auto found = o.find(key);
-        if (found == o.end())
-            return true;
-        if (!found->is_string())
-            return fail(at(path, key), "must be a text");
-        if (found->get_ref<const std::string&>().size() > most)
-            return fail(at(path, key), "is longer than " + std::to_string(most) + " characters");
-        *out = found->get<std::string>();
-        return true;
-    }
-    bool flag(const json& o, std::string_view key, const std::string& path, bool* out)
-    {
-        const auto found = o.find(key);
-        if (found == o.end())
-            return true;
-        if (!found->is_boolean())
-            return fail(at(path, key), "must be true or false");
-        *out = found->get<bool>();
-        return true;
-    }
-    template <class T>
-    bool integer(const json& o, std::string_view key, const std::string& path, T* out, std::int64_t low, std::int64_t high)
-    {
-        const auto found = o.find(key);
-        if (found == o.end())
-            return true;
-        if (!found->is_number_integer())
-            return fail(at(path, key), "must be an integer");
-        const std::int64_t v = found->get<std::int64_t>();
-        if (v < low || v > high)
-            return fail(at(path, key), "must lie in " + std::to_string(low) + ".." + std::to_string(high));
-        *out = T(v);
-        return true;
-    }
-    bool number(const json& o, std::string_view key, const std::string& path, double* out, double low, double high)
-    {
-        const auto found = o.find(key);
-        if (found == o.end())
-            return true;
-        if (!found->is_number())
-            return fail(at(path, key), "must be a number");
-        const double v = found->get<double>();
-        if (!std::isfinite(v) || v < low || v > high)
-            return fail(at(path, key), "is out of range");
-        *out = v;
-        return true;
-    }
-    template <std::size_t N>
-    bool choice(const json& o, std::string_view key, const std::string& path, const Named (&table)[N], std::int64_t* out)
-    {
-        std::string name;
-        const auto found = o.find(key);
-        if (found == o.end())
-            return true;
-        if (!text(o, key, path, &name))
-            return false;
-        for (const Named& row : table) {
-            if (row.name == name) {
-                *out = row.value;
-                return true;
-            }
-        }
-        return fail(at(path, key), inQuotes(name) + " is not one of the choices");
-    }
-    // An array of names of a table, as bits.
-    template <std::size_t N>
-    bool bits(const json& o, std::string_view key, const std::string& path, const Named (&table)[N], std::int64_t* out)
-    {
-        const auto found = o.find(key);
-        if (found == o.end())
-            return true;
-        if (!array(*found, at(path, key), N))
-            return false;
-        std::int64_t value = 0;
-        for (std::size_t i = 0; i < found->size(); ++i) {
-            const json& entry = (*found)[i];
-            const auto row = std::find_if(std::begin(table), std::end(table),
-                                          [&](const Named& r) { return entry.is_string() && r.name == entry.get<std::string>(); });
-            if (row == std::end(table))
-                return fail(at(at(path, key), i), "is not one of the choices");
-            value |= row->value;
-        }
-        *out = value;
-        return true;
-    }
-    bool bytes(const json& value, const std::string& path, std::size_t most, std::vector<std::uint8_t>* out)
-    {
-        if (value.is_string()) {  // hexadecimal digits
-            const std::string& hex = value.get_ref<const std::string&>();
-            if (hex.size() % 2 || hex.size() / 2 > most || hex.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
-                return fail(path, "must be an even number of hexadecimal digits");
-            for (std::size_t i = 0; i < hex.size(); i += 2)
-                out->push_back(std::uint8_t(std::stoi(hex.substr(i, 2), nullptr, 16)));
-            return true;
-        }
-        if (!array(value, path, most))
-            return false;
-        for (std::size_t i = 0; i < value.size(); ++i) {
-            if (!value[i].is_number_integer() || value[i].get<std::int64_t>() < 0 || value[i].get<std::int64_t>() > 255)
-                return fail(at(path, i), "must be an integer in 0..255");
-            out->push_back(std::uint8_t(value[i].get<int>()));
-        }
-        return true;
-    }
-    std::string file(const std::string& name) const
-    {
-        return name.empty() || name.front() == '/' || folder_.empty() ? name : folder_ + "/" + name;
-    }
-
-private:
-    std::string folder_;
-};
 
 DisplayMode codeForName(const std::string& name)
 {
@@ -255,9 +101,9 @@ DisplayMode codeForName(const std::string& name)
     return DisplayMode(fourcc(std::string_view(code, 4)));
 }
 
-bool readRate(Walker& w, const json& mode, const std::string& path, RigMode* out)
+bool readRate(JsonWalker& w, const json& mode, const std::string& path, RigMode* out)
 {
-    const std::string where = Walker::at(path, "rate");
+    const std::string where = JsonWalker::at(path, "rate");
     const auto found = mode.find("rate");
     if (found == mode.end())
         return w.fail(where, "is missing");
@@ -297,21 +143,21 @@ bool readRate(Walker& w, const json& mode, const std::string& path, RigMode* out
     return true;
 }
 
-bool readMode(Walker& w, const json& value, const std::string& path, RigMode* mode)
+bool readMode(JsonWalker& w, const json& value, const std::string& path, RigMode* mode)
 {
     if (!w.object(value, path, {"name", "width", "height", "rate", "scan"}))
         return false;
     if (!w.text(value, "name", path, &mode->name))
         return false;
     if (mode->name.empty())
-        return w.fail(Walker::at(path, "name"), "is missing");
+        return w.fail(JsonWalker::at(path, "name"), "is missing");
     if (!w.integer(value, "width", path, &mode->width, 2, kMaxSize) ||
         !w.integer(value, "height", path, &mode->height, 1, kMaxSize) || !readRate(w, value, path, mode))
         return false;
     if (mode->width % 2)
-        return w.fail(Walker::at(path, "width"), "must be even");
+        return w.fail(JsonWalker::at(path, "width"), "must be even");
     if (!value.contains("width") || !value.contains("height"))
-        return w.fail(Walker::at(path, value.contains("width") ? "height" : "width"), "is missing");
+        return w.fail(JsonWalker::at(path, value.contains("width") ? "height" : "width"), "is missing");
     std::int64_t scan = std::int64_t(Scan::Progressive);
     if (!w.choice(value, "scan", path, kScans, &scan))
         return false;
@@ -320,12 +166,12 @@ bool readMode(Walker& w, const json& value, const std::string& path, RigMode* mo
     return true;
 }
 
-bool readItems(Walker& w, const json& device, std::string_view key, const std::string& path, RigItems* items)
+bool readItems(JsonWalker& w, const json& device, std::string_view key, const std::string& path, RigItems* items)
 {
     const auto found = device.find(key);
     if (found == device.end())
         return true;
-    const std::string where = Walker::at(path, key);
+    const std::string where = JsonWalker::at(path, key);
     if (!found->is_object())
         return w.fail(where, "must be an object of four-character codes");
     if (found->size() > kMaxItems)
@@ -357,7 +203,7 @@ bool readItems(Walker& w, const json& device, std::string_view key, const std::s
     return true;
 }
 
-bool checkTimecode(Walker& w, const std::string& text, const RigMode& mode, const std::string& path)
+bool checkTimecode(JsonWalker& w, const std::string& text, const RigMode& mode, const std::string& path)
 {
     int parts[4] = {};
     char separators[3] = {};
@@ -376,36 +222,36 @@ bool checkTimecode(Walker& w, const std::string& text, const RigMode& mode, cons
     return true;
 }
 
-bool readPackets(Walker& w, const json& signal, const std::string& path, std::vector<RigPacket>* packets)
+bool readPackets(JsonWalker& w, const json& signal, const std::string& path, std::vector<RigPacket>* packets)
 {
     const auto found = signal.find("packets");
     if (found == signal.end())
         return true;
-    const std::string where = Walker::at(path, "packets");
+    const std::string where = JsonWalker::at(path, "packets");
     if (!w.array(*found, where, kMaxPackets))
         return false;
     for (std::size_t i = 0; i < found->size(); ++i) {
         const json& p = (*found)[i];
-        const std::string at = Walker::at(where, i);
+        const std::string at = JsonWalker::at(where, i);
         RigPacket packet;
         if (!w.object(p, at, {"did", "sdid", "line", "bytes"}) || !w.integer(p, "did", at, &packet.did, 0, 255) ||
             !w.integer(p, "sdid", at, &packet.sdid, 0, 255) || !w.integer(p, "line", at, &packet.line, 1, 65535))
             return false;
         if (!p.contains("did") || !p.contains("line"))
-            return w.fail(Walker::at(at, p.contains("did") ? "line" : "did"), "is missing");
-        if (p.contains("bytes") && !w.bytes(p["bytes"], Walker::at(at, "bytes"), kMaxPacketBytes, &packet.bytes))
+            return w.fail(JsonWalker::at(at, p.contains("did") ? "line" : "did"), "is missing");
+        if (p.contains("bytes") && !w.bytes(p["bytes"], JsonWalker::at(at, "bytes"), kMaxPacketBytes, &packet.bytes))
             return false;
         packets->push_back(std::move(packet));
     }
     return true;
 }
 
-bool readHdr(Walker& w, const json& signal, const std::string& path, std::optional<RigHdr>* out)
+bool readHdr(JsonWalker& w, const json& signal, const std::string& path, std::optional<RigHdr>* out)
 {
     const auto found = signal.find("hdr");
     if (found == signal.end() || found->is_null())
         return true;
-    const std::string where = Walker::at(path, "hdr");
+    const std::string where = JsonWalker::at(path, "hdr");
     if (!found->is_object())
         return w.fail(where, "must be an object");
     RigHdr hdr;
@@ -418,12 +264,12 @@ bool readHdr(Walker& w, const json& signal, const std::string& path, std::option
             if (!w.text(*found, "colorspace", where, &hdr.colourSpace))
                 return false;
             if (hdr.colourSpace != "Rec.601" && hdr.colourSpace != "Rec.709" && hdr.colourSpace != "Rec.2020")
-                return w.fail(Walker::at(where, key), "must be \"Rec.601\", \"Rec.709\" or \"Rec.2020\"");
+                return w.fail(JsonWalker::at(where, key), "must be \"Rec.601\", \"Rec.709\" or \"Rec.2020\"");
         } else {
             const auto row = std::find_if(std::begin(kHdrKeys), std::end(kHdrKeys), [&](const HdrKey& k) { return k.key == key; });
             double value = 0;
             if (row == std::end(kHdrKeys))
-                return w.fail(Walker::at(where, key), "is not a key here");
+                return w.fail(JsonWalker::at(where, key), "is not a key here");
             if (!w.number(*found, key, where, &value, 0, 100000))
                 return false;
             hdr.items[row->id] = value;
@@ -442,7 +288,7 @@ const RigMode* findMode(const RigDevice& device, const std::string& name)
     return nullptr;
 }
 
-bool readDetected(Walker& w, const json& o, const std::string& path, std::optional<std::uint32_t>* out)
+bool readDetected(JsonWalker& w, const json& o, const std::string& path, std::optional<std::uint32_t>* out)
 {
     std::string text;
     if (!o.contains("detected"))
@@ -460,7 +306,7 @@ bool readDetected(Walker& w, const json& o, const std::string& path, std::option
         name.erase(name.find_last_not_of(' ') + 1);
         const auto row = std::find_if(std::begin(kDetected), std::end(kDetected), [&](const Named& r) { return r.name == name; });
         if (row == std::end(kDetected))
-            return w.fail(Walker::at(path, "detected"), inQuotes(name) + " is not a detected format");
+            return w.fail(JsonWalker::at(path, "detected"), inQuotes(name) + " is not a detected format");
         bits |= std::uint32_t(row->value);
         start = end + 1;
     }
@@ -468,33 +314,33 @@ bool readDetected(Walker& w, const json& o, const std::string& path, std::option
     return true;
 }
 
-bool readTimeline(Walker& w, const json& signal, const std::string& path, const RigDevice& device,
+bool readTimeline(JsonWalker& w, const json& signal, const std::string& path, const RigDevice& device,
                   std::vector<RigEvent>* events)
 {
     const auto found = signal.find("timeline");
     if (found == signal.end())
         return true;
-    const std::string where = Walker::at(path, "timeline");
+    const std::string where = JsonWalker::at(path, "timeline");
     if (!w.array(*found, where, kMaxEvents))
         return false;
     for (std::size_t i = 0; i < found->size(); ++i) {
         const json& e = (*found)[i];
-        const std::string at = Walker::at(where, i);
+        const std::string at = JsonWalker::at(where, i);
         RigEvent event;
         bool present = true;
         if (!w.object(e, at, {"at", "signal", "mode", "detected"}) || !w.number(e, "at", at, &event.at, 0, 1e6) ||
             !w.flag(e, "signal", at, &present) || !w.text(e, "mode", at, &event.mode) || !readDetected(w, e, at, &event.detected))
             return false;
         if (!e.contains("at"))
-            return w.fail(Walker::at(at, "at"), "is missing");
+            return w.fail(JsonWalker::at(at, "at"), "is missing");
         if (e.contains("signal"))
             event.signal = present;
         if (!event.mode.empty() && !findMode(device, event.mode))
-            return w.fail(Walker::at(at, "mode"), inQuotes(event.mode) + " is not a mode of this device");
+            return w.fail(JsonWalker::at(at, "mode"), inQuotes(event.mode) + " is not a mode of this device");
         if (!event.signal && event.mode.empty() && !event.detected)
             return w.fail(at, "changes nothing (give \"signal\", \"mode\" or \"detected\")");
         if (!events->empty() && event.at < events->back().at)
-            return w.fail(Walker::at(at, "at"), "comes before the event ahead of it");
+            return w.fail(JsonWalker::at(at, "at"), "comes before the event ahead of it");
         events->push_back(std::move(event));
     }
     return true;
@@ -510,7 +356,7 @@ std::int64_t fileSize(const std::string& path)
     return std::int64_t(st.st_size);
 }
 
-bool readSignal(Walker& w, const json& device, const std::string& path, const RigDevice& rigDevice, RigSignal* signal)
+bool readSignal(JsonWalker& w, const json& device, const std::string& path, const RigDevice& rigDevice, RigSignal* signal)
 {
     const json& s = device["signal"];
     if (!w.object(s, path, {"mode", "pixelFormat", "video", "audio", "audioChannels", "clockOffsetUs", "skewUs",
@@ -533,17 +379,17 @@ bool readSignal(Walker& w, const json& device, const std::string& path, const Ri
     signal->detected = detectedFormatOf(signal->pixelFormat);
     const RigMode* mode = findMode(rigDevice, signal->mode);
     if (!mode)
-        return w.fail(Walker::at(path, "mode"), inQuotes(signal->mode) + " is not a mode of this device");
-    if (!signal->timecode.empty() && !checkTimecode(w, signal->timecode, *mode, Walker::at(path, "timecode")))
+        return w.fail(JsonWalker::at(path, "mode"), inQuotes(signal->mode) + " is not a mode of this device");
+    if (!signal->timecode.empty() && !checkTimecode(w, signal->timecode, *mode, JsonWalker::at(path, "timecode")))
         return false;
     if (!signal->video.empty()) {
         signal->video = w.file(signal->video);
         const std::int64_t size = fileSize(signal->video);
         const std::int64_t frame = std::int64_t(rowBytesOf(signal->pixelFormat, mode->width)) * mode->height;
         if (size < 0)
-            return w.fail(Walker::at(path, "video"), "cannot open " + inQuotes(signal->video));
+            return w.fail(JsonWalker::at(path, "video"), "cannot open " + inQuotes(signal->video));
         if (size < frame)
-            return w.fail(Walker::at(path, "video"), inQuotes(signal->video) + " holds less than one frame (" +
+            return w.fail(JsonWalker::at(path, "video"), inQuotes(signal->video) + " holds less than one frame (" +
                                                          std::to_string(size) + " bytes, a frame has " +
                                                          std::to_string(frame) + ")");
         signal->videoFrames = size / frame;
@@ -553,17 +399,17 @@ bool readSignal(Walker& w, const json& device, const std::string& path, const Ri
         const std::int64_t size = fileSize(signal->audio);
         const std::int64_t oneFrame = mode->frameDuration * 48000 / mode->timeScale;
         if (size < 0)
-            return w.fail(Walker::at(path, "audio"), "cannot open " + inQuotes(signal->audio));
+            return w.fail(JsonWalker::at(path, "audio"), "cannot open " + inQuotes(signal->audio));
         signal->audioFrames = size / (4 * signal->audioChannels);
         if (signal->audioFrames < oneFrame)
-            return w.fail(Walker::at(path, "audio"), inQuotes(signal->audio) + " holds less than one frame of sound (" +
+            return w.fail(JsonWalker::at(path, "audio"), inQuotes(signal->audio) + " holds less than one frame of sound (" +
                                                          std::to_string(signal->audioFrames) + " sample frames, a frame has " +
                                                          std::to_string(oneFrame) + ")");
     }
     return true;
 }
 
-bool readDevice(Walker& w, const json& value, const std::string& path, RigDevice* device)
+bool readDevice(JsonWalker& w, const json& value, const std::string& path, RigDevice* device)
 {
     if (!w.object(value, path, {"name", "model", "persistentId", "subDevice", "subDevices", "capture", "playback",
                                 "formatDetection", "keying", "audioChannels", "inputs", "outputs", "attributes",
@@ -572,7 +418,7 @@ bool readDevice(Walker& w, const json& value, const std::string& path, RigDevice
     if (!w.text(value, "name", path, &device->name))
         return false;
     if (device->name.empty())
-        return w.fail(Walker::at(path, "name"), "is missing");
+        return w.fail(JsonWalker::at(path, "name"), "is missing");
     device->model = device->name;
     std::int64_t keying = 0;
     static constexpr Named kKeying[] = {{"internal", 1}, {"external", 2}};
@@ -594,36 +440,36 @@ bool readDevice(Walker& w, const json& value, const std::string& path, RigDevice
     device->internalKeying = keying & 1;
     device->externalKeying = keying & 2;
     if (device->subDevice >= device->subDevices)
-        return w.fail(Walker::at(path, "subDevice"), "must be below subDevices");
+        return w.fail(JsonWalker::at(path, "subDevice"), "must be below subDevices");
     if (!device->monitor.empty())
         device->monitor = w.file(device->monitor);
     if (value.contains("refuse")) {
         const json& refuse = value["refuse"];
-        const std::string where = Walker::at(path, "refuse");
+        const std::string where = JsonWalker::at(path, "refuse");
         if (!w.array(refuse, where, kMaxRefusals))
             return false;
         for (std::size_t i = 0; i < refuse.size(); ++i) {
             if (!refuse[i].is_string() || !isRefusableCall(refuse[i].get<std::string>()))
-                return w.fail(Walker::at(where, i), "is not a call the driver makes");
+                return w.fail(JsonWalker::at(where, i), "is not a call the driver makes");
             device->refuse.insert(refuse[i].get<std::string>());
         }
     }
     if (value.contains("modes")) {
-        const std::string where = Walker::at(path, "modes");
+        const std::string where = JsonWalker::at(path, "modes");
         if (!w.array(value["modes"], where, kMaxModes))
             return false;
         for (std::size_t i = 0; i < value["modes"].size(); ++i) {
             RigMode mode;
-            if (!readMode(w, value["modes"][i], Walker::at(where, i), &mode))
+            if (!readMode(w, value["modes"][i], JsonWalker::at(where, i), &mode))
                 return false;
             if (findMode(*device, mode.name))
-                return w.fail(Walker::at(Walker::at(where, i), "name"), inQuotes(mode.name) + " is there twice");
+                return w.fail(JsonWalker::at(JsonWalker::at(where, i), "name"), inQuotes(mode.name) + " is there twice");
             device->modes.push_back(std::move(mode));
         }
     }
     if (value.contains("signal")) {
         RigSignal signal;
-        if (!readSignal(w, value, Walker::at(path, "signal"), *device, &signal))
+        if (!readSignal(w, value, JsonWalker::at(path, "signal"), *device, &signal))
             return false;
         device->signal = std::move(signal);
     }
@@ -632,7 +478,7 @@ bool readDevice(Walker& w, const json& value, const std::string& path, RigDevice
 
 // Names across devices: one code per mode name, loops between a player and
 // a capturer, at most one loop into each device.
-bool checkAcross(Walker& w, Rig& rig)
+bool checkAcross(JsonWalker& w, Rig& rig)
 {
     std::map<std::uint32_t, std::string> codes;
     for (std::size_t d = 0; d < rig.devices.size(); ++d) {
@@ -728,7 +574,7 @@ bool isRefusableCall(const std::string& name)
 
 bool parseRig(const std::string& text, const std::string& folder, Rig* rig, std::string* error)
 {
-    Walker w(folder);
+    JsonWalker w(folder);
     const json document = json::parse(text, nullptr, false);
     if (document.is_discarded()) {
         *error = "rig: not a JSON document";
@@ -749,7 +595,7 @@ bool parseRig(const std::string& text, const std::string& folder, Rig* rig, std:
         ok = w.array(devices, "devices", kMaxDevices);
         for (std::size_t i = 0; ok && i < devices.size(); ++i) {
             RigDevice device;
-            ok = readDevice(w, devices[i], Walker::at("devices", i), &device);
+            ok = readDevice(w, devices[i], JsonWalker::at("devices", i), &device);
             parsed.devices.push_back(std::move(device));
         }
     }
