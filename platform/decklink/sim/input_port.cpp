@@ -347,9 +347,9 @@ void InputPort::deliverDue()
     Reported reported;
     {
         std::lock_guard lock(mutex_);
-        if (streams_ != Streams::Running)
-            return;
         const std::int64_t now = Clock::instance().nowUs();
+        if (streams_ != Streams::Running || now < frameStart(nextFrame_ + 1))
+            return;  // stopped, or the mode changed meanwhile and this period is not over yet
         if (now > frameStart(nextFrame_ + 1 + kMostFramesBehind))
             nextFrame_ = firstFrameFrom(now) - 2;  // the newest whole period
         n = nextFrame_++;

@@ -126,7 +126,7 @@ void Monitor::shown(std::shared_ptr<const ShownFrame> frame, std::int64_t atUs, 
     newestCount_ = shownCount;
     keyer_ = keyer;
     written_ = false;
-    if (atUs - lastWriteUs_ >= kFrameEveryUs) {
+    if (!lastWriteUs_ || atUs - *lastWriteUs_ >= kFrameEveryUs) {
         lastWriteUs_ = atUs;
         writeFrameLocked();
     }

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 namespace kvn::decklink::sim {
@@ -48,7 +49,7 @@ private:
     std::int64_t newestCount_ = 0;
     Keyer keyer_;
     bool written_ = true;
-    std::int64_t lastWriteUs_ = INT64_MIN;
+    std::optional<std::int64_t> lastWriteUs_;
     std::string lastFormat_;
     std::FILE* lines_ = nullptr;
     std::FILE* audio_ = nullptr;

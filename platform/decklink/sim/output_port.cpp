@@ -100,6 +100,10 @@ HRESULT OutputPort::enableVideo(const void* handle, DisplayMode code, std::uint3
         return S_OK;
     }
     video_ = true;
+    if (thread_.joinable() && onWorkerThread()) {  // enabled again from a callback after disabling: go on
+        worker_->wake();
+        return S_OK;
+    }
     if (thread_.joinable())  // a worker that saw the output disabled from its own callback
         thread_.join();
     worker_ = std::make_unique<Clock::Worker>();

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <fstream>
@@ -113,6 +114,7 @@ public:
         std::lock_guard lock(mutex_);
         if (frame->GetFlags() & FrameHasNoInputSource) {
             ++noSignal_;
+            finished_.notify_all();
             return S_OK;
         }
         if (done())
@@ -148,6 +150,13 @@ public:
         return S_OK;
     }
 
+    // Waits until any frame came, with a signal or without.
+    bool waitForAny(double seconds)
+    {
+        std::unique_lock lock(mutex_);
+        return finished_.wait_for(lock, std::chrono::duration<double>(seconds),
+                                  [&] { return noSignal_ > 0 || !arrivals_.empty(); });
+    }
     bool waitForAll(double seconds)
     {
         std::unique_lock lock(mutex_);
@@ -217,6 +226,8 @@ void closeCapture(CaptureRun* run)
 }
 
 bool waitForCapture(CaptureRun& run, double seconds) { return run.recorder && run.recorder->waitForAll(seconds); }
+
+bool waitForFirstFrame(CaptureRun& run, double seconds) { return run.recorder && run.recorder->waitForAny(seconds); }
 
 std::size_t capturedFrames(CaptureRun& run) { return run.recorder ? run.recorder->frames() : 0; }
 

@@ -79,6 +79,8 @@ int openCapture(const std::string& name, const std::string& modeName, const CliO
                 const std::string& video, const std::string& log, int frames, CaptureRun* run);
 void closeCapture(CaptureRun* run);
 bool waitForCapture(CaptureRun& run, double seconds);
+// Until the capture delivered its first frame, signal or not: it runs.
+bool waitForFirstFrame(CaptureRun& run, double seconds);
 std::size_t capturedFrames(CaptureRun& run);
 // {"device", "frames", "noSignalFrames", "formatChanges", "fps", "dropped"} as JSON text.
 std::string captureSummary(CaptureRun& run);

@@ -228,6 +228,11 @@ int play(const CliOptions& o)
             closeCapture(&loop);
             return failed;
         }
+        // Playing starts once the capture runs, so that it sees the first frame.
+        if (!waitForFirstFrame(loop, o.timeoutSeconds)) {
+            closeCapture(&loop);
+            return fail("the capture of " + o.captureDevice + " delivers no frames");
+        }
     }
 
     const std::uint32_t timecodeFlags = o.timecode.empty() ? 0 : VideoOutputRp188 | (mode.height <= 576 ? VideoOutputVitc : 0);

@@ -19,7 +19,7 @@ struct CliOptions {
     std::string log;           // capture: a JSON line per frame
     bool detect = false;       // capture: follow the signal's format
     bool sync = false;         // play: each frame shown at once, not scheduled
-    int preroll = 3;
+    int preroll = 8;           // frames scheduled ahead of the card
     std::string timecode;      // play: frames carry this running timecode
     std::vector<RigPacket> packets;  // play: attached to every frame
     std::string keyer;         // play: "internal" or "external"
