@@ -343,6 +343,7 @@ TEST_F(Playout, AFrameShownAtOnceGoesOnTheWireAtTheNextBoundary)
     EXPECT_EQ(status->GetInt(StatusId::CurrentVideoOutputPixelFormat, &format), S_OK);
     EXPECT_EQ(format, std::int64_t(PixelFormat::Yuv8Bit));
     EXPECT_EQ(output->StartScheduledPlayback(0, kScale, 1.0), S_OK);
+    sim::advanceUs(0);  // the boundary that starts playback goes by
     EXPECT_EQ(output->DisplayVideoFrameSync(frame(78)), E_ACCESSDENIED) << "not while scheduled playback runs";
     EXPECT_EQ(output->StopScheduledPlayback(0, nullptr, kScale), S_OK);
     keyer->Disable();
