@@ -1,5 +1,5 @@
 #pragma once
-// Shared pieces of the simulated-driver tests: a fixture that installs a
+// What the simulated-driver tests share: a fixture that installs a
 // rig on the stepped clock and checks at the end that the test released
 // every driver object, and recorders for what the driver calls back.
 #include "platform/decklink/api.h"
