@@ -42,31 +42,42 @@ constexpr Matrix kBt709To601 = matrix();
 
 std::uint8_t byte(int v) { return std::uint8_t(std::clamp(v, 0, 255)); }
 
+// One row of chroma pairs into the two chroma planes, and each pair's luma
+// shift for both of its columns.
+void chromaRow(const std::uint8_t* __restrict pairs, int samples, std::int16_t* __restrict shift,
+               std::uint8_t* __restrict cb, std::uint8_t* __restrict cr)
+{
+    constexpr Matrix m = kBt709To601;
+    for (int x = 0; x < samples; ++x) {
+        const int u = pairs[2 * x] - 128, v = pairs[2 * x + 1] - 128;
+        const auto s = std::int16_t((m.yCb * u + m.yCr * v + 32768) >> 16);
+        shift[2 * x] = s;
+        shift[2 * x + 1] = s;
+        cb[x] = byte(128 + ((m.cbCb * u + m.cbCr * v + 32768) >> 16));
+        cr[x] = byte(128 + ((m.crCb * u + m.crCr * v + 32768) >> 16));
+    }
+}
+
+// One luma row moved by the shifts.
+void lumaRow(const std::uint8_t* __restrict in, const std::int16_t* __restrict shift, std::uint8_t* __restrict out,
+             int width)
+{
+    for (int x = 0; x < width; ++x)
+        out[x] = byte(in[x] + shift[x]);
+}
+
 }  // namespace
 
 void nv12Bt709ToI420Bt601(const std::uint8_t* luma, const std::uint8_t* chroma, int width, int height,
                           std::uint8_t* y, int yStride, std::uint8_t* cb, int cbStride, std::uint8_t* cr,
                           int crStride)
 {
-    const Matrix& m = kBt709To601;
+    std::vector<std::int16_t> shift(std::size_t(std::max(width, 0)) + 1);
     for (int row = 0; row < height / 2; ++row) {
-        const std::uint8_t* pairs = chroma + std::ptrdiff_t(row) * width;
-        std::uint8_t* cbRow = cb + std::ptrdiff_t(row) * cbStride;
-        std::uint8_t* crRow = cr + std::ptrdiff_t(row) * crStride;
-        const std::uint8_t* in0 = luma + std::ptrdiff_t(2 * row) * width;
-        const std::uint8_t* in1 = in0 + width;
-        std::uint8_t* out0 = y + std::ptrdiff_t(2 * row) * yStride;
-        std::uint8_t* out1 = out0 + yStride;
-        for (int x = 0; x < width / 2; ++x) {
-            const int u = pairs[2 * x] - 128, v = pairs[2 * x + 1] - 128;
-            const int shift = (m.yCb * u + m.yCr * v + 32768) >> 16;
-            cbRow[x] = byte(128 + ((m.cbCb * u + m.cbCr * v + 32768) >> 16));
-            crRow[x] = byte(128 + ((m.crCb * u + m.crCr * v + 32768) >> 16));
-            out0[2 * x] = byte(in0[2 * x] + shift);
-            out0[2 * x + 1] = byte(in0[2 * x + 1] + shift);
-            out1[2 * x] = byte(in1[2 * x] + shift);
-            out1[2 * x + 1] = byte(in1[2 * x + 1] + shift);
-        }
+        chromaRow(chroma + std::ptrdiff_t(row) * width, width / 2, shift.data(), cb + std::ptrdiff_t(row) * cbStride,
+                  cr + std::ptrdiff_t(row) * crStride);
+        for (int line = 2 * row; line < 2 * row + 2; ++line)
+            lumaRow(luma + std::ptrdiff_t(line) * width, shift.data(), y + std::ptrdiff_t(line) * yStride, width);
     }
 }
 
