@@ -20,8 +20,10 @@ async function json(t, urlPath) {
 }
 
 // What the page's layout leaves beyond the screen's width: the document's
-// own width, and visible elements reaching past either edge (inside a box
-// that scrolls sideways on purpose they can still be reached).
+// own width, and visible elements reaching past either edge. Inside a box
+// that scrolls sideways on purpose they can still be reached; text cut off
+// inside a box on the screen (an ellipsis) is not beyond it; a control
+// always counts, and so does what the page itself hides (its overflow).
 function layoutFaults() {
     const width = document.documentElement.clientWidth;
     const faults = [];
@@ -37,6 +39,16 @@ function layoutFaults() {
         }
         return false;
     };
+    const clippedOnScreen = node => {
+        for (let p = node.parentElement; p && p !== document.body; p = p.parentElement) {
+            const overflow = getComputedStyle(p).overflowX;
+            const r = p.getBoundingClientRect();
+            if ((overflow === "hidden" || overflow === "clip") && r.left > -1 && r.right < width + 1)
+                return true;
+        }
+        return false;
+    };
+    const control = node => node.matches("a, button, input, select, textarea, [tabindex]");
     const name = node => node.tagName.toLowerCase() + (node.id ? "#" + node.id : "") +
         (node.className && typeof node.className === "string" ? "." + node.className.trim().split(/\s+/).join(".") : "");
     for (const node of document.body.querySelectorAll("*")) {
@@ -44,7 +56,8 @@ function layoutFaults() {
         if (style.visibility === "hidden" || style.display === "none")
             continue;
         const r = node.getBoundingClientRect();
-        if (r.width < 1 || r.height < 1 || (r.left > -1 && r.right < width + 1) || scrollsSideways(node))
+        if (r.width < 1 || r.height < 1 || (r.left > -1 && r.right < width + 1) || scrollsSideways(node) ||
+            (!control(node) && clippedOnScreen(node)))
             continue;
         faults.push(name(node) + " at x " + Math.round(r.left) + ".." + Math.round(r.right));
         if (faults.length > 6)
@@ -150,7 +163,8 @@ const kPages = [
          await tap(t, p, "#away .buttons button");
          await t.waitFor(async () => (await away()) === before + 1, "the Away score one up");
      }},
-    {path: "/automation", ready: p => p.$eval("#conn", c => c.textContent === "live"),
+    {path: "/automation", ready: p => p.evaluate(() => document.getElementById("conn").textContent === "live" &&
+                                                    document.querySelectorAll(".row").length >= 2 + 1 + 6 + 1),
      act: async (t, p) => {
          const active = async () => (await json(t, "/automation/status")).watchdog.active;
          const before = await active();

@@ -2,7 +2,8 @@
 // time-limit: 300
 // Every page the web server serves, on a phone (tests/browser/phone_pages.js
 // in chromium at 390 x 844 and 320 x 640): the show has three cameras, a
-// title, web shortcuts, a Scoreboard, a Teleprompter and a rundown, so that
+// title, web shortcuts, a Scoreboard, a Teleprompter, a rundown and the
+// automation's rows, rules and a macro, so that
 // each page's main control has something to act on; the scenario judges
 // what a tap changed through the program's own documents.
 var peers = JSON.parse(kvn.readFile("peers.json"));
@@ -26,11 +27,20 @@ waitFor(function () {
 }, "the Scoreboard and Teleprompter defaults", 10000);
 kvn.exec("PreviewInput", "1");
 kvn.exec("CutDirect", "2");
-kvn.updateState(JSON.stringify({ext: {rundown: {title: "Evening News", segments: [
-    {name: "Opening", duration: 30, input: cameras[0]},
-    {name: "Headlines", duration: 20, input: cameras[2]},
-    {name: "Close", duration: 10, input: cameras[1]},
-]}}}));
+kvn.updateState(JSON.stringify({ext: {
+    rundown: {title: "Evening News", segments: [
+        {name: "Opening", duration: 30, input: cameras[0]},
+        {name: "Headlines", duration: 20, input: cameras[2]},
+        {name: "Close", duration: 10, input: cameras[1]},
+    ]},
+    autodirector: {rows: [{mic: cameras[0], camera: cameras[1], threshold: -30},
+                          {mic: cameras[2], camera: cameras[2], threshold: -40}]},
+    ducking: {rules: [{name: "Music under the presenter's voice", triggers: [cameras[0]], targets: [cameras[1]]}]},
+}}));
+// A macro of one step, for the automation page's list.
+expectEqual(kvn.exec("MacroRecordStart", "", "Opening titles with a long name"), "", "a macro recorded");
+kvn.exec("PreviewInput", "1");
+expectEqual(kvn.exec("MacroRecordStop"), "", "the macro kept");
 kvn.updateSettings(JSON.stringify({
     shortcuts: [{id: "take", key: "F1", fn: "Cut", title: "Take", showInWeb: true}],
     web: {enabled: true, port: port, lanOnly: true},
