@@ -170,6 +170,19 @@ const kPages = [
          const before = await active();
          await tap(t, p, "#wdToggle");
          await t.waitFor(async () => (await active()) !== before, "the Signal Monitor switched");
+         // The card says what the status says; so do the macro's row and the ducking rule's.
+         const s = await json(t, "/automation/status");
+         const want = !s.watchdog.active ? "Off" : s.watchdog.problems > 0 ? s.watchdog.problems + " problem(s)"
+                                                                           : "All signals OK";
+         await t.waitFor(() => p.$eval("#wdStatus", (e, text) => e.textContent === text, want), "the card: " + want);
+         const rows = await p.evaluate(() => ({
+             macro: document.querySelector("#macroRows .row").textContent,
+             duck: document.querySelector("#duckRows .row").textContent,
+             duckStatus: document.getElementById("duckStatus").textContent,
+         }));
+         t.check(rows.macro.startsWith("Opening titles with a long name 1 steps \u00b7 "), "the macro row: " + rows.macro);
+         t.check(rows.duck.startsWith("Music under the presenter's voice") && rows.duckStatus === "Off",
+                 "the ducking card: " + JSON.stringify(rows));
      }},
 ];
 
