@@ -24,9 +24,10 @@ uint16_t kKnownAttributes[] = {STUN_ATTRIBUTE_USERNAME, STUN_ATTRIBUTE_MESSAGE_I
                                STUN_ATTRIBUTE_XOR_MAPPED_ADDRESS, STUN_ATTRIBUTE_PRIORITY,
                                STUN_ATTRIBUTE_USE_CANDIDATE, 0};
 
-// The highest tie-breaker: a peer that also claims the controlled role
-// always hears 487 and takes the controlling one (section 7.3.1.1).
-constexpr uint64_t kTieBreaker = ~uint64_t(0);
+// The lowest tie-breaker: a peer that also claims the controlled role
+// always hears 487 and takes the controlling one (section 7.3.1.1; a
+// controlled agent with the larger tie-breaker would switch instead).
+constexpr uint64_t kTieBreaker = 0;
 
 bool sameAddress(const sockaddr_storage& a, const sockaddr_storage& b)
 {

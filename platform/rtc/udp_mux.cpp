@@ -71,6 +71,10 @@ int openSocket(int family, const std::string& address, uint16_t port)
         setsockopt(fd, IPPROTO_IPV6, IPV6_RECVPKTINFO, &on, sizeof on);
         length = sizeof(sockaddr_in6);
     }
+    // Several connections' video arrives here: room for bursts (the kernel
+    // caps it at net.core.rmem_max).
+    const int buffer = 4 << 20;
+    setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer);
     if (bind(fd, reinterpret_cast<sockaddr*>(&bound), length) != 0) {
         const int error = errno;
         ::close(fd);
@@ -335,6 +339,9 @@ void UdpMux::dispatch(const uint8_t* data, size_t size, const sockaddr_storage& 
     }
     if (!endpoint) {
         ++dropped_;
+        if (logs(LogLevel::Verbose))
+            log(LogLevel::Verbose, "juice: datagram from " + addressText(from) + " for no connection" +
+                                       (ufrag.empty() ? std::string() : " (\"" + ufrag + "\")"));
         return;
     }
     endpoint->received(data, size, from, local);
