@@ -290,7 +290,7 @@ void Description::Media::addAudioCodec(int payloadType, const std::string& codec
     map.payloadType = payloadType;
     map.format = codec;
     map.clockRate = 48000;
-    map.encParams = "2";
+    map.encParams.assign(1, '2');  // stereo (assigned so, for GCC 12's overflow warning)
     if (profile)
         map.fmtps.push_back(*profile);
     addRtpMap(std::move(map));

@@ -68,6 +68,7 @@ struct SdpReader {
     Media* media = nullptr;  // entry, when it is an audio/video section
     Description::Application* application = nullptr;  // entry, when it is a data section
     Description::Direction sessionDirection = Description::Direction::Unknown;
+    bool bundleSeen = false;
     // Format parameters and feedback of payload types whose rtpmap is not read yet.
     std::map<int, std::vector<std::string>> pendingFmtps;
     std::map<int, std::vector<std::string>> pendingFeedback;
@@ -299,9 +300,13 @@ void SdpReader::finishSection()
 void SdpReader::group(SdpReader& r, std::string_view v)
 {
     const auto parts = words(v);
-    if (!r.entry && !parts.empty() && parts[0] == "BUNDLE" && r.d.bundleMids_.empty()) {
-        for (size_t i = 1; i < parts.size(); ++i)
-            r.d.bundleMids_.emplace_back(parts[i]);
+    if (!r.entry && !parts.empty() && parts[0] == "BUNDLE") {
+        // One transport: the first group is it; a second one says nothing
+        // a single bundle could follow.
+        if (!r.bundleSeen)
+            for (size_t i = 1; i < parts.size(); ++i)
+                r.d.bundleMids_.emplace_back(parts[i]);
+        r.bundleSeen = true;
         return;
     }
     r.generic("group:" + std::string(v));
@@ -429,15 +434,22 @@ void SdpReader::rtpmap(SdpReader& r, std::string_view v)
         return;
     Media::RtpMap map;
     map.payloadType = payloadType;
+    // "<encoding>/<clock rate>[/<channels>]", numbers where numbers belong;
+    // anything else is no rtpmap at all.
     const std::string_view codec = parts[1];
     const size_t slash = codec.find('/');
+    if (slash == 0 || slash == std::string_view::npos)
+        return;
     map.format = std::string(codec.substr(0, slash));
-    if (slash != std::string_view::npos) {
-        const std::string_view rest = codec.substr(slash + 1);
-        const size_t second = rest.find('/');
-        readNumber(rest.substr(0, second), map.clockRate);
-        if (second != std::string_view::npos)
-            map.encParams = std::string(rest.substr(second + 1));
+    const std::string_view rest = codec.substr(slash + 1);
+    const size_t second = rest.find('/');
+    if (!readNumber(rest.substr(0, second), map.clockRate) || map.clockRate <= 0)
+        return;
+    if (second != std::string_view::npos) {
+        int channels = 0;
+        if (!readNumber(rest.substr(second + 1), channels) || channels <= 0)
+            return;
+        map.encParams = std::to_string(channels);
     }
     if (!r.media->hasPayloadType(payloadType))
         return;  // an rtpmap for a type the m-line does not list means nothing
@@ -537,7 +549,7 @@ void SdpReader::maxMessageSize(SdpReader& r, std::string_view v)
 
 Description::Description(const std::string& sdp, Type type, Role role) : type_(type), role_(role)
 {
-    SdpReader reader{*this};
+    SdpReader reader{*this, nullptr, nullptr, nullptr, Direction::Unknown, false, {}, {}};
     reader.read(sdp);
     if (sessionId_.empty()) {
         std::random_device random;
