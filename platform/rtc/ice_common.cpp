@@ -1,6 +1,8 @@
 // What both ICE agents share: credentials, the agent count, the choice.
 #include "platform/rtc/ice_common.h"
 
+#include "platform/rtc/loop.h"
+
 #include <openssl/rand.h>
 
 #include <atomic>
@@ -25,6 +27,31 @@ std::string randomIceText(size_t length)
 }  // namespace
 
 IceTransport::IceTransport() : local_(randomCredentials()) {}
+
+IceCredentials IceTransport::localCredentials() const
+{
+    std::lock_guard lock(localMutex_);
+    return local_;
+}
+
+bool IceTransport::replaceCredentials(const IceCredentials& credentials)
+{
+    if (gatherStarted_.load())
+        return false;
+    IceCredentials old;
+    {
+        std::lock_guard lock(localMutex_);
+        old = local_;
+        local_ = credentials;
+    }
+    // The agent is the loop's; it hears of them there (after its own set-up).
+    std::weak_ptr<IceTransport> weak = weak_from_this();
+    Loop::get()->post([weak, old, credentials] {
+        if (auto transport = weak.lock())
+            transport->applyCredentials(old, credentials);
+    });
+    return true;
+}
 
 IceCredentials randomCredentials()
 {

@@ -9,7 +9,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <atomic>
 #include <functional>
+#include <mutex>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,11 +33,14 @@ struct IceEvents {  // all on the loop thread
     std::function<void(const uint8_t* data, size_t size)> data;
 };
 
-class IceTransport {
+class IceTransport : public std::enable_shared_from_this<IceTransport> {
 public:
     virtual ~IceTransport() = default;
 
-    const IceCredentials& localCredentials() const { return local_; }
+    IceCredentials localCredentials() const;
+    // Credentials the application chose, before gathering; later ones are
+    // refused (false). Any thread.
+    bool replaceCredentials(const IceCredentials& credentials);
     // A lite agent answers checks and never sends its own (RFC 8445 section 2.5).
     virtual bool isLite() const = 0;
 
@@ -62,7 +67,12 @@ public:
 
 protected:
     IceTransport();
+    // Loop thread: the agent takes the new credentials.
+    virtual void applyCredentials(const IceCredentials& old, const IceCredentials& now) = 0;
+
+    mutable std::mutex localMutex_;
     IceCredentials local_;
+    std::atomic<bool> gatherStarted_{false};
 };
 
 // Random ICE credentials: a 8-character user fragment, a 24-character password.

@@ -58,7 +58,9 @@ public:
     static std::shared_ptr<MediaTransport> create(const Configuration& config, Events events);
     ~MediaTransport();
 
-    const IceCredentials& localCredentials() const { return ice_->localCredentials(); }
+    IceCredentials localCredentials() const { return ice_->localCredentials(); }
+    // Before gather(); false once gathering began.
+    bool replaceCredentials(const IceCredentials& credentials) { return ice_->replaceCredentials(credentials); }
     bool isLite() const { return ice_->isLite(); }
     size_t mtu() const { return mtu_; }
 

@@ -34,7 +34,7 @@ bool sameAddress(const sockaddr_storage& a, const sockaddr_storage& b)
     return addressText(a) == addressText(b);
 }
 
-class MuxTransport final : public IceTransport, public UdpMux::Endpoint, public std::enable_shared_from_this<MuxTransport> {
+class MuxTransport final : public IceTransport, public UdpMux::Endpoint {
 public:
     MuxTransport(const Configuration& config, IceEvents events, std::shared_ptr<UdpMux> mux)
         : config_(config), events_(std::move(events)), mux_(std::move(mux)), loop_(Loop::get())
@@ -47,7 +47,7 @@ public:
     ~MuxTransport() override
     {
         if (attached_)
-            mux_->detach(local_.ufrag);
+            mux_->detach(checks_.ufrag);
         countAgent(-1);
     }
 
@@ -63,6 +63,8 @@ public:
     void received(const uint8_t* data, size_t size, const sockaddr_storage& from, const sockaddr_storage& local) override;
 
 private:
+    std::weak_ptr<MuxTransport> weakSelf() { return std::static_pointer_cast<MuxTransport>(shared_from_this()); }
+    void applyCredentials(const IceCredentials& old, const IceCredentials& now) override;
     void check(const uint8_t* data, size_t size, const sockaddr_storage& from, const sockaddr_storage& local);
     void report(IceState state);
     Candidate hostCandidate(const std::string& address, size_t index) const;
@@ -74,6 +76,7 @@ private:
     std::shared_ptr<UdpMux> mux_;
     std::shared_ptr<Loop> loop_;
     StunAgent stun_;
+    IceCredentials checks_;  // the credentials checks are answered with (loop thread)
     bool attached_ = false;
     bool gathered_ = false;
     std::optional<IceCredentials> remote_;
@@ -89,9 +92,11 @@ private:
 
 void MuxTransport::init()
 {
-    mux_->attach(local_.ufrag, std::static_pointer_cast<UdpMux::Endpoint>(shared_from_this()));
+    checks_ = localCredentials();
+    std::shared_ptr<UdpMux::Endpoint> endpoint = std::static_pointer_cast<MuxTransport>(shared_from_this());
+    mux_->attach(checks_.ufrag, endpoint);
     attached_ = true;
-    std::weak_ptr<MuxTransport> weak = weak_from_this();
+    std::weak_ptr<MuxTransport> weak = weakSelf();
     watchSource_ = loop_->repeat(std::chrono::seconds(1), [weak] {
         auto self = weak.lock();
         if (!self)
@@ -110,11 +115,22 @@ Candidate MuxTransport::hostCandidate(const std::string& address, size_t index) 
                      ' ' + std::to_string(mux_->port()) + " typ host");
 }
 
+void MuxTransport::applyCredentials(const IceCredentials& old, const IceCredentials& now)
+{
+    if (!attached_)
+        return;
+    mux_->detach(old.ufrag);
+    checks_ = now;
+    std::shared_ptr<UdpMux::Endpoint> endpoint = std::static_pointer_cast<MuxTransport>(shared_from_this());
+    mux_->attach(checks_.ufrag, endpoint);
+}
+
 void MuxTransport::gather()
 {
     if (gathered_)
         return;
     gathered_ = true;
+    gatherStarted_ = true;
     const std::vector<std::string> addresses = mux_->localAddresses();
     for (size_t i = 0; i < addresses.size(); ++i)
         if (events_.localCandidate)
@@ -138,7 +154,7 @@ void MuxTransport::close()
     loop_->cancel(watchSource_);
     watchSource_ = 0;
     if (attached_)
-        mux_->detach(local_.ufrag);
+        mux_->detach(checks_.ufrag);
     attached_ = false;
     std::lock_guard lock(pairMutex_);
     selected_ = false;
@@ -193,13 +209,13 @@ bool MuxTransport::password(StunAgent*, StunMessage*, uint8_t* username, uint16_
 {
     auto* self = static_cast<MuxTransport*>(data);
     const std::string name(reinterpret_cast<const char*>(username), length);
-    const std::string expected = self->local_.ufrag + ':';
+    const std::string expected = self->checks_.ufrag + ':';
     if (name.rfind(expected, 0) != 0)
         return false;
     if (self->remote_ && name.substr(expected.size()) != self->remote_->ufrag)
         return false;
-    *key = reinterpret_cast<uint8_t*>(self->local_.pwd.data());
-    *keyLength = self->local_.pwd.size();
+    *key = reinterpret_cast<uint8_t*>(self->checks_.pwd.data());
+    *keyLength = self->checks_.pwd.size();
     return true;
 }
 
@@ -233,7 +249,7 @@ void MuxTransport::check(const uint8_t* data, size_t size, const sockaddr_storag
     liveness_.heard(steadyMs());
     if (std::none_of(proven_.begin(), proven_.end(), [&](const auto& known) { return sameAddress(known, from); })) {
         proven_.push_back(from);
-        mux_->learn(from, local_.ufrag);
+        mux_->learn(from, checks_.ufrag);
     }
     if (!stun_usage_ice_conncheck_use_candidate(&request))
         return;

@@ -87,6 +87,16 @@ bool contains(const std::vector<std::string>& list, const std::string& item)
     return std::find(list.begin(), list.end(), item) != list.end();
 }
 
+// RFC 8839 section 5.4: ice-char is ALPHA / DIGIT / "+" / "/".
+bool validIceText(const std::string& text, size_t shortest)
+{
+    if (text.size() < shortest || text.size() > 256)
+        return false;
+    return std::all_of(text.begin(), text.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' || c == '/';
+    });
+}
+
 void validateRemote(const Description& description)
 {
     if (description.mediaCount() == 0)
@@ -225,16 +235,23 @@ void PeerConnectionImpl::setRemoteDescription(Description description)
         for (const auto& track : created)
             callback(track);
     if (answerNow)
-        setLocalDescription(Description::Type::Answer);
+        setLocalDescription(Description::Type::Answer, {});
 }
 
-void PeerConnectionImpl::setLocalDescription(Description::Type type)
+void PeerConnectionImpl::setLocalDescription(Description::Type type, const LocalDescriptionInit& init)
 {
     Description made("v=0");
     {
         std::lock_guard lock(mutex_);
         if (closed_)
             throw std::logic_error("The connection is closed");
+        if (init.iceUfrag || init.icePwd) {
+            const IceCredentials chosen{init.iceUfrag.value_or(""), init.icePwd.value_or("")};
+            if (!validIceText(chosen.ufrag, 4) || !validIceText(chosen.pwd, 22))
+                throw std::invalid_argument("ICE credentials of the wrong form");
+            if (local_ || !ensureTransport()->replaceCredentials(chosen))
+                throw std::logic_error("ICE credentials are chosen before gathering starts");
+        }
         if (type == Description::Type::Unspec)
             type = remote_ && !local_ ? Description::Type::Answer : Description::Type::Offer;
         if (type == Description::Type::Offer) {
@@ -311,7 +328,7 @@ void PeerConnectionImpl::startIfReady()
 
 void PeerConnectionImpl::stampTransport(Description& description) const
 {
-    const IceCredentials& credentials = transport_->localCredentials();
+    const IceCredentials credentials = transport_->localCredentials();
     const CertificateFingerprint fingerprint = processCertificate()->fingerprint;
     const Description::Role role = description.type() == Description::Type::Offer
                                        ? Description::Role::ActPass

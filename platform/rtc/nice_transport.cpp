@@ -16,7 +16,7 @@
 namespace kvn::rtc::detail {
 namespace {
 
-class NiceTransport final : public IceTransport, public std::enable_shared_from_this<NiceTransport> {
+class NiceTransport final : public IceTransport {
 public:
     NiceTransport(const Configuration& config, IceEvents events)
         : config_(config), events_(std::move(events)), loop_(Loop::get())
@@ -35,6 +35,8 @@ public:
     std::optional<std::pair<Candidate, Candidate>> selectedPair() const override;
 
 private:
+    std::weak_ptr<NiceTransport> weakSelf() { return std::static_pointer_cast<NiceTransport>(shared_from_this()); }
+    void applyCredentials(const IceCredentials&, const IceCredentials& now) override;
     // The agent's signals carry this, not the transport: it outlives the
     // transport until the agent is closed, and finds it gone.
     struct Anchor {
@@ -123,8 +125,9 @@ void NiceTransport::init()
     if (config_.portRangeBegin > 1024 || config_.portRangeEnd < 65535)
         nice_agent_set_port_range(agent, stream_, 1, config_.portRangeBegin,
                                   std::max(config_.portRangeBegin, config_.portRangeEnd));
-    nice_agent_set_local_credentials(agent, stream_, local_.ufrag.c_str(), local_.pwd.c_str());
-    anchor_ = new Anchor{weak_from_this()};
+    const IceCredentials credentials = localCredentials();
+    nice_agent_set_local_credentials(agent, stream_, credentials.ufrag.c_str(), credentials.pwd.c_str());
+    anchor_ = new Anchor{weakSelf()};
     g_signal_connect(agent, "candidate-gathering-done", G_CALLBACK(onGatheringDone), anchor_);
     g_signal_connect(agent, "component-state-changed", G_CALLBACK(onComponentState), anchor_);
     g_signal_connect(agent, "new-candidate-full", G_CALLBACK(onNewCandidate), anchor_);
@@ -135,7 +138,7 @@ void NiceTransport::init()
         std::unique_lock lock(agentMutex_);
         agent_ = agent;
     }
-    std::weak_ptr<NiceTransport> weak = weak_from_this();
+    std::weak_ptr<NiceTransport> weak = weakSelf();
     watchSource_ = loop_->repeat(std::chrono::seconds(1), [weak] {
         auto self = weak.lock();
         if (!self)
@@ -145,11 +148,18 @@ void NiceTransport::init()
     });
 }
 
+void NiceTransport::applyCredentials(const IceCredentials&, const IceCredentials& now)
+{
+    if (agent_ && !gatherAsked_)
+        nice_agent_set_local_credentials(agent_, stream_, now.ufrag.c_str(), now.pwd.c_str());
+}
+
 void NiceTransport::gather()
 {
     if (!agent_ || gatherAsked_)
         return;
     gatherAsked_ = true;
+    gatherStarted_ = true;
     for (const IceServer& server : config_.iceServers)
         servers_.push_back({server, {}});
     resolveServers();
@@ -169,7 +179,7 @@ void NiceTransport::resolveServers()
             resolved(i, host);
             continue;
         }
-        auto* request = new std::pair<std::weak_ptr<NiceTransport>, size_t>(weak_from_this(), i);
+        auto* request = new std::pair<std::weak_ptr<NiceTransport>, size_t>(weakSelf(), i);
         GResolver* resolver = g_resolver_get_default();
         g_resolver_lookup_by_name_async(resolver, host.c_str(), nullptr, onResolved, request);
         g_object_unref(resolver);

@@ -274,7 +274,10 @@ PeerConnection::SignalingState PeerConnection::signalingState() const { return i
 std::optional<Description> PeerConnection::localDescription() const { return impl_->localDescription(); }
 std::optional<Description> PeerConnection::remoteDescription() const { return impl_->remoteDescription(); }
 
-void PeerConnection::setLocalDescription(Description::Type type) { impl_->setLocalDescription(type); }
+void PeerConnection::setLocalDescription(Description::Type type, LocalDescriptionInit init)
+{
+    impl_->setLocalDescription(type, std::move(init));
+}
 void PeerConnection::setRemoteDescription(Description description) { impl_->setRemoteDescription(std::move(description)); }
 void PeerConnection::addRemoteCandidate(Candidate candidate) { impl_->addRemoteCandidate(std::move(candidate)); }
 

@@ -28,6 +28,13 @@ namespace detail {
 class PeerConnectionImpl;
 }
 
+// ICE credentials an application chooses for its local description
+// (RFC 8839 section 5.4: ufrag of 4 to 256, pwd of 22 to 256 ice-chars).
+struct LocalDescriptionInit {
+    std::optional<std::string> iceUfrag;
+    std::optional<std::string> icePwd;
+};
+
 class PeerConnection final {
 public:
     enum class State { New, Connecting, Connected, Disconnected, Failed, Closed };
@@ -70,8 +77,9 @@ public:
     // Unspec: an answer when a remote offer waits, an offer otherwise.
     // Starts gathering. Throws std::logic_error when the connection is
     // closed or the description cannot be made now (one offer and one
-    // answer per connection), std::runtime_error when its port is taken.
-    void setLocalDescription(Description::Type type = Description::Type::Unspec);
+    // answer per connection), std::runtime_error when its port is taken,
+    // std::invalid_argument for credentials of the wrong form.
+    void setLocalDescription(Description::Type type = Description::Type::Unspec, LocalDescriptionInit init = {});
     // Throws std::invalid_argument for a description that cannot be used
     // (no ICE credentials, no usable fingerprint, both sides ICE lite) and
     // std::logic_error as above.

@@ -39,7 +39,7 @@ public:
     const Configuration& config() const { return config_; }
 
     // negotiation.cpp
-    void setLocalDescription(Description::Type type);
+    void setLocalDescription(Description::Type type, const LocalDescriptionInit& init);
     void setRemoteDescription(Description description);
     void addRemoteCandidate(Candidate candidate);
     std::shared_ptr<Track> addTrack(Description::Media description);

@@ -203,6 +203,29 @@ TEST(PeerConnection, TwoConnectionsShareOneFixedPort)
         EXPECT_EQ(ssrc, host1.ssrc);
 }
 
+TEST(PeerConnection, ChosenCredentialsAndTheAutomaticAnswer)
+{
+    Peer a(loopback(), 1);
+    Configuration automatic = loopback();
+    automatic.disableAutoNegotiation = false;
+    Peer b(automatic, 2);
+    a.listen(a.pc->addTrack(videoSection(1)));
+    EXPECT_THROW(a.pc->setLocalDescription(Description::Type::Offer, {"ab", "0123456789012345678901"}),
+                 std::invalid_argument);
+    EXPECT_THROW(a.pc->setLocalDescription(Description::Type::Offer, {"abcd", "short"}), std::invalid_argument);
+    a.pc->setLocalDescription(Description::Type::Offer, {"abcd", "0123456789+/0123456789"});
+    ASSERT_TRUE(waitUntil([&] { return a.pc->gatheringState() == PeerConnection::GatheringState::Complete; }));
+    EXPECT_EQ(a.pc->localDescription()->iceUfrag(), "abcd");
+    EXPECT_EQ(a.pc->localDescription()->icePwd(), "0123456789+/0123456789");
+    b.pc->onTrack([&b](std::shared_ptr<Track> track) { b.listen(track); });
+    b.pc->setRemoteDescription(Description(a.sdp(), Description::Type::Offer));
+    ASSERT_TRUE(b.pc->localDescription());  // answered without being asked
+    EXPECT_EQ(b.pc->signalingState(), PeerConnection::SignalingState::Stable);
+    ASSERT_TRUE(waitUntil([&] { return b.pc->gatheringState() == PeerConnection::GatheringState::Complete; }));
+    a.pc->setRemoteDescription(Description(b.sdp(), Description::Type::Answer));
+    EXPECT_TRUE(connected(a, b));
+}
+
 TEST(PeerConnection, CleanupClosesWhatIsOpenAndStartsAgain)
 {
     {
