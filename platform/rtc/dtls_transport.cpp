@@ -8,6 +8,7 @@
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
+#include <memory>
 #include <stdexcept>
 #include <strings.h>
 
@@ -60,16 +61,19 @@ int createBio(BIO* bio)
     return 1;
 }
 
+// Made once, freed at exit (by then no transport is left).
 BIO_METHOD* datagramMethod()
 {
-    static BIO_METHOD* method = [] {
-        BIO_METHOD* made = BIO_meth_new(BIO_get_new_index() | BIO_TYPE_SOURCE_SINK, "kavren DTLS datagrams");
-        BIO_meth_set_write(made, writeBio);
-        BIO_meth_set_ctrl(made, controlBio);
-        BIO_meth_set_create(made, createBio);
-        return made;
-    }();
-    return method;
+    static const std::unique_ptr<BIO_METHOD, decltype(&BIO_meth_free)> method(
+        [] {
+            BIO_METHOD* made = BIO_meth_new(BIO_get_new_index() | BIO_TYPE_SOURCE_SINK, "kavren DTLS datagrams");
+            BIO_meth_set_write(made, writeBio);
+            BIO_meth_set_ctrl(made, controlBio);
+            BIO_meth_set_create(made, createBio);
+            return made;
+        }(),
+        BIO_meth_free);
+    return method.get();
 }
 
 // Called for the peer's certificate in place of chain verification: a
@@ -89,7 +93,7 @@ int verifyCertificate(X509_STORE_CTX* store, void*)
 
 SSL_CTX* context()
 {
-    static SSL_CTX* made = [] {
+    static const std::unique_ptr<SSL_CTX, decltype(&SSL_CTX_free)> made([] {
         const auto certificate = processCertificate();
         SSL_CTX* ctx = SSL_CTX_new(DTLS_method());
         if (!ctx)
@@ -109,8 +113,8 @@ SSL_CTX* context()
         SSL_CTX_set_session_cache_mode(ctx, SSL_SESS_CACHE_OFF);
         SSL_CTX_set_read_ahead(ctx, 1);
         return ctx;
-    }();
-    return made;
+    }(), SSL_CTX_free);
+    return made.get();
 }
 
 std::string opensslError()

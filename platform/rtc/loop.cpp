@@ -1,6 +1,10 @@
 #include "platform/rtc/loop.h"
 
-#include <condition_variable>
+#include <openssl/crypto.h>
+#include <openssl/ssl.h>
+
+#include <future>
+#include <cstdlib>
 
 namespace kvn::rtc::detail {
 namespace {
@@ -45,24 +49,28 @@ std::shared_ptr<Loop> Loop::current()
     return gLoop;
 }
 
+static void stopAtExit() { Loop::stop(); }
+
 Loop::Loop()
 {
+    // OpenSSL first, then our exit handler: handlers run in reverse, so the
+    // loop's thread has ended (and freed its OpenSSL state) before OpenSSL
+    // cleans up at exit.
+    OPENSSL_init_ssl(0, nullptr);
+    static const bool registered = std::atexit(stopAtExit) == 0;
+    (void)registered;
     context_ = g_main_context_new();
     loop_ = g_main_loop_new(context_, FALSE);
-    std::mutex started;
-    std::condition_variable ready;
-    bool running = false;
-    thread_ = std::thread([&] {
-        {
-            std::lock_guard lock(started);
-            threadId_ = std::this_thread::get_id();
-            running = true;
-        }
-        ready.notify_one();
+    // The thread says it runs through a promise: nothing of this frame is
+    // touched once the constructor returns.
+    std::promise<void> started;
+    std::future<void> running = started.get_future();
+    thread_ = std::thread([this, &started] {
+        threadId_ = std::this_thread::get_id();
+        started.set_value();
         run();
     });
-    std::unique_lock lock(started);
-    ready.wait(lock, [&] { return running; });
+    running.wait();
 }
 
 Loop::~Loop()
@@ -86,6 +94,7 @@ void Loop::run()
     while (g_main_context_iteration(context_, FALSE)) {
     }
     g_main_context_pop_thread_default(context_);
+    OPENSSL_thread_stop();  // this thread's random generators
 }
 
 void Loop::quitSoon()
