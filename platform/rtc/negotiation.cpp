@@ -172,13 +172,16 @@ void PeerConnectionImpl::setRemoteDescription(Description description)
         std::lock_guard lock(mutex_);
         if (closed_)
             throw std::logic_error("The connection is closed");
-        description.hintType(local_ && localIsOffer_ ? Description::Type::Answer : Description::Type::Offer);
+        const SignalingState signaling = signalingState.load();
+        description.hintType(signaling == SignalingState::HaveLocalOffer ? Description::Type::Answer
+                                                                         : Description::Type::Offer);
         const Description::Type type = description.type();
+        const bool renegotiation = type == Description::Type::Offer && remote_.has_value();
         if (type == Description::Type::Offer) {
-            if (local_ || remote_)
-                throw std::logic_error("Renegotiation is not supported");
+            if (signaling != SignalingState::Stable)
+                throw std::logic_error("An offer while another is being answered");
         } else if (type == Description::Type::Answer) {
-            if (!local_ || !localIsOffer_ || remote_)
+            if (signaling != SignalingState::HaveLocalOffer)
                 throw std::logic_error("There is no offer to answer");
         } else {
             throw std::logic_error("Description type " + description.typeString() + " is not supported");
@@ -187,14 +190,27 @@ void PeerConnectionImpl::setRemoteDescription(Description description)
         std::shared_ptr<MediaTransport> transport = ensureTransport();
         if (description.iceLite() && transport->isLite())
             throw std::invalid_argument("Both sides are ICE lite: neither would check the pair");
+        if (renegotiation)
+            checkSameTransport(description);
 
         const std::vector<std::string> bundled = bundledMids(description);
         if (type == Description::Type::Offer) {
+            // A new offer keeps the sections it had, in their places; the
+            // ones after them are new.
             for (int i = 0; i < description.mediaCount(); ++i) {
                 auto section = description.media(i);
                 auto* media = std::get_if<Description::Media*>(&section);
-                if (!media || (*media)->isRemoved())
-                    continue;  // data sections wait for data channels; removed ones stay removed
+                if (!media)
+                    continue;  // data sections wait for data channels
+                auto known = std::find_if(tracks_.begin(), tracks_.end(),
+                                          [&](const auto& track) { return track->mid() == (*media)->mid(); });
+                if (known != tracks_.end()) {
+                    if ((*media)->isRemoved() || !contains(bundled, (*media)->mid()))
+                        (*known)->close();
+                    continue;
+                }
+                if ((*media)->isRemoved())
+                    continue;  // removed ones stay removed
                 Description::Media view = localView(**media);
                 if (!contains(bundled, view.mid())) {
                     log(LogLevel::Warning, "Section " + view.mid() + " is not bundled: rejected");
@@ -204,7 +220,8 @@ void PeerConnectionImpl::setRemoteDescription(Description description)
                 tracks_.push_back(track);
                 created.push_back(track);
             }
-            dtlsClient_ = description.role() != Description::Role::Active;
+            if (!renegotiation)
+                dtlsClient_ = description.role() != Description::Role::Active;
             setSignaling(SignalingState::HaveRemoteOffer);
         } else {
             for (const auto& track : tracks_) {
@@ -224,6 +241,8 @@ void PeerConnectionImpl::setRemoteDescription(Description description)
                 if (!midExtension)
                     midExtension = (*media)->extIdOf(kMidExtension);
             }
+        if (renegotiation)
+            addNewCandidates(description, bundled);
         remote_ = std::move(description);
         router_.setTracks(tracks_);
         router_.setRemoteSsrcs(ssrcs);
@@ -236,6 +255,48 @@ void PeerConnectionImpl::setRemoteDescription(Description description)
             callback(track);
     if (answerNow)
         setLocalDescription(Description::Type::Answer, {});
+}
+
+// A later offer may add, remove and change sections; it may not move the
+// transport (an ICE restart, another certificate) or reorder what was
+// negotiated: those take a new connection.
+void PeerConnectionImpl::checkSameTransport(const Description& offer) const
+{
+    const std::vector<std::string> was = bundledMids(*remote_);
+    const Description::Entry* before = was.empty() ? nullptr : remote_->entryByMid(was.front());
+    const std::vector<std::string> now = bundledMids(offer);
+    const Description::Entry* after = now.empty() ? nullptr : offer.entryByMid(now.front());
+    const auto ufrag = [](const Description& d, const Description::Entry* e) {
+        return e && e->iceUfrag() ? *e->iceUfrag() : d.iceUfrag().value_or("");
+    };
+    const auto prints = [](const Description& d, const Description::Entry* e) {
+        return e && !e->fingerprints().empty() ? e->fingerprints() : d.fingerprints();
+    };
+    if (ufrag(*remote_, before) != ufrag(offer, after))
+        throw std::logic_error("An ICE restart needs a new connection");
+    const auto oldPrints = prints(*remote_, before);
+    const auto newPrints = prints(offer, after);
+    const bool sameCertificate = std::any_of(newPrints.begin(), newPrints.end(), [&](const auto& print) {
+        return std::find(oldPrints.begin(), oldPrints.end(), print) != oldPrints.end();
+    });
+    if (!sameCertificate)
+        throw std::logic_error("Another DTLS certificate needs a new connection");
+    for (int i = 0; i < remote_->mediaCount(); ++i)
+        if (i >= offer.mediaCount() || entryAt(offer, i).mid() != entryAt(*remote_, i).mid())
+            throw std::logic_error("An offer that drops or reorders sections needs a new connection");
+}
+
+// Candidates a later offer brings go to ICE as trickled ones.
+void PeerConnectionImpl::addNewCandidates(const Description& offer, const std::vector<std::string>& bundled)
+{
+    std::set<std::string> known;
+    for (const Candidate& candidate : remote_->candidates())
+        known.insert(candidate.candidate());
+    for (const std::string& mid : bundled)
+        if (const auto* entry = offer.entryByMid(mid))
+            for (const Candidate& candidate : entry->candidates())
+                if (known.insert(candidate.candidate()).second)
+                    transport_->addRemoteCandidate(candidate);
 }
 
 void PeerConnectionImpl::setLocalDescription(Description::Type type, const LocalDescriptionInit& init)
@@ -253,7 +314,8 @@ void PeerConnectionImpl::setLocalDescription(Description::Type type, const Local
                 throw std::logic_error("ICE credentials are chosen before gathering starts");
         }
         if (type == Description::Type::Unspec)
-            type = remote_ && !local_ ? Description::Type::Answer : Description::Type::Offer;
+            type = signalingState.load() == SignalingState::HaveRemoteOffer ? Description::Type::Answer
+                                                                            : Description::Type::Offer;
         if (type == Description::Type::Offer) {
             if (local_ || remote_)
                 throw std::logic_error("Renegotiation is not supported");
@@ -264,10 +326,15 @@ void PeerConnectionImpl::setLocalDescription(Description::Type type, const Local
             localIsOffer_ = true;
             setSignaling(SignalingState::HaveLocalOffer);
         } else if (type == Description::Type::Answer) {
-            if (!remote_ || local_)
+            if (signalingState.load() != SignalingState::HaveRemoteOffer)
                 throw std::logic_error("There is no remote offer to answer");
             local_ = buildAnswer();
             setSignaling(SignalingState::Stable);
+            // Sections a later offer added open at once on a connection that is up.
+            if (state.load() == State::Connected)
+                for (const auto& track : tracks_)
+                    if (!track->description().isRemoved())
+                        openLater(track);
         } else {
             throw std::logic_error("Description type " + Description::typeToString(type) + " is not supported");
         }

@@ -134,6 +134,15 @@ void PeerConnectionImpl::onTransportState(MediaTransport::State transportState, 
     }
 }
 
+void PeerConnectionImpl::openLater(const std::shared_ptr<Track>& track)
+{
+    std::weak_ptr<Track> weak = track;
+    loop_->post([weak] {
+        if (auto opened = weak.lock())
+            TrackAccess::open(*opened);
+    });
+}
+
 void PeerConnectionImpl::onLocalCandidate(Candidate candidate)
 {
     {

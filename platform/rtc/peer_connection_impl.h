@@ -84,6 +84,9 @@ private:
     Description buildAnswer() const;
     void stampTransport(Description& description) const;
     void startIfReady();  // under mutex_: gathering and the peer's parameters
+    void checkSameTransport(const Description& offer) const;
+    void addNewCandidates(const Description& offer, const std::vector<std::string>& bundled);
+    void openLater(const std::shared_ptr<Track>& track);  // on the loop
 
     // peer_connection.cpp, loop thread
     void onTransportState(MediaTransport::State state, const std::string& reason);

@@ -226,6 +226,54 @@ TEST(PeerConnection, ChosenCredentialsAndTheAutomaticAnswer)
     EXPECT_TRUE(connected(a, b));
 }
 
+// A later offer (a meeting's subscriber connection gets one per change)
+// adds a section on the running transport; one that moves the transport
+// is refused, and the connection goes on.
+TEST(PeerConnection, LaterOfferAddsASection)
+{
+    Peer a(loopback(), 0x1000);
+    Peer b(loopback(), 0x2000);
+    ASSERT_TRUE(negotiate(a, b));
+    ASSERT_TRUE(connected(a, b));
+    std::string offer = a.sdp();
+    const size_t section = offer.find("m=video");
+    std::string second = offer.substr(section);
+    second.replace(second.find("a=mid:video"), 11, "a=mid:v2");
+    for (size_t at = second.find("a=ssrc:4096 "); at != std::string::npos; at = second.find("a=ssrc:4096 "))
+        second.replace(at, 12, "a=ssrc:777 ");
+    second = second.substr(0, second.find("a=candidate"));
+    offer.replace(offer.find("a=group:BUNDLE video"), 20, "a=group:BUNDLE video v2");
+    offer += second;
+
+    std::shared_ptr<Track> added;
+    std::atomic<int> heard{0};
+    b.pc->onTrack([&](std::shared_ptr<Track> track) {
+        added = track;
+        track->onMessage([&](binary) { ++heard; }, nullptr);
+    });
+    std::string moved = offer;
+    moved.replace(moved.find("a=ice-ufrag:") + 12, 4, "zzzz");
+    EXPECT_THROW(b.pc->setRemoteDescription(Description(moved, Description::Type::Offer)), std::logic_error);
+    b.pc->setRemoteDescription(Description(offer, Description::Type::Offer));
+    ASSERT_TRUE(added);
+    EXPECT_EQ(added->mid(), "v2");
+    b.pc->setLocalDescription(Description::Type::Answer);
+    const Description answer = *b.pc->localDescription();
+    ASSERT_EQ(answer.mediaCount(), 2);
+    EXPECT_EQ(answer.bundleMids(), (std::vector<std::string>{"video", "v2"}));
+    EXPECT_TRUE(waitUntil([&] { return added->isOpen(); }));
+
+    // Packets of the new section's source reach it; the first section's still flow.
+    a.sendRtp(1);
+    const uint32_t first = a.ssrc;
+    a.ssrc = 777;
+    a.sendRtp(1);
+    a.ssrc = first;
+    a.sendRtp(2);
+    EXPECT_TRUE(waitUntil([&] { return heard == 1 && b.count() == 2; })) << heard << " " << b.count();
+    EXPECT_EQ(b.pc->state(), PeerConnection::State::Connected);
+}
+
 TEST(PeerConnection, CleanupClosesWhatIsOpenAndStartsAgain)
 {
     {
