@@ -266,6 +266,9 @@ public:
     int addMedia(Media media);
     int addMedia(Application application);
 
+    // The o= line's session id (random when the text had none).
+    const std::string& sessionId() const { return sessionId_; }
+
     // Lines of the text that were not "x=..." and were skipped.
     int skippedLines() const { return skippedLines_; }
 

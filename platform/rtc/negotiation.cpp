@@ -414,9 +414,16 @@ void PeerConnectionImpl::stampTransport(Description& description) const
     description.setIceLite(transport_->isLite());
 }
 
+// One session id for the connection, its version counting each
+// description made (RFC 3264 section 8).
+std::string PeerConnectionImpl::sessionHeader() const
+{
+    return "v=0\r\no=- " + sessionId_ + ' ' + std::to_string(++sessionVersion_) + " IN IP4 127.0.0.1\r\n";
+}
+
 Description PeerConnectionImpl::buildOffer() const
 {
-    Description offer("v=0", Description::Type::Offer);
+    Description offer(sessionHeader(), Description::Type::Offer);
     std::vector<std::string> mids;
     for (const auto& track : tracks_) {
         Description::Media media = track->description();
@@ -435,7 +442,7 @@ Description PeerConnectionImpl::buildOffer() const
 
 Description PeerConnectionImpl::buildAnswer() const
 {
-    Description answer("v=0", Description::Type::Answer);
+    Description answer(sessionHeader(), Description::Type::Answer);
     const std::vector<std::string> bundled = bundledMids(*remote_);
     std::vector<std::string> accepted;
     for (int i = 0; i < remote_->mediaCount(); ++i) {

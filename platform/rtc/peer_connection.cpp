@@ -45,7 +45,10 @@ std::shared_ptr<PeerConnectionImpl> PeerConnectionImpl::create(Configuration con
     return impl;
 }
 
-PeerConnectionImpl::PeerConnectionImpl(Configuration config) : config_(std::move(config)), loop_(Loop::get()) {}
+PeerConnectionImpl::PeerConnectionImpl(Configuration config)
+    : config_(std::move(config)), loop_(Loop::get()), sessionId_(Description("v=0").sessionId())
+{
+}
 
 PeerConnectionImpl::~PeerConnectionImpl() = default;
 

@@ -80,6 +80,7 @@ private:
 
     // negotiation.cpp
     std::shared_ptr<MediaTransport> ensureTransport();  // under mutex_
+    std::string sessionHeader() const;
     Description buildOffer() const;
     Description buildAnswer() const;
     void stampTransport(Description& description) const;
@@ -108,6 +109,8 @@ private:
     bool gatheringComplete_ = false;
     bool remoteApplied_ = false;
     bool dtlsClient_ = true;
+    std::string sessionId_;
+    mutable uint64_t sessionVersion_ = 0;
     std::shared_ptr<MediaTransport> transport_;
     std::atomic<std::shared_ptr<MediaTransport>> sendTransport_;
     MediaRouter router_;
