@@ -169,7 +169,7 @@ srtp_t rawSession(SrtpProfile profile, const std::vector<uint8_t>& key, srtp_ssr
     }
     policy.ssrc.type = direction;
     policy.key = const_cast<unsigned char*>(key.data());
-    policy.window_size = direction == ssrc_any_inbound ? 4096 : 0x7fff;  // as the layer's
+    policy.window_size = direction == ssrc_any_inbound ? 1024 : 2048;  // as the layer's
     policy.allow_repeat_tx = direction == ssrc_any_outbound;
     srtp_t session = nullptr;
     srtp_create(&session, &policy);

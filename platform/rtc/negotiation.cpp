@@ -130,15 +130,14 @@ std::shared_ptr<MediaTransport> PeerConnectionImpl::ensureTransport()
         if (auto self = weak.lock())
             self->onTransportState(state, reason);
     };
-    events.incoming = [weak](message_ptr message) {
-        auto self = weak.lock();
-        if (!self)
-            return;
-        std::weak_ptr<PeerConnectionImpl> sender = self;
-        self->router_.incoming(std::move(message), [sender](message_ptr packet) {
-            if (auto target = sender.lock(); target && packet)
-                target->sendPacket(packet);
-        });
+    // What the connection-wide handler sends through, made once.
+    auto direct = std::make_shared<message_callback>([weak](message_ptr packet) {
+        if (auto target = weak.lock(); target && packet)
+            target->sendPacket(packet);
+    });
+    events.incoming = [weak, direct](message_ptr message) {
+        if (auto self = weak.lock())
+            self->router_.incoming(std::move(message), *direct);
     };
     transport_ = MediaTransport::create(config_, std::move(events));
     sendTransport_.store(transport_);

@@ -92,11 +92,13 @@ SrtpSession::SrtpSession(SrtpProfile profile, Direction direction, const uint8_t
     policy.ssrc.type = direction == Direction::Inbound ? ssrc_any_inbound : ssrc_any_outbound;
     std::vector<unsigned char> key(keyAndSalt, keyAndSalt + length);
     policy.key = key.data();
-    // Inbound: video arrives in bursts and out of order; the window covers
-    // some seconds of it. Outbound: a packet resent for a NACK keeps its
-    // index, which must still lie inside the window (libsrtp refuses older
-    // ones even with repeats allowed): the largest window libsrtp takes.
-    policy.window_size = direction == Direction::Outbound ? 0x7fff : 4096;
+    // Inbound: video arrives in bursts and out of order, and what a NACK
+    // asked for comes late; the window covers a second of it. Outbound: a
+    // packet resent for a NACK keeps its index, which must still lie inside
+    // the window (libsrtp refuses older ones even with repeats allowed): as
+    // far back as the NACK responder keeps packets. libsrtp shifts the
+    // window on every packet, so it is no larger than that.
+    policy.window_size = direction == Direction::Outbound ? 2048 : 1024;
     policy.allow_repeat_tx = direction == Direction::Outbound ? 1 : 0;
     srtp_t session = nullptr;
     const srtp_err_status_t status = srtp_create(&session, &policy);

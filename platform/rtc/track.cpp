@@ -124,16 +124,11 @@ bool Track::transmit(message_ptr message)
         std::lock_guard lock(state_->mutex);
         handler = state_->handler;
     }
-    std::weak_ptr<detail::PacketSink> weakSink = sink;
-    const message_callback direct = [weakSink](message_ptr packet) {
-        if (auto target = weakSink.lock(); target && packet)
-            target->sendPacket(packet);
-    };
     std::lock_guard order(state_->sendMutex);
     if (!handler)
         return sink->sendPacket(message);
     message_vector batch{std::move(message)};
-    handler->outgoingChain(batch, direct);
+    handler->outgoingChain(batch, state_->direct);
     bool sent = false;
     for (const message_ptr& packet : batch)
         if (packet)
@@ -220,11 +215,7 @@ bool Track::requestKeyframe()
     std::shared_ptr<detail::PacketSink> sink = state_->sink.lock();
     if (!handler || !sink || !isOpen())
         return false;
-    std::weak_ptr<detail::PacketSink> weakSink = sink;
-    return handler->requestKeyframeChain([weakSink](message_ptr packet) {
-        if (auto target = weakSink.lock(); target && packet)
-            target->sendPacket(packet);
-    });
+    return handler->requestKeyframeChain(state_->direct);
 }
 
 bool Track::requestBitrate(unsigned int bitrate)
@@ -233,11 +224,7 @@ bool Track::requestBitrate(unsigned int bitrate)
     std::shared_ptr<detail::PacketSink> sink = state_->sink.lock();
     if (!handler || !sink || !isOpen())
         return false;
-    std::weak_ptr<detail::PacketSink> weakSink = sink;
-    return handler->requestBitrateChain(bitrate, [weakSink](message_ptr packet) {
-        if (auto target = weakSink.lock(); target && packet)
-            target->sendPacket(packet);
-    });
+    return handler->requestBitrateChain(bitrate, state_->direct);
 }
 
 size_t Track::maxMessageSize() const
@@ -252,6 +239,10 @@ namespace detail {
 std::shared_ptr<Track> TrackAccess::make(Description::Media description, std::weak_ptr<PacketSink> sink)
 {
     auto state = std::make_shared<TrackState>(std::move(description));
+    state->direct = [sink](message_ptr packet) {
+        if (auto target = sink.lock(); target && packet)
+            target->sendPacket(packet);
+    };
     state->sink = std::move(sink);
     return std::shared_ptr<Track>(new Track(std::move(state)));
 }
@@ -273,12 +264,8 @@ void TrackAccess::receive(Track& track, message_ptr message)
             callback(takeVariant(message));
         return;
     }
-    std::weak_ptr<PacketSink> weakSink = state.sink;
     message_vector batch{std::move(message)};
-    handler->incomingChain(batch, [weakSink](message_ptr packet) {
-        if (auto target = weakSink.lock(); target && packet)
-            target->sendPacket(packet);
-    });
+    handler->incomingChain(batch, state.direct);
     if (!callback)
         return;
     for (message_ptr& packet : batch)

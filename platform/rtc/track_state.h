@@ -29,6 +29,7 @@ struct TrackState {
     std::function<void()> onClosed;
     std::function<void(message_variant)> onMessage;
     std::weak_ptr<PacketSink> sink;
+    message_callback direct;  // to the sink, bypassing the chain (made once)
     std::mutex sendMutex;  // one outgoing batch of the track at a time
     std::atomic<bool> open{false};
     std::atomic<bool> closed{false};
