@@ -166,6 +166,7 @@ std::shared_ptr<Track> PeerConnectionImpl::addTrack(Description::Media descripti
 void PeerConnectionImpl::setRemoteDescription(Description description)
 {
     std::vector<std::shared_ptr<Track>> created;
+    std::vector<std::shared_ptr<Track>> ended;  // closed once the lock is let go: onClosed may call in
     bool answerNow = false;
     {
         std::lock_guard lock(mutex_);
@@ -205,7 +206,7 @@ void PeerConnectionImpl::setRemoteDescription(Description description)
                                           [&](const auto& track) { return track->mid() == (*media)->mid(); });
                 if (known != tracks_.end()) {
                     if ((*media)->isRemoved() || !contains(bundled, (*media)->mid()))
-                        (*known)->close();
+                        ended.push_back(*known);
                     continue;
                 }
                 if ((*media)->isRemoved())
@@ -226,7 +227,7 @@ void PeerConnectionImpl::setRemoteDescription(Description description)
             for (const auto& track : tracks_) {
                 const Description::Entry* entry = description.entryByMid(track->mid());
                 if (!entry || entry->isRemoved() || !contains(bundled, track->mid()))
-                    track->close();
+                    ended.push_back(track);
             }
             dtlsClient_ = description.role() != Description::Role::Active;
             setSignaling(SignalingState::Stable);
@@ -249,6 +250,8 @@ void PeerConnectionImpl::setRemoteDescription(Description description)
         startIfReady();
         answerNow = type == Description::Type::Offer && !config_.disableAutoNegotiation;
     }
+    for (const auto& track : ended)
+        track->close();
     if (auto callback = callbacks().track)
         for (const auto& track : created)
             callback(track);
@@ -386,8 +389,10 @@ void PeerConnectionImpl::startIfReady()
                     remote.candidates.push_back(candidate);
     const std::vector<std::string> options = remote_->iceOptions();
     remote.candidatesComplete = remote_->ended() || std::find(options.begin(), options.end(), "trickle") == options.end();
-    remote.srtpRequired = std::any_of(tracks_.begin(), tracks_.end(), [](const auto& track) {
-        return !track->isClosed() && !track->description().isRemoved();
+    // SRTP when some audio or video section lives on both sides.
+    remote.srtpRequired = std::any_of(tracks_.begin(), tracks_.end(), [&](const auto& track) {
+        const Description::Entry* entry = remote_->entryByMid(track->mid());
+        return entry && !entry->isRemoved() && !track->isClosed() && !track->description().isRemoved();
     });
     transport_->setRemote(std::move(remote));
 }
