@@ -247,6 +247,31 @@ TEST(Description, SkipsGarbageLinesAndBrokenAttributes)
     EXPECT_TRUE(media.getSSRCs().empty());
 }
 
+// What the fuzz target found: texts that did not read back as written.
+TEST(Description, WhatIsWrittenReadsBackTheSame)
+{
+    const std::string head = "v=0\r\ns=-\r\nt=0 0\r\n";
+    const std::string video = "m=video 9 UDP/TLS/RTP/SAVPF 96\r\na=mid:0\r\n";
+    struct Case {
+        const char* what;
+        std::string sdp;
+    };
+    const Case cases[] = {
+        // The first BUNDLE group names no section; a second one must not
+        // become the bundle on the next reading.
+        {"two BUNDLE groups", head + "a=group:BUNDLE x\r\na=group:BUNDLE 0\r\n" + video + "a=rtpmap:96 VP8/90000\r\n"},
+        {"an rtpmap without a clock rate", head + video + "a=rtpmap:96 VP8//abc\r\n"},
+        {"an rtpmap with words for channels", head + video + "a=rtpmap:96 opus/48000/two\r\n"},
+    };
+    for (const Case& c : cases) {
+        const Description d(c.sdp);
+        const std::string written = d.generateSdp();
+        EXPECT_EQ(Description(written).generateSdp(), written) << c.what;
+        EXPECT_TRUE(d.bundleMids().empty() || d.bundleMids() == std::vector<std::string>{"x"}) << c.what;
+    }
+    EXPECT_FALSE(mediaAt(Description(cases[1].sdp), 0).rtpMap(96));
+}
+
 TEST(Description, FingerprintValues)
 {
     const std::string sha256 = "52:3C:E7:41:60:21:3C:96:12:46:A9:3B:03:20:0A:FC:B0:47:90:12:C7:0D:06:E4:40:04:A3:0A:30:F1:22:6D";
