@@ -77,6 +77,9 @@ public:
     Q_INVOKABLE QString dialogs();
     Q_INVOKABLE QString readFile(const QString& path);
     Q_INVOKABLE bool fileExists(const QString& path);
+    // Writes `text` (UTF-8) to `path` as a whole: a peer watching for the
+    // file never reads half of it. Whether it was written.
+    Q_INVOKABLE bool writeFile(const QString& path, const QString& text);
     // The JavaScript a VB.NET script text becomes.
     Q_INVOKABLE QString vbToJs(const QString& vb);
 
