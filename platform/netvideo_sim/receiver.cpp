@@ -1,5 +1,7 @@
 #include "platform/netvideo_sim/receiver.h"
 
+#include "platform/netvideo_sim/sim_thread.h"
+
 #include <algorithm>
 #include <chrono>
 #include <sys/socket.h>
@@ -43,6 +45,7 @@ bool Receiver::locate(SourceEntry& entry) const
 
 void Receiver::run()
 {
+    raiseThreadPriority();
     while (!stop_.load()) {
         SourceEntry entry;
         const int fd = locate(entry) ? connectTo(entry.socket) : -1;

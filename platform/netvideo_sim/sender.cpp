@@ -1,6 +1,7 @@
 #include "platform/netvideo_sim/sender.h"
 
 #include "platform/netvideo_sim/sim_clock.h"
+#include "platform/netvideo_sim/sim_thread.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -239,6 +240,7 @@ void Sender::readLoop(Connection& c)
 
 void Sender::writeLoop(Connection& c)
 {
+    raiseThreadPriority();
     for (;;) {
         PacketPtr packet;
         {
@@ -287,7 +289,13 @@ void Sender::fanOut(const PacketPtr& packet)
             c.queue.pop_front();
             ++stats_.dropped;
         }
-        c.queue.push_back(packet);
+        // Anything but a picture goes ahead of the pictures waiting (their
+        // order among themselves kept), so sound never waits behind them.
+        auto at = c.queue.end();
+        if (!packet->isVideo())
+            while (at != c.queue.begin() && (*std::prev(at))->isVideo())
+                --at;
+        c.queue.insert(at, packet);
         c.wake.notify_one();
     }
 }

@@ -214,27 +214,28 @@ int publish(const Arguments& a)
         if (video)
             video->next(picture);  // standard input at its end keeps the last picture
         fields.timestamp = realtime100ns();
+        // The sound first: it is small, and a receiver should not wait for it behind the picture.
+        if (!sound.empty()) {
+            const long long due = (i + 1) * (long long)sampleRate * rateD / rateN;
+            const int samples = int(due - samplesSent);
+            samplesSent = due;
+            const std::size_t frames = sound.size() / std::size_t(channels);
+            planar.resize(std::size_t(samples) * std::size_t(channels));
+            for (int s = 0; s < samples; ++s, soundAt = (soundAt + 1) % frames)
+                for (int c = 0; c < channels; ++c)
+                    planar[std::size_t(c) * std::size_t(samples) + std::size_t(s)] =
+                        sound[soundAt * std::size_t(channels) + std::size_t(c)];
+            Sound block;
+            block.fourcc = fourccOf(proto == Proto::Ndi ? "FLTp" : "FPA1");
+            block.rate = sampleRate;
+            block.channels = channels;
+            block.samples = samples;
+            block.channelStride = samples * 4;
+            block.timecode = INT64_MAX;
+            block.timestamp = fields.timestamp;
+            sender.sendSound(block, reinterpret_cast<const std::uint8_t*>(planar.data()), planar.size() * 4);
+        }
         sender.sendPicture(fields, picture.data(), picture.size());
-        if (sound.empty())
-            continue;
-        const long long due = (i + 1) * (long long)sampleRate * rateD / rateN;
-        const int samples = int(due - samplesSent);
-        samplesSent = due;
-        const std::size_t frames = sound.size() / std::size_t(channels);
-        planar.resize(std::size_t(samples) * std::size_t(channels));
-        for (int s = 0; s < samples; ++s, soundAt = (soundAt + 1) % frames)
-            for (int c = 0; c < channels; ++c)
-                planar[std::size_t(c) * std::size_t(samples) + std::size_t(s)] =
-                    sound[soundAt * std::size_t(channels) + std::size_t(c)];
-        Sound block;
-        block.fourcc = fourccOf(proto == Proto::Ndi ? "FLTp" : "FPA1");
-        block.rate = sampleRate;
-        block.channels = channels;
-        block.samples = samples;
-        block.channelStride = samples * 4;
-        block.timecode = INT64_MAX;
-        block.timestamp = fields.timestamp;
-        sender.sendSound(block, reinterpret_cast<const std::uint8_t*>(planar.data()), planar.size() * 4);
     }
     return 0;
 }
