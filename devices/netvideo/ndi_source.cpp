@@ -128,11 +128,22 @@ void NdiSource::start()
 {
     if (sourceName_.empty())
         return;
+    thread_ = std::thread([this] { recvLoop(); });
+}
+
+std::shared_ptr<NdiSource::Handle> NdiSource::handle()
+{
+    std::lock_guard lock(mutex_);
+    return handle_;
+}
+
+bool NdiSource::connect()
+{
     std::string error;
     const ndi::Lib* lib = runtime_(&error);
     if (!lib) {
         fail(error);
-        return;
+        return false;
     }
     const std::string url = ndi::urlOf(sourceName_);
     ndi::recv_create_v3_t settings;
@@ -147,25 +158,30 @@ void NdiSource::start()
     ndi::recv_instance_t instance = lib->recv_create_v3(&settings);
     if (!instance) {
         fail("Unable to create NDI receiver");
-        return;
+        return false;
     }
-    handle_ = std::make_shared<Handle>(lib, instance);
-    if (lastTally_ >= 0) {
+    auto made = std::make_shared<Handle>(lib, instance);
+    std::lock_guard lock(mutex_);
+    handle_ = made;
+    if (lastTally_ >= 0) {  // a tally set before the receiver existed
         const ndi::tally_t tally{(lastTally_ & 1) != 0, (lastTally_ & 2) != 0};
         lib->recv_set_tally(instance, &tally);
     }
-    thread_ = std::thread([this] { recvLoop(); });
+    return true;
 }
 
 void NdiSource::recvLoop()
 {
     setThreadQos(ThreadWorker);
+    if (!connect())
+        return;
     const ndi::Lib& lib = *handle_->lib;
+    const ndi::recv_instance_t instance = handle_->instance;
     while (!stop_.load()) {
         ndi::video_frame_v2_t video;
         ndi::audio_frame_v3_t sound;
         ndi::metadata_frame_t metadata;
-        switch (lib.recv_capture_v3(handle_->instance, &video, &sound, &metadata, kCaptureTimeoutMs)) {
+        switch (lib.recv_capture_v3(instance, &video, &sound, &metadata, kCaptureTimeoutMs)) {
         case ndi::frame_type_video:
             onVideo(video);
             break;
@@ -173,7 +189,7 @@ void NdiSource::recvLoop()
             onAudio(sound);
             break;
         case ndi::frame_type_metadata:
-            lib.recv_free_metadata(handle_->instance, &metadata);
+            lib.recv_free_metadata(instance, &metadata);
             break;
         case ndi::frame_type_error:
             std::this_thread::sleep_for(kErrorPause);
@@ -231,6 +247,8 @@ void NdiSource::onVideo(const ndi::video_frame_v2_t& frame)
 
 void NdiSource::onAudio(const ndi::audio_frame_v3_t& frame)
 {
+    if (!handle_)
+        return;
     const ndi::Lib& lib = *handle_->lib;
     const std::shared_ptr<AudioRing> ring = std::atomic_load(&audio);
     if (frame.p_data && frame.no_samples > 0 && frame.no_channels > 0 && ring && frame.FourCC == ndi::codes::FLTp) {
@@ -260,6 +278,7 @@ void NdiSource::onAudio(const ndi::audio_frame_v3_t& frame)
 void NdiSource::setTally(bool program, bool preview)
 {
     const int value = (preview ? 2 : 0) + (program ? 1 : 0);
+    std::lock_guard lock(mutex_);
     if (value == lastTally_)
         return;
     lastTally_ = value;
@@ -271,22 +290,24 @@ void NdiSource::setTally(bool program, bool preview)
 
 bool NdiSource::sendMetadata(const std::string& text)
 {
-    if (!handle_ || !handle_->lib->recv_send_metadata)
+    const std::shared_ptr<Handle> receiver = handle();
+    if (!receiver || !receiver->lib->recv_send_metadata)
         return false;
     std::string data = text;
     ndi::metadata_frame_t frame;
     frame.length = std::int32_t(data.size() + 1);
     frame.timecode = ndi::send_timecode_synthesize;
     frame.p_data = data.data();
-    return handle_->lib->recv_send_metadata(handle_->instance, &frame);
+    return receiver->lib->recv_send_metadata(receiver->instance, &frame);
 }
 
 bool NdiSource::ptz(const std::string& name, double speed)
 {
-    if (!handle_ || !handle_->lib->recv_ptz_is_supported || !handle_->lib->recv_ptz_is_supported(handle_->instance))
+    const std::shared_ptr<Handle> receiver = handle();
+    if (!receiver || !receiver->lib->recv_ptz_is_supported || !receiver->lib->recv_ptz_is_supported(receiver->instance))
         return false;
-    const ndi::Lib& lib = *handle_->lib;
-    const ndi::recv_instance_t instance = handle_->instance;
+    const ndi::Lib& lib = *receiver->lib;
+    const ndi::recv_instance_t instance = receiver->instance;
     const float s = float(std::min(speed >= 0.05 ? speed : 0.05, 1.0));  // NaN: the slowest
     for (const Move& move : kMoves)
         if (name == move.name) {

@@ -9,13 +9,17 @@
 //
 // GUI thread: construction, start, setTally, sendMetadata, ptz and the
 // destructor (which the engine runs aside: it joins the receive thread).
-// Receive thread: recvLoop, onVideo, onAudio.
+// Receive thread: opening the runtime and making the receiver (a file and
+// a library's set-up, kept off the GUI thread), recvLoop, onVideo, onAudio.
+// The receiver's handle is published under the source's mutex; the GUI
+// thread's calls take a copy under it.
 #include "devices/netvideo/ndi_runtime.h"
 #include "devices/netvideo/stereo_audio.h"
 #include "sources/source.h"
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -47,7 +51,7 @@ public:
     explicit NdiSource(const InputState& input, Runtime runtime = nullptr);
     ~NdiSource() override;
 
-    // Creates the receiver and the receive thread, or shows why not.
+    // Starts the receive thread, which makes the receiver or shows why not.
     void start() override;
     bool isLive() override { return true; }
     bool isPlaying() override { return true; }
@@ -67,6 +71,10 @@ public:
 
 private:
     void recvLoop();
+    // Receive thread: the runtime and the receiver; false (with the reason
+    // shown and reported) when there is none.
+    bool connect();
+    std::shared_ptr<Handle> handle();
     void showPlaceholder(const QString& message);
     void fail(const std::string& error);
 
@@ -74,10 +82,11 @@ private:
     const bool lowBandwidth_;
     const bool audioOnly_;
     const Runtime runtime_;
-    std::shared_ptr<Handle> handle_;
+    std::mutex mutex_;  // handle_ and lastTally_
+    std::shared_ptr<Handle> handle_;  // written by the receive thread only
+    int lastTally_ = -1;  // bit 0 program, bit 1 preview
     std::thread thread_;
     std::atomic<bool> stop_{false};
-    int lastTally_ = -1;  // bit 0 program, bit 1 preview; GUI thread
     // Receive thread only:
     int lastWidth_ = 0;
     int lastHeight_ = 0;

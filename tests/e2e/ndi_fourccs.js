@@ -21,5 +21,17 @@ codes.forEach(function (code) {
 var blue = kvn.addInput("Colour", '{"colour":"#2040C0"}');
 expectEqual(kvn.exec("Cut", blue), "", "blue on air");
 expectEqual(kvn.exec("OverlayInput1In", keys.UYVA), "", "UYVA over it");
+// Once the overlay's fade is over (the bars' green and magenta within 8 on
+// the right), blue shows on the left.
+function settled() {
+    var got = kvn.outputPixels("679,45;776,45").split(";").map(function (p) { return p.split(",").map(Number); });
+    var want = [[0x0E, 0xDE, 0x04], [0xAF, 0x00, 0xB9]];
+    return want.every(function (w, i) { return w.every(function (v, k) { return Math.abs(got[i][k] - v) <= 8; }); });
+}
+try {
+    waitFor(settled, 10000, "the overlay's fade ends");
+} catch (e) {
+    throw new Error(e.message + ": " + kvn.outputPixels("679,45;776,45"));
+}
 expectOutput("blue through UYVA's clear half", [[100, 360, "#2040C0"], [600, 100, "#2040C0"]]);
 "ndi fourccs ok";

@@ -30,6 +30,7 @@ ndi::frame_type_e capture(ndi::recv_instance_t, ndi::video_frame_v2_t* video, nd
                           ndi::metadata_frame_t* metadata, std::uint32_t timeoutMs)
 {
     std::unique_lock lock(fake().mutex);
+    ++fake().captures;
     fake().queued.wait_for(lock, std::chrono::milliseconds(timeoutMs), [] { return !fake().script.empty(); });
     if (fake().script.empty())
         return ndi::frame_type_none;
@@ -140,7 +141,7 @@ void FakeNdi::reset()
     createFails = false;
     ptzSupported = true;
     metadataAccepted = true;
-    creates = destroys = freedAudio = freedMetadata = 0;
+    creates = captures = destroys = freedAudio = freedMetadata = 0;
     createdWith = {};
     createdName.clear();
     createdUrl.clear();
@@ -157,6 +158,12 @@ int FakeNdi::destroysNow()
 {
     std::lock_guard lock(mutex);
     return destroys;
+}
+
+int FakeNdi::capturesNow()
+{
+    std::lock_guard lock(mutex);
+    return captures;
 }
 
 std::size_t FakeNdi::freedVideoNow()

@@ -32,6 +32,7 @@ struct FakeNdi {
     bool ptzSupported = true;
     bool metadataAccepted = true;
     int creates = 0;
+    int captures = 0;  // calls of capture: the receive thread runs
     ndi::recv_create_v3_t createdWith;
     std::string createdName;
     std::string createdUrl;  // "(null)" for none
@@ -53,6 +54,7 @@ struct FakeNdi {
     // Forgets everything asked so far (between tests).
     void reset();
     int destroysNow();
+    int capturesNow();
     std::size_t freedVideoNow();
 
     static FakeNdi& instance();

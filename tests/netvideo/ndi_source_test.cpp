@@ -73,6 +73,8 @@ class NdiSourceTest : public ::testing::Test {
 protected:
     void SetUp() override { fake().reset(); }
 
+    // A started source, once its receive thread captures (or, for a
+    // source that cannot receive, once it said why).
     std::unique_ptr<NdiSource> started(InputState input, NdiSource::Runtime runtime = fullRuntime)
     {
         auto source = std::make_unique<NdiSource>(input, runtime);
@@ -80,8 +82,22 @@ protected:
             std::lock_guard lock(mutex_);
             reports_.push_back(info);
         };
+        const int capturesBefore = fake().capturesNow();
+        const std::size_t reportsBefore = reportCount();
         source->start();
+        if (!input.source.deviceLabel)
+            return source;
+        for (int waited = 0; waited < 5000; ++waited) {
+            if (fake().capturesNow() > capturesBefore || reportCount() > reportsBefore)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         return source;
+    }
+    std::size_t reportCount()
+    {
+        std::lock_guard lock(mutex_);
+        return reports_.size();
     }
     std::vector<SourceInfo> takeReports()
     {
@@ -301,13 +317,19 @@ TEST_F(NdiSourceTest, SoundGoesToTheRingAsStereoAt48kHzAndIsReported)
 
 TEST_F(NdiSourceTest, TallyIsSentOnChangeAndWhenTheReceiverIsMade)
 {
-    NdiSource source(ndiInput("CAM 1"), fullRuntime);
-    source.setTally(true, false);
+    NdiSource unstarted(ndiInput("CAM 1"), fullRuntime);
+    unstarted.setTally(true, false);
     EXPECT_TRUE(fake().tallies.empty()) << "no receiver yet";
-    source.start();
-    source.setTally(true, false);
-    source.setTally(false, true);
-    source.setTally(false, true);
+
+    auto source = std::make_unique<NdiSource>(ndiInput("CAM 1"), fullRuntime);
+    source->setTally(true, false);
+    source->start();
+    for (int waited = 0; waited < 5000 && fake().capturesNow() == 0; ++waited)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    source->setTally(true, false);
+    source->setTally(false, true);
+    source->setTally(false, true);
+    std::lock_guard lock(fake().mutex);
     EXPECT_EQ(fake().tallies, (std::vector<std::pair<bool, bool>>{{true, false}, {false, true}}));
 }
 
