@@ -22,7 +22,9 @@ bool isKind(const Receiver::Item& item, Receiver::Kind kind) { return item.kind 
 
 Receiver::Receiver(Proto proto, Options options) : proto_(proto), options_(std::move(options))
 {
-    thread_ = std::thread([this] { run(); });
+    thread_ = std::thread([this] { run(Lane::Rest); });
+    if (options_.hello.bandwidth != 10 && options_.hello.bandwidth != -10)
+        picturesThread_ = std::thread([this] { run(Lane::Pictures); });
 }
 
 Receiver::~Receiver()
@@ -30,10 +32,13 @@ Receiver::~Receiver()
     stop_.store(true);
     {
         std::lock_guard lock(sendMutex_);
-        if (fd_ >= 0)
-            shutdown(fd_, SHUT_RDWR);
+        for (const int fd : {fd_, picturesFd_})
+            if (fd >= 0)
+                shutdown(fd, SHUT_RDWR);
     }
     thread_.join();
+    if (picturesThread_.joinable())
+        picturesThread_.join();
 }
 
 bool Receiver::locate(SourceEntry& entry) const
@@ -43,33 +48,49 @@ bool Receiver::locate(SourceEntry& entry) const
     return findSource(proto_, options_.sourceName, entry);
 }
 
-void Receiver::run()
+// Says what this connection is for, and what is remembered for the source.
+bool Receiver::greet(int fd, Lane lane)
+{
+    Hello hello = options_.hello;
+    hello.lane = lane;
+    if (!writePacket(fd, *encodeHello(hello)))
+        return false;
+    if (lane == Lane::Pictures)
+        return true;
+    bool told = true;
+    if (tally_ >= 0)
+        told = told && writePacket(fd, *encodeTally(tally_ & 1, tally_ & 2));
+    if (flags_ >= 0)
+        told = told && writePacket(fd, *encodeValue(MsgType::Flags, flags_));
+    if (quality_ >= 0)
+        told = told && writePacket(fd, *encodeValue(MsgType::Quality, quality_));
+    return told;
+}
+
+void Receiver::run(Lane lane)
 {
     raiseThreadPriority();
+    int& socket = lane == Lane::Pictures ? picturesFd_ : fd_;
     while (!stop_.load()) {
         SourceEntry entry;
         const int fd = locate(entry) ? connectTo(entry.socket) : -1;
         if (fd >= 0) {
             {
                 std::lock_guard lock(sendMutex_);
-                fd_ = fd;
-                bool told = writePacket(fd, *encodeHello(options_.hello));
-                if (tally_ >= 0)
-                    told = told && writePacket(fd, *encodeTally(tally_ & 1, tally_ & 2));
-                if (flags_ >= 0)
-                    told = told && writePacket(fd, *encodeValue(MsgType::Flags, flags_));
-                if (quality_ >= 0)
-                    told = told && writePacket(fd, *encodeValue(MsgType::Quality, quality_));
-                connected_.store(told);
+                socket = fd;
+                const bool told = greet(fd, lane);
+                if (lane == Lane::Rest)
+                    connected_.store(told);
             }
             readFrom(fd);
             {
                 std::lock_guard lock(sendMutex_);
-                connected_.store(false);
-                fd_ = -1;
+                if (lane == Lane::Rest)
+                    connected_.store(false);
+                socket = -1;
                 close(fd);
             }
-            if (!stop_.load()) {
+            if (!stop_.load() && lane == Lane::Rest) {
                 Item lost;
                 lost.kind = Kind::Error;
                 push(std::move(lost));

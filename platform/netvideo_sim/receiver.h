@@ -1,9 +1,10 @@
 #pragma once
-// One receiver of the stand-in runtimes: a thread of its own finds the named
-// source in the meeting folder (by URL address first when one is given),
-// connects, says what it wants, and queues what arrives; it connects again
-// whenever the source goes away or comes back. Tally, OMT flags and quality
-// are remembered and told to every connection. Any thread may call.
+// One receiver of the stand-in runtimes: two threads of its own find the
+// named source in the meeting folder (by URL address first when one is
+// given), connect (one for the pictures, one for everything else), say what
+// they want, and queue what arrives; they connect again whenever the source
+// goes away or comes back. Tally, OMT flags and quality are remembered and
+// told to every connection. Any thread may call.
 #include "platform/netvideo_sim/netsim_dir.h"
 #include "platform/netvideo_sim/wire.h"
 
@@ -61,9 +62,10 @@ public:
     Stats stats() const;
 
 private:
-    void run();
+    void run(Lane lane);
     bool locate(SourceEntry& entry) const;
     void readFrom(int fd);
+    bool greet(int fd, Lane lane);
     void push(Item item);
     bool sendLocked(const PacketPtr& packet);
 
@@ -71,9 +73,11 @@ private:
     const Options options_;
     std::atomic<bool> stop_{false};
     std::atomic<bool> connected_{false};
-    std::thread thread_;
-    std::mutex sendMutex_;  // fd_ and what is told to each connection
-    int fd_ = -1;
+    std::thread thread_;          // everything but the pictures
+    std::thread picturesThread_;  // none for a receiver of sound or metadata only
+    std::mutex sendMutex_;  // the sockets and what is told to each connection
+    int fd_ = -1;           // the connection for the rest
+    int picturesFd_ = -1;
     int tally_ = -1;  // bit 0 program, bit 1 preview; -1 never set
     std::int32_t flags_ = -1;
     std::int32_t quality_ = -1;

@@ -49,8 +49,11 @@ struct Sender::Connection {
     std::condition_variable wake;
     std::deque<PacketPtr> queue;
     std::atomic<bool> closed{false};
-    std::atomic<bool> wantsVideo{true};
-    std::atomic<bool> wantsAudio{true};
+    std::atomic<bool> helloSeen{false};
+    std::atomic<bool> wantsVideo{false};
+    std::atomic<bool> wantsAudio{false};
+    std::atomic<bool> wantsRest{false};  // metadata, quality
+    std::atomic<bool> picturesLane{false};
     std::atomic<bool> readerDone{false};
     std::atomic<bool> writerDone{false};
     std::string receiverName;
@@ -131,11 +134,6 @@ void Sender::acceptLoop()
         }
         c.reader = std::thread([this, &c] { readLoop(c); });
         c.writer = std::thread([this, &c] { writeLoop(c); });
-        if (options_.quality >= 0) {
-            std::lock_guard lock(c.mutex);
-            c.queue.push_back(encodeValue(MsgType::Quality, options_.quality));
-            c.wake.notify_one();
-        }
     }
 }
 
@@ -175,8 +173,18 @@ void Sender::readLoop(Connection& c)
             if (!decodeHello(message.body, hello))
                 break;
             c.receiverName = hello.receiverName;
-            c.wantsVideo.store(hello.bandwidth != 10 && hello.bandwidth != -10);
-            c.wantsAudio.store(hello.bandwidth != -10);
+            c.picturesLane.store(hello.lane == Lane::Pictures);
+            c.wantsVideo.store(hello.lane == Lane::Pictures && hello.bandwidth != 10 && hello.bandwidth != -10);
+            c.wantsAudio.store(hello.lane == Lane::Rest && hello.bandwidth != -10);
+            c.wantsRest.store(hello.lane == Lane::Rest);
+            c.helloSeen.store(true);
+            if (hello.lane == Lane::Pictures)
+                break;
+            if (options_.quality >= 0) {
+                std::lock_guard lock(c.mutex);
+                c.queue.push_back(encodeValue(MsgType::Quality, options_.quality));
+                c.wake.notify_one();
+            }
             event.kind = SenderEvent::Kind::Connect;
             event.text = hello.receiverName;
             tell(event);
@@ -225,7 +233,7 @@ void Sender::readLoop(Connection& c)
     }
     c.closed.store(true);
     c.wake.notify_all();
-    if (!stop_.load()) {
+    if (!stop_.load() && c.helloSeen.load() && !c.picturesLane.load()) {
         SenderEvent event;
         event.kind = SenderEvent::Kind::Disconnect;
         event.text = c.receiverName;
@@ -269,8 +277,10 @@ void Sender::fanOut(const PacketPtr& packet)
         ++stats_.frames;
     for (auto& connection : connections_) {
         Connection& c = *connection;
-        if (c.closed.load() || (packet->isVideo() && !c.wantsVideo.load()) ||
-            (packet->type == MsgType::Audio && !c.wantsAudio.load()))
+        const bool wanted = packet->isVideo()                 ? c.wantsVideo.load()
+                            : packet->type == MsgType::Audio ? c.wantsAudio.load()
+                                                             : c.wantsRest.load();
+        if (c.closed.load() || !wanted)
             continue;
         std::lock_guard queueLock(c.mutex);
         if (packet->isVideo()) {
@@ -289,13 +299,7 @@ void Sender::fanOut(const PacketPtr& packet)
             c.queue.pop_front();
             ++stats_.dropped;
         }
-        // Anything but a picture goes ahead of the pictures waiting (their
-        // order among themselves kept), so sound never waits behind them.
-        auto at = c.queue.end();
-        if (!packet->isVideo())
-            while (at != c.queue.begin() && (*std::prev(at))->isVideo())
-                --at;
-        c.queue.insert(at, packet);
+        c.queue.push_back(packet);
         c.wake.notify_one();
     }
 }
@@ -353,8 +357,8 @@ int Sender::connections() const
 {
     std::lock_guard lock(mutex_);
     int count = 0;
-    for (const auto& connection : connections_)
-        count += connection->closed.load() ? 0 : 1;
+    for (const auto& connection : connections_)  // one a receiver: its pictures' lane is not counted
+        count += connection->closed.load() || !connection->wantsRest.load() ? 0 : 1;
     return count;
 }
 

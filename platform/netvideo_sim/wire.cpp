@@ -133,7 +133,12 @@ sockaddr_un addressOf(const std::string& path, bool& fits)
 
 PacketPtr encodeHello(const Hello& hello)
 {
-    return Writer(MsgType::Hello).text(hello.receiverName).put(hello.bandwidth).put(hello.colourFormat).finish();
+    return Writer(MsgType::Hello)
+        .text(hello.receiverName)
+        .put(hello.bandwidth)
+        .put(hello.colourFormat)
+        .put(std::int32_t(hello.lane))
+        .finish();
 }
 
 PacketPtr encodePicture(const Picture& p, const std::uint8_t* data, std::size_t bytes)
@@ -176,7 +181,13 @@ PacketPtr encodeValue(MsgType type, std::int32_t value) { return Writer(type).pu
 bool decodeHello(const std::vector<std::uint8_t>& body, Hello& out)
 {
     Reader r(body);
-    return r.text(out.receiverName) && r.get(out.bandwidth) && r.get(out.colourFormat);
+    std::int32_t lane = 0;
+    if (!r.text(out.receiverName) || !r.get(out.bandwidth) || !r.get(out.colourFormat) || !r.get(lane))
+        return false;
+    if (lane != std::int32_t(Lane::Pictures) && lane != std::int32_t(Lane::Rest))
+        return false;
+    out.lane = Lane(lane);
+    return true;
 }
 
 bool decodePicture(std::vector<std::uint8_t> body, Picture& p)

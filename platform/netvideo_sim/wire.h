@@ -1,6 +1,6 @@
 #pragma once
-// What travels between a stand-in sender and its receivers over one Unix
-// stream socket: messages of a 12-byte head (type, body length) and a body
+// What travels between a stand-in sender and its receivers over Unix
+// stream sockets: messages of a 12-byte head (type, body length) and a body
 // of fixed fields, texts (32-bit length and bytes) and, for pictures and
 // sound, the media bytes last. Both sides are ours; the layout is private.
 #include <atomic>
@@ -22,11 +22,19 @@ enum class MsgType : std::uint32_t {
     Quality = 8,   // receiver -> sender (OMT)
 };
 
+// A receiver connects twice: pictures come on a lane of their own, so that
+// sound and answers never wait behind a picture's bytes.
+enum class Lane : std::int32_t {
+    Pictures = 1,
+    Rest = 2,  // sound, metadata, quality; tally, PTZ, flags the other way
+};
+
 // What a receiver asks for when it connects.
 struct Hello {
     std::string receiverName;
     std::int32_t bandwidth = 100;  // the NDI values: -10 metadata only, 10 audio only, 0 lowest, 100 highest
     std::int32_t colourFormat = 0;
+    Lane lane = Lane::Rest;
 };
 
 // What pictures and sound carry beside their fields: received ones keep

@@ -13,7 +13,7 @@ for code in BGRX RGBA NV12 I420 YV12 UYVA; do
     python3 "$here/netvideo_judge.py" bars.png "$code.jpg" 640x360 8 "$region" ||
         { echo "ndi_fourccs: $code" >&2; failures=$((failures + 1)); }
 done
-python3 "$here/netvideo_judge.py" bars.png output1.png 1280x720 8 660,0,620,720 ||
+python3 "$here/netvideo_judge.py" bars.png uyva-over-blue.png 1280x720 8 660,0,620,720 ||
     { echo "ndi_fourccs: UYVA's opaque half" >&2; failures=$((failures + 1)); }
 if [ -s netsim/faults.log ]; then
     echo "ndi_fourccs: the strict runtime found faults: $(cat netsim/faults.log)" >&2

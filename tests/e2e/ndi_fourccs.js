@@ -21,17 +21,24 @@ codes.forEach(function (code) {
 var blue = kvn.addInput("Colour", '{"colour":"#2040C0"}');
 expectEqual(kvn.exec("Cut", blue), "", "blue on air");
 expectEqual(kvn.exec("OverlayInput1In", keys.UYVA), "", "UYVA over it");
-// Once the overlay's fade is over (the bars' green and magenta within 8 on
-// the right), blue shows on the left.
-function settled() {
-    var got = kvn.outputPixels("679,45;776,45").split(";").map(function (p) { return p.split(",").map(Number); });
-    var want = [[0x0E, 0xDE, 0x04], [0xAF, 0x00, 0xB9]];
-    return want.every(function (w, i) { return w.every(function (v, k) { return Math.abs(got[i][k] - v) <= 8; }); });
+// The programme once the overlay's fade is over: blue on the left, the
+// bars' green and magenta on the right, each within 8, in the very picture
+// saved (a read-back now and then catches the overlay in the middle of its
+// picture's update, so the script reads until one is whole).
+var want = [[100, 360, "#2040C0"], [600, 100, "#2040C0"], [679, 45, "#0EDE04"], [776, 45, "#AF00B9"]];
+function near(got, colour) {
+    return [1, 3, 5].every(function (at, k) { return Math.abs(got[k] - parseInt(colour.substr(at, 2), 16)) <= 8; });
 }
+var last = "";
 try {
-    waitFor(settled, 10000, "the overlay's fade ends");
+    waitFor(function () {
+        last = kvn.viewPixels("output", want.map(function (p) { return p[0] + "," + p[1]; }).join(";"),
+                              "uyva-over-blue.png");
+        var got = last.split(";").map(function (p) { return p.split(",").map(Number); });
+        return want.every(function (p, i) { return near(got[i], p[2]); });
+    }, 10000, "the overlay's fade ends");
 } catch (e) {
-    throw new Error(e.message + ": " + kvn.outputPixels("679,45;776,45"));
+    throw new Error(e.message + ": " + last);
 }
-expectOutput("blue through UYVA's clear half", [[100, 360, "#2040C0"], [600, 100, "#2040C0"]]);
+want.slice(0, 2).forEach(function (p) { kvn.log("expect-pixel uyva-over-blue.png " + p[0] + "," + p[1] + " " + p[2] + " 8"); });
 "ndi fourccs ok";

@@ -1,7 +1,9 @@
 # Sourced by the peer scripts of the network video inputs: publishers of the
 # stand-in runtimes (kvn-netvideo-sim, named by KVN_NETSIM_CLI, meeting in
 # KVN_NETSIM_DIR as the program does). Each prints what receivers send back
-# in WORK/pub-<id>.out; its process id is in WORK/peers/pub-<id>.pid.
+# in WORK/pub-<id>.out; its process id is in WORK/peers/pub-<id>.pid. A
+# publisher stands for a camera on the network, which this machine's load
+# does not slow: it runs ten nice levels up where that is allowed.
 #   netsim_publish <id> <publish arguments...>   starts one, once it publishes
 #   netsim_stop <id>                             ends one
 #   netsim_stop_all
@@ -9,7 +11,12 @@ netsim_publish() {
     local id=$1
     shift
     mkdir -p peers
-    "${KVN_NETSIM_CLI:?KVN_NETSIM_CLI names kvn-netvideo-sim}" publish "$@" >"pub-$id.out" 2>&1 &
+    local cli=${KVN_NETSIM_CLI:?KVN_NETSIM_CLI names kvn-netvideo-sim}
+    if nice -n -10 true 2>/dev/null; then
+        nice -n -10 "$cli" publish "$@" >"pub-$id.out" 2>&1 &
+    else
+        "$cli" publish "$@" >"pub-$id.out" 2>&1 &
+    fi
     echo $! >"peers/pub-$id.pid"
     for _ in $(seq 200); do
         grep -q '^publishing ' "pub-$id.out" 2>/dev/null && return 0

@@ -214,7 +214,6 @@ int publish(const Arguments& a)
         if (video)
             video->next(picture);  // standard input at its end keeps the last picture
         fields.timestamp = realtime100ns();
-        // The sound first: it is small, and a receiver should not wait for it behind the picture.
         if (!sound.empty()) {
             const long long due = (i + 1) * (long long)sampleRate * rateD / rateN;
             const int samples = int(due - samplesSent);
