@@ -1,8 +1,10 @@
 // The makers of built-in kinds that have no source class here: the media
 // and capture kinds whose classes are still to come (each class sets its
 // kind's maker from its own file when it arrives, and its row here goes),
-// and what kinds show that a module serves (calls, meetings) or that this
-// platform lacks (Syphon) while no module factory is there.
+// and what kinds show that a module serves (calls, meetings, network video)
+// or that this platform lacks (Syphon) while no module factory is there.
+// The NDI module's factory makes every NDI input but a desktop target, so
+// in the program NDI's row only makes desktop captures.
 #include "model/input_kinds.h"
 #include "model/input_state.h"
 #include "sources/black_source.h"
