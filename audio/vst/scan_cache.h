@@ -1,7 +1,8 @@
 #pragma once
 // The scan cache: the data folder's "vst3-cache.json", {"version": 1,
 // "modules": [records]}, so that an unchanged module is not scanned again.
-// GUI thread.
+// Any thread: a caller that must not wait on the disk (the GUI thread)
+// reads and writes it from its scan worker.
 #include "audio/vst/scan_records.h"
 
 #include <vector>

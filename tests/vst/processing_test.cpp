@@ -207,3 +207,57 @@ TEST(EventList, RefusesEventsBeyondItsCapacity)
 }
 
 }  // namespace kvn::vst3
+
+namespace kvn::vst3 {
+
+namespace {
+// A component that declares `buses` audio input buses of `channels` each.
+class DeclaredBuses : public RefCounted<IComponent> {
+public:
+    DeclaredBuses(int32 buses, int32 channels) : buses_(buses), channels_(channels) {}
+    tresult initialize(FUnknown*) override { return kResultOk; }
+    tresult terminate() override { return kResultOk; }
+    tresult getControllerClassId(TUID) override { return kResultFalse; }
+    tresult setIoMode(IoMode) override { return kResultOk; }
+    int32 getBusCount(MediaType type, BusDirection dir) override { return type == kAudio && dir == kInput ? buses_ : 0; }
+    tresult getBusInfo(MediaType, BusDirection, int32, BusInfo& bus) override
+    {
+        bus = BusInfo{};
+        bus.channelCount = channels_;
+        return kResultOk;
+    }
+    tresult getRoutingInfo(RoutingInfo&, RoutingInfo&) override { return kNotImplemented; }
+    tresult activateBus(MediaType, BusDirection, int32, TBool) override { return kResultOk; }
+    tresult setActive(TBool) override { return kResultOk; }
+    tresult setState(IBStream*) override { return kResultOk; }
+    tresult getState(IBStream*) override { return kResultOk; }
+
+private:
+    int32 buses_;
+    int32 channels_;
+};
+}  // namespace
+
+TEST(HostProcessData, GivesEveryChannelItsBufferAndRefusesAbsurdCounts)
+{
+    const struct {
+        int32 buses;
+        int32 channels;
+        bool prepared;
+    } cases[] = {{2, 8, true}, {64, 2, true}, {65, 2, false}, {1, 256, true}, {1, 257, false}, {1, -1, false}};
+    for (const auto& c : cases) {
+        Ref<DeclaredBuses> component = Ref<DeclaredBuses>::adopt(new DeclaredBuses(c.buses, c.channels));
+        HostProcessData data;
+        EXPECT_EQ(data.prepare(*component.get(), 1024, kSample32), c.prepared) << c.buses << " x " << c.channels;
+        if (!c.prepared) {
+            EXPECT_EQ(data.numInputs, 0);
+            continue;
+        }
+        ASSERT_EQ(data.numInputs, c.buses);
+        float* last = data.inputs[c.buses - 1].channelBuffers32[c.channels - 1];
+        last[1023] = 1.0f;  // the whole block is there to write
+        EXPECT_NE(data.inputs[0].channelBuffers32[0], last);
+    }
+}
+
+}  // namespace kvn::vst3

@@ -5,6 +5,13 @@
 
 namespace kvn::vst3 {
 
+namespace {
+// A plug-in's bus and channel counts are its own word: beyond these it is
+// not hosted rather than given all memory.
+constexpr int32 kMostBuses = 64;
+constexpr int32 kMostChannels = 256;
+}  // namespace
+
 HostProcessData::HostProcessData() { unprepare(); }
 
 void HostProcessData::unprepare()
@@ -23,11 +30,14 @@ bool HostProcessData::prepareBuses(IComponent& component, BusDirection direction
                                    std::vector<AudioBusBuffers>& buses, std::vector<Channels>& channels)
 {
     const int32 count = std::max(component.getBusCount(kAudio, direction), 0);
+    if (count > kMostBuses)
+        return false;
     buses.assign(std::size_t(count), AudioBusBuffers{});
     channels.assign(std::size_t(count), Channels{});
     for (int32 i = 0; i < count; ++i) {
         BusInfo info{};
-        if (component.getBusInfo(kAudio, direction, i, info) != kResultOk || info.channelCount < 0)
+        if (component.getBusInfo(kAudio, direction, i, info) != kResultOk || info.channelCount < 0 ||
+            info.channelCount > kMostChannels)
             return false;
         const auto n = std::size_t(info.channelCount);
         Channels& c = channels[std::size_t(i)];

@@ -16,7 +16,8 @@ public:
 
     // Buses and channel counts as the component reports them now (after
     // its arrangements are set); buffers of `bufferSamples` samples of the
-    // symbolic size. False when a bus cannot be described.
+    // symbolic size. False when a bus cannot be described, or there are
+    // more than 64 buses a direction or 256 channels a bus.
     bool prepare(IComponent& component, int32 bufferSamples, int32 symbolicSampleSize);
     void unprepare();
     int32 bufferSamples() const { return bufferSamples_; }
