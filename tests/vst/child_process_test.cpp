@@ -2,12 +2,16 @@
 // kind of end is told apart, and the bounds on time and output.
 #include "audio/vst/child_process.h"
 
+#include "support/test_env.h"
+
+#include <QFile>
+#include <csignal>
 #include <gtest/gtest.h>
 
 namespace kvn::vst {
 
 namespace {
-ChildRun shell(const char* script, int timeoutMs = 10000, qsizetype mostOutput = 1 << 20)
+ChildRun shell(const char* script, int timeoutMs = 30000, qsizetype mostOutput = 1 << 20)
 {
     ChildLimits limits;
     limits.timeoutMs = timeoutMs;
@@ -40,10 +44,16 @@ TEST(ChildProcess, TellsExitsCrashesTimeOutsAndFloods)
 TEST(ChildProcess, ANeverStartedProgramAndALeftBehindGrandchild)
 {
     EXPECT_EQ(runChild(QStringLiteral("/nonexistent/program"), {}, {}, {}).end, ChildEnd::NotStarted);
-    // A daemon of the child keeps the pipe open: the child's end still ends the run.
-    const ChildRun run = shell("(sleep 20 &) ; echo done", 10000);
+    // A daemon of the child keeps the pipe open: the child's end still ends
+    // the run (waiting for the pipe would time out).
+    const QString pidFile = kvn::test::freshFolder("daemon") + "/pid";
+    const ChildRun run =
+        shell(("sleep 30 & echo $! > '" + pidFile + "'; echo done").toUtf8().constData(), 20000);
     EXPECT_EQ(run.end, ChildEnd::Exited);
     EXPECT_EQ(run.output, "done\n");
+    QFile pid(pidFile);
+    ASSERT_TRUE(pid.open(QIODevice::ReadOnly));
+    ::kill(pid_t(pid.readAll().trimmed().toInt()), SIGKILL);
 }
 
 }  // namespace kvn::vst

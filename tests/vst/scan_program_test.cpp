@@ -9,12 +9,12 @@
 
 #include <QDir>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <sys/resource.h>
 #include <utime.h>
 
 namespace kvn::vst {
@@ -25,9 +25,17 @@ namespace {
 struct ProgramRun {
     int exitCode = -1;
     bool finished = false;
-    qint64 elapsedMs = 0;
+    qint64 cpuMs = 0;  // the child's own user and system time
     QByteArray output;
 };
+
+qint64 childrenCpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return qint64(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000 +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
+}
 
 // The program in its scan mode as a user's shell would start it: no
 // display, a home of its own.
@@ -43,12 +51,11 @@ ProgramRun runScanMode(const QStringList& arguments, const QString& home)
     QDir().mkpath(home + "/run");
     QProcess process;
     process.setProcessEnvironment(env);
-    QElapsedTimer clock;
-    clock.start();
+    const qint64 cpuBefore = childrenCpuMs();
     process.start(QStringLiteral(KVN_KAVREN_BIN), arguments);
     ProgramRun run;
     run.finished = process.waitForFinished(20000);
-    run.elapsedMs = clock.elapsed();
+    run.cpuMs = childrenCpuMs() - cpuBefore;
     run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     run.output = process.readAllStandardOutput();
     return run;
@@ -98,7 +105,8 @@ TEST(ScanMode, DescribesARealModuleAndEndsWithoutTouchingTheDataFolder)
     const ProgramRun run = runScanMode({"--vst-scan=" + QString::fromStdString(test::zam("ZamCompX2"))}, home);
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_LT(run.elapsedMs, 2000);
+    // Its own work, whatever else the machine runs: well inside 2 s.
+    EXPECT_LT(run.cpuMs, 2000);
     const nlohmann::json answer = answerOf(run.output);
     ASSERT_TRUE(answer.is_object()) << run.output.constData();
     EXPECT_EQ(answer.value("ok", false), true);
@@ -135,6 +143,8 @@ TEST(ScanMode, ABundleWhoseLibraryIsNoLibraryIsAFailedRecord)
 
 TEST_F(ScanWithProgram, EachModuleOfAFolderIsDescribedTheWayItCan)
 {
+    // The hanging module's limit is short; the others get the real one, so
+    // that a busy machine's slow start is never taken for a hang.
     const struct {
         const char* name;
         const char* method;
@@ -153,7 +163,7 @@ TEST_F(ScanWithProgram, EachModuleOfAFolderIsDescribedTheWayItCan)
     };
     for (const auto& c : cases) {
         const std::string path = bundle(c.name);
-        const ModuleRecord r = scanModule(path, 1500);
+        const ModuleRecord r = scanModule(path, std::string(c.name) == "KvnHang" ? 1500 : kScanTimeoutMs);
         EXPECT_EQ(r.path, path);
         EXPECT_EQ(r.mtime, moduleMtime(path));
         EXPECT_EQ(r.method, c.method) << c.name;
@@ -164,7 +174,7 @@ TEST_F(ScanWithProgram, EachModuleOfAFolderIsDescribedTheWayItCan)
             EXPECT_NE(r.classes[0].name, "") << c.name;
         }
     }
-    EXPECT_EQ(scanModule(bundle("KvnNoisy"), 1500).classes[0].name, "KvnMisbehaving")
+    EXPECT_EQ(scanModule(bundle("KvnNoisy"), kScanTimeoutMs).classes[0].name, "KvnMisbehaving")
         << "the last marker's record, not the plug-in's own";
 }
 
@@ -173,7 +183,7 @@ TEST_F(ScanWithProgram, TheModuleInfoFileSaysWhatTheModuleItselfSays)
     ModuleRecord declared;
     ASSERT_TRUE(readModuleInfo(bundle("KvnGainInfo"), declared));
     bool started = false;
-    const ModuleRecord loaded = scanInChild(bundle("KvnGainInfo"), 10000, started);
+    const ModuleRecord loaded = scanInChild(bundle("KvnGainInfo"), kScanTimeoutMs, started);
     ASSERT_TRUE(started);
     ASSERT_TRUE(loaded.ok) << loaded.error;
     EXPECT_EQ(loaded.classes, declared.classes) << "the same class ids in the same text";
@@ -182,7 +192,7 @@ TEST_F(ScanWithProgram, TheModuleInfoFileSaysWhatTheModuleItselfSays)
 TEST_F(ScanWithProgram, WithoutAChildTheModuleIsDescribedInProcess)
 {
     setScanProgram(QStringLiteral("/nonexistent/kavren"));
-    const ModuleRecord r = scanModule(bundle("KvnGain"), 1500);
+    const ModuleRecord r = scanModule(bundle("KvnGain"), kScanTimeoutMs);
     EXPECT_EQ(r.method, "inprocess");
     EXPECT_TRUE(r.ok) << r.error;
     EXPECT_EQ(r.mtime, moduleMtime(bundle("KvnGain")));
@@ -210,13 +220,13 @@ TEST_F(ScanWithProgram, APassReusesRecordsOfUnchangedModulesAndRescansTouchedOne
 
     const std::vector<std::string> folders{(folder + "/plugins").toStdString()};
     std::atomic<bool> cancel{false};
-    const auto first = scanPass(folders, {}, false, cancel, 10000);
+    const auto first = scanPass(folders, {}, false, cancel);
     ASSERT_TRUE(first);
     ASSERT_EQ(first->size(), 4u);
     EXPECT_EQ(starts(), 3) << "the moduleinfo bundle needs no child";
     EXPECT_EQ((*first)[0].error, "The plugin crashed while scanning") << "KvnCrash first by name";
 
-    const auto second = scanPass(folders, *first, false, cancel, 10000);
+    const auto second = scanPass(folders, *first, false, cancel);
     ASSERT_TRUE(second);
     EXPECT_EQ(*second, *first);
     EXPECT_EQ(starts(), 3) << "unchanged modules, failed ones too, start no child";
@@ -225,15 +235,15 @@ TEST_F(ScanWithProgram, APassReusesRecordsOfUnchangedModulesAndRescansTouchedOne
     const qint64 later = QFileInfo(touched).lastModified().toSecsSinceEpoch() + 100;
     utimbuf times{time_t(later), time_t(later)};
     ASSERT_EQ(utime(QFile::encodeName(touched).constData(), &times), 0);
-    const auto third = scanPass(folders, *second, false, cancel, 10000);
+    const auto third = scanPass(folders, *second, false, cancel);
     ASSERT_TRUE(third);
     EXPECT_EQ(starts(), 4);
     EXPECT_EQ((*third)[3].mtime, later);
 
-    EXPECT_TRUE(scanPass(folders, *third, true, cancel, 10000));
+    EXPECT_TRUE(scanPass(folders, *third, true, cancel));
     EXPECT_EQ(starts(), 7) << "a forced pass scans every module again";
     cancel = true;
-    EXPECT_FALSE(scanPass(folders, *third, true, cancel, 10000));
+    EXPECT_FALSE(scanPass(folders, *third, true, cancel));
     EXPECT_EQ(starts(), 7);
 }
 

@@ -87,9 +87,7 @@ bool answers(const char* iid)
     else
         return false;
 }
-}  // namespace detail
 
-namespace detail {
 // Points `obj` at the interface of `self` that `iid` names, if any.
 template <class... I, class Self>
 bool find(Self* self, const char* iid, void** obj)
@@ -120,8 +118,6 @@ public:
         return kResultOk;
     }
     uint32 addRef() override { return ++refs_; }
-    // The object as FUnknown (each interface base holds one).
-    FUnknown* unknown() { return static_cast<FUnknown*>(static_cast<std::tuple_element_t<0, std::tuple<I...>>*>(this)); }
     uint32 release() override
     {
         const uint32 left = --refs_;
@@ -129,6 +125,8 @@ public:
             delete this;
         return left;
     }
+    // The object as FUnknown (each interface base holds one of its own).
+    FUnknown* unknown() { return static_cast<FUnknown*>(static_cast<std::tuple_element_t<0, std::tuple<I...>>*>(this)); }
 
 protected:
     virtual ~RefCounted() = default;
