@@ -1,7 +1,9 @@
 // The instant replay's costs: one camera writer's 1080p Motion JPEG pictures
 // per second against the ffmpeg command line encoding the same pictures
-// with the same settings (MJPEG, quality scale 4, full-range 4:2:0, two
-// slice threads), interleaved, minima kept; the render thread's frame hook
+// with the same settings (MJPEG, quality scale 4, BT.709 turned into
+// BT.601 limited-range 4:2:0 by its colorspace filter, two slice threads),
+// interleaved, minima kept; the writer's turn of a picture into BT.601
+// against the plain split of its chroma it did before; the render thread's frame hook
 // per camera (onFrame, with a compositor stand-in whose buffer making is
 // timed and taken out); a lookup in 1,000,000 index records; a Replay
 // input's seek to a 1080p Motion JPEG picture (tick to delivery, median and
@@ -22,6 +24,7 @@
 #include "replay/camera_recorder.h"
 #include "replay/clip_export.h"
 #include "replay/clip_import.h"
+#include "replay/jpeg_colours.h"
 #include "replay/replay_engine.h"
 #include "replay/replay_input_source.h"
 #include "sources/frame_feed.h"
@@ -44,6 +47,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <random>
 #include <thread>
 #include <new>
@@ -130,8 +134,10 @@ void writeWithCli(const QString& raw, const QString& file, Timing& best)
 {
     const QStringList arguments = {
         "-v", "error", "-y", "-f", "rawvideo", "-pix_fmt", "nv12", "-s", QString("%1x%2").arg(kWidth).arg(kHeight),
-        "-r", "25", "-stream_loop", QString::number(kLoops - 1), "-i", raw, "-c:v", "mjpeg", "-q:v", "4",
-        "-pix_fmt", "yuvj420p", "-threads", "2", "-f", "mjpeg", file};
+        "-r", "25", "-stream_loop", QString::number(kLoops - 1), "-i", raw, "-vf",
+        "colorspace=space=bt470bg:ispace=bt709:primaries=bt709:iprimaries=bt709:trc=bt709:itrc=bt709:range=tv:"
+        "irange=tv:format=yuv420p",
+        "-c:v", "mjpeg", "-q:v", "4", "-strict", "-1", "-color_range", "tv", "-threads", "2", "-f", "mjpeg", file};
     const double wall0 = wallSeconds();
     const double cpu0 = cpuSeconds(RUSAGE_CHILDREN);
     QProcess::execute("ffmpeg", arguments);
@@ -163,6 +169,42 @@ void BM_WriterMotionJpeg1080p(benchmark::State& state)
     QDir(folder).removeRecursively();
 }
 BENCHMARK(BM_WriterMotionJpeg1080p)->Iterations(1)->Unit(benchmark::kSecond);
+
+// The writer's turn of one 1080p picture into BT.601 (jpeg_colours.h)
+// against the split of its chroma pairs into two planes, the floor: all the
+// writer did before with a picture it hands to the encoder.
+void BM_Bt601TurnAgainstChromaSplit1080p(benchmark::State& state)
+{
+    std::uint32_t noise = 1;
+    const std::vector<std::uint8_t> picture = bench::nv12Picture(kWidth, kHeight, 0, noise);
+    const std::uint8_t* luma = picture.data();
+    const std::uint8_t* chroma = luma + std::size_t(kWidth) * kHeight;
+    std::vector<std::uint8_t> y(std::size_t(kWidth) * kHeight), cb(y.size() / 4), cr(y.size() / 4);
+    double turn = 1e9, split = 1e9;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        nv12Bt709ToI420Bt601(luma, chroma, kWidth, kHeight, y.data(), kWidth, cb.data(), kWidth / 2, cr.data(),
+                             kWidth / 2);
+        const auto t1 = std::chrono::steady_clock::now();
+        std::memcpy(y.data(), luma, y.size());
+        for (int row = 0; row < kHeight / 2; ++row) {
+            const std::uint8_t* pairs = chroma + std::size_t(row) * kWidth;
+            for (int x = 0; x < kWidth / 2; ++x) {
+                cb[std::size_t(row) * (kWidth / 2) + x] = pairs[2 * x];
+                cr[std::size_t(row) * (kWidth / 2) + x] = pairs[2 * x + 1];
+            }
+        }
+        const auto t2 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(y.data());
+        benchmark::DoNotOptimize(cr.data());
+        turn = std::min(turn, std::chrono::duration<double, std::milli>(t1 - t0).count());
+        split = std::min(split, std::chrono::duration<double, std::milli>(t2 - t1).count());
+    }
+    state.counters["turn_ms"] = turn;
+    state.counters["split_ms"] = split;
+    state.counters["turn_to_split"] = turn / split;
+}
+BENCHMARK(BM_Bt601TurnAgainstChromaSplit1080p)->Iterations(50)->Unit(benchmark::kMillisecond);
 
 // The compositor stand-in: one fresh 1080p read-back per capture and frame.
 // The time it spends making the buffer (fresh pages, the compositor's cost

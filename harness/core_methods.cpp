@@ -16,6 +16,7 @@
 #include "remote/scripts/vb/translate_vbnet.h"
 
 #include <QFile>
+#include <QSaveFile>
 #include <QFileInfo>
 #include <algorithm>
 #include <nlohmann/json.hpp>
@@ -177,6 +178,15 @@ QString TestApi::readFile(const QString& path)
 bool TestApi::fileExists(const QString& path)
 {
     return QFileInfo::exists(path);
+}
+
+bool TestApi::writeFile(const QString& path, const QString& text)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(text.toUtf8());
+    return file.commit();
 }
 
 QString TestApi::vbToJs(const QString& vb)

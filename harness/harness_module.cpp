@@ -15,6 +15,7 @@ void harness::addHarnessHooks(const ModuleContext& context)
     if (context.engineHooks)
         addCallRecorder(context.testHooks, *context.engineHooks);
     addKeyProbe(context.testHooks);
+    addRtcEcho(context.testHooks);
     if (!context.engine)
         return;
     addMultiviewProbe(context.testHooks, *context.engine);

@@ -275,6 +275,8 @@ bool TestApi::typeInto(const QString& title, const QString& current, const QStri
     edit->selectAll();
     QKeyEvent typed(QEvent::KeyPress, 0, Qt::NoModifier, text);
     QApplication::sendEvent(edit, &typed);
+    if (andThen == QLatin1String("stay"))
+        return true;  // still being typed in, as before a click on OK
     if (andThen == QLatin1String("return")) {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString());
         QApplication::sendEvent(edit, &press);

@@ -77,6 +77,9 @@ public:
     Q_INVOKABLE QString dialogs();
     Q_INVOKABLE QString readFile(const QString& path);
     Q_INVOKABLE bool fileExists(const QString& path);
+    // Writes `text` (UTF-8) to `path` as a whole: a peer watching for the
+    // file never reads half of it. Whether it was written.
+    Q_INVOKABLE bool writeFile(const QString& path, const QString& text);
     // The JavaScript a VB.NET script text becomes.
     Q_INVOKABLE QString vbToJs(const QString& vb);
 
@@ -135,7 +138,9 @@ public:
     Q_INVOKABLE QString wheel(const QString& title, int x, int y, int delta, const QString& modifiers = QString(),
                               bool sideways = false);
     Q_INVOKABLE bool key(const QString& title, const QString& keyName, const QString& modifiers = QString());
-    // Into the line edit holding `current`, else into such a multi-line text box.
+    // Into the line edit holding `current`, else into such a multi-line text
+    // box; then Return, "stay" (the focus stays there) or anything else (the
+    // focus moves on, as with Tab).
     Q_INVOKABLE bool typeInto(const QString& title, const QString& current, const QString& text,
                               const QString& andThen = QStringLiteral("return"));
     Q_INVOKABLE bool setFocusTo(const QString& title, const QString& name, int n = 0);

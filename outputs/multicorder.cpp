@@ -12,6 +12,7 @@
 #include "outputs/multicorder_rules.h"
 #include "outputs/nle/take.h"
 #include "outputs/capture_path.h"
+#include "outputs/disk_room.h"
 #include "outputs/outputs_log.h"
 #include "outputs/recording_profile.h"
 
@@ -103,6 +104,7 @@ void MultiCorder::start()
     const std::string folder = multiCorderFolder(settings);
     if (!makeFolder(folder))
         throw ApiError("Unable to create the MultiCorder folder " + folder);
+    requireRoomToRecord("MultiCorder", folder);
     const RecordingProfile profile = profileForMultiCorder(m, settings.audio.bitRate);
     const enc::VideoSpec video = productionVideo(profile, settings.display);
     const std::string stamp = formatDateTime(kStampPattern);
@@ -229,6 +231,7 @@ void MultiCorder::startInputRecording(const std::string& inputKey)
     const std::string folder = multiCorderFolder(settings);
     if (!makeFolder(folder))
         throw ApiError("Unable to create the recording folder " + folder);
+    requireRoomToRecord("the input recording", folder);
     const RecordingProfile profile = profileForMultiCorder(settings.multiCorder, settings.audio.bitRate);
     const enc::VideoSpec video = productionVideo(profile, settings.display);
 

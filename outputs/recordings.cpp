@@ -7,6 +7,7 @@
 #include "model/production_state.h"
 #include "model/store.h"
 #include "model/video_formats.h"
+#include "outputs/disk_room.h"
 #include "outputs/encoder/session.h"
 #include "outputs/file_names.h"
 #include "outputs/outputs_log.h"
@@ -53,6 +54,8 @@ std::string codecLabel(const RecorderSettings& recorder)
 }
 
 bool isRecorder(OutputKind kind) { return kind == OutputKind::Recording || kind == OutputKind::Recording2; }
+
+std::string folderOf(const std::string& file) { return QFileInfo(QString::fromStdString(file)).path().toStdString(); }
 
 }  // namespace
 
@@ -140,6 +143,7 @@ std::shared_ptr<OutputEntry> Recordings::startRecorder(const RecorderSettings& r
         sink.target = "http://localhost:" + port + "/";
     } else {
         file = recordingPath(recorder, profile.extension);
+        requireRoomToRecord(label, folderOf(file));
         sink.url = sink.target = file;
         sink.maxLagSeconds = 10;
     }
@@ -178,6 +182,7 @@ std::shared_ptr<OutputEntry> Recordings::startWavRecording()
     sink.format = "wav";
     sink.url = sink.target = recordingPath(recorder, "wav");
     sink.label = "Audio Recording (WAV)";
+    requireRoomToRecord(sink.label, folderOf(sink.url));
     const auto entry = parts_.sessions.create(OutputKind::WavRecording, 0, sink.label, video, audio, recorder.audioChannels,
                                         ViewKind{}, {sink});
     entry->source = "Audio";

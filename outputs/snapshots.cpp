@@ -1,4 +1,5 @@
 #include "outputs/snapshots.h"
+#include "outputs/disk_room.h"
 #include "engine/engine_devices.h"
 #include "model/api_error.h"
 #include "model/store.h"
@@ -12,7 +13,6 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QSaveFile>
-#include <QStorageInfo>
 
 namespace kvn {
 
@@ -45,12 +45,10 @@ QString existingAncestor(const QString& path)
 }
 
 // Whether the folder's disk surely holds the picture: an encoded still is
-// never much larger than its pixels, so less room than that is refused now,
-// while the caller can still be told.
+// never much larger than its pixels.
 bool roomFor(const QImage& image, const QString& folder)
 {
-    const QStorageInfo disk(folder);
-    return !disk.isValid() || disk.bytesAvailable() >= image.sizeInBytes() + 65536;
+    return hasRoom(folder, image.sizeInBytes() + kLeastRoomBytes);
 }
 
 // Writes through a file beside the path, which replaces the path only when

@@ -109,10 +109,12 @@ void TcpApi::onNewConnection(qintptr descriptor)
     clients_[socket] = Client{.socket = socket};
     connect(socket, &TcpLink::received, this, [this, socket](const QByteArray& bytes) { onReceived(socket, bytes); });
     connect(socket, &TcpLink::closed, this, [this, socket] { onDisconnected(socket); });
-    // The greeting goes out now, on its own (a link sends each write at
-    // once): clients take their first read as the greeting and drop it
-    // whole, so no reply may join it.
+    // Control surfaces take their first read as the greeting and drop it
+    // whole, and many send their first command as they connect: what
+    // follows the greeting waits until the greeting has had time to be read
+    // alone. Commands sent later are answered at once.
     send(socket, versionLine());
+    socket->holdLaterWrites(kGreetingAloneMs);
 }
 
 void TcpApi::onReceived(TcpLink* socket, const QByteArray& bytes)

@@ -26,6 +26,9 @@ public:
     // client that ends its sending side still gets the replies due.
     static constexpr qint64 kMaxLine = 1048576;
     static constexpr qint64 kMaxUnsent = 33554432;
+    // How long after its greeting has gone out a new client's first replies
+    // (and pushes) wait, so that the greeting arrives in a read of its own.
+    static constexpr int kGreetingAloneMs = 100;
 
     explicit TcpApi(QObject* parent = nullptr);
     ~TcpApi() override;  // stop

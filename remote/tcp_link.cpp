@@ -1,6 +1,9 @@
 #include "remote/tcp_link.h"
 
 #include <QSocketNotifier>
+#include <QTimer>
+
+#include <algorithm>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -47,7 +50,32 @@ void TcpLink::write(const QByteArray& bytes)
 {
     if (!isOpen() || closing_)
         return;
+    if (holdMs_ >= 0) {
+        held_ += bytes;
+        return;
+    }
     unsent_ += bytes;
+    if (!writable_->isEnabled())
+        sendSome();
+}
+
+void TcpLink::holdLaterWrites(int ms)
+{
+    if (!isOpen() || holdMs_ >= 0)
+        return;
+    holdMs_ = std::max(ms, 0);
+    holdTimed_ = false;
+    if (!writable_->isEnabled())
+        sendSome();  // starts the wait when nothing is left unsent
+}
+
+void TcpLink::release()
+{
+    if (!isOpen() || holdMs_ < 0)
+        return;
+    holdMs_ = -1;
+    unsent_ += held_;
+    held_.clear();
     if (!writable_->isEnabled())
         sendSome();
 }
@@ -66,6 +94,8 @@ void TcpLink::abort()
 {
     unsent_.clear();
     sent_ = 0;
+    held_.clear();
+    holdMs_ = -1;
     finish();
 }
 
@@ -107,6 +137,13 @@ void TcpLink::sendSome()
     unsent_.clear();
     sent_ = 0;
     writable_->setEnabled(false);
+    if (holdMs_ >= 0) {
+        if (!holdTimed_) {
+            holdTimed_ = true;
+            QTimer::singleShot(holdMs_, this, &TcpLink::release);
+        }
+        return;
+    }
     if (closing_)
         finish();
 }

@@ -26,7 +26,10 @@ public:
     // Queues the bytes and sends what the system takes now; the rest goes
     // as the peer reads.
     void write(const QByteArray& bytes);
-    qint64 bytesToWrite() const { return qint64(unsent_.size()) - sent_; }
+    // What is queued now goes as usual; later writes wait until `ms` after
+    // it has all gone, so the peer can read it alone first.
+    void holdLaterWrites(int ms);
+    qint64 bytesToWrite() const { return qint64(unsent_.size()) - sent_ + held_.size(); }
     // What is queued goes out, then the link closes; nothing more is read.
     void closeAfterWriting();
     // Closes now; queued bytes are dropped.
@@ -39,6 +42,7 @@ Q_SIGNALS:
 private:
     void readSome();
     void sendSome();
+    void release();
     void finish();
 
     int descriptor_ = -1;
@@ -47,6 +51,9 @@ private:
     QSocketNotifier* writable_ = nullptr;
     QByteArray unsent_;
     qint64 sent_ = 0;  // bytes at the front of unsent_ already sent
+    QByteArray held_;  // written while holding
+    int holdMs_ = -1;  // >= 0 while holding; the wait starts once unsent_ is sent
+    bool holdTimed_ = false;
     bool closing_ = false;
 };
 

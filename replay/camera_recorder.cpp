@@ -1,6 +1,7 @@
 // The camera recorder: construction (codec choice, index load), the writer
 // thread with its encoder, packet appends, trims and the readers' side.
 #include "replay/camera_recorder.h"
+#include "replay/jpeg_colours.h"
 
 #include "app/log.h"
 #include "platform/thread_qos.h"
@@ -39,7 +40,7 @@ bool encoderExists(ReplayCodec codec)
 AVPixelFormat encoderFormat(const AVCodec* codec, ReplayCodec kind)
 {
     if (kind == ReplayCodec::MotionJpeg)
-        return AV_PIX_FMT_YUVJ420P;
+        return AV_PIX_FMT_YUV420P;  // limited range, marked so (jpeg_colours.h)
     if (!codec->pix_fmts)
         return AV_PIX_FMT_NV12;
     for (const AVPixelFormat* f = codec->pix_fmts; *f != AV_PIX_FMT_NONE; ++f)
@@ -300,7 +301,14 @@ bool CameraRecorder::openEncoder(int width, int height)
         AVCodecContext* c = attempt->context;
         c->width = width;
         c->height = height;
-        c->pix_fmt = AV_PIX_FMT_YUVJ420P;
+        // BT.601 limited range, which FFmpeg's encoder marks in every
+        // picture ("CS=ITU601") and its decoder reads back as such.
+        c->pix_fmt = AV_PIX_FMT_YUV420P;
+        c->strict_std_compliance = FF_COMPLIANCE_UNOFFICIAL;
+        c->color_range = AVCOL_RANGE_MPEG;
+        c->colorspace = AVCOL_SPC_BT470BG;
+        c->color_primaries = AVCOL_PRI_BT709;
+        c->color_trc = AVCOL_TRC_BT709;
         c->time_base = {1, 1000000};
         c->flags |= AV_CODEC_FLAG_QSCALE;
         c->global_quality = int(std::lround(qualityScale_ * kLambdaPerStep));
@@ -366,6 +374,9 @@ void CameraRecorder::encode(const RecordedFrame& frame)
         const std::uint8_t* planes[2] = {luma, chroma};
         const int strides[2] = {w, w};
         sws_scale(encoder_->scaler, planes, strides, 0, h, f->data, f->linesize);
+    } else if (encoder_->context->codec_id == AV_CODEC_ID_MJPEG) {
+        nv12Bt709ToI420Bt601(luma, chroma, w, h, f->data[0], f->linesize[0], f->data[1], f->linesize[1], f->data[2],
+                             f->linesize[2]);
     } else {
         for (int y = 0; y < h; ++y)
             std::memcpy(f->data[0] + std::ptrdiff_t(y) * f->linesize[0], luma + std::size_t(y) * w, std::size_t(w));

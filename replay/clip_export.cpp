@@ -1,6 +1,7 @@
 #include "replay/clip_export.h"
 
 #include "replay/camera_recorder.h"
+#include "replay/jpeg_colours.h"
 #include "replay/replay_decoder.h"
 #include "sources/video_frame.h"
 
@@ -85,7 +86,9 @@ struct ExportFile {
         av_packet_free(&packet);
     }
 
-    bool openEncoder(int width, int height, AVPixelFormat pixels, std::int64_t bitRate)
+    // The pictures are limited range on BT.709 primaries and transfer, with
+    // the matrix they were recorded in (jpeg_colours.h): said in the stream.
+    bool openEncoder(int width, int height, AVPixelFormat pixels, int matrix, std::int64_t bitRate)
     {
         for (const std::string& name : replayH264Encoders()) {
             const AVCodec* codec = avcodec_find_encoder_by_name(name.c_str());
@@ -100,6 +103,10 @@ struct ExportFile {
             context->bit_rate = bitRate;
             context->gop_size = 30;
             context->max_b_frames = 0;
+            context->color_range = AVCOL_RANGE_MPEG;
+            context->color_primaries = AVCOL_PRI_BT709;
+            context->color_trc = AVCOL_TRC_BT709;
+            context->colorspace = matrix == 601 ? AVCOL_SPC_BT470BG : AVCOL_SPC_BT709;
             if (format->oformat->flags & AVFMT_GLOBALHEADER)
                 context->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
             if (avcodec_open2(context, codec, nullptr) == 0) {
@@ -139,6 +146,10 @@ struct ExportFile {
                             picture.planes[p] + std::ptrdiff_t(y) * picture.strides[p], std::size_t(bytes));
         }
         frame->pts = pts;
+        frame->color_range = encoder->color_range;
+        frame->color_primaries = encoder->color_primaries;
+        frame->color_trc = encoder->color_trc;
+        frame->colorspace = encoder->colorspace;
         if (avcodec_send_frame(encoder, frame) == 0)
             writePackets();
     }
@@ -158,8 +169,10 @@ struct ExportFile {
     }
 };
 
-// The copied stream's description: the recorded codec, profile and tag.
-void describeCopy(AVCodecParameters* parameters, const CameraRecorder& first, int width, int height)
+// The copied stream's description: the recorded codec, profile, tag and
+// colours. Motion JPEG is limited range, marked in every picture (copies of
+// earlier recordings get the mark), in the matrix of the first picture.
+void describeCopy(AVCodecParameters* parameters, const CameraRecorder& first, int width, int height, int matrix)
 {
     parameters->codec_type = AVMEDIA_TYPE_VIDEO;
     parameters->width = width;
@@ -177,7 +190,11 @@ void describeCopy(AVCodecParameters* parameters, const CameraRecorder& first, in
         parameters->color_space = AVCOL_SPC_BT709;
     } else {
         parameters->codec_id = AV_CODEC_ID_MJPEG;
-        parameters->format = AV_PIX_FMT_YUVJ420P;
+        parameters->format = AV_PIX_FMT_YUV420P;
+        parameters->color_range = AVCOL_RANGE_MPEG;
+        parameters->color_primaries = AVCOL_PRI_BT709;
+        parameters->color_trc = AVCOL_TRC_BT709;
+        parameters->color_space = matrix == 601 ? AVCOL_SPC_BT470BG : AVCOL_SPC_BT709;
     }
 }
 
@@ -226,10 +243,10 @@ bool ReplayExportJob::run(ReplayExportMode mode, const std::function<void(double
         file.stream->time_base = kMilliseconds;
         bool ready = true;
         if (copying) {
-            describeCopy(file.stream->codecpar, firstRecorder, first->width, first->height);
+            describeCopy(file.stream->codecpar, firstRecorder, first->width, first->height, first->colourSpace);
         } else {
             const std::int64_t bitRate = mode == ReplayExportMode::HighQuality ? 20000000 : 8000000;
-            ready = file.openEncoder(first->width, first->height, pixels, bitRate);
+            ready = file.openEncoder(first->width, first->height, pixels, first->colourSpace, bitRate);
             if (ready && (file.frame = av_frame_alloc())) {
                 file.frame->format = pixels;
                 file.frame->width = first->width;
@@ -254,8 +271,12 @@ bool ReplayExportJob::run(ReplayExportMode mode, const std::function<void(double
             const std::int64_t pts = rounded > previous ? rounded : previous + 1;
             previous = pts;
             if (copying) {
-                if (frame.recorder->proRes() == firstProRes && frame.recorder->readPacket(frame.record, bytes))
-                    file.copy(bytes, pts);
+                if (frame.recorder->proRes() == firstProRes && frame.recorder->readPacket(frame.record, bytes)) {
+                    if (firstProRes || jpegMarkedLimited(bytes))
+                        file.copy(bytes, pts);
+                    else
+                        file.copy(withLimitedRangeMark(bytes), pts);
+                }
             } else {
                 std::shared_ptr<VideoFrame> picture;
                 if (decodeFrame(decoder, frame, picture) && (picture->format == Nv12) == (pixels == AV_PIX_FMT_NV12))

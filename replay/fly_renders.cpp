@@ -378,10 +378,8 @@ void ReplayEngine::flyExport(int id, int generation)
                 error = prefix + reason;
                 break;
             }
-            QJsonObject camera{{"slot", entry.number},
-                               {"video", video},
-                               {"times", jsonNumbers(times)},
-                               {"mjpegLimited", !entry.recorder->proRes()}};
+            // The copy says its range and matrix itself (jpeg_colours.h).
+            QJsonObject camera{{"slot", entry.number}, {"video", video}, {"times", jsonNumbers(times)}};
             if (entry.calibration)
                 camera.insert("calibration", calibrationObject(*entry.calibration));
             cameras.append(camera);

@@ -72,6 +72,11 @@ struct ReplayDecoder::Impl {
 
 namespace {
 
+// A Motion JPEG decoded as limited range carried the recorder's mark: its
+// picture is BT.601 (jpeg_colours.h). Unmarked ones are BT.709 pictures of
+// earlier builds, as are ProRes ones.
+bool bt601(bool proRes, int format) { return !proRes && format == AV_PIX_FMT_YUV420P; }
+
 bool passedAsDecoded(int format)
 {
     return format == AV_PIX_FMT_YUV420P || format == AV_PIX_FMT_YUVJ420P || format == AV_PIX_FMT_NV12;
@@ -109,6 +114,7 @@ bool ReplayDecoder::decode(bool proRes, int profile, const std::vector<std::uint
 {
     if (!d->decodePacket(proRes, profile, packet))
         return false;
+    const int matrix = bt601(proRes, d->frame->format) ? 601 : 709;
     AVFrame* picture = passedAsDecoded(d->frame->format) ? av_frame_clone(d->frame) : toNv12(d->frame);
     av_frame_unref(d->frame);
     if (!picture)
@@ -121,6 +127,7 @@ bool ReplayDecoder::decode(bool proRes, int profile, const std::vector<std::uint
     std::shared_ptr<VideoFrame> frame = VideoFrame::create();
     const bool nv12 = picture->format == AV_PIX_FMT_NV12;
     frame->format = nv12 ? Nv12 : I420;
+    frame->colourSpace = matrix;
     frame->width = picture->width;
     frame->height = picture->height;
     for (int p = 0; p < (nv12 ? 2 : 3); ++p) {
@@ -139,7 +146,8 @@ QImage ReplayDecoder::decodeRgb(bool proRes, int profile, const std::vector<std:
     AVFrame* f = d->frame;
     QImage image(f->width, f->height, QImage::Format_RGB888);
     AVPixelFormat source = AVPixelFormat(f->format);
-    // Full-range 4:2:0 is read as limited, as the recorder wrote it.
+    const bool marked = bt601(proRes, f->format);
+    // Full-range 4:2:0 is read as limited, as earlier builds wrote it.
     if (source == AV_PIX_FMT_YUVJ420P)
         source = AV_PIX_FMT_YUV420P;
     SwsContext* scaler = sws_getContext(f->width, f->height, source, f->width, f->height, AV_PIX_FMT_RGB24,
@@ -148,7 +156,7 @@ QImage ReplayDecoder::decodeRgb(bool proRes, int profile, const std::vector<std:
         av_frame_unref(f);
         return {};
     }
-    const int* coefficients = sws_getCoefficients(SWS_CS_ITU709);
+    const int* coefficients = sws_getCoefficients(marked ? SWS_CS_ITU601 : SWS_CS_ITU709);
     sws_setColorspaceDetails(scaler, coefficients, 0, coefficients, 1, 0, 1 << 16, 1 << 16);
     std::uint8_t* planes[1] = {image.bits()};
     const int strides[1] = {int(image.bytesPerLine())};

@@ -261,7 +261,7 @@ void ReplayInputSource::loop()
                 d->dissolveLength > 0 ? (d->replay.nowMs() - d->dissolveStart) / d->dissolveLength : 1.0;
             const VideoFrame* from = d->dissolveFrom.get();
             if (from && c < 1 && from->width == picture->width && from->height == picture->height &&
-                from->format == picture->format)
+                from->format == picture->format && from->colourSpace == picture->colourSpace)
                 replayBlend(*picture, *from, c);
             else
                 d->dissolveFrom.reset();

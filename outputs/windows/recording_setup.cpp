@@ -8,6 +8,7 @@
 #include "outputs/windows/form_helpers.h"
 #include "outputs/windows/window_text.h"
 #include "ui/kit/buttons.h"
+#include "ui/kit/field_commit.h"
 #include "ui/kit/icons.h"
 #include "ui/windows/message_boxes.h"
 
@@ -143,6 +144,7 @@ RecordingSetup::RecordingSetup(Store& store, QWidget* parent)
         auto* button = new QPushButton(qtext(ownFormatName(name)), formats);
         button->setCheckable(true);
         button->setFocusPolicy(Qt::NoFocus);
+        commitFieldsOnClick(button);  // a typed file name first, then its new extension
         button->setStyleSheet(QLatin1String(kFormatSheet));
         formatColumn->addWidget(button);
         formatButtons_.emplace_back(button, name);

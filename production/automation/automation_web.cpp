@@ -1,7 +1,7 @@
 // The automation route. Answers are computed afresh on every request; text
 // from the services is made valid UTF-8 before it is serialised, and the page
-// fills its elements through textContent, so names a LAN client stored never
-// become markup.
+// (resources/web/automation.html) fills its elements through textContent, so
+// names a LAN client stored never become markup.
 #include "production/automation/automation_web.h"
 
 #include "app/function_catalog.h"
@@ -13,6 +13,8 @@
 #include "production/automation/macros.h"
 #include "production/automation/monitor.h"
 
+#include <QFile>
+
 #include <nlohmann/json.hpp>
 
 #include <array>
@@ -22,43 +24,17 @@ namespace kvn::automation {
 
 namespace {
 
-constexpr std::string_view kPage = R"HTML(<!doctype html>
-<html><head><meta charset="utf-8"><title>Kavren Automation</title>
-<style>body{background:#14181C;color:#D8DADD;font-family:sans-serif;margin:16px}
-table{border-collapse:collapse}td,th{border:1px solid #3E4854;padding:3px 8px}
-.problem{color:#F55}.pending{color:#FB3}.ok{color:#6C6}pre{background:#0A0F14;padding:8px}
-button{margin:2px}</style></head>
-<body><h1>Automation</h1>
-<p id="summary"></p>
-<button data-fn="SignalMonitorOnOff">Signal Monitor on/off</button>
-<h2>Signal Monitor</h2><table id="checks"><thead><tr><th>Check</th><th>State</th><th>Now</th></tr></thead><tbody></tbody></table>
-<h2>Macros</h2><div id="macros"></div>
-<h2>Log</h2><pre id="log"></pre>
-<script>
-function cell(row, text, cls) { const td = document.createElement('td'); td.textContent = text; if (cls) td.className = cls; row.appendChild(td); }
-function run(fn, value) {
-  const q = new URLSearchParams({fn: fn}); if (value !== undefined) q.set('value', value);
-  fetch('/automation/exec?' + q.toString()).then(refresh);
+// The status page, compiled in from resources/web/automation.html.
+const std::string& statusPage()
+{
+    static const std::string page = [] {
+        QFile file(QStringLiteral(":/web/automation.html"));
+        return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString()
+                                              : std::string("<!DOCTYPE html><title>Kavren Automation</title>"
+                                                            "<p>The page is missing.</p>");
+    }();
+    return page;
 }
-document.addEventListener('click', e => { const b = e.target.closest('button[data-fn]'); if (b) run(b.dataset.fn, b.dataset.value); });
-function refresh() {
-  fetch('/automation/status').then(r => r.json()).then(s => {
-    const w = s.watchdog || {};
-    document.getElementById('summary').textContent =
-      'Signal Monitor ' + (w.active ? 'on' : 'off') + ', problems: ' + (w.problems || 0);
-    const body = document.querySelector('#checks tbody'); body.replaceChildren();
-    (w.checks || []).forEach(c => { const tr = document.createElement('tr');
-      cell(tr, c.name); cell(tr, c.state, c.state); cell(tr, c.value); tr.title = c.detail; body.appendChild(tr); });
-    const list = document.getElementById('macros'); list.replaceChildren();
-    ((s.macros && s.macros.macros) || []).forEach(m => { const b = document.createElement('button');
-      b.dataset.fn = 'MacroPlayStop'; b.dataset.value = m.name; b.textContent = m.name; list.appendChild(b); });
-    document.getElementById('log').textContent =
-      (w.log || []).map(l => l.time + '  ' + l.kind + '  ' + l.text).join('\n');
-  }).catch(() => {});
-}
-refresh(); setInterval(refresh, 1000);
-</script></body></html>
-)HTML";
 
 constexpr std::array<std::string_view, 4> kPrefixes = {"AutoDirector", "Ducking", "SignalMonitor", "Macro"};
 
@@ -119,7 +95,7 @@ HttpReply automationRoute(Monitor& monitor, Macros& macros, const Ducker& ducker
     while (!sub.empty() && sub.back() == '/')
         sub.pop_back();
     if (sub.empty())
-        return {200, "text/html; charset=utf-8", std::string(kPage)};
+        return {200, "text/html; charset=utf-8", statusPage()};
     if (sub == "/status")
         return json(Json{{"autoDirector", Json::parse(autoDirectorStatusJson(director))},
                          {"ducking", Json::parse(duckingStatus(ducker))},

@@ -75,8 +75,12 @@ std::vector<OscMessage> OscServer::stateMessages() const
 void OscServer::flushState()
 {
     const std::set<OscEndpoint> to = feedbackDestinations();
-    if (to.empty())
-        return;
+    if (!to.empty())
+        sendChanges(to);
+}
+
+void OscServer::sendChanges(const std::set<OscEndpoint>& to)
+{
     const qint64 serial = qint64(Store::instance().serial());
     const std::string tally = Engine::instance().tally().tallyString();
     if (serial == lastSerial_ && tally == lastTally_)
@@ -109,17 +113,25 @@ void OscServer::flushState()
     }
 }
 
-// A dump asked for goes to the asker alone: what the feedback destinations
-// last heard (lastState_) stays as it is, or a subscriber's dump before the
-// first flush would keep the whole state from the targets.
+// The memory of what was sent is shared by every destination: the others
+// are brought up to date first, so that storing the dump keeps no change
+// from them. With no others, what the memory held is nobody's any more.
 void OscServer::sendState(const std::set<OscEndpoint>& to)
 {
     if (to.empty())
         return;
+    std::set<OscEndpoint> others = feedbackDestinations();
+    for (const OscEndpoint& e : to)
+        others.erase(e);
+    if (others.empty())
+        lastState_.clear();
+    else
+        sendChanges(others);
     for (const OscMessage& m : stateMessages()) {
-        const std::string packet = osc::encodeMessage(m);
+        std::string packet = osc::encodeMessage(m);
         for (const OscEndpoint& e : to)
             sendPacket(e, m, packet, false);
+        lastState_[m.address] = std::move(packet);
     }
 }
 

@@ -78,6 +78,9 @@ public:
     std::set<OscEndpoint> feedbackDestinations() const;
     std::vector<OscMessage> stateMessages() const;
     void flushState();
+    // The whole state to `to`, remembered as last sent: afterwards only
+    // changes go out. The other destinations first hear what changed, so
+    // they miss nothing.
     void sendState(const std::set<OscEndpoint>& to);
     void sendMeters();
 
@@ -115,6 +118,8 @@ private:
     void onHostLookup(const QString& host, const QHostInfo& info);
     void sendPacket(const OscEndpoint& to, const OscMessage& message, const std::string& packet, bool meter);
     void sendMeter(const std::string& address, double left, double right);
+    // The state messages that differ from what was last sent, to `to`.
+    void sendChanges(const std::set<OscEndpoint>& to);
     bool dumpAllowed(const OscEndpoint& to);
     // The address space's own cases; throw kvn::ApiError.
     void dispatchOrThrow(const std::string& address, const std::vector<OscArg>& args, const QHostAddress& sender,

@@ -119,7 +119,8 @@ def calibrate(request):
 # --- Rendering -------------------------------------------------------------
 
 def frozen_picture(camera, freeze):
-    """The camera clip's picture nearest the freeze time, in full range."""
+    """The camera clip's picture nearest the freeze time, in full range (a clip's
+    pictures say their range and matrix, which the decoder follows)."""
     times = camera.get("times") or []
     index = min(range(len(times)), key=lambda i: abs(times[i] - freeze)) if times else 0
     clip = cv2.VideoCapture(camera["video"])
@@ -132,9 +133,6 @@ def frozen_picture(camera, freeze):
     clip.release()
     if picture is None:
         raise ValueError("camera %s: no picture in %s" % (camera.get("slot"), camera.get("video")))
-    if camera.get("mjpegLimited"):
-        # The recorder writes limited-range pictures into its JPEGs.
-        picture = np.clip((picture.astype(np.float32) - 16.0) * (255.0 / 219.0), 0, 255).astype(np.uint8)
     return picture
 
 

@@ -86,7 +86,8 @@ function check(condition, what) {
         throw new Error(what);
 }
 
-async function launch() {
+// Extra command-line switches (a fake camera, WebRTC test switches) follow the usual ones.
+async function launch(extraArgs = []) {
     const root = typeof process.getuid === "function" && process.getuid() === 0;
     browser = await puppeteer.launch({
         executablePath: process.env.KVN_CHROMIUM || "/usr/bin/chromium",
@@ -101,6 +102,7 @@ async function launch() {
             "--disable-background-networking",
             "--disable-component-update",
             "--font-render-hinting=none",
+            ...extraArgs,
         ],
         protocolTimeout: 60000,
     });

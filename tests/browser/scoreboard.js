@@ -49,6 +49,8 @@ module.exports = async function scoreboard(t) {
                     "the markup name as text");
     const injected = await page.$$eval("img", images => images.filter(i => i.getAttribute("src") === "x").length);
     t.check(injected === 0, "the markup name became an element");
+    // Wide enough for the whole name: on a phone the banner ends it with an ellipsis.
+    await page.setViewport({width: 1280, height: 800});
     await t.sleep(300);
     const banner = await page.$("#home .banner");
     await banner.screenshot({path: path.join(t.out, "screens", "banner.png")});

@@ -1,8 +1,9 @@
 // A recording into a disk that fills (record_full_disk.peers.sh mounts it):
 // the take ends with "Recording error:" saying how much the file keeps,
 // never "finished"; the program runs on, and a snapshot that the full disk
-// cannot hold is refused at once and leaves no file. The check judges the
-// file up to the full point with ffprobe and ffmpeg.
+// cannot hold is refused at once and leaves no file, as is a second take.
+// The check judges the file up to the full point with ffprobe and ffmpeg,
+// and that the disk holds nothing else (ls).
 var disk = JSON.parse(kvn.readFile("test-peers.json"));
 if (!disk.mounted) {
     "SKIP no small disk can be mounted here: " + disk.reason;
@@ -33,5 +34,12 @@ if (!disk.mounted) {
     kvn.sleep(500);
     expectEqual(kvn.fileExists("disk/still.png"), false, "a snapshot file on the full disk");
     expectEqual(kvn.exec("Cut", "1"), "", "a function after the failure");
+
+    // A second take on the full disk is refused before any file is made.
+    expectEqual(kvn.exec("StartRecording"), "Unable to start Recording: disk: No space left on device",
+                "a second start on the full disk");
+    expectEqual(JSON.parse(kvn.hook("stateJson")).outputs.recording, false, "recording after the refused start");
+    expectEqual(kvn.exec("Snapshot", "", "again.png").indexOf("No space left on device") >= 0, true,
+                "a snapshot still refused");
     "full disk ok";
 }

@@ -194,6 +194,10 @@ TEST_F(CoreMethods, FilesAreReadAsUtf8AndMissingOnesGiveNothing)
     EXPECT_EQ(run(QStringLiteral("[kvn.fileExists('%1'), kvn.fileExists('%1/text.txt'), kvn.fileExists('%1/no')]")
                       .arg(folder)),
               "true,true,false");
+    // Written whole, read back as written; a folder that is not there refuses.
+    EXPECT_EQ(run(QStringLiteral("kvn.writeFile('%1/out.json', '{\"sdp\": \"caf\u00e9\"}')").arg(folder)), "true");
+    EXPECT_EQ(run(QStringLiteral("kvn.readFile('%1/out.json')").arg(folder)), QStringLiteral("{\"sdp\": \"café\"}"));
+    EXPECT_EQ(run(QStringLiteral("kvn.writeFile('%1/no/out.json', 'x')").arg(folder)), "false");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // it is handed, and they act on that context's engine and its store.
 #include "app/module_registry.h"
 #include "app/test_hooks.h"
+#include "harness/harness_hooks.h"
 #include "engine/engine.h"
 #include "engine/engine_hooks.h"
 #include "model/function_call.h"
@@ -10,7 +11,10 @@
 #include "support/own_registries.h"
 #include "support/test_functions.h"
 
+#include <QThread>
+
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 namespace kvn {
 namespace {
@@ -43,6 +47,39 @@ TEST(HarnessHooks, TheModuleFillsTheContextItIsHandedOverItsEngine)
     EXPECT_EQ(run("setOutputsStatus", R"({"recording":false,"pinned":false})"), "ok");
     EXPECT_FALSE(outputsStatusPinned());
     EXPECT_EQ(run("multiview", "3"), "failed: multiview 1 or 2");
+}
+
+// "rtc.echo" refuses what it cannot use with a reason; an offer that does
+// not read is refused on the worker and said so by its answer.
+TEST(HarnessHooks, RtcEchoRefusesWithReasons)
+{
+    test::OwnRegistries own;
+    harness::addRtcEcho(own.hooks);
+    const auto echo = [&](const std::string& arg) { return nlohmann::json::parse(own.hooks.find("rtc.echo")->run(arg)); };
+    struct Case {
+        std::string request;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"[1]", "rtc.echo takes a JSON object"},
+        {"not json", "rtc.echo takes a JSON object"},
+        {R"({"answer": "one"})", "answer takes a session number"},
+        {R"({"stats": 41})", "no echo session 41"},
+        {R"({"nothing": 1})", "rtc.echo knows offer, answer, stats and close"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(echo(c.request).value("error", ""), c.error) << c.request;
+    const int id = echo(R"({"offer": "hello"})").at("id").get<int>();
+    EXPECT_GT(id, 0);
+    nlohmann::json answer;
+    for (int i = 0; i < 400 && !answer.contains("error"); ++i) {
+        answer = echo(nlohmann::json{{"answer", id}}.dump());
+        QThread::msleep(5);
+    }
+    EXPECT_NE(answer.value("error", "").find("Not a session description"), std::string::npos) << answer.dump();
+    EXPECT_EQ(echo(nlohmann::json{{"stats", id}}.dump()).value("state", ""), "new");
+    EXPECT_EQ(echo(nlohmann::json{{"close", id}}.dump()), nlohmann::json({{"ok", true}}));
+    EXPECT_EQ(echo(nlohmann::json{{"close", id}}.dump()).value("error", ""), "no echo session " + std::to_string(id));
 }
 
 }  // namespace

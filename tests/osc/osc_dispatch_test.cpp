@@ -201,6 +201,51 @@ TEST_F(OscDispatch, RepliesReachTheSender)
     EXPECT_TRUE(server.subscribers().empty());
 }
 
+// After a subscriber's dump only changes go out, to it and to every other
+// destination; one that was already a destination still hears what changed
+// before the newcomer's dump. A pong marks the end of what came.
+TEST_F(OscDispatch, AfterTheDumpOnlyChangesGoOut)
+{
+    OscServer& server = OscServer::instance();
+    const auto heard = [&server](Peer& peer) {
+        server.handleMessage({"/kvn/ping", {}}, QHostAddress::LocalHost, peer.port());
+        std::vector<std::string> addresses;
+        for (;;) {
+            const auto got = peer.wait(1);
+            if (got.empty())
+                return std::vector<std::string>{"(no pong)"};
+            for (const OscTimedMessage& m : got) {
+                if (m.address == "/kvn/pong")
+                    return addresses;
+                addresses.push_back(m.address);
+            }
+        }
+    };
+    const std::size_t dumpSize = 3 + 4 * 3 + 2 + 8 + 7;
+    Peer first;
+    Peer second;
+    server.handleMessage({"/kvn/subscribe", {}}, QHostAddress::LocalHost, first.port());
+    EXPECT_EQ(first.wait(dumpSize).size(), dumpSize);
+    server.flushState();
+    server.flushState();
+    EXPECT_EQ(heard(first), std::vector<std::string>{}) << "nothing changed after the dump";
+
+    Store::instance().patch([](ProductionState& s) { s.inputs[0].audio.volume = 40; }, false);
+    server.handleMessage({"/kvn/subscribe", {}}, QHostAddress::LocalHost, second.port());
+    EXPECT_EQ(second.wait(dumpSize).size(), dumpSize);
+    server.flushState();
+    EXPECT_EQ(heard(first), std::vector<std::string>{"/kvn/input/1/volume"});
+    EXPECT_EQ(heard(second), std::vector<std::string>{});
+
+    Store::instance().patch([](ProductionState& s) { s.inputs[1].audio.muted = true; }, false);
+    server.flushState();
+    server.flushState();
+    EXPECT_EQ(heard(first), std::vector<std::string>{"/kvn/input/2/mute"});
+    EXPECT_EQ(heard(second), std::vector<std::string>{"/kvn/input/2/mute"});
+    for (Peer* peer : {&first, &second})
+        server.handleMessage({"/kvn/unsubscribe", {}}, QHostAddress::LocalHost, peer->port());
+}
+
 TEST_F(OscDispatch, OscSendRefusesMalformedValues)
 {
     const struct {

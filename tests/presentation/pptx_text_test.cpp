@@ -306,6 +306,28 @@ TEST_F(Tables, StylePartsAndBorderPrecedence)
     EXPECT_EQ(s.fill.colour.rgb() & 0xFFFFFF, 0xFF0000u);
 }
 
+// 3-point borders (3.81 pixels here) on every side of a 2 x 2 table at
+// (20, 20), 200 x 100: the squares where the lines meet at the table's
+// outer corners are filled, and no line reaches past a corner.
+TEST_F(Tables, BorderLinesJoinAtTheCorners)
+{
+    const char* ln = "w='38100'><solidFill><srgbClr val='FF0000'/></solidFill>";
+    const QByteArray props = QByteArray("<tcPr><lnL ") + ln + "</lnL><lnR " + ln + "</lnR><lnT " + ln + "</lnT><lnB " +
+                             ln + "</lnB></tcPr>";
+    const QByteArray cell = "<tc><txBody><bodyPr/><p/></txBody>" + props + "</tc>";
+    const QByteArray row = "<tr h='500000'>" + cell + cell + "</tr>";
+    image.fill(Qt::black);
+    draw(table(">", row + row, "<tblGrid><gridCol w='1000000'/><gridCol w='1000000'/></tblGrid>"), QPointF(20, 20));
+    const struct {
+        int x, y;
+        QRgb colour;
+    } points[] = {{19, 19, 0xFF0000}, {220, 19, 0xFF0000}, {19, 120, 0xFF0000}, {220, 120, 0xFF0000},
+                  {120, 19, 0xFF0000}, {19, 70, 0xFF0000}, {50, 45, 0x000000}, {15, 15, 0x000000},
+                  {224, 70, 0x000000}, {223, 19, 0x000000}, {120, 124, 0x000000}};
+    for (const auto& p : points)
+        EXPECT_EQ(at(p.x, p.y), p.colour) << p.x << "," << p.y;
+}
+
 TEST_F(Tables, MergedCellsPaintOneRectangleWithoutASeam)
 {
     const QByteArray rows =

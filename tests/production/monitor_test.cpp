@@ -326,6 +326,7 @@ TEST_F(SignalMonitor, RouteAnswersByExactSubPathAndRefusesOtherFunctions)
         return automationRoute(*monitor, macros, ducker, director, HttpRequest{method, path, std::move(query), body});
     };
     EXPECT_EQ(get("/automation").contentType, "text/html; charset=utf-8");
+    EXPECT_NE(get("/automation/").body.find("<title>Kavren Automation</title>"), std::string::npos) << "the page itself";
     EXPECT_EQ(get("/automation/STATUS"), (HttpReply{404, "text/plain", "Not found"}));
     const Json status = Json::parse(get("/automation/status//").body);
     EXPECT_EQ(status["watchdog"]["checks"].size(), 6u);

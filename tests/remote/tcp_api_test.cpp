@@ -131,6 +131,7 @@ TEST_F(TcpApiTest, XmlCountsBytesAndXmlTextEvaluates)
 // "VERSION"; then "XML" and reads until the announced document is complete.
 struct GreetingReader {
     bool sendFirst = false;  // "XML" goes out before the greeting is read
+    int readAfterMs = 0;     // a busy client: its first read comes that much later
     std::string firstRead;
     std::string document;  // what follows the "XML <bytes>" line
 
@@ -149,6 +150,7 @@ struct GreetingReader {
         }
         if (sendFirst)
             ::send(fd, "XML\r\n", 5, 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(readAfterMs));
         char buffer[65536];
         const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
         firstRead.assign(buffer, std::size_t(std::max<ssize_t>(n, 0)));
@@ -176,15 +178,23 @@ struct GreetingReader {
 TEST_F(TcpApiTest, TheGreetingIsAReadOfItsOwnSoClientsThatDropItGetTheWholeDocument)
 {
     // A show that takes a moment to write out, as a large one does: the
-    // client's first read comes while its reply is being made.
-    ApiBackend slow = apiBackend();
+    // client's first read comes while its reply is being made. Or a quick
+    // show and a client on a busy machine, whose first read comes after the
+    // reply to its first command could have arrived.
+    const ApiBackend quick = apiBackend();
+    ApiBackend slow = quick;
     slow.show = [this]() -> const ProductionState& {
         std::this_thread::sleep_for(std::chrono::milliseconds(150));
         return program.show;
     };
-    setApiBackend(slow);
-    for (const bool sendFirst : {true, false}) {
-        GreetingReader reader{.sendFirst = sendFirst};
+    const struct {
+        bool slowShow;
+        bool sendFirst;
+        int readAfterMs;
+    } cases[] = {{true, true, 0}, {true, false, 0}, {false, true, 30}, {false, true, 0}};
+    for (const auto& c : cases) {
+        setApiBackend(c.slowShow ? slow : quick);
+        GreetingReader reader{.sendFirst = c.sendFirst, .readAfterMs = c.readAfterMs};
         std::atomic<bool> done{false};
         std::thread client([&] {
             reader.run(api.port());
@@ -192,9 +202,11 @@ TEST_F(TcpApiTest, TheGreetingIsAReadOfItsOwnSoClientsThatDropItGetTheWholeDocum
         });
         serveUntil([&] { return done.load(); });
         client.join();
-        EXPECT_EQ(reader.firstRead, "VERSION OK 29.0.0.49\r\n") << "XML sent first: " << sendFirst;
+        const std::string which = "slow show " + std::to_string(c.slowShow) + ", XML sent first " +
+                                  std::to_string(c.sendFirst) + ", read after " + std::to_string(c.readAfterMs);
+        EXPECT_EQ(reader.firstRead, "VERSION OK 29.0.0.49\r\n") << which;
         EXPECT_TRUE(reader.document.starts_with("<vmix>")) << reader.document.substr(0, 40);
-        EXPECT_TRUE(reader.document.ends_with("</vmix>\r\n")) << "XML sent first: " << sendFirst;
+        EXPECT_TRUE(reader.document.ends_with("</vmix>\r\n")) << which;
     }
 }
 

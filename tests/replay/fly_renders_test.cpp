@@ -356,7 +356,9 @@ TEST_F(FlyRenders, ARenderWaitsForTheCamerasThenExportsAndImportsTheFlight)
         EXPECT_EQ(camera.value("slot").toInt(), i + 1);
         EXPECT_EQ(camera.value("video").toString(), r.value("workdir").toString() + QStringLiteral("/cam%1_%2.mov").arg(i + 1).arg(i + 1));
         EXPECT_TRUE(QFileInfo::exists(camera.value("video").toString()));
-        EXPECT_TRUE(camera.value("mjpegLimited").toBool());
+        QFile copy(camera.value("video").toString());
+        ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(copy.readAll().contains("CS=ITU601")) << "the copy's pictures say they are limited range";
         const QJsonArray times = camera.value("times").toArray();
         ASSERT_GE(times.size(), 50) << "1.3 s either side of the freeze point at 25 pictures a second";
         EXPECT_GE(times.first().toDouble(), freeze - 1300 - 40);

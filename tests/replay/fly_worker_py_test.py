@@ -151,7 +151,7 @@ def render_test(worker, folder, poses):
     cameras = []
     for slot, (colour, (K, R, t)) in enumerate(zip(("red", "blue"), poses), 1):
         cameras.append({"slot": slot, "video": clip(folder, "cam%d.mov" % slot, colour),
-                        "times": [1000.0 + 40 * i for i in range(25)], "mjpegLimited": True,
+                        "times": [1000.0 + 40 * i for i in range(25)],
                         "calibration": {"K": K.flatten().tolist(), "R": R.flatten().tolist(),
                                         "t": t.flatten().tolist(), "width": 1280, "height": 720,
                                         "mode": "Fixed", "reference": ""}})

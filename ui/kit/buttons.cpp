@@ -1,4 +1,5 @@
 #include "ui/kit/buttons.h"
+#include "ui/kit/field_commit.h"
 
 #include <QCursor>
 #include <QHBoxLayout>
@@ -24,6 +25,7 @@ Btn::Btn(const QString& text, const QString& toolTip, QWidget* parent) : QPushBu
         setToolTip(toolTip);
     setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::ArrowCursor);
+    commitFieldsOnClick(this);  // taking no focus, it finishes the field being typed in itself
 }
 
 Btn::~Btn() = default;

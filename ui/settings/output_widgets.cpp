@@ -18,12 +18,12 @@ namespace kvn {
 namespace {
 
 constexpr int kOverlayFlags = 16;
-constexpr int kOverlayChannels = 8;
+constexpr int kPlainOverlays = 8;  // then the stingers
 
 QString flagName(int i)
 {
-    return i < kOverlayChannels ? QStringLiteral("Overlay %1").arg(i + 1)
-                                : QStringLiteral("Stinger %1").arg(i - kOverlayChannels + 1);
+    return i < kPlainOverlays ? QStringLiteral("Overlay %1").arg(i + 1)
+                                : QStringLiteral("Stinger %1").arg(i - kPlainOverlays + 1);
 }
 
 // The menu of the button, shown under it; a flipped flag opens it again.

@@ -14,6 +14,7 @@
 #include "ui/windows/message_boxes.h"
 
 #include <QFileDialog>
+#include <QPushButton>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>

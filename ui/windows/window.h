@@ -30,7 +30,9 @@ public:
     ~Window() override;
 
     // A footer button: `left` ones stay before the stretch in the order
-    // added, the others after it; the default one answers Enter.
+    // added, the others after it; the default one answers Enter. Like every
+    // kit button its click first finishes the field being typed in
+    // (ui/kit/field_commit.h).
     QPushButton* addButton(const QString& text, bool isDefault, bool left);
     void hideFooter();
 

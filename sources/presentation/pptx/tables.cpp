@@ -6,6 +6,8 @@
 
 #include <QPainter>
 #include <algorithm>
+#include <array>
+#include <optional>
 #include <cmath>
 
 namespace kvn::pptx {
@@ -188,8 +190,9 @@ void SlideContext::drawTable(QPainter& painter, const Node& table, const Part& h
                            {"lnR", cellRect.topRight(), cellRect.bottomRight()},
                            {"lnT", cellRect.topLeft(), cellRect.topRight()},
                            {"lnB", cellRect.bottomLeft(), cellRect.bottomRight()}};
-            for (const auto& border : borders) {
-                const Node* ln = tcPr ? tcPr->child(QLatin1String(border.name)) : nullptr;
+            std::array<std::optional<QPen>, 4> pens;
+            for (size_t side = 0; side < pens.size(); ++side) {
+                const Node* ln = tcPr ? tcPr->child(QLatin1String(borders[side].name)) : nullptr;
                 QColor colour;
                 double width = 12700;
                 if (ln && !ln->child(QStringLiteral("noFill"))) {
@@ -200,10 +203,27 @@ void SlideContext::drawTable(QPainter& painter, const Node& table, const Part& h
                 } else if (!ln && styleId) {
                     colour = schemeColour(QStringLiteral("lt1"));
                 }
-                if (!colour.isValid())
+                if (colour.isValid())
+                    pens[side] = QPen(colour, std::max(width * scale, 0.75), Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+            }
+            // Flat ends leave the square where two lines meet at an outer
+            // corner unpainted: each line reaches over half the width of the
+            // line that crosses its end, so the corners are joined.
+            const auto half = [&pens](size_t side) { return pens[side] ? pens[side]->widthF() / 2 : 0.0; };
+            for (size_t side = 0; side < pens.size(); ++side) {
+                if (!pens[side])
                     continue;
-                painter.setPen(QPen(colour, std::max(width * scale, 0.75), Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
-                painter.drawLine(border.from, border.to);
+                QPointF from = borders[side].from;
+                QPointF to = borders[side].to;
+                if (side < 2) {
+                    from.ry() -= half(2);
+                    to.ry() += half(3);
+                } else {
+                    from.rx() -= half(0);
+                    to.rx() += half(1);
+                }
+                painter.setPen(*pens[side]);
+                painter.drawLine(from, to);
             }
             layoutText(&painter, tc.child(QStringLiteral("txBody")), cellRect, cellTextStyle(tc, style));
         }

@@ -8,7 +8,9 @@ an ellipse, a rounded rectangle, a right arrow, a chevron (each filled and
 outlined), a cropped picture and a group turned by 90 degrees; slide 2
 hidden; slide 3 a left-to-right gradient. FOLDER/square.pptx: one 4:3
 slide. FOLDER/many.pptx: 400 slides like the first. The colours and where
-to look for them are in EXPECTED below.
+to look for them are in EXPECTED below. FOLDER/table.pptx: a 2 x 2 table
+with 3-point yellow borders on every side, its outer corners and an inner
+point in TABLE (FOLDER/table.json).
 """
 import json
 import os
@@ -28,6 +30,10 @@ EXPECTED = {
         ((1140, 680), "203040"), ((40, 40), "203040"), ((100, 200), "00FF00")],
     2: [((10, 540), "FF0000"), ((1910, 540), "0000FF"), ((960, 540), "800080")],
 }
+
+# The table of table.pptx: 600 x 300 at (400, 300); 6-pixel lines.
+TABLE = [((398, 298), "FFFF00"), ((1001, 298), "FFFF00"), ((398, 601), "FFFF00"), ((1001, 601), "FFFF00"),
+         ((700, 298), "FFFF00"), ((395, 295), "203040"), ((1005, 298), "203040"), ((550, 375), "203040")]
 
 
 def png(path, width, height, rows):
@@ -64,6 +70,19 @@ def group(n, box, rot, children):
             % (n, n, rot, x * PX, y * PX, w * PX, h * PX, w * PX, h * PX, children))
 
 
+def table(n, x, y):
+    ln = '<a:solidFill><a:srgbClr val="FFFF00"/></a:solidFill>'
+    props = "".join('<a:%s w="38100">%s</a:%s>' % (side, ln, side) for side in ("lnL", "lnR", "lnT", "lnB"))
+    cell = '<a:tc><a:txBody><a:bodyPr/><a:lstStyle/><a:p/></a:txBody><a:tcPr>%s</a:tcPr></a:tc>' % props
+    rows = ('<a:tr h="%d">' % (150 * PX) + cell * 2 + '</a:tr>') * 2
+    grid = '<a:tblGrid>' + '<a:gridCol w="%d"/>' % (300 * PX) * 2 + '</a:tblGrid>'
+    return ('<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id="%d" name="Table"/><p:cNvGraphicFramePr/><p:nvPr/>'
+            '</p:nvGraphicFramePr><p:xfrm><a:off x="%d" y="%d"/><a:ext cx="%d" cy="%d"/></p:xfrm><a:graphic>'
+            '<a:graphicData uri="http://schemas.openxmlformats.org/drawingml/2006/table"><a:tbl><a:tblPr/>'
+            '%s%s</a:tbl></a:graphicData></a:graphic></p:graphicFrame>'
+            % (n, x * PX, y * PX, 600 * PX, 300 * PX, grid, rows))
+
+
 def main(folder):
     os.makedirs(folder, exist_ok=True)
     pic = os.path.join(folder, "halves.png")
@@ -91,6 +110,9 @@ def main(folder):
                         "rels": [["rId5", "image", "../media/halves.png"]]} for n in range(400)],
             "files": {"ppt/media/halves.png": pic}}
     make_deck.write(os.path.join(folder, "many.pptx"), many)
+    make_deck.write(os.path.join(folder, "table.pptx"), {"slides": [{"colour": "203040", "shapes": table(2, 400, 300)}]})
+    with open(os.path.join(folder, "table.json"), "w") as f:
+        json.dump([[x, y, c] for (x, y), c in TABLE], f)
     with open(os.path.join(folder, "expected.json"), "w") as f:
         json.dump({str(k): [[x, y, c] for (x, y), c in v] for k, v in EXPECTED.items()}, f)
 

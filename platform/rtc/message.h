@@ -1,0 +1,57 @@
+#pragma once
+// What flows through tracks and media handlers: one RTP or RTCP packet (or,
+// on data channels, one message) with the facts the handlers need.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace kvn::rtc {
+
+using binary = std::vector<std::byte>;
+using message_variant = std::variant<binary, std::string>;
+
+// The media time of an encoded frame handed to Track::sendFrame; a
+// packetizer turns it into the RTP timestamp of the frame's packets.
+struct FrameInfo {
+    explicit FrameInfo(uint32_t rtpTimestamp) : timestamp(rtpTimestamp) {}
+    uint32_t timestamp = 0;
+    uint8_t payloadType = 0;  // 0: the packetizer's own
+};
+
+// Delivery settings of a data-channel message (defined with the channels).
+struct Reliability;
+
+struct Message : binary {
+    // Binary: RTP on tracks; Control: RTCP on tracks; String: text on data
+    // channels; Reset: a data channel's stream reset.
+    enum Type { Binary, String, Control, Reset };
+
+    Message(size_t size, Type type = Binary) : binary(size), type(type) {}
+    template <typename Iterator>
+    Message(Iterator begin, Iterator end, Type type = Binary) : binary(begin, end), type(type) {}
+
+    Type type;
+    unsigned int stream = 0;  // the data channel's stream id
+    int dscp = 0;             // DiffServ code point asked for (advisory)
+    std::shared_ptr<Reliability> reliability;
+    std::shared_ptr<FrameInfo> frameInfo;
+};
+
+using message_ptr = std::shared_ptr<Message>;
+using message_vector = std::vector<message_ptr>;
+using message_callback = std::function<void(message_ptr message)>;
+
+message_ptr make_message(size_t size, Message::Type type = Message::Binary, unsigned int stream = 0,
+                         std::shared_ptr<Reliability> reliability = nullptr);
+message_ptr make_message(const std::byte* data, size_t size, Message::Type type = Message::Binary,
+                         unsigned int stream = 0, std::shared_ptr<Reliability> reliability = nullptr);
+message_ptr make_message(binary&& data, Message::Type type = Message::Binary, unsigned int stream = 0,
+                         std::shared_ptr<Reliability> reliability = nullptr);
+// A binary message as a variant; a String message as its text.
+message_variant to_variant(const Message& message);
+
+}  // namespace kvn::rtc

@@ -1,0 +1,3 @@
+#!/bin/bash
+# The work folder, for the recording folders the script types.
+printf "%s" "$WORK" >work-folder.txt

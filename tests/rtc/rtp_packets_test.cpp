@@ -1,0 +1,126 @@
+// Reading packets from the wire before anything trusts them: the kind by
+// first byte, RTP headers whose lengths lie, header extensions, RTCP
+// compounds.
+#include "platform/rtc/rtp_packets.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace kvn::rtc::detail {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes rtp(uint8_t first, uint8_t pt, size_t payload, Bytes header = {})
+{
+    Bytes packet{first, pt, 0x12, 0x34, 0, 0, 0, 1, 0xde, 0xad, 0xbe, 0xef};
+    packet.insert(packet.end(), header.begin(), header.end());
+    packet.resize(packet.size() + payload, 0x55);
+    return packet;
+}
+
+TEST(RtpPackets, KindByFirstByte)
+{
+    struct Case {
+        Bytes packet;
+        PacketKind kind;
+    };
+    const Case cases[] = {
+        {{0x00, 0x01}, PacketKind::Stun},     {{0x03}, PacketKind::Stun},
+        {{0x16, 0xfe}, PacketKind::Dtls},     {{0x3f}, PacketKind::Dtls},
+        {{0x40}, PacketKind::TurnChannel},    {{0x80, 0x60}, PacketKind::Rtp},
+        {{0x80, 0xc8}, PacketKind::Rtcp},     {{0x81, 0xcd}, PacketKind::Rtcp},
+        {{0x80, 0xdf}, PacketKind::Rtcp},     {{0x80, 0xe0}, PacketKind::Rtp},
+        {{0x10}, PacketKind::Unknown},        {{0xc0, 0x60}, PacketKind::Unknown},
+        {{0x80}, PacketKind::Unknown},        {{}, PacketKind::Unknown},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(classifyPacket(c.packet.data(), c.packet.size()), c.kind) << int(c.packet.empty() ? -1 : c.packet[0]);
+}
+
+TEST(RtpPackets, HeadersThatLieAboutTheirLength)
+{
+    struct Case {
+        const char* what;
+        Bytes packet;
+        bool reads;
+        size_t headerLength;
+    };
+    const Case cases[] = {
+        {"bare header", rtp(0x80, 96, 0), true, 12},
+        {"too short", Bytes{0x80, 96, 0, 1, 0, 0, 0, 1, 0, 0, 0}, false, 0},
+        {"version 1", rtp(0x40, 96, 10), false, 0},
+        {"two CSRCs present", rtp(0x82, 96, 8), true, 20},
+        {"fifteen CSRCs claimed, two there", rtp(0x8f, 96, 8), false, 0},
+        {"extension header cut", rtp(0x90, 96, 2), false, 0},
+        {"extension of one word", rtp(0x90, 96, 0, {0xbe, 0xde, 0, 1, 0x10, 0xaa, 0, 0}), true, 20},
+        {"extension claiming 255 words", rtp(0x90, 96, 8, {0xbe, 0xde, 0, 0xff}), false, 0},
+    };
+    for (const Case& c : cases) {
+        RtpHeader header;
+        EXPECT_EQ(readRtpHeader(c.packet.data(), c.packet.size(), header), c.reads) << c.what;
+        if (c.reads) {
+            EXPECT_EQ(header.headerLength, c.headerLength) << c.what;
+        }
+    }
+    Bytes padded = rtp(0xa0, 96, 4);
+    padded.back() = 4;
+    EXPECT_TRUE(rtpPaddingFits(padded.data(), padded.size(), 12));
+    padded.back() = 5;  // more padding than payload
+    EXPECT_FALSE(rtpPaddingFits(padded.data(), padded.size(), 12));
+    padded.back() = 0;
+    EXPECT_FALSE(rtpPaddingFits(padded.data(), padded.size(), 12));
+}
+
+TEST(RtpPackets, HeaderExtensionElements)
+{
+    // One-byte form: id 3 "0" (the mid), padding, id 5 of two bytes.
+    const Bytes one = rtp(0x90, 96, 0, {0xbe, 0xde, 0, 2, 0x30, '0', 0x00, 0x51, 'a', 'b', 0, 0});
+    RtpHeader header;
+    ASSERT_TRUE(readRtpHeader(one.data(), one.size(), header));
+    EXPECT_EQ(rtpExtension(header, 3), "0");
+    EXPECT_EQ(rtpExtension(header, 5), "ab");
+    EXPECT_FALSE(rtpExtension(header, 4));
+    // Two-byte form (RFC 8285 section 4.3): id 3, length 5.
+    const Bytes two = rtp(0x90, 96, 0, {0x10, 0x00, 0, 2, 3, 5, 'v', 'i', 'd', 'e', 'o', 0});
+    ASSERT_TRUE(readRtpHeader(two.data(), two.size(), header));
+    EXPECT_EQ(rtpExtension(header, 3), "video");
+    // An element running past the extension is not read.
+    const Bytes cut = rtp(0x90, 96, 0, {0xbe, 0xde, 0, 1, 0x3f, 'x', 'y', 'z'});
+    ASSERT_TRUE(readRtpHeader(cut.data(), cut.size(), header));
+    EXPECT_FALSE(rtpExtension(header, 3));
+}
+
+TEST(RtpPackets, RtcpCompounds)
+{
+    // A receiver report with one block about 0x11111111, then a PLI for 0x22222222.
+    Bytes rr{0x81, 201, 0, 7, 0, 0, 0, 9, 0x11, 0x11, 0x11, 0x11};
+    rr.resize(32, 0);
+    const Bytes pli{0x81, 206, 0, 2, 0, 0, 0, 9, 0x22, 0x22, 0x22, 0x22};
+    Bytes compound = rr;
+    compound.insert(compound.end(), pli.begin(), pli.end());
+    EXPECT_TRUE(validRtcpCompound(compound.data(), compound.size()));
+    std::vector<uint32_t> ssrcs;
+    rtcpSsrcs(compound.data(), compound.size(), ssrcs);
+    EXPECT_EQ(ssrcs, (std::vector<uint32_t>{9, 0x11111111, 9, 0x22222222}));
+
+    Bytes lying = pli;
+    lying[3] = 9;  // claims 40 bytes
+    EXPECT_FALSE(validRtcpCompound(lying.data(), lying.size()));
+    Bytes trailing = compound;
+    trailing.push_back(0);
+    EXPECT_FALSE(validRtcpCompound(trailing.data(), trailing.size()));
+    Bytes version = pli;
+    version[0] = 0x41;
+    EXPECT_FALSE(validRtcpCompound(version.data(), version.size()));
+    // A report count larger than the blocks there: only whole blocks are read.
+    Bytes many = rr;
+    many[0] = 0x9f;
+    ssrcs.clear();
+    rtcpSsrcs(many.data(), many.size(), ssrcs);
+    EXPECT_EQ(ssrcs, (std::vector<uint32_t>{9, 0x11111111}));
+}
+
+}  // namespace
+}  // namespace kvn::rtc::detail
