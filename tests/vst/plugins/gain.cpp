@@ -25,9 +25,9 @@ void halve(ProcessData& data, const std::vector<double>& values)
 }
 }  // namespace
 
-const PluginSpec& plugin()
+const PluginDesc& plugin()
 {
-    static const PluginSpec spec{
+    static const PluginDesc desc{
         kName,
         "Fx",
         processorId(kNumber),
@@ -36,7 +36,7 @@ const PluginSpec& plugin()
         {{1, "Bypass", "", 1, 0.0, ParameterInfo::kCanAutomate | ParameterInfo::kIsBypass}},
         halve,
     };
-    return spec;
+    return desc;
 }
 
 }  // namespace kvn::testplug

@@ -15,9 +15,9 @@ void silence(ProcessData& data, const std::vector<double>&)
 }
 }  // namespace
 
-const PluginSpec& plugin()
+const PluginDesc& plugin()
 {
-    static const PluginSpec spec{
+    static const PluginDesc desc{
         "KvnInstrument",
         "Instrument|Synth",
         processorId(8),
@@ -26,7 +26,7 @@ const PluginSpec& plugin()
         {},
         silence,
     };
-    return spec;
+    return desc;
 }
 
 }  // namespace kvn::testplug

@@ -69,9 +69,9 @@ constexpr uint32 number()
 }
 }  // namespace
 
-const PluginSpec& plugin()
+const PluginDesc& plugin()
 {
-    static PluginSpec spec{
+    static PluginDesc desc{
         "KvnMisbehaving",
         "Fx",
         processorId(number()),
@@ -79,8 +79,8 @@ const PluginSpec& plugin()
         {{kAudio, kInput, kMain, 2, "Input"}, {kAudio, kOutput, kMain, 2, "Output"}},
         {},
     };
-    spec.beforeFactory = misbehave;
-    return spec;
+    desc.beforeFactory = misbehave;
+    return desc;
 }
 
 }  // namespace kvn::testplug

@@ -4,9 +4,9 @@
 
 namespace kvn::testplug {
 
-const PluginSpec& plugin()
+const PluginDesc& plugin()
 {
-    static const PluginSpec spec{
+    static const PluginDesc desc{
         "KvnMono",
         "Fx|Mono",
         processorId(5),
@@ -14,7 +14,7 @@ const PluginSpec& plugin()
         {{kAudio, kInput, kMain, 1, "Input"}, {kAudio, kOutput, kMain, 1, "Output"}},
         {},
     };
-    return spec;
+    return desc;
 }
 
 }  // namespace kvn::testplug

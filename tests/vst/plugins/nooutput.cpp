@@ -5,9 +5,9 @@
 
 namespace kvn::testplug {
 
-const PluginSpec& plugin()
+const PluginDesc& plugin()
 {
-    static PluginSpec spec{
+    static PluginDesc desc{
         "KvnNoOutput",
         "Analyzer",
         processorId(7),
@@ -15,8 +15,8 @@ const PluginSpec& plugin()
         {{kAudio, kInput, kMain, 2, "Input"}},
         {},
     };
-    spec.factoryOneOnly = true;
-    return spec;
+    desc.factoryOneOnly = true;
+    return desc;
 }
 
 }  // namespace kvn::testplug

@@ -39,7 +39,7 @@ void copyText(char16 (&out)[N], const char* text)
 std::vector<double> defaults()
 {
     std::vector<double> values;
-    for (const ParamSpec& p : plugin().params)
+    for (const ParamDesc& p : plugin().params)
         values.push_back(p.defaultValue);
     return values;
 }
@@ -81,10 +81,10 @@ tresult readValues(IBStream* stream, std::vector<double>& values)
     return kResultOk;
 }
 
-std::vector<const BusSpec*> busesOf(MediaType media, BusDirection direction)
+std::vector<const BusDesc*> busesOf(MediaType media, BusDirection direction)
 {
-    std::vector<const BusSpec*> out;
-    for (const BusSpec& b : plugin().buses)
+    std::vector<const BusDesc*> out;
+    for (const BusDesc& b : plugin().buses)
         if (b.media == media && b.direction == direction)
             out.push_back(&b);
     return out;
@@ -114,7 +114,7 @@ public:
         const auto buses = busesOf(type, dir);
         if (index < 0 || std::size_t(index) >= buses.size())
             return kInvalidArgument;
-        const BusSpec& b = *buses[std::size_t(index)];
+        const BusDesc& b = *buses[std::size_t(index)];
         bus.mediaType = type;
         bus.direction = dir;
         bus.channelCount = b.channels;
@@ -201,7 +201,7 @@ private:
         for (int32 c = 0; c < in.numChannels; ++c)
             for (int32 s = 0; s < data.numSamples; ++s)
                 peak = std::max(peak, std::fabs(in.channelBuffers32[c][s]));
-        for (const ParamSpec& p : plugin().params) {
+        for (const ParamDesc& p : plugin().params) {
             if (!(p.flags & ParameterInfo::kIsReadOnly))
                 continue;
             int32 index = 0;
@@ -232,7 +232,7 @@ public:
         const auto& params = plugin().params;
         if (index < 0 || std::size_t(index) >= params.size())
             return kInvalidArgument;
-        const ParamSpec& p = params[std::size_t(index)];
+        const ParamDesc& p = params[std::size_t(index)];
         std::memset(&info, 0, sizeof info);
         info.id = p.id;
         copyText(info.title, p.title);
@@ -249,7 +249,7 @@ public:
         const int i = indexOf(id);
         if (i < 0)
             return kInvalidArgument;
-        const ParamSpec& p = plugin().params[std::size_t(i)];
+        const ParamDesc& p = plugin().params[std::size_t(i)];
         char text[64];
         if (p.stepCount == 1)
             std::snprintf(text, sizeof text, "%s", value > 0.5 ? "On" : "Off");

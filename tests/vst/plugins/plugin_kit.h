@@ -14,7 +14,7 @@ namespace kvn::testplug {
 
 using namespace kvn::vst3;
 
-struct BusSpec {
+struct BusDesc {
     MediaType media;
     BusDirection direction;
     BusType type;
@@ -22,7 +22,7 @@ struct BusSpec {
     const char* name;
 };
 
-struct ParamSpec {
+struct ParamDesc {
     ParamID id;
     const char* title;
     const char* units;
@@ -35,13 +35,13 @@ struct ParamSpec {
 // `values` (in the order of `params`).
 using ProcessFn = void (*)(ProcessData& data, const std::vector<double>& values);
 
-struct PluginSpec {
+struct PluginDesc {
     const char* name;
     const char* subCategories;
     Uid processorId;
     Uid controllerId;  // all zero: no controller
-    std::vector<BusSpec> buses;
-    std::vector<ParamSpec> params;
+    std::vector<BusDesc> buses;
+    std::vector<ParamDesc> params;
     ProcessFn process = nullptr;  // null: main input copied to main output
     // The processor's latency in samples from the parameter values.
     uint32 (*latency)(const std::vector<double>& values) = nullptr;
@@ -53,7 +53,7 @@ struct PluginSpec {
     bool factoryOneOnly = false;
 };
 
-const PluginSpec& plugin();
+const PluginDesc& plugin();
 
 inline constexpr const char* kVendor = "Kavren Tests";
 

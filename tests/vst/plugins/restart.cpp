@@ -23,10 +23,10 @@ void trigger(IComponentHandler* handler, ParamID id, double value)
 }
 }  // namespace
 
-const PluginSpec& plugin()
+const PluginDesc& plugin()
 {
     using P = ParameterInfo;
-    static const PluginSpec spec{
+    static const PluginDesc desc{
         "KvnRestart",
         "Fx",
         processorId(4),
@@ -43,7 +43,7 @@ const PluginSpec& plugin()
         latency,
         trigger,
     };
-    return spec;
+    return desc;
 }
 
 }  // namespace kvn::testplug

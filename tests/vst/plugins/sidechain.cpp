@@ -20,9 +20,9 @@ void mix(ProcessData& data, const std::vector<double>&)
 }
 }  // namespace
 
-const PluginSpec& plugin()
+const PluginDesc& plugin()
 {
-    static const PluginSpec spec{
+    static const PluginDesc desc{
         "KvnSidechain",
         "Fx|Dynamics",
         processorId(6),
@@ -33,7 +33,7 @@ const PluginSpec& plugin()
         {},
         mix,
     };
-    return spec;
+    return desc;
 }
 
 }  // namespace kvn::testplug

@@ -6,10 +6,10 @@
 
 namespace kvn::testplug {
 
-const PluginSpec& plugin()
+const PluginDesc& plugin()
 {
     using P = ParameterInfo;
-    static const PluginSpec spec{
+    static const PluginDesc desc{
         "KvnZoo",
         "Fx|Tools",
         processorId(3),
@@ -26,7 +26,7 @@ const PluginSpec& plugin()
             {8, "Bypass", "", 1, 0.0, P::kCanAutomate | P::kIsBypass},
         },
     };
-    return spec;
+    return desc;
 }
 
 }  // namespace kvn::testplug
