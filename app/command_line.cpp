@@ -22,6 +22,7 @@ const OptionRow kOptions[] = {
     {"open-last", nullptr, nullptr, "Open the Last Preset at start-up (restart after an update)"},
     {"update-result", "result", "",
      "How the in-app update went (set by the update helper): ok, reboot, cancelled, failed:<code>"},
+    {"vst-scan", "path", "", "Describe one VST3 module and exit (the plug-in scanner's child)"},
 };
 
 CommandLine& current()

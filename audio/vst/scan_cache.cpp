@@ -1,0 +1,57 @@
+#include "audio/vst/scan_cache.h"
+
+#include "model/folders.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <nlohmann/json.hpp>
+
+namespace kvn::vst {
+
+namespace {
+QString cachePath() { return dataFolder() + QStringLiteral("/vst3-cache.json"); }
+}  // namespace
+
+std::vector<ModuleRecord> loadScanCache()
+{
+    QFile file(cachePath());
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+    const nlohmann::json doc = nlohmann::json::parse(bytes.begin(), bytes.end(), nullptr, false);
+    if (doc.is_discarded() || !doc.is_object())
+        return {};
+    const auto modules = doc.find("modules");
+    if (modules == doc.end() || !modules->is_array())
+        return {};
+    std::vector<ModuleRecord> records;
+    for (const nlohmann::json& element : *modules)
+        if (std::optional<ModuleRecord> record = recordFromJson(element))
+            records.push_back(std::move(*record));
+    return records;
+}
+
+void saveScanCache(const std::vector<ModuleRecord>& records)
+{
+    nlohmann::json modules = nlohmann::json::array();
+    for (const ModuleRecord& record : records)
+        modules.push_back(recordJson(record));
+    const nlohmann::json doc = {{"version", 1}, {"modules", std::move(modules)}};
+    const std::string text = doc.dump(1, ' ', false, nlohmann::json::error_handler_t::replace);
+    QSaveFile file(cachePath());
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    file.write(text.data(), qint64(text.size()));
+    file.commit();
+}
+
+const ModuleRecord* cachedRecord(const std::vector<ModuleRecord>& cache, const std::string& path,
+                                 std::int64_t mtime)
+{
+    for (const ModuleRecord& record : cache)
+        if (record.path == path && record.mtime == mtime)
+            return &record;
+    return nullptr;
+}
+
+}  // namespace kvn::vst
