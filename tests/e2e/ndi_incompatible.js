@@ -8,6 +8,7 @@ waitFor(function () { return pattern.test(input(key).error || ""); }, 10000, "th
 expectEqual(kvn.exec("Cut", key), "", "the input on air");
 expectOutput("the NDI status picture", [[30, 1074, "#7B2FBE"]]);
 kvn.log("expect-text output1.png 60,532,1800,90 Incompatible NDI runtime (");
-// (tesseract reads some underscores as blanks: the error above is compared whole)
-kvn.log("expect-text output1.png 60,532,1800,90 /notally/libndi.so.6), missing NDIlib");
+// (tesseract reads some underscores as blanks and, as the path shifts the
+// text, "NDIlib" as "NDilib": the error above is compared whole)
+kvn.log("expect-text output1.png 60,532,1800,90 /notally/libndi.so.6), missing");
 "incompatible runtime ok";
