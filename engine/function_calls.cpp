@@ -15,6 +15,7 @@
 #include "model/text.h"
 
 #include <QtGlobal>
+#include <utility>
 
 namespace kvn {
 
@@ -49,6 +50,10 @@ PresetHost& Engine::presetHost()
 // GUI thread.
 std::string Engine::execute(const FunctionCall& call)
 {
+    // A call made by a call from outside is judged as that one was.
+    if (callDepth_ > 0 && source_.origin != CallOrigin::Local)
+        if (std::optional<std::string> refused = callRefusal(call, source_, store_->settings))
+            throw ApiError(*refused);
     if (callDepth_ >= kMaxCallDepth)
         throw ApiError("Function calls nested too deeply: " + call.function());
     struct Depth {
@@ -68,6 +73,33 @@ std::string Engine::execute(const FunctionCall& call)
         }
     }
     return result;
+}
+
+std::string Engine::execute(const FunctionCall& call, const Caller& source)
+{
+    if (std::optional<std::string> refused = callRefusal(call, source, store_->settings))
+        throw ApiError(*refused);
+    const Caller outer = std::exchange(source_, source);
+    struct Restore {
+        Caller& now;
+        const Caller& before;
+        ~Restore() { now = before; }
+    } restore{source_, outer};
+    return execute(call);
+}
+
+bool Engine::tryExecute(const FunctionCall& call, const Caller& source, std::string* error)
+{
+    try {
+        execute(call, source);
+        return true;
+    } catch (const std::exception& e) {
+        if (error)
+            *error = e.what();
+        qWarning("function \"%s\" from %s failed: %s", call.function().c_str(),
+                 std::string(callOriginName(source.origin)).c_str(), e.what());
+        return false;
+    }
 }
 
 bool Engine::tryExecute(const FunctionCall& call, std::string* error)

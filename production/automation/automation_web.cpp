@@ -38,7 +38,7 @@ button{margin:2px}</style></head>
 function cell(row, text, cls) { const td = document.createElement('td'); td.textContent = text; if (cls) td.className = cls; row.appendChild(td); }
 function run(fn, value) {
   const q = new URLSearchParams({fn: fn}); if (value !== undefined) q.set('value', value);
-  fetch('/automation/exec?' + q.toString()).then(refresh);
+  fetch('/automation/exec?' + q.toString(), {method: 'POST'}).then(refresh);
 }
 document.addEventListener('click', e => { const b = e.target.closest('button[data-fn]'); if (b) run(b.dataset.fn, b.dataset.value); });
 function refresh() {
@@ -69,6 +69,10 @@ HttpReply json(const Json& value, int status = 200)
 
 HttpReply error(const std::string& text) { return json(Json{{"error", text}}, 400); }
 
+// An action changes the show: never on a GET, which a link or an image on
+// any page can make the operator's browser send.
+HttpReply postOnly() { return json(Json{{"error", "Use POST for actions"}}, 405); }
+
 std::string param(const HttpRequest& request, const std::string& key, bool* present = nullptr)
 {
     const auto it = request.query.find(key);
@@ -91,7 +95,7 @@ HttpReply exec(const HttpRequest& request)
     if (hasValue)
         call.params["Value"] = value;
     std::string failure;
-    if (!Engine::instance().tryExecute(call, &failure))
+    if (!Engine::instance().tryExecute(call, Caller{.origin = CallOrigin::WebPage}, &failure))
         return error(failure);
     return json(Json{{"ok", true}});
 }
@@ -126,7 +130,7 @@ HttpReply automationRoute(Monitor& monitor, Macros& macros, const Ducker& ducker
                          {"watchdog", Json::parse(monitor.statusJson())},
                          {"macros", macrosStatus(macros)}});
     if (sub == "/exec")
-        return exec(request);
+        return request.method == "POST" ? exec(request) : postOnly();
     if (sub == "/macros")
         return request.method == "POST" ? importBody(macros, request) : json(exportMacros(macros));
     if (sub == "/log") {
