@@ -131,6 +131,9 @@ public:
     bool tryExecute(const FunctionCall& call, const Caller& source, std::string* error = nullptr);
     // Where the outermost call under way came from; a Local source when none.
     const Caller& caller() const { return source_; }
+    // The result text of the call under way, for a step that has one to
+    // give (the web API answers it, HTTP with the text); the last one wins.
+    void answer(std::string text);
     // Offers a call to the module function handlers in order; false when
     // none took it (the audio strips' plug-in calls, "__PluginShow" and
     // "__PluginToggle", which a plug-in host may answer).
@@ -179,7 +182,8 @@ private:
     FunctionHandlers functionHandlers_;
     EngineHooks hooks_;  // before the components, which keep references into it
     int callDepth_ = 0;
-    Caller source_;  // of the outermost call under way; Local between calls
+    Caller source_;       // of the outermost call under way; Local between calls
+    std::string answer_;  // of the call under way
     std::unique_ptr<PresetHost> host_;  // an Engine::Host, made on first use
     // The components, made in the order they depend on each other and
     // destroyed in reverse: the sources go before the audio engine, the

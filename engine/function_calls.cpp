@@ -32,6 +32,7 @@ public:
     explicit Host(Engine& engine) : engine_(engine) {}
 
     bool tryExecute(const FunctionCall& call) override { return engine_.tryExecute(call); }
+    void answer(const std::string& text) override { engine_.answer(text); }
     void stopAllSources() override { engine_.stopAllSources(); }
     void syncSources() override { engine_.sources().syncSources(); }
     void applyMixConfig() override { engine_.audioMix().applyMixConfig(); }
@@ -58,10 +59,18 @@ std::string Engine::execute(const FunctionCall& call)
         throw ApiError("Function calls nested too deeply: " + call.function());
     struct Depth {
         int& depth;
-        explicit Depth(int& d) : depth(d) { ++depth; }
-        ~Depth() { --depth; }
-    } depth(callDepth_);
+        std::string& answer;
+        std::string outer;
+        Depth(int& d, std::string& a) : depth(d), answer(a), outer(std::exchange(a, {})) { ++depth; }
+        ~Depth()
+        {
+            --depth;
+            answer = std::move(outer);
+        }
+    } depth(callDepth_, answer_);
     std::string result = executeImpl(call);
+    if (result.empty())
+        result = std::move(answer_);
     const std::vector<EngineHooks::FunctionObserver>& observers = hooks_.functionObservers;
     if (callDepth_ == 1 && !observers.empty()) {
         FunctionCall copy = call;
@@ -88,6 +97,12 @@ std::string Engine::execute(const FunctionCall& call, const Caller& source)
     return execute(call);
 }
 
+void Engine::answer(std::string text)
+{
+    if (callDepth_ > 0)
+        answer_ = std::move(text);
+}
+
 bool Engine::tryExecute(const FunctionCall& call, const Caller& source, std::string* error)
 {
     try {
@@ -96,8 +111,7 @@ bool Engine::tryExecute(const FunctionCall& call, const Caller& source, std::str
     } catch (const std::exception& e) {
         if (error)
             *error = e.what();
-        qWarning("function \"%s\" from %s failed: %s", call.function().c_str(),
-                 std::string(callOriginName(source.origin)).c_str(), e.what());
+        qWarning("function \"%s\" failed: %s", call.function().c_str(), e.what());
         return false;
     }
 }
