@@ -13,7 +13,9 @@
 #include "sources/source.h"
 #include "sources/release_thread.h"
 #include "sources/source_factory.h"
+#include "sources/video_frame.h"
 
+#include <QImage>
 #include <QtGlobal>
 #include <chrono>
 #include <nlohmann/json.hpp>
@@ -37,14 +39,22 @@ RunningSources::~RunningSources()
 }
 
 namespace {
-// What a held input shows until the user allows its program.
-std::unique_ptr<Source> heldProgramCard(const InputState& input)
-{
-    return std::make_unique<MessageSource>(
-        input, QStringLiteral("Not started"),
-        QStringLiteral("This preset was not made on this computer by you.\nIts program starts once you allow it: "
-                       "command palette, AllowPresetProcesses."));
-}
+// What a held input shows until the user allows its program: one card for
+// every held input (a preset may hold a hundred of them).
+class HeldProgramCard final : public Source {
+public:
+    explicit HeldProgramCard(const InputState& input) : Source(input) { deliver(card()); }
+
+private:
+    static const FramePtr& card()
+    {
+        static const FramePtr shared = imageToFrame(messageCard(
+            QStringLiteral("Not started"),
+            QStringLiteral("This preset was not made on this computer by you.\nIts program starts once you allow "
+                           "it: command palette, AllowPresetProcesses.")));
+        return shared;
+    }
+};
 }  // namespace
 
 std::string RunningSources::sourceKey(const InputState& input)
@@ -235,7 +245,7 @@ void RunningSources::createSource(const InputState& input)
 {
     std::unique_ptr<Source> source;
     try {
-        source = input.programHeld ? heldProgramCard(input) : makeSource(input);
+        source = input.programHeld ? std::make_unique<HeldProgramCard>(input) : makeSource(input);
     } catch (const std::exception& e) {
         qWarning("source %s", e.what());
         return;

@@ -168,8 +168,9 @@ std::string PresetOpened::notice() const
     std::string text;
     if (held > 0)
         text = std::to_string(held) + (held == 1 ? " input that starts a program is" : " inputs that start programs are") +
-               " held: the preset was not saved on this computer by this user. Allow them in Kavren's own window "
-               "(command palette: AllowPresetProcesses) once you trust the preset.";
+               " held: the preset was not saved on this computer by this user. Allow " +
+               (held == 1 ? "it" : "them") +
+               " in Kavren's own window (command palette: AllowPresetProcesses) once you trust the preset.";
     if (!lostSecrets.empty()) {
         text += text.empty() ? "" : " ";
         text += "Sealed by another user or on another computer, these are empty and need entering again:";

@@ -24,7 +24,8 @@ void setError(QString* error, const QString& text)
 
 // Calls `visit` with the name and value of every secret member present as
 // text: the web password and relay token, the key and password of every
-// streaming destination (and its address when that names credentials), the
+// streaming destination (and its address when that holds the key or
+// credentials), the
 // passphrase of every SRT output.
 void forEachSecret(Json& doc, const std::function<void(const std::string& name, Json& value)>& visit)
 {
@@ -47,12 +48,12 @@ void forEachSecret(Json& doc, const std::function<void(const std::string& name, 
         if (value && value->is_string())
             visit(name, *value);
     };
-    // An address is a secret only while it names credentials.
+    // An address is a secret only while it holds a key or credentials.
     const auto address = [&](Json* object, const char* key, const std::string& name) {
         Json* value = object ? member(*object, key) : nullptr;
         if (value && value->is_string() &&
             (isSealedText(value->get_ref<const std::string&>()) ||
-             addressHasCredentials(value->get_ref<const std::string&>())))
+             destinationAddressHoldsKey(value->get_ref<const std::string&>())))
             visit(name, *value);
     };
 

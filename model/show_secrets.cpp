@@ -9,9 +9,12 @@ namespace kvn {
 
 namespace {
 
-// Which text members of a show are secrets; `always` for the plain secret
-// fields, else only an address that names credentials.
-using Visit = std::function<void(Json& value, const std::string& name, bool always)>;
+// Which text members of a show are secrets: the plain secret fields always,
+// an address only while `secret` says it holds one.
+using Secret = bool (*)(std::string_view text);
+using Visit = std::function<void(Json& value, const std::string& name, Secret secret)>;
+
+bool always(std::string_view) { return true; }
 
 Json* member(Json& object, const char* key)
 {
@@ -31,9 +34,9 @@ Json* objectMember(Json& object, const char* key)
 
 void forEachSecret(Json& show, const Visit& visit)
 {
-    const auto text = [&](Json& object, const char* key, const std::string& name, bool always) {
+    const auto text = [&](Json& object, const char* key, const std::string& name, Secret secret) {
         if (Json* value = member(object, key))
-            visit(*value, name, always);
+            visit(*value, name, secret);
     };
     if (Json* destinations = show.is_object() && show.contains("streamingDestinations")
                                  ? &show["streamingDestinations"]
@@ -42,9 +45,9 @@ void forEachSecret(Json& show, const Visit& visit)
         int n = 0;
         for (Json& destination : *destinations) {
             const std::string stream = "Stream " + std::to_string(++n);
-            text(destination, "key", stream + " key", true);
-            text(destination, "password", stream + " password", true);
-            text(destination, "url", stream + " address", false);
+            text(destination, "key", stream + " key", always);
+            text(destination, "password", stream + " password", always);
+            text(destination, "url", stream + " address", destinationAddressHoldsKey);
         }
     }
     if (Json* inputs = show.is_object() && show.contains("inputs") ? &show["inputs"] : nullptr;
@@ -55,10 +58,10 @@ void forEachSecret(Json& show, const Visit& visit)
             Json* source = objectMember(input, "source");
             if (!source)
                 continue;
-            text(*source, "url", which + " address", false);
-            text(*source, "path", which + " address", false);
+            text(*source, "url", which + " address", addressHasCredentials);
+            text(*source, "path", which + " address", addressHasCredentials);
             if (Json* srt = objectMember(*source, "srt"))
-                text(*srt, "passphrase", which + " SRT passphrase", true);
+                text(*srt, "passphrase", which + " SRT passphrase", always);
         }
     }
 }
@@ -93,6 +96,18 @@ bool addressHasCredentials(std::string_view address)
     return false;
 }
 
+bool destinationAddressHoldsKey(std::string_view address)
+{
+    if (addressHasCredentials(address))
+        return true;
+    const std::size_t scheme = address.find("://");
+    if (scheme == std::string_view::npos || !lower(address.substr(0, scheme)).starts_with("rtmp"))
+        return false;
+    const std::size_t app = address.find('/', scheme + 3);
+    const std::size_t stream = app == std::string_view::npos ? app : address.find('/', app + 1);
+    return stream != std::string_view::npos && stream + 1 < address.size();
+}
+
 std::string addressWithoutCredentials(std::string_view address)
 {
     if (!addressHasCredentials(address))
@@ -125,9 +140,9 @@ std::string addressWithoutCredentials(std::string_view address)
 bool sealShowSecrets(Json& show, QString* error)
 {
     bool sealed = true;
-    forEachSecret(show, [&](Json& value, const std::string&, bool always) {
+    forEachSecret(show, [&](Json& value, const std::string&, Secret secret) {
         const std::string& plain = value.get_ref<const std::string&>();
-        if (plain.empty() || isSealedText(plain) || (!always && !addressHasCredentials(plain)))
+        if (plain.empty() || isSealedText(plain) || !secret(plain))
             return;
         std::optional<std::string> text = sealed ? sealText(plain, error) : std::nullopt;
         sealed = text.has_value();
@@ -138,7 +153,7 @@ bool sealShowSecrets(Json& show, QString* error)
 
 void openShowSecrets(Json& show, std::vector<std::string>* lost)
 {
-    forEachSecret(show, [&](Json& value, const std::string& name, bool) {
+    forEachSecret(show, [&](Json& value, const std::string& name, Secret) {
         const std::string& text = value.get_ref<const std::string&>();
         if (!isSealedText(text))
             return;

@@ -1,7 +1,7 @@
 #pragma once
 // The secrets a show holds, and how its files keep them: every streaming
-// destination's key and password (and its address when that names
-// credentials), the address or path of every input that names credentials
+// destination's key and password (and its address when that holds the key
+// or credentials), the address or path of every input that names credentials
 // ("rtsp://user:password@…", an SRT passphrase in the query) and the SRT
 // passphrase of every Stream input. Presets, the Last Preset, history
 // versions and bundles hold them sealed for this user (platform/seal.h), as
@@ -23,6 +23,9 @@ bool addressHasCredentials(std::string_view address);
 // The address without them ("rtsp://user:pass@cam/live" -> "rtsp://cam/live"),
 // as an input's title may show it; any other text unchanged.
 std::string addressWithoutCredentials(std::string_view address);
+// Whether a stream destination's address holds its key: credentials, or an
+// RTMP stream name after the application ("rtmp://host/live/<key>").
+bool destinationAddressHoldsKey(std::string_view address);
 
 // Seals the secrets of a show's JSON form in place. When no key can be had
 // they are left out (emptied), never written plain, and false comes back

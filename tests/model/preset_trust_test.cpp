@@ -202,6 +202,11 @@ TEST(ShowSecrets, AddressesWithCredentials)
         EXPECT_EQ(addressHasCredentials(c.address), c.credentials) << c.address;
         EXPECT_EQ(addressWithoutCredentials(c.address), c.without) << c.address;
     }
+    // A destination's address may hold its key where RTMP names the stream.
+    for (const char* key : {"rtmp://host/live/k", "RTMPS://host:443/app/inst/k?x=1", "rtmp://u:p@host/live"})
+        EXPECT_TRUE(destinationAddressHoldsKey(key)) << key;
+    for (const char* none : {"rtmp://host/live", "rtmp://host/live/", "srt://host:9000", "rtmp://host"})
+        EXPECT_FALSE(destinationAddressHoldsKey(none)) << none;
 }
 
 }  // namespace kvn
