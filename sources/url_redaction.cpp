@@ -124,6 +124,9 @@ std::string redactAddresses(std::string_view text)
         std::size_t end = at + 3;
         while (end < text.size() && !endsAddress(text[end]))
             ++end;
+        // Punctuation after an address belongs to the sentence ("...: refused").
+        while (end > at + 3 && std::string_view(":,;.)!?").find(text[end - 1]) != std::string_view::npos)
+            --end;
         out += text.substr(done, start - done);
         out += redactUrl(text.substr(start, end - start));
         done = end;

@@ -24,6 +24,7 @@ TEST(StreamAddresses, SecretsInLogLinesAreHidden)
         {"rtmp://h/app/a?x=1 next", "rtmp://h/app/**** next"},
         // ... and nowhere else: the same letters in a folder's name stay.
         {"Recording 1: /media/audit-load/take.mp4 and rtmp://h/app/audit", "Recording 1: /media/audit-load/take.mp4 and rtmp://h/app/****"},
+        {"Unable to open rtmp://h/live/k3y: Connection refused", "Unable to open rtmp://h/live/****: Connection refused"},
         {"rtmp://h/app", "rtmp://h/app"},
         {"rtmp://h/app/", "rtmp://h/app/"},
         {"no address here", "no address here"},
