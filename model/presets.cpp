@@ -105,14 +105,18 @@ PresetOpened Presets::open(const QString& path, bool isLast)
 {
     const PresetFormat* format = isLast ? nullptr : findPresetFormat(path);
     ReadPreset read;
+    std::string text;
     if (format) {
         read.show = format->read(path);
         read.held = heldPrograms(read.show);
     } else {
-        read = readPresetText(path, isBundlePath(path) ? readBundle(path) : readPresetFile(path));
+        text = isBundlePath(path) ? readBundle(path) : readPresetFile(path);
+        read = readPresetText(path, text);
     }
-    // A file the user allowed before opens as it did then.
-    const std::string fingerprint = read.held > 0 ? fileFingerprint(path) : std::string();
+    // A file the user allowed before opens as it did then (a bundle by the
+    // preset document it carries, not by all its media).
+    const std::string fingerprint =
+        read.held == 0 ? std::string() : format ? fileFingerprint(path) : textFingerprint(text);
     if (read.held > 0 && trustedFile(store_, fingerprint))
         read.held -= releasePrograms(read.show);
 

@@ -93,6 +93,13 @@ int heldPrograms(const ProductionState& show)
     return int(std::count_if(show.inputs.begin(), show.inputs.end(), [](const InputState& i) { return i.programHeld; }));
 }
 
+std::string textFingerprint(std::string_view text)
+{
+    return QCryptographicHash::hash(QByteArrayView(text.data(), qsizetype(text.size())), QCryptographicHash::Sha256)
+        .toHex()
+        .toStdString();
+}
+
 std::string fileFingerprint(const QString& path)
 {
     QFile file(path);

@@ -14,6 +14,7 @@
 #include <QString>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace kvn {
 
@@ -42,6 +43,8 @@ int heldPrograms(const ProductionState& show);
 // The fingerprint of a file (SHA-256 of its bytes, hex); empty when it
 // cannot be read. Any thread.
 std::string fileFingerprint(const QString& path);
+// The same of a preset document's text.
+std::string textFingerprint(std::string_view text);
 // The files the user allowed, in the settings' ext "presetTrust" (newest
 // first, at most kMaxTrustedFiles). GUI thread.
 inline constexpr std::size_t kMaxTrustedFiles = 200;
