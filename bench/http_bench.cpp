@@ -101,7 +101,7 @@ void BM_Http(benchmark::State& state, const char* path)
     net::ApiBackend backend;
     backend.show = [&store]() -> const ProductionState& { return store.state; };
     backend.settings = [&store]() -> const AppSettings& { return store.settings; };
-    backend.execute = [&store](const FunctionCall& call) {
+    backend.execute = [&store](const FunctionCall& call, const Caller&) {
         if (call.function() != "Swap")
             throw std::runtime_error("Function not found: " + call.function());
         store.patch([](ProductionState& show) { std::swap(show.preview, show.active); }, false);

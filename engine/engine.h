@@ -11,6 +11,7 @@
 // depth, the engine keeps no state of its own.
 // The show lives in the store; the engine reads it there and changes it only
 // through the store's patches.
+#include "app/call_gate.h"
 #include "engine/engine_hooks.h"
 #include "engine/frame_clock.h"
 #include "model/function_call.h"
@@ -122,6 +123,17 @@ public:
     // execute for local controls: a failure is logged, its text stored in
     // `error` when given, and gives false.
     bool tryExecute(const FunctionCall& call, std::string* error = nullptr);
+    // The same for a call from outside the main window (app/call_gate.h):
+    // refused with the gate's text as kvn::ApiError before anything runs.
+    // While it runs, caller() names where it came from; calls it makes
+    // in turn pass the gate as if they came from there too.
+    std::string execute(const FunctionCall& call, const Caller& source);
+    bool tryExecute(const FunctionCall& call, const Caller& source, std::string* error = nullptr);
+    // Where the outermost call under way came from; a Local source when none.
+    const Caller& caller() const { return source_; }
+    // The result text of the call under way, for a step that has one to
+    // give (the web API answers it, HTTP with the text); the last one wins.
+    void answer(std::string text);
     // Offers a call to the module function handlers in order; false when
     // none took it (the audio strips' plug-in calls, "__PluginShow" and
     // "__PluginToggle", which a plug-in host may answer).
@@ -170,6 +182,8 @@ private:
     FunctionHandlers functionHandlers_;
     EngineHooks hooks_;  // before the components, which keep references into it
     int callDepth_ = 0;
+    Caller source_;       // of the outermost call under way; Local between calls
+    std::string answer_;  // of the call under way
     std::unique_ptr<PresetHost> host_;  // an Engine::Host, made on first use
     // The components, made in the order they depend on each other and
     // destroyed in reverse: the sources go before the audio engine, the

@@ -51,7 +51,9 @@ struct Engine::Parts {
     InputList inputs;
 
     Parts(Engine& engine, Store& store, std::unique_ptr<FrameClock> clock)
-        : triggers(store, [&engine](const FunctionCall& call) { engine.tryExecute(call); }),
+        : triggers(store, [&engine](const FunctionCall& call) {
+              engine.tryExecute(call, Caller{.origin = CallOrigin::Trigger});
+          }),
           sources(store, devices, triggers, [this] { audio.applyMixConfig(); }),
           pacer(store, devices, sources, std::move(clock), [&engine](double now) { engine.tick(now); }),
           audio(store, devices, sources, triggers, pacer, engine.hooks().pluginFactory),

@@ -15,6 +15,7 @@
 #include "model/text.h"
 
 #include <QtGlobal>
+#include <utility>
 
 namespace kvn {
 
@@ -31,6 +32,7 @@ public:
     explicit Host(Engine& engine) : engine_(engine) {}
 
     bool tryExecute(const FunctionCall& call) override { return engine_.tryExecute(call); }
+    void answer(const std::string& text) override { engine_.answer(text); }
     void stopAllSources() override { engine_.stopAllSources(); }
     void syncSources() override { engine_.sources().syncSources(); }
     void applyMixConfig() override { engine_.audioMix().applyMixConfig(); }
@@ -49,14 +51,26 @@ PresetHost& Engine::presetHost()
 // GUI thread.
 std::string Engine::execute(const FunctionCall& call)
 {
+    // A call made by a call from outside is judged as that one was.
+    if (callDepth_ > 0 && source_.origin != CallOrigin::Local)
+        if (std::optional<std::string> refused = callRefusal(call, source_, store_->settings))
+            throw ApiError(*refused);
     if (callDepth_ >= kMaxCallDepth)
         throw ApiError("Function calls nested too deeply: " + call.function());
     struct Depth {
         int& depth;
-        explicit Depth(int& d) : depth(d) { ++depth; }
-        ~Depth() { --depth; }
-    } depth(callDepth_);
+        std::string& answer;
+        std::string outer;
+        Depth(int& d, std::string& a) : depth(d), answer(a), outer(std::exchange(a, {})) { ++depth; }
+        ~Depth()
+        {
+            --depth;
+            answer = std::move(outer);
+        }
+    } depth(callDepth_, answer_);
     std::string result = executeImpl(call);
+    if (result.empty())
+        result = std::move(answer_);
     const std::vector<EngineHooks::FunctionObserver>& observers = hooks_.functionObservers;
     if (callDepth_ == 1 && !observers.empty()) {
         FunctionCall copy = call;
@@ -68,6 +82,38 @@ std::string Engine::execute(const FunctionCall& call)
         }
     }
     return result;
+}
+
+std::string Engine::execute(const FunctionCall& call, const Caller& source)
+{
+    if (std::optional<std::string> refused = callRefusal(call, source, store_->settings))
+        throw ApiError(*refused);
+    const Caller outer = std::exchange(source_, source);
+    struct Restore {
+        Caller& now;
+        const Caller& before;
+        ~Restore() { now = before; }
+    } restore{source_, outer};
+    return execute(call);
+}
+
+void Engine::answer(std::string text)
+{
+    if (callDepth_ > 0)
+        answer_ = std::move(text);
+}
+
+bool Engine::tryExecute(const FunctionCall& call, const Caller& source, std::string* error)
+{
+    try {
+        execute(call, source);
+        return true;
+    } catch (const std::exception& e) {
+        if (error)
+            *error = e.what();
+        qWarning("function \"%s\" failed: %s", call.function().c_str(), e.what());
+        return false;
+    }
 }
 
 bool Engine::tryExecute(const FunctionCall& call, std::string* error)

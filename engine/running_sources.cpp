@@ -9,10 +9,13 @@
 #include "model/json_fields.h"
 #include "model/store.h"
 #include "render/compositor.h"
+#include "sources/message_source.h"
 #include "sources/source.h"
 #include "sources/release_thread.h"
 #include "sources/source_factory.h"
+#include "sources/video_frame.h"
 
+#include <QImage>
 #include <QtGlobal>
 #include <chrono>
 #include <nlohmann/json.hpp>
@@ -35,6 +38,25 @@ RunningSources::~RunningSources()
     stopAll();
 }
 
+namespace {
+// What a held input shows until the user allows its program: one card for
+// every held input (a preset may hold a hundred of them).
+class HeldProgramCard final : public Source {
+public:
+    explicit HeldProgramCard(const InputState& input) : Source(input) { deliver(card()); }
+
+private:
+    static const FramePtr& card()
+    {
+        static const FramePtr shared = imageToFrame(messageCard(
+            QStringLiteral("Not started"),
+            QStringLiteral("This preset was not made on this computer by you.\nIts program starts once you allow "
+                           "it: command palette, AllowPresetProcesses.")));
+        return shared;
+    }
+};
+}  // namespace
+
 std::string RunningSources::sourceKey(const InputState& input)
 {
     const InputSource& source = input.source;
@@ -50,6 +72,8 @@ std::string RunningSources::sourceKey(const InputState& input)
         key.push_back(textOrEmpty(*text));
     for (const std::optional<bool>* flag : {&source.lowLatency, &source.ndiLowBandwidth, &source.ndiAudioOnly})
         key.push_back(flag->value_or(false));
+    if (input.programHeld)
+        key.push_back("held");
     if (source.files)
         key.push_back(*source.files);
     if (source.srt)
@@ -221,7 +245,7 @@ void RunningSources::createSource(const InputState& input)
 {
     std::unique_ptr<Source> source;
     try {
-        source = makeSource(input);
+        source = input.programHeld ? std::make_unique<HeldProgramCard>(input) : makeSource(input);
     } catch (const std::exception& e) {
         qWarning("source %s", e.what());
         return;

@@ -9,7 +9,7 @@
 #include "harness/output.h"
 #include "harness/script_outcome.h"
 #include "harness/widget_images.h"
-#include "remote/api_function.h"
+#include "app/call_gate.h"
 
 #include <QApplication>
 #include <QFile>
@@ -58,7 +58,7 @@ void finishRun(const HarnessRun& run, bool failed)
                                                                                        : QStringLiteral("failed")));
         failed = failed || !saved;
     }
-    net::setHarnessRunning(false);
+    setHarnessRunning(false);
     updater::setTestKeyAllowed(false);
     if (!run.quitAfterSnapshot)
         return;
@@ -74,7 +74,7 @@ void TestApi::start(Engine& engine, QWidget* mainWindow, const QString& snapshot
 {
     if (snapshot.isEmpty() && eval.isEmpty())
         return;
-    net::setHarnessRunning(true);
+    setHarnessRunning(true);
     updater::setTestKeyAllowed(true);
     QWidget* window = mainWindow ? mainWindow : bareMainWindow();
     QPointer<QWidget> guarded(window);

@@ -9,7 +9,6 @@
 
 #include "model/input_defaults.h"
 #include "model/input_state.h"
-#include "sources/url_redaction.h"
 
 #include <QRegularExpression>
 
@@ -72,8 +71,6 @@ void readStream(const XNode& e, InputState& in) {
         const int track = wholeNumber(attributeText(e, "SRTAudioTrack", "-1"));
         srt.audioTrack = track < 0 ? std::string("All") : "Track " + std::to_string(track + 1);
         srt.hwDecoder = parseBool(attributeText(e, "SRTHardwareDecoder"), true);
-        // The preset keeps it in the clear as its format needs; our logs never show it.
-        rememberSecret(srt.passphrase);
         in.source.srt = std::move(srt);
         return;
     }

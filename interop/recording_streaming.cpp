@@ -8,7 +8,6 @@
 #include "model/default_settings.h"
 #include "model/production_state.h"
 #include "model/streaming_settings.h"
-#include "sources/url_redaction.h"
 
 namespace kvn::vmixio {
 
@@ -83,9 +82,6 @@ void readDestination(const XNode& fragment, StreamingDestination& d) {
     d.destination = fragment.childText(QStringLiteral("Provider"), QStringLiteral("None")).replace(u'_', u' ').toStdString();
     for (const DestinationText& row : kDestinationTexts) d.*row.field = fragment.childText(QLatin1String(row.element)).toStdString();
     if (const XNode* agent = fragment.findChild(QStringLiteral("UserAgent"))) d.userAgent = agent->text.toStdString();
-    // The preset holds them in the clear, as its format needs; our logs never show them.
-    rememberSecret(d.key);
-    rememberSecret(d.password);
 }
 
 void openEmptyElements(XNode& fragment) {

@@ -5,7 +5,7 @@
 namespace kvn {
 
 KVN_RECORD(WebSettings, enabled, port, callPort, telestrator, telestratorSource, telestratorQuality,
-           telestratorHw, username, password, allowWithoutLogin, allowLocal, enhancedSecurity, lanOnly,
+           telestratorHw, username, password, allowWithoutLogin, allowedOrigins, allowLocal, enhancedSecurity, lanOnly,
            tcpEnabled, tcpLanOnly, tcpPort, callCloud, callServer, callId, callToken, callAddress)
 
 KVN_RECORD(MidiTrigger, channel, note, type)

@@ -22,6 +22,9 @@ struct WebSettings {
     std::string username = "admin";
     std::string password;  // empty: no login asked for
     std::vector<std::string> allowWithoutLogin;
+    // Pages on other sites that may use the function API and read the state
+    // ("http://host:port", "*" for any); the program's own pages always may.
+    std::vector<std::string> allowedOrigins;
     bool allowLocal = true;
     bool enhancedSecurity = true;
     bool lanOnly = true;

@@ -60,6 +60,7 @@ void FunctionRegistry::add(const std::string& group, std::vector<FunctionRegistr
             if (!function.help.empty())
                 taken.help = std::move(function.help);
             taken.role = FunctionRole::Listed;
+            taken.reach = function.reach;
             function = std::move(taken);
         }
         functions_.add(std::move(function));

@@ -90,6 +90,12 @@ enum class FunctionRole : std::uint8_t {
     Hidden,   // never listed (test commands "__…"); called only in its exact spelling
 };
 
+// Who may run a function (app/call_gate.h decides by it).
+enum class FunctionReach : std::uint8_t {
+    Anywhere,   // every control: the main window, shortcuts, macros, scripts, the network APIs
+    LocalOnly,  // only this computer's own window (main window, dialogs, the palette): never an outside call
+};
+
 struct FunctionRegistration {
     std::string name;            // as called and listed ("SetVolume")
     std::string category = {};   // where editors list it; empty: the group it is registered under
@@ -98,6 +104,7 @@ struct FunctionRegistration {
     FunctionStep run = {};       // the step: this one (engine/ and above) ...
     CallStep runCall = {};       // ... or this one (below the engine)
     FunctionRole role = FunctionRole::Listed;
+    FunctionReach reach = FunctionReach::Anywhere;
 };
 
 class FunctionRegistry {

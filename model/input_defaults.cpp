@@ -2,6 +2,7 @@
 
 #include "model/audio_bus_id.h"
 #include "model/input_kinds.h"
+#include "model/show_secrets.h"
 #include "model/input_preparation.h"
 #include "model/input_types.h"
 #include "model/title_hooks.h"
@@ -80,7 +81,9 @@ std::string defaultTitle(const std::string& type, const InputSource& source, con
     if (!rule.from)
         return otherwise;
     const std::optional<std::string>& text = source.*rule.from;
-    const std::string named = rule.fileName ? lastPathComponent(text) : text.value_or("");
+    // A title is shown everywhere (the states, the log, the as-run log): an
+    // address keeps no credentials in it.
+    const std::string named = rule.fileName ? lastPathComponent(text) : addressWithoutCredentials(text.value_or(""));
     return named.empty() ? otherwise : named;
 }
 

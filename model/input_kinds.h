@@ -165,6 +165,11 @@ struct InputKind {
     bool transportItems = false;    // made of items the transport row steps through (Previous, Next)
     bool xmlSelectedIndex = false;  // the XML state shows which item is selected
     bool generator = false;         // drawn by the program from its params (the JSON state's "generators")
+    // Its source starts a program that runs code the input's settings name
+    // (a Custom input's Python script): an input read from a preset that was
+    // not made on this computer by this user waits, held, until the user
+    // allows it (model/program_trust.h).
+    bool startsProgram = false;
     InputRole role = InputRole::None;
     CardMenu cardMenu = CardMenu::None;
     SourcePicker sourcePicker = SourcePicker::None;

@@ -2,6 +2,8 @@
 
 #include "model/json_fields.h"
 #include "model/presets.h"
+#include "model/program_trust.h"
+#include "model/show_secrets.h"
 
 #include <QDateTime>
 #include <array>
@@ -77,6 +79,12 @@ Json presetDocument(const ProductionState& show, std::optional<bool> unsaved)
     Json state;
     to_json(state, savedForm(show));
     Json doc = Json::object();
+    // Held programs were not allowed here: a save must not vouch for them.
+    if (heldPrograms(show) == 0)
+        if (std::optional<std::string> mark = makerMark(state))
+            doc[kMakerMember] = std::move(*mark);
+    if (QString error; !sealShowSecrets(state, &error))
+        qWarning("preset: its secrets could not be sealed (%s); it is saved without them", qPrintable(error));
     doc["format"] = kPresetFormat;
     doc["version"] = KVN_VERSION;
     doc["saved"] = QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toStdString();
@@ -101,18 +109,23 @@ ReadPreset readPresetDocument(std::string_view text)
     // then write over the Last Preset.
     if (!doc.is_object())
         throw std::runtime_error("not a preset document");
-    const Json* showJson = documentShow(doc);
+    Json* showJson = documentShow(doc);
     if (!showJson)
         throw std::runtime_error("not a preset document");
 
     ReadPreset out;
+    openShowSecrets(*showJson, &out.lostSecrets);
+    out.madeHere = madeHere(*showJson, fields::member(doc, kMakerMember));
     from_json(*showJson, out.show);
+    if (!out.madeHere)
+        out.held = holdPrograms(out.show);
     const std::optional<Version> version = parseVersion(textMember(doc, "version"));
     const bool interlacedKnown = version && *version >= kInterlacedSince;
     for (InputState& input : out.show.inputs) {
         if (!interlacedKnown)
             input.interlaced = false;
         input.fps = 0;
+        input.title = addressWithoutCredentials(input.title);  // made from an address by an older version
     }
     out.show.normalize();  // also the default show's transitions when it has none
     if (const Json* unsaved = fields::member(doc, "unsaved"); unsaved && unsaved->is_boolean())

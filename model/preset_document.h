@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace kvn {
 
@@ -16,7 +17,9 @@ namespace kvn {
 inline constexpr std::int64_t kMaxPresetBytes = std::int64_t(256) << 20;
 
 // {"format": "Kavren-preset", "saved", "state", "version"}, plus "unsaved"
-// when given; the show as saved (run state cleared, transient overlays on).
+// when given and the maker mark when the show starts programs none of which
+// is held; the show as saved (run state cleared, transient overlays on, its
+// secrets sealed).
 Json presetDocument(const ProductionState& show, std::optional<bool> unsaved);
 
 // The show of a document: the "state" of a preset document, else the
@@ -26,6 +29,13 @@ Json* documentShow(Json& document);
 struct ReadPreset {
     ProductionState show;
     bool unsaved = false;  // the document's "unsaved" (last.kavr)
+    // Whether this user saved it on this computer (model/program_trust.h);
+    // when not, the inputs that start a program come held: `held` of them.
+    bool madeHere = true;
+    int held = 0;
+    // The secrets that were sealed by another user or on another computer
+    // and read as empty (model/show_secrets.h).
+    std::vector<std::string> lostSecrets;
 };
 // Throws std::runtime_error for text that is no JSON object or no show; the
 // message never quotes the text.

@@ -3,6 +3,7 @@
 #include "model/api_error.h"
 #include "model/function_registry.h"
 #include "model/preset_formats.h"
+#include "model/preset_host.h"
 #include "model/presets.h"
 #include "model/store.h"
 
@@ -50,7 +51,19 @@ std::vector<FunctionRegistration> Presets::functions()
     const FunctionParams path{FunctionParam::Value};
     return {{.name = "OpenPreset", .params = path, .runCall = step(&Presets::openFunction)},
             {.name = "SavePreset", .params = path, .runCall = step(&Presets::saveFunction)},
-            {.name = "LastPreset", .runCall = step(&Presets::lastPresetFunction)}};
+            {.name = "LastPreset", .runCall = step(&Presets::lastPresetFunction)},
+            {.name = "AllowPresetProcesses",
+             .help = "Start the programs a preset made elsewhere holds (its Custom inputs' Python scripts) and trust "
+                     "that preset file from now on. Only from Kavren's own window on this computer.",
+             .runCall = step(&Presets::allowFunction),
+             .reach = FunctionReach::LocalOnly}};
+}
+
+void Presets::allowFunction(const FunctionCall&)
+{
+    const int started = allowHeldPrograms();
+    if (host_)
+        host_->answer(started == 0 ? "No program is held" : "Started " + std::to_string(started) + " held program(s)");
 }
 
 void Presets::openFunction(const FunctionCall& call)

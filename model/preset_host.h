@@ -5,6 +5,8 @@
 // are skipped.
 #include "model/function_call.h"
 
+#include <string>
+
 namespace kvn {
 
 class PresetHost {
@@ -19,6 +21,9 @@ public:
     virtual void syncSources() = 0;
     // Hands the show's audio routing to the audio engine.
     virtual void applyMixConfig() = 0;
+    // The result text of the function call under way (what "OpenPreset"
+    // held, say); nothing outside a call.
+    virtual void answer(const std::string& text) { (void)text; }
 };
 
 }  // namespace kvn

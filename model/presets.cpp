@@ -7,6 +7,7 @@
 #include "model/preset_formats.h"
 #include "model/preset_host.h"
 #include "model/production_defaults.h"
+#include "model/program_trust.h"
 #include "model/store.h"
 #include "platform/private_file.h"
 
@@ -100,14 +101,24 @@ void Presets::armAutosave()
         autosaveTimer_.start();
 }
 
-void Presets::open(const QString& path, bool isLast)
+PresetOpened Presets::open(const QString& path, bool isLast)
 {
     const PresetFormat* format = isLast ? nullptr : findPresetFormat(path);
     ReadPreset read;
-    if (format)
+    std::string text;
+    if (format) {
         read.show = format->read(path);
-    else
-        read = readPresetText(path, isBundlePath(path) ? readBundle(path) : readPresetFile(path));
+        read.held = heldPrograms(read.show);
+    } else {
+        text = isBundlePath(path) ? readBundle(path) : readPresetFile(path);
+        read = readPresetText(path, text);
+    }
+    // A file the user allowed before opens as it did then (a bundle by the
+    // preset document it carries, not by all its media).
+    const std::string fingerprint =
+        read.held == 0 ? std::string() : format ? fileFingerprint(path) : textFingerprint(text);
+    if (read.held > 0 && trustedFile(store_, fingerprint))
+        read.held -= releasePrograms(read.show);
 
     ProductionState& show = read.show;
     if (!isLast) {
@@ -124,8 +135,54 @@ void Presets::open(const QString& path, bool isLast)
         show.unsaved = false;
     }
     replaceState(std::move(show));
+    heldFingerprint_ = read.held > 0 ? fingerprint : std::string();
+    heldFileName_ = QFileInfo(path).fileName().toStdString();
     if (!isLast)
         addRecent(path);
+    const PresetOpened opened{.held = read.held, .lostSecrets = std::move(read.lostSecrets)};
+    tell(opened);
+    return opened;
+}
+
+int Presets::allowHeldPrograms()
+{
+    if (heldPrograms(store_.state) == 0)
+        return 0;
+    int started = 0;
+    store_.patch([&](ProductionState& show) { started = releasePrograms(show); }, true);
+    trustFile(store_, heldFingerprint_, heldFileName_);
+    heldFingerprint_.clear();
+    qInfo("presets: the user allowed %d held program(s) of %s", started, heldFileName_.c_str());
+    return started;
+}
+
+void Presets::tell(const PresetOpened& opened)
+{
+    const std::string notice = opened.notice();
+    if (notice.empty())
+        return;
+    qWarning("presets: %s", notice.c_str());
+    if (host_)
+        host_->answer(notice);
+    Q_EMIT openedWithNotice(QString::fromStdString(notice));
+}
+
+std::string PresetOpened::notice() const
+{
+    std::string text;
+    if (held > 0)
+        text = std::to_string(held) + (held == 1 ? " input that starts a program is" : " inputs that start programs are") +
+               " held: the preset was not saved on this computer by this user. Allow " +
+               (held == 1 ? "it" : "them") +
+               " in Kavren's own window (command palette: AllowPresetProcesses) once you trust the preset.";
+    if (!lostSecrets.empty()) {
+        text += text.empty() ? "" : " ";
+        text += "Sealed by another user or on another computer, these are empty and need entering again:";
+        for (std::size_t i = 0; i < lostSecrets.size(); ++i)
+            text += (i ? ", " : " ") + lostSecrets[i];
+        text += ".";
+    }
+    return text;
 }
 
 void Presets::save(const QString& path)

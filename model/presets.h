@@ -27,6 +27,15 @@ struct LastWrite;
 class PresetHost;
 class Store;
 
+// What opening a preset left for the user to know.
+struct PresetOpened {
+    int held = 0;                          // inputs whose programs wait for the user (model/program_trust.h)
+    std::vector<std::string> lostSecrets;  // secrets sealed elsewhere, now empty (model/show_secrets.h)
+
+    // The notice for the user: empty when there is nothing to tell.
+    std::string notice() const;
+};
+
 class Presets : public QObject {
     Q_OBJECT
 
@@ -48,7 +57,12 @@ public:
 
     // Replaces the show with the file's; `isLast` for last.kavr. Throws a
     // std::exception with the message for the user; the show is then unchanged.
-    void open(const QString& path, bool isLast);
+    // A file this user did not save on this computer, and did not allow
+    // before, opens with its inputs that start programs held.
+    PresetOpened open(const QString& path, bool isLast);
+    // Starts the held programs of the show and trusts the file they came
+    // from from now on; the number started.
+    int allowHeldPrograms();
     // Writes the show to `path` and makes it the show's preset; throws on
     // failure, leaving the path, name, unsaved mark and recent list as they were.
     void save(const QString& path);
@@ -103,6 +117,8 @@ public:
 Q_SIGNALS:
     // After a preset, bundle, Last Preset or new show replaced the show.
     void loaded();
+    // After an open that held programs or lost secrets: the notice for the user.
+    void openedWithNotice(const QString& notice);
 
 private:
     void armAutosave();
@@ -115,6 +131,9 @@ private:
     void openFunction(const FunctionCall& call);
     void saveFunction(const FunctionCall& call);
     void lastPresetFunction(const FunctionCall& call);
+    void allowFunction(const FunctionCall& call);
+    // Tells the caller of the function under way, and the windows, what an open left to know.
+    void tell(const PresetOpened& opened);
 
     Store& store_;
     PresetHost* host_ = nullptr;
@@ -126,6 +145,9 @@ private:
     std::uint64_t queuedTicket_ = 0;    // its ticket; 0 when nothing is under way
     bool initialised_ = false;
     std::vector<InputState> heldInputs_;
+    // The file the held programs came from, trusted once they are allowed.
+    std::string heldFingerprint_;
+    std::string heldFileName_;
 };
 
 }  // namespace kvn

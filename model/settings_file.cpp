@@ -1,6 +1,7 @@
 #include "model/settings_file.h"
 
 #include "model/default_settings.h"
+#include "model/show_secrets.h"
 #include "platform/private_file.h"
 #include "platform/seal.h"
 
@@ -23,7 +24,9 @@ void setError(QString* error, const QString& text)
 
 // Calls `visit` with the name and value of every secret member present as
 // text: the web password and relay token, the key and password of every
-// streaming destination, the passphrase of every SRT output.
+// streaming destination (and its address when that holds the key or
+// credentials), the
+// passphrase of every SRT output.
 void forEachSecret(Json& doc, const std::function<void(const std::string& name, Json& value)>& visit)
 {
     const auto member = [](Json& object, const char* key) -> Json* {
@@ -45,6 +48,14 @@ void forEachSecret(Json& doc, const std::function<void(const std::string& name, 
         if (value && value->is_string())
             visit(name, *value);
     };
+    // An address is a secret only while it holds a key or credentials.
+    const auto address = [&](Json* object, const char* key, const std::string& name) {
+        Json* value = object ? member(*object, key) : nullptr;
+        if (value && value->is_string() &&
+            (isSealedText(value->get_ref<const std::string&>()) ||
+             destinationAddressHoldsKey(value->get_ref<const std::string&>())))
+            visit(name, *value);
+    };
 
     Json* web = member(doc, "web");
     secret(web, "password", "web.password");
@@ -53,6 +64,7 @@ void forEachSecret(Json& doc, const std::function<void(const std::string& name, 
         for (Json* destination : elements(profile, "destinations")) {
             secret(destination, "key", "streaming destination key");
             secret(destination, "password", "streaming destination password");
+            address(destination, "url", "streaming destination address");
         }
     for (Json* slot : elements(member(doc, "outputs"), "slots"))
         secret(member(*slot, "srtSettings"), "passphrase", "SRT passphrase");

@@ -59,7 +59,7 @@ QString Outputs::statsJson() const
             sinks.push_back({{"bytes", sink.bytes},
                              {"connectedMs", sink.connectedMs},
                              {"dropped", sink.dropped},
-                             {"error", maskSecrets(sink.error)},
+                             {"error", redactAddresses(sink.error)},
                              {"kbps", sink.kbps},
                              {"label", sink.label},
                              {"lossPct", sink.lossPct},

@@ -232,7 +232,7 @@ void Outputs::onError(const std::string& id, const std::string& message, bool er
     if (!family || !family->sessionFailed(entry, message, tag))
         sessions_.stop(entry);
     refreshFlags();
-    requestToast(QString::fromStdString(maskSecrets(label + ": " + message)), 5000);
+    requestToast(QString::fromStdString(redactAddresses(label + ": " + message)), 5000);
 }
 
 void Outputs::sessionFinished(const std::string& id)

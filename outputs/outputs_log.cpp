@@ -16,7 +16,7 @@ OutputsLog::OutputsLog(std::function<void(const QString& line)> added) : added_(
 
 void OutputsLog::add(const std::string& text)
 {
-    const std::string shown = maskSecrets(text);
+    const std::string shown = redactAddresses(text);
     const QString line = QTime::currentTime().toString(QStringLiteral("HH:mm:ss ")) + QString::fromStdString(shown);
     lines_.append(line);
     if (lines_.size() > kMaxLogLines)

@@ -15,7 +15,6 @@
 #include "outputs/recording_profile.h"
 #include "outputs/srt_output_url.h"
 #include "outputs/stream_targets.h"
-#include "sources/url_redaction.h"
 
 #include <nlohmann/json.hpp>
 
@@ -90,7 +89,6 @@ void SrtOutputs::start(std::optional<int> index)
             continue;
         }
         const std::string host = srt.hostname.empty() ? "0.0.0.0" : srt.hostname;
-        rememberSecret(srt.passphrase);
 
         enc::SinkSpec sink;
         sink.format = "mpegts";

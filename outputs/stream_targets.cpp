@@ -2,6 +2,7 @@
 #include "model/streaming_presets.h"
 #include "model/streaming_settings.h"
 #include "model/text.h"
+#include "sources/url_redaction.h"
 
 #include <QUrl>
 #include <QUrlQuery>
@@ -108,7 +109,8 @@ std::string displayUrl(const StreamingDestination& d, const std::string& url)
 {
     if (!d.key.empty())
         return withoutQuerySecrets(withoutUserInfo(baseAddress(d))) + "/****";
-    return withoutQuerySecrets(withoutUserInfo(url));
+    // A key typed into the address itself stands where an RTMP stream name does.
+    return withoutQuerySecrets(withoutUserInfo(maskRtmpStreamName(url)));
 }
 
 StreamQuality streamQuality(const std::vector<StreamingDestination>& destinations, int i,

@@ -15,7 +15,6 @@
 #include "outputs/stream_rules.h"
 #include "outputs/stream_targets.h"
 #include "platform/runtime_folder.h"
-#include "sources/url_redaction.h"
 
 #include <QDir>
 #include <QFile>
@@ -58,15 +57,6 @@ std::string containerForFile(const std::string& target)
 {
     const std::size_t dot = target.rfind('.');
     return lookUp(kFileContainers, lower(dot == std::string::npos ? target : target.substr(dot + 1)), "mpegts");
-}
-
-// Secrets of a destination the log filters mask wherever they would appear.
-void rememberSecrets(const StreamingDestination& destination)
-{
-    for (const std::string* secret : {&destination.key, &destination.password})
-        rememberSecret(*secret);
-    if (!destination.password.empty())
-        rememberSecret(percentEncode(destination.password));
 }
 
 // The folder is ours alone: a real directory (never a link) owned by this user.
@@ -172,7 +162,6 @@ void Streams::start(std::optional<int> index)
                 d.key.replace(at, 2, "1");
         }
         destinations[std::size_t(i)] = d;
-        rememberSecrets(d);
 
         std::string target = streamUrl(d);
         if (target.empty()) {

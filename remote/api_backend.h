@@ -15,6 +15,7 @@
 namespace kvn {
 class Compositor;
 struct AppSettings;
+struct Caller;
 struct SourceStatus;
 struct FunctionCall;
 struct ProductionState;
@@ -26,10 +27,11 @@ using TallyListener = std::function<void(const QString& tally)>;
 using ActsListener = std::function<void(const QString& name, int index, const QString& value)>;
 
 struct ApiBackend {
-    // Runs a named function and returns its result text (often empty);
-    // throws kvn::ApiError, or another std::exception, with the caller's
-    // error text. Unset: every call fails with "Function not found: <name>".
-    std::function<std::string(const FunctionCall&)> execute;
+    // Runs a named function that came in by `source` (app/call_gate.h) and
+    // returns its result text (often empty); throws kvn::ApiError, or
+    // another std::exception, with the caller's error text. Unset: every
+    // call fails with "Function not found: <name>".
+    std::function<std::string(const FunctionCall&, const Caller&)> execute;
     // The current show and machine settings. Unset: a default show and the
     // default settings.
     std::function<const ProductionState&()> show;

@@ -13,8 +13,6 @@ namespace kvn::net {
 
 namespace {
 
-std::atomic<bool> harness{false};
-
 // The call with ill-formed UTF-8 replaced in its keys and values; a copy only
 // when something needs replacing.
 const FunctionCall& withValidUtf8(const FunctionCall& call, FunctionCall& repaired)
@@ -29,44 +27,33 @@ const FunctionCall& withValidUtf8(const FunctionCall& call, FunctionCall& repair
     return repaired;
 }
 
-std::string execute(const FunctionCall& call)
+std::string execute(const FunctionCall& call, const Caller& source)
 {
     if (const auto& run = apiBackend().execute)
-        return run(call);
+        return run(call, source);
     throw std::runtime_error("Function not found: " + shownText(call.function()));
 }
 
 }  // namespace
 
-void setHarnessRunning(bool running) { harness = running; }
-
-bool harnessRunning() { return harness; }
-
-bool reachableFromNetwork(std::string_view functionName)
-{
-    return harness || functionName.substr(0, 2) != "__";
-}
-
-HttpReply runApiFunction(const FunctionCall& incoming)
+HttpReply runApiFunction(const FunctionCall& incoming, const Caller& source)
 {
     FunctionCall repaired;
     const FunctionCall& call = withValidUtf8(incoming, repaired);
-    const std::string name = call.function();
-    if (currentSettings().web.enhancedSecurity && lower(name) == "scriptstartdynamic")
-        return textReply(500, "Function not available with enhanced security enabled");
-    if (!reachableFromNetwork(name))
-        return textReply(500, "Function not found: " + shownText(name));
+    if (std::optional<std::string> refused = callRefusal(call, source, currentSettings()))
+        return textReply(500, std::move(*refused));
     try {
-        std::string result = execute(call);
+        std::string result = execute(call, source);
         return textReply(200, result.empty() ? "Function completed successfully." : std::move(result));
     } catch (const std::exception& e) {
         return textReply(500, e.what());
     }
 }
 
-HttpReply runApiFunctionOnGui(const FunctionCall& call, const std::atomic<bool>* cancel, int timeoutMs)
+HttpReply runApiFunctionOnGui(const FunctionCall& call, const Caller& source, const std::atomic<bool>* cancel,
+                              int timeoutMs)
 {
-    auto reply = runOnGui([call] { return runApiFunction(call); }, cancel, timeoutMs);
+    auto reply = runOnGui([call, source] { return runApiFunction(call, source); }, cancel, timeoutMs);
     return reply ? std::move(*reply) : textReply(503, "Busy");
 }
 

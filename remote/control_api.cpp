@@ -20,7 +20,7 @@ net::ApiBackend controlApiBackend(Engine& engine)
 {
     Store& store = engine.store();
     return {
-        .execute = [&engine](const FunctionCall& call) { return engine.execute(call); },
+        .execute = [&engine](const FunctionCall& call, const Caller& source) { return engine.execute(call, source); },
         .show = [&store]() -> const ProductionState& { return store.state; },
         .settings = [&store]() -> const AppSettings& { return store.settings; },
         .tally = [&engine] { return engine.tally().tallyString(); },

@@ -7,28 +7,11 @@
 #include <algorithm>
 #include <array>
 #include <map>
-#include <utility>
+#include <vector>
 
 namespace kvn::net {
 
 namespace {
-
-using Subnet = std::pair<QHostAddress, int>;
-
-const std::array<Subnet, 8>& lanSubnets()
-{
-    static const std::array<Subnet, 8> subnets{
-        QHostAddress::parseSubnet(QStringLiteral("127.0.0.0/8")),
-        QHostAddress::parseSubnet(QStringLiteral("::1/128")),
-        QHostAddress::parseSubnet(QStringLiteral("10.0.0.0/8")),
-        QHostAddress::parseSubnet(QStringLiteral("172.16.0.0/12")),
-        QHostAddress::parseSubnet(QStringLiteral("192.168.0.0/16")),
-        QHostAddress::parseSubnet(QStringLiteral("169.254.0.0/16")),
-        QHostAddress::parseSubnet(QStringLiteral("fe80::/10")),
-        QHostAddress::parseSubnet(QStringLiteral("fc00::/7")),
-    };
-    return subnets;
-}
 
 const std::map<std::string, std::string, std::less<>>& pageTable()
 {
@@ -57,44 +40,30 @@ bool sameSecret(std::string_view a, std::string_view b)
 
 }  // namespace
 
-QHostAddress clientAddress(std::string_view text)
-{
-    QHostAddress address;
-    if (!address.setAddress(QString::fromUtf8(text.data(), qsizetype(text.size()))))
-        return {};
-    bool mapped = false;
-    const quint32 v4 = address.toIPv4Address(&mapped);
-    if (mapped && address.protocol() == QAbstractSocket::IPv6Protocol)
-        return QHostAddress(v4);
-    return address;
-}
-
-bool isLanClient(std::string_view text)
-{
-    const QHostAddress address = clientAddress(text);
-    if (address.isNull())
-        return false;
-    const auto& subnets = lanSubnets();
-    return std::any_of(subnets.begin(), subnets.end(), [&](const Subnet& s) { return address.isInSubnet(s); });
-}
-
-bool isLoopbackClient(std::string_view text)
-{
-    const QHostAddress address = clientAddress(text);
-    return !address.isNull() && address.isLoopback();
-}
-
 PathForms pathForms(std::string_view requestPath)
 {
     PathForms forms;
-    forms.path = requestPath.empty() ? std::string("/") : std::string(requestPath);
-    while (forms.path.size() > 1 && forms.path.back() == '/')
-        forms.path.pop_back();
-    forms.lower = lower(forms.path);
-    if (forms.lower != "/") {
-        const std::size_t end = forms.lower.find('/', 1);
-        forms.segment = forms.lower.substr(1, end == std::string::npos ? std::string::npos : end - 1);
+    std::vector<std::string_view> kept;
+    std::string_view rest = requestPath;
+    while (!rest.empty()) {
+        const std::size_t slash = rest.find('/');
+        const std::string_view part = rest.substr(0, slash);
+        rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+        if (part.empty() || part == ".")
+            continue;
+        if (part != "..")
+            kept.push_back(part);
+        else if (kept.empty())
+            forms.outside = true;
+        else
+            kept.pop_back();
     }
+    forms.path = "/";
+    for (std::size_t i = 0; i < kept.size(); ++i)
+        forms.path += std::string(i ? "/" : "") + std::string(kept[i]);
+    forms.lower = lower(forms.path);
+    if (!kept.empty())
+        forms.segment = lower(kept.front());
     return forms;
 }
 
@@ -111,7 +80,11 @@ std::string pageName(std::string_view segment)
 bool loginWaived(const WebSettings& settings, const PathForms& path, std::string_view client)
 {
     const std::string_view segment = path.segment;
-    if (std::any_of(kAssetEndings.begin(), kAssetEndings.end(), [&](std::string_view e) { return segment.ends_with(e); }))
+    // A file directly under the root, named whole: "/kavren.js/../index.html"
+    // is "/index.html" by now and no asset.
+    const bool oneSegment = path.lower.size() == segment.size() + 1;
+    if (oneSegment && std::any_of(kAssetEndings.begin(), kAssetEndings.end(),
+                                  [&](std::string_view e) { return segment.ends_with(e); }))
         return true;
     if (settings.allowLocal && isLoopbackClient(client))
         return true;

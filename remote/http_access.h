@@ -1,7 +1,8 @@
 #pragma once
 // Who may use the web server: the LAN-only test of client addresses (also
 // the TCP API's) and the HTTP Basic login with its waivers. Any thread.
-#include <QHostAddress>
+#include "app/client_address.h"
+
 #include <string>
 #include <string_view>
 
@@ -11,19 +12,15 @@ struct WebSettings;
 
 namespace kvn::net {
 
-// The address text parsed as IPv4 or IPv6, an IPv4-mapped IPv6 address
-// turned into its IPv4 address; a null address when it does not parse.
-QHostAddress clientAddress(std::string_view text);
-// Loopback, private (10/8, 172.16/12, 192.168/16), link-local (169.254/16,
-// fe80::/10) or IPv6 unique-local (fc00::/7).
-bool isLanClient(std::string_view address);
-bool isLoopbackClient(std::string_view address);
-
-// The forms of a request path the server decides by.
+// The forms of a request path the server decides by: the path as the
+// request names it, so that the login rules, the routes and the files all
+// see the same one. Empty and "." segments are dropped and ".." takes the
+// segment before it away.
 struct PathForms {
-    std::string path;     // received case, trailing "/" removed (at least "/")
-    std::string lower;    // path with ASCII letters lower-cased
-    std::string segment;  // first segment of `lower`; empty for "/"
+    std::string path;      // received case, normalised (at least "/", no trailing "/")
+    std::string lower;     // path with ASCII letters lower-cased
+    std::string segment;   // first segment of `lower`; empty for "/"
+    bool outside = false;  // a ".." climbed above the root
 };
 PathForms pathForms(std::string_view requestPath);
 
@@ -33,7 +30,7 @@ PathForms pathForms(std::string_view requestPath);
 std::string pageName(std::string_view segment);
 
 // Whether a request needs no login although a password is set: asset files
-// directly under the root, loopback clients while local access is allowed,
+// directly under the root (the whole normalised path one segment), loopback clients while local access is allowed,
 // and the pages (with the data they read) listed as open.
 bool loginWaived(const WebSettings& settings, const PathForms& path, std::string_view clientAddress);
 

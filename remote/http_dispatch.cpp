@@ -82,6 +82,20 @@ bool telestratorRequest(const httplib::Request& request, const PathForms& path)
 
 }  // namespace
 
+RouteAccess routeAccess(const PathForms& path, const std::string& method)
+{
+    if (path.lower.rfind("/livelan/hls/", 0) == 0)
+        return RouteAccess::Media;
+    if (path.lower == "/api" || path.lower == "/snapshot.jpg" || path.lower == "/telestrator/draw")
+        return RouteAccess::FunctionsAndState;
+    for (const StateRoute& route : kStateRoutes)
+        if (path.lower == route.path)
+            return RouteAccess::FunctionsAndState;
+    if (!path.segment.empty() && hasHttpRoute(path.segment))
+        return method == "GET" || method == "HEAD" ? RouteAccess::PageRoute : RouteAccess::FunctionsAndState;
+    return RouteAccess::Files;
+}
+
 void HttpServer::dispatch(const httplib::Request& request, httplib::Response& response, const PathForms& path,
                           const WebSettings& settings)
 {
@@ -132,7 +146,8 @@ void HttpServer::serveApi(const httplib::Request& request, httplib::Response& re
     if (formBody(request))
         parseQuery(request.body, call);
     if (!call.function().empty()) {
-        HttpReply answer = runApiFunctionOnGui(call, &stopping_, kGuiWaitMs);
+        const Caller source{.origin = CallOrigin::Http, .peer = request.remote_addr};
+        HttpReply answer = runApiFunctionOnGui(call, source, &stopping_, kGuiWaitMs);
         if (answer.status != 503)
             response.set_header("Cache-Control", "no-store");
         reply(response, answer.status, std::move(answer.body));

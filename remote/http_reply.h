@@ -11,6 +11,17 @@
 
 namespace kvn::net {
 
+struct PathForms;
+
+// What a path serves, for the origin rules of http_origin.h.
+enum class RouteAccess {
+    FunctionsAndState,  // the function API, the state documents, snapshots, telestrator drawing, route POSTs
+    PageRoute,          // a GET of a module route: its page and its reads (its actions need POST)
+    Files,              // the web controller's files
+    Media,              // the LiveLAN files, which players on any page may fetch
+};
+RouteAccess routeAccess(const PathForms& path, const std::string& method);
+
 // Status, body and content type (kTextPlain by default).
 void reply(httplib::Response& response, int status, std::string body,
            std::string_view contentType = kTextPlain);

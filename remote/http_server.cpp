@@ -5,6 +5,7 @@
 #include "remote/elastic_pool.h"
 #include "remote/http_access.h"
 #include "remote/http_connection.h"
+#include "remote/http_origin.h"
 #include "remote/http_reply.h"
 #include "platform/port_connections.h"
 #include "model/text.h"
@@ -294,11 +295,30 @@ void HttpServer::handle(const httplib::Request& request, httplib::Response& resp
         reply(response, 403, "Forbidden");
         return;
     }
-    response.set_header("Access-Control-Allow-Origin", "*");
     if (!servedMethod(request.method)) {
         response.set_header("Allow", "GET, HEAD, POST, OPTIONS");
         reply(response, 405, "Method Not Allowed");
         return;
+    }
+    const PathForms path = pathForms(request.path);
+    const RequestOrigin page{.origin = request.get_header_value("Origin"),
+                             .referer = request.get_header_value("Referer"),
+                             .fetchSite = request.get_header_value("Sec-Fetch-Site"),
+                             .host = request.get_header_value("Host")};
+    // A name made to point at this machine turns another site into a
+    // same-origin page of ours, past the origin test and into the waiver of
+    // local clients.
+    if (isLoopbackClient(request.remote_addr) && !localHostName(settings, page.host)) {
+        reply(response, 403, "Forbidden: the program is not reached by that host name");
+        return;
+    }
+    const RouteAccess access = routeAccess(path, request.method);
+    const OriginVerdict verdict = originVerdict(settings, page, access == RouteAccess::FunctionsAndState);
+    if (access == RouteAccess::Media)
+        response.set_header("Access-Control-Allow-Origin", "*");
+    else if (verdict == OriginVerdict::Allowed && !page.origin.empty()) {
+        response.set_header("Access-Control-Allow-Origin", page.origin);
+        response.set_header("Vary", "Origin");
     }
     if (request.method == "OPTIONS") {
         response.status = 204;
@@ -307,7 +327,15 @@ void HttpServer::handle(const httplib::Request& request, httplib::Response& resp
         response.set_header("Access-Control-Max-Age", "86400");
         return;
     }
-    const PathForms path = pathForms(request.path);
+    if (path.outside) {
+        reply(response, 403, "Forbidden");
+        return;
+    }
+    if (access != RouteAccess::Files && access != RouteAccess::Media && verdict == OriginVerdict::Refused) {
+        reply(response, 403, "Forbidden: requests from " + pageOrigin(page, true) +
+                                  " are not allowed (Kavren Settings > Web Controller > Allowed Origins)");
+        return;
+    }
     if (!settings.password.empty() && !loginWaived(settings, path, request.remote_addr) &&
         !basicCredentialsMatch(settings, request.get_header_value("Authorization"))) {
         response.set_header("WWW-Authenticate", std::string(kBasicChallenge));

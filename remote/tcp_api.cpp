@@ -181,7 +181,8 @@ void TcpApi::dispatch(TcpLink* socket, const QString& text)
         FunctionCall call = makeFunctionCall((split < 0 ? argument : argument.left(split)).toStdString());
         if (split >= 0)
             parseQuery(argument.mid(split + 1).trimmed().toStdString(), call);
-        const HttpReply reply = runApiFunction(call);
+        const Caller source{.origin = CallOrigin::Tcp, .peer = socket->peerAddress().toString().toStdString()};
+        const HttpReply reply = runApiFunction(call, source);
         send(socket, line(reply.status == 200 ? QStringLiteral("FUNCTION OK Completed")
                                               : QStringLiteral("FUNCTION ER ") + oneLine(fromStd(reply.body))));
     } else if (command == QLatin1String("XML")) {

@@ -103,7 +103,7 @@ HttpReply draw(const Json& request)
     try {
         if (!execute)
             throw std::runtime_error("Function not found: TelestratorDraw");
-        execute(makeFunctionCall("TelestratorDraw", input->key, request.dump()));
+        execute(makeFunctionCall("TelestratorDraw", input->key, request.dump()), Caller{.origin = CallOrigin::WebPage});
     } catch (const std::exception& e) {
         return jsonError(400, e.what());
     }

@@ -11,7 +11,6 @@ extern "C" {
 #include <cstdio>
 #include <algorithm>
 #include <mutex>
-#include <vector>
 
 namespace kvn {
 
@@ -50,8 +49,25 @@ std::string redactUserInfo(std::string_view head)
 
 }  // namespace
 
-std::string redactUrl(std::string_view url)
+std::string maskRtmpStreamName(std::string_view url)
 {
+    const std::size_t scheme = url.find("://");
+    if (scheme == std::string_view::npos)
+        return std::string(url);
+    const std::string name = QString::fromUtf8(url.data(), qsizetype(scheme)).toLower().toStdString();
+    if (!name.starts_with("rtmp"))
+        return std::string(url);
+    const std::size_t app = url.find('/', scheme + 3);
+    const std::size_t stream = app == std::string_view::npos ? app : url.find('/', app + 1);
+    if (stream == std::string_view::npos || stream + 1 >= url.size())
+        return std::string(url);
+    return std::string(url.substr(0, stream + 1)) + "****";
+}
+
+std::string redactUrl(std::string_view whole)
+{
+    const std::string masked = maskRtmpStreamName(whole);
+    const std::string_view url = masked;
     const std::size_t query = url.find('?');
     std::string out = redactUserInfo(url.substr(0, query));
     if (query == std::string_view::npos)
@@ -90,7 +106,7 @@ void filteredFfmpegLog(void* context, int level, const char* format, va_list arg
     thread_local int printPrefix = 1;
     char line[4096];
     av_log_format_line2(context, level, format, args, line, sizeof line, &printPrefix);
-    const std::string shown = maskSecrets(redactAddresses(line));
+    const std::string shown = redactAddresses(line);
     std::fputs(shown.c_str(), stderr);
 }
 }  // namespace
@@ -108,6 +124,9 @@ std::string redactAddresses(std::string_view text)
         std::size_t end = at + 3;
         while (end < text.size() && !endsAddress(text[end]))
             ++end;
+        // Punctuation after an address belongs to the sentence ("...: refused").
+        while (end > at + 3 && std::string_view(":,;.)!?").find(text[end - 1]) != std::string_view::npos)
+            --end;
         out += text.substr(done, start - done);
         out += redactUrl(text.substr(start, end - start));
         done = end;
@@ -115,33 +134,6 @@ std::string redactAddresses(std::string_view text)
     }
     out += text.substr(done);
     return out;
-}
-
-namespace {
-std::mutex secretsMutex;
-std::vector<std::string>& secrets()
-{
-    static std::vector<std::string> list;
-    return list;
-}
-}  // namespace
-
-void rememberSecret(const std::string& secret)
-{
-    if (secret.size() < 4)
-        return;
-    std::lock_guard lock(secretsMutex);
-    if (std::find(secrets().begin(), secrets().end(), secret) == secrets().end())
-        secrets().push_back(secret);
-}
-
-std::string maskSecrets(std::string text)
-{
-    std::lock_guard lock(secretsMutex);
-    for (const std::string& secret : secrets())
-        for (std::size_t at = text.find(secret); at != std::string::npos; at = text.find(secret, at + 4))
-            text.replace(at, secret.size(), "****");
-    return text;
 }
 
 void installFfmpegLogFilter()

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "app/call_gate.h"
+
 #include <functional>
 #include <span>
 #include <string>
@@ -59,10 +61,12 @@ std::vector<FunctionRegistration> namedFunctions(std::span<const NamedFunctionRo
 QStringList functionNames();
 
 // Runs the call on `engine` by tryExecute with the automation call depth
-// raised, so the macro recorder ignores it. Never throws.
-bool execute(Engine& engine, const FunctionCall& call, std::string* error = nullptr);
+// raised, so the macro recorder ignores it; a call that does not come from
+// a window of this computer passes the call gate as coming from `origin`
+// (app/call_gate.h). Never throws.
+bool execute(Engine& engine, const FunctionCall& call, CallOrigin origin, std::string* error = nullptr);
 // The same on the process engine.
-bool execute(const FunctionCall& call, std::string* error = nullptr);
+bool execute(const FunctionCall& call, CallOrigin origin, std::string* error = nullptr);
 // True while a call made through execute is under way.
 bool inAutomationCall();
 // Raises the automation call depth for its lifetime (execute's own guard).

@@ -45,6 +45,10 @@ HttpReply json(const Json& value, int status = 200)
 
 HttpReply error(const std::string& text) { return json(Json{{"error", text}}, 400); }
 
+// An action changes the show: never on a GET, which a link or an image on
+// any page can make the operator's browser send.
+HttpReply postOnly() { return json(Json{{"error", "Use POST for actions"}}, 405); }
+
 std::string param(const HttpRequest& request, const std::string& key, bool* present = nullptr)
 {
     const auto it = request.query.find(key);
@@ -67,7 +71,7 @@ HttpReply exec(const HttpRequest& request)
     if (hasValue)
         call.params["Value"] = value;
     std::string failure;
-    if (!Engine::instance().tryExecute(call, &failure))
+    if (!Engine::instance().tryExecute(call, Caller{.origin = CallOrigin::WebPage}, &failure))
         return error(failure);
     return json(Json{{"ok", true}});
 }
@@ -102,7 +106,7 @@ HttpReply automationRoute(Monitor& monitor, Macros& macros, const Ducker& ducker
                          {"watchdog", Json::parse(monitor.statusJson())},
                          {"macros", macrosStatus(macros)}});
     if (sub == "/exec")
-        return exec(request);
+        return request.method == "POST" ? exec(request) : postOnly();
     if (sub == "/macros")
         return request.method == "POST" ? importBody(macros, request) : json(exportMacros(macros));
     if (sub == "/log") {

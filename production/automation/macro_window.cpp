@@ -719,7 +719,7 @@ void MacroWindow::onRunStep()
     if (!macro || row < 0 || row >= int(macro->steps.size()))
         return;
     std::string error;
-    const bool ok = execute(macro->steps[std::size_t(row)].toCall(), &error);
+    const bool ok = execute(macro->steps[std::size_t(row)].toCall(), CallOrigin::Local, &error);
     stepResult = ok ? QStringLiteral("Step %1 ran OK").arg(row + 1)
                     : QStringLiteral("Step %1 failed: %2").arg(row + 1).arg(QString::fromStdString(error));
     stepResultMs = nowMs();

@@ -107,7 +107,7 @@ Macros::~Macros()
 Macros& Macros::instance()
 {
     static Macros* list = new Macros({.store = &Store::instance(), .execute = [](const FunctionCall& call, std::string* error) {
-                                          return execute(call, error);
+                                          return execute(call, CallOrigin::Macro, error);
                                       }});
     return *list;
 }

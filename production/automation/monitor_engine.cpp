@@ -47,7 +47,9 @@ MonitorProbe engineProbe()
         if (AudioEngine* audio = Engine::instance().devices().audioEngine())
             audio->removeTap(tap);
     };
-    probe.run = [](const FunctionCall& call, std::string* error) { return execute(call, error); };
+    probe.run = [](const FunctionCall& call, std::string* error) {
+        return execute(call, CallOrigin::Automation, error);
+    };
     // The player belongs to the application: the monitor outlives it (a
     // function-local static), and a sound effect torn down after the
     // application has gone corrupts the heap at exit.

@@ -492,7 +492,7 @@ void openPlayList()
         return;
     }
     playListWindow() = static_cast<Window*>(buildPlayList(PlayListRunner::instance(), Engine::instance().store(),
-                                                          [](const FunctionCall& call) { return execute(call); }));
+                                                          [](const FunctionCall& call) { return execute(call, CallOrigin::Local); }));
 }
 
 }  // namespace kvn::automation

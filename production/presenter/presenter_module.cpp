@@ -148,7 +148,9 @@ void kvn_module_init_presenter(const kvn::ModuleContext& context)
                                  .buildMenu = {}});
     auto env = std::make_shared<ScoreRouteEnv>(ScoreRouteEnv{
         .boards = *boards,
-        .execute = [engine](const FunctionCall& call, std::string* error) { return engine->tryExecute(call, error); },
+        .execute = [engine](const FunctionCall& call, std::string* error) {
+            return engine->tryExecute(call, Caller{.origin = CallOrigin::WebPage}, error);
+        },
         .page = scorekeeperPage()});
     context.httpRoutes.add(
         {"scoreboard", [env](const HttpRequest& request) { return scoreboardRoute(*env, request); }});

@@ -105,7 +105,7 @@ void registerPrompter(const ModuleContext& context, Prompters& prompters)
     auto env = std::make_shared<PrompterRouteEnv>(PrompterRouteEnv{
         .prompters = prompters,
         .execute = [engine](const FunctionCall& call, std::string* error) {
-            return engine && engine->tryExecute(call, error);
+            return engine && engine->tryExecute(call, Caller{.origin = CallOrigin::WebPage}, error);
         },
         .remotePage = webPage("prompter.html", "Teleprompter - Kavren"),
         .viewPage = webPage("prompter_view.html", "Prompter - Kavren")});

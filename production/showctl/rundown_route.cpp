@@ -80,6 +80,10 @@ HttpReply rundownRoute(Rundown& rundown, const HttpRequest& request)
     for (const Action& action : kActions) {
         if (sub != action.path)
             continue;
+        // An action changes the show: never on a GET, which a link or an
+        // image on any page can make the operator's browser send.
+        if (request.method != "POST")
+            return jsonReplyUtf8(Json{{"error", "Use POST for actions"}}, 405);
         std::string error;
         if (!rundown.runFunction(makeFunctionCall(action.function, {}, queryValue(request)), &error))
             return jsonReplyUtf8(Json{{"error", error}}, 400);

@@ -41,7 +41,7 @@ kvn::showctl::RundownEnv engineEnv(kvn::Engine& engine)
 {
     return {.store = &engine.store(),
             .execute = [&engine](const kvn::FunctionCall& call, std::string* error) {
-                return engine.tryExecute(call, error);
+                return engine.tryExecute(call, kvn::Caller{.origin = kvn::CallOrigin::Rundown}, error);
             },
             .resolveInput = [&engine](const std::string& reference) -> const kvn::InputState* {
                 return engine.resolveInput(reference, false);
@@ -62,7 +62,7 @@ void kvn_module_init_showctl(const kvn::ModuleContext& context)
     Scheduler& scheduler = Scheduler::install(
         {.store = &context.engine->store(),
          .execute = [engine = context.engine](const kvn::FunctionCall& call, std::string* error) {
-             return engine->tryExecute(call, error);
+             return engine->tryExecute(call, kvn::Caller{.origin = kvn::CallOrigin::Scheduler}, error);
          },
          .nowMs = {}});
     scheduler.start(&kvn::Presets::instance());

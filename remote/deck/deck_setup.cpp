@@ -24,8 +24,9 @@ void initDeck(const ModuleContext& context)
                },
                .onProgram = [&engine](const std::string& key) { return engine.tally().programmeSet().contains(key); },
                .onPreview = [&engine](const std::string& key) { return engine.tally().previewSet().contains(key); },
-               .execute = [&engine](const FunctionCall& call,
-                                    std::string* error) { return engine.tryExecute(call, error); },
+               .execute = [&engine](const FunctionCall& call, std::string* error) {
+                   return engine.tryExecute(call, Caller{.origin = CallOrigin::Deck}, error);
+               },
                .toast =
                    [](const QString& text, int ms) {
                        if (startupHooks().showToast)

@@ -10,7 +10,7 @@
 #include "model/function_call.h"
 #include "model/settings_ext.h"
 #include "model/store.h"
-#include "remote/api_function.h"
+#include "app/call_gate.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,6 +24,7 @@ constexpr const char* kFixed[] = {"/kvn/cut",       "/kvn/fade",        "/kvn/pr
                                   "/kvn/master/mute", "/kvn/recording", "/kvn/streaming",  "/kvn/external",
                                   "/kvn/multicorder", "/kvn/state",     "/kvn/ping",       "/kvn/deck/press",
                                   "/kvn/deck/page"};
+constexpr std::string_view kFunctionPrefix = "/kvn/function/";
 constexpr const char* kInputProperties[] = {"volume", "mute",  "solo", "balance", "preview", "cut",
                                             "fade",   "quickplay", "play", "pause", "restart"};
 
@@ -51,7 +52,7 @@ std::vector<std::string> addressTable()
         for (const char* property : kInputProperties)
             table.push_back("/kvn/input/" + std::to_string(input.number) + "/" + property);
     for (const FunctionInfo& f : functionCatalog())
-        table.push_back("/kvn/function/" + f.name);
+        table.push_back(std::string(kFunctionPrefix) + f.name);
     return table;
 }
 
@@ -151,8 +152,6 @@ std::optional<FunctionCall> functionCall(const std::vector<std::string>& parts, 
     static const char* kSlots[] = {"Input", "Value", "Duration"};
     if (parts.size() < 3 || parts[2].empty())
         fail("Missing function name: /kvn/function/<Name>");
-    if (!net::reachableFromNetwork(parts[2]))
-        fail("Function not found: " + parts[2]);
     FunctionCall call = makeFunctionCall(parts[2]);
     std::size_t slot = 0;
     for (const OscArg& arg : args) {
@@ -240,13 +239,27 @@ void OscServer::handleMessage(const OscMessage& message, const QHostAddress& sen
                  QStringLiteral("Pattern too long"));
         return;
     }
-    bool any = false;
-    for (const std::string& address : osc::addressTable())
+    // A pattern never reaches the named functions: one datagram of
+    // "/kvn/function/*" would run the whole catalogue. Such a pattern is
+    // refused whole, before anything it matches runs.
+    std::vector<std::string> matches;
+    bool function = false;
+    for (std::string& address : osc::addressTable())
         if (osc::matchAddress(message.address, address)) {
-            any = true;
-            dispatch(address, message.args, sender, port);
+            function = function || address.starts_with(osc::kFunctionPrefix);
+            matches.push_back(std::move(address));
         }
-    if (!any)
+    if (function) {
+        const std::string text = "A pattern never runs named functions: send /kvn/function/<Name> with the name";
+        logError(QStringLiteral("%1:%2").arg(sender.toString()).arg(port), QString::fromStdString(message.address),
+                 QString::fromStdString(text));
+        if (port != 0)
+            sendTo({sender, port}, {"/kvn/error", {OscArg{'s', 0, 0, message.address}, OscArg{'s', 0, 0, text}}});
+        return;
+    }
+    for (const std::string& address : matches)
+        dispatch(address, message.args, sender, port);
+    if (matches.empty())
         logError(QStringLiteral("%1:%2").arg(sender.toString()).arg(port), QString::fromStdString(message.address),
                  QStringLiteral("Pattern matches no address"));
 }
@@ -415,7 +428,7 @@ void OscServer::dispatchOrThrow(const std::string& address, const std::vector<Os
         fail("Unknown address");
     }
     if (call)
-        engine.execute(*call);
+        engine.execute(*call, Caller{.origin = CallOrigin::Osc, .peer = sender.toString().toStdString()});
 }
 
 }  // namespace kvn

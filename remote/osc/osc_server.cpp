@@ -4,7 +4,7 @@
 
 #include "model/api_error.h"
 #include "model/store.h"
-#include "remote/http_access.h"
+#include "app/call_gate.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -159,9 +159,9 @@ void OscServer::receive()
             sender = QHostAddress(v4);
         const quint16 port = quint16(datagram.senderPort());
         const QString peer = peerText(sender, port);
-        if (Store::instance().settings.web.lanOnly && !net::isLanClient(sender.toString().toStdString())) {
-            logError(peer, QStringLiteral("(%1 bytes)").arg(datagram.data().size()),
-                     QStringLiteral("Refused: not a LAN address"));
+        const Caller source{.origin = CallOrigin::Osc, .peer = sender.toString().toStdString()};
+        if (const std::optional<std::string> refused = peerRefusal(source, Store::instance().settings)) {
+            logError(peer, QStringLiteral("(%1 bytes)").arg(datagram.data().size()), QString::fromStdString(*refused));
             continue;
         }
         const QByteArray data = datagram.data();

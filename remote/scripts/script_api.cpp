@@ -109,7 +109,7 @@ void ScriptApi::Function(const QString& fn, const QVariant& a0In, const QVariant
     // The work owns all it touches: once quit cancels the wait it may still run later.
     const auto failure = runOnGuiThread([call]() -> std::optional<std::string> {
         try {
-            Engine::instance().execute(call);
+            Engine::instance().execute(call, Caller{.origin = CallOrigin::Script});
         } catch (const std::exception& error) {
             return std::string(error.what());
         }

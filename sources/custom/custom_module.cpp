@@ -35,7 +35,7 @@ namespace {
 
 // Kinds are added before any engine starts, so from a static initialiser.
 [[maybe_unused]] const bool customKindAdded = [] {
-    addInputKind({.name = "Custom", .live = true, .startsRunning = true});
+    addInputKind({.name = "Custom", .live = true, .startsRunning = true, .startsProgram = true});
     return true;
 }();
 

@@ -115,7 +115,10 @@ async function main() {
     phase = "running";
     note("program answers at " + base);
     const scenario = require(path.resolve(scenarioFile));
-    await scenario({base, out, note, figures, waitFor, request, get, check, launch, sleep});
+    // The driver's own server is a site of its own: a page there is another
+    // site's page to the program.
+    const self = "http://127.0.0.1:" + port + "/";
+    await scenario({base, self, out, note, figures, waitFor, request, get, check, launch, sleep});
 }
 
 main().then(

@@ -72,10 +72,11 @@ expectEqual(activeNumber(), input(standby).number, "the standby input on the pro
 waitFor(function () { return status().problems === 0; }, "cleared by the standby input", 15000);
 
 // The route's refusals.
-var refused = request("GET", "automation/execQfn=SetVolume");
+expectEqual(request("GET", "automation/execQfn=SignalMonitorOnOff").status, 405, "an action by GET");
+var refused = request("POST", "automation/execQfn=SetVolume");
 expectEqual([refused.status, JSON.parse(refused.body)], [400, {error: "Only automation functions can be run here"}],
             "SetVolume through /automation/exec");
-expectEqual(request("GET", "automation/exec").status, 400, "exec without fn");
+expectEqual(request("POST", "automation/exec").status, 400, "exec without fn");
 var unknown = request("GET", "automation/STATUS");
 expectEqual([unknown.status, unknown.body], [404, "Not found"], "/automation/STATUS");
 var before = request("GET", "automation/macros");

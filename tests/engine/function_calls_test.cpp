@@ -48,6 +48,38 @@ TEST(FunctionCalls, TheFirstRegistrationOfANameRunsThenNotFound)
     EXPECT_EQ(observed, (std::vector<std::string>{"Mine", "Theirs"}));  // only calls that succeeded
 }
 
+// A call from outside passes the gate, and so do the calls it makes in
+// turn: a LocalOnly function is not reached by way of another one. A step
+// sees where the call came from, and gives its answer.
+TEST(FunctionCalls, CallsFromOutsideAndTheCallsTheyMakeMeetTheGate)
+{
+    Store store;
+    Engine engine(store, std::make_unique<SimulatedFrameClock>());
+    std::vector<CallOrigin> seen;
+    const ScopedFunctions functions({
+        {.name = "Outer", .runCall = [&](const FunctionCall&) {
+             seen.push_back(engine.caller().origin);
+             engine.execute(makeFunctionCall("HereOnly"));
+         }},
+        {.name = "HereOnly", .runCall = [&](const FunctionCall&) { engine.answer("ran here"); },
+         .reach = FunctionReach::LocalOnly},
+    });
+    EXPECT_EQ(engine.execute(makeFunctionCall("HereOnly")), "ran here");
+    EXPECT_EQ(engine.execute(makeFunctionCall("Outer")), "") << "the inner answer is the inner call's";
+    const std::string refused = "HereOnly runs only from Kavren's own window on this computer, not from macro";
+    try {
+        engine.execute(makeFunctionCall("Outer"), Caller{.origin = CallOrigin::Macro});
+        ADD_FAILURE() << "no error";
+    } catch (const ApiError& e) {
+        EXPECT_EQ(e.what(), refused);
+    }
+    std::string error;
+    EXPECT_FALSE(engine.tryExecute(makeFunctionCall("HereOnly"), Caller{.origin = CallOrigin::Osc}, &error));
+    EXPECT_EQ(error, "HereOnly runs only from Kavren's own window on this computer, not from OSC");
+    EXPECT_EQ(seen, (std::vector<CallOrigin>{CallOrigin::Local, CallOrigin::Macro}));
+    EXPECT_EQ(engine.caller().origin, CallOrigin::Local) << "between calls";
+}
+
 TEST(FunctionCalls, ObserversSeeOnlyTheOutermostCall)
 {
     Store store;

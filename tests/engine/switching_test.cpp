@@ -97,11 +97,11 @@ TEST_F(Switching, FadeRunsForItsDurationThenSwapsPreviewAndProgramme)
     engine->switcher().setPreview("main", key(3));
     const net::ApiBackend previous = net::apiBackend();
     net::ApiBackend backend = previous;  // the function API answers with this engine
-    backend.execute = [this](const FunctionCall& call) { return engine->execute(call); };
+    backend.execute = [this](const FunctionCall& call, const Caller& caller) { return engine->execute(call, caller); };
     backend.settings = [this]() -> const AppSettings& { return store.settings; };
     net::setApiBackend(backend);
     const double started = clock->now;
-    const HttpReply reply = net::runApiFunction(functionCall("Fade", "3", "", {{"Duration", "1000"}}));
+    const HttpReply reply = net::runApiFunction(functionCall("Fade", "3", "", {{"Duration", "1000"}}), Caller{.origin = CallOrigin::Http});
     net::setApiBackend(previous);
     EXPECT_EQ(reply.status, 200);
     EXPECT_EQ(reply.body, "Function completed successfully.");

@@ -95,22 +95,22 @@ TEST_F(Runner, InternalFunctionsReachTheNetworkOnlyWhileTheHarnessRuns)
     writeFile(folder + QStringLiteral("/t.js"), "kvn.log('running')");
     QWidget window;
     window.resize(64, 48);
-    EXPECT_FALSE(net::reachableFromNetwork("__Probe"));
+    EXPECT_FALSE(harnessRunning());
 
     TestApi::start(engine, &window, folder + QStringLiteral("/shot.png"), folder + QStringLiteral("/t.js"), 0, false);
-    EXPECT_TRUE(net::reachableFromNetwork("__Probe"));
+    EXPECT_TRUE(harnessRunning());
     ASSERT_TRUE(QTest::qWaitFor([&] { return lines.size() == 3; }, 10000)) << lines.join('\n').toStdString();
     EXPECT_EQ(lines, (QStringList{"[log] running", "[eval] undefined",
                                   QStringLiteral("[snapshot] %1/shot.png ok").arg(folder)}));
     EXPECT_EQ(QImage(folder + QStringLiteral("/shot.png")).size(), QSize(64, 48));
-    EXPECT_FALSE(net::reachableFromNetwork("__Probe"));
+    EXPECT_FALSE(harnessRunning());
 }
 
 TEST_F(Runner, NothingIsScheduledWithoutAScriptOrASnapshot)
 {
     const qsizetype windows = QApplication::topLevelWidgets().size();
     TestApi::start(engine, nullptr, QString(), QString(), 0, true);
-    EXPECT_FALSE(net::harnessRunning());
+    EXPECT_FALSE(harnessRunning());
     EXPECT_EQ(QApplication::topLevelWidgets().size(), windows);  // no bare main window either
 }
 

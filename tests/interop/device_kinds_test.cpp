@@ -202,7 +202,8 @@ TEST(NetworkKinds, SrtAudioTracksAndSecrets) {
         EXPECT_EQ(in.source.srt->audioTrack, c.read);
         EXPECT_EQ(roundTrip(xml).attribute("SRTAudioTrack"), QLatin1String(c.track));
     }
-    EXPECT_EQ(maskSecrets("joined with p4ss-phrase-1"), "joined with ****") << "the passphrase read is a secret";
+    EXPECT_EQ(redactAddresses("joined srt://host:9000?passphrase=p4ss-phrase-1"), "joined srt://host:9000?passphrase=***")
+        << "the passphrase is masked where it stands";
 }
 
 TEST(NetworkKinds, CallsPagesAndSources) {

@@ -30,8 +30,10 @@ public:
     void stopAllSources() override { note("stopAllSources"); }
     void syncSources() override { note("syncSources"); }
     void applyMixConfig() override { note("applyMixConfig"); }
+    void answer(const std::string& text) override { answers.push_back(text); }
 
-    std::vector<std::string> calls;  // step names
+    std::vector<std::string> calls;    // step names
+    std::vector<std::string> answers;  // the result texts given
     std::vector<std::string> shows;  // the show's name at each step
 
 private:

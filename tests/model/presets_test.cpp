@@ -313,7 +313,7 @@ TEST_F(PresetsTest, RegisteredFormatsOpenAndSaveByTheirSuffix)
 TEST_F(PresetsTest, PresetFunctions)
 {
     presets.init(&functions);
-    ASSERT_EQ(functions.functions().size(), 3u) << "the three are registered with the program's";
+    ASSERT_EQ(functions.functions().size(), 4u) << "the four are registered with the program's";
     EXPECT_EQ(functions.find("Cut"), nullptr);
     ASSERT_NE(functions.find("openpreset"), nullptr);
     EXPECT_EQ(functions.find("openpreset")->category, "Preset");

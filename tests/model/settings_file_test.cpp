@@ -74,18 +74,7 @@ void expectNoSecretIn(const QString& text)
         EXPECT_FALSE(text.contains(secret)) << secret << " in: " << text.toStdString();
 }
 
-// Points the user's config folder (where the seal key lives) elsewhere for its lifetime.
-class OtherUser {
-public:
-    explicit OtherUser(const QString& name) : saved_(qgetenv("XDG_CONFIG_HOME"))
-    {
-        qputenv("XDG_CONFIG_HOME", test::freshFolder(name).toLocal8Bit());
-    }
-    ~OtherUser() { qputenv("XDG_CONFIG_HOME", saved_); }
-
-private:
-    QByteArray saved_;
-};
+using test::OtherUser;
 
 }  // namespace
 

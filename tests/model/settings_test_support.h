@@ -3,6 +3,7 @@
 #include "model/app_settings.h"
 #include "model/default_settings.h"
 #include "model/json_fields.h"
+#include "support/test_env.h"
 
 #include <QFile>
 #include <QString>
@@ -48,5 +49,19 @@ inline void writeBytes(const QString& path, const QByteArray& bytes)
     if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         f.write(bytes);
 }
+
+// Points the user's config folder (where the seal key lives) elsewhere for
+// its lifetime: another user, or the same one on another computer.
+class OtherUser {
+public:
+    explicit OtherUser(const QString& name) : saved_(qgetenv("XDG_CONFIG_HOME"))
+    {
+        qputenv("XDG_CONFIG_HOME", freshFolder(name).toLocal8Bit());
+    }
+    ~OtherUser() { qputenv("XDG_CONFIG_HOME", saved_); }
+
+private:
+    QByteArray saved_;
+};
 
 }  // namespace kvn::test

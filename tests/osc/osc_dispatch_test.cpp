@@ -124,6 +124,12 @@ TEST_F(OscDispatch, PatternsExpandOverTheTable)
     EXPECT_TRUE(run("/kvn/zzz*").empty());
     EXPECT_EQ(lastError(), "Pattern matches no address");
     EXPECT_EQ(OscServer::instance().errors(), errors + 1);
+    // One datagram never runs the catalogue: a pattern that reaches the
+    // named functions is refused whole, also where it reaches more.
+    for (const char* pattern : {"/kvn/function/*", "/kvn/*/*", "/kvn/function/Start*"}) {
+        EXPECT_TRUE(run(pattern, {I(1)}).empty()) << pattern;
+        EXPECT_EQ(lastError(), "A pattern never runs named functions: send /kvn/function/<Name> with the name");
+    }
     std::string crafted = "/kvn/function/";
     while (crafted.size() < 60000)
         crafted += "{,}*";
@@ -150,6 +156,9 @@ TEST_F(OscDispatch, FailuresAreLoggedWithTheirTexts)
         {"/kvn/overlay/9", {}, "Overlay channel must be 1-8"},
         {"/kvn/deck", {}, "Unknown deck address"},
         {"/kvn/function/NoSuchFunction", {}, "Function not found: NoSuchFunction"},
+        {"/kvn/function/ScriptStartDynamic", {S("API.Function('Cut')")},
+         "Function not available with enhanced security enabled"},
+        {"/kvn/function/__TitleRender", {}, "Function not found: __TitleRender"},  // the harness's own
     };
     for (const auto& c : cases) {
         EXPECT_TRUE(run(c.address, c.args).empty()) << c.address;

@@ -333,7 +333,8 @@ TEST_F(SignalMonitor, RouteAnswersByExactSubPathAndRefusesOtherFunctions)
     EXPECT_TRUE(status.contains("macros"));
     EXPECT_EQ(status["ducking"]["active"], false);
     for (const auto& query : {std::map<std::string, std::string>{{"fn", "SetVolume"}}, std::map<std::string, std::string>{}}) {
-        const HttpReply refused = get("/automation/exec", query);
+        EXPECT_EQ(get("/automation/exec", query).status, 405) << "an action needs POST";
+        const HttpReply refused = get("/automation/exec", query, "POST");
         EXPECT_EQ(refused.status, 400);
         EXPECT_EQ(Json::parse(refused.body), Json::parse(R"({"error":"Only automation functions can be run here"})"));
     }

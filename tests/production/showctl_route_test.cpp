@@ -64,13 +64,18 @@ protected:
         };
     }
 
-    HttpReply get(const std::string& path, std::map<std::string, std::string> query = {})
+    HttpReply get(const std::string& path, std::map<std::string, std::string> query = {},
+                  const std::string& method = "GET")
     {
         HttpRequest request;
-        request.method = "GET";
+        request.method = method;
         request.path = path;
         request.query = std::move(query);
         return showctl::rundownRoute(rundown, request);
+    }
+    HttpReply post(const std::string& path, std::map<std::string, std::string> query = {})
+    {
+        return get(path, std::move(query), "POST");
     }
     std::string errorOf(const std::string& function, const std::string& value)
     {
@@ -91,18 +96,22 @@ TEST_F(ShowctlRouteTest, PagesStateAndActions)
     EXPECT_EQ(get("/rundown/foo").status, 404);
     EXPECT_EQ(get("/rundown/foo").body, "Not found");
 
-    HttpReply empty = get("/rundown/go");
+    HttpReply empty = post("/rundown/go");
     EXPECT_EQ(empty.status, 400);
     EXPECT_EQ(empty.body, "{\"error\":\"The rundown is empty\"}");
 
     segments({60, 30, 10});
     rundown.edit([](showctl::RundownData& d) { d.segments[2].name = "Bad \xFF"; });
-    HttpReply go = get("/rundown/GO");
+    const HttpReply refused = get("/rundown/GO");  // never on a GET, which any page can make a browser send
+    EXPECT_EQ(refused.status, 405);
+    EXPECT_EQ(refused.body, "{\"error\":\"Use POST for actions\"}");
+    EXPECT_EQ(rundown.liveIndex(), -1);
+    HttpReply go = post("/rundown/GO");
     EXPECT_EQ(go.status, 200);
     EXPECT_EQ(nlohmann::json::parse(go.body)["index"], 0);
-    EXPECT_EQ(nlohmann::json::parse(get("/rundown/select", {{"Value", "3"}}).body)["index"], 2);
-    EXPECT_EQ(nlohmann::json::parse(get("/rundown/addtime", {{"value", "1,5"}}).body)["current"]["extra"], 1500.0);
-    HttpReply select = get("/rundown/select");
+    EXPECT_EQ(nlohmann::json::parse(post("/rundown/select", {{"Value", "3"}}).body)["index"], 2);
+    EXPECT_EQ(nlohmann::json::parse(post("/rundown/addtime", {{"value", "1,5"}}).body)["current"]["extra"], 1500.0);
+    HttpReply select = post("/rundown/select");
     EXPECT_EQ(select.status, 400);
     EXPECT_EQ(select.body, "{\"error\":\"Value = segment number or name\"}");
     const HttpReply state = get("/rundown/state");

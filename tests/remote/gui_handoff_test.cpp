@@ -114,14 +114,14 @@ TEST(GuiHandoff, NetworkFunctionCallAnswersBusyAndStillRuns)
 {
     std::vector<FunctionCall> calls;
     ApiBackend backend;
-    backend.execute = [&](const FunctionCall& call) {
+    backend.execute = [&](const FunctionCall& call, const Caller&) {
         calls.push_back(call);
         return std::string();
     };
     setApiBackend(backend);
 
     HttpReply busy;
-    std::thread worker([&] { busy = runApiFunctionOnGui(makeFunctionCall("Fade", "3"), nullptr, 60); });
+    std::thread worker([&] { busy = runApiFunctionOnGui(makeFunctionCall("Fade", "3"), Caller{.origin = CallOrigin::Http}, nullptr, 60); });
     worker.join();
     EXPECT_EQ(busy, (HttpReply{.status = 503, .contentType = "text/plain; charset=utf-8", .body = "Busy"}));
     EXPECT_TRUE(calls.empty());
@@ -132,7 +132,7 @@ TEST(GuiHandoff, NetworkFunctionCallAnswersBusyAndStillRuns)
     std::atomic<bool> done{false};
     HttpReply ok;
     std::thread second([&] {
-        ok = runApiFunctionOnGui(makeFunctionCall("Cut"), nullptr, kLongWaitMs);
+        ok = runApiFunctionOnGui(makeFunctionCall("Cut"), Caller{.origin = CallOrigin::Http}, nullptr, kLongWaitMs);
         done = true;
     });
     serveUntil(done);

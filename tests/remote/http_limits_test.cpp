@@ -140,7 +140,7 @@ TEST_F(HttpLimitsTest, AStatedLengthAboveEightMebibytesIsRefusedUnread)
 {
     const std::string answer = whileServing([&] {
         RawConnection connection(port);
-        connection.send("POST /api?Function=Cut HTTP/1.1\r\nHost: kavren\r\nContent-Type: text/plain\r\n"
+        connection.send("POST /api?Function=Cut HTTP/1.1\r\nHost: localhost\r\nContent-Type: text/plain\r\n"
                         "Content-Length: 9437184\r\n\r\n");
         return connection.readAll();
     });
@@ -150,7 +150,7 @@ TEST_F(HttpLimitsTest, AStatedLengthAboveEightMebibytesIsRefusedUnread)
 
 TEST_F(HttpLimitsTest, ChunkedBodiesHaveTheSameLimitAsOthers)
 {
-    const std::string head = "POST /api?Function=Cut HTTP/1.1\r\nHost: kavren\r\nTransfer-Encoding: chunked\r\n"
+    const std::string head = "POST /api?Function=Cut HTTP/1.1\r\nHost: localhost\r\nTransfer-Encoding: chunked\r\n"
                              "Content-Type: text/plain\r\n\r\n";
     const std::string answer = whileServing([&] {
         RawConnection connection(port);
@@ -165,7 +165,7 @@ TEST_F(HttpLimitsTest, ChunkedBodiesHaveTheSameLimitAsOthers)
     const std::string form = "Function=Fade&Duration=40";
     const std::string accepted = whileServing([&] {
         RawConnection connection(port);
-        connection.send("POST /api HTTP/1.1\r\nHost: kavren\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n"
+        connection.send("POST /api HTTP/1.1\r\nHost: localhost\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n"
                         "Content-Type: application/x-www-form-urlencoded\r\n\r\n");
         char size[16];
         std::snprintf(size, sizeof size, "%zx\r\n", form.size());
@@ -182,7 +182,7 @@ TEST_F(HttpLimitsTest, APostWithoutALengthHasAnEmptyBody)
 {
     const std::string answer = whileServing([&] {
         RawConnection connection(port);
-        connection.send("POST /api?Function=Cut HTTP/1.1\r\nHost: kavren\r\nConnection: close\r\n\r\n");
+        connection.send("POST /api?Function=Cut HTTP/1.1\r\nHost: localhost\r\nConnection: close\r\n\r\n");
         return connection.readAll();
     });
     EXPECT_TRUE(answer.starts_with("HTTP/1.1 200 ")) << answer.substr(0, 80);
@@ -318,7 +318,7 @@ TEST_F(HttpLimitsTest, ASlowBodyFloodFromManyAddressesLeavesOtherClientsServed)
     const FloodOutcome outcome = floodWhileCalling(
         *this,
         [this](int n) { return RawConnection(port, 0x7f000002 + std::uint32_t(n % 30)); },  // 127.0.0.2-.31
-        "POST /api HTTP/1.1\r\nHost: kavren\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+        "POST /api HTTP/1.1\r\nHost: localhost\r\nContent-Type: application/x-www-form-urlencoded\r\n"
         "Content-Length: 100000\r\n\r\nF",
         "x", 2000, 8s);  // every body has fallen below its rate
     expectServedAsWithout(outcome);

@@ -86,7 +86,7 @@ TEST_F(HttpServerTest, FunctionCallsAnswerTheirOutcome)
     EXPECT_EQ(ok.body, "Function completed successfully.");
     EXPECT_EQ(ok.header("Content-Type"), "text/plain; charset=utf-8");
     EXPECT_EQ(ok.header("Cache-Control"), "no-store");
-    EXPECT_EQ(ok.header("Access-Control-Allow-Origin"), "*");
+    EXPECT_EQ(ok.header("Access-Control-Allow-Origin"), "(none)");  // never "*" where functions run
 
     EXPECT_EQ(get("/API/?function=fade&input=2&duration=500").status, 200);
     EXPECT_EQ(get("/api?function=Cut&FUNCTION=Fade&Input=1&Input=2").status, 200);  // the later spelling wins
@@ -211,7 +211,7 @@ TEST_F(HttpServerTest, LoginWithBasicCredentials)
     EXPECT_EQ(refused.status, 401);
     EXPECT_EQ(refused.body, "Unauthorized");
     EXPECT_EQ(refused.header("WWW-Authenticate"), "Basic realm=\"Kavren\"");
-    EXPECT_EQ(refused.header("Access-Control-Allow-Origin"), "*");
+    EXPECT_EQ(refused.header("Access-Control-Allow-Origin"), "(none)");
     EXPECT_EQ(get("/statejson", {{"Authorization", "Basic YWRtaW46c2VjcmV0"}}).status, 200);  // admin:secret
     EXPECT_EQ(get("/statejson", {{"Authorization", "Basic YWRtaW46d3Jvbmc="}}).status, 401);  // admin:wrong
     EXPECT_EQ(get("/app.css").status, 404);  // an asset needs no login (and is missing here)
@@ -226,6 +226,74 @@ TEST_F(HttpServerTest, LoginWithBasicCredentials)
     server.updateSettings(settings);
     EXPECT_EQ(get("/statejson").status, 200);
     EXPECT_TRUE(program.calls.empty());
+}
+
+// A page on another site, in the operator's browser, against the routes that
+// run functions or return the state; the program's own pages and tools pass.
+TEST_F(HttpServerTest, OtherSitesPagesAreRefused)
+{
+    const std::string own = "http://127.0.0.1:" + std::to_string(server.port());
+    const std::string refusedText = " are not allowed (Kavren Settings > Web Controller > Allowed Origins)";
+    const struct {
+        std::string path;
+        httplib::Headers headers;
+        int status;
+    } cases[] = {
+        {"/api?Function=SetInputName&Input=1&Value=x", {{"Origin", "http://evil.example"}}, 403},
+        {"/api?Function=Cut", {{"Origin", "null"}}, 403},
+        {"/api?Function=Cut", {{"Origin", "http://127.0.0.1.evil"}}, 403},
+        {"/api?Function=Cut", {{"Origin", "http://127.0.0.1"}}, 403},  // another port is another site
+        {"/api?Function=Cut", {{"Referer", "http://evil.example/page.html"}}, 403},  // an image or a link
+        {"/api?Function=Cut", {{"Sec-Fetch-Site", "cross-site"}}, 403},
+        {"/statejson", {{"Origin", "http://evil.example"}}, 403},
+        {"/api", {{"Origin", "http://evil.example"}}, 403},
+        {"/api?Function=Cut", {{"Origin", own}}, 200},
+        {"/api?Function=Cut", {{"Origin", own + "/"}, {"Sec-Fetch-Site", "same-origin"}}, 200},
+        {"/api?Function=Cut", {{"Referer", own + "/controller"}}, 200},
+        {"/api?Function=Cut", {{"Sec-Fetch-Site", "none"}}, 200},  // typed into the address bar
+        {"/api?Function=Cut", {}, 200},                            // a tool
+        {"/index.html", {{"Origin", "http://evil.example"}}, 200},  // the pages themselves are no state
+    };
+    for (const auto& c : cases) {
+        const Answer answer = get(c.path, c.headers);
+        EXPECT_EQ(answer.status, c.status) << c.path << " " << (c.headers.empty() ? "" : c.headers.begin()->second);
+        EXPECT_EQ(answer.header("Access-Control-Allow-Origin"), "(none)") << c.path;
+        if (c.status == 403)
+            EXPECT_TRUE(answer.body.ends_with(refusedText)) << answer.body;
+    }
+    EXPECT_EQ(get("/api", {{"Origin", "http://evil.example"}}).body,
+              "Forbidden: requests from http://evil.example" + refusedText);
+    EXPECT_EQ(program.calls.size(), 5u) << "only the program's own pages and tools ran functions";
+
+    settings.allowedOrigins = {"http://Tools.Example:80/"};
+    server.updateSettings(settings);
+    const Answer allowed = get("/api?Function=Cut", {{"Origin", "http://tools.example"}});
+    EXPECT_EQ(allowed.status, 200);
+    EXPECT_EQ(allowed.header("Access-Control-Allow-Origin"), "http://tools.example");
+    EXPECT_EQ(allowed.header("Vary"), "Origin");
+    EXPECT_EQ(get("/api?Function=Cut", {{"Origin", "http://tools.example:8080"}}).status, 403);
+    settings.allowedOrigins = {"*"};
+    server.updateSettings(settings);
+    EXPECT_EQ(get("/api?Function=Cut", {{"Origin", "null"}}).status, 200);
+}
+
+// Paths are judged as they are served: an asset's name in front of ".."
+// waives no login, and a name made to point here meets no local waiver.
+TEST_F(HttpServerTest, WaiversGoByTheNormalisedPathAndHost)
+{
+    settings.password = "secret";
+    server.updateSettings(settings);  // loopback clients need no login...
+    EXPECT_EQ(get("/index.html").status, 200);
+    const Answer rebound = get("/index.html", {{"Host", "evil.example:" + std::to_string(server.port())}});
+    EXPECT_EQ(rebound.status, 403);  // ... unless they came by a rebound name
+    EXPECT_EQ(get("/index.html", {{"Host", "localhost"}}).status, 200);
+
+    settings.allowLocal = false;
+    server.updateSettings(settings);
+    for (const char* path : {"/kavren.js/../index.html", "/x.png/../rundown.html", "/x.png/..", "/.//index.html"})
+        EXPECT_EQ(get(path).status, 401) << path;
+    EXPECT_EQ(get("/../settings.json").status, 403);
+    EXPECT_EQ(get("/missing.png").status, 404);  // an asset by its whole path needs none
 }
 
 TEST_F(HttpServerTest, LanOnlyRefusesOtherClientsBeforeAnythingElse)

@@ -145,7 +145,7 @@ TEST(NetModule, ServesTheProcessEngineAndOffersTheWebControllerDialog)
     EXPECT_EQ(&currentShow(), &Store::instance().state);
     EXPECT_EQ(&currentSettings(), &Store::instance().settings);
     try {
-        apiBackend().execute(makeFunctionCall("NoSuchFunction"));
+        apiBackend().execute(makeFunctionCall("NoSuchFunction"), Caller{.origin = CallOrigin::Http});
         ADD_FAILURE() << "no error";
     } catch (const ApiError& e) {
         EXPECT_STREQ(e.what(), "Function not found: NoSuchFunction");

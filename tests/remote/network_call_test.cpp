@@ -93,13 +93,16 @@ TEST(NetworkCall, QueryParsing)
     EXPECT_EQ(parsed("x" + longText + "=" + longText).param("X" + longText), longText);
 }
 
+// A call from a web client on the LAN.
+HttpReply run(const FunctionCall& call) { return runApiFunction(call, Caller{.origin = CallOrigin::Http, .peer = "10.0.0.7"}); }
+
 // A fake executor and settings in place of the engine and the store.
 class RunApiFunction : public ::testing::Test {
 protected:
     void SetUp() override
     {
         ApiBackend backend;
-        backend.execute = [this](const FunctionCall& call) {
+        backend.execute = [this](const FunctionCall& call, const Caller&) {
             calls.push_back(call);
             if (failWith)
                 throw ApiError(*failWith);
@@ -126,53 +129,51 @@ protected:
 
 TEST_F(RunApiFunction, RepliesWithTheOutcome)
 {
-    EXPECT_EQ(runApiFunction(makeFunctionCall("Cut", "2")), text(200, "Function completed successfully."));
+    EXPECT_EQ(run(makeFunctionCall("Cut", "2")), text(200, "Function completed successfully."));
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0], makeFunctionCall("Cut", "2"));
 
     result = "Input not ready";  // a returned text counts as success
-    EXPECT_EQ(runApiFunction(makeFunctionCall("Cut")), text(200, "Input not ready"));
+    EXPECT_EQ(run(makeFunctionCall("Cut")), text(200, "Input not ready"));
 
     failWith = "Input not found";
-    EXPECT_EQ(runApiFunction(makeFunctionCall("Cut", "99")), text(500, "Input not found"));
+    EXPECT_EQ(run(makeFunctionCall("Cut", "99")), text(500, "Input not found"));
 }
 
 TEST_F(RunApiFunction, OnlyStandardExceptionsBecomeReplies)
 {
     ApiBackend backend;
-    backend.execute = [](const FunctionCall&) -> std::string { throw std::out_of_range("index\r\n3"); };
+    backend.execute = [](const FunctionCall&, const Caller&) -> std::string { throw std::out_of_range("index\r\n3"); };
     setApiBackend(backend);
-    EXPECT_EQ(runApiFunction(makeFunctionCall("X")), text(500, "index\r\n3"));
-    backend.execute = [](const FunctionCall&) -> std::string { throw 42; };
+    EXPECT_EQ(run(makeFunctionCall("X")), text(500, "index\r\n3"));
+    backend.execute = [](const FunctionCall&, const Caller&) -> std::string { throw 42; };
     setApiBackend(backend);
-    EXPECT_THROW(runApiFunction(makeFunctionCall("X")), int);
+    EXPECT_THROW(run(makeFunctionCall("X")), int);
 }
 
 TEST_F(RunApiFunction, EnhancedSecurityRefusesOnlyScriptStartDynamic)
 {
     const HttpReply refused = text(500, "Function not available with enhanced security enabled");
     for (const char* name : {"ScriptStartDynamic", "scriptstartdynamic", "SCRIPTSTARTDYNAMIC"})
-        EXPECT_EQ(runApiFunction(makeFunctionCall(name, {}, "x=1")), refused) << name;
+        EXPECT_EQ(run(makeFunctionCall(name, {}, "x=1")), refused) << name;
     EXPECT_TRUE(calls.empty());
     for (const char* name : {"ScriptStart", "ScriptStartDynamicX", ""})
-        EXPECT_EQ(runApiFunction(makeFunctionCall(name)).status, 200) << name;
-    EXPECT_EQ(runApiFunction(FunctionCall{}).status, 200);  // no name at all still reaches the executor
+        EXPECT_EQ(run(makeFunctionCall(name)).status, 200) << name;
+    EXPECT_EQ(run(FunctionCall{}).status, 200);  // no name at all still reaches the executor
     EXPECT_EQ(calls.size(), 4u);
 
     settings.web.enhancedSecurity = false;
-    EXPECT_EQ(runApiFunction(makeFunctionCall("ScriptStartDynamic")).status, 200);
+    EXPECT_EQ(run(makeFunctionCall("ScriptStartDynamic")).status, 200);
 }
 
 TEST_F(RunApiFunction, InternalFunctionsOnlyWhileTheHarnessRuns)
 {
-    EXPECT_EQ(runApiFunction(makeFunctionCall("__TitleRender", {}, "id|/tmp/x.png")),
+    EXPECT_EQ(run(makeFunctionCall("__TitleRender", {}, "id|/tmp/x.png")),
               text(500, "Function not found: __TitleRender"));
     EXPECT_TRUE(calls.empty());
-    EXPECT_EQ(runApiFunction(makeFunctionCall("_Single")).status, 200);
-    EXPECT_FALSE(reachableFromNetwork("__x"));
+    EXPECT_EQ(run(makeFunctionCall("_Single")).status, 200);
     setHarnessRunning(true);
-    EXPECT_TRUE(reachableFromNetwork("__x"));
-    EXPECT_EQ(runApiFunction(makeFunctionCall("__TitleRender")).status, 200);
+    EXPECT_EQ(run(makeFunctionCall("__TitleRender")).status, 200);
     EXPECT_EQ(calls.size(), 2u);
 }
 
@@ -180,7 +181,7 @@ TEST_F(RunApiFunction, IllFormedUtf8IsReplacedBeforeTheCallRuns)
 {
     FunctionCall call = makeFunctionCall("SetText", "1", "caf\xE9");
     call.params["Sel\xFF"] = "ok";
-    runApiFunction(call);
+    run(call);
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].value(), "caf" + kReplacement);
     EXPECT_EQ(calls[0].param("Sel" + kReplacement), "ok");
@@ -188,7 +189,7 @@ TEST_F(RunApiFunction, IllFormedUtf8IsReplacedBeforeTheCallRuns)
 
 TEST(NetworkCallWithoutBackend, EveryFunctionIsUnknown)
 {
-    EXPECT_EQ(runApiFunction(makeFunctionCall("Cut")),
+    EXPECT_EQ(run(makeFunctionCall("Cut")),
               (HttpReply{.status = 500, .contentType = "text/plain; charset=utf-8", .body = "Function not found: Cut"}));
 }
 

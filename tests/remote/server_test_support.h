@@ -6,6 +6,7 @@
 #include "model/app_settings.h"
 #include "model/function_call.h"
 #include "model/production_state.h"
+#include "app/call_gate.h"
 #include "remote/api_backend.h"
 #include "support/serve_events.h"
 
@@ -31,8 +32,9 @@ struct ProgramDouble {
     ProgramDouble()
     {
         net::ApiBackend backend;
-        backend.execute = [this](const FunctionCall& call) {
+        backend.execute = [this](const FunctionCall& call, const Caller& caller) {
             calls.push_back(call);
+            callers.push_back(caller);
             if (failWith)
                 throw ApiError(*failWith);
             return std::string();
@@ -55,6 +57,7 @@ struct ProgramDouble {
     AppSettings settings;
     std::string tally;
     std::vector<FunctionCall> calls;
+    std::vector<Caller> callers;
     std::optional<std::string> failWith;
     EventSource events;
 };

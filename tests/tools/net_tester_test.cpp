@@ -60,7 +60,7 @@ protected:
     void TearDown() override
     {
         waitFor([] { return !Tester::instance().running(); }, 20000);
-        net::setHarnessRunning(false);
+        setHarnessRunning(false);
         qunsetenv("KVN_NETTEST_ENDPOINTS");
     }
     void useServer(const QString& server)
@@ -76,7 +76,7 @@ protected:
         file.write(QStringLiteral(R"({"probes":"%1","cloudflare":"%2"})").arg(probes, cloudflare).toUtf8());
         file.close();
         qputenv("KVN_NETTEST_ENDPOINTS", path.toLocal8Bit());
-        net::setHarnessRunning(true);
+        setHarnessRunning(true);
     }
     NetResult run(bool full = true)
     {

@@ -87,7 +87,6 @@ TEST_F(ToolWindows, ReportSectionsInOrderEachAfterOneEmptyLine)
 
 TEST_F(ToolWindows, ReportShowsOutputsWithTheirSecretsMasked)
 {
-    rememberSecret("live_secret_key_123");
     FakeOutputs outputs(QStringLiteral(
         R"([{"kind":"stream","name":"Stream 1","target":"rtmp://host/app/live_secret_key_123"},)"
         R"({"kind":"srt","name":"SRT 1","target":"srt://127.0.0.1:9000?passphrase=hunter2hunter2"}])"));

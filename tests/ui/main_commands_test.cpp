@@ -16,6 +16,7 @@
 #include "modal_helpers.h"
 #include "app/module_registry.h"
 #include "app/window_getters.h"
+#include "model/input_kinds.h"
 #include "model/input_state.h"
 #include "sources/generated/qr_encoder.h"
 #include "model/production_state.h"
@@ -155,6 +156,40 @@ TEST(PresetCommands, FailuresWarnAndKeepTheShow)
     EXPECT_TRUE(store.state.unsaved);
     EXPECT_FALSE(QFile::exists(QString::fromStdString(target)));
     store.patch([](ProductionState& show) { show.presetPath.reset(); }, false);
+}
+
+// A kind whose source would start a program, as a Custom input's does.
+[[maybe_unused]] const bool programKindAdded = [] {
+    addInputKind({.name = "QuestionTestProgram", .startsProgram = true});
+    return true;
+}();
+
+// A preset made elsewhere, opened from the File menu: its program waits
+// for the operator's answer, Yes starts it, No keeps it held.
+TEST(PresetCommands, ProgramsOfAPresetMadeElsewhereAreAskedAbout)
+{
+    const QTemporaryDir dir;
+    QFile file(dir.filePath("elsewhere.kavr"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"({"format": "Kavren-preset", "state": {"inputs": [
+        {"key": "p", "type": "QuestionTestProgram", "source": {"params": {"script": "/s/a.py"}}}]}})");
+    file.close();
+    Store& store = Store::instance();
+    for (const QMessageBox::StandardButton answer : {QMessageBox::No, QMessageBox::Yes}) {
+        QString asked;
+        QTimer::singleShot(200, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                asked = box->text();
+                box->button(answer)->click();
+            }
+        });
+        openPresetFile(file.fileName());
+        EXPECT_TRUE(asked.startsWith("This preset was not saved on this computer by you. 1 of its inputs starts a "
+                                     "program")) << asked.toStdString();
+        ASSERT_EQ(store.state.inputs.size(), 1u);
+        EXPECT_EQ(store.state.inputs[0].programHeld, answer == QMessageBox::No);
+    }
+    store.patch([](ProductionState& show) { show.inputs.clear(); }, true);
 }
 
 TEST(FileOpening, FileOpenEventsAreConsumedAndAnEmptyPathIgnored)

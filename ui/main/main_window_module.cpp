@@ -24,6 +24,7 @@ namespace {
         hooks.openFiles = [&engine](const QStringList& files) { return openFiles(engine, files); };
         if (context.mainWindowHooks)
             context.mainWindowHooks->install(kQuitGuard, [&engine] { return confirmQuit(engine.store()); });
+        watchPresetNotices();
         return new MainWindow(engine, context);
     };
     return true;

@@ -71,14 +71,43 @@ void warn(const std::exception& e)
     showWarning(QString::fromUtf8(e.what()), kTitle);
 }
 
+// Set while the operator's own open runs: its notice becomes a question
+// here instead of a toast.
+bool openingHere = false;
+
+// What an open the operator asked for left to know: programs held until they
+// say so, secrets that did not open here.
+void askAboutHeldPrograms(const PresetOpened& opened)
+{
+    if (opened.held > 0) {
+        const QString question =
+            QStringLiteral("This preset was not saved on this computer by you. %1 of its inputs start%2 a program "
+                           "(a Custom input runs its Python script with your rights).\n\nStart %3 now? Only do so "
+                           "when you trust where the preset came from.")
+                .arg(opened.held)
+                .arg(opened.held == 1 ? QStringLiteral("s") : QString())
+                .arg(opened.held == 1 ? QStringLiteral("it") : QStringLiteral("them"));
+        if (confirmQuestion(question, kTitle))
+            Presets::instance().allowHeldPrograms();
+        else
+            showToast(QStringLiteral("Held: start them later with AllowPresetProcesses in the command palette"), 5000);
+    }
+    if (!opened.lostSecrets.empty())
+        showWarning(QString::fromStdString(PresetOpened{.lostSecrets = opened.lostSecrets}.notice()), kTitle);
+}
+
 // Opens a preset; the log records the outcome (start-up and crash recovery
 // are judged by it), the operator sees failures in a warning box.
 void openLogged(const QString& path, bool isLast, const QString& failurePrefix)
 {
     try {
-        Presets::instance().open(path, isLast);
+        openingHere = true;
+        const PresetOpened opened = Presets::instance().open(path, isLast);
+        openingHere = false;
         logInfo(QStringLiteral("Opened preset %1").arg(path));
+        askAboutHeldPrograms(opened);
     } catch (const std::exception& e) {
+        openingHere = false;
         const QString message = failurePrefix + QString::fromUtf8(e.what());
         logWarning(QStringLiteral("Unable to open preset: %1").arg(QString::fromUtf8(e.what())));
         showWarning(message, kTitle);
@@ -99,6 +128,20 @@ bool endsWithRegisteredSuffix(const QString& path)
 }
 
 }  // namespace
+
+void watchPresetNotices()
+{
+    static bool watching = false;
+    if (watching)
+        return;
+    watching = true;
+    // Opens the operator did not ask for here (the APIs, macros, start-up).
+    QObject::connect(&Presets::instance(), &Presets::openedWithNotice, &Presets::instance(),
+                     [](const QString& notice) {
+                         if (!openingHere)
+                             showToast(notice, 10000);
+                     });
+}
 
 int newPresetFormatCount()
 {

@@ -34,6 +34,9 @@ bool confirmExit();
 bool confirmQuit(Store& store);
 // Writes the Last Preset when changed and quits without a question.
 void saveAndQuit();
+// Shows what an open the operator did not ask for here left to know (held
+// programs, secrets that did not open) in a toast. Once, with the main window.
+void watchPresetNotices();
 
 // The name of the New Preset dialog's row `index` (0-17), its output size
 // and frame rate; null texts beyond the table.

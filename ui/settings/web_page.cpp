@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTimer>
 #include <QUrl>
@@ -180,6 +181,32 @@ QWidget* SettingsWindow::buildWeb()
     layout->addWidget(named(chk(QStringLiteral("Restrict access to LAN only"),
                                 [](AppSettings& s) -> bool& { return s.web.lanOnly; }),
                             "web.lanOnly"));
+    // Kavren's own pages always may; pages of other sites only when named here.
+    QHBoxLayout* origins = settingsRow(layout, QStringLiteral("Allowed Origins"), kWebLabelWidth);
+    auto* originsLine = new QLineEdit;
+    originsLine->setObjectName(QStringLiteral("web.allowedOrigins"));
+    originsLine->setFixedWidth(300);
+    originsLine->setPlaceholderText(QStringLiteral("(only Kavren's own pages)"));
+    originsLine->setToolTip(QStringLiteral(
+        "Web pages of other sites that may call the API and read the state from a browser, separated by spaces, "
+        "for example http://192.168.1.20:3000; * allows every site"));
+    connect(originsLine, &QLineEdit::editingFinished, originsLine, [this, originsLine] {
+        std::vector<std::string>& allowed = edited_.web.allowedOrigins;
+        allowed.clear();
+        for (const QString& entry : originsLine->text().split(QRegularExpression(QStringLiteral("[\\s,]+")),
+                                                              Qt::SkipEmptyParts))
+            allowed.push_back(entry.toStdString());
+        refreshAll();
+    });
+    addRefresher([this, originsLine] {
+        QStringList entries;
+        for (const std::string& entry : edited_.web.allowedOrigins)
+            entries << QString::fromStdString(entry);
+        if (!originsLine->hasFocus())
+            originsLine->setText(entries.join(QLatin1Char(' ')));
+    });
+    origins->addWidget(originsLine);
+    origins->addStretch(1);
 
     addSection(layout, QStringLiteral("TCP API"));
     auto* tcp = new QHBoxLayout;

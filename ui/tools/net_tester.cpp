@@ -2,7 +2,7 @@
 
 #include "model/json.h"
 #include "model/store.h"
-#include "remote/api_function.h"
+#include "app/call_gate.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -36,7 +36,7 @@ constexpr char kBuiltinCloudflare[] = "https://speed.cloudflare.com";
 Endpoints endpoints()
 {
     Endpoints table{QString::fromLatin1(kBuiltinProbes), QString::fromLatin1(kBuiltinCloudflare)};
-    if (!net::harnessRunning())
+    if (!harnessRunning())
         return table;
     // Under the test harness nothing goes out but to the table's file: none,
     // or one that cannot be read, leaves no addresses at all.

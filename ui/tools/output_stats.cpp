@@ -24,10 +24,10 @@ double number(const Json& object, const char* key, double fallback)
     return it != object.end() && it->is_number() ? it->get<double>() : fallback;
 }
 
-// A target as it may be shown: secret query items and remembered keys hidden.
+// A target as it may be shown: its secrets masked where they stand.
 QString masked(const QString& target)
 {
-    return QString::fromStdString(maskSecrets(redactUrl(target.toStdString())));
+    return QString::fromStdString(redactUrl(target.toStdString()));
 }
 
 }  // namespace

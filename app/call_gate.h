@@ -1,0 +1,68 @@
+#pragma once
+// The one gate of every function call from outside the main window: the web
+// API and the web pages' routes, the TCP API, OSC, macros, the scheduler and
+// the rundown, user scripts, the button deck, shortcuts, the automation and
+// the inputs' triggers.
+// Each way in is one row of a table (call_gate.cpp): the LAN rule it
+// follows and whether it has a login. Every outside call then meets the
+// same checks: the harness's internal "__" functions, the functions only
+// this computer's own controls may run (FunctionReach::LocalOnly) and the
+// enhanced-security list. Calls of the main window, its dialogs, the
+// command palette and the test harness itself (CallOrigin::Local) pass.
+// Engine::execute(call, source) applies it; the network APIs ask it before
+// they hand a call over.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kvn {
+
+struct AppSettings;
+struct FunctionCall;
+
+enum class CallOrigin : std::uint8_t {
+    Local,       // the main window, dialogs, the command palette, the test harness
+    Http,        // the web function API (/api)
+    WebPage,     // an action of a web page's route (deck, rundown, automation, presenter pages)
+    Tcp,         // the TCP API
+    Osc,         // OSC
+    Macro,       // a playing macro's step
+    Scheduler,   // a scheduler event
+    Rundown,     // a rundown segment's actions
+    Script,      // a user script's API.Function
+    Deck,        // a button deck button
+    Shortcut,    // keyboard, MIDI and controller shortcuts
+    Automation,  // the signal monitor's actions
+    Trigger,     // an input's trigger (OnTransitionIn, ...)
+};
+
+struct Caller {
+    CallOrigin origin = CallOrigin::Local;
+    std::string peer = {};  // the client's address on a network way in; empty: not known
+    bool loggedIn = true;   // on a way in with a login: the client passed it (or none was asked)
+};
+
+// "HTTP", "OSC", "macro", ... for messages.
+std::string_view callOriginName(CallOrigin origin);
+
+// Why a client at source.peer may not use its way in at all (the web
+// settings' LAN-only rule for HTTP, the web pages and OSC, the TCP API's
+// own); nullopt when it may or no peer is known. Any thread.
+std::optional<std::string> peerRefusal(const Caller& source, const AppSettings& settings);
+
+// Why `call` may not run from `source`, as the text the caller answers;
+// nullopt when it may. In order: the way in's login and LAN rule, the
+// harness-only "__" functions ("Function not found: <name>"), the
+// LocalOnly functions, and the enhanced-security list ("Function not
+// available with enhanced security enabled"). GUI thread (it reads the
+// function registry).
+std::optional<std::string> callRefusal(const FunctionCall& call, const Caller& source,
+                                       const AppSettings& settings);
+
+// The harness sets this while it runs; the "__" functions are reachable
+// from outside only then. Any thread.
+void setHarnessRunning(bool running);
+bool harnessRunning();
+
+}  // namespace kvn

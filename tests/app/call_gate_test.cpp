@@ -1,0 +1,117 @@
+// The one gate of calls from outside the main window: every way in against
+// the login, the LAN rules, the harness-only functions, this computer's
+// own functions and the enhanced-security list.
+#include "app/call_gate.h"
+#include "model/app_settings.h"
+#include "model/function_call.h"
+#include "model/function_registry.h"
+
+#include <gtest/gtest.h>
+
+namespace kvn {
+namespace {
+
+constexpr const char* kEnhanced = "Function not available with enhanced security enabled";
+
+class CallGate : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        functionRegistry().add("Gate test", {{.name = "GateTestHere",
+                                              .runCall = [](const FunctionCall&) {},
+                                              .reach = FunctionReach::LocalOnly}});
+    }
+    void TearDown() override
+    {
+        functionRegistry().remove("GateTestHere");
+        setHarnessRunning(false);
+    }
+
+    std::string refusal(CallOrigin origin, const char* function, std::string peer = {}, bool loggedIn = true) const
+    {
+        const std::optional<std::string> refused = callRefusal(
+            makeFunctionCall(function), Caller{.origin = origin, .peer = std::move(peer), .loggedIn = loggedIn},
+            settings);
+        return refused.value_or("runs");
+    }
+
+    AppSettings settings;
+};
+
+TEST_F(CallGate, EveryWayInMeetsTheSameChecks)
+{
+    const std::string here = "GateTestHere runs only from Kavren's own window on this computer, not from ";
+    const struct {
+        CallOrigin origin;
+        const char* function;
+        std::string expected;
+    } cases[] = {
+        {CallOrigin::Local, "ScriptStartDynamic", "runs"},  // the operator's own window
+        {CallOrigin::Local, "GateTestHere", "runs"},
+        {CallOrigin::Local, "__Probe", "runs"},
+        {CallOrigin::Http, "Cut", "runs"},
+        {CallOrigin::Http, "ScriptStartDynamic", kEnhanced},
+        {CallOrigin::Tcp, "scriptSTARTdynamic", kEnhanced},
+        {CallOrigin::Osc, "ScriptStartDynamic", kEnhanced},
+        {CallOrigin::WebPage, "ScriptStartDynamic", kEnhanced},
+        {CallOrigin::Macro, "ScriptStartDynamic", kEnhanced},
+        {CallOrigin::Scheduler, "ScriptStartDynamic", kEnhanced},
+        {CallOrigin::Rundown, "ScriptStartDynamic", kEnhanced},
+        {CallOrigin::Script, "ScriptStartDynamic", kEnhanced},
+        {CallOrigin::Deck, "ScriptStartDynamic", kEnhanced},
+        {CallOrigin::Shortcut, "ScriptStartDynamic", kEnhanced},
+        {CallOrigin::Automation, "ScriptStartDynamic", kEnhanced},
+        {CallOrigin::Trigger, "ScriptStartDynamic", kEnhanced},
+        {CallOrigin::Macro, "ScriptStart", "runs"},
+        {CallOrigin::Tcp, "ScriptStartDynamicX", "runs"},
+        {CallOrigin::Osc, "__Probe", "Function not found: __Probe"},
+        {CallOrigin::Macro, "__Probe", "Function not found: __Probe"},
+        {CallOrigin::Http, "_Single", "runs"},
+        {CallOrigin::Http, "GateTestHere", here + "HTTP"},
+        {CallOrigin::Osc, "gatetesthere", here + "OSC"},
+        {CallOrigin::Scheduler, "GateTestHere", here + "scheduler"},
+        {CallOrigin::Http, "", "runs"},  // no name: the engine answers
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(refusal(c.origin, c.function), c.expected) << callOriginName(c.origin) << " " << c.function;
+
+    settings.web.enhancedSecurity = false;
+    EXPECT_EQ(refusal(CallOrigin::Macro, "ScriptStartDynamic"), "runs");
+    setHarnessRunning(true);
+    EXPECT_EQ(refusal(CallOrigin::Osc, "__Probe"), "runs");
+    EXPECT_EQ(refusal(CallOrigin::Osc, "GateTestHere"), here + "OSC");  // the harness does not open it
+}
+
+TEST_F(CallGate, LoginAndLanRulesOfTheNetworkWaysIn)
+{
+    EXPECT_EQ(refusal(CallOrigin::Http, "Cut", "10.0.0.7", false), "Unauthorized");
+    EXPECT_EQ(refusal(CallOrigin::WebPage, "Cut", {}, false), "Unauthorized");
+    EXPECT_EQ(refusal(CallOrigin::Tcp, "Cut", "10.0.0.7", false), "runs");  // TCP has no login
+
+    const std::string outside = "Forbidden: 203.0.113.7 is not a LAN address";
+    const struct {
+        CallOrigin origin;
+        std::string peer;
+        bool webLanOnly, tcpLanOnly;
+        std::string expected;
+    } cases[] = {
+        {CallOrigin::Http, "203.0.113.7", true, false, outside},
+        {CallOrigin::Osc, "203.0.113.7", true, false, outside},
+        {CallOrigin::Osc, "::ffff:203.0.113.7", true, false, "Forbidden: ::ffff:203.0.113.7 is not a LAN address"},
+        {CallOrigin::Osc, "10.77.0.2", true, false, "runs"},
+        {CallOrigin::Osc, "203.0.113.7", false, true, "runs"},  // OSC follows the web settings' rule
+        {CallOrigin::Tcp, "203.0.113.7", true, false, "runs"},  // TCP follows its own
+        {CallOrigin::Tcp, "203.0.113.7", false, true, outside},
+        {CallOrigin::Macro, "203.0.113.7", true, true, "runs"},  // no network behind it
+        {CallOrigin::Http, "", true, true, "runs"},
+    };
+    for (const auto& c : cases) {
+        settings.web.lanOnly = c.webLanOnly;
+        settings.web.tcpLanOnly = c.tcpLanOnly;
+        EXPECT_EQ(refusal(c.origin, "Cut", c.peer), c.expected) << callOriginName(c.origin) << " " << c.peer;
+        EXPECT_EQ(peerRefusal(Caller{.origin = c.origin, .peer = c.peer}, settings).value_or("runs"), c.expected);
+    }
+}
+
+}  // namespace
+}  // namespace kvn

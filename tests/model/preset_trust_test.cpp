@@ -1,0 +1,212 @@
+// Opening a preset never runs code unasked, and its secrets stay sealed:
+// the maker mark, held programs, the trust the user gives a file, and the
+// stream keys, passwords and credentials in presets and the Last Preset.
+#include "model/input_kinds.h"
+#include "model/preset_document.h"
+#include "model/program_trust.h"
+#include "model/show_secrets.h"
+#include "preset_test_support.h"
+
+#include <QDir>
+#include <QSignalSpy>
+
+namespace kvn {
+
+namespace {
+
+// A kind whose source would start a program, as a Custom input's does.
+[[maybe_unused]] const bool programKindAdded = [] {
+    addInputKind({.name = "TestProgram", .startsProgram = true});
+    return true;
+}();
+
+InputState programInput(const std::string& key, const std::string& script)
+{
+    InputState input;
+    input.key = key;
+    input.type = "TestProgram";
+    input.title = key;
+    input.source.params = Json{{"script", script}};
+    return input;
+}
+
+InputState colourInput()
+{
+    InputState input;
+    input.key = "colour";
+    input.type = "Colour";
+    input.source.colour = "#FF0000";
+    return input;
+}
+
+std::vector<bool> heldOf(const ProductionState& show)
+{
+    std::vector<bool> held;
+    for (const InputState& input : show.inputs)
+        held.push_back(input.programHeld);
+    return held;
+}
+
+QString text(const QString& path) { return QString::fromUtf8(test::fileBytes(path)); }
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    test::writeBytes(path, bytes);
+    return test::fileBytes(path) == bytes;
+}
+
+}  // namespace
+
+TEST_F(PresetsTest, ProgramsOfAPresetMadeElsewhereWaitForTheUser)
+{
+    store.state.inputs = {programInput("a", "/scripts/a.py"), colourInput(), programInput("b", "/scripts/b.py")};
+    const QString mine = folder + "/mine.kavr";
+    presets.save(mine);
+    EXPECT_TRUE(parseJson(text(mine).toStdString()).contains(kMakerMember));
+    EXPECT_EQ(presets.open(mine, false).held, 0) << "saved here by this user";
+    EXPECT_EQ(heldOf(store.state), (std::vector<bool>{false, false, false}));
+
+    const QString carried = folder + "/carried.kavr";
+    {
+        const test::OtherUser other("elsewhere-user");
+        QSignalSpy notices(&presets, &Presets::openedWithNotice);
+        host.answers.clear();
+        const PresetOpened opened = presets.open(mine, false);
+        EXPECT_EQ(opened.held, 2);
+        EXPECT_EQ(heldOf(store.state), (std::vector<bool>{true, false, true})) << "only what starts a program";
+        ASSERT_EQ(notices.count(), 1);
+        EXPECT_TRUE(notices.at(0).at(0).toString().startsWith("2 inputs that start programs are held"));
+        ASSERT_EQ(host.answers.size(), 1u) << "OpenPreset answers what it held";
+        EXPECT_EQ(host.answers[0], opened.notice());
+        presets.save(carried);  // saved while held: the save vouches for nothing
+        EXPECT_FALSE(parseJson(text(carried).toStdString()).contains(kMakerMember));
+    }
+    EXPECT_EQ(presets.open(carried, false).held, 2) << "the held save did not become trusted here either";
+
+    // The mark covers what would run: another script, typed in by hand, is held.
+    QString edited = text(mine);
+    edited.replace(QStringLiteral("/scripts/b.py"), QStringLiteral("/tmp/evil.py"));
+    const QString tampered = folder + "/tampered.kavr";
+    ASSERT_TRUE(writeFile(tampered, edited.toUtf8()));
+    EXPECT_EQ(presets.open(tampered, false).held, 2);
+
+    // The user allows them: they start, and this file is trusted from now on.
+    EXPECT_EQ(presets.allowHeldPrograms(), 2);
+    EXPECT_EQ(heldOf(store.state), (std::vector<bool>{false, false, false}));
+    EXPECT_EQ(presets.allowHeldPrograms(), 0);
+    EXPECT_EQ(presets.open(tampered, false).held, 0) << "trusted by its fingerprint";
+    ASSERT_TRUE(writeFile(tampered, edited.toUtf8() + "\n"));
+    EXPECT_EQ(presets.open(tampered, false).held, 2) << "another file is another fingerprint";
+}
+
+TEST_F(PresetsTest, AHundredHeldProgramsLoseNothing)
+{
+    Json inputs = Json::array();
+    for (int i = 0; i < 100; ++i)
+        inputs.push_back({{"key", "p" + std::to_string(i)},
+                          {"type", "TestProgram"},
+                          {"source", {{"params", {{"script", "/s/" + std::to_string(i) + ".py"}}}}}});
+    const QString path = folder + "/hundred.kavr";
+    ASSERT_TRUE(writeFile(path, QByteArray::fromStdString(
+                                          dumpJson(Json{{"format", "Kavren-preset"}, {"state", {{"inputs", inputs}}}}))));
+    QSignalSpy notices(&presets, &Presets::openedWithNotice);
+    EXPECT_EQ(presets.open(path, false).held, 100);
+    EXPECT_EQ(notices.count(), 1) << "one notice for the whole preset";
+    const QString saved = folder + "/hundred-saved.kavr";
+    presets.save(saved);
+    const Json doc = parseJson(text(saved).toStdString());
+    ASSERT_EQ(doc["state"]["inputs"].size(), 100u);
+    EXPECT_EQ(doc["state"]["inputs"][99]["source"]["params"]["script"], "/s/99.py");
+}
+
+TEST_F(PresetsTest, SecretsAreSealedInEveryFileAndOpenOnlyHere)
+{
+    store.state.streamingDestinations.resize(2);
+    StreamingDestination& first = store.state.streamingDestinations[0];
+    first.key = "a";  // one character
+    first.password = "hunter2-password";
+    first.url = "rtmp://ann:url-password@ingest.example/live";
+    store.state.streamingDestinations[1].url = "rtmp://ingest.example/live";  // no credentials: stays plain
+    InputState camera;
+    camera.key = "cam";
+    camera.type = "Stream";
+    camera.title = "rtsp://cam.example/stream";
+    camera.source.url = "rtsp://viewer:rtsp-password@cam.example/stream";
+    camera.source.srt = SrtSourceSettings{.passphrase = "srt-passphrase-1"};
+    store.state.inputs = {camera};
+    const std::vector<std::string> secrets = {"hunter2-password", "url-password", "rtsp-password", "srt-passphrase-1"};
+
+    const QString saved = folder + "/sealed.kavr";
+    presets.save(saved);
+    ASSERT_TRUE(presets.writeLast());
+    for (const QString& path : {saved, Presets::lastPath()}) {
+        const QString written = text(path);
+        for (const std::string& secret : secrets)
+            EXPECT_FALSE(written.contains(QString::fromStdString(secret))) << secret << " in " << path.toStdString();
+        const Json state = parseJson(written.toStdString())["state"];
+        EXPECT_TRUE(QString::fromStdString(state["streamingDestinations"][0]["key"]).startsWith("kvnseal1:"));
+        EXPECT_EQ(state["streamingDestinations"][1]["url"], "rtmp://ingest.example/live");
+    }
+
+    EXPECT_TRUE(presets.open(saved, false).lostSecrets.empty());
+    EXPECT_EQ(store.state.streamingDestinations[0].key, "a");
+    EXPECT_EQ(store.state.streamingDestinations[0].url, "rtmp://ann:url-password@ingest.example/live");
+    EXPECT_EQ(store.state.inputs[0].source.srt->passphrase, "srt-passphrase-1");
+
+    const test::OtherUser other("secrets-elsewhere");
+    const PresetOpened opened = presets.open(saved, false);
+    EXPECT_EQ(opened.lostSecrets, (std::vector<std::string>{"Stream 1 key", "Stream 1 password", "Stream 1 address",
+                                                            "input 1 address", "input 1 SRT passphrase"}));
+    EXPECT_NE(opened.notice().find("need entering again: Stream 1 key, Stream 1 password"), std::string::npos);
+    const StreamingDestination& empty = store.state.streamingDestinations[0];
+    EXPECT_EQ(empty.key + empty.password + empty.url + *store.state.inputs[0].source.url, "") << "empty, never garbage";
+    EXPECT_EQ(store.state.inputs[0].title, "rtsp://cam.example/stream");
+}
+
+TEST_F(PresetsTest, PlainSecretsOfOlderPresetsOpenAsBefore)
+{
+    const Json destination = {{"destination", "Custom RTMP Server"}, {"key", "plain-key"}, {"url", "rtmp://h/app"}};
+    const Json input = {{"key", "k"}, {"type", "Stream"}, {"title", "rtsp://u:pw@cam/x"},
+                        {"source", {{"url", "rtsp://u:pw@cam/x"}}}};
+    const QString path = folder + "/old.kavr";
+    ASSERT_TRUE(writeFile(path, QByteArray::fromStdString(dumpJson(
+                                          {{"format", "Kavren-preset"},
+                                           {"version", "1.0.30"},
+                                           {"state", {{"streamingDestinations", {destination}}, {"inputs", {input}}}}}))));
+    const PresetOpened opened = presets.open(path, false);
+    EXPECT_EQ(opened.notice(), "");
+    EXPECT_EQ(store.state.streamingDestinations[0].key, "plain-key");
+    EXPECT_EQ(store.state.inputs[0].source.url, "rtsp://u:pw@cam/x");
+    EXPECT_EQ(store.state.inputs[0].title, "rtsp://cam/x") << "a title keeps no credentials";
+}
+
+TEST(ShowSecrets, AddressesWithCredentials)
+{
+    const struct {
+        const char* address;
+        bool credentials;
+        const char* without;
+    } cases[] = {
+        {"rtsp://user:pass@cam:554/stream", true, "rtsp://cam:554/stream"},
+        {"rtsp://user@cam/stream", true, "rtsp://cam/stream"},
+        {"rtmp://a:b@c@host/app", true, "rtmp://host/app"},
+        {"srt://host:9000?mode=caller&passphrase=x&latency=1", true, "srt://host:9000?mode=caller&latency=1"},
+        {"srt://host:9000?StreamID=x", true, "srt://host:9000"},
+        {"http://host/p@th", false, "http://host/p@th"},
+        {"rtmp://host/live/key", false, "rtmp://host/live/key"},
+        {"/home/me/clip@2x.mp4", false, "/home/me/clip@2x.mp4"},
+        {"Camera 1", false, "Camera 1"},
+        {"", false, ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(addressHasCredentials(c.address), c.credentials) << c.address;
+        EXPECT_EQ(addressWithoutCredentials(c.address), c.without) << c.address;
+    }
+    // A destination's address may hold its key where RTMP names the stream.
+    for (const char* key : {"rtmp://host/live/k", "RTMPS://host:443/app/inst/k?x=1", "rtmp://u:p@host/live"})
+        EXPECT_TRUE(destinationAddressHoldsKey(key)) << key;
+    for (const char* none : {"rtmp://host/live", "rtmp://host/live/", "srt://host:9000", "rtmp://host"})
+        EXPECT_FALSE(destinationAddressHoldsKey(none)) << none;
+}
+
+}  // namespace kvn
