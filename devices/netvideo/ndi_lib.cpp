@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <unistd.h>
 
 namespace kvn::ndi {
@@ -153,6 +154,12 @@ LoadStatus Loader::status()
     return status_;
 }
 
+bool Loader::tried()
+{
+    std::unique_lock lock(mutex_, std::try_to_lock);
+    return lock.owns_lock() && tried_;
+}
+
 namespace {
 Loader& processLoader()
 {
@@ -164,6 +171,17 @@ Loader& processLoader()
 const Lib* loadLib() { return processLoader().load(); }
 
 LoadStatus loadStatus() { return processLoader().status(); }
+
+bool loadTried() { return processLoader().tried(); }
+
+void loadAside(std::function<void()> done)
+{
+    std::thread([done = std::move(done)] {
+        loadLib();
+        if (done)
+            done();
+    }).detach();
+}
 
 const Lib* runtimeOrError(std::string* error)
 {

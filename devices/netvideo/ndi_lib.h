@@ -82,6 +82,9 @@ public:
     const Lib* load();
     // The outcome, after an attempt if none was made.
     LoadStatus status();
+    // Whether the attempt has been made; never waits (false while another
+    // thread makes it).
+    bool tried();
 
 private:
     std::function<std::vector<std::string>()> candidates_;
@@ -95,6 +98,13 @@ private:
 // The process-wide loader over candidatePaths().
 const Lib* loadLib();
 LoadStatus loadStatus();
+// Whether the process-wide attempt has been made (then loadLib and
+// loadStatus answer at once); never waits.
+bool loadTried();
+// Makes the process-wide attempt on a thread of its own, for a caller that
+// must not wait for the runtime's file and set-up (the GUI thread); `done`
+// runs on that thread afterwards.
+void loadAside(std::function<void()> done);
 
 // The process-wide table; when there is none, `error` (when given) gets
 // loadStatus()'s error text. For the NDI parts that need the runtime.

@@ -3,6 +3,7 @@
 // The NDI functions: NDISelectSourceByIndex waits 1.5 s for a first list
 // with the frame clock running, then finds no source; NDICommand has no
 // receiver to send through; NDISelectSourceByName still stores the name.
+// NDI senders wanted without a runtime: the reason is told once, nothing is made.
 kvn.updateSettings(JSON.stringify({display: {outputSize: "1920x1080", frameRate: "PAL 25p"}}));
 var text = "NDI Runtime not found. Install NDI Tools / NDI Runtime from https://ndi.video/tools/.";
 var key = kvn.addInput("NDI", '{"deviceLabel":"CAM 1"}');
@@ -25,4 +26,14 @@ expectEqual(kvn.exec("NDICommand", key, "<x/>"), "NDI command could not be sent 
             "a command without a runtime");
 expectEqual(kvn.exec("NDISelectSourceByName", key, "CAM 2"), "", "a selection by name");
 expectEqual(input(key).source.deviceLabel, "CAM 2", "the name is stored");
+
+function told(text) { return kvn.readFile("data/logs/kavren.log").split(text).length - 1; }
+var slots = JSON.parse(kvn.settings()).outputs.slots;
+slots[0].ndi = true;
+kvn.updateSettings(JSON.stringify({outputs: {slots: slots}}));
+waitFor(function () { return told("ndi output: " + text) === 1; }, 10000, "the senders' reason told");
+slots[1].ndi = true;
+kvn.updateSettings(JSON.stringify({outputs: {slots: slots, audioNdi: true}}));
+expectEqual(told("ndi output: " + text), 1, "the same reason told once");
+expectEqual(told("unable to create sender"), 0, "no sender tried");
 "no runtime ok";
