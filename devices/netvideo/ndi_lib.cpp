@@ -115,6 +115,13 @@ const Lib* Loader::load()
     if (tried_)
         return status_.loaded ? &lib_ : nullptr;
     tried_ = true;
+    const Lib* lib = attempt();
+    finished_.store(true);
+    return lib;
+}
+
+const Lib* Loader::attempt()
+{
     std::string lastFailure;
     for (const std::string& path : candidates_()) {
         if (!exists(path))
@@ -154,11 +161,7 @@ LoadStatus Loader::status()
     return status_;
 }
 
-bool Loader::tried()
-{
-    std::unique_lock lock(mutex_, std::try_to_lock);
-    return lock.owns_lock() && tried_;
-}
+bool Loader::tried() { return finished_.load(); }
 
 namespace {
 Loader& processLoader()

@@ -8,6 +8,7 @@
 #include "devices/netvideo/dyn_lib.h"
 #include "devices/netvideo/ndi_runtime.h"
 
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -82,14 +83,18 @@ public:
     const Lib* load();
     // The outcome, after an attempt if none was made.
     LoadStatus status();
-    // Whether the attempt has been made; never waits (false while another
-    // thread makes it).
+    // Whether the attempt is over; never waits (false while another thread
+    // makes it).
     bool tried();
 
 private:
+    // The search, the binding and NDIlib_initialize; the mutex held.
+    const Lib* attempt();
+
     std::function<std::vector<std::string>()> candidates_;
     std::mutex mutex_;
     bool tried_ = false;
+    std::atomic<bool> finished_{false};  // the attempt is over; read without the mutex
     DynLib library_;  // never closed
     Lib lib_;
     LoadStatus status_;

@@ -24,6 +24,7 @@
 #include <QCoreApplication>
 #include <QPointer>
 #include <QTimer>
+#include <utility>
 
 namespace kvn {
 
@@ -38,7 +39,10 @@ using netout::OutputController;
 // asked again once it is done.
 bool ndiAvailable(const QPointer<OutputController>& controller, std::string* error)
 {
+    static bool asked = false;  // one attempt aside answers every later call
     if (!ndi::loadTried()) {
+        if (std::exchange(asked, true))
+            return false;
         ndi::loadAside([controller] {
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(),
