@@ -1,7 +1,8 @@
 // The Camera page: the devices of the camera device providers, then the
 // system's cameras that no provider claims, with the capture choices that
-// fit the chosen device. The device lists are read once, as the page is
-// built.
+// fit the chosen device. The system's cameras are read once, as the page is
+// built; the providers' devices again whenever a provider says its list
+// changed (a driver that answers later than the page opens).
 #include "app/camera_device_providers.h"
 #include "audio/audio_devices.h"
 #include "engine/engine.h"
@@ -21,6 +22,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPointer>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include <exception>
@@ -59,7 +61,8 @@ struct HardwareEntry {
 // What the page's handlers and its collector share.
 struct CameraPage {
     std::vector<HardwareEntry> hardware;
-    std::vector<CaptureDeviceInfo> cameras;
+    std::vector<CaptureDeviceInfo> systemCameras;  // as read when the page was built
+    std::vector<CaptureDeviceInfo> cameras;        // those no provider claims
     QPointer<QComboBox> device, input, resolution, frameRate, videoFormat, keySource, audioDevice, audioInput;
     QPointer<QLabel> keyLabel, audioDeviceLabel, audioInputLabel, info;
     QPointer<QCheckBox> audioEnabled;
@@ -86,6 +89,8 @@ struct CameraPage {
 // provider claims left out while any provider lists a device.
 void readDevices(CameraPage& page)
 {
+    page.hardware.clear();
+    page.cameras.clear();
     const auto& providers = CameraDeviceRegistry::providers();
     for (std::size_t i = 0; i < providers.size(); ++i) {
         if (!providers[i].list)
@@ -97,13 +102,13 @@ void readDevices(CameraPage& page)
             qWarning("Camera: a device provider failed to list its devices: %s", error.what());
         }
     }
-    for (CaptureDeviceInfo& camera : listCaptureFormats()) {
+    for (const CaptureDeviceInfo& camera : page.systemCameras) {
         bool claimed = false;
         if (!page.hardware.empty())
             for (const auto& provider : providers)
                 claimed = claimed || (provider.claims && provider.claims(camera.name));
         if (!claimed)
-            page.cameras.push_back(std::move(camera));
+            page.cameras.push_back(camera);
     }
 }
 
@@ -206,6 +211,34 @@ void refreshDevice(const CameraPage& page)
     else
         showSystemDevice(page);
     page.audioInput->setEnabled(page.audioEnabled->isChecked());
+}
+
+// What the device box names now: "hw:" and the provider's device id, or the camera's id.
+QString chosenDevice(const CameraPage& page)
+{
+    if (const HardwareEntry* entry = page.currentHardware())
+        return QStringLiteral("hw:") + QString::fromStdString(entry->device.id);
+    return page.device->currentData().toString();
+}
+
+// A provider's list changed: the devices again, the chosen one kept where it still is.
+void reloadDevices(CameraPage& page)
+{
+    const QString chosen = chosenDevice(page);
+    readDevices(page);
+    {
+        const QSignalBlocker quiet(page.device);
+        page.device->clear();
+        fillDeviceBox(page);
+        for (int i = 0; i < page.device->count(); ++i) {
+            page.device->setCurrentIndex(i);
+            if (chosenDevice(page) == chosen)
+                break;
+        }
+        if (chosenDevice(page) != chosen)
+            page.device->setCurrentIndex(page.device->count() > 0 ? 0 : -1);
+    }
+    refreshDevice(page);
 }
 
 std::vector<InputSpec> collectCamera(const CameraPage& page, QString& error)
@@ -312,8 +345,13 @@ QWidget* cameraPage(InputSelect& dialog)
     layout->addWidget(page->info);
     layout->addStretch();
 
+    page->systemCameras = listCaptureFormats();
     readDevices(*page);
     fillDeviceBox(*page);
+    CameraDeviceRegistry::onDevicesChanged(widget, [page] {
+        if (page->device)
+            reloadDevices(*page);
+    });
     QObject::connect(page->device, &QComboBox::currentIndexChanged, widget, [page] { refreshDevice(*page); });
     QObject::connect(page->resolution, &QComboBox::activated, widget, [page] {
         if (const HardwareEntry* entry = page->currentHardware())
