@@ -1,8 +1,10 @@
 #include "devices/decklink/camera_provider.h"
 
 #include "devices/decklink/decklink_devices.h"
+#include "model/json.h"
 
 #include <QString>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -98,6 +100,40 @@ std::vector<CameraDeviceRegistry::Device> providerDevices(const std::vector<Devi
     return out;
 }
 
+NewInput makeDeckLinkInput(const CameraDeviceRegistry::Device& device, const CameraDeviceRegistry::Choices& choices,
+                           const std::vector<DeviceInfo>& known)
+{
+    NewInput made;
+    made.type = "DeckLink";
+    made.title = device.name;
+    made.source.deviceId = device.id;
+    made.source.deviceLabel = device.name;
+    std::string resolution = "Auto";
+    for (const DeviceInfo& info : known) {
+        if (info.key.toStdString() != device.id)
+            continue;
+        for (const ModeInfo& mode : info.inputModes)
+            if (sizeText(mode) == choices.resolution && modeRateName(mode).toStdString() == choices.frameRate) {
+                resolution = mode.name.toStdString();
+                break;
+            }
+        break;
+    }
+    made.source.resolution = resolution;
+    made.source.videoFormat = choices.videoFormat;
+    Json params = {{"connection", choices.input}, {"audio", choices.audioEnabled}, {"audioInput", choices.audioInput}};
+    if (!choices.keySource.empty())
+        for (const auto& [key, name] : device.keySources)
+            if (key == choices.keySource) {
+                params["keyDevice"] = key;
+                params["keyLabel"] = name;
+                made.title = device.name + " + Key";
+                break;
+            }
+    made.source.params = JsonValue(std::move(params));
+    return made;
+}
+
 bool claimsCamera(const std::string& cameraName, bool driverAvailable)
 {
     const QString name = QString::fromStdString(cameraName);
@@ -109,6 +145,9 @@ CameraDeviceRegistry::Provider deckLinkProvider(std::function<ProductionFormat()
 {
     CameraDeviceRegistry::Provider provider;
     provider.list = [production] { return providerDevices(devices(false), production()); };
+    provider.make = [](const CameraDeviceRegistry::Device& device, const CameraDeviceRegistry::Choices& choices) {
+        return makeDeckLinkInput(device, choices, devices(false));
+    };
     provider.claims = [](const std::string& name) { return claimsCamera(name, isAvailable()); };
     provider.status = [] { return driverStatusText().toStdString(); };
     provider.reset = [] { requestStart(); };

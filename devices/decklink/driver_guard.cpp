@@ -94,12 +94,21 @@ bool probeDriver(const QString& program, const ProbeLimits& limits)
     return false;
 }
 
-qint64 bootWallClockMs()
+namespace {
+
+// Milliseconds since boot, suspended time included (CLOCK_BOOTTIME); the
+// clock's record type is the one clock_gettime takes.
+template <class Time>
+qint64 sinceBootMs(int (*read)(clockid_t, Time*))
 {
-    timespec sinceBoot{};
-    ::clock_gettime(CLOCK_BOOTTIME, &sinceBoot);
-    return QDateTime::currentMSecsSinceEpoch() - (qint64(sinceBoot.tv_sec) * 1000 + sinceBoot.tv_nsec / 1000000);
+    Time now{};
+    read(CLOCK_BOOTTIME, &now);
+    return qint64(now.tv_sec) * 1000 + qint64(now.tv_nsec) / 1000000;
 }
+
+}  // namespace
+
+qint64 bootWallClockMs() { return QDateTime::currentMSecsSinceEpoch() - sinceBootMs(&::clock_gettime); }
 
 bool sameBoot(qint64 stored, qint64 bootMs) { return stored != 0 && std::abs(bootMs - stored) < kSameBootMs; }
 

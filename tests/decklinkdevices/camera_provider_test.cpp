@@ -6,6 +6,7 @@
 #include "records.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 namespace kvn::decklink {
 namespace {
@@ -77,6 +78,46 @@ TEST(CameraProvider, EmbeddedPairsAndKeySources)
     using Pairs = std::vector<std::pair<std::string, std::string>>;
     EXPECT_EQ(two[0].keySources, (Pairs{{"b", "Display of b"}}));
     EXPECT_EQ(two[1].keySources, (Pairs{{"a", "A"}}));
+}
+
+TEST(CameraProvider, MakesTheInputOfTheChoices)
+{
+    DeviceInfo d = capture("pid:1", "Card");
+    d.inputModes = {modeOf("1080i50", 1920, 1080, 25, true), modeOf("1080p50", 1920, 1080, 50)};
+    const std::vector<DeviceInfo> known = {d, capture("pid:2", "Other")};
+    const std::vector<CameraDeviceRegistry::Device> listed = providerDevices(known, {});
+    CameraDeviceRegistry::Choices choices;
+    choices.input = "SDI";
+    choices.resolution = "1920x1080";
+    choices.frameRate = "PAL 50p";
+    choices.videoFormat = "UYVY";
+    choices.audioInput = "Embedded 3/4";
+    choices.audioEnabled = false;
+    NewInput made = makeDeckLinkInput(listed[0], choices, known);
+    EXPECT_EQ(made.type, "DeckLink");
+    EXPECT_EQ(made.title, "Card");
+    EXPECT_EQ(made.source.deviceId, "pid:1");
+    EXPECT_EQ(made.source.deviceLabel, "Card");
+    EXPECT_EQ(made.source.resolution, "1080p50");
+    EXPECT_EQ(made.source.videoFormat, "UYVY");
+    EXPECT_EQ(made.source.params->get(),
+              (nlohmann::json{{"connection", "SDI"}, {"audio", false}, {"audioInput", "Embedded 3/4"}}));
+
+    choices.frameRate = "PAL 50i";
+    EXPECT_EQ(makeDeckLinkInput(listed[0], choices, known).source.resolution, "1080i50");
+    choices.frameRate = "NTSC 29.97p";
+    EXPECT_EQ(makeDeckLinkInput(listed[0], choices, known).source.resolution, "Auto") << "no such mode";
+    EXPECT_EQ(makeDeckLinkInput(listed[0], choices, {}).source.resolution, "Auto") << "the device is gone";
+
+    choices.keySource = "pid:2";
+    made = makeDeckLinkInput(listed[0], choices, known);
+    EXPECT_EQ(made.title, "Card + Key");
+    EXPECT_EQ(made.source.params->get()["keyDevice"], "pid:2");
+    EXPECT_EQ(made.source.params->get()["keyLabel"], "Other");
+    choices.keySource = "pid:9";
+    made = makeDeckLinkInput(listed[0], choices, known);
+    EXPECT_EQ(made.title, "Card") << "a key source the device does not offer";
+    EXPECT_FALSE(made.source.params->get().contains("keyDevice"));
 }
 
 TEST(CameraProvider, ClaimsDeckLinkCamerasWhileTheDriverIsThere)

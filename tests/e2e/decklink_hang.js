@@ -2,7 +2,8 @@
 // reaches the driver and stops): the Add Input dialog's Camera page opens
 // at once, the probe gives up after 3 s, DeckLink is off with its warning
 // and text, the boot is recorded, and neither the frame clock nor /api
-// (asked from outside by decklink_hang.peers.sh) ever waits on it.
+// (asked from outside by decklink_hang.peers.sh) ever waits on it; a
+// DeckLink input says the driver is not responding.
 // decklink_hang.check.sh judges /api's answers and starts the program
 // twice more in the same boot (hang_again.js, hang_stuck.js in decklink/).
 // env: KVN_DECKLINK_SIM=rig-hang.json
@@ -33,6 +34,11 @@ expectTrue(state.hung && state.enumerated && !state.available && state.keys.leng
 expectTrue(/decklinkHungBoot=\d+/.test(kvn.readFile("home/.config/Kavren/app.conf")), "the boot is recorded");
 expectTrue(logText().indexOf("DeckLink: Desktop Video") < 0, "nothing of a discovery is logged after a failed probe");
 expectEqual(JSON.parse(kvn.hook("decklink.registry", "status")).status, textA, "the status text");
+// A DeckLink input says so instead of touching the driver.
+var deck = kvn.addInput("DeckLink", JSON.stringify({deviceId: "name:DeckLink Mini Recorder#1",
+                                                    deviceLabel: "DeckLink Mini Recorder"}));
+waitFor(function () { return input(deck).error === "The DeckLink driver is not responding (restart the computer)"; },
+        3000, "the input's error: " + input(deck).error);
 
 kvn.sleep(500);  // frames after the publication too
 var gaps = kvn.frameGaps().split(",").map(Number);
