@@ -50,7 +50,7 @@ std::int64_t DeviceRegistry::nowMs()
     return std::max<std::int64_t>(1, std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
 }
 
-bool DeviceRegistry::stalledLocked() const
+bool DeviceRegistry::driverStalled() const
 {
     return hung_ || (busySince_ != 0 && nowMs() - busySince_ > options_.stalledMs);
 }
@@ -86,7 +86,7 @@ bool DeviceRegistry::waitLocked(std::unique_lock<std::mutex>& lock, std::int64_t
 {
     if (options_.callerMayWait && !options_.callerMayWait())
         return false;
-    if (stalledLocked())
+    if (driverStalled())
         return false;
     const bool completed = changed_.wait_for(lock, std::chrono::milliseconds(options_.waitMs),
                                              [&] { return generation_ != remembered || quit_; });
@@ -153,7 +153,7 @@ void DeviceRegistry::requestStart()
 bool DeviceRegistry::driverResponsive()
 {
     std::lock_guard lock(mutex_);
-    return !stalledLocked();
+    return !driverStalled();
 }
 
 bool DeviceRegistry::busyInDriver()
@@ -167,7 +167,7 @@ QString DeviceRegistry::driverStatusText()
     std::unique_lock lock(mutex_);
     const bool ranOut = answerLocked(lock, !enumerated_, false);
     DriverState state;
-    state.notResponding = (ranOut && busySince_ != 0) || stalledLocked();
+    state.notResponding = (ranOut && busySince_ != 0) || driverStalled();
     state.enumerated = enumerated_;
     state.olderDriver = olderDriver_;
     state.available = available_;

@@ -82,7 +82,8 @@ public:
     State state();
 
 private:
-    bool stalledLocked() const;
+    // Hung, or busy in the driver for more than stalledMs; the lock is held.
+    bool driverStalled() const;
     void startWorkerLocked();
     void askLocked(bool refresh);
     // The wait rule after an ask; true when the wait ran out.

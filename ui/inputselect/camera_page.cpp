@@ -171,6 +171,20 @@ QString providerNotes(QString label)
     return label;
 }
 
+// Under a system camera: its formats; with none chosen, the providers' notes.
+void showSystemInfo(const CameraPage& page)
+{
+    if (const CaptureDeviceInfo* camera = page.currentCamera()) {
+        const std::vector<std::string> first(camera->formats.begin(),
+                                             camera->formats.begin() + std::min<std::size_t>(camera->formats.size(), 12));
+        page.info->setText(QStringLiteral("Supported: ") + deviceTexts(first).join(QStringLiteral(", ")));
+    } else {
+        const bool none = page.hardware.empty() && page.cameras.empty();
+        page.info->setText(page.hardware.empty() ? providerNotes(none ? kNoCameras : QString())
+                                                 : QString());
+    }
+}
+
 void showSystemDevice(const CameraPage& page)
 {
     page.input->addItem(QStringLiteral("Default"));
@@ -183,15 +197,7 @@ void showSystemDevice(const CameraPage& page)
     page.frameRate->setCurrentIndex(rate >= 0 ? rate : 0);
     for (std::string_view row : capturePixelFormats)
         page.videoFormat->addItem(text(row));
-    if (const CaptureDeviceInfo* camera = page.currentCamera()) {
-        const std::vector<std::string> first(camera->formats.begin(),
-                                             camera->formats.begin() + std::min<std::size_t>(camera->formats.size(), 12));
-        page.info->setText(QStringLiteral("Supported: ") + deviceTexts(first).join(QStringLiteral(", ")));
-    } else {
-        const bool none = page.hardware.empty() && page.cameras.empty();
-        page.info->setText(page.hardware.empty() ? providerNotes(none ? kNoCameras : QString())
-                                                 : QString());
-    }
+    showSystemInfo(page);
     page.input->setEnabled(false);
     for (QWidget* hidden : {static_cast<QWidget*>(page.keyLabel), static_cast<QWidget*>(page.keySource),
                             static_cast<QWidget*>(page.audioEnabled), static_cast<QWidget*>(page.audioInput),
@@ -221,11 +227,37 @@ QString chosenDevice(const CameraPage& page)
     return page.device->currentData().toString();
 }
 
-// A provider's list changed: the devices again, the chosen one kept where it still is.
+bool sameDevice(const CameraDeviceRegistry::Device& a, const CameraDeviceRegistry::Device& b)
+{
+    return a.id == b.id && a.name == b.name && a.label == b.label && a.inputs == b.inputs &&
+           a.resolutions == b.resolutions && a.pixelFormats == b.pixelFormats && a.audioInputs == b.audioInputs &&
+           a.frameRates == b.frameRates && a.keySources == b.keySources;
+}
+
+bool sameLists(const CameraPage& page, const std::vector<HardwareEntry>& hardware, std::size_t cameras)
+{
+    if (page.hardware.size() != hardware.size() || page.cameras.size() != cameras)
+        return false;
+    for (std::size_t i = 0; i < hardware.size(); ++i)
+        if (page.hardware[i].provider != hardware[i].provider || !sameDevice(page.hardware[i].device, hardware[i].device))
+            return false;
+    return true;
+}
+
+// A provider's list or status changed: the devices again, the chosen one
+// kept where it still is. The operator's choices stand while the lists
+// stay as they were; only the providers' notes are read again.
 void reloadDevices(CameraPage& page)
 {
     const QString chosen = chosenDevice(page);
+    const std::vector<HardwareEntry> before = page.hardware;
+    const std::size_t camerasBefore = page.cameras.size();
     readDevices(page);
+    if (sameLists(page, before, camerasBefore)) {
+        if (!page.currentHardware())
+            showSystemInfo(page);
+        return;
+    }
     {
         const QSignalBlocker quiet(page.device);
         page.device->clear();
