@@ -113,6 +113,9 @@ private:
             control = c.slider;
         }
         control->setEnabled(!p.readOnly);
+        // Scripts and the test harness find a parameter's control by its id.
+        control->setObjectName(QStringLiteral("param%1").arg(p.id));
+        c.value->setObjectName(QStringLiteral("paramValue%1").arg(p.id));
         auto* row = new QWidget;
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);

@@ -21,10 +21,13 @@ public:
     vst3::uint32 release() override { return 1; }
 };
 
+// Never destroyed: at the program's exit a module's own statics are gone
+// before ours (they were made later), so its ModuleExit must not run then;
+// the quit unloads what it can before (PluginManager::shutdown).
 std::map<std::string, std::shared_ptr<vst3::Module>>& cache()
 {
-    static std::map<std::string, std::shared_ptr<vst3::Module>> modules;
-    return modules;
+    static auto* const modules = new std::map<std::string, std::shared_ptr<vst3::Module>>;
+    return *modules;
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 // The process-wide cache of loaded VST3 modules, by module path (compared
 // byte by byte), and the one host application object every plug-in gets as
 // its context. A module stays loaded while an instance or the cache holds
-// it; only releaseUnusedModules evicts. GUI thread.
+// it; only releaseUnusedModules evicts (what is still loaded at exit stays
+// loaded: no module's exit runs during the program's static destruction).
+// GUI thread.
 #include <memory>
 #include <string>
 
