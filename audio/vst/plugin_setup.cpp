@@ -95,7 +95,12 @@ void VstPlugin::Impl::activate()
 {
     if (active)
         return;
-    component->setActive(true);
+    // A component that refuses is not processed (its blocks stay dry), not
+    // driven regardless.
+    if (component->setActive(true) != kResultOk) {
+        logWarning(QStringLiteral("VST3: %1 could not be activated").arg(QString::fromStdString(owner->name())));
+        return;
+    }
     latency = int32(processor->getLatencySamples());
     active = true;
     processing = false;

@@ -107,6 +107,27 @@ TEST(PluginManager, ASlotWhoseModuleMovedIsLoadedFromTheScan)
     EXPECT_EQ(f.manager.obtain("master", moved), plugin) << "kept while the stored path stays missing";
 }
 
+TEST(PluginManager, AModuleDeletedWhileLoadedKeepsItsInstance)
+{
+    Fixture f(std::vector<const char*>{});
+    const QString copy = f.folder + "/KvnGain.vst3";
+    const QString so = "/Contents/x86_64-linux/KvnGain.so";
+    QDir().mkpath(QFileInfo(copy + so).path());
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(bundle("KvnGain")) + so, copy + so));
+    PluginSlot slot = slotOf("KvnGain", "d");
+    slot.path = copy.toStdString();
+    const std::shared_ptr<VstPlugin> gain = f.manager.obtain("master", slot);
+    ASSERT_TRUE(gain);
+    ASSERT_TRUE(QDir(copy).removeRecursively());
+    EXPECT_EQ(f.manager.obtain("master", slot), gain) << "the path has gone: the instance stays";
+    std::vector<float> left(480, 0.5f), right(480, 0.5f);
+    gain->process(left.data(), right.data(), 480);
+    EXPECT_EQ(left[0], 0.25f) << "and still runs";
+    f.scanned();
+    EXPECT_TRUE(f.manager.plugins().empty()) << "the scan no longer lists it";
+    EXPECT_EQ(f.manager.obtain("master", slot), gain);
+}
+
 TEST(PluginManager, AFailedLoadWaitsForAScan)
 {
     Fixture f;

@@ -118,6 +118,17 @@ TEST(VstPlugin, MonoAndSideChainBusesGetWhatTheyCanTake)
     EXPECT_EQ(aux.silenceFlags, 3u) << "the side-chain is flagged silent";
 }
 
+TEST(VstPlugin, AComponentThatRefusesActivationIsNotProcessed)
+{
+    kvn::test::LogCapture log;
+    const std::shared_ptr<VstPlugin> inactive = loaded(slotOf("KvnInactive"));
+    ASSERT_TRUE(inactive);
+    EXPECT_EQ(log.count("VST3: KvnInactive could not be activated"), 1);
+    Block block(480);
+    block.run(*inactive);
+    EXPECT_EQ(block.left[0], 0.5f) << "dry, not halved";
+}
+
 TEST(VstPlugin, OnlyExactDigitalSilenceIsFlaggedSilent)
 {
     const std::shared_ptr<VstPlugin> gain = loaded(slotOf("KvnGain"));

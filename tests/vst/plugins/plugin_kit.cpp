@@ -125,7 +125,7 @@ public:
     }
     tresult getRoutingInfo(RoutingInfo&, RoutingInfo&) override { return kNotImplemented; }
     tresult activateBus(MediaType, BusDirection, int32, TBool) override { return kResultOk; }
-    tresult setActive(TBool) override { return kResultOk; }
+    tresult setActive(TBool state) override { return state && plugin().refusesActivation ? kResultFalse : kResultOk; }
     tresult setState(IBStream* state) override { return readValues(state, values_); }
     tresult getState(IBStream* state) override { return writeValues(state, values_); }
 
