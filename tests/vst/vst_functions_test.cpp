@@ -298,7 +298,6 @@ TEST(VstModule, InitInstallsTheHostAndWatchesTheFolders)
     setFolders({"/nowhere/b", "/nowhere/a"});
     EXPECT_TRUE(manager.isScanning()) << "another order";
     ASSERT_TRUE(idle());
-    manager.shutdown();
 }
 
 }  // namespace kvn::vst

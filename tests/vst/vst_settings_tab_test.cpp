@@ -59,7 +59,6 @@ TEST(VstSettingsTab, FoldersAtOnceTheTableAfterTheScan)
     ASSERT_EQ(table->rowCount(), 1);
     EXPECT_EQ(table->item(0, 0)->text(), "KvnGainInfo");
     EXPECT_EQ(table->item(0, 4)->toolTip(), folder + "/KvnGainInfo.vst3");
-    manager.shutdown();
 }
 
 }  // namespace kvn
