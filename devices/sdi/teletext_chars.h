@@ -1,0 +1,18 @@
+#pragma once
+// The teletext G0 character sets the subtitles use (ETS 300 706): English,
+// German and Cyrillic (the Russian/Bulgarian option) in both directions.
+#include <cstdint>
+
+namespace kvn::sdi {
+
+// The code point of a 7-bit display byte (parity ignored) under a character
+// set value: an X/28 designation (0x20, 0x24 and 0x25 are Cyrillic) or a
+// header's national option (1 is German); anything else reads as English.
+char32_t teletextChar(std::uint8_t byte, int charset);
+// The 7-bit code of a code point on a Latin page (English), or on a
+// Cyrillic page, where Latin letters become their Cyrillic look-alikes;
+// 0x3F ('?') when the set has no form for it.
+std::uint8_t teletextLatinCode(char32_t code);
+std::uint8_t teletextCyrillicCode(char32_t code);
+
+}  // namespace kvn::sdi
