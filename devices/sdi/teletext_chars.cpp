@@ -51,32 +51,47 @@ bool isCyrillicSet(int charset)
     return (charset & ~7) == 0x20 && (charset & 2) == 0 && (charset & 7) != 1;
 }
 
-template <std::size_t N>
-char32_t lookUp(const CharRow (&table)[N], std::uint8_t byte)
+enum G0Kind : std::size_t { kG0English, kG0German, kG0Cyrillic, kG0Kinds };
+
+// The code points of the 128 bytes of one set, built from the tables above.
+G0Set buildSet(G0Kind kind)
 {
-    const auto it = std::find_if(std::begin(table), std::end(table), [byte](const CharRow& r) { return r.byte == byte; });
-    return it != std::end(table) ? it->code : byte;
+    G0Set set{};
+    for (std::size_t b = 0; b < set.size(); ++b)
+        set[b] = b < 0x20 ? U' ' : static_cast<char32_t>(b);  // spacing attributes and controls read as spaces
+    set[0x7F] = U'\u25A0';
+    if (kind == kG0Cyrillic) {
+        set[kYeryByte] = kCyrillicYery;
+        for (std::size_t i = 0; i < 32; ++i)
+            set[0x40 + i] = kCyrillic[i];
+        for (std::size_t i = 0; i < 31; ++i)
+            set[0x60 + i] = kCyrillic[i] + kLowerCaseOffset;
+        return set;
+    }
+    const auto apply = [&set](const auto& table) {
+        for (const CharRow& r : table)
+            set[r.byte] = r.code;
+    };
+    if (kind == kG0German)
+        apply(kGerman);
+    else
+        apply(kEnglish);
+    return set;
 }
 
 }  // namespace
 
+const G0Set& teletextCharset(int charset)
+{
+    static const std::array<G0Set, kG0Kinds> sets{buildSet(kG0English), buildSet(kG0German), buildSet(kG0Cyrillic)};
+    if (isCyrillicSet(charset))
+        return sets[kG0Cyrillic];
+    return sets[(charset & 7) == 1 ? kG0German : kG0English];
+}
+
 char32_t teletextChar(std::uint8_t byte, int charset)
 {
-    const std::uint8_t b = byte & 0x7F;
-    if (b < 0x20)
-        return U' ';  // spacing attributes and controls
-    if (b == 0x7F)
-        return U'\u25A0';
-    if (isCyrillicSet(charset)) {
-        if (b == kYeryByte)
-            return kCyrillicYery;
-        if (b < 0x40)
-            return b;
-        return b < 0x60 ? kCyrillic[b - 0x40] : kCyrillic[b - 0x60] + kLowerCaseOffset;
-    }
-    if ((charset & 7) == 1)
-        return lookUp(kGerman, b);
-    return lookUp(kEnglish, b);
+    return teletextCharset(charset)[byte & 0x7F];
 }
 
 std::uint8_t teletextLatinCode(char32_t code)

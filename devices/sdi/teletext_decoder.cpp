@@ -117,10 +117,11 @@ void TeletextDecoder::decodePacket(const TeletextPacket& packet)
     TeletextPage& page = pages[currentPage[m]];
     page.page = currentPage[m];
     page.charset = charset;
+    const G0Set& set = teletextCharset(charset);
     std::u32string& text = page.rows[static_cast<std::size_t>(row)];
-    text.clear();
+    text.resize(kTeletextPacketSize - kData);
     for (std::size_t i = kData; i < kTeletextPacketSize; ++i)
-        text.push_back(teletextChar(packet[i], charset));
+        text[i - kData] = set[packet[i] & 0x7F];
     page.updated = packetCount;
 }
 
