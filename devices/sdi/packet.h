@@ -16,10 +16,4 @@ struct Packet {
     Bytes data;                // the user data words, without DID, SDID and count
 };
 
-// The key of a packet kind, DID x 256 + SDID.
-inline constexpr std::uint16_t packetKind(std::uint8_t did, std::uint8_t sdid)
-{
-    return static_cast<std::uint16_t>(did << 8 | sdid);
-}
-
 }  // namespace kvn::sdi
