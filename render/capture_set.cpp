@@ -296,7 +296,7 @@ void CaptureSet::record(Capture& c, CaptureDrawing& drawing, bool keep)
             target.height = ph;
             if (target.texture)
                 drawing.drawPlane(target, source, mode, w, h);
-            target.texture = nullptr;  // borrowed from the surface
+            releaseTexture(target.texture);  // the view only: the texture is the surface's
         };
         if (format == CaptureFormat::Nv12) {
             drawInto(0, TextureFormat::R8, w, h, YuvPlane::Luma);
