@@ -65,7 +65,7 @@ public:
     size_t mtu() const { return mtu_; }
 
     // Any thread; each runs on the loop in the order called.
-    void gather();
+    void gather(bool controlling);
     void setRemote(RemoteParameters remote);
     void addRemoteCandidate(Candidate candidate);
     void remoteCandidatesDone();

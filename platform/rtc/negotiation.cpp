@@ -432,7 +432,8 @@ void PeerConnectionImpl::setLocalDescription(Description::Type type, const Local
         } else {
             throw std::logic_error("Description type " + Description::typeToString(type) + " is not supported");
         }
-        transport_->gather();
+        // The offerer controls; so does the side whose peer is lite (RFC 8445 section 6.1.1).
+        transport_->gather(type == Description::Type::Offer || (remote_ && remote_->iceLite()));
         if (gatheringState.exchange(GatheringState::InProgress) == GatheringState::New)
             post([](const Callbacks& c) {
                 if (c.gathering)

@@ -26,7 +26,7 @@ public:
 
     void init();
     bool isLite() const override { return false; }
-    void gather() override;
+    void gather(bool controlling) override;
     void setRemote(const IceCredentials& remote, bool controlling) override;
     void addRemoteCandidate(const Candidate& candidate) override;
     void remoteGatheringDone() override;
@@ -154,10 +154,11 @@ void NiceTransport::applyCredentials(const IceCredentials&, const IceCredentials
         nice_agent_set_local_credentials(agent_, stream_, now.ufrag.c_str(), now.pwd.c_str());
 }
 
-void NiceTransport::gather()
+void NiceTransport::gather(bool controlling)
 {
     if (!agent_ || gatherAsked_)
         return;
+    g_object_set(agent_, "controlling-mode", controlling ? TRUE : FALSE, nullptr);
     gatherAsked_ = true;
     gatherStarted_ = true;
     for (const IceServer& server : config_.iceServers)
@@ -256,7 +257,7 @@ void NiceTransport::setRemote(const IceCredentials& remote, bool controlling)
 {
     if (!agent_)
         return;
-    g_object_set(agent_, "controlling-mode", controlling ? TRUE : FALSE, nullptr);
+    (void)controlling;  // taken when gathering started
     nice_agent_set_remote_credentials(agent_, stream_, remote.ufrag.c_str(), remote.pwd.c_str());
     remoteSet_ = true;
     liveness_.checksSinceMs = steadyMs();

@@ -31,6 +31,9 @@ from aiortc import RTCPeerConnection, RTCRtpSender, RTCSessionDescription
 from aiortc.mediastreams import AudioStreamTrack, MediaStreamError, VideoStreamTrack
 from aiortc.rtp import is_rtcp
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "rtc_peers"))
+from peer_files import Folder  # noqa: E402
+
 WORK = sys.argv[1]
 FOLDER = os.path.join(WORK, "rtc")
 COLOUR = (0x20, 0x60, 0xC0)
@@ -119,22 +122,9 @@ class Tone(AudioStreamTrack):
         return frame
 
 
-async def wait_file(name, seconds):
-    path = os.path.join(FOLDER, name)
-    until = time.time() + seconds
-    while not os.path.exists(path):
-        if time.time() > until:
-            raise TimeoutError("no " + name)
-        await asyncio.sleep(0.05)
-    with open(path) as f:
-        return json.loads(f.read() or "{}")
-
-
-def write(name, value):
-    path = os.path.join(FOLDER, name)
-    with open(path + ".tmp", "w") as f:
-        json.dump(value, f)
-    os.replace(path + ".tmp", path)
+files = Folder(FOLDER)
+wait_file = files.wait
+write = files.write
 
 
 def prefer(transceiver, kind, mime):
@@ -223,7 +213,6 @@ async def play(n, spec):
 
 
 async def main():
-    os.makedirs(FOLDER, exist_ok=True)
     try:
         for n, spec in enumerate(ROUNDS, 1):
             await play(n, spec)
