@@ -8,7 +8,7 @@
 //                      answer; {"error": text} when the offer was refused
 //   {"stats": n}    -> {"state", "rtpIn", "rtpOut", "peerFingerprint",
 //                       "localCandidate", "remoteCandidate" (the pair's
-//                       types), "nackResent", "nackUnknown", "reports",
+//                       types), "remoteAddress", "nackResent", "nackUnknown", "reports",
 //                       "oversized", "channels": [{"label", "protocol",
 //                       "stream", "ordered", "maxRetransmits",
 //                       "maxPacketLifeTime", "in", "out"}]}
@@ -330,6 +330,7 @@ private:
         if (session.pc && session.pc->getSelectedCandidatePair(&local, &remote)) {
             out["localCandidate"] = candidateType(local);
             out["remoteCandidate"] = candidateType(remote);
+            out["remoteAddress"] = remote.address() + ":" + std::to_string(remote.port());
         }
         uint64_t resent = 0, unknown = 0, reports = 0;
         for (const VideoChain& chain : session.chains) {

@@ -9,7 +9,10 @@ and judges what comes back, in rounds, through files in WORK/rtc/:
                                           round's connection closes
 Rounds: "h264" (a solid #2060C0 picture in H.264 and a 1 kHz tone in Opus),
 "vp8" (the picture in VP8), "badfp" (H.264 and Opus offered with a false
-certificate fingerprint). Every clear RTP payload aiortc sends or decrypts
+certificate fingerprint); with coturn (turn.json): "relay" (the h264 round
+with both sides relay-only through it: aiortc's offer holds relayed
+candidates alone and the program is told to use the relay alone) and
+"deadrelay" (the program relay-only through a relay address no one holds). Every clear RTP payload aiortc sends or decrypts
 is noted (its first bytes, hex) in clear-payloads.txt for the wire check.
 Test peers leave abs-send-time out: aiortc 1.4's bundle parser mixes its id
 up with audio-level.
@@ -27,7 +30,9 @@ import numpy as np
 
 import aiortc.codecs
 import aiortc.rtcdtlstransport as dtls
-from aiortc import RTCPeerConnection, RTCRtpSender, RTCSessionDescription
+import aioice.ice
+import aiortc.rtcicetransport as ice_module
+from aiortc import RTCConfiguration, RTCIceServer, RTCPeerConnection, RTCRtpSender, RTCSessionDescription
 from aiortc.mediastreams import AudioStreamTrack, MediaStreamError, VideoStreamTrack
 from aiortc.rtp import is_rtcp
 
@@ -47,6 +52,10 @@ ROUNDS = [
     {"name": "h264", "video": "video/H264", "audio": True},
     {"name": "vp8", "video": "video/VP8", "audio": False},
     {"name": "badfp", "video": "video/H264", "audio": True, "falseFingerprint": True},
+]
+TURN_ROUNDS = [
+    {"name": "relay", "video": "video/H264", "audio": True, "relay": True},
+    {"name": "deadrelay", "video": "video/H264", "audio": True, "deadRelay": True},
 ]
 
 clear = set()
@@ -145,9 +154,32 @@ def peak_hz(samples):
     return float(np.argmax(spectrum) * RATE / len(block))
 
 
-async def play(n, spec):
+def relay_only_kwargs(servers):
+    """aiortc 1.4 has no transport policy of its own; aioice has."""
+    kwargs = original_kwargs(servers)
+    kwargs["transport_policy"] = aioice.ice.TransportPolicy.RELAY
+    return kwargs
+
+
+original_kwargs = ice_module.connection_kwargs
+
+
+async def play(n, spec, turn):
     received["rtp"] = 0
-    pc = RTCPeerConnection()
+    program = {}
+    if spec.get("relay"):
+        url = "turn:%s:%d" % (turn["host"], turn["port"])
+        ice_module.connection_kwargs = relay_only_kwargs  # until the round ends
+        pc = RTCPeerConnection(RTCConfiguration(iceServers=[
+            RTCIceServer(urls=url, username=turn["username"], credential=turn["credential"])]))
+        program = {"iceServers": ["turn:%s:%s@%s:%d" % (turn["username"], turn["credential"], turn["host"], turn["port"])],
+                   "relayOnly": True}
+    elif spec.get("deadRelay"):
+        pc = RTCPeerConnection()
+        # An address on the namespace's network that no one holds: nothing answers.
+        program = {"iceServers": ["turn:kvn:s3cret@10.77.0.9:%d" % turn["port"]], "relayOnly": True}
+    else:
+        pc = RTCPeerConnection()
     frames = {"count": 0, "rgb": None}
     audio = []
 
@@ -185,19 +217,20 @@ async def play(n, spec):
     if spec.get("falseFingerprint"):
         flipped = ("00" if fingerprint[:2] != "00" else "11") + fingerprint[2:]
         sdp = sdp.replace(fingerprint, flipped)
-    write("offer-%d.json" % n, {"name": spec["name"], "sdp": sdp})
+    write("offer-%d.json" % n, dict(program, name=spec["name"], sdp=sdp))
     answer = await wait_file("answer-%d.json" % n, 60)
     await pc.setRemoteDescription(RTCSessionDescription(sdp=answer["sdp"], type="answer"))
 
     result = {"name": spec["name"], "fingerprint": fingerprint}
-    if spec.get("falseFingerprint"):
+    if spec.get("falseFingerprint") or spec.get("deadRelay"):
         await wait_file("done-%d.json" % n, 60)
         await asyncio.sleep(0.5)  # anything already on its way arrives
     else:
         until = time.time() + 40
         while time.time() < until:
             heard = sum(len(a) for a in audio)
-            if frames["count"] >= 60 and (not spec["audio"] or heard >= 2 * RATE):
+            # Enough to judge: the pictures, and a second of the tone for its spectrum.
+            if frames["count"] >= 40 and (not spec["audio"] or heard >= 1.25 * RATE):
                 break
             await asyncio.sleep(0.1)
     result["frames"] = frames["count"]
@@ -207,19 +240,31 @@ async def play(n, spec):
         result["peakHz"] = peak_hz(np.concatenate(audio))
     result["rtpReceived"] = received["rtp"]
     result["state"] = pc.connectionState
+    result["offeredCandidateTypes"] = sorted({line.split(" typ ")[1].split()[0] for line in sdp.splitlines()
+                                              if line.startswith("a=candidate:")})
+    result["offeredAddresses"] = sorted({"%s:%s" % tuple(line.split()[4:6]) for line in sdp.splitlines()
+                                         if line.startswith("a=candidate:")})
+    for transceiver in pc.getTransceivers()[:1]:
+        nominated = transceiver.sender.transport.transport._connection._nominated.get(1)
+        if nominated:
+            result["pair"] = [nominated.local_candidate.type, nominated.remote_candidate.type]
     write("result-%d.json" % n, result)
     await wait_file("stats-%d.json" % n, 60)
     await pc.close()
+    ice_module.connection_kwargs = original_kwargs
 
 
 async def main():
+    turn_file = os.path.join(FOLDER, "turn.json")
+    turn = json.load(open(turn_file)) if os.path.exists(turn_file) else None
+    rounds = ROUNDS + (TURN_ROUNDS if turn else [])
     try:
-        for n, spec in enumerate(ROUNDS, 1):
-            await play(n, spec)
+        for n, spec in enumerate(rounds, 1):
+            await play(n, spec, turn)
     finally:
         with open(os.path.join(FOLDER, "clear-payloads.txt"), "w") as f:
             f.write("\n".join(sorted(clear)) + "\n")
-        write("finished.json", {"rounds": len(ROUNDS)})
+        write("finished.json", {"rounds": len(rounds)})
 
 
 asyncio.run(main())
