@@ -5,6 +5,7 @@
 #include "platform/rtc/media_router.h"
 #include "platform/rtc/media_transport.h"
 #include "platform/rtc/peer_connection.h"
+#include "platform/rtc/shared_slot.h"
 #include "platform/rtc/track_state.h"
 
 #include <atomic>
@@ -118,7 +119,7 @@ private:
     std::string sessionId_;
     mutable uint64_t sessionVersion_ = 0;
     std::shared_ptr<MediaTransport> transport_;
-    std::atomic<std::shared_ptr<MediaTransport>> sendTransport_;
+    SharedSlot<MediaTransport> sendTransport_;
     MediaRouter router_;
     std::shared_ptr<DataChannels> dataChannels_;
     bool dataNegotiated_ = false;  // both descriptions hold a live data section
