@@ -109,7 +109,7 @@ TEST(Rtcp, RembExponentAndMantissa)
         EXPECT_EQ(uint8_t(remb[1]), 206);
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(remb.data()) + 12, 4), "REMB");
         EXPECT_EQ(uint8_t(remb[16]), 1);  // one SSRC
-        // As a reader takes it apart (the Part's wire rule): exponent = byte 17 >> 2.
+        // As a reader takes it apart: exponent = byte 17 >> 2, then 18 bits of mantissa.
         const detail::RembRate read{uint8_t(uint8_t(remb[17]) >> 2),
                                     (uint32_t(uint8_t(remb[17]) & 3) << 16) | uint32_t(uint8_t(remb[18])) << 8 |
                                         uint8_t(remb[19])};

@@ -164,17 +164,17 @@ def relay_only_kwargs(servers):
 original_kwargs = ice_module.connection_kwargs
 
 
-async def play(n, spec, turn):
+async def play(n, plan, turn):
     received["rtp"] = 0
     program = {}
-    if spec.get("relay"):
+    if plan.get("relay"):
         url = "turn:%s:%d" % (turn["host"], turn["port"])
         ice_module.connection_kwargs = relay_only_kwargs  # until the round ends
         pc = RTCPeerConnection(RTCConfiguration(iceServers=[
             RTCIceServer(urls=url, username=turn["username"], credential=turn["credential"])]))
         program = {"iceServers": ["turn:%s:%s@%s:%d" % (turn["username"], turn["credential"], turn["host"], turn["port"])],
                    "relayOnly": True}
-    elif spec.get("deadRelay"):
+    elif plan.get("deadRelay"):
         pc = RTCPeerConnection()
         # An address on the namespace's network that no one holds: nothing answers.
         program = {"iceServers": ["turn:kvn:s3cret@10.77.0.9:%d" % turn["port"]], "relayOnly": True}
@@ -208,29 +208,29 @@ async def play(n, spec, turn):
     def on_track(track):
         asyncio.ensure_future(read_video(track) if track.kind == "video" else read_audio(track))
 
-    prefer(pc.addTransceiver(SolidPicture(), direction="sendrecv"), "video", spec["video"])
-    if spec["audio"]:
+    prefer(pc.addTransceiver(SolidPicture(), direction="sendrecv"), "video", plan["video"])
+    if plan["audio"]:
         prefer(pc.addTransceiver(Tone(), direction="sendrecv"), "audio", "audio/opus")
     await pc.setLocalDescription(await pc.createOffer())
     sdp = pc.localDescription.sdp
     fingerprint = fingerprint_of(sdp)
-    if spec.get("falseFingerprint"):
+    if plan.get("falseFingerprint"):
         flipped = ("00" if fingerprint[:2] != "00" else "11") + fingerprint[2:]
         sdp = sdp.replace(fingerprint, flipped)
-    write("offer-%d.json" % n, dict(program, name=spec["name"], sdp=sdp))
+    write("offer-%d.json" % n, dict(program, name=plan["name"], sdp=sdp))
     answer = await wait_file("answer-%d.json" % n, 60)
     await pc.setRemoteDescription(RTCSessionDescription(sdp=answer["sdp"], type="answer"))
 
-    result = {"name": spec["name"], "fingerprint": fingerprint}
-    if spec.get("falseFingerprint") or spec.get("deadRelay"):
+    result = {"name": plan["name"], "fingerprint": fingerprint}
+    if plan.get("falseFingerprint") or plan.get("deadRelay"):
         await wait_file("done-%d.json" % n, 60)
         await asyncio.sleep(0.5)  # anything already on its way arrives
     else:
         until = time.time() + 40
         while time.time() < until:
             heard = sum(len(a) for a in audio)
-            # Enough to judge: the pictures, and a second of the tone for its spectrum.
-            if frames["count"] >= 40 and (not spec["audio"] or heard >= 1.25 * RATE):
+            # Enough to judge: the pictures, and a second of the tone for its frequency.
+            if frames["count"] >= 40 and (not plan["audio"] or heard >= 1.25 * RATE):
                 break
             await asyncio.sleep(0.1)
     result["frames"] = frames["count"]
@@ -259,8 +259,8 @@ async def main():
     turn = json.load(open(turn_file)) if os.path.exists(turn_file) else None
     rounds = ROUNDS + (TURN_ROUNDS if turn else [])
     try:
-        for n, spec in enumerate(rounds, 1):
-            await play(n, spec, turn)
+        for n, plan in enumerate(rounds, 1):
+            await play(n, plan, turn)
     finally:
         with open(os.path.join(FOLDER, "clear-payloads.txt"), "w") as f:
             f.write("\n".join(sorted(clear)) + "\n")
