@@ -52,12 +52,14 @@ void DataChannel::close()
 
 void DataChannel::onOpen(std::function<void()> callback)
 {
+    bool open = false;
     {
         std::lock_guard lock(state_->mutex);
         state_->onOpen = callback;
+        open = state_->open.load() && !state_->closed.load();
     }
     // A channel that is open already says so to its new listener.
-    if (callback && isOpen())
+    if (callback && open)
         callback();
 }
 

@@ -44,6 +44,21 @@ Callback callbackOf(ChannelState& state, Callback ChannelState::*member)
     return state.*member;
 }
 
+// The channel opens, and says so once: a listener set at the same moment
+// hears it either here or from onOpen itself (both read `open` under the lock).
+void markOpen(ChannelState& state)
+{
+    std::function<void()> opened;
+    {
+        std::lock_guard lock(state.mutex);
+        if (state.closed.load() || state.open.exchange(true))
+            return;
+        opened = state.onOpen;
+    }
+    if (opened)
+        opened();
+}
+
 }  // namespace
 
 std::shared_ptr<DataChannels> DataChannels::create(size_t localMaxMessageSize, Incoming incoming)
@@ -326,9 +341,7 @@ void DataChannels::announce(const std::shared_ptr<ChannelState>& state)
         sendControl(*stream, writeDcepOpen(openOf(*state)));
         return;
     }
-    state->open = true;
-    if (auto opened = callbackOf(*state, &ChannelState::onOpen))
-        opened();
+    markOpen(*state);
 }
 
 std::optional<uint16_t> DataChannels::freeStream() const
@@ -392,9 +405,7 @@ void DataChannels::message(uint16_t stream, uint32_t ppid, binary data)
         return;
     }
     // Data before the ACK is the peer's ACK (RFC 8832 section 6).
-    if (!channel->open.exchange(true))
-        if (auto opened = callbackOf(*channel, &ChannelState::onOpen))
-            opened();
+    markOpen(*channel);
     auto callback = callbackOf(*channel, &ChannelState::onMessage);
     if (!callback)
         return;
@@ -419,9 +430,7 @@ void DataChannels::dcep(uint16_t stream, const binary& data)
     std::shared_ptr<ChannelState> channel = channelOn(stream);
     if (!channel || channel->negotiated || channel->closed.load())
         return;
-    if (!channel->open.exchange(true))
-        if (auto opened = callbackOf(*channel, &ChannelState::onOpen))
-            opened();
+    markOpen(*channel);
 }
 
 void DataChannels::peerOpened(uint16_t stream, const DcepOpen& open)
@@ -445,13 +454,11 @@ void DataChannels::peerOpened(uint16_t stream, const DcepOpen& open)
     }
     sendControl(stream, writeDcepAck());
     log(LogLevel::Info, "Data channel \"" + open.label + "\" opened by the peer on stream " + std::to_string(stream));
+    // The new channel's owner sets its listeners first; then it opens.
     std::shared_ptr<DataChannel> channel = ChannelAccess::make(state);
-    state->open = true;
     if (incoming_)
         incoming_(channel);
-    if (!state->closed.load())
-        if (auto opened = callbackOf(*state, &ChannelState::onOpen))
-            opened();
+    markOpen(*state);
 }
 
 void DataChannels::streamReset(uint16_t stream)

@@ -15,13 +15,17 @@ struct Inbox {
     std::mutex mutex;
     std::vector<message_variant> messages;
     std::atomic<bool> opened{false};
+    std::atomic<int> opens{0};
     std::atomic<bool> closed{false};
     std::string error;
 
     // With `echo`, every message also goes back on the channel it came by.
     void attach(const std::shared_ptr<DataChannel>& channel, bool echo = false)
     {
-        channel->onOpen([this] { opened = true; });
+        channel->onOpen([this] {
+            opened = true;
+            ++opens;
+        });
         channel->onClosed([this] { closed = true; });
         channel->onError([this](std::string text) {
             std::lock_guard lock(mutex);

@@ -59,6 +59,10 @@ TEST(DataChannel, AnnouncedChannelsCarryTextAndBinaryBothWays)
         ASSERT_EQ(textOf(second.at(i)), "m" + std::to_string(i));
     EXPECT_EQ(b.inbox("kavr")->size(), 4u);
     EXPECT_EQ(kavr->bufferedAmount(), 0u);
+    // Each side heard each channel open once (the peer's after onDataChannel).
+    EXPECT_EQ(b.inbox("kavr")->opens.load(), 1);
+    EXPECT_EQ(b.inbox("second")->opens.load(), 1);
+    EXPECT_EQ(control.opens.load(), 1);
 }
 
 TEST(DataChannel, PartialReliabilityTravelsInTheOpen)
