@@ -274,5 +274,23 @@ TEST(PeerConnection, LaterOfferAddsASection)
     EXPECT_EQ(b.pc->state(), PeerConnection::State::Connected);
 }
 
+TEST(PeerConnection, CleanupClosesWhatIsOpenAndStartsAgain)
+{
+    {
+        Peer a(loopback(), 1);
+        Peer b(loopback(), 2);
+        ASSERT_TRUE(negotiate(a, b));
+        ASSERT_TRUE(connected(a, b));
+        auto done = cleanup();
+        ASSERT_EQ(done.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+        EXPECT_EQ(a.pc->state(), PeerConnection::State::Closed);
+        EXPECT_EQ(b.pc->state(), PeerConnection::State::Closed);
+    }
+    Peer a(loopback(), 1);
+    Peer b(loopback(), 2);
+    ASSERT_TRUE(negotiate(a, b));
+    EXPECT_TRUE(connected(a, b));
+}
+
 }  // namespace
 }  // namespace kvn::rtc::test
