@@ -166,8 +166,6 @@ void storeSetup(const MeetingSetup& setup)
         true);
 }
 
-void saveSetup(const MeetingSetup& setup, bool join) { storeSetup(setup); }
-
 void patchSetup(const std::string& inputKey, const std::function<void(MeetingSetup&)>& change)
 {
     MeetingSetup setup = setupForInput(inputKey);
