@@ -4,7 +4,7 @@
 // keeps it running; at the end it gets "quit" and nothing is left in the
 // run-time folder (zoom_session.check.sh).
 // env: KVN_ZOOM_SIMULATE=1
-// env: KVN_ZOOM_SIM_ARGS=--participants Anna,Ben --record record.jsonl
+// env: KVN_ZOOM_SIM_ARGS=--participants Anna,Ben --record record.jsonl --scenario scenario.json
 var peers = JSON.parse(kvn.readFile("test-peers.json"));
 kvn.updateSettings(JSON.stringify({web: {enabled: true, port: peers.http.port}}));
 function zoom() { return JSON.parse(kvn.route("zoom")); }
@@ -17,12 +17,17 @@ function pids() {
 
 var key = kvn.addInput("Zoom");
 expectEqual(kvn.exec("ZoomJoinMeeting", "", "123-456-789,pw,x"), "", "ZoomJoinMeeting");
-waitFor(function () { return zoom().state === "connected" && zoom().participants.length === 3; }, 10000,
-        "the meeting: " + kvn.route("zoom"));
+function chatHas(from, text) {
+    return zoom().chat.some(function (l) { return l.from === from && l.text === text; });
+}
+waitFor(function () { return zoom().state === "connected" && chatHas("", "Cara joined") && chatHas("Anna", "hi"); },
+        10000, "the meeting: " + kvn.route("zoom"));
 var seen = JSON.parse(curlRequest("zoom"));
 expectEqual(seen.state, "connected", "/zoom from outside");
 expectEqual(seen.sim, true, "a simulated plug-in");
-expectEqual(seen.participants.map(function (p) { return p.name; }), ["Kavren", "Anna", "Ben"], "participants");
+expectEqual(seen.participants.map(function (p) { return p.name; }), ["Kavren", "Anna", "Ben", "Cara"],
+            "participants");
+expectEqual(seen.participants[0].me, true, "the program's own entry");
 expectEqual(seen.inputs.map(function (i) { return i.key; }), [key], "the Zoom input");
 expectEqual(seen.inputs[0].params.meeting.id, "123456789", "the set-up stored with the input");
 
@@ -33,6 +38,8 @@ expectEqual(first[1].jwt, "simulator", "the simulator's authorisation");
 expectEqual(first[3], {capture: "Recording", host: false, maxRes: "720P", meeting: "123456789", name: "Kavren",
                        password: "pw,x", recToken: "", t: "join", zak: ""}, "the join");
 
+expectEqual(kvn.exec("ZoomSelectParticipantByName", "", "Ben"), "", "ZoomSelectParticipantByName");
+expectEqual(zoom().inputs[0].params.participant, "Ben", "the input's participant");
 expectEqual(kvn.exec("ZoomMuteSelf"), "", "ZoomMuteSelf");
 waitFor(function () { return zoom().mutedSelf === true; }, 5000, "muted");
 waitFor(function () { return kvn.readFile("record.jsonl").indexOf('{"on":true,"t":"mute"}') >= 0; }, 5000,

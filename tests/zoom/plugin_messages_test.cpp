@@ -261,6 +261,31 @@ TEST_F(PluginMessages, AMessageOfAnEarlierPlugInIsDropped)
     EXPECT_EQ(service->languageList(), std::vector<std::string>{"English"});
 }
 
+TEST_F(PluginMessages, AChangedSetupOfTheMeetingIsAppliedLive)
+{
+    MeetingSetup setup;
+    setup.id = "123456789";
+    service->applySetup(setup);
+    EXPECT_TRUE(sent().empty()) << "nothing to tell a plug-in that is not ready";
+    plugin(R"({"t":"hello","protocol":1,"sim":true})");
+    plugin(R"({"t":"perm","granted":false,"reason":"denied"})");
+    sent();
+    MeetingSetup changed = setup;
+    changed.name = "Studio B";
+    changed.echoCancel = true;
+    changed.capture = "Streaming";
+    test::LogLines log;
+    service->applySetup(changed);
+    EXPECT_EQ(sent(), (std::vector<std::string>{
+                          R"({"name":"Studio B","t":"rename"})",
+                          R"({"echo":true,"hifi":false,"original":true,"stereo":true,"t":"sound"})",
+                          R"({"mode":"Streaming","t":"capture"})"}));
+    EXPECT_EQ(log.count("Zoom: renamed in the meeting to Studio B"), 1);
+    EXPECT_EQ(service->status().permissionReason, "") << "a new capture mode asks anew";
+    service->applySetup(changed);
+    EXPECT_TRUE(sent().empty()) << "nothing changed";
+}
+
 TEST(ZoomProtocol, TheWriterSortsMembersAndKeepsUtf8)
 {
     EXPECT_EQ(compactJson(Json{{"t", "shm"}, {"stream", 3}, {"name", "/kz1-3-1"}, {"bytes", 4147456}}),
