@@ -48,6 +48,12 @@ int FakeLocalPipe::Peer::refused() const
     return refused_;
 }
 
+bool FakeLocalPipe::Peer::ended() const
+{
+    std::lock_guard lock(mutex_);
+    return ended_;
+}
+
 FakeLocalPipe::FakeLocalPipe(int stallMs) : stallMs_(stallMs), peer_(std::make_shared<Peer>()) {}
 
 FakeLocalPipe::~FakeLocalPipe() { close(); }
@@ -116,11 +122,18 @@ bool FakeLocalPipe::writeAll(const void* buffer, std::size_t size)
             peer_->changed_.notify_all();
             return false;
         }
-    if (peer_->closed_ || peer_->hungUp_ || !accepted_)
+    if (peer_->closed_ || peer_->hungUp_ || peer_->ended_ || !accepted_)
         return false;
     const auto* p = static_cast<const unsigned char*>(buffer);
     peer_->fromPipe_.insert(peer_->fromPipe_.end(), p, p + size);
     return true;
+}
+
+void FakeLocalPipe::finishWriting()
+{
+    std::lock_guard lock(peer_->mutex_);
+    peer_->ended_ = true;
+    peer_->changed_.notify_all();
 }
 
 void FakeLocalPipe::close()

@@ -25,6 +25,8 @@ public:
         // What the pipe wrote since the last take.
         std::vector<unsigned char> take();
         int refused() const;
+        // The pipe finished writing: after what it wrote comes the end.
+        bool ended() const;
 
     private:
         friend class FakeLocalPipe;
@@ -35,6 +37,7 @@ public:
         bool hungUp_ = false;
         bool reading_ = true;
         bool closed_ = false;  // the pipe's own close
+        bool ended_ = false;   // the pipe's finishWriting
         std::deque<unsigned char> toPipe_;
         std::vector<unsigned char> fromPipe_;
     };
@@ -48,6 +51,7 @@ public:
     bool readAll(void* buffer, std::size_t size) override;
     bool writeAll(const void* buffer, std::size_t size) override;
     void close() override;
+    void finishWriting() override;
     void allowPeer(long long pid) override;
 
 private:

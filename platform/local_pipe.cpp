@@ -106,6 +106,12 @@ public:
         if (fd >= 0)
             ::shutdown(fd, SHUT_RDWR);
     }
+    void finishWriting() override
+    {
+        const int fd = fd_.load();
+        if (fd >= 0)
+            ::shutdown(fd, SHUT_WR);
+    }
     void allowPeer(long long pid) override { allowed_.store(pid); }
 
 private:

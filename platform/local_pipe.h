@@ -30,6 +30,9 @@ public:
     virtual bool writeAll(const void* buffer, std::size_t size) = 0;
     // Any thread: every current and later operation fails at once.
     virtual void close() = 0;
+    // The writing side is done: the peer reads what was written, then the
+    // end; reading goes on (a peer still talking never finds the pipe gone).
+    virtual void finishWriting() = 0;
     // The process that may connect (a listening end; 0 before it is known).
     virtual void allowPeer(long long pid) = 0;
 };

@@ -129,7 +129,7 @@ bool Pipe::readMessage(std::uint8_t& type, std::vector<std::uint8_t>& payload)
 bool Pipe::send(std::uint8_t type, const void* head, std::size_t headSize, const void* body, std::size_t bodySize)
 {
     if (!connected_.load() || closing_.load())
-        return false;
+        return false;  // also once finished: connected_ is cleared then
     const std::uint64_t total = std::uint64_t(headSize) + bodySize + 1;
     if (total > kMaxFrameLength)
         return false;
@@ -196,7 +196,8 @@ void Pipe::writerLoop()
                 break;
             if (frames_.empty()) {  // finishing, all written
                 lock.unlock();
-                close();
+                connected_.store(false);
+                stream_->finishWriting();
                 break;
             }
             frame = std::move(frames_.front());
@@ -210,15 +211,9 @@ void Pipe::writerLoop()
         }
         if (!written) {
             connected_.store(false);
-            bool last;
-            {
-                std::lock_guard lock(queueMutex_);
-                frames_.clear();
-                queuedBytes_ = 0;
-                last = finishing_;
-            }
-            if (last)
-                close();
+            std::lock_guard lock(queueMutex_);
+            frames_.clear();
+            queuedBytes_ = 0;
             break;
         }
     }

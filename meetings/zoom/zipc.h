@@ -65,8 +65,10 @@ public:
               std::size_t bodySize = 0);
     // Any thread: every current and later operation fails at once.
     void close();
-    // The frames queued so far are written, then the pipe closes (the last
-    // words before a plug-in is let go). Later sends are refused.
+    // The frames queued so far are written, then the writing side ends:
+    // the plug-in reads them and the end, while what it still sends is read
+    // (and dropped) until close. The last words before a plug-in is let go;
+    // later sends are refused.
     void finish();
 
     bool connected() const { return connected_.load(); }

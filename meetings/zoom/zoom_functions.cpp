@@ -54,25 +54,23 @@ void joinByValue(const FunctionCall& call)
     saveSetup(setup, true);
 }
 
+// The four names the built-in table lists keep its (empty) help; the
+// module's own two bring theirs.
 std::vector<FunctionRegistration> zoomFunctions()
 {
     return {
         {.name = "ZoomJoinMeeting",
          .category = "Input",
-         .help = "Join a Zoom meeting with the Zoom inputs. Value = MeetingID,Password.",
          .params = kOnInputWithValue,
          .run = [](FunctionContext& c) { joinByValue(c.call); }},
         {.name = "ZoomMuteSelf",
          .category = "Input",
-         .help = "Mute Kavren's own audio in the Zoom meeting.",
          .run = [](FunctionContext&) { setSelfMute(true); }},
         {.name = "ZoomUnMuteSelf",
          .category = "Input",
-         .help = "Unmute Kavren's own audio in the Zoom meeting.",
          .run = [](FunctionContext&) { setSelfMute(false); }},
         {.name = "ZoomSelectParticipantByName",
          .category = "Input",
-         .help = "Show the named participant on the Zoom input. Value = participant name.",
          .params = kOnInputWithValue,
          .run = [](FunctionContext& c) { setParticipant(zoomInput(c.call), c.call.value()); }},
         {.name = "ZoomLeaveMeeting",

@@ -87,7 +87,10 @@ class Link:
         self.closed = False
 
     def send(self, kind, payload):
-        self.sock.sendall(struct.pack("<IB", len(payload) + 1, kind) + payload)
+        try:
+            self.sock.sendall(struct.pack("<IB", len(payload) + 1, kind) + payload)
+        except OSError:
+            self.closed = True  # the program went: what follows is the end
 
     def send_json(self, message):
         self.send(JSON_FRAME, compact(message).encode("utf-8"))
@@ -311,7 +314,6 @@ def serve(link, opts):
     meeting = Meeting(link, opts)
     meeting.note(compact({"#start": os.getpid()}))
     meeting.hello()
-    link.sock.setblocking(False)
     while True:
         wait = meeting.due()
         readable, _, _ = select.select([link.sock], [], [], wait if wait is not None else 1.0)
@@ -339,7 +341,6 @@ def main():
         say("usage: kvnzoom.exe --caps | --ipc CHANNEL [--simulate]")
         return 2
     link = Link(connect(channel))
-    signal.signal(signal.SIGPIPE, signal.SIG_DFL)
     if "echo" in opts:
         echo(link)
     else:

@@ -20,6 +20,7 @@ expectEqual(kvn.exec("ZoomJoinMeeting", key, "123456789"), "", "the real meeting
 waitFor(function () { return zoom().state === "failed"; }, 12000, "the probe's answer: " + kvn.route("zoom"));
 expectEqual(zoom().error, "This Zoom plug-in has no Zoom SDK (only the simulated test meeting works)", "no SDK");
 expectEqual(curlRequest("alive_" + pid), "no", "the plug-in that ignored quit was killed");
+expectEqual(curlRequest("stop_poller"), "stopped", "the judge's /api calls ended");
 var gaps = kvn.frameGaps().split(",").map(Number);
 kvn.log("frame gaps: " + kvn.frameGaps() + " " + kvn.frameGapsList(50));
 expectTrue(gaps[1] > 50 && gaps[0] < 100, "the frame clock ran on: " + kvn.frameGaps());

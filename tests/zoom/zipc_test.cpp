@@ -154,7 +154,7 @@ TEST(ZipcFrames, APlugInThatStopsReadingNeverHoldsASender)
     EXPECT_FALSE(link.pipe->readMessage(type, payload)) << "the stream closed itself: the reader ends too";
 }
 
-TEST(ZipcFrames, FinishWritesWhatWasQueuedThenCloses)
+TEST(ZipcFrames, FinishWritesWhatWasQueuedThenEndsTheWritingSide)
 {
     Connected link;
     ASSERT_TRUE(link.pipe->send(kJsonFrame, R"({"t":"quit"})", 12));
@@ -163,9 +163,16 @@ TEST(ZipcFrames, FinishWritesWhatWasQueuedThenCloses)
     const auto bytes = link.written(17);
     ASSERT_EQ(bytes.size(), 17u);
     EXPECT_EQ(std::string(bytes.begin() + 5, bytes.end()), R"({"t":"quit"})");
-    for (int i = 0; i < 200 && !link.pipe->closing(); ++i)
+    for (int i = 0; i < 200 && !link.peer->ended(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_TRUE(link.pipe->closing());
+    EXPECT_TRUE(link.peer->ended());
+    // What the plug-in still says is read: it never finds the pipe gone.
+    const auto late = header(3, kJsonFrame);
+    link.peer->push(late.data(), late.size());
+    link.peer->push("{}", 2);
+    std::uint8_t type = 0;
+    std::vector<std::uint8_t> payload;
+    EXPECT_TRUE(link.pipe->readMessage(type, payload));
 }
 
 // ---- Blocks

@@ -226,7 +226,7 @@ TEST_F(ZoomSession, APlugInThatIgnoresQuitIsKilledWithoutHoldingTheProgram)
 {
     simulatorArgs("--ignore-quit");
     test::addZoomInput("zoom-1");
-    start(300);
+    start();
     joinByValue(call("123456789"));
     ASSERT_TRUE(spinUntil([&] { return state() == "connected"; }, 8000));
     const long long pid = service()->pluginPid();
