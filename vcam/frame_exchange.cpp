@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <unistd.h>
 
 namespace softcam {
 
@@ -34,6 +35,25 @@ template <class T> void writeField(std::uint8_t* view, std::size_t offset, T val
 }
 
 bool validSide(int side) { return side >= 1 && side <= kMaxSide && side % 4 == 0; }
+
+bool bufferExists(const std::string& instanceName)
+{
+    const std::string folder = instanceFolder(instanceName);
+    return !folder.empty() && access((folder + "/SharedMemory").c_str(), F_OK) == 0;
+}
+
+// The checked picture of a mapped header: false when it is not sound.
+bool soundHeader(const std::uint8_t* view, std::size_t usable, int& width, int& height, std::uint32_t& offset)
+{
+    if (usable < kHeaderSize)
+        return false;
+    offset = readField<std::uint32_t>(view, kDataOffset);
+    width = readField<std::uint16_t>(view, kWidth);
+    height = readField<std::uint16_t>(view, kHeight);
+    const std::size_t picture = std::size_t(width) * std::size_t(height) * 3;
+    return validFormat(width, height, readField<float>(view, kFramerate)) && offset < usable &&
+           usable - offset >= picture;
+}
 
 }  // namespace
 
@@ -79,28 +99,50 @@ FrameExchange FrameExchange::createAsSender(const std::string& instanceName, int
     return exchange;
 }
 
+Inspection FrameExchange::inspect(const std::string& instanceName)
+{
+    Inspection seen;
+    if (!bufferExists(instanceName))
+        return seen;
+    const KernelMutex mutex = KernelMutex::open(instanceName);
+    MutexHold hold(mutex);
+    if (!hold.held())
+        return seen;
+    MappedRegion region = MappedRegion::open(mutex);
+    const std::uint8_t* view = region.view();
+    int width = 0;
+    int height = 0;
+    std::uint32_t offset = 0;
+    if (view && soundHeader(view, region.size(), width, height, offset)) {
+        seen.buffer = true;
+        seen.senderActive = view[kSenderActive] != 0;
+        seen.width = width;
+        seen.height = height;
+        seen.framerate = readField<float>(view, kFramerate);
+        seen.heartbeat = view[kHeartbeat];
+        seen.frames = readField<std::uint64_t>(view, kFrameCounter);
+    }
+    hold.release();  // the region's last holder takes the mutex
+    return seen;
+}
+
 FrameExchange FrameExchange::openAsReceiver(const std::string& instanceName)
 {
     FrameExchange exchange;
+    if (!bufferExists(instanceName))
+        return exchange;
     exchange.mutex_ = KernelMutex::open(instanceName);
     MutexHold hold(exchange.mutex_);
     if (!hold.held())
         return exchange;
     MappedRegion region = MappedRegion::open(exchange.mutex_);
-    const std::size_t usable = region.size();
-    if (!region.valid() || usable < kHeaderSize) {
-        hold.release();
-        return exchange;
-    }
     std::uint8_t* view = region.view();
-    const auto offset = readField<std::uint32_t>(view, kDataOffset);
-    const int width = readField<std::uint16_t>(view, kWidth);
-    const int height = readField<std::uint16_t>(view, kHeight);
-    const float framerate = readField<float>(view, kFramerate);
-    const std::size_t picture = std::size_t(width) * std::size_t(height) * 3;
-    if (!validFormat(width, height, framerate) || offset >= usable || usable - offset < picture) {
+    int width = 0;
+    int height = 0;
+    std::uint32_t offset = 0;
+    if (!view || !soundHeader(view, region.size(), width, height, offset)) {
         hold.release();
-        return exchange;  // not a sound buffer: refused
+        return exchange;  // none, or not a sound buffer: refused
     }
     KernelMutex mutex = exchange.mutex_;
     Watchdog monitor = Watchdog::createMonitor(kBeatSeconds, kDeadSeconds, [mutex, view]() -> std::uint32_t {
@@ -223,6 +265,29 @@ bool FrameExchange::awaitFrame(std::uint64_t lastCounter, float timeout) const
         if (timeout > 0 && waited.elapsed() >= timeout)
             return true;
     }
+}
+
+FrameExchange& FrameExchange::operator=(const FrameExchange& other)
+{
+    if (this != &other) {
+        FrameExchange copy(other);
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
+FrameExchange& FrameExchange::operator=(FrameExchange&& other) noexcept
+{
+    if (this == &other)
+        return *this;
+    close();
+    mutex_ = std::move(other.mutex_);
+    region_ = std::move(other.region_);
+    watchdog_ = std::move(other.watchdog_);
+    width_ = other.width_;
+    height_ = other.height_;
+    dataOffset_ = other.dataOffset_;
+    return *this;
 }
 
 void FrameExchange::close()

@@ -34,9 +34,31 @@ inline constexpr int kMaxSide = 16384;
 // multiples of 4, a finite rate not below 0.
 bool validFormat(int width, int height, float framerate);
 
+// What a camera's buffer says now, read without attaching to it.
+struct Inspection {
+    bool buffer = false;  // a sound buffer exists
+    bool senderActive = false;
+    int width = 0;
+    int height = 0;
+    float framerate = 0;
+    std::uint8_t heartbeat = 0;
+    std::uint64_t frames = 0;
+};
+
 class FrameExchange {
 public:
     FrameExchange() = default;
+    FrameExchange(const FrameExchange&) = default;
+    FrameExchange(FrameExchange&&) noexcept = default;
+    // Assigning lets go of what this one held in the safe order first: the
+    // watchdog's thread reads the mapping, so it goes before the mapping.
+    FrameExchange& operator=(const FrameExchange& other);
+    FrameExchange& operator=(FrameExchange&& other) noexcept;
+    ~FrameExchange() { close(); }
+
+    // The buffer's header, read under the mutex; no monitor is started and
+    // receiverAttached stays as it is.
+    static Inspection inspect(const std::string& instanceName);
 
     // The sender's side: a new buffer, its header written and its heartbeat
     // (every 20 ms) started. Closed when the arguments are refused, the
@@ -46,7 +68,8 @@ public:
     // A receiver's side: the existing buffer, whose header must be sound and
     // fit the mapping; its monitor (every 20 ms, dead after 0.5 s without a
     // beat) started and receiverAttached set. The sizes checked here are the
-    // ones every later copy uses, whatever the header says by then.
+    // ones every later copy uses, whatever the header says by then. Without
+    // a buffer nothing is made (not even the mutex).
     static FrameExchange openAsReceiver(const std::string& instanceName);
 
     bool isOpen() const { return region_.valid(); }
