@@ -95,7 +95,7 @@ var standIns = [
     ["ReplayImportClip", "No Instant Replay input"],
     ["ReplayPlay", "No Instant Replay input"],
     ["ScriptStart", "Script not found: "],
-    ["StartVirtualCamera", "Function not available: StartVirtualCamera"],
+    ["StopVirtualCamera", ""],  // the vcam module's: no camera runs
     ["ZoomJoinMeeting", "Zoom Plugin for Kavren is not installed"],
     ["NDISelectSourceByName", "NDISelectSourceByName needs an NDI input (Input parameter or the Preview input)"],
     ["SendKeys", ""],

@@ -70,9 +70,9 @@ var took = Date.now() - cutAt;
 kvn.log("programme tally told after " + took + " ms");
 expectTrue(took <= 500, "programme tally within 500 ms, not " + took + " ms");
 
-waitMs(1500);  // the input's sound buffer settles
+waitMs(1000);  // the input's sound buffer settles
 expectEqual(kvn.exec("StartRecording"), "", "the recording starts");
-waitMs(2500);
+waitMs(2000);
 expectEqual(kvn.exec("StopRecording"), "", "the recording stops");
 waitFor(function () { return (kvn.hook("outputs.log").match(/ finished: /g) || []).length >= 2; }, 20000,
         "the recordings finish");
