@@ -16,7 +16,6 @@
 #include "support/test_env.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -86,8 +85,6 @@ TEST(BgrPacking, EveryPixelsColourInOrderAndNothingPastTheEnd)
         }
     }
 }
-
-std::string folderOf(const char* file) { return QFileInfo(QString::fromUtf8(file)).absolutePath().toStdString(); }
 
 TEST(CameraLibSearch, PassesOverALibraryWithoutTheEntryPoints)
 {
