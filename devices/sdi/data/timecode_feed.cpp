@@ -95,6 +95,7 @@ std::string TimecodeFeed::run(const std::string& argument)
     auto* timer = new QTimer(owner_);
     feed->timer = timer;
     QObject::connect(timer, &QTimer::timeout, timer, [feed = feed.get()] { feed->tick(); });
+    timer->setTimerType(Qt::PreciseTimer);  // the fed timecode keeps pace with the wall clock
     timer->start(std::max(1, int(std::lround(1000.0 / fps))));
     feeds_[key] = std::move(feed);
     return "feeding";
