@@ -103,24 +103,29 @@ void feedDecoders(InputRecord& r, std::uint16_t key, const Bytes& data)
     }
 }
 
-// A changed payload's description, and what it says of the input.
+// A changed payload's description, and what it says of the input. The
+// records share the description (JsonValue copies share until edited).
 void describeChanged(InputRecord& r, PacketStat& stat, std::uint16_t key, const Packet& packet, double now)
 {
-    Json decoded = describePacket(packet);
-    stat.decoded = decoded;
+    stat.decoded = JsonValue(describePacket(packet));
+    const Json& decoded = stat.decoded.get();
     if (decoded.is_null())
         return;
     const auto text = decoded.find("text");
-    Json event = {{"at", now}, {"text", text != decoded.end() && text->is_string() ? *text : Json("")}};
+    const auto event = [&] {
+        return Json{{"at", now}, {"text", text != decoded.end() && text->is_string() ? *text : Json("")}};
+    };
     switch (key) {
-    case kScte104:
-        event["info"] = std::move(decoded);
-        pushBounded(r.scte104Events, JsonValue(std::move(event)), kEventsKept);
+    case kScte104: {
+        Json withInfo = event();
+        withInfo["info"] = decoded;
+        pushBounded(r.scte104Events, JsonValue(std::move(withInfo)), kEventsKept);
         break;
-    case kCameraControl: pushBounded(r.cameraControlEvents, JsonValue(std::move(event)), kEventsKept); break;
-    case kTally: r.tally = std::move(decoded); break;
-    case kAfd: r.afd = std::move(decoded); break;
-    case kPayloadId: r.payloadId = std::move(decoded); break;
+    }
+    case kCameraControl: pushBounded(r.cameraControlEvents, JsonValue(event()), kEventsKept); break;
+    case kTally: r.tally = stat.decoded; break;
+    case kAfd: r.afd = stat.decoded; break;
+    case kPayloadId: r.payloadId = stat.decoded; break;
     default: break;
     }
 }
