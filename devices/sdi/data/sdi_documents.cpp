@@ -57,27 +57,47 @@ void addRecord(Json& doc, const InputRecord& r, double now)
     doc["payloadId"] = jsonOf(r.payloadId);
 }
 
-Json outputJson(int index, const OutputRecord& r)
+// What the status shows of one output, copied under the outputs lock.
+struct OutputSummary {
+    int index = 0;
+    std::string device;
+    double fps = 0;
+    std::string timecode;
+    std::uint64_t frames = 0;
+    std::map<std::string, std::uint64_t> packets;
+    std::uint64_t resentAfterDrop = 0;
+    bool captionsQueued = false;
+    bool teletextQueued = false;
+    std::size_t cameraCommandsQueued = 0;
+    JsonValue caps;
+};
+
+std::vector<OutputSummary> outputSummaries()
 {
-    return {{"external", index + 1},
-            {"device", r.device},
-            {"fps", r.fps},
-            {"timecode", r.timecodeText},
-            {"frames", r.framesPrepared},
-            {"packets", r.packetCounts},
-            {"resentAfterDrop", r.resentAfterDrop},
-            {"captionsQueued", !r.captionEncoder.queue608.empty() || !r.captionEncoder.queue708.empty()},
-            {"teletextQueued", !r.teletextEncoder.queue.empty()},
-            {"cameraCommandsQueued", r.cameraCommandQueue.size()},
-            {"caps", jsonOf(r.caps)}};
+    std::vector<OutputSummary> out;
+    const std::lock_guard lock(outputsMutex);
+    for (const auto& [index, r] : outputs)
+        out.push_back({index, r.device, r.fps, r.timecodeText, r.framesPrepared, r.packetCounts, r.resentAfterDrop,
+                       !r.captionEncoder.queue608.empty() || !r.captionEncoder.queue708.empty(),
+                       !r.teletextEncoder.queue.empty(), r.cameraCommandQueue.size(), r.caps});
+    return out;
 }
 
 Json outputsJson()
 {
     Json out = Json::array();
-    const std::lock_guard lock(outputsMutex);
-    for (const auto& [index, record] : outputs)
-        out.push_back(outputJson(index, record));
+    for (const OutputSummary& o : outputSummaries())
+        out.push_back({{"external", o.index + 1},
+                       {"device", o.device},
+                       {"fps", o.fps},
+                       {"timecode", o.timecode},
+                       {"frames", o.frames},
+                       {"packets", o.packets},
+                       {"resentAfterDrop", o.resentAfterDrop},
+                       {"captionsQueued", o.captionsQueued},
+                       {"teletextQueued", o.teletextQueued},
+                       {"cameraCommandsQueued", o.cameraCommandsQueued},
+                       {"caps", jsonOf(o.caps)}});
     return out;
 }
 
