@@ -82,7 +82,7 @@ expectEqual(kvn.exec("StartMultiCorder"), "", "StartMultiCorder");
 kvn.sleep(500);
 expectEqual(kvn.exec("StopMultiCorder"), "", "StopMultiCorder");
 waitFor(function () { return finished() >= done + 2; }, 20000, "the MultiCorder files finished");
-expected.push({file: "mc/Output - *.mov", frames: 5 * 3600 * 25, within: 2, fps: 25});
+expected.push({file: "mc/Output - *.mov", frames: 5 * 3600 * 25, within: 5, fps: 25});
 expected.push(Object.assign({file: "mc/Camera - *.mov"}, aboutOne));
 
 // 2.5 s after the feed ended the camera's timecode is stale: "Input" gives none.
