@@ -10,6 +10,20 @@ constexpr int kIdrSlice = 5;
 constexpr int kStapA = 24;
 constexpr int kFuA = 28;
 
+// Whether a VP9 frame's uncompressed header (its first byte) says key
+// frame: frame marker 2, the profile, then show_existing_frame and
+// frame_type, which is 0 for a key frame.
+bool vp9HeaderSaysKey(const uint8_t* data, size_t length)
+{
+    if (length == 0 || (data[0] >> 6) != 2)
+        return false;
+    const int profile = (data[0] >> 5 & 1) | (data[0] >> 3 & 2);
+    const int showExistingBit = profile == 3 ? 2 : 3;  // profile 3 has a reserved bit first
+    const bool showExisting = data[0] >> showExistingBit & 1;
+    const bool interFrame = data[0] >> (showExistingBit - 1) & 1;
+    return !showExisting && !interFrame;
+}
+
 }  // namespace
 
 VideoCodec videoCodecOf(const std::string& name)
@@ -147,7 +161,8 @@ void FrameAssembler::addVp9(const uint8_t* p, size_t length)
         units_.emplace_back();
         if (!startSeen_) {
             startSeen_ = true;
-            keyframe_ = !interPicture && spatialId == 0;
+            // Some senders never set P: the frame's own header decides too.
+            keyframe_ = !interPicture && spatialId == 0 && vp9HeaderSaysKey(p + at, length - at);
         }
     } else if (units_.empty()) {
         damaged_ = true;

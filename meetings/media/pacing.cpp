@@ -36,6 +36,10 @@ int64_t PacingWindow::due(int64_t pts, int64_t now)
         window_.clear();
         due = now;
     }
+    // In a burst each picture lowers the base and the delay: its due time
+    // would fall below the one before it.
+    due = std::max(due, lastDue_);
+    lastDue_ = due;
     return due;
 }
 

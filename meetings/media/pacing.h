@@ -25,11 +25,17 @@ private:
 
 class PacingWindow {
 public:
-    // When a picture of stream time `ptsUs` decoded at `nowUs` is due.
+    // When a picture of stream time `ptsUs` decoded at `nowUs` is due:
+    // never before the picture decoded ahead of it, so a burst of late
+    // pictures is shown in its order.
     int64_t due(int64_t ptsUs, int64_t nowUs);
     // A new generation: the arrival window starts again (the jitter
     // estimate is kept).
-    void forget() { window_.clear(); }
+    void forget()
+    {
+        window_.clear();
+        lastDue_ = 0;
+    }
     double jitterUs() const { return jitter_; }
 
 private:
@@ -39,6 +45,7 @@ private:
     };
     std::deque<Offset> window_;  // offsets ascending from front to back
     int64_t lastPts_ = 0;
+    int64_t lastDue_ = 0;
     double jitter_ = 20000;
 };
 

@@ -179,7 +179,9 @@ TEST(FrameAssembler, Vp9SpatialLayersAreUnits)
     a.add(3, 100, true, layer(true, 1, true, {0xB0}));
     a.add(4, 200, false, layer(true, 0, true, {0xC0}));
     a.add(5, 200, true, layer(false, 1, true, {0xD0}));
-    ASSERT_EQ(a.pictures.size(), 2u);
+    a.add(6, 300, true, layer(false, 0, true, {0x84}));  // P clear, but the frame header says inter
+    ASSERT_EQ(a.pictures.size(), 3u);
+    EXPECT_FALSE(a.pictures[2].keyframe);
     EXPECT_EQ(a.pictures[0].units, (FrameAssembler::Units{{0xA0, 0xA1}, {0xB0}}));
     EXPECT_TRUE(a.pictures[0].keyframe);  // its first layer frame: P clear, spatial id 0
     EXPECT_FALSE(a.pictures[1].keyframe);

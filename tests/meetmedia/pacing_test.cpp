@@ -59,6 +59,20 @@ TEST(PacingWindow, JumpOfTheStreamTimeStartsTheWindowAgain)
     EXPECT_EQ(pacing.due(40 * kMs, kPacingStart + 80 * kMs), kPacingStart + 88 * kMs);
 }
 
+TEST(PacingWindow, BurstOfLatePicturesKeepsItsOrder)
+{
+    PacingWindow pacing;
+    for (int64_t pts = 0; pts <= 2000 * kMs; pts += 40 * kMs)
+        pacing.due(pts, kPacingStart + pts);
+    // 1.4 s of pictures arrive at once, decoded 0.7 ms apart.
+    int64_t previous = 0;
+    for (int i = 1; i <= 35; ++i) {
+        const int64_t due = pacing.due(2000 * kMs + i * 40 * kMs, kPacingStart + 3500 * kMs + i * 700);
+        EXPECT_GE(due, previous) << i;
+        previous = due;
+    }
+}
+
 TEST(PacedQueue, DueOrderAndTheThirtyLimit)
 {
     PacedQueue queue;

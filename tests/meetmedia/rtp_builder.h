@@ -1,5 +1,6 @@
 #pragma once
 // RTP packets for the tests, written field by field.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

@@ -1,6 +1,7 @@
 #pragma once
 // A short VP8 stream for the receiver tests: pictures of a moving pattern
 // encoded by libvpx (through FFmpeg), cut into RTP packets (RFC 7741).
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
