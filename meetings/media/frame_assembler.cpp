@@ -9,6 +9,7 @@ constexpr uint8_t kStartCode[] = {0, 0, 0, 1};
 constexpr int kIdrSlice = 5;
 constexpr int kStapA = 24;
 constexpr int kFuA = 28;
+constexpr size_t kLargestKeptUnit = size_t(2) << 20;
 
 // Whether a VP9 frame's uncompressed header (its first byte) says key
 // frame: frame marker 2, the profile, then show_existing_frame and
@@ -41,7 +42,7 @@ void FrameAssembler::reset()
 {
     inFrame_ = haveLastSeq_ = gapPending_ = fuActive_ = false;
     overflowing_ = false;
-    units_.clear();
+    clearUnits();
     pictureBytes_ = 0;
 }
 
@@ -85,7 +86,7 @@ void FrameAssembler::add(const RtpInfo& packet, VideoCodec codec)
         emit();
         overflowing_ = true;
         overflowTimestamp_ = frameTimestamp_;
-        units_.clear();
+        clearUnits();
         return;
     }
     if (packet.marker)
@@ -107,7 +108,7 @@ void FrameAssembler::startOrContinue(const RtpInfo& packet)
     } else {
         inFrame_ = true;
         frameTimestamp_ = packet.timestamp;
-        units_.clear();
+        clearUnits();
         pictureBytes_ = 0;
         fuActive_ = keyframe_ = startSeen_ = false;
         damaged_ = gapPending_ || (haveLastSeq_ && !inOrder);
@@ -158,7 +159,7 @@ void FrameAssembler::addVp9(const uint8_t* p, size_t length)
         return;
     }
     if (layerStart) {
-        units_.emplace_back();
+        newUnit();
         if (!startSeen_) {
             startSeen_ = true;
             // Some senders never set P: the frame's own header decides too.
@@ -204,7 +205,7 @@ void FrameAssembler::addVp8(const uint8_t* p, size_t length)
     if (start && partition == 0) {
         if (!startSeen_) {
             startSeen_ = true;
-            units_.emplace_back();
+            newUnit();
             keyframe_ = (p[at] & 0x01) == 0;  // the inverse key-frame flag
         }
     } else if (!startSeen_) {
@@ -282,9 +283,32 @@ void FrameAssembler::appendNal(const uint8_t* data, size_t length)
 void FrameAssembler::append(const uint8_t* data, size_t length)
 {
     if (units_.empty())
-        units_.emplace_back();
+        newUnit();
     units_.back().insert(units_.back().end(), data, data + length);
     pictureBytes_ += length;
+}
+
+void FrameAssembler::clearUnits()
+{
+    // The buffers are kept for the next pictures: a stream's pictures are
+    // alike in size, so assembly stops allocating after the first ones.
+    for (std::vector<uint8_t>& unit : units_) {
+        if (unit.capacity() > kLargestKeptUnit)
+            continue;  // an oversized picture's buffer goes
+        unit.clear();
+        spare_.push_back(std::move(unit));
+    }
+    units_.clear();
+}
+
+void FrameAssembler::newUnit()
+{
+    if (spare_.empty()) {
+        units_.emplace_back();
+        return;
+    }
+    units_.push_back(std::move(spare_.back()));
+    spare_.pop_back();
 }
 
 void FrameAssembler::emit()
@@ -294,8 +318,10 @@ void FrameAssembler::emit()
         fuActive_ = false;
     }
     inFrame_ = false;
-    units_.erase(std::remove_if(units_.begin(), units_.end(), [](const auto& unit) { return unit.empty(); }),
-                 units_.end());
+    const auto empty = std::remove_if(units_.begin(), units_.end(), [](const auto& unit) { return unit.empty(); });
+    for (auto unit = empty; unit != units_.end(); ++unit)
+        spare_.push_back(std::move(*unit));
+    units_.erase(empty, units_.end());
     if (units_.empty() && !damaged_)
         return;
     emit_(units_, damaged_, keyframe_, frameTimestamp_);

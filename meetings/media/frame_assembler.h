@@ -47,6 +47,8 @@ private:
     void appendNal(const uint8_t* data, size_t length);
     void append(const uint8_t* data, size_t length);
     void emit();
+    void clearUnits();
+    void newUnit();
 
     Emit emit_;
     bool inFrame_ = false;
@@ -59,6 +61,7 @@ private:
     uint16_t lastSeq_ = 0;
     uint32_t frameTimestamp_ = 0;
     Units units_;
+    Units spare_;  // emptied units whose buffers are reused
     size_t pictureBytes_ = 0;
     bool overflowing_ = false;  // dropping the rest of an oversized picture
     uint32_t overflowTimestamp_ = 0;

@@ -105,6 +105,12 @@ void ReorderBuffer::add(std::vector<uint8_t> bytes, int64_t arrivalUs, const Pay
     }
     if (number < nextSeq_)
         return;  // too late: its place was given up
+    if (buffer_.empty() && number == nextSeq_) {
+        // In order with nothing waiting (so no gap either): straight on.
+        ++nextSeq_;
+        handOn_(bytes);
+        return;
+    }
     if (buffer_.count(number))
         return;  // a duplicate
     buffer_.emplace(number, Held{arrivalUs, std::move(bytes)});

@@ -38,10 +38,11 @@ TEST(PacingWindow, DelayFollowsTheJitterDownToTheFloor)
         seen.push_back({pts, pacing.due(pts, now) - now});
     }
     for (const Seen& s : seen) {
-        if (s.pts <= 2000 * kMs)
+        if (s.pts <= 2000 * kMs) {
             EXPECT_EQ(s.delay, 24 * kMs) << s.pts;  // 20 ms jitter + 4 ms
-        else if (s.pts >= 3000 * kMs)
+        } else if (s.pts >= 3000 * kMs) {
             EXPECT_EQ(s.delay, 8 * kMs) << s.pts;  // the floor
+        }
     }
     // A late picture raises the estimate by its lateness.
     const int64_t pts = 4040 * kMs;
