@@ -3,6 +3,7 @@
 #include "meetings/media/frame_assembler.h"
 #include "meetings/media/picture_decoder.h"
 #include "meetings/media/recv_feedback.h"
+#include "meetings/media/track_release.h"
 #include "platform/rtc/track.h"
 
 extern "C" {
@@ -190,12 +191,8 @@ void VideoReceiver::attach(std::shared_ptr<rtc::Track> track)
         feedback_ = std::move(feedback);
         payloads_ = std::move(payloads);
     }
-    if (previous && previous != track) {
-        try {
-            previous->resetCallbacks();
-        } catch (...) {
-        }
-    }
+    if (previous != track)
+        clearTrackCallbacks(previous);
 }
 
 void VideoReceiver::configure(PayloadMap payloads, RtcpSender sendRtcp)
@@ -316,12 +313,7 @@ void VideoReceiver::stop()
         std::lock_guard lock(configMutex_);
         track = std::move(track_);
     }
-    if (track) {
-        try {
-            track->resetCallbacks();
-        } catch (...) {
-        }
-    }
+    clearTrackCallbacks(track);
     std::lock_guard lock(pacedMutex_);
     pacedQueue_.clear();
 }

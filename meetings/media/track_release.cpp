@@ -1,0 +1,17 @@
+#include "meetings/media/track_release.h"
+
+#include "platform/rtc/track.h"
+
+namespace kvn::telemost {
+
+void clearTrackCallbacks(const std::shared_ptr<rtc::Track>& track)
+{
+    if (!track)
+        return;
+    try {
+        track->resetCallbacks();
+    } catch (...) {
+    }
+}
+
+}  // namespace kvn::telemost
