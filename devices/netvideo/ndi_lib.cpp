@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <unistd.h>
 
 namespace kvn::ndi {
@@ -114,6 +115,13 @@ const Lib* Loader::load()
     if (tried_)
         return status_.loaded ? &lib_ : nullptr;
     tried_ = true;
+    const Lib* lib = attempt();
+    finished_.store(true);
+    return lib;
+}
+
+const Lib* Loader::attempt()
+{
     std::string lastFailure;
     for (const std::string& path : candidates_()) {
         if (!exists(path))
@@ -153,6 +161,8 @@ LoadStatus Loader::status()
     return status_;
 }
 
+bool Loader::tried() { return finished_.load(); }
+
 namespace {
 Loader& processLoader()
 {
@@ -164,6 +174,17 @@ Loader& processLoader()
 const Lib* loadLib() { return processLoader().load(); }
 
 LoadStatus loadStatus() { return processLoader().status(); }
+
+bool loadTried() { return processLoader().tried(); }
+
+void loadAside(std::function<void()> done)
+{
+    std::thread([done = std::move(done)] {
+        loadLib();
+        if (done)
+            done();
+    }).detach();
+}
 
 const Lib* runtimeOrError(std::string* error)
 {

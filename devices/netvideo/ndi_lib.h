@@ -8,6 +8,7 @@
 #include "devices/netvideo/dyn_lib.h"
 #include "devices/netvideo/ndi_runtime.h"
 
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -82,11 +83,18 @@ public:
     const Lib* load();
     // The outcome, after an attempt if none was made.
     LoadStatus status();
+    // Whether the attempt is over; never waits (false while another thread
+    // makes it).
+    bool tried();
 
 private:
+    // The search, the binding and NDIlib_initialize; the mutex held.
+    const Lib* attempt();
+
     std::function<std::vector<std::string>()> candidates_;
     std::mutex mutex_;
     bool tried_ = false;
+    std::atomic<bool> finished_{false};  // the attempt is over; read without the mutex
     DynLib library_;  // never closed
     Lib lib_;
     LoadStatus status_;
@@ -95,6 +103,13 @@ private:
 // The process-wide loader over candidatePaths().
 const Lib* loadLib();
 LoadStatus loadStatus();
+// Whether the process-wide attempt has been made (then loadLib and
+// loadStatus answer at once); never waits.
+bool loadTried();
+// Makes the process-wide attempt on a thread of its own, for a caller that
+// must not wait for the runtime's file and set-up (the GUI thread); `done`
+// runs on that thread afterwards.
+void loadAside(std::function<void()> done);
 
 // The process-wide table; when there is none, `error` (when given) gets
 // loadStatus()'s error text. For the NDI parts that need the runtime.
