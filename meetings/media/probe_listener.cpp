@@ -2,10 +2,6 @@
 
 #include "meetings/media/video_receiver.h"
 
-extern "C" {
-#include <libavutil/frame.h>
-}
-
 #include <arpa/inet.h>
 #include <cstring>
 #include <fcntl.h>
@@ -54,12 +50,6 @@ void ProbeListener::stop()
     }
     for (auto& [ssrc, stream] : streams)
         stream.receiver->stop();
-    {
-        std::lock_guard lock(mutex_);
-        for (auto& [ssrc, frame] : pictures_)
-            av_frame_free(&frame);
-        pictures_.clear();
-    }
     for (int fd : {socket_, wake_[0], wake_[1]})
         if (fd >= 0)
             ::close(fd);
@@ -107,7 +97,7 @@ void ProbeListener::route(const uint8_t* data, size_t length, const sockaddr_in&
             const uint32_t ssrc = info.ssrc;
             receiver = std::make_shared<VideoReceiver>(
                 "probe-" + std::to_string(ssrc),
-                [this, ssrc](const std::string&, uint64_t, AVFrame* frame) { keepPicture(ssrc, frame); });
+                [this, ssrc](const std::string&, uint64_t, AVFrame* frame) { pictures_.keep(ssrc, frame); });
             const int fd = socket_;
             receiver->configure(payloads_, [fd, from](const std::vector<uint8_t>& rtcp) {
                 ::sendto(fd, rtcp.data(), rtcp.size(), 0, reinterpret_cast<const sockaddr*>(&from), sizeof from);
@@ -120,15 +110,6 @@ void ProbeListener::route(const uint8_t* data, size_t length, const sockaddr_in&
         receiver->push(data, length);
 }
 
-void ProbeListener::keepPicture(uint32_t ssrc, AVFrame* frame)
-{
-    AVFrame* copy = av_frame_clone(frame);
-    std::lock_guard lock(mutex_);
-    av_frame_free(&pictures_[ssrc]);
-    pictures_[ssrc] = copy;
-    newest_ = ssrc;
-}
-
 std::vector<ProbeListener::Stream> ProbeListener::streams() const
 {
     std::vector<Stream> out;
@@ -136,13 +117,6 @@ std::vector<ProbeListener::Stream> ProbeListener::streams() const
     for (const auto& [ssrc, stream] : streams_)
         out.push_back(stream);
     return out;
-}
-
-AVFrame* ProbeListener::newestPicture(uint32_t ssrc) const
-{
-    std::lock_guard lock(mutex_);
-    const auto found = pictures_.find(ssrc != 0 ? ssrc : newest_);
-    return found == pictures_.end() || !found->second ? nullptr : av_frame_clone(found->second);
 }
 
 }  // namespace kvn::telemost

@@ -4,6 +4,7 @@
 // video receiver and sends its RTCP back to where the stream came from.
 // Harness only (the hook "meetings.media").
 #include "meetings/media/payload_map.h"
+#include "meetings/media/probe_pictures.h"
 
 #include <atomic>
 #include <cstdint>
@@ -15,8 +16,6 @@
 #include <vector>
 
 #include <netinet/in.h>
-
-struct AVFrame;
 
 namespace kvn::telemost {
 
@@ -38,24 +37,21 @@ public:
     void stop();
 
     std::vector<Stream> streams() const;
-    // A new reference to the newest picture shown (of that SSRC, or of
-    // any when 0), or null; the caller frees it.
-    AVFrame* newestPicture(uint32_t ssrc) const;
+    // Started with the pictures its receivers show go to (outliving it).
+    explicit ProbeListener(ProbePictures& pictures) : pictures_(pictures) {}
 
 private:
     void receiveLoop();
     void route(const uint8_t* data, size_t length, const sockaddr_in& from);
-    void keepPicture(uint32_t ssrc, AVFrame* frame);
 
     PayloadMap payloads_;
     int socket_ = -1;
     int wake_[2] = {-1, -1};
     std::atomic<bool> stopping_{false};
     std::thread thread_;
-    mutable std::mutex mutex_;  // streams_, pictures_, newest_
+    ProbePictures& pictures_;
+    mutable std::mutex mutex_;  // streams_
     std::map<uint32_t, Stream> streams_;
-    std::map<uint32_t, AVFrame*> pictures_;
-    uint32_t newest_ = 0;
 };
 
 }  // namespace kvn::telemost

@@ -14,4 +14,14 @@ void clearTrackCallbacks(const std::shared_ptr<rtc::Track>& track)
     }
 }
 
+void closeTrack(const std::shared_ptr<rtc::Track>& track)
+{
+    if (!track)
+        return;
+    try {
+        track->close();
+    } catch (...) {
+    }
+}
+
 }  // namespace kvn::telemost

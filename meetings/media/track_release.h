@@ -1,6 +1,7 @@
 #pragma once
-// Letting go of a track the receivers fed on: its callbacks cleared, any
-// error of the WebRTC layer swallowed (the track may be closing already).
+// Letting go of a track: the receivers clear its callbacks, the senders
+// close it; any error of the WebRTC layer is swallowed (the track may be
+// closing already).
 #include <memory>
 
 namespace kvn::rtc {
@@ -10,5 +11,6 @@ class Track;
 namespace kvn::telemost {
 
 void clearTrackCallbacks(const std::shared_ptr<rtc::Track>& track);
+void closeTrack(const std::shared_ptr<rtc::Track>& track);
 
 }  // namespace kvn::telemost

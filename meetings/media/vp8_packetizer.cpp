@@ -1,8 +1,23 @@
 #include "meetings/media/vp8_packetizer.h"
 
+#include "meetings/media/send_feedback.h"
+
 #include <algorithm>
 
 namespace kvn::telemost {
+
+Vp8Packetizer::Vp8Packetizer(std::shared_ptr<rtc::RtpPacketizationConfig> config)
+    : rtc::RtpPacketizer(std::move(config)), pictureId_(uint16_t(randomSsrc() % 32768))
+{
+}
+
+Vp8Packetizer::~Vp8Packetizer() = default;
+
+std::vector<rtc::binary> Vp8Packetizer::fragment(rtc::binary frame)
+{
+    pictureId_ = uint16_t((pictureId_ + 1) % 32768);
+    return vp8Payloads(frame.data(), frame.size(), pictureId_);
+}
 
 std::vector<rtc::binary> vp8Payloads(const std::byte* frame, size_t size, uint16_t pictureId)
 {

@@ -6,6 +6,7 @@
 // spatial and one temporal layer: bit rate, size, frame rate) to every
 // outgoing RTP packet, for a forwarding unit that negotiated it.
 #include "platform/rtc/media_handler.h"
+#include "platform/rtc/rtp_packetizer.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +16,21 @@
 namespace kvn::telemost {
 
 constexpr size_t kVp8Chunk = 1150;
+
+class Vp8Packetizer : public rtc::RtpPacketizer {
+public:
+    // The picture ID starts at a random value.
+    explicit Vp8Packetizer(std::shared_ptr<rtc::RtpPacketizationConfig> config);
+    ~Vp8Packetizer() override;
+
+protected:
+    // One encoded frame: the next picture ID (wrapping at 32,768), payloads
+    // of at most 1150 bytes; the base class numbers, stamps and marks them.
+    std::vector<rtc::binary> fragment(rtc::binary frame) override;
+
+private:
+    uint16_t pictureId_;
+};
 
 // The payloads of one frame (an empty frame gives one empty chunk).
 std::vector<rtc::binary> vp8Payloads(const std::byte* frame, size_t size, uint16_t pictureId);
