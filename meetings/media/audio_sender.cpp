@@ -4,7 +4,6 @@
 #include "meetings/media/send_feedback.h"
 #include "platform/rtc/audio_rtp_packetizer.h"
 #include "platform/rtc/rtcp_sr_reporter.h"
-#include "meetings/media/track_release.h"
 #include "platform/rtc/track.h"
 
 extern "C" {
@@ -116,19 +115,18 @@ AudioSender::~AudioSender() { stop(); }
 
 void AudioSender::attach(std::shared_ptr<rtc::Track> track, int payloadType)
 {
-    std::lock_guard starting(threadMutex_);
-    if (!track || stopping.load())
+    if (!track)
         return;
-    auto config = std::make_shared<rtc::RtpPacketizationConfig>(ssrc, "kavren", uint8_t(payloadType), 48000);
-    auto head = std::make_shared<rtc::AudioRtpPacketizer<48000>>(config);
-    head->addToChain(std::make_shared<rtc::RtcpSrReporter>(config));
-    track->setMediaHandler(head);
-    {
-        std::lock_guard lock(trackMutex_);
-        track_ = std::move(track);
-    }
-    if (!thread_.joinable())
-        thread_ = std::thread([this] { encodeLoop(); });
+    thread_.attach(
+        [&] {
+            auto config = std::make_shared<rtc::RtpPacketizationConfig>(ssrc, "kavren", uint8_t(payloadType), 48000);
+            auto head = std::make_shared<rtc::AudioRtpPacketizer<48000>>(config);
+            head->addToChain(std::make_shared<rtc::RtcpSrReporter>(config));
+            track->setMediaHandler(head);
+            std::lock_guard lock(trackMutex_);
+            track_ = std::move(track);
+        },
+        [this] { encodeLoop(); });
 }
 
 void AudioSender::push(const float* samples, size_t frames)
@@ -142,23 +140,15 @@ void AudioSender::push(const float* samples, size_t frames)
 
 void AudioSender::stop()
 {
-    {
-        std::lock_guard lock(threadMutex_);
-        if (stopping.exchange(true))
-            return;
-    }
-    {
-        std::lock_guard lock(queueMutex_);
-        queueCond_.notify_all();
-    }
-    if (thread_.joinable())
-        thread_.join();
-    std::shared_ptr<rtc::Track> track;
-    {
-        std::lock_guard lock(trackMutex_);
-        track = std::move(track_);
-    }
-    closeTrack(track);
+    thread_.stop(
+        [this] {
+            std::lock_guard lock(queueMutex_);
+            queueCond_.notify_all();
+        },
+        [this] {
+            std::lock_guard lock(trackMutex_);
+            return std::move(track_);
+        });
 }
 
 void AudioSender::encodeLoop()

@@ -5,6 +5,8 @@
 // else FFmpeg's own encoder) and hands each packet to the track, whose
 // chain packetizes it and sends sender reports. Muted, it keeps its timing
 // and sends encoded silence.
+#include "meetings/media/sender_thread.h"
+
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
@@ -51,11 +53,10 @@ private:
 
     std::mutex trackMutex_;
     std::shared_ptr<rtc::Track> track_;
-    std::mutex threadMutex_;  // starting the thread against stop
-    std::thread thread_;
     std::mutex queueMutex_;
     std::condition_variable queueCond_;
     std::deque<float> queue_;
+    SenderThread thread_{stopping};  // last: joined before the rest goes
 };
 
 }  // namespace kvn::telemost

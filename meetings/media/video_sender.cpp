@@ -9,7 +9,6 @@
 #include "platform/rtc/rtcp_nack_responder.h"
 #include "platform/rtc/rtcp_sr_reporter.h"
 #include "platform/rtc/rtp_packetizer.h"
-#include "meetings/media/track_release.h"
 #include "platform/rtc/track.h"
 
 extern "C" {
@@ -181,11 +180,14 @@ VideoSender::~VideoSender() { stop(); }
 
 void VideoSender::attach(std::shared_ptr<rtc::Track> track, int payloadType, bool useH264, const RtpExtensions& extensions)
 {
-    // Against stop: a stopping sender installs and starts nothing (a thread
-    // started then would never be joined).
-    std::lock_guard starting(threadMutex_);
-    if (!track || stopping.load())
+    if (!track)
         return;
+    thread_.attach([&] { install(std::move(track), payloadType, useH264, extensions); }, [this] { encodeLoop(); });
+}
+
+void VideoSender::install(std::shared_ptr<rtc::Track> track, int payloadType, bool useH264,
+                          const RtpExtensions& extensions)
+{
     h264 = useH264;
     auto config = std::make_shared<rtc::RtpPacketizationConfig>(ssrc, "kavren", uint8_t(payloadType), 90000);
     if (extensions.midId > 0 && !extensions.mid.empty()) {
@@ -222,13 +224,9 @@ void VideoSender::attach(std::shared_ptr<rtc::Track> track, int payloadType, boo
     auto feedback = std::make_shared<SendFeedback>(ssrc, clock_);
     head->addToChain(feedback);
     track->setMediaHandler(head);
-    {
-        std::lock_guard lock(trackMutex_);
-        track_ = std::move(track);
-        feedback_ = std::move(feedback);
-    }
-    if (!thread_.joinable())
-        thread_ = std::thread([this] { encodeLoop(); });
+    std::lock_guard lock(trackMutex_);
+    track_ = std::move(track);
+    feedback_ = std::move(feedback);
 }
 
 void VideoSender::push(Nv12Picture picture)
@@ -258,23 +256,15 @@ VideoSender::Stats VideoSender::stats() const
 
 void VideoSender::stop()
 {
-    {
-        std::lock_guard lock(threadMutex_);
-        if (stopping.exchange(true))
-            return;
-    }
-    {
-        std::lock_guard lock(pendingMutex_);
-        pendingCond_.notify_all();
-    }
-    if (thread_.joinable())
-        thread_.join();
-    std::shared_ptr<rtc::Track> track;
-    {
-        std::lock_guard lock(trackMutex_);
-        track = std::move(track_);
-    }
-    closeTrack(track);
+    thread_.stop(
+        [this] {
+            std::lock_guard lock(pendingMutex_);
+            pendingCond_.notify_all();
+        },
+        [this] {
+            std::lock_guard lock(trackMutex_);
+            return std::move(track_);
+        });
 }
 
 void VideoSender::encodeLoop()

@@ -13,6 +13,7 @@
 // attach from the GUI thread or a WebRTC callback; stats, stop and the
 // settings from the GUI thread. The settings and counters are atomics.
 #include "meetings/media/media_clock.h"
+#include "meetings/media/sender_thread.h"
 #include "meetings/media/video_encoder.h"
 
 #include <atomic>
@@ -88,14 +89,13 @@ public:
 
 private:
     friend class VideoEncodeThread;
+    void install(std::shared_ptr<rtc::Track> track, int payloadType, bool h264, const RtpExtensions& extensions);
     void encodeLoop();
 
     const std::shared_ptr<MediaClock> clock_;
     mutable std::mutex trackMutex_;  // track_, feedback_
     std::shared_ptr<rtc::Track> track_;
     std::shared_ptr<SendFeedback> feedback_;
-    std::mutex threadMutex_;  // starting the thread against stop
-    std::thread thread_;
     std::mutex pendingMutex_;
     std::condition_variable pendingCond_;
     Nv12Picture pending_;
@@ -104,6 +104,7 @@ private:
     std::atomic<int> loss_{0};
     mutable std::mutex statsMutex_;
     std::string encoder_;
+    SenderThread thread_{stopping};  // last: joined before the rest goes
 };
 
 }  // namespace kvn::telemost
