@@ -36,6 +36,26 @@ TEST(Vp8Payloads, ChunksAndDescriptors)
     EXPECT_EQ(bytesOf(next[0]), (Bytes{0x90, 0x80, 0x80, 0x00}));  // an empty frame: one empty chunk
 }
 
+// The packetizer's own picture IDs: one more each frame, wrapping at 32,768.
+struct OpenPacketizer : Vp8Packetizer {
+    using Vp8Packetizer::fragment;
+    using Vp8Packetizer::Vp8Packetizer;
+};
+
+TEST(Vp8Payloads, PictureIdsCountOnEachFrame)
+{
+    OpenPacketizer packetizer(std::make_shared<rtc::RtpPacketizationConfig>(1, "kavren", 96, 90000));
+    auto idOf = [](const rtc::binary& payload) { return (uint16_t(payload[2]) & 0x7F) << 8 | uint16_t(payload[3]); };
+    uint16_t previous = uint16_t(idOf(packetizer.fragment(rtc::binary(10))[0]));
+    for (int frame = 0; frame < 40000; frame += 1000) {
+        for (int i = 0; i < 1000; ++i) {
+            const uint16_t id = uint16_t(idOf(packetizer.fragment(rtc::binary(10))[0]));
+            ASSERT_EQ(id, (previous + 1) % 32768) << frame + i;
+            previous = id;
+        }
+    }
+}
+
 TEST(LayersExtension, PayloadAndPacket)
 {
     EXPECT_EQ(layersPayload(1280, 720, 30, 1500), (Bytes{0x01, 0x00, 0xDC, 0x0B, 0x04, 0xFF, 0x02, 0xCF, 0x1E}));
