@@ -71,7 +71,6 @@ def wait_for_go():
 
 def main():
     wait_for_go()
-    random.seed(20260501)
     capture = Capture(os.path.join(folder, "wire.pcap"))
     senders = []
     for stream in STREAMS:
@@ -87,7 +86,10 @@ def main():
         process = subprocess.Popen(command, stdin=subprocess.DEVNULL)
         stream.update({"down": down, "up": up, "process": process, "peer": None, "held": None,
                        "dropped": [], "heldBack": [], "duplicated": [], "forwarded": 0,
-                       "upPort": up.getsockname()[1], "first": None})
+                       "upPort": up.getsockname()[1], "first": None,
+                       # One draw per packet from the stream's own sequence: the same
+                       # packets are lost whatever order the streams interleave in.
+                       "random": random.Random(20260501 + stream["ssrc"])})
         senders.append(stream)
 
     def forward(stream, payload):
@@ -128,7 +130,7 @@ def main():
             if stream["first"] is None:
                 stream["first"] = timestamp
             lossy = (timestamp - stream["first"]) % (1 << 32) < LOSSY_SECONDS * 90000
-            roll = random.random() if lossy else 1.0
+            roll = stream["random"].random() if lossy else 1.0
             if roll < DROP:
                 stream["dropped"].append(sequence)
                 continue
