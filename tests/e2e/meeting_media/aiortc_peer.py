@@ -113,7 +113,7 @@ def save_wav(path, chunks):
         out.writeframes((np.clip(samples, -1, 1) * 32767).astype("<i2").tobytes())
 
 
-async def play(n, spec):
+async def play(n, plan):
     folder = os.path.join(FOLDER, str(n))
     os.makedirs(folder, exist_ok=True)
     pc = RTCPeerConnection()
@@ -153,18 +153,18 @@ async def play(n, spec):
 
     transceiver = pc.addTransceiver(SolidPicture(), direction="sendrecv")
     transceiver.setCodecPreferences(
-        [c for c in RTCRtpSender.getCapabilities("video").codecs if c.mimeType == spec["video"]])
-    if spec["audio"]:
+        [c for c in RTCRtpSender.getCapabilities("video").codecs if c.mimeType == plan["video"]])
+    if plan["audio"]:
         pc.addTransceiver(Tone(), direction="sendrecv")
     await pc.setLocalDescription(await pc.createOffer())
-    files.write("offer-%d.json" % n, {"name": spec["name"], "sdp": pc.localDescription.sdp})
+    files.write("offer-%d.json" % n, {"name": plan["name"], "sdp": pc.localDescription.sdp})
     answer = await files.wait("answer-%d.json" % n, 60)
     await pc.setRemoteDescription(RTCSessionDescription(sdp=answer["sdp"], type="answer"))
 
     # Two seconds of the program's picture (and sound), then its sound muted
     # for one more.
     until = time.time() + 40
-    while video["frames"] < 60 or (spec["audio"] and sum(len(c) for c in sound["before"]) < 2 * RATE):
+    while video["frames"] < 60 or (plan["audio"] and sum(len(c) for c in sound["before"]) < 2 * RATE):
         if time.time() > until:
             break
         await asyncio.sleep(0.02)
@@ -180,7 +180,7 @@ async def play(n, spec):
     times = video["times"]
     spans = [t for t in times if times[-1] - t <= 2.0]
     result = {
-        "name": spec["name"],
+        "name": plan["name"],
         "state": pc.connectionState,
         "frames": video["frames"],
         "framesAfterMute": video["frames"] - first_after,
@@ -199,8 +199,8 @@ async def play(n, spec):
 
 
 async def main():
-    for n, spec in enumerate(ROUNDS, 1):
-        await play(n, spec)
+    for n, plan in enumerate(ROUNDS, 1):
+        await play(n, plan)
     files.write("finished.json", {"rounds": len(ROUNDS)})
 
 
