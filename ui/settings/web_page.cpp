@@ -245,7 +245,7 @@ QWidget* SettingsWindow::buildWeb()
     // The running service, not the edited copy: read live, owned by the label.
     const auto showCall = [callId, status] {
         callId->setText(hookText(call::callIdHook));
-        status->setText(hookText(call::relayStatusHook));
+        status->setText(hookText(call::cloudStatusHook));
     };
     auto* callTimer = new QTimer(callId);
     callTimer->setInterval(kCallIdPeriodMs);
