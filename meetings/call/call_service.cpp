@@ -1,6 +1,13 @@
 #include "meetings/call/call_service.h"
 
+#include "app/call_address_hook.h"
+#include "app/call_hooks.h"
 #include "app/log.h"
+#include "engine/engine.h"
+#include "engine/engine_hooks.h"
+#include "meetings/call/session.h"
+#include "platform/rtc/global.h"
+#include "model/input_state.h"
 #include "meetings/call/certificate.h"
 #include "meetings/call/return_feed.h"
 #include "remote/utf8_text.h"
@@ -12,6 +19,8 @@
 #include <QMetaObject>
 #include <QSslCertificate>
 #include <QSslKey>
+#include <chrono>
+#include <nlohmann/json.hpp>
 
 namespace kvn::call {
 
@@ -31,14 +40,28 @@ CallService*& servicePointer()
 CallService* callService() { return servicePointer(); }
 void setCallService(CallService* service) { servicePointer() = service; }
 
-CallService::CallService(QObject* parent)
-    : QObject(parent), self_(this), server_(this), returnFeed_(std::make_shared<ReturnFeed>()),
+CallService::CallService(QObject* parent, Engine* engine)
+    : QObject(parent), engine_(engine), self_(this), server_(this), returnFeed_(std::make_shared<ReturnFeed>()),
       worker_(std::make_unique<CallWorker>())
 {
+    server_.route("/call/join", [this](const HttpRequest& request, std::shared_ptr<HttpReply> reply) {
+        handleJoin(request, std::move(reply));
+    });
+    server_.route("/call/hangup", [this](const HttpRequest& request, std::shared_ptr<HttpReply> reply) {
+        handleHangup(request, std::move(reply));
+    });
     QObject::connect(&Store::instance(), &Store::settingsChanged, this, [this] { applySettings(false); });
+    QObject::connect(&Store::instance(), &Store::changed, this, [this] { storeChanged(); });
     if (QCoreApplication* app = QCoreApplication::instance())
         QObject::connect(app, &QCoreApplication::aboutToQuit, this, [this] { shutdown(); });
+    tickTimer_ = new QTimer(this);
+    tickTimer_->setInterval(1000);
+    QObject::connect(tickTimer_, &QTimer::timeout, this, [this] { tick(); });
+    tickTimer_->start();
+    if (engine_)
+        engine_->hooks().videoCallReconnect = [this](const InputState& input) { reconnect(input.key); };
     applySettings(true);
+    storeChanged();
 }
 
 CallService::~CallService()
@@ -52,6 +75,7 @@ void CallService::applySettings(bool force)
 {
     if (quitting_)
         return;
+    applyCloud();
     const int port = Store::instance().settings.web.callPort;
     if (!force && port == serverPort_)
         return;
@@ -105,21 +129,54 @@ void CallService::shutdown()
     if (quitting_)
         return;
     quitting_ = true;
+    if (tickTimer_)
+        tickTimer_->stop();
+    if (engine_)
+        engine_->hooks().videoCallReconnect = nullptr;
     server_.stop();
+    std::vector<std::string> keys;
+    for (const auto& [key, entry] : sessions_)
+        keys.push_back(key);
+    for (const std::string& key : keys)
+        hangup(key, Notify::Away, true, false);
     worker_->stop();
+    if (rtcUsed_) {
+        // The layer's clean-up ends on its own thread; a hung one is left after 3 s.
+        rtc::cleanup().wait_for(std::chrono::seconds(3));
+    }
     guestUrl_.clear();
 }
 
-void CallService::post(std::function<void(CallService&)> fn)
+void CallService::postTo(const QPointer<CallService>& service, std::function<void(CallService&)> fn)
 {
-    QPointer<CallService> self = self_;
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
+        return;
     QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [self, fn = std::move(fn)] {
-            if (self && !self->quitting_)
-                fn(*self);
+        app,
+        [service, fn = std::move(fn)] {
+            if (service && !service->quitting_)
+                fn(*service);
         },
         Qt::QueuedConnection);
+}
+
+void CallService::post(std::function<void(CallService&)> fn) { postTo(self_, std::move(fn)); }
+
+std::int64_t CallService::nowUs() const
+{
+    if (clock_)
+        return clock_();
+    using namespace std::chrono;
+    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+void CallService::after(int ms, std::function<void()> fn)
+{
+    if (timer_)
+        timer_(ms, std::move(fn));
+    else
+        QTimer::singleShot(ms, this, std::move(fn));
 }
 
 void CallService::addLog(const QString& from, const QString& text, int kind)
@@ -138,10 +195,23 @@ void CallService::clearLog()
 
 void CallService::broadcastChat(const std::string& from, const std::string& text, std::uint64_t excludeId)
 {
-    (void)from;
-    (void)text;
-    (void)excludeId;
+    // Keys sorted ("from", "text", "type"), characters as UTF-8; a text cut
+    // inside a character is repaired first, so the dump cannot throw.
+    const nlohmann::json message{{"type", "chat"}, {"from", net::validUtf8(from)}, {"text", net::validUtf8(text)}};
+    const std::string compact = message.dump();
+    for (const auto& [key, entry] : sessions_)
+        if (entry.connected && entry.id != excludeId && entry.session)
+            entry.session->sendControl(compact);
 }
+
+// The peers' control messages are read with the return feed's messages;
+// until then a call ignores what its peer sends.
+void CallService::onControlMessage(std::uint64_t, const std::string&) {}
+
+// The relay registration and the calls out come with their own services;
+// until then there is nothing to apply or dial.
+void CallService::applyCloud() {}
+void CallService::startClients() {}
 
 void sendChat(const QString& text, const QString& from)
 {

@@ -55,7 +55,7 @@ var flood = probe({what: "flood", port: peers.port, count: 10000});
 var gaps = kvn.frameGaps().split(",").map(Number);
 kvn.log("flood: " + JSON.stringify(flood) + " frame gaps " + kvn.frameGaps());
 probe({what: "release"});
-expectTrue(flood.held > 0 && flood.held <= 32 && flood.closed >= 9000, "connections the server holds for one address: " + JSON.stringify(flood));
+expectTrue(flood.held > 0 && flood.held <= 32 && flood.pending === 0, "connections the server holds for one address: " + JSON.stringify(flood));
 expectEqual(flood.served, 405, "another address served beside the flood");
 expectTrue(gaps[1] > 10 && gaps[0] < 200, "the frame clock beside the flood: " + kvn.frameGaps());
 
