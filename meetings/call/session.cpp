@@ -66,6 +66,18 @@ Session::Session(std::string inputKey, std::uint64_t connectionId, MediaSpec set
 
 Session::~Session() { close(); }
 
+std::shared_ptr<rtc::PeerConnection> Session::connection() const
+{
+    std::lock_guard lock(connectionMutex_);
+    return pc_;
+}
+
+std::shared_ptr<rtc::Track> Session::videoTrack() const
+{
+    std::lock_guard lock(connectionMutex_);
+    return videoTrack_;
+}
+
 void Session::createPc()
 {
     rtc::Configuration config;
@@ -127,11 +139,7 @@ void Session::createPc()
 void Session::open(const std::string& offerSdp)
 {
     createPc();
-    std::shared_ptr<rtc::PeerConnection> pc;
-    {
-        std::lock_guard lock(connectionMutex_);
-        pc = pc_;
-    }
+    const std::shared_ptr<rtc::PeerConnection> pc = connection();
     if (!pc || closed_)
         throw std::runtime_error("The call was closed");
     std::weak_ptr<Session> weak = weak_from_this();
@@ -167,11 +175,7 @@ void Session::open(const std::string& offerSdp)
 void Session::offer()
 {
     createPc();
-    std::shared_ptr<rtc::PeerConnection> pc;
-    {
-        std::lock_guard lock(connectionMutex_);
-        pc = pc_;
-    }
+    const std::shared_ptr<rtc::PeerConnection> pc = connection();
     if (!pc || closed_)
         throw std::runtime_error("The call was closed");
     rtc::Description::Video video("video", rtc::Description::Direction::SendRecv);
@@ -198,11 +202,7 @@ std::string Session::localDescription() const
 
 void Session::setRemoteAnswer(const std::string& answerSdp)
 {
-    std::shared_ptr<rtc::PeerConnection> pc;
-    {
-        std::lock_guard lock(connectionMutex_);
-        pc = pc_;
-    }
+    const std::shared_ptr<rtc::PeerConnection> pc = connection();
     if (!pc || closed_)
         throw std::runtime_error("The call was closed");
     pc->setRemoteDescription(rtc::Description(answerSdp, rtc::Description::Type::Answer));
@@ -233,11 +233,7 @@ void Session::updateSettings(const MediaSpec& spec)
         sendControl(settingsJson(spec));
     if (spec.guestKbps == old.guestKbps || spec.guestKbps <= 0)
         return;
-    std::shared_ptr<rtc::Track> track;
-    {
-        std::lock_guard lock(connectionMutex_);
-        track = videoTrack_;
-    }
+    const std::shared_ptr<rtc::Track> track = videoTrack();
     try {
         if (track && track->isOpen())
             track->requestBitrate(static_cast<unsigned>(spec.guestKbps) * 1000u);
@@ -420,11 +416,7 @@ bool Session::requestKeyframe(bool force)
     if (!force && now - lastKeyframeRequestUs_.load() < kKeyframeSpacingUs)
         return false;
     lastKeyframeRequestUs_ = now;
-    std::shared_ptr<rtc::Track> track;
-    {
-        std::lock_guard lock(connectionMutex_);
-        track = videoTrack_;
-    }
+    const std::shared_ptr<rtc::Track> track = videoTrack();
     try {
         if (track && track->isOpen() && track->requestKeyframe()) {
             ++counters_.pliSent;
@@ -441,11 +433,7 @@ void Session::onVideoTrackOpen()
     const int guestKbps = settings().guestKbps;
     if (guestKbps <= 0)
         return;
-    std::shared_ptr<rtc::Track> track;
-    {
-        std::lock_guard lock(connectionMutex_);
-        track = videoTrack_;
-    }
+    const std::shared_ptr<rtc::Track> track = videoTrack();
     try {
         if (track)
             track->requestBitrate(static_cast<unsigned>(guestKbps) * 1000u);

@@ -101,6 +101,9 @@ private:
     Session(std::string inputKey, std::uint64_t connectionId, MediaSpec settings, SessionCallbacks callbacks,
             CallNet net);
 
+    // Copies taken under the connection mutex.
+    std::shared_ptr<rtc::PeerConnection> connection() const;
+    std::shared_ptr<rtc::Track> videoTrack() const;
     void createPc();
     void acceptTrack(const std::shared_ptr<rtc::Track>& track);
     void setupVideo(const std::shared_ptr<rtc::Track>& track);
