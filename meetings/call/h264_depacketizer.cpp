@@ -28,6 +28,14 @@ void H264Depacketizer::finish(const Sink& sink)
 
 void H264Depacketizer::push(const RtpHeader& packet, const Sink& sink)
 {
+    // A padding-only packet between units (browsers probe the bandwidth
+    // with them, on the last frame's timestamp) opens no unit: the next
+    // frame would close it as damaged and cost a key frame.
+    if (packet.payloadSize == 0 && !open_) {
+        lastSequence_ = packet.sequence;
+        haveSequence_ = true;
+        return;
+    }
     if (open_ && packet.timestamp != unit_.timestamp) {
         unit_.damaged = true;  // it never saw its marker
         finish(sink);

@@ -180,6 +180,16 @@ TEST(CallDepacketizer, UnitsAndDamage)
         ASSERT_EQ(u.out.size(), c.units) << c.what;
         EXPECT_EQ(u.out.front().damaged, c.damaged) << c.what;
     }
+    // Padding-only packets between units, on the last timestamp: no unit, no damage.
+    {
+        Units p;
+        p.push(rtp(1, 10, true, {0x65, 1}));
+        p.push(rtp(2, 10, false, {}));
+        p.push(rtp(3, 10, false, {}));
+        p.push(rtp(4, 20, true, {0x61, 2}));
+        ASSERT_EQ(p.out.size(), 2u);
+        EXPECT_FALSE(p.out[1].damaged);
+    }
     // Two packets of one timestamp, the second with the marker: one whole unit.
     Units u;
     u.push(rtp(5, 9, false, {0x61, 1}));
