@@ -5,6 +5,11 @@
 #include "meetings/call/playout.h"
 #include "meetings/call/reorder_buffer.h"
 #include "meetings/call/rtp_header.h"
+#include "meetings/call/video_receiver.h"
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include <gtest/gtest.h>
 #include <vector>
@@ -280,6 +285,48 @@ TEST(CallOpus, MonoArrivesAsStereoGarbageGivesNothing)
     av_packet_free(&packet);
     av_frame_free(&frame);
     avcodec_free_context(&encoder);
+}
+
+}  // namespace
+}  // namespace kvn::call
+
+namespace kvn::call {
+namespace {
+
+// A burst of 10,000 packets (lying headers, foreign payload types, size
+// fields past their ends among them) on the real receiver's threads:
+// the queue keeps its bound and nothing is shown or broken.
+TEST(CallVideoReceiver, ABurstOfGarbageIsBoundedAndHarmless)
+{
+    MediaCounters counters;
+    std::atomic<int> shown{0};
+    VideoReceiver::Hooks hooks;
+    hooks.requestKeyframe = [](bool) { return false; };
+    hooks.deliver = [&](FramePtr) { ++shown; };
+    VideoReceiver receiver(counters, hooks);
+    receiver.setPayloadType(102);
+    for (int i = 0; i < 10000; ++i) {
+        Bytes packet = rtp(static_cast<std::uint16_t>(i * 7919), std::uint32_t(i) * 3000, i % 3 == 0,
+                           {0x78, 0xFF, 0xFF, std::uint8_t(i), 0x7C, 0x05}, i % 5 == 0 ? 96 : 102);
+        if (i % 11 == 0)
+            packet[0] |= 0x0F;  // CSRCs past the end
+        receiver.queuePacket(rtc::binary(reinterpret_cast<const std::byte*>(packet.data()),
+                                         reinterpret_cast<const std::byte*>(packet.data() + packet.size())));
+    }
+    std::atomic<bool> closed{false};
+    std::thread decode([&] { receiver.decodeLoop(closed); });
+    std::thread present([&] { receiver.presentLoop(closed); });
+    // One pass takes the whole queue: once anything was counted, it all was.
+    for (int i = 0; i < 2000 && counters.videoPackets.load() == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    closed = true;
+    receiver.wake();
+    decode.join();
+    present.join();
+    EXPECT_GT(counters.videoPackets.load(), 0u);
+    EXPECT_LE(counters.videoPackets.load(), VideoReceiver::kMaxQueuedPackets + 1);
+    EXPECT_EQ(shown.load(), 0);
+    EXPECT_EQ(counters.framesDecoded.load(), 0u);
 }
 
 }  // namespace
