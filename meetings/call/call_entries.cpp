@@ -261,12 +261,17 @@ void CallService::hangup(const std::string& key, Notify notify, bool quiet, bool
     }
 }
 
+std::int64_t backoffAfter(std::optional<int> failures)
+{
+    if (!failures)
+        return 1000000;
+    return std::min<std::int64_t>(std::int64_t(1000000) << std::clamp(*failures, 0, 3), 5000000);
+}
+
 std::int64_t CallService::backoffUs(const std::string& key) const
 {
     const auto found = retryCount_.find(key);
-    if (found == retryCount_.end())
-        return 1000000;
-    return std::min<std::int64_t>(std::int64_t(1000000) << std::min(found->second, 3), 5000000);
+    return backoffAfter(found == retryCount_.end() ? std::nullopt : std::optional<int>(found->second));
 }
 
 void CallService::setConnected(const std::string& key, bool connected, const std::string& name, bool quiet)

@@ -21,6 +21,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -184,6 +185,10 @@ std::string guestLink(const std::string& password);
 // or path; IPv6 in brackets), else the first LAN address, with the call
 // port unless it names one.
 std::string localAddress(const WebSettings& web);
+// The wait before a call out dials again: 1 s after a call that was up
+// (no failures counted), else 2, 4, then 5 s after 1, 2, 3 and more failures.
+std::int64_t backoffAfter(std::optional<int> failures);
+
 // The Call Manager's hang-up of one input: no redial until reconnected.
 void hangupInput(const std::string& key);
 

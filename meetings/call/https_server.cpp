@@ -91,7 +91,7 @@ public:
     void endUpTo(quint64 generation);
 
 private:
-    struct Connection {
+    struct Conn {
         QPointer<QSslSocket> socket;
         std::shared_ptr<const Config> config;
         QString peer;
@@ -102,13 +102,13 @@ private:
     };
 
     void read(quint64 id);
-    void finish(Connection& connection);  // answered: no longer counted
+    void finish(Conn& connection);  // answered: no longer counted
     void early(quint64 id, int status, const QByteArray& text);
     void dispatch(quint64 id, HttpRequest request);
     void serveFile(quint64 id, const HttpRequest& request);
 
     std::shared_ptr<ServerLink> link_;
-    std::map<quint64, Connection> connections_;
+    std::map<quint64, Conn> connections_;
     quint64 nextId_ = 1;
 };
 
@@ -130,7 +130,7 @@ void ConnectionHost::adopt(qintptr descriptor, const QString& peer, quint64 gene
     tls.setProtocol(QSsl::TlsV1_2OrLater);
     socket->setSslConfiguration(tls);
     const int lifetimeMs = config->limits.lifetimeMs;
-    connections_[id] = Connection{socket, std::move(config), peer, generation};
+    connections_[id] = Conn{socket, std::move(config), peer, generation};
 
     QObject::connect(socket, &QSslSocket::readyRead, this, [this, id] { read(id); });
     QObject::connect(socket, &QSslSocket::disconnected, socket, &QObject::deleteLater);
@@ -153,7 +153,7 @@ void ConnectionHost::adopt(qintptr descriptor, const QString& peer, quint64 gene
     });
 }
 
-void ConnectionHost::finish(Connection& connection)
+void ConnectionHost::finish(Conn& connection)
 {
     if (connection.done)
         return;
@@ -195,7 +195,7 @@ void ConnectionHost::read(quint64 id)
     const auto found = connections_.find(id);
     if (found == connections_.end() || !found->second.socket)
         return;
-    Connection& connection = found->second;
+    Conn& connection = found->second;
     QSslSocket* socket = connection.socket;
     if (connection.done) {
         socket->readAll();

@@ -311,7 +311,7 @@ void Session::setupVideo(const std::shared_ptr<rtc::Track>& track)
         [weak](rtc::binary packet) {
             auto self = weak.lock();
             if (self && !self->closed_)
-                self->video_->queuePacket(std::move(packet));
+                self->video_->queueVideoPacket(std::move(packet));
         },
         nullptr);
     track->onOpen([weak] {
@@ -373,7 +373,7 @@ void Session::startWorkers()
     // before the session can go.
     workers_.emplace_back([this] {
         setThreadQos(ThreadWorker);
-        video_->decodeLoop(closed_);
+        video_->videoDecodeLoop(closed_);
     });
     workers_.emplace_back([this] {
         setThreadQos(ThreadWorker);

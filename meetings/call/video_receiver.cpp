@@ -29,7 +29,7 @@ VideoReceiver::VideoReceiver(MediaCounters& counters, Hooks hooks)
 
 VideoReceiver::~VideoReceiver() = default;
 
-void VideoReceiver::queuePacket(rtc::binary packet)
+void VideoReceiver::queueVideoPacket(rtc::binary packet)
 {
     {
         std::lock_guard lock(packetMutex_);
@@ -52,7 +52,7 @@ void VideoReceiver::wake()
     playoutReady_.notify_all();
 }
 
-void VideoReceiver::decodeLoop(const std::atomic<bool>& closed)
+void VideoReceiver::videoDecodeLoop(const std::atomic<bool>& closed)
 {
     ReorderBuffer reorder(counters_, steadyUs());
     H264Depacketizer depacketizer;

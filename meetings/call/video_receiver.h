@@ -34,9 +34,9 @@ public:
 
     void setPayloadType(int payloadType) { payloadType_ = payloadType; }
     // The network thread.
-    void queuePacket(rtc::binary packet);
+    void queueVideoPacket(rtc::binary packet);
     // The two threads' bodies, until `closed`.
-    void decodeLoop(const std::atomic<bool>& closed);
+    void videoDecodeLoop(const std::atomic<bool>& closed);
     void presentLoop(const std::atomic<bool>& closed);
     // Wakes both threads (the session closes).
     void wake();

@@ -273,6 +273,14 @@ TEST_F(CallEntries, SilenceBeforeAnyMediaIsNoReasonToDrop)
     EXPECT_NE(service->entryOf("a"), nullptr);
 }
 
+TEST(CallBackoff, OneTwoFourFiveSeconds)
+{
+    EXPECT_EQ(backoffAfter(std::nullopt), 1000000);
+    const std::int64_t waits[] = {1000000, 2000000, 4000000, 5000000, 5000000, 5000000};
+    for (int failures = 0; failures < 6; ++failures)
+        EXPECT_EQ(backoffAfter(failures), waits[failures]) << failures;
+}
+
 TEST_F(CallEntries, FollowsTheProduction)
 {
     InputState stale = callInput("stale", "");

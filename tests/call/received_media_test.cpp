@@ -310,11 +310,11 @@ TEST(CallVideoReceiver, ABurstOfGarbageIsBoundedAndHarmless)
                            {0x78, 0xFF, 0xFF, std::uint8_t(i), 0x7C, 0x05}, i % 5 == 0 ? 96 : 102);
         if (i % 11 == 0)
             packet[0] |= 0x0F;  // CSRCs past the end
-        receiver.queuePacket(rtc::binary(reinterpret_cast<const std::byte*>(packet.data()),
+        receiver.queueVideoPacket(rtc::binary(reinterpret_cast<const std::byte*>(packet.data()),
                                          reinterpret_cast<const std::byte*>(packet.data() + packet.size())));
     }
     std::atomic<bool> closed{false};
-    std::thread decode([&] { receiver.decodeLoop(closed); });
+    std::thread decode([&] { receiver.videoDecodeLoop(closed); });
     std::thread present([&] { receiver.presentLoop(closed); });
     // One pass takes the whole queue: once anything was counted, it all was.
     for (int i = 0; i < 2000 && counters.videoPackets.load() == 0; ++i)
