@@ -1,7 +1,7 @@
 // The makers of built-in kinds that have no source class here: the media
 // and capture kinds whose classes are still to come (each class sets its
 // kind's maker from its own file when it arrives, and its row here goes),
-// and what kinds show that a module serves (meetings, network video)
+// and what kinds show that a module serves (network video)
 // or that this platform lacks (Syphon) while no module factory is there.
 // The NDI module's factory makes every NDI input but a desktop target, so
 // in the program NDI's row only makes desktop captures.
@@ -23,12 +23,6 @@ std::unique_ptr<Source> desktopTargetOrStarting(const InputState& input)
     return desktop ? desktop(input) : unavailableSourceCard(input);
 }
 
-std::unique_ptr<Source> zoomCard(const InputState& input)
-{
-    return std::make_unique<MessageSource>(input, QStringLiteral("Zoom"),
-                                           QStringLiteral("Zoom meeting plugin is not connected"));
-}
-
 std::unique_ptr<Source> syphonCard(const InputState& input)
 {
     return std::make_unique<MessageSource>(input, QStringLiteral("Syphon"),
@@ -42,7 +36,6 @@ const bool standInsSet = [] {
     } standIns[] = {
         {"NDI", desktopTargetOrStarting},
         {"OMT", desktopTargetOrStarting},
-        {"Zoom", zoomCard},
         {"Syphon", syphonCard},
     };
     for (const auto& standIn : standIns)

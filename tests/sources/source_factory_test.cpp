@@ -141,7 +141,7 @@ TEST_F(FactoryFixture, CardsForMissingContentAndUnknownTypes)
         {"Video", "Video", "No file selected"},
         {"AudioFile", "AudioFile", "No file selected"},
         {"Stream", "Stream", "No stream URL configured"},
-        {"Zoom", "Zoom", "Zoom meeting plugin is not connected"},
+        {"Zoom", "Zoom", QString::fromUtf8("This input type is starting\u2026")},  // the "zoom" module makes its source
         {"Syphon", "Syphon", "Syphon inputs need Kavren for macOS"},
         {"Hologram", "Hologram", QString::fromUtf8("This input type is starting\u2026")},
         {"NDI", "NDI", QString::fromUtf8("This input type is starting\u2026")},
