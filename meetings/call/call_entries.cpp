@@ -58,24 +58,24 @@ const char* noticeText(Notify notify)
 // The client rule: what a calling-out input sends follows the other host's wishes.
 MediaSpec clientMedia(const InputState& input, const std::string& hostSettings)
 {
-    MediaSpec spec = mediaSpecFor(input.source.call);
-    spec.guestKbps = 0;
+    MediaSpec wanted = mediaSpecFor(input.source.call);
+    wanted.guestKbps = 0;
     const nlohmann::json wishes = nlohmann::json::parse(hostSettings, nullptr, false);
     if (!wishes.is_object())
-        return spec;
+        return wanted;
     const auto number = [&](const char* key) {
         const auto found = wishes.find(key);
         return found != wishes.end() && found->is_number() ? found->get<double>() : 0.0;
     };
     if (number("width") > 0 && number("height") > 0) {
-        spec.returnWidth = static_cast<int>(number("width"));
-        spec.returnHeight = static_cast<int>(number("height"));
+        wanted.returnWidth = static_cast<int>(number("width"));
+        wanted.returnHeight = static_cast<int>(number("height"));
     }
     if (number("fps") > 0)
-        spec.returnFps = std::clamp(static_cast<int>(number("fps")), 1, 60);
+        wanted.returnFps = std::clamp(static_cast<int>(number("fps")), 1, 60);
     if (number("maxKbps") > 0)
-        spec.returnKbps = std::clamp(static_cast<int>(number("maxKbps")), 50, 20000);
-    return spec;
+        wanted.returnKbps = std::clamp(static_cast<int>(number("maxKbps")), 50, 20000);
+    return wanted;
 }
 
 }  // namespace
@@ -155,12 +155,12 @@ void CallService::storeChanged()
                 pendingRestart_.push_back(input.key);
                 continue;
             }
-            const MediaSpec spec = entry->isClient ? clientMedia(input, entry->hostSettings) : mediaSpecFor(input.source.call);
-            if (spec != entry->media) {
-                entry->media = spec;
+            const MediaSpec wanted = entry->isClient ? clientMedia(input, entry->hostSettings) : mediaSpecFor(input.source.call);
+            if (wanted != entry->media) {
+                entry->media = wanted;
                 if (entry->session)
-                    entry->session->updateSettings(spec);
-                const char code = returnBusCode(spec.returnAudio);
+                    entry->session->updateSettings(wanted);
+                const char code = returnBusCode(wanted.returnAudio);
                 if (code != entry->returnAudioCode) {
                     entry->returnAudioCode = code;
                     if (entry->connected)
@@ -377,12 +377,12 @@ void CallService::updateClientMedia(const std::string& key)
     CallEntry* entry = entryOf(key);
     if (!input || !entry)
         return;
-    const MediaSpec spec = clientMedia(*input, entry->hostSettings);
-    if (spec == entry->media)
+    const MediaSpec wanted = clientMedia(*input, entry->hostSettings);
+    if (wanted == entry->media)
         return;
-    entry->media = spec;
+    entry->media = wanted;
     if (entry->session)
-        entry->session->updateSettings(spec);
+        entry->session->updateSettings(wanted);
 }
 
 void CallService::tick()

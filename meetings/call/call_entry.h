@@ -1,7 +1,7 @@
 #pragma once
 // One live call of a Video Call input, keyed by the input's key, and what
 // a join is answered through. GUI thread only.
-#include "meetings/call/media_spec.h"
+#include "meetings/call/media_settings.h"
 
 #include <QByteArray>
 #include <QString>

@@ -221,22 +221,22 @@ MediaSpec Session::settings() const
     return settings_;
 }
 
-void Session::updateSettings(const MediaSpec& spec)
+void Session::updateSettings(const MediaSpec& wanted)
 {
     MediaSpec old;
     {
         std::lock_guard lock(settingsMutex_);
-        old = std::exchange(settings_, spec);
+        old = std::exchange(settings_, wanted);
     }
-    if (spec.returnKbps != old.returnKbps || spec.guestWidth != old.guestWidth || spec.guestHeight != old.guestHeight ||
-        spec.guestFps != old.guestFps || spec.guestKbps != old.guestKbps)
-        sendControl(settingsJson(spec));
-    if (spec.guestKbps == old.guestKbps || spec.guestKbps <= 0)
+    if (wanted.returnKbps != old.returnKbps || wanted.guestWidth != old.guestWidth || wanted.guestHeight != old.guestHeight ||
+        wanted.guestFps != old.guestFps || wanted.guestKbps != old.guestKbps)
+        sendControl(settingsJson(wanted));
+    if (wanted.guestKbps == old.guestKbps || wanted.guestKbps <= 0)
         return;
     const std::shared_ptr<rtc::Track> track = videoTrack();
     try {
         if (track && track->isOpen())
-            track->requestBitrate(static_cast<unsigned>(spec.guestKbps) * 1000u);
+            track->requestBitrate(static_cast<unsigned>(wanted.guestKbps) * 1000u);
     } catch (const std::exception&) {
     }
 }

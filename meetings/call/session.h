@@ -13,7 +13,7 @@
 // from one of them or from a library callback.
 #include "meetings/call/call_net.h"
 #include "meetings/call/media_counters.h"
-#include "meetings/call/media_spec.h"
+#include "meetings/call/media_settings.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -51,7 +51,7 @@ struct SessionCallbacks {
 
 // The settings message of a call: what this side asks the peer to send
 // ("video") and the bit rate it sends back ("returnKbps"), keys sorted.
-std::string settingsJson(const MediaSpec& spec);
+std::string settingsJson(const MediaSpec& wanted);
 
 // The call port may be used for ICE: bound once on IPv4 and IPv6 (a port
 // taken by another program is refused with a warning); the last port that
@@ -80,7 +80,7 @@ public:
     MediaSpec settings() const;
     // New settings; the peer hears of a change of what it is asked to send
     // or of the return bit rate, and a new guest bit rate is asked of its sender.
-    void updateSettings(const MediaSpec& spec);
+    void updateSettings(const MediaSpec& wanted);
     // The text on the control channel when it is open.
     bool sendControl(const std::string& text);
     void watchControl(std::shared_ptr<rtc::DataChannel> channel, bool answerer);

@@ -8,14 +8,14 @@
 
 namespace kvn::call {
 
-std::string settingsJson(const MediaSpec& spec)
+std::string settingsJson(const MediaSpec& wanted)
 {
     // nlohmann's object keeps its keys sorted: the order the peers read.
     const nlohmann::json message{
         {"type", "settings"},
-        {"video", {{"width", spec.guestWidth}, {"height", spec.guestHeight}, {"fps", spec.guestFps},
-                   {"maxKbps", spec.guestKbps}}},
-        {"returnKbps", spec.returnKbps},
+        {"video", {{"width", wanted.guestWidth}, {"height", wanted.guestHeight}, {"fps", wanted.guestFps},
+                   {"maxKbps", wanted.guestKbps}}},
+        {"returnKbps", wanted.returnKbps},
     };
     return message.dump();
 }

@@ -1,6 +1,6 @@
 // What a call session chooses, removes and adds in descriptions, and the
 // media settings it sends.
-#include "meetings/call/media_spec.h"
+#include "meetings/call/media_settings.h"
 #include "meetings/call/session.h"
 #include "meetings/call/session_sdp.h"
 #include "model/input_source.h"
@@ -126,11 +126,11 @@ TEST(CallMedia, SettingsMessageResolutionsAndBusCodes)
     record.returnKbps = 0;
     record.guestKbps = 0;
     record.returnFps = 120;
-    const MediaSpec spec = mediaSpecFor(record);
-    EXPECT_EQ(spec.returnWidth, 1920);
-    EXPECT_EQ(spec.returnKbps, 4000);
-    EXPECT_EQ(spec.returnFps, 60);
-    EXPECT_EQ(spec.guestKbps, 0);
+    const MediaSpec media = mediaSpecFor(record);
+    EXPECT_EQ(media.returnWidth, 1920);
+    EXPECT_EQ(media.returnKbps, 4000);
+    EXPECT_EQ(media.returnFps, 60);
+    EXPECT_EQ(media.guestKbps, 0);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "meetings/call/media_spec.h"
+#include "meetings/call/media_settings.h"
 
 #include "model/input_source.h"
 
@@ -54,11 +54,11 @@ void parseResolution(const std::string& text, int* width, int* height, int defau
 
 MediaSpec mediaSpecFor(const std::optional<CallSource>& call)
 {
-    MediaSpec spec;
+    MediaSpec wanted;
     if (!call)
-        return spec;
-    spec.returnVideo = call->videoSource.empty() ? "Output 1" : call->videoSource;
-    spec.returnAudio = call->audioSource.empty() ? "Master" : call->audioSource;
+        return wanted;
+    wanted.returnVideo = call->videoSource.empty() ? "Output 1" : call->videoSource;
+    wanted.returnAudio = call->audioSource.empty() ? "Master" : call->audioSource;
     const int kbps = bandwidthKbps(call->bandwidth);
     std::string preset = "1280x720";
     for (const Preset& entry : kPresets)
@@ -66,14 +66,14 @@ MediaSpec mediaSpecFor(const std::optional<CallSource>& call)
             preset = entry.resolution;
             break;
         }
-    parseResolution(call->returnResolution.empty() ? preset : call->returnResolution, &spec.returnWidth,
-                    &spec.returnHeight, 1280, 720);
-    spec.returnKbps = std::clamp(call->returnKbps > 0 ? call->returnKbps : kbps, 50, 20000);
-    spec.returnFps = fpsOf(call->returnFps);
-    parseResolution(call->guestResolution, &spec.guestWidth, &spec.guestHeight, 1280, 720);
-    spec.guestKbps = call->guestKbps > 0 ? std::clamp(call->guestKbps, 50, 20000) : 0;
-    spec.guestFps = fpsOf(call->guestFps);
-    return spec;
+    parseResolution(call->returnResolution.empty() ? preset : call->returnResolution, &wanted.returnWidth,
+                    &wanted.returnHeight, 1280, 720);
+    wanted.returnKbps = std::clamp(call->returnKbps > 0 ? call->returnKbps : kbps, 50, 20000);
+    wanted.returnFps = fpsOf(call->returnFps);
+    parseResolution(call->guestResolution, &wanted.guestWidth, &wanted.guestHeight, 1280, 720);
+    wanted.guestKbps = call->guestKbps > 0 ? std::clamp(call->guestKbps, 50, 20000) : 0;
+    wanted.guestFps = fpsOf(call->guestFps);
+    return wanted;
 }
 
 char returnBusCode(const std::string& returnAudio)
