@@ -22,7 +22,7 @@ namespace {
 
 std::string chromiumOffer()
 {
-    std::ifstream in(std::string(KVN_TEST_DATA) + "/../../rtc/data/chromium_offer.sdp");
+    std::ifstream in(std::string(KVN_RTC_TEST_DATA) + "/chromium_offer.sdp");
     std::stringstream text;
     text << in.rdbuf();
     return text.str();

@@ -14,7 +14,7 @@ namespace {
 
 std::string fixture(const char* name)
 {
-    std::ifstream in(std::string(KVN_TEST_DATA) + "/../../rtc/data/" + name);
+    std::ifstream in(std::string(KVN_RTC_TEST_DATA) + "/" + name);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
