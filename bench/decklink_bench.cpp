@@ -1,10 +1,14 @@
 // DeckLink capture's picture paths on 1080p frames: 10-bit 'v210' to 8-bit
 // UYVY beside what a user would pick instead, libavcodec's v210 decoder
-// followed by libswscale to uyvy422, on the same frame; and the wrapped
+// followed by libswscale to uyvy422, on the same frame; the wrapped
 // '2vuy' path (driver frame to delivered picture and back to the driver),
-// which must make no heap allocation once warm ("allocs/picture" 0).
+// which must make no heap allocation once warm ("allocs/picture" 0); the
+// alpha plane of a 1080p UYVY key frame beside a plain copy of as many
+// bytes (the floor); and fill and key pairing at 60 fps, which must
+// allocate nothing ("allocs/pair" 0).
 #include "devices/decklink/capture_pictures.h"
 #include "devices/decklink/decklink_source.h"
+#include "devices/decklink/key_pairer.h"
 #include "model/input_state.h"
 #include "sources/frame_feed.h"
 
@@ -169,6 +173,63 @@ void BM_Wrapped2vuy1080(benchmark::State& state)
     held.reset();
 }
 BENCHMARK(BM_Wrapped2vuy1080);
+
+// The key's alpha plane, row by row as the key callback builds it.
+void BM_KeyAlphaPlane1080(benchmark::State& state)
+{
+    std::vector<std::uint8_t> key(std::size_t(kWidth) * 2 * kHeight);
+    for (std::size_t i = 0; i < key.size(); ++i)
+        key[i] = std::uint8_t(i % 2 ? 16 + i % 220 : 128);
+    std::vector<std::uint8_t> alpha(std::size_t(kWidth) * kHeight);
+    for (auto _ : state) {
+        for (int y = 0; y < kHeight; ++y)
+            uyvyKeyRow(key.data() + std::size_t(y) * kWidth * 2, alpha.data() + std::size_t(y) * kWidth, kWidth);
+        benchmark::DoNotOptimize(alpha.data());
+    }
+}
+BENCHMARK(BM_KeyAlphaPlane1080)->Unit(benchmark::kMicrosecond);
+
+// The floor: one plain copy of as many bytes as the plane holds.
+void BM_LumaMemcpy1080(benchmark::State& state)
+{
+    std::vector<std::uint8_t> luma(std::size_t(kWidth) * kHeight, 100);
+    std::vector<std::uint8_t> alpha(luma.size());
+    for (auto _ : state) {
+        std::memcpy(alpha.data(), luma.data(), luma.size());
+        benchmark::DoNotOptimize(alpha.data());
+    }
+}
+BENCHMARK(BM_LumaMemcpy1080)->Unit(benchmark::kMicrosecond);
+
+// One fill and its key a frame at 60 fps, as the capture threads hand them.
+void BM_KeyPairing60(benchmark::State& state)
+{
+    std::int64_t delivered = 0;
+    KeyPairer pairer([&delivered](FillFrame&, const KeyPlane* key) { delivered += key != nullptr; });
+    pairer.setFrameDuration(16683);
+    const std::shared_ptr<void> frame = std::make_shared<int>(0);
+    const std::shared_ptr<std::uint8_t> plane = VideoFrame::takeBuffer(16);
+    std::int64_t t = 1000;
+    const auto step = [&] {
+        FillFrame fill;
+        fill.holder = frame;
+        KeyPlane key;
+        key.buffer = plane;
+        pairer.addKey(std::move(key), t + 300, t);
+        pairer.addFill(std::move(fill), t, t + 10);
+        pairer.matchAt(t + 20);
+        t += 16683;
+    };
+    for (int i = 0; i < 16; ++i)
+        step();
+    const long long before = allocations.load();
+    for (auto _ : state)
+        step();
+    state.counters["allocs/pair"] = benchmark::Counter(double(allocations.load() - before) / double(state.iterations()));
+    if (delivered < state.iterations())
+        state.SkipWithError("fills went out without their keys");
+}
+BENCHMARK(BM_KeyPairing60);
 
 }  // namespace
 
