@@ -20,10 +20,22 @@ namespace decklink {
 std::string outputStatusText(int n);
 // {"frames", "dropped", "late", "packets"} of a running output; null otherwise.
 Json outputCardJson(int n);
-// "input 2, input 3 key, External, External 3" …: the DeckLink inputs of
-// the show that capture from the device or take their key from it, and the
-// running outputs that play on it; empty when nobody uses it.
-QString deviceUsageText(const QString& key, const std::vector<InputState>& inputs);
+// What may use a device: the show's DeckLink inputs (in order) and the
+// running outputs. Taken on the GUI thread; a copy is read from any thread.
+struct DeviceUsers {
+    struct Input {
+        int number = 0;
+        std::string device;     // its deviceId
+        std::string keyDevice;  // params "keyDevice"
+    };
+    std::vector<Input> inputs;
+    std::vector<std::pair<int, std::string>> outputs;  // External index, device key
+};
+DeviceUsers deviceUsers(const std::vector<InputState>& inputs);
+// "input 2, input 3 key, External, External 3" …: the inputs that capture
+// from the device or take their key from it, and the outputs that play on
+// it; empty when nobody uses it.
+QString deviceUsageText(const QString& key, const DeviceUsers& users);
 // Every device that can play, as an External output's renderer device.
 std::vector<ExternalRendererDevice> rendererDevices();
 

@@ -1,9 +1,12 @@
-// Module "decklink_output": DeckLink playout in the program. The output
-// functions (group "Output"), the DeckLink provider of the External
-// outputs' renderers, the running outputs following the settings and
-// stopping at quit, who uses a device, discovery asked for early when an
-// External output plays on a DeckLink device, and the harness's view of
-// the running outputs:
+// Module "decklink_output": DeckLink playout and genlock in the program.
+// The output functions and "SetGenlockInput" (group "Output"), the
+// DeckLink provider of the External outputs' renderers, the running outputs
+// following the settings and stopping at quit, the genlock choice restored
+// after start-up and every preset load and released when its input goes,
+// the input menu items of genlock, the old output list moved into the
+// External slots on the first turn, who uses a device, discovery asked for
+// early when an External output plays on a DeckLink device, and the
+// harness's view of the running outputs:
 //   "decklink.outputs"    "" -> [{"index", "device", "mode", "status", "frames",
 //                         "dropped", "late", "packets", "renderToCardMs",
 //                         "synchronous", "preroll", "view"}]
@@ -16,7 +19,9 @@
 #include "devices/decklink/decklink_devices.h"
 #include "devices/decklink/decklink_output.h"
 #include "devices/decklink/decklink_outputs.h"
+#include "devices/decklink/genlock.h"
 #include "devices/decklink/output_functions.h"
+#include "devices/decklink/output_migration.h"
 #include "devices/decklink/playout_host.h"
 #include "devices/decklink/playout_runner.h"
 #include "devices/decklink/sdi_hooks.h"
@@ -24,12 +29,15 @@
 #include "engine/engine_devices.h"
 #include "model/app_settings.h"
 #include "model/function_registry.h"
-#include "model/settings_ext.h"
+#include "model/presets.h"
 #include "model/store.h"
+#include "sources/input_menu_registry.h"
 
 #include <QCoreApplication>
 #include <QTimer>
 #include <nlohmann/json.hpp>
+
+#include <mutex>
 
 namespace kvn {
 
@@ -79,6 +87,31 @@ void discoverForExternals(const AppSettings& settings)
         }
 }
 
+// Who uses each device, as the GUI thread last saw it: the device status
+// document asks from any thread (the SDI route's).
+struct UsageCache {
+    std::mutex mutex;
+    decklink::DeviceUsers users;
+
+    void refresh(const Store& store)
+    {
+        decklink::DeviceUsers now = decklink::deviceUsers(store.state.inputs);
+        std::lock_guard lock(mutex);
+        users = std::move(now);
+    }
+    QString text(const QString& key)
+    {
+        std::lock_guard lock(mutex);
+        return decklink::deviceUsageText(key, users);
+    }
+};
+
+UsageCache& usageCache()
+{
+    static UsageCache* const cache = new UsageCache;  // read by threads that may outlive statics
+    return *cache;
+}
+
 ExternalRendererProvider deckLinkRenderer(Store& store)
 {
     ExternalRendererProvider provider;
@@ -106,21 +139,36 @@ void kvn_module_init_decklink_output(const ModuleContext& context)
     Engine* engine = context.engine;
     if (!engine)
         return;
+    Store& store = engine->store();
     decklink::setOutputHost(&decklink::programPlayoutHost(*engine));
-    if (context.functions)
+    if (context.functions) {
         context.functions->add("Output", decklink::outputFunctionRegistrations(
                                              [engine] { return engine->devices().compositor(); }));
-    Store& store = engine->store();
+        context.functions->add("Output", decklink::genlockFunctionRegistrations());
+    }
     QObject::connect(&store, &Store::settingsChanged, engine, [&store] {
         decklink::followOutputSources();
         discoverForExternals(store.settings);
     });
-    QTimer::singleShot(0, engine, [&store] { discoverForExternals(store.settings); });
     ExternalRendererRegistry::add(deckLinkRenderer(store));
-    decklink::setDeviceUsage(
-        [&store](const QString& key) { return decklink::deviceUsageText(key, store.state.inputs); });
+    decklink::setDeviceUsage([](const QString& key) { return usageCache().text(key); });
+    decklink::setOutputsChanged([&store] { usageCache().refresh(store); });
+    QObject::connect(&Presets::instance(), &Presets::loaded, engine, [engine] { decklink::restoreGenlock(*engine); });
+    QObject::connect(&store, &Store::changed, engine, [engine, &store] {
+        decklink::releaseMissingGenlock(*engine);
+        usageCache().refresh(store);
+    });
+    // The first turn: the show's genlock choice, then the old output list.
+    QTimer::singleShot(0, engine, [engine, &store] {
+        decklink::restoreGenlock(*engine);
+        decklink::migrateOutputs(store);
+        usageCache().refresh(store);
+        discoverForExternals(store.settings);
+    });
     if (QCoreApplication* app = QCoreApplication::instance())
         QObject::connect(app, &QCoreApplication::aboutToQuit, engine, [] { decklink::stopAllOutputs(); });
+    if (context.inputMenus)
+        decklink::addGenlockMenuItems(*context.inputMenus, *engine);
     context.testHooks.add({"decklink.outputs", &outputsHook});
     context.testHooks.add({"decklink.tenBitWanted", &tenBitHook});
 }

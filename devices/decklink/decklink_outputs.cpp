@@ -25,7 +25,6 @@ namespace kvn::decklink {
 
 namespace {
 
-constexpr const char* kDeckLinkPrefix = "decklink:";
 
 // The process-wide state of the outputs: the running map (GUI thread), the
 // runner list and the genlock mirror the frame hook reads (list mutex).
@@ -38,12 +37,19 @@ struct OutputUnit {
     PlayoutHost* hooked = nullptr;  // the host the frame hook went to (once per process in the program)
     bool watching = false;
     PlayoutHost* host = nullptr;
+    std::function<void()> changed;
 };
 
 OutputUnit& unit()
 {
     static OutputUnit* const state = new OutputUnit;  // the frame hook may outlive static destruction
     return *state;
+}
+
+void announce()
+{
+    if (unit().changed)
+        unit().changed();
 }
 
 // A member of the JSON form, read only when present and of its type.
@@ -422,6 +428,7 @@ bool startOutput(int n, const OutCfg& cfg, QString* error)
         state.watching = true;
         host.watchFrames(&mirrorGenlockInput);
     }
+    announce();
     return true;
 }
 
@@ -446,7 +453,10 @@ void stopOutput(int n)
         state.watching = false;
         host.unwatchFrames();
     }
+    announce();
 }
+
+void setOutputsChanged(std::function<void()> notice) { unit().changed = std::move(notice); }
 
 std::vector<int> runningOutputs()
 {

@@ -15,7 +15,9 @@
 #include "render/view_kind.h"
 
 #include <QString>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,11 @@ namespace decklink {
 
 class PlayoutHost;
 class Runner;
+
+// Only the first four External slots play DeckLink outputs; their device is
+// "decklink:" and the device key.
+inline constexpr std::size_t kDeckLinkExternals = 4;
+inline constexpr const char* kDeckLinkPrefix = "decklink:";
 
 struct OutCfg {
     std::string device;                      // device key, as findDevice takes it
@@ -74,6 +81,8 @@ Runner* runningOutput(int n);
 void followOutputSources();
 // Stops every running output (the program quits).
 void stopAllOutputs();
+// Called after an output started or stopped.
+void setOutputsChanged(std::function<void()> notice);
 
 // The compositor's frame hook: hands every running output its picture or
 // its read-back request, stamped with the genlock input's last arrival.

@@ -18,8 +18,6 @@ namespace kvn::decklink {
 
 namespace {
 
-constexpr std::size_t kSlotsConsidered = 4;
-constexpr const char* kDeckLinkPrefix = "decklink:";
 constexpr const char* kStart = "DeckLinkOutputStart";
 constexpr const char* kStop = "DeckLinkOutputStop";
 constexpr const char* kToggle = "DeckLinkOutputStartStop";
@@ -59,7 +57,7 @@ std::vector<int> resolveExternals(const std::string& value, bool stop, const std
     if (stop && value.empty())
         return running;
     std::vector<int> taken;
-    const std::size_t count = std::min(kSlotsConsidered, slots.size());
+    const std::size_t count = std::min(kDeckLinkExternals, slots.size());
     for (std::size_t i = 0; i < count; ++i) {
         if (!isDeckLinkSlot(slots[i]))
             continue;

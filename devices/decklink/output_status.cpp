@@ -34,27 +34,41 @@ Json outputCardJson(int n)
                 {"packets", std::uint64_t(runner->packets())}};
 }
 
-QString deviceUsageText(const QString& key, const std::vector<InputState>& inputs)
+DeviceUsers deviceUsers(const std::vector<InputState>& inputs)
 {
-    const std::string wanted = key.toStdString();
-    QStringList users;
+    DeviceUsers users;
     for (const InputState& input : inputs) {
         if (input.type != "DeckLink")
             continue;
-        const bool fill = input.source.deviceId.value_or("") == wanted;
-        bool keyed = false;
+        DeviceUsers::Input entry;
+        entry.number = input.number;
+        entry.device = input.source.deviceId.value_or("");
         if (input.source.params && input.source.params->isObject()) {
             const Json& params = input.source.params->get();
             const auto found = params.find("keyDevice");
-            keyed = found != params.end() && found->is_string() && found->get<std::string>() == wanted;
+            if (found != params.end() && found->is_string())
+                entry.keyDevice = found->get<std::string>();
         }
-        if (fill || keyed)
-            users << QStringLiteral("input %1%2").arg(input.number).arg(keyed ? QStringLiteral(" key") : QString());
+        users.inputs.push_back(std::move(entry));
     }
     for (const int n : runningOutputs())
-        if (runningOutput(n)->config().device == wanted)
-            users << (n == 0 ? QStringLiteral("External") : QStringLiteral("External %1").arg(n + 1));
-    return users.join(QStringLiteral(", "));
+        users.outputs.emplace_back(n, runningOutput(n)->config().device);
+    return users;
+}
+
+QString deviceUsageText(const QString& key, const DeviceUsers& users)
+{
+    const std::string wanted = key.toStdString();
+    QStringList found;
+    for (const DeviceUsers::Input& input : users.inputs) {
+        const bool keyed = input.keyDevice == wanted;
+        if (input.device == wanted || keyed)
+            found << QStringLiteral("input %1%2").arg(input.number).arg(keyed ? QStringLiteral(" key") : QString());
+    }
+    for (const auto& [n, device] : users.outputs)
+        if (device == wanted)
+            found << (n == 0 ? QStringLiteral("External") : QStringLiteral("External %1").arg(n + 1));
+    return found.join(QStringLiteral(", "));
 }
 
 std::vector<ExternalRendererDevice> rendererDevices()

@@ -286,13 +286,14 @@ TEST_F(DeckLinkOutputs, WhoUsesADevice)
     camera.source.deviceId = "name:Scripted#1";
     const std::vector<InputState> inputs = {deckLink(1, "name:Scripted#1", nullptr), deckLink(2, "pid:9", "name:Scripted#1"),
                                             deckLink(3, "name:Scripted#1", "name:Scripted#1"), camera};
-    EXPECT_EQ(deviceUsageText("name:Scripted#1", inputs), "input 1, input 2 key, input 3 key");
+    EXPECT_EQ(deviceUsageText("name:Scripted#1", deviceUsers(inputs)), "input 1, input 2 key, input 3 key");
     QString error;
     ASSERT_TRUE(startOutput(0, cfg(), &error));
     ASSERT_TRUE(startOutput(2, cfg(), &error));
-    EXPECT_EQ(deviceUsageText("name:Scripted#1", {}), "External, External 3");
-    EXPECT_EQ(deviceUsageText("pid:9", inputs), "input 2");
-    EXPECT_EQ(deviceUsageText("pid:10", inputs), "");
+    EXPECT_EQ(deviceUsageText("name:Scripted#1", deviceUsers({})), "External, External 3")
+        << "the first External output is External, never External 1";
+    EXPECT_EQ(deviceUsageText("pid:9", deviceUsers(inputs)), "input 2");
+    EXPECT_EQ(deviceUsageText("pid:10", deviceUsers(inputs)), "");
 }
 
 }  // namespace
