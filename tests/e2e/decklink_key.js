@@ -23,15 +23,12 @@ function waitError(key, text) {
 }
 var snapshots = 0;
 // Saves what /snapshot.jpg answers once the Output shows the points, and
-// names the pixels the judge must find in it (within 10).
+// names the pixels the judge must find in it (within 10). The overlay
+// channel cuts (no fade to wait out).
 function expectSnapshot(what, points) {
     var where = points.map(function (p) { return p[0] + "," + p[1]; }).join(";");
-    var steady = 0;
     try {
-        waitFor(function () {
-            steady = outputIs(points) ? steady + 1 : 0;
-            return steady >= 10;  // half a second: an overlay's fade is over
-        }, 10000, what);
+        waitFor(function () { return outputIs(points); }, 10000, what);
     } catch (e) {
         throw new Error(e.message + ": " + kvn.outputPixels(where));
     }
@@ -45,12 +42,15 @@ function expectSnapshot(what, points) {
 var green = "#008000", blue = "#0000FF";
 
 kvn.updateSettings(JSON.stringify({display: {outputSize: "1920x1080", frameRate: "PAL 25p"}}));
+var overlays = show().overlaySettings;
+overlays[0].effect = "Cut";
+kvn.updateState(JSON.stringify({overlaySettings: overlays}));
 var programme = kvn.addInput("Colour", '{"colour":"#0000FF"}');
 expectEqual(kvn.exec("Cut", programme), "", "Cut to blue");
 
 // The pair whose key loses its signal comes first (its timeline counts
 // from the rig's first capture): overlay 1 over the blue programme. Its
-// key goes at 2.5 s and comes back at 5 s.
+// key goes at 2.5 s and comes back at 6 s.
 var lost = deckLink("Quad (1)", "Quad (2)");
 expectEqual(kvn.exec("OverlayInput1In", lost), "", "the first pair as overlay 1");
 waitError(lost, "Key: No Signal");

@@ -27,7 +27,7 @@ card() {
 sig() { echo "{\"mode\": \"$1\", \"pixelFormat\": \"2vuy\", \"video\": \"$2\"${3:+, $3}}"; }
 fill="$(sig 1080p25 fill.2vuy '"clockOffsetUs": 1000000')"
 key="$(sig 1080p25 key.2vuy '"clockOffsetUs": 4200000, "skewUs": 2500')"
-lost="$(sig 1080p25 key.2vuy '"clockOffsetUs": 300000, "skewUs": 2500, "timeline": [{"at": 2.5, "signal": false}, {"at": 5, "signal": true}]')"
+lost="$(sig 1080p25 key.2vuy '"clockOffsetUs": 300000, "skewUs": 2500, "timeline": [{"at": 2.5, "signal": false}, {"at": 6, "signal": true}]')"
 cat >rig.json <<JSON
 {"driver": {"version": "12.4.1"},
  "devices": [

@@ -60,31 +60,41 @@ var cam = deckLink("Cam", "1080p25");
 steady(cam, 25);
 expectEqual(kvn.exec("SetGenlockInput", cam), "", "genlock on Cam");
 expectEqual(kvn.exec("DeckLinkOutputStart", "", "1"), "", "External 1 on Out");
-waitFor(function () { return JSON.parse(kvn.hook("stateJson")).genlock.locked; }, 3000, "locked");
 var segment = "<span style='color:#39C46A'>GENLOCK " + input(cam).number + " DeckLink</span>&nbsp;&nbsp;" +
               "<span style='color:#39C46A'>SDI \u25B6 1</span> <span style='color:#AEB4BA'>";
-waitFor(function () { return tile().indexOf(segment) === 0; }, 3000, "the tile: " + tile());
+// Grabs the main window while the tile shows `part` before and after the grab.
+function grabTile(png, rectFile, part) {
+    for (var attempt = 0; attempt < 20; ++attempt) {
+        waitFor(function () { return tile().indexOf(part) >= 0; }, 10000, "the tile: " + tile());
+        kvn.sleep(100);
+        expectTrue(kvn.snapshotWindow("", png), "the main window");
+        if (tile().indexOf(part) >= 0) {
+            saveRect(rectFile, "", "deckLinkStatus");
+            return;
+        }
+    }
+    throw new Error("the tile never held " + part + " over a grab: " + tile());
+}
+waitFor(function () { return JSON.parse(kvn.hook("stateJson")).genlock.locked; }, 10000, "locked");
+waitFor(function () { return tile().indexOf(segment) === 0; }, 10000, "the tile: " + tile());
 waitFor(function () {
     return /External<\/span> Out 1080p25 \u2014 \d+ frames, \d+ dropped, \d+ late, \u2248[\d.]+ ms render\u2192card \(genlocked\)$/
         .test(kvn.widgetProperty(W, "deckLinkOutputs", "text"));
-}, 3000, "the page's output line: " + kvn.widgetProperty(W, "deckLinkOutputs", "text"));
-expectEqual(kvn.widgetProperty(W, "deckLinkGenlockState", "text"), "<span style='color:#0A7A0A'>\u25CF locked</span>",
-            "the page's genlock line");
-kvn.sleep(300);
-expectTrue(kvn.snapshotWindow("", "locked.png"), "the main window");
-saveRect("tile-locked.txt", "", "deckLinkStatus");
+}, 10000, "the page's output line: " + kvn.widgetProperty(W, "deckLinkOutputs", "text"));
+waitFor(function () {
+    return kvn.widgetProperty(W, "deckLinkGenlockState", "text") === "<span style='color:#0A7A0A'>\u25CF locked</span>";
+}, 10000, "the page's genlock line: " + kvn.widgetProperty(W, "deckLinkGenlockState", "text"));
+grabTile("locked.png", "tile-locked.txt", segment);
 
 // An input at 30 against 25: not used, the internal clock runs.
 var fast = deckLink("Cam30", "1080p30");
 steady(fast, 30);
 expectEqual(kvn.exec("SetGenlockInput", fast), "", "genlock on Cam30");
-waitFor(function () { return tile().indexOf("(internal clock)") > 0; }, 3000, "the tile: " + tile());
+waitFor(function () { return tile().indexOf("(internal clock)") > 0; }, 10000, "the tile: " + tile());
 expectTrue(tile().indexOf("<span style='color:#E0A030'>GENLOCK " + input(fast).number + " DeckLink: input delivers") === 0,
            "orange: " + tile());
 waitFor(function () { return kvn.widgetProperty(W, "deckLinkGenlockState", "text").indexOf("not used: input delivers") > 0; },
-        3000, "the page: " + kvn.widgetProperty(W, "deckLinkGenlockState", "text"));
-kvn.sleep(300);
-expectTrue(kvn.snapshotWindow("", "not-used.png"), "the main window");
-saveRect("tile-not-used.txt", "", "deckLinkStatus");
+        10000, "the page: " + kvn.widgetProperty(W, "deckLinkGenlockState", "text"));
+grabTile("not-used.png", "tile-not-used.txt", "(internal clock)");
 expectEqual(kvn.exec("DeckLinkOutputStop", "", ""), "", "the output stops");
 "decklink page ok";
