@@ -169,10 +169,14 @@ void addGenlockMenuItems(InputMenuRegistry& menus, Engine& engine)
     Engine* target = &engine;
     menus.add({.title = QStringLiteral("Genlock Output to This Input"),
                .appliesTo = [target](const InputState& input) { return genlockCandidate(*target, input); },
-               .action = [target](const std::string& key) { setGenlock(*target, key); }});
+               .action = [target](const std::string& key) { setGenlock(*target, key); },
+               .buildMenu = {},
+               .inCardMenu = false});
     menus.add({.title = QStringLiteral("Release Genlock (Internal Clock)"),
                .appliesTo = [target](const InputState& input) { return input.key == target->pacer().genlockInput(); },
-               .action = [target](const std::string&) { setGenlock(*target, {}); }});
+               .action = [target](const std::string&) { setGenlock(*target, {}); },
+               .buildMenu = {},
+               .inCardMenu = false});
 }
 
 }  // namespace kvn::decklink
