@@ -49,6 +49,13 @@ kvn.sleep(300);
 expectTrue(kvn.snapshotWindow(W, "page.png"), "the page's grab");
 saveRect("table-rect.txt", W, "deckLinkDevices");
 
+// Rescan asks the device thread and fills the table again once it has published a list.
+var generation = registry().generation;
+expectTrue(kvn.clickButton(W, "Rescan Devices"), "Rescan Devices");
+waitFor(function () { return registry().generation > generation; }, 5000, "a new enumeration");
+waitFor(function () { return kvn.tableRows(W).split("\n").length === 3; }, 3000, "the table filled again");
+expectEqual(kvn.widgetProperty(W, "deckLinkHeadline", "text"), headline, "the headline again");
+
 expectEqual(kvn.hook("settings.pick", W + "|deckLinkLatency|Normal"), "ok", "Normal chosen");
 expectEqual(settings().ext.decklink.latency, "Normal", "stored at once");
 expectTrue(kvn.clickButton(W, "Device Details\u2026"), "Device Details…");
