@@ -317,7 +317,8 @@ void WsClient::close()
         return;
     QObject::disconnect(socket_.get(), nullptr, this, nullptr);
     if (socket_->state() == QAbstractSocket::UnconnectedState) {
-        socket_.reset();
+        // Maybe inside one of the socket's own signals: never deleted here.
+        socket_.release()->deleteLater();
         return;
     }
     new SocketEnd(std::move(socket_), lingerMs_);

@@ -33,6 +33,7 @@ class Focus(ComponentXMPP):
         self.register_handler(Callback("presence", MatchXPath("{%s}presence" % NS), self.on_presence))
         self.add_event_handler("session_start", lambda _: record({"kind": "ready"}))
         self.add_event_handler("disconnected", self.on_disconnected)
+        self.add_event_handler("connection_failed", self.on_disconnected)
 
     def on_disconnected(self, _):
         self.joined.clear()

@@ -31,7 +31,8 @@ stop_all() {
 stop_prosody() {
     local pidfile=$work/prosody/prosody.pid
     [ -f "$pidfile" ] || return 0
-    kill "$(cat "$pidfile")" 2>/dev/null
+    # Killed outright: a server that is gone, its sockets closed by the system.
+    kill -KILL "$(cat "$pidfile")" 2>/dev/null
     for _ in $(seq 100); do kill -0 "$(cat "$pidfile")" 2>/dev/null || break; sleep 0.05; done
     rm -f "$pidfile"
 }

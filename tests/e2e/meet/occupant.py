@@ -20,6 +20,7 @@ class Occupant(ClientXMPP):
         super().__init__(DOMAIN, "")
         self.add_event_handler("session_start", self.on_start)
         self.add_event_handler("disconnected", self.on_disconnected)
+        self.add_event_handler("connection_failed", self.on_disconnected)
         self.add_event_handler("presence", self.on_presence)
 
     def on_start(self, _):
