@@ -73,6 +73,16 @@ var left = jitsi();
 expectEqual([left.state, left.error, left.participants], ["idle", "Disconnected", []], "left");
 cardReads("Disconnected");
 
+// A Kontur Talk space through the service: flagged in the document, its
+// brand on the input's not-connected card.
+expectEqual(kvn.exec("JitsiJoinMeeting", "", "https://kavren.ktalk.ru/TalkRoom"), "", "a Kontur Talk room");
+waitFor(function () { var d = jitsi(); return d.ktalk === true && d.state === "joining"; },
+        "Kontur Talk joining: " + kvn.route("jitsi"), 10000);
+expectEqual(jitsi().meeting, "TalkRoom", "the Kontur Talk room");
+kvn.sleep(800);  // the card drawn and read back
+kvn.log("expect-text " + fromOutside("snapshot") + " 0,180,1280,190 Kontur Talk");
+expectEqual(kvn.exec("JitsiLeaveMeeting"), "", "leaving Kontur Talk");
+
 // A host that is no Jitsi Meet server.
 expectEqual(kvn.exec("JitsiJoinMeeting", "", "https://plain.kavren.test/Room"), "", "a plain host");
 waitFor(function () { return jitsi().state === "failed"; }, "failed: " + kvn.route("jitsi"), 10000);

@@ -7,6 +7,7 @@
 #include "model/store.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -266,6 +267,44 @@ TEST_F(Skeleton, StateDocumentAfterTheServiceIsGone)
     EXPECT_EQ(doc["text"], "");
     EXPECT_EQ(doc["participants"], Json::array());
     EXPECT_EQ(doc["media"], Json::object());
+    EXPECT_EQ(doc["inputs"].size(), 1u);
+}
+
+TEST_F(Skeleton, InputRemovedWhileBound)
+{
+    const std::string key = addInput();
+    joinLink();
+    fake->people = {{.id = "a", .name = "Ann", .video = true}};
+    service->onState("connected", "");
+    service->onChanged();
+    auto source = std::make_unique<MeetingSource>(*store.inputByKey(key), module->bindings());
+    source->start();
+    auto frame = VideoFrame::create();
+    frame->width = 16;
+    frame->height = 16;
+    module->bindings().deliverToStream("a", frame);
+    EXPECT_EQ(module->bindings().framesOf(key), 1u);
+
+    store.patch([&](ProductionState& show) { show.inputs.clear(); }, true);
+    service->refreshInputs();
+    module->bindings().deliverToStream("a", frame);
+    EXPECT_EQ(module->bindings().framesOf(key), 1u) << "a removed input is no longer shown the stream";
+    EXPECT_TRUE(module->stateDocument()["inputs"].empty());
+    source.reset();  // the engine drops the source later
+    module->bindings().deliverToStream("a", frame);
+    module->bindings().deliverCard(key, QImage());
+}
+
+TEST_F(Skeleton, QuitWhileJoining)
+{
+    addInput();
+    joinLink();
+    ASSERT_EQ(service->status().state, "joining");
+    QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
+    QCoreApplication::exec();  // emits aboutToQuit: the service goes
+    EXPECT_EQ(module->service(), nullptr);
+    const Json doc = module->stateDocument();
+    EXPECT_EQ(doc["state"], "idle") << "the route still answers";
     EXPECT_EQ(doc["inputs"].size(), 1u);
 }
 
