@@ -10,7 +10,9 @@
 #include "engine/function_values.h"
 #include "model/api_error.h"
 #include "model/input_kinds.h"
+#include "model/output_size.h"
 #include "model/store.h"
+#include "render/delay_rings.h"
 
 #include <algorithm>
 #include <charconv>
@@ -36,9 +38,28 @@ void setAlpha(FunctionContext& c, const InputState& input)
     patch(c, input, [&](InputState& in) { in.colourAdjust.alpha = alpha; });
 }
 
+// What an input's delay of `frames` takes at its measured picture size;
+// nothing for an input that has shown no picture (a Blank, a Colour).
+std::int64_t delayNeed(const InputState& in, double frames, OutputSize production)
+{
+    if (inputKind(in.type).stillPicture || !in.hasVideo || in.width <= 0 || in.height <= 0)
+        return 0;
+    const DelaySize size = frameDelaySize(std::min(in.width, production.width), std::min(in.height, production.height),
+                                          production.width, production.height);
+    return frameDelayBytes(int(frames), size, production.width, production.height);
+}
+
 void setFrameDelay(FunctionContext& c, const InputState& input)
 {
     const double frames = std::clamp(std::round(numberOr(c.value, 0)), 0.0, kMaxInputFrameDelay);
+    // The show's delays together, this one changed, within their budget.
+    const OutputSize production = outputSizeOrDefault(c.engine.store().settings.display.outputSize);
+    std::int64_t need = 0;
+    for (const InputState& in : c.engine.store().state.inputs)
+        need += delayNeed(in, in.key == input.key ? frames : in.frameDelay, production);
+    if (frames > input.frameDelay && need > kFrameDelayBudgetBytes)
+        throw ApiError("SetFrameDelay: the show's frame delays would take " + std::to_string(need >> 20) +
+                       " MB, more than " + std::to_string(kFrameDelayBudgetBytes >> 20) + " MB");
     patch(c, input, [&](InputState& in) { in.frameDelay = frames; });
 }
 

@@ -12,6 +12,7 @@
 #include "interop/picture_settings.h"
 #include "model/input_defaults.h"
 #include "model/input_state.h"
+#include "model/text.h"
 
 #include <nlohmann/json.hpp>
 
@@ -193,7 +194,10 @@ InputState readInput(const XNode& e, int number, Ctx& ctx) {
     const std::string type = kindOfElement(e, e.text, known);
     QString title = attr(e, "Title");
     if (title.isEmpty()) title = attr(e, "OriginalTitle");
-    InputState in = makeInputState(type, number, title.toStdString());
+    std::string name = title.toStdString();
+    if (cutToBytes(name, kMostInputTitleBytes))
+        ctx.report.notes << QStringLiteral("Input %1: its name is longer than %2 KB and was cut").arg(number).arg(kMostInputTitleBytes >> 10);
+    InputState in = makeInputState(type, number, name);
     if (const QString key = attr(e, "Key"); !key.isEmpty() && key != kZeroGuid) in.key = key.toStdString();
     if (typeCode(e) == 22) {
         if (const QString of = attr(e, "VirtualInputKey"); !of.isEmpty() && of != kZeroGuid) in.virtualOf = of.toStdString();

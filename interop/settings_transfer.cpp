@@ -5,6 +5,7 @@
 #include "interop/settings_rules.h"
 #include "interop/user_config.h"
 #include "model/app_settings.h"
+#include "model/bounded_file.h"
 #include "model/json.h"
 #include "model/transition_records.h"
 #include "platform/private_file.h"
@@ -31,9 +32,7 @@ const Json* storedConfig(const AppSettings& settings) {
 }  // namespace
 
 void importSettings(const QString& path, AppSettings& settings, Report* report, TransitionSlots* slots) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error(("Unable to open " + path).toStdString());
-    QByteArray bytes = file.readAll();
+    QByteArray bytes = readBoundedFile(path, kMaxVendorSettingsBytes);
     const bool bom = bytes.startsWith("\xEF\xBB\xBF");
     if (bom) bytes.remove(0, 3);
     // Invalid UTF-8 becomes U+FFFD: such a file does not come back byte for byte.
@@ -76,7 +75,6 @@ void importSettings(const QString& path, AppSettings& settings, Report* report, 
                                  {"bom", bom}};
     if (slots) applyEffectSettings(effects, *slots);
     if (report) *report = fresh;
-    lastImportReport() = fresh;
 }
 
 QString baseUserConfig(const AppSettings& settings) {

@@ -14,6 +14,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace kvn::automation {
 
@@ -247,17 +249,97 @@ void Macros::remove(const std::string& id)
     ++stateRevision;
 }
 
+Json parseMacrosDocument(std::string_view text)
+{
+    if (qint64(text.size()) > kMaxMacrosFileBytes)
+        throw ApiError("A macros document takes at most " + std::to_string(kMaxMacrosFileBytes >> 20) + " MB");
+    // Every macro, step and params object is an object: past their caps the
+    // document is refused while it is read.
+    constexpr std::size_t kMostObjects = 1 + kMostImportedMacros + 2 * std::size_t(kMostImportedSteps);
+    std::size_t objects = 0;
+    const Json::parser_callback_t count = [&objects](int, Json::parse_event_t event, Json&) {
+        if (event == Json::parse_event_t::object_start && ++objects > kMostObjects)
+            throw ApiError("Too many macros or steps: one import takes at most " + std::to_string(kMostImportedMacros) +
+                           " macros and " + std::to_string(kMostImportedSteps) + " steps");
+        return true;
+    };
+    const Json document = Json::parse(text.begin(), text.end(), count, false);
+    if (document.is_discarded())
+        throw ApiError("Not valid JSON");
+    return document;
+}
+
+namespace {
+
+// The names the list holds, without ASCII case, so that every name of an
+// import is made unique in constant time: the next number tried for each
+// name is remembered.
+class NameBook {
+public:
+    explicit NameBook(const std::vector<Macro>& macros)
+    {
+        for (const Macro& macro : macros)
+            taken_.insert(lower(macro.name));
+    }
+
+    // Macros::uniqueName with no id left out.
+    std::string unique(const std::string& name)
+    {
+        std::string candidate = name;
+        if (taken_.count(lower(candidate))) {
+            int& n = next_.try_emplace(lower(name), 2).first->second;
+            do
+                candidate = name + " (" + std::to_string(n++) + ")";
+            while (taken_.count(lower(candidate)));
+        }
+        taken_.insert(lower(candidate));
+        return candidate;
+    }
+    // Macros::newMacroName for a list of `count` macros.
+    std::string fresh(std::size_t count)
+    {
+        std::size_t& n = nextDefault_;
+        n = std::max(n, count + 1);
+        while (taken_.count(lower(trimmed("Macro " + std::to_string(n)))))
+            ++n;
+        return "Macro " + std::to_string(n);
+    }
+
+private:
+    std::unordered_set<std::string> taken_;
+    std::unordered_map<std::string, int> next_;
+    std::size_t nextDefault_ = 0;
+};
+
+}  // namespace
+
 int importMacros(Macros& list, const Json& document, bool replace)
 {
     std::vector<const Json*> candidates;
     if (const Json* array = macroArray(document)) {
         for (const Json& element : *array)
-            candidates.push_back(&element);
+            if (element.is_object())
+                candidates.push_back(&element);
     } else if (document.is_object() && document.contains("steps")) {
         candidates.push_back(&document);
     } else {
         throw ApiError("Not an Kavren macros file");
     }
+    if (candidates.size() > std::size_t(kMostImportedMacros))
+        throw ApiError("Too many macros: " + std::to_string(candidates.size()) + " (one import takes at most " +
+                       std::to_string(kMostImportedMacros) + ")");
+    std::size_t allSteps = 0;
+    for (const Json* candidate : candidates) {
+        const auto steps = candidate->find("steps");
+        const std::size_t count = steps != candidate->end() && steps->is_array() ? steps->size() : 0;
+        if (count > std::size_t(kMostMacroSteps))
+            throw ApiError("Too many steps in one macro: " + std::to_string(count) + " (at most " +
+                           std::to_string(kMostMacroSteps) + ")");
+        allSteps += count;
+    }
+    if (allSteps > std::size_t(kMostImportedSteps))
+        throw ApiError("Too many steps: " + std::to_string(allSteps) + " (one import takes at most " +
+                       std::to_string(kMostImportedSteps) + ")");
     if (replace) {
         for (auto& [id, runner] : list.runners)
             runner->halt();
@@ -267,13 +349,13 @@ int importMacros(Macros& list, const Json& document, bool replace)
             runner.release()->deleteLater();
         list.macros.clear();
     }
+    NameBook names(list.macros);
+    list.macros.reserve(list.macros.size() + candidates.size());
     int added = 0;
     for (const Json* candidate : candidates) {
-        if (!candidate->is_object())
-            continue;
         Macro macro = macroFromJson(*candidate);
         macro.id = makeUuid();
-        macro.name = list.uniqueName(macro.name.empty() ? list.newMacroName() : macro.name, {});
+        macro.name = names.unique(macro.name.empty() ? names.fresh(list.macros.size()) : macro.name);
         for (MacroStep& step : macro.steps) {
             step.fn = canonicalFunctionName(step.fn);
             if (!(step.delay > 0))

@@ -293,10 +293,12 @@ TEST_F(PresetsTest, RegisteredFormatsOpenAndSaveByTheirSuffix)
     std::vector<std::string> written;
     presetFormats().push_back(
         {"vmix", "vMix presets (*.vmix)",
-         [](const QString& path) {
-             ProductionState show = defaultProductionState();
-             show.presetName = "imported " + path.toStdString();
-             return show;
+         [] {
+             return [](const QString& path) {
+                 ProductionState show = defaultProductionState();
+                 show.presetName = "imported " + path.toStdString();
+                 return PresetFormatRead{.show = show};
+             };
          },
          [&](const QString& path, const ProductionState& show) { written.push_back(path.toStdString()); }});
     const QString path = folder + "/Other.VMIX";
