@@ -11,6 +11,7 @@
 #include "app/test_hooks.h"
 #include "app/window_list.h"
 #include "engine/engine.h"
+#include "model/chosen_folders.h"
 #include "model/function_registry.h"
 #include "model/later_reply.h"
 #include "model/store.h"
@@ -204,6 +205,8 @@ QString TestApi::readFile(const QString& path)
         return {};
     return QString::fromUtf8(file.readAll());
 }
+
+void TestApi::chooseFolder(const QString& folder) { kvn::chooseFolder(engine_.store(), folder); }
 
 bool TestApi::fileExists(const QString& path)
 {

@@ -15,6 +15,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QtGlobal>
+#include <algorithm>
 #include <atomic>
 #include <optional>
 #include <utility>
@@ -50,12 +51,21 @@ InputEffects::~InputEffects()
         releaseTexture(entry.texture);
 }
 
+// A read that is done counts at once, before it is taken: so a view kept
+// since it was drawn without the file is drawn again, and takes it.
+std::uint64_t InputEffects::filesGeneration() const
+{
+    const auto done = std::count_if(reads_.begin(), reads_.end(),
+                                    [](const std::shared_ptr<Read>& r) { return r->done.load(std::memory_order_acquire); });
+    return filesGeneration_ + std::uint64_t(done);
+}
+
 std::shared_ptr<InputEffects::Read> InputEffects::finished(std::shared_ptr<Read>& reading)
 {
     if (!reading || !reading->done.load(std::memory_order_acquire))
         return nullptr;
     ++filesGeneration_;
-    --reading_;
+    std::erase(reads_, reading);
     return std::exchange(reading, nullptr);
 }
 
@@ -67,10 +77,9 @@ GpuTex* InputEffects::lutTexture(const std::string& path, std::int32_t& size)
     if (const auto it = luts_.find(path); it != luts_.end()) {
         LutEntry& entry = it->second;
         const std::shared_ptr<Read> read = finished(entry.reading);
-        if (!read) {
-            size = entry.size;
+        size = entry.size;  // 0 until it has a texture: a failure is remembered as size 0
+        if (!read)
             return entry.texture;
-        }
         if (!read->table) {
             qWarning("LUT effect: \"%s\" is not usable (%s); the effect is skipped", path.c_str(), read->why.c_str());
             return nullptr;
@@ -90,7 +99,7 @@ GpuTex* InputEffects::lutTexture(const std::string& path, std::int32_t& size)
     // {none, 0} while it is read and after it failed.
     auto read = std::make_shared<Read>();
     luts_[path].reading = read;
-    ++reading_;
+    reads_.push_back(read);
     onReader([read, file = localPath(path), maxWidth = gpu->maxTextureSize()] {
         QString error;
         if (const std::optional<QByteArray> bytes = tryReadBoundedFile(file, kMaxEffectFileBytes, &error)) {
@@ -132,7 +141,7 @@ GpuTex* InputEffects::maskTexture(const std::string& path)
     }
     auto read = std::make_shared<Read>();
     masks_[path].reading = read;
-    ++reading_;
+    reads_.push_back(read);
     onReader([read, file = localPath(path)] {
         QString error;
         if (const std::optional<QByteArray> bytes = tryReadBoundedFile(file, kMaxEffectFileBytes, &error)) {

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace kvn {
 
@@ -43,9 +44,10 @@ public:
     GpuTex* maskTexture(const std::string& path);
     // Raised whenever a file read beside this thread is done, so that views
     // kept since they were drawn without it are drawn again.
-    std::uint64_t filesGeneration() const { return filesGeneration_; }
-    // Whether a file is still being read: frames are drawn again until it is.
-    bool reading() const { return reading_ > 0; }
+    std::uint64_t filesGeneration() const;
+    // Whether a file is being read or waits to be taken: frames are drawn
+    // again until it is taken.
+    bool reading() const { return !reads_.empty(); }
 
 private:
     struct Read;  // a file's read on a reader, shared with it
@@ -64,8 +66,8 @@ private:
     Canvas& canvas_;
     std::map<std::string, LutEntry> luts_;
     std::map<std::string, MaskEntry> masks_;
-    std::uint64_t filesGeneration_ = 0;
-    int reading_ = 0;
+    std::uint64_t filesGeneration_ = 0;            // reads taken
+    std::vector<std::shared_ptr<Read>> reads_;    // started, not taken yet
 };
 
 }  // namespace kvn
