@@ -9,7 +9,9 @@
 #include "model/function_registry.h"
 #include "engine/function_values.h"
 #include "model/api_error.h"
+#include "model/beside_gui.h"
 #include "model/input_kinds.h"
+#include "model/later_reply.h"
 #include "model/output_size.h"
 #include "model/store.h"
 #include "render/delay_rings.h"
@@ -104,12 +106,28 @@ void switchColourMatch(FunctionContext& c, const InputState& input)
     });
 }
 
+// Read on a reader; the call answers once the input has it (or with the
+// file's error, the input unchanged).
 void loadColourPreset(FunctionContext& c, const InputState& input)
 {
-    ColourCorrection loaded = readColourPreset(c.value);
-    patch(c, input, [&](InputState& in) {
-        loaded.display = in.colourCorrection.display;  // the editor's choice of view stays
-        in.colourCorrection = loaded;
+    std::shared_ptr<LaterReply> reply = answerLater();
+    besideGui([&engine = c.engine, key = input.key, path = c.value, reply]() -> GuiStep {
+        auto loaded = std::make_shared<ColourCorrection>();
+        std::string error;
+        try {
+            *loaded = readColourPreset(path);
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+        return [&engine, key, reply, loaded, error] {
+            if (!error.empty())
+                return reply->fail(error);
+            engine.patchInput(key, [&](InputState& in) {
+                loaded->display = in.colourCorrection.display;  // the editor's choice of view stays
+                in.colourCorrection = *loaded;
+            });
+            reply->succeed();
+        };
     });
 }
 

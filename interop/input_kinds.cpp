@@ -260,7 +260,7 @@ void readReplay(const XNode& e, InputState& input, KindCtx& ctx) {
     replay.cameras.resize(8);
     if (typeCode(e) == 3000 && !e.text.isEmpty()) {
         const QString folder = ctx.resolveFolder ? ctx.resolveFolder(e.text) : QString();
-        replay.folder = (folder.isEmpty() ? e.text : folder).toStdString();
+        replay.folder = (folder.isEmpty() ? (ctx.anchor ? ctx.anchor(e.text) : e.text) : folder).toStdString();
         if (ctx.storedEntry) {
             (*ctx.storedEntry)["path"] = e.text.toStdString();
             (*ctx.storedEntry)["resolved"] = replay.folder;
@@ -354,10 +354,10 @@ void readKind(const XNode& e, InputState& input, KindCtx& ctx) {
             resolved = ctx.resolveFolder ? ctx.resolveFolder(e.text) : QString();
         else
             resolved = ctx.resolveFile ? ctx.resolveFile(e.text) : e.text;
-        if (resolved.isEmpty()) {
-            if (ctx.report) ctx.report->missing << e.text;
-            resolved = e.text;
-        }
+        // Not found: the path beside the preset, not in the working folder;
+        // none at all for a path into a system folder (reported already).
+        if (resolved.isEmpty() && part == ElementPart::Photos && ctx.report) ctx.report->missing << e.text;
+        if (resolved.isEmpty()) resolved = ctx.anchor ? ctx.anchor(e.text) : e.text;
         input.source.path = resolved.toStdString();
         if (ctx.storedEntry) {
             (*ctx.storedEntry)["path"] = e.text.toStdString();

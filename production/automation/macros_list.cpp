@@ -249,21 +249,49 @@ void Macros::remove(const std::string& id)
     ++stateRevision;
 }
 
+namespace {
+
+// Counts the objects of a document as it is read, stopping past `most`
+// (a SAX pass: nlohmann's parse callback takes time growing with the
+// square of an array of objects).
+struct ObjectCount : nlohmann::json_sax<Json> {
+    explicit ObjectCount(std::size_t most) : most(most) {}
+    bool null() override { return true; }
+    bool boolean(bool) override { return true; }
+    bool number_integer(number_integer_t) override { return true; }
+    bool number_unsigned(number_unsigned_t) override { return true; }
+    bool number_float(number_float_t, const string_t&) override { return true; }
+    bool string(string_t&) override { return true; }
+    bool binary(binary_t&) override { return true; }
+    bool start_object(std::size_t) override { return ++objects <= most; }
+    bool key(string_t&) override { return true; }
+    bool end_object() override { return true; }
+    bool start_array(std::size_t) override { return true; }
+    bool end_array() override { return true; }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override
+    {
+        malformed = true;
+        return false;
+    }
+    std::size_t most;
+    std::size_t objects = 0;
+    bool malformed = false;
+};
+
+}  // namespace
+
 Json parseMacrosDocument(std::string_view text)
 {
     if (qint64(text.size()) > kMaxMacrosFileBytes)
         throw ApiError("A macros document takes at most " + std::to_string(kMaxMacrosFileBytes >> 20) + " MB");
     // Every macro, step and params object is an object: past their caps the
-    // document is refused while it is read.
+    // document is refused before it is built.
     constexpr std::size_t kMostObjects = 1 + kMostImportedMacros + 2 * std::size_t(kMostImportedSteps);
-    std::size_t objects = 0;
-    const Json::parser_callback_t count = [&objects](int, Json::parse_event_t event, Json&) {
-        if (event == Json::parse_event_t::object_start && ++objects > kMostObjects)
-            throw ApiError("Too many macros or steps: one import takes at most " + std::to_string(kMostImportedMacros) +
-                           " macros and " + std::to_string(kMostImportedSteps) + " steps");
-        return true;
-    };
-    const Json document = Json::parse(text.begin(), text.end(), count, false);
+    ObjectCount count(kMostObjects);
+    if (!Json::sax_parse(text.begin(), text.end(), &count) && !count.malformed)
+        throw ApiError("Too many macros or steps: one import takes at most " + std::to_string(kMostImportedMacros) +
+                       " macros and " + std::to_string(kMostImportedSteps) + " steps");
+    const Json document = Json::parse(text.begin(), text.end(), nullptr, false);
     if (document.is_discarded())
         throw ApiError("Not valid JSON");
     return document;

@@ -5,6 +5,7 @@
 #include "production/showctl/rundown_csv.h"
 
 #include "app/function_catalog.h"
+#include "model/bounded_file.h"
 #include "model/input_state.h"
 #include "model/production_state.h"
 #include "model/store.h"
@@ -301,32 +302,40 @@ std::string csvPathProblem(const std::string& path)
     return {};
 }
 
+std::optional<Rundown::CsvRows> Rundown::readCsvRows(const std::string& path, std::string* error)
+{
+    QString why;
+    // Only regular files: a device or pipe would never end.
+    const std::optional<QByteArray> bytes = tryReadBoundedFile(QString::fromStdString(path), kMaxCsvBytes, &why);
+    if (!bytes) {
+        if (error)
+            *error = why.toStdString();
+        return std::nullopt;
+    }
+    // Bytes that are not UTF-8 become U+FFFD.
+    std::string text = QString::fromUtf8(*bytes).toStdString();
+    if (text.rfind("\xEF\xBB\xBF", 0) == 0)
+        text.erase(0, 3);
+    return parseCsv(text, guessSeparator(text));
+}
+
 bool Rundown::importCsv(const std::string& path, bool append, std::string* error)
+{
+    const std::optional<CsvRows> rows = readCsvRows(path, error);
+    return rows && importRows(*rows, append, error);
+}
+
+bool Rundown::importRows(const CsvRows& rows, bool append, std::string* error)
 {
     const auto fail = [error](std::string text) {
         if (error)
             *error = std::move(text);
         return false;
     };
-    const QString name = QString::fromStdString(path);
-    QFile file(name);
-    // Only regular files: a device or pipe would never end on the GUI thread.
-    if (!QFileInfo(name).isFile() || !file.open(QIODevice::ReadOnly))
-        return fail("Unable to open " + path);
-    if (file.size() > kMaxCsvBytes)
-        return fail("Unable to open " + path + ": the file is larger than " + std::to_string(kMaxCsvBytes >> 20) +
-                    " MB");
-    const QByteArray bytes = file.read(kMaxCsvBytes + 1);
-    if (bytes.size() > kMaxCsvBytes)
-        return fail("Unable to open " + path + ": the file is larger than " + std::to_string(kMaxCsvBytes >> 20) +
-                    " MB");
-    // Bytes that are not UTF-8 become U+FFFD.
-    std::string text = QString::fromUtf8(bytes).toStdString();
-    if (text.rfind("\xEF\xBB\xBF", 0) == 0)
-        text.erase(0, 3);
-    const auto rows = parseCsv(text, guessSeparator(text));
     if (rows.empty())
         return fail("The file contains no segments");
+    if (rows.size() > std::size_t(kMostSegments) + 1)
+        return fail("The file holds more than " + std::to_string(kMostSegments) + " segments");
     std::array<int, ColumnCount> positions;
     for (int column = 0; column < ColumnCount; ++column)
         positions[std::size_t(column)] = column;

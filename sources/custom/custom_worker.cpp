@@ -401,8 +401,9 @@ bool Worker::Impl::loadScript(const QString& path, std::uint64_t generation)
     // goes on to its end all the same.
     const int noticeMs = std::min(times.loadNoticeMs, times.loadMs);
     bool gotReady = readUntil("ready", ready, noticeMs);
-    if (!gotReady && running() && !stopping() && !overlong) {
-        const QString notice = QStringLiteral("The script did not start within %1 seconds: %2").arg(noticeMs / 1000).arg(path);
+    if (!gotReady && noticeMs < times.loadMs && running() && !stopping() && !overlong) {
+        const QString notice =
+            QStringLiteral("The script did not start within %1 seconds: %2").arg(noticeMs / 1000.0).arg(path);
         setError(notice.toStdString());
         log(notice);
         placeholder(notice);
@@ -680,6 +681,9 @@ void Worker::Impl::stop()
             process->waitForBytesWritten(200);
             process->closeWriteChannel();
             if (!process->waitForFinished(600)) {
+                // What it started may hold its pipes open: all of it goes at once.
+                if (leader > 0)
+                    killGroup(leader, below);
                 process->kill();
                 process->waitForFinished(1500);
             }
