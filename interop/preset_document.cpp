@@ -30,6 +30,7 @@
 #include <array>
 #include <set>
 #include <stdexcept>
+#include <nlohmann/json.hpp>
 
 namespace kvn::vmixio {
 

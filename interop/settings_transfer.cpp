@@ -4,6 +4,7 @@
 #include "interop/effect_settings.h"
 #include "interop/settings_rules.h"
 #include "interop/user_config.h"
+#include "interop/xml_tree.h"
 #include "model/app_settings.h"
 #include "model/bounded_file.h"
 #include "model/json.h"
@@ -15,6 +16,7 @@
 #include <QFileInfo>
 
 #include <stdexcept>
+#include <nlohmann/json.hpp>
 
 namespace kvn::vmixio {
 

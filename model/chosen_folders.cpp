@@ -6,6 +6,7 @@
 #include "model/store.h"
 
 #include <QDir>
+#include <nlohmann/json.hpp>
 #include <QFileInfo>
 #include <algorithm>
 #include <array>

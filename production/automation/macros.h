@@ -136,6 +136,15 @@ private:
     QTimer saveTimer_;
 };
 
+// A step's delay is held to 0 .. 24 h, so that no timer gets an
+// out-of-range wait.
+inline constexpr double kMaxStepDelayMs = 24.0 * 3600 * 1000;
+// "Function", "Input" and "Value": the parameters a step keeps in fields
+// of their own, never in its params.
+bool isMainParam(std::string_view key);
+// The array of macro objects of a stored value or a macros file: the value
+// itself, or its member "macros"; null for anything else.
+const Json* macroArray(const Json& value);
 // The macro as the stored form and the macros file write it.
 Json macroJson(const Macro& macro);
 // A macro object read field by field; wrong types keep the defaults.
