@@ -2,6 +2,10 @@
 
 #include <QCoreApplication>
 #include <QThreadPool>
+#include <algorithm>
+#include <cerrno>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace kvn {
 
@@ -9,6 +13,22 @@ namespace {
 
 // Two readers: a large file read by one leaves the other to the rest.
 constexpr int kReaders = 2;
+// Readers yield to every other thread: a large file parsed on a busy
+// machine must not take the GUI or the render thread's turn.
+constexpr int kReaderNiceness = 10;
+
+void yieldToOthers()
+{
+    thread_local bool lowered = false;
+    if (lowered)
+        return;
+    lowered = true;
+    const int tid = int(::gettid());
+    errno = 0;
+    const int now = ::getpriority(PRIO_PROCESS, id_t(tid));
+    if (errno == 0)
+        ::setpriority(PRIO_PROCESS, id_t(tid), std::min(now + kReaderNiceness, 19));
+}
 
 QThreadPool& readers()
 {
@@ -26,13 +46,20 @@ QThreadPool& readers()
 void besideGui(std::function<GuiStep()> work)
 {
     readers().start([work = std::move(work)] {
+        yieldToOthers();
         GuiStep step = work();
         if (step && QCoreApplication::instance())
             QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(step), Qt::QueuedConnection);
     });
 }
 
-void onReader(std::function<void()> work) { readers().start(std::move(work)); }
+void onReader(std::function<void()> work)
+{
+    readers().start([work = std::move(work)] {
+        yieldToOthers();
+        work();
+    });
+}
 
 void waitForReaders() { readers().waitForDone(); }
 

@@ -1,8 +1,9 @@
 #pragma once
 // Reading and parsing outside input beside the GUI thread: the work runs on
 // the readers' own small pool (the global pool may be busy with pictures and
-// decks), and the step it returns runs back on the GUI thread, through the
-// application object's event queue, whichever reader finished.
+// decks), at a lower priority than every other thread of the program, and
+// the step it returns runs back on the GUI thread, through the application
+// object's event queue, whichever reader finished.
 #include <functional>
 
 namespace kvn {
