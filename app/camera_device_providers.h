@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+class QObject;
+
 namespace kvn {
 
 class CameraDeviceRegistry {
@@ -53,6 +55,12 @@ public:
     // In registration order; created on first use.
     static std::vector<Provider>& providers();
     static void add(Provider provider);
+
+    // A provider's devices or status changed (its driver published a new
+    // list): every open page that lists them reads them again.
+    static void devicesChanged();
+    // Calls `listener` on each devicesChanged while `context` lives.
+    static void onDevicesChanged(QObject* context, std::function<void()> listener);
 };
 
 }  // namespace kvn

@@ -3,6 +3,7 @@
 #include "app/startup.h"
 
 #include "app/browser_proxy.h"
+#include "app/call_gate.h"
 #include "app/command_line.h"
 #include "app/crash_recovery.h"
 #include "app/log.h"
@@ -215,6 +216,11 @@ int runKavren(int argc, char** argv)
     QPointer<QWidget> mainWindowRef;
     if (!store.settings.options.multipleInstances && handOverToRunningInstance(line, server, mainWindowRef))
         return 0;
+    // A harness run is known from its command line: the seams honoured only
+    // while the harness runs (the GPU's vendor text among them) are read as
+    // the engine starts, before the script does.
+    if (startupHooks().startTestApi && (!line.snapshot.isEmpty() || !line.eval.isEmpty()))
+        setHarnessRunning(true);
     if (!startEngine())
         return 1;
     runModules();

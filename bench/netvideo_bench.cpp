@@ -2,7 +2,11 @@
 // pick instead) on the same blocks: 44.1 kHz interleaved stereo to 48 kHz
 // in the 1471-frame blocks of a 29.97 fps source; and the wrapped UYVY
 // picture path (frame record to delivered picture and back to the runtime),
-// which must make no heap allocation once warm ("allocs/picture" 0).
+// which must make no heap allocation once warm ("allocs/picture" 0). The
+// senders' benchmarks are in netvideo_senders_bench.cpp; they need an X
+// display (xvfb-run -a env QT_QPA_PLATFORM=xcb build/bench/bench_netvideo).
+#include "gpu_device.h"
+
 #include "devices/netvideo/ndi_lib.h"
 #include "devices/netvideo/ndi_source.h"
 #include "devices/netvideo/stereo_audio.h"
@@ -28,10 +32,13 @@ extern "C" {
 namespace {
 std::atomic<long long> allocations{0};
 }
+// The calling thread's own (the senders' frame step, netvideo_senders_bench.cpp).
+thread_local long long threadAllocations = 0;
 
 void* operator new(std::size_t size)
 {
     allocations.fetch_add(1, std::memory_order_relaxed);
+    ++threadAllocations;
     if (void* p = std::malloc(size == 0 ? 1 : size))
         return p;
     throw std::bad_alloc();
@@ -163,7 +170,8 @@ BENCHMARK(BM_WrappedUyvy1080);
 
 int main(int argc, char** argv)
 {
-    QGuiApplication app(argc, argv);  // the input's status picture draws text
+    QGuiApplication app(argc, argv);  // the input's status picture draws text; the senders draw frames
+    auto device = kvn::bench::GpuDevice::open();  // none: the senders' benchmarks say so
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

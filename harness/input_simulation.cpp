@@ -346,6 +346,18 @@ bool TestApi::pickCombo(const QString& title, int n, int item)
     return true;
 }
 
+QString TestApi::comboItems(const QString& title, int n)
+{
+    QWidget* window = findWindow(title);
+    QComboBox* box = window ? comboAt(window, n) : nullptr;
+    if (!box)
+        return {};
+    QStringList items;
+    for (int i = 0; i < box->count(); ++i)
+        items.append((i == box->currentIndex() ? QStringLiteral("*") : QString()) + box->itemText(i));
+    return items.join(QLatin1Char('|'));
+}
+
 bool TestApi::popupCombo(const QString& title, int n, const QString& png)
 {
     for (QWidget* window : QApplication::topLevelWidgets()) {

@@ -148,6 +148,8 @@ public:
                               const QString& andThen = QStringLiteral("return"));
     Q_INVOKABLE bool setFocusTo(const QString& title, const QString& name, int n = 0);
     Q_INVOKABLE bool pickCombo(const QString& title, int n, int item);
+    // The items of the `n`-th visible combo box, joined by "|", the current one marked "*".
+    Q_INVOKABLE QString comboItems(const QString& title, int n);
     Q_INVOKABLE bool popupCombo(const QString& title, int n, const QString& png);
     Q_INVOKABLE bool holdCloseButton(const QString& title, int ms);
     Q_INVOKABLE void keyLater(const QString& title, const QString& keyName, const QString& modifiers, int ms);

@@ -10,6 +10,7 @@
 
 #include <QtGlobal>
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace kvn {
@@ -153,10 +154,14 @@ int CaptureSet::drain(const std::string& name, const ViewKind& view, int width, 
     width = evenSize(width);
     height = evenSize(height);
     const std::int64_t reference = frame >= 0 ? frame : frameCounter_.load();
-    std::deque<CaptureBuf::Ready> older;
+    // Held here, not in a container that allocates: a drain every frame
+    // makes no allocation once the buffers circulate.
+    std::array<CaptureBuf::Ready, CaptureBuf::kMaxReady> older;
+    std::size_t olderCount = 0;
     std::vector<std::uint8_t> newest;
     int newestAge = 0;
     bool polled = false;
+    std::shared_ptr<CaptureBuf> buffer;
     {
         std::lock_guard lock(mutex_);
         if (const auto it = captures_.find(name); it != captures_.end()) {
@@ -164,25 +169,31 @@ int CaptureSet::drain(const std::string& name, const ViewKind& view, int width, 
             if (c.width == width && c.height == height && c.format == format && c.view == view && !c.gpuMode) {
                 std::lock_guard bufLock(c.buffer->mutex);
                 auto& ready = c.buffer->ready;
-                while (ready.size() > 1) {
-                    older.push_back(std::move(ready.front()));
+                while (ready.size() > 1 && olderCount < older.size()) {
+                    older[olderCount++] = std::move(ready.front());
                     ready.pop_front();
                 }
             }
         }
         Capture& c = update(name, view, width, height, format, false);
         polled = pollLocked(c, reference, newest, &newestAge);
+        buffer = c.buffer;
     }
     int calls = 0;
-    for (CaptureBuf::Ready& entry : older)
-        if (entry.frame >= reference - kMaxAge) {
-            sink(entry.pixels, int(reference - entry.frame));
+    for (std::size_t i = 0; i < olderCount; ++i)
+        if (older[i].frame >= reference - kMaxAge) {
+            sink(older[i].pixels, int(reference - older[i].frame));
             ++calls;
         }
     if (polled) {
         sink(newest, newestAge);
         ++calls;
     }
+    // What the sinks gave back becomes the capture's to read back into.
+    std::lock_guard bufLock(buffer->mutex);
+    for (std::size_t i = 0; i < olderCount; ++i)
+        buffer->recycle(std::move(older[i].pixels));
+    buffer->recycle(std::move(newest));
     return calls;
 }
 
@@ -285,7 +296,7 @@ void CaptureSet::record(Capture& c, CaptureDrawing& drawing, bool keep)
             target.height = ph;
             if (target.texture)
                 drawing.drawPlane(target, source, mode, w, h);
-            target.texture = nullptr;  // borrowed from the surface
+            releaseTexture(target.texture);  // the view only: the texture is the surface's
         };
         if (format == CaptureFormat::Nv12) {
             drawInto(0, TextureFormat::R8, w, h, YuvPlane::Luma);

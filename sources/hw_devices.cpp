@@ -104,17 +104,21 @@ AVBufferRef* cudaDevice() { return hwDevice(AV_HWDEVICE_TYPE_CUDA); }
 
 void* cudaContext()
 {
-#ifdef KVN_HAVE_CUDA_HEADERS
     AVBufferRef* device = cudaDevice();
     if (!device)
         return nullptr;
     auto* context = reinterpret_cast<AVHWDeviceContext*>(device->data);
-    void* cuda = static_cast<AVCUDADeviceContext*>(context->hwctx)->cuda_ctx;
+    void* cuda = nullptr;
+#ifdef KVN_HAVE_CUDA_HEADERS
+    cuda = static_cast<AVCUDADeviceContext*>(context->hwctx)->cuda_ctx;
+#else
+    // FFmpeg's AVCUDADeviceContext begins with its CUcontext; without the
+    // CUDA toolkit's header the field is read as the pointer it is.
+    if (context->type == AV_HWDEVICE_TYPE_CUDA && context->hwctx)
+        cuda = *static_cast<void**>(context->hwctx);
+#endif
     av_buffer_unref(&device);  // the cache keeps its own reference
     return cuda;
-#else
-    return nullptr;
-#endif
 }
 
 bool proResHardwareFailed() { return proResFailed; }

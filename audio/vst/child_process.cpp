@@ -166,6 +166,10 @@ ChildRun runChild(const QString& program, const QStringList& arguments,
             close(pipeFds[0]);
             return killed(pid, ChildEnd::TimedOut, limits, std::move(output));
         }
+        if (limits.cancel && limits.cancel->load()) {
+            close(pipeFds[0]);
+            return killed(pid, ChildEnd::Cancelled, limits, std::move(output));
+        }
     }
     close(pipeFds[0]);
     if (output.size() > limits.mostOutput) {

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <utility>
 #include <vector>
 
@@ -15,12 +16,15 @@ struct ChildLimits {
     int timeoutMs = 30000;  // to finish once started
     int killWaitMs = 2000;  // to end after a kill
     qsizetype mostOutput = 16 * 1024 * 1024;
+    // Set by another thread (the program quits): the child is killed at once.
+    const std::atomic<bool>* cancel = nullptr;
 };
 
 enum class ChildEnd {
     NotStarted,  // the program did not start
     TimedOut,    // killed after timeoutMs
     TooMuchOutput,  // killed after writing more than mostOutput bytes
+    Cancelled,   // killed because `cancel` was set
     Crashed,     // ended by a signal
     Exited,      // ended with exitCode
 };

@@ -15,7 +15,7 @@ std::optional<std::vector<ModuleRecord>> scanPass(const std::vector<std::string>
         if (cancel)
             return std::nullopt;
         const ModuleRecord* cached = force ? nullptr : cachedRecord(cache, path, moduleMtime(path));
-        records.push_back(cached ? *cached : scanModule(path, timeoutMs));
+        records.push_back(cached ? *cached : scanModule(path, timeoutMs, &cancel));
     }
     if (cancel)
         return std::nullopt;

@@ -15,7 +15,8 @@ namespace kvn::vst {
 inline constexpr int kScanTimeoutMs = 30000;
 
 // The records in findModules order (modules no longer found drop out); none
-// when `cancel` was set before the pass ended. `force` rescans every module.
+// when `cancel` was set before the pass ended (it also ends a running scan
+// child). `force` rescans every module.
 std::optional<std::vector<ModuleRecord>> scanPass(const std::vector<std::string>& folders,
                                                   const std::vector<ModuleRecord>& cache, bool force,
                                                   const std::atomic<bool>& cancel,

@@ -75,7 +75,7 @@ ModuleRecord scanInProcess(const std::string& path)
     return record;
 }
 
-ModuleRecord scanInChild(const std::string& path, int timeoutMs, bool& started)
+ModuleRecord scanInChild(const std::string& path, int timeoutMs, bool& started, const std::atomic<bool>* cancel)
 {
     std::vector<std::pair<QString, QString>> environment{
         {QStringLiteral("QT_MAC_DISABLE_FOREGROUND_APPLICATION_TRANSFORM"), QStringLiteral("1")}};
@@ -83,6 +83,7 @@ ModuleRecord scanInChild(const std::string& path, int timeoutMs, bool& started)
         environment.emplace_back(QStringLiteral("QT_QPA_PLATFORM"), platform);
     ChildLimits limits;
     limits.timeoutMs = timeoutMs;
+    limits.cancel = cancel;
     const ChildRun run = runChild(childProgram(), {QStringLiteral("--vst-scan=") + QString::fromStdString(path)},
                                   environment, limits);
     started = run.end != ChildEnd::NotStarted;
@@ -95,6 +96,9 @@ ModuleRecord scanInChild(const std::string& path, int timeoutMs, bool& started)
     case ChildEnd::TimedOut:
         failed.error = "Timed out while scanning";
         return failed;
+    case ChildEnd::Cancelled:
+        failed.error = "Cancelled";
+        return failed;
     case ChildEnd::TooMuchOutput:
         failed.error = "Invalid scanner output";
         return failed;
@@ -105,7 +109,7 @@ ModuleRecord scanInChild(const std::string& path, int timeoutMs, bool& started)
     return readScanAnswer(path, run.output, run.end == ChildEnd::Crashed, run.exitCode);
 }
 
-ModuleRecord scanModule(const std::string& path, int timeoutMs)
+ModuleRecord scanModule(const std::string& path, int timeoutMs, const std::atomic<bool>* cancel)
 {
     ModuleRecord record;
     record.path = path;
@@ -113,7 +117,7 @@ ModuleRecord scanModule(const std::string& path, int timeoutMs)
     if (readModuleInfo(path, record))
         return record;
     bool started = false;
-    ModuleRecord scanned = scanInChild(path, timeoutMs, started);
+    ModuleRecord scanned = scanInChild(path, timeoutMs, started, cancel);
     if (!started)
         scanned = scanInProcess(path);
     scanned.path = path;

@@ -7,13 +7,15 @@
 #include "audio/vst/scan_records.h"
 
 #include <QString>
+#include <atomic>
 #include <string>
 
 namespace kvn::vst {
 
 // The module's record, with its path and its moduleMtime; a failed scan is
-// a record with ok false and the reason in `error`.
-ModuleRecord scanModule(const std::string& path, int timeoutMs);
+// a record with ok false and the reason in `error`. A set `cancel` ends a
+// running child at once (the record then means nothing).
+ModuleRecord scanModule(const std::string& path, int timeoutMs, const std::atomic<bool>* cancel = nullptr);
 
 // Fills `record` from "<path>/Contents/Resources/moduleinfo.json" (JSON
 // with comments) and returns true; false, leaving it, when the file is
@@ -27,7 +29,8 @@ bool readModuleInfo(const std::string& path, ModuleRecord& record);
 // scanning", "The scanner returned no result (exit code N)", "Invalid
 // scanner output" (no JSON record after the marker, or more than 16 MiB of
 // output).
-ModuleRecord scanInChild(const std::string& path, int timeoutMs, bool& started);
+ModuleRecord scanInChild(const std::string& path, int timeoutMs, bool& started,
+                         const std::atomic<bool>* cancel = nullptr);
 
 // Loads the module here and reads its factory; the module is unloaded
 // again unless someone else holds it.

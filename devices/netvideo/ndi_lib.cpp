@@ -106,14 +106,8 @@ bool bindEntryPoints(DynLib& library, Lib& lib, std::string& missing)
     return ok;
 }
 
-Loader::Loader(std::function<std::vector<std::string>()> candidates) : candidates_(std::move(candidates)) {}
-
-const Lib* Loader::load()
+const Lib* Loader::attempt(Lib& lib, LoadStatus& status)
 {
-    std::lock_guard lock(mutex_);
-    if (tried_)
-        return status_.loaded ? &lib_ : nullptr;
-    tried_ = true;
     std::string lastFailure;
     for (const std::string& path : candidates_()) {
         if (!exists(path))
@@ -124,33 +118,26 @@ const Lib* Loader::load()
         }
         // The first runtime that opens ends the search, whatever follows it.
         std::string missing;
-        if (!bindEntryPoints(library_, lib_, missing)) {
-            lib_ = Lib{};
-            status_.error = "Incompatible NDI runtime (" + path + "), missing " + missing;
-        } else if (!lib_.initialize()) {
-            lib_ = Lib{};
-            status_.error = "NDIlib_initialize failed (CPU not supported?)";
+        if (!bindEntryPoints(library_, lib, missing)) {
+            lib = Lib{};
+            status.error = "Incompatible NDI runtime (" + path + "), missing " + missing;
+        } else if (!lib.initialize()) {
+            lib = Lib{};
+            status.error = "NDIlib_initialize failed (CPU not supported?)";
         } else {
-            status_.loaded = true;
-            status_.path = path;
-            const char* version = lib_.version ? lib_.version() : nullptr;
-            status_.version = version ? version : "";
-            qInfo().noquote() << "ndi: runtime" << QString::fromStdString(path) << QString::fromStdString(status_.version);
-            return &lib_;
+            status.loaded = true;
+            status.path = path;
+            const char* version = lib.version ? lib.version() : nullptr;
+            status.version = version ? version : "";
+            qInfo().noquote() << "ndi: runtime" << QString::fromStdString(path) << QString::fromStdString(status.version);
+            return &lib;
         }
-        qWarning().noquote() << "ndi:" << QString::fromStdString(status_.error);
+        qWarning().noquote() << "ndi:" << QString::fromStdString(status.error);
         return nullptr;
     }
-    status_.error = lastFailure.empty() ? kNotFound : lastFailure;
-    qWarning().noquote() << "ndi:" << QString::fromStdString(status_.error);
+    status.error = lastFailure.empty() ? kNotFound : lastFailure;
+    qWarning().noquote() << "ndi:" << QString::fromStdString(status.error);
     return nullptr;
-}
-
-LoadStatus Loader::status()
-{
-    load();
-    std::lock_guard lock(mutex_);
-    return status_;
 }
 
 namespace {
@@ -164,6 +151,10 @@ Loader& processLoader()
 const Lib* loadLib() { return processLoader().load(); }
 
 LoadStatus loadStatus() { return processLoader().status(); }
+
+bool loadTried() { return processLoader().tried(); }
+
+void loadAside(std::function<void()> done) { netout::loadOnThread([] { loadLib(); }, std::move(done)); }
 
 const Lib* runtimeOrError(std::string* error)
 {

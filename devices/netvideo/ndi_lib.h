@@ -6,10 +6,10 @@
 // loadLib() hands out; optional entries are null when absent and callers
 // test them before every call. Nothing here throws or stops the program.
 #include "devices/netvideo/dyn_lib.h"
+#include "devices/netvideo/load_once.h"
 #include "devices/netvideo/ndi_runtime.h"
 
 #include <functional>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -70,31 +70,29 @@ std::vector<std::string> candidatePaths();
 bool bindEntryPoints(DynLib& library, Lib& lib, std::string& missing);
 
 // One load attempt over a list of candidates, made by the first call and
-// never repeated: the state stays loaded or unavailable. Any thread; the
-// first callers wait for the attempt under one mutex.
-class Loader {
+// never repeated: the state stays loaded or unavailable (load_once.h).
+class Loader final : public netout::LoadOnce<Lib, LoadStatus> {
 public:
-    explicit Loader(std::function<std::vector<std::string>()> candidates);
-    Loader(const Loader&) = delete;
-    Loader& operator=(const Loader&) = delete;
-
-    // The table when the runtime is loaded and initialised, else null.
-    const Lib* load();
-    // The outcome, after an attempt if none was made.
-    LoadStatus status();
+    explicit Loader(std::function<std::vector<std::string>()> candidates) : candidates_(std::move(candidates)) {}
 
 private:
+    // The search, the binding and NDIlib_initialize.
+    const Lib* attempt(Lib& lib, LoadStatus& status) override;
+
     std::function<std::vector<std::string>()> candidates_;
-    std::mutex mutex_;
-    bool tried_ = false;
     DynLib library_;  // never closed
-    Lib lib_;
-    LoadStatus status_;
 };
 
 // The process-wide loader over candidatePaths().
 const Lib* loadLib();
 LoadStatus loadStatus();
+// Whether the process-wide attempt has been made (then loadLib and
+// loadStatus answer at once); never waits.
+bool loadTried();
+// Makes the process-wide attempt on a thread of its own, for a caller that
+// must not wait for the runtime's file and set-up (the GUI thread); `done`
+// runs on that thread afterwards.
+void loadAside(std::function<void()> done);
 
 // The process-wide table; when there is none, `error` (when given) gets
 // loadStatus()'s error text. For the NDI parts that need the runtime.

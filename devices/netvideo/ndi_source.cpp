@@ -1,7 +1,7 @@
 #include "devices/netvideo/ndi_source.h"
 
 #include "audio/audio_ring.h"
-#include "devices/netvideo/ndi_finder.h"
+#include "devices/netvideo/ndi_discovery.h"
 #include "devices/netvideo/ndi_lib.h"
 #include "devices/netvideo/ndi_video.h"
 #include "devices/netvideo/status_picture.h"

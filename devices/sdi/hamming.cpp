@@ -11,6 +11,31 @@ constexpr std::uint8_t kHamming84[16] = {0x15, 0x02, 0x49, 0x5E, 0x64, 0x73, 0x3
 
 }  // namespace
 
+std::uint8_t hamming84Encode(int value)
+{
+    return kHamming84[value & 0x0F];
+}
+
+std::array<std::uint8_t, 3> hamming2418Encode(std::uint32_t data)
+{
+    // The data bits go to the positions hamming2418Decode reads them from;
+    // each check bit then makes its group odd, and P6 the whole word.
+    std::uint32_t word = (data & 0x1) << 2 | ((data >> 1) & 0x7) << 4 | ((data >> 4) & 0x7F) << 8 |
+                         ((data >> 11) & 0x7F) << 16;
+    for (int i = 0; i < 5; ++i) {
+        int ones = 0;
+        for (int position = 1; position <= 23; ++position) {
+            if (position & (1 << i))
+                ones += (word >> (position - 1)) & 1;
+        }
+        if ((ones & 1) == 0)
+            word |= 1u << ((1 << i) - 1);
+    }
+    if ((std::popcount(word) & 1) == 0)
+        word |= 1u << 23;
+    return {static_cast<std::uint8_t>(word), static_cast<std::uint8_t>(word >> 8), static_cast<std::uint8_t>(word >> 16)};
+}
+
 int hamming84Decode(std::uint8_t byte)
 {
     for (int k = 0; k < 16; ++k) {

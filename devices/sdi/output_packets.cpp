@@ -11,6 +11,7 @@ namespace {
 // The nominal rates of the CDP frame-rate codes 1..8.
 constexpr double kCdpRates[] = {24000.0 / 1001, 24, 25, 30000.0 / 1001, 30, 50, 60000.0 / 1001, 60};
 constexpr std::size_t kMaxTriples = 31;  // cc_count has five bits
+constexpr std::size_t kSdpDescriptors = 5;
 
 // Two decimal digits, the tens kept to the field's bits.
 std::uint8_t bcd(int value, int tensMask)
@@ -19,7 +20,8 @@ std::uint8_t bcd(int value, int tensMask)
     return static_cast<std::uint8_t>(((value / 10) & tensMask) << 4 | (value % 10));
 }
 
-// Fills the length byte and makes every byte sum to 0 modulo 256.
+// Fills the length byte and makes every byte sum to 0 modulo 256 (the CDP
+// and the SDP share this footer).
 void sealPacket(Bytes& packet)
 {
     packet[2] = static_cast<std::uint8_t>(packet.size());
@@ -75,6 +77,21 @@ Bytes buildCdp(const std::vector<CcTriple>& triples, int rateCode, std::uint16_t
     cdp.insert(cdp.end(), {0x74, high, low, 0});
     sealPacket(cdp);
     return cdp;
+}
+
+Bytes buildSdp(const std::vector<TeletextPacket>& packets, std::uint16_t sequence)
+{
+    const std::size_t n = std::min(packets.size(), kSdpDescriptors);
+    Bytes sdp{0x51, 0x15, 0, 0x02};
+    for (std::size_t j = 0; j < kSdpDescriptors; ++j)
+        sdp.push_back(j < n ? static_cast<std::uint8_t>(0x80 | (7 + j)) : 0);
+    for (std::size_t j = 0; j < n; ++j)
+        sdp.insert(sdp.end(), packets[j].begin(), packets[j].end());
+    sdp.push_back(0x74);
+    sdp.insert(sdp.end(), {static_cast<std::uint8_t>(sequence >> 8), static_cast<std::uint8_t>(sequence & 0xFF)});
+    sdp.push_back(0);
+    sealPacket(sdp);
+    return sdp;
 }
 
 }  // namespace kvn::sdi

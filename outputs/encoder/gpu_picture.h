@@ -1,7 +1,7 @@
 #pragma once
-// What the encoders do with a GPU picture of a capture (an NV12 picture in
-// CUDA memory). This build has no CUDA interop: captures come as CPU
-// read-backs, and both calls report failure, so such a picture is skipped.
+// What the encoders do with a GPU picture of a capture: an NV12 capture
+// surface in CUDA memory (render/gl/cuda_gl.h), held by the picture until
+// the encoder lets go of it. Encode thread.
 #include <cstdint>
 #include <vector>
 
@@ -11,7 +11,8 @@ namespace kvn::enc {
 
 struct CapturedFrame;
 
-// Copies both planes into a CUDA frame of the encoder's pool.
+// Copies both planes into a CUDA frame of the encoder's pool (same size);
+// false for anything else or a failed copy.
 bool copyGpuPicture(const CapturedFrame& picture, AVFrame* cudaFrame);
 // Packed NV12 (stride = width) into `pixels`.
 bool downloadGpuPicture(const CapturedFrame& picture, std::vector<std::uint8_t>& pixels);

@@ -1,13 +1,11 @@
 #pragma once
-// Process-wide FFmpeg hardware devices, made once on first use with the
-// default device and cached (a failure too). Any thread.
+// The hardware device of the encoders' CUDA frames. Any thread.
 struct AVBufferRef;
 
 namespace kvn::enc {
 
-// A new reference to the device context of that AVHWDeviceType, or null.
-AVBufferRef* sharedHwDevice(int type);
-// The CUDA device whose context the compositor's GPU pictures use.
+// A new reference to the process's CUDA device (the one the decoders and the
+// compositor's capture surfaces use), or null.
 AVBufferRef* cudaHwDevice();
 
 }  // namespace kvn::enc

@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <array>
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -25,7 +26,16 @@ struct GlTex : GpuTex {
     GLuint framebuffer = 0; // 0 = none yet
     GLint filter = -1;      // filter last set on the texture; -1 unknown
     bool borrowed = false;  // belongs to somebody else: releasing frees only the record
+    // Its CUDA registration for copies of device pictures, kept until the
+    // texture goes (copyCuda), and the context it was made in.
+    void* cudaResource = nullptr;
+    void* cudaContext = nullptr;
 };
+
+struct GlCudaSurfaces;
+namespace cudagl {
+struct Surface;
+}
 
 class GlGpu final : public Gpu {
 public:
@@ -73,6 +83,13 @@ public:
                  bool limited) override;
     void closeWindowOutput(void* output) override;
     void deleteWindowOutput(void* output) override;
+    // CUDA interop (gl_cuda.cpp): decided at open on an NVIDIA driver, each
+    // off for good after its first failure. The flags may be read anywhere.
+    bool cudaInterop() const { return cudaInterop_.load(); }
+    bool cudaSurfaces() const override { return cudaSurfaces_.load(); }
+    bool copyCuda(GpuTex* texture, void* cudaContext, const void* devicePtr, int pitch) override;
+    std::shared_ptr<void> newSurface(std::uint32_t fourcc, int width, int height) override;
+    GpuTex* surfacePlane(void* surface, int plane, TextureFormat format) override;
 
     // Frames submitted whose GPU work has not been retired yet.
     std::size_t framesQueued() const { return frames_.size(); }
@@ -135,6 +152,16 @@ private:
     void freeDeferred();
     // Device's thread: deletes the fences of retained textures that were let go.
     void deleteRetiredFences();
+    // The CUDA flags of an opened device, and the release of its surfaces.
+    void openCuda();
+    void closeCuda();
+    void* surfaceContext() const;
+    void disableCudaInterop();
+    // A new surface with its textures, registrations and buffer; null when any fails.
+    std::shared_ptr<cudagl::Surface> makeSurface(void* context, int width, int height);
+    // Its buffer, then its registrations and textures.
+    void releaseSurface(cudagl::Surface& surface);
+    void releaseRegistrations(cudagl::Surface& surface);
 
     PackageReader reader_;
     QOpenGLContext* context_ = nullptr;
@@ -161,6 +188,10 @@ private:
     // Fences of dropped retained handles (any thread adds).
     std::mutex retiredFencesMutex_;
     std::vector<GLsync> retiredFences_;
+    std::atomic<bool> cudaInterop_{false};
+    std::atomic<bool> cudaSurfaces_{false};
+    // Shared with the handles given out, which may outlive the device.
+    std::shared_ptr<GlCudaSurfaces> surfaces_;
 };
 
 }  // namespace kvn

@@ -1,6 +1,7 @@
 // Opening and closing the OpenGL device, and which thread owns its context.
 #include "render/gl/gl_gpu.h"
 
+#include "app/call_gate.h"
 #include "render/gpu.h"
 
 #include <QLoggingCategory>
@@ -10,6 +11,7 @@
 #include <QOpenGLVersionFunctionsFactory>
 #include <QThread>
 #include <QtGui/private/qshader_p.h>
+#include <cstdlib>
 
 namespace kvn {
 
@@ -68,6 +70,9 @@ bool GlGpu::open(std::string* error)
     }
     renderer_ = glString(*gl_, GL_RENDERER) + " (OpenGL)";
     vendor_ = glString(*gl_, GL_VENDOR);
+    // The tests' fake CUDA driver stands beside a driver of another maker.
+    if (const char* vendor = std::getenv("KVN_GPU_VENDOR"); harnessRunning() && vendor && *vendor)
+        vendor_ = vendor;
     gl_->glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize_);
     if (!loadPrograms(error))
         return false;
@@ -85,6 +90,7 @@ bool GlGpu::open(std::string* error)
     blank_ = static_cast<GlTex*>(newTexture(4, 4, TextureFormat::Rgba8, false));
     static const char zeros[64] = {};
     upload(blank_, zeros, 16, nullptr);
+    openCuda();
     return true;
 }
 
@@ -146,6 +152,7 @@ void GlGpu::shutdown()
         readBacks_.clear();
         arena_.clear();
         frameEnd_.clear();
+        closeCuda();
         freeDeferred();
         for (const PooledBuffer& pooled : pool_)
             gl_->glDeleteBuffers(1, &pooled.buffer);

@@ -1,4 +1,5 @@
 // Textures of the OpenGL device: creation, uploads and release.
+#include "render/gl/cuda_gl.h"
 #include "render/gl/gl_formats.h"
 #include "render/gl/gl_gpu.h"
 
@@ -103,6 +104,8 @@ void GlGpu::releaseTexture(GpuTex*& texture)
 void GlGpu::freeTexture(GlTex* tex)
 {
     if (!tex->borrowed && makeCurrent() && gl_) {
+        if (tex->cudaResource)
+            cudagl::unregisterTexture(tex->cudaContext, tex->cudaResource);
         if (tex->framebuffer)
             gl_->glDeleteFramebuffers(1, &tex->framebuffer);
         gl_->glDeleteTextures(1, &tex->name);

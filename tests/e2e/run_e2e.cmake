@@ -105,6 +105,9 @@ set(ENV{LC_ALL} C.UTF-8)
 set(ENV{TZ} UTC)
 set(ENV{KVN_AUDIO_BACKEND} null)
 set(ENV{QT_QPA_PLATFORM} xcb)
+# Every start scans the VST3 folders on a worker: a run scans only WORK/vst3
+# (empty unless its set-up fills it), never the machine's plug-ins.
+set(ENV{KVN_VST3_PATH} ${WORK}/vst3)
 # tesseract's OpenMP threads spin while they wait: beside other tests on
 # few cores one reading took minutes. The judges read one line at a time.
 set(ENV{OMP_THREAD_LIMIT} 1)

@@ -128,7 +128,9 @@ TEST(NdiLoader, AFailedLoadIsNotTriedAgain)
         ++asked;
         return std::vector<std::string>{path};
     });
+    EXPECT_FALSE(loader.tried());
     EXPECT_EQ(loader.load(), nullptr);
+    EXPECT_TRUE(loader.tried()) << "a caller that must not wait can see the attempt is over";
     const std::string error = loader.status().error;
     ASSERT_TRUE(QFile::copy(KVN_NETSIM_NDI, QFile::decodeName(path.c_str())));  // installed while running
     EXPECT_EQ(loader.load(), nullptr);

@@ -4,7 +4,7 @@
 #include "devices/netvideo/ndi_source.h"
 
 #include "audio/audio_ring.h"
-#include "devices/netvideo/ndi_finder.h"
+#include "devices/netvideo/ndi_discovery.h"
 #include "fake_ndi_runtime.h"
 #include "model/input_state.h"
 #include "outputs/clock.h"

@@ -97,6 +97,28 @@ TEST_F(CaptureRules, ReadBacksFinishedTogetherAreKeptFourAtMostAndDrainedOldestF
     EXPECT_FALSE(compositor->pollCapture("b", kCaptured, 4, 4, CaptureFormat::Bgra, pixels)) << "and drops the others";
 }
 
+// A consumer that drains every frame and gives its old buffer back in
+// exchange has it read back into again: no buffer is made once they circulate.
+TEST_F(CaptureRules, BuffersGivenBackToADrainAreReadBackInto)
+{
+    std::vector<std::uint8_t> mine;
+    mine.reserve(1000);  // told apart from the capture's own 64-byte buffers by its capacity
+    bool given = false;
+    bool reused = false;
+    for (int i = 0; i < 12 && !reused; ++i) {
+        compositor->drainCapture("loop", kCaptured, 4, 4, CaptureFormat::Bgra,
+                                 [&](std::vector<std::uint8_t>& pixels, int) {
+                                     reused = reused || pixels.capacity() >= 1000;
+                                     EXPECT_EQ(pixels.size(), 64u);
+                                     if (!given)
+                                         pixels.swap(mine);
+                                     given = true;
+                                 });
+        frame();
+    }
+    EXPECT_TRUE(reused) << "the buffer given back came round again";
+}
+
 TEST_F(CaptureRules, AChangedParameterRestartsTheCapture)
 {
     std::vector<std::uint8_t> pixels;

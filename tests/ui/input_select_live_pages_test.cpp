@@ -237,6 +237,43 @@ TEST_F(LivePagesTest, WithoutDevicesTheLabelExplainsAndOkRefuses)
     }
 }
 
+// A driver that answers after the page opened: its devices join the list
+// when the provider says so; a notice that changes nothing leaves the
+// operator's choices, and a new note reaches the label.
+TEST_F(LivePagesTest, ProviderDevicesArriveAfterThePageOpened)
+{
+    runRigCommand(kUsbRig);
+    auto devices = std::make_shared<std::vector<Device>>();
+    auto status = std::make_shared<std::string>();
+    CameraDeviceRegistry::add({[devices] { return *devices; }, {},
+                               [](const std::string& name) { return name.find("Blackmagic") != std::string::npos; },
+                               [status] { return *status; }, {}});
+    InputSelect dialog(*engine, "Camera", {});
+    QWidget* camera = page(dialog, "Camera");
+    auto* device = beside<QComboBox>(camera, "Camera:");
+    auto* rate = beside<QComboBox>(camera, "Frame Rate:");
+    device->setCurrentIndex(device->findText("USB Cam (2)"));
+    rate->setCurrentText("PAL 25p");
+    CameraDeviceRegistry::devicesChanged();
+    EXPECT_EQ(rate->currentText(), "PAL 25p") << "nothing changed, the choice stands";
+
+    devices->push_back(Device{.id = "card:0", .name = "Card", .resolutions = {"1920x1080"}});
+    CameraDeviceRegistry::devicesChanged();
+    EXPECT_EQ(items(device), "Card|USB Cam|USB Cam (2)") << "the card joined, its system twin claimed away";
+    EXPECT_EQ(device->currentText(), "USB Cam (2)") << "the chosen camera stays chosen";
+
+    devices->clear();
+    runRigCommand(R"({"reset": true})");
+    InputSelect empty(*engine, "Camera", {});
+    QWidget* bare = page(empty, "Camera");
+    *status = "The driver is not responding.";
+    CameraDeviceRegistry::devicesChanged();
+    EXPECT_NE(named<QLabel>(bare, "No cameras found. Connect a camera or capture card (and allow camera access in "
+                                  "System Settings \u25B8 Privacy).\n\nThe driver is not responding."),
+              nullptr)
+        << "the provider's new note";
+}
+
 TEST_F(LivePagesTest, AProviderThatThrowsLeavesTheCameras)
 {
     runRigCommand(kUsbRig);

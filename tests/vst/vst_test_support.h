@@ -24,3 +24,18 @@ inline bool haveZam() { return QFileInfo(QStringLiteral("/usr/lib/vst3/ZamCompX2
         if (!::kvn::vst::test::haveZam())                            \
             GTEST_SKIP() << "zam-plugins are not installed (SKIP)"; \
     } while (false)
+
+#include "model/audio_processing.h"
+
+namespace kvn::vst::test {
+
+// A chain slot of the first audio class of one of our test bundles.
+inline PluginSlot slotOf(const char* bundleName, const std::string& id = "slot-1")
+{
+    PluginSlot slot;
+    slot.id = id;
+    slot.path = bundle(bundleName);
+    return slot;
+}
+
+}  // namespace kvn::vst::test

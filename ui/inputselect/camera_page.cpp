@@ -1,7 +1,8 @@
 // The Camera page: the devices of the camera device providers, then the
 // system's cameras that no provider claims, with the capture choices that
-// fit the chosen device. The device lists are read once, as the page is
-// built.
+// fit the chosen device. The system's cameras are read once, as the page is
+// built; the providers' devices again whenever a provider says its list
+// changed (a driver that answers later than the page opens).
 #include "app/camera_device_providers.h"
 #include "audio/audio_devices.h"
 #include "engine/engine.h"
@@ -21,6 +22,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPointer>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include <exception>
@@ -59,7 +61,8 @@ struct HardwareEntry {
 // What the page's handlers and its collector share.
 struct CameraPage {
     std::vector<HardwareEntry> hardware;
-    std::vector<CaptureDeviceInfo> cameras;
+    std::vector<CaptureDeviceInfo> systemCameras;  // as read when the page was built
+    std::vector<CaptureDeviceInfo> cameras;        // those no provider claims
     QPointer<QComboBox> device, input, resolution, frameRate, videoFormat, keySource, audioDevice, audioInput;
     QPointer<QLabel> keyLabel, audioDeviceLabel, audioInputLabel, info;
     QPointer<QCheckBox> audioEnabled;
@@ -86,6 +89,8 @@ struct CameraPage {
 // provider claims left out while any provider lists a device.
 void readDevices(CameraPage& page)
 {
+    page.hardware.clear();
+    page.cameras.clear();
     const auto& providers = CameraDeviceRegistry::providers();
     for (std::size_t i = 0; i < providers.size(); ++i) {
         if (!providers[i].list)
@@ -97,13 +102,13 @@ void readDevices(CameraPage& page)
             qWarning("Camera: a device provider failed to list its devices: %s", error.what());
         }
     }
-    for (CaptureDeviceInfo& camera : listCaptureFormats()) {
+    for (const CaptureDeviceInfo& camera : page.systemCameras) {
         bool claimed = false;
         if (!page.hardware.empty())
             for (const auto& provider : providers)
                 claimed = claimed || (provider.claims && provider.claims(camera.name));
         if (!claimed)
-            page.cameras.push_back(std::move(camera));
+            page.cameras.push_back(camera);
     }
 }
 
@@ -166,6 +171,20 @@ QString providerNotes(QString label)
     return label;
 }
 
+// Under a system camera: its formats; with none chosen, the providers' notes.
+void showSystemInfo(const CameraPage& page)
+{
+    if (const CaptureDeviceInfo* camera = page.currentCamera()) {
+        const std::vector<std::string> first(camera->formats.begin(),
+                                             camera->formats.begin() + std::min<std::size_t>(camera->formats.size(), 12));
+        page.info->setText(QStringLiteral("Supported: ") + deviceTexts(first).join(QStringLiteral(", ")));
+    } else {
+        const bool none = page.hardware.empty() && page.cameras.empty();
+        page.info->setText(page.hardware.empty() ? providerNotes(none ? kNoCameras : QString())
+                                                 : QString());
+    }
+}
+
 void showSystemDevice(const CameraPage& page)
 {
     page.input->addItem(QStringLiteral("Default"));
@@ -178,15 +197,7 @@ void showSystemDevice(const CameraPage& page)
     page.frameRate->setCurrentIndex(rate >= 0 ? rate : 0);
     for (std::string_view row : capturePixelFormats)
         page.videoFormat->addItem(text(row));
-    if (const CaptureDeviceInfo* camera = page.currentCamera()) {
-        const std::vector<std::string> first(camera->formats.begin(),
-                                             camera->formats.begin() + std::min<std::size_t>(camera->formats.size(), 12));
-        page.info->setText(QStringLiteral("Supported: ") + deviceTexts(first).join(QStringLiteral(", ")));
-    } else {
-        const bool none = page.hardware.empty() && page.cameras.empty();
-        page.info->setText(page.hardware.empty() ? providerNotes(none ? kNoCameras : QString())
-                                                 : QString());
-    }
+    showSystemInfo(page);
     page.input->setEnabled(false);
     for (QWidget* hidden : {static_cast<QWidget*>(page.keyLabel), static_cast<QWidget*>(page.keySource),
                             static_cast<QWidget*>(page.audioEnabled), static_cast<QWidget*>(page.audioInput),
@@ -206,6 +217,60 @@ void refreshDevice(const CameraPage& page)
     else
         showSystemDevice(page);
     page.audioInput->setEnabled(page.audioEnabled->isChecked());
+}
+
+// What the device box names now: "hw:" and the provider's device id, or the camera's id.
+QString chosenDevice(const CameraPage& page)
+{
+    if (const HardwareEntry* entry = page.currentHardware())
+        return QStringLiteral("hw:") + QString::fromStdString(entry->device.id);
+    return page.device->currentData().toString();
+}
+
+bool sameDevice(const CameraDeviceRegistry::Device& a, const CameraDeviceRegistry::Device& b)
+{
+    return a.id == b.id && a.name == b.name && a.label == b.label && a.inputs == b.inputs &&
+           a.resolutions == b.resolutions && a.pixelFormats == b.pixelFormats && a.audioInputs == b.audioInputs &&
+           a.frameRates == b.frameRates && a.keySources == b.keySources;
+}
+
+bool sameLists(const CameraPage& page, const std::vector<HardwareEntry>& hardware, std::size_t cameras)
+{
+    if (page.hardware.size() != hardware.size() || page.cameras.size() != cameras)
+        return false;
+    for (std::size_t i = 0; i < hardware.size(); ++i)
+        if (page.hardware[i].provider != hardware[i].provider || !sameDevice(page.hardware[i].device, hardware[i].device))
+            return false;
+    return true;
+}
+
+// A provider's list or status changed: the devices again, the chosen one
+// kept where it still is. The operator's choices stand while the lists
+// stay as they were; only the providers' notes are read again.
+void reloadDevices(CameraPage& page)
+{
+    const QString chosen = chosenDevice(page);
+    const std::vector<HardwareEntry> before = page.hardware;
+    const std::size_t camerasBefore = page.cameras.size();
+    readDevices(page);
+    if (sameLists(page, before, camerasBefore)) {
+        if (!page.currentHardware())
+            showSystemInfo(page);
+        return;
+    }
+    {
+        const QSignalBlocker quiet(page.device);
+        page.device->clear();
+        fillDeviceBox(page);
+        for (int i = 0; i < page.device->count(); ++i) {
+            page.device->setCurrentIndex(i);
+            if (chosenDevice(page) == chosen)
+                break;
+        }
+        if (chosenDevice(page) != chosen)
+            page.device->setCurrentIndex(page.device->count() > 0 ? 0 : -1);
+    }
+    refreshDevice(page);
 }
 
 std::vector<InputSpec> collectCamera(const CameraPage& page, QString& error)
@@ -312,8 +377,13 @@ QWidget* cameraPage(InputSelect& dialog)
     layout->addWidget(page->info);
     layout->addStretch();
 
+    page->systemCameras = listCaptureFormats();
     readDevices(*page);
     fillDeviceBox(*page);
+    CameraDeviceRegistry::onDevicesChanged(widget, [page] {
+        if (page->device)
+            reloadDevices(*page);
+    });
     QObject::connect(page->device, &QComboBox::currentIndexChanged, widget, [page] { refreshDevice(*page); });
     QObject::connect(page->resolution, &QComboBox::activated, widget, [page] {
         if (const HardwareEntry* entry = page->currentHardware())

@@ -1,5 +1,6 @@
 #include "ui/tools/statistics.h"
 
+#include "app/output_probes.h"
 #include "engine/audio_mix.h"
 #include "engine/engine.h"
 #include "engine/engine_devices.h"
@@ -256,12 +257,24 @@ StatisticsTab encodersTab()
     return tab;
 }
 
-// No NDI or OMT senders exist in this build, so only the OMT inputs give rows.
+QString countOrDash(std::int64_t value) { return value < 0 ? QStringLiteral("-") : QString::number(value); }
+
+// The NDI senders, then the OMT senders (each as its module's hook lists
+// them), then the OMT inputs.
 StatisticsTab networkTab(Engine& engine, std::int64_t now)
 {
     StatisticsTab tab;
     tab.headers = {QStringLiteral("Name"), QStringLiteral("Bandwidth (mbps)"), QStringLiteral("FPS"),
                    QStringLiteral("Dropped Frames"), QStringLiteral("Receivers / Data")};
+    const QString outputFps = fixed(engine.store().state.fps, 2);
+    if (const auto& ndi = outputProbes().get(kNdiSenderStats))
+        for (const NetSenderStats& sender : ndi())
+            tab.rows.push_back({QStringLiteral("NDI ") + qtext(sender.name), QStringLiteral("-"), outputFps,
+                                countOrDash(sender.dropped), countOrDash(sender.connections)});
+    if (const auto& omt = outputProbes().get(kOmtSenderStats))
+        for (const NetSenderStats& sender : omt())
+            tab.rows.push_back({qtext(sender.name), formatOrDash(sender.kbps, 2), outputFps,
+                                countOrDash(sender.dropped), countOrDash(sender.connections)});
     for (const InputState& input : engine.store().state.inputs) {
         if (inputKind(input.type).sourcePicker != SourcePicker::Omt || !input.virtualOf.empty())
             continue;

@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalBlocker>
 
 #include <memory>
 #include <vector>
@@ -46,6 +47,7 @@ public:
     ReplaceDialog(Engine& engine, const NetworkSourceLists* networkLists, const InputState& input);
 
 private:
+    void fillCameras();
     void kindChanged();
     void accept();
     std::optional<Replacement> cameraReplacement();
@@ -53,6 +55,7 @@ private:
     Engine& engine_;
     std::string key_;
     std::vector<Hw> hardware_;
+    std::vector<CaptureDeviceInfo> systemCameras_;
     QComboBox* kind_ = nullptr;
     QComboBox* camera_ = nullptr;
     QLineEdit* file_ = nullptr;
@@ -108,6 +111,34 @@ ReplaceDialog::ReplaceDialog(Engine& engine, const NetworkSourceLists* networkLi
     note->setStyleSheet(QStringLiteral("color:#AEB4BA;"));
     bodyLayout->addWidget(note);
 
+    systemCameras_ = listCaptureFormats();
+    fillCameras();
+    // A driver that answers after the window opened adds its devices then.
+    CameraDeviceRegistry::onDevicesChanged(this, [this] { fillCameras(); });
+    for (const std::string& name : networkSources(networkLists, "NDI"))
+        ndi_->addItem(QString::fromStdString(name));
+
+    kindChanged();
+    connect(kind_, &QComboBox::currentIndexChanged, this, [this] { kindChanged(); });
+    connect(browse_, &QPushButton::clicked, this, [this] {
+        const QString chosen = QFileDialog::getOpenFileName(this, QStringLiteral("Open"));
+        if (!chosen.isEmpty())
+            file_->setText(chosen);
+    });
+    QPushButton* ok = addButton(QStringLiteral("OK"), true, false);
+    QPushButton* cancel = addButton(QStringLiteral("Cancel"), false, false);
+    connect(ok, &QPushButton::clicked, this, [this] { accept(); });
+    connect(cancel, &QPushButton::clicked, this, [this] { close(); });
+}
+
+// The providers' devices, then the system's cameras no provider claims;
+// the chosen entry kept where it is still listed.
+void ReplaceDialog::fillCameras()
+{
+    const QString chosen = camera_->currentIndex() >= 0 ? camera_->currentText() : QString();
+    const QSignalBlocker quiet(camera_);
+    camera_->clear();
+    hardware_.clear();
     const std::vector<CameraDeviceRegistry::Provider>& providers = CameraDeviceRegistry::providers();
     for (std::size_t p = 0; p < providers.size(); ++p) {
         if (!providers[p].list)
@@ -125,7 +156,7 @@ ReplaceDialog::ReplaceDialog(Engine& engine, const NetworkSourceLists* networkLi
         camera_->addItem(hw.device.inputs.size() < 2 ? name : name + QStringLiteral(" \u2014 ") + QString::fromStdString(hw.item),
                          QStringLiteral("hw:%1").arg(i));
     }
-    for (const CaptureDeviceInfo& camera : listCaptureFormats()) {
+    for (const CaptureDeviceInfo& camera : systemCameras_) {
         bool claimed = false;
         if (!hardware_.empty())
             for (const CameraDeviceRegistry::Provider& provider : providers)
@@ -133,20 +164,8 @@ ReplaceDialog::ReplaceDialog(Engine& engine, const NetworkSourceLists* networkLi
         if (!claimed)
             camera_->addItem(QString::fromStdString(camera.name), QString::fromStdString(camera.id));
     }
-    for (const std::string& name : networkSources(networkLists, "NDI"))
-        ndi_->addItem(QString::fromStdString(name));
-
-    kindChanged();
-    connect(kind_, &QComboBox::currentIndexChanged, this, [this] { kindChanged(); });
-    connect(browse_, &QPushButton::clicked, this, [this] {
-        const QString chosen = QFileDialog::getOpenFileName(this, QStringLiteral("Open"));
-        if (!chosen.isEmpty())
-            file_->setText(chosen);
-    });
-    QPushButton* ok = addButton(QStringLiteral("OK"), true, false);
-    QPushButton* cancel = addButton(QStringLiteral("Cancel"), false, false);
-    connect(ok, &QPushButton::clicked, this, [this] { accept(); });
-    connect(cancel, &QPushButton::clicked, this, [this] { close(); });
+    const int again = camera_->findText(chosen);
+    camera_->setCurrentIndex(again >= 0 ? again : (camera_->count() > 0 ? 0 : -1));
 }
 
 void ReplaceDialog::kindChanged()

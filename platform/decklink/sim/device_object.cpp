@@ -24,21 +24,21 @@ public:
         if (!out)
             return E_POINTER;
         *out = nullptr;
-        const RigDevice& spec = device_.spec();
+        const RigDevice& card = device_.card();
         if (iid == IDeckLinkInput::iid) {
-            if (!spec.capture || device_.refused(IDeckLinkInput::name))
+            if (!card.capture || device_.refused(IDeckLinkInput::name))
                 return E_NOINTERFACE;
             *out = static_cast<IDeckLinkInput*>(newInput(rig_, device_));
             return S_OK;
         }
         if (iid == IDeckLinkOutput::iid) {
-            if (!spec.playback || device_.refused(IDeckLinkOutput::name))
+            if (!card.playback || device_.refused(IDeckLinkOutput::name))
                 return E_NOINTERFACE;
             *out = static_cast<IDeckLinkOutput*>(newOutput(rig_, device_));
             return S_OK;
         }
         const bool refused =
-            (iid == IDeckLinkKeyer::iid && (!(spec.internalKeying || spec.externalKeying) || device_.refused(IDeckLinkKeyer::name))) ||
+            (iid == IDeckLinkKeyer::iid && (!(card.internalKeying || card.externalKeying) || device_.refused(IDeckLinkKeyer::name))) ||
             (iid == IDeckLinkProfileAttributes::iid && device_.refused(IDeckLinkProfileAttributes::name)) ||
             (iid == IDeckLinkStatus::iid && device_.refused(IDeckLinkStatus::name)) ||
             (iid == IDeckLinkConfiguration::iid && device_.refused(IDeckLinkConfiguration::name));
@@ -51,7 +51,7 @@ public:
             return E_POINTER;
         if (device_.refused(IDeckLink::name, "GetModelName"))
             return E_FAIL;
-        *name = device_.spec().model;
+        *name = device_.card().model;
         return S_OK;
     }
     HRESULT GetDisplayName(std::string* name) override
@@ -60,7 +60,7 @@ public:
             return E_POINTER;
         if (device_.refused(IDeckLink::name, "GetDisplayName"))
             return E_FAIL;
-        *name = device_.spec().name;
+        *name = device_.card().name;
         return S_OK;
     }
 

@@ -29,18 +29,18 @@ bool hasItem(const RigItems& items, std::uint32_t code) { return items.count(cod
 
 }  // namespace
 
-DeviceState::DeviceState(const RigDevice& spec, Installed& rig, std::shared_ptr<LoopFeed> loopIn,
+DeviceState::DeviceState(const RigDevice& card, Installed& rig, std::shared_ptr<LoopFeed> loopIn,
                          std::shared_ptr<LoopFeed> loopOut)
-    : spec_(spec), rig_(rig), loopIn_(std::move(loopIn)), loopOut_(std::move(loopOut)),
-      signal_(std::make_unique<Signal>(spec_, loopIn_)), monitor_(spec_.monitor),
+    : card_(card), rig_(rig), loopIn_(std::move(loopIn)), loopOut_(std::move(loopOut)),
+      signal_(std::make_unique<Signal>(card_, loopIn_)), monitor_(card_.monitor),
       input_(std::make_unique<InputPort>(*this)), output_(std::make_unique<OutputPort>(*this))
 {
     const auto first = [](std::int64_t bits) { return bits & -bits; };
-    configuration_[std::uint32_t(ConfigurationId::VideoInputConnection)] = first(spec_.inputs);
-    configuration_[std::uint32_t(ConfigurationId::VideoOutputConnection)] = first(spec_.outputs);
+    configuration_[std::uint32_t(ConfigurationId::VideoInputConnection)] = first(card_.inputs);
+    configuration_[std::uint32_t(ConfigurationId::VideoOutputConnection)] = first(card_.outputs);
     configuration_[std::uint32_t(ConfigurationId::LowLatencyVideoOutput)] = false;
     configuration_[std::uint32_t(ConfigurationId::FieldFlickerRemoval)] = true;
-    for (const auto& [code, value] : spec_.configuration)
+    for (const auto& [code, value] : card_.configuration)
         configuration_[code] = value;
 }
 
@@ -59,27 +59,27 @@ void DeviceState::shutDown()
 bool DeviceState::refused(std::string_view interfaceName, std::string_view method) const
 {
     if (method.empty())
-        return spec_.refuse.count(std::string(interfaceName)) > 0;
-    return spec_.refuse.count(std::string(method)) > 0 ||
-           spec_.refuse.count(std::string(interfaceName) + "::" + std::string(method)) > 0;
+        return card_.refuse.count(std::string(interfaceName)) > 0;
+    return card_.refuse.count(std::string(method)) > 0 ||
+           card_.refuse.count(std::string(interfaceName) + "::" + std::string(method)) > 0;
 }
 
 const RigMode* DeviceState::mode(DisplayMode code) const
 {
-    const auto found = std::find_if(spec_.modes.begin(), spec_.modes.end(), [&](const RigMode& m) { return m.code == code; });
-    return found == spec_.modes.end() ? nullptr : &*found;
+    const auto found = std::find_if(card_.modes.begin(), card_.modes.end(), [&](const RigMode& m) { return m.code == code; });
+    return found == card_.modes.end() ? nullptr : &*found;
 }
 
 HRESULT DeviceState::attributeFlag(AttributeId id, bool* value) const
 {
     if (!value)
         return E_POINTER;
-    if (hasItem(spec_.attributes, std::uint32_t(id)))
-        return itemOf(spec_.attributes, std::uint32_t(id), value);
+    if (hasItem(card_.attributes, std::uint32_t(id)))
+        return itemOf(card_.attributes, std::uint32_t(id), value);
     switch (id) {
-    case AttributeId::SupportsInternalKeying: *value = spec_.internalKeying; return S_OK;
-    case AttributeId::SupportsExternalKeying: *value = spec_.externalKeying; return S_OK;
-    case AttributeId::SupportsInputFormatDetection: *value = spec_.formatDetection; return S_OK;
+    case AttributeId::SupportsInternalKeying: *value = card_.internalKeying; return S_OK;
+    case AttributeId::SupportsExternalKeying: *value = card_.externalKeying; return S_OK;
+    case AttributeId::SupportsInputFormatDetection: *value = card_.formatDetection; return S_OK;
     default: return E_INVALIDARG;
     }
 }
@@ -94,22 +94,22 @@ HRESULT DeviceState::attributeInt(AttributeId id, std::int64_t* value) const
 {
     if (!value)
         return E_POINTER;
-    if (hasItem(spec_.attributes, std::uint32_t(id)))
-        return itemOf(spec_.attributes, std::uint32_t(id), value);
+    if (hasItem(card_.attributes, std::uint32_t(id)))
+        return itemOf(card_.attributes, std::uint32_t(id), value);
     switch (id) {
     case AttributeId::PersistentId:
-        if (!spec_.persistentId)
+        if (!card_.persistentId)
             return E_INVALIDARG;
-        *value = spec_.persistentId;
+        *value = card_.persistentId;
         return S_OK;
-    case AttributeId::SubDeviceIndex: *value = spec_.subDevice; return S_OK;
-    case AttributeId::NumberOfSubDevices: *value = spec_.subDevices; return S_OK;
+    case AttributeId::SubDeviceIndex: *value = card_.subDevice; return S_OK;
+    case AttributeId::NumberOfSubDevices: *value = card_.subDevices; return S_OK;
     case AttributeId::VideoIoSupport:
-        *value = (spec_.capture ? VideoIoCapture : 0) | (spec_.playback ? VideoIoPlayback : 0);
+        *value = (card_.capture ? VideoIoCapture : 0) | (card_.playback ? VideoIoPlayback : 0);
         return S_OK;
-    case AttributeId::VideoInputConnections: *value = spec_.capture ? spec_.inputs : 0; return S_OK;
-    case AttributeId::VideoOutputConnections: *value = spec_.playback ? spec_.outputs : 0; return S_OK;
-    case AttributeId::MaximumAudioChannels: *value = spec_.audioChannels; return S_OK;
+    case AttributeId::VideoInputConnections: *value = card_.capture ? card_.inputs : 0; return S_OK;
+    case AttributeId::VideoOutputConnections: *value = card_.playback ? card_.outputs : 0; return S_OK;
+    case AttributeId::MaximumAudioChannels: *value = card_.audioChannels; return S_OK;
     default: return E_INVALIDARG;
     }
 }
@@ -118,18 +118,18 @@ HRESULT DeviceState::attributeFloat(AttributeId id, double* value) const
 {
     if (!value)
         return E_POINTER;
-    return itemOf(spec_.attributes, std::uint32_t(id), value);
+    return itemOf(card_.attributes, std::uint32_t(id), value);
 }
 
 HRESULT DeviceState::attributeString(AttributeId id, std::string* value) const
 {
     if (!value)
         return E_POINTER;
-    if (hasItem(spec_.attributes, std::uint32_t(id)))
-        return itemOf(spec_.attributes, std::uint32_t(id), value);
+    if (hasItem(card_.attributes, std::uint32_t(id)))
+        return itemOf(card_.attributes, std::uint32_t(id), value);
     switch (id) {
-    case AttributeId::ModelName: *value = spec_.model; return S_OK;
-    case AttributeId::DisplayName: *value = spec_.name; return S_OK;
+    case AttributeId::ModelName: *value = card_.model; return S_OK;
+    case AttributeId::DisplayName: *value = card_.name; return S_OK;
     default: return E_INVALIDARG;
     }
 }
@@ -138,8 +138,8 @@ HRESULT DeviceState::statusFlag(StatusId id, bool* value)
 {
     if (!value)
         return E_POINTER;
-    if (hasItem(spec_.status, std::uint32_t(id)))
-        return itemOf(spec_.status, std::uint32_t(id), value);
+    if (hasItem(card_.status, std::uint32_t(id)))
+        return itemOf(card_.status, std::uint32_t(id), value);
     if (id != StatusId::VideoInputSignalLocked)
         return E_INVALIDARG;
     const InputPort::State in = input_->state();
@@ -156,8 +156,8 @@ HRESULT DeviceState::statusInt(StatusId id, std::int64_t* value)
 {
     if (!value)
         return E_POINTER;
-    if (hasItem(spec_.status, std::uint32_t(id)))
-        return itemOf(spec_.status, std::uint32_t(id), value);
+    if (hasItem(card_.status, std::uint32_t(id)))
+        return itemOf(card_.status, std::uint32_t(id), value);
     const InputPort::State in = input_->state();
     const OutputPort::State out = output_->state();
     const auto signal = [&] {
@@ -167,8 +167,8 @@ HRESULT DeviceState::statusInt(StatusId id, std::int64_t* value)
     };
     switch (id) {
     case StatusId::Busy:
-        *value = (in.enabled || (spec_.inUse && spec_.capture) ? BusyCapture : 0) |
-                 (out.enabled || (spec_.inUse && spec_.playback) ? BusyPlayback : 0);
+        *value = (in.enabled || (card_.inUse && card_.capture) ? BusyCapture : 0) |
+                 (out.enabled || (card_.inUse && card_.playback) ? BusyPlayback : 0);
         return S_OK;
     case StatusId::CurrentVideoInputMode:
     case StatusId::CurrentVideoInputPixelFormat:
@@ -225,8 +225,8 @@ HRESULT DeviceState::statusBytes(StatusId id, void* buffer, std::uint32_t* size)
 {
     if (!size)
         return E_POINTER;
-    const auto found = spec_.status.find(std::uint32_t(id));
-    const auto* bytes = found == spec_.status.end() ? nullptr : std::get_if<std::vector<std::uint8_t>>(&found->second);
+    const auto found = card_.status.find(std::uint32_t(id));
+    const auto* bytes = found == card_.status.end() ? nullptr : std::get_if<std::vector<std::uint8_t>>(&found->second);
     if (!bytes)
         return E_INVALIDARG;
     if (buffer)
@@ -268,9 +268,9 @@ HRESULT DeviceState::setConfigurationInt(ConfigurationId id, std::int64_t value)
     if (refused("IDeckLinkConfiguration", "SetInt"))
         return E_FAIL;
     // A connection the device lacks is refused as a card refuses it.
-    if (id == ConfigurationId::VideoInputConnection && (!(value & spec_.inputs) || (value & (value - 1))))
+    if (id == ConfigurationId::VideoInputConnection && (!(value & card_.inputs) || (value & (value - 1))))
         return E_INVALIDARG;
-    if (id == ConfigurationId::VideoOutputConnection && (!(value & spec_.outputs) || (value & (value - 1))))
+    if (id == ConfigurationId::VideoOutputConnection && (!(value & card_.outputs) || (value & (value - 1))))
         return E_INVALIDARG;
     std::lock_guard lock(mutex_);
     const auto found = configuration_.find(std::uint32_t(id));
@@ -284,7 +284,7 @@ HRESULT DeviceState::keyerEnable(bool external)
 {
     if (refused("IDeckLinkKeyer", "Enable"))
         return E_FAIL;
-    if (external ? !spec_.externalKeying : !spec_.internalKeying)
+    if (external ? !card_.externalKeying : !card_.internalKeying)
         return E_INVALIDARG;
     std::lock_guard lock(mutex_);
     keyer_.on = true;

@@ -21,10 +21,10 @@ class OutputPort;
 
 class DeviceState {
 public:
-    DeviceState(const RigDevice& spec, Installed& rig, std::shared_ptr<LoopFeed> loopIn, std::shared_ptr<LoopFeed> loopOut);
+    DeviceState(const RigDevice& card, Installed& rig, std::shared_ptr<LoopFeed> loopIn, std::shared_ptr<LoopFeed> loopOut);
     ~DeviceState();
 
-    const RigDevice& spec() const { return spec_; }
+    const RigDevice& card() const { return card_; }
     Installed& rig() { return rig_; }
     // The rig refuses this call of this device (an empty method: asking for the interface).
     bool refused(std::string_view interfaceName, std::string_view method = {}) const;
@@ -62,7 +62,7 @@ public:
     void shutDown();
 
 private:
-    RigDevice spec_;
+    RigDevice card_;
     Installed& rig_;
     std::shared_ptr<LoopFeed> loopIn_;
     std::shared_ptr<LoopFeed> loopOut_;

@@ -79,10 +79,10 @@ HRESULT InputPort::enableVideo(const void* handle, DisplayMode code, PixelFormat
     if (!mode || !isCardPixelFormat(format))
         return E_INVALIDARG;
     const bool detection = flags & VideoInputEnableFormatDetection;
-    if (detection && !device_.spec().formatDetection)
+    if (detection && !device_.card().formatDetection)
         return E_INVALIDARG;
     std::lock_guard lock(mutex_);
-    if (device_.spec().inUse || (owner_ && owner_ != handle) || streams_ == Streams::Running)
+    if (device_.card().inUse || (owner_ && owner_ != handle) || streams_ == Streams::Running)
         return E_ACCESSDENIED;
     const Reported was = reported_;
     reported_ = {mode->code, mode->fieldDominance(), video_ ? was.rgb : format == PixelFormat::Bgra8Bit};
@@ -128,12 +128,12 @@ HRESULT InputPort::enableAudio(const void* handle, std::uint32_t sampleRate, Aud
 {
     if (device_.refused("IDeckLinkInput", "EnableAudioInput"))
         return E_FAIL;
-    const std::uint32_t most = std::uint32_t(std::max(2, device_.spec().audioChannels));
+    const std::uint32_t most = std::uint32_t(std::max(2, device_.card().audioChannels));
     if (sampleRate != kAudioSampleRate48kHz || type != AudioSampleType::Int32 || channels > most ||
         !isCardChannelCount(channels))
         return E_INVALIDARG;
     std::lock_guard lock(mutex_);
-    if (device_.spec().inUse || (owner_ && owner_ != handle) || streams_ == Streams::Running)
+    if (device_.card().inUse || (owner_ && owner_ != handle) || streams_ == Streams::Running)
         return E_ACCESSDENIED;
     owner_ = handle;
     audio_ = true;

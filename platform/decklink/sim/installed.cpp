@@ -174,7 +174,7 @@ int droppedCaptureFrames(const std::string& deviceName)
     if (!rig)
         return 0;
     for (const auto& device : rig->devices()) {
-        if (device->spec().name == deviceName)
+        if (device->card().name == deviceName)
             return device->input().dropped();
     }
     return 0;

@@ -63,7 +63,7 @@ HRESULT modeIteratorOf(const DeviceState& device, std::string_view interfaceName
     *iterator = nullptr;
     if (device.refused(interfaceName, "GetDisplayModeIterator"))
         return E_FAIL;
-    *iterator = newModeIterator(device.spec().modes);
+    *iterator = newModeIterator(device.card().modes);
     return S_OK;
 }
 

@@ -86,7 +86,7 @@ HRESULT OutputPort::enableVideo(const void* handle, DisplayMode code, std::uint3
     if (!mode)
         return E_INVALIDARG;
     std::lock_guard lock(mutex_);
-    if (device_.spec().inUse || (owner_ && owner_ != handle) || playing_)
+    if (device_.card().inUse || (owner_ && owner_ != handle) || playing_)
         return E_ACCESSDENIED;
     owner_ = handle;
     mode_ = *mode;
@@ -275,12 +275,12 @@ HRESULT OutputPort::enableAudio(const void* handle, std::uint32_t sampleRate, Au
 {
     if (device_.refused("IDeckLinkOutput", "EnableAudioOutput"))
         return E_FAIL;
-    const std::uint32_t most = std::uint32_t(std::max(2, device_.spec().audioChannels));
+    const std::uint32_t most = std::uint32_t(std::max(2, device_.card().audioChannels));
     if (sampleRate != kAudioSampleRate48kHz || type != AudioSampleType::Int32 || channels > most ||
         !isCardChannelCount(channels))
         return E_INVALIDARG;
     std::lock_guard lock(mutex_);
-    if (device_.spec().inUse || (owner_ && owner_ != handle) || playing_)
+    if (device_.card().inUse || (owner_ && owner_ != handle) || playing_)
         return E_ACCESSDENIED;
     owner_ = handle;
     audio_ = true;

@@ -1,7 +1,9 @@
 // The stand-in NDI runtime, libndi.so.6: the thirty entry points over the
 // stand-in core (sender.h, receiver.h, netsim_dir.h), strict about the
 // frames it hands out (ledger.h). Built a second time without
-// NDIlib_recv_set_tally (KVN_NETSIM_NO_TALLY), as an incompatible runtime.
+// NDIlib_recv_set_tally (KVN_NETSIM_NO_TALLY), as an incompatible runtime,
+// and a third time without the optional NDIlib_recv_ptz_zoom
+// (KVN_NETSIM_NO_PTZ_ZOOM), as an older runtime.
 // Pictures reach receivers in the FourCC their sender gave, whatever
 // colour format a receiver asks for.
 #include "platform/netvideo_sim/fourcc.h"
@@ -259,10 +261,12 @@ KVN_EXPORT bool NDIlib_recv_ptz_zoom_speed(NDIlib_recv_instance_t instance, floa
     return ptzCall(instance, "zoom_speed", {speed});
 }
 
+#ifndef KVN_NETSIM_NO_PTZ_ZOOM
 KVN_EXPORT bool NDIlib_recv_ptz_zoom(NDIlib_recv_instance_t instance, float zoom)
 {
     return ptzCall(instance, "zoom", {zoom});
 }
+#endif
 
 KVN_EXPORT bool NDIlib_recv_ptz_focus_speed(NDIlib_recv_instance_t instance, float speed)
 {

@@ -3,14 +3,17 @@
 // to both outputs before it answers; "crash" dies of a signal; "hang" never
 // returns; "exit3" ends the process with code 3; "garbage" writes the scan
 // marker followed by no record and ends the process with code 0; "flood"
-// writes 17 MiB to standard output before it answers.
+// writes 17 MiB to standard output before it answers; "slow" answers
+// after 1.5 s (a scan that takes a while).
 #include "plugin_ids.h"
 #include "plugin_kit.h"
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <unistd.h>
 
 namespace kvn::testplug {
@@ -48,6 +51,8 @@ void misbehave()
     } else if (kMode == "garbage") {
         writeAll(1, "\n@@KVNVST@@this is no record\n");
         ::_exit(0);
+    } else if (kMode == "slow") {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     } else if (kMode == "flood") {
         const std::string block(65536, 'x');
         for (int i = 0; i < 17 * 16; ++i)
@@ -64,6 +69,7 @@ constexpr uint32 number()
     case 'h': return 11;
     case 'e': return 12;
     case 'g': return 13;
+    case 's': return 15;
     default: return 14;
     }
 }

@@ -125,7 +125,7 @@ public:
     }
     tresult getRoutingInfo(RoutingInfo&, RoutingInfo&) override { return kNotImplemented; }
     tresult activateBus(MediaType, BusDirection, int32, TBool) override { return kResultOk; }
-    tresult setActive(TBool) override { return kResultOk; }
+    tresult setActive(TBool state) override { return state && plugin().refusesActivation ? kResultFalse : kResultOk; }
     tresult setState(IBStream* state) override { return readValues(state, values_); }
     tresult getState(IBStream* state) override { return writeValues(state, values_); }
 
@@ -191,7 +191,8 @@ private:
                 values_[std::size_t(i)] = value;
         }
     }
-    // Read-only parameters are meters: the main input's peak of the block.
+    // Read-only parameters are meters: the main input's peak of the block,
+    // reported when it changed.
     void reportReadOnly(ProcessData& data)
     {
         if (!data.outputParameterChanges || data.numInputs < 1)
@@ -201,6 +202,9 @@ private:
         for (int32 c = 0; c < in.numChannels; ++c)
             for (int32 s = 0; s < data.numSamples; ++s)
                 peak = std::max(peak, std::fabs(in.channelBuffers32[c][s]));
+        if (peak == reportedPeak_)
+            return;
+        reportedPeak_ = peak;
         for (const ParamDesc& p : plugin().params) {
             if (!(p.flags & ParameterInfo::kIsReadOnly))
                 continue;
@@ -211,6 +215,7 @@ private:
     }
 
     std::vector<double> values_ = defaults();
+    float reportedPeak_ = -1.0f;
 };
 
 class Controller : public RefCounted<IEditController, IConnectionPoint> {

@@ -51,6 +51,8 @@ struct PluginDesc {
     void (*beforeFactory)() = nullptr;
     // Classes the factory gives through factory 1 only (no sub-categories).
     bool factoryOneOnly = false;
+    // setActive(true) fails.
+    bool refusesActivation = false;
 };
 
 const PluginDesc& plugin();

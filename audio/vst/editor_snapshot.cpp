@@ -1,0 +1,44 @@
+#include "audio/vst/editor_snapshot.h"
+
+#include "model/folders.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
+#include <QWidget>
+
+namespace kvn::vst {
+
+std::string snapshotPath(const std::string& folder, const std::string& requested)
+{
+    const QString base = QDir::cleanPath(QString::fromStdString(folder));
+    const QString text = QString::fromStdString(requested);
+    if (text.isEmpty() || text.contains(QChar(0)))
+        return {};
+    const QString path = QDir::cleanPath(QDir::isAbsolutePath(text) ? text : base + QLatin1Char('/') + text);
+    if (!path.startsWith(base + QLatin1Char('/')))
+        return {};
+    return path.toStdString();
+}
+
+std::string snapshotEditor(QWidget& window, const std::string& requested)
+{
+    const QString folder = dataFolder() + QStringLiteral("/vst");
+    const std::string path = snapshotPath(folder.toStdString(), requested);
+    const QRect frame = window.frameGeometry();
+    bool saved = false;
+    if (!path.empty() && QDir().mkpath(QFileInfo(QString::fromStdString(path)).absolutePath())) {
+        QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
+        const QPixmap picture =
+            screen ? screen->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height()) : QPixmap();
+        saved = !picture.isNull() && picture.save(QString::fromStdString(path));
+    }
+    const std::string shown = path.empty() ? requested : path;
+    return std::string("editor snapshot ") + (saved ? "ok " : "failed ") + shown + " geometry " +
+           std::to_string(frame.x()) + "," + std::to_string(frame.y()) + "," + std::to_string(frame.width()) + "," +
+           std::to_string(frame.height());
+}
+
+}  // namespace kvn::vst

@@ -1,0 +1,30 @@
+#pragma once
+// The plug-in state text a chain slot carries: Base64 (standard alphabet,
+// padded, no line breaks) of the blob
+//   "KNV3" | int32 version 1 | uint32 C | C component bytes | uint32 K | K controller bytes
+// (integers little-endian). Decoded data that does not start with the magic
+// (or is shorter than 16 bytes) is a legacy state: all of it is the
+// component's. Any thread.
+#include <QByteArray>
+#include <optional>
+#include <string>
+
+namespace kvn::vst {
+
+QByteArray stateBlob(const QByteArray& component, const QByteArray& controller);
+
+struct StateParts {
+    QByteArray component;
+    std::optional<QByteArray> controller;  // none: the controller gets no state
+};
+
+// The parts of decoded state data. None when the component length runs past
+// the data (the whole blob is refused); a controller length that runs past
+// it, or is 0, only leaves the controller out. The version is not read.
+std::optional<StateParts> stateParts(const QByteArray& data);
+
+std::string stateText(const QByteArray& blob);
+// Lenient: characters outside the alphabet are skipped, nothing is refused.
+QByteArray decodeStateText(const std::string& text);
+
+}  // namespace kvn::vst

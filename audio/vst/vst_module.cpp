@@ -1,0 +1,106 @@
+// Module "vst": the plug-in host joined to the program. It installs the
+// engine's plug-in factory, the plug-in functions, the hooks the audio
+// windows use, the "VST Plugins" settings page and the test hook
+// "vstDump"; watches the user's plug-in folders; and starts the first scan.
+#include "audio/vst/plugin_manager.h"
+#include "audio/vst/vst_functions.h"
+#include "audio/vst/vst_plugin.h"
+#include "audio/vst/vst_settings_tab.h"
+
+#include "app/audio_plugin_hooks.h"
+#include "app/engine_host.h"
+#include "app/module_context.h"
+#include "app/module_registry.h"
+#include "app/settings_tabs.h"
+#include "app/test_hooks.h"
+#include "engine/engine_hooks.h"
+#include "model/app_settings.h"
+#include "model/function_handlers.h"
+#include "model/function_registry.h"
+#include "model/store.h"
+
+#include <memory>
+
+namespace kvn {
+
+KVN_MODULE(35, vst)
+
+namespace {
+
+using vst::PluginManager;
+
+void addFunctions(FunctionRegistry& functions, PluginManager& manager)
+{
+    const auto step = [&manager](std::string name) {
+        return [&manager, name](const FunctionCall& call) { vst::handleFunction(manager, manager.store(), name, call); };
+    };
+    std::vector<FunctionRegistration> registrations{
+        {.name = "AudioPluginShow",
+         .help = "Show the editor of the Input's audio plug-in number Value (from 1, default 1).",
+         .params = {FunctionParam::Input, FunctionParam::Value},
+         .runCall = step("AudioPluginShow")}};
+    for (const std::string& name : vst::functionNames())
+        if (name.starts_with("Vst"))
+            registrations.push_back({.name = name,
+                                     .params = {FunctionParam::Input, FunctionParam::Value},
+                                     .runCall = step(name),
+                                     .role = FunctionRole::Hidden});
+    functions.add("Audio", std::move(registrations));
+}
+
+void fillAudioHooks(PluginManager& manager)
+{
+    AudioPluginHooks& hooks = audioPluginHooks();
+    hooks.list = [&manager] {
+        std::vector<PluginInfo> list;
+        for (const vst::PluginClass& c : manager.plugins())
+            list.push_back({c.name, c.vendor, c.path, c.uid, c.category});
+        return list;
+    };
+    hooks.rescan = [&manager] { manager.scan(true); };
+    hooks.showEditor = [&manager](const std::string& owner, const PluginSlot& slot) {
+        manager.showEditor(owner, slot);
+    };
+}
+
+// A changed list of user folders (order included) starts a scan.
+void watchFolders(PluginManager& manager)
+{
+    Store& store = manager.store();
+    auto known = std::make_shared<std::vector<std::string>>(store.settings.vst.folders);
+    QObject::connect(&store, &Store::settingsChanged, &manager, [&manager, &store, known] {
+        if (store.settings.vst.folders == *known)
+            return;
+        *known = store.settings.vst.folders;
+        manager.scan(false);
+    });
+}
+
+}  // namespace
+
+void kvn_module_init_vst(const ModuleContext& context)
+{
+    PluginManager& manager = PluginManager::instance();
+    if (context.engineHost) {
+        EngineHost* host = context.engineHost;
+        manager.setMixRebuild([host] { host->applyMixConfig(); });
+    }
+    if (context.engineHooks)
+        context.engineHooks->pluginFactory = [&manager](const std::string& owner, const PluginSlot& slot)
+            -> std::shared_ptr<AudioPlugin> { return manager.obtain(owner, slot); };
+    if (context.functionHandlers)
+        context.functionHandlers->add([&manager](const std::string& name, const FunctionCall& call) {
+            return name == "__PluginShow" && vst::handleFunction(manager, manager.store(), name, call);
+        });
+    if (context.functions)
+        addFunctions(*context.functions, manager);
+    fillAudioHooks(manager);
+    context.settingsTabs.add({QStringLiteral("VST Plugins"), [] { return createVstTab(); }, {}, QStringLiteral("music")});
+    context.testHooks.add({"vstDump", [&manager](const std::string&) { return vst::dumpJson(manager, manager.store()); }});
+    watchFolders(manager);
+    manager.scan(false);
+    if (context.engineHost)
+        context.engineHost->applyMixConfig();
+}
+
+}  // namespace kvn

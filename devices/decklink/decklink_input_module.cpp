@@ -1,0 +1,82 @@
+// Module "decklink_input": DeckLink capture in the program. The source of
+// the "DeckLink" input type, the DeckLink provider of the camera device
+// registry (what the Camera page and the Replace Source tool offer of the
+// cards, and the inputs they make), with the registry's notices passed on
+// to those pages, and the harness's view of the registry:
+//   "decklink.registry"  "" -> {"started", "pending", "busy", "enumerated",
+//                        "available", "olderDriver", "hung", "generation",
+//                        "version", "keys"}; "requestStart" -> the eager
+//                        discovery, then the same; "status" -> {"status"};
+//                        "device:<key>" -> the device's description (or {}).
+#include "app/camera_device_providers.h"
+#include "app/module_context.h"
+#include "app/module_registry.h"
+#include "app/test_hooks.h"
+#include "devices/decklink/camera_provider.h"
+#include "devices/decklink/decklink_devices.h"
+#include "devices/decklink/decklink_source.h"
+#include "devices/decklink/device_documents.h"
+#include "devices/decklink/device_registry.h"
+#include "engine/engine.h"
+#include "engine/frame_pacer.h"
+#include "model/json.h"
+#include "model/input_state.h"
+#include "model/store.h"
+#include "sources/source_registry.h"
+
+#include <QCoreApplication>
+#include <nlohmann/json.hpp>
+
+namespace kvn {
+
+namespace {
+
+std::string registryHook(const std::string& arg)
+{
+    using decklink::programRegistry;
+    if (arg == "status")
+        return dumpJson(Json{{"status", decklink::driverStatusText().toStdString()}});
+    if (arg.rfind("device:", 0) == 0) {
+        const std::optional<decklink::DeviceInfo> device = decklink::findDevice(QString::fromStdString(arg.substr(7)));
+        return device ? dumpJson(decklink::deviceJson(*device)) : "{}";
+    }
+    if (arg == "requestStart")
+        decklink::requestStart();
+    const decklink::DeviceRegistry::State state = programRegistry().state();
+    Json keys = Json::array();
+    for (const QString& key : state.keys)
+        keys.push_back(key.toStdString());
+    return dumpJson(Json{{"started", state.started},     {"pending", state.requestPending},
+                         {"busy", state.busy},           {"enumerated", state.enumerated},
+                         {"available", state.available}, {"olderDriver", state.olderDriver},
+                         {"hung", state.hung},           {"generation", state.generation},
+                         {"version", state.version.toStdString()}, {"keys", keys}});
+}
+
+}  // namespace
+
+KVN_MODULE(70, decklink_input)
+
+void kvn_module_init_decklink_input(const ModuleContext& context)
+{
+    Engine* engine = context.engine;
+    const auto production = [engine] {
+        decklink::ProductionFormat format;
+        if (engine) {
+            format.outputSize = engine->store().settings.display.outputSize;
+            format.frameRateText = engine->store().settings.display.frameRate;
+            format.frameRate = engine->pacer().frameRate();
+        }
+        return format;
+    };
+    if (context.sources)
+        context.sources->add("DeckLink", [production](const InputState& input) {
+            return makeDeckLinkSource(input, decklink::CaptureEnvironment::program(production));
+        });
+    CameraDeviceRegistry::add(decklink::deckLinkProvider(production));
+    if (QCoreApplication* app = QCoreApplication::instance())
+        decklink::devicesChanged(app, [] { CameraDeviceRegistry::devicesChanged(); });
+    context.testHooks.add({"decklink.registry", registryHook});
+}
+
+}  // namespace kvn

@@ -1,0 +1,21 @@
+#pragma once
+// The object behind kvn::decklink::devicesChanged: emitted from any thread
+// (the device thread, mostly); receivers connect queued, so each is called
+// on its own thread.
+#include <QObject>
+
+namespace kvn::decklink {
+
+class DeviceNotices : public QObject {
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+    // The process's object, made on first use and never destroyed.
+    static DeviceNotices& instance();
+
+Q_SIGNALS:
+    void changed();
+};
+
+}  // namespace kvn::decklink

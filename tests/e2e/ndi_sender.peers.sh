@@ -1,0 +1,67 @@
+#!/bin/bash
+# For ndi_sender.js: kvn-netvideo-sim as the NDI receivers of the program's
+# senders, run when the script asks (WORK/go-<action>.png, answered by
+# WORK/done-<action>.txt once the command ended, with its exit code):
+#   list-<n>         `list --proto ndi`, its names in done-list-<n>.txt
+#   watch-<what>     `watch` of one sender into <what>.raw (pictures),
+#                    <what>.f32 (sound) and <what>.json (one line a frame):
+#                    out1, straight, premul: "Kavren - Output 1", 2 pictures
+#                    out2: "Kavren - Output 2", 1 picture
+#                    camera: "Kavren - Fake Cam", 1 picture
+#                    master: "Kavren - Master Audio", 100 sound blocks
+#   keep             a receiver of "Kavren - Output 1" that stays (for the
+#                    connection count), answered once it runs
+#   ndi_sender.peers.sh start|stop        (in WORK)
+set -u
+mkdir -p peers
+if [ "${1:-}" = stop ]; then
+    for pid in peers/control.pid peers/keep.pid; do
+        [ -f "$pid" ] && kill "$(cat "$pid")" 2>/dev/null
+        rm -f "$pid"
+    done
+    exit 0
+fi
+cli=${KVN_NETSIM_CLI:?KVN_NETSIM_CLI names kvn-netvideo-sim}
+watch_args() {
+    case "$1" in
+    out1 | straight | premul) echo "--name|Kavren - Output 1|--frames|2" ;;
+    out2) echo "--name|Kavren - Output 2|--frames|1" ;;
+    camera) echo "--name|Kavren - Fake Cam|--frames|1" ;;
+    master) echo "--name|Kavren - Master Audio|--frames|0|--audio-frames|100" ;;
+    esac
+}
+answer() { # action text
+    printf '%s\n' "$2" >"done-$1.tmp" && mv "done-$1.tmp" "done-$1.txt"
+}
+(
+    while :; do
+        for request in go-*.png; do
+            [ -f "$request" ] || continue
+            action=${request#go-}
+            action=${action%.png}
+            [ -f "peers/handled-$action" ] && continue
+            touch "peers/handled-$action"
+            case "$action" in
+            list-*)
+                "$cli" list --proto ndi >"done-$action.tmp" 2>&1
+                mv "done-$action.tmp" "done-$action.txt"
+                ;;
+            watch-*)
+                what=${action#watch-}
+                IFS='|' read -r -a args <<<"$(watch_args "$what")"
+                "$cli" watch --proto ndi "${args[@]}" --out "$what.raw" --audio-out "$what.f32" --timeout 20 \
+                    >"$what.json" 2>"$what.err"
+                answer "$action" "$?"
+                ;;
+            keep)
+                "$cli" watch --proto ndi --name "Kavren - Output 1" --frames 1000000 --timeout 60 \
+                    --out /dev/null >/dev/null 2>&1 &
+                echo $! >peers/keep.pid
+                answer "$action" 0
+                ;;
+            esac
+        done
+        sleep 0.02
+    done
+) </dev/null >/dev/null 2>&1 &
+echo $! >peers/control.pid
