@@ -2,7 +2,8 @@
 // `xmllint --noout` on the same text (the floor: a C parser that only
 // checks), an export from defaults, and a 20 MB file whose first value is
 // never closed, which must stay linear. The vendor preset of 200 inputs:
-// read and written beside `xmllint --format` of the same file. A shortcut
+// read and written beside `xmllint --format` of the same file; one of 4 MB
+// read as an open reads it, beside `xmllint --stream`. A shortcut
 // template of 1,000 shortcuts beside the same list read from our own
 // shortcut JSON.
 #include "core_bench_main.h"
@@ -19,6 +20,7 @@
 #include "model/app_settings.h"
 #include "model/control_settings.h"
 #include "model/production_state.h"
+#include "peak_memory.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -26,7 +28,9 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
+#include <algorithm>
 #include <cstdlib>
+#include <cstdio>
 
 namespace {
 
@@ -245,6 +249,76 @@ void BM_XmllintFormatPreset200(benchmark::State& state)
         benchmark::DoNotOptimize(std::system(command.c_str()));
 }
 BENCHMARK(BM_XmllintFormatPreset200)->Unit(benchmark::kMillisecond);
+
+// A preset of some 4 MB (2,000 inputs): read as opening it reads it beside
+// the GUI thread (the file within its cap, the tree, the show), with the
+// peak memory it takes; beside xmllint streaming through the same file
+// (the floor: a C reader that builds nothing), run as a child whose own
+// peak memory is reported.
+struct Preset4MB {
+    QTemporaryDir dir;
+    QString path = dir.filePath("four.vmix");
+    qint64 bytes = 0;
+    Preset4MB() {
+        const int codes[] = {0, 1, 12, 13, 100};
+        kvn::vmixio::XNode root;
+        root.name = "XML";
+        kvn::vmixio::XNode version;
+        version.name = "Version";
+        version.text = "9";
+        root.children.push_back(version);
+        QString text;
+        for (int i = 0; text.size() < (4 << 20); ++i) {
+            for (int k = 0; k < 100; ++k, ++i) {
+                kvn::vmixio::XNode e = kvn::vmixio::templateElement(codes[i % 5]);
+                e.setAttribute("Key", QString("%1-0000-4000-8000-000000000000").arg(i, 8, 10, QChar('0')));
+                e.setAttribute("Title", QString("Input %1").arg(i + 1));
+                if (codes[i % 5] != 12 && codes[i % 5] != 100) e.text = QString("%1/clip%2.mp4").arg(dir.path()).arg(i);
+                root.children.push_back(std::move(e));
+            }
+            text = kvn::vmixio::toXml(root, {.declaration = false, .closeOnNewLine = true});
+        }
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        bytes = f.write(text.toUtf8());
+    }
+};
+
+const Preset4MB& preset4MB() {
+    static const Preset4MB preset;
+    return preset;
+}
+
+void BM_ReadPreset4MB(benchmark::State& state)
+{
+    const Preset4MB& preset = preset4MB();
+    const kvn::AppSettings settings;
+    kvn::bench::resetPeakRss();
+    const long before = kvn::bench::peakRssKiB();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(kvn::vmixio::readPreset(preset.path, settings, false));
+    state.counters["peakMiB"] = double(kvn::bench::peakRssKiB() - before) / 1024;
+    state.counters["MB"] = double(preset.bytes) / (1 << 20);
+}
+BENCHMARK(BM_ReadPreset4MB)->Unit(benchmark::kMillisecond);
+
+void BM_XmllintStreamPreset4MB(benchmark::State& state)
+{
+    // GNU time reports the child's own peak: a child forked from this
+    // process would count the pages it shared before its exec.
+    const std::string command =
+        "/usr/bin/time -f %M xmllint --stream --noout '" + preset4MB().path.toStdString() + "' 2>&1 >/dev/null";
+    long peak = 0;
+    for (auto _ : state) {
+        FILE* out = ::popen(command.c_str(), "r");
+        long kib = 0;
+        if (!out || std::fscanf(out, "%ld", &kib) != 1 || ::pclose(out) != 0)
+            std::abort();
+        peak = std::max(peak, kib);
+    }
+    state.counters["peakMiB"] = double(peak) / 1024;
+}
+BENCHMARK(BM_XmllintStreamPreset4MB)->Unit(benchmark::kMillisecond);
 
 // Entries whose values are never closed, `range` MB of them.
 void BM_UnclosedValues(benchmark::State& state)

@@ -2,6 +2,7 @@
 #include "engine/colour_preset.h"
 
 #include "model/api_error.h"
+#include "model/bounded_file.h"
 #include "model/colour_settings.h"
 
 #include <QFile>
@@ -95,14 +96,15 @@ ColourCorrection parseColourPreset(std::string_view text, bool& isObject)
 
 ColourCorrection readColourPreset(const std::string& path)
 {
-    const QString file = QString::fromStdString(path);
     // Only plain files: a pipe or a device would block or never end.
-    QFile in(file);
-    if (path.empty() || !QFileInfo(file).isFile() || !in.open(QIODevice::ReadOnly))
-        throw ApiError("Unable to open the Colour Correction preset " + path);
-    const QByteArray bytes = in.read(kMaxColourPresetBytes + 1);
-    if (bytes.size() > kMaxColourPresetBytes)
+    QString why;
+    const std::optional<QByteArray> read =
+        path.empty() ? std::nullopt : tryReadBoundedFile(QString::fromStdString(path), kMaxColourPresetBytes, &why);
+    if (!read && why.contains(QStringLiteral("larger than")))
         throw ApiError("Colour Correction preset larger than 1 MB: " + path);
+    if (!read)
+        throw ApiError("Unable to open the Colour Correction preset " + path);
+    const QByteArray& bytes = *read;
     bool isObject = false;
     ColourCorrection correction;
     try {

@@ -77,6 +77,8 @@ void addInputFunction(FunctionContext& c)
 
 void setInputNameFunction(FunctionContext& c)
 {
+    if (c.value.size() > kMostInputTitleBytes)
+        throw ApiError("Input name longer than " + std::to_string(kMostInputTitleBytes >> 10) + " KB");
     const std::string key = c.targetKey();
     c.engine.patchInput(key, [&](InputState& input) { input.title = c.value; });
 }

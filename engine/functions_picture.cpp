@@ -9,8 +9,12 @@
 #include "model/function_registry.h"
 #include "engine/function_values.h"
 #include "model/api_error.h"
+#include "model/beside_gui.h"
 #include "model/input_kinds.h"
+#include "model/later_reply.h"
+#include "model/output_size.h"
 #include "model/store.h"
+#include "render/delay_rings.h"
 
 #include <algorithm>
 #include <charconv>
@@ -36,9 +40,28 @@ void setAlpha(FunctionContext& c, const InputState& input)
     patch(c, input, [&](InputState& in) { in.colourAdjust.alpha = alpha; });
 }
 
+// What an input's delay of `frames` takes at its measured picture size;
+// nothing for an input that has shown no picture (a Blank, a Colour).
+std::int64_t delayNeed(const InputState& in, double frames, OutputSize production)
+{
+    if (inputKind(in.type).stillPicture || !in.hasVideo || in.width <= 0 || in.height <= 0)
+        return 0;
+    const DelaySize size = frameDelaySize(std::min(in.width, production.width), std::min(in.height, production.height),
+                                          production.width, production.height);
+    return frameDelayBytes(int(frames), size, production.width, production.height);
+}
+
 void setFrameDelay(FunctionContext& c, const InputState& input)
 {
     const double frames = std::clamp(std::round(numberOr(c.value, 0)), 0.0, kMaxInputFrameDelay);
+    // The show's delays together, this one changed, within their budget.
+    const OutputSize production = outputSizeOrDefault(c.engine.store().settings.display.outputSize);
+    std::int64_t need = 0;
+    for (const InputState& in : c.engine.store().state.inputs)
+        need += delayNeed(in, in.key == input.key ? frames : in.frameDelay, production);
+    if (frames > input.frameDelay && need > kFrameDelayBudgetBytes)
+        throw ApiError("SetFrameDelay: the show's frame delays would take " + std::to_string(need >> 20) +
+                       " MB, more than " + std::to_string(kFrameDelayBudgetBytes >> 20) + " MB");
     patch(c, input, [&](InputState& in) { in.frameDelay = frames; });
 }
 
@@ -83,12 +106,28 @@ void switchColourMatch(FunctionContext& c, const InputState& input)
     });
 }
 
+// Read on a reader; the call answers once the input has it (or with the
+// file's error, the input unchanged).
 void loadColourPreset(FunctionContext& c, const InputState& input)
 {
-    ColourCorrection loaded = readColourPreset(c.value);
-    patch(c, input, [&](InputState& in) {
-        loaded.display = in.colourCorrection.display;  // the editor's choice of view stays
-        in.colourCorrection = loaded;
+    std::shared_ptr<LaterReply> reply = answerLater();
+    besideGui([&engine = c.engine, key = input.key, path = c.value, reply]() -> GuiStep {
+        auto loaded = std::make_shared<ColourCorrection>();
+        std::string error;
+        try {
+            *loaded = readColourPreset(path);
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+        return [&engine, key, reply, loaded, error] {
+            if (!error.empty())
+                return reply->fail(error);
+            engine.patchInput(key, [&](InputState& in) {
+                loaded->display = in.colourCorrection.display;  // the editor's choice of view stays
+                in.colourCorrection = *loaded;
+            });
+            reply->succeed();
+        };
     });
 }
 

@@ -11,19 +11,26 @@
 #include "app/test_hooks.h"
 #include "app/window_list.h"
 #include "engine/engine.h"
+#include "model/chosen_folders.h"
 #include "model/function_registry.h"
+#include "model/later_reply.h"
 #include "model/store.h"
 #include "remote/scripts/vb/translate_vbnet.h"
 
+#include <QEventLoop>
 #include <QFile>
 #include <QSaveFile>
 #include <QFileInfo>
+#include <QPointer>
+#include <QTimer>
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
 namespace kvn {
 
 namespace {
+
+constexpr int kLaterWaitMs = 60000;
 
 // Compact, members in name order, UTF-8 kept; a text that is not valid
 // UTF-8 gets replacement characters instead of failing the method.
@@ -34,16 +41,40 @@ QString compactJson(const Json& value)
 
 // Runs `call` the way local controls do: the empty text on success, else
 // the failure's message (tryExecute logs it as a warning).
+// A call that answers later (a file read beside the GUI thread) is waited
+// for here, the event loop running, as a script's call would be.
 QString runCall(Engine& engine, const FunctionCall& call)
 {
     std::string error;
+    std::shared_ptr<LaterReply> later;
     try {
-        if (engine.tryExecute(call, &error))
-            return {};
+        LaterScope scope;
+        const bool done = engine.tryExecute(call, &error);
+        later = scope.reply();
+        if (!done)
+            return QString::fromStdString(error);
     } catch (...) {  // tryExecute passes on what is no std::exception
-        error = "Function failed: " + call.function();
+        return QString::fromStdString("Function failed: " + call.function());
     }
-    return QString::fromStdString(error);
+    if (!later)
+        return {};
+    QEventLoop loop;
+    // Both outlive this wait: the answer may come after it gave up.
+    auto outcome = std::make_shared<std::optional<LaterReply::Outcome>>();
+    later->then([outcome, waiting = QPointer<QEventLoop>(&loop)](const LaterReply::Outcome& o) {
+        *outcome = o;
+        if (waiting)
+            waiting->quit();
+    });
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+    deadline.start(kLaterWaitMs);
+    if (!*outcome)
+        loop.exec();
+    if (!*outcome)
+        return QString::fromStdString(call.function() + ": no answer within " + std::to_string(kLaterWaitMs / 1000) + " s");
+    return (*outcome)->ok ? QString() : QString::fromStdString((*outcome)->text);
 }
 
 // A JSON value as a function parameter: a text as it stands, anything else
@@ -174,6 +205,8 @@ QString TestApi::readFile(const QString& path)
         return {};
     return QString::fromUtf8(file.readAll());
 }
+
+void TestApi::chooseFolder(const QString& folder) { kvn::chooseFolder(engine_.store(), folder); }
 
 bool TestApi::fileExists(const QString& path)
 {

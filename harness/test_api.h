@@ -77,6 +77,9 @@ public:
     Q_INVOKABLE QString dialogs();
     Q_INVOKABLE QString readFile(const QString& path);
     Q_INVOKABLE bool fileExists(const QString& path);
+    // The folder as the user chose it in a folder field of Kavren's own
+    // windows (model/chosen_folders.h): a Replay input may record there.
+    Q_INVOKABLE void chooseFolder(const QString& folder);
     // Writes `text` (UTF-8) to `path` as a whole: a peer watching for the
     // file never reads half of it. Whether it was written.
     Q_INVOKABLE bool writeFile(const QString& path, const QString& text);

@@ -9,6 +9,7 @@
 #include "model/production_state.h"
 
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 namespace kvn::vmixio {
 

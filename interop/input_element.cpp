@@ -12,6 +12,7 @@
 #include "interop/picture_settings.h"
 #include "model/input_defaults.h"
 #include "model/input_state.h"
+#include "model/text.h"
 
 #include <nlohmann/json.hpp>
 
@@ -193,7 +194,11 @@ InputState readInput(const XNode& e, int number, Ctx& ctx) {
     const std::string type = kindOfElement(e, e.text, known);
     QString title = attr(e, "Title");
     if (title.isEmpty()) title = attr(e, "OriginalTitle");
-    InputState in = makeInputState(type, number, title.toStdString());
+    std::string name = title.toStdString();
+    const bool cut = cutToBytes(name, kMostInputTitleBytes);
+    if (cut)
+        ctx.report.notes << QStringLiteral("Input %1: its name is longer than %2 KB and was cut").arg(number).arg(kMostInputTitleBytes >> 10);
+    InputState in = makeInputState(type, number, name);
     if (const QString key = attr(e, "Key"); !key.isEmpty() && key != kZeroGuid) in.key = key.toStdString();
     if (typeCode(e) == 22) {
         if (const QString of = attr(e, "VirtualInputKey"); !of.isEmpty() && of != kZeroGuid) in.virtualOf = of.toStdString();
@@ -205,11 +210,25 @@ InputState readInput(const XNode& e, int number, Ctx& ctx) {
                                     .arg(attr(e, "Type"));
     const ElementPart part = elementPart(type);
     if (part == ElementPart::Output || part == ElementPart::Preview) ctx.report.notes << inputLabel(number, in.title) + QStringLiteral(": vMix %1 input").arg(fromUtf8Std(type));
-    Json entry = {{"xml", toXml(e, {.declaration = false, .closeOnNewLine = true}).toStdString()}};
+    // The element kept for writing back holds the name as the show does:
+    // a name past its cap would only be written over, and the show would
+    // carry it whole meanwhile.
+    XNode kept;
+    if (cut) {
+        kept = e;
+        for (auto& [attribute, value] : kept.attributes)
+            if (attribute == u"Title" || attribute == u"OriginalTitle") {
+                std::string text = value.toStdString();
+                cutToBytes(text, kMostInputTitleBytes);
+                value = QString::fromStdString(text);
+            }
+    }
+    Json entry = {{"xml", toXml(cut ? kept : e, {.declaration = false, .closeOnNewLine = true}).toStdString()}};
 
     KindCtx kind;
     kind.resolveFile = [&ctx](const QString& p) { return resolveMediaPath(p, ctx.search, ctx.report); };
     kind.resolveFolder = [&ctx](const QString& p) { return resolveMediaFolder(p, ctx.search, ctx.report); };
+    kind.anchor = [&ctx](const QString& p) { return ctx.search.refused(p) ? QString() : ctx.search.absolute(p); };
     kind.report = &ctx.report;
     kind.inputNumber = number;
     kind.storedEntry = &entry;

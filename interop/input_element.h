@@ -15,6 +15,7 @@
 #include <map>
 #include <string>
 #include <vector>
+#include <nlohmann/json.hpp>  // the stored entries are kept by value
 
 namespace kvn {
 struct InputState;

@@ -8,8 +8,10 @@
 #include "interop/element_setters.h"
 #include "interop/media_search.h"
 #include "interop/title_values.h"
+#include "model/bounded_file.h"
 #include "model/input_defaults.h"
 #include "model/input_state.h"
+#include "model/text.h"
 
 #include <QDir>
 #include <QFile>
@@ -156,18 +158,21 @@ void readTitle(const XNode& e, InputState& input, KindCtx& ctx) {
     TitleState state;
     if (ctx.titleState) state = ctx.titleState(e.text.toStdString());
     if (state.templateId.empty()) state.templateId = e.text.toStdString();
-    for (const auto& [name, value] : titleValues(e, typeCode(e))) {
+    for (const auto& [name, text] : titleValues(e, typeCode(e))) {
+        std::string value = text.toStdString();
+        if (cutToBytes(value, kMostTitleTextBytes) && ctx.report)
+            ctx.report->notes << QStringLiteral("Input %1: the text of %2 is longer than %3 KB and was cut").arg(ctx.inputNumber).arg(name).arg(kMostTitleTextBytes >> 10);
         bool matched = false;
         for (TitleField& f : state.fields)
             if (QString::fromStdString(f.name).compare(name, Qt::CaseInsensitive) == 0) {
-                f.value = value.toStdString();
+                f.value = value;
                 matched = true;
             }
         if (matched) continue;
         TitleField field;
         field.name = name.toStdString();
         field.type = name.endsWith(u".Source") ? "Image" : "Text";
-        field.value = value.toStdString();
+        field.value = std::move(value);
         state.fields.push_back(std::move(field));
     }
     Json fields = Json::object();
@@ -202,12 +207,15 @@ QString fromTable(int code, std::initializer_list<std::pair<int, const char*>> t
     return QString::fromLatin1(fallback);
 }
 
-// The replay's own settings file, where the folder holds one.
+// The replay's own settings file holds a few KB.
+constexpr std::int64_t kMaxReplaySettingsBytes = 1 << 20;
+
+// That file, where the folder holds one.
 void readReplayFile(const QString& folder, ReplaySource& replay) {
-    QFile file(QDir(folder).filePath(QStringLiteral("replay2.xml")));
-    if (!file.open(QIODevice::ReadOnly)) return;
+    const std::optional<QByteArray> bytes = tryReadBoundedFile(QDir(folder).filePath(QStringLiteral("replay2.xml")), kMaxReplaySettingsBytes);
+    if (!bytes) return;
     XNode root;
-    if (!parseXml(QString::fromUtf8(file.readAll()), root) || root.name != u"replay") return;
+    if (!parseXml(QString::fromUtf8(*bytes), root) || root.name != u"replay") return;
     const auto child = [&root](const char* name, const char* fallback = "") {
         return root.childText(QString::fromLatin1(name), QString::fromLatin1(fallback));
     };
@@ -252,7 +260,7 @@ void readReplay(const XNode& e, InputState& input, KindCtx& ctx) {
     replay.cameras.resize(8);
     if (typeCode(e) == 3000 && !e.text.isEmpty()) {
         const QString folder = ctx.resolveFolder ? ctx.resolveFolder(e.text) : QString();
-        replay.folder = (folder.isEmpty() ? e.text : folder).toStdString();
+        replay.folder = (folder.isEmpty() ? (ctx.anchor ? ctx.anchor(e.text) : e.text) : folder).toStdString();
         if (ctx.storedEntry) {
             (*ctx.storedEntry)["path"] = e.text.toStdString();
             (*ctx.storedEntry)["resolved"] = replay.folder;
@@ -346,10 +354,10 @@ void readKind(const XNode& e, InputState& input, KindCtx& ctx) {
             resolved = ctx.resolveFolder ? ctx.resolveFolder(e.text) : QString();
         else
             resolved = ctx.resolveFile ? ctx.resolveFile(e.text) : e.text;
-        if (resolved.isEmpty()) {
-            if (ctx.report) ctx.report->missing << e.text;
-            resolved = e.text;
-        }
+        // Not found: the path beside the preset, not in the working folder;
+        // none at all for a path into a system folder (reported already).
+        if (resolved.isEmpty() && part == ElementPart::Photos && ctx.report) ctx.report->missing << e.text;
+        if (resolved.isEmpty()) resolved = ctx.anchor ? ctx.anchor(e.text) : e.text;
         input.source.path = resolved.toStdString();
         if (ctx.storedEntry) {
             (*ctx.storedEntry)["path"] = e.text.toStdString();

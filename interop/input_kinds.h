@@ -22,6 +22,9 @@ struct Report;
 struct KindCtx {
     std::function<QString(const QString&)> resolveFile;    // records missing and found media itself
     std::function<QString(const QString&)> resolveFolder;  // empty: not found
+    // A path made absolute against the preset's folder; empty for one into a
+    // system folder (MediaSearch::refused).
+    std::function<QString(const QString&)> anchor;
     Report* report = nullptr;
     int inputNumber = 0;
     Json* storedEntry = nullptr;  // the input's stored entry, extended in place

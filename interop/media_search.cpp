@@ -1,6 +1,7 @@
 #include "interop/media_search.h"
 
 #include "interop/conversions.h"
+#include "model/chosen_folders.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -69,8 +70,25 @@ QString MediaSearch::inParent(const QString& name, bool folders) {
     return it == entries.end() ? QString() : it->second;
 }
 
-QString MediaSearch::findFile(const QString& path) {
-    if (path.isEmpty() || isUrl(path) || QFileInfo(path).isFile()) return path;
+QString MediaSearch::absolute(const QString& path) const {
+    const QString slashed = QString(path).replace(u'\\', u'/');
+    // "C:/..." and "\\server\..." are absolute where the preset was saved: kept as they are.
+    const bool windows = (slashed.size() > 1 && slashed[1] == u':') || slashed.startsWith(QStringLiteral("//"));
+    if (windows || !QDir::isRelativePath(slashed)) return path;
+    return QDir::cleanPath(folder_ + u'/' + slashed);
+}
+
+bool MediaSearch::refused(const QString& path) const {
+    if (path.isEmpty() || isUrl(path)) return false;
+    const QString full = absolute(path);
+    return !QDir::isRelativePath(full) && inSystemFolder(full) && !inSystemFolder(folder_);
+}
+
+QString MediaSearch::findFile(const QString& given) {
+    if (given.isEmpty() || isUrl(given)) return given;
+    if (refused(given)) return {};
+    const QString path = absolute(given);
+    if (QFileInfo(path).isFile()) return path;
     const QString name = fileNameOf(path);
     if (name.isEmpty()) return {};
     const QDir dir(folder_);
@@ -85,8 +103,9 @@ QString MediaSearch::findFile(const QString& path) {
     return inParent(name, false);
 }
 
-QString MediaSearch::findFolder(const QString& path) {
-    const QString trimmed = trimmedFolder(path);
+QString MediaSearch::findFolder(const QString& given) {
+    if (refused(trimmedFolder(given))) return {};
+    const QString trimmed = absolute(trimmedFolder(given));
     if (trimmed.isEmpty() || isUrl(trimmed)) return {};
     if (QFileInfo(trimmed).isDir()) return trimmed;
     const QString name = fileNameOf(trimmed);
@@ -102,16 +121,26 @@ QString findFolder(const QString& path, const QString& presetFolder) { return Me
 
 QString resolveMediaPath(const QString& path, MediaSearch& search, Report& report) {
     if (path.isEmpty() || isUrl(path)) return path;
+    if (search.refused(path)) {
+        report.missing << path;
+        report.notes << QStringLiteral("%1 lies in a system folder: not opened").arg(path);
+        return {};
+    }
     const QString found = search.findFile(path);
     if (found.isEmpty()) {
         report.missing << path;
-        return path;
+        // Beside the preset, not in the working folder, when it turns up.
+        return search.absolute(path);
     }
     if (found != path) report.found << foundEntry(path, found);
     return found;
 }
 
 QString resolveMediaFolder(const QString& path, MediaSearch& search, Report& report) {
+    if (search.refused(trimmedFolder(path))) {
+        report.notes << QStringLiteral("%1 lies in a system folder: not used").arg(path);
+        return {};
+    }
     const QString found = search.findFolder(path);
     if (!found.isEmpty() && found != path) report.found << foundEntry(path, found);
     return found;

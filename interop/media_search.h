@@ -3,7 +3,7 @@
 // saved it: near the preset file, in a folder named like the path's own,
 // in a bounded walk below the preset's folder (names compared without case
 // and Unicode composition), or in the folder above it. One MediaSearch per
-// import walks the tree once however many references miss. GUI thread (it
+// import walks the tree once however many references miss. Any thread (it
 // reads the file system, within fixed entry limits).
 #include "interop/import_report.h"
 
@@ -27,10 +27,17 @@ public:
     explicit MediaSearch(QString presetFolder);
 
     // The file to use for path; empty when none was found. Empty paths,
-    // URLs and existing files come back unchanged.
+    // URLs and existing files come back unchanged; a relative path names a
+    // file beside the preset, never one in the working folder.
     QString findFile(const QString& path);
     // The folder to use; empty when none was found (also for URLs).
     QString findFolder(const QString& path);
+
+    // A relative path made absolute against the preset's folder; others as they are.
+    QString absolute(const QString& path) const;
+    // Whether the path leads into a system folder (model/chosen_folders.h)
+    // while the preset lies outside them: such a path is never followed.
+    bool refused(const QString& path) const;
 
 private:
     using Index = std::map<QString, QString>;  // folded name -> first path within the depth
@@ -47,7 +54,8 @@ QString findMediaFile(const QString& path, const QString& presetFolder);
 QString findFolder(const QString& path, const QString& presetFolder);
 
 // A media reference of an input being read: the path to use, with the
-// report's "missing" or "found" entry. URLs and empty paths pass.
+// report's "missing" or "found" entry. URLs and empty paths pass; a path into
+// a system folder gives the empty path and a note.
 QString resolveMediaPath(const QString& path, MediaSearch& search, Report& report);
 // A folder: found elsewhere gives a "found" entry; none gives the empty path
 // and no entry.

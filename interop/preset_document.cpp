@@ -30,6 +30,7 @@
 #include <array>
 #include <set>
 #include <stdexcept>
+#include <nlohmann/json.hpp>
 
 namespace kvn::vmixio {
 
@@ -365,6 +366,8 @@ ProductionState readPresetDocument(const XNode& root, const QString& path, Repor
     if (const XNode* format = root.findChild(QStringLiteral("OutputFormat")); format && format->hasAttribute(QStringLiteral("OutputFrameRate")))
         ctx.outputFrameRate = videoFormatRate(frameRateFromVmix(format->attribute(QStringLiteral("OutputFrameRate")),
                                                                 parseBool(format->attribute(QStringLiteral("OutputFrameRateInterlaced")), false)));
+    // Without one of its own, the rate of the settings the preset is read with (not the live ones: this may run on a reader).
+    if (!(ctx.outputFrameRate > 0)) ctx.outputFrameRate = videoFormatRate(settings.display.frameRate);
     for (std::size_t i = 0; i < usable.size(); ++i) show.inputs.push_back(readInput(usable[i], int(i) + 1, ctx));
     ctx.report.inputs = int(show.inputs.size());
     linkInputs(show, ctx.report);
@@ -387,16 +390,15 @@ ProductionState readPresetDocument(const XNode& root, const QString& path, Repor
     return show;
 }
 
-ProductionState importPreset(const QString& path, Report* given, bool useOwn) {
-    Report local;
-    Report& report = given ? *given : local;
-    report = Report{};
+ImportedPreset readPreset(const QString& path, const AppSettings& live, bool useOwn) {
+    ImportedPreset imported;
+    Report& report = imported.report;
     XNode root;
     QString error;
-    if (!parseXml(readTextFile(path), root, &error)) throw std::runtime_error(("Not a valid vMix preset: " + error).toStdString());
+    if (!parseXml(readTextFile(path, kMaxVendorPresetBytes), root, &error)) throw std::runtime_error(("Not a valid vMix preset: " + error).toStdString());
 
-    Store& store = Store::instance();
-    AppSettings settings = store.settings;
+    AppSettings& settings = imported.settings;
+    settings = live;
 
     std::optional<Json> own;
     if (const XNode* element = root.findChild(kOwn); element && useOwn && element->attribute(QStringLiteral("Hash")) == presetHash(withoutOwn(root))) {
@@ -420,9 +422,20 @@ ProductionState importPreset(const QString& path, Report* given, bool useOwn) {
     }
     // Opening the show puts its own lists in place of the local entries.
     carryLocalLists(settings, show);
-    store.patchSettings([&settings](AppSettings& live) { applyImportedSettings(settings, live); });
-    lastImportReport() = report;
-    return show;
+    imported.show = std::move(show);
+    return imported;
+}
+
+void applyImportedPreset(const ImportedPreset& imported) {
+    Store::instance().patchSettings([&imported](AppSettings& live) { applyImportedSettings(imported.settings, live); });
+    lastImportReport() = imported.report;
+}
+
+ProductionState importPreset(const QString& path, Report* given, bool useOwn) {
+    ImportedPreset imported = readPreset(path, Store::instance().settings, useOwn);
+    applyImportedPreset(imported);
+    if (given) *given = imported.report;
+    return std::move(imported.show);
 }
 
 QString presetXml(const ProductionState& show, bool withOwn) {

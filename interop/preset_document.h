@@ -4,25 +4,35 @@
 // {version, file, doc, inputs}; writing starts from that document again, or
 // from the built-in template, and changes only what the show changed. A
 // written file carries our own show in a last "Kavren" element whose hash
-// covers the rest, so reopening it untouched loses nothing. GUI thread.
+// covers the rest, so reopening it untouched loses nothing. GUI thread
+// unless said otherwise.
 #include "interop/import_report.h"
 #include "interop/xml_tree.h"
+#include "model/app_settings.h"
+#include "model/production_state.h"
 
 #include <optional>
 #include <string>
-
-namespace kvn {
-struct AppSettings;
-struct ProductionState;
-}  // namespace kvn
 
 namespace kvn::vmixio {
 
 inline constexpr char kOwnVersion[] = "1.0.39";
 
-// Reads the file; the live settings get the imported ones and
-// lastImportReport a copy of the report. `useOwn`: our own show embedded
-// with a matching hash replaces the conversion. Throws std::runtime_error.
+// A preset as read beside the GUI thread: the show, the settings it
+// carries (`live` with the preset's parts put in) and the report.
+struct ImportedPreset {
+    ProductionState show;
+    AppSettings settings;
+    Report report;
+};
+// Reads the file (capped: kMaxVendorPresetBytes) against a copy of the
+// live settings; `useOwn`: our own show embedded with a matching hash
+// replaces the conversion. Throws std::runtime_error. Any thread.
+ImportedPreset readPreset(const QString& path, const AppSettings& live, bool useOwn);
+// The live settings get the preset's parts and lastImportReport its
+// report. GUI thread.
+void applyImportedPreset(const ImportedPreset& imported);
+// Both on the GUI thread at once.
 ProductionState importPreset(const QString& path, Report* report, bool useOwn);
 // The show converted from the vendor elements; `settings` receives the
 // imported settings.

@@ -4,7 +4,9 @@
 #include "interop/effect_settings.h"
 #include "interop/settings_rules.h"
 #include "interop/user_config.h"
+#include "interop/xml_tree.h"
 #include "model/app_settings.h"
+#include "model/bounded_file.h"
 #include "model/json.h"
 #include "model/transition_records.h"
 #include "platform/private_file.h"
@@ -14,6 +16,7 @@
 #include <QFileInfo>
 
 #include <stdexcept>
+#include <nlohmann/json.hpp>
 
 namespace kvn::vmixio {
 
@@ -31,9 +34,7 @@ const Json* storedConfig(const AppSettings& settings) {
 }  // namespace
 
 void importSettings(const QString& path, AppSettings& settings, Report* report, TransitionSlots* slots) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error(("Unable to open " + path).toStdString());
-    QByteArray bytes = file.readAll();
+    QByteArray bytes = readBoundedFile(path, kMaxVendorSettingsBytes);
     const bool bom = bytes.startsWith("\xEF\xBB\xBF");
     if (bom) bytes.remove(0, 3);
     // Invalid UTF-8 becomes U+FFFD: such a file does not come back byte for byte.
@@ -76,7 +77,6 @@ void importSettings(const QString& path, AppSettings& settings, Report* report, 
                                  {"bom", bom}};
     if (slots) applyEffectSettings(effects, *slots);
     if (report) *report = fresh;
-    lastImportReport() = fresh;
 }
 
 QString baseUserConfig(const AppSettings& settings) {

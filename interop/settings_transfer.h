@@ -3,7 +3,8 @@
 // writing ours back as such a file. Import keeps the whole file in the
 // settings' ext "vmixConfig" {"text", "file", "bom"}; export starts from it
 // (or the built-in document) and rewrites only the values that differ.
-// Errors are std::runtime_error with the user-facing text. GUI thread.
+// Errors are std::runtime_error with the user-facing text. Any thread: the
+// callers keep the live settings and lastImportReport on the GUI thread.
 #include "interop/import_report.h"
 
 #include <QString>
@@ -23,7 +24,8 @@ namespace kvn::vmixio {
 // EffectSettings and export writes them there.
 using TransitionSlots = std::vector<TransitionSetting>;
 
-// Throws "Unable to open <path>", "Not a vMix settings file (no
+// Throws "Unable to open <path>" (with the cap's reason past
+// kMaxVendorSettingsBytes), "Not a vMix settings file (no
 // vMix.My.MySettings section)" or "No settings found in the vMix settings file".
 void importSettings(const QString& path, AppSettings& settings, Report* report = nullptr, TransitionSlots* slots = nullptr);
 // Writes atomically with mode 0600; throws "Unable to save <path>" with the

@@ -180,7 +180,11 @@ std::vector<Shortcut> readShortcutTemplate(const QString& path, QString* name) {
 }
 
 std::vector<Shortcut> readShortcutTemplate(const QString& path, QString* name, const std::vector<InputState>& inputs) {
-    QString text = readTextFile(path);
+    // A preset or settings file holds its shortcuts among much else: its reader's cap.
+    const std::int64_t cap = path.endsWith(QStringLiteral(".vmix"), Qt::CaseInsensitive) ? kMaxVendorPresetBytes
+                             : path.endsWith(QStringLiteral(".config"), Qt::CaseInsensitive) ? kMaxVendorSettingsBytes
+                                                                                              : kMaxShortcutTemplateBytes;
+    QString text = readTextFile(path, cap);
     if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
     const QString baseName = QFileInfo(path).completeBaseName();
     if (path.endsWith(QStringLiteral(".config"), Qt::CaseInsensitive)) {

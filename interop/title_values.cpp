@@ -3,6 +3,7 @@
 #include "model/title_state.h"
 
 #include <functional>
+#include <nlohmann/json.hpp>
 
 namespace kvn::vmixio {
 

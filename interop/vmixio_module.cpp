@@ -16,6 +16,7 @@
 #include "model/app_settings.h"
 #include "model/control_settings.h"
 #include "model/function_registry.h"
+#include "model/later_reply.h"
 #include "model/preset_formats.h"
 #include "model/presets.h"
 #include "model/production_state.h"
@@ -50,21 +51,38 @@ void storeSlots(Store& store, vmixio::TransitionSlots slots) {
     store.patch([&slots](ProductionState& p) { p.transitions = std::move(slots); }, true);
 }
 
+// Read on a reader into a copy of the settings and of the show's slots; the
+// call answers once they are stored (a failed import stores nothing).
 void importByPath(Store& store, const std::string& path) {
-    // On copies: a failed import stores nothing.
-    AppSettings copy = store.settings;
-    vmixio::TransitionSlots slots = store.state.transitions;
-    asApiError([&] { vmixio::importSettings(QString::fromStdString(path), copy, nullptr, &slots); });
-    store.patchSettings([&copy](AppSettings& s) { s = copy; });
-    storeSlots(store, std::move(slots));
+    std::shared_ptr<LaterReply> reply = answerLater();
+    besideGui([&store, reply, path, copy = store.settings, slots = store.state.transitions]() mutable -> GuiStep {
+        auto report = std::make_shared<vmixio::Report>();
+        std::string error;
+        try {
+            vmixio::importSettings(QString::fromStdString(path), copy, report.get(), &slots);
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+        return [&store, reply, error, report, copy = std::move(copy), slots = std::move(slots)]() mutable {
+            if (!error.empty()) return reply->fail(error);
+            store.patchSettings([&copy](AppSettings& s) { s = std::move(copy); });
+            storeSlots(store, std::move(slots));
+            vmixio::lastImportReport() = *report;
+            reply->succeed();
+        };
+    });
 }
 
 // The Settings window's import: the show's slots taken here, the file read
 // into the settings it passes on a worker, the slots read stored back here.
 SettingsFileImport importFromWindow(Store& store) {
     auto slots = std::make_shared<vmixio::TransitionSlots>(store.state.transitions);
-    return {.read = [slots](const QString& path, AppSettings& into) { vmixio::importSettings(path, into, nullptr, slots.get()); },
-            .apply = [&store, slots] { storeSlots(store, std::move(*slots)); }};
+    auto report = std::make_shared<vmixio::Report>();
+    return {.read = [slots, report](const QString& path, AppSettings& into) { vmixio::importSettings(path, into, report.get(), slots.get()); },
+            .apply = [&store, slots, report] {
+                storeSlots(store, std::move(*slots));
+                vmixio::lastImportReport() = *report;
+            }};
 }
 
 // The Settings window's export: the show's slots taken here, the file written on a worker.
@@ -84,7 +102,7 @@ void exportByPath(const Store& store, const std::string& path) {
 }
 
 // The file's shortcuts after the live ones; a file without any, or one
-// that cannot be read, fails and changes nothing.
+// that cannot be read, fails and changes nothing. Read on a reader.
 void importShortcuts(Store& store, const std::string& path) {
     // A caller on the network names the path: only files of the importer's
     // kinds are read, never another of the user's files.
@@ -92,27 +110,48 @@ void importShortcuts(Store& store, const std::string& path) {
     const QStringList kinds = {QStringLiteral(".vMixShortcutTemplate"), QStringLiteral(".xml"), QStringLiteral(".vmix"), QStringLiteral(".config")};
     if (std::none_of(kinds.begin(), kinds.end(), [&file](const QString& k) { return file.endsWith(k, Qt::CaseInsensitive); }))
         throw ApiError("VmixImportShortcuts reads only .vMixShortcutTemplate, .xml, .vmix and .config files");
-    std::vector<Shortcut> read;
-    asApiError([&] { read = vmixio::readShortcutTemplate(QString::fromStdString(path), nullptr); });
-    // An empty list reads without error, but importing nothing is no success.
-    if (read.empty()) throw ApiError("No vMix shortcuts found in this file");
-    store.patchSettings([&read](AppSettings& s) { s.shortcuts.insert(s.shortcuts.end(), read.begin(), read.end()); });
+    std::shared_ptr<LaterReply> reply = answerLater();
+    besideGui([&store, reply, file, inputs = store.state.inputs]() -> GuiStep {
+        auto read = std::make_shared<std::vector<Shortcut>>();
+        std::string error;
+        try {
+            *read = vmixio::readShortcutTemplate(file, nullptr, inputs);
+            // An empty list reads without error, but importing nothing is no success.
+            if (read->empty()) error = "No vMix shortcuts found in this file";
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+        return [&store, reply, read, error] {
+            if (!error.empty()) return reply->fail(error);
+            store.patchSettings([&read](AppSettings& s) { s.shortcuts.insert(s.shortcuts.end(), read->begin(), read->end()); });
+            reply->succeed();
+        };
+    });
 }
 
-// While VmixOpenPresetNoCache runs, a preset is converted even when it
-// embeds our own show.
+// While VmixOpenPresetNoCache starts its open, a preset is converted even
+// when it embeds our own show.
 bool noCacheOpen = false;
 
-ProductionState readPreset(const QString& path) {
-    ProductionState show = vmixio::importPreset(path, nullptr, !noCacheOpen);
-    const vmixio::Report& report = vmixio::lastImportReport();
-    std::fprintf(stdout, "[vmix] %s: %s\n", path.toUtf8().constData(), report.summary().toUtf8().constData());
-    std::fflush(stdout);
-    if (!report.missing.isEmpty() || !report.notes.isEmpty())
-        QTimer::singleShot(0, [] {
-            if (mainWindow()) vmixio::showImportReport();
-        });
-    return show;
+// The reader beside the GUI thread gets a copy of the live settings; the
+// settings the preset carries, its report and the report window follow
+// once the show is in place.
+PresetFormatReader presetReader() {
+    return [live = Store::instance().settings, useOwn = !noCacheOpen](const QString& path) {
+        auto imported = std::make_shared<vmixio::ImportedPreset>(vmixio::readPreset(path, live, useOwn));
+        PresetFormatRead read{.show = std::move(imported->show)};
+        read.installed = [imported, path] {
+            vmixio::applyImportedPreset(*imported);
+            const vmixio::Report& report = vmixio::lastImportReport();
+            std::fprintf(stdout, "[vmix] %s: %s\n", path.toUtf8().constData(), report.summary().toUtf8().constData());
+            std::fflush(stdout);
+            if (!report.missing.isEmpty() || !report.notes.isEmpty())
+                QTimer::singleShot(0, [] {
+                    if (mainWindow()) vmixio::showImportReport();
+                });
+        };
+        return read;
+    };
 }
 
 // Reachable from the network: only a preset of this kind is opened, and
@@ -123,9 +162,10 @@ void requireSuffix(const std::string& path, const char* suffix, const char* what
 
 void openNoCache(const std::string& path) {
     requireSuffix(path, ".vmix", "VmixOpenPresetNoCache opens only .vmix files");
+    // The reader takes the flag when the open starts: the read itself runs later.
     noCacheOpen = true;
     try {
-        Presets::instance().open(QString::fromStdString(path), false);
+        Presets::instance().openAnswering(QString::fromStdString(path));
     } catch (...) {
         noCacheOpen = false;
         throw;
@@ -143,7 +183,7 @@ void kvn_module_init_vmixio(const ModuleContext& context)
     Store* store = context.engine ? &context.engine->store() : &Store::instance();
     presetFormats().push_back({.suffix = QStringLiteral("vmix"),
                                .label = QStringLiteral("vMix Preset (*.vmix)"),
-                               .read = readPreset,
+                               .reader = presetReader,
                                .write = vmixio::savePreset});
     settingsFormats().add({.suffix = QStringLiteral("config"),
                            .label = QStringLiteral("vMix Settings (*.config)"),

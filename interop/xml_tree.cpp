@@ -1,5 +1,7 @@
 #include "interop/xml_tree.h"
 
+#include "model/bounded_file.h"
+
 #include <QFile>
 #include <QLocale>
 #include <QStringDecoder>
@@ -348,10 +350,8 @@ QString roundTripFloatText(double value) {
 
 bool sameFloat(double a, double b) { return float(a) == float(b); }
 
-QString readTextFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error(("Unable to open " + path).toStdString());
-    QByteArray bytes = file.readAll();
+QString readTextFile(const QString& path, std::int64_t cap) {
+    QByteArray bytes = readBoundedFile(path, cap);
     if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
     return QString::fromUtf8(bytes);
 }

@@ -8,6 +8,7 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <vector>
 
 namespace kvn::vmixio {
@@ -78,9 +79,16 @@ QString floatText(double value);
 // As floatText, nine digits when seven do not read back to the same float.
 QString roundTripFloatText(double value);
 bool sameFloat(double a, double b);
+// What the vendor's files may hold at most; a larger one is refused unread.
+inline constexpr std::int64_t kMaxVendorPresetBytes = std::int64_t(64) << 20;
+inline constexpr std::int64_t kMaxVendorSettingsBytes = std::int64_t(16) << 20;
+inline constexpr std::int64_t kMaxShortcutTemplateBytes = std::int64_t(16) << 20;
+
 // UTF-8 with a leading byte-order mark dropped; invalid bytes become U+FFFD.
-// Throws std::runtime_error "Unable to open <path>".
-QString readTextFile(const QString& path);
+// Throws std::runtime_error "Unable to open <path>", with ": not a file" or
+// ": the file is larger than <cap>" when it is no plain file of at most `cap`
+// bytes (model/bounded_file.h).
+QString readTextFile(const QString& path, std::int64_t cap);
 
 inline bool parseFragment(const QString& text, XNode& node) { return setInnerXml(text, node); }
 inline QString fragmentText(const XNode& node) { return innerXml(node); }

@@ -24,10 +24,11 @@ std::vector<InputKind> builtInKinds()
     constexpr DefaultTitle fileName{.from = path, .fileName = true};
     return {
         // Pictures drawn from settings or files.
-        {.name = "Blank", .role = InputRole::Placeholder, .sourcePanel = SourcePanel::Blank, .selectKind = "Colour"},
-        {.name = "Colour", .sourcePanel = SourcePanel::Colour, .addInputText = AddInputText::Colour,
+        {.name = "Blank", .stillPicture = true, .role = InputRole::Placeholder, .sourcePanel = SourcePanel::Blank,
+         .selectKind = "Colour"},
+        {.name = "Colour", .stillPicture = true, .sourcePanel = SourcePanel::Colour, .addInputText = AddInputText::Colour,
          .title = {.derive = colourTitle}, .selectKind = "Colour"},
-        {.name = "ColourBars", .xmlType = "Colour", .sourcePanel = SourcePanel::Colour,
+        {.name = "ColourBars", .xmlType = "Colour", .stillPicture = true, .sourcePanel = SourcePanel::Colour,
          .title = {.otherwise = "Colour Bars"}, .selectKind = "Colour"},
         {.name = "Image", .role = InputRole::Still, .sourcePanel = SourcePanel::Picture, .title = fileName,
          .selectKind = "Image"},

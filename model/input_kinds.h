@@ -165,6 +165,9 @@ struct InputKind {
     bool transportItems = false;    // made of items the transport row steps through (Previous, Next)
     bool xmlSelectedIndex = false;  // the XML state shows which item is selected
     bool generator = false;         // drawn by the program from its params (the JSON state's "generators")
+    // Its picture is one its settings draw and nothing moves in it (a blank,
+    // a colour, bars): a frame delay keeps no pictures of it.
+    bool stillPicture = false;
     // Its source starts a program that runs code the input's settings name
     // (a Custom input's Python script): an input read from a preset that was
     // not made on this computer by this user waits, held, until the user

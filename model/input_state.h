@@ -19,6 +19,8 @@ inline constexpr int kInputLayers = 10;  // layers of a new or repaired input
 // The longest picture delay the compositor keeps, in output frames; a
 // function call or a preset asking for more gets this.
 inline constexpr double kMaxInputFrameDelay = 60;
+// The longest input name: a name shows in every state document and list.
+inline constexpr std::size_t kMostInputTitleBytes = 1024;
 
 // Times in milliseconds. The measured fields (state, position, duration,
 // hasAudio, width, height, fps, error, interlaced, audioSourceChannels)

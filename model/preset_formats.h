@@ -1,6 +1,7 @@
 #pragma once
 // Preset formats that modules add (the other vendor's presets): opened and
 // saved by their suffix.
+#include "model/beside_gui.h"
 #include "model/production_state.h"
 
 #include <QString>
@@ -9,11 +10,24 @@
 
 namespace kvn {
 
+// What a format's reader made of a file: the show, and what follows on the
+// GUI thread once the show is in place (settings the file carried, a report).
+struct PresetFormatRead {
+    ProductionState show;
+    GuiStep installed;
+};
+
+// Reads a file beside the GUI thread; throws a std::exception with the
+// message for the user.
+using PresetFormatReader = std::function<PresetFormatRead(const QString& path)>;
+
 struct PresetFormat {
     QString suffix;  // without the dot; matched ignoring case
     QString label;   // the file dialog's filter text
-    // Both throw a std::exception with a message on failure.
-    std::function<ProductionState(const QString& path)> read;
+    // Takes on the GUI thread what reading needs of the program, and gives
+    // the reader that runs beside it.
+    std::function<PresetFormatReader()> reader;
+    // Throws a std::exception with a message on failure.
     std::function<void(const QString& path, const ProductionState& show)> write;
 };
 

@@ -2,6 +2,7 @@
 // "LastPreset".
 #include "model/api_error.h"
 #include "model/function_registry.h"
+#include "model/later_reply.h"
 #include "model/preset_formats.h"
 #include "model/preset_host.h"
 #include "model/presets.h"
@@ -72,7 +73,18 @@ void Presets::openFunction(const FunctionCall& call)
     if (path.isEmpty())
         return;
     requirePresetFile(path, "open");
-    open(path, false);
+    openAnswering(path, false);
+}
+
+void Presets::openAnswering(const QString& path, bool isLast)
+{
+    std::shared_ptr<LaterReply> reply = answerLater();
+    openBeside(path, isLast, [reply](const std::string* error, const PresetOpened& opened) {
+        if (error)
+            reply->fail(*error);
+        else
+            reply->succeed(opened.notice());
+    });
 }
 
 void Presets::saveFunction(const FunctionCall& call)
@@ -86,6 +98,6 @@ void Presets::saveFunction(const FunctionCall& call)
     save(path);
 }
 
-void Presets::lastPresetFunction(const FunctionCall&) { open(lastPath(), true); }
+void Presets::lastPresetFunction(const FunctionCall&) { openAnswering(lastPath(), true); }
 
 }  // namespace kvn

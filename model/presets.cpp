@@ -1,7 +1,10 @@
 #include "model/presets.h"
 
+#include "model/bounded_file.h"
 #include "model/folders.h"
 #include "model/function_registry.h"
+#include "model/input_kinds.h"
+#include "model/later_reply.h"
 #include "model/last_preset_writer.h"
 #include "model/preset_document.h"
 #include "model/preset_formats.h"
@@ -14,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <algorithm>
 #include <stdexcept>
 
@@ -32,13 +36,27 @@ bool isBundlePath(const QString& path) { return path.endsWith(".kavrz", Qt::Case
 // The whole file, refused past the preset size limit.
 std::string readPresetFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error("Unable to open " + pathText(path));
-    if (file.size() > kMaxPresetBytes)
-        throw std::runtime_error("Unable to open " + pathText(path) + ": larger than " +
-                                 std::to_string(kMaxPresetBytes >> 20) + " MiB");
-    return file.readAll().toStdString();
+    return readBoundedFile(path, kMaxPresetBytes).toStdString();
+}
+
+// A relative media path in a preset names a file beside the preset, never
+// one in the working folder of the program that opens it.
+void anchorPaths(ProductionState& show, const QString& folder)
+{
+    const auto anchor = [&](std::string& path) {
+        const QString text = QString::fromStdString(path);
+        const bool windows = text.size() > 1 && text[1] == u':';
+        if (text.isEmpty() || windows || text.contains(QStringLiteral("://")) || !QDir::isRelativePath(text))
+            return;
+        path = QDir::cleanPath(folder + u'/' + text).toStdString();
+    };
+    for (InputState& input : show.inputs) {
+        if (input.source.path && inputKind(input.type).addInputText == AddInputText::Path)
+            anchor(*input.source.path);
+        if (input.list)
+            for (ListItem& item : input.list->items)
+                anchor(item.path);
+    }
 }
 
 ReadPreset readPresetText(const QString& path, const std::string& text)
@@ -101,23 +119,86 @@ void Presets::armAutosave()
         autosaveTimer_.start();
 }
 
-PresetOpened Presets::open(const QString& path, bool isLast)
-{
-    const PresetFormat* format = isLast ? nullptr : findPresetFormat(path);
+// A file as read beside the GUI thread, before anything of the show changed.
+struct Presets::FileRead {
     ReadPreset read;
+    std::string fingerprint;  // of the file, when it holds programs
+    GuiStep installed;        // the format's step after the show is in place
+};
+
+Presets::FileRead Presets::readFile(const QString& path, bool isLast, const PresetFormatReader& reader)
+{
+    FileRead result;
+    ReadPreset& read = result.read;
     std::string text;
-    if (format) {
-        read.show = format->read(path);
+    if (reader) {
+        PresetFormatRead formatRead = reader(path);
+        read.show = std::move(formatRead.show);
         read.held = heldPrograms(read.show);
+        result.installed = std::move(formatRead.installed);
     } else {
         text = isBundlePath(path) ? readBundle(path) : readPresetFile(path);
         read = readPresetText(path, text);
+        anchorPaths(read.show, QFileInfo(path).absolutePath());
     }
     // A file the user allowed before opens as it did then (a bundle by the
     // preset document it carries, not by all its media).
-    const std::string fingerprint =
-        read.held == 0 ? std::string() : format ? fileFingerprint(path) : textFingerprint(text);
-    if (read.held > 0 && trustedFile(store_, fingerprint))
+    if (read.held > 0)
+        result.fingerprint = reader ? fileFingerprint(path) : textFingerprint(text);
+    return result;
+}
+
+PresetFormatReader Presets::readerFor(const QString& path, bool isLast)
+{
+    const PresetFormat* format = isLast ? nullptr : findPresetFormat(path);
+    return format && format->reader ? format->reader() : PresetFormatReader();
+}
+
+PresetOpened Presets::open(const QString& path, bool isLast)
+{
+    return install(path, isLast, readFile(path, isLast, readerFor(path, isLast)));
+}
+
+void Presets::openBeside(const QString& path, bool isLast, Opened done)
+{
+    const std::uint64_t ticket = ++openTicket_;
+    besideGui([self = QPointer<Presets>(this), path, isLast, ticket, reader = readerFor(path, isLast),
+               done = std::move(done)]() -> GuiStep {
+        auto read = std::make_shared<std::optional<FileRead>>();
+        std::string error;
+        try {
+            read->emplace(readFile(path, isLast, reader));
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+        return [self, path, isLast, ticket, read, error, done] {
+            if (!self)
+                return;
+            // A later open stands: this one installs nothing.
+            if (ticket != self->openTicket_) {
+                const std::string superseded = "Unable to open " + pathText(path) + ": another preset was opened meanwhile";
+                done(&superseded, {});
+                return;
+            }
+            if (!*read) {
+                done(&error, {});
+                return;
+            }
+            try {
+                const PresetOpened opened = self->install(path, isLast, std::move(**read));
+                done(nullptr, opened);
+            } catch (const std::exception& e) {
+                const std::string failed = e.what();
+                done(&failed, {});
+            }
+        };
+    });
+}
+
+PresetOpened Presets::install(const QString& path, bool isLast, FileRead file)
+{
+    ReadPreset& read = file.read;
+    if (read.held > 0 && trustedFile(store_, file.fingerprint))
         read.held -= releasePrograms(read.show);
 
     ProductionState& show = read.show;
@@ -135,7 +216,9 @@ PresetOpened Presets::open(const QString& path, bool isLast)
         show.unsaved = false;
     }
     replaceState(std::move(show));
-    heldFingerprint_ = read.held > 0 ? fingerprint : std::string();
+    if (file.installed)
+        file.installed();
+    heldFingerprint_ = read.held > 0 ? file.fingerprint : std::string();
     heldFileName_ = QFileInfo(path).fileName().toStdString();
     if (!isLast)
         addRecent(path);

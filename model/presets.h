@@ -6,11 +6,13 @@
 // Everything runs on the GUI thread except the autosave's writes, which a
 // LastPresetWriter makes on its own.
 #include "model/function_call.h"
+#include "model/preset_formats.h"
 #include "model/production_state.h"
 
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <functional>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -60,6 +62,16 @@ public:
     // A file this user did not save on this computer, and did not allow
     // before, opens with its inputs that start programs held.
     PresetOpened open(const QString& path, bool isLast);
+    // open() with the file read and parsed beside the GUI thread and the
+    // show installed back on it; `done` then gets the outcome: the error's
+    // text (the show unchanged) or what the open left to know. An open
+    // started later wins: an earlier one still reading installs nothing.
+    // GUI thread.
+    using Opened = std::function<void(const std::string* error, const PresetOpened& opened)>;
+    void openBeside(const QString& path, bool isLast, Opened done);
+    // openBeside for the function call under way, which answers later with
+    // the outcome (model/later_reply.h). GUI thread.
+    void openAnswering(const QString& path, bool isLast = false);
     // Starts the held programs of the show and trusts the file they came
     // from from now on; the number started.
     int allowHeldPrograms();
@@ -121,6 +133,13 @@ Q_SIGNALS:
     void openedWithNotice(const QString& notice);
 
 private:
+    struct FileRead;
+    // The reading half of open(): any thread.
+    static FileRead readFile(const QString& path, bool isLast, const PresetFormatReader& reader);
+    // The reader of a registered format, taken on the GUI thread; none for our own files.
+    static PresetFormatReader readerFor(const QString& path, bool isLast);
+    // The installing half of open().
+    PresetOpened install(const QString& path, bool isLast, FileRead file);
     void armAutosave();
     // Queues the show for last.kavr unless a write of it is already waiting;
     // `evenIfWritten` for the periodic rewrite of values a revision misses.
@@ -148,6 +167,7 @@ private:
     // The file the held programs came from, trusted once they are allowed.
     std::string heldFingerprint_;
     std::string heldFileName_;
+    std::uint64_t openTicket_ = 0;  // of the newest openBeside
 };
 
 }  // namespace kvn

@@ -3,6 +3,7 @@
 #include "model/app_settings.h"
 #include "model/input_defaults.h"
 #include "model/input_kinds.h"
+#include "model/text.h"
 #include "model/uuid.h"
 
 #include <algorithm>
@@ -52,6 +53,11 @@ void repairInputs(std::vector<InputState>& inputs)
         seen.insert(input.key);
         input.layers.resize(kInputLayers);
         input.frameDelay = std::min(input.frameDelay, kMaxInputFrameDelay);  // counts frames to keep
+        // No state document carries a name or a title text past its cap.
+        cutToBytes(input.title, kMostInputTitleBytes);
+        if (input.gt)
+            for (TitleField& field : input.gt->fields)
+                cutToBytes(field.value, kMostTitleTextBytes);
         if (inputKind(input.type).role == InputRole::WebPage)
             movePageAddressToPath(input.source);
     }

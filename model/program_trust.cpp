@@ -7,6 +7,7 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <nlohmann/json.hpp>
 #include <algorithm>
 
 namespace kvn {

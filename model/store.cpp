@@ -6,6 +6,8 @@
 #include "model/text.h"
 #include "model/production_defaults.h"
 
+#include <QThreadPool>
+
 #include <algorithm>
 
 namespace kvn {
@@ -21,10 +23,12 @@ Store::Store()
 {
     saveTimer_.setSingleShot(true);
     saveTimer_.setInterval(kSettingsSaveMs);
-    connect(&saveTimer_, &QTimer::timeout, this, [this] { save(); });
+    connect(&saveTimer_, &QTimer::timeout, this, [this] { saveBeside(); });
+    writer_ = std::make_unique<QThreadPool>();
+    writer_->setMaxThreadCount(1);
 }
 
-Store::~Store() = default;
+Store::~Store() { writer_->waitForDone(); }
 
 Store& Store::instance()
 {
@@ -74,7 +78,17 @@ SettingsRead Store::load()
     return result;
 }
 
-bool Store::save() { return writeSettingsFile(settingsPath(), settings); }
+bool Store::save()
+{
+    saveTimer_.stop();
+    writer_->waitForDone();
+    return writeSettingsFile(settingsPath(), settings);
+}
+
+void Store::saveBeside()
+{
+    writer_->start([copy = settings, path = settingsPath()] { writeSettingsFile(path, copy); });
+}
 
 QString Store::settingsPath() { return dataFolder() + "/settings.json"; }
 

@@ -10,9 +10,12 @@
 
 #include <QObject>
 #include <QTimer>
+#include <memory>
 #include <cstdint>
 #include <functional>
 #include <string_view>
+
+class QThreadPool;
 
 namespace kvn {
 
@@ -50,7 +53,8 @@ public:
         edit(state);
     }
     // Runs `edit` on the settings, emits settingsChanged before returning and
-    // saves settings.json once, the save delay after the first of a burst.
+    // saves settings.json once, the save delay after the first of a burst,
+    // on the store's writer thread (a copy of the settings as they are then).
     void patchSettings(const std::function<void(AppSettings&)>& edit);
     // Announces a change made outside the two records.
     void touch();
@@ -59,8 +63,9 @@ public:
     // when it is missing or unusable; normalised in every case), then the
     // selected streaming profile into the show.
     SettingsRead load();
-    // Writes settings.json now (atomic, 0600); failures are logged and the
-    // settings stay in memory for the next save.
+    // Writes settings.json now, after any write the writer still has
+    // (atomic, 0600); failures are logged and the settings stay in memory
+    // for the next save.
     bool save();
     // The data folder + "/settings.json" (the folder is created).
     static QString settingsPath();
@@ -95,11 +100,15 @@ Q_SIGNALS:
 
 private:
     void scheduleChanged();
+    // The delayed save: sealing, the JSON text and the write to the disk
+    // grow with the settings (a vendor settings file is kept whole in them).
+    void saveBeside();
 
     bool changedPending_ = false;
     std::uint64_t revision_ = 0;
     std::uint64_t serial_ = 0;
     QTimer saveTimer_;
+    std::unique_ptr<QThreadPool> writer_;  // one thread: writes land in order
 };
 
 }  // namespace kvn

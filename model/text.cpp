@@ -63,4 +63,16 @@ std::string shownText(std::string_view text)
     return shown;
 }
 
+bool cutToBytes(std::string& text, std::size_t bytes)
+{
+    if (text.size() <= bytes)
+        return false;
+    std::size_t end = bytes;
+    // Back over continuation bytes to the start of the sequence cut through.
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+        --end;
+    text.resize(end);
+    return true;
+}
+
 }  // namespace kvn

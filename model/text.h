@@ -28,4 +28,8 @@ bool endsWithIgnoreCase(std::string_view text, std::string_view suffix);
 // would end the message) and DEL as \xNN; every other byte unchanged.
 std::string shownText(std::string_view text);
 
+// Cuts `text` to at most `bytes`, never inside a UTF-8 sequence; whether it
+// was longer.
+bool cutToBytes(std::string& text, std::size_t bytes);
+
 }  // namespace kvn

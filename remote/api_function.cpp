@@ -7,6 +7,7 @@
 #include "remote/gui_handoff.h"
 #include "remote/utf8_text.h"
 
+#include <QtGlobal>
 #include <exception>
 
 namespace kvn::net {
@@ -38,12 +39,33 @@ std::string execute(const FunctionCall& call, const Caller& source)
 
 HttpReply runApiFunction(const FunctionCall& incoming, const Caller& source)
 {
+    std::shared_ptr<LaterReply> later;
+    HttpReply reply = runApiFunction(incoming, source, later);
+    if (later)
+        later->then([](const LaterReply::Outcome& outcome) {
+            if (!outcome.ok)
+                qWarning("%s", outcome.text.c_str());
+        });
+    return reply;
+}
+
+HttpReply laterReplyOf(const LaterReply::Outcome& outcome)
+{
+    if (!outcome.ok)
+        return textReply(500, outcome.text);
+    return textReply(200, outcome.text.empty() ? "Function completed successfully." : outcome.text);
+}
+
+HttpReply runApiFunction(const FunctionCall& incoming, const Caller& source, std::shared_ptr<LaterReply>& later)
+{
+    LaterScope scope;
     FunctionCall repaired;
     const FunctionCall& call = withValidUtf8(incoming, repaired);
     if (std::optional<std::string> refused = callRefusal(call, source, currentSettings()))
         return textReply(500, std::move(*refused));
     try {
         std::string result = execute(call, source);
+        later = scope.reply();
         return textReply(200, result.empty() ? "Function completed successfully." : std::move(result));
     } catch (const std::exception& e) {
         return textReply(500, e.what());
@@ -53,8 +75,23 @@ HttpReply runApiFunction(const FunctionCall& incoming, const Caller& source)
 HttpReply runApiFunctionOnGui(const FunctionCall& call, const Caller& source, const std::atomic<bool>* cancel,
                               int timeoutMs)
 {
-    auto reply = runOnGui([call, source] { return runApiFunction(call, source); }, cancel, timeoutMs);
-    return reply ? std::move(*reply) : textReply(503, "Busy");
+    struct Ran {
+        HttpReply reply;
+        std::shared_ptr<LaterReply> later;
+    };
+    auto ran = runOnGui(
+        [call, source] {
+            Ran result;
+            result.reply = runApiFunction(call, source, result.later);
+            return result;
+        },
+        cancel, timeoutMs);
+    if (!ran)
+        return textReply(503, "Busy");
+    if (!ran->later)
+        return std::move(ran->reply);
+    const std::optional<LaterReply::Outcome> outcome = ran->later->wait(timeoutMs, cancel);
+    return outcome ? laterReplyOf(*outcome) : textReply(503, "Busy");
 }
 
 }  // namespace kvn::net

@@ -4,7 +4,10 @@
 #include "app/call_gate.h"
 #include "app/http_routes.h"
 
+#include "model/later_reply.h"
+
 #include <atomic>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -27,10 +30,17 @@ using Reply = HttpReply;
 // alone, "ScriptStartDynamic" under enhanced security). Ill-formed UTF-8
 // in the call's texts is replaced first. GUI thread.
 HttpReply runApiFunction(const FunctionCall& call, const Caller& source);
+// The same for a caller that is told a later answer itself: a call whose
+// step answers later (model/later_reply.h) replies 200 at once and leaves
+// its reply in `later`. GUI thread.
+HttpReply runApiFunction(const FunctionCall& call, const Caller& source, std::shared_ptr<LaterReply>& later);
+// The reply of a later answer, as runApiFunction renders an immediate one.
+HttpReply laterReplyOf(const LaterReply::Outcome& outcome);
 
 // runApiFunction handed to the GUI thread from a server thread (runOnGui):
 // 503 "Busy" when no answer comes within `timeoutMs` or `*cancel` is set.
-// The call still runs when the GUI thread reaches it. Any thread.
+// The call still runs when the GUI thread reaches it. A later answer is
+// waited for here, off the GUI thread, as long again. Any thread.
 HttpReply runApiFunctionOnGui(const FunctionCall& call, const Caller& source, const std::atomic<bool>* cancel,
                               int timeoutMs);
 

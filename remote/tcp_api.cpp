@@ -12,6 +12,7 @@
 #include "remote/xpath.h"
 
 #include <QHostAddress>
+#include <QPointer>
 #include <QTcpServer>
 
 #include <functional>
@@ -182,9 +183,22 @@ void TcpApi::dispatch(TcpLink* socket, const QString& text)
         if (split >= 0)
             parseQuery(argument.mid(split + 1).trimmed().toStdString(), call);
         const Caller source{.origin = CallOrigin::Tcp, .peer = socket->peerAddress().toString().toStdString()};
-        const HttpReply reply = runApiFunction(call, source);
-        send(socket, line(reply.status == 200 ? QStringLiteral("FUNCTION OK Completed")
-                                              : QStringLiteral("FUNCTION ER ") + oneLine(fromStd(reply.body))));
+        std::shared_ptr<LaterReply> later;
+        const HttpReply reply = runApiFunction(call, source, later);
+        const auto answer = [this](TcpLink* to, const HttpReply& r) {
+            send(to, line(r.status == 200 ? QStringLiteral("FUNCTION OK Completed")
+                                          : QStringLiteral("FUNCTION ER ") + oneLine(fromStd(r.body))));
+        };
+        if (!later) {
+            answer(socket, reply);
+            return;
+        }
+        // The line follows when the call is done; a client gone by then gets none.
+        later->then([api = QPointer<TcpApi>(this), answer, to = QPointer<TcpLink>(socket)](
+                        const LaterReply::Outcome& outcome) {
+            if (api && to && api->clients_.count(to.data()))
+                answer(to.data(), laterReplyOf(outcome));
+        });
     } else if (command == QLatin1String("XML")) {
         const std::string doc = stateXml();
         send(socket, "XML " + QByteArray::number(qsizetype(doc.size()) + 2) + "\r\n" +

@@ -1,5 +1,6 @@
 #include "remote/telestrator_route.h"
 
+#include "app/call_gate.h"
 #include "model/function_call.h"
 #include "model/input_kinds.h"
 #include "model/production_state.h"

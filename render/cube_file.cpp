@@ -58,6 +58,15 @@ void fail(std::string* error, const char* why)
 
 std::optional<CubeTable> readCube(QIODevice& device, int maxWidth, std::string* error)
 {
+    // The widest table a texture takes: values past its entries are never used.
+    std::int64_t widest = 1;
+    while ((widest + 1) * (widest + 1) <= maxWidth)
+        ++widest;
+    const std::size_t mostValues = std::size_t(widest * widest * widest * 3);
+    const auto tooWide = [&] {
+        fail(error, "the table is wider than the largest GPU texture");
+        return std::nullopt;
+    };
     std::int64_t size = 0;
     std::vector<std::uint8_t> values;  // three bytes an entry, in file order
     while (!device.atEnd()) {
@@ -70,12 +79,15 @@ std::optional<CubeTable> readCube(QIODevice& device, int maxWidth, std::string* 
             size = parts.size() == 2 ? parts[1].toInt(&ok) : 0;
             if (!ok)
                 size = 0;
+            // Refused at its size line: nothing of a table this large is read.
+            if (size > widest)
+                return tooWide();
             continue;
         }
         if (startsWithLetter(line))
             continue;
         const std::vector<QByteArray> parts = nonEmpty(spaceParts(line), 3);
-        if (parts.size() < 3)
+        if (parts.size() < 3 || values.size() >= mostValues)
             continue;
         for (const QByteArray& part : parts) {
             bool ok = false;
@@ -89,10 +101,8 @@ std::optional<CubeTable> readCube(QIODevice& device, int maxWidth, std::string* 
         return std::nullopt;
     }
     const std::int64_t n = size;
-    if (n * n > maxWidth) {
-        fail(error, "the table is wider than the largest GPU texture");
-        return std::nullopt;
-    }
+    if (n * n > maxWidth)
+        return tooWide();
     const auto entries = std::int64_t(values.size() / 3);
     if (entries / n / n < n) {
         fail(error, "too few values for LUT_3D_SIZE");

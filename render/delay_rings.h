@@ -7,12 +7,34 @@
 
 namespace kvn {
 
-// n + 1 production-sized targets: a view delayed by n frames.
+// What the frame delays of a whole show may hold together; a delay that
+// would take more is shown without its delay (render thread) or refused
+// (SetFrameDelay).
+inline constexpr std::int64_t kFrameDelayBudgetBytes = std::int64_t(1) << 30;
+
+// The size a delayed picture is kept at: the production size, or less for
+// a smaller picture (`pictureWidth` x `pictureHeight`, fitted to the
+// production's shape); {0, 0} for an input without pictures.
+struct DelaySize {
+    int width = 0;
+    int height = 0;
+};
+DelaySize frameDelaySize(int pictureWidth, int pictureHeight, int productionWidth, int productionHeight);
+// The bytes a delay of `frames` frames at `size` takes once it is full:
+// n + 1 pictures, and one at the production size when they are smaller.
+std::int64_t frameDelayBytes(int frames, DelaySize size, int productionWidth, int productionHeight);
+
+// Up to n + 1 targets, made as the ring fills: a view delayed by n frames.
 struct FrameDelayRing {
     int frames = -1;  // n
-    std::vector<CompositorTarget> targets;
+    DelaySize size;
+    std::vector<CompositorTarget> targets;  // grows to n + 1 while it fills
+    CompositorTarget shown;                 // the oldest at the production size, when the ring keeps less
     int write = 0;
     int filled = 0;
+    bool refused = false;  // past the budget: shown without delay until its delay or size changes
+
+    std::int64_t bytes() const;
 };
 
 // Up to n reduced-size targets of a VideoDelay input and its playback position.

@@ -127,7 +127,8 @@ void FrameRenderer::renderPlan(const RenderPlan& plan, FramePacing pacing, Captu
     if (draws) {
         p.pictures.clearSettling();
         drawFrame(plan);
-        p.reuse.remember(plan, p.pictures.settling());
+        // A LUT or mask file still being read shows on the frame after it is done.
+        p.reuse.remember(plan, p.pictures.settling() || p.effects.reading());
     }
     captures.recordDue(p.captures);
     p.captures.releaseRetired();

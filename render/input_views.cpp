@@ -8,6 +8,7 @@
 #include "render/canvas.h"
 #include "render/frame_context.h"
 #include "render/frame_targets.h"
+#include "render/input_effects.h"
 #include "render/input_pictures.h"
 #include "sources/video_frame.h"
 
@@ -232,7 +233,7 @@ GpuTex* InputViews::Impl::view(const std::string& key, int depth)
     }
     drawing.erase(in->key);
     const int delay = frameDelayFrames(in->frameDelay);
-    slot.delayed = delay > 0 ? frameDelay(in->key, slot.target.texture, delay) : nullptr;
+    slot.delayed = delay > 0 ? frameDelay(*in, slot.target.texture, delay) : nullptr;
     return slot.delayed ? slot.delayed : slot.target.texture;
 }
 
@@ -289,6 +290,7 @@ InputViews::Impl::Signature InputViews::Impl::signatureOf(const InputState& in, 
     }
     s.input = in;
     s.settings = frame.settingsGeneration();
+    s.effectFiles = effects.filesGeneration();
     s.valid = true;
     return s;
 }
@@ -350,27 +352,77 @@ GpuTex* InputViews::Impl::viewExcluding(const std::string& key, const std::set<s
     return temp.texture;
 }
 
-GpuTex* InputViews::Impl::frameDelay(const std::string& key, GpuTex* shown, int frames)
+DelaySize InputViews::Impl::delaySize(const InputState& in) const
 {
-    FrameDelayRing& ring = frameDelays[key];
-    if (ring.frames != frames) {
+    // Layers showing other inputs make pictures of their own: the production size.
+    const auto drawn = [&](const LayerState& l) { return l.enabled && l.input && *l.input != in.key; };
+    if (std::any_of(in.layers.begin(), in.layers.end(), drawn))
+        return {canvas.width(), canvas.height()};
+    const FeedSnapshot* entry = frame.pictureFor(in.key);
+    if (inputKind(in.type).stillPicture || !entry || !entry->picture || entry->picture->width <= 0 ||
+        entry->picture->height <= 0)
+        return {};
+    // The picture's own pixels, or fewer when it is shown smaller.
+    const std::array<int, 2> shown = fitSize(entry->picture->width, entry->picture->height, pictureAspectOf(in.aspect));
+    return frameDelaySize(std::min(shown[0], entry->picture->width), std::min(shown[1], entry->picture->height),
+                          canvas.width(), canvas.height());
+}
+
+GpuTex* InputViews::Impl::frameDelay(const InputState& in, GpuTex* shown, int frames)
+{
+    const DelaySize size = delaySize(in);
+    if (size.width <= 0) {
+        frameDelays.erase(in.key);  // nothing to delay: a blank or a colour, an input not started yet
+        return nullptr;
+    }
+    FrameDelayRing& ring = frameDelays[in.key];
+    if (ring.frames != frames || ring.size.width != size.width || ring.size.height != size.height) {
         ring = FrameDelayRing{};
         ring.frames = frames;
-        ring.targets.resize(std::size_t(frames + 1));
-        for (Target& t : ring.targets)
-            canvas.fit(t);
+        ring.size = size;
     }
-    const int size = frames + 1;
+    if (ring.refused)
+        return nullptr;
+    const int slots = frames + 1;
+    const bool smaller = size.width != canvas.width() || size.height != canvas.height();
+    // Memory follows use: a slot is made when the ring first writes it.
+    if (ring.write >= int(ring.targets.size()) || (smaller && !ring.shown.texture)) {
+        std::int64_t inUse = 0;
+        for (const auto& [key, other] : frameDelays)
+            inUse += other.bytes();
+        const std::int64_t more = std::int64_t(size.width) * size.height * 4 +
+                                  (smaller && !ring.shown.texture ? std::int64_t(canvas.width()) * canvas.height() * 4 : 0);
+        if (inUse + more > kFrameDelayBudgetBytes) {
+            qWarning("Frame delay: input %d (%s) is shown without its delay of %d frames: the show's frame delays "
+                     "would take more than %lld MB",
+                     in.number, in.title.c_str(), frames, static_cast<long long>(kFrameDelayBudgetBytes >> 20));
+            ring = FrameDelayRing{};
+            ring.frames = frames;
+            ring.size = size;
+            ring.refused = true;
+            return nullptr;
+        }
+        if (ring.write >= int(ring.targets.size())) {
+            ring.targets.emplace_back();
+            Gpu::makeTarget(ring.targets.back(), size.width, size.height, TextureFormat::Rgba8);
+        }
+        if (smaller && !ring.shown.texture)
+            canvas.fit(ring.shown);
+    }
     Target& slot = ring.targets[std::size_t(ring.write)];
     Gpu::beginTargetPass(slot, true, kClear);
     if (shown)
         canvas.blit(shown, canvas.whole(), BlitParams{});
     slot.frame = frame.number();
-    ring.filled = std::min(ring.filled + 1, size);
-    GpuTex* oldest = ring.filled < size ? ring.targets.front().texture
-                                        : ring.targets[std::size_t((ring.write + 1) % size)].texture;
-    ring.write = (ring.write + 1) % size;
-    return oldest;
+    ring.filled = std::min(ring.filled + 1, slots);
+    GpuTex* oldest = ring.filled < slots ? ring.targets.front().texture
+                                         : ring.targets[std::size_t((ring.write + 1) % slots)].texture;
+    ring.write = (ring.write + 1) % slots;
+    if (!smaller)
+        return oldest;
+    Gpu::beginTargetPass(ring.shown, true, kClear);
+    canvas.blit(oldest, canvas.whole(), BlitParams{});
+    return ring.shown.texture;
 }
 
 bool InputViews::Impl::pictureStale(const std::string& key, std::uint64_t counter)

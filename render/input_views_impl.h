@@ -27,6 +27,7 @@ struct InputViews::Impl {
         bool stale = false;
         std::uint64_t settings = 0;
         std::vector<std::uint64_t> shown;  // stamps of the views of other inputs it shows
+        std::uint64_t effectFiles = 0;     // InputEffects::filesGeneration: a file read since draws anew
         bool operator==(const Signature&) const = default;
     };
     struct Slot {
@@ -67,7 +68,11 @@ struct InputViews::Impl {
     GpuTex* drawnCopy(const std::string& key, std::map<std::string, Target>& views,
                       InputState (*copyOf)(const InputState&));
     GpuTex* viewExcluding(const std::string& key, const std::set<std::string>& excluded);
-    GpuTex* frameDelay(const std::string& key, GpuTex* view, int frames);
+    // The view `frames` frames back; none (shown undelayed) for an input
+    // without pictures or past the show's budget for delays.
+    GpuTex* frameDelay(const InputState& input, GpuTex* view, int frames);
+    // The size the input's delayed pictures are kept at; {0, 0}: it has none.
+    DelaySize delaySize(const InputState& input) const;
     // Whether the input's picture was shown in an earlier frame already.
     bool pictureStale(const std::string& key, std::uint64_t counter);
     // The size an input's picture of w x h takes on the production canvas.

@@ -117,7 +117,7 @@ void ReplayEngine::setRecording(bool on)
     d->recording = on;
     const ReplaySource& replay = *input->source.replay;
     if (on && !replay.autoDelete) {
-        const std::string configured = replay.folder.empty() ? d->sessionFolder(replay) : replay.folder;
+        const std::string configured = d->sessionFolder(replay);
         const QString parent = QFileInfo(QString::fromStdString(configured)).absolutePath();
         const std::optional<std::uint64_t> free = d->freeBytes(parent.toStdString());
         if (free && *free < 2147483648ull)

@@ -111,6 +111,7 @@ struct ReplayEngine::Impl {
     void importDone(const ImportJob& job, const ImportResult& result);
     void flyImportDone(const ImportJob& job, const ImportResult& result);
     std::string sessionFolder(const ReplaySource& replay) const;
+    mutable std::string refusedFolder;  // the last folder refused, warned about once
     std::optional<std::uint64_t> freeBytes(const std::string& path) const;
 };
 

@@ -1,5 +1,7 @@
 // The recording session: the recorders the Replay input's settings ask for,
 // rebuilt whenever those settings change.
+#include "app/log.h"
+#include "model/chosen_folders.h"
 #include "model/replay_source.h"
 #include "model/store.h"
 #include "replay/audio_recorder.h"
@@ -10,11 +12,23 @@
 
 namespace kvn {
 
+// The input's folder only where a folder may be made (model/chosen_folders.h):
+// a preset from elsewhere that names "/etc" records into the default one.
 std::string ReplayEngine::Impl::sessionFolder(const ReplaySource& replay) const
 {
-    if (!replay.folder.empty())
+    const AppSettings& settings = services.store->settings;
+    const std::string fallback = settings.recording.folder + "/Replay";
+    if (replay.folder.empty())
+        return fallback;
+    if (folderAllowed(settings, QString::fromStdString(replay.folder)))
         return replay.folder;
-    return services.store->settings.recording.folder + "/Replay";
+    if (refusedFolder != replay.folder) {
+        refusedFolder = replay.folder;
+        logWarning(QStringLiteral("Instant Replay: the session folder %1 lies outside the data folder, the recording "
+                                  "folder and the folders chosen in Kavren; recording into %2 instead")
+                       .arg(QString::fromStdString(replay.folder), QString::fromStdString(fallback)));
+    }
+    return fallback;
 }
 
 std::string ReplayEngine::sessionFolder() const

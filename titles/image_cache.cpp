@@ -1,5 +1,7 @@
 #include "titles/image_cache.h"
 
+#include "app/bounded_reply.h"
+#include "model/beside_gui.h"
 #include "titles/draw_ctx.h"
 
 #include <QCoreApplication>
@@ -19,7 +21,8 @@ namespace kvn::titles {
 namespace {
 
 constexpr qint64 kMaxDownloadBytes = 64LL * 1024 * 1024;
-constexpr int kDownloadTimeoutMs = 15000;
+constexpr int kDownloadTimeoutMs = 15000;      // of silence
+constexpr int kDownloadDeadlineMs = 60000;     // for the whole picture
 constexpr int kSvgSide = 512;
 constexpr int kMaxSvgSide = 4096;
 constexpr int kMaxRasters = 64;
@@ -56,6 +59,26 @@ void dropRasters(const QString& path)
         it = it.key().startsWith(prefix) ? rasters.erase(it) : std::next(it);
 }
 
+// Called on a reader with a downloaded body: decoded there, never on the
+// application's thread.
+void storeDownload(const QString& address, const QByteArray& bytes)
+{
+    QByteArray svg;
+    QImage picture;
+    if (!bytes.isEmpty() && isSvg(address, bytes.left(512)))
+        svg = bytes;
+    else if (!bytes.isEmpty())
+        picture = QImage::fromData(bytes).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    std::lock_guard lock(imageCacheMutex());
+    ImageEntry& e = sourceImageCache()[address];
+    e.pending = false;
+    e.svg = std::move(svg);
+    e.picture = std::move(picture);
+    if (e.svg.isEmpty() && e.picture.isNull())
+        e.failedAt = clockMs();
+    generation().fetch_add(1);
+}
+
 // Called with the lock held, on the application's thread.
 void startDownload(const QString& address, ImageEntry& entry)
 {
@@ -63,27 +86,12 @@ void startDownload(const QString& address, ImageEntry& entry)
     QNetworkRequest request{QUrl(address)};
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setTransferTimeout(kDownloadTimeoutMs);
-    QNetworkReply* reply = network().get(request);
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
-        if (received > kMaxDownloadBytes)
-            reply->abort();
-    });
-    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, address] {
-        const bool ok = reply->error() == QNetworkReply::NoError;
-        const QByteArray bytes = ok ? reply->readAll() : QByteArray();
-        reply->deleteLater();
-        std::lock_guard lock(imageCacheMutex());
-        ImageEntry& e = sourceImageCache()[address];
-        e.pending = false;
-        if (!bytes.isEmpty() && isSvg(address, bytes.left(512))) {
-            e.svg = bytes;
-        } else if (!bytes.isEmpty()) {
-            e.picture = QImage::fromData(bytes).convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        }
-        if (e.svg.isEmpty() && e.picture.isNull())
-            e.failedAt = clockMs();
-        generation().fetch_add(1);
-    });
+    boundReply(network().get(request), {.maxBytes = kMaxDownloadBytes, .deadlineMs = kDownloadDeadlineMs},
+               [address](const BoundedAnswer& answer) {
+                   onReader([address, body = answer.error.isEmpty() ? answer.body : QByteArray()] {
+                       storeDownload(address, body);
+                   });
+               });
 }
 
 // Called with the lock held. Titles draw on threads of their own; the

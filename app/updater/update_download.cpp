@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
+#include <QTimer>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QStandardPaths>
@@ -60,6 +61,11 @@ PackageDownload::~PackageDownload()
     }
 }
 
+namespace {
+constexpr int kSilenceMs = 60000;
+constexpr int kWholeMs = 30 * 60000;
+}  // namespace
+
 bool PackageDownload::start()
 {
     QDir().mkpath(updateFolder());
@@ -69,7 +75,16 @@ bool PackageDownload::start()
     network_ = new QNetworkAccessManager(this);
     QNetworkRequest request{QUrl(file_.value(QStringLiteral("url")).toString())};
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setTransferTimeout(kSilenceMs);
     reply_ = network_->get(request);
+    // Silence has its time-out; the whole package has a deadline too.
+    auto* deadline = new QTimer(reply_);
+    deadline->setSingleShot(true);
+    connect(deadline, &QTimer::timeout, reply_, [this] {
+        late_ = true;
+        reply_->abort();
+    });
+    deadline->start(kWholeMs);
     connect(reply_, &QIODevice::readyRead, this, &PackageDownload::append);
     connect(reply_, &QNetworkReply::downloadProgress, this, &PackageDownload::progress);
     connect(reply_, &QNetworkReply::finished, this, &PackageDownload::onFinished);
@@ -106,6 +121,8 @@ void PackageDownload::onFinished()
     part_->close();
     if (oversized_)
         return fail(Outcome::Damaged, QString::fromLatin1(kDamagedText));
+    if (late_)
+        return fail(Outcome::Failed, QStringLiteral("Download failed: not complete within %1 minutes").arg(kWholeMs / 60000));
     if (reply->error() == QNetworkReply::OperationCanceledError)
         return fail(Outcome::Cancelled, QStringLiteral("Download cancelled."));
     if (reply->error() != QNetworkReply::NoError)

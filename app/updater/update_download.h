@@ -67,6 +67,7 @@ private:
     QCryptographicHash hash_{QCryptographicHash::Sha256};
     qint64 received_ = 0;
     bool oversized_ = false;
+    bool late_ = false;  // cut off at the whole download's deadline
 };
 
 }  // namespace kvn::updater

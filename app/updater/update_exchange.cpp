@@ -2,6 +2,7 @@
 
 #include "app/updater/update_signature.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
@@ -48,8 +49,13 @@ ExchangeResult exchangeWithService(const QUrl& address, const QJsonObject& reque
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     QTimer poll;
+    // The transfer timeout counts silence only: the whole answer has the same time.
+    QElapsedTimer whole;
+    whole.start();
+    bool late = false;
     QObject::connect(&poll, &QTimer::timeout, reply, [&] {
-        if (abort)
+        late = late || whole.elapsed() > kTimeoutMs;
+        if (abort || late)
             reply->abort();
     });
     poll.start(kAbortPollMs);
@@ -60,6 +66,8 @@ ExchangeResult exchangeWithService(const QUrl& address, const QJsonObject& reque
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (oversized) {
         result.error = QStringLiteral("the answer is larger than %1 bytes").arg(kMaxAnswerBytes);
+    } else if (late) {
+        result.error = QStringLiteral("no whole answer within %1 s").arg(kTimeoutMs / 1000);
     } else if (status == 0 || reply->error() == QNetworkReply::InsecureRedirectError) {
         // A refused redirect (HTTPS to HTTP) is no answer, whatever status led there.
         result.error = reply->errorString();

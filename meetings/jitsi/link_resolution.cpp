@@ -9,6 +9,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTimer>
 #include <nlohmann/json.hpp>
 
 namespace kvn::jitsi {
@@ -47,6 +48,7 @@ constexpr char kUserAgent[] =
     "Safari/537.36 Kavren";
 constexpr int kSecretLength = 15;
 constexpr char kTooLong[] = "kvnTooLong";
+constexpr char kTooLate[] = "kvnTooLate";
 
 const QRegularExpression& linkPattern()
 {
@@ -84,23 +86,11 @@ struct Answer {
     Json json;          // null when the body is no JSON (or too long)
 };
 
-// Caps what a reply may bring: past kMaxAnswerBytes it is aborted and its
-// body counts as absent.
-void capAnswer(QNetworkReply* reply)
-{
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
-        if (received > kMaxAnswerBytes || total > kMaxAnswerBytes) {
-            reply->setProperty(kTooLong, true);
-            reply->abort();
-        }
-    });
-}
-
-int statusOf(QNetworkReply* reply) { return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(); }
+int statusOf(QNetworkReply* reply) { return answerStatus(reply); }
 
 QByteArray bodyOf(QNetworkReply* reply)
 {
-    return reply->property(kTooLong).toBool() ? QByteArray() : reply->readAll();
+    return reply->property(kTooLong).toBool() || reply->property(kTooLate).isValid() ? QByteArray() : reply->readAll();
 }
 
 Answer readReply(QNetworkReply* reply)
@@ -110,7 +100,7 @@ Answer readReply(QNetworkReply* reply)
     const QByteArray body = bodyOf(reply);
     answer.status = statusOf(reply);
     if (answer.status == 0)
-        answer.error = reply->errorString();
+        answer.error = answerError(reply);
     try {
         answer.json = parseJson(std::string_view(body.constData(), size_t(body.size())));
     } catch (const std::exception&) {
@@ -133,7 +123,7 @@ bool stringMember(const Json& object, const char* key, QString& out)
 
 void finishAt(QNetworkReply* reply, QObject* context, std::function<void(QNetworkReply*)> handle)
 {
-    capAnswer(reply);
+    boundAnswer(reply);
     QObject::connect(reply, &QNetworkReply::finished, context, [reply, handle = std::move(handle)] { handle(reply); });
 }
 
@@ -192,13 +182,48 @@ void onConfig(QNetworkReply* reply, const JoinInfo& info, const ResolveDone& don
     const int status = statusOf(reply);
     if (status != 200 || !text.contains(QLatin1String("hosts"))) {
         done(JoinInfo{}, status != 0 ? failureText(Failure::NotJitsi).arg(info.host)
-                                     : failureText(Failure::HostUnreachable).arg(info.host, reply->errorString()));
+                                     : failureText(Failure::HostUnreachable).arg(info.host, answerError(reply)));
         return;
     }
     done(joinInfoFromConfig(info.host, info.room, text), QString());
 }
 
 }  // namespace
+
+void boundAnswer(QNetworkReply* reply, int wholeMs)
+{
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
+        if (received > kMaxAnswerBytes || total > kMaxAnswerBytes) {
+            reply->setProperty(kTooLong, true);
+            reply->abort();
+        }
+    });
+    // The transfer time-out is reset by every byte: a server that trickles
+    // its answer is ended here.
+    auto* deadline = new QTimer(reply);
+    deadline->setSingleShot(true);
+    QObject::connect(deadline, &QTimer::timeout, reply, [reply, wholeMs] {
+        reply->setProperty(kTooLate, wholeMs);
+        reply->abort();
+    });
+    QObject::connect(reply, &QNetworkReply::finished, deadline, &QTimer::stop);
+    deadline->start(wholeMs);
+}
+
+int answerStatus(QNetworkReply* reply)
+{
+    return reply->property(kTooLate).isValid() ? 0 : reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+}
+
+QString answerError(QNetworkReply* reply)
+{
+    const QVariant late = reply->property(kTooLate);
+    if (!late.isValid())
+        return reply->errorString();
+    const int ms = late.toInt();
+    return ms % 1000 == 0 ? QStringLiteral("no whole answer within %1 s").arg(ms / 1000)
+                          : QStringLiteral("no whole answer within %1 ms").arg(ms);
+}
 
 bool parseLink(const QString& link, QString& host, QString& room)
 {

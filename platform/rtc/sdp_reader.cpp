@@ -162,13 +162,13 @@ void SdpReader::read(const std::string& sdp)
     bool versionSeen = false;
     size_t at = 0;
     while (at < sdp.size()) {
-        size_t end = sdp.find('\n', at);
+        // A bare CR ends a line too: no SDP value holds one, and one kept
+        // would be written back as a line break of its own.
+        size_t end = sdp.find_first_of("\r\n", at);
         if (end == std::string::npos)
             end = sdp.size();
         std::string_view text(sdp.data() + at, end - at);
         at = end + 1;
-        if (!text.empty() && text.back() == '\r')
-            text.remove_suffix(1);
         if (text.empty())
             continue;
         if (text.size() < 2 || text[1] != '=' || text[0] < 'a' || text[0] > 'z') {

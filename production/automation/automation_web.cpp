@@ -78,11 +78,9 @@ HttpReply exec(const HttpRequest& request)
 
 HttpReply importBody(Macros& macros, const HttpRequest& request)
 {
-    const Json document = Json::parse(request.body, nullptr, false);
-    if (document.is_discarded())
-        return error("Not valid JSON");
     const std::string replace = param(request, "replace");
     try {
+        const Json document = parseMacrosDocument(request.body);
         const int count = importMacros(macros, document, replace == "1" || replace == "true");
         return json(Json{{"ok", true}, {"imported", count}});
     } catch (const std::exception& e) {

@@ -6,6 +6,8 @@
 #include "app/function_catalog.h"
 #include "app/module_registry.h"
 #include "model/api_error.h"
+#include "model/beside_gui.h"
+#include "model/bounded_file.h"
 #include "model/input_state.h"
 #include "model/store.h"
 #include "model/text.h"
@@ -732,19 +734,29 @@ void MacroWindow::onImport()
                                                       QString::fromUtf8(kFileFilter));
     if (path.isEmpty())
         return;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        showWarning(QStringLiteral("Unable to read ") + path, QStringLiteral("Kavren"));
-        return;
-    }
-    try {
-        const Json document = Json::parse(file.readAll().toStdString());
-        const int added = importMacros(macros(), document, false);
-        showToast(QStringLiteral("Imported %1 macro%2").arg(added).arg(plural(std::size_t(added))), 2500);
-    } catch (const std::exception& error) {
-        showWarning(QStringLiteral("Import failed: %1").arg(QString::fromUtf8(error.what())), QStringLiteral("Kavren"));
-    }
-    reloadMacroList(currentId);
+    // Read and parsed on a reader; the macros are added back here.
+    besideGui([this, path, guard = QPointer<MacroWindow>(this)]() -> GuiStep {
+        auto document = std::make_shared<Json>();
+        QString failure;
+        try {
+            *document = parseMacrosDocument(readBoundedFile(path, kMaxMacrosFileBytes).toStdString());
+        } catch (const std::exception& error) {
+            failure = QString::fromUtf8(error.what());
+        }
+        return [this, guard, document, failure] {
+            if (!guard)
+                return;
+            try {
+                if (!failure.isEmpty())
+                    throw std::runtime_error(failure.toStdString());
+                const int added = importMacros(macros(), *document, false);
+                showToast(QStringLiteral("Imported %1 macro%2").arg(added).arg(plural(std::size_t(added))), 2500);
+            } catch (const std::exception& error) {
+                showWarning(QStringLiteral("Import failed: %1").arg(QString::fromUtf8(error.what())), QStringLiteral("Kavren"));
+            }
+            reloadMacroList(currentId);
+        };
+    });
 }
 
 void MacroWindow::onExport()

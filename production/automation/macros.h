@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kvn {
@@ -135,14 +136,36 @@ private:
     QTimer saveTimer_;
 };
 
+// A step's delay is held to 0 .. 24 h, so that no timer gets an
+// out-of-range wait.
+inline constexpr double kMaxStepDelayMs = 24.0 * 3600 * 1000;
+// "Function", "Input" and "Value": the parameters a step keeps in fields
+// of their own, never in its params.
+bool isMainParam(std::string_view key);
+// The array of macro objects of a stored value or a macros file: the value
+// itself, or its member "macros"; null for anything else.
+const Json* macroArray(const Json& value);
 // The macro as the stored form and the macros file write it.
 Json macroJson(const Macro& macro);
 // A macro object read field by field; wrong types keep the defaults.
 Macro macroFromJson(const Json& object);
 
+// What one import takes at most: a macros file (or a request body) beyond
+// these is refused whole, before anything changes.
+inline constexpr qint64 kMaxMacrosFileBytes = qint64(8) << 20;
+inline constexpr int kMostImportedMacros = 1000;
+inline constexpr int kMostMacroSteps = 10000;        // in one macro
+inline constexpr int kMostImportedSteps = 100000;    // in all the macros of one import
+
+// A macros file's text as JSON, refused (ApiError) past the byte cap, when
+// it is no JSON, or once it holds more objects than the caps let an import
+// take: parsing stops there, so that a document of millions of steps costs
+// no more than the caps. Any thread.
+Json parseMacrosDocument(std::string_view text);
 // Adds the macros of a document (a macros file, an array, or one macro
 // object) with new ids and unique names; `replace` first clears the list.
-// ApiError "Not an Kavren macros file" before anything changes.
+// ApiError "Not an Kavren macros file", or the cap it goes past, before
+// anything changes. Linear in the list and the document.
 int importMacros(Macros& list, const Json& document, bool replace);
 Json exportMacros(const Macros& list);
 // "key=value" pairs joined by "&", keys in order.

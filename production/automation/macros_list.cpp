@@ -1,5 +1,6 @@
 // The macro list: its stored form under the settings' ext key "macros", the
-// list operations, the macros file and the params text.
+// list operations, the import and export of macros files and the params
+// text. The JSON form of one macro is macros_file.cpp's.
 #include "app/function_catalog.h"
 #include "model/api_error.h"
 #include "model/settings_ext.h"
@@ -14,81 +15,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace kvn::automation {
 
 namespace {
 
 constexpr const char* kExtKey = "macros";
-constexpr double kMaxDelayMs = 24.0 * 3600 * 1000;
-
-bool isMainParam(const std::string& key)
-{
-    return key == "Function" || key == "Input" || key == "Value";
-}
-
-// Any JSON number, kept to 0 .. 24 h so that no timer gets an out-of-range wait.
-double delayFrom(const Json& value)
-{
-    const double delay = value.get<double>();
-    if (!(delay > 0))
-        return 0;
-    return std::min(delay, kMaxDelayMs);
-}
-
-template <class T>
-void readString(const Json& object, const char* key, T& field)
-{
-    const auto it = object.find(key);
-    if (it != object.end() && it->is_string())
-        field = it->template get<std::string>();
-}
-
-MacroStep stepFromJson(const Json& object)
-{
-    MacroStep step;
-    if (!object.is_object())
-        return step;
-    readString(object, "fn", step.fn);
-    readString(object, "input", step.input);
-    readString(object, "value", step.value);
-    if (const auto it = object.find("delay"); it != object.end() && it->is_number())
-        step.delay = delayFrom(*it);
-    if (const auto it = object.find("params"); it != object.end() && it->is_object()) {
-        MacroParams params;
-        bool allText = true;
-        for (const auto& [key, value] : it->items()) {
-            if (!value.is_string()) {
-                allText = false;
-                break;
-            }
-            if (!isMainParam(key))
-                params[key] = value.get<std::string>();
-        }
-        if (allText)
-            step.params = std::move(params);
-    }
-    return step;
-}
-
-Json stepJson(const MacroStep& step)
-{
-    Json params = Json::object();
-    for (const auto& [key, value] : step.params)
-        params[key] = value;
-    return {{"delay", double(step.delay)}, {"fn", step.fn}, {"input", step.input}, {"params", params},
-            {"value", step.value}};
-}
-
-const Json* macroArray(const Json& value)
-{
-    if (value.is_array())
-        return &value;
-    if (value.is_object())
-        if (const auto it = value.find("macros"); it != value.end() && it->is_array())
-            return &*it;
-    return nullptr;
-}
 
 Json storedForm(const std::vector<Macro>& macros)
 {
@@ -115,29 +49,6 @@ double Macro::durationMs() const
     for (const MacroStep& step : steps)
         total += std::max(0.0, step.delay);
     return total;
-}
-
-Json macroJson(const Macro& macro)
-{
-    Json steps = Json::array();
-    for (const MacroStep& step : macro.steps)
-        steps.push_back(stepJson(step));
-    return {{"id", macro.id}, {"loop", macro.loop}, {"name", macro.name}, {"steps", steps}};
-}
-
-Macro macroFromJson(const Json& object)
-{
-    Macro macro;
-    if (!object.is_object())
-        return macro;
-    readString(object, "id", macro.id);
-    readString(object, "name", macro.name);
-    if (const auto it = object.find("loop"); it != object.end() && it->is_boolean())
-        macro.loop = it->get<bool>();
-    if (const auto it = object.find("steps"); it != object.end() && it->is_array())
-        for (const Json& step : *it)
-            macro.steps.push_back(stepFromJson(step));
-    return macro;
 }
 
 void Macros::load()
@@ -247,17 +158,77 @@ void Macros::remove(const std::string& id)
     ++stateRevision;
 }
 
+namespace {
+
+// The names the list holds, without ASCII case, so that every name of an
+// import is made unique in constant time: the next number tried for each
+// name is remembered.
+class NameBook {
+public:
+    explicit NameBook(const std::vector<Macro>& macros)
+    {
+        for (const Macro& macro : macros)
+            taken_.insert(lower(macro.name));
+    }
+
+    // Macros::uniqueName with no id left out.
+    std::string unique(const std::string& name)
+    {
+        std::string candidate = name;
+        if (taken_.count(lower(candidate))) {
+            int& n = next_.try_emplace(lower(name), 2).first->second;
+            do
+                candidate = name + " (" + std::to_string(n++) + ")";
+            while (taken_.count(lower(candidate)));
+        }
+        taken_.insert(lower(candidate));
+        return candidate;
+    }
+    // Macros::newMacroName for a list of `count` macros.
+    std::string fresh(std::size_t count)
+    {
+        std::size_t& n = nextDefault_;
+        n = std::max(n, count + 1);
+        while (taken_.count(lower(trimmed("Macro " + std::to_string(n)))))
+            ++n;
+        return "Macro " + std::to_string(n);
+    }
+
+private:
+    std::unordered_set<std::string> taken_;
+    std::unordered_map<std::string, int> next_;
+    std::size_t nextDefault_ = 0;
+};
+
+}  // namespace
+
 int importMacros(Macros& list, const Json& document, bool replace)
 {
     std::vector<const Json*> candidates;
     if (const Json* array = macroArray(document)) {
         for (const Json& element : *array)
-            candidates.push_back(&element);
+            if (element.is_object())
+                candidates.push_back(&element);
     } else if (document.is_object() && document.contains("steps")) {
         candidates.push_back(&document);
     } else {
         throw ApiError("Not an Kavren macros file");
     }
+    if (candidates.size() > std::size_t(kMostImportedMacros))
+        throw ApiError("Too many macros: " + std::to_string(candidates.size()) + " (one import takes at most " +
+                       std::to_string(kMostImportedMacros) + ")");
+    std::size_t allSteps = 0;
+    for (const Json* candidate : candidates) {
+        const auto steps = candidate->find("steps");
+        const std::size_t count = steps != candidate->end() && steps->is_array() ? steps->size() : 0;
+        if (count > std::size_t(kMostMacroSteps))
+            throw ApiError("Too many steps in one macro: " + std::to_string(count) + " (at most " +
+                           std::to_string(kMostMacroSteps) + ")");
+        allSteps += count;
+    }
+    if (allSteps > std::size_t(kMostImportedSteps))
+        throw ApiError("Too many steps: " + std::to_string(allSteps) + " (one import takes at most " +
+                       std::to_string(kMostImportedSteps) + ")");
     if (replace) {
         for (auto& [id, runner] : list.runners)
             runner->halt();
@@ -267,13 +238,13 @@ int importMacros(Macros& list, const Json& document, bool replace)
             runner.release()->deleteLater();
         list.macros.clear();
     }
+    NameBook names(list.macros);
+    list.macros.reserve(list.macros.size() + candidates.size());
     int added = 0;
     for (const Json* candidate : candidates) {
-        if (!candidate->is_object())
-            continue;
         Macro macro = macroFromJson(*candidate);
         macro.id = makeUuid();
-        macro.name = list.uniqueName(macro.name.empty() ? list.newMacroName() : macro.name, {});
+        macro.name = names.unique(macro.name.empty() ? names.fresh(list.macros.size()) : macro.name);
         for (MacroStep& step : macro.steps) {
             step.fn = canonicalFunctionName(step.fn);
             if (!(step.delay > 0))
@@ -326,7 +297,7 @@ void setStepField(MacroStep& step, StepField field, const QString& text)
     case StepField::Delay: {
         bool ok = false;
         const double value = text.trimmed().toDouble(&ok);
-        step.delay = ok && value > 0 ? std::min(std::round(value), kMaxDelayMs) : 0;
+        step.delay = ok && value > 0 ? std::min(std::round(value), kMaxStepDelayMs) : 0;
         break;
     }
     case StepField::Function:

@@ -4,9 +4,11 @@
 
 #include "engine/function_context.h"
 #include "model/api_error.h"
+#include "model/beside_gui.h"
 #include "model/function_call.h"
 #include "model/function_registry.h"
 #include "model/input_state.h"
+#include "model/later_reply.h"
 #include "model/store.h"
 #include "model/text.h"
 #include "production/presenter/prompt_script.h"
@@ -87,23 +89,35 @@ void setText(const PromptCall& c)
                              true);
 }
 
+// What is no script file is refused at once; a script is read beside the
+// GUI thread and the call answers once it is in place.
 void load(const PromptCall& c)
 {
     const std::string path(trimmed(c.value));
     if (path.empty())
         throw ApiError("Missing file path");
-    QString script;
     std::string error;
-    if (!loadScript(path, script, &error))
+    if (!scriptAllowed(path, &error))
         throw ApiError(error);
-    const std::string text = script.toStdString();
-    c.prompters.editPrompter(c.key,
-                             [&](PrompterParams& p) {
-                                 p.text = text;
-                                 p.file = path;
-                             },
-                             true);
-    c.prompters.top(c.key);
+    std::shared_ptr<LaterReply> reply = answerLater();
+    besideGui([&prompters = c.prompters, key = c.key, path, reply]() -> GuiStep {
+        auto script = std::make_shared<QString>();
+        std::string failure;
+        const bool read = loadScript(path, *script, &failure);
+        return [&prompters, key, path, reply, script, read, failure] {
+            if (!read)
+                return reply->fail(failure);
+            const std::string text = script->toStdString();
+            prompters.editPrompter(key,
+                                   [&](PrompterParams& p) {
+                                       p.text = text;
+                                       p.file = path;
+                                   },
+                                   true);
+            prompters.top(key);
+            reply->succeed();
+        };
+    });
 }
 
 void fontSize(const PromptCall& c)

@@ -29,11 +29,38 @@ std::string printed(double value)
 
 const char* flag(bool value) { return value ? "1" : "0"; }
 
-// The display lines of one paragraph; an empty text is one empty line.
-QStringList wrap(const QString& text, const QFont& font, double width)
+// QTextLayout takes time growing with the square of a run it cannot break
+// (a script of one 8 MB word held a thread for minutes): a zero-width space
+// after every 256 characters of such a run lets it break there.
+constexpr int kLongestRun = 256;
+constexpr QChar kZeroWidthSpace(0x200B);
+
+QString breakable(const QString& text)
 {
-    if (text.isEmpty())
+    QString out;
+    int run = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        run = c.isSpace() || c == kZeroWidthSpace ? 0 : run + 1;
+        if (run > kLongestRun && !c.isLowSurrogate()) {
+            if (out.isEmpty())
+                out = text.left(i);
+            out += kZeroWidthSpace;
+            run = 1;
+        }
+        if (!out.isEmpty())
+            out += c;
+    }
+    return out.isEmpty() ? text : out;
+}
+
+// The display lines of one paragraph; an empty text is one empty line.
+QStringList wrap(const QString& given, const QFont& font, double width)
+{
+    if (given.isEmpty())
         return {QString()};
+    const QString text = breakable(given);
+    const bool broken = text.size() != given.size();
     QTextLayout layout(text, font);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -50,6 +77,8 @@ QStringList wrap(const QString& text, const QFont& font, double width)
         while (end > 0 && part[end - 1].isSpace())
             --end;
         part.truncate(end);
+        if (broken)
+            part.remove(kZeroWidthSpace);
         lines.push_back(part);
     }
     layout.endLayout();

@@ -2,6 +2,7 @@
 // sources' form.
 #include "production/presenter/prompt_pages.h"
 
+#include "model/beside_gui.h"
 #include "model/store.h"
 #include "production/presenter/prompt_draw.h"
 #include "production/presenter/prompt_layout.h"
@@ -237,15 +238,28 @@ QWidget* prompterInputPage(InputPageMaker& result)
             QFileDialog::getOpenFileName(load->window(), QStringLiteral("Load Script"), QString(), kScriptFilter);
         if (path.isEmpty())
             return;
-        QString text;
-        std::string error;
-        if (!loadScript(path.toStdString(), text, &error)) {
-            showWarning(QString::fromStdString(error), QStringLiteral("Kavren"));
-            return;
-        }
-        editor->setPlainText(text);
-        (*values)["file"] = path.toStdString();
-        status->setText(QFileInfo(path).fileName());
+        // Read beside the GUI thread; the page takes it back if it is still open.
+        load->setEnabled(false);
+        besideGui([values, path, guard = QPointer<QPlainTextEdit>(editor), status = QPointer<QLabel>(status),
+                   button = QPointer<QPushButton>(load)]() -> GuiStep {
+            auto text = std::make_shared<QString>();
+            std::string error;
+            const bool read = loadScript(path.toStdString(), *text, &error);
+            return [values, path, guard, status, button, text, read, error] {
+                if (button)
+                    button->setEnabled(true);
+                if (!guard)
+                    return;
+                if (!read) {
+                    showWarning(QString::fromStdString(error), QStringLiteral("Kavren"));
+                    return;
+                }
+                guard->setPlainText(*text);
+                (*values)["file"] = path.toStdString();
+                if (status)
+                    status->setText(QFileInfo(path).fileName());
+            };
+        });
     });
     auto* timer = new QTimer(page);
     timer->setInterval(50);

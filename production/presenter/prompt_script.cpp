@@ -3,18 +3,14 @@
 // the GUI thread nor fill the memory; then the Markdown simplifier.
 #include "production/presenter/prompt_script.h"
 
+#include "model/bounded_file.h"
 #include "production/presenter/prompt_model.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QScopeGuard>
 
 #include <algorithm>
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <optional>
 
 namespace kvn::presenter {
 
@@ -48,41 +44,27 @@ const std::vector<Replacement>& inlineReplacements()
 
 }  // namespace
 
+// The texts this function has always given; the reasons a file is refused
+// are model/bounded_file.h's.
+bool scriptAllowed(const std::string& path, std::string* error)
+{
+    QString why;
+    if (!path.empty() && boundedFileAllowed(QString::fromStdString(path), kMaxScriptBytes, &why))
+        return true;
+    return fail(error, why.contains(QStringLiteral("larger than")) ? std::string("The file is too large for a script")
+                                                                   : "Unable to open " + path);
+}
+
 bool loadScript(const std::string& path, QString& text, std::string* error)
 {
-    const std::string unable = "Unable to open " + path;
-    if (path.empty())
-        return fail(error, unable);
-    // O_NONBLOCK: opening a FIFO returns at once; it is refused below as no regular file.
-    const int fd = ::open(QFile::encodeName(QString::fromStdString(path)).constData(),
-                          O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return fail(error, unable);
-    const auto closeFd = qScopeGuard([fd] { ::close(fd); });
-    struct stat status {};
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))  // a folder, a device, a FIFO
-        return fail(error, unable);
-    if (status.st_size > kMaxScriptBytes)
-        return fail(error, "The file is too large for a script");
-    // The file may have grown since it was measured: read on to one byte
-    // past the limit, never further.
-    QByteArray bytes;
-    bytes.reserve(qsizetype(status.st_size) + 1);
-    char chunk[65536];
-    while (bytes.size() <= kMaxScriptBytes) {
-        const std::size_t want = std::min<std::size_t>(sizeof chunk, std::size_t(kMaxScriptBytes + 1 - bytes.size()));
-        const ssize_t n = ::read(fd, chunk, want);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return fail(error, unable);
-        if (n == 0)
-            break;
-        bytes.append(chunk, qsizetype(n));
-    }
-    if (bytes.size() > kMaxScriptBytes)
-        return fail(error, "The file is too large for a script");
-    QString script = QString::fromUtf8(bytes);
+    if (!scriptAllowed(path, error))
+        return false;
+    QString why;
+    const std::optional<QByteArray> bytes = tryReadBoundedFile(QString::fromStdString(path), kMaxScriptBytes, &why);
+    if (!bytes)  // changed since it was looked at
+        return fail(error, why.contains(QStringLiteral("larger than")) ? std::string("The file is too large for a script")
+                                                                       : "Unable to open " + path);
+    QString script = QString::fromUtf8(*bytes);
     if (script.startsWith(QChar(0xFEFF)))
         script.remove(0, 1);
     script = normaliseLineEnds(script);

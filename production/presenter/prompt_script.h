@@ -19,6 +19,10 @@ inline constexpr std::int64_t kMaxScriptBytes = 8 * 1024 * 1024;
 // null) set to "Unable to open <path>" or "The file is too large for a
 // script".
 bool loadScript(const std::string& path, QString& text, std::string* error = nullptr);
+// The checks of loadScript without the read (the file opened without
+// waiting and looked at): what a caller refuses at once before it has the
+// file read beside the GUI thread.
+bool scriptAllowed(const std::string& path, std::string* error = nullptr);
 
 // Markdown as plain script text: fences dropped (their lines kept as they
 // are), rules made empty lines, images and links their text, emphasis and

@@ -134,6 +134,12 @@ public:
     // Replaces (or with `append` extends) the segments from a CSV file;
     // false with the reason in `error`, the rundown unchanged.
     bool importCsv(const std::string& path, bool append, std::string* error = nullptr);
+    // The same in two halves: the file read and its rows parsed beside the
+    // GUI thread (any thread: the rows, or none with the reason), then the
+    // rows taken in on the GUI thread.
+    using CsvRows = std::vector<std::vector<std::string>>;
+    static std::optional<CsvRows> readCsvRows(const std::string& path, std::string* error);
+    bool importRows(const CsvRows& rows, bool append, std::string* error = nullptr);
     bool exportCsv(const std::string& path, std::string* error = nullptr) const;
 
 Q_SIGNALS:

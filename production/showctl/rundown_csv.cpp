@@ -5,6 +5,7 @@
 #include "production/showctl/rundown_csv.h"
 
 #include "app/function_catalog.h"
+#include "model/bounded_file.h"
 #include "model/input_state.h"
 #include "model/production_state.h"
 #include "model/store.h"
@@ -180,81 +181,6 @@ std::string number6(double value) { return QString::number(value, 'g', 6).toStdS
 
 }  // namespace
 
-std::vector<std::vector<std::string>> parseCsv(std::string_view text, char separator)
-{
-    std::vector<std::vector<std::string>> rows;
-    std::vector<std::string> row;
-    std::string field;
-    bool quoted = false;
-    bool content = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (quoted) {
-            if (c != '"') {
-                field += c;
-            } else if (i + 1 < text.size() && text[i + 1] == '"') {
-                field += '"';
-                ++i;
-            } else {
-                quoted = false;
-            }
-            continue;
-        }
-        if (c == '"') {
-            quoted = true;
-            content = true;
-        } else if (c == separator) {
-            row.push_back(std::move(field));
-            field.clear();
-            content = true;
-        } else if (c == '\r') {
-        } else if (c == '\n') {
-            row.push_back(std::move(field));
-            field.clear();
-            if (content)
-                rows.push_back(std::move(row));
-            row.clear();
-            content = false;
-        } else {
-            field += c;
-            content = true;
-        }
-    }
-    if (content) {
-        row.push_back(std::move(field));
-        rows.push_back(std::move(row));
-    }
-    return rows;
-}
-
-std::string csvField(std::string_view text, char separator)
-{
-    const bool quote = text.find_first_of(std::string{separator, '"', '\n', '\r'}) != std::string_view::npos ||
-                       (!text.empty() && (text.front() == ' ' || text.back() == ' '));
-    if (!quote)
-        return std::string(text);
-    std::string out = "\"";
-    for (const char c : text) {
-        out += c;
-        if (c == '"')
-            out += '"';
-    }
-    return out + '"';
-}
-
-char guessSeparator(std::string_view text)
-{
-    const std::string_view first = text.substr(0, text.find('\n'));
-    const auto commas = std::count(first.begin(), first.end(), ',');
-    const auto semicolons = std::count(first.begin(), first.end(), ';');
-    const auto tabs = std::count(first.begin(), first.end(), '\t');
-    if (semicolons > commas && semicolons >= tabs)
-        return ';';
-    if (tabs > commas && tabs > semicolons)
-        return '\t';
-    return ',';
-}
-
 bool parseYesNo(std::string_view text)
 {
     const std::string value = lower(trim(text));
@@ -301,32 +227,40 @@ std::string csvPathProblem(const std::string& path)
     return {};
 }
 
+std::optional<Rundown::CsvRows> Rundown::readCsvRows(const std::string& path, std::string* error)
+{
+    QString why;
+    // Only regular files: a device or pipe would never end.
+    const std::optional<QByteArray> bytes = tryReadBoundedFile(QString::fromStdString(path), kMaxCsvBytes, &why);
+    if (!bytes) {
+        if (error)
+            *error = why.toStdString();
+        return std::nullopt;
+    }
+    // Bytes that are not UTF-8 become U+FFFD.
+    std::string text = QString::fromUtf8(*bytes).toStdString();
+    if (text.rfind("\xEF\xBB\xBF", 0) == 0)
+        text.erase(0, 3);
+    return parseCsv(text, guessSeparator(text));
+}
+
 bool Rundown::importCsv(const std::string& path, bool append, std::string* error)
+{
+    const std::optional<CsvRows> rows = readCsvRows(path, error);
+    return rows && importRows(*rows, append, error);
+}
+
+bool Rundown::importRows(const CsvRows& rows, bool append, std::string* error)
 {
     const auto fail = [error](std::string text) {
         if (error)
             *error = std::move(text);
         return false;
     };
-    const QString name = QString::fromStdString(path);
-    QFile file(name);
-    // Only regular files: a device or pipe would never end on the GUI thread.
-    if (!QFileInfo(name).isFile() || !file.open(QIODevice::ReadOnly))
-        return fail("Unable to open " + path);
-    if (file.size() > kMaxCsvBytes)
-        return fail("Unable to open " + path + ": the file is larger than " + std::to_string(kMaxCsvBytes >> 20) +
-                    " MB");
-    const QByteArray bytes = file.read(kMaxCsvBytes + 1);
-    if (bytes.size() > kMaxCsvBytes)
-        return fail("Unable to open " + path + ": the file is larger than " + std::to_string(kMaxCsvBytes >> 20) +
-                    " MB");
-    // Bytes that are not UTF-8 become U+FFFD.
-    std::string text = QString::fromUtf8(bytes).toStdString();
-    if (text.rfind("\xEF\xBB\xBF", 0) == 0)
-        text.erase(0, 3);
-    const auto rows = parseCsv(text, guessSeparator(text));
     if (rows.empty())
         return fail("The file contains no segments");
+    if (rows.size() > std::size_t(kMostSegments) + 1)
+        return fail("The file holds more than " + std::to_string(kMostSegments) + " segments");
     std::array<int, ColumnCount> positions;
     for (int column = 0; column < ColumnCount; ++column)
         positions[std::size_t(column)] = column;

@@ -12,9 +12,10 @@ class Store;
 
 namespace kvn::showctl {
 
-// Largest file RundownImportCSV reads: a rundown of 10,000 segments is a
-// few MB, and the file is read on the GUI thread.
+// Largest file RundownImportCSV reads (beside the GUI thread): a rundown of
+// 10,000 segments is a few MB; more segments than that are refused.
 inline constexpr long long kMaxCsvBytes = 16ll << 20;
+inline constexpr int kMostSegments = 10000;
 
 // Rows of cells; quotes may hold separators, quotes (doubled) and line
 // breaks, CR is dropped outside them, empty lines give no row and an

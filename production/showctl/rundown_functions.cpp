@@ -2,6 +2,8 @@
 // operation of the rundown; failures are the operation's ApiError texts.
 #include "engine/function_context.h"
 #include "model/api_error.h"
+#include "model/beside_gui.h"
+#include "model/later_reply.h"
 #include "model/function_registry.h"
 #include "model/text.h"
 #include "production/showctl/rundown.h"
@@ -83,9 +85,18 @@ std::vector<FunctionRegistration> rundownFunctions(Rundown& rundown)
                     .help = "Replace the rundown with a CSV file. Value = full path.",
                     .params = {Value},
                     .run = [&rundown](FunctionContext& c) {
-                        std::string error;
-                        if (!rundown.importCsv(csvPath(c.value), false, &error))
-                            throw ApiError(error);
+                        // Read beside the GUI thread; the call answers once the rundown has it.
+                        std::shared_ptr<LaterReply> reply = answerLater();
+                        besideGui([&rundown, path = csvPath(c.value), reply]() -> GuiStep {
+                            auto error = std::make_shared<std::string>();
+                            auto rows = std::make_shared<std::optional<Rundown::CsvRows>>(
+                                Rundown::readCsvRows(path, error.get()));
+                            return [&rundown, reply, rows, error] {
+                                if (*rows && rundown.importRows(**rows, false, error.get()))
+                                    return reply->succeed();
+                                reply->fail(*error);
+                            };
+                        });
                     }});
     list.push_back({.name = "RundownExportCSV",
                     .help = "Export the rundown to a CSV file. Value = full path.",

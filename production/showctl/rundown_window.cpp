@@ -1,6 +1,7 @@
 // The Rundown window: layout, transport state and the list commands.
 #include "production/showctl/rundown_window.h"
 
+#include "model/beside_gui.h"
 #include "model/app_settings.h"
 #include "model/function_call.h"
 #include "model/store.h"
@@ -76,9 +77,15 @@ void importRundown(RundownTable& t)
         else if (box.clickedButton() != replace)
             return;
     }
-    std::string error;
-    if (!t.rundown.importCsv(path.toStdString(), append, &error))
-        showWarning(QString::fromStdString(error), QStringLiteral("Kavren"));
+    // Read beside the GUI thread, taken in here.
+    besideGui([&rundown = t.rundown, path = path.toStdString(), append]() -> GuiStep {
+        auto error = std::make_shared<std::string>();
+        auto rows = std::make_shared<std::optional<Rundown::CsvRows>>(Rundown::readCsvRows(path, error.get()));
+        return [&rundown, rows, error, append] {
+            if (!*rows || !rundown.importRows(**rows, append, error.get()))
+                showWarning(QString::fromStdString(*error), QStringLiteral("Kavren"));
+        };
+    });
 }
 
 void exportRundown(RundownTable& t)

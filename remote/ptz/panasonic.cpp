@@ -2,9 +2,11 @@
 // flight per camera, so a stop never overtakes its move and a camera that
 // does not answer holds one request, not a pile: waiting moves collapse to
 // the latest, tally and memory commands keep their place, and a request
-// that gets no answer in 2 s ends with a warning.
+// that gets no whole answer in 2 s, or a longer one than a camera gives,
+// ends with a warning.
 #include "remote/ptz/ptz.h"
 
+#include "app/bounded_reply.h"
 #include "app/log.h"
 #include "model/api_error.h"
 
@@ -23,6 +25,8 @@ namespace kvn {
 namespace {
 
 constexpr int kRequestTimeoutMs = 2000;
+// A camera answers "p1" or an error code: a few bytes.
+constexpr qint64 kMaxAnswerBytes = 64 * 1024;
 // Commands past this many waiting for one camera are dropped.
 constexpr std::size_t kMaxWaiting = 16;
 
@@ -126,13 +130,14 @@ private:
         c.busy = true;
         QNetworkRequest request(url);
         request.setTransferTimeout(kRequestTimeoutMs);
-        QNetworkReply* reply = manager().get(request);
-        QObject::connect(reply, &QNetworkReply::finished, reply, [this, camera, reply] {
-            if (reply->error() != QNetworkReply::NoError)
-                logWarning(QStringLiteral("PTZ (Panasonic): %1").arg(reply->errorString()));
-            reply->deleteLater();
-            finished(camera);
-        });
+        // The body is never used: read and dropped, and cut off past a few
+        // KB or 2 s, so that an endless answer costs nothing.
+        boundReply(manager().get(request), {.maxBytes = kMaxAnswerBytes, .deadlineMs = kRequestTimeoutMs, .keepBody = false},
+                   [this, camera](const BoundedAnswer& answer) {
+                       if (!answer.error.isEmpty())
+                           logWarning(QStringLiteral("PTZ (Panasonic): %1: %2").arg(camera, answer.error));
+                       finished(camera);
+                   });
     }
 
     void finished(const QString& camera)

@@ -2,6 +2,7 @@
 
 #include "engine/engine.h"
 #include "model/function_call.h"
+#include "model/later_reply.h"
 #include "model/store.h"
 #include "remote/scripts/gui_call.h"
 #include "remote/state_xml.h"
@@ -14,6 +15,8 @@
 
 #include <cmath>
 #include <exception>
+#include <limits>
+#include <memory>
 #include <utility>
 
 namespace kvn {
@@ -107,14 +110,28 @@ void ScriptApi::Function(const QString& fn, const QVariant& a0In, const QVariant
             put(QString::fromLatin1(names[i]), *values[i]);
     }
     // The work owns all it touches: once quit cancels the wait it may still run later.
-    const auto failure = runOnGuiThread([call]() -> std::optional<std::string> {
+    struct Ran {
+        std::optional<std::string> failure;
+        std::shared_ptr<LaterReply> later;  // a step that answers when its file is read
+    };
+    auto ran = runOnGuiThread([call]() -> Ran {
+        Ran result;
         try {
+            LaterScope scope;
             Engine::instance().execute(call, Caller{.origin = CallOrigin::Script});
+            result.later = scope.reply();
         } catch (const std::exception& error) {
-            return std::string(error.what());
+            result.failure = std::string(error.what());
         }
-        return std::nullopt;
+        return result;
     });
+    std::optional<std::optional<std::string>> failure;
+    if (ran && ran->later) {
+        if (const auto outcome = ran->later->wait(std::numeric_limits<int>::max(), &scriptGuiCallsCancelled()))
+            failure.emplace(outcome->ok ? std::nullopt : std::optional<std::string>(outcome->text));
+    } else if (ran) {
+        failure.emplace(std::move(ran->failure));
+    }
     if (!failure) {
         endIfStopped();
         return;

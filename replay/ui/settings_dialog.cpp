@@ -3,6 +3,7 @@
 // widgets hold the edits until OK stores them in one structural edit.
 #include "replay/ui/replay_dialogs.h"
 
+#include "model/chosen_folders.h"
 #include "model/input_kinds.h"
 #include "model/option_tables.h"
 #include "model/replay_source.h"
@@ -400,6 +401,8 @@ void applyReplaySettings(const ReplaySettingsControls& c, ReplaySource& replay)
         return TransitionSetting{row.effect->currentText().toStdString(), double(row.duration->value())};
     };
     replay.folder = c.folder->text().toStdString();
+    // Typed or picked here, by the user: a folder the replay may record into.
+    chooseFolder(Store::instance(), c.folder->text());
     replay.size = text(c.size);
     replay.frameRate = text(c.frameRate);
     replay.quality = text(c.quality);

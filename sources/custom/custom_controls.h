@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <nlohmann/json.hpp>  // a control keeps its default by value
 #include <string>
 #include <vector>
 

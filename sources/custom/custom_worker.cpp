@@ -1,6 +1,7 @@
 #include "sources/custom/custom_worker.h"
 
 #include "audio/audio_ring.h"
+#include "platform/process_group.h"
 #include "platform/thread_qos.h"
 #include "sources/custom/audio_exchange.h"
 #include "sources/custom/custom_hub.h"
@@ -21,8 +22,8 @@
 #include <csignal>
 #include <cstring>
 #include <mutex>
+#include <vector>
 #include <nlohmann/json.hpp>
-#include <sys/prctl.h>
 
 namespace kvn::custom {
 
@@ -334,8 +335,10 @@ bool Worker::Impl::startProcess(const QString& python)
     env.insert(QStringLiteral("PYTHONDONTWRITEBYTECODE"), QStringLiteral("1"));
     process->setProcessEnvironment(env);
     process->setProcessChannelMode(QProcess::SeparateChannels);
-    // The child ends with this thread, which outlives it on every clean path.
-    process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+    // The child leads a session and group of its own, so that what its
+    // script starts ends with it; and it ends with this thread, which
+    // outlives it on every clean path.
+    process->setChildProcessModifier([] { leadOwnGroup(); });
     process->start(python, {QStringLiteral("-u"), host}, QIODevice::ReadWrite);
     if (!process->waitForStarted(times.startMs)) {
         const QString error = process->errorString();
@@ -394,7 +397,19 @@ bool Worker::Impl::loadScript(const QString& path, std::uint64_t generation)
         return false;
     }
     Json ready;
-    if (!readUntil("ready", ready, times.loadMs)) {
+    // A script whose import hangs says so after a while; the wait for it
+    // goes on to its end all the same.
+    const int noticeMs = std::min(times.loadNoticeMs, times.loadMs);
+    bool gotReady = readUntil("ready", ready, noticeMs);
+    if (!gotReady && noticeMs < times.loadMs && running() && !stopping() && !overlong) {
+        const QString notice =
+            QStringLiteral("The script did not start within %1 seconds: %2").arg(noticeMs / 1000.0).arg(path);
+        setError(notice.toStdString());
+        log(notice);
+        placeholder(notice);
+        gotReady = readUntil("ready", ready, times.loadMs - noticeMs);
+    }
+    if (!gotReady) {
         failRead(QStringLiteral("The script did not finish loading (60 s): ") + path);
         return false;
     }
@@ -657,15 +672,24 @@ void Worker::Impl::fail(const QString& message, bool restart)
 void Worker::Impl::stop()
 {
     if (process) {
+        // What the script started, taken while the child still holds it:
+        // once the child is gone its children belong to no one we know.
+        const long long leader = childPid;
+        const std::vector<ProcessMark> below = leader > 0 ? processesBelow(leader) : std::vector<ProcessMark>();
         if (running()) {
             process->write("{\"t\":\"quit\"}\n");
             process->waitForBytesWritten(200);
             process->closeWriteChannel();
             if (!process->waitForFinished(600)) {
+                // What it started may hold its pipes open: all of it goes at once.
+                if (leader > 0)
+                    killGroup(leader, below);
                 process->kill();
                 process->waitForFinished(1500);
             }
         }
+        if (leader > 0)
+            killGroup(leader, below);
         drainStderr();
         if (!stderrBuffer.isEmpty())
             log(QString::fromUtf8(stderrBuffer));

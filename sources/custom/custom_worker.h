@@ -28,6 +28,7 @@ struct WorkerTimes {
     int startMs = 5000;      // the child starts
     int greetingMs = 20000;  // its first message
     int loadMs = 60000;      // "ready"
+    int loadNoticeMs = 10000;  // "ready" not come yet: the script is said not to have started
     int configMs = 10000;    // "configured"
     int frameMs = 8000;      // "done"
     int writeMs = 2000;      // one wait for written bytes

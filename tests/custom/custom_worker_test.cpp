@@ -215,6 +215,48 @@ TEST_F(WorkerRun, ReportsEachFailureInStatusLogAndPlaceholder)
 
 // The next child starts 3 s after a failure (4 s after "fatal") on the
 // worker's clock, and a restarted hang keeps its notice until a clean frame.
+TEST_F(WorkerRun, AScriptStillLoadingSaysSoAndRunsOnceReady)
+{
+    times.loadNoticeMs = 300;
+    times.loadMs = 10000;
+    run("slow_ready");
+    const QString notice = "The script did not start within 0.3 seconds: " + script;
+    ASSERT_TRUE(until([&] { return status().state == "error"; })) << logText().toStdString();
+    EXPECT_EQ(QString::fromStdString(status().error), notice);
+    EXPECT_TRUE(placeholderShown(notice));
+    EXPECT_TRUE(logText().contains(notice));
+    ASSERT_TRUE(until([&] { return status().state == "running"; })) << logText().toStdString();
+    EXPECT_TRUE(status().error.empty());
+}
+
+TEST_F(WorkerRun, EverythingTheScriptStartedEndsWithIt)
+{
+    const QString pids = folder + "/pids.txt";
+    qputenv("KVN_FAKE_PIDS", pids.toLocal8Bit());
+    run("forks");
+    ASSERT_TRUE(until([&] { return QFileInfo(pids).size() > 0 && status().state == "running"; }))
+        << logText().toStdString();
+    QFile file(pids);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> started = file.readAll().split(' ');
+    ASSERT_EQ(started.size(), 7) << "five children, one more and its grandchild of another session";
+    const auto alive = [](const QByteArray& pid) {
+        QFile status("/proc/" + pid + "/stat");
+        return status.open(QIODevice::ReadOnly) && !status.readAll().contains(") Z ");
+    };
+    for (const QByteArray& pid : started)
+        EXPECT_TRUE(alive(pid)) << pid.toStdString();
+    worker.reset();  // as RemoveInput retires it: the child and what it started
+    qunsetenv("KVN_FAKE_PIDS");
+    for (const QByteArray& pid : started) {
+        QElapsedTimer waited;
+        waited.start();
+        while (alive(pid) && waited.elapsed() < 3000)
+            QThread::msleep(10);
+        EXPECT_FALSE(alive(pid)) << pid.toStdString() << " outlived its input";
+    }
+}
+
 TEST_F(WorkerRun, RestartsAfterTheDelayOnItsClock)
 {
     run("fatal");

@@ -55,6 +55,10 @@ function saveAgain() {
     kvn.clickButton(C, "Save");
 }
 function calibrate() {
+    // Both folders as their folder field would choose them: only there may
+    // a Replay input record, outside the data and recording folders.
+    kvn.chooseFolder("blocked");
+    kvn.chooseFolder("session");
     var replay = kvn.addInput("Replay", JSON.stringify({replay: {folder: "blocked",
         fly: {cameras: [{camera: 1, reference: "court.png"}]}}}));
     kvn.when("windowOpen(C)", "try { calibrationSteps(); } finally { if (windowOpen(C)) kvn.clickButton(C, 'Cancel'); }",

@@ -10,6 +10,9 @@ function recorders() { return JSON.parse(kvn.hook("replay.recorders")); }
 kvn.updateSettings(JSON.stringify({display: {outputSize: "640x360", frameRate: "PAL 25p"}}));
 var red = kvn.addInput("Colour", '{"colour":"#FF0000"}');
 var grey = kvn.addInput("Colour", '{"colour":"#4070A0"}');
+// The session folder as its folder field would choose it: only there may
+// a Replay input record, outside the data and recording folders.
+kvn.chooseFolder("session");
 var replay = kvn.addInput("Replay", JSON.stringify({replay: {
     cameras: [red, grey], recording: true, folder: "session", size: "640x360", exportFolder: "export"}}));
 waitFor(function () {

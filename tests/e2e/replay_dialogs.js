@@ -45,6 +45,9 @@ kvn.openDialog("replaySettings");
 expectTrue(toasted("Add an Instant Replay input first (Add Input \u25b8 Instant Replay)"), "so does the settings window");
 expectTrue(!windowOpen(S), "no settings window");
 
+// The session folder as its folder field would choose it: only there may
+// a Replay input record, outside the data and recording folders.
+kvn.chooseFolder("session");
 var replay = kvn.addInput("Replay", JSON.stringify({replay: {
     cameras: [clip, colour], recording: true, folder: "session", size: "320x180"}}));
 

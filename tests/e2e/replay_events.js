@@ -20,6 +20,9 @@ kvn.exec("Play", clip);
 var colour = kvn.addInput("Colour", '{"colour":"#204060"}');
 kvn.exec("Cut", colour);
 waitFor(function () { return show().active === colour; }, "the colour on programme");
+// The session folder as its folder field would choose it: only there may
+// a Replay input record, outside the data and recording folders.
+kvn.chooseFolder("session");
 var replay = kvn.addInput("Replay", JSON.stringify({replay: {
     cameras: [clip, "Output"], recording: true, live: true, autoTransition: true, folder: "session",
     size: "320x180", inTransition: {effect: "Cut", duration: 0}, outTransition: {effect: "Cut", duration: 0}}}));

@@ -17,6 +17,9 @@ var clip = kvn.addInput("Video", JSON.stringify({path: "timecode.mkv"}));
 waitFor(function () { return input(clip).duration > 3000; }, "the clip opens", 15000);
 kvn.exec("LoopOn", clip);
 kvn.exec("Play", clip);
+// The session folder as its folder field would choose it: only there may
+// a Replay input record, outside the data and recording folders.
+kvn.chooseFolder("session");
 var replay = kvn.addInput("Replay", JSON.stringify({replay: {
     cameras: [clip], recording: true, folder: "session", size: "640x360", exportFolder: "export"}}));
 waitFor(function () { var c = recorders().cameras["0"]; return c && c.last - c.first >= 3000; },

@@ -64,6 +64,9 @@ var fly = {
     presets: [{name: "Fly 1", cameras: [1, 2], flySeconds: 1, before: 1.5, after: 1.5, engine: "3D"},
               {name: "Dream", cameras: [1, 2], flySeconds: 1, before: 1.5, after: 1.5, engine: "AI", provider: "Dummy"}]
 };
+// The session folder as its folder field would choose it: only there may
+// a Replay input record, outside the data and recording folders.
+kvn.chooseFolder("session");
 var replay = kvn.addInput("Replay", JSON.stringify({replay: {
     cameras: cams, recording: true, folder: "session", size: "640x360", fly: fly}}));
 waitFor(function () {

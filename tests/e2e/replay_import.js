@@ -11,6 +11,9 @@ function stats(key) { return JSON.parse(kvn.sourceStats(key)); }
 function replayOf(key) { return input(key).source.replay; }
 
 kvn.updateSettings(JSON.stringify({display: {outputSize: "1920x1080", frameRate: "PAL 25p"}}));
+// The session folder as its folder field would choose it: only there may
+// a Replay input record, outside the data and recording folders.
+kvn.chooseFolder("session");
 var replay = kvn.addInput("Replay", JSON.stringify({replay: {folder: "session", size: "1920x1080"}}));
 kvn.exec("Cut", replay);
 waitFor(function () { return recorders().cameras["16"] !== undefined; }, "the Clips recorder");

@@ -13,6 +13,9 @@ function peak(key) { return Math.max.apply(null, kvn.postMeters(key).split(",").
 function view(key) { return "Input" + input(key).number; }
 
 kvn.updateSettings(JSON.stringify({display: {outputSize: "1280x720", frameRate: "PAL 25p"}}));
+// The session folder as its folder field would choose it: only there may
+// a Replay input record, outside the data and recording folders.
+kvn.chooseFolder("session");
 var replay = kvn.addInput("Replay", JSON.stringify({replay: {folder: "session", size: "640x360"}}));
 kvn.exec("Cut", replay);
 waitFor(function () { return stats(replay).width === 1280; }, "the placeholder picture", 10000);

@@ -34,6 +34,9 @@ var red = kvn.addInput("Colour", '{"colour":"#C03020"}');
 var blue = kvn.addInput("Colour", '{"colour":"#2040C0"}');
 kvn.patchInput(red, '{"title":"Red"}');
 kvn.patchInput(blue, '{"title":"Blue"}');
+// The session folder as its folder field would choose it: only there may
+// a Replay input record, outside the data and recording folders.
+kvn.chooseFolder("session");
 var replay = kvn.addInput("Replay", JSON.stringify({replay: {
     cameras: [red, blue], recording: true, live: true, folder: "session", size: "320x180", autoTransition: false}}));
 var second = kvn.addInput("Replay", JSON.stringify({replay: {cameras: [red, blue], folder: "session", size: "320x180"}}));

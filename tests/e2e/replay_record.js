@@ -16,6 +16,9 @@ kvn.exec("Cut", clip);
 kvn.exec("AudioOn", clip);
 kvn.exec("Play", clip);
 
+// The session folder as its folder field would choose it: only there may
+// a Replay input record, outside the data and recording folders.
+kvn.chooseFolder("session");
 var replay = kvn.addInput("Replay", JSON.stringify({replay: {
     cameras: [clip, "Output", "no-such-input"], recording: true, folder: "session", size: "640x360"}}));
 waitFor(function () { var r = recorders(); return r.recording && r.cameras["0"] && r.cameras["0"].records > 0; },

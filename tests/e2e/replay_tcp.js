@@ -15,6 +15,9 @@ function ask(name) {
 }
 ask("ReplayMarkIn");
 ask("ReplayCutToOutput");
+// The session folder as its folder field would choose it: only there may
+// a Replay input record, outside the data and recording folders.
+kvn.chooseFolder("session");
 var replay = kvn.addInput("Replay", JSON.stringify({replay: {cameras: ["Output"], recording: false, live: false,
                                                              folder: "session"}}));
 ask("ReplayCutToOutput");

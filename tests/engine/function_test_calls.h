@@ -1,6 +1,7 @@
 #pragma once
 // Named-function calls as a control sends them, and their failure texts.
 #include "engine/engine.h"
+#include "support/later_answers.h"
 
 #include <exception>
 #include <map>
@@ -29,10 +30,12 @@ Record made(Edit edit)
 }
 
 // The text the call fails with; empty when it succeeded.
+// A call whose step answers later (a file read beside the GUI thread) is
+// waited for.
 inline std::string failureOf(Engine& engine, const FunctionCall& call)
 {
     try {
-        engine.execute(call);
+        answerOf([&] { engine.execute(call); });
         return {};
     } catch (const std::exception& e) {
         return e.what();

@@ -201,6 +201,28 @@ TEST_F(PictureFunctions, ColourCorrectionLoadReadsAPresetFileOverTheDefaults)
     EXPECT_EQ(in().colourCorrection, before);
 }
 
+TEST_F(PictureFunctions, FrameDelaysStayWithinTheShowsBudget)
+{
+    // Full pictures take 61 x 8 MB at 60 frames: two fit 1 GB, a third does not.
+    const std::string second = addInput("Video", "Camera 2");
+    const std::string third = addInput("Video", "Camera 3");
+    const std::string blank = addInput("Blank", "Blank");
+    engine->store().settings.display.outputSize = "1920x1080";
+    for (const std::string& key : {camera, second, third, blank}) {
+        input(key).hasVideo = true;  // as their sources measured them
+        input(key).width = 1920;
+        input(key).height = 1080;
+    }
+    EXPECT_EQ(failureOf(*engine, functionCall("SetFrameDelay", camera, "60")), "");
+    EXPECT_EQ(failureOf(*engine, functionCall("SetFrameDelay", second, "60")), "");
+    EXPECT_EQ(failureOf(*engine, functionCall("SetFrameDelay", third, "60")),
+              "SetFrameDelay: the show's frame delays would take 1447 MB, more than 1024 MB");
+    EXPECT_EQ(input(third).frameDelay, 0) << "refused: unchanged";
+    EXPECT_EQ(failureOf(*engine, functionCall("SetFrameDelay", third, "5")), "") << "a shorter one fits";
+    EXPECT_EQ(failureOf(*engine, functionCall("SetFrameDelay", blank, "60")), "") << "a blank keeps no pictures";
+    EXPECT_EQ(failureOf(*engine, functionCall("SetFrameDelay", camera, "0")), "") << "less is always taken";
+}
+
 TEST_F(PictureFunctions, SlideSettingsOfPhotosAndPowerPointInputs)
 {
     EXPECT_EQ(run("SetPictureEffect", "Zoom"), "Not a Photos or PowerPoint input");

@@ -103,6 +103,30 @@ TEST(MediaSearch, ResolversFillTheReport) {
     EXPECT_EQ(reportDetailText(Report{}), "Inputs: 0");
 }
 
+TEST(MediaSearch, RelativePathsAreThePresetsAndSystemFoldersAreNotEntered) {
+    Tree t;
+    touch(t.at("show/clip.mp4"));
+    touch(t.at("media/b.mp4"));
+    MediaSearch search(t.preset());
+    Report report;
+    // Beside the preset, never in the working folder of the program.
+    EXPECT_EQ(resolveMediaPath("clip.mp4", search, report), t.at("show/clip.mp4"));
+    EXPECT_EQ(resolveMediaPath("../media/b.mp4", search, report), t.at("media/b.mp4"));
+    EXPECT_EQ(resolveMediaPath("later.mp4", search, report), t.at("show/later.mp4")) << "not found: kept beside the preset";
+    // Into a system folder, climbing or not: not taken at all.
+    const QString climb = QString("../").repeated(40) + "etc/passwd";
+    for (const QString& path : {climb, QString("/etc/passwd"), QString("/proc/self/environ"), QString("/dev/zero")}) {
+        EXPECT_TRUE(search.refused(path)) << path.toStdString();
+        EXPECT_EQ(resolveMediaPath(path, search, report), "") << path.toStdString();
+    }
+    EXPECT_EQ(resolveMediaFolder("/etc", search, report), "");
+    EXPECT_TRUE(report.notes.contains("/etc/passwd lies in a system folder: not opened"));
+    EXPECT_TRUE(report.notes.contains("/etc lies in a system folder: not used"));
+    // A preset that lies in a system folder itself may name its neighbours.
+    EXPECT_FALSE(MediaSearch("/usr/share/kavren").refused("clip.mp4"));
+    EXPECT_FALSE(search.refused("C:\\shows\\a.mp4")) << "the other vendor's own absolute paths";
+}
+
 TEST(MediaSearch, OneWalkForManyMisses) {
     Tree t;
     for (int i = 0; i < 50; ++i) touch(t.at(QString("show/f%1/file%2.png").arg(i % 5).arg(i)));

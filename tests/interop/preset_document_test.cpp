@@ -211,6 +211,33 @@ TEST(PresetDocument, BadFilesFailWithTheirTexts) {
     }
 }
 
+TEST(PresetDocument, NamesAndTitleTextsPastTheirCapsAreCut) {
+    // A name of 3 KB in two-byte letters: cut to 1 KB between letters, in
+    // the show and in the element kept for writing back; a file past the
+    // reader's cap is refused unread.
+    const QString name = QString(1536, QChar(0x00E9));
+    Report report;
+    const ProductionState show = readText(preset(inputXml(100, key(1), name)), report);
+    ASSERT_EQ(show.inputs.size(), 1u);
+    EXPECT_EQ(show.inputs[0].title.size(), 1024u);
+    EXPECT_EQ(QString::fromStdString(show.inputs[0].title), QString(512, QChar(0x00E9)));
+    EXPECT_TRUE(report.notes.join('\n').contains("Input 1: its name is longer than 1 KB and was cut"));
+    const std::string kept = show.ext.object().at("vmix").at("inputs").dump();
+    EXPECT_EQ(kept.find(name.toStdString()), std::string::npos) << "the whole name is not kept";
+
+    PresetFile file;
+    QFile big(file.path);
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    big.resize(kMaxVendorPresetBytes + 1);
+    big.close();
+    try {
+        importPreset(file.path, &report, true);
+        ADD_FAILURE() << "read past the cap";
+    } catch (const std::exception& e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()), "Unable to open " + file.path + ": the file is larger than 64 MB");
+    }
+}
+
 TEST(PresetDocument, FailedSaveLeavesTheOldFile) {
     PresetFile file;
     file.write("old");

@@ -79,7 +79,6 @@ TEST(SettingsTransfer, ImportThenExportGivesTheFileBack) {
         EXPECT_EQ(settings.ext.get().at("vmixConfig").at("bom"), bom);
         ASSERT_FALSE(report.notes.isEmpty());
         EXPECT_EQ(report.notes.front(), "8 of 9 vMix settings have an Kavren equivalent; the others are kept for export");
-        EXPECT_EQ(lastImportReport().notes, report.notes);
 
         exportSettings(out, settings);
         EXPECT_EQ(readAll(out), smallConfig(bom));

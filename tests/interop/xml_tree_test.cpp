@@ -161,11 +161,17 @@ TEST(XmlTree, ReadTextFile) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("\xEF\xBB\xBF<a>\r\n\xFF</a>");
     f.close();
-    EXPECT_EQ(readTextFile(path), QStringLiteral("<a>\r\n\uFFFD</a>"));
-    try {
-        readTextFile(dir.filePath("none"));
-        FAIL();
-    } catch (const std::runtime_error& e) {
-        EXPECT_EQ(QString::fromUtf8(e.what()), "Unable to open " + dir.filePath("none"));
-    }
+    EXPECT_EQ(readTextFile(path, 13), QStringLiteral("<a>\r\n\uFFFD</a>"));
+    const auto error = [](const QString& file, std::int64_t cap) {
+        try {
+            readTextFile(file, cap);
+        } catch (const std::runtime_error& e) {
+            return QString::fromUtf8(e.what());
+        }
+        return QStringLiteral("read");
+    };
+    EXPECT_EQ(error(dir.filePath("none"), 64), "Unable to open " + dir.filePath("none"));
+    EXPECT_EQ(error(path, 12), "Unable to open " + path + ": the file is larger than 12 bytes");
+    EXPECT_EQ(error(dir.path(), 64), "Unable to open " + dir.path() + ": not a file");
+    EXPECT_EQ(error("/dev/zero", 64), "Unable to open /dev/zero: not a file") << "a device never ends";
 }

@@ -7,6 +7,7 @@
 #include "model/presets.h"
 #include "model/store.h"
 #include "settings_test_support.h"
+#include "support/later_answers.h"
 #include "support/test_env.h"
 
 #include <QFileInfo>
@@ -79,7 +80,7 @@ protected:
     {
         for (const FunctionRegistration& function : presets.functions())
             if (function.name == name) {
-                function.runCall(makeFunctionCall(name, {}, value));
+                test::answerOf([&] { function.runCall(makeFunctionCall(name, {}, value)); });
                 return true;
             }
         return false;

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
 #include <stdexcept>
 
 namespace kvn {
@@ -293,10 +294,12 @@ TEST_F(PresetsTest, RegisteredFormatsOpenAndSaveByTheirSuffix)
     std::vector<std::string> written;
     presetFormats().push_back(
         {"vmix", "vMix presets (*.vmix)",
-         [](const QString& path) {
-             ProductionState show = defaultProductionState();
-             show.presetName = "imported " + path.toStdString();
-             return show;
+         [] {
+             return [](const QString& path) {
+                 ProductionState show = defaultProductionState();
+                 show.presetName = "imported " + path.toStdString();
+                 return PresetFormatRead{.show = show};
+             };
          },
          [&](const QString& path, const ProductionState& show) { written.push_back(path.toStdString()); }});
     const QString path = folder + "/Other.VMIX";
@@ -308,6 +311,34 @@ TEST_F(PresetsTest, RegisteredFormatsOpenAndSaveByTheirSuffix)
     EXPECT_FALSE(QFileInfo::exists(path)) << "the format writes, not the preset writer";
     EXPECT_EQ(findPresetFormat("a.vmix.kavr"), nullptr);
     presetFormats().clear();
+}
+
+TEST_F(PresetsTest, OpenBesideInstallsTheLastOneAskedFor)
+{
+    presets.save(folder + "/First.kavr");
+    store.patch([](ProductionState& s) { s.inputs[0].title = "Second"; }, true);
+    presets.save(folder + "/Second.kavr");
+    std::vector<std::string> outcomes;
+    const auto record = [&](const std::string* error, const PresetOpened&) {
+        outcomes.push_back(error ? *error : std::string("opened"));
+    };
+    presets.openBeside(folder + "/Second.kavr", false, record);
+    presets.openBeside(folder + "/First.kavr", false, record);
+    presets.openBeside(folder + "/none.kavr", false, record);
+    QTRY_COMPARE_WITH_TIMEOUT(outcomes.size(), 3u, 10000);
+    // Each answered; the last one asked for is the one that counts: the
+    // earlier reads installed nothing, the failed one left the show alone.
+    std::sort(outcomes.begin(), outcomes.end());
+    EXPECT_EQ(outcomes[0], "Unable to open " + (folder + "/First.kavr").toStdString() + ": another preset was opened meanwhile");
+    EXPECT_EQ(outcomes[1], "Unable to open " + (folder + "/Second.kavr").toStdString() + ": another preset was opened meanwhile");
+    EXPECT_EQ(outcomes[2], "Unable to open " + (folder + "/none.kavr").toStdString());
+    EXPECT_EQ(store.state.inputs[0].title, "Second") << "nothing installed";
+
+    outcomes.clear();
+    presets.openBeside(folder + "/First.kavr", false, record);
+    QTRY_COMPARE_WITH_TIMEOUT(outcomes.size(), 1u, 10000);
+    EXPECT_EQ(outcomes[0], "opened");
+    EXPECT_EQ(store.state.presetName, "First");
 }
 
 TEST_F(PresetsTest, PresetFunctions)

@@ -240,6 +240,59 @@ TEST_F(MacrosTest, ImportShapesAndRepairs)
     EXPECT_EQ(exported["macros"][0]["id"], list.macros[0].id);
 }
 
+TEST_F(MacrosTest, ImportsAreRefusedWholePastTheirCaps)
+{
+    add("Kept", {});
+    const auto macros = [](int count, int steps) {
+        Json list = Json::array();
+        for (int i = 0; i < count; ++i) {
+            Json macro = {{"name", "m"}, {"steps", Json::array()}};
+            for (int k = 0; k < steps; ++k)
+                macro["steps"].push_back(Json::object());
+            list.push_back(macro);
+        }
+        return Json{{"macros", list}};
+    };
+    const struct {
+        Json document;
+        std::string error;
+    } cases[] = {
+        {macros(1001, 0), "Too many macros: 1001 (one import takes at most 1000)"},
+        {macros(1, 10001), "Too many steps in one macro: 10001 (at most 10000)"},
+        {macros(11, 10000), "Too many steps: 110000 (one import takes at most 100000)"},
+    };
+    for (const auto& c : cases) {
+        try {
+            importMacros(list, c.document, true);
+            ADD_FAILURE() << c.error;
+        } catch (const ApiError& e) {
+            EXPECT_EQ(std::string(e.what()), c.error);
+        }
+        EXPECT_EQ(list.macros.size(), 1u) << "nothing changed, replace or not";
+    }
+    // A body holding more objects than any import takes is refused while it
+    // is read, before a document of them is built.
+    EXPECT_THROW(parseMacrosDocument(std::string(R"({"macros":[)") + [] {
+                     std::string many;
+                     for (int i = 0; i < 300000; ++i)
+                         many += i ? ",{}" : "{}";
+                     return many;
+                 }() + "]}"),
+                 ApiError);
+    EXPECT_THROW(parseMacrosDocument("{not json"), ApiError);
+    EXPECT_THROW(parseMacrosDocument(std::string(std::size_t(kMaxMacrosFileBytes) + 1, ' ')), ApiError);
+    EXPECT_TRUE(parseMacrosDocument(macros(1000, 100).dump()).is_object());
+
+    // A thousand macros of one name: numbered on from the one already there.
+    add("intro", {});
+    Json same = Json::array();
+    for (int i = 0; i < 1000; ++i)
+        same.push_back({{"name", "Intro"}, {"steps", Json::array()}});
+    EXPECT_EQ(importMacros(list, same, false), 1000);
+    EXPECT_EQ(list.macros[2].name, "Intro (2)");
+    EXPECT_EQ(list.macros.back().name, "Intro (1001)");
+}
+
 TEST_F(MacrosTest, RecorderKeepsCallsWithTheirPauses)
 {
     runMacroFunction(list, "MacroRecordStart", makeFunctionCall("MacroRecordStart", {}, "Show"));

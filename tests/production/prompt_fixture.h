@@ -2,6 +2,8 @@
 // A store of the test's own with a Teleprompter input "tp" (the default
 // script) and a camera, the prompters over it, and a driven steady clock.
 #include "model/api_error.h"
+#include "production/presenter/prompt_script.h"
+#include "support/later_answers.h"
 #include "model/function_call.h"
 #include "model/input_state.h"
 #include "model/store.h"
@@ -45,7 +47,9 @@ protected:
     {
         const FunctionCall call = makeFunctionCall(name, input, value);
         try {
-            if (!prompterFunction(prompters, name, call))
+            bool handled = false;
+            test::answerOf([&] { handled = prompterFunction(prompters, name, call); });
+            if (!handled)
                 return "not handled";
         } catch (const std::exception& e) {
             return e.what();

@@ -148,6 +148,16 @@ TEST_F(PromptTest, LoadingAScript)
     EXPECT_EQ(params().file, file.fileName().toStdString());
     EXPECT_FALSE(prompters.now("tp").playing);
     EXPECT_DOUBLE_EQ(pos(), 0);
+
+    // What is no script file is refused at once, before anything is read.
+    for (const std::string& bad : {std::string("/dev/zero"), dir.path().toStdString(), dir.filePath("none").toStdString()})
+        EXPECT_EQ(run("PrompterLoad", bad), "Unable to open " + bad);
+    QFile large(dir.filePath("large.txt"));
+    ASSERT_TRUE(large.open(QIODevice::WriteOnly));
+    large.resize(kMaxScriptBytes + 1);
+    large.close();
+    EXPECT_EQ(run("PrompterLoad", large.fileName().toStdString()), "The file is too large for a script");
+    EXPECT_EQ(params().file, file.fileName().toStdString()) << "nothing changed";
 }
 
 }  // namespace

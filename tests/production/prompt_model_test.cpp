@@ -206,6 +206,22 @@ TEST_F(PromptTest, RecordReadingAndEditing)
     EXPECT_EQ(sections, (std::vector<QString>{"Welcome", "Headlines", "Speed", "Close"}));
 }
 
+TEST_F(PromptTest, AWordLongerThanALineWrapsAndLosesNothing)
+{
+    // Broken every 256 characters for the layout (which would otherwise
+    // take time growing with its square); the lines shown hold it whole.
+    const std::string word(5000, 'w');
+    edit([&](PrompterParams& p) { p.text = "before " + word + " after"; });
+    const auto layout = prompters.layoutFor("tp");
+    QString joined;
+    for (const PLine& line : layout->lines)
+        if (line.paragraph == 0)
+            joined += line.text;
+    EXPECT_GT(layout->paragraphs[0].count, 2);
+    EXPECT_EQ(joined.remove(u' ').toStdString(), "before" + word + "after");
+    EXPECT_FALSE(joined.contains(QChar(0x200B)));
+}
+
 }  // namespace
 
 }  // namespace kvn::presenter

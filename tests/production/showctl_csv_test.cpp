@@ -194,6 +194,10 @@ TEST_F(ShowctlCsvFiles, Failures)
     big.close();
     EXPECT_FALSE(rundown.importCsv(folder + "/big.csv", false, &error));
     EXPECT_EQ(error, "Unable to open " + folder + "/big.csv: the file is larger than 16 MB");
+    std::string many = "Name\n";
+    for (int n = 0; n <= 10000; ++n)
+        many += "s\n";
+    EXPECT_EQ(import(many), "The file holds more than 10000 segments");
     EXPECT_EQ(rundown.data(), before);
     EXPECT_FALSE(rundown.exportCsv(folder + "/no/such/folder/x.csv", &error));
     EXPECT_EQ(error, "Unable to write " + folder + "/no/such/folder/x.csv");

@@ -6,6 +6,7 @@
 #include "model/function_registry.h"
 #include "production/showctl/showctl.h"
 #include "showctl_fixture.h"
+#include "support/later_answers.h"
 
 #include <nlohmann/json.hpp>
 
@@ -52,7 +53,7 @@ protected:
                     continue;
                 FunctionContext context{engine, call, f.name, "main", call.value(), ""};
                 try {
-                    f.run(context);
+                    test::answerOf([&] { f.run(context); });  // a file read beside the GUI thread is waited for
                     return true;
                 } catch (const ApiError& e) {
                     *error = e.what();

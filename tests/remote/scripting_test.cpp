@@ -5,7 +5,9 @@
 #include "model/store.h"
 #include "engine/engine.h"
 #include "engine/engine_hooks.h"
+#include "remote/scripts/script_text.h"
 #include "remote/scripts/scripting.h"
+#include "remote/scripts/vb/translate_vbnet.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -85,6 +87,19 @@ TEST_F(ScriptRunner, ErrorsNameTheScriptLine)
         runToEnd("Intro", c.text);
         EXPECT_EQ(onlyLine(), c.line) << c.text;
     }
+    // VB.NET blocks nested deeper than the engine parses: the line of the
+    // block that is one too many, not the engine's "line -1".
+    std::string nested = "Dim x = 1\n";
+    for (int i = 0; i < 20000; ++i)
+        nested += "If x = 1 Then\n";
+    for (int i = 0; i < 20000; ++i)
+        nested += "End If\n";
+    scripting.clearLog();
+    setVbTranslator(translateVbNet);  // as the scripting module installs it
+    scripting.start("Deep", nested);
+    ASSERT_TRUE(waitUntil([&] { return !scripting.isRunning("Deep"); }));
+    setVbTranslator({});
+    EXPECT_EQ(onlyLine(), "Script \"Deep\" error: Blocks nested deeper than 256 (line 258)");
     scripting.clearLog();
     runToEnd("Intro", "var a = 1;\nvar b = ;");
     const std::string syntax = onlyLine();

@@ -221,6 +221,18 @@ TEST(VbTranslate, BadInputStillGivesOneLinePerLine)
         nots += " + Not y";
     EXPECT_EQ(translateVbNet("If a Then\n" + nots + "\nEnd If"),
               "if (a) {\nthrow new Error(\"Expression too deeply nested\");\n}");
+    // Blocks nested past 256: the program fails where the 257th opens, and
+    // nothing before it runs; 256 of them still translate.
+    const auto ifs = [](int depth) {
+        std::string text;
+        for (int i = 0; i < depth; ++i)
+            text += "If a Then\n";
+        for (int i = 0; i < depth; ++i)
+            text += "End If\n";
+        return "x = 1\n" + text;
+    };
+    EXPECT_EQ(translateVbNet(ifs(20000)), std::string(257, '\n') + "throw new Error(\"Blocks nested deeper than 256\");");
+    EXPECT_EQ(translateVbNet(ifs(256)).find("throw"), std::string::npos);
     const std::string shallow = "x = " + std::string(256, '(') + "1" + std::string(256, ')');
     EXPECT_EQ(translateVbNet(shallow).find("throw"), std::string::npos) << "256 brackets still translate";
     EXPECT_EQ(translateVbNet(nots.substr(0, nots.size() - 8)).find("throw"), std::string::npos) << "256 inner Nots";

@@ -3,6 +3,7 @@
 #include "gpu_fixture.h"
 #include "test_files.h"
 
+#include "model/beside_gui.h"
 #include "render/canvas.h"
 #include "render/input_effects.h"
 #include "render/cube_file.h"
@@ -65,6 +66,7 @@ TEST(CubeFile, RefusesFilesWithoutAUsableTable)
         {"a size far beyond its values", "LUT_3D_SIZE 2000000\n" + eight, 1 << 30},
         {"a size beyond 32 bits", "LUT_3D_SIZE 99999999999\n" + eight, 1 << 30},
         {"a negative size", "LUT_3D_SIZE -2\n" + eight, 16384},
+        {"a size too wide ends the read, a usable one after it too", "LUT_3D_SIZE 300\nLUT_3D_SIZE 2\n" + eight, 16384},
     };
     for (const auto& c : cases)
         EXPECT_FALSE(parse(c.text, c.maxWidth).has_value()) << c.name;
@@ -120,6 +122,24 @@ protected:
 
     std::string write(const std::string& name, const std::string& text) { return writeFile(dir, name, text); }
 
+    // The first request starts the file's read on a reader and gives none;
+    // the one after the read gives what it made.
+    GpuTex* lutOnceRead(const std::string& path, std::int32_t& size)
+    {
+        EXPECT_EQ(effects.lutTexture(path, size), nullptr) << "never read on the render thread";
+        EXPECT_TRUE(effects.reading());
+        waitForReaders();
+        GpuTex* texture = effects.lutTexture(path, size);
+        EXPECT_FALSE(effects.reading());
+        return texture;
+    }
+    GpuTex* maskOnceRead(const std::string& path)
+    {
+        EXPECT_EQ(effects.maskTexture(path), nullptr) << "never read on the render thread";
+        waitForReaders();
+        return effects.maskTexture(path);
+    }
+
     QTemporaryDir dir;
     Canvas canvas;
     InputEffects effects{canvas};
@@ -131,9 +151,11 @@ TEST_P(EffectTextures, AThirtyThreePointCubeBecomesOneWideTextureMadeOnce)
 {
     const std::string path = write("identity.cube", cubeText(33, kIdentity, "TITLE \"identity\"\n"));
     std::int32_t size = 0;
-    GpuTex* lut = effects.lutTexture(path, size);
+    const std::uint64_t generation = effects.filesGeneration();
+    GpuTex* lut = lutOnceRead(path, size);
     ASSERT_NE(lut, nullptr);
     EXPECT_EQ(size, 33);
+    EXPECT_GT(effects.filesGeneration(), generation) << "views kept without the table are drawn again";
     EXPECT_EQ(lut->width, 1089);
     EXPECT_EQ(lut->height, 33);
     QFile::remove(QString::fromStdString(path));
@@ -150,7 +172,8 @@ TEST_P(EffectTextures, AFileThatFailsOnceFailsForGoodWithOneWarning)
         warnings = 0;
         std::int32_t size = -1;
         EXPECT_EQ(effects.lutTexture(path, size), nullptr);
-        EXPECT_EQ(size, -1) << "left alone on a new failure";
+        EXPECT_EQ(size, -1) << "left alone on a new request";
+        waitForReaders();
         write(QFileInfo(QString::fromStdString(path)).fileName().toStdString(), cubeText(2, kIdentity));
         EXPECT_EQ(effects.lutTexture(path, size), nullptr) << "remembered, even though the file is good now";
         EXPECT_EQ(size, 0) << "a remembered failure has size 0";
@@ -159,7 +182,7 @@ TEST_P(EffectTextures, AFileThatFailsOnceFailsForGoodWithOneWarning)
 
     warnings = 0;
     const std::string noImage = dir.filePath("mask.png").toStdString();
-    EXPECT_EQ(effects.maskTexture(noImage), nullptr);
+    EXPECT_EQ(maskOnceRead(noImage), nullptr);
     QImage(4, 4, QImage::Format_RGB32).save(QString::fromStdString(noImage));
     EXPECT_EQ(effects.maskTexture(noImage), nullptr);
     EXPECT_EQ(warnings, 1);
@@ -174,7 +197,7 @@ TEST_P(EffectTextures, AMaskImageIsUploadedBottomLineFirst)
         image.setPixel(x, 359, qRgb(255, 255, 255));
     const QString path = dir.filePath("mask.jpg");
     ASSERT_TRUE(image.save(path, "PNG"));
-    GpuTex* mask = effects.maskTexture(path.toStdString());
+    GpuTex* mask = maskOnceRead(path.toStdString());
     ASSERT_NE(mask, nullptr);
     EXPECT_EQ(mask->width, 640);
     EXPECT_EQ(mask->height, 360);

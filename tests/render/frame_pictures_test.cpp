@@ -203,7 +203,7 @@ TEST_P(FramePictures, PicturesAreFittedToTheProductionAspect)
 
 TEST_P(FramePictures, AFrameDelayShowsTheViewOfFramesAgo)
 {
-    scene.input({.key = "cam", .picture = grey(0)});
+    scene.input({.key = "cam", .type = "Video", .picture = grey(0)});
     scene.last().frameDelay = 2;
     for (int k = 1; k <= 5; ++k) {
         scene.picture("cam", grey(k * 40));

@@ -6,6 +6,7 @@
 #include "test_files.h"
 #include "test_pictures.h"
 
+#include "model/beside_gui.h"
 #include "render/canvas.h"
 #include "render/compositor.h"
 
@@ -325,10 +326,17 @@ TEST_P(InputPictures, ALutKeepsOrInvertsThePictureAndAMaskCutsIt)
     const QImage before = view("cam");
     const std::string identity = write("identity.cube", cube33(false));
     const std::string inverting = write("invert.cube", cube33(true));
+    // A table or mask is read beside the render thread: the picture is
+    // drawn without it until then, and with it on the frame after.
+    const auto viewOnceRead = [&](const char* key) {
+        view(key);
+        waitForReaders();
+        return view(key);
+    };
     scene.last().effects = {effect("LUT", 1, identity)};
-    const QImage kept = view("cam");
+    const QImage kept = viewOnceRead("cam");
     scene.last().effects = {effect("LUT", 1, inverting)};
-    const QImage inverted = view("cam");
+    const QImage inverted = viewOnceRead("cam");
     for (const auto& [x, y] : {std::pair{2, 2}, {16, 9}, {29, 15}, {31, 0}}) {
         const auto was = rgbaAt(before, x, y);
         EXPECT_TRUE(near(rgbaAt(kept, x, y), was)) << x << ", " << y;
@@ -343,7 +351,7 @@ TEST_P(InputPictures, ALutKeepsOrInvertsThePictureAndAMaskCutsIt)
     const QString maskPath = dir.filePath("mask.png");
     ASSERT_TRUE(mask.save(maskPath));
     scene.last().effects = {effect("AlphaMask", 1, maskPath.toStdString())};
-    const QImage masked = view("cam");
+    const QImage masked = viewOnceRead("cam");
     EXPECT_TRUE(near(rgbaAt(masked, 4, 9), rgbaAt(before, 4, 9)));
     EXPECT_EQ(rgbaAt(masked, 28, 9), (std::array{0, 0, 0, 0}));
 
@@ -353,7 +361,7 @@ TEST_P(InputPictures, ALutKeepsOrInvertsThePictureAndAMaskCutsIt)
                                        effect("AlphaMask", 1, dir.filePath("none.png").toStdString()), effect("LUT"),
                                        effect("Sparkle", 1, broken)}) {
         scene.last().effects = {skipped};
-        EXPECT_TRUE(near(rgbaAt(view("cam"), 16, 9), rgbaAt(before, 16, 9))) << skipped.type;
+        EXPECT_TRUE(near(rgbaAt(viewOnceRead("cam"), 16, 9), rgbaAt(before, 16, 9))) << skipped.type;
     }
 }
 

@@ -16,7 +16,7 @@ namespace {
 
 class RenderTasks : public CompositorOnDouble {
 protected:
-    RenderTasks() { scene.frameRate(25).input({.key = "cam", .picture = picture()}); }
+    RenderTasks() { scene.frameRate(25).input({.key = "cam", .type = "Video", .picture = picture()}); }
 
     static std::shared_ptr<VideoFrame> picture()
     {
@@ -117,13 +117,20 @@ TEST_F(RenderTasks, ANewProductionSizeRedrawsEverythingAtThatSize)
     EXPECT_EQ(compositor->readImage(ViewKind{}).size(), QSize(1280, 720));
 }
 
-TEST_F(RenderTasks, DisposingOfAnInputReleasesItsTextures)
+// Upload plane and picture, and the view.
+constexpr int kShownTextures = 1 + 1 + 1;
+
+TEST_F(RenderTasks, AFrameDelayTakesTexturesAsItFillsAndGivesThemBackWithItsInput)
 {
     compositor->submit(scene.plan({}));
     const int without = gpu.liveTextures;
     scene.last().frameDelay = 2;
     compositor->submit(scene.plan("cam"));
-    EXPECT_EQ(gpu.liveTextures, without + 1 + 1 + 1 + 3) << "upload plane and picture, view, 3 frame-delay targets";
+    EXPECT_EQ(gpu.liveTextures, without + kShownTextures + 1 + 1)
+        << "one slot of the ring so far, and the production-sized picture of a smaller one";
+    for (int k = 0; k < 5; ++k)
+        compositor->submit(scene.plan("cam"));
+    EXPECT_EQ(gpu.liveTextures, without + kShownTextures + 3 + 1) << "a full ring of 2 + 1 slots";
     compositor->disposeInput("cam");
     EXPECT_EQ(gpu.liveTextures, without);
 }
@@ -131,11 +138,52 @@ TEST_F(RenderTasks, DisposingOfAnInputReleasesItsTextures)
 TEST_F(RenderTasks, FrameDelaysAreCappedAtSixtyFrames)
 {
     scene.last().frameDelay = 100;
-    compositor->submit(scene.plan("cam"));
+    for (int k = 0; k < 70; ++k)
+        compositor->submit(scene.plan("cam"));
     compositor->submit(scene.plan({}));
     const int before = gpu.liveTextures;
     compositor->disposeInput("cam");
-    EXPECT_EQ(before - gpu.liveTextures, 1 + 1 + 1 + 61);
+    EXPECT_EQ(before - gpu.liveTextures, kShownTextures + 61 + 1);
+}
+
+TEST_F(RenderTasks, StillPicturesAndInputsWithoutOneKeepNoDelay)
+{
+    scene.input({.key = "colour", .type = "Colour", .picture = picture()});
+    scene.last().frameDelay = 60;
+    scene.input({.key = "waiting", .type = "Video"});  // no picture yet
+    scene.last().frameDelay = 60;
+    compositor->submit(scene.plan({}));
+    const int without = gpu.liveTextures;
+    for (const char* key : {"colour", "waiting"})
+        for (int k = 0; k < 5; ++k)
+            compositor->submit(scene.plan(key));
+    EXPECT_LE(gpu.liveTextures, without + kShownTextures + 1) << "views only, no ring";
+}
+
+TEST_F(RenderTasks, TheShowsDelaysStayWithinTheirBudget)
+{
+    // Production-sized pictures: 8 MB a slot, so that the third delay of 61
+    // slots would pass 1 GB; it is shown undelayed, the first two keep theirs.
+    static std::vector<std::uint8_t> full(std::size_t(1920) * 1080 * 4);
+    auto frame = std::make_shared<VideoFrame>();
+    frame->format = Rgba;
+    frame->width = 1920;
+    frame->height = 1080;
+    frame->planes[0] = full.data();
+    frame->strides[0] = 1920 * 4;
+    for (const char* key : {"a", "b", "c"}) {
+        scene.input({.key = key, .type = "Video", .picture = frame});
+        scene.last().frameDelay = 60;
+    }
+    compositor->submit(scene.plan({}));
+    const int without = gpu.liveTextures;
+    for (int k = 0; k < 70; ++k)
+        compositor->submit(scene.plan("a", "b"));
+    const int two = gpu.liveTextures;
+    EXPECT_EQ(two - without, 2 * (kShownTextures + 61)) << "two full rings at the production size";
+    for (int k = 0; k < 70; ++k)
+        compositor->submit(scene.plan("c", "b"));
+    EXPECT_LE(gpu.liveTextures - two, kShownTextures) << "the third delay is refused: no ring";
 }
 
 TEST_F(RenderTasks, ALongVideoDelayShrinksItsPicturesToFitTheRing)

@@ -1,4 +1,5 @@
 #include "model/input_state.h"
+#include "model/chosen_folders.h"
 #include "model/replay_source.h"
 #include "model/store.h"
 #include "replay/camera_recorder.h"
@@ -30,6 +31,7 @@ protected:
         }
         ReplaySource settings;
         settings.folder = test::freshFolder(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        chooseFolder(store, QString::fromStdString(settings.folder));  // as the replay's folder field does
         settings.cameras = {std::string("cam1"), std::string("cam2")};
         settings.cameraA = 1;
         settings.cameraB = 2;

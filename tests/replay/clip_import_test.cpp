@@ -3,6 +3,7 @@
 // refusals (text, sound only, playlists pulling in other files or the
 // network), and the engine's queue with its events, errors and stop.
 #include "fake_taps.h"
+#include "model/chosen_folders.h"
 #include "model/api_error.h"
 #include "model/replay_source.h"
 #include "model/store.h"
@@ -175,6 +176,7 @@ protected:
         folder = test::freshFolder(::testing::UnitTest::GetInstance()->current_test_info()->name());
         ReplaySource settings;
         settings.folder = folder + "/session";
+        chooseFolder(store, QString::fromStdString(settings.folder));  // as the replay's folder field does
         settings.size = "320x180";
         settings.selectedList = 3;
         store.state.inputs.push_back(test::replayInputState("replay-a", "Replay", settings));

@@ -5,6 +5,7 @@
 // the cameras, the request, the import into the Clips camera, and the
 // generations that keep late results of re-rendered, cleared or deleted
 // events away from the show.
+#include "model/chosen_folders.h"
 #include "model/api_error.h"
 #include "model/function_call.h"
 #include "model/replay_source.h"
@@ -154,6 +155,7 @@ protected:
     void SetUp() override
     {
         folder = test::freshFolder(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        chooseFolder(store, QString::fromStdString(folder));  // as the replay's folder field does
         for (const char* key : {"cam1", "cam2", "cam3"}) {
             InputState input;
             input.key = key;

@@ -1,3 +1,4 @@
+#include "model/chosen_folders.h"
 #include "fake_taps.h"
 #include "model/input_state.h"
 #include "model/store.h"
@@ -24,6 +25,8 @@ protected:
     void SetUp() override
     {
         folder = test::freshFolder(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        // Chosen by the user, as the folder field of the replay's settings does.
+        chooseFolder(store, QString::fromStdString(folder));
         ReplayEngine::Services services;
         services.store = &store;
         services.taps = &taps;
@@ -118,6 +121,31 @@ TEST_F(ReplayEngineTest, SessionHasACameraRecorderPerSlotTheirSoundMasterAndClip
     replay.syncSession();
     EXPECT_FALSE(replay.recorder(0));
     EXPECT_FALSE(replay.isRecording());
+}
+
+TEST_F(ReplayEngineTest, AFolderNoOneChoseHereRecordsIntoTheDefaultOne)
+{
+    store.settings.recording.folder = folder + "/recordings";
+    const std::string fallback = store.settings.recording.folder + "/Replay";
+    // A preset from elsewhere names folders outside every allowed place;
+    // one inside the recording folder, or chosen here, is taken as it is.
+    const struct {
+        std::string named;
+        std::string used;
+    } cases[] = {
+        {"/etc", fallback},
+        {"/proc/self", fallback},
+        {folder + "/../elsewhere", fallback},
+        {store.settings.recording.folder + "/Match 3", store.settings.recording.folder + "/Match 3"},
+        {folder + "/session", folder + "/session"},
+    };
+    addReplay([](ReplaySource&) {});
+    for (const auto& c : cases) {
+        editReplay([&](ReplaySource& r) { r.folder = c.named; });
+        EXPECT_EQ(replay.sessionFolder(), c.used) << c.named;
+        EXPECT_EQ(replay.recorder(16)->dataPath().rfind(c.used + "/Clips/cam1.", 0), 0u) << c.named;
+    }
+    EXPECT_FALSE(QFileInfo::exists("/etc/Clips"));
 }
 
 TEST_F(ReplayEngineTest, OnlyTheFirstSixteenSlotsRecordAndTheSecondChannelIsNotTheConfiguration)

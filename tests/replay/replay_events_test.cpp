@@ -1,4 +1,5 @@
 #include "model/input_state.h"
+#include "model/chosen_folders.h"
 #include "model/replay_source.h"
 #include "model/store.h"
 #include "replay/replay_engine.h"
@@ -124,6 +125,7 @@ protected:
     {
         ReplaySource settings;
         settings.folder = test::freshFolder("events-" + key);
+        chooseFolder(store, QString::fromStdString(settings.folder));  // as the replay's folder field does
         store.state.inputs.push_back(test::replayInputState(key, title, settings));
         return store.state.inputs.back();
     }

@@ -1,4 +1,5 @@
 #include "model/api_error.h"
+#include "model/chosen_folders.h"
 #include "model/function_call.h"
 #include "model/function_registry.h"
 #include "model/input_state.h"
@@ -38,6 +39,7 @@ protected:
     {
         ReplaySource settings;
         settings.folder = test::freshFolder("functions");
+        chooseFolder(store, QString::fromStdString(settings.folder));  // as the replay's folder field does
         settings.cameras = {std::string("cam1"), std::string("cam2")};
         settings.live = false;
         store.state.inputs.push_back(test::replayInputState("replay-a", "Replay - A", settings));

@@ -4,6 +4,7 @@
 // pass-through, a corrupt packet, and the sound (continuity over 10 s at
 // speed 1.0 with an injected clock and a consumer in place of the mix thread).
 #include "audio/audio_ring.h"
+#include "model/chosen_folders.h"
 #include "model/input_state.h"
 #include "model/replay_source.h"
 #include "model/store.h"
@@ -55,6 +56,7 @@ protected:
         store.state.inputs.push_back(cam);
         ReplaySource settings;
         settings.folder = test::freshFolder(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        chooseFolder(store, QString::fromStdString(settings.folder));  // as the replay's folder field does
         settings.cameras = {std::string("cam1")};
         settings.live = false;
         settings.audioSource = "Master";

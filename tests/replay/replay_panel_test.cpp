@@ -4,6 +4,7 @@
 // drag edits, the context menu of a vanished event, the error toasts and the
 // panel without a Replay input.
 #include "engine/engine.h"
+#include "model/chosen_folders.h"
 #include "engine/simulated_frame_clock.h"
 #include "model/input_state.h"
 #include "model/replay_source.h"
@@ -147,6 +148,7 @@ protected:
     {
         ReplaySource settings;
         settings.folder = test::freshFolder("panel");
+        chooseFolder(store, QString::fromStdString(settings.folder));  // as the replay's folder field does
         settings.cameras = {std::string("cam1"), std::string("cam2")};
         settings.live = false;
         settings.events = std::move(events);

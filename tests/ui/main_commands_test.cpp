@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileOpenEvent>
 #include <QMessageBox>
@@ -119,17 +120,26 @@ TEST_F(WithExtraFormat, OpenAndSaveFiltersAndSuffixes)
         EXPECT_EQ(presetSavePath(path, filter), expected) << path << " " << filter;
 }
 
-// Runs `command`, which shows one modal box; gives back the box's text and closes it.
+// Runs `command`, which shows one modal box at once or once its file is
+// read beside the GUI thread; gives back the box's text and closes it.
 QString modalTextOf(const std::function<void()>& command)
 {
     QString text;
-    QTimer::singleShot(200, [&] {
+    bool seen = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
         if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
             text = box->text();
+            seen = true;
             box->close();
         }
     });
+    poll.start(50);
     command();
+    QElapsedTimer waited;
+    waited.start();
+    while (!seen && waited.elapsed() < 10000)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
     return text;
 }
 
@@ -177,13 +187,22 @@ TEST(PresetCommands, ProgramsOfAPresetMadeElsewhereAreAskedAbout)
     Store& store = Store::instance();
     for (const QMessageBox::StandardButton answer : {QMessageBox::No, QMessageBox::Yes}) {
         QString asked;
-        QTimer::singleShot(200, [&] {
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
             if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
                 asked = box->text();
                 box->button(answer)->click();
             }
         });
+        poll.start(50);
+        // Read beside the GUI thread: the question comes once the show is in.
         openPresetFile(file.fileName());
+        QElapsedTimer waited;
+        waited.start();
+        while (asked.isEmpty() && waited.elapsed() < 10000)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        poll.stop();
+        QApplication::processEvents();
         EXPECT_TRUE(asked.startsWith("This preset was not saved on this computer by you. 1 of its inputs starts a "
                                      "program")) << asked.toStdString();
         ASSERT_EQ(store.state.inputs.size(), 1u);

@@ -1,6 +1,7 @@
 // Export and Import as the Data Sources window offers them: the file
 // dialogs, the toasts and the warnings.
 #include "app/startup_hooks.h"
+#include "model/bounded_file.h"
 #include "model/production_state.h"
 #include "model/store.h"
 #include "titles/datasources/data_sources.h"
@@ -11,6 +12,11 @@
 #include <QFileDialog>
 
 namespace kvn {
+
+namespace {
+// A list of data sources is a few KB of settings.
+constexpr qint64 kMaxListFileBytes = qint64(4) << 20;
+}  // namespace
 
 void exportDataSources(DataSources& manager, QWidget* parent)
 {
@@ -33,10 +39,13 @@ void importDataSources(DataSources& manager, QWidget* parent)
                                                       QStringLiteral("Data Sources (*.json);;All Files (*)"));
     if (path.isEmpty())
         return;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QString why;
+    const std::optional<QByteArray> file = tryReadBoundedFile(path, kMaxListFileBytes, &why);
+    if (!file) {
+        showWarning(QStringLiteral("Unable to import data sources: %1").arg(why), QStringLiteral("Kavren"));
         return;
-    const DataSourceImport result = importDataSources(manager, file.readAll());
+    }
+    const DataSourceImport result = importDataSources(manager, *file);
     if (!result.error.isEmpty()) {
         showWarning(QStringLiteral("Unable to import data sources: %1").arg(result.error), QStringLiteral("Kavren"));
         return;

@@ -3,6 +3,7 @@
 // functions, and their list labels.
 #include "titles/editor/title_presets.h"
 
+#include "model/bounded_file.h"
 #include "model/input_state.h"
 #include "model/json.h"
 #include "model/store.h"
@@ -29,6 +30,11 @@
 #include <nlohmann/json.hpp>
 
 namespace kvn {
+
+namespace {
+// A presets file holds texts for a title: a few KB in practice.
+constexpr qint64 kMaxPresetFileBytes = qint64(4) << 20;
+}  // namespace
 
 namespace titles {
 
@@ -256,12 +262,13 @@ void TitleEditor::importPresets()
                                                       QStringLiteral("Title Presets (*.json *.csv *.txt);;All files (*)"));
     if (path.isEmpty())
         return;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        showWarning(QStringLiteral("Unable to import presets: cannot read ") + path, QStringLiteral("Kavren"));
+    QString why;
+    const std::optional<QByteArray> file = tryReadBoundedFile(path, kMaxPresetFileBytes, &why);
+    if (!file) {
+        showWarning(QStringLiteral("Unable to import presets: ") + why, QStringLiteral("Kavren"));
         return;
     }
-    const QString text = QString::fromUtf8(file.readAll());
+    const QString text = QString::fromUtf8(*file);
     std::vector<std::string> textFields;
     if (const TitleState* gt = state())
         for (const TitleField& f : gt->fields)

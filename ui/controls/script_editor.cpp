@@ -1,5 +1,6 @@
 #include "ui/controls/script_editor.h"
 
+#include "model/bounded_file.h"
 #include "model/store.h"
 #include "model/uuid.h"
 #include "remote/scripts/scripting.h"
@@ -26,6 +27,9 @@
 namespace kvn {
 
 namespace {
+
+// The largest script file imported into the editor.
+constexpr qint64 kMaxScriptFileBytes = qint64(4) << 20;
 
 const QString kTitle = QStringLiteral("Edit Script");
 constexpr int kToastMs = 2500;
@@ -289,10 +293,10 @@ void ScriptEditor::chooseLanguage(int index)
 
 bool ScriptEditor::importFile(const QString& path)
 {
-    QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> bytes = path.isEmpty() ? std::nullopt : tryReadBoundedFile(path, kMaxScriptFileBytes);
+    if (!bytes)
         return false;
-    std::optional<QString> text = decodeText(file.readAll());
+    std::optional<QString> text = decodeText(*bytes);
     if (!text) {
         showWarning(QStringLiteral("%1 is not a text file.").arg(QFileInfo(path).fileName()),
                     QStringLiteral("Import Script"));

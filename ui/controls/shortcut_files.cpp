@@ -2,6 +2,7 @@
 
 #include "app/shortcut_file_filter.h"
 #include "app/shortcut_importers.h"
+#include "model/bounded_file.h"
 #include "model/control_settings.h"
 #include "model/uuid.h"
 #include "ui/windows/message_boxes.h"
@@ -22,6 +23,9 @@
 
 namespace kvn {
 namespace {
+
+// Our own shortcut files: as large as the Settings window's.
+constexpr qint64 kMaxShortcutFileBytes = qint64(16) << 20;
 
 constexpr int kToastMs = 2500;
 constexpr const char* kFormat = "Kavren-shortcuts";
@@ -210,10 +214,11 @@ TemplateRead throughImporter(const QString& path, const ShortcutImporter& import
 
 TemplateRead asShortcutFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return failed(file.errorString());
-    const QByteArray bytes = file.readAll();
+    QString why;
+    const std::optional<QByteArray> read = tryReadBoundedFile(path, kMaxShortcutFileBytes, &why);
+    if (!read)
+        return failed(why);
+    const QByteArray& bytes = *read;
     auto array = std::make_shared<Json>();
     QString name = QFileInfo(path).completeBaseName();
     QString kind = QStringLiteral("Keyboard");

@@ -3,6 +3,7 @@
 // transitions, with the recording time the chosen disk allows. OK makes the
 // two replay channels, A and B, over one configuration.
 #include "engine/engine.h"
+#include "model/chosen_folders.h"
 #include "model/input_kinds.h"
 #include "model/input_select_rules.h"
 #include "model/input_state.h"
@@ -150,6 +151,8 @@ std::vector<InputSpec> collectReplay(const ReplayForm& form)
         return {};
     ReplaySource replay;
     replay.folder = form.folder->text().toStdString();
+    // Typed or picked here, by the user: a folder the replay may record into.
+    chooseFolder(Store::instance(), form.folder->text());
     replay.size = form.size->currentText().toStdString();
     replay.frameRate = form.rate->currentText().toStdString();
     replay.quality = form.quality->currentText().toStdString();

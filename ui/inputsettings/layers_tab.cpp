@@ -2,6 +2,7 @@
 // shows), Add and Remove, the preset arrangements, Edit (hands a slot to the
 // Position tab), the Layer Designer, and the layers file.
 #include "app/input_select_hooks.h"
+#include "model/bounded_file.h"
 #include "engine/engine.h"
 #include "model/input_state.h"
 #include "model/production_state.h"
@@ -312,16 +313,14 @@ void InputSettingsWindow::importLayers()
                                                       QStringLiteral("Kavren Layers (*.json);;All Files (*)"));
     if (path.isEmpty())
         return;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        showWarning(QStringLiteral("Unable to import layers: ") + file.errorString(), kBoxTitle);
+    // A plain file of at most 4 MB: a pipe or a device is refused unread.
+    QString why;
+    const std::optional<QByteArray> file = tryReadBoundedFile(path, kMaxLayersFile, &why);
+    if (!file) {
+        showWarning(QStringLiteral("Unable to import layers: ") + why, kBoxTitle);
         return;
     }
-    if (file.size() > kMaxLayersFile) {
-        showWarning(QStringLiteral("Unable to import layers: the file is larger than 4 MB"), kBoxTitle);
-        return;
-    }
-    const QByteArray bytes = file.readAll();
+    const QByteArray& bytes = *file;
     const LayersFile read =
         readLayersFile(std::string_view(bytes.constData(), std::size_t(bytes.size())), engine_.store().state.inputs,
                        inputKey);

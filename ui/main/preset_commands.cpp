@@ -71,9 +71,9 @@ void warn(const std::exception& e)
     showWarning(QString::fromUtf8(e.what()), kTitle);
 }
 
-// Set while the operator's own open runs: its notice becomes a question
-// here instead of a toast.
-bool openingHere = false;
+// Opens the operator asked for that are still being read: their notices
+// become a question here instead of a toast.
+int openingHere = 0;
 
 // What an open the operator asked for left to know: programs held until they
 // say so, secrets that did not open here.
@@ -96,22 +96,22 @@ void askAboutHeldPrograms(const PresetOpened& opened)
         showWarning(QString::fromStdString(PresetOpened{.lostSecrets = opened.lostSecrets}.notice()), kTitle);
 }
 
-// Opens a preset; the log records the outcome (start-up and crash recovery
-// are judged by it), the operator sees failures in a warning box.
+// Opens a preset, read beside the GUI thread; the log records the outcome
+// (start-up and crash recovery are judged by it), the operator sees
+// failures in a warning box.
 void openLogged(const QString& path, bool isLast, const QString& failurePrefix)
 {
-    try {
-        openingHere = true;
-        const PresetOpened opened = Presets::instance().open(path, isLast);
-        openingHere = false;
+    ++openingHere;
+    Presets::instance().openBeside(path, isLast, [path, failurePrefix](const std::string* error, const PresetOpened& opened) {
+        --openingHere;
+        if (error) {
+            logWarning(QStringLiteral("Unable to open preset: %1").arg(QString::fromStdString(*error)));
+            showWarning(failurePrefix + QString::fromStdString(*error), kTitle);
+            return;
+        }
         logInfo(QStringLiteral("Opened preset %1").arg(path));
         askAboutHeldPrograms(opened);
-    } catch (const std::exception& e) {
-        openingHere = false;
-        const QString message = failurePrefix + QString::fromUtf8(e.what());
-        logWarning(QStringLiteral("Unable to open preset: %1").arg(QString::fromUtf8(e.what())));
-        showWarning(message, kTitle);
-    }
+    });
 }
 
 QString documentsPath(const QString& fileName)
@@ -138,7 +138,7 @@ void watchPresetNotices()
     // Opens the operator did not ask for here (the APIs, macros, start-up).
     QObject::connect(&Presets::instance(), &Presets::openedWithNotice, &Presets::instance(),
                      [](const QString& notice) {
-                         if (!openingHere)
+                         if (openingHere == 0)
                              showToast(notice, 10000);
                      });
 }

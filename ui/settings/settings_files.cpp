@@ -1,5 +1,6 @@
 #include "ui/settings/settings_files.h"
 
+#include "model/bounded_file.h"
 #include "ui/settings/file_work.h"
 #include "ui/windows/message_boxes.h"
 
@@ -10,6 +11,9 @@
 namespace kvn {
 
 namespace {
+
+// The largest JSON file the settings pages import.
+constexpr qint64 kMaxJsonImportBytes = qint64(16) << 20;
 
 const QString kFileWarningTitle = QStringLiteral("Kavren");
 
@@ -23,10 +27,11 @@ SettingsFormatRegistry& settingsFormats()
 
 QString readJsonFile(const QString& path, Json& document)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return file.errorString();
-    const QByteArray text = file.readAll();
+    QString why;
+    const std::optional<QByteArray> read = tryReadBoundedFile(path, kMaxJsonImportBytes, &why);
+    if (!read)
+        return why;
+    const QByteArray& text = *read;
     try {
         document = parseJson(std::string_view(text.constData(), std::size_t(text.size())));
     } catch (const std::exception& e) {

@@ -2,6 +2,7 @@
 
 #include "model/json.h"
 #include "model/store.h"
+#include "app/bounded_reply.h"
 #include "app/call_gate.h"
 
 #include <QDateTime>
@@ -30,6 +31,8 @@ struct Endpoints {
     QString cloudflare;  // answers /__down and /__up
 };
 
+constexpr qint64 kMaxProbeListBytes = 1 << 20;
+constexpr qint64 kMaxPingBytes = 64 * 1024;
 constexpr char kBuiltinProbes[] = "https://yandex.ru/internet/api/v0/get-probes";
 constexpr char kBuiltinCloudflare[] = "https://speed.cloudflare.com";
 
@@ -193,8 +196,11 @@ void Tester::run()
         setProgress(QStringLiteral("Finding a Yandex server"));
         QNetworkRequest request = freshRequest(probeListUrl());
         request.setTransferTimeout(8000);
-        QNetworkReply* reply = network_->get(request);
-        connect(reply, &QNetworkReply::finished, this, [this, reply] { readProbes(reply); });
+        boundReply(network_->get(request), {.maxBytes = kMaxProbeListBytes, .deadlineMs = 8000},
+                   [guard = QPointer<Tester>(this)](const BoundedAnswer& answer) {
+                       if (guard)
+                           guard->readProbes(answer);
+                   });
         return;
     }
     latencyUrl_ = server_ + QStringLiteral("/__down?bytes=0");
@@ -206,16 +212,14 @@ void Tester::run()
         upload();
 }
 
-void Tester::readProbes(QNetworkReply* reply)
+void Tester::readProbes(const BoundedAnswer& answer)
 {
-    reply->deleteLater();
-    const QJsonDocument json = QJsonDocument::fromJson(reply->readAll());
+    const QJsonDocument json = QJsonDocument::fromJson(answer.body);
     latencyUrl_ = probeUrl(json, QStringLiteral("latency"), QStringLiteral("/ping"));
     downloadUrl_ = probeUrl(json, QStringLiteral("download"), QStringLiteral("/probes/50mb"));
     uploadUrl_ = probeUrl(json, QStringLiteral("upload"), QStringLiteral("/upload?"));
-    if (reply->error() != QNetworkReply::NoError || latencyUrl_.isEmpty() || downloadUrl_.isEmpty() ||
-        uploadUrl_.isEmpty()) {
-        fail(QStringLiteral("Yandex: no test servers (") + reply->errorString() + QLatin1Char(')'));
+    if (!answer.error.isEmpty() || latencyUrl_.isEmpty() || downloadUrl_.isEmpty() || uploadUrl_.isEmpty()) {
+        fail(QStringLiteral("Yandex: no test servers (") + answer.error + QLatin1Char(')'));
         return;
     }
     static const QRegularExpression size(QStringLiteral("size=\\d+"));
@@ -233,14 +237,16 @@ void Tester::ping()
     request.setTransferTimeout(5000);
     auto clock = std::make_shared<QElapsedTimer>();
     clock->start();
-    QNetworkReply* reply = network_->get(request);
-    connect(reply, &QNetworkReply::finished, this, [this, reply, clock] {
-        reply->deleteLater();
+    // A latency answer is empty: anything long or slow is no answer.
+    boundReply(network_->get(request), {.maxBytes = kMaxPingBytes, .deadlineMs = 5000, .keepBody = false},
+               [this, guard = QPointer<Tester>(this), clock](const BoundedAnswer& answer) {
+        if (!guard)
+            return;
         const double elapsed = double(clock->nsecsElapsed()) / 1e6;
         if (!running_ || !error_.isEmpty())
             return;
-        if (reply->error() != QNetworkReply::NoError) {
-            fail(reply->errorString());
+        if (!answer.error.isEmpty()) {
+            fail(answer.error);
             return;
         }
         latencySamples_.push_back(elapsed);

@@ -17,6 +17,8 @@ class QNetworkReply;
 
 namespace kvn {
 
+struct BoundedAnswer;
+
 class Store;
 
 // A finished run. -1: not measured; an empty error: the run succeeded;
@@ -89,7 +91,7 @@ private:
     struct Transfer;
 
     void run();
-    void readProbes(QNetworkReply* reply);
+    void readProbes(const BoundedAnswer& answer);
     void ping();
     void download();
     void upload();

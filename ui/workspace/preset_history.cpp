@@ -1,6 +1,7 @@
 #include "ui/workspace/preset_history.h"
 
 #include "app/log.h"
+#include "model/bounded_file.h"
 #include "model/folders.h"
 #include "model/input_state.h"
 #include "model/preset_document.h"
@@ -182,12 +183,12 @@ std::vector<Version> listVersions(const QString& root)
 
 bool readVersionInfo(Version& version, Json* document)
 {
-    QFile file(version.path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxPresetBytes)
+    const std::optional<QByteArray> bytes = tryReadBoundedFile(version.path, kMaxPresetBytes);
+    if (!bytes)
         return false;
     Json parsed;
     try {
-        parsed = parseJson(file.readAll().toStdString());
+        parsed = parseJson(bytes->toStdString());
     } catch (const std::exception&) {
         return false;
     }

@@ -17,6 +17,8 @@ constexpr int kMaxNesting = 256;
 // Lines nesting less cannot reach the expression layer's own cap, so they
 // need no copy of the blocks to restore.
 constexpr int kSafeNesting = 64;
+// Open blocks (If, For, While, Select, Try, procedures …) at one time.
+constexpr qsizetype kMaxBlocks = 256;
 
 // Whether a line whose brackets end at `depth` and whose last token is
 // `last` goes on on the next line.
@@ -217,6 +219,14 @@ QString Translator::program(const QString& text)
             tokens += more;
         }
         out << line(tokens);
+        // Blocks nested deeper than the engine parses fail where the block
+        // that is one too many opens, before any line runs: the lines before
+        // are left empty, so that the error names this line.
+        if (blocks.size() > kMaxBlocks) {
+            QStringList failed(out.size() - 1);
+            failed << errorStatement(QLatin1StringView("Blocks nested deeper than 256"));
+            return failed.join(QLatin1Char('\n'));
+        }
         for (qsizetype k = i + 1; k < next; ++k)
             out << QString();
         i = next;

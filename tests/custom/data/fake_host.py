@@ -43,6 +43,33 @@ for line in sys.stdin:
     if kind == "load":
         if mode == "never_ready":
             continue
+        if mode == "slow_ready":
+            time.sleep(1.0)
+        if mode == "forks":
+            # Children in the group, and one that left it with a session of
+            # its own below a child that stays: all end with the input.
+            pids = []
+            for _ in range(5):
+                pid = os.fork()
+                if pid == 0:
+                    time.sleep(3600)
+                    os._exit(0)
+                pids.append(pid)
+            reader, writer = os.pipe()
+            pid = os.fork()
+            if pid == 0:
+                grandchild = os.fork()
+                if grandchild == 0:
+                    os.setsid()
+                    time.sleep(3600)
+                    os._exit(0)
+                os.write(writer, str(grandchild).encode())
+                time.sleep(3600)
+                os._exit(0)
+            pids.append(pid)
+            pids.append(int(os.read(reader, 32)))
+            with open(os.environ["KVN_FAKE_PIDS"], "w") as f:
+                f.write(" ".join(str(p) for p in pids))
         if mode == "huge":
             sys.stdout.write("a" * (65 << 20))
             sys.stdout.flush()

@@ -1,0 +1,66 @@
+#include "model/beside_gui.h"
+
+#include <QCoreApplication>
+#include <QThreadPool>
+#include <algorithm>
+#include <cerrno>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace kvn {
+
+namespace {
+
+// Two readers: a large file read by one leaves the other to the rest.
+constexpr int kReaders = 2;
+// Readers yield to every other thread: a large file parsed on a busy
+// machine must not take the GUI or the render thread's turn.
+constexpr int kReaderNiceness = 10;
+
+void yieldToOthers()
+{
+    thread_local bool lowered = false;
+    if (lowered)
+        return;
+    lowered = true;
+    const int tid = int(::gettid());
+    errno = 0;
+    const int now = ::getpriority(PRIO_PROCESS, id_t(tid));
+    if (errno == 0)
+        ::setpriority(PRIO_PROCESS, id_t(tid), std::min(now + kReaderNiceness, 19));
+}
+
+QThreadPool& readers()
+{
+    static QThreadPool* pool = [] {
+        auto* made = new QThreadPool;
+        made->setMaxThreadCount(kReaders);
+        made->setObjectName(QStringLiteral("readers"));
+        return made;
+    }();
+    return *pool;
+}
+
+}  // namespace
+
+void besideGui(std::function<GuiStep()> work)
+{
+    readers().start([work = std::move(work)] {
+        yieldToOthers();
+        GuiStep step = work();
+        if (step && QCoreApplication::instance())
+            QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(step), Qt::QueuedConnection);
+    });
+}
+
+void onReader(std::function<void()> work)
+{
+    readers().start([work = std::move(work)] {
+        yieldToOthers();
+        work();
+    });
+}
+
+void waitForReaders() { readers().waitForDone(); }
+
+}  // namespace kvn

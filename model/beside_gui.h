@@ -1,0 +1,25 @@
+#pragma once
+// Reading and parsing outside input beside the GUI thread: the work runs on
+// the readers' own small pool (the global pool may be busy with pictures and
+// decks), at a lower priority than every other thread of the program, and
+// the step it returns runs back on the GUI thread, through the application
+// object's event queue, whichever reader finished.
+#include <functional>
+
+namespace kvn {
+
+// What a reader hands back: the step that runs on the GUI thread after it.
+using GuiStep = std::function<void()>;
+
+// Runs `work` on a reader, then the step it returns (when not empty) on the
+// GUI thread. `work` must not throw. Any thread.
+void besideGui(std::function<GuiStep()> work);
+
+// Runs `work` on a reader; nothing follows on the GUI thread. Any thread.
+void onReader(std::function<void()> work);
+
+// Waits until no reader has work left (quit, tests); the steps they
+// returned may still be queued for the GUI thread.
+void waitForReaders();
+
+}  // namespace kvn

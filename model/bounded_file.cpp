@@ -1,0 +1,118 @@
+#include "model/bounded_file.h"
+
+#include <QFile>
+#include <cerrno>
+#include <fcntl.h>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kvn {
+
+namespace {
+
+constexpr std::int64_t kReadChunk = 1 << 20;
+
+QString opening(const QString& path) { return QStringLiteral("Unable to open ") + path; }
+
+QString tooLarge(const QString& path, std::int64_t cap)
+{
+    return opening(path) + QStringLiteral(": the file is larger than ") + QString::fromStdString(byteCapText(cap));
+}
+
+bool setError(QString* error, const QString& text)
+{
+    if (error)
+        *error = text;
+    return false;
+}
+
+// Opened without blocking (a pipe nobody writes to would hold the open) and
+// checked on the descriptor itself, so that the file checked is the file read.
+int openPlain(const QString& path, std::int64_t cap, std::int64_t& size, QString* error)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return setError(error, opening(path)), -1;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return setError(error, opening(path) + QStringLiteral(": not a file")), -1;
+    }
+    if (info.st_size > cap) {
+        ::close(fd);
+        return setError(error, tooLarge(path, cap)), -1;
+    }
+    size = info.st_size;
+    return fd;
+}
+
+}  // namespace
+
+std::string byteCapText(std::int64_t bytes)
+{
+    if (bytes >= (1 << 20) && bytes % (1 << 20) == 0)
+        return std::to_string(bytes >> 20) + " MB";
+    if (bytes >= 1024 && bytes % 1024 == 0)
+        return std::to_string(bytes >> 10) + " KB";
+    return std::to_string(bytes) + " bytes";
+}
+
+bool boundedFileAllowed(const QString& path, std::int64_t cap, QString* error)
+{
+    std::int64_t size = 0;
+    const int fd = openPlain(path, cap, size, error);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
+}
+
+std::optional<QByteArray> tryReadBoundedFile(const QString& path, std::int64_t cap, QString* error)
+{
+    std::int64_t size = 0;
+    const int fd = openPlain(path, cap, size, error);
+    if (fd < 0)
+        return std::nullopt;
+    QByteArray bytes;
+    bytes.reserve(qsizetype(size));
+    // A file that grows while it is read is read to one byte past the cap at most.
+    for (;;) {
+        const std::int64_t room = cap + 1 - bytes.size();
+        if (room <= 0)
+            break;
+        const qsizetype at = bytes.size();
+        bytes.resize(at + qsizetype(std::min(room, kReadChunk)));
+        const ssize_t got = ::read(fd, bytes.data() + at, std::size_t(bytes.size() - at));
+        if (got < 0 && errno == EINTR) {
+            bytes.resize(at);
+            continue;
+        }
+        if (got < 0) {
+            ::close(fd);
+            setError(error, opening(path));
+            return std::nullopt;
+        }
+        bytes.resize(at + got);
+        if (got == 0)
+            break;
+    }
+    ::close(fd);
+    if (bytes.size() > cap) {
+        setError(error, tooLarge(path, cap));
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+QByteArray readBoundedFile(const QString& path, std::int64_t cap)
+{
+    QString error;
+    std::optional<QByteArray> bytes = tryReadBoundedFile(path, cap, &error);
+    if (!bytes)
+        throw std::runtime_error(error.toStdString());
+    return std::move(*bytes);
+}
+
+}  // namespace kvn

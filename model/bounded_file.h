@@ -1,0 +1,31 @@
+#pragma once
+// Files from users and peers, read whole under a byte cap: only a plain file
+// (never a pipe, a device or a folder, which could block a reader or never
+// end), refused unread when it is larger than its reader's cap, so that no
+// reader holds more than it can use. The caps are listed in docs/limits.md.
+// Any thread.
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace kvn {
+
+// A cap as users read it: "64 MB", "1 KB", else "<n> bytes".
+std::string byteCapText(std::int64_t bytes);
+
+// The file's bytes. Throws std::runtime_error with "Unable to open <path>"
+// when it does not open, ": not a file" after it when it is no plain file,
+// ": the file is larger than <cap>" past the cap (also when it grows past
+// the cap while it is read).
+QByteArray readBoundedFile(const QString& path, std::int64_t cap);
+
+// The same with the message in `error` and no bytes.
+std::optional<QByteArray> tryReadBoundedFile(const QString& path, std::int64_t cap, QString* error = nullptr);
+
+// Whether `path` names a plain file (after links) of at most `cap` bytes;
+// the message as readBoundedFile gives it in `error` when not.
+bool boundedFileAllowed(const QString& path, std::int64_t cap, QString* error = nullptr);
+
+}  // namespace kvn

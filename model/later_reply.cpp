@@ -1,0 +1,81 @@
+#include "model/later_reply.h"
+
+#include <QtGlobal>
+#include <chrono>
+
+namespace kvn {
+
+namespace {
+
+LaterScope*& innermost()
+{
+    static LaterScope* scope = nullptr;
+    return scope;
+}
+
+constexpr int kSliceMs = 50;
+
+}  // namespace
+
+void LaterReply::succeed(std::string text) { finish({true, std::move(text)}); }
+
+void LaterReply::fail(std::string error) { finish({false, std::move(error)}); }
+
+void LaterReply::finish(Outcome outcome)
+{
+    std::vector<std::function<void(const Outcome&)>> steps;
+    {
+        std::lock_guard lock(mutex_);
+        if (outcome_)
+            return;
+        outcome_ = std::move(outcome);
+        steps.swap(steps_);
+    }
+    done_.notify_all();
+    for (const auto& step : steps)
+        step(*outcome_);
+}
+
+std::optional<LaterReply::Outcome> LaterReply::wait(int timeoutMs, const std::atomic<bool>* cancel)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    std::unique_lock lock(mutex_);
+    while (!outcome_) {
+        if ((cancel && cancel->load()) || std::chrono::steady_clock::now() >= deadline)
+            return std::nullopt;
+        done_.wait_for(lock, std::chrono::milliseconds(kSliceMs));
+    }
+    return outcome_;
+}
+
+void LaterReply::then(std::function<void(const Outcome&)> step)
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (!outcome_) {
+            steps_.push_back(std::move(step));
+            return;
+        }
+    }
+    step(*outcome_);
+}
+
+LaterScope::LaterScope() : outer_(innermost()) { innermost() = this; }
+
+LaterScope::~LaterScope() { innermost() = outer_; }
+
+std::shared_ptr<LaterReply> answerLater()
+{
+    auto reply = std::make_shared<LaterReply>();
+    if (LaterScope* scope = innermost()) {
+        scope->reply_ = reply;
+        return reply;
+    }
+    reply->then([](const LaterReply::Outcome& outcome) {
+        if (!outcome.ok)
+            qWarning("%s", outcome.text.c_str());
+    });
+    return reply;
+}
+
+}  // namespace kvn

@@ -1,0 +1,68 @@
+#pragma once
+// The answer of a named function that comes after its step returned. A step
+// that hands its work beside the GUI thread (reading a file a caller named)
+// takes a reply with answerLater() and finishes it on the GUI thread once
+// the work is done; the caller that waits for the answer (the HTTP and TCP
+// APIs, a script) stood a LaterScope around the call and waits for that
+// reply off the GUI thread, or is told on it.
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kvn {
+
+class LaterReply {
+public:
+    struct Outcome {
+        bool ok = true;
+        std::string text;  // the result text, or the error's
+    };
+
+    // The call's outcome; the first one given counts. GUI thread.
+    void succeed(std::string text = {});
+    void fail(std::string error);
+
+    // Waits up to `timeoutMs`, in 50 ms slices that watch `cancel`; none
+    // when no outcome came in time. Any thread but the GUI thread.
+    std::optional<Outcome> wait(int timeoutMs, const std::atomic<bool>* cancel = nullptr);
+    // Runs `step` with the outcome once it is known, at once when it is.
+    // GUI thread.
+    void then(std::function<void(const Outcome&)> step);
+
+private:
+    void finish(Outcome outcome);
+
+    std::mutex mutex_;
+    std::condition_variable done_;
+    std::optional<Outcome> outcome_;
+    std::vector<std::function<void(const Outcome&)>> steps_;
+};
+
+// Inside a function's step: its answer comes later through the reply
+// returned. Without a caller's scope (a local control) a failure is
+// logged when it comes. GUI thread.
+std::shared_ptr<LaterReply> answerLater();
+
+// Stood by a caller around one call: the reply a step of that call took,
+// if any. Scopes nest; a step answers to the innermost. GUI thread.
+class LaterScope {
+public:
+    LaterScope();
+    ~LaterScope();
+    LaterScope(const LaterScope&) = delete;
+    LaterScope& operator=(const LaterScope&) = delete;
+
+    const std::shared_ptr<LaterReply>& reply() const { return reply_; }
+
+private:
+    friend std::shared_ptr<LaterReply> answerLater();
+    LaterScope* outer_ = nullptr;
+    std::shared_ptr<LaterReply> reply_;
+};
+
+}  // namespace kvn

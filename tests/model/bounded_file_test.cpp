@@ -1,0 +1,61 @@
+// Files from users and peers read under their cap, and nothing read of what
+// is no plain file: a pipe nobody writes to, a device that never ends.
+#include "model/bounded_file.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace kvn {
+
+namespace {
+
+QString write(const QTemporaryDir& dir, const char* name, const QByteArray& bytes)
+{
+    const QString path = dir.filePath(QString::fromLatin1(name));
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(bytes);
+    return path;
+}
+
+}  // namespace
+
+TEST(BoundedFile, ReadsAPlainFileUpToItsCapAndNothingElse)
+{
+    QTemporaryDir dir;
+    const QString ten = write(dir, "ten", "0123456789");
+    const QString fifo = dir.filePath("fifo");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    EXPECT_EQ(readBoundedFile(ten, 10), "0123456789") << "a file of exactly its cap";
+
+    struct Case {
+        QString path;
+        std::int64_t cap;
+        QString error;
+    } cases[] = {
+        {ten, 9, "Unable to open " + ten + ": the file is larger than 9 bytes"},
+        {dir.filePath("none"), 64, "Unable to open " + dir.filePath("none")},
+        {dir.path(), 64, "Unable to open " + dir.path() + ": not a file"},
+        {fifo, 64, "Unable to open " + fifo + ": not a file"},  // and the open did not wait for a writer
+        {"/dev/zero", 64, "Unable to open /dev/zero: not a file"},
+    };
+    for (const Case& c : cases) {
+        QString error;
+        EXPECT_FALSE(tryReadBoundedFile(c.path, c.cap, &error)) << c.path.toStdString();
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(boundedFileAllowed(c.path, c.cap), false) << c.path.toStdString();
+    }
+    EXPECT_THROW(readBoundedFile(ten, 9), std::runtime_error);
+}
+
+TEST(BoundedFile, CapTexts)
+{
+    EXPECT_EQ(byteCapText(64 << 20), "64 MB");
+    EXPECT_EQ(byteCapText(1024), "1 KB");
+    EXPECT_EQ(byteCapText(1536), "1536 bytes");
+    EXPECT_EQ(byteCapText(10), "10 bytes");
+}
+
+}  // namespace kvn
