@@ -55,7 +55,7 @@ void Service::join()
     permitted_ = false;
     ++revision_;
     refreshInputs();
-    if (!process_)
+    if (!process_ && !attached_)
         startHelper();
     else if (simulateMode_ != simulationWanted(setup_))
         startHelper();  // the plug-in runs in the other mode

@@ -13,4 +13,6 @@ void Service::setReturnSize(int, int) {}
 
 void Service::returnSourcesChanged(const MeetingSetup&) {}
 
+void Service::updateReturnAudio() {}
+
 }  // namespace kvn::zoom

@@ -29,7 +29,7 @@ void kvn_module_init_zoom(const ModuleContext& context)
         context.sources->add("Zoom", [](const InputState& input) -> std::unique_ptr<Source> {
             return std::make_unique<zoom::ZoomSource>(input);
         });
-    zoom::createService();
+    zoom::createService({}, context.engine);
     if (context.functions)
         context.functions->add("Input", zoom::zoomFunctions());
     context.httpRoutes.add({"zoom", &zoom::zoomRoute});

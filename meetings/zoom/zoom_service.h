@@ -14,8 +14,12 @@
 // is let go (killed after the grace time) while the program runs on.
 //
 // Locks: pipeMutex_ guards only the pipe pointer (senders on other threads
-// take a copy under it); the pipe's own write mutex keeps frames whole.
+// take a copy under it); the pipe's own write mutex keeps frames whole; the
+// picture blocks' mutex guards only their tables (the reader thread looks
+// blocks up under it and copies outside it).
+#include "meetings/zoom/input_routing.h"
 #include "meetings/zoom/meeting_setup.h"
+#include "meetings/zoom/picture_blocks.h"
 #include "model/json.h"
 
 #include <QObject>
@@ -30,6 +34,10 @@
 #include <vector>
 
 class QProcess;
+
+namespace kvn {
+class Engine;
+}
 
 namespace kvn::zipc {
 class Pipe;
@@ -97,11 +105,14 @@ struct ServiceTimes {
     std::function<int(int)> retryMs = [](int n) { return n < 5 ? 2000 * n : 10000; };
 };
 
+class AudioConverters;
+
 class Service : public QObject {
     Q_OBJECT
 
 public:
-    explicit Service(ServiceTimes times = {}, QObject* parent = nullptr);
+    // `engine` fires the active speaker's triggers; none in tests that need none.
+    explicit Service(ServiceTimes times = {}, Engine* engine = nullptr);
     // Stops the plug-in; here, at the end, it waits for the process (up to
     // the quit and kill times) so that none survives the program.
     ~Service() override;
@@ -130,10 +141,13 @@ public:
     void applySetup(const MeetingSetup& setup);
     // Probes the plug-in again (installed, SDK, pluginState).
     void refreshPlugin();
-    // Routes the meeting's participants to the Zoom inputs.
+    // Routes the meeting's participants to the Zoom inputs: one pass over
+    // every Zoom input (input_routing.cpp).
     void refreshInputs();
     // The name of the participant routed to the input; empty for none.
     std::string routedParticipant(const std::string& inputKey) const;
+    // The input's route; null before its first pass.
+    const InputRoute* routeOf(const std::string& inputKey) const;
     // Any thread: the message on the current pipe; dropped without a pipe.
     void send(const Json& message);
 
@@ -144,17 +158,28 @@ public:
     void setActiveSpeaker(std::int32_t id);
     void setSelfMute(bool on);
 
-    // --- The reader thread's media (picture blocks, notices, sound)
-    void onMapped(const std::string& name);
-    void onPictureNotice(const std::vector<std::uint8_t>& payload);
-    void onAudioBlock(const std::vector<std::uint8_t>& payload);
+    // --- Media (meeting_media.cpp)
+    // A picture block for `stream` made, announced with "shm" and kept;
+    // false, with the warning "Zoom: shared memory: …", when it cannot be made.
+    bool provideShm(std::uint32_t stream, std::uint64_t bytes);
+    // A route's picture or sound stream ends ("unsub", "unaudio").
+    void releaseVideo(InputRoute& route);
+    void releaseAudio(InputRoute& route);
     // The plug-in asks for a new block for one of its picture streams.
     void provideBlockFor(std::uint32_t stream, std::uint64_t bytes);
+    // Reader thread: a block mapped, a picture noticed, a sound block.
+    void onMapped(const std::string& name);
+    void onPictureNotice(const std::vector<std::uint8_t>& payload);
+    void onAudioBlock(const std::vector<std::uint8_t>& payload, AudioConverters& converters);
+    const PictureBlocks& pictureBlocks() const { return blocks_; }
 
     // --- The return feed
     void startReturnFeed();
     void stopReturnFeed();
     void setReturnSize(int width, int height);
+    // The return sound's tap chosen again: the bus of the set-up without
+    // every Zoom input (also after every routing pass).
+    void updateReturnAudio();
     // The return picture's or sound's source changed in a running meeting.
     void returnSourcesChanged(const MeetingSetup& old);
     // Every picture block dropped and every input told it has no streams
@@ -171,6 +196,7 @@ public:
     const std::vector<std::string>& languageList() const { return languages_; }
     const std::vector<ChatLine>& chat() const { return chat_; }
     const MeetingSetup& setup() const { return setup_; }
+    std::int32_t activeSpeaker() const { return activeSpeaker_; }
     bool wanted() const { return wanted_; }
     bool ready() const { return ready_; }
     // The running plug-in's process id, 0 when none.
@@ -180,9 +206,10 @@ public:
     // and whether a Zoom login is under way (for the status line).
     void setAuthFetch(AuthFetch fetch) { authFetch_ = std::move(fetch); }
     void setLoginBusy(std::function<bool()> busy) { loginBusy_ = std::move(busy); }
-    // A pipe of the caller's in place of a started plug-in (tests); the
-    // service reads it on a reader thread of its own.
-    void attachPipe(std::shared_ptr<zipc::Pipe> pipe);
+    // A pipe of the caller's in place of a started plug-in (tests), in the
+    // simulated mode or not; the service reads it on a reader thread of its
+    // own and treats it as its running plug-in until it stops it.
+    void attachPipe(std::shared_ptr<zipc::Pipe> pipe, bool simulated = true);
 
     static constexpr std::size_t kMaxChatLines = 500;
 
@@ -196,6 +223,13 @@ private:
     void onProbed();
     void takeProbe(bool keepFailure);
     void sendAuth(const std::string& signature);
+    void fireSpeakerTriggers(std::int32_t id);
+    // One input's steps of a routing pass.
+    void routeVideo(InputRoute& route, const Participant* participant, const std::string& kind,
+                    const std::string& resolution, bool active);
+    void routeAudio(InputRoute& route, const Participant* participant, const std::string& audio, bool active);
+    void showCard(const std::string& key, InputRoute& route, const CardFacts& facts, bool black);
+    void followTitle(const std::string& key, InputRoute& route);
     friend void readerLoop(Service& service, std::shared_ptr<zipc::Pipe> pipe, std::uint64_t generation,
                            int acceptMs);
 
@@ -215,6 +249,7 @@ private:
     static Handler handlerFor(const std::string& type);
 
     const ServiceTimes times_;
+    Engine* const engine_;
     // The plug-in and the session.
     std::string pluginState_;
     bool installed_ = false;
@@ -242,6 +277,7 @@ private:
     bool ready_ = false;
     bool authed_ = false;
     bool simulateMode_ = false;
+    bool attached_ = false;  // the plug-in is a pipe of the caller's (attachPipe)
     bool startAfterProbe_ = false;  // a start waits for the plug-in's probe
     std::string joinedName_;
     int retryCount_ = 0;
@@ -252,6 +288,10 @@ private:
     std::vector<std::string> languages_;
     std::vector<ChatLine> chat_;
     std::int32_t activeSpeaker_ = 0;
+    // Media and routing.
+    PictureBlocks blocks_;
+    std::map<std::string, InputRoute> routes_;  // by input key
+    std::uint32_t nextStreamId_ = 1;            // 0 is the return feed's
     // Plug-ins let go, by id.
     std::map<int, std::unique_ptr<Retired>> retired_;
     int nextRetired_ = 0;
@@ -275,10 +315,12 @@ void readerLoop(Service& service, std::shared_ptr<zipc::Pipe> pipe, std::uint64_
 // --- The process-wide service: made by the module's init, gone from the
 // application's about-to-quit on. The free functions do nothing without it.
 Service* service();
-void createService(ServiceTimes times = {});
+void createService(ServiceTimes times = {}, Engine* engine = nullptr);
 void destroyService();
 
 std::vector<Participant> participants();
+// The participant the input's route shows; the empty participant when none.
+Participant participantOf(const std::string& inputKey);
 std::vector<std::string> languages();
 std::vector<ChatLine> chatLines();
 ServiceStatus serviceStatus();
