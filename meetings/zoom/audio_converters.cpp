@@ -7,7 +7,6 @@
 
 extern "C" {
 #include <libavutil/channel_layout.h>
-#include <libavutil/opt.h>
 #include <libswresample/swresample.h>
 }
 
@@ -28,7 +27,11 @@ SwrContext* makeResampler(int rate, int channels)
                                          rate, 0, nullptr);
     av_channel_layout_uninit(&in);
     av_channel_layout_uninit(&out);
-    if (made < 0 || !context || swr_init(context) < 0) {
+    // A mono voice goes to both sides at its own level (the resampler's own
+    // matrix takes it down by 3 dB).
+    static const double kBothSides[2] = {1.0, 1.0};
+    if (made < 0 || !context || (channels == 1 && swr_set_matrix(context, kBothSides, 1) < 0) ||
+        swr_init(context) < 0) {
         swr_free(&context);
         return nullptr;
     }

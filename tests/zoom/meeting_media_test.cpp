@@ -20,14 +20,6 @@
 namespace kvn::zoom {
 namespace {
 
-// A block made in memory for pictures of up to width x height.
-std::shared_ptr<zipc::Shm> memoryBlock(int width, int height)
-{
-    auto block = zipc::Shm::over(makeFakeSharedBlock(zipc::shmSizeFor(width, height)), "/kz-test");
-    block->init();
-    return block;
-}
-
 std::uint64_t writePicture(zipc::Shm& block, int width, int height, std::uint64_t sequence, std::uint8_t luma = 80)
 {
     std::vector<std::uint8_t> pixels(zipc::i420Size(width, height), luma);
@@ -57,7 +49,7 @@ TEST(ZoomPictures, ACopyGetsItsColourSpaceFromItsHeight)
         int width, height, colourSpace;
     } cases[] = {{1280, 720, 709}, {1280, 718, 601}, {7, 5, 601}, {1920, 1080, 709}};
     for (const auto& c : cases) {
-        auto block = memoryBlock(c.width, c.height);
+        auto block = test::memoryBlock(c.width, c.height);
         const std::uint32_t slot = std::uint32_t(writePicture(*block, c.width, c.height, 4, 77));
         const auto frame = copySlotPicture(*block, slot, 4);
         ASSERT_TRUE(frame) << c.height;
@@ -94,17 +86,17 @@ TEST(ZoomPictures, NoticesAndGeometriesThatDoNotFitAreRefused)
         {"8192 x 8192 in a small block", 8192, 8192, 256, 1, 4},
     };
     for (const auto& c : cases) {
-        auto block = memoryBlock(64, 64);
+        auto block = test::memoryBlock(64, 64);
         describe(*block, 1, 4, c.w, c.h, c.offset);
         EXPECT_FALSE(copySlotPicture(*block, c.slot, c.asked)) << c.what;
     }
-    auto block = memoryBlock(64, 64);
+    auto block = test::memoryBlock(64, 64);
     writePicture(*block, 64, 64, 4);
     block->base()[0] = 'X';
     EXPECT_FALSE(copySlotPicture(*block, 1, 4)) << "another magic";
     auto tiny = zipc::Shm::over(makeFakeSharedBlock(100), "/kz-tiny");
     EXPECT_FALSE(copySlotPicture(*tiny, 0, 1)) << "no room for a header";
-    auto fits = memoryBlock(64, 64);
+    auto fits = test::memoryBlock(64, 64);
     describe(*fits, 1, 4, 64, 64, 256 + slotSize);
     EXPECT_TRUE(copySlotPicture(*fits, 1, 4)) << "the same block with a fitting slot";
 }
@@ -128,6 +120,7 @@ TEST(ZoomSound, MonoAt16kHzComesOutAsStereoAt48kHzAndAChangeRebuilds)
     AudioConverters converters;
     std::size_t frames = 0;
     double leftEnergy = 0, difference = 0;
+    float peak = 0;
     for (int n = 0; n < 10; ++n) {
         const auto payload = toneBlock(3, 16000, 1, 320, 1000);
         const auto block = readAudioBlock(payload);
@@ -136,11 +129,13 @@ TEST(ZoomSound, MonoAt16kHzComesOutAsStereoAt48kHzAndAChangeRebuilds)
         frames += out.size() / 2;
         for (std::size_t i = 0; i + 1 < out.size(); i += 2) {
             leftEnergy += out[i] * out[i];
+            peak = std::max(peak, std::abs(out[i]));
             difference += std::abs(out[i] - out[i + 1]);
         }
     }
     EXPECT_NEAR(double(frames), 9600.0, 100.0) << "200 ms at 48 kHz";
     EXPECT_GT(leftEnergy, 1.0);
+    EXPECT_NEAR(peak, 8000.0 / 32768, 0.005) << "the level is kept on both channels";
     EXPECT_EQ(difference, 0.0) << "both channels carry the mono sound";
     EXPECT_EQ(converters.resamplersMade(), 1) << "one for the stream";
     const auto stereo = toneBlock(3, 48000, 2, 960, 500);
