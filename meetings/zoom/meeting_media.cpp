@@ -23,6 +23,8 @@ bool Service::provideShm(std::uint32_t stream, std::uint64_t bytes)
         logWarning(QStringLiteral("Zoom: shared memory: ") + QString::fromStdString(error));
         return false;
     }
+    if (stream == 0)
+        returnShm_ = block;
     send(Json{{"t", "shm"}, {"stream", stream}, {"name", block->name()}, {"bytes", bytes}});
     return true;
 }

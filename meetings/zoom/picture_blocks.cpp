@@ -1,10 +1,10 @@
 #include "meetings/zoom/picture_blocks.h"
 
 #include "meetings/zoom/zipc.h"
+#include "sources/source.h"
 #include "sources/copy_rows.h"
 
 #include <atomic>
-#include <chrono>
 #include <cstring>
 
 namespace kvn::zoom {
@@ -24,12 +24,6 @@ std::uint64_t sequenceOf(std::uint8_t* descriptor)
 {
     return std::atomic_ref<std::uint64_t>(*reinterpret_cast<std::uint64_t*>(descriptor))
         .load(std::memory_order_acquire);
-}
-
-std::int64_t steadyUs()
-{
-    using namespace std::chrono;
-    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
 }  // namespace
@@ -131,7 +125,7 @@ std::shared_ptr<VideoFrame> copySlotPicture(zipc::Shm& block, std::uint32_t slot
     copyRows(frame->planes[2], std::size_t(frame->strides[2]), v, cw, cw, ch);
     frame->fullRange = false;
     frame->colourSpace = height < 720 ? 601 : 709;
-    frame->ptsUs = steadyUs();
+    frame->ptsUs = Source::steadyUs();
     std::atomic_thread_fence(std::memory_order_acquire);  // the copy is done before the second look
     if (sequenceOf(descriptor) != sequence)
         return nullptr;  // the plug-in reused the slot meanwhile

@@ -67,7 +67,7 @@ void Service::startHelper()
     }
     ready_ = authed_ = false;
     simulateMode_ = simulate;
-    setReturnSize(0, 0);  // the size the last meeting asked for is forgotten
+    askedWidth_ = askedHeight_ = 0;  // the size the last meeting asked for is forgotten
     QStringList arguments{QStringLiteral("--ipc"), QString::fromStdString(channel)};
     if (simulate)
         arguments << QStringLiteral("--simulate") << simulatorWords();

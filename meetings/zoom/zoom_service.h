@@ -20,15 +20,19 @@
 #include "meetings/zoom/input_routing.h"
 #include "meetings/zoom/meeting_setup.h"
 #include "meetings/zoom/picture_blocks.h"
+#include "meetings/zoom/return_feed.h"
 #include "model/json.h"
 
 #include <QObject>
 #include <QTimer>
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -37,6 +41,7 @@ class QProcess;
 
 namespace kvn {
 class Engine;
+struct AudioTap;
 }
 
 namespace kvn::zipc {
@@ -173,15 +178,28 @@ public:
     void onAudioBlock(const std::vector<std::uint8_t>& payload, AudioConverters& converters);
     const PictureBlocks& pictureBlocks() const { return blocks_; }
 
-    // --- The return feed
+    // --- The return feed (return_service.cpp): the set-up's view and a
+    // mix-minus of its bus, sent back into the meeting.
+    // (Re)starts picture and sound and tells the plug-in ("ret").
     void startReturnFeed();
+    // Stops both; the sound thread is joined.
     void stopReturnFeed();
+    // Every rendered frame: view, size, block and pipe to the render thread.
+    void updateReturnFeed();
+    // The size the meeting asks for ("retsize"); at most 1920 x 1080, even.
     void setReturnSize(int width, int height);
     // The return sound's tap chosen again: the bus of the set-up without
     // every Zoom input (also after every routing pass).
     void updateReturnAudio();
-    // The return picture's or sound's source changed in a running meeting.
+    // The return picture's or sound's source changed in a running meeting:
+    // a source switched on or off restarts the feed, another only re-chooses
+    // the sound.
     void returnSourcesChanged(const MeetingSetup& old);
+    int returnWidth() const { return returnWidth_; }
+    int returnHeight() const { return returnHeight_; }
+    const std::string& returnTapSource() const { return tapName_; }
+    bool returnSoundRunning() const { return audioThread_.joinable(); }
+    const ReturnFeed& returnFeed() const { return *feed_; }
     // Every picture block dropped and every input told it has no streams
     // (the plug-in stopped).
     void forgetStreams();
@@ -230,6 +248,9 @@ private:
     void routeAudio(InputRoute& route, const Participant* participant, const std::string& audio, bool active);
     void showCard(const std::string& key, InputRoute& route, const CardFacts& facts, bool black);
     void followTitle(const std::string& key, InputRoute& route);
+    // The return feed's parts.
+    void countView(const std::optional<ViewKind>& view);
+    void returnAudioLoop();
     friend void readerLoop(Service& service, std::shared_ptr<zipc::Pipe> pipe, std::uint64_t generation,
                            int acceptMs);
 
@@ -292,6 +313,22 @@ private:
     PictureBlocks blocks_;
     std::map<std::string, InputRoute> routes_;  // by input key
     std::uint32_t nextStreamId_ = 1;            // 0 is the return feed's
+    // The return feed.
+    int returnWidth_ = 1280;
+    int returnHeight_ = 720;
+    int askedWidth_ = 0;  // the meeting's "retsize"; 0: none
+    int askedHeight_ = 0;
+    std::optional<ViewKind> countedView_;  // the view this feed asks the engine to render
+    std::shared_ptr<zipc::Shm> returnShm_;
+    QMetaObject::Connection frameConnection_;
+    std::shared_ptr<ReturnFeed> feed_;  // also held by the compositor's frame hook
+    std::mutex tapMutex_;
+    std::shared_ptr<AudioTap> tap_;  // under tapMutex_
+    std::string tapName_;
+    std::atomic<bool> audioRunning_{false};
+    std::mutex audioStopMutex_;
+    std::condition_variable audioStop_;
+    std::thread audioThread_;
     // Plug-ins let go, by id.
     std::map<int, std::unique_ptr<Retired>> retired_;
     int nextRetired_ = 0;

@@ -15,7 +15,11 @@
 #                          {"from", "text", "private"}, "perm": reason,
 #                          "state": name, "send": message}
 #                          "camera": [name, on], "share": [name, on],
-#                          "retsize": [w, h], "log": text}
+#                          "retsize": [w, h], "log": text, "report": true
+#                          (the return rate logged anew), "stall": true
+#                          (it stops reading)}
+#   --control FILE         steps of the same form, one JSON object a line,
+#                          run as the test appends them (once connected)
 #   --record FILE          appends every JSON message received, one a line
 #                          ({"#start": pid} when it connects); the return
 #                          feed beside it: FILE's stem + "-return-<n>-<W>x<H>.png"
@@ -337,8 +341,10 @@ class Media:
         self.returns = 0         # "ret" messages so far
         self.ret = None          # the current return feed
         self.picture = None      # the newest return picture (w, h, data)
+        self.noticed = None      # (slot, sequence) of the newest notice not read yet
         self.arrivals = collections.deque()
-        self.logged = None       # (w, h, fps) last logged
+        self.logged = None       # (w, h, fps) last logged ...
+        self.logged_at = 0.0     # ... and when
         self.png_due = 0.0
         self.png_dirty = False
         self.wav = None
@@ -384,21 +390,32 @@ class Media:
         self.ret = dict(message, n=self.returns)
         self.arrivals.clear()
         self.logged = None
+        self.noticed = None
+        self.picture = None
+        self.png_dirty = False
 
     def on_picture_notice(self, payload):
+        # Every notice counts for the rate; only the newest is read (in pump).
         if len(payload) < 16:
             return
         stream, slot, sequence = struct.unpack_from("<IIQ", payload)
-        block = self.blocks.get(stream)
-        if stream != 0 or block is None:
+        if stream != 0 or self.blocks.get(0) is None:
             return
-        picture = block.read(slot, sequence)
+        self.arrivals.append(time.monotonic())
+        self.noticed = (slot, sequence)
+
+    def read_return(self):
+        block = self.blocks.get(0)
+        if self.noticed is None or block is None:
+            return
+        picture = block.read(*self.noticed)
+        self.noticed = None
         if picture is None:
             return
-        if self.picture is None or self.picture[:2] != picture[:2]:
+        if self.picture is not None and self.picture[:2] != picture[:2]:
             self.arrivals.clear()
+            self.logged = None
         self.picture = picture
-        self.arrivals.append(time.monotonic())
         self.png_dirty = True
 
     def on_sound(self, payload):
@@ -553,6 +570,7 @@ class Media:
 
     # -- the return feed as the meeting sees it
     def watch_return(self, now):
+        self.read_return()
         while self.arrivals and now - self.arrivals[0] > 1.0:
             self.arrivals.popleft()
         if self.picture and self.arrivals and self.ret:
@@ -560,12 +578,14 @@ class Media:
             first = self.arrivals[0]
             fps = len(self.arrivals)
             steady = self.logged is not None and self.logged[:2] == (w, h)
-            if (now - first >= 0.9 or steady) and (not steady or abs(self.logged[2] - fps) >= 2):
+            calm = steady and now - self.logged_at < 1.0
+            if (now - first >= 0.9 or steady) and (not steady or (abs(self.logged[2] - fps) >= 2 and not calm)):
                 self.logged = (w, h, fps)
+                self.logged_at = now
                 self.link.send_json({"t": "log", "text": "return video %dx%d %d fps" % (w, h, fps)})
         if self.record and self.png_dirty and now >= self.png_due and numpy is not None and self.ret:
             self.write_png()
-            self.png_due = now + 0.5
+            self.png_due = now + 1.0
 
     def stem(self):
         base, _ = os.path.splitext(self.record)
@@ -611,6 +631,8 @@ class Meeting:
         if opts.get("scenario"):
             with open(opts["scenario"], encoding="utf-8") as f:
                 self.steps = sorted(json.load(f), key=lambda s: s.get("after", 0))
+        self.control = opts.get("control")
+        self.controlled = 0  # lines of the control file run so far
         self.media = Media(self)
 
     def note(self, text):
@@ -673,6 +695,12 @@ class Meeting:
             self.link.send_json({"t": "retsize", "w": s["retsize"][0], "h": s["retsize"][1]})
         elif "log" in s:
             self.link.send_json({"t": "log", "text": s["log"]})
+        elif "report" in s:
+            self.media.logged = None  # the return rate is logged again
+        elif "stall" in s:
+            say("no longer reading")
+            while True:
+                time.sleep(3600)
         elif "leave" in s:
             self.others = [p for p in self.others if p["name"] != s["leave"]]
             self.users()
@@ -694,9 +722,23 @@ class Meeting:
         elif "send" in s:
             self.link.send_json(s["send"])
 
+    def run_control(self):
+        try:
+            with open(self.control, encoding="utf-8") as f:
+                text = f.read()
+        except OSError:
+            return
+        lines = text.split("\n")[:-1]  # whole lines only
+        for line in lines[self.controlled:]:
+            if line.strip():
+                self.step(json.loads(line))
+        self.controlled = max(self.controlled, len(lines))
+
     def due(self):
         if not self.connected:
             return None
+        if self.control:
+            self.run_control()
         now = time.monotonic()
         while self.steps and self.connected_at + self.steps[0].get("after", 0) / 1000.0 <= now:
             self.step(self.steps.pop(0))

@@ -211,7 +211,8 @@ TEST_F(ZoomRouting, ASubscriptionAsksForABlockOfItsSize)
     start();
     const std::vector<Json> sent = plugin->sent();
     ASSERT_GE(sent.size(), 2u);
-    const auto shm = std::find_if(sent.begin(), sent.end(), [](const Json& m) { return m["t"] == "shm"; });
+    const auto shm =
+        std::find_if(sent.begin(), sent.end(), [](const Json& m) { return m["t"] == "shm" && m["stream"] != 0; });
     const auto sub = std::find_if(sent.begin(), sent.end(), [](const Json& m) { return m["t"] == "sub"; });
     ASSERT_TRUE(shm != sent.end() && sub != sent.end());
     EXPECT_LT(shm, sub) << "the block before the subscription";
@@ -220,10 +221,10 @@ TEST_F(ZoomRouting, ASubscriptionAsksForABlockOfItsSize)
     EXPECT_EQ((*sub)["res"], "360P");
     const std::string name = (*shm)["name"];
     EXPECT_EQ(name.rfind("/kz", 0), 0u) << name;
-    EXPECT_EQ(service().pictureBlocks().pending(), 1u);
+    EXPECT_EQ(service().pictureBlocks().pending(), 2u) << "this one and the return picture's";
     plugin->say(R"({"t":"mapped","name":")" + name + R"("})");
-    test::spinUntil([&] { return service().pictureBlocks().pending() == 0; }, 1000);
-    EXPECT_EQ(service().pictureBlocks().pending(), 0u);
+    test::spinUntil([&] { return service().pictureBlocks().pending() == 1; }, 1000);
+    EXPECT_EQ(service().pictureBlocks().pending(), 1u);
     EXPECT_FALSE(QFile::exists(QString::fromStdString(zipc::shmPath(name)))) << "its name goes once mapped";
 }
 
