@@ -84,7 +84,7 @@ void Service::startJoin()
         }
         zak_ = auth.zak;
         recToken_ = auth.recToken;
-        rememberSecret(auth.signature);
+        rememberSecret(auth.jwt);
         rememberSecret(auth.zak);
         rememberSecret(auth.recToken);
         if (!recToken_.empty())
@@ -92,7 +92,7 @@ void Service::startJoin()
         if (authed_)
             sendJoin();
         else
-            sendAuth(auth.signature);
+            sendAuth(auth.jwt);
     });
 }
 

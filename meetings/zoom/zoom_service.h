@@ -91,9 +91,9 @@ struct ServiceStatus {
 
 // The join authorisation of the account service.
 struct JoinAuth {
-    std::string signature;
-    std::string zak;
-    std::string recToken;
+    std::string jwt;       // the SDK signature the Kavren server issued for this meeting and role
+    std::string zak;       // the user's ZAK
+    std::string recToken;  // the meeting's local recording token; empty when not asked or refused
 };
 // Asks the account service for the join authorisation of a set-up; answers
 // later on the GUI thread with the authorisation or an error text.

@@ -46,7 +46,11 @@
 # the program reads slots being rewritten), --bad-notice and
 # --huge-geometry (only notices the program must refuse, then the log line
 # "bad notices sent"), --garbage-audio (broken sound blocks beside the good).
-# It never prints a passcode.
+# With KVNZOOM_FAKE_SDK it plays a plug-in with that SDK version: --caps says
+# so, and without --simulate it checks "auth" against KVNZOOM_EXPECT_JWT
+# (exactly, or as a prefix when it ends in "*"; "authed" false with an
+# "error" otherwise) and then runs the same meeting. It never prints a
+# passcode or a token (the record keeps what it received).
 import collections
 import json
 import math
@@ -644,7 +648,7 @@ class Meeting:
         message = {"t": "hello", "protocol": int(self.opts.get("proto") or 1), "sim": self.simulated}
         if "hello-error" in self.opts:
             message["error"] = self.opts.get("hello-error") or "the Zoom SDK did not start"
-        if not self.simulated and "error" not in message:
+        if not self.simulated and "error" not in message and not os.environ.get("KVNZOOM_FAKE_SDK"):
             message["error"] = "this plug-in has no Zoom SDK"
         self.link.send_json(message)
 
@@ -757,10 +761,16 @@ class Meeting:
         self.received += 1
         kind = message.get("t")
         if kind == "auth":
-            ok = (not self.simulated) or message.get("jwt") == "simulator"
+            jwt = message.get("jwt", "")
+            if self.simulated:
+                ok, why = jwt == "simulator", "the simulator takes the signature \"simulator\""
+            else:
+                expected = os.environ.get("KVNZOOM_EXPECT_JWT", "")
+                ok = jwt.startswith(expected[:-1]) if expected.endswith("*") else (not expected or jwt == expected)
+                ok, why = ok and bool(jwt), "the signature does not match"
             reply = {"t": "authed", "ok": ok}
             if not ok:
-                reply["error"] = "the simulator takes the signature \"simulator\""
+                reply["error"] = why
             self.link.send_json(reply)
         elif kind == "join":
             self.join(message)
@@ -855,7 +865,7 @@ def main():
     if "caps" in opts:
         if opts.get("caps-sleep"):
             time.sleep(int(opts["caps-sleep"]) / 1000.0)
-        print(compact({"plugin": VERSION, "sdk": ""}), flush=True)
+        print(compact({"plugin": VERSION, "sdk": os.environ.get("KVNZOOM_FAKE_SDK", "")}), flush=True)
         return 0
     channel = opts.get("ipc")
     if not channel:

@@ -7,9 +7,16 @@
 #   kvn0 10.77.0.1/24   the program's side
 #   kvn1 10.77.0.2/24   the peers' side (a LAN address)
 #        203.0.113.7/32 the peers' side, an address outside every LAN
-# WORDs name extras that later runs ask for (none yet). Where the namespace
-# cannot be made (no unshare, no privilege), the run is reported as skipped:
-# "[eval] SKIP …" on standard output, exit 0.
+# WORDs name extras:
+#   tls          a test CA of the run's own, trusted inside: the system's
+#                certificate folder plus the CA (rehashed, and in the
+#                bundle) bind-mounted over /etc/ssl/certs; its key and
+#                certificate in $KVN_NETNS_CA (ca.key, ca.crt), for the
+#                peers to sign their servers' certificates with;
+#   host=NAME    NAME resolves to the peers' outside address 203.0.113.7
+#                (a hosts file bind-mounted over /etc/hosts).
+# Where the namespace cannot be made (no unshare, no privilege), the run is
+# reported as skipped: "[eval] SKIP …" on standard output, exit 0.
 set -u
 [ "${1:-}" = run ] || { echo "usage: netns.sh run [WORD...] -- COMMAND..." >&2; exit 2; }
 shift
@@ -34,8 +41,12 @@ if [ "${KVN_NETNS_INSIDE:-}" != 1 ]; then
     exec unshare --net --mount --fork bash "$0" run "${words[@]}" -- "$@"
 fi
 
+tls=
+hosts=()
 for word in "${words[@]}"; do
     case "$word" in
+    tls) tls=1 ;;
+    host=?*) hosts+=("${word#host=}") ;;
     *) echo "netns.sh: unknown word \"$word\"" >&2; exit 2 ;;
     esac
 done
@@ -50,4 +61,33 @@ ip addr add 203.0.113.7/32 dev kvn1
 ip link set kvn0 up
 ip link set kvn1 up
 # The addresses are usable at once (no duplicate address detection on IPv4).
-exec "$@"
+extras=
+if [ -n "$tls" ] || [ ${#hosts[@]} -gt 0 ]; then
+    extras=$(mktemp -d /tmp/kvn-netns.XXXXXX) || fail "no folder for the extras"
+fi
+if [ -n "$tls" ]; then
+    openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=Kavren test CA" \
+        -addext "basicConstraints=critical,CA:TRUE" -addext "keyUsage=critical,keyCertSign,cRLSign" \
+        -keyout "$extras/ca.key" -out "$extras/ca.crt" 2>/dev/null || fail "no test CA"
+    mkdir "$extras/certs"
+    cp -a /etc/ssl/certs/. "$extras/certs/"
+    cp "$extras/ca.crt" "$extras/certs/kavren-test-ca.pem"
+    cat "$extras/ca.crt" >>"$extras/certs/ca-certificates.crt"
+    openssl rehash "$extras/certs" >/dev/null 2>&1 || fail "the certificate folder was not rehashed"
+    mount --bind "$extras/certs" /etc/ssl/certs || fail "the certificate folder was not mounted"
+    export KVN_NETNS_CA=$extras
+fi
+if [ ${#hosts[@]} -gt 0 ]; then
+    cp /etc/hosts "$extras/hosts"
+    for host in "${hosts[@]}"; do
+        echo "203.0.113.7 $host" >>"$extras/hosts"
+    done
+    mount --bind "$extras/hosts" /etc/hosts || fail "the hosts file was not mounted"
+fi
+if [ -z "$extras" ]; then
+    exec "$@"
+fi
+"$@"
+result=$?
+rm -rf "$extras"
+exit $result
