@@ -107,14 +107,20 @@ kvn.patchInput(b, JSON.stringify({triggers: [{trigger: "OnZoomActiveSpeaker", fu
 step({speaker: "Ben"});
 waitFor(function () { return show().active === b; }, 5000, "input 2 cut in by the speaker's trigger: " + show().active);
 
-// Deleting input 2 ends both its streams.
-var benAudioStream = benSound.stream;
+// Ben's camera back on, then deleting input 2 ends both its streams.
+seen = received().length;
+step({camera: ["Ben", true]});
+waitFor(function () {
+    return received().slice(seen).some(function (m) { return m.t === "sub" && m.user === 102; });
+}, 5000, "Ben's picture again");
+var benPicture = received().slice(seen).filter(function (m) { return m.t === "sub" && m.user === 102; })[0].stream;
 seen = received().length;
 expectEqual(kvn.exec("RemoveInput", b), "", "input 2 removed");
 waitFor(function () {
     var fresh = received().slice(seen);
-    return fresh.some(function (m) { return m.t === "unaudio" && m.stream === benAudioStream; });
-}, 5000, "Ben's sound stream ends");
+    return fresh.some(function (m) { return m.t === "unsub" && m.stream === benPicture; }) &&
+           fresh.some(function (m) { return m.t === "unaudio" && m.stream === benSound.stream; });
+}, 5000, "both of input 2's streams end");
 
 // Leaving: the titles go back to "Zoom".
 expectEqual(kvn.exec("ZoomLeaveMeeting"), "", "ZoomLeaveMeeting");
