@@ -96,7 +96,7 @@ var standIns = [
     ["ReplayImportClip", "No Instant Replay input"],
     ["ReplayPlay", "No Instant Replay input"],
     ["ScriptStart", "Script not found: "],
-    ["StartVirtualCamera", "Function not available: StartVirtualCamera"],
+    ["StopVirtualCamera", ""],  // the vcam module's: no camera runs
     ["ZoomJoinMeeting", "No Zoom input"],
     ["NDISelectSourceByName", "NDISelectSourceByName needs an NDI input (Input parameter or the Preview input)"],
     ["SendKeys", ""],

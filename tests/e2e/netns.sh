@@ -7,14 +7,13 @@
 #   kvn0 10.77.0.1/24   the program's side
 #   kvn1 10.77.0.2/24   the peers' side (a LAN address)
 #        203.0.113.7/32 the peers' side, an address outside every LAN
-# WORDs name extras:
-#   tls          a test CA of the run's own, trusted inside: the system's
-#                certificate folder plus the CA (rehashed, and in the
-#                bundle) bind-mounted over /etc/ssl/certs; its key and
-#                certificate in $KVN_NETNS_CA (ca.key, ca.crt), for the
-#                peers to sign their servers' certificates with;
-#   host=NAME    NAME resolves to the peers' outside address 203.0.113.7
-#                (a hosts file bind-mounted over /etc/hosts).
+# WORDs name extras a run asks for:
+#   meet   the fake meeting deployments (meet/sandbox.sh): 10.99.0.1 and
+#          10.99.0.2 on lo, a hosts file naming the deployments and a
+#          certificate folder (the system's plus the run's test CA)
+#          bind-mounted over /etc/hosts and /etc/ssl/certs; KVN_MEET_DIR
+#          names the run's CA, server certificate and key
+#          (docs/meetings_sandbox.md).
 # Where the namespace cannot be made (no unshare, no privilege), the run is
 # reported as skipped: "[eval] SKIP …" on standard output, exit 0.
 set -u
@@ -41,12 +40,10 @@ if [ "${KVN_NETNS_INSIDE:-}" != 1 ]; then
     exec unshare --net --mount --fork bash "$0" run "${words[@]}" -- "$@"
 fi
 
-tls=
-hosts=()
+meet=0
 for word in "${words[@]}"; do
     case "$word" in
-    tls) tls=1 ;;
-    host=?*) hosts+=("${word#host=}") ;;
+    meet) meet=1 ;;
     *) echo "netns.sh: unknown word \"$word\"" >&2; exit 2 ;;
     esac
 done
@@ -61,33 +58,13 @@ ip addr add 203.0.113.7/32 dev kvn1
 ip link set kvn0 up
 ip link set kvn1 up
 # The addresses are usable at once (no duplicate address detection on IPv4).
-extras=
-if [ -n "$tls" ] || [ ${#hosts[@]} -gt 0 ]; then
-    extras=$(mktemp -d /tmp/kvn-netns.XXXXXX) || fail "no folder for the extras"
+if [ "$meet" = 1 ]; then
+    export KVN_MEET_DIR
+    KVN_MEET_DIR=$(mktemp -d /tmp/kvn-meet.XXXXXX) || fail "no folder for the meeting sandbox"
+    bash "$(dirname "${BASH_SOURCE[0]}")/meet/sandbox.sh" "$KVN_MEET_DIR" || fail "the meeting sandbox was not made"
+    "$@"
+    result=$?
+    rm -rf "$KVN_MEET_DIR"
+    exit $result
 fi
-if [ -n "$tls" ]; then
-    openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=Kavren test CA" \
-        -addext "basicConstraints=critical,CA:TRUE" -addext "keyUsage=critical,keyCertSign,cRLSign" \
-        -keyout "$extras/ca.key" -out "$extras/ca.crt" 2>/dev/null || fail "no test CA"
-    mkdir "$extras/certs"
-    cp -a /etc/ssl/certs/. "$extras/certs/"
-    cp "$extras/ca.crt" "$extras/certs/kavren-test-ca.pem"
-    cat "$extras/ca.crt" >>"$extras/certs/ca-certificates.crt"
-    openssl rehash "$extras/certs" >/dev/null 2>&1 || fail "the certificate folder was not rehashed"
-    mount --bind "$extras/certs" /etc/ssl/certs || fail "the certificate folder was not mounted"
-    export KVN_NETNS_CA=$extras
-fi
-if [ ${#hosts[@]} -gt 0 ]; then
-    cp /etc/hosts "$extras/hosts"
-    for host in "${hosts[@]}"; do
-        echo "203.0.113.7 $host" >>"$extras/hosts"
-    done
-    mount --bind "$extras/hosts" /etc/hosts || fail "the hosts file was not mounted"
-fi
-if [ -z "$extras" ]; then
-    exec "$@"
-fi
-"$@"
-result=$?
-rm -rf "$extras"
-exit $result
+exec "$@"

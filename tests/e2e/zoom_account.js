@@ -7,7 +7,7 @@
 // fails. zoom_account.check.sh judges the account file and the logs, and
 // runs the program twice more: with the same home (no browser) and with
 // another (another seal key: logged out, the profile kept).
-// netns: tls host=api.zoom.test
+// netns: meet
 // env: KVN_ZOOM_REST=zoom-rest.json
 // env: KVNZOOM_FAKE_SDK=5.17.11
 // env: KVNZOOM_EXPECT_JWT=sig-*
