@@ -25,8 +25,8 @@ inline ServiceTimes quietTimes()
 
 class FakePlugin {
 public:
-    explicit FakePlugin(Engine* engine = nullptr, bool simulated = true)
-        : service_(std::make_unique<Service>(quietTimes(), engine))
+    explicit FakePlugin(Engine* engine = nullptr, bool simulated = true, ServiceTimes times = quietTimes())
+        : service_(std::make_unique<Service>(std::move(times), engine))
     {
         auto fake = std::make_unique<FakeLocalPipe>(2000);
         peer_ = fake->peer();
