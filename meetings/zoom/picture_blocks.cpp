@@ -28,20 +28,20 @@ std::uint64_t sequenceOf(std::uint8_t* descriptor)
 
 }  // namespace
 
-PictureBlocks::PictureBlocks(std::string base) : base_(std::move(base)) {}
+PictureBlocks::PictureBlocks(std::string base) : ipcBase_(std::move(base)) {}
 
 std::shared_ptr<zipc::Shm> PictureBlocks::make(std::uint32_t stream, std::uint64_t bytes, std::string* error)
 {
-    ++serial_;
-    const std::string name = zipc::shmName(base_, stream, std::uint32_t(serial_));
+    ++blockSerial_;
+    const std::string name = zipc::shmName(ipcBase_, stream, std::uint32_t(blockSerial_));
     std::shared_ptr<zipc::Shm> block = zipc::Shm::create(name, bytes, error);
     if (!block)
         return nullptr;
     block->init();
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(streamsMutex_);
     if (stream != 0)
-        video_[stream] = block;
-    pending_[name] = block;
+        videoBlocks_[stream] = block;
+    pendingBlocks_[name] = block;
     return block;
 }
 
@@ -49,30 +49,30 @@ void PictureBlocks::mapped(const std::string& name)
 {
     std::shared_ptr<zipc::Shm> block;
     {
-        std::lock_guard lock(mutex_);
-        const auto found = pending_.find(name);
-        if (found == pending_.end())
+        std::lock_guard lock(streamsMutex_);
+        const auto found = pendingBlocks_.find(name);
+        if (found == pendingBlocks_.end())
             return;
         block = std::move(found->second);
-        pending_.erase(found);
+        pendingBlocks_.erase(found);
     }
     block->unlinkName();
 }
 
 std::shared_ptr<zipc::Shm> PictureBlocks::videoBlock(std::uint32_t stream) const
 {
-    std::lock_guard lock(mutex_);
-    const auto found = video_.find(stream);
-    return found == video_.end() ? nullptr : found->second;
+    std::lock_guard lock(streamsMutex_);
+    const auto found = videoBlocks_.find(stream);
+    return found == videoBlocks_.end() ? nullptr : found->second;
 }
 
 void PictureBlocks::drop(std::uint32_t stream)
 {
     std::shared_ptr<zipc::Shm> gone;  // released outside the lock
-    std::lock_guard lock(mutex_);
-    if (const auto found = video_.find(stream); found != video_.end()) {
+    std::lock_guard lock(streamsMutex_);
+    if (const auto found = videoBlocks_.find(stream); found != videoBlocks_.end()) {
         gone = std::move(found->second);
-        video_.erase(found);
+        videoBlocks_.erase(found);
     }
 }
 
@@ -80,15 +80,15 @@ void PictureBlocks::clear()
 {
     std::map<std::uint32_t, std::shared_ptr<zipc::Shm>> video;
     std::map<std::string, std::shared_ptr<zipc::Shm>> pending;
-    std::lock_guard lock(mutex_);
-    video.swap(video_);
-    pending.swap(pending_);
+    std::lock_guard lock(streamsMutex_);
+    video.swap(videoBlocks_);
+    pending.swap(pendingBlocks_);
 }
 
 std::size_t PictureBlocks::pending() const
 {
-    std::lock_guard lock(mutex_);
-    return pending_.size();
+    std::lock_guard lock(streamsMutex_);
+    return pendingBlocks_.size();
 }
 
 // Every value read from the block is the plug-in's and is checked in 64

@@ -26,8 +26,8 @@ public:
     // Blocks are named "/<base>-<stream>-<serial>".
     explicit PictureBlocks(std::string base);
 
-    const std::string& base() const { return base_; }
-    int serial() const { return serial_; }
+    const std::string& ipcBase() const { return ipcBase_; }
+    int blockSerial() const { return blockSerial_; }
 
     // GUI thread: a new block of `bytes` for `stream` (0: the return
     // picture), its header written; the newest of a participant stream
@@ -45,11 +45,11 @@ public:
     std::size_t pending() const;
 
 private:
-    const std::string base_;
-    int serial_ = 0;  // blocks made so far
-    mutable std::mutex mutex_;
-    std::map<std::uint32_t, std::shared_ptr<zipc::Shm>> video_;   // by stream, under mutex_
-    std::map<std::string, std::shared_ptr<zipc::Shm>> pending_;   // by name, under mutex_
+    const std::string ipcBase_;
+    int blockSerial_ = 0;  // blocks made so far
+    mutable std::mutex streamsMutex_;
+    std::map<std::uint32_t, std::shared_ptr<zipc::Shm>> videoBlocks_;   // by stream, under streamsMutex_
+    std::map<std::string, std::shared_ptr<zipc::Shm>> pendingBlocks_;   // by name, under streamsMutex_
 };
 
 // The largest picture side a slot may describe.

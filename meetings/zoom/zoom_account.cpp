@@ -32,6 +32,42 @@ std::string base64Url(const QByteArray& bytes)
 
 void wipe(std::string& text) { std::fill(text.begin(), text.end(), '\0'); }
 
+// "sealed" of the file object: the compact inner object sealed for this
+// user. Without a key the file keeps no tokens (logged out at the next start).
+bool sealTokens(const Json& inner, Json& file)
+{
+    std::string plain = inner.dump();
+    QString reason;
+    const std::optional<std::string> sealed = sealText(plain, &reason);
+    wipe(plain);
+    if (!sealed) {
+        logWarning(QStringLiteral("Zoom: DPAPI did not keep the login: error ") + reason);
+        return false;
+    }
+    file["sealed"] = *sealed;
+    return true;
+}
+
+// The inner object of "sealed"; empty when there is none or it does not open
+// (another user's key, a damaged text), the profile being read all the same.
+Json unsealTokens(const Json& file)
+{
+    const std::string sealed = textOf(file, "sealed");
+    if (sealed.empty())
+        return Json::object();
+    if (!isSealedText(sealed)) {
+        logWarning(QStringLiteral("Zoom: DPAPI did not give the login back: error it is not a sealed text"));
+        return Json::object();
+    }
+    bool failed = false;
+    std::string opened = unsealText(sealed, &failed);
+    Json inner = failed ? Json::object() : Json::parse(opened, nullptr, false);
+    wipe(opened);
+    if (failed)
+        logWarning(QStringLiteral("Zoom: DPAPI did not give the login back: error it does not open with this user's key"));
+    return inner.is_object() ? inner : Json::object();
+}
+
 }  // namespace
 
 std::string serverErrorText(int status, const Json& answer, const std::string& error)
@@ -59,8 +95,8 @@ std::string pkceChallenge(const std::string& verifier)
 
 Account::Account(AccountLinks links, QObject* parent) : QObject(parent), links_(std::move(links))
 {
-    readFile();
-    publish();
+    readAccountFile();
+    publishAccount();
 }
 
 Account::~Account() = default;
@@ -129,8 +165,8 @@ void Account::pollTick()
                    }
                    ++accountSerial_;  // a renewal under way belongs to the tokens before
                    storeTokens(answer);
-                   writeFile();
-                   publish();
+                   writeAccountFile();
+                   publishAccount();
                    fetchProfile();
                    logInfo(QStringLiteral("Zoom: logged in, scopes: ") +
                            QString::fromStdString(textOf(answer, "scope")));
@@ -155,8 +191,8 @@ void Account::logout()
         pollTimer_->stop();
     ++loginSerial_;
     forget();
-    writeFile();
-    publish();
+    writeAccountFile();
+    publishAccount();
     if (published_.busy)
         finishLogin("Zoom login cancelled");
     published_.busy = false;
@@ -190,7 +226,7 @@ void Account::forget()
     ++accountSerial_;
 }
 
-void Account::publish()
+void Account::publishAccount()
 {
     published_.loggedIn = !refresh_.empty();
     published_.name = name_;
@@ -232,7 +268,7 @@ void Account::answerRefresh(int status, const Json& answer, const std::string& e
     }
     if (status == 200 && !textOf(answer, "access_token").empty()) {
         storeTokens(answer);
-        writeFile();
+        writeAccountFile();
         for (AccessDone& done : waiting)
             done(access_, {});
         return;
@@ -240,8 +276,8 @@ void Account::answerRefresh(int status, const Json& answer, const std::string& e
     const bool expired = status == 400 || status == 401;
     if (expired) {
         forget();
-        writeFile();
-        publish();
+        writeAccountFile();
+        publishAccount();
     }
     const std::string failure = serverErrorText(status, answer, error);
     for (AccessDone& done : waiting)
@@ -297,14 +333,14 @@ void Account::fetchProfile()
         name_ = name.empty() ? textOf(answer, "display_name") : name;
         email_ = textOf(answer, "email");
         userId_ = textOf(answer, "id");
-        writeFile();
-        publish();
+        writeAccountFile();
+        publishAccount();
     });
 }
 
 // ---- The account file
 
-void Account::readFile()
+void Account::readAccountFile()
 {
     QFile file(links_.file);
     if (!file.open(QIODevice::ReadOnly))
@@ -314,24 +350,7 @@ void Account::readFile()
     if (!top.is_object())
         top = Json::object();
     const bool plain = top.contains("refresh");
-    Json inner = plain ? top : Json::object();
-    if (!plain) {
-        std::string sealed = textOf(top, "sealed");
-        if (!sealed.empty()) {
-            bool failed = false;
-            std::string opened = isSealedText(sealed) ? unsealText(sealed, &failed) : std::string();
-            if (failed || !isSealedText(sealed)) {
-                const char* reason = isSealedText(sealed) ? "it does not open with this user's key"
-                                                          : "it is not a sealed text";
-                logWarning(QStringLiteral("Zoom: DPAPI did not give the login back: error %1").arg(reason));
-            } else {
-                inner = Json::parse(opened, nullptr, false);
-                if (!inner.is_object())
-                    inner = Json::object();
-            }
-            wipe(opened);
-        }
-    }
+    const Json inner = plain ? top : unsealTokens(top);
     access_ = textOf(inner, "access");
     refresh_ = textOf(inner, "refresh");
     rememberSecret(access_);
@@ -342,26 +361,19 @@ void Account::readFile()
     email_ = textOf(top, "email");
     userId_ = textOf(top, "userId");
     if (plain && !refresh_.empty())
-        writeFile();  // from now on sealed
+        writeAccountFile();  // from now on sealed
 }
 
 // Through a 0600 temporary renamed over the file: a crash while writing
 // keeps the login as it was.
-void Account::writeFile()
+void Account::writeAccountFile()
 {
     if (refresh_.empty()) {
         QFile::remove(links_.file);
         return;
     }
     Json file{{"expiresAt", double(expiresAt_)}, {"name", name_}, {"email", email_}, {"userId", userId_}};
-    std::string inner = Json{{"access", access_}, {"refresh", refresh_}}.dump();
-    QString reason;
-    const std::optional<std::string> sealed = sealText(inner, &reason);
-    wipe(inner);
-    if (sealed)
-        file["sealed"] = *sealed;
-    else
-        logWarning(QStringLiteral("Zoom: DPAPI did not keep the login: error ") + reason);
+    sealTokens(Json{{"access", access_}, {"refresh", refresh_}}, file);
     writePrivateFile(links_.file, QByteArray::fromStdString(file.dump(2)));
 }
 

@@ -70,9 +70,9 @@ private:
     void finishLogin(const std::string& error);
     void storeTokens(const Json& answer);
     void forget();
-    void publish();
-    void readFile();
-    void writeFile();
+    void publishAccount();
+    void readAccountFile();
+    void writeAccountFile();
     void answerRefresh(int status, const Json& answer, const std::string& error, std::uint64_t serial);
 
     AccountLinks links_;

@@ -38,7 +38,7 @@ Service*& theService()
 namespace {
 
 // "kz" and the process id modulo 1000000: the base of every block name.
-std::string blockBase() { return "kz" + std::to_string(QCoreApplication::applicationPid() % 1000000); }
+std::string ipcBaseName() { return "kz" + std::to_string(QCoreApplication::applicationPid() % 1000000); }
 
 // The return picture from the engine's compositor, or none without one.
 ReturnCapture captureOf(Engine* engine)
@@ -55,7 +55,7 @@ ReturnCapture captureOf(Engine* engine)
 }  // namespace
 
 Service::Service(ServiceTimes times, Engine* engine)
-    : times_(std::move(times)), engine_(engine), blocks_(blockBase()),
+    : times_(std::move(times)), engine_(engine), blocks_(ipcBaseName()),
       feed_(std::make_shared<ReturnFeed>(captureOf(engine)))
 {
     // Registered once and never removed: the hook keeps the feed, which

@@ -307,14 +307,14 @@ TEST_F(ZoomRouting, TwoNeedsMakeTwoBlocksAndOnlyTheNewerIsRead)
     plugin->sent();
     const std::string need = R"({"t":"need","stream":)" + std::to_string(stream) + R"(,"bytes":)" +
                              std::to_string(zipc::shmSizeFor(320, 180)) + "}";
-    const int serial = service().pictureBlocks().serial();
+    const int serial = service().pictureBlocks().blockSerial();
     plugin->say(need);
     plugin->say(need);
     plugin->say(R"({"t":"need","stream":999,"bytes":4096})");  // no route has it
-    test::spinUntil([&] { return service().pictureBlocks().serial() == serial + 2; }, 1000);
+    test::spinUntil([&] { return service().pictureBlocks().blockSerial() == serial + 2; }, 1000);
     const std::vector<Json> shm = plugin->sent("shm");
     ASSERT_EQ(shm.size(), 2u);
-    const std::string base = "/" + service().pictureBlocks().base() + "-" + std::to_string(stream) + "-";
+    const std::string base = "/" + service().pictureBlocks().ipcBase() + "-" + std::to_string(stream) + "-";
     EXPECT_EQ(shm[0]["name"], base + std::to_string(serial + 1));
     EXPECT_EQ(shm[1]["name"], base + std::to_string(serial + 2));
     // A picture in each: only the newer block's is taken.
