@@ -4,11 +4,21 @@
 // same block (the floors: what any input's producer pays) in the same run.
 // And the plug-in pipe: frames of 16 B (a picture notice), 3860 B (20 ms of
 // stereo sound) and 4 MiB, sent and read by a peer thread, beside the same
-// bytes on a raw socketpair.
+// bytes on a raw socketpair. And the reader thread's media work: one second
+// of four 720p30 participant streams with their 16 kHz sound (slot copies,
+// resampling, hand-over to the inputs) beside a plain memcpy of the same
+// bytes, and one 1080p slot copied into a picture. And the return picture's
+// frame hook at 1080p (fit, NV12 to I420, the block write) beside
+// libswscale's NV12 to I420 of the same read-back.
 #include "meetings/zoom/zoom_source.h"
 
 #include "audio/audio_ring.h"
+#include "meetings/zoom/audio_converters.h"
+#include "meetings/zoom/picture_blocks.h"
+#include "meetings/zoom/plugin_protocol.h"
+#include "meetings/zoom/return_feed.h"
 #include "meetings/zoom/zipc.h"
+#include "platform/shared_block.h"
 #include "model/input_state.h"
 #include "sources/frame_feed.h"
 
@@ -21,6 +31,10 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
+
+extern "C" {
+#include <libswscale/swscale.h>
+}
 
 namespace {
 
@@ -115,6 +129,133 @@ void RingWriteFloor10ms(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(RingWriteFloor10ms);
+
+// ---- The reader thread's media
+
+// A block holding one picture of width x height in slot 1 as sequence 4.
+std::shared_ptr<zipc::Shm> filledBlock(int width, int height)
+{
+    auto block = zipc::Shm::over(makeFakeSharedBlock(zipc::shmSizeFor(width, height)), "/kz-bench");
+    block->init();
+    std::vector<std::uint8_t> pixels(zipc::i420Size(width, height), 100);
+    const int cw = (width + 1) / 2, ch = (height + 1) / 2;
+    std::uint8_t* y = pixels.data();
+    zipc::Picture p{width, height, {y, y + width * height, y + width * height + cw * ch}, {width, cw, cw}, 0};
+    std::uint32_t slot = 0;
+    block->writeVideo(p, 4, slot);
+    return block;
+}
+
+// 20 ms of 16 kHz mono, as the plug-in sends an isolated participant.
+std::vector<std::uint8_t> soundBlock(std::uint32_t stream)
+{
+    std::vector<std::uint8_t> payload = zoom::audioHeader(stream, 16000, 1, 0);
+    payload.resize(payload.size() + 320 * 2, 0x10);
+    return payload;
+}
+
+constexpr int kStreams = 4;
+
+// One iteration: one second of the four streams, pictures and sound.
+void ReaderFourStreams720p30(benchmark::State& state)
+{
+    std::vector<std::shared_ptr<zipc::Shm>> blocks;
+    std::vector<std::vector<std::uint8_t>> sounds;
+    for (std::uint32_t n = 0; n < kStreams; ++n) {
+        blocks.push_back(filledBlock(1280, 720));
+        sounds.push_back(soundBlock(100 + n));
+        zoom::bindStreams("zoom-bench-" + std::to_string(n), 1 + n, 100 + n);
+    }
+    zoom::AudioConverters converters;
+    for (auto _ : state) {
+        for (int picture = 0; picture < 30; ++picture)
+            for (std::uint32_t n = 0; n < kStreams; ++n)
+                zoom::pushVideo(1 + n, zoom::copySlotPicture(*blocks[n], 1, 4));
+        for (int block = 0; block < 50; ++block)
+            for (std::uint32_t n = 0; n < kStreams; ++n) {
+                const auto sound = converters.convert(*zoom::readAudioBlock(sounds[n]));
+                zoom::pushAudio(100 + n, sound.data(), sound.size() / 2);
+            }
+    }
+    for (int n = 0; n < kStreams; ++n)
+        zoom::forgetInput("zoom-bench-" + std::to_string(n));
+    state.SetItemsProcessed(state.iterations() * 30 * kStreams);
+    state.SetBytesProcessed(state.iterations() * 30 * kStreams * std::int64_t(zipc::i420Size(1280, 720)));
+}
+BENCHMARK(ReaderFourStreams720p30)->Unit(benchmark::kMillisecond);
+
+// The floor: the same picture bytes and sound bytes copied with memcpy.
+void MemcpyFloorFourStreams720p30(benchmark::State& state)
+{
+    const std::size_t bytes = zipc::i420Size(1280, 720);
+    std::vector<std::uint8_t> from(bytes, 100), to(bytes);
+    std::vector<std::uint8_t> soundFrom(640, 0x10), soundTo(640);
+    for (auto _ : state) {
+        for (int picture = 0; picture < 30 * kStreams; ++picture) {
+            std::memcpy(to.data(), from.data(), bytes);
+            benchmark::DoNotOptimize(to.data());
+        }
+        for (int block = 0; block < 50 * kStreams; ++block) {
+            std::memcpy(soundTo.data(), soundFrom.data(), soundFrom.size());
+            benchmark::DoNotOptimize(soundTo.data());
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * 30 * kStreams);
+    state.SetBytesProcessed(state.iterations() * 30 * kStreams * std::int64_t(bytes));
+}
+BENCHMARK(MemcpyFloorFourStreams720p30)->Unit(benchmark::kMillisecond);
+
+void SlotCopy1080p(benchmark::State& state)
+{
+    const auto block = filledBlock(1920, 1080);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(zoom::copySlotPicture(*block, 1, 4));
+    state.SetBytesProcessed(state.iterations() * std::int64_t(zipc::i420Size(1920, 1080)));
+}
+BENCHMARK(SlotCopy1080p);
+
+// ---- The return picture
+
+// A 1080p NV12 read-back, new at every poll (the compositor's copy is not timed).
+std::vector<std::uint8_t>& readBack1080p()
+{
+    static std::vector<std::uint8_t> nv12(1920 * 1080 * 3 / 2, 120);
+    return nv12;
+}
+
+void ReturnOnFrame1080p(benchmark::State& state)
+{
+    zoom::ReturnFeed feed({[](const ViewKind&, int, int, std::vector<std::uint8_t>& nv12) {
+                               if (nv12.size() != readBack1080p().size())
+                                   nv12 = readBack1080p();
+                               return true;
+                           },
+                           [] { return std::pair{1920, 1080}; }});
+    feed.set(true, ViewKind{}, 1920, 1080, filledBlock(1920, 1080), nullptr);
+    feed.onFrame(30);  // the buffers take their size
+    for (auto _ : state)
+        feed.onFrame(30);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(ReturnOnFrame1080p)->Unit(benchmark::kMicrosecond);
+
+// The same read-back to I420 with libswscale (what the hook's one pass stands beside).
+void SwscaleNv12ToI4201080p(benchmark::State& state)
+{
+    SwsContext* sws = sws_getContext(1920, 1080, AV_PIX_FMT_NV12, 1920, 1080, AV_PIX_FMT_YUV420P, SWS_POINT, nullptr,
+                                     nullptr, nullptr);
+    const std::vector<std::uint8_t>& nv12 = readBack1080p();
+    std::vector<std::uint8_t> out(1920 * 1080 * 3 / 2);
+    const std::uint8_t* in[2] = {nv12.data(), nv12.data() + 1920 * 1080};
+    const int inStrides[2] = {1920, 1920};
+    std::uint8_t* planes[3] = {out.data(), out.data() + 1920 * 1080, out.data() + 1920 * 1080 * 5 / 4};
+    const int strides[3] = {1920, 960, 960};
+    for (auto _ : state)
+        sws_scale(sws, in, inStrides, 0, 1080, planes, strides);
+    sws_freeContext(sws);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(SwscaleNv12ToI4201080p)->Unit(benchmark::kMicrosecond);
 
 // ---- The pipe
 

@@ -55,7 +55,7 @@ void Service::join()
     permitted_ = false;
     ++revision_;
     refreshInputs();
-    if (!process_)
+    if (!process_ && !attached_)
         startHelper();
     else if (simulateMode_ != simulationWanted(setup_))
         startHelper();  // the plug-in runs in the other mode
@@ -84,7 +84,7 @@ void Service::startJoin()
         }
         zak_ = auth.zak;
         recToken_ = auth.recToken;
-        rememberSecret(auth.signature);
+        rememberSecret(auth.jwt);
         rememberSecret(auth.zak);
         rememberSecret(auth.recToken);
         if (!recToken_.empty())
@@ -92,7 +92,7 @@ void Service::startJoin()
         if (authed_)
             sendJoin();
         else
-            sendAuth(auth.signature);
+            sendAuth(auth.jwt);
     });
 }
 

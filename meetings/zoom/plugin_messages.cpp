@@ -4,6 +4,7 @@
 #include "meetings/zoom/zoom_service.h"
 
 #include "app/log.h"
+#include "meetings/zoom/audio_converters.h"
 #include "meetings/zoom/plugin_protocol.h"
 #include "meetings/zoom/zipc.h"
 #include "sources/url_redaction.h"
@@ -27,7 +28,7 @@ std::string lowered(std::string text)
     return text;
 }
 
-Participant participantOf(const Json& element)
+Participant participantFrom(const Json& element)
 {
     Participant p;
     p.id = intOf(element, "id", 0);
@@ -79,6 +80,7 @@ void readerLoop(Service& service, std::shared_ptr<zipc::Pipe> pipe, std::uint64_
     }
     std::uint8_t type = 0;
     std::vector<std::uint8_t> payload;
+    AudioConverters converters;  // one resampler per sound stream, for this thread's life
     while (pipe->readMessage(type, payload)) {
         switch (type) {
         case zipc::kJsonFrame: {
@@ -93,7 +95,7 @@ void readerLoop(Service& service, std::shared_ptr<zipc::Pipe> pipe, std::uint64_
             break;
         }
         case zipc::kAudioFrame:
-            service.onAudioBlock(payload);
+            service.onAudioBlock(payload, converters);
             break;
         case zipc::kPictureFrame:
             service.onPictureNotice(payload);
@@ -194,7 +196,7 @@ void Service::onUsers(const Json& m)
 {
     std::vector<Participant> list;
     for (const Json& element : arrayOf(m, "list")) {
-        list.push_back(participantOf(element));
+        list.push_back(participantFrom(element));
         if (list.back().me)
             selfMuted_ = list.back().muted;
     }

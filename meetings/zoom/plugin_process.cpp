@@ -67,7 +67,7 @@ void Service::startHelper()
     }
     ready_ = authed_ = false;
     simulateMode_ = simulate;
-    setReturnSize(0, 0);  // the size the last meeting asked for is forgotten
+    askedWidth_ = askedHeight_ = 0;  // the size the last meeting asked for is forgotten
     QStringList arguments{QStringLiteral("--ipc"), QString::fromStdString(channel)};
     if (simulate)
         arguments << QStringLiteral("--simulate") << simulatorWords();
@@ -88,7 +88,7 @@ void Service::startReader(std::shared_ptr<zipc::Pipe> pipe)
     readerThread_ = std::thread(readerLoop, std::ref(*this), std::move(pipe), generation_, times_.acceptMs);
 }
 
-void Service::attachPipe(std::shared_ptr<zipc::Pipe> pipe)
+void Service::attachPipe(std::shared_ptr<zipc::Pipe> pipe, bool simulated)
 {
     quit();
     ++generation_;
@@ -97,6 +97,8 @@ void Service::attachPipe(std::shared_ptr<zipc::Pipe> pipe)
         pipe_ = pipe;
     }
     ready_ = authed_ = false;
+    simulateMode_ = simulated;
+    attached_ = true;
     startReader(std::move(pipe));
 }
 
@@ -151,6 +153,7 @@ void Service::quit()
         retire(std::move(retired));
     forgetStreams();
     ready_ = authed_ = false;
+    attached_ = false;
 }
 
 void Service::retire(std::unique_ptr<Retired> retired)

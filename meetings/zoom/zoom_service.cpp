@@ -7,13 +7,20 @@
 #include "meetings/zoom/permission_texts.h"
 #include "meetings/zoom/plugin_probe.h"
 #include "meetings/zoom/plugin_protocol.h"
+#include "engine/engine.h"
+#include "engine/engine_devices.h"
+#include "engine/running_sources.h"
+#include "engine/tally.h"
+#include "engine/triggers.h"
 #include "meetings/zoom/zipc.h"
 #include "model/store.h"
 #include "model/text.h"
+#include "render/compositor.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QProcess>
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 namespace kvn::zoom {
@@ -28,8 +35,33 @@ Service*& theService()
 
 }  // namespace
 
-Service::Service(ServiceTimes times, QObject* parent) : QObject(parent), times_(std::move(times))
+namespace {
+
+// "kz" and the process id modulo 1000000: the base of every block name.
+std::string ipcBaseName() { return "kz" + std::to_string(QCoreApplication::applicationPid() % 1000000); }
+
+// The return picture from the engine's compositor, or none without one.
+ReturnCapture captureOf(Engine* engine)
 {
+    Compositor* compositor = engine ? engine->devices().compositor() : nullptr;
+    if (!compositor)
+        return {};
+    return {[compositor](const ViewKind& view, int width, int height, std::vector<std::uint8_t>& nv12) {
+                return compositor->pollCapture("zoom:return", view, width, height, CaptureFormat::Nv12, nv12);
+            },
+            [compositor] { return std::pair{compositor->requestedWidth(), compositor->requestedHeight()}; }};
+}
+
+}  // namespace
+
+Service::Service(ServiceTimes times, Engine* engine)
+    : times_(std::move(times)), engine_(engine), blocks_(ipcBaseName()),
+      feed_(std::make_shared<ReturnFeed>(captureOf(engine)))
+{
+    // Registered once and never removed: the hook keeps the feed, which
+    // never reaches the service.
+    if (Compositor* compositor = engine ? engine->devices().compositor() : nullptr)
+        compositor->addFrameHook([feed = feed_](std::int64_t, double fps) { feed->onFrame(fps); });
     refreshTimer_.setSingleShot(true);
     refreshTimer_.setInterval(0);
     connect(&refreshTimer_, &QTimer::timeout, this, &Service::refreshInputs);
@@ -146,17 +178,46 @@ void Service::setActiveSpeaker(std::int32_t id)
     for (Participant& p : participants_)
         p.talking = p.id == id;
     ++revision_;
+    if (id != 0)
+        fireSpeakerTriggers(id);
+}
+
+// The program itself speaking fires "OnZoomActiveSpeakerSelf" on every Zoom
+// input; another participant fires "OnZoomActiveSpeaker" on each input
+// that shows it, and "OnZoomActiveSpeakerWhileInOutput" as well on those
+// whose picture is on the programme output.
+void Service::fireSpeakerTriggers(std::int32_t id)
+{
+    if (!engine_)
+        return;
+    const auto speaker =
+        std::find_if(participants_.begin(), participants_.end(), [id](const Participant& p) { return p.id == id; });
+    if (speaker != participants_.end() && speaker->me) {
+        for (const std::string& key : zoomInputKeys())
+            engine_->triggers().fireTriggers(key, "OnZoomActiveSpeakerSelf");
+        return;
+    }
+    std::vector<std::string> shown;  // a trigger may change the routes
+    for (const auto& [key, route] : routes_)
+        if (route.userId == std::uint32_t(id))
+            shown.push_back(key);
+    for (const std::string& key : shown) {
+        engine_->triggers().fireTriggers(key, "OnZoomActiveSpeaker");
+        engine_->tally().computeTally();
+        if (engine_->tally().programmeSet().contains(engine_->sources().sourceInputId(key)))
+            engine_->triggers().fireTriggers(key, "OnZoomActiveSpeakerWhileInOutput");
+    }
 }
 
 // ---- The process-wide service
 
 Service* service() { return theService(); }
 
-void createService(ServiceTimes times)
+void createService(ServiceTimes times, Engine* engine)
 {
     if (theService())
         return;
-    theService() = new Service(std::move(times));
+    theService() = new Service(std::move(times), engine);
     if (QCoreApplication* app = QCoreApplication::instance())
         QObject::connect(app, &QCoreApplication::aboutToQuit, app, [] { destroyService(); });
 }
@@ -170,6 +231,18 @@ void destroyService()
 }
 
 std::vector<Participant> participants() { return service() ? service()->participantList() : std::vector<Participant>{}; }
+
+Participant participantOf(const std::string& inputKey)
+{
+    const Service* s = service();
+    const InputRoute* route = s ? s->routeOf(inputKey) : nullptr;
+    if (!route || route->userId == 0)
+        return {};
+    for (const Participant& p : s->participantList())
+        if (std::uint32_t(p.id) == route->userId)
+            return p;
+    return {};
+}
 
 std::vector<std::string> languages() { return service() ? service()->languageList() : std::vector<std::string>{}; }
 

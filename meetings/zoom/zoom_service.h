@@ -14,22 +14,35 @@
 // is let go (killed after the grace time) while the program runs on.
 //
 // Locks: pipeMutex_ guards only the pipe pointer (senders on other threads
-// take a copy under it); the pipe's own write mutex keeps frames whole.
+// take a copy under it); the pipe's own write mutex keeps frames whole; the
+// picture blocks' mutex guards only their tables (the reader thread looks
+// blocks up under it and copies outside it).
+#include "meetings/zoom/input_routing.h"
 #include "meetings/zoom/meeting_setup.h"
+#include "meetings/zoom/picture_blocks.h"
+#include "meetings/zoom/return_feed.h"
 #include "model/json.h"
 
 #include <QObject>
 #include <QTimer>
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 class QProcess;
+
+namespace kvn {
+class Engine;
+struct AudioTap;
+}
 
 namespace kvn::zipc {
 class Pipe;
@@ -78,9 +91,9 @@ struct ServiceStatus {
 
 // The join authorisation of the account service.
 struct JoinAuth {
-    std::string signature;
-    std::string zak;
-    std::string recToken;
+    std::string jwt;       // the SDK signature the Kavren server issued for this meeting and role
+    std::string zak;       // the user's ZAK
+    std::string recToken;  // the meeting's local recording token; empty when not asked or refused
 };
 // Asks the account service for the join authorisation of a set-up; answers
 // later on the GUI thread with the authorisation or an error text.
@@ -97,11 +110,14 @@ struct ServiceTimes {
     std::function<int(int)> retryMs = [](int n) { return n < 5 ? 2000 * n : 10000; };
 };
 
+class AudioConverters;
+
 class Service : public QObject {
     Q_OBJECT
 
 public:
-    explicit Service(ServiceTimes times = {}, QObject* parent = nullptr);
+    // `engine` fires the active speaker's triggers; none in tests that need none.
+    explicit Service(ServiceTimes times = {}, Engine* engine = nullptr);
     // Stops the plug-in; here, at the end, it waits for the process (up to
     // the quit and kill times) so that none survives the program.
     ~Service() override;
@@ -130,10 +146,13 @@ public:
     void applySetup(const MeetingSetup& setup);
     // Probes the plug-in again (installed, SDK, pluginState).
     void refreshPlugin();
-    // Routes the meeting's participants to the Zoom inputs.
+    // Routes the meeting's participants to the Zoom inputs: one pass over
+    // every Zoom input (input_routing.cpp).
     void refreshInputs();
     // The name of the participant routed to the input; empty for none.
     std::string routedParticipant(const std::string& inputKey) const;
+    // The input's route; null before its first pass.
+    const InputRoute* routeOf(const std::string& inputKey) const;
     // Any thread: the message on the current pipe; dropped without a pipe.
     void send(const Json& message);
 
@@ -144,19 +163,43 @@ public:
     void setActiveSpeaker(std::int32_t id);
     void setSelfMute(bool on);
 
-    // --- The reader thread's media (picture blocks, notices, sound)
-    void onMapped(const std::string& name);
-    void onPictureNotice(const std::vector<std::uint8_t>& payload);
-    void onAudioBlock(const std::vector<std::uint8_t>& payload);
+    // --- Media (meeting_media.cpp)
+    // A picture block for `stream` made, announced with "shm" and kept;
+    // false, with the warning "Zoom: shared memory: …", when it cannot be made.
+    bool provideShm(std::uint32_t stream, std::uint64_t bytes);
+    // A route's picture or sound stream ends ("unsub", "unaudio").
+    void releaseVideo(InputRoute& route);
+    void releaseAudio(InputRoute& route);
     // The plug-in asks for a new block for one of its picture streams.
     void provideBlockFor(std::uint32_t stream, std::uint64_t bytes);
+    // Reader thread: a block mapped, a picture noticed, a sound block.
+    void onMapped(const std::string& name);
+    void onPictureNotice(const std::vector<std::uint8_t>& payload);
+    void onAudioBlock(const std::vector<std::uint8_t>& payload, AudioConverters& converters);
+    const PictureBlocks& pictureBlocks() const { return blocks_; }
 
-    // --- The return feed
+    // --- The return feed (return_service.cpp): the set-up's view and a
+    // mix-minus of its bus, sent back into the meeting.
+    // (Re)starts picture and sound and tells the plug-in ("ret").
     void startReturnFeed();
+    // Stops both; the sound thread is joined.
     void stopReturnFeed();
+    // Every rendered frame: view, size, block and pipe to the render thread.
+    void updateReturnFeed();
+    // The size the meeting asks for ("retsize"); at most 1920 x 1080, even.
     void setReturnSize(int width, int height);
-    // The return picture's or sound's source changed in a running meeting.
+    // The return sound's tap chosen again: the bus of the set-up without
+    // every Zoom input (also after every routing pass).
+    void updateReturnAudio();
+    // The return picture's or sound's source changed in a running meeting:
+    // a source switched on or off restarts the feed, another only re-chooses
+    // the sound.
     void returnSourcesChanged(const MeetingSetup& old);
+    int returnWidth() const { return returnWidth_; }
+    int returnHeight() const { return returnHeight_; }
+    const std::string& returnTapSource() const { return tapName_; }
+    bool returnSoundRunning() const { return audioThread_.joinable(); }
+    const ReturnFeed& returnFeed() const { return *feed_; }
     // Every picture block dropped and every input told it has no streams
     // (the plug-in stopped).
     void forgetStreams();
@@ -171,6 +214,7 @@ public:
     const std::vector<std::string>& languageList() const { return languages_; }
     const std::vector<ChatLine>& chat() const { return chat_; }
     const MeetingSetup& setup() const { return setup_; }
+    std::int32_t activeSpeaker() const { return activeSpeaker_; }
     bool wanted() const { return wanted_; }
     bool ready() const { return ready_; }
     // The running plug-in's process id, 0 when none.
@@ -180,9 +224,10 @@ public:
     // and whether a Zoom login is under way (for the status line).
     void setAuthFetch(AuthFetch fetch) { authFetch_ = std::move(fetch); }
     void setLoginBusy(std::function<bool()> busy) { loginBusy_ = std::move(busy); }
-    // A pipe of the caller's in place of a started plug-in (tests); the
-    // service reads it on a reader thread of its own.
-    void attachPipe(std::shared_ptr<zipc::Pipe> pipe);
+    // A pipe of the caller's in place of a started plug-in (tests), in the
+    // simulated mode or not; the service reads it on a reader thread of its
+    // own and treats it as its running plug-in until it stops it.
+    void attachPipe(std::shared_ptr<zipc::Pipe> pipe, bool simulated = true);
 
     static constexpr std::size_t kMaxChatLines = 500;
 
@@ -196,6 +241,16 @@ private:
     void onProbed();
     void takeProbe(bool keepFailure);
     void sendAuth(const std::string& signature);
+    void fireSpeakerTriggers(std::int32_t id);
+    // One input's steps of a routing pass.
+    void routeVideo(InputRoute& route, const Participant* participant, const std::string& kind,
+                    const std::string& resolution, bool active);
+    void routeAudio(InputRoute& route, const Participant* participant, const std::string& audio, bool active);
+    void showCard(const std::string& key, InputRoute& route, const CardFacts& facts, bool black);
+    void followTitle(const std::string& key, InputRoute& route);
+    // The return feed's parts.
+    void countView(const std::optional<ViewKind>& view);
+    void returnAudioLoop();
     friend void readerLoop(Service& service, std::shared_ptr<zipc::Pipe> pipe, std::uint64_t generation,
                            int acceptMs);
 
@@ -215,6 +270,7 @@ private:
     static Handler handlerFor(const std::string& type);
 
     const ServiceTimes times_;
+    Engine* const engine_;
     // The plug-in and the session.
     std::string pluginState_;
     bool installed_ = false;
@@ -242,6 +298,7 @@ private:
     bool ready_ = false;
     bool authed_ = false;
     bool simulateMode_ = false;
+    bool attached_ = false;  // the plug-in is a pipe of the caller's (attachPipe)
     bool startAfterProbe_ = false;  // a start waits for the plug-in's probe
     std::string joinedName_;
     int retryCount_ = 0;
@@ -252,6 +309,26 @@ private:
     std::vector<std::string> languages_;
     std::vector<ChatLine> chat_;
     std::int32_t activeSpeaker_ = 0;
+    // Media and routing.
+    PictureBlocks blocks_;
+    std::map<std::string, InputRoute> routes_;  // by input key
+    std::uint32_t nextStreamId_ = 1;            // 0 is the return feed's
+    // The return feed.
+    int returnWidth_ = 1280;
+    int returnHeight_ = 720;
+    int askedWidth_ = 0;  // the meeting's "retsize"; 0: none
+    int askedHeight_ = 0;
+    std::optional<ViewKind> countedView_;  // the view this feed asks the engine to render
+    std::shared_ptr<zipc::Shm> returnShm_;
+    QMetaObject::Connection frameConnection_;
+    std::shared_ptr<ReturnFeed> feed_;  // also held by the compositor's frame hook
+    std::mutex tapMutex_;
+    std::shared_ptr<AudioTap> tap_;  // under tapMutex_
+    std::string tapName_;
+    std::atomic<bool> audioRunning_{false};
+    std::mutex audioStopMutex_;
+    std::condition_variable audioStop_;
+    std::thread audioThread_;
     // Plug-ins let go, by id.
     std::map<int, std::unique_ptr<Retired>> retired_;
     int nextRetired_ = 0;
@@ -275,10 +352,12 @@ void readerLoop(Service& service, std::shared_ptr<zipc::Pipe> pipe, std::uint64_
 // --- The process-wide service: made by the module's init, gone from the
 // application's about-to-quit on. The free functions do nothing without it.
 Service* service();
-void createService(ServiceTimes times = {});
+void createService(ServiceTimes times = {}, Engine* engine = nullptr);
 void destroyService();
 
 std::vector<Participant> participants();
+// The participant the input's route shows; the empty participant when none.
+Participant participantOf(const std::string& inputKey);
 std::vector<std::string> languages();
 std::vector<ChatLine> chatLines();
 ServiceStatus serviceStatus();

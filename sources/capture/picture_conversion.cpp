@@ -1,18 +1,13 @@
 #include "sources/capture/picture_conversion.h"
 
+#include "sources/copy_rows.h"
+
 #include <algorithm>
 #include <cstring>
 
 namespace kvn {
 
 namespace {
-
-void copyRows(std::uint8_t* dst, std::size_t dstStride, const unsigned char* src, std::size_t srcStride,
-              std::size_t rowBytes, std::size_t rows)
-{
-    for (std::size_t y = 0; y < rows; ++y)
-        std::memcpy(dst + y * dstStride, src + y * srcStride, rowBytes);
-}
 
 std::uint32_t word(const unsigned char* p)
 {

@@ -31,9 +31,15 @@ expectEqual(seen.participants[0].me, true, "the program's own entry");
 expectEqual(seen.inputs.map(function (i) { return i.key; }), [key], "the Zoom input");
 expectEqual(seen.inputs[0].params.meeting.id, "123456789", "the set-up stored with the input");
 
-var types = received().filter(function (m) { return m.t; }).map(function (m) { return m.t; });
+// The session's messages (the media's streams and blocks, which the
+// routing and the return feed ask for, apart).
+var media = ["shm", "sub", "unsub", "audio", "unaudio", "ret"];
+function session() {
+    return received().filter(function (m) { return m.t && media.indexOf(m.t) < 0; });
+}
+var types = session().map(function (m) { return m.t; });
 expectEqual(types, ["hello", "auth", "sound", "join"], "what the plug-in received");
-var first = received().filter(function (m) { return m.t; });
+var first = session();
 expectEqual(first[1].jwt, "simulator", "the simulator's authorisation");
 expectEqual(first[3], {capture: "Recording", host: false, maxRes: "720P", meeting: "123456789", name: "Kavren",
                        password: "pw,x", recToken: "", t: "join", zak: ""}, "the join");

@@ -11,6 +11,7 @@
 #include "zoom_test_support.h"
 
 #include <QFile>
+#include <set>
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -59,16 +60,18 @@ protected:
         c.params["Value"] = value;
         return c;
     }
-    // The "t" of every message the stand-in received, in order.
+    // The "t" of every session message the stand-in received, in order
+    // (the media's streams and blocks, which the routing asks for, apart).
     std::vector<std::string> received()
     {
+        static const std::set<std::string> media = {"shm", "sub", "unsub", "audio", "unaudio", "ret"};
         std::vector<std::string> out;
         QFile file(record);
         if (!file.open(QIODevice::ReadOnly))
             return out;
         for (const QByteArray& line : file.readAll().split('\n')) {
             const Json message = Json::parse(line.toStdString(), nullptr, false);
-            if (message.is_object() && message.contains("t"))
+            if (message.is_object() && message.contains("t") && !media.contains(message["t"].get<std::string>()))
                 out.push_back(message["t"].get<std::string>());
         }
         return out;

@@ -2,9 +2,12 @@
 // What the Zoom service tests share: a store with Zoom inputs, waiting on
 // the event loop, frames to and from a fake plug-in, the log's lines.
 #include "meetings/zoom/meeting_setup.h"
+#include "meetings/zoom/zipc.h"
+#include "meetings/zoom/zoom_source.h"
 #include "model/input_state.h"
 #include "model/json.h"
 #include "model/store.h"
+#include "platform/shared_block.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -35,6 +38,23 @@ inline bool spinUntil(const std::function<bool()>& done, int ms = 5000)
 inline void spinFor(int ms)
 {
     spinUntil([] { return false; }, ms);
+}
+
+// No inputs in the store and no Zoom input slots.
+inline void clearZoomInputs()
+{
+    Store::instance().state.inputs.clear();
+    std::lock_guard lock(slotMutex());
+    sourceSlots().clear();
+    streamInputs().clear();
+}
+
+// A block in memory, its header written, for pictures of up to w x h.
+inline std::shared_ptr<zipc::Shm> memoryBlock(int width, int height)
+{
+    auto block = zipc::Shm::over(makeFakeSharedBlock(zipc::shmSizeFor(width, height)), "/kz-test");
+    block->init();
+    return block;
 }
 
 // A Zoom input with that key and set-up (none: no "meeting").

@@ -1,0 +1,204 @@
+#include "meetings/zoom/account_links.h"
+
+#include "app/call_gate.h"
+#include "app/updater/update_check.h"
+#include "model/app_settings.h"
+#include "model/folders.h"
+#include "model/store.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QEventLoop>
+#include <QFile>
+#include <QHostAddress>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QThread>
+#include <QTimer>
+#include <atomic>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <set>
+
+namespace kvn::zoom {
+
+namespace {
+
+constexpr char kBuiltinRest[] = "https://api.zoom.us/v2";
+constexpr int kServerTimeoutMs = 20000;
+constexpr int kRestTimeoutMs = 20000;
+constexpr int kMostAnswerBytes = 1 << 20;
+
+// The workers posting now, told to stop at the program's end.
+struct Workers {
+    std::mutex mutex;
+    std::set<QThread*> running;
+    std::atomic<bool> stopping{false};
+};
+Workers& workers()
+{
+    static Workers w;
+    return w;
+}
+
+Json objectOf(const QByteArray& body)
+{
+    Json parsed = Json::parse(body.constData(), body.constData() + body.size(), nullptr, false);
+    return parsed.is_object() ? parsed : Json::object();
+}
+
+QUrl joined(QUrl base, const std::string& path)
+{
+    QString basePath = base.path();
+    while (basePath.endsWith(QLatin1Char('/')))
+        basePath.chop(1);
+    const QString rest = QString::fromStdString(path);
+    const qsizetype query = rest.indexOf(QLatin1Char('?'));
+    base.setPath(basePath + (query < 0 ? rest : rest.left(query)));
+    if (query >= 0)
+        base.setQuery(rest.mid(query + 1));
+    return base;
+}
+
+void serverCall(const std::string& path, const Json& body, ServerDone done)
+{
+    const QUrl url = joined(updater::serviceAddress(Store::instance().settings), path);
+    QThread* worker = QThread::create([url, body, done = std::move(done)] {
+        PostResult result = safeAddress(url)
+                                ? postJson(url, body, kServerTimeoutMs)
+                                : PostResult{0, Json::object(), "the Kavren server's address is not https"};
+        if (workers().stopping)
+            return;
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [done, result = std::move(result)] { done(result.status, result.answer, result.error); },
+            Qt::QueuedConnection);
+    });
+    {
+        std::lock_guard lock(workers().mutex);
+        workers().running.insert(worker);
+    }
+    QObject::connect(worker, &QThread::finished, worker, [worker] {
+        {
+            std::lock_guard lock(workers().mutex);
+            workers().running.erase(worker);
+        }
+        worker->deleteLater();
+    });
+    worker->start(QThread::InheritPriority);
+}
+
+QNetworkAccessManager& restNetwork()
+{
+    static QPointer<QNetworkAccessManager> network;
+    if (!network)
+        network = new QNetworkAccessManager(QCoreApplication::instance());
+    return *network;
+}
+
+void restGet(const std::string& path, const std::string& token, ServerDone done)
+{
+    const QString base = zoomRestBase();
+    const QUrl url = joined(QUrl(base), path);
+    if (base.isEmpty() || !safeAddress(url)) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [done] { done(0, Json::object(), "the Zoom address is not https"); },
+            Qt::QueuedConnection);
+        return;
+    }
+    QNetworkRequest request(url);
+    request.setRawHeader("Authorization", QByteArray("Bearer ") + QByteArray::fromStdString(token));
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setTransferTimeout(kRestTimeoutMs);
+    QNetworkReply* reply = restNetwork().get(request);
+    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, done] {
+        reply->deleteLater();
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const QByteArray body = reply->isOpen() ? reply->read(kMostAnswerBytes) : QByteArray();
+        done(status, objectOf(body), status == 0 ? reply->errorString().toStdString() : std::string());
+    });
+}
+
+}  // namespace
+
+bool safeAddress(const QUrl& url)
+{
+    if (url.scheme() == QLatin1String("https"))
+        return !url.host().isEmpty();
+    if (url.scheme() != QLatin1String("http"))
+        return false;
+    const QString host = url.host();
+    return host == QLatin1String("localhost") || QHostAddress(host).isLoopback();
+}
+
+QString zoomRestBase()
+{
+    if (!harnessRunning())
+        return QString::fromLatin1(kBuiltinRest);
+    QFile file(QString::fromLocal8Bit(qgetenv("KVN_ZOOM_REST")));
+    const QJsonObject table =
+        file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
+    return table.value(QStringLiteral("rest")).toString();
+}
+
+PostResult postJson(const QUrl& url, const Json& body, int timeoutMs)
+{
+    PostResult result;
+    QNetworkAccessManager network;
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setTransferTimeout(timeoutMs);
+    QNetworkReply* reply = network.post(request, QByteArray::fromStdString(body.dump()));
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QTimer stop;
+    QObject::connect(&stop, &QTimer::timeout, reply, [reply] {
+        if (workers().stopping)
+            reply->abort();
+    });
+    stop.start(50);
+    if (!reply->isFinished())
+        loop.exec();
+    result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (reply->isOpen())
+        result.answer = objectOf(reply->read(kMostAnswerBytes));
+    // No answer at all (a time-out, a server that closed without one) has
+    // no text of its own: "no answer" is said for it.
+    const QNetworkReply::NetworkError error = reply->error();
+    if (result.status == 0 && error != QNetworkReply::OperationCanceledError &&
+        error != QNetworkReply::RemoteHostClosedError && error != QNetworkReply::TimeoutError)
+        result.error = reply->errorString().toStdString();
+    delete reply;
+    return result;
+}
+
+void stopServerCalls()
+{
+    workers().stopping = true;
+    std::set<QThread*> running;
+    {
+        std::lock_guard lock(workers().mutex);
+        running = workers().running;
+    }
+    for (QThread* worker : running)
+        worker->wait();
+}
+
+AccountLinks programLinks()
+{
+    AccountLinks links;
+    links.now = [] { return QDateTime::currentSecsSinceEpoch(); };
+    links.server = &serverCall;
+    links.rest = &restGet;
+    links.browser = [](const std::string& url) { QDesktopServices::openUrl(QUrl(QString::fromStdString(url))); };
+    links.file = dataFolder() + QStringLiteral("/zoom-account.json");
+    return links;
+}
+
+}  // namespace kvn::zoom

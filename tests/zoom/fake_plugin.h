@@ -1,0 +1,105 @@
+#pragma once
+// A meeting service whose plug-in is the test: the service reads a fake
+// pipe the test writes frames into, and the test reads back what the
+// service sent.
+#include "meetings/zoom/plugin_protocol.h"
+#include "meetings/zoom/zipc.h"
+#include "meetings/zoom/zoom_service.h"
+#include "platform/fake_local_pipe.h"
+#include "zoom_test_support.h"
+
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+namespace kvn::zoom::test {
+
+// Times under which nothing restarts by itself while a test runs.
+inline ServiceTimes quietTimes()
+{
+    ServiceTimes times;
+    times.retryMs = [](int) { return 600000; };
+    return times;
+}
+
+class FakePlugin {
+public:
+    explicit FakePlugin(Engine* engine = nullptr, bool simulated = true, ServiceTimes times = quietTimes())
+        : service_(std::make_unique<Service>(std::move(times), engine))
+    {
+        auto fake = std::make_unique<FakeLocalPipe>(2000);
+        peer_ = fake->peer();
+        auto pipe = zipc::Pipe::over(std::move(fake));
+        pipe->allowPeer(7);
+        service_->attachPipe(pipe, simulated);
+        peer_->connect(7);
+    }
+    ~FakePlugin() { service_.reset(); }
+
+    Service& service() { return *service_; }
+
+    // The plug-in sends `json`; the service has handled it afterwards (the
+    // messages it acts on move the revision; the others get a short while).
+    void say(const std::string& json)
+    {
+        const std::int64_t before = service_->revision();
+        push(zipc::kJsonFrame, std::vector<std::uint8_t>(json.begin(), json.end()));
+        spinUntil([&] { return service_->revision() != before; }, 300);
+    }
+    void push(std::uint8_t type, const std::vector<std::uint8_t>& payload)
+    {
+        const auto bytes = frame(type, std::string(payload.begin(), payload.end()));
+        peer_->push(bytes.data(), bytes.size());
+    }
+    // Every message the service sent since the last call, as JSON objects.
+    std::vector<Json> sent()
+    {
+        spinFor(30);
+        for (unsigned char c : peer_->take())
+            written_.push_back(c);
+        const auto all = jsonFrames(written_);
+        std::vector<Json> fresh;
+        for (std::size_t i = seen_; i < all.size(); ++i)
+            fresh.push_back(Json::parse(all[i]));
+        seen_ = all.size();
+        return fresh;
+    }
+    // Of those, the ones of type `t`.
+    std::vector<Json> sent(const std::string& t)
+    {
+        std::vector<Json> out;
+        for (Json& m : sent())
+            if (m.value("t", "") == t)
+                out.push_back(std::move(m));
+        return out;
+    }
+    // Joined to the first Zoom input's (simulated) meeting and connected
+    // with these participants, the permission granted.
+    void connect(const std::string& usersList)
+    {
+        say(R"({"t":"hello","protocol":1,"sim":true})");
+        service_->join();
+        say(R"({"t":"authed","ok":true})");
+        say(R"({"t":"state","state":"connected","meeting":"123456789","topic":"Test"})");
+        say(R"({"t":"users","list":)" + usersList + "}");
+        say(R"({"t":"perm","granted":true})");
+    }
+
+private:
+    std::unique_ptr<Service> service_;
+    std::shared_ptr<FakeLocalPipe::Peer> peer_;
+    std::vector<unsigned char> written_;
+    std::size_t seen_ = 0;
+};
+
+// A simulated set-up of meeting 123456789.
+inline MeetingSetup simulatedSetup()
+{
+    MeetingSetup setup;
+    setup.id = "123456789";
+    setup.simulate = true;
+    return setup;
+}
+
+}  // namespace kvn::zoom::test
