@@ -36,6 +36,7 @@ class PlayoutMixer;
 
 namespace kvn::jitsi {
 
+class RtcpPump;
 class Xmpp;
 struct Xml;
 
@@ -56,6 +57,13 @@ enum class MediaState { New, Connecting, Connected, Disconnected, Failed, Closed
 
 class Jitsi : public QObject {
 public:
+    // The connection-wide media handler (demux.h).
+    class Demux;
+    // Any thread: one RTCP packet for the pump to send with the next
+    // incoming batch; dropped when 400 are waiting. The Teams client uses
+    // the same pump.
+    static void queueRtcp(const std::shared_ptr<RtcpPump>& pump, std::vector<std::uint8_t> packet);
+
     struct Callbacks {
         std::function<void(const std::string& state, const std::string& detail)> onState;  // GUI thread
         std::function<void()> onParticipants;                                                // GUI thread
