@@ -39,10 +39,12 @@ async function timedPos(t) {
 
 module.exports = async function prompter(t) {
     t.request({add: true});
-    // The input's parameters are filled in on the program's next turn after it is made.
+    // The input's parameters are filled in on the program's next turn after
+    // it is made, and its script file is read beside the GUI thread: until
+    // then the input holds its empty script's one section.
     const full = await t.waitFor(async () => {
         const s = await state(t, "?full=1");
-        return s && s.paras && s.sections.length ? s : null;
+        return s && s.paras && s.sections.length > 1 ? s : null;
     }, "a Teleprompter input with its script", 30000);
     t.check(JSON.stringify(full.sections.map(s => s.name)) === '["Welcome","Headlines","Speed","Close"]',
             "the sections are " + JSON.stringify(full.sections));
