@@ -5,9 +5,11 @@
 // to those pages, and the harness's view of the registry:
 //   "decklink.registry"  "" -> {"started", "pending", "busy", "enumerated",
 //                        "available", "olderDriver", "hung", "generation",
-//                        "version", "keys"}; "requestStart" -> the eager
-//                        discovery, then the same; "status" -> {"status"};
-//                        "device:<key>" -> the device's description (or {}).
+//                        "documentsPending", "documentReads", "version",
+//                        "keys"}; "requestStart" -> the eager discovery,
+//                        then the same; "status" -> {"status"};
+//                        "device:<key>" -> the device's published
+//                        description (or {}), a new read asked for.
 #include "app/camera_device_providers.h"
 #include "app/module_context.h"
 #include "app/module_registry.h"
@@ -38,7 +40,8 @@ std::string registryHook(const std::string& arg)
         return dumpJson(Json{{"status", decklink::driverStatusText().toStdString()}});
     if (arg.rfind("device:", 0) == 0) {
         const std::optional<decklink::DeviceInfo> device = decklink::findDevice(QString::fromStdString(arg.substr(7)));
-        return device ? dumpJson(decklink::deviceJson(*device)) : "{}";
+        decklink::requestDocuments();
+        return device ? dumpJson(decklink::publishedDescription(*device)) : "{}";
     }
     if (arg == "requestStart")
         decklink::requestStart();
@@ -50,6 +53,7 @@ std::string registryHook(const std::string& arg)
                          {"busy", state.busy},           {"enumerated", state.enumerated},
                          {"available", state.available}, {"olderDriver", state.olderDriver},
                          {"hung", state.hung},           {"generation", state.generation},
+                         {"documentsPending", state.documentsPending}, {"documentReads", state.documentReads},
                          {"version", state.version.toStdString()}, {"keys", keys}});
 }
 
@@ -74,8 +78,11 @@ void kvn_module_init_decklink_input(const ModuleContext& context)
             return makeDeckLinkSource(input, decklink::CaptureEnvironment::program(production));
         });
     CameraDeviceRegistry::add(decklink::deckLinkProvider(production));
-    if (QCoreApplication* app = QCoreApplication::instance())
+    if (QCoreApplication* app = QCoreApplication::instance()) {
+        // A new list, a stalled driver or new in-use texts: the Camera page and Replace Source list again.
         decklink::devicesChanged(app, [] { CameraDeviceRegistry::devicesChanged(); });
+        decklink::documentsChanged(app, [] { CameraDeviceRegistry::devicesChanged(); });
+    }
     context.testHooks.add({"decklink.registry", registryHook});
 }
 
