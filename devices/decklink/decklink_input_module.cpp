@@ -29,6 +29,8 @@
 #include <QCoreApplication>
 #include <nlohmann/json.hpp>
 
+#include <map>
+
 namespace kvn {
 
 namespace {
@@ -57,6 +59,21 @@ std::string registryHook(const std::string& arg)
                          {"version", state.version.toStdString()}, {"keys", keys}});
 }
 
+// GUI thread: the in-use texts of the provider's lines as last listed. The
+// documents are read again every 250 ms while someone polls them; the
+// pages list again only when a text changed.
+bool inUseTextsChanged()
+{
+    static std::map<QString, QString> listed;
+    std::map<QString, QString> now;
+    for (const decklink::DeviceInfo& device : decklink::devices(false))
+        now[device.key] = decklink::publishedState(device.key);
+    if (now == listed)
+        return false;
+    listed = std::move(now);
+    return true;
+}
+
 }  // namespace
 
 KVN_MODULE(70, decklink_input)
@@ -80,8 +97,14 @@ void kvn_module_init_decklink_input(const ModuleContext& context)
     CameraDeviceRegistry::add(decklink::deckLinkProvider(production));
     if (QCoreApplication* app = QCoreApplication::instance()) {
         // A new list, a stalled driver or new in-use texts: the Camera page and Replace Source list again.
-        decklink::devicesChanged(app, [] { CameraDeviceRegistry::devicesChanged(); });
-        decklink::documentsChanged(app, [] { CameraDeviceRegistry::devicesChanged(); });
+        decklink::devicesChanged(app, [] {
+            inUseTextsChanged();
+            CameraDeviceRegistry::devicesChanged();
+        });
+        decklink::documentsChanged(app, [] {
+            if (inUseTextsChanged())
+                CameraDeviceRegistry::devicesChanged();
+        });
     }
     context.testHooks.add({"decklink.registry", registryHook});
 }

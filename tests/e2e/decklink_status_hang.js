@@ -5,7 +5,8 @@
 // Devices", "Device Details…" and the sdi route's device documents (asked
 // by curl from outside, sdi_feed.peers.sh) still answer at once with what
 // was last read; the frame clock keeps running. Emptying the file lets the
-// stuck read return, and the refreshes asked for meanwhile arrive.
+// stuck read return, and the refreshes asked for meanwhile arrive; a
+// capture started then reaches the page, /sdi and the Camera page's line.
 // Any of those answers calling the driver on the GUI thread would block
 // this script (it runs there) for good.
 // env: KVN_DECKLINK_SIM=rig.json
@@ -82,4 +83,19 @@ waitFor(function () {
 waitFor(function () { return rows().length === 2; }, 3000, "the table filled again");
 expectEqual(statusCells(), wanted, "the page's status columns again");
 expectEqual(fetch("/device/" + key).body, described.body, "the device document again");
+
+// What a capture changes reaches the page, /sdi and the open Camera page with the next reads.
+var dialog = "Input Select";
+kvn.openInputSelectModeless("Camera");
+waitFor(function () { return kvn.comboItems(dialog, 0).indexOf("Cam") >= 0; }, 5000, "the Camera page lists Cam");
+expectTrue(kvn.comboItems(dialog, 0).indexOf("\u00B7 free") >= 0, "free: " + kvn.comboItems(dialog, 0));
+var deck = kvn.addInput("DeckLink", JSON.stringify({deviceId: key, deviceLabel: "Cam", resolution: "1080p25",
+                                                    params: {audio: false}}));
+var inUse = "in use: input, signal 1080p25";
+var note = " (input " + input(deck).number + ")";
+waitFor(function () { return statusCells()[1] === inUse + note; }, 5000, "the page's State in use");
+waitFor(function () { return kvn.comboItems(dialog, 0).indexOf(inUse + note) >= 0; }, 5000,
+        "the Camera page's line in use");
+var sdiCam = fetch("/").body.devices.filter(function (d) { return d.id === key; })[0];
+expectEqual([sdiCam.state, sdiCam.user], [inUse, "input " + input(deck).number], "/sdi's device status");
 "decklink status hang ok";
