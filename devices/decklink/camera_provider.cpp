@@ -1,6 +1,7 @@
 #include "devices/decklink/camera_provider.h"
 
 #include "devices/decklink/decklink_devices.h"
+#include "devices/decklink/device_documents.h"
 #include "model/json.h"
 
 #include <QString>
@@ -26,7 +27,7 @@ std::string sizeText(const ModeInfo& mode) { return QStringLiteral("%1x%2").arg(
 // The part of the device's list line after its name.
 std::string labelOf(const DeviceInfo& device, const std::string& name)
 {
-    const std::string line = deviceLine(device, deviceUsage(device.key)).toStdString();
+    const std::string line = deviceLine(device, publishedState(device.key), deviceUsage(device.key)).toStdString();
     const std::string head = name + kSeparator;
     return line.size() > head.size() && line.compare(0, head.size(), head) == 0 ? line.substr(head.size()) : std::string();
 }
@@ -150,7 +151,11 @@ CameraDeviceRegistry::Provider deckLinkProvider(std::function<ProductionFormat()
     };
     provider.claims = [](const std::string& name) { return claimsCamera(name, isAvailable()); };
     provider.status = [] { return driverStatusText().toStdString(); };
-    provider.reset = [] { requestStart(); };
+    // An opening dialog: the first list, or the in-use texts read again (the page relists on the notice).
+    provider.reset = [] {
+        requestStart();
+        requestDocuments();
+    };
     return provider;
 }
 

@@ -3,6 +3,7 @@
 // and the queued notices.
 #include "devices/decklink/decklink_devices.h"
 
+#include "devices/decklink/device_documents.h"
 #include "devices/decklink/device_notices.h"
 #include "devices/decklink/device_registry.h"
 #include "devices/decklink/driver_guard.h"
@@ -37,14 +38,49 @@ QString programPath()
     return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
 }
 
-// Pages re-read a stalled driver's state once it counts as stalled.
-void noticeWhenStalled()
+// GUI thread: pages read the driver's state again once a request of the
+// device thread has run long enough for the driver to count as stalled;
+// one timer at a time follows the device thread's requests.
+struct StallWatch {
+    bool armed = false;
+    std::int64_t noticedSince = 0;  // the request whose stall was told
+};
+
+StallWatch& stallWatch()
+{
+    static StallWatch watch;
+    return watch;
+}
+
+void checkStall()
 {
     QCoreApplication* app = QCoreApplication::instance();
-    if (!app)
+    StallWatch& watch = stallWatch();
+    watch.armed = false;
+    const DeviceRegistry::Busy busy = programRegistry().busy();
+    if (!app || busy.sinceMs == 0)
         return;
-    QMetaObject::invokeMethod(app, [app] { QTimer::singleShot(5001, app, [] { Q_EMIT notices().changed(); }); },
-                              Qt::QueuedConnection);
+    if (busy.untilStalledMs > 0) {
+        watch.armed = true;
+        QTimer::singleShot(int(busy.untilStalledMs) + 1, app, checkStall);
+        return;
+    }
+    if (watch.noticedSince != busy.sinceMs) {
+        watch.noticedSince = busy.sinceMs;
+        Q_EMIT notices().changed();
+    }
+}
+
+// Device thread, as it takes a request.
+void watchForStall()
+{
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(
+            app, [] {
+                if (!stallWatch().armed)
+                    checkStall();
+            },
+            Qt::QueuedConnection);
 }
 
 }  // namespace
@@ -56,8 +92,10 @@ DeviceRegistry& programRegistry()
         options.probe = [] { return probeDriver(programPath()); };
         options.callerMayWait = [] { return !onGuiThread(); };
         options.onStart = [] { std::atexit(exitGuard); };
-        options.onBusy = noticeWhenStalled;
+        options.onBusy = watchForStall;
         options.onPublished = [] { Q_EMIT notices().changed(); };
+        options.describe = readDocuments;
+        options.onDocuments = [] { Q_EMIT notices().documentsChanged(); };
         return new DeviceRegistry(std::move(options));  // never destroyed: its thread runs to the end
     }();
     return *program;

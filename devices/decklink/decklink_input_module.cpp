@@ -5,9 +5,11 @@
 // to those pages, and the harness's view of the registry:
 //   "decklink.registry"  "" -> {"started", "pending", "busy", "enumerated",
 //                        "available", "olderDriver", "hung", "generation",
-//                        "version", "keys"}; "requestStart" -> the eager
-//                        discovery, then the same; "status" -> {"status"};
-//                        "device:<key>" -> the device's description (or {}).
+//                        "documentsPending", "documentReads", "version",
+//                        "keys"}; "requestStart" -> the eager discovery,
+//                        then the same; "status" -> {"status"};
+//                        "device:<key>" -> the device's published
+//                        description (or {}), a new read asked for.
 #include "app/camera_device_providers.h"
 #include "app/module_context.h"
 #include "app/module_registry.h"
@@ -27,6 +29,8 @@
 #include <QCoreApplication>
 #include <nlohmann/json.hpp>
 
+#include <map>
+
 namespace kvn {
 
 namespace {
@@ -38,7 +42,8 @@ std::string registryHook(const std::string& arg)
         return dumpJson(Json{{"status", decklink::driverStatusText().toStdString()}});
     if (arg.rfind("device:", 0) == 0) {
         const std::optional<decklink::DeviceInfo> device = decklink::findDevice(QString::fromStdString(arg.substr(7)));
-        return device ? dumpJson(decklink::deviceJson(*device)) : "{}";
+        decklink::requestDocuments();
+        return device ? dumpJson(decklink::publishedDescription(*device)) : "{}";
     }
     if (arg == "requestStart")
         decklink::requestStart();
@@ -50,7 +55,23 @@ std::string registryHook(const std::string& arg)
                          {"busy", state.busy},           {"enumerated", state.enumerated},
                          {"available", state.available}, {"olderDriver", state.olderDriver},
                          {"hung", state.hung},           {"generation", state.generation},
+                         {"documentsPending", state.documentsPending}, {"documentReads", state.documentReads},
                          {"version", state.version.toStdString()}, {"keys", keys}});
+}
+
+// GUI thread: the in-use texts of the provider's lines as last listed. The
+// documents are read again every 250 ms while someone polls them; the
+// pages list again only when a text changed.
+bool inUseTextsChanged()
+{
+    static std::map<QString, QString> listed;
+    std::map<QString, QString> now;
+    for (const decklink::DeviceInfo& device : decklink::devices(false))
+        now[device.key] = decklink::publishedState(device.key);
+    if (now == listed)
+        return false;
+    listed = std::move(now);
+    return true;
 }
 
 }  // namespace
@@ -74,8 +95,17 @@ void kvn_module_init_decklink_input(const ModuleContext& context)
             return makeDeckLinkSource(input, decklink::CaptureEnvironment::program(production));
         });
     CameraDeviceRegistry::add(decklink::deckLinkProvider(production));
-    if (QCoreApplication* app = QCoreApplication::instance())
-        decklink::devicesChanged(app, [] { CameraDeviceRegistry::devicesChanged(); });
+    if (QCoreApplication* app = QCoreApplication::instance()) {
+        // A new list, a stalled driver or new in-use texts: the Camera page and Replace Source list again.
+        decklink::devicesChanged(app, [] {
+            inUseTextsChanged();
+            CameraDeviceRegistry::devicesChanged();
+        });
+        decklink::documentsChanged(app, [] {
+            if (inUseTextsChanged())
+                CameraDeviceRegistry::devicesChanged();
+        });
+    }
     context.testHooks.add({"decklink.registry", registryHook});
 }
 

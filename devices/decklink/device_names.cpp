@@ -275,13 +275,12 @@ QString deviceState(const DeviceInfo& device)
     return QStringLiteral("free");
 }
 
-QString deviceLine(const DeviceInfo& device, const QString& note)
+QString deviceLine(const DeviceInfo& device, const QString& state, const QString& note)
 {
     const QString title = device.label.isEmpty() ? device.displayName : device.label;
     QStringList parts;
     if (!device.card.isEmpty())
         parts << device.card;
-    const QString state = deviceState(device);
     if (!state.isEmpty())
         parts << (note.isEmpty() || state == QLatin1String("free") ? state
                                                                    : state + QStringLiteral(" (") + note + u')');

@@ -46,8 +46,10 @@ QString linkName(std::int64_t code);
 
 // "free", "in use: input, signal 1080p25", "in use: output 720p50" …; empty
 // without a driver object, a responsive driver or an answering busy state.
+// Asks the driver: the device thread's (the documents' "state" carries it).
 QString deviceState(const DeviceInfo& device);
-// "<label>  —  <card> · <in-use text (note)>", or the label alone.
-QString deviceLine(const DeviceInfo& device, const QString& note);
+// "<label>  —  <card> · <state (note)>", or the label alone; `state` is an
+// in-use text as deviceState gives it (empty: left out).
+QString deviceLine(const DeviceInfo& device, const QString& state, const QString& note);
 
 }  // namespace kvn::decklink

@@ -1,5 +1,5 @@
 #pragma once
-// The object behind kvn::decklink::devicesChanged: emitted from any thread
+// The object behind kvn::decklink::devicesChanged and documentsChanged: emitted from any thread
 // (the device thread, mostly); receivers connect queued, so each is called
 // on its own thread.
 #include <QObject>
@@ -15,7 +15,8 @@ public:
     static DeviceNotices& instance();
 
 Q_SIGNALS:
-    void changed();
+    void changed();           // a list was published, or the driver went stalled
+    void documentsChanged();  // the devices' documents were read again
 };
 
 }  // namespace kvn::decklink

@@ -188,61 +188,168 @@ DeviceRegistry::State DeviceRegistry::state()
     state.olderDriver = olderDriver_;
     state.hung = hung_;
     state.generation = generation_;
+    state.documentsPending = documentsPending_;
+    state.documentReads = documentReads_;
     state.version = version_;
     for (const DeviceInfo& device : devices_)
         state.keys.push_back(device.key);
     return state;
 }
 
+void DeviceRegistry::requestDocuments()
+{
+    std::lock_guard lock(mutex_);
+    if (!options_.describe || !enumerated_ || devices_.empty() || documentsPending_)
+        return;
+    documentsPending_ = true;
+    changed_.notify_all();
+}
+
+std::optional<DocumentCopy> DeviceRegistry::documents(const QString& key)
+{
+    std::lock_guard lock(mutex_);
+    const DeviceInfo* device = lookupDevice(devices_, key);
+    if (!device)
+        return std::nullopt;
+    const auto found = documents_.find(device->key);
+    if (found == documents_.end())
+        return std::nullopt;
+    DocumentCopy copy = found->second.copy;
+    copy.ageMs = nowMs() - found->second.readAtMs;
+    return copy;
+}
+
+DeviceRegistry::Busy DeviceRegistry::busy()
+{
+    std::lock_guard lock(mutex_);
+    Busy busy;
+    busy.sinceMs = busySince_;
+    if (busySince_ != 0 && !hung_)
+        busy.untilStalledMs = std::max<std::int64_t>(0, busySince_ + options_.stalledMs + 1 - nowMs());
+    return busy;
+}
+
 void DeviceRegistry::workerMain()
 {
     std::unique_lock lock(mutex_);
     for (;;) {
-        changed_.wait(lock, [&] { return requestPending_ || quit_; });
+        changed_.wait(lock, [&] { return requestPending_ || documentsPending_ || quit_; });
         if (quit_)
             return;
-        requestPending_ = false;
+        if (requestPending_) {
+            enumerateLocked(lock);
+            continue;
+        }
+        // Readers that poll do not drive the driver faster than the spacing.
+        const std::int64_t now = nowMs();
+        if (now < documentsNotBefore_) {
+            changed_.wait_for(lock, std::chrono::milliseconds(documentsNotBefore_ - now),
+                              [&] { return requestPending_ || quit_; });
+            continue;
+        }
+        readDocumentsLocked(lock);
+    }
+}
+
+std::map<QString, DocumentCopy> DeviceRegistry::describeAll(const std::vector<DeviceInfo>& listed)
+{
+    std::map<QString, DocumentCopy> read;
+    for (const DeviceInfo& device : listed)
+        read[device.key] = options_.describe(device);
+    return read;
+}
+
+void DeviceRegistry::enumerateLocked(std::unique_lock<std::mutex>& lock)
+{
+    requestPending_ = false;
+    documentsPending_ = false;  // the list's documents are read with it
+    busySince_ = nowMs();
+    lock.unlock();
+    if (options_.onBusy)
+        options_.onBusy();
+    if (!probed_) {
+        probeOk_ = !options_.probe || options_.probe();
+        probed_ = true;
+    }
+    std::vector<DeviceInfo> found;
+    bool available = false;
+    QString version;
+    if (probeOk_)
+        enumerate(found, available, version);
+    QStringList names;
+    for (const DeviceInfo& device : found)
+        names << device.displayName;
+    const bool older = !available && olderDriverRegistered();
+    if (probeOk_) {
+        if (available)
+            qInfo("DeckLink: Desktop Video %s, %d device(s): %s", qUtf8Printable(version), int(found.size()),
+                  qUtf8Printable(names.join(QStringLiteral(", "))));
+        else
+            qInfo("DeckLink: %s", older ? "Desktop Video is older than this version of Kavren supports"
+                                        : "Desktop Video is not installed");
+    }
+    std::map<QString, DocumentCopy> read;
+    const bool describe = probeOk_ && options_.describe && !found.empty();
+    if (describe) {
+        // The enumeration has answered; reading the documents is a driver
+        // request of its own (a slow probe does not make it count as stalled).
+        lock.lock();
+        hung_ = false;
         busySince_ = nowMs();
         lock.unlock();
         if (options_.onBusy)
             options_.onBusy();
-        if (!probed_) {
-            probeOk_ = !options_.probe || options_.probe();
-            probed_ = true;
-        }
-        std::vector<DeviceInfo> found;
-        bool available = false;
-        QString version;
-        if (probeOk_)
-            enumerate(found, available, version);
-        QStringList names;
-        for (const DeviceInfo& device : found)
-            names << device.displayName;
-        const bool older = !available && olderDriverRegistered();
-        if (probeOk_) {
-            if (available)
-                qInfo("DeckLink: Desktop Video %s, %d device(s): %s", qUtf8Printable(version), int(found.size()),
-                      qUtf8Printable(names.join(QStringLiteral(", "))));
-            else
-                qInfo("DeckLink: %s", older ? "Desktop Video is older than this version of Kavren supports"
-                                            : "Desktop Video is not installed");
-        }
+        read = describeAll(found);
+    }
+    lock.lock();
+    hung_ = !probeOk_;
+    devices_.swap(found);
+    found.clear();  // the old records release their driver objects here
+    const std::int64_t readAt = nowMs();
+    documents_.clear();
+    for (auto& [key, copy] : read)
+        documents_[key] = {std::move(copy), readAt};
+    if (describe)
+        ++documentReads_;
+    documentsNotBefore_ = readAt + options_.documentSpacingMs;
+    available_ = available;
+    version_ = version;
+    olderDriver_ = older;
+    enumerated_ = true;
+    busySince_ = 0;
+    ++generation_;
+    changed_.notify_all();
+    lock.unlock();
+    if (options_.onPublished)
+        options_.onPublished();
+    if (describe && options_.onDocuments)
+        options_.onDocuments();
+    lock.lock();
+}
+
+void DeviceRegistry::readDocumentsLocked(std::unique_lock<std::mutex>& lock)
+{
+    documentsPending_ = false;
+    busySince_ = nowMs();
+    std::vector<DeviceInfo> listed = devices_;  // each copy holds its own driver reference
+    lock.unlock();
+    if (options_.onBusy)
+        options_.onBusy();
+    std::map<QString, DocumentCopy> read = describeAll(listed);
+    lock.lock();
+    const std::int64_t readAt = nowMs();
+    for (auto& [key, copy] : read)
+        documents_[key] = {std::move(copy), readAt};  // only this thread changes the list: every key is listed
+    listed.clear();
+    hung_ = !probeOk_;
+    busySince_ = 0;
+    ++documentReads_;
+    documentsNotBefore_ = readAt + options_.documentSpacingMs;
+    changed_.notify_all();
+    if (options_.onDocuments) {
+        lock.unlock();
+        options_.onDocuments();
         lock.lock();
-        hung_ = !probeOk_;
-        devices_.swap(found);
-        found.clear();  // the old records release their driver objects here
-        available_ = available;
-        version_ = version;
-        olderDriver_ = older;
-        enumerated_ = true;
-        busySince_ = 0;
-        ++generation_;
-        changed_.notify_all();
-        if (options_.onPublished) {
-            lock.unlock();
-            options_.onPublished();
-            lock.lock();
-        }
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "devices/decklink/decklink_devices.h"
 #include "devices/decklink/decklink_outputs.h"
+#include "devices/decklink/device_documents.h"
 #include "devices/decklink/playout_runner.h"
 #include "model/input_state.h"
 
@@ -74,12 +75,13 @@ QString deviceUsageText(const QString& key, const DeviceUsers& users)
 std::vector<ExternalRendererDevice> rendererDevices()
 {
     std::vector<ExternalRendererDevice> list;
+    requestDocuments();  // the in-use texts of the next listing
     for (const DeviceInfo& device : devices(false)) {
         if (!device.canPlay)
             continue;
         ExternalRendererDevice entry;
         entry.id = "decklink:" + device.key.toStdString();
-        entry.label = deviceLine(device, deviceUsage(device.key)).toStdString();
+        entry.label = deviceLine(device, publishedState(device.key), deviceUsage(device.key)).toStdString();
         entry.ports.push_back("Default");
         for (const QString& name : connectionNames(device.outputConnections))
             entry.ports.push_back(name.toStdString());

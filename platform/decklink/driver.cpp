@@ -13,8 +13,7 @@ HRESULT createIterator(IDeckLinkIterator** iterator)
     const std::shared_ptr<sim::Installed> rig = sim::currentRig();
     if (!rig || rig->rig().driver.olderDriver)
         return REGDB_E_CLASSNOTREG;
-    if (rig->rig().driver.hang == sim::Hang::Iterator)
-        rig->hang();
+    rig->hangIn(sim::Hang::Iterator);
     *iterator = sim::newIterator(rig);
     return S_OK;
 }

@@ -248,4 +248,30 @@ TEST_F(Driver, AHangingEnumerationStopsAtTheFirstDevice)
     EXPECT_EQ(next.get(), S_OK);
 }
 
+// "hang": "status" with "hangWhile": status reads hang while the file holds
+// text, every other call answers; emptying the file lets a hung read go on.
+TEST_F(Driver, AHangingStatusReadHoldsWhileItsFileHoldsText)
+{
+    json rig = duo();
+    rig["driver"]["hang"] = "status";
+    rig["driver"]["hangWhile"] = "gate";
+    install(rig);
+    writeFile("gate", {});
+    const Ref<IDeckLinkStatus> status = port<IDeckLinkStatus>("DeckLink Duo (2)");
+    std::int64_t bits = 0;
+    EXPECT_EQ(status->GetInt(StatusId::Busy, &bits), S_OK) << "an empty file: no hang";
+    writeFile("gate", {'1'});
+    auto read = std::async(std::launch::async, [&] {
+        bool locked = false;
+        return status->GetFlag(StatusId::VideoInputSignalLocked, &locked);
+    });
+    EXPECT_EQ(read.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
+    std::int64_t value = 0;
+    EXPECT_EQ(port<IDeckLinkProfileAttributes>("DeckLink Duo (2)")->GetInt(AttributeId::MaximumAudioChannels, &value),
+              S_OK)
+        << "only the status reads hang";
+    writeFile("gate", {});
+    EXPECT_EQ(read.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+}
+
 }  // namespace kvn::decklink::test

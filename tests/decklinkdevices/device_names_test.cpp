@@ -195,16 +195,29 @@ TEST(DeviceNames, CodedValues)
     EXPECT_EQ(modeNameById(d, 0), "");
 }
 
-TEST(DeviceNames, ListLineWithoutDriver)
+TEST(DeviceNames, ListLine)
 {
     DeviceInfo d = device("DeckLink Quad (1)", "DeckLink Quad 2", 0, 4);
     d.label = "DeckLink Quad (1)";
     d.card = "DeckLink Quad 2 card, channel 1 of 4";
     EXPECT_EQ(deviceState(d), "") << "no driver object, no in-use text";
-    EXPECT_EQ(deviceLine(d, "input 2"), QString::fromUtf8("DeckLink Quad (1)  —  DeckLink Quad 2 card, channel 1 of 4"));
+    const struct {
+        const char* state;
+        const char* note;
+        const char* line;
+    } cases[] = {
+        {"", "input 2", "DeckLink Quad (1)  —  DeckLink Quad 2 card, channel 1 of 4"},
+        {"free", "input 2", "DeckLink Quad (1)  —  DeckLink Quad 2 card, channel 1 of 4 · free"},
+        {"in use: input, signal 1080p25", "input 2",
+         "DeckLink Quad (1)  —  DeckLink Quad 2 card, channel 1 of 4 · in use: input, signal 1080p25 (input 2)"},
+        {"in use: output 720p50", "", "DeckLink Quad (1)  —  DeckLink Quad 2 card, channel 1 of 4 · in use: output 720p50"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(deviceLine(d, QString::fromUtf8(c.state), QString::fromUtf8(c.note)), QString::fromUtf8(c.line))
+            << c.state;
     d.card.clear();
     d.label.clear();
-    EXPECT_EQ(deviceLine(d, {}), "DeckLink Quad (1)");
+    EXPECT_EQ(deviceLine(d, {}, {}), "DeckLink Quad (1)");
 }
 
 }  // namespace

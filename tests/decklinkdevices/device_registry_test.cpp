@@ -1,6 +1,9 @@
 // The device registry over the simulated driver: keys and lookups, modes,
 // the wait rule on other threads, a hanging or slow first enumeration, a
-// failed probe, and the GUI thread's answers that never wait.
+// failed probe, the GUI thread's answers that never wait, and the devices'
+// documents read on the device thread (with the list, when asked, and in a
+// driver that hangs while it reads them).
+#include "devices/decklink/device_documents.h"
 #include "devices/decklink/device_registry.h"
 #include "sim_fixture.h"
 
@@ -233,6 +236,158 @@ TEST_F(DeviceRegistryWaits, GuiThreadNeverWaits)
     ASSERT_TRUE(noticed);
     EXPECT_EQ(registry.devices(false).size(), 1u);
     EXPECT_TRUE(registry.isAvailable());
+}
+
+// A describe function that counts its reads and can hold the device thread
+// inside one, as a driver that stops answering does.
+struct Describer {
+    std::mutex mutex;
+    std::condition_variable changed;
+    int reads = 0;
+    bool holding = false;
+    bool inside = false;
+
+    std::function<DocumentCopy(const DeviceInfo&)> describe()
+    {
+        return [this](const DeviceInfo& device) {
+            std::unique_lock lock(mutex);
+            const int read = ++reads;
+            inside = true;
+            changed.notify_all();
+            changed.wait(lock, [&] { return !holding; });
+            inside = false;
+            DocumentCopy copy;
+            copy.status = std::make_shared<const json>(json{{"id", device.key.toStdString()}, {"read", read}});
+            copy.description = copy.status;
+            return copy;
+        };
+    }
+    void hold(bool on)
+    {
+        std::lock_guard lock(mutex);
+        holding = on;
+        changed.notify_all();
+    }
+    bool waitInside()
+    {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, std::chrono::seconds(20), [&] { return inside; });
+    }
+};
+
+int readOf(const std::optional<DocumentCopy>& copy) { return copy && copy->status ? copy->status->value("read", 0) : 0; }
+
+const char* const kNotResponding =
+    "The Blackmagic Desktop Video driver is not responding. Restart the computer (restarting Kavren does not help).";
+
+class RegistryDocuments : public DeviceRegistryWaits {
+protected:
+    DeviceRegistry::Options documentOptions(int waitMs = 1500)
+    {
+        DeviceRegistry::Options o = options(waitMs);
+        o.describe = describer.describe();
+        o.onDocuments = documentsRead.notice();
+        o.documentSpacingMs = 0;
+        o.callerMayWait = [gui = std::this_thread::get_id()] { return std::this_thread::get_id() != gui; };
+        return o;
+    }
+    void TearDown() override
+    {
+        describer.hold(false);
+        DeviceRegistryWaits::TearDown();
+    }
+    Describer describer;
+    Published documentsRead;
+};
+
+TEST_F(RegistryDocuments, ReadWithTheListAndAgainWhenAsked)
+{
+    install({{"devices", json::array({camera("Cam"), camera("Cam")})}});
+    DeviceRegistry registry(documentOptions());
+    registry.requestDocuments();
+    EXPECT_FALSE(registry.state().started || registry.state().documentsPending) << "nothing before the first list";
+
+    ASSERT_EQ(offGui([&] { return registry.devices(false); }).size(), 2u);
+    const std::optional<DocumentCopy> first = registry.documents("name:Cam#2");
+    ASSERT_TRUE(first) << "the documents come with the list";
+    EXPECT_EQ(first->status->value("id", ""), "name:Cam#2");
+    EXPECT_LT(first->ageMs, 1000);
+    EXPECT_TRUE(registry.documents("Cam")) << "found by the list's lookup";
+    EXPECT_FALSE(registry.documents("Nope"));
+    EXPECT_EQ(registry.state().documentReads, 1);
+
+    registry.requestDocuments();
+    registry.requestDocuments();
+    ASSERT_TRUE(documentsRead.waitFor(2));
+    EXPECT_GT(readOf(registry.documents("name:Cam#2")), readOf(first)) << "read again";
+    const DeviceRegistry::State state = registry.state();
+    EXPECT_LE(state.documentReads, 3) << "a request while one is pending adds none";
+    EXPECT_EQ(state.generation, 1) << "a read of the documents is no new list";
+}
+
+// The driver stops answering while the device thread reads the documents:
+// the GUI thread keeps its answers and the last copy, the driver counts as
+// stalled like any other request, and all is well once the read returns.
+TEST_F(RegistryDocuments, AHangingReadKeepsTheLastCopyAndNeverHoldsTheGuiThread)
+{
+    install({{"devices", json::array({camera("Cam")})}});
+    DeviceRegistry registry(documentOptions(600));
+    ASSERT_EQ(offGui([&] { return registry.devices(false); }).size(), 1u);
+    const int before = readOf(registry.documents("Cam"));
+
+    describer.hold(true);
+    registry.requestDocuments();
+    ASSERT_TRUE(describer.waitInside());
+    EXPECT_GT(registry.busy().untilStalledMs, 0);
+    const auto start = Clock::now();
+    EXPECT_EQ(registry.devices(true).size(), 1u) << "a rescan asks and answers at once";
+    EXPECT_TRUE(registry.findDevice("Cam"));
+    EXPECT_EQ(readOf(registry.documents("Cam")), before) << "the last copy";
+    EXPECT_EQ(registry.driverStatusText(), "");
+    EXPECT_LT(msSince(start), 300) << "no answer waited for the device thread";
+
+    while (registry.driverResponsive() && msSince(start) < 10000)
+        std::this_thread::yield();
+    EXPECT_FALSE(registry.driverResponsive()) << "a read that hangs stalls the driver";
+    EXPECT_EQ(registry.busy().untilStalledMs, 0);
+    EXPECT_TRUE(registry.busyInDriver()) << "the exit guard would end the process";
+    EXPECT_EQ(registry.driverStatusText(), kNotResponding);
+    const std::optional<DocumentCopy> stale = registry.documents("Cam");
+    ASSERT_TRUE(stale);
+    EXPECT_EQ(readOf(stale), before);
+    EXPECT_GE(stale->ageMs, 550) << "handed out with its age";
+
+    describer.hold(false);
+    ASSERT_TRUE(published.waitFor(2)) << "the rescan asked meanwhile is served after the read";
+    EXPECT_TRUE(registry.driverResponsive());
+    EXPECT_GT(readOf(registry.documents("Cam")), before);
+    EXPECT_EQ(registry.driverStatusText(), "");
+}
+
+// The rig's driver hangs in its first status read, inside the documents of
+// the first list: no list is published until it answers, nobody on the GUI
+// thread waits, a caller that may wait gives up and marks the driver hung.
+TEST_F(RegistryDocuments, ADriverHangingInItsStatusReads)
+{
+    json cam = camera("Cam", {{"status", {{"dtmp", 45}}}});
+    install({{"driver", {{"hang", "status"}}}, {"devices", json::array({cam})}});
+    DeviceRegistry::Options o = documentOptions(600);
+    o.describe = readDocuments;
+    DeviceRegistry registry(std::move(o));
+    const auto start = Clock::now();
+    EXPECT_TRUE(registry.devices(false).empty());
+    EXPECT_LT(msSince(start), 300);
+    EXPECT_TRUE(offGui([&] { return registry.devices(false); }).empty());
+    EXPECT_FALSE(registry.driverResponsive());
+    EXPECT_EQ(registry.driverStatusText(), kNotResponding);
+
+    sim::releaseHangs();
+    ASSERT_TRUE(published.waitFor(1));
+    EXPECT_TRUE(registry.driverResponsive()) << "forgiven once the read returns";
+    const std::optional<DocumentCopy> copy = registry.documents("Cam");
+    ASSERT_TRUE(copy && copy->status && copy->description);
+    EXPECT_EQ(copy->status->value("temperature", 0), 45);
+    EXPECT_TRUE(copy->description->contains("attributes"));
 }
 
 }  // namespace

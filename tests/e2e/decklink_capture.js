@@ -130,7 +130,9 @@ waitFor(function () { return (kvn.hook("outputs.log").match(/ finished: /g) || [
 var tenBit = deckLink("Ten Bit", {params: {sdiData: "Everything", audio: false}});
 waitFor(function () { return pictures(tenBit) > 5; }, 5000, "the 10-bit input's pictures");
 expectEqual(stats(tenBit).fmt, 5, "delivered as UYVY");
-expectEqual(cardStatus("Ten Bit", "cvip"), "v210", "the card captures in v210");
+// The hook serves the status the device thread last read and asks for the next.
+waitFor(function () { return cardStatus("Ten Bit", "cvip") === "v210"; }, 3000,
+        "the card captures in v210");
 expectTrue(kvn.saveView("Input" + input(tenBit).number, "v210-view.png"), "the v210 input's view");
 
 // A card whose signal is RGB: it comes in as BGRA.

@@ -24,7 +24,9 @@
 #include <QVBoxLayout>
 #include <nlohmann/json.hpp>
 
+#include <array>
 #include <memory>
+#include <optional>
 
 namespace kvn::decklink {
 
@@ -53,17 +55,6 @@ QHBoxLayout* row(QVBoxLayout* column)
     return r;
 }
 
-QString stateText(const DeviceInfo& device)
-{
-    const QString state = deviceState(device);
-    if (state.isEmpty())
-        return kDash;
-    const QString usage = deviceUsage(device.key);
-    if (usage.isEmpty() || state == QLatin1String("free"))
-        return state;
-    return state + QStringLiteral(" (") + usage + QStringLiteral(")");
-}
-
 QString portsText(bool can, std::int64_t connections, std::size_t modes)
 {
     if (!can)
@@ -80,20 +71,37 @@ QString keyingText(const DeviceInfo& device)
     return device.externalKeying ? QStringLiteral("External") : kDash;
 }
 
-// Temperature, PCIe and Reference from the device's status document.
-QStringList statusTexts(const DeviceInfo& device)
+// The table's columns that the status document fills.
+enum StatusColumn { StateColumn = 2, TemperatureColumn = 7, PcieColumn = 8, ReferenceColumn = 9 };
+constexpr StatusColumn kStatusColumns[] = {StateColumn, TemperatureColumn, PcieColumn, ReferenceColumn};
+
+QString stateText(const QString& key, const nlohmann::json& status)
 {
-    const nlohmann::json status = statusJson(device);
-    QStringList texts{kDash, kDash, kDash};
-    if (!status.is_object())
-        return texts;
+    const auto found = status.find("state");
+    const QString state = found != status.end() && found->is_string() ? QString::fromStdString(found->get<std::string>())
+                                                                      : QString();
+    if (state.isEmpty())
+        return kDash;
+    const QString usage = deviceUsage(key);
+    if (usage.isEmpty() || state == QLatin1String("free"))
+        return state;
+    return state + QStringLiteral(" (") + usage + QStringLiteral(")");
+}
+
+// State, Temperature, PCIe and Reference of `device`, in kStatusColumns'
+// order, from the status the device thread last read (dashes while the
+// driver does not respond).
+std::array<QString, 4> statusTexts(const DeviceInfo& device)
+{
+    const nlohmann::json status = publishedStatus(device);
+    std::array<QString, 4> texts{stateText(device.key, status), kDash, kDash, kDash};
     if (const auto t = status.find("temperature"); t != status.end() && t->is_number())
-        texts[0] = QStringLiteral("%1 \u00B0C").arg(static_cast<long long>(t->get<double>()));
+        texts[1] = QStringLiteral("%1 \u00B0C").arg(static_cast<long long>(t->get<double>()));
     if (const auto p = status.find("pcie"); p != status.end() && p->is_string())
-        texts[1] = QString::fromStdString(p->get<std::string>());
+        texts[2] = QString::fromStdString(p->get<std::string>());
     if (const auto r = status.find("reference"); r != status.end() && r->is_object()) {
         const bool locked = r->value("locked", false);
-        texts[2] = locked ? QStringLiteral("locked ") + QString::fromStdString(r->value("mode", std::string())) :
+        texts[3] = locked ? QStringLiteral("locked ") + QString::fromStdString(r->value("mode", std::string())) :
                             QStringLiteral("no signal");
     }
     return texts;
@@ -142,18 +150,18 @@ void fillDeviceTable(PageWidgets& page, bool refresh)
     table.setRowCount(int(list.size()));
     for (int r = 0; r < int(list.size()); ++r) {
         const DeviceInfo& device = list[std::size_t(r)];
-        const QStringList status = statusTexts(device);
+        const std::array<QString, 4> status = statusTexts(device);
         const QString cells[] = {
             device.label.isEmpty() ? device.displayName : device.label,
             device.card.isEmpty() ? kDash : device.card,
-            stateText(device),
+            status[0],
             portsText(device.canCapture, device.inputConnections, device.inputModes.size()),
             portsText(device.canPlay, device.outputConnections, device.outputModes.size()),
             keyingText(device),
             QStringLiteral("%1 ch").arg(device.maxAudioChannels),
-            status[0],
             status[1],
             status[2],
+            status[3],
         };
         for (int c = 0; c < int(std::size(cells)); ++c) {
             auto* item = new QTableWidgetItem(cells[c]);
@@ -162,6 +170,28 @@ void fillDeviceTable(PageWidgets& page, bool refresh)
         }
     }
     table.resizeColumnsToContents();
+}
+
+void showDeviceStatus(PageWidgets& page)
+{
+    QTableWidget& table = *page.devices;
+    bool changed = false;
+    for (int r = 0; r < table.rowCount(); ++r) {
+        const QTableWidgetItem* first = table.item(r, 0);
+        if (!first)
+            continue;
+        const std::optional<DeviceInfo> device = findDevice(first->data(Qt::UserRole).toString());
+        if (!device)
+            continue;
+        const std::array<QString, 4> texts = statusTexts(*device);
+        for (std::size_t i = 0; i < texts.size(); ++i)
+            if (QTableWidgetItem* item = table.item(r, kStatusColumns[i]); item && item->text() != texts[i]) {
+                item->setText(texts[i]);
+                changed = true;
+            }
+    }
+    if (changed)
+        table.resizeColumnsToContents();
 }
 
 void refreshOutputStatus(PageWidgets& page, Engine& engine)
@@ -192,8 +222,10 @@ void openDeviceDetails(QTableWidget& devices)
             return;
         row = 0;
     }
-    if (const QTableWidgetItem* item = devices.item(row, 0))
+    if (const QTableWidgetItem* item = devices.item(row, 0)) {
+        requestDocuments();  // the window shows the copy it finds and the next one as it arrives
         sdiui::showDeviceCapabilities(item->data(Qt::UserRole).toString());
+    }
 }
 
 void setOutputLatency(Store& store, const QString& latency)
@@ -291,16 +323,22 @@ QWidget* settingsPage(Engine& engine)
     layout->addStretch();
 
     fillDeviceTable(*page, false);
+    requestDocuments();
     fillGenlockChoices(*page->renderClock, engine);
     refreshOutputStatus(*page, engine);
     auto* timer = new QTimer(widget);
-    QObject::connect(timer, &QTimer::timeout, widget, [page, &engine] { refreshOutputStatus(*page, engine); });
+    QObject::connect(timer, &QTimer::timeout, widget, [page, &engine] {
+        refreshOutputStatus(*page, engine);
+        requestDocuments();
+    });
     timer->start(kPageRefreshMs);
 
     // The GUI thread never waits for the device thread: a rescan asks, and
-    // the table is filled again when a list has been published.
+    // the table is filled again when a list has been published; the
+    // devices' status is asked for every 500 ms and shown as it is read.
     QObject::connect(rescan, &QPushButton::clicked, widget, [page] { fillDeviceTable(*page, true); });
     devicesChanged(widget, [page] { fillDeviceTable(*page, false); });
+    documentsChanged(widget, [page] { showDeviceStatus(*page); });
     QObject::connect(detailsButton, &QPushButton::clicked, widget, [page] { openDeviceDetails(*page->devices); });
     QObject::connect(page->devices, &QTableWidget::cellDoubleClicked, widget,
                      [page](int row, int) {

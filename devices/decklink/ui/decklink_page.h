@@ -1,10 +1,12 @@
 #pragma once
 // The Settings window's "DeckLink" page: the driver's headline and every
 // DeckLink device with its state and capabilities (a rescan asks the device
-// thread and refills when the list is published), the device capabilities
-// window, the output latency, the running outputs with their figures
-// (every 500 ms), the render clock (genlock) with its state, and the SDI
-// data section. GUI thread.
+// thread and refills when the list is published; the devices' status is
+// read by the device thread every 500 ms while the page is open and shown
+// as it arrives), the device capabilities window, the output latency, the
+// running outputs with their figures (every 500 ms), the render clock
+// (genlock) with its state, and the SDI data section. GUI thread: nothing
+// here calls the driver.
 #include <QString>
 
 class QComboBox;
@@ -32,6 +34,9 @@ QWidget* settingsPage(Engine& engine);
 // The headline and the device table from the published list; with
 // `refresh` a new enumeration is asked for (the page refills when it is published).
 void fillDeviceTable(PageWidgets& page, bool refresh);
+// The State, Temperature, PCIe and Reference cells from the status the
+// device thread last published ("—" while the driver does not respond).
+void showDeviceStatus(PageWidgets& page);
 // The running outputs' line each, and the genlock state.
 void refreshOutputStatus(PageWidgets& page, Engine& engine);
 // The capabilities window of the chosen device (the first without a choice).

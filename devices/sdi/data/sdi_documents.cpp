@@ -101,13 +101,16 @@ Json outputsJson()
     return out;
 }
 
+// The status documents the device thread last read (a new read is asked
+// for); the driver is never called from here.
 Json devicesJson()
 {
     Json out = Json::array();
     if (!decklink::driverResponsive())
         return out;
+    decklink::requestDocuments();
     for (const decklink::DeviceInfo& device : decklink::devices())
-        out.push_back(decklink::statusJson(device));
+        out.push_back(decklink::publishedStatus(device));
     return out;
 }
 

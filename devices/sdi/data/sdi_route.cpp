@@ -26,11 +26,15 @@ HttpReply reply(const Json& body, int status = 200)
     return r;
 }
 
+// The description the device thread last read (a new read is asked for);
+// the route never calls the driver itself.
 HttpReply deviceReply(const std::string& id)
 {
     if (decklink::driverResponsive())
-        if (const std::optional<decklink::DeviceInfo> device = decklink::findDevice(QString::fromStdString(id)))
-            return reply(decklink::deviceJson(*device));
+        if (const std::optional<decklink::DeviceInfo> device = decklink::findDevice(QString::fromStdString(id))) {
+            decklink::requestDocuments();
+            return reply(decklink::publishedDescription(*device));
+        }
     return reply({{"error", "DeckLink device not found: " + id}}, 404);
 }
 

@@ -69,10 +69,20 @@ public:
     HRESULT GetFloat(AttributeId id, double* value) override { return device_.attributeFloat(id, value); }
     HRESULT GetString(AttributeId id, std::string* value) override { return device_.attributeString(id, value); }
 
-    HRESULT GetFlag(StatusId id, bool* value) override { return device_.statusFlag(id, value); }
-    HRESULT GetInt(StatusId id, std::int64_t* value) override { return device_.statusInt(id, value); }
+    // A driver that hangs in its status reads blocks here (the rig's "hang": "status").
+    HRESULT GetFlag(StatusId id, bool* value) override
+    {
+        rig_->hangIn(Hang::Status);
+        return device_.statusFlag(id, value);
+    }
+    HRESULT GetInt(StatusId id, std::int64_t* value) override
+    {
+        rig_->hangIn(Hang::Status);
+        return device_.statusInt(id, value);
+    }
     HRESULT GetBytes(StatusId id, void* buffer, std::uint32_t* size) override
     {
+        rig_->hangIn(Hang::Status);
         return device_.statusBytes(id, buffer, size);
     }
 
@@ -102,8 +112,8 @@ public:
         if (!device)
             return E_POINTER;
         *device = nullptr;
-        if (next_ == 0 && rig_->rig().driver.hang == Hang::Enumeration)
-            rig_->hang();
+        if (next_ == 0)
+            rig_->hangIn(Hang::Enumeration);
         if (next_ >= rig_->devices().size())
             return S_FALSE;
         *device = new DeviceObject(rig_, *rig_->devices()[next_++]);

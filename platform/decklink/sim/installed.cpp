@@ -8,8 +8,10 @@
 
 #include <QtGlobal>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 namespace kvn::decklink::sim {
 
@@ -69,10 +71,29 @@ std::optional<std::int64_t> Installed::epoch()
     return epoch_;
 }
 
-void Installed::hang()
+namespace {
+
+bool holdsText(const std::string& path)
 {
+    std::error_code error;
+    return std::filesystem::file_size(path, error) > 0 && !error;
+}
+
+}  // namespace
+
+void Installed::hangIn(Hang kind)
+{
+    if (rig_.driver.hang != kind)
+        return;
+    const std::string& gate = rig_.driver.hangWhile;
     std::unique_lock lock(mutex_);
-    released_.wait(lock, [&] { return hangsReleased_; });
+    if (gate.empty()) {
+        released_.wait(lock, [&] { return hangsReleased_; });
+        return;
+    }
+    // The test fills and empties the file; the call looks again every 20 ms.
+    while (!hangsReleased_ && holdsText(gate))
+        released_.wait_for(lock, std::chrono::milliseconds(20));
 }
 
 void Installed::releaseHangs()

@@ -30,8 +30,9 @@ public:
     std::int64_t startEpoch(std::int64_t nowUs);
     std::optional<std::int64_t> epoch();
 
-    // Blocks the calling thread while the driver hangs, until released.
-    void hang();
+    // Blocks the calling thread in a driver call of that kind when the rig
+    // hangs there: until released, or (with hangWhile) while the file holds text.
+    void hangIn(Hang kind);
     void releaseHangs();
     void shutDown();
 

@@ -17,7 +17,7 @@
 
 namespace kvn::decklink::sim {
 
-enum class Hang { None, Iterator, Enumeration };
+enum class Hang { None, Iterator, Enumeration, Status };
 enum class Scan { Progressive, Interlaced, Psf };
 
 struct RigMode {
@@ -107,6 +107,9 @@ struct RigDevice {
 struct RigDriver {
     std::string version = "12.4.1";
     Hang hang = Hang::None;
+    // A file: the hang holds only while it exists with text in it (calls
+    // made meanwhile wait until it is emptied); empty: from the start, for good.
+    std::string hangWhile;
     bool olderDriver = false;
 };
 

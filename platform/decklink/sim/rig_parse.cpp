@@ -37,7 +37,8 @@ constexpr Named kPixelFormats[] = {{"2vuy", std::int64_t(PixelFormat::Yuv8Bit)},
                                    {"v210", std::int64_t(PixelFormat::Yuv10Bit)},
                                    {"BGRA", std::int64_t(PixelFormat::Bgra8Bit)}};
 constexpr Named kHangs[] = {{"", std::int64_t(Hang::None)}, {"iterator", std::int64_t(Hang::Iterator)},
-                            {"enumeration", std::int64_t(Hang::Enumeration)}};
+                            {"enumeration", std::int64_t(Hang::Enumeration)},
+                            {"status", std::int64_t(Hang::Status)}};
 constexpr Named kScans[] = {{"p", std::int64_t(Scan::Progressive)}, {"i", std::int64_t(Scan::Interlaced)},
                             {"psf", std::int64_t(Scan::Psf)}};
 struct HdrKey {
@@ -585,10 +586,13 @@ bool parseRig(const std::string& text, const std::string& folder, Rig* rig, std:
     if (ok && document.contains("driver")) {
         const json& driver = document["driver"];
         std::int64_t hang = std::int64_t(Hang::None);
-        ok = w.object(driver, "driver", {"version", "hang", "olderDriver"}) &&
+        ok = w.object(driver, "driver", {"version", "hang", "hangWhile", "olderDriver"}) &&
              w.text(driver, "version", "driver", &parsed.driver.version, 64) &&
-             w.choice(driver, "hang", "driver", kHangs, &hang) && w.flag(driver, "olderDriver", "driver", &parsed.driver.olderDriver);
+             w.choice(driver, "hang", "driver", kHangs, &hang) &&
+             w.text(driver, "hangWhile", "driver", &parsed.driver.hangWhile, 4096) &&
+             w.flag(driver, "olderDriver", "driver", &parsed.driver.olderDriver);
         parsed.driver.hang = Hang(hang);
+        parsed.driver.hangWhile = w.file(parsed.driver.hangWhile);
     }
     if (ok && document.contains("devices")) {
         const json& devices = document["devices"];
