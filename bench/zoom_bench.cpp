@@ -26,7 +26,9 @@
 #include <QImage>
 #include <atomic>
 #include <benchmark/benchmark.h>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -35,6 +37,24 @@
 extern "C" {
 #include <libswscale/swscale.h>
 }
+
+// Allocations made by a thread while it counts them (the return hook's
+// frames after the first are to make none).
+namespace {
+thread_local bool countingAllocations = false;
+std::atomic<long> allocations{0};
+}  // namespace
+
+void* operator new(std::size_t size)
+{
+    if (countingAllocations)
+        allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -233,9 +253,13 @@ void ReturnOnFrame1080p(benchmark::State& state)
                            [] { return std::pair{1920, 1080}; }});
     feed.set(true, ViewKind{}, 1920, 1080, filledBlock(1920, 1080), nullptr);
     feed.onFrame(30);  // the buffers take their size
+    const long before = allocations.load();
+    countingAllocations = true;
     for (auto _ : state)
         feed.onFrame(30);
+    countingAllocations = false;
     state.SetItemsProcessed(state.iterations());
+    state.counters["allocations"] = double(allocations.load() - before) / double(state.iterations());
 }
 BENCHMARK(ReturnOnFrame1080p)->Unit(benchmark::kMicrosecond);
 

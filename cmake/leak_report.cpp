@@ -61,7 +61,10 @@ bool isNameless(std::string_view frame)
 bool fromGeneratedCode(const Record& r)
 {
     size_t i = 0;
-    while (i < r.frames.size() && isAllocatorFrame(r.frames[i]))
+    // A nameless frame is never the allocator's, whatever module its
+    // address now falls in: the sanitizer's own libraries may be mapped over
+    // the generated code's old pages too.
+    while (i < r.frames.size() && isAllocatorFrame(r.frames[i]) && !isNameless(r.frames[i]))
         ++i;
     return i + 1 == r.frames.size() && isNameless(r.frames[i]);
 }

@@ -1,5 +1,6 @@
 #include "platform/fake_local_pipe.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 

@@ -11,6 +11,8 @@ const char* kMallocBare = "    #0 0x7f57ee8b83b7 in malloc (/lib/x86_64-linux-gn
 const char* kGenerated = "    #1 0x7f57e698ecb3  (<unknown module>)\n";
 // The same code once its pages were reused by a mapping of a file.
 const char* kGeneratedReused = "    #1 0x7fb12578ecb3  (/usr/lib/x86_64-linux-gnu/libc.so.6+0x1ecb3)\n";
+// ... or by the sanitizer's own library.
+const char* kGeneratedInSanitizer = "    #1 0x7fac30b8edd3  (/usr/lib/x86_64-linux-gnu/libasan.so.8.0.0+0x38edd3)\n";
 const char* kNamedLibrary = "    #1 0x7f522e0053e3 in QProxyStyle::QProxyStyle(QStyle*) (/lib/x86_64-linux-gnu/libQt6Widgets.so.6+0x2053e3)\n";
 const char* kCaller = "    #2 0x55af35c18416 in main /work/app/main.cpp:15\n";
 const char* kOurs = "    #1 0x55af35c181e6 in kvn::Compositor::draw() /work/render/compositor.cpp:80\n";
@@ -48,6 +50,8 @@ TEST(LeakReport, LeavesOutOnlyBlocksOfGeneratedCode)
         {"a cycle in our code", report(record("Indirect", 32, std::string(kCalloc) + kOurs)), true, 0},
         {"generated code whose pages were reused", report(record("Indirect", 56, std::string(kCalloc) + kGeneratedReused)),
          false, 1},
+        {"generated code whose pages the sanitizer's library took",
+         report(record("Indirect", 56, std::string(kCalloc) + kGeneratedInSanitizer)), false, 1},
         {"a nameless frame with callers after it", report(record("Indirect", 56, std::string(kCalloc) + kGenerated + kCaller)),
          true, 0},
         {"a named library function", report(record("Indirect", 256, std::string(kCalloc) + kNamedLibrary)), true, 0},
