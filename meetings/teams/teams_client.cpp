@@ -92,7 +92,8 @@ void Teams::onTokenReply(int, const QByteArray& raw, const QString& error)
 {
     const GuestToken guest = readGuestToken(raw);
     if (guest.token.empty()) {
-        fail("Teams did not let a guest in (" + error.toStdString() + ")");
+        const QString why = error.isEmpty() ? QStringLiteral("the answer holds no token") : error;
+        fail("Teams did not let a guest in (" + why.toStdString() + ")");
         return;
     }
     token_ = guest.token;

@@ -103,6 +103,7 @@ public:
     std::string bindAddress;  // the local address found for the media; empty for none
 
 private:
+    // error: the transport's text, empty when the transfer itself went well.
     using Finished = std::function<void(int status, const QByteArray& raw, const QString& error)>;
     // Sends over HTTPS only, reads at most 16 MiB, and calls `done` once
     // unless the attempt changed or the client is gone.

@@ -81,8 +81,9 @@ void Teams::send(QNetworkRequest request, const QByteArray& verb, const QByteArr
             complete(0, QByteArray(), kTooLong);
             return;
         }
+        // Qt names a reply without an error "Unknown error": no text then.
         complete(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), answer->body,
-                 reply->errorString());
+                 reply->error() == QNetworkReply::NoError ? QString() : reply->errorString());
     });
 }
 
