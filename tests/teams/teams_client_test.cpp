@@ -12,6 +12,7 @@
 #include "model/store.h"
 #include "teams_hosts_env.h"
 
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -225,6 +226,32 @@ TEST(TeamsService, RefusalsBackOffToTenSeconds)
     module.leave();
     EXPECT_EQ(service->status().error, "Disconnected");
     module.dropService();
+}
+
+TEST(TeamsService, QuitWhileJoining)
+{
+    consumerStub().mode = HttpsStub::Mode::Hold;
+    consumerStub().requests.clear();
+    Store store;
+    meeting::MeetingModule module(teamsTable(), &store);
+    module.ensureService();
+    InputState input;
+    input.key = "t1";
+    input.type = "Teams";
+    store.patch([&](ProductionState& show) { show.inputs.push_back(input); }, true);
+    meeting::MeetingSetup setup;
+    setup.link = "https://localhost/meet/1";
+    module.saveSetup(setup, true);
+    ASSERT_TRUE(spinUntil([&] { return consumerStub().requests.size() == 1; }));
+    QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
+    QCoreApplication::exec();  // aboutToQuit: the service is forgotten, then deleted
+    EXPECT_EQ(module.service(), nullptr);
+    HttpsStub::reply(consumerStub().requests[0].peer, 403, "{}");
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    const Json doc = module.stateDocument();
+    EXPECT_EQ(doc["state"], "idle") << "the route still answers";
+    EXPECT_EQ(doc["inputs"].size(), 1u);
 }
 
 }  // namespace
