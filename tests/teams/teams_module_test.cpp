@@ -9,6 +9,7 @@
 #include "model/store.h"
 
 #include <QCoreApplication>
+#include <QImage>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -164,6 +165,21 @@ TEST_F(TeamsModule, BlackCardsFollowTheStream)
     session->people[0].video = false;
     service->onChanged();
     EXPECT_EQ(service->inputLinks().at(key).cardKey, "black|0");
+}
+
+TEST_F(TeamsModule, InputRemovedWhileJoining)
+{
+    const std::string key = addInput();
+    join();
+    ASSERT_EQ(service->status().state, "joining");
+    store.patch([&](ProductionState& show) { show.inputs.clear(); }, true);
+    settle();  // the coalesced refresh after the store change
+    EXPECT_TRUE(service->inputLinks().empty()) << "its binding goes";
+    EXPECT_TRUE(module->stateDocument()["inputs"].empty());
+    module->bindings().deliverCard(key, QImage());  // a late card finds no source
+    module->leave();
+    module->join();
+    EXPECT_EQ(service->status().text, "Error: Add a Teams input first");
 }
 
 }  // namespace
