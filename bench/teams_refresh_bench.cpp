@@ -87,6 +87,11 @@ struct Meeting {
 
 Meeting& meeting()
 {
+    // The cards are drawn with QPainter's fonts: a GUI application first.
+    static int argc = 1;
+    static char name[] = "bench_teams_refresh";
+    static char* argv[] = {name, nullptr};
+    static QGuiApplication app(argc, argv);
     static Meeting m;
     return m;
 }
@@ -128,11 +133,4 @@ BENCHMARK(ReadParamsFloor16Inputs)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
-    QGuiApplication app(argc, argv);  // the cards are drawn with QPainter's fonts
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+BENCHMARK_MAIN();
