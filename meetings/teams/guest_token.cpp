@@ -1,5 +1,6 @@
 #include "meetings/teams/guest_token.h"
 
+#include <QList>
 #include <nlohmann/json.hpp>
 
 namespace kvn::teams {
