@@ -22,7 +22,6 @@ namespace {
 
 constexpr int kWatchdogMs = 3000;
 constexpr std::int64_t kJoinLimitUs = 40'000'000;
-constexpr int kTokenTimeoutMs = 20000;
 
 std::string newId() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toLower().toStdString(); }
 
@@ -83,7 +82,7 @@ void Teams::join(const Link& link, const std::string& name, bool sendVideo, bool
     request.setRawHeader("X-Client-UI-Language", "en-us");
     request.setRawHeader("ms-teams-authz-type", "ExplicitLogin");
     request.setHeader(QNetworkRequest::ContentLengthHeader, 0);
-    request.setTransferTimeout(kTokenTimeoutMs);
+    request.setTransferTimeout(tokenTimeoutMs);
     send(request, "POST", QByteArray(),
          [this](int status, const QByteArray& raw, const QString& error) { onTokenReply(status, raw, error); });
 }

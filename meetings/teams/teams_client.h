@@ -101,6 +101,7 @@ public:
     std::string displayName;  // written by the service when the name changes in a meeting
     bool direct = true;       // keep the media off a VPN default route (written before each join)
     std::string bindAddress;  // the local address found for the media; empty for none
+    int tokenTimeoutMs = 20000;  // the token request's transfer limit (tests shorten it)
 
 private:
     // error: the transport's text, empty when the transfer itself went well.

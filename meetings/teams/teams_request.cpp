@@ -82,8 +82,13 @@ void Teams::send(QNetworkRequest request, const QByteArray& verb, const QByteArr
             return;
         }
         // Qt names a reply without an error "Unknown error": no text then.
-        complete(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), answer->body,
-                 reply->error() == QNetworkReply::NoError ? QString() : reply->errorString());
+        // The only transfers cut short here are those past their time.
+        QString error;
+        if (reply->error() == QNetworkReply::OperationCanceledError || reply->error() == QNetworkReply::TimeoutError)
+            error = QStringLiteral("no answer in time");
+        else if (reply->error() != QNetworkReply::NoError)
+            error = reply->errorString();
+        complete(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), answer->body, error);
     });
 }
 

@@ -169,6 +169,15 @@ TEST_F(TeamsClient, WatchdogEndsAnAttemptThatHangs)
     EXPECT_EQ(states.size(), 2u) << "the first reason stays";
 }
 
+TEST_F(TeamsClient, ATokenServerThatNeverAnswers)
+{
+    consumerStub().mode = HttpsStub::Mode::Hold;
+    client->tokenTimeoutMs = 300;
+    client->join(consumerLink(), "", false, false);
+    ASSERT_TRUE(spinUntil([&] { return closed(); }));
+    EXPECT_EQ(states.back(), "closed|Teams did not let a guest in (no answer in time)");
+}
+
 TEST_F(TeamsClient, GoneWhileJoining)
 {
     consumerStub().mode = HttpsStub::Mode::Hold;
