@@ -35,5 +35,8 @@ nlohmann::json valueJson(const DeviceInfo& device, std::uint32_t code, std::int6
 
 nlohmann::json deviceJson(const DeviceInfo& device);
 nlohmann::json statusJson(const DeviceInfo& device);
+// statusJson without "user" (what uses the device, which the GUI thread
+// answers): the driver's side alone, for a thread other than the GUI's.
+nlohmann::json driverStatusJson(const DeviceInfo& device);
 
 }  // namespace kvn::decklink

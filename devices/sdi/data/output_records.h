@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -69,6 +70,12 @@ extern std::mutex outputsMutex;
 
 // The record of `index`, a fresh one when there is none. Caller holds outputsMutex.
 OutputRecord& outputRecord(int index);
+
+// The card's playout of an output (by 0-based index) as the DeckLink output
+// module describes it; empty until that module is there. GUI thread.
+using OutputCardHook = std::function<Json(int index)>;
+void setOutputCardHook(OutputCardHook hook);
+const OutputCardHook& outputCardHook();
 
 // Clears every output's captions and subtitles.
 void clearCaptionsOnOutputs();

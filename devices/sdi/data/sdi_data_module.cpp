@@ -7,24 +7,38 @@
 //   - the stored SDI settings are read, and rebuilt on every settings change;
 //   - the production snapshot is refreshed every 40 ms and on a tally change;
 //   - the records of inputs the show no longer has go on every store change;
-//   - the route "sdi" serves the SDI documents (sdi_route.h).
+//   - the route "sdi" serves the SDI documents (sdi_route.h), the devices'
+//     documents read off the GUI thread (device_cache.h);
+//   - the cards of DeckLink inputs ask their CAM REC and timecode badges
+//     (the main window's kCardBadges, tile_badges.h);
+//   - every 250 ms the data source "SDI Data" is fed when a cell changed
+//     (data_source_feed.h).
 // The timers and connections belong to the engine and end with it.
 #include "app/http_routes.h"
+#include "app/main_window_hooks.h"
 #include "app/module_context.h"
 #include "app/module_registry.h"
 #include "app/output_probes.h"
 #include "app/test_hooks.h"
+#include "devices/decklink/decklink_devices.h"
+#include "devices/sdi/data/data_source_feed.h"
+#include "devices/sdi/data/device_cache.h"
 #include "devices/sdi/data/input_ingest.h"
 #include "devices/sdi/data/input_options.h"
 #include "devices/sdi/data/production_snapshot.h"
 #include "devices/sdi/data/recording_timecode.h"
 #include "devices/sdi/data/sdi_route.h"
 #include "devices/sdi/data/settings_store.h"
+#include "devices/sdi/data/tile_badges.h"
 #include "devices/sdi/data/timecode_feed.h"
 #include "engine/engine.h"
+#include "engine/engine_hooks.h"
 #include "engine/frame_pacer.h"
 #include "engine/tally.h"
 #include "model/store.h"
+#include "model/title_hooks.h"
+#include "titles/datasources/data_sources.h"
+#include "ui/main/card_overlay.h"
 
 #include <QTimer>
 
@@ -33,6 +47,19 @@ namespace kvn {
 namespace {
 
 constexpr int kSnapshotMs = 40;
+constexpr int kDataSourceMs = 250;
+
+bool cardBadges(const Store& store, const std::string& key, InputTileBadges::Info& info)
+{
+    sdi::TileBadges badges;
+    if (!sdi::tileBadges(store, key, badges))
+        return false;
+    info.camRec = badges.camRec;
+    info.recording = badges.recording;
+    info.blink = badges.blink;
+    info.timecode = std::move(badges.timecode);
+    return true;
+}
 
 }  // namespace
 
@@ -47,12 +74,23 @@ void kvn_module_init_decklink_sdi(const ModuleContext& context)
     sdi::installDeviceHooks(std::make_shared<sdi::RecordHooks>());
     if (context.outputProbes)
         context.outputProbes->install(sdi::recordingTimecodeHook, &sdi::recordingTimecode);
+    if (context.mainWindowHooks)
+        context.mainWindowHooks->install(kCardBadges, [&store](const std::string& key, InputTileBadges::Info& info) {
+            return cardBadges(store, key, info);
+        });
     sdi::TimecodeFeed& feed = sdi::processTimecodeFeed(engine);
     context.testHooks.add({"sdiFeed", &sdi::timecodeFeed});
     sdi::loadStoredSettings(store);
     context.httpRoutes.add({"sdi", [engine](const HttpRequest& request) {
                                 return sdi::handleHttp(engine->store(), engine->pacer().frameRate(), request);
                             }});
+
+    decklink::devicesChanged(engine, [] { sdi::deviceCache().refresh(); });
+    registerFedSource(sdi::kDataSourceType, [](const DataSource&) {
+        FedSourceNote note;
+        note.text = "SDI data of the DeckLink inputs and the output timecode, 4 times a second";
+        return note;
+    });
 
     const auto refresh = [engine] {
         sdi::refreshSnapshot(engine->store(), engine->tally().programmeSet(), engine->tally().previewSet());
@@ -61,6 +99,12 @@ void kvn_module_init_decklink_sdi(const ModuleContext& context)
     QObject::connect(snapshotTimer, &QTimer::timeout, engine, refresh);
     snapshotTimer->start(kSnapshotMs);
     QObject::connect(engine, &Engine::tallyChanged, engine, refresh);
+    auto* dataSourceTimer = new QTimer(engine);
+    auto dataSource = std::make_shared<sdi::DataSourceFeed>();
+    QObject::connect(dataSourceTimer, &QTimer::timeout, engine, [engine, dataSource] {
+        dataSource->publish(engine->store(), engine->pacer().frameRate(), engine->hooks().titles.get(kDataSourceFeed));
+    });
+    dataSourceTimer->start(kDataSourceMs);
     QObject::connect(&store, &Store::settingsChanged, engine, [&store] { sdi::reloadSettings(store); });
     QObject::connect(&store, &Store::changed, engine, [&store, &feed] {
         feed.stopVanished(store);

@@ -1,6 +1,6 @@
 #include "devices/sdi/data/sdi_route.h"
 #include "devices/decklink/decklink_devices.h"
-#include "devices/decklink/device_documents.h"
+#include "devices/sdi/data/device_cache.h"
 #include "devices/sdi/data/sdi_documents.h"
 
 #include <nlohmann/json.hpp>
@@ -29,8 +29,8 @@ HttpReply reply(const Json& body, int status = 200)
 HttpReply deviceReply(const std::string& id)
 {
     if (decklink::driverResponsive())
-        if (const std::optional<decklink::DeviceInfo> device = decklink::findDevice(QString::fromStdString(id)))
-            return reply(decklink::deviceJson(*device));
+        if (const std::optional<Json> description = deviceDescriptionJson(id))
+            return reply(*description);
     return reply({{"error", "DeckLink device not found: " + id}}, 404);
 }
 
