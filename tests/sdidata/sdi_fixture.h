@@ -10,6 +10,7 @@
 #include "devices/sdi/data/production_snapshot.h"
 #include "devices/sdi/data/sdi_clocks.h"
 #include "devices/sdi/data/sdi_settings.h"
+#include "devices/sdi/hex_text.h"
 #include "model/store.h"
 
 #include <cstdint>

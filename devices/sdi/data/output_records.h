@@ -15,6 +15,7 @@
 #include "devices/sdi/packet.h"
 #include "devices/sdi/teletext.h"
 #include "model/json.h"
+#include "render/view_kind.h"
 
 #include <cstdint>
 #include <deque>
@@ -32,13 +33,19 @@ struct SentFrame {
     Bytes cameraBytes;            // camera-control commands, joined
 };
 
-struct OutputRecord {
-    // The start description as the DeckLink output hands it over.
+// How a DeckLink output describes itself: the picture it shows, its rate
+// and size, the device's display name.
+struct OutputInfo {
+    ViewKind view;  // Output unless said
     double fps = 25.0;
     int width = 1920;
     int height = 1080;
-    std::string device;  // the device's display name
-    JsonValue caps;      // {"timecode", "ancillary", "tenBitFrames", ...}, reported as given
+    std::string device;
+};
+
+struct OutputRecord {
+    OutputInfo info;  // as the output started
+    JsonValue caps;   // {"timecode", "ancillary", "tenBitFrames", ...}, reported as given
 
     // Timecode continuity from frame to frame.
     bool tcValid = false;

@@ -7,6 +7,7 @@
 //   - the stored SDI settings are read, and rebuilt on every settings change;
 //   - the production snapshot is refreshed every 40 ms and on a tally change;
 //   - the records of inputs the show no longer has go on every store change;
+//   - the fourteen SDI functions of the group "Output" (sdi_functions.h);
 //   - the route "sdi" serves the SDI documents (sdi_route.h), the devices'
 //     documents read off the GUI thread (device_cache.h);
 //   - the cards of DeckLink inputs ask their CAM REC and timecode badges
@@ -28,6 +29,7 @@
 #include "devices/sdi/data/production_snapshot.h"
 #include "devices/sdi/data/recording_timecode.h"
 #include "devices/sdi/data/sdi_route.h"
+#include "devices/sdi/data/sdi_functions.h"
 #include "devices/sdi/data/settings_store.h"
 #include "devices/sdi/data/tile_badges.h"
 #include "devices/sdi/data/timecode_feed.h"
@@ -35,6 +37,7 @@
 #include "engine/engine_hooks.h"
 #include "engine/frame_pacer.h"
 #include "engine/tally.h"
+#include "model/function_registry.h"
 #include "model/store.h"
 #include "model/title_hooks.h"
 #include "titles/datasources/data_sources.h"
@@ -81,6 +84,10 @@ void kvn_module_init_decklink_sdi(const ModuleContext& context)
     sdi::TimecodeFeed& feed = sdi::processTimecodeFeed(engine);
     context.testHooks.add({"sdiFeed", &sdi::timecodeFeed});
     sdi::loadStoredSettings(store);
+    if (context.functions) {
+        auto* functions = new sdi::SdiFunctions(store);  // lives as long as the process, like the engine
+        context.functions->add("Output", sdi::sdiFunctionRegistrations(*functions));
+    }
     context.httpRoutes.add({"sdi", [engine](const HttpRequest& request) {
                                 return sdi::handleHttp(engine->store(), engine->pacer().frameRate(), request);
                             }});
