@@ -3,7 +3,8 @@
 //   - the DeckLink capture's hooks fill the input records (input_ingest.h);
 //   - the outputs ask the start timecode of their recordings
 //     (sdi::recordingTimecodeHook, recording_timecode.h);
-//   - the test hook "sdiFeed" plays a camera's timecode (timecode_feed.h);
+//   - the test hook "sdiFeed" plays a camera's timecode (timecode_feed.h),
+//     "sdiOutput" starts an output's record without a card (output_test_hook.h);
 //   - the stored SDI settings are read, and rebuilt on every settings change;
 //   - the production snapshot is refreshed every 40 ms and on a tally change;
 //   - the records of inputs the show no longer has go on every store change;
@@ -26,6 +27,7 @@
 #include "devices/sdi/data/device_cache.h"
 #include "devices/sdi/data/input_ingest.h"
 #include "devices/sdi/data/input_options.h"
+#include "devices/sdi/data/output_test_hook.h"
 #include "devices/sdi/data/production_snapshot.h"
 #include "devices/sdi/data/recording_timecode.h"
 #include "devices/sdi/data/sdi_route.h"
@@ -83,6 +85,7 @@ void kvn_module_init_decklink_sdi(const ModuleContext& context)
         });
     sdi::TimecodeFeed& feed = sdi::processTimecodeFeed(engine);
     context.testHooks.add({"sdiFeed", &sdi::timecodeFeed});
+    context.testHooks.add({"sdiOutput", &sdi::outputTestHook});
     sdi::loadStoredSettings(store);
     if (context.functions) {
         auto* functions = new sdi::SdiFunctions(store);  // lives as long as the process, like the engine
