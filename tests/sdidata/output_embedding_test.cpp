@@ -14,10 +14,10 @@ namespace {
 
 class Embedding : public SdiData {
 protected:
-    OutputInfo info;  // the programme at 25 fps
+    OutputDesc info;  // the programme at 25 fps (the description's defaults)
     std::uint64_t serial = 0;
 
-    FrameData frame(std::int64_t tick) { return prepareOutputFrame(0, info, serial++, tick); }
+    FrameData frame(std::int64_t tick) { return prepareFrame(0, info, serial++, tick); }
     static std::int64_t countOf(const FrameData& f) { return f.timecode.timecodeToFrames(25); }
     static std::vector<std::string> kinds(const FrameData& f)
     {
@@ -36,7 +36,7 @@ protected:
 TEST_F(Embedding, FreeRunFollowsTheLastCountUntilTheClockIsASecondAway)
 {
     setSettings(R"({"tcMode": "Free Run", "tcStart": "10:00:00:00"})");
-    outputStarted(0, info, Json::object());
+    startOutputRecord(0, info, Json::object());
     const std::int64_t start = 10 * 3600 * 25;
     EXPECT_EQ(countOf(frame(0)), start);
     // The clock stands still (its own count drifts behind); the frames go on.
@@ -101,7 +101,7 @@ TEST_F(Embedding, PacketsOfTheInputOnAirArePassedOnByTheFilter)
     ingest("CAM", {}, {packet(0x60, 0x60, {1}), packet(0x41, 0x01, {0x89, 0, 0, 1}), packet(0x41, 0x05, buildAfd(8, 1, 0, 0, 0), 0),
                        packet(0x44, 0x04, {0x06, 0x0E}, 20), packet(0x51, 0x52, {0}, 0), packet(0x41, 0x07, {8, 1, 2}, 14)});
     snapshot.activeKey = "CAM";
-    outputStarted(0, info, Json::object());
+    startOutputRecord(0, info, Json::object());
     // Packets that came before the output looked at the input stay behind.
     EXPECT_TRUE(frame(0).packets.empty());
     ingest("CAM", {}, {packet(0x60, 0x60, {1}), packet(0x41, 0x01, {0x89, 0, 0, 1}), packet(0x41, 0x05, buildAfd(8, 1, 0, 0, 0), 0),
@@ -124,7 +124,7 @@ TEST_F(Embedding, GeneratedPacketsTakeTheirLinesFirst)
 {
     ingest("CAM", {}, {});
     snapshot.activeKey = "CAM";
-    outputStarted(0, info, Json::object());
+    startOutputRecord(0, info, Json::object());
     frame(0);
     {
         const std::lock_guard lock(outputsMutex);
@@ -151,7 +151,7 @@ TEST_F(Embedding, TallyCameraControlAndHdr)
     snapshot.cameraNumbers = {{"A", 1}};
     snapshot.programInputs = {"A"};
     setSettings(R"({"hdr": "HLG", "maxCll": 600})");
-    outputStarted(0, info, Json::object());
+    startOutputRecord(0, info, Json::object());
     {
         const std::lock_guard lock(outputsMutex);
         outputs.at(0).cameraCommandQueue.push_back({1, 2, 3, 4});
@@ -177,7 +177,7 @@ TEST_F(Embedding, TallyCameraControlAndHdr)
 
 TEST_F(Embedding, ADroppedFrameSendsItsQueuedDataAgainFirst)
 {
-    outputStarted(0, info, Json::object());
+    startOutputRecord(0, info, Json::object());
     queue({0x52, 0x01, 0, 0, {1}});
     queue({0x52, 0x02, 0, 0, {2}});
     {
@@ -187,21 +187,21 @@ TEST_F(Embedding, ADroppedFrameSendsItsQueuedDataAgainFirst)
     frame(0);  // serial 0 carries both and the camera command
     frame(1);  // serial 1 carries nothing
     queue({0x52, 0x03, 0, 0, {3}});
-    outputFrameCompleted(0, 1, true);
+    completeFrame(0, 1, true);
     EXPECT_EQ(outputs.at(0).resentAfterDrop, 0u);  // nothing to send again
-    outputFrameCompleted(0, 0, true);
+    completeFrame(0, 0, true);
     EXPECT_EQ(outputs.at(0).resentAfterDrop, 1u);
     const FrameData f = frame(2);
     EXPECT_EQ(kinds(f), (std::vector<std::string>{"5201@17", "5202@18", "5203@19", "5153@16"}));
-    outputFrameCompleted(0, 2, false);
-    outputFrameCompleted(0, 2, true);  // its entry is gone
+    completeFrame(0, 2, false);
+    completeFrame(0, 2, true);  // its entry is gone
     EXPECT_EQ(outputs.at(0).resentAfterDrop, 1u);
     EXPECT_TRUE(frame(3).packets.empty());
 }
 
 TEST_F(Embedding, TheHistoryOfACardThatStopsCompletingStaysBounded)
 {
-    outputStarted(0, info, Json::object());
+    startOutputRecord(0, info, Json::object());
     for (int i = 0; i < 200; ++i) {
         queue({0x52, 0x01, 0, 0, {1}});
         frame(i);
@@ -213,7 +213,7 @@ TEST_F(Embedding, TheHistoryOfACardThatStopsCompletingStaysBounded)
 TEST_F(Embedding, CaptionsAndTeletextRunOncePending)
 {
     setSettings(R"({"teletext": true})");
-    outputStarted(0, info, Json::object());
+    startOutputRecord(0, info, Json::object());
     EXPECT_TRUE(frame(0).packets.empty());
     {
         const std::lock_guard lock(outputsMutex);
@@ -230,7 +230,7 @@ TEST_F(Embedding, CaptionsAndTeletextRunOncePending)
     EXPECT_EQ(cdp.sequence, 0);
     EXPECT_EQ(parseCdp(frame(2).packets[0].data).sequence, 1);
     // A rate without a CDP code: no caption packets.
-    info.fps = 12.5;
+    info.frameRate = 12.5;
     for (const Packet& p : frame(3).packets)
         EXPECT_NE(p.did, 0x61);
 }
@@ -238,13 +238,13 @@ TEST_F(Embedding, CaptionsAndTeletextRunOncePending)
 TEST_F(Embedding, StartStopAndTheQuestionsAtStart)
 {
     setSettings(R"({"teletextPage": 777, "tcMode": "Off", "tenBit": false})");
-    info.device = "DeckLink Duo (2)";
-    outputStarted(3, info, Json{{"ancillary", true}});
+    info.deviceName = "DeckLink Duo (2)";
+    startOutputRecord(3, info, Json{{"ancillary", true}});
     EXPECT_EQ(outputs.at(3).teletextEncoder.page, 777);
-    EXPECT_EQ(outputs.at(3).info.device, "DeckLink Duo (2)");
-    EXPECT_FALSE(timecodeOn());
-    EXPECT_FALSE(tenBitWanted());
-    outputStopped(3);
+    EXPECT_EQ(outputs.at(3).desc.deviceName, "DeckLink Duo (2)");
+    EXPECT_FALSE(timecodeSetting());
+    EXPECT_FALSE(tenBitSetting());
+    stopOutputRecord(3);
     EXPECT_EQ(outputs.count(3), 0u);
 }
 

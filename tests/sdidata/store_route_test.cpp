@@ -122,7 +122,7 @@ TEST_F(DataStore, AnyOtherPathAnswersTheStatus)
     {
         const std::lock_guard lock(outputsMutex);
         OutputRecord& out = outputRecord(1);
-        out.info.device = "DeckLink Duo (1)";
+        out.desc.deviceName = "DeckLink Duo (1)";
         out.packetCounts["6101"] = 4;
         out.cameraCommandQueue.push_back({1, 2});
     }

@@ -184,31 +184,31 @@ void assignLines(std::vector<Packet>& packets, std::size_t generatedFrom)
         place(packets[i]);
 }
 
-void outputStarted(int index, const OutputInfo& info, const Json& caps)
+void startOutputRecord(int index, const OutputDesc& info, const Json& caps)
 {
     const int page = settingsCopy().teletextPage;
     const std::lock_guard lock(outputsMutex);
     OutputRecord& r = outputs[index] = OutputRecord{};
-    r.info = info;
+    r.desc = info;
     r.caps = JsonValue(caps);
     r.teletextEncoder.page = page;
 }
 
-void outputStopped(int index)
+void stopOutputRecord(int index)
 {
     const std::lock_guard lock(outputsMutex);
     outputs.erase(index);
 }
 
-bool tenBitWanted() { return settingsCopy().tenBit; }
-bool timecodeOn() { return settingsCopy().tcMode != "Off"; }
+bool tenBitSetting() { return settingsCopy().tenBit; }
+bool timecodeSetting() { return settingsCopy().tcMode != "Off"; }
 
-FrameData prepareOutputFrame(int index, const OutputInfo& info, std::uint64_t serial, std::int64_t tick)
+FrameData prepareFrame(int index, const OutputDesc& info, std::uint64_t serial, std::int64_t tick)
 {
     // 1-2: copies and the clock, before this part's lock.
     const SdiSettings s = settingsCopy();
     const ProductionSnapshot snap = productionSnapshot();
-    const double fps = info.fps;
+    const double fps = info.frameRate;
     const int base = nominalRate(fps);
     const bool drop = s.dropFrame && isDropFrameRate(fps);
     std::int64_t count = 0;
@@ -306,7 +306,7 @@ FrameData prepareOutputFrame(int index, const OutputInfo& info, std::uint64_t se
     return out;
 }
 
-void outputFrameCompleted(int index, std::uint64_t serial, bool dropped)
+void completeFrame(int index, std::uint64_t serial, bool dropped)
 {
     const std::lock_guard lock(outputsMutex);
     const auto record = outputs.find(index);

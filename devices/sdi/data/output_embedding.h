@@ -46,17 +46,17 @@ struct FrameData {
 
 // A fresh record for the output `index` (0-based External number), with
 // the setting teletextPage.
-void outputStarted(int index, const OutputInfo& info, const Json& caps);
-void outputStopped(int index);
+void startOutputRecord(int index, const OutputDesc& info, const Json& caps);
+void stopOutputRecord(int index);
 // The frame `serial` (the output's own count, one more each frame) at the
 // scheduled frame number `tick` (-1 in synchronous playout: from the clock).
-FrameData prepareOutputFrame(int index, const OutputInfo& info, std::uint64_t serial, std::int64_t tick);
+FrameData prepareFrame(int index, const OutputDesc& info, std::uint64_t serial, std::int64_t tick);
 // The card is done with the frame `serial`; a dropped one's queued data
 // goes out again, first, with the next frame.
-void outputFrameCompleted(int index, std::uint64_t serial, bool dropped);
+void completeFrame(int index, std::uint64_t serial, bool dropped);
 // What the DeckLink output asks as it starts an output.
-bool tenBitWanted();
-bool timecodeOn();
+bool tenBitSetting();
+bool timecodeSetting();
 
 // The line a packet kind goes on when it asks for none (a line below 9).
 std::uint32_t defaultLine(std::uint8_t did, std::uint8_t sdid);

@@ -11,11 +11,11 @@
 // thread. While holding it a thread may take the inputs mutex (the
 // pass-through of the input on air) or the clock mutex, never the other
 // way round; the settings and snapshot mutexes are taken before it.
+#include "devices/decklink/sdi_hooks.h"
 #include "devices/sdi/captions.h"
 #include "devices/sdi/packet.h"
 #include "devices/sdi/teletext.h"
 #include "model/json.h"
-#include "render/view_kind.h"
 
 #include <cstdint>
 #include <deque>
@@ -33,18 +33,8 @@ struct SentFrame {
     Bytes cameraBytes;            // camera-control commands, joined
 };
 
-// How a DeckLink output describes itself: the picture it shows, its rate
-// and size, the device's display name.
-struct OutputInfo {
-    ViewKind view;  // Output unless said
-    double fps = 25.0;
-    int width = 1920;
-    int height = 1080;
-    std::string device;
-};
-
 struct OutputRecord {
-    OutputInfo info;  // as the output started
+    OutputDesc desc;  // the output's description as it started
     JsonValue caps;   // {"timecode", "ancillary", "tenBitFrames", ...}, reported as given
 
     // Timecode continuity from frame to frame.

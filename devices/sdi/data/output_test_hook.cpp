@@ -12,13 +12,13 @@ std::string outputTestHook(const std::string& argument)
         return "bad json";
     const int index = j.value("index", 0);
     if (j.value("stop", false)) {
-        outputStopped(index);
+        stopOutputRecord(index);
         return "stopped";
     }
-    OutputInfo info;
-    info.device = j.value("device", std::string());
-    info.fps = j.value("fps", 25.0);
-    outputStarted(index, info, j.value("caps", Json::object()));
+    OutputDesc info;
+    info.deviceName = j.value("device", std::string());
+    info.frameRate = j.value("fps", 25.0);
+    startOutputRecord(index, info, j.value("caps", Json::object()));
     return "started";
 }
 

@@ -9,8 +9,10 @@
 //   - the production snapshot is refreshed every 40 ms and on a tally change;
 //   - the records of inputs the show no longer has go on every store change;
 //   - the fourteen SDI functions of the group "Output" (sdi_functions.h);
+//   - the DeckLink outputs' frames carry the SDI data (output_embedding.h);
 //   - the route "sdi" serves the SDI documents (sdi_route.h), the devices'
-//     documents read off the GUI thread (device_cache.h);
+//     documents read off the GUI thread (device_cache.h), the outputs' card
+//     figures (decklink::outputCardJson);
 //   - the cards of DeckLink inputs ask their CAM REC and timecode badges
 //     (the main window's kCardBadges, tile_badges.h);
 //   - every 250 ms the data source "SDI Data" is fed when a cell changed
@@ -23,10 +25,12 @@
 #include "app/output_probes.h"
 #include "app/test_hooks.h"
 #include "devices/decklink/decklink_devices.h"
+#include "devices/decklink/decklink_output.h"
 #include "devices/sdi/data/data_source_feed.h"
 #include "devices/sdi/data/device_cache.h"
 #include "devices/sdi/data/input_ingest.h"
 #include "devices/sdi/data/input_options.h"
+#include "devices/sdi/data/output_records.h"
 #include "devices/sdi/data/output_test_hook.h"
 #include "devices/sdi/data/production_snapshot.h"
 #include "devices/sdi/data/recording_timecode.h"
@@ -96,6 +100,7 @@ void kvn_module_init_decklink_sdi(const ModuleContext& context)
                             }});
 
     decklink::devicesChanged(engine, [] { sdi::deviceCache().refresh(); });
+    sdi::setOutputCardHook([](int index) { return decklink::outputCardJson(index); });
     registerFedSource(sdi::kDataSourceType, [](const DataSource&) {
         FedSourceNote note;
         note.text = "SDI data of the DeckLink inputs and the output timecode, 4 times a second";

@@ -119,7 +119,7 @@ std::vector<OutputSummary> outputSummaries()
     std::vector<OutputSummary> out;
     const std::lock_guard lock(outputsMutex);
     for (const auto& [index, r] : outputs)
-        out.push_back({index, r.info.device, r.info.fps, r.timecodeText, r.framesPrepared, r.packetCounts, r.resentAfterDrop,
+        out.push_back({index, r.desc.deviceName, r.desc.frameRate, r.timecodeText, r.framesPrepared, r.packetCounts, r.resentAfterDrop,
                        !r.captionEncoder.queue608.empty() || !r.captionEncoder.queue708.empty(),
                        !r.teletextEncoder.queue.empty(), r.cameraCommandQueue.size(), r.caps});
     return out;

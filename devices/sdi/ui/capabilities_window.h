@@ -13,7 +13,8 @@ class QTableWidget;
 namespace kvn::sdiui {
 
 // By the device's key (or "name:<display name>"); nothing opens when no
-// device has it.
+// device has it. The DeckLink settings page calls it through
+// kvn::sdiui::showDeviceCapabilities (app/sdi_ui_hooks.h).
 void openDeviceCapabilities(const QString& deviceKey);
 void addTableRow(QTableWidget* table, const QString& name, const QString& value, bool bold);
 // A text as it is, a boolean "yes" or "no", anything else as compact JSON.

@@ -2,17 +2,20 @@
 // interface, right after the SDI data module (72) whose settings and
 // functions they use: the "SDI Data" tab of DeckLink inputs' settings
 // windows, the card-menu item that opens it, the window entries of Camera
-// Control and SDI Data Out (group "Video I/O") and their dialog ids. The
-// DeckLink settings page places the settings section itself
-// (app/sdi_ui_hooks.h).
+// Control and SDI Data Out (group "Video I/O") and their dialog ids; and,
+// for the DeckLink settings page (app/sdi_ui_hooks.h), the settings section
+// it places at its end and the capabilities window of its devices.
 #include "app/input_settings_tabs.h"
+#include "app/sdi_ui_hooks.h"
 #include "app/module_context.h"
 #include "app/module_registry.h"
 #include "app/window_list.h"
 #include "devices/sdi/ui/camera_control_window.h"
+#include "devices/sdi/ui/capabilities_window.h"
 #include "devices/sdi/ui/data_out_window.h"
 #include "devices/sdi/ui/input_page.h"
 #include "devices/sdi/ui/sdi_ui_helpers.h"
+#include "devices/sdi/ui/settings_section.h"
 #include "model/input_state.h"
 #include "sources/input_menu_registry.h"
 
@@ -46,6 +49,8 @@ void kvn_module_init_decklink_sdi_ui(const ModuleContext& context)
                          QStringLiteral("Video I/O")});
     context.dialogs.add({"cameraControl", &openCameraWindow});
     context.dialogs.add({"sdiData", &sdiui::openDataOutWindow});
+    sdiui::setSettingsSection(&sdiui::makeSettingsSection);
+    sdiui::setShowDeviceCapabilities(&sdiui::openDeviceCapabilities);
 }
 
 }  // namespace kvn

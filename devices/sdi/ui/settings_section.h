@@ -11,7 +11,8 @@ class QWidget;
 
 namespace kvn::sdiui {
 
-// A new, parentless section; several may be open at once.
+// A new, parentless section; several may be open at once. The DeckLink
+// settings page gets it through kvn::sdiui::settingsSection (app/sdi_ui_hooks.h).
 QWidget* makeSettingsSection();
 // The timecode input choices and the camera table from the show's inputs;
 // writes nothing to the settings.
