@@ -14,6 +14,20 @@ var none = "No DeckLink output is running (External with a DeckLink renderer)";
  ["DeckLinkTimeSignal", "0x34,30"], ["DeckLinkAncSend", "51 54 01 02 03 @12"], ["DeckLinkCameraControl", "1 Iris 0.5"]]
     .forEach(function (call) { expectEqual(kvn.exec(call[0], "", call[1]), none, call[0] + " " + call[1]); });
 expectEqual(kvn.exec("DeckLinkCaptionClear"), "", "clearing needs no output");
+// Values that are refused before anything is queued.
+var packetText = "Value = DID SDID and the data in hex, optionally @line (e.g. 51 54 01 02 03 @12)";
+var timeSignalText = "Value = segmentation type (e.g. 0x34)[,duration s[,pre-roll ms[,event id]]]";
+var long = "51 54" + new Array(257).join(" 01");
+[["DeckLinkAncSend", "51", packetText], ["DeckLinkAncSend", long, "At most 255 data bytes"],
+ ["DeckLinkAncSend", "zz", packetText], ["DeckLinkAncSend", "@-5", packetText],
+ ["DeckLinkTimeSignal", "", timeSignalText], ["DeckLinkTimeSignal", "x", timeSignalText],
+ ["DeckLinkCameraControl", "0 Iris 1", "Camera number 1-254 or All"],
+ ["DeckLinkCameraControl", "300 Iris", "Camera number 1-254 or All"],
+ ["DeckLinkCameraControl", "1 Nope", "Unknown camera parameter Nope (Iris, Focus, AutoFocus, Zoom, Gain, ISO, " +
+                                     "WhiteBalance, ShutterSpeed, Lift, Gamma, ColorGain, ColorBars \u2026)"],
+ ["DeckLinkCameraControl", "1 OIS", "OIS takes 1 values (1 on, 0 off)"],
+ ["DeckLinkCameraControl", "1 Iris 1e400", none]]
+    .forEach(function (call) { expectEqual(kvn.exec(call[0], "", call[1]), call[2], call[0] + " " + call[1].substring(0, 20)); });
 expectEqual(kvn.exec("DeckLinkCameraControl", K, "Iris 0.5"),
             "Input " + input(K).title + " has no Blackmagic camera number (Input Settings \u25B8 SDI Data)",
             "an input without camera number");

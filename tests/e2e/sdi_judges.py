@@ -31,12 +31,26 @@ def cues(path, failures):
     return texts
 
 
+def without_time_code(cdp):
+    """The CDP without its time code section (flag 0x80 of byte 4, 5 bytes
+    after the 7-byte header): this FFmpeg's MacCaption demuxer does not skip
+    it and reads the cc_data out of step."""
+    cdp = bytearray(cdp)
+    if len(cdp) < 12 or not cdp[4] & 0x80 or cdp[7] != 0x71:
+        return bytes(cdp)
+    cdp = cdp[:7] + cdp[12:]
+    cdp[2] = len(cdp)
+    cdp[4] &= 0x7F
+    cdp[-1] = -sum(cdp[:-1]) & 0xFF  # the footer's checksum
+    return bytes(cdp)
+
+
 def caption_cues(cdps, path, failures, rate=30, rate_name="30DF"):
     """Writes the CDPs (hex texts, one a frame) as a MacCaption file and reads it."""
     with open(path, "w") as f:
         f.write("File Format=MacCaption_MCC V1.0\n\nTime Code Rate=%s\n\n" % rate_name)
         for i, hex_text in enumerate(cdps):
-            data = bytes.fromhex(hex_text)
+            data = without_time_code(bytes.fromhex(hex_text))
             s, frame = divmod(i, rate)
             f.write("%02d:%02d:%02d:%02d\t6101%02X%s\n" % (s // 3600, s // 60 % 60, s % 60, frame, len(data),
                                                            data.hex().upper()))

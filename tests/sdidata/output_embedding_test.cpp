@@ -59,6 +59,23 @@ TEST_F(Embedding, ContinuityRestartsOnRepeatedOrSkippedTicksAndJams)
     EXPECT_EQ(countOf(frame(130)), start);
 }
 
+TEST_F(Embedding, FramesShownAtOnceCountOnDespiteTheirJitter)
+{
+    setSettings(R"({"tcMode": "Free Run", "tcStart": "10:00:00:00"})");
+    nowMs = 1'000'020;  // half a frame off a tick's edge
+    const std::int64_t start = countOf(frame(-1));
+    const double periods[] = {25, 55, 30, 50, 40, 41, 39, 85, 40};  // ms since the frame before
+    const std::int64_t steps[] = {1, 1, 1, 1, 1, 1, 1, 2, 1};
+    std::int64_t expected = start;
+    for (std::size_t i = 0; i < std::size(periods); ++i) {
+        nowMs += periods[i];
+        expected += steps[i];
+        EXPECT_EQ(countOf(frame(-1)), expected) << i;
+    }
+    nowMs += 2000;  // a pause of more than a second: the clock's count again
+    EXPECT_EQ(countOf(frame(-1)), start + std::int64_t((nowMs - 1'000'020) * 25 / 1000));
+}
+
 TEST_F(Embedding, AnInputTimecodeIsSlewedAFrameAtATime)
 {
     setSettings(R"({"tcMode": "Input", "tcInput": "CAM"})");
@@ -144,6 +161,21 @@ TEST_F(Embedding, GeneratedPacketsTakeTheirLinesFirst)
     const FrameData many = frame(2);
     EXPECT_EQ(many.packets.back().line, 40u);
     EXPECT_EQ(many.packets[many.packets.size() - 2].line, 40u);
+}
+
+TEST_F(Embedding, TenThousandQueuedPacketsGoOutWithTheNextFrame)
+{
+    startOutputRecord(0, info, Json::object());
+    for (int i = 0; i < 10000; ++i)
+        queue({0x52, std::uint8_t(i), 0, 0, {std::uint8_t(i)}});
+    const FrameData f = frame(0);
+    ASSERT_EQ(f.packets.size(), 10000u);
+    EXPECT_EQ(f.packets.front().line, 17u);
+    EXPECT_EQ(f.packets[22].line, 39u);
+    EXPECT_EQ(f.packets[23].line, 40u);  // from 40 on, lines are shared
+    EXPECT_EQ(f.packets.back().line, 40u);
+    EXPECT_TRUE(outputs.at(0).packetQueue.empty());
+    EXPECT_TRUE(frame(1).packets.empty());
 }
 
 TEST_F(Embedding, TallyCameraControlAndHdr)

@@ -7,7 +7,9 @@
 #include "devices/sdi/data/sdi_settings.h"
 #include "devices/sdi/output_packets.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 #include <cstdlib>
 #include <set>
 
@@ -135,6 +137,20 @@ std::int64_t continuedCount(OutputRecord& r, const SdiSettings& s, std::int64_t 
     return d > 0 ? expected + 1 : expected - 1;
 }
 
+// The tick of a frame shown at once: one on from the last, or as many as
+// the time since it spans, so that the timing jitter of the frames about a
+// tick's edge neither repeats nor skips a count; from the clock at the
+// first frame.
+std::int64_t clockTick(OutputRecord& r, int base)
+{
+    const double now = steadyNowMs();
+    const bool follows = r.tcValid && r.lastPrepareMs >= 0;
+    const double last = std::exchange(r.lastPrepareMs, now);
+    if (!follows)
+        return std::llround(now * base / 1000.0);
+    return r.lastTick + std::max<std::int64_t>(1, std::llround((now - last) * base / 1000.0));
+}
+
 std::string packetKey(const Packet& p)
 {
     static constexpr char kHex[] = "0123456789ABCDEF";
@@ -228,7 +244,7 @@ FrameData prepareFrame(int index, const OutputDesc& info, std::uint64_t serial, 
         const std::string signature = s.tcMode + "|" + s.tcStart + (drop ? "|d" : "");
         const std::uint64_t jam = jamCount();
         if (tick < 0)
-            tick = std::llround(steadyNowMs() * base / 1000.0);
+            tick = clockTick(r, base);
         const std::int64_t frame = continuedCount(r, s, count, tick, base, signature, jam);
         r.lastCount = frame;
         r.tcValid = true;

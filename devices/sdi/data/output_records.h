@@ -41,6 +41,7 @@ struct OutputRecord {
     bool tcValid = false;
     std::int64_t lastCount = 0;
     std::int64_t lastTick = 0;
+    double lastPrepareMs = -1;  // steady clock at the last frame shown at once (no tick given)
     std::string signature;  // the clock configuration of the last frame
     std::uint64_t jamSeen = 0;
 
