@@ -3,7 +3,7 @@
 # completed frame) and the marks the script logged (the frames completed
 # when each function ran; frames already scheduled then may come out
 # without its data, so "later frames" begin a few frames on):
-#   RP188 VITC1 from 10:00:00:00 rising by one a slot; "HELLO WORLD" read by
+#   RP188 VITC1 from 10:00:00:00 rising by one a slot of the card; "HELLO WORLD" read by
 #   FFmpeg from the CDPs written as a MacCaption file; AFD 9 as 4C 00 00 00
 #   00 00 00 00 on line 11 in every later frame; one SCTE-104 splice_request
 #   on line 14 (type 1, event 1, pre-roll 4000, break 300, auto return);
@@ -38,15 +38,17 @@ def count(tc):
     h, m, s, f = (int(x) for x in tc.replace(";", ":").split(":"))
     return ((h * 60 + m) * 60 + s) * 25 + f
 
-# RP188 VITC1: from the first frame at 10:00:00:00 on, one more a frame.
-rp188 = [count(t["timecode"]) for f in frames[marks["tc"]:] for t in f["timecodes"] if t["format"] == "rpv1"]
-start = next((i for i, c in enumerate(rp188) if c == count("10:00:00:00")), None)
+# RP188 VITC1: from the first frame at 10:00:00:00 on, one more a slot of
+# the card's clock (a slot the playout left out is one the card repeated).
+rp188 = [(count(t["timecode"]), f["slot"]) for f in frames[marks["tc"]:] for t in f["timecodes"]
+         if t["format"] == "rpv1"]
+start = next((i for i, (c, _) in enumerate(rp188) if c == count("10:00:00:00")), None)
 if start is None:
     failures.append("no frame at 10:00:00:00 after the set: %r" % rp188[:12])
 else:
     run = rp188[start:start + 50]
-    if len(run) < 25 or any(c != run[0] + i for i, c in enumerate(run)):
-        failures.append("RP188 does not rise by one a frame: %r" % run[:30])
+    if len(run) < 25 or any(c - slot != run[0][0] - run[0][1] for c, slot in run):
+        failures.append("RP188 does not rise by one a slot (count, slot): %r" % run[:30])
 
 cdps = [bytes(packets(f, 0x61, 0x01)[0]["bytes"]).hex() if packets(f, 0x61, 0x01) else ""
         for f in frames[marks["caption"]:]]  # FFmpeg shows a roll-up line when the next begins
@@ -85,8 +87,12 @@ iris = [p for f in frames[marks["iris"]:] for p in packets(f, 0x51, 0x53)]
 if [(p["line"], p["bytes"]) for p in iris] != [(16, [1, 6, 0, 0, 0, 3, 128, 0, 0, 4, 0, 0])]:
     failures.append("want one Iris 0.5 command to camera 1 on line 16: %r" % iris)
 
-if not all(packets(f, 0x44, 0x04) for f in frames[marks["tc"]:marks["tc"] + 25]):
-    failures.append("the camera's KLV is not passed on")
+# The camera's KLV, one a camera frame: the card and the camera keep their
+# own clocks, so a frame now and then brings none and the next two.
+window = frames[marks["tc"]:marks["tc"] + 50]
+klv = [p["bytes"] for f in window for p in packets(f, 0x44, 0x04)]
+if len(klv) < len(window) - 2 or any(b != [6, 14, 43, 52, 1, 1, 1, 1, 2, 3] for b in klv):
+    failures.append("the camera's KLV is not passed on: %d packets in %d frames" % (len(klv), len(window)))
 
 sdps = [bytes(packets(f, 0x43, 0x02)[0]["bytes"]).hex() if packets(f, 0x43, 0x02) else ""
         for f in frames[marks["teletext"]:]]

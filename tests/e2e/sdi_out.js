@@ -17,7 +17,9 @@ function run(mark, fn, input, value) {
 }
 function status() { return JSON.parse(kvn.route("sdi", "/sdi")); }
 
-kvn.updateSettings(JSON.stringify({display: {outputSize: "640x360", frameRate: "PAL 25p"},
+// Latency Low: scheduled frames, each in its slot of the card's clock, as
+// captions need.
+kvn.updateSettings(JSON.stringify({display: {outputSize: "640x360", frameRate: "PAL 25p"}, ext: {decklink: {latency: "Low"}},
     external: {outputs: [{renderer: true, device: "decklink:name:Duo#1", port: "Default", alpha: "None",
                           audioChannels: "Output", useDisplay: true}, {}, {}, {}]}}));
 while (show().inputs.length > 0)

@@ -68,9 +68,11 @@ TEST_F(Functions, TimecodeModeStartAndUserBits)
     EXPECT_EQ(run("DeckLinkTimecodeSet", "10:00:00;00"), "");
     EXPECT_EQ(settingsCopy().tcStart, "10:00:00;00");
     EXPECT_EQ(settingsCopy().tcMode, "Free Run");
-    EXPECT_EQ(jamCount(), jams + 2);  // the changed start, then the set itself
+    // One jam a set: a second would restart the count, and an output frame
+    // made between the two would show the start twice.
+    EXPECT_EQ(jamCount(), jams + 1);
     EXPECT_EQ(run("DeckLinkTimecodeSet", "10:00:00;00"), "");  // nothing changed: jammed all the same
-    EXPECT_EQ(jamCount(), jams + 3);
+    EXPECT_EQ(jamCount(), jams + 2);
     EXPECT_EQ(run("DeckLinkTimecodeSet", "25:00:00:00"), "Value = hh:mm:ss:ff");
 
     EXPECT_EQ(run("DeckLinkTimecodeUserBits", "1a2B3c4D"), "");

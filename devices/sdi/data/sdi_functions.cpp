@@ -177,8 +177,10 @@ void SdiFunctions::timecodeSet(const std::string& value)
     patch["tcStart"] = value;
     if (patch["tcMode"] != "Free Run" && patch["tcMode"] != "Record Run")
         patch["tcMode"] = "Free Run";
-    applySettings(store_, patch);
-    jamClock();  // also when nothing changed: the count restarts now
+    // Also when nothing changed the count restarts now; once, so that no
+    // frame between two jams shows the start twice.
+    if (!applySettings(store_, patch))
+        jamClock();
 }
 
 void SdiFunctions::userBits(const std::string& value)

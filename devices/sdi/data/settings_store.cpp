@@ -32,6 +32,8 @@ bool replaceLive(const SdiSettings& fresh)
 {
     const std::lock_guard lock(settingsMutex);
     const bool jam = clockChanged(settings, fresh);
+    if (jam)
+        jamClock();  // before the new clock settings show, so no frame counts them from the old origin
     settings = fresh;
     return jam;
 }
@@ -47,12 +49,11 @@ void loadStoredSettings(const Store& store)
     }
 }
 
-void applySettings(Store& store, const Json& patch)
+bool applySettings(Store& store, const Json& patch)
 {
     SdiSettings next = settingsCopy();
     readSettings(patch, next);
-    if (replaceLive(next))
-        jamClock();
+    const bool jammed = replaceLive(next);
     Json deckLink = settingsExt(store, kDeckLink);
     if (!deckLink.is_object())
         deckLink = Json::object();
@@ -61,6 +62,7 @@ void applySettings(Store& store, const Json& patch)
     const std::lock_guard lock(outputsMutex);
     for (auto& [index, record] : outputs)
         record.teletextEncoder.page = next.teletextPage;
+    return jammed;
 }
 
 void reloadSettings(const Store& store)
@@ -71,8 +73,7 @@ void reloadSettings(const Store& store)
         return;
     SdiSettings fresh;
     readSettings(*sdi, fresh);
-    if (replaceLive(fresh))
-        jamClock();
+    replaceLive(fresh);
 }
 
 }  // namespace kvn::sdi
