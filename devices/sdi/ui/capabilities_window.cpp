@@ -1,6 +1,7 @@
 #include "devices/sdi/ui/capabilities_window.h"
 #include "devices/decklink/decklink_devices.h"
 #include "devices/sdi/data/device_cache.h"
+#include "devices/sdi/data/sdi_clocks.h"
 #include "devices/sdi/ui/sdi_ui_helpers.h"
 #include "ui/main/main_window.h"
 #include "ui/windows/window.h"
@@ -9,6 +10,7 @@
 #include <QPushButton>
 #include <QStringList>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <nlohmann/json.hpp>
@@ -16,6 +18,9 @@
 namespace kvn::sdiui {
 
 namespace {
+
+constexpr int kFreshPollMs = 50;
+constexpr double kFreshWaitMs = 5000;
 
 const Json& member(const Json& object, const char* key)
 {
@@ -108,10 +113,29 @@ void openDeviceCapabilities(const QString& deviceKey)
     table->horizontalHeader()->setStretchLastSection(true);
     table->verticalHeader()->setDefaultSectionSize(20);
     table->setWordWrap(true);
-    for (const CapabilityRow& row : capabilityRows(*description))
-        addTableRow(table, row.name, row.value, row.bold);
-    table->resizeRowsToContents();
+    const auto fill = [table](const Json& d) {
+        table->setRowCount(0);
+        for (const CapabilityRow& row : capabilityRows(d))
+            addTableRow(table, row.name, row.value, row.bold);
+        table->resizeRowsToContents();
+    };
+    fill(*description);
     window->bodyLayout->addWidget(table, 1);
+    // The description is the latest the device worker read, which may be
+    // older than the card's state now (an output started since): the
+    // worker's next read, which opening asked for, replaces it.
+    const std::uint64_t seen = sdi::deviceCache().builds();
+    auto* fresh = new QTimer(window);
+    QObject::connect(fresh, &QTimer::timeout, window, [=, key = deviceKey.toStdString(), started = sdi::steadyNowMs()] {
+        if (sdi::deviceCache().builds() != seen) {
+            fresh->stop();
+            if (const std::optional<Json> now = sdi::deviceDescriptionJson(key))
+                fill(*now);
+        } else if (sdi::steadyNowMs() - started > kFreshWaitMs) {
+            fresh->stop();  // a driver that does not answer: the snapshot stays
+        }
+    });
+    fresh->start(kFreshPollMs);
     QPushButton* close = window->addButton(QStringLiteral("Close"), true, false);
     QObject::connect(close, &QPushButton::clicked, window, &QWidget::close);
     window->show();
