@@ -150,6 +150,12 @@ function badges(what) {
     kvn.log("sdi-none " + file + " " + ndiLeft + " #E0141E,#464C54");
     kvn.log("sdi-none " + file + " " + ndiRight + " #FFFFFF");
 }
+// A feed of its own for the badges, so that a slow machine's time spent on
+// the documents and the title does not run the first one out.
+expectEqual(feed({key: K, tc: "10:00:10:00", recording: true, ms: 4000}), "feeding", "the feed for the badges");
+expectEqual(feed({key: N, tc: "11:00:10:00", recording: true, ms: 4000}), "feeding", "and the NDI input's");
+waitFor(function () { return doc(K).camRecording === true && doc(K).timecode.indexOf("10:00:1") === 0; }, 3000,
+        "the camera records");
 badges({red: true, timecode: true});
 kvn.patchInput(K, JSON.stringify({source: {params: {sdiTileCamRec: false}}}));
 waitFor(function () { return doc(K).tile.camRec === false; }, 3000, "CAM REC off on the input");

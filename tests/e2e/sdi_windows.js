@@ -111,13 +111,17 @@ expectTrue(kvn.pickCombo(CAM, 0, 1), "Camera 1");
 // The Iris slider moved from 0.50 to 0.80 over 300 ms.
 kvn.hook("calls.record");
 expectTrue(kvn.setFocusTo(CAM, "QSlider", 0), "the Iris slider");
+var dragStart = Date.now();
 for (var step = 0; step < 30; ++step) {
     kvn.key(CAM, "PgUp");
     kvn.sleep(10);
 }
+var dragMs = Date.now() - dragStart;  // 300 ms on an idle machine, more on a busy one
 kvn.sleep(150);
 var iris = calls().filter(function (c) { return / Iris /.test(c.Value); });
-expectTrue(iris.length >= 4 && iris.length <= 8, "about five commands: " + JSON.stringify(iris));
+// One command per 60 ms of the drag (about five), not one per step.
+expectTrue(iris.length >= Math.floor(dragMs / 60) - 1 && iris.length <= Math.ceil(dragMs / 60) + 2,
+           "about one command per 60 ms of " + dragMs + " ms: " + JSON.stringify(iris));
 expectEqual(iris[iris.length - 1].Value, "1 Iris 0.800", "the last");
 enter(CAM, "sdiCameraLine", " ISO 800 ");
 expectEqual(lastCall(), ["DeckLinkCameraControl", "1 ISO 800"], "ISO");
