@@ -7,7 +7,8 @@
 #   FFmpeg from the CDPs written as a MacCaption file; AFD 9 as 4C 00 00 00
 #   00 00 00 00 on line 11 in every later frame; one SCTE-104 splice_request
 #   on line 14 (type 1, event 1, pre-roll 4000, break 300, auto return);
-#   51/54 01 02 03 once, on line 13 beside the captions on 12; camera 1's
+#   51/54 01 02 03 on line 13 beside the captions on 12, sent again once
+#   after the card dropped its frame; camera 1's
 #   tally 00 01 on line 15 every frame; one 51/53 Iris 0.5 command to
 #   camera 1 on line 16; the camera's KLV (44/04) passed on; "Привет" read
 #   by libzvbi from the OP-47 packets; HDR eotf 3 in Rec.2020.
@@ -61,7 +62,11 @@ if not later or any([(p["line"], p["bytes"]) for p in packets(f, 0x41, 0x05)] !=
                     for f in later):
     failures.append("AFD 9 is not on line 11 of every later frame")
 
-splices = [p for f in frames[marks["splice"]:] for p in packets(f, 0x41, 0x07)]
+def on_wire(frames):
+    """The frames that reached the wire (not the one the card dropped)."""
+    return [f for f in frames if f["result"] != "dropped"]
+
+splices = [p for f in on_wire(frames[marks["splice"]:]) for p in packets(f, 0x41, 0x07)]
 if len(splices) != 1 or splices[0]["line"] != 14:
     failures.append("want one SCTE-104 packet on line 14: %r" % splices)
 else:
@@ -74,15 +79,20 @@ else:
     if fields != (0x0101, 1, 1, 4000, 300, 1):
         failures.append("splice_request fields (op, type, event, pre-roll, break, auto return): %r" % (fields,))
 
-sent = [(p["line"], p["bytes"], bool(packets(f, 0x61, 0x01))) for f in frames[marks["anc"]:] for p in packets(f, 0x51, 0x54)]
-if sent != [(13, [1, 2, 3], True)]:
-    failures.append("51/54 should go out once on line 13 beside the captions: %r" % sent)
+# The card loses the first frame that carries it (the rig's scripted drop):
+# the packet goes out again, once, in a later frame.
+sent = [(f["result"] == "dropped", f["slot"], p["line"], p["bytes"], bool(packets(f, 0x61, 0x01)))
+        for f in frames[marks["anc"]:] for p in packets(f, 0x51, 0x54)]
+if ([s[:1] + s[2:] for s in sent] != [(True, 13, [1, 2, 3], True), (False, 13, [1, 2, 3], True)]
+        or sent[0][1] >= sent[1][1]):
+    failures.append("51/54 should go out on line 13 beside the captions, and again once after its frame was "
+                    "dropped: %r" % sent)
 
 tally = frames[marks["tally"] + SETTLE:]
 if not tally or any([(p["line"], p["bytes"]) for p in packets(f, 0x51, 0x52)] != [(15, [0, 1])] for f in tally):
     failures.append("camera 1's tally is not 00 01 on line 15 of every later frame")
 
-iris = [p for f in frames[marks["iris"]:] for p in packets(f, 0x51, 0x53)]
+iris = [p for f in on_wire(frames[marks["iris"]:]) for p in packets(f, 0x51, 0x53)]
 # Camera 1, 6 bytes, command 0, lens 0.3, fixed point, assign, 0.5 = 0x0400, padding.
 if [(p["line"], p["bytes"]) for p in iris] != [(16, [1, 6, 0, 0, 0, 3, 128, 0, 0, 4, 0, 0])]:
     failures.append("want one Iris 0.5 command to camera 1 on line 16: %r" % iris)
