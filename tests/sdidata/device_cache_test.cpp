@@ -29,20 +29,20 @@ TEST_F(DeviceDocumentCache, AnswersAtOnceWhileABuildHangs)
     DeviceCache cache([&] {
         if (++calls == 2)
             released.wait();  // the driver hangs in the second build
-        return std::map<std::string, DeviceDocuments>{{"pid:1", {{{"build", int(calls)}}, Json::object()}}};
+        return std::map<std::string, DeviceDocuments>{{"pid:1", {Json{{"build", int(calls)}}, Json::object()}}};
     });
     EXPECT_FALSE(cache.find("pid:1"));  // none yet; a build is asked for
     waitForBuilds(cache, 1);
-    EXPECT_EQ(cache.find("pid:1")->description["build"], 1);
+    EXPECT_EQ(cache.find("pid:1")->description.get()["build"], 1);
     nowMs += 1500;  // stale: the next question asks again, and that build hangs
     const auto started = std::chrono::steady_clock::now();
     for (int i = 0; i < 100; ++i)
-        EXPECT_EQ(cache.find("pid:1")->description["build"], 1);
+        EXPECT_EQ(cache.find("pid:1")->description.get()["build"], 1);
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(500));
     EXPECT_FALSE(cache.find("pid:2"));
     release.set_value();
     waitForBuilds(cache, 2);
-    EXPECT_EQ(cache.find("pid:1")->description["build"], 2);
+    EXPECT_EQ(cache.find("pid:1")->description.get()["build"], 2);
     EXPECT_EQ(calls, 2);  // one build for the hundred questions
 }
 

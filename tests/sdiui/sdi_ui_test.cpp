@@ -15,6 +15,7 @@
 #include "model/function_registry.h"
 #include "model/store.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -268,6 +269,15 @@ TEST_F(SdiUi, BuildingThePageWritesNothing)
     ASSERT_TRUE(read);
     EXPECT_EQ(read->currentText(), "Auto");  // no item for "": the first
     EXPECT_EQ(store.inputByKey("A")->source.params->get(), Json::parse(R"({"sdiData": ""})"));
+}
+
+TEST_F(SdiUi, NoCapabilitiesWindowForADeviceThatIsGone)
+{
+    const auto windows = [] { return QApplication::topLevelWidgets().size(); };
+    const auto before = windows();
+    openDeviceCapabilities(QStringLiteral("name:Removed Card#1"));
+    openDeviceCapabilities(QString());
+    EXPECT_EQ(windows(), before);
 }
 
 }  // namespace

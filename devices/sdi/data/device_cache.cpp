@@ -108,7 +108,7 @@ Json deviceStatusJson(const decklink::DeviceInfo& device)
 {
     Json out;
     if (const std::optional<DeviceDocuments> cached = deviceCache().find(device.key.toStdString()))
-        out = cached->status;
+        out = cached->status.get();
     else
         out = cleanJson(decklink::driverStatusJson(recordOnly(device)));
     out["user"] = cleanText(decklink::deviceUsage(device.key).toStdString());
@@ -121,7 +121,7 @@ std::optional<Json> deviceDescriptionJson(const std::string& id)
     if (!device)
         return std::nullopt;
     if (const std::optional<DeviceDocuments> cached = deviceCache().find(device->key.toStdString()))
-        return cached->description;
+        return cached->description.get();
     return cleanJson(decklink::deviceJson(recordOnly(*device)));
 }
 

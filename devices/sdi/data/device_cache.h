@@ -23,8 +23,8 @@ struct DeviceInfo;
 namespace kvn::sdi {
 
 struct DeviceDocuments {
-    Json description;  // decklink::deviceJson
-    Json status;       // decklink::driverStatusJson ("user" is the GUI thread's)
+    JsonValue description;  // decklink::deviceJson
+    JsonValue status;       // decklink::driverStatusJson ("user" is the GUI thread's)
 };
 
 class DeviceCache {
