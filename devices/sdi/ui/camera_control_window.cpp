@@ -33,14 +33,14 @@ constexpr int kSteps = 1000;
 constexpr int kCoalesceMs = 60;
 constexpr int kShutterSpeeds[] = {24, 25, 30, 48, 50, 60, 100, 120, 250, 500, 1000, 2000};
 
-struct SliderSpec {
+struct SliderKind {
     const char* label;
     const char* command;
     double min, max, value;
     int decimals;
     const char* prefix;
 };
-constexpr SliderSpec kSliders[] = {
+constexpr SliderKind kSliders[] = {
     {"Iris", "Iris", 0, 1, 0.5, 2, ""},
     {"Focus", "Focus", 0, 1, 0.5, 2, ""},
     {"Zoom", "Zoom", 0, 1, 0, 2, ""},
@@ -164,7 +164,7 @@ void openCameraControl(int camera)
     grid->setHorizontalSpacing(8);
     grid->setVerticalSpacing(6);
     grid->setColumnStretch(1, 1);
-    for (const SliderSpec& s : kSliders)
+    for (const SliderKind& s : kSliders)
         addSliderRow(grid, selector, status, QString::fromUtf8(s.label), s.command, s.min, s.max, s.value, s.decimals,
                      s.prefix);
     auto* kelvin = new QSpinBox;
