@@ -30,10 +30,17 @@ bool clockChanged(const SdiSettings& a, const SdiSettings& b)
 // Replaces the live record; true when the clock must restart.
 bool replaceLive(const SdiSettings& fresh)
 {
-    const std::lock_guard lock(settingsMutex);
-    const bool jam = clockChanged(settings, fresh);
+    // Only the GUI thread writes the settings, so nothing comes between the
+    // comparison and the replacement; the clock mutex is never taken under
+    // the settings one.
+    bool jam = false;
+    {
+        const std::lock_guard lock(settingsMutex);
+        jam = clockChanged(settings, fresh);
+    }
     if (jam)
         jamClock();  // before the new clock settings show, so no frame counts them from the old origin
+    const std::lock_guard lock(settingsMutex);
     settings = fresh;
     return jam;
 }
