@@ -11,7 +11,7 @@
 //   - the fourteen SDI functions of the group "Output" (sdi_functions.h);
 //   - the DeckLink outputs' frames carry the SDI data (output_embedding.h);
 //   - the route "sdi" serves the SDI documents (sdi_route.h), the devices'
-//     documents read off the GUI thread (device_cache.h), the outputs' card
+//     documents the DeckLink device thread publishes, the outputs' card
 //     figures (decklink::outputCardJson);
 //   - the cards of DeckLink inputs ask their CAM REC and timecode badges
 //     (the main window's kCardBadges, tile_badges.h);
@@ -27,7 +27,6 @@
 #include "devices/decklink/decklink_devices.h"
 #include "devices/decklink/decklink_output.h"
 #include "devices/sdi/data/data_source_feed.h"
-#include "devices/sdi/data/device_cache.h"
 #include "devices/sdi/data/input_ingest.h"
 #include "devices/sdi/data/input_options.h"
 #include "devices/sdi/data/output_records.h"
@@ -99,7 +98,6 @@ void kvn_module_init_decklink_sdi(const ModuleContext& context)
                                 return sdi::handleHttp(engine->store(), engine->pacer().frameRate(), request);
                             }});
 
-    decklink::devicesChanged(engine, [] { sdi::deviceCache().refresh(); });
     sdi::setOutputCardHook([](int index) { return decklink::outputCardJson(index); });
     registerFedSource(sdi::kDataSourceType, [](const DataSource&) {
         FedSourceNote note;

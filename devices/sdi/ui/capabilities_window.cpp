@@ -1,6 +1,6 @@
 #include "devices/sdi/ui/capabilities_window.h"
 #include "devices/decklink/decklink_devices.h"
-#include "devices/sdi/data/device_cache.h"
+#include "devices/decklink/device_documents.h"
 #include "devices/sdi/data/sdi_clocks.h"
 #include "devices/sdi/ui/sdi_ui_helpers.h"
 #include "ui/main/main_window.h"
@@ -10,7 +10,6 @@
 #include <QPushButton>
 #include <QStringList>
 #include <QTableWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <nlohmann/json.hpp>
@@ -19,8 +18,6 @@ namespace kvn::sdiui {
 
 namespace {
 
-constexpr int kFreshPollMs = 50;
-constexpr double kFreshWaitMs = 5000;
 
 const Json& member(const Json& object, const char* key)
 {
@@ -100,9 +97,10 @@ void openDeviceCapabilities(const QString& deviceKey)
     const std::optional<decklink::DeviceInfo> device = decklink::findDevice(deviceKey);
     if (!device)
         return;
-    const std::optional<Json> description = sdi::deviceDescriptionJson(deviceKey.toStdString());
-    if (!description)
-        return;
+    // The copy the device thread last read; a fresh read is asked for and
+    // replaces it when it lands (an output may have started since).
+    const Json description = decklink::publishedDescription(*device);
+    decklink::requestDocuments();
     auto* window = new Window(QStringLiteral("DeckLink: ") + device->label, 620, 640, MainWindow::instance(), true);
     window->setAttribute(Qt::WA_DeleteOnClose);
     auto* table = new QTableWidget(0, 2);
@@ -119,23 +117,12 @@ void openDeviceCapabilities(const QString& deviceKey)
             addTableRow(table, row.name, row.value, row.bold);
         table->resizeRowsToContents();
     };
-    fill(*description);
+    fill(description);
     window->bodyLayout->addWidget(table, 1);
-    // The description is the latest the device worker read, which may be
-    // older than the card's state now (an output started since): the
-    // worker's next read, which opening asked for, replaces it.
-    const std::uint64_t seen = sdi::deviceCache().builds();
-    auto* fresh = new QTimer(window);
-    QObject::connect(fresh, &QTimer::timeout, window, [=, key = deviceKey.toStdString(), started = sdi::steadyNowMs()] {
-        if (sdi::deviceCache().builds() != seen) {
-            fresh->stop();
-            if (const std::optional<Json> now = sdi::deviceDescriptionJson(key))
-                fill(*now);
-        } else if (sdi::steadyNowMs() - started > kFreshWaitMs) {
-            fresh->stop();  // a driver that does not answer: the snapshot stays
-        }
+    decklink::documentsChanged(window, [fill, key = deviceKey] {
+        if (const std::optional<decklink::DeviceInfo> now = decklink::findDevice(key))
+            fill(decklink::publishedDescription(*now));
     });
-    fresh->start(kFreshPollMs);
     QPushButton* close = window->addButton(QStringLiteral("Close"), true, false);
     QObject::connect(close, &QPushButton::clicked, window, &QWidget::close);
     window->show();

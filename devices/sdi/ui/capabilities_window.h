@@ -2,8 +2,9 @@
 // Everything the DeckLink driver reports of one card, as a two-column list
 // to read and copy: its live status, its attributes, the formats it
 // captures and plays, and the items it does not report. Each call opens a
-// window of its own. It shows the device documents read off the GUI thread
-// (sdi/data/device_cache.h) and asks the driver nothing itself. GUI thread.
+// window of its own. It shows the documents the DeckLink device thread
+// publishes (decklink/device_documents.h) and asks the driver nothing
+// itself. GUI thread.
 #include "model/json.h"
 
 #include <QString>
