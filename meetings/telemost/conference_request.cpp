@@ -101,7 +101,7 @@ QNetworkRequest connectionRequest(const QString& link, const QString& displayNam
 void finish(QNetworkReply* reply, const ConnectionDone& done)
 {
     reply->deleteLater();
-    const QByteArray body = reply->readAll();
+    const QByteArray body = reply->isOpen() ? reply->readAll() : QByteArray();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     Json answer;
     try {
