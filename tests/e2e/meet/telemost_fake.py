@@ -113,9 +113,10 @@ class SolidPicture(VideoStreamTrack):
 
 
 class Tone(AudioStreamTrack):
-    def __init__(self, hz):
+    def __init__(self, hz, level=0.3):
         super().__init__()
         self.hz = hz
+        self.level = level
         self.sample = 0
         self.start = None
 
@@ -127,7 +128,7 @@ class Tone(AudioStreamTrack):
         if wait > 0:
             await asyncio.sleep(wait)
         t = (np.arange(samples) + self.sample) / RATE
-        data = (0.3 * 32767 * np.sin(2 * np.pi * self.hz * t)).astype(np.int16).reshape(1, -1)
+        data = (self.level * 32767 * np.sin(2 * np.pi * self.hz * t)).astype(np.int16).reshape(1, -1)
         frame = av.AudioFrame.from_ndarray(data, format="s16", layout="mono")
         frame.sample_rate = RATE
         frame.pts = self.sample
@@ -249,7 +250,7 @@ class Connection:
         pc.addTransceiver("video", direction="sendonly")
         pc.addTransceiver("video", direction="sendonly")
         pc.addTransceiver(Tone(1000), direction="sendonly")
-        pc.addTransceiver(Tone(1000), direction="sendonly")
+        pc.addTransceiver(Tone(1000, 0.1), direction="sendonly")  # never cancels A's tone
         await pc.setLocalDescription(await pc.createOffer())
         sdp = rename_mids(pc.localDescription.sdp, self.from_aiortc)
         await self.send("subscriberSdpOffer", {"pcSeq": 7, "sdp": sdp})
