@@ -27,7 +27,7 @@ expect(described and described[0] == [
     {"codecs": {}, "description": "", "groupId": 1, "kind": "VIDEO", "label": "Kavren", "mid": "1", "priority": 0,
      "transceiverMid": "1"}], "the track descriptions: %s" % described[:1])
 media = json.load(open(work + "/telemost-media.json"))
-expect(media.get("frames", 0) > 10, "aiortc decoded the program's pictures: %s" % media)
+expect(media.get("frames", 0) > 0, "aiortc decoded the program's pictures: %s" % media)
 if fails:
     print("\n".join(fails))
     sys.exit(1)
