@@ -13,7 +13,7 @@ telemost-media.json (what aiortc received on the publisher connection).
 The API answers by meeting number:
   12345678901 and any other   the meeting (room "room-1", peer "peer-kavren")
   404404404                   404 {"error":{"name":"NotFound"}}
-  777777777                   {"room_id":..,"connection_type":"WAITING_ROOM"}
+  777777777, 1234567          {"room_id":..,"connection_type":"WAITING_ROOM"}
                               (WORK/telemost-admit makes it the meeting)
   502502502                   502 with an HTML page
   333333333                   the meeting, whose media server answers the
@@ -24,7 +24,8 @@ list with a STUN and a TURN server), offers the subscriber connection
 sends #30A050 with a 1 kHz tone as A's camera on v1 and #2040C0 as B's
 screen share on v2, a 1 kHz tone on a2 too), describes A (camera) and B
 (camera and screen share), answers every "setSlots" with a "slotsConfig"
-of its key (A -> v1, B's share -> v2), and answers the publisher's offer.
+of its key (A -> v1, B's share -> v2), and answers the publisher's offer;
+WORK/telemost-poor makes it rate the client's connection "POOR".
 """
 import asyncio
 import fractions
@@ -92,7 +93,7 @@ class Api(http.server.BaseHTTPRequestHandler):
             self.answer(404, {"error": {"name": "NotFound"}})
         elif number == "502502502":
             self.answer(502, "<html><body>Bad gateway</body></html>", "text/html")
-        elif number == "777777777" and not os.path.exists(os.path.join(WORK, "telemost-admit")):
+        elif number in ("777777777", "1234567") and not os.path.exists(os.path.join(WORK, "telemost-admit")):
             self.answer(200, {"room_id": "room-1", "connection_type": "WAITING_ROOM"})
         else:
             self.answer(200, meeting(number))
@@ -206,6 +207,7 @@ class Connection:
                 return
             await self.describe()
             await self.offer_subscriber()
+            asyncio.ensure_future(self.rate_when_asked())
         elif name == "ping":
             await self.send("pong", {})
         elif name == "subscriberSdpAnswer":
@@ -228,6 +230,14 @@ class Connection:
                 {"participantScreenSharingByMid": {"participantId": "B", "mid": "v2"}}]})
         elif name == "publisherSdpOffer":
             await self.answer_publisher(payload["sdp"])
+
+    async def rate_when_asked(self):
+        """WORK/telemost-poor: the server rates the client's connection as poor."""
+        while not self.ws.closed:
+            if os.path.exists(os.path.join(WORK, "telemost-poor")):
+                await self.send("selfQualityReport", {"networkScore": "POOR"})
+                return
+            await asyncio.sleep(0.1)
 
     async def describe(self):
         await self.send("updateDescription", {"description": [
