@@ -101,7 +101,7 @@ public:
 
     // Starts a session (leaving the previous one silently): "connecting".
     // An empty name joins as "Kavren"; video and sound are sent only when
-    // publishing. Blocks up to 1.5 s for the VPN route probe.
+    // publishing. The VPN route probe runs on a pool thread first.
     void join(const JoinInfo& info, const std::string& displayName, bool publish, bool sendVideo, bool sendAudio);
     // Ends the session ("leaveRoom" while connected); "idle", no report.
     void leave();
@@ -155,7 +155,10 @@ private:
     void sendAck(const std::string& uid);
     void onMessage(const QByteArray& bytes);
     void resetMedia();
-    void chooseBindAddress();
+    // The bind address from KVN_TELEMOST_BIND; true when the route probe
+    // must give it.
+    bool chooseBindAddress();
+    void openSocket(uint64_t session);
     // Connections (goloom_connections.cpp).
     std::shared_ptr<rtc::PeerConnection> createPc(bool subscriber);
     void onPcState(bool subscriber, int state);

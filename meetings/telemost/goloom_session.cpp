@@ -14,6 +14,7 @@
 #include "platform/rtc/rtc.h"
 
 #include <QDebug>
+#include <QThreadPool>
 #include <QUrl>
 #include <nlohmann/json.hpp>
 
@@ -59,7 +60,7 @@ void Goloom::join(const JoinInfo& info, const std::string& displayName, bool pub
     sendVideo_ = publish && sendVideo;
     sendAudio_ = publish && sendAudio;
     lastReceived_ = clock_->nowUs();
-    chooseBindAddress();
+    const bool probe = chooseBindAddress();
 
     playout_.reset();
     try {
@@ -70,7 +71,35 @@ void Goloom::join(const JoinInfo& info, const std::string& displayName, bool pub
     } catch (const std::exception& error) {
         qWarning().noquote() << "Telemost: no playout clock:" << error.what();
     }
+    if (state_ != "connecting") {
+        state_ = "connecting";
+        if (callbacks_.onState)
+            callbacks_.onState("connecting", "");
+    }
+    aliveTimer_.start();
+    if (!probe) {
+        openSocket(session);
+        return;
+    }
+    // The route probe waits on a name lookup and a connect: off the GUI
+    // thread. The peer connections come after the greeting, so the socket
+    // opens once the answer is known.
+    const std::weak_ptr<Handoff> handoff = handoff_;
+    const QString host = endpoints_.stunProbe;
+    QThreadPool::globalInstance()->start([this, handoff, session, host] {
+        const std::string address = bypassVpnAddress(host);
+        postGuarded(handoff, session, [this, session, address] {
+            bindAddress_ = address;
+            if (!address.empty())
+                qInfo().noquote() << "Telemost: the default route is a VPN tunnel — media goes directly from"
+                                  << QString::fromStdString(address);
+            openSocket(session);
+        });
+    });
+}
 
+void Goloom::openSocket(uint64_t session)
+{
     ws_ = new WsClient(this);
     ws_->onOpen = [this, session] {
         if (generation() == session)
@@ -84,31 +113,20 @@ void Goloom::join(const JoinInfo& info, const std::string& displayName, bool pub
         if (generation() == session)
             onSocketLost(reason);
     };
-    if (state_ != "connecting") {
-        state_ = "connecting";
-        if (callbacks_.onState)
-            callbacks_.onState("connecting", "");
-    }
-    aliveTimer_.start();
     ws_->open(QUrl(QString::fromStdString(mediaServerUrl_)), {{"Origin", endpoints_.origin.toUtf8()}});
 }
 
-void Goloom::chooseBindAddress()
+bool Goloom::chooseBindAddress()
 {
     const QString override = qEnvironmentVariable("KVN_TELEMOST_BIND");
     bindAddress_.clear();
     if (override == QLatin1String("system"))
-        return;
+        return false;
     if (!override.isEmpty()) {
         bindAddress_ = override.toStdString();
-        return;
+        return false;
     }
-    if (!bypassVpn)
-        return;
-    bindAddress_ = bypassVpnAddress(endpoints_.stunProbe);
-    if (!bindAddress_.empty())
-        qInfo().noquote() << "Telemost: the default route is a VPN tunnel — media goes directly from"
-                          << QString::fromStdString(bindAddress_);
+    return bypassVpn;
 }
 
 void Goloom::leave()

@@ -303,3 +303,22 @@ TEST(SignallingText, WireAndTrace)
 
 }  // namespace
 }  // namespace kvn::telemost
+
+namespace kvn::telemost {
+namespace {
+
+TEST_F(GoloomTest, BindOverride)
+{
+    for (const char* value : {"system", "10.1.2.3"}) {
+        qputenv("KVN_TELEMOST_BIND", value);
+        join();
+        EXPECT_EQ(goloom.bindAddress(), std::string(value) == "system" ? "" : value);
+    }
+    goloom.bypassVpn = false;
+    qunsetenv("KVN_TELEMOST_BIND");
+    join();  // no override and no probe: the system's route
+    EXPECT_EQ(goloom.bindAddress(), "");
+}
+
+}  // namespace
+}  // namespace kvn::telemost
