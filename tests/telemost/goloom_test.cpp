@@ -322,3 +322,48 @@ TEST_F(GoloomTest, BindOverride)
 
 }  // namespace
 }  // namespace kvn::telemost
+
+namespace kvn::telemost {
+namespace {
+
+TEST_F(GoloomTest, PublisherAnswerThatCannotBeApplied)
+{
+    const size_t before = server.messages("hello").size();
+    goloom.join(info(), "Studio", true, true, false);
+    ASSERT_TRUE(server.waitFor("hello", before + 1));
+    send("serverHello", "{}");
+    ASSERT_TRUE(server.waitFor("publisherSdpOffer"));
+    EXPECT_EQ(server.messages("publisherSdpOffer")[0]["publisherSdpOffer"].toObject()["pcSeq"].toInt(), 1);
+    ASSERT_TRUE(goloom.statistics().contains("send"));
+    EXPECT_EQ(goloom.statistics()["send"]["audio"], false);
+    send("publisherSdpAnswer", R"({"sdp":"not a description"})");
+    test::spinUntil([] { return false; }, 200);
+    EXPECT_EQ(goloom.state(), "connected") << "receiving goes on";
+    EXPECT_TRUE(server.messages("updatePublisherTrackDescription").empty());
+    goloom.setDisplayName("Studio");  // the same name: nothing
+    goloom.setDisplayName("Studio B");
+    ASSERT_TRUE(server.waitFor("updateMe"));
+    EXPECT_EQ(server.messages("updateMe")[0]["updateMe"].toObject()["participantMeta"].toObject()["name"].toString(),
+              QStringLiteral("Studio B"));
+    goloom.leave();
+    std::vector<float> samples(960);
+    goloom.pushAudio(samples.data(), 480);  // after leaving: dropped
+    EXPECT_FALSE(goloom.statistics().contains("send"));
+}
+
+TEST_F(GoloomTest, ThousandSlots)
+{
+    connect();
+    QByteArray slots = "[";
+    for (int i = 0; i < 1000; ++i)
+        slots += QByteArray(i ? "," : "") + "{\"participantVideoByMid\":{\"participantId\":\"P" + QByteArray::number(i) +
+                 "\",\"mid\":\"m" + QByteArray::number(i) + "\"}}";
+    server.send("{\"uid\":\"s\",\"slotsConfig\":{\"key\":0,\"slots\":" + slots + "]}}");
+    ASSERT_TRUE(test::spinUntil([&] { return goloom.slots().size() == 1000; }));
+    goloom.setWanted({{"P3", {320, 180}}});
+    ASSERT_TRUE(test::spinUntil([&] { return slotRequests().back()["slots"][3]["width"] == 320; }));
+    EXPECT_EQ(slotRequests().back()["slots"].size(), 4u);
+}
+
+}  // namespace
+}  // namespace kvn::telemost
