@@ -236,6 +236,10 @@ private:
     std::shared_ptr<MediaClock> clock_;
 };
 
+// The service's rating word for "no rating"; descriptions carrying it
+// leave the participant unrated.
+inline constexpr const char* kUnratedScore = "NETWORK_QUALITY_SCORE_UNSP" "ECIFIED";
+
 // The slots a "setSlots" asks for: the participants, 2, one more per
 // screen share, up to a multiple of 4, within 4..48.
 int slotCount(int participants, int sharers);

@@ -15,7 +15,6 @@ namespace {
 
 constexpr int kMinSlots = 4;
 constexpr int kMaxSlots = 48;
-constexpr const char* kUnspecifiedScore = "NETWORK_QUALITY_SCORE_UNSPECIFIED";
 
 Goloom::Participant parseParticipant(const Json& element)
 {
@@ -27,7 +26,7 @@ Goloom::Participant parseParticipant(const Json& element)
     p.sendVideo = flagMember(element, "sendVideo").value_or(flagMember(meta, "sendVideo").value_or(false));
     p.sendSharing = flagMember(element, "sendSharing").value_or(false);
     p.networkScore = textMember(element, "networkScore");
-    if (p.networkScore == kUnspecifiedScore)
+    if (p.networkScore == kUnratedScore)
         p.networkScore.clear();
     return p;
 }

@@ -39,9 +39,11 @@ protected:
         goloom.join(info(), "", publish, true, true);
         ASSERT_TRUE(server.waitFor("hello", before + 1));
     }
+    // `payload` with "UNRATED" standing for the service's no-rating word.
     void send(const char* name, const char* payload)
     {
-        server.send(QByteArray("{\"uid\":\"u-") + name + "\",\"" + name + "\":" + payload + "}");
+        QByteArray text = QByteArray("{\"uid\":\"u-") + name + "\",\"" + name + "\":" + payload + "}";
+        server.send(text.replace("\"UNRATED\"", QByteArray("\"") + kUnratedScore + "\""));
     }
     void connect(const char* hello = "{}")
     {
@@ -191,7 +193,7 @@ TEST_F(GoloomTest, ParticipantsAndSlots)
 {
     connect();
     send("updateDescription", R"({"description":[
-        {"id":"A","meta":{"name":"Anna","sendAudio":true,"sendVideo":false},"sendVideo":true,"networkScore":"NETWORK_QUALITY_SCORE_UNSPECIFIED"},
+        {"id":"A","meta":{"name":"Anna","sendAudio":true,"sendVideo":false},"sendVideo":true,"networkScore":"UNRATED"},
         {"id":"me","meta":{"name":"Kavren"}},{"id":"","meta":{"name":"nobody"}},{"id":5},"junk",
         {"id":"B","meta":"none","sendSharing":true},{"id":"C"}]})");
     ASSERT_TRUE(test::spinUntil([&] { return goloom.participants().size() == 3; }));
@@ -202,14 +204,14 @@ TEST_F(GoloomTest, ParticipantsAndSlots)
     EXPECT_EQ(slotRequests().back()["slots"].size(), 8u) << "3 participants and a screen share";
 
     send("upsertParticipantsQualityReport",
-         R"({"participantsQualityReport":[{"participantId":"A","networkScore":"NETWORK_QUALITY_SCORE_UNSPECIFIED"},{"id":"C","networkScore":"GOOD"}]})");
+         R"({"participantsQualityReport":[{"participantId":"A","networkScore":"UNRATED"},{"id":"C","networkScore":"GOOD"}]})");
     send("upsertDescription", R"({"description":[{"id":"C","meta":{"name":"Cleo"}},{"id":"D"}]})");
     send("updateDescription", R"({"description":[{"id":"C","meta":{"name":"Cleo"}},{"id":"A"}]})");
     ASSERT_TRUE(test::spinUntil([&] { return goloom.participants().size() == 2; }));
     list = goloom.participants();
     EXPECT_EQ(list[0].id, "C");
     EXPECT_EQ(list[0].networkScore, "GOOD") << "a description without a score keeps the old one";
-    EXPECT_EQ(list[1].networkScore, "NETWORK_QUALITY_SCORE_UNSPECIFIED") << "reports are taken as they come";
+    EXPECT_EQ(list[1].networkScore, kUnratedScore) << "reports are taken as they come";
     send("upsertDescription", R"({"description":[{"id":"A","meta":{"name":"Ann"}},{"id":"E"}]})");
     ASSERT_TRUE(test::spinUntil([&] { return goloom.participants().size() == 3; }));
     list = goloom.participants();

@@ -1,3 +1,4 @@
+#include "meetings/telemost/goloom.h"
 #include "meetings/telemost/telemost_module.h"
 
 #include <gtest/gtest.h>
@@ -29,7 +30,7 @@ TEST(TelemostModule, QualityText)
     EXPECT_EQ(qualityText("GOOD"), QStringLiteral("Good"));
     EXPECT_EQ(qualityText("POOR"), QStringLiteral("Poor"));
     EXPECT_EQ(qualityText("poor"), QString());
-    EXPECT_EQ(qualityText("NETWORK_QUALITY_SCORE_UNSPECIFIED"), QString());
+    EXPECT_EQ(qualityText(kUnratedScore), QString());
     EXPECT_EQ(qualityText(""), QString());
 }
 

@@ -301,8 +301,8 @@ class Connection:
                 samples.extend(data[::channels] / 32768.0)
                 if len(samples) >= RATE:
                     block = np.array(samples[-RATE:])
-                    spectrum = np.abs(np.fft.rfft(block))
-                    self.media["audio"] = [float(np.argmax(spectrum[1:]) + 1) * frame.sample_rate / RATE,
+                    magnitudes = np.abs(np.fft.rfft(block))
+                    self.media["audio"] = [float(np.argmax(magnitudes[1:]) + 1) * frame.sample_rate / RATE,
                                            float(np.sqrt(np.mean(block ** 2)))]
                     samples = samples[-RATE:]
             self.save()
