@@ -7,6 +7,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QTimer>
 #include <QUrl>
 #include <QUuid>
 #include <nlohmann/json.hpp>
@@ -16,6 +17,13 @@ namespace kvn::telemost {
 namespace {
 
 constexpr const char* kClientVersion = "3.2.7";
+// A conference answer is a small JSON object: past this it is no answer,
+// and the whole of it must arrive within the deadline (the transfer
+// time-out counts silence only).
+constexpr qint64 kMaxAnswerBytes = 1024 * 1024;
+constexpr int kAnswerDeadlineMs = 30000;
+constexpr const char* kTooLong = "kvnTooLong";
+constexpr const char* kTooLate = "kvnTooLate";
 
 // The refusal texts, in the order the checks run.
 enum class Refusal { NoSuchMeeting, Refused, OtherPlatform, NoMediaServer, Waiting, OtherType, NoSuchLink, Status, Unreachable };
@@ -101,7 +109,8 @@ QNetworkRequest connectionRequest(const QString& link, const QString& displayNam
 void finish(QNetworkReply* reply, const ConnectionDone& done)
 {
     reply->deleteLater();
-    const QByteArray body = reply->isOpen() ? reply->readAll() : QByteArray();
+    const bool cut = reply->property(kTooLong).toBool() || reply->property(kTooLate).toBool();
+    const QByteArray body = reply->isOpen() && !cut ? reply->readAll() : QByteArray();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     Json answer;
     try {
@@ -124,7 +133,8 @@ void finish(QNetworkReply* reply, const ConnectionDone& done)
     } else if (status != 0) {
         text = refusalText(Refusal::Status).arg(status);
     } else {
-        text = refusalText(Refusal::Unreachable) + reply->errorString();
+        text = refusalText(Refusal::Unreachable) +
+               (reply->property(kTooLate).toBool() ? QStringLiteral("no whole answer within 30 s") : reply->errorString());
     }
     done(JoinInfo{}, text, waiting);
 }
@@ -193,6 +203,18 @@ void requestConnection(QNetworkAccessManager& network, const QString& link, cons
     // The context lives on the network's thread (the GUI thread); once it
     // is gone the reply is only released.
     const QPointer<QObject> guard(context);
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
+        if (received > kMaxAnswerBytes || total > kMaxAnswerBytes) {
+            reply->setProperty(kTooLong, true);
+            reply->abort();
+        }
+    });
+    QTimer::singleShot(kAnswerDeadlineMs, reply, [reply] {
+        if (reply->isRunning()) {
+            reply->setProperty(kTooLate, true);
+            reply->abort();
+        }
+    });
     QObject::connect(reply, &QNetworkReply::finished, reply, [reply, guard, done = std::move(done)] {
         if (guard)
             finish(reply, done);

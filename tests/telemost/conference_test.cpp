@@ -129,6 +129,7 @@ TEST(ConferenceRequest, Refusals)
          "Waiting for the organiser to let Kavren in", true},
         {ApiStub::answer(502, "<html>bad gateway</html>", "text/html"), "Telemost answered 502", false},
         {ApiStub::answer(200, "[1,2]"), "Telemost answered 200", false},
+        {ApiStub::answer(200, QByteArray(2 * 1024 * 1024, ' ') + "{}"), "Telemost answered 200", false},
     };
     for (const auto& c : cases) {
         api.answers = {c.answer};
