@@ -4,7 +4,8 @@
 // the meeting sandbox's fakes (telemost_module.peers.sh): the link forms
 // of TelemostJoinMeeting, the setup in the saved preset (jq), the waiting
 // room (the request every 4 s, the card read by tesseract), admission,
-// A's camera and the meeting's mix on every Telemost input, the rating.
+// A's camera and the meeting's mix on every Telemost input, a Jitsi
+// meeting beside it, the rating.
 var peers = JSON.parse(kvn.readFile("test-peers.json"));
 kvn.updateSettings(JSON.stringify({web: {enabled: true, port: peers.http.port}}));
 function telemost() { return JSON.parse(kvn.route("telemost")); }
@@ -75,6 +76,16 @@ waitFor(function () { return loud(key); }, "the meeting's sound on the input: " 
 var second = kvn.addInput("Telemost");
 expectEqual(kvn.exec("TelemostSelectParticipantByName", second, "Boris"), "", "Boris on the second input");
 waitFor(function () { return loud(second); }, "the mix on Boris's input too: " + kvn.postMeters(second), 10000);
+
+// A Jitsi meeting beside it touches neither the Telemost inputs nor their sound.
+var jitsiKey = kvn.addInput("Jitsi");
+expectEqual(kvn.exec("JitsiJoinMeeting", "", "https://meet.kavren.test/BarRoom"), "", "a Jitsi meeting beside");
+waitFor(function () { return JSON.parse(kvn.route("jitsi")).participants.length === 1; }, "Alice in the Jitsi room", 10000);
+expectEqual(JSON.parse(kvn.route("jitsi")).inputs.map(function (i) { return i.key; }), [jitsiKey], "/jitsi: its input");
+expectEqual(telemost().inputs.map(function (i) { return i.key; }).sort(), [key, second].sort(), "/telemost: its inputs");
+expectEqual(telemost().state, "connected", "the Telemost meeting goes on");
+expectTrue(showsColour(key, "30A050") && loud(key), "the Telemost input still shows A with the mix");
+expectEqual(kvn.exec("JitsiLeaveMeeting"), "", "leave Jitsi");
 
 // The server rates the connection as poor.
 kvn.writeFile("telemost-poor", "");
