@@ -208,7 +208,7 @@ private:
     bool sendAudio_ = false;
     const std::shared_ptr<Handoff> handoff_ = std::make_shared<Handoff>();
     int64_t lastReceived_ = 0;  // microseconds of clock_
-    Json iceServers_;
+    std::unique_ptr<Json> iceServers_;  // the last greeting's list; none before it
     int subscriberSeq_ = 1;
     std::vector<Participant> participants_;
     std::string selfScore_;

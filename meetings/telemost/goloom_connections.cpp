@@ -87,7 +87,8 @@ void Goloom::postGuarded(const std::weak_ptr<Handoff>& handoff, uint64_t generat
 std::shared_ptr<rtc::PeerConnection> Goloom::createPc(bool subscriber)
 {
     rtc::Configuration config;
-    config.iceServers = iceServersOf(iceServers_);
+    if (iceServers_)
+        config.iceServers = iceServersOf(*iceServers_);
     if (!bindAddress_.empty())
         config.bindAddress = bindAddress_;
     config.disableAutoNegotiation = true;

@@ -75,7 +75,7 @@ void Goloom::handleMessage(const std::string& name, const Json& payload)
 void Goloom::onServerHello(const Json& payload)
 {
     const Json& servers = memberOf(memberOf(payload, "rtcConfiguration"), "iceServers");
-    iceServers_ = servers.is_array() ? servers : Json::array();
+    iceServers_ = std::make_unique<Json>(servers.is_array() ? servers : Json::array());
     const Json& interval = memberOf(memberOf(payload, "pingPongConfiguration"), "pingInterval");
     const int64_t ms = interval.is_number() ? interval.get<int64_t>() : kDefaultPingMs;
     pingTimer_.start(int(std::clamp<int64_t>(ms, kMinPingMs, kMaxPingMs)));
