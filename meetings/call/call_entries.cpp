@@ -256,7 +256,8 @@ void CallService::hangup(const std::string& key, Notify notify, bool quiet, bool
         if (!entry.connected)
             ++retryCount_[key];
         nextRetryUs_[key] = nowUs() + backoffUs(key);
-        if (entry.connected)
+        // A parked call keeps the text that says why it does not dial.
+        if (entry.connected && !hungUp_.count(key))
             statusText_[key] = "Disconnected — calling again";
     }
 }

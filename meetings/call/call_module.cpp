@@ -4,6 +4,7 @@
 #include "app/call_hooks.h"
 #include "app/module_context.h"
 #include "app/module_registry.h"
+#include "app/test_hooks.h"
 #include "engine/engine.h"
 #include "engine/running_sources.h"
 #include "meetings/call/call_service.h"
@@ -14,6 +15,7 @@
 #include "sources/source_registry.h"
 
 #include <QCoreApplication>
+#include <nlohmann/json.hpp>
 
 namespace kvn {
 
@@ -40,6 +42,15 @@ void kvn_module_init_call(const ModuleContext& context)
         return service ? service->statusText(key) : std::string();
     };
     call::serverAddressHook = [](const WebSettings& web) { return call::localAddress(web); };
+    // The call log with its chat, oldest first: [{"from", "kind", "text"}].
+    context.testHooks.add({"call.log", [](const std::string&) {
+                               nlohmann::json lines = nlohmann::json::array();
+                               for (const call::CallLogEntry& entry : call::callLog())
+                                   lines.push_back({{"from", entry.from.toStdString()},
+                                                    {"text", entry.text.toStdString()},
+                                                    {"kind", entry.kind}});
+                               return lines.dump();
+                           }});
     // Inputs loaded before the factory existed get their GuestSource now.
     if (context.engine)
         for (const InputState& input : Store::instance().state.inputs)

@@ -60,6 +60,7 @@ CallService::CallService(QObject* parent, Engine* engine)
     tickTimer_->start();
     if (engine_)
         engine_->hooks().videoCallReconnect = [this](const InputState& input) { reconnect(input.key); };
+    startReturnFeed();
     applySettings(true);
     storeChanged();
 }
@@ -139,6 +140,7 @@ void CallService::shutdown()
         keys.push_back(key);
     for (const std::string& key : keys)
         hangup(key, Notify::Away, true, false);
+    returnFeed_->replace({}, 0.0);
     worker_->stop();
     if (rtcUsed_) {
         // The layer's clean-up ends on its own thread; a hung one is left after 3 s.
@@ -203,10 +205,6 @@ void CallService::broadcastChat(const std::string& from, const std::string& text
         if (entry.connected && entry.id != excludeId && entry.session)
             entry.session->sendControl(compact);
 }
-
-// The peers' control messages are read with the return feed's messages;
-// until then a call ignores what its peer sends.
-void CallService::onControlMessage(std::uint64_t, const std::string&) {}
 
 // The relay registration and the calls out come with their own services;
 // until then there is nothing to apply or dial.

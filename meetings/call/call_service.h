@@ -92,6 +92,10 @@ public:
     void markHungUp(const std::string& key);
     // A control message of a call's peer.
     void onControlMessage(std::uint64_t id, const std::string& text);
+    // After every rendered frame: what the connected calls' return pictures
+    // are captured from; a multiview shown to a call keeps it rendered.
+    void rebuildReturnFeed();
+    ReturnFeed& returnFeed() { return *returnFeed_; }
     void startClients();
     void applyCloud();
 
@@ -123,6 +127,8 @@ public:
     using Timer = std::function<void(int ms, std::function<void()> fn)>;
     void setClock(Clock clock) { clock_ = std::move(clock); }
     void setTimer(Timer timer) { timer_ = std::move(timer); }
+    // The chat's notification sound (the system beep unless set).
+    void setBeep(std::function<void()> beep) { beep_ = std::move(beep); }
 
     const QString& guestUrl() const { return guestUrl_; }
     const QString& cloudState() const { return cloudState_; }
@@ -137,6 +143,8 @@ public:
 private:
     std::int64_t nowUs() const;
     void after(int ms, std::function<void()> fn);
+    void beep();
+    void startReturnFeed();
     std::uint64_t newEntry(const std::string& key);
     void makeReturnTap(const std::string& key, CallEntry& entry);
     void dropReturnTap(CallEntry& entry);
@@ -149,6 +157,7 @@ private:
     Engine* engine_ = nullptr;
     Clock clock_;
     Timer timer_;
+    std::function<void()> beep_;
     QPointer<CallService> self_;
     QString guestUrl_;
     int serverPort_ = 0;
