@@ -135,6 +135,8 @@ void CallService::shutdown()
     if (engine_)
         engine_->hooks().videoCallReconnect = nullptr;
     server_.stop();
+    stopCloudTimer();
+    abortPoll();
     std::vector<std::string> keys;
     for (const auto& [key, entry] : sessions_)
         keys.push_back(key);
@@ -205,11 +207,6 @@ void CallService::broadcastChat(const std::string& from, const std::string& text
         if (entry.connected && entry.id != excludeId && entry.session)
             entry.session->sendControl(compact);
 }
-
-// The relay registration and the calls out come with their own services;
-// until then there is nothing to apply or dial.
-void CallService::applyCloud() {}
-void CallService::startClients() {}
 
 void sendChat(const QString& text, const QString& from)
 {

@@ -369,12 +369,6 @@ void CallService::guestLeft(const std::string& requestJson)
     hangup(key, Notify::None, false, false);
 }
 
-std::string CallService::relayLink(const std::string&) const
-{
-    // The relay's Call ID links come with the relay registration.
-    return {};
-}
-
 std::string localAddress(const WebSettings& web)
 {
     QString a = QString::fromStdString(web.callAddress).trimmed();

@@ -58,7 +58,10 @@ class CallEntries : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Store::instance().patchSettings([](AppSettings& s) { s.web.callPort = test::freePort(); });
+        Store::instance().patchSettings([](AppSettings& s) {
+            s.web.callPort = test::freePort();
+            s.web.callCloud = false;  // the relay has tests of its own
+        });
         setInputs({});
         service = std::make_unique<CallService>(QCoreApplication::instance());
         service->setClock([this] { return now; });

@@ -5,9 +5,10 @@ done-<n>.json. Requests:
   {"do": "join", "guest": name, "password", "host": Host header,
    "video": "video/H264" | "video/VP8" | null, "audio": bool,
    "channel": bool, "colour": [r, g, b], "size": [w, h], "tone": Hz,
-   "dropPercent": n, "source": address, "wait": bool}
-      posts an offer to /call/join; {"status", "body"}; with "wait" also
-      waits for the connection ("state")
+   "dropPercent": n, "source": address, "wait": bool, "relay": URL, "id"}
+      posts an offer to /call/join (with "relay": to that plain-HTTP
+      relay's /api/join for Call ID "id"); {"status", "body"}; with "wait"
+      also waits for the connection ("state")
   {"do": "post", "path", "body" (text), "source"}      {"status", "body"}
   {"do": "messages", "guest"}     the data-channel texts received so far
   {"do": "send", "guest", "text"}  one text on the data channel
@@ -178,6 +179,16 @@ def prefer(transceiver, kind, mime):
     transceiver.setCodecPreferences(codecs)
 
 
+def post_relay(relay, body, timeout=40):
+    address, port = relay.split("//", 1)[-1].rsplit(":", 1)
+    connection = http.client.HTTPConnection(address, int(port), timeout=timeout)
+    connection.request("POST", "/api/join", body, {"Content-Type": "application/json"})
+    response = connection.getresponse()
+    answer = {"status": response.status, "body": response.read().decode("utf-8", "replace")}
+    connection.close()
+    return answer
+
+
 def post(path, body, host=None, source=None, timeout=30):
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_CLIENT)
     context.check_hostname = False
@@ -230,8 +241,12 @@ async def join(request):
     if "passwordNumber" in request:
         body["password"] = request["passwordNumber"]
     loop = asyncio.get_running_loop()
-    answer = await loop.run_in_executor(None, post, "/call/join", json.dumps(body), request.get("host"),
-                                        request.get("source"))
+    if request.get("relay"):
+        body["id"] = request.get("id", "")
+        answer = await loop.run_in_executor(None, post_relay, request["relay"], json.dumps(body))
+    else:
+        answer = await loop.run_in_executor(None, post, "/call/join", json.dumps(body), request.get("host"),
+                                            request.get("source"))
     try:
         reply = json.loads(answer["body"])
     except ValueError:
