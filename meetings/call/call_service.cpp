@@ -230,6 +230,30 @@ std::uint64_t callLogSerial()
     return service ? service->logSerial() : 0;
 }
 
+std::vector<CallStats> callStats()
+{
+    std::vector<CallStats> stats;
+    const CallService* service = callService();
+    if (!service)
+        return stats;
+    for (const auto& [key, entry] : service->sessions()) {
+        CallStats one;
+        one.key = key;
+        one.connected = entry.connected;
+        one.name = QString::fromStdString(entry.name);
+        if (entry.session) {
+            const MediaCounters& counters = entry.session->counters();
+            one.framesDecoded = counters.framesDecoded.load();
+            one.videoPackets = counters.videoPackets.load();
+            one.audioPackets = counters.audioPackets.load();
+            one.damagedFrames = counters.damagedFrames.load();
+            one.audioPeak = entry.session->audioPeak();
+        }
+        stats.push_back(std::move(one));
+    }
+    return stats;
+}
+
 void clearCallLog()
 {
     if (CallService* service = callService())

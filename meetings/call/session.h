@@ -93,6 +93,8 @@ public:
     bool usesFixedPort() const { return usesFixedPort_; }
     bool closed() const { return closed_.load(); }
     const MediaCounters& counters() const { return counters_; }
+    // The received sound's recent peak, linear.
+    float audioPeak() const { return audioPeak_.load(); }
     // The one-line statistics the call log carries at hang-up.
     std::string statsLine() const;
     // The peer asked for a key frame: the return encoder makes one.
