@@ -171,7 +171,9 @@ TEST_F(CallEntries, JoinsAnsweredAt2500MsAndTimedOutAt20s)
     EXPECT_EQ(boundGuestSession("a"), id);
     EXPECT_EQ(service->entryById(id)->name, std::string(60, 'n'));
     ASSERT_TRUE(described(id));
-    EXPECT_EQ(answer.status, 0);  // not before gathering completes or 2.5 s pass
+    // Answered once gathering completes or 2.5 s pass, whichever is first:
+    // without a STUN server to reach, gathering may end while the test
+    // waits for the description, and the answer then leaves already.
     ASSERT_EQ(runTimers(2500), 1);
     ASSERT_EQ(answer.status, 200) << answer.body;
     const nlohmann::json body = nlohmann::json::parse(answer.body);
