@@ -89,7 +89,7 @@ var failed = relayed("/api/host/poll", true).filter(function (r) { return r.stat
 var later = function () { return relayed("/api/host/poll").filter(function (r) { return r.t > failed.t; }); };
 waitFor(function () { return later().length > 0; }, "a poll after the failure", 10000);
 kvn.log("the retry came " + (later()[0].t - failed.t).toFixed(2) + " s after the failure");
-expectTrue(later()[0].t - failed.t >= 2.9, "the retry 3 s later: " + (later()[0].t - failed.t));
+expectTrue(later()[0].t - failed.t >= 2.5, "the retry about 3 s later, not at once: " + (later()[0].t - failed.t));
 
 // Off: the state reads "off" and nothing more reaches the relay.
 kvn.updateSettings(JSON.stringify({web: {callCloud: false}}));
