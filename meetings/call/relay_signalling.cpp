@@ -295,9 +295,15 @@ void CallService::pollAnswer(int status, const Json& body, const std::string& er
 void CallService::relayFailed(int status, const std::string& error)
 {
     cloudOnline_ = false;
-    if (status == -1 || quitting_)
+    if (quitting_)
         return;
-    const std::string why = error.empty() ? "HTTP " + std::to_string(status) : error;
+    // A canceled request here is one the transfer time-out stopped (this
+    // service's own aborts are dropped before they answer): retried like any
+    // failure, or a silent relay would leave the host offline until the
+    // production next changed.
+    const std::string why = status == -1         ? std::string("no answer from the call server")
+                            : error.empty()      ? "HTTP " + std::to_string(status)
+                                                 : error;
     cloudState_ = QString::fromStdString("offline: " + why + " — retrying");
     startCloudTimer(kRetryMs);
 }

@@ -240,15 +240,23 @@ TEST_F(Relay, RefusalsFailuresAndQuickEmptyAnswers)
         EXPECT_EQ(to("/api/host/poll").size(), polls + 1);
     }
 
-    // A canceled poll (its 40 s transfer time-out): no retry, the text stays.
+    // A poll its 40 s transfer time-out stopped is retried too.
     Posted* poll = to("/api/host/poll").back();
-    const QString before = service->cloudState();
     HttpExchange canceled;
     canceled.canceled = canceled.failed = true;
+    canceled.networkError = "Operation canceled";
     std::exchange(poll->done, nullptr)(canceled);
     EXPECT_FALSE(service->cloudOnline());
-    EXPECT_EQ(service->cloudState(), before);
+    EXPECT_EQ(service->cloudState(), "offline: no answer from the call server — retrying");
+    EXPECT_EQ(runTimers(3000), 1);
+
+    // A poll this service aborts (the relay turned off) answers nothing.
+    Store::instance().patchSettings([](AppSettings& s) { s.web.callCloud = false; });
+    EXPECT_TRUE(to("/api/host/poll").back()->aborted);
+    std::exchange(to("/api/host/poll").back()->done, nullptr)(canceled);
+    EXPECT_EQ(service->cloudState(), "off");
     EXPECT_EQ(runTimers(3000) + runTimers(1000), 0);
+    Store::instance().patchSettings([](AppSettings& s) { s.web.callCloud = true; });
 
     // A relay that answers at once with nothing waits a second before the next poll.
     service->applyCloud();
