@@ -6,8 +6,8 @@
 // its programme and a "Connect to Call" input. Dialled at 127.0.0.1:8091
 // each side's input shows the other's programme and B's status names A's
 // host; B's hang-up clears A's input; a wrong password is refused with a
-// retry; the same call by Call ID goes through the relay's "/api/ice" and
-// "/api/join".
+// retry; the same call by Call ID goes through the relay's "/api/ice" (with
+// coturn's TURN entry, which B then allocates on) and "/api/join".
 var RELAY = "http://127.0.0.1:8090";
 function stateOfA() {
     try {
@@ -71,4 +71,14 @@ waitFor(function () { return status(byId) === "Connected to Kavren " + hostA; },
 waitFor(function () { return bShows(byId, "E04020"); }, "A's programme by Call ID", 15000);
 expectEqual(relayed("/api/ice").length >= 1 && relayed("/api/join").length, 1, "one lookup and one join at the relay");
 expectEqual(relayed("/api/join")[0].body.id, "123456789", "the join names A's Call ID");
+// The relay's TURN entry was used: coturn saw B's allocation.
+if (kvn.fileExists("relay/ice.json")) {
+    var turnLog = function () {
+        return kvn.fileExists("turn/turn.log") ? kvn.readFile("turn/turn.log") : "";
+    };
+    waitFor(function () { return /ALLOCATE processed, success/.test(turnLog()); },
+            "an allocation at coturn: " + turnLog().slice(-600), 10000);
+} else {
+    kvn.log("coturn is not installed: the relay hands out no TURN server");
+}
 "the calls out checked";
