@@ -61,10 +61,15 @@ expectEqual(messages("ada")[0],
 // The programme at 1280x720, 30 fps.
 waitFor(function () { var r = received("ada"); return r.frames >= 60 && centreIs("ada", "2080E0"); },
         "the programme back at the guest: " + JSON.stringify(received("ada")), 20000);
+// The rate over the guest's last 2 s, once the start-up's first seconds have passed.
 var got = received("ada");
+try {
+    waitFor(function () { got = received("ada"); return Math.abs(got.fps - 30) <= 3; }, "30 ± 3 fps", 8000);
+} catch (e) {
+    throw new Error("30 ± 3 fps: " + got.fps + " (the engine at " + kvn.fps() + " fps)");
+}
 kvn.log("return video " + JSON.stringify(got) + ", engine at " + kvn.fps() + " fps");
 expectEqual(got.size, [1280, 720], "the return size");
-expectTrue(Math.abs(got.fps - 30) <= 3, "30 ± 3 fps: " + got.fps);
 
 // The master without the guest's own voice.
 waitFor(function () { var t = received("ada").tones; return t["440"] > -30; },
