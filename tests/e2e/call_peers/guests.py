@@ -137,10 +137,10 @@ def tone_levels(samples):
         return {}
     x = np.array(samples[-RATE:], dtype=np.float64) / 32768.0
     window = np.hanning(len(x))
-    spectrum = np.abs(np.fft.rfft(x * window)) * 2 / window.sum()
+    magnitudes = np.abs(np.fft.rfft(x * window)) * 2 / window.sum()
     def level(hz):
         k = int(round(hz * len(x) / RATE))
-        return float(20 * np.log10(max(spectrum[k - 2:k + 3].max(), 1e-9)))
+        return float(20 * np.log10(max(magnitudes[k - 2:k + 3].max(), 1e-9)))
     return {"440": level(440), "1000": level(1000)}
 
 
