@@ -153,5 +153,27 @@ TEST(CallMediaSettings, RecordsGiveTheMediaOfTheCall)
     EXPECT_EQ(mediaSpecFor(empty).returnAudio, "Master");
 }
 
+TEST(CallMediaSettings, ACallOutSendsWhatTheHostAsksWithinLimits)
+{
+    const struct {
+        const char* wishes;
+        int width, height, kbps, fps;
+    } cases[] = {
+        {R"({"width":640,"height":360,"fps":25,"maxKbps":800})", 640, 360, 800, 25},
+        {R"({"width":1e300,"height":1e300,"fps":1e300,"maxKbps":1e300})", 3840, 2160, 20000, 60},
+        {R"({"width":1,"height":1,"fps":0.5,"maxKbps":1})", 160, 90, 50, 1},
+        {R"({"width":641,"height":0,"fps":-3,"maxKbps":"fast"})", 1280, 720, 1200, 30},
+        {"not json", 1280, 720, 1200, 30},
+    };
+    for (const auto& c : cases) {
+        const MediaSpec media = clientMediaFor(CallSource{}, c.wishes);
+        EXPECT_EQ(media.returnWidth, c.width) << c.wishes;
+        EXPECT_EQ(media.returnHeight, c.height) << c.wishes;
+        EXPECT_EQ(media.returnKbps, c.kbps) << c.wishes;
+        EXPECT_EQ(media.returnFps, c.fps) << c.wishes;
+        EXPECT_EQ(media.guestKbps, 0) << "a call out asks nothing of the host";
+    }
+}
+
 }  // namespace
 }  // namespace kvn::call
