@@ -58,7 +58,10 @@ class CallServiceTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Store::instance().patchSettings([](AppSettings& s) { s.web.callPort = test::freePort(); });
+        Store::instance().patchSettings([](AppSettings& s) {
+            s.web.callPort = test::freePort();
+            s.web.callCloud = false;  // the relay has tests of its own
+        });
         service = std::make_unique<CallService>(QCoreApplication::instance());
     }
     void TearDown() override { service.reset(); }
