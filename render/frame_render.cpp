@@ -147,9 +147,8 @@ void FrameRenderer::drawFrame(const RenderPlan& plan)
         p.multiviews.draw(*plan.multiview1, 0);
     if (plan.multiview2)
         p.multiviews.draw(*plan.multiview2, 1);
-    // The views the plan watches.
-    for (const std::string& key : plan.inputViews)
-        p.inputs.view(key, 0);
+    // The inputs' views are drawn when their watchers (monitors, captures,
+    // screens) ask for them: a monitor's at its own size.
     for (const int mask : plan.maskedOutputs)
         p.views.render(ViewKind{ViewKind::OverlaySubset, {}, mask});
     trace("views recorded", renderStart_);

@@ -71,6 +71,7 @@ void FrameTargets::refreshCopies()
             preview = preview || view.kind == ViewKind::Preview;
         }
     }
+    previewWanted_ = preview;
     for (auto [copy, source, wanted] :
          {std::tuple{&outputCopy_, &output_, output}, std::tuple{&previewCopy_, &preview_, preview}}) {
         if (!wanted)

@@ -40,6 +40,8 @@ public:
     // Refreshes the copies from the frame before's pictures, before this
     // frame draws over them, and each only when some input shows it.
     void refreshCopies();
+    // Whether an input of this frame shows the preview (its copy).
+    bool previewCopyWanted() const { return previewWanted_; }
     // Multiview 1 (0) or 2 (1).
     CompositorTarget& multiview(int number) { return number == 1 ? multiview2_ : multiview1_; }
 
@@ -64,6 +66,7 @@ private:
     std::map<std::string, CompositorTarget> mixPreviews_;
     std::map<std::uint32_t, CompositorTarget> subsets_;
     std::map<std::string, CompositorTarget> levels_;
+    bool previewWanted_ = false;
 };
 
 }  // namespace kvn

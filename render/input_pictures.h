@@ -44,9 +44,10 @@ public:
 
     // The picture through the input's processing, over the current pass at
     // the placement (whose uv rectangle is the crop). `keyFill` may be none;
-    // `stale`: the picture was shown in an earlier frame already.
+    // `stale`: the picture was shown in an earlier frame already;
+    // `opacity` scales the input's own alpha (an overlay fading).
     void drawProcessed(GpuTex* picture, const InputState& input, const Placement& at, GpuTex* keyFill, int pw, int ph,
-                       bool stale);
+                       bool stale, float opacity = 1.0f);
     // Whether the processing would draw the picture as it is.
     bool plainPicture(const InputState& input, int pictureHeight, bool stale);
     // Whether a picture drawn since clearSettling showed a field that the

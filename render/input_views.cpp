@@ -126,6 +126,16 @@ bool InputViews::drawInPlace(CompositorTarget& target, const std::string& key)
     return impl_->drawInPlace(target, key);
 }
 
+bool InputViews::drawOverInPlace(CompositorTarget& target, const std::string& key, float opacity)
+{
+    return impl_->drawOverInPlace(target, key, opacity);
+}
+
+bool InputViews::drawInto(CompositorTarget& target, const std::string& key)
+{
+    return impl_->drawInto(target, key);
+}
+
 GpuTex* InputViews::rendered(const std::string& key, int variant) const
 {
     const auto textureIn = [&](const std::map<std::string, CompositorTarget>& targets) -> GpuTex* {
