@@ -131,6 +131,11 @@ void FrameRenderer::renderPlan(const RenderPlan& plan, FramePacing pacing, Captu
     }
     captures.recordDue(p.captures);
     p.captures.releaseRetired();
+    if (const FrameState* state = p.frame.state()) {
+        p.pictures.forgetAbsent(*state);
+        p.inputs.forgetAbsent(*state);
+        p.targets.forgetAbsent(*state);
+    }
     trace("captures, copies, screens recorded", renderStart_);
 
     gpu->submit(false);

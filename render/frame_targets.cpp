@@ -56,6 +56,13 @@ void FrameTargets::dispose(const std::string& mixKey)
     mixPreviews_.erase(mixKey);
 }
 
+void FrameTargets::forgetAbsent(const FrameState& state)
+{
+    const auto absent = [&](const auto& entry) { return !state.indexByKey.count(entry.first); };
+    std::erase_if(mixOutputs_, absent);
+    std::erase_if(mixPreviews_, absent);
+}
+
 void FrameTargets::refreshCopies()
 {
     bool output = false;

@@ -15,6 +15,7 @@
 namespace kvn {
 
 class Canvas;
+struct FrameState;
 class FrameContext;
 struct GpuTex;
 struct ViewKind;
@@ -32,6 +33,8 @@ public:
     void clear();
     // The targets of a Mix input.
     void dispose(const std::string& mixKey);
+    // The targets of Mix inputs the frame no longer has.
+    void forgetAbsent(const FrameState& state);
 
     CompositorTarget& output() { return output_; }
     CompositorTarget& preview() { return preview_; }

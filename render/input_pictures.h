@@ -17,6 +17,7 @@ namespace kvn {
 class Canvas;
 class FrameContext;
 struct FeedSnapshot;
+struct FrameState;
 struct GpuTex;
 struct InputState;
 struct Placement;
@@ -39,6 +40,10 @@ public:
     std::optional<std::uint64_t> conversions(const std::string& key) const;
     // Forgets the input's planes and converted picture.
     void dispose(const std::string& key) { slots_.erase(key); }
+    // Forgets the pictures of inputs the frame has no picture of: a frame
+    // drawn from a plan made before an input went may upload its picture
+    // after the input was disposed of.
+    void forgetAbsent(const FrameState& state);
 
     // --- Processing ---
 

@@ -187,6 +187,18 @@ void InputViews::dispose(const std::string& key)
     impl_->changeStamps.erase(key);
 }
 
+void InputViews::forgetAbsent(const FrameState& state)
+{
+    const auto absent = [&](const auto& entry) { return !state.indexByKey.count(entry.first); };
+    std::erase_if(impl_->views, absent);
+    std::erase_if(impl_->direct, absent);
+    std::erase_if(impl_->cleanViews, absent);
+    std::erase_if(impl_->sourceViews, absent);
+    std::erase_if(impl_->frameDelays, absent);
+    std::erase_if(impl_->videoDelays, absent);
+    std::erase_if(impl_->changeStamps, absent);
+}
+
 std::array<int, 2> InputViews::Impl::fitSize(int width, int height, PictureAspect aspect) const
 {
     const int w = canvas.width();

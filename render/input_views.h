@@ -21,6 +21,7 @@ class FrameContext;
 class FrameTargets;
 class InputEffects;
 class InputPictures;
+struct FrameState;
 struct GpuTex;
 
 class InputViews {
@@ -68,6 +69,9 @@ public:
     void clear();
     // Forgets everything of an input.
     void dispose(const std::string& key);
+    // Forgets everything of the inputs the frame no longer has (drawn again
+    // from a plan made before they went, after they were disposed of).
+    void forgetAbsent(const FrameState& state);
 
 private:
     struct Impl;

@@ -196,6 +196,9 @@ std::uint64_t GlGpu::submit(bool wait)
         return submittedFrame_;
     deleteRetiredFences();
     if (!hasPendingWork()) {
+        // Textures released while work was pending go now, also when no
+        // more work comes (the last inputs removed).
+        freeDeferred();
         retire(wait ? submittedFrame_ : 0);
         return submittedFrame_;
     }
