@@ -59,9 +59,10 @@ void Session::Impl::encodeLoop()
             finishedCallback();
         return;
     }
-    // Sound-only sessions run their clock from now, before they count as started.
-    if (!video.enabled)
-        startAudioClock(nowUs());
+    // Sound-only sessions run their clock from now, before they count as
+    // started; sessions with pictures from when they were asked for, so that
+    // a first picture that comes late loses the take nothing.
+    startAudioClock(video.enabled ? takeStartUs : nowUs());
     startPendingSinks();
 
     std::vector<std::shared_ptr<const CapturedFrame>> taken;
@@ -312,6 +313,7 @@ void Session::start()
         std::lock_guard lock(impl_->statsMutex);
         impl_->startMs = epochMs();
     }
+    impl_->takeStartUs = nowUs();
     impl_->thread = std::thread([this] { impl_->encodeLoop(); });
 }
 

@@ -64,6 +64,7 @@ struct Session::Impl {
     std::atomic<bool> started{false};
     std::atomic<bool> keyframeRequest{false};
     std::atomic<std::int64_t> stopUs{0};  // when stop was asked, on the outputs' clock
+    std::int64_t takeStartUs = 0;         // when the session was started, on the outputs' clock
 
     // The sinks.
     std::mutex sinksMutex;
@@ -88,6 +89,7 @@ struct Session::Impl {
     AVFrame* lastPicture = nullptr;  // the picture sent last, encoded again into holes
     std::int64_t lastEncoded = -1;   // the frame number encoded last
     std::int64_t originUs = 0;
+    bool pictureSeen = false;
     std::int64_t freshPictures = 0;  // frame numbers filled by a picture of their own
     std::int64_t refusedSeen = 0;
 

@@ -40,10 +40,13 @@ void Session::Impl::encodeVideoFrame(const std::shared_ptr<const CapturedFrame>&
 {
     if (!videoContext || !picture)
         return;
-    if (!clockStarted)
-        startAudioClock(picture->pts);
     const std::int64_t startUs = nowUs();
     pace.pictureArrived(picture->pts, startUs);
+    // The take began when it was asked for: a first picture that the
+    // renderer delivers later stands for the frames before it. Pictures on
+    // another clock (or older than the take) begin the take themselves.
+    if (!pictureSeen && (!clockStarted || !pace.onClock() || picture->pts < originUs))
+        startAudioClock(picture->pts);
     const double ideal = frameRate() * double(picture->pts - originUs) / 1e6;
     const FrameTimeline::Placement placement = timeline.place(ideal);
     if (!placement.encode)
@@ -82,11 +85,19 @@ void Session::Impl::encodeVideoFrame(const std::shared_ptr<const CapturedFrame>&
         av_frame_free(&frame);
         return;
     }
+    pictureSeen = true;
     frame->color_range = videoContext->color_range;
     frame->color_primaries = videoContext->color_primaries;
     frame->color_trc = videoContext->color_trc;
     frame->colorspace = videoContext->colorspace;
     const std::int64_t convertedUs = nowUs();
+    if (timeline.lastFrame() < 0 && placement.frame > 0) {
+        av_frame_free(&lastPicture);
+        lastPicture = av_frame_clone(frame);
+        for (std::int64_t n = 0; n < placement.frame && lastPicture && !abort; ++n)
+            sendRepeat(n);
+        timeline.commit(placement.frame - 1);
+    }
     fillUpTo(placement.frame - 1, false);
     const std::int64_t filledUs = nowUs();
     frame->pts = placement.frame;
