@@ -11,6 +11,7 @@ extern "C" {
 #include <cstdio>
 #include <algorithm>
 #include <mutex>
+#include <vector>
 
 namespace kvn {
 
@@ -133,6 +134,47 @@ std::string redactAddresses(std::string_view text)
         at = end - 3;
     }
     out += text.substr(done);
+    return out;
+}
+
+namespace {
+
+// The secrets remembered so far, longest first, so that one holding another
+// is masked whole.
+struct RememberedSecrets {
+    std::mutex mutex;
+    std::vector<std::string> texts;
+};
+
+RememberedSecrets& rememberedSecrets()
+{
+    static RememberedSecrets secrets;
+    return secrets;
+}
+
+}  // namespace
+
+void rememberSecret(std::string_view secret)
+{
+    if (secret.empty())
+        return;
+    RememberedSecrets& secrets = rememberedSecrets();
+    std::lock_guard lock(secrets.mutex);
+    if (std::find(secrets.texts.begin(), secrets.texts.end(), secret) != secrets.texts.end())
+        return;
+    secrets.texts.emplace_back(secret);
+    std::stable_sort(secrets.texts.begin(), secrets.texts.end(),
+                     [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+}
+
+std::string maskSecrets(std::string_view text)
+{
+    std::string out(text);
+    RememberedSecrets& secrets = rememberedSecrets();
+    std::lock_guard lock(secrets.mutex);
+    for (const std::string& secret : secrets.texts)
+        for (std::size_t at = out.find(secret); at != std::string::npos; at = out.find(secret, at + 3))
+            out.replace(at, secret.size(), "***");
     return out;
 }
 

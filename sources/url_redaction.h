@@ -22,6 +22,14 @@ std::string redactAddresses(std::string_view text);
 // other address unchanged.
 std::string maskRtmpStreamName(std::string_view url);
 
+// Texts that must never reach a log (a meeting passcode handed to a helper
+// program, whose output lines we log): remembered once, then masked as
+// "***" wherever they stand in a text given to maskSecrets. Unlike the
+// addresses above their place is not known, so they are found by their
+// text. Empty texts are not remembered. Any thread.
+void rememberSecret(std::string_view secret);
+std::string maskSecrets(std::string_view text);
+
 // FFmpeg's own messages go through redactAddresses before they reach the
 // standard error output (FFmpeg quotes the addresses it fails to open, secrets
 // and all). Installed once per process; any thread.

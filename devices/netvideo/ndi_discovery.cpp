@@ -1,6 +1,7 @@
 #include "devices/netvideo/ndi_discovery.h"
 
 #include "devices/netvideo/ndi_lib.h"
+#include "devices/netvideo/network_inputs.h"
 
 #include <QString>
 #include <algorithm>
@@ -65,20 +66,7 @@ void finderLoop(const Lib* lib)
 void stopFinder()
 {
     FinderState& state = finderState();
-    std::thread thread;
-    {
-        std::lock_guard lock(state.mutex);
-        if (!state.started)
-            return;
-        state.started = false;
-        thread.swap(state.thread);
-    }
-    state.stop.store(true);
-    if (thread.joinable() && thread.get_id() != std::this_thread::get_id())
-        thread.join();
-    else if (thread.joinable())
-        thread.detach();
-    state.stop.store(false);
+    netout::stopWorker(state.mutex, state.started, state.thread, state.stop);
 }
 
 std::string urlOf(const std::string& name)

@@ -1,5 +1,7 @@
 #include "devices/netvideo/ndi_functions.h"
 
+#include "devices/netvideo/first_list.h"
+#include "devices/netvideo/network_inputs.h"
 #include "devices/netvideo/ndi_discovery.h"
 #include "devices/netvideo/ndi_source.h"
 #include "engine/engine.h"
@@ -15,11 +17,7 @@
 #include "outputs/outputs.h"
 #include "remote/ptz/ptz.h"
 
-#include <QCoreApplication>
-#include <QEventLoop>
-#include <QTimer>
 #include <cstdlib>
-#include <thread>
 
 namespace kvn::ndi {
 
@@ -38,30 +36,6 @@ struct Target {
     const std::string& value;
 };
 
-// Lets the event loop run for `ms` (timers, the frame clock, queued calls;
-// no user input), so that a wait of a function never stops the frames.
-void waitWithEventsMs(int ms)
-{
-    if (!QCoreApplication::instance()) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-        return;
-    }
-    QEventLoop loop;
-    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-}
-
-// The first list discovery has, waiting up to 15 x 100 ms while it has none.
-std::vector<std::string> firstSourceList()
-{
-    std::vector<std::string> names = sourceNames();
-    for (int wait = 0; names.empty() && wait < kListWaits; ++wait) {
-        waitWithEventsMs(kListWaitMs);
-        names = sourceNames();
-    }
-    return names;
-}
-
 void selectByName(const Target& t)
 {
     if (t.value.empty())
@@ -73,7 +47,7 @@ void selectByIndex(const Target& t)
 {
     // The key stays valid across the wait; the input may not.
     const std::string key = t.input.key;
-    const std::vector<std::string> names = firstSourceList();
+    const std::vector<std::string> names = netout::firstList(&sourceNames, kListWaits, kListWaitMs);
     // Not a number reads as 0; a number beyond the range saturates.
     const long long position = std::strtoll(t.value.c_str(), nullptr, 10);
     const std::size_t index = position < 2 ? 0 : std::size_t(position - 1);
@@ -185,19 +159,7 @@ bool handleFunction(Engine& engine, const std::string& name, const FunctionCall&
 
 void selectSource(Store& store, const std::string& inputKey, const std::string& sourceName)
 {
-    store.patch(
-        [&](ProductionState& state) {
-            for (InputState& input : state.inputs) {
-                if (input.key != inputKey)
-                    continue;
-                const std::string old = input.source.deviceLabel.value_or("");
-                if (input.title.empty() || input.title == old || input.title == "NDI")
-                    input.title = sourceName;
-                input.source.deviceLabel = sourceName;
-                return;
-            }
-        },
-        true);
+    netout::selectNetworkSource(store, inputKey, sourceName, "NDI");
 }
 
 }  // namespace kvn::ndi

@@ -7,7 +7,6 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
 #include <unistd.h>
 
 namespace kvn::ndi {
@@ -107,20 +106,7 @@ bool bindEntryPoints(DynLib& library, Lib& lib, std::string& missing)
     return ok;
 }
 
-Loader::Loader(std::function<std::vector<std::string>()> candidates) : candidates_(std::move(candidates)) {}
-
-const Lib* Loader::load()
-{
-    std::lock_guard lock(mutex_);
-    if (tried_)
-        return status_.loaded ? &lib_ : nullptr;
-    tried_ = true;
-    const Lib* lib = attempt();
-    finished_.store(true);
-    return lib;
-}
-
-const Lib* Loader::attempt()
+const Lib* Loader::attempt(Lib& lib, LoadStatus& status)
 {
     std::string lastFailure;
     for (const std::string& path : candidates_()) {
@@ -132,36 +118,27 @@ const Lib* Loader::attempt()
         }
         // The first runtime that opens ends the search, whatever follows it.
         std::string missing;
-        if (!bindEntryPoints(library_, lib_, missing)) {
-            lib_ = Lib{};
-            status_.error = "Incompatible NDI runtime (" + path + "), missing " + missing;
-        } else if (!lib_.initialize()) {
-            lib_ = Lib{};
-            status_.error = "NDIlib_initialize failed (CPU not supported?)";
+        if (!bindEntryPoints(library_, lib, missing)) {
+            lib = Lib{};
+            status.error = "Incompatible NDI runtime (" + path + "), missing " + missing;
+        } else if (!lib.initialize()) {
+            lib = Lib{};
+            status.error = "NDIlib_initialize failed (CPU not supported?)";
         } else {
-            status_.loaded = true;
-            status_.path = path;
-            const char* version = lib_.version ? lib_.version() : nullptr;
-            status_.version = version ? version : "";
-            qInfo().noquote() << "ndi: runtime" << QString::fromStdString(path) << QString::fromStdString(status_.version);
-            return &lib_;
+            status.loaded = true;
+            status.path = path;
+            const char* version = lib.version ? lib.version() : nullptr;
+            status.version = version ? version : "";
+            qInfo().noquote() << "ndi: runtime" << QString::fromStdString(path) << QString::fromStdString(status.version);
+            return &lib;
         }
-        qWarning().noquote() << "ndi:" << QString::fromStdString(status_.error);
+        qWarning().noquote() << "ndi:" << QString::fromStdString(status.error);
         return nullptr;
     }
-    status_.error = lastFailure.empty() ? kNotFound : lastFailure;
-    qWarning().noquote() << "ndi:" << QString::fromStdString(status_.error);
+    status.error = lastFailure.empty() ? kNotFound : lastFailure;
+    qWarning().noquote() << "ndi:" << QString::fromStdString(status.error);
     return nullptr;
 }
-
-LoadStatus Loader::status()
-{
-    load();
-    std::lock_guard lock(mutex_);
-    return status_;
-}
-
-bool Loader::tried() { return finished_.load(); }
 
 namespace {
 Loader& processLoader()
@@ -177,14 +154,7 @@ LoadStatus loadStatus() { return processLoader().status(); }
 
 bool loadTried() { return processLoader().tried(); }
 
-void loadAside(std::function<void()> done)
-{
-    std::thread([done = std::move(done)] {
-        loadLib();
-        if (done)
-            done();
-    }).detach();
-}
+void loadAside(std::function<void()> done) { netout::loadOnThread([] { loadLib(); }, std::move(done)); }
 
 const Lib* runtimeOrError(std::string* error)
 {

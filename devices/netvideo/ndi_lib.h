@@ -6,11 +6,10 @@
 // loadLib() hands out; optional entries are null when absent and callers
 // test them before every call. Nothing here throws or stops the program.
 #include "devices/netvideo/dyn_lib.h"
+#include "devices/netvideo/load_once.h"
 #include "devices/netvideo/ndi_runtime.h"
 
-#include <atomic>
 #include <functional>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -71,33 +70,17 @@ std::vector<std::string> candidatePaths();
 bool bindEntryPoints(DynLib& library, Lib& lib, std::string& missing);
 
 // One load attempt over a list of candidates, made by the first call and
-// never repeated: the state stays loaded or unavailable. Any thread; the
-// first callers wait for the attempt under one mutex.
-class Loader {
+// never repeated: the state stays loaded or unavailable (load_once.h).
+class Loader final : public netout::LoadOnce<Lib, LoadStatus> {
 public:
-    explicit Loader(std::function<std::vector<std::string>()> candidates);
-    Loader(const Loader&) = delete;
-    Loader& operator=(const Loader&) = delete;
-
-    // The table when the runtime is loaded and initialised, else null.
-    const Lib* load();
-    // The outcome, after an attempt if none was made.
-    LoadStatus status();
-    // Whether the attempt is over; never waits (false while another thread
-    // makes it).
-    bool tried();
+    explicit Loader(std::function<std::vector<std::string>()> candidates) : candidates_(std::move(candidates)) {}
 
 private:
-    // The search, the binding and NDIlib_initialize; the mutex held.
-    const Lib* attempt();
+    // The search, the binding and NDIlib_initialize.
+    const Lib* attempt(Lib& lib, LoadStatus& status) override;
 
     std::function<std::vector<std::string>()> candidates_;
-    std::mutex mutex_;
-    bool tried_ = false;
-    std::atomic<bool> finished_{false};  // the attempt is over; read without the mutex
     DynLib library_;  // never closed
-    Lib lib_;
-    LoadStatus status_;
 };
 
 // The process-wide loader over candidatePaths().

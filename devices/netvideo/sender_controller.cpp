@@ -232,17 +232,19 @@ void OutputController::sync()
     }
 }
 
-SlotContext OutputController::slotContext() const
+SlotContext slotContextOf(const OutputController::Services& services)
 {
-    SlotContext context{services_.store.state, services_.store.settings};
-    if (const Compositor* compositor = services_.compositor ? services_.compositor() : nullptr) {
+    SlotContext context{services.store.state, services.store.settings};
+    if (const Compositor* compositor = services.compositor ? services.compositor() : nullptr) {
         context.outputWidth = compositor->requestedWidth();
         context.outputHeight = compositor->requestedHeight();
     }
-    if (services_.frameRate)
-        context.frameRate = services_.frameRate();
+    if (services.frameRate)
+        context.frameRate = services.frameRate();
     return context;
 }
+
+SlotContext OutputController::slotContext() const { return slotContextOf(services_); }
 
 void OutputController::publish()
 {

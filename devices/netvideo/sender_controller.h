@@ -173,5 +173,9 @@ private:
     bool destroying_ = false;
 };
 
+// The rules' context over a controller's services: the store's show and
+// settings, the compositor's output size and the production rate.
+SlotContext slotContextOf(const OutputController::Services& services);
+
 }  // namespace netout
 }  // namespace kvn

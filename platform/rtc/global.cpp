@@ -4,6 +4,7 @@
 #include "platform/rtc/log.h"
 #include "platform/rtc/loop.h"
 #include "platform/rtc/peer_connection_impl.h"
+#include "platform/rtc/sctp_transport.h"
 #include "platform/rtc/srtp_session.h"
 
 #include <chrono>
@@ -13,8 +14,29 @@ namespace kvn::rtc {
 namespace {
 
 // How long clean-up lets ICE agents say goodbye (libnice closes its TURN
-// allocations) before it stops the loop under them.
-constexpr std::chrono::milliseconds kAgentGrace{2000};
+// allocations) and SCTP associations end before it stops the loop under
+// them: within the 3 s a caller waits at most.
+constexpr std::chrono::milliseconds kGrace{2000};
+
+// On the loop: usrsctp stops once its associations are gone.
+bool stopSctp(const std::chrono::steady_clock::time_point& until)
+{
+    std::shared_ptr<detail::Loop> loop = detail::Loop::current();
+    if (!loop)
+        return true;
+    for (;;) {
+        std::promise<bool> stopped;
+        std::future<bool> result = stopped.get_future();
+        loop->post([&stopped] { stopped.set_value(detail::SctpTransport::shutdownLibrary()); });
+        if (result.wait_until(until) != std::future_status::ready)
+            return false;
+        if (result.get())
+            return true;
+        if (std::chrono::steady_clock::now() >= until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
 
 }  // namespace
 
@@ -25,9 +47,12 @@ std::shared_future<void> cleanup()
     for (const auto& connection : detail::PeerConnectionImpl::live())
         connection->close();
     std::thread([done] {
-        const auto until = std::chrono::steady_clock::now() + kAgentGrace;
-        while (detail::IceTransport::liveAgents() > 0 && std::chrono::steady_clock::now() < until)
+        const auto until = std::chrono::steady_clock::now() + kGrace;
+        while ((detail::IceTransport::liveAgents() > 0 || detail::SctpTransport::live() > 0) &&
+               std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (!stopSctp(until))
+            detail::log(LogLevel::Warning, "Clean-up: SCTP associations were still open");
         detail::Loop::stop();
         detail::SrtpSession::shutdownLibrary();
         done->set_value();

@@ -45,8 +45,10 @@ public:
     virtual bool isLite() const = 0;
 
     // The loop thread only, in this order of first use: gather, then the
-    // peer's credentials and candidates (which may also come first).
-    virtual void gather() = 0;
+    // peer's credentials and candidates (which may also come first). The
+    // ICE role is taken when gathering starts (libnice holds a later change
+    // until an ICE restart): the offerer controls, or the side facing a lite peer.
+    virtual void gather(bool controlling) = 0;
     virtual void setRemote(const IceCredentials& remote, bool controlling) = 0;
     virtual void addRemoteCandidate(const Candidate& candidate) = 0;
     virtual void remoteGatheringDone() = 0;

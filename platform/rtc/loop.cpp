@@ -3,6 +3,8 @@
 #include <openssl/crypto.h>
 #include <openssl/ssl.h>
 
+#include <pthread.h>
+
 #include <future>
 #include <cstdlib>
 
@@ -66,6 +68,7 @@ Loop::Loop()
     std::promise<void> started;
     std::future<void> running = started.get_future();
     thread_ = std::thread([this, &started] {
+        pthread_setname_np(pthread_self(), "kvn-rtc-loop");
         threadId_ = std::this_thread::get_id();
         started.set_value();
         run();

@@ -62,12 +62,12 @@ MediaTransport::~MediaTransport()
     }
 }
 
-void MediaTransport::gather()
+void MediaTransport::gather(bool controlling)
 {
     auto self = shared_from_this();
-    loop_->post([self] {
+    loop_->post([self, controlling] {
         if (!self->closed_)
-            self->ice_->gather();
+            self->ice_->gather(controlling);
     });
 }
 

@@ -8,6 +8,7 @@
 #include "platform/rtc/dtls_transport.h"
 #include "platform/rtc/ice_transport.h"
 #include "platform/rtc/message.h"
+#include "platform/rtc/shared_slot.h"
 #include "platform/rtc/srtp_session.h"
 
 #include <atomic>
@@ -65,7 +66,7 @@ public:
     size_t mtu() const { return mtu_; }
 
     // Any thread; each runs on the loop in the order called.
-    void gather();
+    void gather(bool controlling);
     void setRemote(RemoteParameters remote);
     void addRemoteCandidate(Candidate candidate);
     void remoteCandidatesDone();
@@ -110,7 +111,7 @@ private:
     unsigned dtlsDeadline_ = 0;
     State state_ = State::New;
     // Any thread:
-    std::atomic<std::shared_ptr<SrtpSession>> outbound_;
+    SharedSlot<SrtpSession> outbound_;
     struct Counters {
         std::atomic<uint64_t> packetsIn{0}, bytesIn{0}, packetsOut{0}, bytesOut{0}, authFailures{0}, replays{0},
             malformed{0}, beforeKeys{0}, unknown{0};

@@ -35,4 +35,17 @@ message_variant to_variant(const Message& message)
     return binary(message.begin(), message.end());
 }
 
+std::function<void(message_variant)> splitMessages(std::function<void(binary)> binaryCallback,
+                                                   std::function<void(std::string)> stringCallback)
+{
+    return [binaryCallback = std::move(binaryCallback), stringCallback = std::move(stringCallback)](message_variant data) {
+        if (auto* bytes = std::get_if<binary>(&data)) {
+            if (binaryCallback)
+                binaryCallback(std::move(*bytes));
+        } else if (stringCallback) {
+            stringCallback(std::move(std::get<std::string>(data)));
+        }
+    };
+}
+
 }  // namespace kvn::rtc

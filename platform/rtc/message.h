@@ -53,5 +53,8 @@ message_ptr make_message(binary&& data, Message::Type type = Message::Binary, un
                          std::shared_ptr<Reliability> reliability = nullptr);
 // A binary message as a variant; a String message as its text.
 message_variant to_variant(const Message& message);
+// One callback for both kinds that hands each to its own.
+std::function<void(message_variant)> splitMessages(std::function<void(binary)> binaryCallback,
+                                                   std::function<void(std::string)> stringCallback);
 
 }  // namespace kvn::rtc

@@ -53,7 +53,7 @@ public:
 
     void init();
     bool isLite() const override { return true; }
-    void gather() override;
+    void gather(bool controlling) override;
     void setRemote(const IceCredentials& remote, bool controlling) override;
     void addRemoteCandidate(const Candidate&) override {}  // a lite agent waits to be checked
     void remoteGatheringDone() override {}
@@ -125,7 +125,7 @@ void MuxTransport::applyCredentials(const IceCredentials& old, const IceCredenti
     mux_->attach(checks_.ufrag, endpoint);
 }
 
-void MuxTransport::gather()
+void MuxTransport::gather(bool)
 {
     if (gathered_)
         return;

@@ -7,6 +7,7 @@
 #include "platform/rtc/peer_connection_impl.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <set>
 #include <stdexcept>
 
@@ -110,6 +111,34 @@ void validateRemote(const Description& description)
         throw std::invalid_argument("The remote description has no usable DTLS fingerprint (a=fingerprint)");
 }
 
+constexpr uint16_t kSctpPort = 5000;
+
+// The data section that counts: the first live one the BUNDLE holds.
+const Description::Application* liveApplication(const Description& description, const std::vector<std::string>& bundled)
+{
+    for (int i = 0; i < description.mediaCount(); ++i) {
+        const auto section = description.media(i);
+        if (const auto* application = std::get_if<const Description::Application*>(&section))
+            if (!(*application)->isRemoved() && contains(bundled, (*application)->mid()))
+                return *application;
+    }
+    return nullptr;
+}
+
+// Its SCTP port: a=sctp-port, a=sctpmap, or the older m-line's format.
+uint16_t sctpPortOf(const Description::Application& application)
+{
+    if (application.sctpPort())
+        return *application.sctpPort();
+    for (const std::string& format : application.formats()) {
+        char* end = nullptr;
+        const unsigned long port = std::strtoul(format.c_str(), &end, 10);
+        if (end && *end == '\0' && port > 0 && port <= 65535)
+            return static_cast<uint16_t>(port);
+    }
+    return kSctpPort;
+}
+
 }  // namespace
 
 std::shared_ptr<MediaTransport> PeerConnectionImpl::ensureTransport()
@@ -139,6 +168,11 @@ std::shared_ptr<MediaTransport> PeerConnectionImpl::ensureTransport()
         if (auto self = weak.lock())
             self->router_.incoming(std::move(message), *direct);
     };
+    std::weak_ptr<DataChannels> channels = dataChannels_;
+    events.applicationData = [channels](const uint8_t* data, size_t size) {
+        if (auto target = channels.lock())
+            target->receive(data, size);
+    };
     transport_ = MediaTransport::create(config_, std::move(events));
     sendTransport_.store(transport_);
     return transport_;
@@ -161,6 +195,63 @@ std::shared_ptr<Track> PeerConnectionImpl::addTrack(Description::Media descripti
     tracks_.push_back(track);
     router_.setTracks(tracks_);
     return track;
+}
+
+std::shared_ptr<DataChannel> PeerConnectionImpl::createDataChannel(std::string label, DataChannelInit init)
+{
+    std::lock_guard lock(mutex_);
+    if (closed_)
+        throw std::logic_error("The connection is closed");
+    const bool remoteHasData = remote_ && liveApplication(*remote_, bundledMids(*remote_));
+    const bool localHasData = local_ && liveApplication(*local_, local_->bundleMids());
+    if ((local_ && !localHasData) || (remote_ && !remoteHasData))
+        throw std::logic_error("The descriptions carry no data section: data channels take a new connection");
+    return dataChannels_->add(std::move(label), std::move(init));
+}
+
+void PeerConnectionImpl::readApplication(const Description& remote)
+{
+    if (const Description::Application* application = liveApplication(remote, bundledMids(remote))) {
+        SctpPeer peer;
+        peer.port = sctpPortOf(*application);
+        // RFC 8841 section 6: no attribute means 64 KiB.
+        peer.maxMessageSize = application->maxMessageSize().value_or(65536);
+        dataChannels_->setPeer(peer);
+    }
+}
+
+Description::Application PeerConnectionImpl::answerApplication(const Description::Application& remote) const
+{
+    const size_t limit = dataChannels_->localMaxMessageSize();
+    // The older form ("DTLS/SCTP 5000" with a=sctpmap) is answered in kind.
+    if (remote.protocol() == "DTLS/SCTP") {
+        Description::Application answer("application 9 DTLS/SCTP " + std::to_string(kSctpPort), remote.mid());
+        answer.addAttribute("sctpmap:" + std::to_string(kSctpPort) + " webrtc-datachannel " +
+                            std::to_string(SctpTransport::kMaxStreams));
+        answer.setMaxMessageSize(limit);
+        return answer;
+    }
+    Description::Application answer(remote.mid());
+    answer.setSctpPort(kSctpPort);
+    answer.setMaxMessageSize(limit);
+    return answer;
+}
+
+void PeerConnectionImpl::startDataChannels()
+{
+    bool dtlsClient = true;
+    {
+        std::lock_guard lock(mutex_);
+        if (dataStarted_ || closed_ || !dataNegotiated_)
+            return;
+        dataStarted_ = true;
+        dtlsClient = dtlsClient_;
+    }
+    std::weak_ptr<MediaTransport> weak = transport_;
+    dataChannels_->start(kSctpPort, mtu(), dtlsClient, [weak](const uint8_t* data, size_t size) {
+        if (auto transport = weak.lock())
+            transport->sendApplicationData(data, size);
+    });
 }
 
 void PeerConnectionImpl::setRemoteDescription(Description description)
@@ -243,6 +334,7 @@ void PeerConnectionImpl::setRemoteDescription(Description description)
             }
         if (renegotiation)
             addNewCandidates(description, bundled);
+        readApplication(description);
         remote_ = std::move(description);
         router_.setTracks(tracks_);
         router_.setRemoteSsrcs(ssrcs);
@@ -321,8 +413,8 @@ void PeerConnectionImpl::setLocalDescription(Description::Type type, const Local
         if (type == Description::Type::Offer) {
             if (local_ || remote_)
                 throw std::logic_error("Renegotiation is not supported");
-            if (tracks_.empty())
-                throw std::logic_error("Nothing to offer: add a track first");
+            if (tracks_.empty() && !dataChannels_->wanted())
+                throw std::logic_error("Nothing to offer: add a track or a data channel first");
             ensureTransport();
             local_ = buildOffer();
             localIsOffer_ = true;
@@ -340,7 +432,8 @@ void PeerConnectionImpl::setLocalDescription(Description::Type type, const Local
         } else {
             throw std::logic_error("Description type " + Description::typeToString(type) + " is not supported");
         }
-        transport_->gather();
+        // The offerer controls; so does the side whose peer is lite (RFC 8445 section 6.1.1).
+        transport_->gather(type == Description::Type::Offer || (remote_ && remote_->iceLite()));
         if (gatheringState.exchange(GatheringState::InProgress) == GatheringState::New)
             post([](const Callbacks& c) {
                 if (c.gathering)
@@ -369,6 +462,8 @@ void PeerConnectionImpl::addRemoteCandidate(Candidate candidate)
 
 void PeerConnectionImpl::startIfReady()
 {
+    if (local_ && remote_)
+        dataNegotiated_ = liveApplication(*local_, local_->bundleMids()) && liveApplication(*remote_, bundledMids(*remote_));
     if (!local_ || !remote_ || remoteApplied_ || !transport_)
         return;
     remoteApplied_ = true;
@@ -438,6 +533,16 @@ Description PeerConnectionImpl::buildOffer() const
             mids.push_back(media.mid());
         offer.addMedia(std::move(media));
     }
+    if (dataChannels_->wanted()) {
+        std::string mid = "data";
+        while (std::any_of(tracks_.begin(), tracks_.end(), [&](const auto& track) { return track->mid() == mid; }))
+            mid += "_";
+        Description::Application application(mid);
+        application.setSctpPort(kSctpPort);
+        application.setMaxMessageSize(dataChannels_->localMaxMessageSize());
+        offer.addMedia(std::move(application));
+        mids.push_back(mid);
+    }
     offer.setBundleMids(mids);
     offer.addAttribute("msid-semantic: WMS *");
     stampTransport(offer);
@@ -449,6 +554,7 @@ Description PeerConnectionImpl::buildAnswer() const
     Description answer(sessionHeader(), Description::Type::Answer);
     const std::vector<std::string> bundled = bundledMids(*remote_);
     std::vector<std::string> accepted;
+    const Description::Application* data = liveApplication(*remote_, bundled);
     for (int i = 0; i < remote_->mediaCount(); ++i) {
         const auto section = remote_->media(i);
         if (const auto* remoteMedia = std::get_if<const Description::Media*>(&section)) {
@@ -464,8 +570,14 @@ Description PeerConnectionImpl::buildAnswer() const
                 accepted.push_back(mid);
             answer.addMedia(std::move(media));
         } else {
-            // Data channels are not answered yet: the section is rejected.
-            Description::Application application = *std::get<const Description::Application*>(section);
+            const auto* remoteApplication = *std::get_if<const Description::Application*>(&section);
+            if (remoteApplication == data) {
+                answer.addMedia(answerApplication(*remoteApplication));
+                accepted.push_back(remoteApplication->mid());
+                continue;
+            }
+            // A second data section, or one outside the BUNDLE: rejected.
+            Description::Application application = *remoteApplication;
             application.clearTransport();
             application.markRemoved();
             answer.addMedia(std::move(application));

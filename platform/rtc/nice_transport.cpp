@@ -26,7 +26,7 @@ public:
 
     void init();
     bool isLite() const override { return false; }
-    void gather() override;
+    void gather(bool controlling) override;
     void setRemote(const IceCredentials& remote, bool controlling) override;
     void addRemoteCandidate(const Candidate& candidate) override;
     void remoteGatheringDone() override;
@@ -75,6 +75,7 @@ private:
     bool gathering_ = false;
     bool remoteSet_ = false;
     bool remoteDone_ = false;
+    size_t announced_ = 0;  // local candidates given to the connection
     std::vector<Candidate> pendingRemote_;
     IceState state_ = IceState::New;
     Liveness liveness_;
@@ -154,10 +155,11 @@ void NiceTransport::applyCredentials(const IceCredentials&, const IceCredentials
         nice_agent_set_local_credentials(agent_, stream_, now.ufrag.c_str(), now.pwd.c_str());
 }
 
-void NiceTransport::gather()
+void NiceTransport::gather(bool controlling)
 {
     if (!agent_ || gatherAsked_)
         return;
+    g_object_set(agent_, "controlling-mode", controlling ? TRUE : FALSE, nullptr);
     gatherAsked_ = true;
     gatherStarted_ = true;
     for (const IceServer& server : config_.iceServers)
@@ -256,7 +258,7 @@ void NiceTransport::setRemote(const IceCredentials& remote, bool controlling)
 {
     if (!agent_)
         return;
-    g_object_set(agent_, "controlling-mode", controlling ? TRUE : FALSE, nullptr);
+    (void)controlling;  // taken when gathering started
     nice_agent_set_remote_credentials(agent_, stream_, remote.ufrag.c_str(), remote.pwd.c_str());
     remoteSet_ = true;
     liveness_.checksSinceMs = steadyMs();
@@ -383,11 +385,21 @@ std::optional<Candidate> NiceTransport::candidateOf(NiceCandidate* candidate) co
 
 void NiceTransport::onGatheringDone(NiceAgent*, guint, gpointer data)
 {
-    if (auto self = static_cast<Anchor*>(data)->self.lock()) {
-        log(LogLevel::Info, "juice: gathering complete");
-        if (self->events_.gatheringDone)
-            self->events_.gatheringDone();
+    auto self = static_cast<Anchor*>(data)->self.lock();
+    if (!self)
+        return;
+    log(LogLevel::Info, "juice: gathering complete");
+    // Nothing to pair the peer's candidates with: waiting for the ICE
+    // time-out would only delay the verdict (a relay-only connection whose
+    // relays did not answer, or answered garbage).
+    if (self->announced_ == 0) {
+        const bool relayOnly = self->config_.iceTransportPolicy == TransportPolicy::Relay;
+        log(LogLevel::Warning, relayOnly ? "juice: no relay gave a candidate; a relay-only connection cannot connect"
+                                         : "juice: gathering found no local candidate");
+        self->report(IceState::Failed);
     }
+    if (self->events_.gatheringDone)
+        self->events_.gatheringDone();
 }
 
 void NiceTransport::onComponentState(NiceAgent*, guint, guint, guint state, gpointer data)
@@ -421,6 +433,7 @@ void NiceTransport::onNewCandidate(NiceAgent*, NiceCandidate* candidate, gpointe
     if (self->config_.iceTransportPolicy == TransportPolicy::Relay && candidate->type != NICE_CANDIDATE_TYPE_RELAYED)
         return;
     if (auto parsed = self->candidateOf(candidate)) {
+        ++self->announced_;
         log(LogLevel::Debug, "juice: local " + parsed->candidate());
         if (self->events_.localCandidate)
             self->events_.localCandidate(std::move(*parsed));

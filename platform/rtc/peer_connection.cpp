@@ -39,6 +39,12 @@ PeerConnection::IceState iceStateOf(MediaTransport::State state)
 std::shared_ptr<PeerConnectionImpl> PeerConnectionImpl::create(Configuration config)
 {
     std::shared_ptr<PeerConnectionImpl> impl(new PeerConnectionImpl(std::move(config)));
+    std::weak_ptr<PeerConnectionImpl> weak = impl;
+    impl->dataChannels_ = DataChannels::create(impl->config_.maxMessageSize.value_or(0), [weak](std::shared_ptr<DataChannel> channel) {
+        if (auto self = weak.lock())
+            if (auto callback = self->callbacks().dataChannel)
+                callback(std::move(channel));
+    });
     std::lock_guard lock(gLiveMutex);
     std::erase_if(gLiveWeak, [](const auto& weak) { return weak.expired(); });
     gLiveWeak.push_back(impl);
@@ -115,6 +121,7 @@ void PeerConnectionImpl::onTransportState(MediaTransport::State transportState, 
             std::lock_guard lock(mutex_);
             tracks = tracks_;
         }
+        startDataChannels();
         setState(State::Connected);
         for (const auto& track : tracks)
             if (!track->description().isRemoved())
@@ -193,6 +200,7 @@ void PeerConnectionImpl::close()
         transport = transport_;
     }
     sendTransport_.store(nullptr);
+    dataChannels_->shutdown();
     for (const auto& track : tracks)
         TrackAccess::closeFromConnection(*track);
     if (transport)
@@ -248,6 +256,7 @@ PeerConnection::Stats PeerConnectionImpl::stats() const
     }
     PeerConnection::Stats out;
     out.unroutable = router_.unroutable();
+    out.oversizedMessages = dataChannels_->oversizedReceived();
     if (!transport)
         return out;
     const TransportStats in = transport->stats();
@@ -298,6 +307,11 @@ std::shared_ptr<Track> PeerConnection::addTrack(Description::Media description)
     return impl_->addTrack(std::move(description));
 }
 
+std::shared_ptr<DataChannel> PeerConnection::createDataChannel(std::string label, DataChannelInit init)
+{
+    return impl_->createDataChannel(std::move(label), std::move(init));
+}
+
 void PeerConnection::setMediaHandler(std::shared_ptr<MediaHandler> handler) { impl_->setHandler(std::move(handler)); }
 std::shared_ptr<MediaHandler> PeerConnection::getMediaHandler() { return impl_->handler(); }
 
@@ -328,6 +342,10 @@ void PeerConnection::onSignalingStateChange(std::function<void(SignalingState)> 
 void PeerConnection::onTrack(std::function<void(std::shared_ptr<Track>)> callback)
 {
     impl_->changeCallbacks([&](auto& c) { c.track = std::move(callback); });
+}
+void PeerConnection::onDataChannel(std::function<void(std::shared_ptr<DataChannel>)> callback)
+{
+    impl_->changeCallbacks([&](auto& c) { c.dataChannel = std::move(callback); });
 }
 void PeerConnection::resetCallbacks()
 {

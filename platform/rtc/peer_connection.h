@@ -12,6 +12,7 @@
 // should return quickly. close() may come at any time, from a callback too.
 #include "platform/rtc/candidate.h"
 #include "platform/rtc/configuration.h"
+#include "platform/rtc/data_channel.h"
 #include "platform/rtc/description.h"
 
 #include <cstdint>
@@ -55,6 +56,7 @@ public:
         uint64_t unknownPackets = 0;
         uint64_t dtlsRejected = 0;
         uint64_t unroutable = 0;
+        uint64_t oversizedMessages = 0;  // data-channel messages over our a=max-message-size
     };
 
     PeerConnection();
@@ -92,6 +94,13 @@ public:
     // SSRCs). Before setLocalDescription(Offer).
     std::shared_ptr<Track> addTrack(Description::Media description);
 
+    // A data channel to the peer. Before the first offer it puts a data
+    // section in it; later it opens on the association the descriptions
+    // made (std::logic_error when they made none). std::invalid_argument
+    // for a label or protocol over 65535 bytes, or a stream id in use or
+    // out of range.
+    std::shared_ptr<DataChannel> createDataChannel(std::string label, DataChannelInit init = {});
+
     // Runs on every incoming packet before any track sees it (it may take
     // them); its `send` goes to the transport.
     void setMediaHandler(std::shared_ptr<MediaHandler> handler);
@@ -104,6 +113,8 @@ public:
     void onGatheringStateChange(std::function<void(GatheringState state)> callback);
     void onSignalingStateChange(std::function<void(SignalingState state)> callback);
     void onTrack(std::function<void(std::shared_ptr<Track> track)> callback);
+    // A channel the peer opened; the layer's thread. Keep it, or it closes.
+    void onDataChannel(std::function<void(std::shared_ptr<DataChannel> channel)> callback);
     void resetCallbacks();
 
     // SHA-256 fingerprint of the certificate the peer presented in DTLS

@@ -1,9 +1,11 @@
 #pragma once
 // The peer connection behind its façade: the descriptions and tracks
 // (negotiation.cpp), the transport and the state (peer_connection.cpp).
+#include "platform/rtc/data_channels.h"
 #include "platform/rtc/media_router.h"
 #include "platform/rtc/media_transport.h"
 #include "platform/rtc/peer_connection.h"
+#include "platform/rtc/shared_slot.h"
 #include "platform/rtc/track_state.h"
 
 #include <atomic>
@@ -31,6 +33,7 @@ public:
         std::function<void(GatheringState)> gathering;
         std::function<void(SignalingState)> signaling;
         std::function<void(std::shared_ptr<Track>)> track;
+        std::function<void(std::shared_ptr<DataChannel>)> dataChannel;
     };
 
     static std::shared_ptr<PeerConnectionImpl> create(Configuration config);
@@ -43,6 +46,7 @@ public:
     void setRemoteDescription(Description description);
     void addRemoteCandidate(Candidate candidate);
     std::shared_ptr<Track> addTrack(Description::Media description);
+    std::shared_ptr<DataChannel> createDataChannel(std::string label, DataChannelInit init);
     std::optional<Description> localDescription() const;
     std::optional<Description> remoteDescription() const;
 
@@ -88,6 +92,9 @@ private:
     void checkSameTransport(const Description& offer) const;
     void addNewCandidates(const Description& offer, const std::vector<std::string>& bundled);
     void openLater(const std::shared_ptr<Track>& track);  // on the loop
+    void readApplication(const Description& remote);      // under mutex_
+    Description::Application answerApplication(const Description::Application& remote) const;
+    void startDataChannels();  // loop thread, once DTLS is up
 
     // peer_connection.cpp, loop thread
     void onTransportState(MediaTransport::State state, const std::string& reason);
@@ -112,8 +119,11 @@ private:
     std::string sessionId_;
     mutable uint64_t sessionVersion_ = 0;
     std::shared_ptr<MediaTransport> transport_;
-    std::atomic<std::shared_ptr<MediaTransport>> sendTransport_;
+    SharedSlot<MediaTransport> sendTransport_;
     MediaRouter router_;
+    std::shared_ptr<DataChannels> dataChannels_;
+    bool dataNegotiated_ = false;  // both descriptions hold a live data section
+    bool dataStarted_ = false;     // loop thread
 
     mutable std::mutex callbackMutex_;
     Callbacks callbacks_;

@@ -161,14 +161,7 @@ void Track::onMessage(std::function<void(message_variant data)> callback)
 
 void Track::onMessage(std::function<void(binary data)> binaryCallback, std::function<void(std::string data)> stringCallback)
 {
-    onMessage([binaryCallback = std::move(binaryCallback), stringCallback = std::move(stringCallback)](message_variant data) {
-        if (auto* bytes = std::get_if<binary>(&data)) {
-            if (binaryCallback)
-                binaryCallback(std::move(*bytes));
-        } else if (stringCallback) {
-            stringCallback(std::move(std::get<std::string>(data)));
-        }
-    });
+    onMessage(splitMessages(std::move(binaryCallback), std::move(stringCallback)));
 }
 
 void Track::resetCallbacks()

@@ -61,7 +61,8 @@ var known = [
     // The stand-ins of modules this program does not have yet.
     ["PTZMoveLeft", "PTZ", "", ["Input", "Value"]],
     ["ScriptStart", "Scripting", "", ["Value"]],
-    ["ZoomJoinMeeting", "Input", "", []],
+    // ... and one a module took over: its step and parameters, the table's place.
+    ["ZoomJoinMeeting", "Input", "", ["Input", "Value"]],
 ];
 known.forEach(function (k) {
     var f = byName[k[0]];
@@ -95,8 +96,8 @@ var standIns = [
     ["ReplayImportClip", "No Instant Replay input"],
     ["ReplayPlay", "No Instant Replay input"],
     ["ScriptStart", "Script not found: "],
-    ["StartVirtualCamera", "Function not available: StartVirtualCamera"],
-    ["ZoomJoinMeeting", "Zoom Plugin for Kavren is not installed"],
+    ["StopVirtualCamera", ""],  // the vcam module's: no camera runs
+    ["ZoomJoinMeeting", "No Zoom input"],
     ["NDISelectSourceByName", "NDISelectSourceByName needs an NDI input (Input parameter or the Preview input)"],
     ["SendKeys", ""],
     ["VideoDelayStartRecording", "Video Delay input not found"],

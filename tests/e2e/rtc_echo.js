@@ -2,23 +2,32 @@
 // time-limit: 170
 // The WebRTC layer against aiortc in a network namespace of its own
 // (rtc_echo/aiortc_peer.py, started by rtc_echo.peers.sh with a capture of
-// lo): three offers answered through the test hook "rtc.echo", each round's
+// lo): offers answered through the test hook "rtc.echo", each round's
 // files in WORK/rtc/. An H.264 picture with an Opus tone, and a VP8
 // picture, come back echoed; an offer with a false fingerprint fails within
-// 10 s. rtc_echo.check.sh judges what aiortc decoded, the hook's stats and
-// the wire.
+// 10 s; with coturn, the H.264 round again with both sides relay-only
+// through it, and a relay-only answer through a relay that is not there
+// fails. rtc_echo.check.sh judges what aiortc decoded, the hook's stats
+// and the wire.
 function echo(request) {
     return JSON.parse(kvn.hook("rtc.echo", JSON.stringify(request)));
 }
 function fileOf(name) { return "rtc/" + name; }
 
 var rounds = 0;
-for (var n = 1; n <= 3; ++n) {
+for (var n = 1; ; ++n) {
     var offerFile = fileOf("offer-" + n + ".json");
-    waitFor(function () { return kvn.fileExists(offerFile); }, "aiortc's offer " + n + ": " + kvn.readFile("aiortc.log"),
-            60000);
+    waitFor(function () { return kvn.fileExists(offerFile) || kvn.fileExists(fileOf("finished.json")); },
+            "aiortc's offer " + n + ": " + kvn.readFile("aiortc.log"), 60000);
+    if (!kvn.fileExists(offerFile))
+        break;
     var offer = JSON.parse(kvn.readFile(offerFile));
-    var id = echo({offer: offer.sdp}).id;
+    var request = {offer: offer.sdp};
+    if (offer.iceServers) {
+        request.iceServers = offer.iceServers;
+        request.relayOnly = offer.relayOnly;
+    }
+    var id = echo(request).id;
     expectTrue(id > 0, "an echo session for offer " + n);
     var answer = "";
     waitFor(function () {
@@ -29,9 +38,9 @@ for (var n = 1; n <= 3; ++n) {
         return answer !== "";
     }, "the answer to offer " + n, 10000);
     expectTrue(kvn.writeFile(fileOf("answer-" + n + ".json"), JSON.stringify({sdp: answer})), "answer " + n + " written");
-    if (offer.name === "badfp") {
+    if (offer.name === "badfp" || offer.name === "deadrelay") {
         waitFor(function () { return echo({stats: id}).state === "failed"; },
-                "the false fingerprint to fail the connection: " + JSON.stringify(echo({stats: id})), 10000);
+                offer.name + " to fail the connection: " + JSON.stringify(echo({stats: id})), 10000);
         kvn.writeFile(fileOf("done-" + n + ".json"), "{}");
     }
     var resultFile = fileOf("result-" + n + ".json");

@@ -65,7 +65,9 @@ TEST(HarnessHooks, RtcEchoRefusesWithReasons)
         {"not json", "rtc.echo takes a JSON object"},
         {R"({"answer": "one"})", "answer takes a session number"},
         {R"({"stats": 41})", "no echo session 41"},
-        {R"({"nothing": 1})", "rtc.echo knows offer, answer, stats and close"},
+        {R"({"nothing": 1})", "rtc.echo knows offer, answer, stats, keyframe and close"},
+        {R"({"keyframe": 41})", "no echo session 41"},
+        {R"({"offer": "v=0", "iceServers": "turn:x"})", "iceServers takes a list of URLs"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(echo(c.request).value("error", ""), c.error) << c.request;

@@ -2,7 +2,9 @@
 // stand-in runtime's own must lay every field out alike: a field out of
 // place would hand the input a wrong size, stride or buffer.
 #include "devices/netvideo/ndi_runtime.h"
+#include "devices/netvideo/omt_runtime.h"
 #include "platform/netvideo_sim/ndi_abi.h"
+#include "platform/netvideo_sim/omt_abi.h"
 
 #include <cstddef>
 #include <gtest/gtest.h>
@@ -66,6 +68,32 @@ TEST(NdiBinaryInterface, StructuresMatchTheRuntimes)
     EXPECT_EQ(send_timecode_synthesize, NDIlib_send_timecode_synthesize);
     EXPECT_EQ(int(frame_type_error), int(NDIlib_frame_type_error));
     EXPECT_EQ(int(recv_bandwidth_audio_only), int(NDIlib_recv_bandwidth_audio_only));
+}
+
+
+TEST(OmtBinaryInterface, StructuresMatchTheLibrarys)
+{
+    using omt::MediaFrame;
+    EXPECT_EQ(sizeof(MediaFrame), sizeof(OMTMediaFrame));
+    KVN_SAME_FIELD(MediaFrame, OMTMediaFrame, Timestamp);
+    KVN_SAME_FIELD(MediaFrame, OMTMediaFrame, Codec);
+    KVN_SAME_FIELD(MediaFrame, OMTMediaFrame, Stride);
+    KVN_SAME_FIELD(MediaFrame, OMTMediaFrame, Flags);
+    KVN_SAME_FIELD(MediaFrame, OMTMediaFrame, FrameRateD);
+    KVN_SAME_FIELD(MediaFrame, OMTMediaFrame, AspectRatio);
+    KVN_SAME_FIELD(MediaFrame, OMTMediaFrame, ColorSpace);
+    KVN_SAME_FIELD(MediaFrame, OMTMediaFrame, SamplesPerChannel);
+    KVN_SAME_FIELD(MediaFrame, OMTMediaFrame, Data);
+    KVN_SAME_FIELD(MediaFrame, OMTMediaFrame, DataLength);
+    KVN_SAME_FIELD(MediaFrame, OMTMediaFrame, FrameMetadataLength);
+    EXPECT_EQ(sizeof(omt::Tally), sizeof(OMTTally));
+    KVN_SAME_FIELD(omt::Tally, OMTTally, program);
+    EXPECT_EQ(sizeof(omt::Statistics), sizeof(OMTStatistics));
+    KVN_SAME_FIELD(omt::Statistics, OMTStatistics, BytesReceived);
+    KVN_SAME_FIELD(omt::Statistics, OMTStatistics, FramesDropped);
+    EXPECT_EQ(int(omt::VideoAlpha | omt::VideoPremultiplied), int(OMTVideoFlags_Alpha | OMTVideoFlags_PreMultiplied));
+    EXPECT_EQ(omt::kReceivePreview, int(OMTReceiveFlags_Preview));
+    EXPECT_EQ(omt::codecs::UYVA, std::int32_t(KVN_NETSIM_FOURCC('U', 'Y', 'V', 'A')));
 }
 
 }  // namespace

@@ -7,8 +7,7 @@
 #include "devices/netvideo/ndi_sender.h"
 #include "devices/netvideo/net_sender.h"
 
-#include "audio/audio_tap.h"
-#include "audio/virtual_cables.h"
+#include "fake_taps.h"
 #include "support/test_env.h"
 
 #include <QElapsedTimer>
@@ -173,21 +172,10 @@ TEST_F(NdiSenderTest, ARefusedSenderIsClosedAndKnowsNothing)
     EXPECT_EQ(std::tuple(stats.kbps, stats.frames, stats.dropped, stats.connections), std::tuple(-1.0, -1, -1, -1));
 }
 
-class FakeTaps final : public AudioTapHost {
-public:
-    std::shared_ptr<AudioTap> addTap(const std::string& name, int channels) override
-    {
-        tap = std::make_shared<AudioTap>(name, channels);
-        return tap;
-    }
-    void removeTap(const std::shared_ptr<AudioTap>& removed) override { removedTap = removed == tap; }
-    std::shared_ptr<AudioTap> tap;
-    bool removedTap = false;
-};
 
 TEST(AudioPump, HandsOnPlanarBlocksTimesTheGain)
 {
-    FakeTaps taps;
+    test::FakeTaps taps;
     std::mutex mutex;
     std::vector<std::pair<int, int>> blocks;  // channels, frames
     bool planarOk = true;

@@ -118,7 +118,8 @@ TEST_F(FactoryFixture, BuiltInKindsByTypeName)
     EXPECT_NE(dynamic_cast<ColourSource*>(makeSource(makeInput("Colour")).get()), nullptr);
     EXPECT_NE(dynamic_cast<ColourSource*>(makeSource(makeInput("ColourBars")).get()), nullptr);
     EXPECT_NE(dynamic_cast<ImageSource*>(makeSource(makeInput("Image")).get()), nullptr);
-    EXPECT_NE(dynamic_cast<BlackSource*>(makeSource(makeInput("VideoCall")).get()), nullptr);
+    // The call module's factory makes Video Call sources; without it the starting card shows.
+    EXPECT_NE(dynamic_cast<MessageSource*>(makeSource(makeInput("VideoCall")).get()), nullptr);
     for (const char* drawnFromOthers : {"Mix", "VideoDelay", "Output", "Preview"})
         EXPECT_EQ(makeSource(makeInput(drawnFromOthers)), nullptr) << drawnFromOthers;
 }
@@ -140,7 +141,7 @@ TEST_F(FactoryFixture, CardsForMissingContentAndUnknownTypes)
         {"Video", "Video", "No file selected"},
         {"AudioFile", "AudioFile", "No file selected"},
         {"Stream", "Stream", "No stream URL configured"},
-        {"Zoom", "Zoom", "Zoom meeting plugin is not connected"},
+        {"Zoom", "Zoom", QString::fromUtf8("This input type is starting\u2026")},  // the "zoom" module makes its source
         {"Syphon", "Syphon", "Syphon inputs need Kavren for macOS"},
         {"Hologram", "Hologram", QString::fromUtf8("This input type is starting\u2026")},
         {"NDI", "NDI", QString::fromUtf8("This input type is starting\u2026")},

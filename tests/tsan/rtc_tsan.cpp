@@ -2,7 +2,7 @@
 // threads sending RTP on one track while the layer's thread delivers the
 // other side's packets, chains are swapped and callbacks reset, then one
 // connection closes under the senders and the other under its listener.
-#include "platform/rtc/rtc.h"
+#include "rtc_tsan_pair.h"
 
 #include <atomic>
 #include <chrono>
@@ -12,19 +12,11 @@
 #include <vector>
 
 using namespace kvn::rtc;
+using kvn::rtc::tsan::negotiate;
+using kvn::rtc::tsan::waitUntil;
 
 namespace {
 
-bool waitUntil(const std::function<bool()>& ready)
-{
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!ready()) {
-        if (std::chrono::steady_clock::now() > until)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
 
 Description::Video section(uint32_t ssrc)
 {
@@ -61,14 +53,8 @@ int main()
         std::lock_guard lock(listeningMutex);
         listening = track;
     });
-    a.setLocalDescription(Description::Type::Offer);
-    if (!waitUntil([&] { return a.gatheringState() == PeerConnection::GatheringState::Complete; }))
+    if (!negotiate(a, b))
         return 2;
-    b.setRemoteDescription(Description(a.localDescription()->generateSdp(), Description::Type::Offer));
-    b.setLocalDescription(Description::Type::Answer);
-    if (!waitUntil([&] { return b.gatheringState() == PeerConnection::GatheringState::Complete; }))
-        return 2;
-    a.setRemoteDescription(Description(b.localDescription()->generateSdp(), Description::Type::Answer));
     if (!waitUntil([&] { return sending->isOpen(); }))
         return 3;
 

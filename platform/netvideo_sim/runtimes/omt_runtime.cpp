@@ -130,11 +130,13 @@ KVN_EXPORT OMTMediaFrame* omt_receive(omt_receive_t* receive, int frameTypes, in
     return &f;
 }
 
+#ifndef KVN_NETSIM_NO_SETTALLY
 KVN_EXPORT void omt_receive_settally(omt_receive_t* receive, OMTTally* tally)
 {
     if (receive && tally)
         receive->receiver.setTally(tally->program != 0, tally->preview != 0);
 }
+#endif
 
 KVN_EXPORT void omt_receive_setflags(omt_receive_t* receive, int flags)
 {

@@ -9,7 +9,10 @@ and judges what comes back, in rounds, through files in WORK/rtc/:
                                           round's connection closes
 Rounds: "h264" (a solid #2060C0 picture in H.264 and a 1 kHz tone in Opus),
 "vp8" (the picture in VP8), "badfp" (H.264 and Opus offered with a false
-certificate fingerprint). Every clear RTP payload aiortc sends or decrypts
+certificate fingerprint); with coturn (turn.json): "relay" (the h264 round
+with both sides relay-only through it: aiortc's offer holds relayed
+candidates alone and the program is told to use the relay alone) and
+"deadrelay" (the program relay-only through a relay address no one holds). Every clear RTP payload aiortc sends or decrypts
 is noted (its first bytes, hex) in clear-payloads.txt for the wire check.
 Test peers leave abs-send-time out: aiortc 1.4's bundle parser mixes its id
 up with audio-level.
@@ -27,9 +30,14 @@ import numpy as np
 
 import aiortc.codecs
 import aiortc.rtcdtlstransport as dtls
-from aiortc import RTCPeerConnection, RTCRtpSender, RTCSessionDescription
+import aioice.ice
+import aiortc.rtcicetransport as ice_module
+from aiortc import RTCConfiguration, RTCIceServer, RTCPeerConnection, RTCRtpSender, RTCSessionDescription
 from aiortc.mediastreams import AudioStreamTrack, MediaStreamError, VideoStreamTrack
 from aiortc.rtp import is_rtcp
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "rtc_peers"))
+from peer_files import Folder  # noqa: E402
 
 WORK = sys.argv[1]
 FOLDER = os.path.join(WORK, "rtc")
@@ -44,6 +52,10 @@ ROUNDS = [
     {"name": "h264", "video": "video/H264", "audio": True},
     {"name": "vp8", "video": "video/VP8", "audio": False},
     {"name": "badfp", "video": "video/H264", "audio": True, "falseFingerprint": True},
+]
+TURN_ROUNDS = [
+    {"name": "relay", "video": "video/H264", "audio": True, "relay": True},
+    {"name": "deadrelay", "video": "video/H264", "audio": True, "deadRelay": True},
 ]
 
 clear = set()
@@ -119,22 +131,9 @@ class Tone(AudioStreamTrack):
         return frame
 
 
-async def wait_file(name, seconds):
-    path = os.path.join(FOLDER, name)
-    until = time.time() + seconds
-    while not os.path.exists(path):
-        if time.time() > until:
-            raise TimeoutError("no " + name)
-        await asyncio.sleep(0.05)
-    with open(path) as f:
-        return json.loads(f.read() or "{}")
-
-
-def write(name, value):
-    path = os.path.join(FOLDER, name)
-    with open(path + ".tmp", "w") as f:
-        json.dump(value, f)
-    os.replace(path + ".tmp", path)
+files = Folder(FOLDER)
+wait_file = files.wait
+write = files.write
 
 
 def prefer(transceiver, kind, mime):
@@ -155,9 +154,32 @@ def peak_hz(samples):
     return float(np.argmax(spectrum) * RATE / len(block))
 
 
-async def play(n, spec):
+def relay_only_kwargs(servers):
+    """aiortc 1.4 has no transport policy of its own; aioice has."""
+    kwargs = original_kwargs(servers)
+    kwargs["transport_policy"] = aioice.ice.TransportPolicy.RELAY
+    return kwargs
+
+
+original_kwargs = ice_module.connection_kwargs
+
+
+async def play(n, plan, turn):
     received["rtp"] = 0
-    pc = RTCPeerConnection()
+    program = {}
+    if plan.get("relay"):
+        url = "turn:%s:%d" % (turn["host"], turn["port"])
+        ice_module.connection_kwargs = relay_only_kwargs  # until the round ends
+        pc = RTCPeerConnection(RTCConfiguration(iceServers=[
+            RTCIceServer(urls=url, username=turn["username"], credential=turn["credential"])]))
+        program = {"iceServers": ["turn:%s:%s@%s:%d" % (turn["username"], turn["credential"], turn["host"], turn["port"])],
+                   "relayOnly": True}
+    elif plan.get("deadRelay"):
+        pc = RTCPeerConnection()
+        # An address on the namespace's network that no one holds: nothing answers.
+        program = {"iceServers": ["turn:kvn:s3cret@10.77.0.9:%d" % turn["port"]], "relayOnly": True}
+    else:
+        pc = RTCPeerConnection()
     frames = {"count": 0, "rgb": None}
     audio = []
 
@@ -186,28 +208,29 @@ async def play(n, spec):
     def on_track(track):
         asyncio.ensure_future(read_video(track) if track.kind == "video" else read_audio(track))
 
-    prefer(pc.addTransceiver(SolidPicture(), direction="sendrecv"), "video", spec["video"])
-    if spec["audio"]:
+    prefer(pc.addTransceiver(SolidPicture(), direction="sendrecv"), "video", plan["video"])
+    if plan["audio"]:
         prefer(pc.addTransceiver(Tone(), direction="sendrecv"), "audio", "audio/opus")
     await pc.setLocalDescription(await pc.createOffer())
     sdp = pc.localDescription.sdp
     fingerprint = fingerprint_of(sdp)
-    if spec.get("falseFingerprint"):
+    if plan.get("falseFingerprint"):
         flipped = ("00" if fingerprint[:2] != "00" else "11") + fingerprint[2:]
         sdp = sdp.replace(fingerprint, flipped)
-    write("offer-%d.json" % n, {"name": spec["name"], "sdp": sdp})
+    write("offer-%d.json" % n, dict(program, name=plan["name"], sdp=sdp))
     answer = await wait_file("answer-%d.json" % n, 60)
     await pc.setRemoteDescription(RTCSessionDescription(sdp=answer["sdp"], type="answer"))
 
-    result = {"name": spec["name"], "fingerprint": fingerprint}
-    if spec.get("falseFingerprint"):
+    result = {"name": plan["name"], "fingerprint": fingerprint}
+    if plan.get("falseFingerprint") or plan.get("deadRelay"):
         await wait_file("done-%d.json" % n, 60)
         await asyncio.sleep(0.5)  # anything already on its way arrives
     else:
         until = time.time() + 40
         while time.time() < until:
             heard = sum(len(a) for a in audio)
-            if frames["count"] >= 60 and (not spec["audio"] or heard >= 2 * RATE):
+            # Enough to judge: the pictures, and a second of the tone for its frequency.
+            if frames["count"] >= 40 and (not plan["audio"] or heard >= 1.25 * RATE):
                 break
             await asyncio.sleep(0.1)
     result["frames"] = frames["count"]
@@ -217,20 +240,31 @@ async def play(n, spec):
         result["peakHz"] = peak_hz(np.concatenate(audio))
     result["rtpReceived"] = received["rtp"]
     result["state"] = pc.connectionState
+    result["offeredCandidateTypes"] = sorted({line.split(" typ ")[1].split()[0] for line in sdp.splitlines()
+                                              if line.startswith("a=candidate:")})
+    result["offeredAddresses"] = sorted({"%s:%s" % tuple(line.split()[4:6]) for line in sdp.splitlines()
+                                         if line.startswith("a=candidate:")})
+    for transceiver in pc.getTransceivers()[:1]:
+        nominated = transceiver.sender.transport.transport._connection._nominated.get(1)
+        if nominated:
+            result["pair"] = [nominated.local_candidate.type, nominated.remote_candidate.type]
     write("result-%d.json" % n, result)
     await wait_file("stats-%d.json" % n, 60)
     await pc.close()
+    ice_module.connection_kwargs = original_kwargs
 
 
 async def main():
-    os.makedirs(FOLDER, exist_ok=True)
+    turn_file = os.path.join(FOLDER, "turn.json")
+    turn = json.load(open(turn_file)) if os.path.exists(turn_file) else None
+    rounds = ROUNDS + (TURN_ROUNDS if turn else [])
     try:
-        for n, spec in enumerate(ROUNDS, 1):
-            await play(n, spec)
+        for n, plan in enumerate(rounds, 1):
+            await play(n, plan, turn)
     finally:
         with open(os.path.join(FOLDER, "clear-payloads.txt"), "w") as f:
             f.write("\n".join(sorted(clear)) + "\n")
-        write("finished.json", {"rounds": len(ROUNDS)})
+        write("finished.json", {"rounds": len(rounds)})
 
 
 asyncio.run(main())

@@ -32,13 +32,14 @@ def check(condition, what):
 
 
 results = {}
-for n in (1, 2, 3):
+for n in range(1, load("finished.json")["rounds"] + 1):
     result = load("result-%d.json" % n)
     stats = load("stats-%d.json" % n)
     results[result["name"]] = (result, stats)
     print(result["name"], json.dumps(result), json.dumps(stats))
 
-for name in ("h264", "vp8"):
+relayed = "relay" in results
+for name in ("h264", "vp8") + (("relay",) if relayed else ()):
     result, stats = results[name]
     check(result["frames"] >= 30, "%s: aiortc decoded %d echoed pictures" % (name, result["frames"]))
     rgb = result["rgb"] or [0, 0, 0]
@@ -49,9 +50,25 @@ for name in ("h264", "vp8"):
           "%s: the program saw aiortc's certificate %s" % (name, result["fingerprint"]))
     check(stats["rtpIn"] > 0 and stats["rtpOut"] > 0, "%s: rtpIn %d, rtpOut %d" % (name, stats["rtpIn"], stats["rtpOut"]))
 
-result, stats = results["h264"]
-peak = result.get("peakHz", 0)
-check(abs(peak - 1000) <= 20, "h264: the echoed tone peaks at %.1f Hz" % peak)
+for name in ("h264",) + (("relay",) if relayed else ()):
+    result, stats = results[name]
+    peak = result.get("peakHz", 0)
+    check(abs(peak - 1000) <= 20, "%s: the echoed tone peaks at %.1f Hz" % (name, peak))
+
+if relayed:
+    result, stats = results["relay"]
+    check(result["offeredCandidateTypes"] == ["relay"], "relay: aiortc offered %s candidates" % result["offeredCandidateTypes"])
+    # Both ends of the pair are relayed addresses: libnice may name the
+    # peer's "prflx" (it learnt it from a check), but it is aiortc's relay.
+    check(stats.get("localCandidate") == "relay" and stats.get("remoteAddress") in result["offeredAddresses"],
+          "relay: the program's pair runs from its relay to %s (aiortc's relays: %s)"
+          % (stats.get("remoteAddress"), result["offeredAddresses"]))
+    check(result.get("pair") == ["relay", "relay"], "relay: aiortc's pair is %s" % result.get("pair"))
+    result, stats = results["deadrelay"]
+    check(stats["state"] == "failed", "deadrelay: stats say %s" % stats["state"])
+    check(result["rtpReceived"] == 0, "deadrelay: aiortc received %d RTP packets" % result["rtpReceived"])
+else:
+    print("SKIP the relay rounds: coturn is not installed")
 
 result, stats = results["badfp"]
 check(stats["state"] == "failed", "badfp: stats say %s" % stats["state"])

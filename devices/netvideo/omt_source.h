@@ -1,0 +1,94 @@
+#pragma once
+// The source of an "OMT" input: one OMT source received by name through the
+// library (omt_lib.h) on a receive thread of its own. Pictures are copied
+// into pooled pictures (omt_video.h); sound goes to the input's ring as 48
+// kHz stereo; the format is reported when it changes; tally and the preview
+// stream go back to the source. Until the first picture, and whenever no
+// receiver can run, a status picture says why.
+//
+// GUI thread: construction, start, setTally, setPreview, the statistics and
+// the destructor (which the engine runs aside: it joins the receive thread).
+// Receive thread: opening the library and making the receiver (a file and a
+// library's set-up, kept off the GUI thread), recvLoop, onVideo, onAudio.
+// The receiver's handle, the tally and the preview flag live under the
+// source's mutex.
+#include "devices/netvideo/omt_runtime.h"
+#include "devices/netvideo/stereo_audio.h"
+#include "sources/source.h"
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace kvn {
+
+namespace omt {
+struct Lib;
+}
+
+class OmtSource : public Source {
+public:
+    // The library's table, or null with the reason in *error.
+    using Library = const omt::Lib* (*)(std::string* error);
+
+    // Shows the first status picture; creates no receiver. `library` is the
+    // process's OMT library unless a test gives another.
+    explicit OmtSource(const InputState& input, Library library = nullptr);
+    ~OmtSource() override;
+
+    // Starts the receive thread, which makes the receiver or shows why not.
+    void start() override;
+    bool isLive() override { return true; }
+    bool isPlaying() override { return true; }
+    bool endsOffGuiThread() const override { return true; }
+    // The library's count of dropped frames; -1 without a receiver or the
+    // statistics entry point.
+    std::int64_t sourceDropped() override;
+    // The connected time and the bytes received; false without a receiver
+    // or the statistics entry point.
+    bool timingInfo(SourceTiming& out) override;
+
+    // Either thread; a value told twice reaches the library once.
+    void setTally(bool program, bool preview);
+    // Receive the sender's low-bandwidth preview stream (or not).
+    void setPreview(bool on);
+
+    const std::string& sourceName() const { return sourceName_; }
+
+    // The receive thread's steps, public for the tests.
+    void onVideo(const omt::MediaFrame& frame);
+    void onAudio(const omt::MediaFrame& frame);
+
+private:
+    void recvLoop();
+    // Receive thread: the library and the receiver; false (with the reason
+    // shown and reported) when there is none.
+    bool connect();
+    void showPlaceholder(const QString& message);
+    void fail(const std::string& error);
+    bool readStatistics(omt::Statistics& out);
+
+    const std::string sourceName_;
+    const int suggestedQuality_;
+    const Library library_;
+    const omt::Lib* lib_ = nullptr;  // set by the receive thread before the handle
+    std::mutex mutex_;  // receiver_, tallyState_, previewStream_, startUs_
+    omt::receive_t* receiver_ = nullptr;
+    int tallyState_ = -1;  // bit 0 programme, bit 1 preview
+    bool previewStream_ = false;
+    std::int64_t startUs_ = 0;
+    std::thread thread_;
+    std::atomic<bool> stop_{false};
+    // Receive thread only:
+    int lastWidth_ = 0;
+    int lastHeight_ = 0;
+    double lastFps_ = 0;
+    bool audioSeen_ = false;
+    StereoResampler resampler_;
+    std::vector<float> interleaved_;
+    std::vector<float> resampled_;
+};
+
+}  // namespace kvn

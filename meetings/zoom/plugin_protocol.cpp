@@ -1,0 +1,168 @@
+#include "meetings/zoom/plugin_protocol.h"
+
+#include <cstring>
+#include <limits>
+#include <nlohmann/json.hpp>
+
+namespace kvn::zoom {
+
+namespace {
+
+constexpr std::uint16_t kSigned16 = 1;
+constexpr std::uint32_t kLowestRate = 8000;
+constexpr std::uint32_t kHighestRate = 96000;
+constexpr std::size_t kNoticeBytes = 16;
+// Deeper nesting than any message has: refused before it costs a stack.
+constexpr int kDepthLimit = 64;
+
+template <class T>
+T get(const std::uint8_t* at)
+{
+    T value;
+    std::memcpy(&value, at, sizeof value);
+    return value;
+}
+
+template <class T>
+void put(std::vector<std::uint8_t>& out, std::size_t at, T value)
+{
+    std::memcpy(out.data() + at, &value, sizeof value);
+}
+
+const Json* member(const Json& message, std::string_view key)
+{
+    if (!message.is_object())
+        return nullptr;
+    const auto found = message.find(key);
+    return found == message.end() ? nullptr : &*found;
+}
+
+}  // namespace
+
+std::string compactJson(const Json& message)
+{
+    return message.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+std::optional<Json> readMessageObject(const std::vector<std::uint8_t>& payload)
+{
+    bool tooDeep = false;
+    const auto limit = [&](int level, Json::parse_event_t event, Json&) {
+        if ((event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start) &&
+            level > kDepthLimit)
+            tooDeep = true;
+        return true;
+    };
+    Json value = Json::parse(payload.begin(), payload.end(), limit, false);
+    if (tooDeep || value.is_discarded() || !value.is_object())
+        return std::nullopt;
+    return value;
+}
+
+std::string textOf(const Json& message, std::string_view key, std::string_view otherwise)
+{
+    const Json* value = member(message, key);
+    return value && value->is_string() ? value->get<std::string>() : std::string(otherwise);
+}
+
+bool boolOf(const Json& message, std::string_view key, bool otherwise)
+{
+    const Json* value = member(message, key);
+    return value && value->is_boolean() ? value->get<bool>() : otherwise;
+}
+
+std::int32_t intOf(const Json& message, std::string_view key, std::int32_t otherwise)
+{
+    const Json* value = member(message, key);
+    return value ? intValue(*value, otherwise) : otherwise;
+}
+
+std::int32_t intValue(const Json& json, std::int32_t otherwise)
+{
+    const Json* value = &json;
+    if (!value->is_number_integer())
+        return otherwise;
+    if (value->is_number_unsigned())
+        return value->get<std::uint64_t>() <= std::uint64_t(std::numeric_limits<std::int32_t>::max())
+                   ? std::int32_t(value->get<std::uint64_t>())
+                   : otherwise;
+    const std::int64_t v = value->get<std::int64_t>();
+    return v >= std::numeric_limits<std::int32_t>::min() && v <= std::numeric_limits<std::int32_t>::max()
+               ? std::int32_t(v)
+               : otherwise;
+}
+
+std::int64_t int64Of(const Json& message, std::string_view key, std::int64_t otherwise)
+{
+    const Json* value = member(message, key);
+    if (!value || !value->is_number_integer())
+        return otherwise;
+    if (value->is_number_unsigned() &&
+        value->get<std::uint64_t>() > std::uint64_t(std::numeric_limits<std::int64_t>::max()))
+        return otherwise;
+    return value->get<std::int64_t>();
+}
+
+std::uint64_t uint64Of(const Json& message, std::string_view key, std::uint64_t otherwise)
+{
+    const Json* value = member(message, key);
+    if (!value || !value->is_number_integer())
+        return otherwise;
+    if (!value->is_number_unsigned() && value->get<std::int64_t>() < 0)
+        return otherwise;
+    return value->get<std::uint64_t>();
+}
+
+bool has(const Json& message, std::string_view key) { return member(message, key) != nullptr; }
+
+std::optional<AudioBlock> readAudioBlock(const std::vector<std::uint8_t>& payload)
+{
+    if (payload.size() < kAudioHeaderBytes)
+        return std::nullopt;
+    const std::uint8_t* p = payload.data();
+    AudioBlock block;
+    block.stream = get<std::uint32_t>(p);
+    block.rate = get<std::uint32_t>(p + 4);
+    block.channels = get<std::uint16_t>(p + 8);
+    const std::uint16_t format = get<std::uint16_t>(p + 10);
+    if (format != kSigned16 || block.channels < 1 || block.channels > 2 || block.rate < kLowestRate ||
+        block.rate > kHighestRate)
+        return std::nullopt;
+    block.frames = (payload.size() - kAudioHeaderBytes) / (2u * block.channels);
+    if (block.frames == 0)
+        return std::nullopt;
+    block.sampleBytes = p + kAudioHeaderBytes;
+    block.samples = reinterpret_cast<const std::int16_t*>(block.sampleBytes);
+    return block;
+}
+
+std::vector<std::uint8_t> audioHeader(std::uint32_t stream, std::uint32_t rate, std::uint16_t channels,
+                                      std::uint64_t timestampUs)
+{
+    std::vector<std::uint8_t> header(kAudioHeaderBytes, 0);
+    put(header, 0, stream);
+    put(header, 4, rate);
+    put(header, 8, channels);
+    put(header, 10, kSigned16);
+    put(header, 12, timestampUs);
+    return header;
+}
+
+std::optional<PictureNotice> readPictureNotice(const std::vector<std::uint8_t>& payload)
+{
+    if (payload.size() < kNoticeBytes)
+        return std::nullopt;
+    return PictureNotice{get<std::uint32_t>(payload.data()), get<std::uint32_t>(payload.data() + 4),
+                         get<std::uint64_t>(payload.data() + 8)};
+}
+
+std::vector<std::uint8_t> pictureNotice(const PictureNotice& notice)
+{
+    std::vector<std::uint8_t> out(kNoticeBytes, 0);
+    put(out, 0, notice.stream);
+    put(out, 4, notice.slot);
+    put(out, 8, notice.sequence);
+    return out;
+}
+
+}  // namespace kvn::zoom

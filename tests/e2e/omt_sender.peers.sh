@@ -1,0 +1,58 @@
+#!/bin/bash
+# For omt_sender.js: kvn-netvideo-sim as the OMT receivers of the program's
+# senders, run when the script asks (WORK/go-<action>.png, answered by
+# WORK/done-<action>.txt once the command ended, with its exit code):
+#   list-<n>         `list --proto omt`, its names in done-list-<n>.txt
+#   watch-<what>     `watch` of one sender into <what>.raw (pictures),
+#                    <what>.f32 (sound) and <what>.json (one line a frame):
+#                    out1, straight, premul: "Kavren - Output 1", 2 pictures
+#                    master: "Kavren - Master Audio", 20 sound blocks
+#   keep             a receiver of "Kavren - Output 1" that stays (for the
+#                    statistics), answered once it runs
+# and one stand-in source, "OMT CAM" (320x180 UYVY at 25 fps, netvideo_peers.sh),
+# for the program's OMT input.
+#   omt_sender.peers.sh start|stop        (in WORK)
+set -u
+here=$(dirname "${BASH_SOURCE[0]}")
+. "$here/netvideo_peers.sh"
+. "$here/peer_requests.sh"
+mkdir -p peers
+if [ "${1:-}" = stop ]; then
+    for pid in peers/control.pid peers/keep.pid; do
+        [ -f "$pid" ] && kill "$(cat "$pid")" 2>/dev/null
+        rm -f "$pid"
+    done
+    netsim_stop_all
+    exit 0
+fi
+cli=${KVN_NETSIM_CLI:?KVN_NETSIM_CLI names kvn-netvideo-sim}
+netsim_publish cam --proto omt --name "OMT CAM" --size 320x180 --fps 25/1 --fourcc UYVY || exit 1
+watch_args() {
+    case "$1" in
+    out1 | straight | premul) echo "--name|Kavren - Output 1|--frames|2" ;;
+    master) echo "--name|Kavren - Master Audio|--frames|0|--audio-frames|20" ;;
+    esac
+}
+handle() { # action
+    local action=$1 what args
+    case "$action" in
+    list-*)
+        "$cli" list --proto omt >"done-$action.tmp" 2>&1
+        mv "done-$action.tmp" "done-$action.txt"
+        ;;
+    watch-*)
+        what=${action#watch-}
+        IFS='|' read -r -a args <<<"$(watch_args "$what")"
+        "$cli" watch --proto omt "${args[@]}" --out "$what.raw" --audio-out "$what.f32" --timeout 20 \
+            >"$what.json" 2>"$what.err"
+        peer_answer "$action" "$?"
+        ;;
+    keep)
+        "$cli" watch --proto omt --name "Kavren - Output 1" --frames 1000000 --timeout 60 \
+            --out /dev/null >/dev/null 2>&1 &
+        echo $! >peers/keep.pid
+        peer_answer "$action" 0
+        ;;
+    esac
+}
+peer_requests_start handle
