@@ -175,7 +175,7 @@ void keepMinimum(Timing& best, double wall, double cpu)
 // One encode: the codec's encoder and preset at a frame rate, and the
 // pictures it takes.
 struct Encode {
-    const char* codec;    // the video spec's family: h264, hevc
+    const char* codec;    // the encoding's codec family: h264, hevc
     const char* encoder;  // libx264, libx265
     const char* preset;
     int fpsNum;

@@ -51,7 +51,7 @@ private:
     bool reported_ = false;
 };
 
-// "H.264", "HEVC", "AV1" ... for the codec family of a video spec.
+// "H.264", "HEVC", "AV1" ... for a video encoding's codec family.
 const char* codecLabel(const char* codec);
 
 }  // namespace kvn::enc
