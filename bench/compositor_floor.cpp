@@ -349,7 +349,7 @@ void FloorRenderer::frame(const std::vector<const std::uint8_t*>& pictures)
     compose(pictures.size());
 }
 
-void FloorRenderer::frameI420(const std::vector<I420Picture>& pictures)
+void FloorRenderer::frameI420(const std::vector<I420Picture>& pictures, bool fresh)
 {
     State& s = *d_;
     QOpenGLFunctions_3_3_Core& gl = *s.gl;
@@ -364,7 +364,7 @@ void FloorRenderer::frameI420(const std::vector<I420Picture>& pictures)
     }
     gl.glUseProgram(s.convertPlanar.name);
     gl.glDisable(GL_BLEND);
-    for (std::size_t i = 0; i < pictures.size(); ++i) {
+    for (std::size_t i = 0; fresh && i < pictures.size(); ++i) {
         for (int p = 2; p >= 0; --p) {
             gl.glActiveTexture(GLenum(GL_TEXTURE0 + p));
             gl.glBindTexture(GL_TEXTURE_2D, s.planarPlanes[i][std::size_t(p)]);

@@ -46,8 +46,9 @@ public:
     // One frame from the NV12 pictures (luma then interleaved chroma, one
     // buffer each); the read-backs of an earlier frame land in nv12 and bgra.
     void frame(const std::vector<const std::uint8_t*>& pictures);
-    // The same from I420 pictures (as FFmpeg's decoders give them).
-    void frameI420(const std::vector<I420Picture>& pictures);
+    // The same from I420 pictures (as FFmpeg's decoders give them),
+    // uploaded and converted only when `fresh` (else the last ones stand).
+    void frameI420(const std::vector<I420Picture>& pictures, bool fresh);
     // Draws and reads back the views too from now on.
     void setViews(const FloorViews& views);
     // Waits for every frame in flight.

@@ -11,11 +11,13 @@
 // the CPU each kind of thread used (from /proc, by thread name).
 //
 // BM_Floor decodes the same clips with libavcodec (one picture of each every
-// second frame, the four decoders in parallel) and hands the I420 pictures
-// to plain OpenGL 3.3 (bench/compositor_floor.h): upload, convert, compose,
-// the preview, the monitors' and cards' views read back, and the output as
-// NV12 and BGRA through pixel-pack buffers, as fast as it can. Its CPU per
-// frame is the figure BM_ProgramFrame's is set beside (cpu_ratio).
+// second frame, the four decoders in parallel) and hands the new I420
+// pictures to plain OpenGL 3.3 (bench/compositor_floor.h): upload and convert
+// them, compose, draw the preview, read back the monitors' and cards' views
+// and the output as NV12 and BGRA through pixel-pack buffers, as fast as it
+// can. Its CPU per frame is the figure BM_ProgramFrame's is set beside
+// (cpu_ratio); its frame time (Time) the one the program's wall time per
+// drawn frame is.
 //
 // The clips are made with ffmpeg at the start. Needs an X display:
 // xvfb-run -a build-bench/bench/bench_program
@@ -373,7 +375,7 @@ void BM_Floor(benchmark::State& state)
                     }
                 }
             }
-            floor.frameI420(pictures);
+            floor.frameI420(pictures, f % 2 == 0);
         }
         floor.finish();
         wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
