@@ -47,7 +47,9 @@ extern "C" {
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -124,6 +126,35 @@ double threadCpuMsOfThis()
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// How evenly the drawn frames follow the clock: the median and 95th
+// percentile interval, and the frames later than one tick past the cadence
+// the median sets (with 20 ms ticks and a median of 100 ms, a frame more
+// than 120 ms after the one before it).
+struct Cadence {
+    double medianMs = 0;
+    double p95Ms = 0;
+    int overOneTickLate = 0;
+};
+
+Cadence cadenceOf(const std::vector<kvn::FrameSample>& records, std::int64_t fromNs, double tickMs)
+{
+    std::vector<double> intervals;
+    for (std::size_t i = 1; i < records.size(); ++i)
+        if (records[i - 1].t >= fromNs)
+            intervals.push_back(double(records[i].t - records[i - 1].t) / 1e6);
+    Cadence c;
+    if (intervals.empty())
+        return c;
+    std::vector<double> sorted = intervals;
+    std::sort(sorted.begin(), sorted.end());
+    c.medianMs = sorted[sorted.size() / 2];
+    c.p95Ms = sorted[std::min(sorted.size() - 1, sorted.size() * 95 / 100)];
+    const double cadence = std::max(1.0, std::round(c.medianMs / tickMs)) * tickMs;
+    for (const double ms : intervals)
+        c.overOneTickLate += ms > cadence + tickMs ? 1 : 0;
+    return c;
 }
 
 void runEvents(int ms)
@@ -232,6 +263,7 @@ void BM_ProgramFrame(benchmark::State& state)
     std::int64_t drawn = 0;
     std::int64_t ticks = 0;
     kvn::FrameSummary summary;
+    Cadence cadence;
     for (auto _ : state) {
         const auto threadsBefore = threadCpuMs();
         const std::int64_t drawnBefore = compositor->frameCounter() - compositor->flywheelFrames();
@@ -247,7 +279,11 @@ void BM_ProgramFrame(benchmark::State& state)
         drawn = compositor->frameCounter() - compositor->flywheelFrames() - drawnBefore;
         ticks = compositor->frameCounter() - ticksBefore;
         const std::int64_t endNs = std::chrono::duration_cast<std::chrono::nanoseconds>(end.time_since_epoch()).count();
-        summary = kvn::summarizeFrames(compositor->frameRecordsSince(endNs - kvn::kRenderGraphWindowNs), endNs);
+        const std::int64_t startNs =
+            std::chrono::duration_cast<std::chrono::nanoseconds>(start.time_since_epoch()).count();
+        const auto records = compositor->frameRecordsSince(startNs);
+        summary = kvn::summarizeFrames(records, endNs);
+        cadence = cadenceOf(records, startNs, 1000.0 / 50);
         printThreads("BM_ProgramFrame", threadsBefore, threadCpuMs(), double(std::max<std::int64_t>(drawn, 1)));
         state.SetIterationTime(wallMs / 1e3 / double(std::max<std::int64_t>(drawn, 1)));
     }
@@ -266,6 +302,9 @@ void BM_ProgramFrame(benchmark::State& state)
     state.counters["render_ms"] = summary.avgRender;
     state.counters["frame_ms"] = summary.avgFrame;
     state.counters["max_interval_ms"] = summary.maxInterval;
+    state.counters["median_interval_ms"] = cadence.medianMs;
+    state.counters["p95_interval_ms"] = cadence.p95Ms;
+    state.counters["over_one_tick_late"] = cadence.overOneTickLate;
     state.counters["late"] = summary.late;
     state.counters["dropped"] = summary.dropped;
     state.counters["captures"] = double(captures.delivered);
