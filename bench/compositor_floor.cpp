@@ -7,6 +7,7 @@
 #include <array>
 #include <cstring>
 #include <deque>
+#include <map>
 
 namespace kvn::bench {
 
@@ -34,6 +35,21 @@ void main()
     vec2 uv = vec2(v_uv.x, 1.0 - v_uv.y);
     float y = (texture(u_y, uv).r - 16.0 / 255.0) * (255.0 / 219.0);
     vec2 c = (texture(u_c, uv).rg - 128.0 / 255.0) * (255.0 / 224.0);
+    o = vec4(clamp(vec3(y + 1.5748 * c.y, y - 0.187324 * c.x - 0.468124 * c.y, y + 1.8556 * c.x), 0.0, 1.0), 1.0);
+})";
+
+// The same from three planes (I420, as decoders give it).
+const char* const kConvertPlanar = R"(#version 330
+in vec2 v_uv;
+out vec4 o;
+uniform sampler2D u_y;
+uniform sampler2D u_c;
+uniform sampler2D u_v;
+void main()
+{
+    vec2 uv = vec2(v_uv.x, 1.0 - v_uv.y);
+    float y = (texture(u_y, uv).r - 16.0 / 255.0) * (255.0 / 219.0);
+    vec2 c = (vec2(texture(u_c, uv).r, texture(u_v, uv).r) - 128.0 / 255.0) * (255.0 / 224.0);
     o = vec4(clamp(vec3(y + 1.5748 * c.y, y - 0.187324 * c.x - 0.468124 * c.y, y + 1.8556 * c.x), 0.0, 1.0), 1.0);
 })";
 
@@ -85,6 +101,7 @@ struct Target {
 struct Frame {
     GLsync fence = nullptr;
     std::array<GLuint, 3> buffers{};  // luma, chroma, BGRA
+    std::vector<std::pair<GLuint, int>> views;  // the small views' buffers and sizes
 };
 
 }  // namespace floorgl
@@ -109,8 +126,14 @@ struct FloorRenderer::State {
     int ph = 0;
     GLuint quadArray = 0;
     GLuint quadBuffer = 0;
-    Program convert, blit, luma, chroma, bgra;
+    Program convert, convertPlanar, blit, luma, chroma, bgra;
     std::vector<std::array<GLuint, 2>> planes;  // luma and chroma texture of each input
+    std::vector<std::array<GLuint, 3>> planarPlanes;
+    FloorViews views;
+    Target outputView, previewView;
+    std::vector<Target> cardViews;
+    std::map<int, std::vector<GLuint>> spareViews;  // pack buffers by size
+    std::int64_t frames = 0;
     std::vector<Target> converted;
     Target output, preview, lumaPlane, chromaPlane, bgraPlane;
     std::deque<Frame> inFlight;
@@ -141,6 +164,7 @@ struct FloorRenderer::State {
         for (const char* sampler : {"u_y", "u_tex"})
             gl->glUniform1i(gl->glGetUniformLocation(p.name, sampler), 0);
         gl->glUniform1i(gl->glGetUniformLocation(p.name, "u_c"), 1);
+        gl->glUniform1i(gl->glGetUniformLocation(p.name, "u_v"), 2);
         return p;
     }
 
@@ -213,6 +237,11 @@ struct FloorRenderer::State {
         readInto(f.buffers[0], 0, lumaBytes, nv12Out());
         readInto(f.buffers[1], lumaBytes, lumaBytes / 2, nv12Out());
         readInto(f.buffers[2], 0, lumaBytes * 4, *bgraOut);
+        for (const auto& [b, size] : f.views) {
+            viewOut->resize(std::size_t(size));
+            readInto(b, 0, std::size_t(size), *viewOut);
+            spareViews[size].push_back(b);
+        }
         gl->glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
         // Buffers of one size class each: keep them per kind.
         spare[0].push_back(f.buffers[0]);
@@ -224,6 +253,7 @@ struct FloorRenderer::State {
 
     std::vector<std::uint8_t>* nv12Target = nullptr;
     std::vector<std::uint8_t>* bgraOut = nullptr;
+    std::vector<std::uint8_t>* viewOut = nullptr;
     std::array<std::vector<GLuint>, 3> spare;
 };
 
@@ -257,6 +287,7 @@ bool FloorRenderer::open(int width, int height, int pictureWidth, int pictureHei
     gl.glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     gl.glPixelStorei(GL_PACK_ALIGNMENT, 1);
     s.convert = s.link(kConvert);
+    s.convertPlanar = s.link(kConvertPlanar);
     s.blit = s.link(kBlit);
     s.luma = s.link(kLuma);
     s.chroma = s.link(kChroma);
@@ -270,6 +301,7 @@ bool FloorRenderer::open(int width, int height, int pictureWidth, int pictureHei
     bgra.resize(std::size_t(width) * std::size_t(height) * 4);
     s.nv12Target = &nv12;
     s.bgraOut = &bgra;
+    s.viewOut = &view;
     return true;
 }
 
@@ -277,6 +309,15 @@ FloorRenderer::~FloorRenderer()
 {
     if (d_ && d_->gl)
         finish();
+}
+
+void FloorRenderer::setViews(const FloorViews& views)
+{
+    State& s = *d_;
+    s.context.makeCurrent(&s.surface);
+    s.views = views;
+    s.outputView = s.target(views.monitorWidth, views.monitorHeight, GL_RGBA8, GL_RGBA);
+    s.previewView = s.target(views.monitorWidth, views.monitorHeight, GL_RGBA8, GL_RGBA);
 }
 
 void FloorRenderer::frame(const std::vector<const std::uint8_t*>& pictures)
@@ -305,6 +346,44 @@ void FloorRenderer::frame(const std::vector<const std::uint8_t*>& pictures)
         s.bindTarget(s.converted[i]);
         s.quad(s.convert);
     }
+    compose(pictures.size());
+}
+
+void FloorRenderer::frameI420(const std::vector<I420Picture>& pictures, bool fresh)
+{
+    State& s = *d_;
+    QOpenGLFunctions_3_3_Core& gl = *s.gl;
+    s.context.makeCurrent(&s.surface);
+    gl.glBindVertexArray(s.quadArray);
+    const int cw = (s.pw + 1) / 2;
+    const int ch = (s.ph + 1) / 2;
+    while (s.planarPlanes.size() < pictures.size()) {
+        s.planarPlanes.push_back({s.texture(s.pw, s.ph, GL_R8, GL_RED), s.texture(cw, ch, GL_R8, GL_RED),
+                                  s.texture(cw, ch, GL_R8, GL_RED)});
+        s.converted.push_back(s.target(s.pw, s.ph, GL_RGBA8, GL_RGBA));
+    }
+    gl.glUseProgram(s.convertPlanar.name);
+    gl.glDisable(GL_BLEND);
+    for (std::size_t i = 0; fresh && i < pictures.size(); ++i) {
+        for (int p = 2; p >= 0; --p) {
+            gl.glActiveTexture(GLenum(GL_TEXTURE0 + p));
+            gl.glBindTexture(GL_TEXTURE_2D, s.planarPlanes[i][std::size_t(p)]);
+            gl.glPixelStorei(GL_UNPACK_ROW_LENGTH, pictures[i].strides[std::size_t(p)]);
+            gl.glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, p ? cw : s.pw, p ? ch : s.ph, GL_RED, GL_UNSIGNED_BYTE,
+                               pictures[i].planes[std::size_t(p)]);
+        }
+        gl.glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        s.bindTarget(s.converted[i]);
+        s.quad(s.convertPlanar);
+    }
+    compose(pictures.size());
+}
+
+void FloorRenderer::compose(std::size_t count)
+{
+    State& s = *d_;
+    QOpenGLFunctions_3_3_Core& gl = *s.gl;
+    Frame f;
 
     // The output: the first picture full frame, the others over it; the preview: the second.
     gl.glUseProgram(s.blit.name);
@@ -313,14 +392,46 @@ void FloorRenderer::frame(const std::vector<const std::uint8_t*>& pictures)
     s.quad(s.blit);
     gl.glEnable(GL_BLEND);
     gl.glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    for (std::size_t i = 1; i < pictures.size(); ++i) {
+    for (std::size_t i = 1; i < count; ++i) {
         gl.glBindTexture(GL_TEXTURE_2D, s.converted[i].texture);
         s.quad(s.blit, pipRect(int(i)));
     }
     gl.glDisable(GL_BLEND);
     s.bindTarget(s.preview);
-    gl.glBindTexture(GL_TEXTURE_2D, s.converted[pictures.size() > 1 ? 1 : 0].texture);
+    gl.glBindTexture(GL_TEXTURE_2D, s.converted[count > 1 ? 1 : 0].texture);
     s.quad(s.blit);
+
+    // The monitors' and cards' views, scaled down and read back as BGRA.
+    const auto readView = [&](const Target& from, Target& to) {
+        gl.glBindTexture(GL_TEXTURE_2D, from.texture);
+        s.bindTarget(to);
+        s.quad(s.bgra, {0, 0, 1}, true);
+        const int size = to.width * to.height * 4;
+        auto& spare = s.spareViews[size];
+        GLuint b = 0;
+        if (!spare.empty()) {
+            b = spare.back();
+            spare.pop_back();
+            gl.glBindBuffer(GL_PIXEL_PACK_BUFFER, b);
+        } else {
+            b = s.buffer(size);
+        }
+        gl.glReadPixels(0, 0, to.width, to.height, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        gl.glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+        f.views.emplace_back(b, size);
+    };
+    if (s.views.monitorWidth > 0) {
+        gl.glUseProgram(s.bgra.name);
+        readView(s.output, s.outputView);
+        readView(s.preview, s.previewView);
+        if (s.views.cardEvery > 0 && s.frames % s.views.cardEvery == 0)
+            for (std::size_t i = 0; i < count; ++i) {
+                while (s.cardViews.size() <= i)
+                    s.cardViews.push_back(s.target(s.views.cardWidth, s.views.cardHeight, GL_RGBA8, GL_RGBA));
+                readView(s.converted[i], s.cardViews[i]);
+            }
+    }
+    ++s.frames;
 
     // The output as NV12 and BGRA, top row first, into pixel-pack buffers.
     gl.glBindTexture(GL_TEXTURE_2D, s.output.texture);
@@ -335,7 +446,6 @@ void FloorRenderer::frame(const std::vector<const std::uint8_t*>& pictures)
     s.bindTarget(s.bgraPlane);
     s.quad(s.bgra, {0, 0, 1}, true);
 
-    Frame f;
     const Target* planes[3] = {&s.lumaPlane, &s.chromaPlane, &s.bgraPlane};
     const GLenum formats[3] = {GL_RED, GL_RG, GL_RGBA};
     const int bytes[3] = {1, 2, 4};

@@ -2,7 +2,11 @@
 // serving eight sessions from three feeds, and a reference encode of 600
 // 1080p pictures by a session against the ffmpeg command line on the same
 // pictures with the same settings (libx264 veryfast, 8 Mbit/s, GOP 60, no
-// B-frames, the same thread count), interleaved, minima kept.
+// B-frames, the same thread count), interleaved, minima kept; and the same
+// at 1080p50 (300 pictures, 6 s) for libx264 veryfast and libx265 at the
+// recordings' HEVC preset (ultrafast) and at veryfast, with the encoders'
+// own thread counts: the rate each keeps on the cores it is given (run it
+// under taskset -c 0-7 for the eight cores of the recordings' rule).
 #include "audio/audio_tap.h"
 #include "audio/virtual_cables.h"
 #include "bench/cpu_time.h"
@@ -168,16 +172,34 @@ void keepMinimum(Timing& best, double wall, double cpu)
     best.cpu = std::min(best.cpu, cpu);
 }
 
-void encodeWithSession(const std::vector<std::shared_ptr<const enc::CapturedFrame>>& pictures, const QString& file,
-                       Timing& best)
+// One encode: the codec's encoder and preset at a frame rate, and the
+// pictures it takes.
+struct Encode {
+    const char* codec;    // the encoding's codec family: h264, hevc
+    const char* encoder;  // libx264, libx265
+    const char* preset;
+    int fpsNum;
+    int fpsDen;
+    int gop;
+    int loops;
+    int threads;  // 0: the encoder's own choice
+};
+
+void encodeWithSession(const Encode& e, const std::vector<std::shared_ptr<const enc::CapturedFrame>>& pictures,
+                       const QString& file, Timing& best)
 {
     enc::VideoSpec video;
     video.hardware = false;
+    video.codec = e.codec;
+    video.encoders = {e.encoder};
+    video.preset = e.preset;
     video.width = kWidth;
     video.height = kHeight;
+    video.fpsNum = e.fpsNum;
+    video.fpsDen = e.fpsDen;
     video.bitrateKbps = 8000;
-    video.gopSeconds = 60.0 * 1001 / 30000;
-    video.threads = kThreads;
+    video.gopSeconds = double(e.gop) * e.fpsDen / e.fpsNum;
+    video.threads = e.threads;
     video.queueDepth = 64;
     enc::AudioSpec audio;
     enc::SinkSpec sink;
@@ -189,12 +211,12 @@ void encodeWithSession(const std::vector<std::shared_ptr<const enc::CapturedFram
     const double cpu0 = cpuSeconds(RUSAGE_SELF);
     session.start();
     const std::int64_t t0 = nowUs();
-    const int total = kDistinctPictures * kLoops;
+    const int total = kDistinctPictures * e.loops;
     for (int i = 0; i < total; ++i) {
         while (i - session.stats().frames >= 48)  // well within the queue, beyond the encoder's delay
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         auto picture = std::make_shared<enc::CapturedFrame>(*pictures[std::size_t(i % kDistinctPictures)]);
-        picture->pts = t0 + std::int64_t(double(i) * 1001 * 1e6 / 30000);
+        picture->pts = t0 + std::int64_t(double(i) * e.fpsDen * 1e6 / e.fpsNum);
         session.pushVideo(std::move(picture));
     }
     session.stop();
@@ -202,21 +224,28 @@ void encodeWithSession(const std::vector<std::shared_ptr<const enc::CapturedFram
     keepMinimum(best, wallSeconds() - wall0, cpuSeconds(RUSAGE_SELF) - cpu0);
 }
 
-void encodeWithCli(const QString& raw, const QString& file, Timing& best)
+void encodeWithCli(const Encode& e, const QString& raw, const QString& file, Timing& best)
 {
-    const QStringList arguments = {
+    QStringList arguments = {
         "-v", "error", "-y", "-f", "rawvideo", "-pix_fmt", "nv12", "-s", QString("%1x%2").arg(kWidth).arg(kHeight),
-        "-r", "30000/1001", "-stream_loop", QString::number(kLoops - 1), "-i", raw, "-c:v", "libx264", "-preset",
-        "veryfast", "-b:v", "8000k", "-maxrate", "12000k", "-bufsize", "16000k", "-g", "60", "-keyint_min", "60",
-        "-bf", "0", "-threads", QString::number(kThreads), "-colorspace", "bt709", "-color_primaries", "bt709",
-        "-color_trc", "bt709", "-color_range", "tv", file};
+        "-r", QString("%1/%2").arg(e.fpsNum).arg(e.fpsDen), "-stream_loop", QString::number(e.loops - 1), "-i", raw,
+        "-c:v", e.encoder, "-preset", e.preset, "-b:v", "8000k", "-maxrate", "12000k", "-bufsize", "16000k", "-g",
+        QString::number(e.gop), "-keyint_min", QString::number(e.gop), "-bf", "0", "-colorspace", "bt709",
+        "-color_primaries", "bt709", "-color_trc", "bt709", "-color_range", "tv"};
+    if (e.threads > 0)
+        arguments << "-threads" << QString::number(e.threads);
+    if (QString(e.encoder) == "libx265")
+        arguments << "-x265-params" << "log-level=error";
+    arguments << file;
     const double wall0 = wallSeconds();
     const double cpu0 = cpuSeconds(RUSAGE_CHILDREN);
     QProcess::execute("ffmpeg", arguments);
     keepMinimum(best, wallSeconds() - wall0, cpuSeconds(RUSAGE_CHILDREN) - cpu0);
 }
 
-void BM_ReferenceEncode600Pictures1080p(benchmark::State& state)
+// Session and command interleaved, minima kept; the pictures per second
+// each kept, and the session's against the command's.
+void referenceEncode(benchmark::State& state, const Encode& e)
 {
     const QString folder = QDir::tempPath() + "/kvn-encoder-bench";
     QDir().mkpath(folder);
@@ -231,19 +260,40 @@ void BM_ReferenceEncode600Pictures1080p(benchmark::State& state)
     Timing cli;
     for (auto _ : state) {
         for (int round = 0; round < kRounds; ++round) {  // interleaved on a shared machine
-            encodeWithSession(pictures, folder + "/session.mp4", session);
-            encodeWithCli(raw, folder + "/cli.mp4", cli);
+            encodeWithSession(e, pictures, folder + "/session.mp4", session);
+            encodeWithCli(e, raw, folder + "/cli.mp4", cli);
         }
     }
+    const double count = double(kDistinctPictures * e.loops);
     state.counters["session_wall_s"] = session.wall;
     state.counters["session_cpu_s"] = session.cpu;
     state.counters["cli_wall_s"] = cli.wall;
     state.counters["cli_cpu_s"] = cli.cpu;
+    state.counters["session_fps"] = count / session.wall;
+    state.counters["cli_fps"] = count / cli.wall;
     state.counters["wall_ratio"] = session.wall / cli.wall;
     state.counters["cpu_ratio"] = session.cpu / cli.cpu;
     QDir(folder).removeRecursively();
 }
+
+void BM_ReferenceEncode600Pictures1080p(benchmark::State& state)
+{
+    referenceEncode(state, {"h264", "libx264", "veryfast", 30000, 1001, 60, kLoops, kThreads});
+}
 BENCHMARK(BM_ReferenceEncode600Pictures1080p)->Iterations(1)->Unit(benchmark::kSecond);
+
+// 1080p50, 300 pictures: x264 veryfast, x265 ultrafast (the recordings'
+// HEVC preset) and x265 veryfast.
+void BM_Encode1080p50(benchmark::State& state)
+{
+    static const Encode encodes[] = {{"h264", "libx264", "veryfast", 50, 1, 100, 5, 0},
+                                     {"hevc", "libx265", "ultrafast", 50, 1, 100, 5, 0},
+                                     {"hevc", "libx265", "veryfast", 50, 1, 100, 5, 0}};
+    const Encode& e = encodes[state.range(0)];
+    state.SetLabel(std::string(e.encoder) + " " + e.preset);
+    referenceEncode(state, e);
+}
+BENCHMARK(BM_Encode1080p50)->Arg(0)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 

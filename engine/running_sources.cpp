@@ -10,6 +10,7 @@
 #include "model/store.h"
 #include "render/compositor.h"
 #include "sources/message_source.h"
+#include "sources/picture_memory.h"
 #include "sources/source.h"
 #include "sources/release_thread.h"
 #include "sources/source_factory.h"
@@ -241,6 +242,7 @@ void RunningSources::destroySource(const std::string& key, bool release)
     }
     if (AudioEngine* audio = devices_.audioEngine())
         audio->dropMeters(key);
+    returnPictureMemorySoon();
 }
 
 void RunningSources::createSource(const InputState& input)

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kvn {
@@ -49,6 +50,14 @@ struct CaptureFeed {
     std::int64_t ticks = 0;
     std::int64_t missed = 0;
     CaptureClock clock;
+    // The capture times of the last frames by frame number.
+    std::array<std::pair<std::int64_t, std::int64_t>, 16> stamps{};
+
+    void noteFrame(std::int64_t frame, std::int64_t timeUs);
+    // The capture time of a read-back drawn `age` frames before `frame`
+    // (stamped `timeUs`): its own frame's when noted, also when frames take
+    // longer than the production's period to draw; else `age` periods earlier.
+    std::int64_t pictureTime(std::int64_t frame, int age, std::int64_t timeUs, double periodUs) const;
 };
 
 // "outputs:<kind>:<input>:<number>:<w>x<h>:<format>", with ":s" for GPU pictures.

@@ -55,6 +55,18 @@ std::int64_t CaptureClock::stampOf(std::int64_t frame, std::int64_t momentUs, do
     return double(std::abs(even - momentUs)) <= periodUs / 4 ? even : momentUs;
 }
 
+void CaptureFeed::noteFrame(std::int64_t frame, std::int64_t timeUs)
+{
+    stamps[std::size_t(std::max<std::int64_t>(frame, 0)) % stamps.size()] = {frame, timeUs};
+}
+
+std::int64_t CaptureFeed::pictureTime(std::int64_t frame, int age, std::int64_t timeUs, double periodUs) const
+{
+    const std::int64_t drawn = frame - age;
+    const auto& stamp = stamps[std::size_t(std::max<std::int64_t>(drawn, 0)) % stamps.size()];
+    return stamp.first == drawn && drawn > 0 ? stamp.second : timeUs - std::int64_t(double(age) * periodUs);
+}
+
 std::string captureName(const ViewKind& view, int width, int height, CaptureFormat format, bool gpu)
 {
     return "outputs:" + std::to_string(int(view.kind)) + ":" + view.name + ":" + std::to_string(view.number) + ":"
@@ -176,19 +188,20 @@ void CapturePath::onFrame(std::int64_t frame, double fps)
             continue;
         }
         const std::int64_t frameTimeUs = feed.clock.stampOf(frame, moment, periodUs);
+        feed.noteFrame(frame, frameTimeUs);
         int delivered = -1;
         if (feed.gpu)
             delivered = host_->takeCaptures(
                 feed.name, feed.view, feed.width, feed.height, feed.format,
                 [&](std::shared_ptr<void> surface, int age) {
-                    deliver(feed, frameTimeUs, periodUs, nullptr, std::move(surface), age);
+                    deliver(feed, frame, frameTimeUs, periodUs, nullptr, std::move(surface), age);
                 },
                 frame);
         if (delivered < 0)
             delivered = host_->drainCapture(
                 feed.name, feed.view, feed.width, feed.height, feed.format,
                 [&](std::vector<std::uint8_t>& pixels, int age) {
-                    deliver(feed, frameTimeUs, periodUs, &pixels, nullptr, age);
+                    deliver(feed, frame, frameTimeUs, periodUs, &pixels, nullptr, age);
                 },
                 frame);
         if (delivered == 0)
@@ -199,7 +212,7 @@ void CapturePath::onFrame(std::int64_t frame, double fps)
 }
 
 // Render thread, under the mutex.
-void CapturePath::deliver(CaptureFeed& feed, std::int64_t frameTimeUs, double periodUs,
+void CapturePath::deliver(CaptureFeed& feed, std::int64_t frame, std::int64_t frameTimeUs, double periodUs,
                           std::vector<std::uint8_t>* pixels, std::shared_ptr<void> gpu, int age)
 {
     auto picture = std::make_shared<enc::CapturedFrame>();
@@ -209,7 +222,7 @@ void CapturePath::deliver(CaptureFeed& feed, std::int64_t frameTimeUs, double pe
     picture->width = feed.width;
     picture->height = feed.height;
     picture->format = feed.format;
-    picture->pts = frameTimeUs - std::int64_t(double(age) * periodUs);
+    picture->pts = feed.pictureTime(frame, age, frameTimeUs, periodUs);
     const std::shared_ptr<const enc::CapturedFrame> shared = std::move(picture);
     for (const std::weak_ptr<enc::Session>& consumer : feed.consumers)
         if (const std::shared_ptr<enc::Session> session = consumer.lock())

@@ -93,8 +93,8 @@ private:
     CaptureFeed& feedFor(const ViewKind& view, int width, int height, CaptureFormat format, bool gpu);
     void attach(CaptureTicket& ticket, const std::shared_ptr<enc::Session>& session, const ViewKind& view, int width,
                 int height, CaptureFormat format, bool gpu);
-    void deliver(CaptureFeed& feed, std::int64_t frameTimeUs, double periodUs, std::vector<std::uint8_t>* pixels,
-                 std::shared_ptr<void> gpu, int age);
+    void deliver(CaptureFeed& feed, std::int64_t frame, std::int64_t frameTimeUs, double periodUs,
+                 std::vector<std::uint8_t>* pixels, std::shared_ptr<void> gpu, int age);
     void changeMultiviewUsers(int delta);
 
     CaptureHost* host_;

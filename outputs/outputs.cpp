@@ -228,6 +228,10 @@ void Outputs::onError(const std::string& id, const std::string& message, bool er
     log_.add(error ? label + " error: " + message : label + ": " + message);
     if (error && entry && !entry->file.empty() && entry->failure.empty())
         entry->failure = message;
+    // A session's own notice (its encoder falls behind, or works on the CPU)
+    // is told at once; a destination's notices are its connection's news.
+    if (!error && tag < 0 && entry && sessions_.isRunning(*entry))
+        requestToast(QString::fromStdString(redactAddresses(label + ": " + message)), 5000);
     if (!error || !entry || !sessions_.isRunning(*entry))
         return;
     OutputFamily* family = familyOf(entry->kind);

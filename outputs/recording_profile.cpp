@@ -25,6 +25,11 @@ void applyMp4(RecordingProfile& profile, const std::string& h26xProfile, double 
               bool faultTolerant)
 {
     profile.video.codec = h26xProfile == "HEVCMain" ? "hevc" : "h264";
+    // x265 keeps 1080p50 on eight cores only at its fastest preset (some 53
+    // pictures a second, against 27 at x264's veryfast); an encoder that
+    // cannot keep up says so while it records.
+    if (profile.video.codec == "hevc")
+        profile.video.preset = "ultrafast";
     profile.video.profile = h26xProfile == "H264High"                                 ? "high"
                             : h26xProfile == "H264Main" || h26xProfile == "HEVCMain" ? "main"
                                                                                        : "baseline";

@@ -7,7 +7,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <dirent.h>
 #include <pthread.h>
 #include <sched.h>
 #include <sys/prctl.h>
@@ -22,11 +26,23 @@ constexpr int kWorkerNice = -2;  // "above normal"
 constexpr int kAudioNice = -11;  // fallback when real-time scheduling is refused
 constexpr int kTimeCriticalNice = -5;  // mild: the render thread must not starve a 2-core machine
 
-// A level within the process's priority class.
-void setNice(int nice)
+// A level within the process's priority class, of one thread.
+void setNiceOf(pid_t thread, int nice)
 {
     // Per-thread on Linux: setpriority on the thread id.
-    setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), std::clamp(processClassNice() + nice, -20, 19));
+    setpriority(PRIO_PROCESS, static_cast<id_t>(thread), std::clamp(processClassNice() + nice, -20, 19));
+}
+
+void setNice(int nice) { setNiceOf(static_cast<pid_t>(syscall(SYS_gettid)), nice); }
+
+int niceOfClass(int threadClass)
+{
+    switch (threadClass) {
+    case ThreadGui: return 0;
+    case ThreadTimeCritical: return kTimeCriticalNice;
+    case ThreadAudio: return kAudioNice;
+    default: return kWorkerNice;
+    }
 }
 
 bool joinRealtime()
@@ -57,6 +73,30 @@ void setThreadQos(int threadClass)
         setNice(kWorkerNice);
         break;
     }
+}
+
+void setThreadsQosNamed(const char* prefix, int threadClass)
+{
+    DIR* tasks = opendir("/proc/self/task");
+    if (!tasks)
+        return;
+    const std::size_t length = std::strlen(prefix);
+    while (const dirent* task = readdir(tasks)) {
+        const pid_t tid = static_cast<pid_t>(std::atoi(task->d_name));
+        if (tid <= 0)
+            continue;
+        char path[64];
+        std::snprintf(path, sizeof path, "/proc/self/task/%d/comm", int(tid));
+        char name[32] = {};
+        if (FILE* comm = std::fopen(path, "re")) {
+            if (!std::fgets(name, sizeof name, comm))
+                name[0] = 0;
+            std::fclose(comm);
+        }
+        if (std::strncmp(name, prefix, length) == 0)
+            setNiceOf(tid, niceOfClass(threadClass));  // no real-time class for another's threads
+    }
+    closedir(tasks);
 }
 
 void sleepUntil(std::int64_t deadlineNs)

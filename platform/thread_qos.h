@@ -13,6 +13,10 @@ enum ThreadClass : int {
 
 // Puts the calling thread into a scheduling class. Failures are ignored.
 void setThreadQos(int threadClass);
+// Puts every thread of the process whose name begins with `prefix` into a
+// scheduling class (helpers a library made, such as the software GPU's
+// workers that draw for the render thread). Failures are ignored.
+void setThreadsQosNamed(const char* prefix, int threadClass);
 
 // Sleeps the calling thread until `deadlineNs` on the steady clock
 // (std::chrono::steady_clock, i.e. CLOCK_MONOTONIC); never spins.

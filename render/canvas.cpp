@@ -2,6 +2,8 @@
 // picture drawn over opaque black. Render thread.
 #include "render/canvas.h"
 
+#include <algorithm>
+
 namespace kvn {
 
 namespace {
@@ -30,6 +32,19 @@ void Canvas::fit(Target& target) const
 {
     if (!target.texture)
         Gpu::makeTarget(target, width_, height_, TextureFormat::Rgba8);
+}
+
+void Canvas::freeTemps()
+{
+    constexpr int kWindow = 250;  // frames: some 5 to 10 seconds
+    tempsNeeded_ = std::max(tempsNeeded_, tempCursor_);
+    if (++tempFrames_ >= kWindow) {
+        while (temps_.size() > tempsNeeded_)
+            temps_.pop_back();  // a transition's, an overlay's effect's: gone with it
+        tempsNeeded_ = 0;
+        tempFrames_ = 0;
+    }
+    tempCursor_ = 0;
 }
 
 Canvas::Target& Canvas::temp()

@@ -39,8 +39,9 @@ public:
 
     // A production-sized temporary of this frame; it keeps its place while more are taken.
     Target& temp();
-    // The frame's temporaries are free again (at the start of a frame).
-    void freeTemps() { tempCursor_ = 0; }
+    // The frame's temporaries are free again (at the start of a frame). The
+    // pool keeps as many as the frames of the last few seconds needed.
+    void freeTemps();
 
     // The pixel rectangle (x, y, w, h) of a cw x ch canvas, origin bottom-left,
     // y up, as a transform of the unit square to clip space. A canvas size
@@ -67,6 +68,8 @@ private:
     Target empty_;
     std::deque<Target> temps_;  // a deque: a temporary in use keeps its place while more are added
     std::size_t tempCursor_ = 0;
+    std::size_t tempsNeeded_ = 0;  // the most any frame of this window took
+    int tempFrames_ = 0;           // frames of this window
 };
 
 // The parameters of a blit over the pass at a placement: its uv rectangle and drawn size.

@@ -100,6 +100,11 @@ GpuTex* Compositor::renderView(const ViewKind& view) { return impl_->renderer.vi
 
 GpuTex* Compositor::renderedView(const ViewKind& view) { return impl_->renderer.views().rendered(view); }
 
+bool Compositor::drawViewInto(const ViewKind& view, CompositorTarget& target)
+{
+    return impl_->renderer.views().drawInto(view, target);
+}
+
 GpuTex* Compositor::uploadPicture(const std::string& key, const FeedSnapshot& entry, bool premultiplied)
 {
     return impl_->renderer.pictures().upload(key, entry, premultiplied);

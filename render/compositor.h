@@ -37,6 +37,7 @@ class Gpu;
 class MonitorViews;
 class RenderClock;
 class ScreenSet;
+struct CompositorTarget;
 struct FeedSnapshot;
 struct GpuTex;
 struct InputState;
@@ -149,6 +150,10 @@ public:
     GpuTex* renderView(const ViewKind& view);
     // What the view holds now, drawing nothing.
     GpuTex* renderedView(const ViewKind& view);
+    // The view drawn straight into a target of its own size when this frame
+    // draws it for nobody else (a monitor's preview or input card); false
+    // leaves the target untouched and the view is to be scaled into it.
+    bool drawViewInto(const ViewKind& view, CompositorTarget& target);
     // The input's picture as premultiplied RGBA, converted only when it changed.
     GpuTex* uploadPicture(const std::string& key, const FeedSnapshot& entry, bool premultiplied);
 

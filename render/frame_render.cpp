@@ -132,6 +132,11 @@ void FrameRenderer::renderPlan(const RenderPlan& plan, FramePacing pacing, Captu
     }
     captures.recordDue(p.captures);
     p.captures.releaseRetired();
+    if (const FrameState* state = p.frame.state()) {
+        p.pictures.forgetAbsent(*state);
+        p.inputs.forgetAbsent(*state);
+        p.targets.forgetAbsent(*state);
+    }
     trace("captures, copies, screens recorded", renderStart_);
 
     gpu->submit(false);
@@ -148,9 +153,8 @@ void FrameRenderer::drawFrame(const RenderPlan& plan)
         p.multiviews.draw(*plan.multiview1, 0);
     if (plan.multiview2)
         p.multiviews.draw(*plan.multiview2, 1);
-    // The views the plan watches.
-    for (const std::string& key : plan.inputViews)
-        p.inputs.view(key, 0);
+    // The inputs' views are drawn when their watchers (monitors, captures,
+    // screens) ask for them: a monitor's at its own size.
     for (const int mask : plan.maskedOutputs)
         p.views.render(ViewKind{ViewKind::OverlaySubset, {}, mask});
     trace("views recorded", renderStart_);

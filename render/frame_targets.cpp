@@ -56,6 +56,13 @@ void FrameTargets::dispose(const std::string& mixKey)
     mixPreviews_.erase(mixKey);
 }
 
+void FrameTargets::forgetAbsent(const FrameState& state)
+{
+    const auto absent = [&](const auto& entry) { return !state.indexByKey.count(entry.first); };
+    std::erase_if(mixOutputs_, absent);
+    std::erase_if(mixPreviews_, absent);
+}
+
 void FrameTargets::refreshCopies()
 {
     bool output = false;
@@ -71,6 +78,7 @@ void FrameTargets::refreshCopies()
             preview = preview || view.kind == ViewKind::Preview;
         }
     }
+    previewWanted_ = preview;
     for (auto [copy, source, wanted] :
          {std::tuple{&outputCopy_, &output_, output}, std::tuple{&previewCopy_, &preview_, preview}}) {
         if (!wanted)

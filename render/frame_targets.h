@@ -15,6 +15,7 @@
 namespace kvn {
 
 class Canvas;
+struct FrameState;
 class FrameContext;
 struct GpuTex;
 struct ViewKind;
@@ -32,6 +33,8 @@ public:
     void clear();
     // The targets of a Mix input.
     void dispose(const std::string& mixKey);
+    // The targets of Mix inputs the frame no longer has.
+    void forgetAbsent(const FrameState& state);
 
     CompositorTarget& output() { return output_; }
     CompositorTarget& preview() { return preview_; }
@@ -40,6 +43,8 @@ public:
     // Refreshes the copies from the frame before's pictures, before this
     // frame draws over them, and each only when some input shows it.
     void refreshCopies();
+    // Whether an input of this frame shows the preview (its copy).
+    bool previewCopyWanted() const { return previewWanted_; }
     // Multiview 1 (0) or 2 (1).
     CompositorTarget& multiview(int number) { return number == 1 ? multiview2_ : multiview1_; }
 
@@ -64,6 +69,7 @@ private:
     std::map<std::string, CompositorTarget> mixPreviews_;
     std::map<std::uint32_t, CompositorTarget> subsets_;
     std::map<std::string, CompositorTarget> levels_;
+    bool previewWanted_ = false;
 };
 
 }  // namespace kvn

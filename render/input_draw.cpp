@@ -111,14 +111,19 @@ void InputViews::Impl::drawInput(Target& target, const InputState& input, const 
     effects.apply(target, input);
 }
 
+bool InputViews::Impl::drawableInPlace(const InputState& in)
+{
+    // Only a picture with its layers: anything drawn over the whole view
+    // (effects, an engine view beneath, a flattened or delayed view) needs the view.
+    return frame.origin(in) == PictureOrigin::Source && !in.flattenLayers && !(in.frameDelay > 0)
+           && !frame.state()->inputViews.count(in.key) && !drawing.count(in.key)
+           && std::none_of(in.effects.begin(), in.effects.end(), [](const EffectState& e) { return e.enabled; });
+}
+
 bool InputViews::Impl::drawInPlace(Target& target, const std::string& key)
 {
     const InputState* in = frame.find(key);
-    // Only a picture with its layers: anything drawn over the whole view
-    // (effects, an engine view beneath, a flattened or delayed view) needs the view.
-    if (!in || frame.origin(*in) != PictureOrigin::Source || in->flattenLayers || in->frameDelay > 0
-        || frame.state()->inputViews.count(in->key) || drawing.count(in->key)
-        || std::any_of(in->effects.begin(), in->effects.end(), [](const EffectState& e) { return e.enabled; }))
+    if (!in || !drawableInPlace(*in))
         return false;
     if (pictureAsView(*in, in->key))
         return false;  // the mix samples the picture itself
@@ -142,6 +147,48 @@ bool InputViews::Impl::drawInPlace(Target& target, const std::string& key)
         pictures.drawProcessed(parts.base, *in, canvas.placement(in->positionMain, parts.size[0], parts.size[1], true),
                                parts.keyFill, parts.pw, parts.ph, parts.stale);
     drawLayers(target, *in, 0, nullptr);
+    drawing.erase(in->key);
+    return true;
+}
+
+// An overlay covers a part of the canvas: blending its whole view would
+// touch every pixel, its picture and layers only their own. Layers drawn one
+// by one over the mix equal their view drawn over it only at full opacity.
+bool InputViews::Impl::drawOverInPlace(Target& target, const std::string& key, float opacity)
+{
+    const InputState* in = frame.find(key);
+    if (!in || !drawableInPlace(*in) || pictureAsView(*in, in->key))
+        return false;
+    const bool layered =
+        std::any_of(in->layers.begin(), in->layers.end(), [&](const LayerState& l) { return drawnLayer(l, in->key); });
+    if (layered && opacity < 1.0f)
+        return false;
+    drawing.insert(in->key);
+    const Parts parts = partsOf(*in, in->key, 0);
+    for (const LayerState& layer : in->layers)
+        if (drawnLayer(layer, in->key))
+            view(*layer.input, 1);  // drawn before the mix's pass opens again
+    Gpu::beginTargetPass(target, false, kInputClear);
+    if (parts.base)
+        pictures.drawProcessed(parts.base, *in, canvas.placement(in->positionMain, parts.size[0], parts.size[1], true),
+                               parts.keyFill, parts.pw, parts.ph, parts.stale, opacity);
+    drawLayers(target, *in, 0, nullptr);
+    drawing.erase(in->key);
+    return true;
+}
+
+bool InputViews::Impl::drawInto(Target& target, const std::string& key)
+{
+    const InputState* in = frame.find(key);
+    if (!in || !drawableInPlace(*in))
+        return false;
+    if (const auto it = views.find(in->key); it != views.end() && it->second.target.texture
+                                              && it->second.target.frame == frame.drawing())
+        return false;  // drawn at the production size this frame: scaled, it is the same
+    if (pictureAsView(*in, in->key))
+        return false;  // its converted picture is its view
+    drawing.insert(in->key);
+    drawInput(target, *in, in->key, 0, nullptr);
     drawing.erase(in->key);
     return true;
 }

@@ -17,6 +17,7 @@ namespace kvn {
 class Canvas;
 class FrameContext;
 struct FeedSnapshot;
+struct FrameState;
 struct GpuTex;
 struct InputState;
 struct Placement;
@@ -39,14 +40,19 @@ public:
     std::optional<std::uint64_t> conversions(const std::string& key) const;
     // Forgets the input's planes and converted picture.
     void dispose(const std::string& key) { slots_.erase(key); }
+    // Forgets the pictures of inputs the frame has no picture of: a frame
+    // drawn from a plan made before an input went may upload its picture
+    // after the input was disposed of.
+    void forgetAbsent(const FrameState& state);
 
     // --- Processing ---
 
     // The picture through the input's processing, over the current pass at
     // the placement (whose uv rectangle is the crop). `keyFill` may be none;
-    // `stale`: the picture was shown in an earlier frame already.
+    // `stale`: the picture was shown in an earlier frame already;
+    // `opacity` scales the input's own alpha (an overlay fading).
     void drawProcessed(GpuTex* picture, const InputState& input, const Placement& at, GpuTex* keyFill, int pw, int ph,
-                       bool stale);
+                       bool stale, float opacity = 1.0f);
     // Whether the processing would draw the picture as it is.
     bool plainPicture(const InputState& input, int pictureHeight, bool stale);
     // Whether a picture drawn since clearSettling showed a field that the

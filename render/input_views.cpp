@@ -127,6 +127,16 @@ bool InputViews::drawInPlace(CompositorTarget& target, const std::string& key)
     return impl_->drawInPlace(target, key);
 }
 
+bool InputViews::drawOverInPlace(CompositorTarget& target, const std::string& key, float opacity)
+{
+    return impl_->drawOverInPlace(target, key, opacity);
+}
+
+bool InputViews::drawInto(CompositorTarget& target, const std::string& key)
+{
+    return impl_->drawInto(target, key);
+}
+
 GpuTex* InputViews::rendered(const std::string& key, int variant) const
 {
     const auto textureIn = [&](const std::map<std::string, CompositorTarget>& targets) -> GpuTex* {
@@ -176,6 +186,18 @@ void InputViews::dispose(const std::string& key)
     impl_->frameDelays.erase(key);
     impl_->videoDelays.erase(key);
     impl_->changeStamps.erase(key);
+}
+
+void InputViews::forgetAbsent(const FrameState& state)
+{
+    const auto absent = [&](const auto& entry) { return !state.indexByKey.count(entry.first); };
+    std::erase_if(impl_->views, absent);
+    std::erase_if(impl_->direct, absent);
+    std::erase_if(impl_->cleanViews, absent);
+    std::erase_if(impl_->sourceViews, absent);
+    std::erase_if(impl_->frameDelays, absent);
+    std::erase_if(impl_->videoDelays, absent);
+    std::erase_if(impl_->changeStamps, absent);
 }
 
 std::array<int, 2> InputViews::Impl::fitSize(int width, int height, PictureAspect aspect) const

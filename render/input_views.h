@@ -21,6 +21,7 @@ class FrameContext;
 class FrameTargets;
 class InputEffects;
 class InputPictures;
+struct FrameState;
 struct GpuTex;
 
 class InputViews {
@@ -47,6 +48,14 @@ public:
     // The input drawn straight over opaque black into the target when its
     // view would be drawn for this alone; false when the target takes its view.
     bool drawInPlace(CompositorTarget& target, const std::string& key);
+    // The input drawn straight over the target's content at `opacity` (an
+    // overlay channel), instead of its view over the whole canvas: false
+    // when only its view shows it as it is.
+    bool drawOverInPlace(CompositorTarget& target, const std::string& key, float opacity);
+    // The input's view drawn straight into a target of another size (a
+    // monitor's) when the frame has not drawn it and nothing but its picture
+    // and layers make it; false leaves the target untouched.
+    bool drawInto(CompositorTarget& target, const std::string& key);
 
     // The n-th newest picture of a VideoDelay input's ring; none when there is none.
     const CompositorTarget* delayPicture(const std::string& key, int n) const;
@@ -60,6 +69,9 @@ public:
     void clear();
     // Forgets everything of an input.
     void dispose(const std::string& key);
+    // Forgets everything of the inputs the frame no longer has (drawn again
+    // from a plan made before they went, after they were disposed of).
+    void forgetAbsent(const FrameState& state);
 
 private:
     struct Impl;

@@ -83,6 +83,10 @@ struct InputViews::Impl {
     void drawInput(Target& target, const InputState& input, const std::string& key, int depth,
                    const std::set<std::string>* excluded);
     bool drawInPlace(Target& target, const std::string& key);
+    bool drawOverInPlace(Target& target, const std::string& key, float opacity);
+    bool drawInto(Target& target, const std::string& key);
+    // Whether the input is its picture and layers and nothing drawn over its whole view.
+    bool drawableInPlace(const InputState& input);
     // The input's layers over the target's content.
     void drawLayers(Target& target, const InputState& input, int depth, const std::set<std::string>* excluded);
 

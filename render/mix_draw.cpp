@@ -137,12 +137,17 @@ void Mixes::matteReveal(CompositorTarget& destination, GpuTex* b, GpuTex* matte,
 
 void Mixes::drawOverlay(CompositorTarget& target, const OverlayLayer& overlay)
 {
-    GpuTex* view = views_.view(overlay.input, 0);
     const double progress = overlay.visibility;
-    if (!view || !(progress > 0))
+    if (!(progress > 0))
         return;
     const TransitionSlot& slot = overlay.settings;
     const float opacity = float(slot.alpha / 255.0);
+    // Fully in, the input itself goes over.
+    if (slot.type != "PictureInPicture" && progress >= 1 && views_.drawOverInPlace(target, overlay.input, opacity))
+        return;
+    GpuTex* view = views_.view(overlay.input, 0);
+    if (!view)
+        return;
     if (slot.type != "PictureInPicture") {
         // Fully in, the picture itself goes over (a copy would draw the same pixels).
         GpuTex* shown = view;

@@ -24,7 +24,6 @@ bool programmeAlone(const RenderPlan& plan)
 {
     const std::string& programme = plan.main.transition ? std::string() : plan.main.programme;
     return !programme.empty() && plan.mixes.empty() && plan.previewInput != programme
-           && std::find(plan.inputViews.begin(), plan.inputViews.end(), programme) == plan.inputViews.end()
            && !showsInput(plan.main.overlays, programme) && !showsInput(plan.previewOverlays, programme);
 }
 
@@ -52,16 +51,46 @@ void Mixes::draw(const RenderPlan& plan)
     targets_.output().frame = frame_.drawing();
     mainMix_ = plan.main;
 
-    CompositorTarget& preview = targets_.preview();
-    if (plan.previewOverlays.empty()) {
-        canvas_.drawOnBlack(preview, views_.view(plan.previewInput, 0));
-    } else {
-        MixPlan previewMix;
-        previewMix.programme = plan.previewInput;
-        previewMix.overlays = plan.previewOverlays;
-        drawMix(preview, previewMix);
+    previewMix_ = MixPlan{};
+    previewMix_.programme = plan.previewInput;
+    previewMix_.overlays = plan.previewOverlays;
+    previewDrawn_ = -1;
+    // What the frame shows of the preview is drawn with it; a monitor alone
+    // draws it at its own size.
+    if (plan.multiview1 || plan.multiview2 || targets_.previewCopyWanted())
+        preview();
+}
+
+GpuTex* Mixes::preview()
+{
+    CompositorTarget& target = targets_.preview();
+    if (previewDrawn_ != frame_.drawing()) {
+        previewDrawn_ = frame_.drawing();
+        drawPreview(target);
+        target.frame = frame_.drawing();
     }
-    preview.frame = frame_.drawing();
+    return target.texture;
+}
+
+bool Mixes::drawPreviewInto(CompositorTarget& target)
+{
+    if (previewDrawn_ == frame_.drawing())
+        return false;  // drawn at the production size already: the monitor scales it
+    drawPreview(target);
+    return true;
+}
+
+void Mixes::drawPreview(CompositorTarget& target)
+{
+    if (previewMix_.overlays.empty()) {
+        // Its view is drawn for this alone: straight into the target.
+        if (!views_.drawInPlace(target, previewMix_.programme))
+            canvas_.drawOnBlack(target, views_.view(previewMix_.programme, 0));
+        return;
+    }
+    programmeInPlace_ = true;
+    drawMix(target, previewMix_);
+    programmeInPlace_ = false;
 }
 
 GpuTex* Mixes::channelView(std::uint32_t number)

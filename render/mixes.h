@@ -28,10 +28,18 @@ public:
     Mixes(const Mixes&) = delete;
     Mixes& operator=(const Mixes&) = delete;
 
-    // The plan's mixes: the Mix inputs' mixes and previews, the main mix
+    // The plan's mixes: the Mix inputs' mixes and previews and the main mix
     // (its programme drawn straight into the output when nothing else of
-    // the frame shows the programme's view) and the preview.
+    // the frame shows the programme's view); the preview too when the frame
+    // shows it (a multiview, an input showing the preview), else only once
+    // something asks for it.
     void draw(const RenderPlan& plan);
+    // The preview of the frame drawn last, drawn at most once a frame.
+    GpuTex* preview();
+    // The preview drawn straight into a target of another size (a monitor)
+    // when the frame has not drawn it at the production size; false then
+    // the target is not touched.
+    bool drawPreviewInto(CompositorTarget& target);
     // The main mix of the last drawn frame with only the overlay channels
     // set in `number` (bits 0..15), drawn at most once a frame.
     GpuTex* channelView(std::uint32_t number);
@@ -50,12 +58,16 @@ private:
     // Reveals b through the matte into the destination's content.
     void matteReveal(CompositorTarget& destination, GpuTex* b, GpuTex* matte, MatteMode mode);
     void drawOverlay(CompositorTarget& target, const OverlayLayer& overlay);
+    void drawPreview(CompositorTarget& target);
 
     const FrameContext& frame_;
     Canvas& canvas_;
     FrameTargets& targets_;
     InputViews& views_;
-    MixPlan mainMix_;                // of the last drawn frame
+    // Of the last drawn frame.
+    MixPlan mainMix_;
+    MixPlan previewMix_;
+    std::int64_t previewDrawn_ = -1;  // the frame drawn whose preview the target holds
     bool programmeInPlace_ = false;  // while the main mix draws: its programme's view is wanted by nothing else
 };
 

@@ -121,21 +121,30 @@ bool MonitorViews::recordDrawings(Compositor& compositor, Gpu& gpu, std::int64_t
         // one just recorded: reading that would wait here for the frame.
         if (readFinished(gpu, entry))
             drew = true;
+        // One drawing a request: a monitor that asks every few frames (a
+        // card) or not at all (hidden) costs nothing in between.
+        if (entry.lastRequested <= entry.drawnFor) {
+            ++it;
+            continue;
+        }
         const int index = slotToDraw(states, entry.readSerial);
         if (index < 0) {
             ++it;  // the GPU is behind: the monitor keeps its picture
             continue;
         }
-        GpuTex* picture = compositor.renderView(entry.view);
         Slot& slot = entry.ring[std::size_t(index)];
         if (slot.target.texture && (slot.target.width != entry.width || slot.target.height != entry.height))
             retire(slot.target, frame);
         if (!slot.target.texture)
             Gpu::makeTarget(slot.target, entry.width, entry.height, TextureFormat::Rgba8);
         if (slot.target.texture) {
-            Gpu::beginTargetPass(slot.target, true, {0, 0, 0, 1});
-            if (picture)
-                Gpu::replaceWhole(picture, entry.width, entry.height);
+            if (!compositor.drawViewInto(entry.view, slot.target)) {
+                GpuTex* picture = compositor.renderView(entry.view);
+                Gpu::beginTargetPass(slot.target, true, {0, 0, 0, 1});
+                if (picture)
+                    Gpu::replaceWhole(picture, entry.width, entry.height);
+            }
+            entry.drawnFor = entry.lastRequested;
             slot.serial = nextSerial_++;
             slot.finished = std::make_shared<std::atomic<bool>>(false);
             gpu.onFrameEnd([finished = slot.finished] { finished->store(true); });

@@ -57,8 +57,10 @@ public:
     // GUI thread: records the request and answers the newest picture read
     // back (premultiplied ARGB32, top row first); null until one arrived.
     QImage requestPicture(const ViewKind& view, int width, int height, std::int64_t frame);
-    // Render thread, after a frame: draws every view asked for lately into
-    // the next ring entry, drops the others and releases retired textures.
+    // Render thread, after a frame: draws every view asked for since its
+    // last drawing into the next ring entry (at the entry's size: straight
+    // from the pictures when the frame has not drawn the view for others),
+    // drops the views not asked for lately and releases retired textures.
     void draw(Compositor& compositor, std::int64_t frame);
     // Monitor views alive (tests).
     std::size_t size();
@@ -81,6 +83,7 @@ private:
         ViewKind view;
         int width = 0, height = 0;
         std::int64_t lastRequested = 0;
+        std::int64_t drawnFor = -1;        // the request the newest drawing answers
         std::int64_t lastAskingFrame = 0;  // askingFrames_ at the last request
         std::array<Slot, kRingSize> ring;
         std::shared_ptr<Picture> picture = std::make_shared<Picture>();

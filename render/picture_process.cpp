@@ -162,7 +162,7 @@ bool InputPictures::plainPicture(const InputState& input, int pictureHeight, boo
 }
 
 void InputPictures::drawProcessed(GpuTex* picture, const InputState& input, const Placement& at, GpuTex* keyFill,
-                                  int pw, int ph, bool stale)
+                                  int pw, int ph, bool stale, float opacity)
 {
     Gpu* gpu = Gpu::instance();
     if (!gpu || !picture)
@@ -172,6 +172,7 @@ void InputPictures::drawProcessed(GpuTex* picture, const InputState& input, cons
     setKey(b, input.colourKey, keyFill != nullptr);
     setMask(b, input.mask, at, pw, ph);
     setAdjust(b, input.colourAdjust);
+    b.alpha *= std::clamp(opacity, 0.0f, 1.0f);
     b.texel[0] = 1.0f / float(pw < 2 ? 1 : pw);
     b.texel[1] = 1.0f / float(ph < 2 ? 1 : ph);
     b.srcPremult = 1;  // every converted picture is premultiplied

@@ -4,6 +4,7 @@
 #include "render/frame_context.h"
 #include "render/input_pictures.h"
 #include "render/picture_planes.h"
+#include "render/render_plan.h"
 #include "render/shader_blocks.h"
 #include "sources/video_frame.h"
 
@@ -81,6 +82,11 @@ std::optional<std::uint64_t> InputPictures::conversions(const std::string& key) 
 {
     const auto it = slots_.find(key);
     return it != slots_.end() ? std::optional(it->second.conversions) : std::nullopt;
+}
+
+void InputPictures::forgetAbsent(const FrameState& state)
+{
+    std::erase_if(slots_, [&](const auto& slot) { return !state.feeds.count(slot.first); });
 }
 
 GpuTex* InputPictures::upload(const std::string& key, const FeedSnapshot& entry, bool premultiplied)

@@ -80,6 +80,11 @@ void Compositor::Impl::renderThreadMain(QThread* caller, std::promise<QThread*>*
     Gpu* gpu = Gpu::instance();
     if (gpu)
         gpu->makeCurrent();
+    // The software rasteriser's workers (Mesa's llvmpipe) draw this thread's
+    // frames: they share its class, or a busy machine's other work (and the
+    // decoders above them) would starve every frame.
+    setThreadsQosNamed("llvmpipe", timeCriticalSwitch(std::getenv("KVN_RENDER_PRIORITY")) ? ThreadTimeCritical
+                                                                                          : ThreadWorker);
     renderLoop();
     if (gpu)
         gpu->moveToThread(caller);

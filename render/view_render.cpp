@@ -51,8 +51,24 @@ GpuTex* Views::render(const ViewKind& view)
         return inputs_.view(view.name, 0);
     case ViewKind::OverlaySubset:
         return mixes_.channelView(std::uint32_t(view.number));
+    case ViewKind::Preview:
+        return mixes_.preview();
     default:
         return targets_.rendered(view);  // drawn with the frame
+    }
+}
+
+bool Views::drawInto(const ViewKind& view, CompositorTarget& target)
+{
+    if (view.wantsLevels())
+        return false;
+    switch (view.kind) {
+    case ViewKind::Preview:
+        return mixes_.drawPreviewInto(target);
+    case ViewKind::Input:
+        return view.number != 1 && view.number != 2 && inputs_.drawInto(target, view.name);
+    default:
+        return false;
     }
 }
 

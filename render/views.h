@@ -7,6 +7,7 @@
 namespace kvn {
 
 class Canvas;
+struct CompositorTarget;
 class FrameContext;
 class FrameTargets;
 class InputPictures;
@@ -26,6 +27,10 @@ public:
     GpuTex* render(const ViewKind& view);
     // What the view holds now, drawing nothing.
     GpuTex* rendered(const ViewKind& view) const;
+    // The view drawn straight into a target of its own size (a monitor's)
+    // when this frame draws it for nobody else; false: the target is not
+    // touched, and the view is to be scaled into it.
+    bool drawInto(const ViewKind& view, CompositorTarget& target);
 
 private:
     const FrameContext& frame_;

@@ -21,6 +21,8 @@ public:
 
     std::size_t freeCount(std::size_t size) const;
     std::size_t freeBytes() const;
+    // Frees every buffer waiting to be reused (the inputs that used them went).
+    void releaseFree();
 
 private:
     struct Return;

@@ -64,6 +64,19 @@ std::size_t BufferPool::freeBytes() const
     return freeTotal_;
 }
 
+void BufferPool::releaseFree()
+{
+    std::unordered_map<std::size_t, std::vector<std::uint8_t*>> freed;
+    {
+        std::lock_guard lock(mutex_);
+        freed.swap(free_);
+        freeTotal_ = 0;
+    }
+    for (const auto& [size, buffers] : freed)
+        for (std::uint8_t* buffer : buffers)
+            ::operator delete(buffer);
+}
+
 BufferPool& VideoFrame::bufferPool()
 {
     static BufferPool* pool = new BufferPool;  // never destroyed, see BufferPool

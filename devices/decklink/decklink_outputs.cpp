@@ -136,6 +136,10 @@ OutCfg outCfgFromExternal(int n, const ExternalOutput& ext, const AppSettings& s
     cfg.device = ext.device.rfind(kDeckLinkPrefix, 0) == 0 ? ext.device.substr(9) : ext.device;
     cfg.source = "External " + std::to_string(n + 1);
     cfg.connection = ext.port;
+    // The latency the DeckLink page stores for every output.
+    const Json& modules = settings.ext.object();
+    const auto deckLink = modules.find("decklink");
+    cfg.latency = outputLatency(deckLink != modules.end() ? *deckLink : Json());
     AppSettings withSlot = settings;
     if (n >= 0 && std::size_t(n) < withSlot.external.outputs.size())
         withSlot.external.outputs[std::size_t(n)] = ext;

@@ -361,12 +361,18 @@ nlohmann::json deviceJson(const DeviceInfo& device)
 
 nlohmann::json statusJson(const DeviceInfo& device)
 {
+    json out = driverStatusJson(device);
+    out["user"] = deviceUsage(device.key).toStdString();
+    return out;
+}
+
+nlohmann::json driverStatusJson(const DeviceInfo& device)
+{
     json out = {{"id", device.key.toStdString()},
                 {"name", device.displayName.toStdString()},
                 {"label", device.label.toStdString()},
                 {"model", device.model.toStdString()},
-                {"state", deviceState(device).toStdString()},
-                {"user", deviceUsage(device.key).toStdString()}};
+                {"state", deviceState(device).toStdString()}};
     if (!reachable(device))
         return out;
     const Ref<IDeckLinkStatus> status = queryInterface<IDeckLinkStatus>(device.device.get());

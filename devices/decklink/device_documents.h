@@ -71,5 +71,8 @@ QString publishedState(const QString& key);
 // Calls `notice` queued on `context`'s thread after every read of the
 // documents, for as long as `context` lives.
 void documentsChanged(QObject* context, std::function<void()> notice);
+// statusJson without "user" (what uses the device, which the GUI thread
+// answers): the driver's side alone, for a thread other than the GUI's.
+nlohmann::json driverStatusJson(const DeviceInfo& device);
 
 }  // namespace kvn::decklink

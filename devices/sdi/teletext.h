@@ -54,6 +54,9 @@ struct TeletextDecoder {
     // for the last subtitle page, else the page updated last; "" for a page
     // not in the store.
     std::string pageText(int page) const;
+    // The page pageText(0) shows: the last subtitle page, else the page
+    // updated last (the lowest of a tie); 0 when the store is empty.
+    int shownPage() const;
     // Ascending.
     std::vector<int> pageNumbers() const;
 };

@@ -125,20 +125,24 @@ void TeletextDecoder::decodePacket(const TeletextPacket& packet)
     page.updated = packetCount;
 }
 
+int TeletextDecoder::shownPage() const
+{
+    if (lastSubtitlePage != 0)
+        return lastSubtitlePage;
+    const TeletextPage* latest = nullptr;
+    for (const auto& [key, page] : pages) {
+        if (!latest || page.updated > latest->updated)
+            latest = &page;  // ascending keys: the lowest number wins a tie
+    }
+    return latest ? latest->page : 0;
+}
+
 std::string TeletextDecoder::pageText(int number) const
 {
     if (number == 0)
-        number = lastSubtitlePage;
-    if (number == 0) {
-        const TeletextPage* latest = nullptr;
-        for (const auto& [key, page] : pages) {
-            if (!latest || page.updated > latest->updated)
-                latest = &page;  // ascending keys: the lowest number wins a tie
-        }
-        if (!latest)
-            return {};
-        number = latest->page;
-    }
+        number = shownPage();
+    if (number == 0)
+        return {};
     const auto it = pages.find(number);
     if (it == pages.end())
         return {};

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace kvn::call {
@@ -25,6 +26,21 @@ std::vector<CallLogEntry> callLog();
 // Grows with every append: readers compare it to see whether the log changed.
 std::uint64_t callLogSerial();
 void clearCallLog();
+
+// One live call as the Call Manager's tiles read it.
+struct CallStats {
+    std::string key;  // the input's
+    bool connected = false;
+    QString name;  // the other side's display name
+    std::uint64_t framesDecoded = 0;
+    std::uint64_t videoPackets = 0;
+    std::uint64_t audioPackets = 0;
+    std::uint64_t damagedFrames = 0;
+    float audioPeak = 0.0f;  // linear
+};
+// One per call entry, in input-key order; the counters read atomically
+// while the session's threads go on writing them.
+std::vector<CallStats> callStats();
 
 // The IPv4 addresses of every interface that is up, running and not a
 // loopback one, in the system's order, without loopback and link-local ones.

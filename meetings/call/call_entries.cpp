@@ -8,6 +8,7 @@
 #include "engine/triggers.h"
 #include "engine/view_demand.h"
 #include "meetings/call/call_service.h"
+#include "meetings/call/call_targets.h"
 #include "meetings/call/http_message.h"
 #include "meetings/call/guest_source.h"
 #include "meetings/call/return_feed.h"
@@ -32,16 +33,6 @@ constexpr std::int64_t kClientAnswerUs = 25000000;
 constexpr int kNoticeMs = 150;
 constexpr const char* kIdleTitle = "Kavren Call";
 
-bool callsOut(const InputState& input)
-{
-    return input.source.call && input.source.call->tab == "Connect to Call";
-}
-
-std::string targetOf(const InputState& input)
-{
-    return input.source.call ? input.source.call->connectId + "\n" + input.source.call->connectPassword : "\n";
-}
-
 const char* noticeText(Notify notify)
 {
     switch (notify) {
@@ -53,29 +44,6 @@ const char* noticeText(Notify notify)
         break;
     }
     return nullptr;
-}
-
-// The client rule: what a calling-out input sends follows the other host's wishes.
-MediaSpec clientMedia(const InputState& input, const std::string& hostSettings)
-{
-    MediaSpec wanted = mediaSpecFor(input.source.call);
-    wanted.guestKbps = 0;
-    const nlohmann::json wishes = nlohmann::json::parse(hostSettings, nullptr, false);
-    if (!wishes.is_object())
-        return wanted;
-    const auto number = [&](const char* key) {
-        const auto found = wishes.find(key);
-        return found != wishes.end() && found->is_number() ? found->get<double>() : 0.0;
-    };
-    if (number("width") > 0 && number("height") > 0) {
-        wanted.returnWidth = static_cast<int>(number("width"));
-        wanted.returnHeight = static_cast<int>(number("height"));
-    }
-    if (number("fps") > 0)
-        wanted.returnFps = std::clamp(static_cast<int>(number("fps")), 1, 60);
-    if (number("maxKbps") > 0)
-        wanted.returnKbps = std::clamp(static_cast<int>(number("maxKbps")), 50, 20000);
-    return wanted;
 }
 
 }  // namespace
@@ -149,13 +117,13 @@ void CallService::storeChanged()
         CallEntry* entry = entryOf(input.key);
         if (entry) {
             const bool out = callsOut(input);
-            if (entry->isClient != out || (out && targetOf(input) != entry->clientTarget)) {
+            if (entry->isClient != out || (out && connectTarget(input) != entry->clientTarget)) {
                 hungUp_.erase(input.key);
                 nextRetryUs_[input.key] = 0;
                 pendingRestart_.push_back(input.key);
                 continue;
             }
-            const MediaSpec wanted = entry->isClient ? clientMedia(input, entry->hostSettings) : mediaSpecFor(input.source.call);
+            const MediaSpec wanted = entry->isClient ? clientMediaFor(input.source.call, entry->hostSettings) : mediaSpecFor(input.source.call);
             if (wanted != entry->media) {
                 entry->media = wanted;
                 if (entry->session)
@@ -256,7 +224,8 @@ void CallService::hangup(const std::string& key, Notify notify, bool quiet, bool
         if (!entry.connected)
             ++retryCount_[key];
         nextRetryUs_[key] = nowUs() + backoffUs(key);
-        if (entry.connected)
+        // A parked call keeps the text that says why it does not dial.
+        if (entry.connected && !hungUp_.count(key))
             statusText_[key] = "Disconnected — calling again";
     }
 }
@@ -377,7 +346,7 @@ void CallService::updateClientMedia(const std::string& key)
     CallEntry* entry = entryOf(key);
     if (!input || !entry)
         return;
-    const MediaSpec wanted = clientMedia(*input, entry->hostSettings);
+    const MediaSpec wanted = clientMediaFor(input->source.call, entry->hostSettings);
     if (wanted == entry->media)
         return;
     entry->media = wanted;

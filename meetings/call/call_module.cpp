@@ -4,6 +4,7 @@
 #include "app/call_hooks.h"
 #include "app/module_context.h"
 #include "app/module_registry.h"
+#include "app/test_hooks.h"
 #include "engine/engine.h"
 #include "engine/running_sources.h"
 #include "meetings/call/call_service.h"
@@ -14,6 +15,8 @@
 #include "sources/source_registry.h"
 
 #include <QCoreApplication>
+#include <QHostInfo>
+#include <nlohmann/json.hpp>
 
 namespace kvn {
 
@@ -40,6 +43,28 @@ void kvn_module_init_call(const ModuleContext& context)
         return service ? service->statusText(key) : std::string();
     };
     call::serverAddressHook = [](const WebSettings& web) { return call::localAddress(web); };
+    // An input's call status line; the host name this side gives as "host".
+    context.testHooks.add({"call.status", [](const std::string& key) {
+                               const call::CallService* service = call::callService();
+                               return service ? service->statusText(key) : std::string();
+                           }});
+    // The Call Manager's hang-up of one input.
+    context.testHooks.add({"call.hangup", [](const std::string& key) {
+                               call::hangupInput(key);
+                               return std::string("ok");
+                           }});
+    context.testHooks.add({"call.hostName", [](const std::string&) {
+                               return QHostInfo::localHostName().toStdString();
+                           }});
+    // The call log with its chat, oldest first: [{"from", "kind", "text"}].
+    context.testHooks.add({"call.log", [](const std::string&) {
+                               nlohmann::json lines = nlohmann::json::array();
+                               for (const call::CallLogEntry& entry : call::callLog())
+                                   lines.push_back({{"from", entry.from.toStdString()},
+                                                    {"text", entry.text.toStdString()},
+                                                    {"kind", entry.kind}});
+                               return lines.dump();
+                           }});
     // Inputs loaded before the factory existed get their GuestSource now.
     if (context.engine)
         for (const InputState& input : Store::instance().state.inputs)

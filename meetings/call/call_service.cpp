@@ -60,6 +60,7 @@ CallService::CallService(QObject* parent, Engine* engine)
     tickTimer_->start();
     if (engine_)
         engine_->hooks().videoCallReconnect = [this](const InputState& input) { reconnect(input.key); };
+    startReturnFeed();
     applySettings(true);
     storeChanged();
 }
@@ -134,11 +135,14 @@ void CallService::shutdown()
     if (engine_)
         engine_->hooks().videoCallReconnect = nullptr;
     server_.stop();
+    stopCloudTimer();
+    abortPoll();
     std::vector<std::string> keys;
     for (const auto& [key, entry] : sessions_)
         keys.push_back(key);
     for (const std::string& key : keys)
         hangup(key, Notify::Away, true, false);
+    returnFeed_->replace({}, 0.0);
     worker_->stop();
     if (rtcUsed_) {
         // The layer's clean-up ends on its own thread; a hung one is left after 3 s.
@@ -204,15 +208,6 @@ void CallService::broadcastChat(const std::string& from, const std::string& text
             entry.session->sendControl(compact);
 }
 
-// The peers' control messages are read with the return feed's messages;
-// until then a call ignores what its peer sends.
-void CallService::onControlMessage(std::uint64_t, const std::string&) {}
-
-// The relay registration and the calls out come with their own services;
-// until then there is nothing to apply or dial.
-void CallService::applyCloud() {}
-void CallService::startClients() {}
-
 void sendChat(const QString& text, const QString& from)
 {
     CallService* service = callService();
@@ -233,6 +228,30 @@ std::uint64_t callLogSerial()
 {
     const CallService* service = callService();
     return service ? service->logSerial() : 0;
+}
+
+std::vector<CallStats> callStats()
+{
+    std::vector<CallStats> stats;
+    const CallService* service = callService();
+    if (!service)
+        return stats;
+    for (const auto& [key, entry] : service->sessions()) {
+        CallStats one;
+        one.key = key;
+        one.connected = entry.connected;
+        one.name = QString::fromStdString(entry.name);
+        if (entry.session) {
+            const MediaCounters& counters = entry.session->counters();
+            one.framesDecoded = counters.framesDecoded.load();
+            one.videoPackets = counters.videoPackets.load();
+            one.audioPackets = counters.audioPackets.load();
+            one.damagedFrames = counters.damagedFrames.load();
+            one.audioPeak = entry.session->audioPeak();
+        }
+        stats.push_back(std::move(one));
+    }
+    return stats;
 }
 
 void clearCallLog()

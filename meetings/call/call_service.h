@@ -16,6 +16,8 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -25,6 +27,8 @@
 #include <set>
 #include <string>
 #include <vector>
+
+class QNetworkAccessManager;
 
 namespace kvn {
 class Engine;
@@ -37,6 +41,25 @@ namespace kvn::call {
 class ReturnFeed;
 class HttpReply;
 struct HttpRequest;
+
+// One finished HTTP exchange as the network gave it: the status (0 when
+// none arrived), the bytes, whether it failed (a network failure or a
+// status of 400 or above), whether it was canceled (aborted, or stopped by
+// its transfer time-out) and the network layer's description.
+struct HttpExchange {
+    int status = 0;
+    QByteArray bytes;
+    bool failed = false;
+    bool canceled = false;
+    std::string networkError;
+};
+// Status (-1 when canceled before any status), the body as JSON (null when
+// it is not JSON) and the error text (empty on success).
+using PostDone = std::function<void(int status, const nlohmann::json& body, const std::string& error)>;
+// Aborts a request in flight; a no-op once it finished.
+using Abort = std::function<void()>;
+// A relay's or host's answer object says "ok": true.
+bool answerIsOk(const nlohmann::json& body);
 
 // What the certificate job hands to startServer.
 struct CertificateResult {
@@ -92,8 +115,29 @@ public:
     void markHungUp(const std::string& key);
     // A control message of a call's peer.
     void onControlMessage(std::uint64_t id, const std::string& text);
-    void startClients();
+    // After every rendered frame: what the connected calls' return pictures
+    // are captured from; a multiview shown to a call keeps it rendered.
+    void rebuildReturnFeed();
+    ReturnFeed& returnFeed() { return *returnFeed_; }
+    // --- Relay signalling (GUI thread) ---
+    // One idempotent step of the relay's state machine.
     void applyCloud();
+    void pollCloud();
+    void cloudMessage(const nlohmann::json& message);
+    void relayFailed(int status, const std::string& error);
+    // Posts a compact JSON object; `done` runs on the GUI thread.
+    Abort postJson(const std::string& url, const nlohmann::json& body, int timeoutMs, PostDone done,
+                   bool anyCertificate = false);
+    // postJson to the relay's URL and `path`, certificates checked.
+    Abort postRelay(const std::string& path, const nlohmann::json& body, int timeoutMs, PostDone done);
+    bool cloudOnline() const { return cloudOnline_; }
+    const std::vector<IceServer>& cloudIceServers() const { return cloudIceServers_; }
+
+    // --- Calling another host (GUI thread) ---
+    // Dials every calling-out input that is due.
+    void startClients();
+    void startClient(const InputState& input, CallNet net);
+    void sendOffer(std::uint64_t id);
 
     // --- Guest join (GUI thread) ---
     void handleJoin(const HttpRequest& request, std::shared_ptr<HttpReply> reply);
@@ -123,6 +167,13 @@ public:
     using Timer = std::function<void(int ms, std::function<void()> fn)>;
     void setClock(Clock clock) { clock_ = std::move(clock); }
     void setTimer(Timer timer) { timer_ = std::move(timer); }
+    // The chat's notification sound (the system beep unless set).
+    void setBeep(std::function<void()> beep) { beep_ = std::move(beep); }
+    // What postJson sends through (the network unless set): the exchange
+    // is handed to `done` once; the result aborts it.
+    using Transport = std::function<Abort(const std::string& url, const std::string& body, int timeoutMs,
+                                          bool anyCertificate, std::function<void(HttpExchange)> done)>;
+    void setTransport(Transport transport) { transport_ = std::move(transport); }
 
     const QString& guestUrl() const { return guestUrl_; }
     const QString& cloudState() const { return cloudState_; }
@@ -137,6 +188,8 @@ public:
 private:
     std::int64_t nowUs() const;
     void after(int ms, std::function<void()> fn);
+    void beep();
+    void startReturnFeed();
     std::uint64_t newEntry(const std::string& key);
     void makeReturnTap(const std::string& key, CallEntry& entry);
     void dropReturnTap(CallEntry& entry);
@@ -145,10 +198,21 @@ private:
     // Queues the 60 s rule empties go, so many addresses cannot grow the map for good.
     void pruneJoinAttempts(std::int64_t now);
     bool admitsJoin(const InputState& input, const std::string& password) const;
+    Abort networkPost(const std::string& url, const std::string& body, int timeoutMs, bool anyCertificate,
+                      std::function<void(HttpExchange)> done);
+    void registerAnswer(int status, const nlohmann::json& body, const std::string& error);
+    void pollAnswer(int status, const nlohmann::json& body, const std::string& error, std::int64_t sentUs);
+    void startCloudTimer(int ms);
+    void stopCloudTimer();
+    void abortPoll();
+    void iceAnswer(const std::string& key, const std::string& target, int status, const nlohmann::json& body,
+                   const std::string& error);
+    void clientAnswer(std::uint64_t id, int status, const nlohmann::json& body, const std::string& error);
 
     Engine* engine_ = nullptr;
     Clock clock_;
     Timer timer_;
+    std::function<void()> beep_;
     QPointer<CallService> self_;
     QString guestUrl_;
     int serverPort_ = 0;
@@ -172,6 +236,18 @@ private:
     std::vector<std::string> pendingRestart_;
     std::map<QString, std::deque<std::int64_t>> joinAttempts_;
     QTimer* tickTimer_ = nullptr;
+
+    Transport transport_;
+    QNetworkAccessManager* network_ = nullptr;
+    std::string cloudUrl_;
+    Abort pollAbort_;  // set while a poll is in flight
+    std::uint64_t pollSerial_ = 0;
+    bool cloudOnline_ = false;
+    bool cloudRegistering_ = false;
+    bool cloudReRegister_ = false;
+    bool cloudTimerRunning_ = false;
+    std::uint64_t cloudTimerSerial_ = 0;
+    std::vector<IceServer> cloudIceServers_;
 };
 
 // The process's service (null before the module's init and after it is gone).

@@ -2,6 +2,7 @@
 // answering with the session's SDP, and the links guests open.
 #include "app/log.h"
 #include "meetings/call/call_service.h"
+#include "meetings/call/call_targets.h"
 #include "meetings/call/guest_source.h"
 #include "meetings/call/http_message.h"
 #include "meetings/call/session.h"
@@ -81,11 +82,6 @@ const std::string& passwordOf(const InputState& input)
     return input.source.call ? input.source.call->password : none;
 }
 
-bool hostMode(const InputState& input)
-{
-    return input.type == "VideoCall" && !(input.source.call && input.source.call->tab == "Connect to Call");
-}
-
 std::string percentEncoded(const std::string& text)
 {
     return QUrl::toPercentEncoding(QString::fromStdString(text), "-._~").toStdString();
@@ -109,7 +105,7 @@ const InputState* CallService::findFreeInput(const std::string& password) const
     const InputState* only = nullptr;
     int considered = 0;
     for (const InputState& input : Store::instance().state.inputs) {
-        if (!hostMode(input))
+        if (!hostsCalls(input))
             continue;
         ++considered;
         only = &input;
@@ -133,8 +129,8 @@ bool CallService::admitsJoin(const InputState& input, const std::string& passwor
         return true;
     int hosts = 0;
     for (const InputState& candidate : Store::instance().state.inputs)
-        hosts += hostMode(candidate) ? 1 : 0;
-    return hosts == 1 && hostMode(input) && passwordOf(input).empty();
+        hosts += hostsCalls(candidate) ? 1 : 0;
+    return hosts == 1 && hostsCalls(input) && passwordOf(input).empty();
 }
 
 void CallService::handleJoin(const HttpRequest& request, std::shared_ptr<HttpReply> reply)
@@ -371,12 +367,6 @@ void CallService::guestLeft(const std::string& requestJson)
         return;
     logInfo(QStringLiteral("Kavren Call: guest left"));
     hangup(key, Notify::None, false, false);
-}
-
-std::string CallService::relayLink(const std::string&) const
-{
-    // The relay's Call ID links come with the relay registration.
-    return {};
 }
 
 std::string localAddress(const WebSettings& web)

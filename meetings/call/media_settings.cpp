@@ -6,6 +6,7 @@
 #include <cctype>
 #include <climits>
 #include <cstdio>
+#include <nlohmann/json.hpp>
 #include <regex>
 
 namespace kvn::call {
@@ -73,6 +74,32 @@ MediaSpec mediaSpecFor(const std::optional<CallSource>& call)
     parseResolution(call->guestResolution, &wanted.guestWidth, &wanted.guestHeight, 1280, 720);
     wanted.guestKbps = call->guestKbps > 0 ? std::clamp(call->guestKbps, 50, 20000) : 0;
     wanted.guestFps = fpsOf(call->guestFps);
+    return wanted;
+}
+
+MediaSpec clientMediaFor(const std::optional<CallSource>& call, const std::string& hostSettings)
+{
+    MediaSpec wanted = mediaSpecFor(call);
+    wanted.guestKbps = 0;
+    const nlohmann::json wishes = nlohmann::json::parse(hostSettings, nullptr, false);
+    if (!wishes.is_object())
+        return wanted;
+    const auto number = [&](const char* key) {
+        const auto found = wishes.find(key);
+        return found != wishes.end() && found->is_number() ? found->get<double>() : 0.0;
+    };
+    // Within int before the casts: a peer's 1e300 must not overflow them.
+    const auto whole = [&](const char* key, double most) { return static_cast<int>(std::min(number(key), most)); };
+    // A host's size is held to the sizes a record may name (even, 160x90 to
+    // 3840x2160): a peer does not choose how large a capture this side makes.
+    if (number("width") > 0 && number("height") > 0) {
+        wanted.returnWidth = std::clamp(whole("width", 3840), 160, 3840) & ~1;
+        wanted.returnHeight = std::clamp(whole("height", 2160), 90, 2160) & ~1;
+    }
+    if (number("fps") > 0)
+        wanted.returnFps = std::clamp(whole("fps", 60), 1, 60);
+    if (number("maxKbps") > 0)
+        wanted.returnKbps = std::clamp(whole("maxKbps", 20000), 50, 20000);
     return wanted;
 }
 

@@ -27,6 +27,11 @@ struct MediaSpec {
 };
 
 MediaSpec mediaSpecFor(const std::optional<CallSource>& call);
+// A call out's media: the record's, asking nothing of the host
+// (guestKbps 0), and sending what the host wishes (`hostSettings`, the
+// JSON of its "video": width and height when both are positive, fps
+// within 1..60, maxKbps within 50..20000).
+MediaSpec clientMediaFor(const std::optional<CallSource>& call, const std::string& hostSettings);
 
 // "WxH" within 160..3840 x 90..2160, rounded down to even; the defaults
 // when it does not read as two numbers, the width is not above 0 or the

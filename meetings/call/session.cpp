@@ -389,21 +389,6 @@ void Session::startWorkers()
     });
 }
 
-// The return encoder's loop: until it is built, it waits for its pictures
-// and ends when the session closes.
-void Session::returnVideoLoop()
-{
-    std::unique_lock lock(encoderMutex_);
-    encoderReady_.wait(lock, [this] { return closed_.load(); });
-}
-
-// The return audio's 10 ms ticks: until it is built, it only watches for the close.
-void Session::returnAudioLoop()
-{
-    while (!closed_)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-}
-
 void Session::onPictureLossIndication()
 {
     forceKeyFrame_ = true;

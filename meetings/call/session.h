@@ -14,6 +14,7 @@
 #include "meetings/call/call_net.h"
 #include "meetings/call/media_counters.h"
 #include "meetings/call/media_settings.h"
+#include "meetings/call/return_picture.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -92,10 +93,17 @@ public:
     bool usesFixedPort() const { return usesFixedPort_; }
     bool closed() const { return closed_.load(); }
     const MediaCounters& counters() const { return counters_; }
+    // The received sound's recent peak, linear.
+    float audioPeak() const { return audioPeak_.load(); }
     // The one-line statistics the call log carries at hang-up.
     std::string statsLine() const;
     // The peer asked for a key frame: the return encoder makes one.
     void onPictureLossIndication();
+    // Render thread: the newest return picture for the encoder (one not yet
+    // taken is replaced); never waits for the encoder.
+    void pushReturnPicture(const ReturnPicture& picture);
+    // The return encoder's name ("" until one opened).
+    std::string encoderName() const;
 
 private:
     Session(std::string inputKey, std::uint64_t connectionId, MediaSpec settings, SessionCallbacks callbacks,
@@ -146,7 +154,7 @@ private:
     std::atomic<bool> closed_{false};
     std::atomic<bool> gathered_{false};
     std::atomic<bool> closeStarted_{false};
-    std::atomic<bool> forceKeyFrame_{false};
+    std::atomic<bool> forceKeyFrame_{true};
     std::atomic<std::int64_t> lastKeyframeRequestUs_{0};
 
     MediaCounters counters_;
@@ -157,6 +165,8 @@ private:
 
     std::mutex encoderMutex_;
     std::condition_variable encoderReady_;
+    ReturnPicture returnSlot_;  // under encoderMutex_
+    bool returnPending_ = false;
     std::vector<std::thread> workers_;
 };
 

@@ -6,7 +6,12 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include <bit>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <unistd.h>
 #include <vector>
 
 namespace kvn::enc {
@@ -99,7 +104,92 @@ struct Rewrite {
     }
 };
 
+// EBML, as Matroska is written: element ids and sizes as variable-length integers.
+constexpr std::uint32_t kEbmlHeader = 0x1A45DFA3;
+constexpr std::uint32_t kSegment = 0x18538067;
+constexpr std::uint32_t kInfo = 0x1549A966;
+constexpr std::uint32_t kCluster = 0x1F43B675;
+constexpr std::uint32_t kVoid = 0xEC;
+constexpr std::uint32_t kDuration = 0x4489;
+constexpr std::size_t kDurationRoom = 11;  // a duration element: 2-byte id, 1-byte size, 8-byte float
+constexpr std::size_t kHeaderRead = 65536;
+
+// Reads one variable-length integer at `at`; the id keeps its length
+// marker, a size loses it. False past the end or for a malformed one.
+bool readVint(const std::vector<unsigned char>& bytes, std::size_t& at, bool keepMarker, std::uint64_t& value,
+              bool* unknown = nullptr)
+{
+    if (at >= bytes.size() || bytes[at] == 0)
+        return false;
+    const int length = std::countl_zero(static_cast<unsigned char>(bytes[at])) + 1;
+    if (at + std::size_t(length) > bytes.size())
+        return false;
+    value = keepMarker ? bytes[at] : bytes[at] & (0xFFu >> length);
+    bool allOnes = value == (0xFFu >> length);
+    for (int i = 1; i < length; ++i) {
+        value = (value << 8) | bytes[at + std::size_t(i)];
+        allOnes = allOnes && bytes[at + std::size_t(i)] == 0xFF;
+    }
+    if (unknown)
+        *unknown = !keepMarker && allOnes;
+    at += std::size_t(length);
+    return true;
+}
+
 }  // namespace
+
+std::int64_t matroskaDurationSlot(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::vector<unsigned char> bytes(kHeaderRead);
+    file.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
+    bytes.resize(std::size_t(file.gcount()));
+    std::size_t at = 0;
+    std::uint64_t id = 0, size = 0;
+    if (!readVint(bytes, at, true, id) || id != kEbmlHeader || !readVint(bytes, at, false, size))
+        return -1;
+    at += std::size_t(size);
+    if (!readVint(bytes, at, true, id) || id != kSegment || !readVint(bytes, at, false, size))
+        return -1;
+    // The segment's first elements, up to its first cluster.
+    while (at < bytes.size()) {
+        bool unknown = false;
+        if (!readVint(bytes, at, true, id) || id == kCluster || !readVint(bytes, at, false, size, &unknown) || unknown)
+            return -1;
+        if (id != kInfo) {
+            at += std::size_t(size);
+            continue;
+        }
+        const std::size_t end = std::min(bytes.size(), at + std::size_t(size));
+        while (at < end) {
+            const std::size_t start = at;
+            if (!readVint(bytes, at, true, id) || !readVint(bytes, at, false, size))
+                return -1;
+            at += std::size_t(size);
+            if (id == kVoid && at - start == kDurationRoom)
+                return std::int64_t(start);
+        }
+        return -1;
+    }
+    return -1;
+}
+
+bool stateMatroskaDuration(const std::string& path, std::int64_t slot, double milliseconds)
+{
+    if (slot < 0)
+        return false;
+    unsigned char element[kDurationRoom] = {0x44, 0x89, 0x88};
+    static_assert(kDuration == 0x4489);
+    const auto bits = std::bit_cast<std::uint64_t>(milliseconds);
+    for (int i = 0; i < 8; ++i)
+        element[3 + i] = static_cast<unsigned char>(bits >> (56 - 8 * i));
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool written = ::pwrite(fd, element, sizeof element, off_t(slot)) == ssize_t(sizeof element);
+    ::close(fd);
+    return written;
+}
 
 FileWriting fileWriting(const std::string& format, const std::map<std::string, std::string>& options)
 {

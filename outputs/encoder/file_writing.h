@@ -25,6 +25,14 @@ struct FileWriting {
 // The writing of a file of `format` whose finished form has `options`.
 FileWriting fileWriting(const std::string& format, const std::map<std::string, std::string>& options);
 
+// Matroska: the offset of the room its header keeps for the segment's
+// duration, which the trailer fills in; -1 when there is none.
+std::int64_t matroskaDurationSlot(const std::string& path);
+// Writes `milliseconds` into that room while the file grows, so that a file
+// cut before its trailer states how long it is, not a length guessed from
+// its size; the trailer writes the final one. False when it cannot.
+bool stateMatroskaDuration(const std::string& path, std::int64_t slot, double milliseconds);
+
 // Rewrites the complete file at `path` (every packet copied, none decoded)
 // as `format` with `options`, replacing it only once the copy is whole;
 // otherwise the file stays as it was and `error` says why.

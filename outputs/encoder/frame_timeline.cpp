@@ -9,11 +9,13 @@ FrameTimeline::Placement FrameTimeline::place(double ideal)
 {
     Placement placement;
     if (last_ < 0) {
+        // Frame 0 for a take that begins with its first picture; later for
+        // one that began before it.
         phase_ = ideal - std::round(ideal);
         averageStep_ = 0;
         lastIdeal_ = ideal;
         placement.encode = true;
-        placement.frame = 0;
+        placement.frame = std::max<std::int64_t>(0, std::llround(ideal));
         return placement;
     }
     const double diff = ideal - lastIdeal_;

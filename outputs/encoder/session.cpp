@@ -27,7 +27,7 @@ int testEncodeDelayMs() { return encodeDelayMs.load(std::memory_order_relaxed); 
 Session::Impl::Impl(std::string name, VideoSpec video, AudioSpec audio, std::shared_ptr<AudioTap> tap,
                     bool globalHeader)
     : name(std::move(name)), video(std::move(video)), audio(std::move(audio)), tap(std::move(tap)),
-      globalHeader(globalHeader)
+      globalHeader(globalHeader), pace(double(this->video.fpsNum) / std::max(1, this->video.fpsDen))
 {
     this->video.width &= ~1;
     this->video.height &= ~1;
@@ -59,9 +59,10 @@ void Session::Impl::encodeLoop()
             finishedCallback();
         return;
     }
-    // Sound-only sessions run their clock from now, before they count as started.
-    if (!video.enabled)
-        startAudioClock(nowUs());
+    // Sound-only sessions run their clock from now, before they count as
+    // started; sessions with pictures from when they were asked for, so that
+    // a first picture that comes late loses the take nothing.
+    startAudioClock(video.enabled ? takeStartUs : nowUs());
     startPendingSinks();
 
     std::vector<std::shared_ptr<const CapturedFrame>> taken;
@@ -76,17 +77,32 @@ void Session::Impl::encodeLoop()
         }
         // Sound is taken after every picture, so that a slow encoder working
         // through a long queue never leaves the tap's ring to overflow; once
-        // stopping, only up to the stop.
-        for (const auto& picture : taken) {
-            if (abort)
-                break;
-            encodeVideoFrame(picture);
+        // stopping, only up to the stop, and of the pictures still to encode
+        // about a second's work.
+        bool thinned = false;
+        for (std::size_t i = 0; i < taken.size() && !abort; ++i) {
+            if (!thinned && stop) {
+                thinned = true;
+                std::vector<std::shared_ptr<const CapturedFrame>> rest(taken.begin() + std::ptrdiff_t(i), taken.end());
+                thinBacklog(rest);
+                taken.erase(taken.begin() + std::ptrdiff_t(i), taken.end());
+                taken.insert(taken.end(), rest.begin(), rest.end());
+            }
+            encodeVideoFrame(taken[i]);
             if (!abort)
                 pullAudio(soundClockUs(), false);
         }
         taken.clear();
+        bool idle = false;
+        {
+            std::lock_guard lock(frameMutex);
+            idle = frames.empty();
+        }
+        if (idle && !ending && !abort)
+            followClock(nowUs());
         if (!abort)
             pullAudio(soundClockUs(), false);
+        watchPace(nowUs());
         reapRetiring();
         sampleRates();
         if (ending)
@@ -297,6 +313,7 @@ void Session::start()
         std::lock_guard lock(impl_->statsMutex);
         impl_->startMs = epochMs();
     }
+    impl_->takeStartUs = nowUs();
     impl_->thread = std::thread([this] { impl_->encodeLoop(); });
 }
 
@@ -305,8 +322,10 @@ void Session::pushVideo(std::shared_ptr<const CapturedFrame> frame)
     if (!impl_->video.enabled || impl_->stop)
         return;
     std::lock_guard lock(impl_->frameMutex);
-    if (impl_->frames.size() >= std::size_t(std::max(2, impl_->video.queueDepth)))
+    if (impl_->frames.size() >= std::size_t(std::max(2, impl_->video.queueDepth))) {
+        ++impl_->refused;  // the encoder is behind: the frame shows the picture before it
         return;
+    }
     impl_->frames.push_back(std::move(frame));
     impl_->frameCond.notify_one();
 }

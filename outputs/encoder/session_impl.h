@@ -5,6 +5,7 @@
 // sending; audio_encoder.cpp: the audio tracks and clock). Only
 // outputs/encoder/ includes it.
 #include "outputs/encoder/audio_tracks.h"
+#include "outputs/encoder/encoder_pace.h"
 #include "outputs/encoder/frame_timeline.h"
 #include "outputs/encoder/session.h"
 #include "outputs/encoder/stream_list.h"
@@ -56,12 +57,14 @@ struct Session::Impl {
     std::mutex frameMutex;
     std::condition_variable frameCond;
     std::deque<std::shared_ptr<const CapturedFrame>> frames;
+    std::atomic<std::int64_t> refused{0};  // pictures the full queue turned away
     std::atomic<bool> stop{false};
     std::atomic<bool> abort{false};
     std::atomic<bool> finished{false};
     std::atomic<bool> started{false};
     std::atomic<bool> keyframeRequest{false};
     std::atomic<std::int64_t> stopUs{0};  // when stop was asked, on the outputs' clock
+    std::int64_t takeStartUs = 0;         // when the session was started, on the outputs' clock
 
     // The sinks.
     std::mutex sinksMutex;
@@ -82,9 +85,13 @@ struct Session::Impl {
     SwsContext* scaler = nullptr;
     int scalerKey[5] = {};  // source width, height, format, target format, full range
     FrameTimeline timeline;
-    AVFrame* lastPicture = nullptr;  // the frame sent last, repeated into holes
+    EncoderPace pace;
+    AVFrame* lastPicture = nullptr;  // the picture sent last, encoded again into holes
+    std::int64_t lastEncoded = -1;   // the frame number encoded last
     std::int64_t originUs = 0;
+    bool pictureSeen = false;
     std::int64_t freshPictures = 0;  // frame numbers filled by a picture of their own
+    std::int64_t refusedSeen = 0;
 
     // Audio, encode thread only.
     std::vector<AudioTrack> tracks;
@@ -141,7 +148,19 @@ struct Session::Impl {
     void encodeVideoFrame(const std::shared_ptr<const CapturedFrame>& picture);
     bool convertFrame(const CapturedFrame& picture, AVFrame* frame);
     void sendVideo(AVFrame* frame);
-    void repeatLastPicture(std::int64_t next);
+    // The frames after the last one up to `end` show the last picture: each
+    // encoded again while the encoder keeps up, else every few frames; the
+    // last one always when `final`.
+    void fillUpTo(std::int64_t end, bool final);
+    void sendRepeat(std::int64_t frame);
+    // Between pictures: the frames the clock has passed (beyond the
+    // pictures' usual lateness) without one are filled.
+    void followClock(std::int64_t nowUs);
+    // The backlog a stop finds is thinned to about a second of encoding.
+    void thinBacklog(std::vector<std::shared_ptr<const CapturedFrame>>& taken);
+    // Once a second: the operator is told when the encoder falls behind.
+    void watchPace(std::int64_t nowUs);
+    double frameRate() const;
     void countMissing();
     // At the end: the last picture stands until the take's end at `endUs`.
     void finishVideoAt(std::int64_t endUs);

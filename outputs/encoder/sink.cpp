@@ -31,6 +31,7 @@ constexpr int kOpenRetryMs = 3000;
 constexpr int kWriteRetryMs = 2000;
 constexpr int kSrtUnit = 1316;  // seven 188-byte MPEG-TS packets
 constexpr std::int64_t kSrtStatsEveryUs = 1'000'000;
+constexpr std::int64_t kStateDurationUs = 500'000;  // a growing Matroska file's stated length lags by less
 
 ProtocolProbe& protocolProbe()
 {
@@ -106,6 +107,10 @@ struct Sink::Impl {
     std::int64_t lastFlushUs = 0;
     std::int64_t writtenUs = 0;  // the timeline written so far
     std::int64_t keptUs = 0;     // ... and flushed
+    // Matroska states the flushed length in its header's room for the
+    // duration until the trailer writes the final one.
+    std::int64_t durationSlot = -1;
+    std::int64_t statedUs = 0;
 
     // Guarded by mutex.
     std::string statusText = "Starting";
@@ -392,6 +397,12 @@ bool Sink::Impl::open(std::string& error)
         return false;
     }
     headerWritten = true;
+    durationSlot = -1;
+    statedUs = 0;
+    if (growsFile && (writing.format == "matroska" || writing.format == "webm") && output->pb) {
+        avio_flush(output->pb);
+        durationSlot = matroskaDurationSlot(config.url);
+    }
     return true;
 }
 
@@ -456,6 +467,9 @@ bool Sink::Impl::flushIfDue(std::string& error)
     }
     unflushed = false;
     keptUs = writtenUs;
+    if (durationSlot >= 0 && keptUs - statedUs >= kStateDurationUs
+        && stateMatroskaDuration(config.url, durationSlot, double(keptUs) / 1000.0))
+        statedUs = keptUs;
     return true;
 }
 
@@ -580,6 +594,7 @@ void Sink::Impl::close(bool writeTrailer)
     originSet = false;
     originUs = 0;
     headerWritten = false;
+    durationSlot = -1;
 }
 
 // The complete file in its regular form; should that fail (a full disk),

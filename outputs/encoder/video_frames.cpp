@@ -1,6 +1,7 @@
 // Each captured picture becomes one encoder frame: numbered from its capture
 // time, cropped and converted on the CPU (or copied on the GPU), sent to the
 // video encoder, whose packets go to every sink. Encode thread.
+#include "outputs/clock.h"
 #include "outputs/encoder/ffmpeg_text.h"
 #include "outputs/encoder/gpu_picture.h"
 #include "outputs/encoder/session_impl.h"
@@ -25,7 +26,7 @@ namespace kvn::enc {
 namespace {
 
 constexpr int kFrameAlign = 64;
-constexpr std::int64_t kMaxRepeatSeconds = 2;
+constexpr double kStopBacklogUs = 800'000;  // what a stop may still encode of the queue
 
 bool isRgbFormat(AVPixelFormat format)
 {
@@ -39,9 +40,14 @@ void Session::Impl::encodeVideoFrame(const std::shared_ptr<const CapturedFrame>&
 {
     if (!videoContext || !picture)
         return;
-    if (!clockStarted)
+    const std::int64_t startUs = nowUs();
+    pace.pictureArrived(picture->pts, startUs);
+    // The take began when it was asked for: a first picture that the
+    // renderer delivers later stands for the frames before it. Pictures on
+    // another clock (or older than the take) begin the take themselves.
+    if (!pictureSeen && (!clockStarted || !pace.onClock() || picture->pts < originUs))
         startAudioClock(picture->pts);
-    const double ideal = double(video.fpsNum) / video.fpsDen * double(picture->pts - originUs) / 1e6;
+    const double ideal = frameRate() * double(picture->pts - originUs) / 1e6;
     const FrameTimeline::Placement placement = timeline.place(ideal);
     if (!placement.encode)
         return;
@@ -79,11 +85,21 @@ void Session::Impl::encodeVideoFrame(const std::shared_ptr<const CapturedFrame>&
         av_frame_free(&frame);
         return;
     }
+    pictureSeen = true;
     frame->color_range = videoContext->color_range;
     frame->color_primaries = videoContext->color_primaries;
     frame->color_trc = videoContext->color_trc;
     frame->colorspace = videoContext->colorspace;
-    repeatLastPicture(placement.frame);
+    const std::int64_t convertedUs = nowUs();
+    if (timeline.lastFrame() < 0 && placement.frame > 0) {
+        av_frame_free(&lastPicture);
+        lastPicture = av_frame_clone(frame);
+        for (std::int64_t n = 0; n < placement.frame && lastPicture && !abort; ++n)
+            sendRepeat(n);
+        timeline.commit(placement.frame - 1);
+    }
+    fillUpTo(placement.frame - 1, false);
+    const std::int64_t filledUs = nowUs();
     frame->pts = placement.frame;
     timeline.commit(placement.frame);
     ++freshPictures;
@@ -93,9 +109,13 @@ void Session::Impl::encodeVideoFrame(const std::shared_ptr<const CapturedFrame>&
         frame->key_frame = 1;
     }
     sendVideo(frame);
+    lastEncoded = placement.frame;
     av_frame_free(&lastPicture);
     lastPicture = frame;
+    pace.encoded((convertedUs - startUs) + (nowUs() - filledUs));
 }
+
+double Session::Impl::frameRate() const { return double(video.fpsNum) / std::max(1, video.fpsDen); }
 
 // Dropped pictures are the frame numbers up to the last one sent that no
 // picture of their own filled (repeated or left a hole): the count the file
@@ -108,38 +128,89 @@ void Session::Impl::countMissing()
 
 void Session::Impl::finishVideoAt(std::int64_t endUs)
 {
-    const std::int64_t last = timeline.lastFrame();
-    if (!videoContext || !lastPicture || last < 0)
-        return;
     // The frames the take spans: the last picture stands for the ones the
     // renderer did not deliver before the stop.
-    const auto end = std::int64_t(std::llround(double(video.fpsNum) / video.fpsDen * double(endUs - originUs) / 1e6));
-    if (end <= last + 1 || end - last - 1 > kMaxRepeatSeconds * video.fpsNum / std::max(1, video.fpsDen))
+    if (!pace.onClock())
         return;
-    repeatLastPicture(end);
-    timeline.commit(end - 1);
-    countMissing();
+    const auto end = std::int64_t(std::llround(frameRate() * double(endUs - originUs) / 1e6));
+    fillUpTo(end - 1, true);
+}
+
+void Session::Impl::followClock(std::int64_t now)
+{
+    if (!videoContext || !lastPicture || timeline.lastFrame() < 0 || !pace.onClock())
+        return;
+    const auto due = std::int64_t(std::floor(frameRate() * double(now - originUs - pace.lagUs()) / 1e6));
+    fillUpTo(due, false);
 }
 
 // Numbers that no picture filled (the renderer stalled, or draws fewer
-// frames than the session's rate) show the last picture again, so the file
-// keeps its steady rate and its keyframe spacing; the missing pictures are
-// still counted as dropped. A hole longer than two seconds stays a hole.
-void Session::Impl::repeatLastPicture(std::int64_t next)
+// frames than the session's rate) show the last picture again, so a file
+// and a stream keep every second of picture; they count as dropped. An
+// encoder that cannot keep up encodes it again only every few frames: the
+// picture before stands for the frames between.
+void Session::Impl::fillUpTo(std::int64_t end, bool final)
 {
     const std::int64_t last = timeline.lastFrame();
-    if (!lastPicture || last < 0 || next - last - 1 > kMaxRepeatSeconds * video.fpsNum / std::max(1, video.fpsDen))
+    if (!videoContext || !lastPicture || last < 0 || end <= last)
         return;
-    for (std::int64_t n = last + 1; n < next && !abort; ++n) {
-        AVFrame* repeat = av_frame_clone(lastPicture);
-        if (!repeat)
-            return;
-        repeat->pts = n;
-        repeat->pict_type = AV_PICTURE_TYPE_NONE;
-        repeat->key_frame = 0;
-        sendVideo(repeat);
-        av_frame_free(&repeat);
+    for (std::int64_t n = last + 1; n <= end && !abort; ++n) {
+        if (pace.keepsUp() || n - lastEncoded >= pace.holdFrames() || (final && n == end)) {
+            const std::int64_t startUs = nowUs();
+            sendRepeat(n);
+            pace.encoded(nowUs() - startUs);
+        } else {
+            pace.encoderRepeated(1);
+        }
     }
+    timeline.commit(end);
+    countMissing();
+}
+
+void Session::Impl::sendRepeat(std::int64_t n)
+{
+    AVFrame* repeat = av_frame_clone(lastPicture);
+    if (!repeat)
+        return;
+    repeat->pts = n;
+    repeat->pict_type = AV_PICTURE_TYPE_NONE;
+    repeat->key_frame = 0;
+    if (keyframeRequest.exchange(false)) {
+        repeat->pict_type = AV_PICTURE_TYPE_I;
+        repeat->key_frame = 1;
+    }
+    sendVideo(repeat);
+    av_frame_free(&repeat);
+    lastEncoded = n;
+}
+
+void Session::Impl::thinBacklog(std::vector<std::shared_ptr<const CapturedFrame>>& taken)
+{
+    const double average = pace.averageEncodeUs();
+    if (taken.size() < 2 || average <= 0 || double(taken.size()) * average <= kStopBacklogUs)
+        return;
+    // Evenly spaced, the newest kept: the take still ends on its last picture.
+    const auto keep = std::max<std::size_t>(1, std::size_t(kStopBacklogUs / average));
+    std::vector<std::shared_ptr<const CapturedFrame>> kept;
+    for (std::size_t j = keep; j >= 1; --j)
+        kept.push_back(taken[taken.size() - 1 - (j - 1) * (taken.size() - 1) / std::max<std::size_t>(keep - 1, 1)]);
+    kept.erase(std::unique(kept.begin(), kept.end()), kept.end());
+    pace.encoderRepeated(std::int64_t(taken.size() - kept.size()));
+    taken = std::move(kept);
+}
+
+void Session::Impl::watchPace(std::int64_t now)
+{
+    const std::int64_t refusedNow = refused.load();
+    pace.encoderRepeated(refusedNow - refusedSeen);
+    refusedSeen = refusedNow;
+    if (!videoContext || !pace.fallsBehind(now))
+        return;
+    const std::string message = std::string(codecLabel(video.codec.c_str())) + " encoding falls behind: "
+                                + std::to_string(pace.encoderRepeats()) + " of "
+                                + std::to_string(timeline.lastFrame() + 1) + " frames repeated";
+    if (status)
+        status(message, false, -1);
 }
 
 bool Session::Impl::convertFrame(const CapturedFrame& picture, AVFrame* frame)

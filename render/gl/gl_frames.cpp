@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <string>
 #include <utility>
 
 namespace kvn {
@@ -51,6 +53,69 @@ bool gpuTraceOn()
 // Process-wide, touched only by the device's thread.
 double traceSumMs = 0;
 int traceCount = 0;
+
+// KVN_GPU_TRACE=passes: every pass is finished and timed on its own, and the
+// passes' times by target size and programs are logged every kTraceEvery
+// frames. Finishing each pass serialises the device: for measuring only.
+}  // namespace
+
+bool glPassTimesOn()
+{
+    static const bool on = [] {
+        const char* value = std::getenv("KVN_GPU_TRACE");
+        return value && std::strcmp(value, "passes") == 0;
+    }();
+    return on;
+}
+
+namespace {
+
+struct PassTime {
+    double ms = 0;
+    int count = 0;
+};
+std::map<std::string, PassTime> passTimes;
+int passFrames = 0;
+
+std::string passKey(int width, int height, bool clear, const std::vector<std::string>& programs)
+{
+    std::string key = std::to_string(width) + "x" + std::to_string(height) + (clear ? " clear" : "");
+    for (std::size_t i = 0; i < programs.size();) {
+        std::size_t j = i;
+        while (j < programs.size() && programs[j] == programs[i])
+            ++j;
+        key += " " + programs[i] + (j - i > 1 ? "x" + std::to_string(j - i) : "");
+        i = j;
+    }
+    return key;
+}
+
+}  // namespace
+
+void glNotePassTime(const std::string& key, double ms)
+{
+    PassTime& t = passTimes[key];
+    t.ms += ms;
+    ++t.count;
+}
+
+namespace {
+
+void logPassTimes()
+{
+    if (++passFrames < kTraceEvery)
+        return;
+    std::vector<std::pair<std::string, PassTime>> rows(passTimes.begin(), passTimes.end());
+    std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.second.ms > b.second.ms; });
+    double total = 0;
+    for (const auto& row : rows)
+        total += row.second.ms;
+    qInfo("GPU pass times over %d submits: %.2f ms a submit", passFrames, total / passFrames);
+    for (const auto& [key, t] : rows)
+        qInfo("  %7.2f ms a submit  %6.2f a submit  %s", t.ms / passFrames, double(t.count) / passFrames, key.c_str());
+    passTimes.clear();
+    passFrames = 0;
+}
 
 }  // namespace
 
@@ -131,6 +196,9 @@ std::uint64_t GlGpu::submit(bool wait)
         return submittedFrame_;
     deleteRetiredFences();
     if (!hasPendingWork()) {
+        // Textures released while work was pending go now, also when no
+        // more work comes (the last inputs removed).
+        freeDeferred();
         retire(wait ? submittedFrame_ : 0);
         return submittedFrame_;
     }
@@ -142,7 +210,18 @@ std::uint64_t GlGpu::submit(bool wait)
     const std::uint64_t number = ++submittedFrame_;
     Frame frame;
     frame.number = number;
-    startReadBacks(frame);
+    if (glPassTimesOn()) {
+        QElapsedTimer readTimer;
+        readTimer.start();
+        const std::size_t reads = readBacks_.size();
+        startReadBacks(frame);
+        gl_->glFinish();
+        if (reads > 0)
+            glNotePassTime("read-backs started (" + std::to_string(reads) + ")", double(readTimer.nsecsElapsed()) / 1e6);
+        logPassTimes();
+    } else {
+        startReadBacks(frame);
+    }
     gl_->glBindFramebuffer(GL_FRAMEBUFFER, 0);
     frame.fence = gl_->glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
     gl_->glFlush();
@@ -176,7 +255,15 @@ void GlGpu::executePasses()
 {
     gl_->glBindVertexArray(quadArray_);
     gl_->glActiveTexture(GL_TEXTURE0);
+    const bool timed = glPassTimesOn();
+    QElapsedTimer passTimer;
+    if (timed) {
+        gl_->glFinish();
+        glNotePassTime("(uploads and work before the passes)", 0);
+    }
     for (const Pass& pass : passes_) {
+        if (timed)
+            passTimer.start();
         ensureFramebuffer(pass.target);
         gl_->glViewport(0, 0, pass.width, pass.height);
         if (pass.clear) {
@@ -216,6 +303,19 @@ void GlGpu::executePasses()
                 gl_->glDisable(GL_SCISSOR_TEST);
             }
             gl_->glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        }
+        if (timed) {
+            gl_->glFinish();
+            std::vector<std::string> programs;
+            for (const Draw& d : pass.draws)
+                programs.push_back(d.variant >= 0 ? kGlVariants[std::size_t(d.variant)].package
+                                                  : gpuProgramName(d.program));
+            const std::string key = passKey(pass.width, pass.height, pass.clear, programs);
+            const double ms = double(passTimer.nsecsElapsed()) / 1e6;
+            glNotePassTime(key, ms);
+            if (passFrames == kTraceEvery / 2)
+                qInfo("  pass into texture %u: %s%s, %.2f ms", pass.target->name, key.c_str(),
+                      pass.draws.size() && pass.draws[0].blend ? " (blending)" : "", ms);
         }
     }
     gl_->glDisable(GL_SCISSOR_TEST);

@@ -194,4 +194,8 @@ private:
     std::shared_ptr<GlCudaSurfaces> surfaces_;
 };
 
+// The pass-time measurement of KVN_GPU_TRACE=passes (device thread).
+bool glPassTimesOn();
+void glNotePassTime(const std::string& key, double ms);
+
 }  // namespace kvn

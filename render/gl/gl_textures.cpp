@@ -3,6 +3,7 @@
 #include "render/gl/gl_formats.h"
 #include "render/gl/gl_gpu.h"
 
+#include <QElapsedTimer>
 #include <QOpenGLFunctions_3_3_Core>
 #include <QtGlobal>
 #include <algorithm>
@@ -80,10 +81,16 @@ void GlGpu::upload(GpuTex* texture, const void* data, int stride, std::shared_pt
         return;
     auto* tex = static_cast<GlTex*>(texture);
     const GlFormat f = glFormatOf(tex->format);
+    QElapsedTimer timer;
+    if (glPassTimesOn())
+        timer.start();
     gl_->glBindTexture(GL_TEXTURE_2D, tex->name);
     gl_->glPixelStorei(GL_UNPACK_ROW_LENGTH, stride / gpuBytesPerPixel(tex->format));
     gl_->glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, tex->width, tex->height, f.pixelFormat, f.type, data);
     gl_->glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    if (glPassTimesOn())
+        glNotePassTime("upload " + std::to_string(tex->width) + "x" + std::to_string(tex->height),
+                       double(timer.nsecsElapsed()) / 1e6);
     // The copy is done: the pixels may go now.
     keepAlive.reset();
 }

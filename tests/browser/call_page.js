@@ -2,8 +2,10 @@
 // (browser/link.json), a name typed and Join clicked, Chromium's fake
 // camera (a Y4M of four colour bars) and microphone (a 1 kHz WAV) sent to
 // the program, which judges the input's picture (request {joined}); the
-// page's received tracks; then the tab closes and the program sees the
-// call hung up (request {closing}, sent just before).
+// page's received tracks and what the page's getStats() says of the return
+// video over the lossy link (nackCount growing, framesDecoded rising);
+// then the tab closes and the program sees the call hung up (request
+// {closing}, sent just before).
 "use strict";
 
 const fs = require("fs");
@@ -47,6 +49,20 @@ module.exports = async function (t) {
         return stream ? stream.getTracks().map(track => track.kind + ":" + track.readyState).sort() : [];
     });
     t.figures.received = received;
+    const returnVideo = () => page.evaluate(async () => {
+        let video = null;
+        (await call.pc.getStats()).forEach(r => {
+            if (r.type === "inbound-rtp" && r.kind === "video")
+                video = {nackCount: r.nackCount || 0, framesDecoded: r.framesDecoded || 0, frameWidth: r.frameWidth || 0};
+        });
+        return video;
+    });
+    const first = await t.waitFor(returnVideo, "the return video's statistics", 20000, 200);
+    const later = await t.waitFor(async () => {
+        const now = await returnVideo();
+        return now.nackCount > first.nackCount && now.framesDecoded >= first.framesDecoded + 30 ? now : null;
+    }, "NACKs and decoded frames growing: " + JSON.stringify(first), 30000, 200);
+    t.figures.returnVideo = [first, later];
     t.request({closing: true});
     await page.close({runBeforeUnload: true});
     await t.waitFor(() => readJson(path.join(t.out, "closed.json")), "the program to see the hang-up", 30000);

@@ -2,7 +2,10 @@
 // the WebRTC layer's fixtures), on an injected clock and timers: joins,
 // refusals, answers, the limits of the connection and the watchdog, the
 // production followed.
+#include "engine/engine.h"
+#include "engine/view_demand.h"
 #include "meetings/call/call_service.h"
+#include "meetings/call/return_feed.h"
 #include "meetings/call/guest_source.h"
 #include "meetings/call/session.h"
 #include "model/control_settings.h"
@@ -55,7 +58,10 @@ class CallEntries : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Store::instance().patchSettings([](AppSettings& s) { s.web.callPort = test::freePort(); });
+        Store::instance().patchSettings([](AppSettings& s) {
+            s.web.callPort = test::freePort();
+            s.web.callCloud = false;  // the relay has tests of its own
+        });
         setInputs({});
         service = std::make_unique<CallService>(QCoreApplication::instance());
         service->setClock([this] { return now; });
@@ -165,7 +171,9 @@ TEST_F(CallEntries, JoinsAnsweredAt2500MsAndTimedOutAt20s)
     EXPECT_EQ(boundGuestSession("a"), id);
     EXPECT_EQ(service->entryById(id)->name, std::string(60, 'n'));
     ASSERT_TRUE(described(id));
-    EXPECT_EQ(answer.status, 0);  // not before gathering completes or 2.5 s pass
+    // Answered once gathering completes or 2.5 s pass, whichever is first:
+    // without a STUN server to reach, gathering may end while the test
+    // waits for the description, and the answer then leaves already.
     ASSERT_EQ(runTimers(2500), 1);
     ASSERT_EQ(answer.status, 200) << answer.body;
     const nlohmann::json body = nlohmann::json::parse(answer.body);
@@ -316,6 +324,89 @@ TEST_F(CallEntries, FollowsTheProduction)
     service->storeChanged();
     EXPECT_TRUE(service->sessions().empty());
     EXPECT_EQ(boundGuestSession("b"), 0u);
+}
+
+TEST_F(CallEntries, ControlMessagesFromAGuest)
+{
+    setInputs({callInput("a", "pa"), callInput("b", "pb")});
+    const std::uint64_t ada = join("pa", &answer, "Ada");
+    const std::uint64_t ben = join("pb", &second, "Ben");
+    service->onPeerState(ada, 1);
+    service->onPeerState(ben, 1);
+    int beeps = 0;
+    service->setBeep([&] { ++beeps; });
+    const std::size_t logged = service->log().size();
+    // Not JSON, no type, unknown types, and what only a call out hears: nothing.
+    for (const char* text : {"not json", "{}", "[1]", R"({"type":"bye2"})", R"({"type":"settings","video":{}})",
+                             R"({"type":"reconnect"})", R"({"type":"chat","text":""})", R"({"type":7})"})
+        service->onControlMessage(ada, text);
+    EXPECT_EQ(service->log().size(), logged);
+    EXPECT_NE(service->entryOf("a"), nullptr);
+    // Chat under the entry's own name, cut to whole characters within 1000 bytes.
+    std::string long_ = "a";
+    for (int i = 0; i < 750; ++i)
+        long_ += "\xc3\xa9";  // é
+    const nlohmann::json chat{{"type", "chat"}, {"from", "Mallory"}, {"text", long_}};
+    service->onControlMessage(ada, chat.dump());
+    ASSERT_EQ(service->log().size(), logged + 1);
+    EXPECT_EQ(service->log().back().from, "Ada");
+    EXPECT_EQ(service->log().back().kind, 0);
+    EXPECT_EQ(service->log().back().text.toUtf8().size(), 999);  // 1000 would split an é
+    EXPECT_EQ(beeps, 0);
+    Store::instance().patchSettings([](AppSettings& s) { s.audio.notificationSounds = true; });
+    service->onControlMessage(ada, R"({"type":"chat","text":"hi"})");
+    EXPECT_EQ(beeps, 1);
+    Store::instance().patchSettings([](AppSettings& s) { s.audio.notificationSounds = false; });
+    // Away: ended, waiting for the guest to come back; bye: ended for good.
+    service->onControlMessage(ada, R"({"type":"away"})");
+    EXPECT_EQ(service->entryOf("a"), nullptr);
+    EXPECT_TRUE(service->waitingToComeBack("a"));
+    service->onControlMessage(ben, R"({"type":"bye"})");
+    EXPECT_EQ(service->entryOf("b"), nullptr);
+    EXPECT_FALSE(service->waitingToComeBack("b"));
+    EXPECT_FALSE(inputOf("b").source.call->connected);
+    // A message of an ended call finds nothing.
+    service->onControlMessage(ben, R"({"type":"chat","text":"late"})");
+    EXPECT_EQ(service->log().back().text, "Ben disconnected");
+}
+
+TEST_F(CallEntries, AMultiviewReturnKeepsTheMultiviewRendered)
+{
+    service.reset();
+    Engine engine(Store::instance());
+    service = std::make_unique<CallService>(QCoreApplication::instance(), &engine);
+    service->setClock([this] { return now; });
+    service->setTimer([this](int ms, std::function<void()> fn) { timers.push_back({ms, std::move(fn)}); });
+    InputState guest = callInput("a", "");
+    guest.source.call->videoSource = "MultiView2";
+    setInputs({guest});
+    const std::uint64_t id = join("", &answer);
+    service->rebuildReturnFeed();
+    EXPECT_FALSE(engine.views().multiviewWanted());  // not connected yet
+    service->onPeerState(id, 1);
+    service->rebuildReturnFeed();
+    EXPECT_TRUE(engine.views().multiviewWanted());
+    {
+        std::lock_guard lock(service->returnFeed().mutex);
+        ASSERT_EQ(service->returnFeed().entries.size(), 1u);
+        EXPECT_EQ(service->returnFeed().entries[0].view.number, 1);
+        EXPECT_EQ(service->returnFeed().entries[0].captureName, "call:a");
+    }
+    service->rebuildReturnFeed();  // counted once
+    service->hangup("a", Notify::None, false, false);
+    EXPECT_FALSE(engine.views().multiviewWanted());
+    service->rebuildReturnFeed();
+    EXPECT_TRUE(service->returnFeed().entries.empty());
+    // Another view while up gives the count back too.
+    const std::uint64_t again = join("", &answer);
+    service->onPeerState(again, 1);
+    service->rebuildReturnFeed();
+    EXPECT_TRUE(engine.views().multiviewWanted());
+    Store::instance().patch([](ProductionState& show) { show.inputs[0].source.call->videoSource = "Output 1"; }, true);
+    service->storeChanged();
+    service->rebuildReturnFeed();
+    EXPECT_FALSE(engine.views().multiviewWanted());
+    service.reset();
 }
 
 }  // namespace

@@ -58,7 +58,10 @@ class CallServiceTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Store::instance().patchSettings([](AppSettings& s) { s.web.callPort = test::freePort(); });
+        Store::instance().patchSettings([](AppSettings& s) {
+            s.web.callPort = test::freePort();
+            s.web.callCloud = false;  // the relay has tests of its own
+        });
         service = std::make_unique<CallService>(QCoreApplication::instance());
     }
     void TearDown() override { service.reset(); }
@@ -92,7 +95,11 @@ TEST_F(CallServiceTest, FollowsTheCallPortAndOnlyTheNewerOfTwoQuickChanges)
     const int first = Store::instance().settings.web.callPort;
     ASSERT_TRUE(serving(first));
     EXPECT_TRUE(service->guestUrl().endsWith(QStringLiteral(":%1/call").arg(first)));
-    const int a = test::freePort(), b = a + 1 == first ? a + 2 : a + 1;
+    // Two free ports (a neighbour of a free one may be another run's).
+    const int a = test::freePort();
+    int b = test::freePort();
+    while (b == a || b == first)
+        b = test::freePort();
     Store::instance().patchSettings([&](AppSettings& s) { s.web.callPort = a; });
     Store::instance().patchSettings([&](AppSettings& s) { s.web.callPort = b; });
     EXPECT_TRUE(service->guestUrl().isEmpty());  // stopped until its new certificate job is done

@@ -103,6 +103,9 @@ TEST(OutputConfiguration, FromAnExternalOutput)
     EXPECT_EQ(cfg.audio, "Master");
     ext.useDisplay = true;
     EXPECT_EQ(outCfgFromExternal(0, ext, settings).width, 0) << "the production's format";
+    EXPECT_EQ(cfg.latency, "Lowest");
+    settings.ext = Json{{"decklink", {{"latency", "Low"}}}};
+    EXPECT_EQ(outCfgFromExternal(0, ext, settings).latency, "Low") << "the latency of the DeckLink page";
 }
 
 TEST(OutputConfiguration, LatencyAndTheOldList)

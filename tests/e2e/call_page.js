@@ -1,11 +1,13 @@
 // peers: browser
 // netns:
 // time-limit: 150
+// env: KVN_CALL_TEST_LOSS=10
 // The guest page in Chromium (tests/browser/call_page.js): the guest link
 // of a Video Call input with the password "s3cret", a name and Join; the
 // fake camera's four colour bars show on the input, the title becomes the
-// guest's name, the page holds the return tracks; closing the tab hangs
-// the call up within 2 s.
+// guest's name, the page holds the return tracks and decodes the return
+// video through 10 % loss of what the program sends (its NACKs growing);
+// closing the tab hangs the call up within 2 s.
 var peers = JSON.parse(kvn.readFile("peers.json"));
 var port = Number(/:(\d+)\/$/.exec(peers.browser.url)[1]);
 expectTrue(port > 0, "a port for the web server in peers.json");
@@ -42,5 +44,9 @@ var result = serveBrowser(function (request) {
 }, 140000);
 kvn.log("call page figures " + JSON.stringify(result.figures));
 expectEqual(result.figures.received, ["audio:live", "video:live"], "the page holds the return tracks");
+var returned = result.figures.returnVideo;
+expectTrue(returned[1].nackCount > returned[0].nackCount && returned[1].framesDecoded > returned[0].framesDecoded,
+           "the return video through loss: " + JSON.stringify(returned));
+expectEqual(returned[1].frameWidth, 1280, "the return video's width");
 expectTrue(logText().indexOf("Kavren Call: guest left") >= 0, "the tab's hang-up reached the service");
 "the guest page joined and left";

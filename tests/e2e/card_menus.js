@@ -127,5 +127,9 @@ kvn.sleep(500);
 expectEqual(show().ui.audioMixerVisible, false, "the mixer is hidden");
 expectEqual(kvn.widgetRect("", "panelLine"), "", "the bottom panel is hidden");
 
-expectEqual(kvn.exec("CallManagerShowHide"), "No Kavren Call input", "CallManagerShowHide without a call");
+// The Call Manager opens without a call input too (its empty state says how to add one).
+expectEqual(kvn.exec("CallManagerShowHide"), "", "CallManagerShowHide without a call");
+waitFor(function () { return kvn.windows().split("|").indexOf("Call Manager") >= 0; }, "the Call Manager", 5000);
+expectEqual(kvn.exec("CallManagerShowHide"), "", "CallManagerShowHide again");
+waitFor(function () { return kvn.windows().split("|").indexOf("Call Manager") < 0; }, "the Call Manager closed", 5000);
 "ok";

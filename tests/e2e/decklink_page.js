@@ -2,7 +2,7 @@
 // simulated cards of decklink_page.setup.sh: the headline and the ten
 // columns of the device table (read again by tesseract from the page's
 // grab in decklink_page.check.sh), the latency stored at once, "Device
-// Details…" asking for the capabilities window; the tile hidden without
+// Details…" opening the capabilities window; the tile hidden without
 // genlock or outputs, "SDI ▶ 1" beside a green GENLOCK segment with an
 // output running on a locked input, orange "not used" for an input at 30
 // against a 25 fps production (the check counts the tile's pixels).
@@ -59,8 +59,9 @@ expectEqual(kvn.widgetProperty(W, "deckLinkHeadline", "text"), headline, "the he
 expectEqual(kvn.hook("settings.pick", W + "|deckLinkLatency|Normal"), "ok", "Normal chosen");
 expectEqual(settings().ext.decklink.latency, "Normal", "stored at once");
 expectTrue(kvn.clickButton(W, "Device Details\u2026"), "Device Details…");
-waitFor(function () { return logText().indexOf("Device capabilities: coming in the next build (name:Cam#1)") >= 0; },
-        3000, "the capabilities window asked for, of the first device");
+waitFor(function () { return kvn.windows().split("|").indexOf("DeckLink: Cam") >= 0; }, 3000,
+        "the capabilities window of the first device: " + kvn.windows());
+kvn.clickButton("DeckLink: Cam", "Close");
 
 // An output running on a locked input: the tile's SDI and green GENLOCK segments.
 var cam = deckLink("Cam", "1080p25");

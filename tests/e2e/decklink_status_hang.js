@@ -52,8 +52,9 @@ kvn.frameGapsStart();
 expectEqual(statusCells(), wanted, "the page keeps the last status");
 expectTrue(kvn.clickButton(W, "Rescan Devices"), "Rescan Devices");
 expectTrue(kvn.clickButton(W, "Device Details\u2026"), "Device Details…");
-waitFor(function () { return logText().indexOf("Device capabilities: coming in the next build (" + key + ")") >= 0; },
-        2000, "the capabilities window asked for");
+waitFor(function () {
+    return kvn.windows().split("|").some(function (t) { return t.indexOf("DeckLink: ") === 0; });
+}, 2000, "the capabilities window, from the last copy: " + kvn.windows());
 kvn.sleep(300);  // frames after the answers too
 // Judged before the requests (the harness grabs the window to call curl);
 // a GUI thread inside the hung driver would stop the clock for good.

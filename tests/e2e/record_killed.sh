@@ -3,8 +3,11 @@
 # offer, runs kavren <program> in <work>/<take> with record_killed/start.js,
 # kills it with SIGKILL 3 s after the start and judges each file from
 # outside: ffprobe opens it, ffmpeg decodes it without an error, and it
-# holds at least 2 s of pictures (the WAV file 2 s of sound). The tail cut
-# by the kill may be reported damaged; what comes before it must decode.
+# holds at least 2 s of pictures (the WAV file 2 s of sound), and the
+# duration it states, if any, lies within 1 s of its packets' (a length
+# guessed from the size of a file that states none counts as stated). The
+# tail cut by the kill may be reported damaged; what comes before it must
+# decode.
 set -u
 kavren=${1:?program}
 work=${2:?work folder}
@@ -16,6 +19,12 @@ rm -rf "$work"
 mkdir -p "$work"
 failures=0
 fail() { echo "record_killed: $*" >&2; failures=$((failures + 1)); }
+
+# The end of the file's last packet, in seconds.
+content_seconds() {
+    "$FFPROBE" -v error -show_entries packet=pts_time,duration_time -of csv=p=0 "$1" |
+        awk -F, '$1 != "N/A" { end = $1 + ($2 == "N/A" ? 0 : $2); if (end > best) best = end } END { printf "%.2f\n", best }'
+}
 
 # One take: its name, then the recorders' JSON, then "wav" for the WAV recording.
 takes=(
@@ -64,8 +73,13 @@ run_take() {
         local seconds
         seconds=$(decoded_seconds "$file" "$notes") ||
             { fail "$short ($size bytes): ffmpeg does not decode it: $(head -c 300 "$notes.decode.txt")"; continue; }
-        echo "$short: $(cat "$notes.probe.txt"), $size bytes, $seconds s decoded"
+        local stated content
+        stated=$("$FFPROBE" -v error -show_entries format=duration -of csv=p=0 "$file")
+        content=$(content_seconds "$file")
+        echo "$short: $(cat "$notes.probe.txt"), $size bytes, $seconds s decoded, $content s of packets, states $stated s"
         awk -v s="$seconds" 'BEGIN { exit !(s >= 2.0) }' || fail "$short: only $seconds s of pictures"
+        [ "$stated" = N/A ] || awk -v s="$stated" -v c="$content" 'BEGIN { d = s - c; exit !(d <= 1 && d >= -1) }' ||
+            fail "$short: states $stated s for $content s of packets"
     done
 }
 

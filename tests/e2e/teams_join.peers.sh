@@ -1,6 +1,6 @@
 #!/bin/bash
 # For teams_join.js (in the meeting sandbox of its network namespace, where
-# the Teams names are 10.99.0.4): the fake token endpoints
+# the Teams names are 10.99.0.6): the fake token endpoints
 # (meet/teams_fake.py) and the host table the program reads while the
 # harness runs (teams-endpoints.json).
 #   teams_join.peers.sh start|stop        (in WORK)

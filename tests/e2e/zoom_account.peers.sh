@@ -1,6 +1,6 @@
 #!/bin/bash
 # For zoom_account.js (in the meeting sandbox of its network namespace,
-# where api.zoom.test is 10.99.0.3): the fake Kavren server and Zoom
+# where api.zoom.test is 10.99.0.5): the fake Kavren server and Zoom
 # REST API (zoom_account/fake_zoom.py), the REST address table the program
 # reads while the harness runs (zoom-rest.json), and the user: an xdg-open
 # in WORK/bin that fetches the sign-in address it is given and notes it in

@@ -320,6 +320,21 @@ TEST(CaptureClockTest, PicturesStayWithinAQuarterFrameOfTheirMoment)
     }
 }
 
+TEST(CaptureFeedTest, AReadBackTakesTheTimeOfTheFrameItWasDrawnIn)
+{
+    // Frames drawn 100 ms apart at a 50 fps rate: a read-back one frame old
+    // is as old as that frame, not one period.
+    CaptureFeed feed;
+    const double period = 1e6 / 50;
+    for (int n = 1; n <= 20; ++n)
+        feed.noteFrame(n, 5'000'000 + n * 100'000);
+    EXPECT_EQ(feed.pictureTime(20, 1, 7'000'000, period), 6'900'000);
+    EXPECT_EQ(feed.pictureTime(20, 0, 7'000'000, period), 7'000'000);
+    EXPECT_EQ(feed.pictureTime(20, 3, 7'000'000, period), 6'700'000);
+    // Older than the frames noted: periods before the frame's time.
+    EXPECT_EQ(feed.pictureTime(20, 17, 7'000'000, period), 7'000'000 - 17 * 20'000);
+}
+
 TEST_F(OutputsTest, AFrameRateOfZeroCountsAsOne)
 {
     const auto entry = create(OutputKind::Recording, 0, video());

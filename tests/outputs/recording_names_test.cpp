@@ -162,12 +162,15 @@ TEST_F(RecordingProfiles, RecorderDetails)
     RecordingProfile p = profileForRecorder(r, audioBitRate);
     EXPECT_EQ(p.video.codec, "hevc");
     EXPECT_EQ(p.video.profile, "main");
+    EXPECT_EQ(p.video.preset, "ultrafast") << "the x265 preset that keeps 1080p50 on eight cores";
     EXPECT_EQ(p.video.bitrateKbps, 8000);
     EXPECT_EQ(p.audioKbps, 192);
     EXPECT_EQ(p.muxerOptions.at("movflags"), "+faststart");
     r.faultTolerant = true;
     EXPECT_EQ(profileForRecorder(r, audioBitRate).muxerOptions.at("movflags"),
               "+frag_keyframe+empty_moov+default_base_moof");
+    r.profile = "H264High";
+    EXPECT_EQ(profileForRecorder(r, audioBitRate).video.preset, "veryfast");
 
     r = RecorderSettings{};
     r.format = "vMix AVI";

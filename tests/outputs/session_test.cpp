@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <regex>
 #include <thread>
 
 namespace kvn::test {
@@ -223,8 +224,10 @@ TEST(SessionTest, ATakeKeepsItsLengthWhenPicturesStopEarly)
         run.session().pushVideo(greyPicture(64, 36, CaptureFormat::Uyvy, 16, kT0));
         ASSERT_TRUE(run.waitFrames(1));
         run.writeSound(toneBurst(c.soundFrames, 2, 0, c.soundFrames, 0.25f));
+        clock.set(kT0 + 1'000'000);  // pictures are pushed after their capture
         for (int i = 1; i < 30; ++i)
             run.session().pushVideo(greyPicture(64, 36, CaptureFormat::Uyvy, 16, kT0 + i * 1'000'000 / 30));
+        ASSERT_TRUE(run.waitFrames(30));
         clock.set(kT0 + 1'500'000);
         const enc::SessionStats stats = run.stopAndJoin();
         EXPECT_EQ(stats.frames, 45);
@@ -472,6 +475,82 @@ TEST(SessionTest, ASilentTapStillGivesSoundThatKeepsPace)
     // At most about 100 ms behind the clock, and nothing but silence.
     EXPECT_GT(sound.size(), std::size_t(48000 * 8 / 10));
     EXPECT_EQ(firstLoud(sound, 1e-6f), -1);
+}
+
+TEST(SessionTest, FramesTheClockPassesWithoutAPictureShowTheLastOneAsTheyPass)
+{
+    // Ten pictures at 25 fps, then none for two seconds: the session keeps
+    // encoding the last one at the frame rate, a little behind the clock
+    // (the pictures' lateness and spacing), before any stop.
+    FrozenClock clock(kT0);
+    SessionRun run(smallVideo("mjpeg", 25), noAudio(), nullptr, {});
+    run.start();
+    ASSERT_TRUE(run.waitStarted());
+    for (int i = 0; i < 10; ++i) {
+        clock.set(kT0 + i * 40'000);
+        run.session().pushVideo(greyPicture(64, 36, CaptureFormat::Uyvy, 100, kT0 + i * 40'000));
+        ASSERT_TRUE(run.waitFrames(i + 1));
+    }
+    clock.set(kT0 + 2'400'000);
+    EXPECT_TRUE(run.waitFrames(55)) << "frames up to some 80 ms before the clock";
+    const enc::SessionStats running = run.session().stats();
+    EXPECT_LE(running.frames, 60) << "never ahead of the clock";
+    EXPECT_EQ(running.dropped, running.frames - 10) << "every frame without a picture counts";
+}
+
+TEST(SessionTest, AnEncoderThatCannotKeepUpIsToldOnce)
+{
+    // Two pictures fit the queue and each takes 20 ms to encode: of 30
+    // pushed at once most are turned away, and the frames they leave show
+    // the picture before.
+    FrozenClock clock(kT0);
+    enc::VideoSpec video = smallVideo("mjpeg", 25);
+    video.queueDepth = 2;
+    SessionRun run(video, noAudio(), nullptr, {});
+    run.start();
+    ASSERT_TRUE(run.waitStarted());
+    enc::setTestEncodeDelayMs(20);
+    for (int i = 0; i < 30; ++i) {
+        clock.set(kT0 + i * 40'000);
+        run.session().pushVideo(greyPicture(64, 36, CaptureFormat::Uyvy, 100, kT0 + i * 40'000));
+    }
+    const auto told = [&] {
+        int notices = 0;
+        for (const Report& r : run.reports())
+            notices += r.message.find("MJPEG encoding falls behind: ") == 0 && !r.error && r.tag == -1 ? 1 : 0;
+        return notices;
+    };
+    for (int step = 0; step < 300 && told() == 0; ++step) {
+        clock.set(kT0 + 1'200'000 + step * 1'100'000);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    enc::setTestEncodeDelayMs(0);
+    run.stopAndJoin();
+    EXPECT_EQ(told(), 1);
+    for (const Report& r : run.reports())
+        if (r.message.find("falls behind") != std::string::npos)
+            EXPECT_TRUE(std::regex_match(r.message, std::regex(R"(MJPEG encoding falls behind: \d+ of \d+ frames repeated)")))
+                << r.message;
+}
+
+TEST(SessionTest, AStopEncodesAboutASecondOfALongBacklog)
+{
+    // 40 ms a picture and a queue of 200: a stop would wait 8 s for it.
+    enc::VideoSpec video = smallVideo("mjpeg", 25);
+    SessionRun run(video, noAudio(), nullptr, {});
+    run.start();
+    ASSERT_TRUE(run.waitStarted());
+    enc::setTestEncodeDelayMs(40);
+    for (int i = 0; i < 200; ++i)
+        run.session().pushVideo(greyPicture(64, 36, CaptureFormat::Uyvy, 100, kT0 + i * 40'000));
+    ASSERT_TRUE(run.waitFrames(3));
+    const auto stopped = std::chrono::steady_clock::now();
+    const enc::SessionStats stats = run.stopAndJoin();
+    enc::setTestEncodeDelayMs(0);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - stopped).count();
+    EXPECT_LT(seconds, 2.5) << "finished some 0.8 s after the stop";
+    EXPECT_GT(stats.dropped, 100) << "the pictures left out show the ones before them";
+    EXPECT_LT(stats.frames, 200);
 }
 
 }  // namespace kvn::test

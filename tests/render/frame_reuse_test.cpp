@@ -149,6 +149,8 @@ TEST_F(FrameReuse, AnInputsViewIsDrawnOnlyWhenWhatItShowsChanges)
     layer.input = "pip";
     layer.position.zoom = 0.5;
     scene.last().layers.push_back(layer);  // cam shows pip as a layer: its view is a target of its own
+    // Watched at the production size (an output of the view asks for it every frame).
+    compositor->addFrameHook([&](std::int64_t, double) { compositor->renderView(ViewKind{ViewKind::Input, "cam"}); });
     const auto watched = [&](const std::string& preview) {
         RenderPlan p = scene.plan("pip", preview);
         p.inputViews = {"cam"};

@@ -10,6 +10,8 @@
 #include "devices/sdi/data/production_snapshot.h"
 #include "devices/sdi/data/sdi_clocks.h"
 #include "devices/sdi/data/sdi_settings.h"
+#include "devices/sdi/hex_text.h"
+#include "model/store.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>
@@ -72,6 +74,17 @@ protected:
         const std::lock_guard lock(inputsMutex);
         return inputs.at(key);
     }
+};
+
+// The same over a show of the test's own.
+class SdiShow : public SdiData {
+protected:
+    Store store;
+    void SetUp() override;
+    // Numbered in order, titled "Cam <key>", device "DeckLink <key>".
+    void addInput(const std::string& key, const std::string& type, Json params = nullptr);
+    void removeInput(const std::string& key);
+    void setParams(const std::string& key, const Json& params);
 };
 
 // Microseconds of a UTC date and time.

@@ -12,35 +12,8 @@
 namespace kvn::sdi::test {
 namespace {
 
-class DataStore : public SdiData {
+class DataStore : public SdiShow {
 protected:
-    Store store;
-    void SetUp() override
-    {
-        SdiData::SetUp();
-        store.patch([](ProductionState& show) { show.inputs.clear(); }, true);
-    }
-    void addInput(const std::string& key, const std::string& type, Json params = nullptr)
-    {
-        store.patch(
-            [&](ProductionState& show) {
-                InputState input;
-                input.key = key;
-                input.type = type;
-                input.title = "Cam " + key;
-                input.number = int(show.inputs.size()) + 1;
-                input.source.deviceLabel = "DeckLink " + key;
-                if (!params.is_null())
-                    input.source.params = JsonValue(params);
-                show.inputs.push_back(input);
-            },
-            true);
-    }
-    void removeInput(const std::string& key)
-    {
-        store.patch([&](ProductionState& show) { std::erase_if(show.inputs, [&](auto& i) { return i.key == key; }); },
-                    true);
-    }
     Json route(const std::string& path, int status = 200)
     {
         const HttpReply reply = handleHttp(store, 25, {"GET", path, {}, {}});
@@ -149,7 +122,7 @@ TEST_F(DataStore, AnyOtherPathAnswersTheStatus)
     {
         const std::lock_guard lock(outputsMutex);
         OutputRecord& out = outputRecord(1);
-        out.device = "DeckLink Duo (1)";
+        out.desc.deviceName = "DeckLink Duo (1)";
         out.packetCounts["6101"] = 4;
         out.cameraCommandQueue.push_back({1, 2});
     }

@@ -1,7 +1,8 @@
 // The SDI data's records from the threads that meet there: a capture-like
 // thread ingests frames (timecodes, CDPs, SCTE-104) while a playout-like
 // thread takes the outputs lock and then the inputs lock (the pass-through
-// of the input on air) and asks the output clock, and the GUI thread serves
+// of the input on air) and asks the output clock, frame by frame as the
+// DeckLink outputs do (every fifth frame dropped), and the GUI thread serves
 // the route's documents, refreshes the snapshot, queues packets, changes
 // the settings and asks recordings' start timecodes. Built with
 // ThreadSanitizer: a race or a lock taken in the other order fails the
@@ -9,6 +10,7 @@
 #include "devices/sdi/data/input_ingest.h"
 #include "devices/sdi/data/input_records.h"
 #include "devices/sdi/data/output_clock.h"
+#include "devices/sdi/data/output_embedding.h"
 #include "devices/sdi/data/output_records.h"
 #include "devices/sdi/data/production_snapshot.h"
 #include "devices/sdi/data/recording_timecode.h"
@@ -53,34 +55,28 @@ void captureLoop()
     capturing = false;
 }
 
-// What the playout does each frame, in the one order: outputs, then inputs.
+// The playout's frames: the output record's data for each frame (the
+// outputs lock, under it the inputs lock for the input on air's packets and
+// the clock's jam count), every fifth frame reported dropped.
 void playoutLoop()
 {
-    std::uint64_t frame = 0;
+    const OutputDesc desc;
+    startOutputRecord(0, desc, Json::object());
+    std::uint64_t serial = 0;
     while (capturing) {
-        const SdiSettings settings = settingsCopy();
-        std::int64_t count = 0;
-        settings.timecodeFrames(25, count);
+        const FrameData frame = prepareFrame(0, desc, serial, std::int64_t(serial));
+        std::size_t splices = 0;
+        for (const Packet& p : frame.packets)
+            splices += p.did == 0x41 && p.sdid == 0x07;
+        if (splices > 8)  // at most the input's history of packet lists
+            ++broken;
+        completeFrame(0, serial, serial % 5 == 0);
+        ++serial;
         const ProductionSnapshot snap = productionSnapshot();
-        const std::lock_guard outputsLock(outputsMutex);
-        OutputRecord& out = outputRecord(0);
-        {
-            const std::lock_guard inputsLock(inputsMutex);
-            const auto it = inputs.find("cam");
-            if (it != inputs.end())
-                for (const PacketBatch& batch : it->second.history)
-                    if (batch.frame > out.passedSerial) {
-                        out.passedSerial = batch.frame;
-                        if (batch.packets.size() != 2)
-                            ++broken;
-                    }
-        }
-        out.jamSeen = jamCount();
-        out.framesPrepared = ++frame;
-        out.packetQueue.clear();
         if (!snap.activeKey.empty() && snap.activeKey != "cam")
             ++broken;
     }
+    stopOutputRecord(0);
 }
 
 }  // namespace
@@ -114,8 +110,8 @@ int main(int argc, char** argv)
         queuePacketOnOutputs({0x51, 0x54, 12, 0, {1, 2, 3}}, queued);
         if (reads % 10 == 0)
             clearCaptionsOnOutputs();
-        if (reads % 25 == 0)
-            applySettings(store, Json{{"tcMode", reads % 50 == 0 ? "Input on Air" : "Free Run"}});
+        if (reads % 2 == 0)  // each a jam, under the settings lock
+            applySettings(store, Json{{"tcMode", reads % 4 == 0 ? "Input on Air" : "Free Run"}});
         recordingTimecode("cam", 25);
         outputTimecodeText(50);
         ++reads;

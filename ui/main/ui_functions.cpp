@@ -1,13 +1,11 @@
 #include "ui/main/ui_functions.h"
 
-#include "app/input_settings_tabs.h"
 #include "app/module_context.h"
 #include "engine/engine.h"
 #include "engine/function_context.h"
 #include "model/api_error.h"
 #include "model/function_call.h"
 #include "model/function_registry.h"
-#include "model/input_kinds.h"
 #include "model/input_state.h"
 #include "model/store.h"
 #include "ui/main/main_window.h"
@@ -64,16 +62,6 @@ void toggleBottomTab(const QString& tab, bool shown)
 {
     if (MainWindow* window = MainWindow::instance())
         window->showBottomTab(shown ? QString() : tab);
-}
-
-void callManager(FunctionContext& c)
-{
-    const auto& inputs = c.engine.store().state.inputs;
-    const auto call = std::find_if(inputs.begin(), inputs.end(),
-                                   [](const InputState& input) { return inputKind(input.type).role == InputRole::Call; });
-    if (call == inputs.end())
-        throw ApiError("No Kavren Call input");
-    post([key = call->key] { openInputSettings(key, QStringLiteral("General")); });
 }
 
 }  // namespace
@@ -133,7 +121,6 @@ std::vector<FunctionRegistration> uiFunctions()
                      s.options.transitionDisplay.visible = !s.options.transitionDisplay.visible;
                  });
              }},
-        {.name = "CallManagerShowHide", .category = "General", .run = &callManager},
         {.name = "InputPreviewShow",
          .category = "Input",
          .params = input,

@@ -1,7 +1,7 @@
 #pragma once
 // The module "uifunctions": the main window's panels and the input preview
 // windows as named functions ("AudioMixerShowHide", "ListShowHide",
-// "TransitionPanelShowHide", "CallManagerShowHide", "InputPreviewShow",
+// "TransitionPanelShowHide", "InputPreviewShow",
 // "InputPreviewHide", "InputPreviewShowHide"), so that shortcuts, scripts,
 // the web API and macros can show and hide them. GUI thread only.
 #include <QPointer>

@@ -116,7 +116,9 @@ bool MonitorView::takePicture()
 
 void MonitorView::frameStep()
 {
-    if (!isVisible())
+    // Hidden, scrolled away or in a minimised window, the view is not asked
+    // for: the render thread draws it only for a request.
+    if (!isVisible() || window()->isMinimized() || visibleRegion().isEmpty())
         return;
     const int n = divisorFor(engine_.pacer().frameRate(), engine_.store().settings.performance.previewSkip);
     ++frameCounter;

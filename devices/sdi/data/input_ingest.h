@@ -1,9 +1,10 @@
 #pragma once
-// The data module's side of the DeckLink input hooks: every captured frame
-// (or a frame of the "sdiFeed" test hook) updates its input's record, the
-// signal description replaces the record's, and an input's end removes it.
-// Installed once by the module start (installDeviceHooks); a plain object,
-// so tests call it directly.
+// The data module's side of the DeckLink hooks: every captured frame (or a
+// frame of the "sdiFeed" test hook) updates its input's record, the signal
+// description replaces the record's, and an input's end removes it; the
+// outputs' start, frames and completions go to the output embedding
+// (output_embedding.h, output_hooks.cpp). Installed once by the module start
+// (installDeviceHooks); a plain object, so tests call it directly.
 #include "devices/decklink/sdi_hooks.h"
 
 #include <string>
@@ -24,6 +25,17 @@ public:
     void setInputSignal(const std::string& inputId, const nlohmann::ordered_json& signal) override;
     // Removes the record; nothing for a key without one.
     void forgetInput(const std::string& inputId) override;
+
+    // The outputs (output_hooks.cpp): a fresh record at the start, none after
+    // the stop; each frame's data on the playout thread; its completion on
+    // the driver's thread.
+    void outputStarted(int output, const OutputDesc& desc, const Json& features) override;
+    void outputStopped(int output) override;
+    OutputFrameData prepareOutputFrame(int output, const OutputDesc& desc, std::uint64_t sequence,
+                                       std::int64_t slot) override;
+    void outputFrameCompleted(int output, std::uint64_t sequence, bool dropped) override;
+    bool tenBitWanted() override;
+    bool timecodeOn() override;
 };
 
 }  // namespace kvn::sdi

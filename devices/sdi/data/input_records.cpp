@@ -7,6 +7,16 @@ std::mutex inputsMutex;
 
 InputRecord& inputRecord(const std::string& key) { return inputs[key]; }
 
+bool copyInputRecord(const std::string& key, InputRecord& out)
+{
+    const std::lock_guard lock(inputsMutex);
+    const auto it = inputs.find(key);
+    if (it == inputs.end())
+        return false;
+    out = it->second;
+    return true;
+}
+
 const TimecodeEntry* currentTimecode(const InputRecord& record, double nowMs)
 {
     if (record.timecodes.empty() || nowMs - record.lastTimecodeMs >= kTimecodeFreshMs)

@@ -95,6 +95,10 @@ extern std::mutex inputsMutex;
 // The record of `key`, a fresh one when there is none. Caller holds inputsMutex.
 InputRecord& inputRecord(const std::string& key);
 
+// Copies the record of `key` into `out` under inputsMutex; false when there
+// is none. The lock is held for the copy alone.
+bool copyInputRecord(const std::string& key, InputRecord& out);
+
 // The first timecode while it is at most kTimecodeFreshMs old; null otherwise.
 const TimecodeEntry* currentTimecode(const InputRecord& record, double nowMs);
 // Whether the camera records: with `from` "Timecode" its timecode moved in

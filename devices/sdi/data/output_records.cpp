@@ -7,6 +7,17 @@ std::mutex outputsMutex;
 
 OutputRecord& outputRecord(int index) { return outputs[index]; }
 
+namespace {
+OutputCardHook& cardHook()
+{
+    static OutputCardHook hook;
+    return hook;
+}
+}  // namespace
+
+void setOutputCardHook(OutputCardHook hook) { cardHook() = std::move(hook); }
+const OutputCardHook& outputCardHook() { return cardHook(); }
+
 void clearCaptionsOnOutputs()
 {
     const std::lock_guard lock(outputsMutex);

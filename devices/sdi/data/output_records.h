@@ -11,6 +11,7 @@
 // thread. While holding it a thread may take the inputs mutex (the
 // pass-through of the input on air) or the clock mutex, never the other
 // way round; the settings and snapshot mutexes are taken before it.
+#include "devices/decklink/sdi_hooks.h"
 #include "devices/sdi/captions.h"
 #include "devices/sdi/packet.h"
 #include "devices/sdi/teletext.h"
@@ -18,6 +19,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -32,17 +34,14 @@ struct SentFrame {
 };
 
 struct OutputRecord {
-    // The start description as the DeckLink output hands it over.
-    double fps = 25.0;
-    int width = 1920;
-    int height = 1080;
-    std::string device;  // the device's display name
-    JsonValue caps;      // {"timecode", "ancillary", "tenBitFrames", ...}, reported as given
+    OutputDesc desc;  // the output's description as it started
+    JsonValue caps;   // {"timecode", "ancillary", "tenBitFrames", ...}, reported as given
 
     // Timecode continuity from frame to frame.
     bool tcValid = false;
     std::int64_t lastCount = 0;
     std::int64_t lastTick = 0;
+    double lastPrepareMs = -1;  // steady clock at the last frame shown at once (no tick given)
     std::string signature;  // the clock configuration of the last frame
     std::uint64_t jamSeen = 0;
 
@@ -69,6 +68,12 @@ extern std::mutex outputsMutex;
 
 // The record of `index`, a fresh one when there is none. Caller holds outputsMutex.
 OutputRecord& outputRecord(int index);
+
+// The card's playout of an output (by 0-based index) as the DeckLink output
+// module describes it; empty until that module is there. GUI thread.
+using OutputCardHook = std::function<Json(int index)>;
+void setOutputCardHook(OutputCardHook hook);
+const OutputCardHook& outputCardHook();
 
 // Clears every output's captions and subtitles.
 void clearCaptionsOnOutputs();

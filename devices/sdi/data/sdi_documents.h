@@ -3,7 +3,8 @@
 // input's signal carries) and the status document (the DeckLink inputs,
 // the settings, the output timecode, the running outputs and the devices).
 // Built fresh on each call from copies taken under the locks, one lock at
-// a time. GUI thread.
+// a time; every text that came from a signal is well-formed UTF-8
+// (clean_text.h). GUI thread.
 #include "model/json.h"
 
 #include <deque>
@@ -15,9 +16,15 @@ class Store;
 
 namespace sdi {
 
+struct InputRecord;
+struct TileOptions;
+
 // The events of a log queue, oldest first, each with "at" replaced by
 // "ageMs" = now - at (0 for an entry without "at").
 Json packetLogJson(double nowMs, const std::deque<JsonValue>& log);
+// The members a record gives (capturing, fps, ... anc, captions ...), from
+// a copy, at `nowMs`, with the input's badge options.
+Json recordJson(const InputRecord& record, const TileOptions& options, double nowMs);
 // The document of the input `inputKey`: key, number, title and device when
 // the show has it; captureMode and camera always; "capturing" false and
 // nothing more when it has no record.

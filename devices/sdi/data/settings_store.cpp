@@ -30,8 +30,17 @@ bool clockChanged(const SdiSettings& a, const SdiSettings& b)
 // Replaces the live record; true when the clock must restart.
 bool replaceLive(const SdiSettings& fresh)
 {
+    // Only the GUI thread writes the settings, so nothing comes between the
+    // comparison and the replacement; the clock mutex is never taken under
+    // the settings one.
+    bool jam = false;
+    {
+        const std::lock_guard lock(settingsMutex);
+        jam = clockChanged(settings, fresh);
+    }
+    if (jam)
+        jamClock();  // before the new clock settings show, so no frame counts them from the old origin
     const std::lock_guard lock(settingsMutex);
-    const bool jam = clockChanged(settings, fresh);
     settings = fresh;
     return jam;
 }
@@ -47,12 +56,11 @@ void loadStoredSettings(const Store& store)
     }
 }
 
-void applySettings(Store& store, const Json& patch)
+bool applySettings(Store& store, const Json& patch)
 {
     SdiSettings next = settingsCopy();
     readSettings(patch, next);
-    if (replaceLive(next))
-        jamClock();
+    const bool jammed = replaceLive(next);
     Json deckLink = settingsExt(store, kDeckLink);
     if (!deckLink.is_object())
         deckLink = Json::object();
@@ -61,6 +69,7 @@ void applySettings(Store& store, const Json& patch)
     const std::lock_guard lock(outputsMutex);
     for (auto& [index, record] : outputs)
         record.teletextEncoder.page = next.teletextPage;
+    return jammed;
 }
 
 void reloadSettings(const Store& store)
@@ -71,8 +80,7 @@ void reloadSettings(const Store& store)
         return;
     SdiSettings fresh;
     readSettings(*sdi, fresh);
-    if (replaceLive(fresh))
-        jamClock();
+    replaceLive(fresh);
 }
 
 }  // namespace kvn::sdi

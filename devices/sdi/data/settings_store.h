@@ -18,8 +18,8 @@ void loadStoredSettings(const Store& store);
 // Merges `patch` onto the live record; a changed tcMode or tcStart re-jams
 // the output clock; the whole record is stored as "decklink"."sdi" (the
 // other members of "decklink" kept) and the running outputs take the
-// teletext page.
-void applySettings(Store& store, const Json& patch);
+// teletext page. True when it re-jammed the clock.
+bool applySettings(Store& store, const Json& patch);
 // On every settings change: when "decklink" holds "sdi", the live record
 // becomes the defaults overlaid with it (a member left out returns to its
 // default); otherwise nothing changes. A changed tcMode or tcStart re-jams

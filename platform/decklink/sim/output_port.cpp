@@ -29,7 +29,7 @@ const char* resultName(CompletionResult result)
 
 }  // namespace
 
-OutputPort::OutputPort(DeviceState& device) : device_(device) {}
+OutputPort::OutputPort(DeviceState& device) : device_(device), dropsLeft_(device.card().dropFramesWith) {}
 
 OutputPort::~OutputPort()
 {
@@ -236,6 +236,17 @@ HRESULT OutputPort::schedule(const void* handle, IDeckLinkVideoFrame* frame, std
         return E_ACCESSDENIED;  // the card still has it
     Queued queued{Ref<IDeckLinkVideoFrame>::share(frame), time * mode_.timeScale / timeScale,
                   std::max<std::int64_t>(duration * mode_.timeScale / timeScale, 1)};
+    if (!dropsLeft_.empty()) {
+        const std::shared_ptr<const ShownFrame> carried = readFrame(frame, rulesLocked(false));
+        const auto scripted = std::find_if(dropsLeft_.begin(), dropsLeft_.end(), [&](const RigPacketKind& kind) {
+            return std::any_of(carried->packets.begin(), carried->packets.end(),
+                               [&](const RigPacket& p) { return p.did == kind.did && p.sdid == kind.sdid; });
+        });
+        if (scripted != dropsLeft_.end()) {
+            dropsLeft_.erase(scripted);
+            queued.lost = true;
+        }
+    }
     const auto at = std::upper_bound(queue_.begin(), queue_.end(), queued.displayTicks,
                                      [](std::int64_t t, const Queued& q) { return t < q.displayTicks; });
     queue_.insert(at, std::move(queued));
@@ -523,7 +534,11 @@ void OutputPort::turn()
             endUs = hostOfTicksLocked(ticks + mode_.frameDuration);
             std::vector<Queued> due;
             while (!queue_.empty() && queue_.front().displayTicks <= ticks) {
-                due.push_back(std::move(queue_.front()));
+                if (queue_.front().lost)
+                    completions.push_back({std::move(queue_.front().frame), nullptr,
+                                           queue_.front().displayTicks / mode_.frameDuration, CompletionResult::Dropped});
+                else
+                    due.push_back(std::move(queue_.front()));
                 queue_.pop_front();
             }
             if (!due.empty()) {

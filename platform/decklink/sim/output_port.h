@@ -69,6 +69,7 @@ private:
         Ref<IDeckLinkVideoFrame> frame;
         std::int64_t displayTicks = 0;   // in the mode's time scale
         std::int64_t durationTicks = 0;
+        bool lost = false;  // a scripted drop: completes "dropped" at its slot, never shown
     };
     struct OnAir {
         Ref<IDeckLinkVideoFrame> frame;   // held until completed (scheduled frames)
@@ -107,6 +108,7 @@ private:
     bool audio_ = false;
     int channels_ = 2;
     bool playing_ = false;
+    std::vector<RigPacketKind> dropsLeft_;  // the rig's scripted drops not yet made
     std::int64_t startTicks_ = 0;   // stream time playback started at
     std::int64_t startHostUs_ = 0;
     std::int64_t stopTicks_ = 0;

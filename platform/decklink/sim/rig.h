@@ -79,6 +79,12 @@ struct RigSignal {
     std::uint32_t detected = 0;     // what the card detects at first, from the pixel format
 };
 
+// A kind of ancillary packet, by its DID and SDID.
+struct RigPacketKind {
+    std::uint8_t did = 0;
+    std::uint8_t sdid = 0;
+};
+
 struct RigDevice {
     std::string name;
     std::string model;
@@ -102,6 +108,9 @@ struct RigDevice {
     std::string loopTo;   // device whose capture sees this device's playout
     std::set<std::string> refuse;  // "Method" or "Interface::Method" or "Interface"
     bool inUse = false;   // another application holds the device
+    // Scripted losses on the way to the wire: for each kind, the first
+    // scheduled frame carrying such a packet completes "dropped", unshown.
+    std::vector<RigPacketKind> dropFramesWith;
 };
 
 struct RigDriver {

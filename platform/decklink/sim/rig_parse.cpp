@@ -410,11 +410,34 @@ bool readSignal(JsonWalker& w, const json& device, const std::string& path, cons
     return true;
 }
 
+bool readDrops(JsonWalker& w, const json& device, const std::string& path, std::vector<RigPacketKind>* kinds)
+{
+    const auto found = device.find("dropFramesWith");
+    if (found == device.end())
+        return true;
+    const std::string where = JsonWalker::at(path, "dropFramesWith");
+    if (!w.array(*found, where, kMaxPackets))
+        return false;
+    for (std::size_t i = 0; i < found->size(); ++i) {
+        const json& k = (*found)[i];
+        const std::string at = JsonWalker::at(where, i);
+        RigPacketKind kind;
+        if (!w.object(k, at, {"did", "sdid"}) || !w.integer(k, "did", at, &kind.did, 0, 255) ||
+            !w.integer(k, "sdid", at, &kind.sdid, 0, 255))
+            return false;
+        if (!k.contains("did"))
+            return w.fail(JsonWalker::at(at, "did"), "is missing");
+        kinds->push_back(kind);
+    }
+    return true;
+}
+
 bool readDevice(JsonWalker& w, const json& value, const std::string& path, RigDevice* device)
 {
     if (!w.object(value, path, {"name", "model", "persistentId", "subDevice", "subDevices", "capture", "playback",
                                 "formatDetection", "keying", "audioChannels", "inputs", "outputs", "attributes",
-                                "status", "configuration", "modes", "signal", "monitor", "loopTo", "refuse", "inUse"}))
+                                "status", "configuration", "modes", "signal", "monitor", "loopTo", "refuse", "inUse",
+                                "dropFramesWith"}))
         return false;
     if (!w.text(value, "name", path, &device->name))
         return false;
@@ -436,7 +459,7 @@ bool readDevice(JsonWalker& w, const json& value, const std::string& path, RigDe
         !readItems(w, value, "status", path, &device->status) ||
         !readItems(w, value, "configuration", path, &device->configuration) ||
         !w.text(value, "monitor", path, &device->monitor, 4096) || !w.text(value, "loopTo", path, &device->loopTo) ||
-        !w.flag(value, "inUse", path, &device->inUse))
+        !w.flag(value, "inUse", path, &device->inUse) || !readDrops(w, value, path, &device->dropFramesWith))
         return false;
     device->internalKeying = keying & 1;
     device->externalKeying = keying & 2;

@@ -5,11 +5,17 @@ done-<n>.json. Requests:
   {"do": "join", "guest": name, "password", "host": Host header,
    "video": "video/H264" | "video/VP8" | null, "audio": bool,
    "channel": bool, "colour": [r, g, b], "size": [w, h], "tone": Hz,
-   "dropPercent": n, "source": address, "wait": bool}
-      posts an offer to /call/join; {"status", "body"}; with "wait" also
-      waits for the connection ("state")
+   "dropPercent": n, "source": address, "wait": bool, "relay": URL, "id"}
+      posts an offer to /call/join (with "relay": to that plain-HTTP
+      relay's /api/join for Call ID "id"); {"status", "body"}; with "wait"
+      also waits for the connection ("state")
   {"do": "post", "path", "body" (text), "source"}      {"status", "body"}
   {"do": "messages", "guest"}     the data-channel texts received so far
+  {"do": "send", "guest", "text"}  one text on the data channel
+  {"do": "received", "guest"}     what came back: {"frames", "fps" (over the
+      last 2 s), "size", "centre" (the middle pixel as BT.709 RGB), "tones"
+      (the level in dBFS of 440 Hz and 1 kHz over the last second of sound),
+      "seconds" (of sound received)}
   {"do": "state", "guest"}        {"state", "lost", "resent", "nacked"}
   {"do": "close", "guest"}
 Test peers leave abs-send-time out: aiortc 1.4's bundle parser mixes its
@@ -108,9 +114,79 @@ async def lossy_send_rtp(self, data):
     await original_send_rtp(self, data)
 
 
+def centre_rgb(frame):
+    """The middle pixel of a decoded picture as RGB, read as BT.709 limited range."""
+    if frame.format.name != "yuv420p":
+        frame = frame.reformat(format="yuv420p")
+    def sample(index, x, y):
+        plane = frame.planes[index]
+        return float(np.frombuffer(plane, np.uint8).reshape(-1, plane.line_size)[y, x])
+    w, h = frame.width, frame.height
+    y = sample(0, w // 2, h // 2) - 16
+    u = sample(1, w // 4, h // 4) - 128
+    v = sample(2, w // 4, h // 4) - 128
+    r = 1.164 * y + 1.793 * v
+    g = 1.164 * y - 0.213 * u - 0.533 * v
+    b = 1.164 * y + 2.112 * u
+    return [int(max(0, min(255, round(c)))) for c in (r, g, b)]
+
+
+def tone_levels(samples):
+    """dBFS of 440 Hz and 1 kHz in the last second of mono samples."""
+    if len(samples) < RATE:
+        return {}
+    x = np.array(samples[-RATE:], dtype=np.float64) / 32768.0
+    window = np.hanning(len(x))
+    magnitudes = np.abs(np.fft.rfft(x * window)) * 2 / window.sum()
+    def level(hz):
+        k = int(round(hz * len(x) / RATE))
+        return float(20 * np.log10(max(magnitudes[k - 2:k + 3].max(), 1e-9)))
+    return {"440": level(440), "1000": level(1000)}
+
+
+async def consume(guest, track):
+    while True:
+        try:
+            frame = await track.recv()
+        except Exception:
+            return
+        if track.kind == "video":
+            video = guest["video"]
+            video["times"].append(time.time())
+            del video["times"][:-200]
+            video["size"] = [frame.width, frame.height]
+            if video["count"] % 5 == 0:
+                video["centre"] = centre_rgb(frame)
+            video["count"] += 1
+        else:
+            data = frame.to_ndarray().reshape(-1, len(frame.layout.channels)).mean(axis=1)
+            guest["sound"].extend(int(v) for v in data)
+            guest["soundSamples"] += len(data)
+            del guest["sound"][:-2 * RATE]
+
+
+def received(guest):
+    video = guest["video"]
+    now = time.time()
+    recent = [t for t in video["times"] if t > now - 2.0]
+    fps = (len(recent) - 1) / (recent[-1] - recent[0]) if len(recent) > 2 and recent[-1] > recent[0] else 0
+    return {"frames": video["count"], "fps": fps, "size": video["size"], "centre": video["centre"],
+            "tones": tone_levels(guest["sound"]), "seconds": guest["soundSamples"] / RATE}
+
+
 def prefer(transceiver, kind, mime):
     codecs = [c for c in RTCRtpSender.getCapabilities(kind).codecs if c.mimeType == mime]
     transceiver.setCodecPreferences(codecs)
+
+
+def post_relay(relay, body, timeout=40):
+    address, port = relay.split("//", 1)[-1].rsplit(":", 1)
+    connection = http.client.HTTPConnection(address, int(port), timeout=timeout)
+    connection.request("POST", "/api/join", body, {"Content-Type": "application/json"})
+    response = connection.getresponse()
+    answer = {"status": response.status, "body": response.read().decode("utf-8", "replace")}
+    connection.close()
+    return answer
 
 
 def post(path, body, host=None, source=None, timeout=30):
@@ -135,8 +211,14 @@ def post(path, body, host=None, source=None, timeout=30):
 async def join(request):
     name = request["guest"]
     pc = RTCPeerConnection()
-    guest = {"pc": pc, "messages": [], "id": None, "password": request.get("password", "")}
+    guest = {"pc": pc, "messages": [], "id": None, "password": request.get("password", ""),
+             "video": {"count": 0, "times": [], "size": None, "centre": None}, "sound": [], "soundSamples": 0,
+             "tasks": []}
     guests[name] = guest
+
+    @pc.on("track")
+    def on_track(track):
+        guest["tasks"].append(asyncio.ensure_future(consume(guest, track)))
     if request.get("channel", True):
         channel = pc.createDataChannel("kavr")
         guest["channel"] = channel
@@ -159,8 +241,12 @@ async def join(request):
     if "passwordNumber" in request:
         body["password"] = request["passwordNumber"]
     loop = asyncio.get_running_loop()
-    answer = await loop.run_in_executor(None, post, "/call/join", json.dumps(body), request.get("host"),
-                                        request.get("source"))
+    if request.get("relay"):
+        body["id"] = request.get("id", "")
+        answer = await loop.run_in_executor(None, post_relay, request["relay"], json.dumps(body))
+    else:
+        answer = await loop.run_in_executor(None, post, "/call/join", json.dumps(body), request.get("host"),
+                                            request.get("source"))
     try:
         reply = json.loads(answer["body"])
     except ValueError:
@@ -189,6 +275,11 @@ async def serve(request):
         return {"error": "no guest " + str(request.get("guest"))}
     if what == "messages":
         return {"messages": guest["messages"]}
+    if what == "send":
+        guest["channel"].send(request["text"])
+        return {}
+    if what == "received":
+        return received(guest)
     if what == "state":
         return {"state": guest["pc"].connectionState, "dropped": dropped.get(guest.get("lossSsrc"), 0)}
     if what == "close":

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 # The Teams service's token endpoints, faked for the Teams e2e runs:
 #   teams_fake.py WORK CERT KEY
-# HTTPS on 10.99.0.4:443 (the sandbox's teams.kavren.test and
+# HTTPS on 10.99.0.6:443 (the sandbox's teams.kavren.test and
 # teamsorg.kavren.test, with the sandbox's server certificate):
 #   POST /api/auth/v1.0/authz/consumer/guest   the guest token of a personal meeting
 #   POST /api/authsvc/v1.0/authz/visitor       the visitor token of an organisational one
@@ -81,7 +81,7 @@ async def main():
     context.load_cert_chain(cert, key)
     runner = web.AppRunner(app, access_log=None)
     await runner.setup()
-    await web.TCPSite(runner, "10.99.0.4", 443, ssl_context=context).start()
+    await web.TCPSite(runner, "10.99.0.6", 443, ssl_context=context).start()
     open(os.path.join(work, "teams-fake.ready"), "w").close()
     await asyncio.Event().wait()
 

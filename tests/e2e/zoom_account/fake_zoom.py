@@ -6,7 +6,7 @@
 # own /authorize address, "token" answers pending until that address was
 # fetched (by the test's xdg-open) and checks the PKCE verifier, "refresh"
 # rotates the refresh token (an old one gets 401), "signature" signs
-# "sig-<meeting>-<role>". The REST API on https://10.99.0.3:443 (the
+# "sig-<meeting>-<role>". The REST API on https://10.99.0.5:443 (the
 # sandbox's api.zoom.test, with the sandbox's server certificate) wants a
 # current access token: /v2/users/me, /users/me/zak, /users/me/meetings and
 # /meetings/<n>/jointoken/local_recording (404 for 111222333). Every request
@@ -161,7 +161,7 @@ def serve(server):
 
 
 kavren = http.server.ThreadingHTTPServer(("127.0.0.1", kavren_port), Kavren)
-rest = http.server.ThreadingHTTPServer(("10.99.0.3", 443), Rest)
+rest = http.server.ThreadingHTTPServer(("10.99.0.5", 443), Rest)
 context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
 context.load_cert_chain(rest_cert, rest_key)
 rest.socket = context.wrap_socket(rest.socket, server_side=True)

@@ -1,0 +1,106 @@
+#include "meetings/call/call_targets.h"
+
+#include "model/control_settings.h"
+#include "model/input_state.h"
+#include "model/store.h"
+
+#include <QRandomGenerator>
+#include <QUrl>
+#include <QUrlQuery>
+#include <cstdio>
+
+namespace kvn::call {
+
+namespace {
+
+constexpr int kDefaultCallPort = 8089;
+
+}  // namespace
+
+std::string relayUrlOf(const WebSettings& web)
+{
+    if (!web.callCloud)
+        return {};
+    QString url = QString::fromStdString(web.callServer).trimmed();
+    if (url.isEmpty())
+        url = QString::fromStdString(WebSettings{}.callServer);
+    while (url.endsWith(QLatin1Char('/')))
+        url.chop(1);
+    return url.toStdString();
+}
+
+std::string relayUrl() { return relayUrlOf(Store::instance().settings.web); }
+
+bool callsOut(const InputState& input)
+{
+    return input.type == "VideoCall" && input.source.call && input.source.call->tab == "Connect to Call";
+}
+
+bool hostsCalls(const InputState& input) { return input.type == "VideoCall" && !callsOut(input); }
+
+std::string connectTarget(const InputState& input)
+{
+    return input.source.call ? input.source.call->connectId + "\n" + input.source.call->connectPassword : "\n";
+}
+
+bool isCallId(const std::string& connectId)
+{
+    if (connectId.empty())
+        return false;
+    for (const char c : connectId)
+        if (c < '0' || c > '9')
+            return false;
+    return true;
+}
+
+DirectTarget directTarget(const CallSource& call)
+{
+    QString text = QString::fromStdString(call.connectId).trimmed();
+    if (!text.contains(QLatin1String("://")))
+        text.prepend(QLatin1String("https://"));
+    const QUrl url(text, QUrl::TolerantMode);
+    QString host = url.host(QUrl::FullyDecoded);
+    if (!url.isValid() || host.isEmpty())
+        return {};
+    if (host.contains(QLatin1Char(':')))
+        host = QLatin1Char('[') + host + QLatin1Char(']');
+    DirectTarget target;
+    target.hostPort = (host + QLatin1Char(':') + QString::number(url.port(kDefaultCallPort))).toStdString();
+    target.password = !call.connectPassword.empty()
+                          ? call.connectPassword
+                          : QUrlQuery(url).queryItemValue(QStringLiteral("pw"), QUrl::FullyDecoded).toStdString();
+    target.url = "https://" + target.hostPort + "/call/join";
+    return target;
+}
+
+std::string keepDialledCandidates(const std::string& sdp, const std::string& url)
+{
+    const QUrl dialled(QString::fromStdString(url));
+    const std::string pattern =
+        " " + dialled.host().toStdString() + " " + std::to_string(dialled.port(kDefaultCallPort)) + " typ ";
+    std::string kept;
+    std::size_t start = 0;
+    while (start < sdp.size()) {
+        const std::size_t feed = sdp.find('\n', start);
+        const std::size_t end = feed == std::string::npos ? sdp.size() : feed + 1;
+        const std::string_view line(sdp.data() + start, end - start);
+        if (!line.starts_with("a=candidate:") || line.find(pattern) != std::string_view::npos)
+            kept.append(line);
+        start = end;
+    }
+    return kept;
+}
+
+std::string makeCallToken()
+{
+    std::string token;
+    for (int part = 0; part < 4; ++part) {
+        char hex[17];
+        std::snprintf(hex, sizeof hex, "%016llx",
+                      static_cast<unsigned long long>(QRandomGenerator::system()->generate64()));
+        token += hex;
+    }
+    return token;
+}
+
+}  // namespace kvn::call

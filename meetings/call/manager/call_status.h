@@ -1,0 +1,31 @@
+#pragma once
+// The Call Manager's status line (the Call ID and the relay's state, or the
+// direct address) and its rows of guest links, one per Video Call input.
+#include <QString>
+
+#include <map>
+#include <string>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
+
+namespace kvn::call {
+
+struct LinkRow {
+    QLabel* label = nullptr;
+    QLineEdit* link = nullptr;
+    QPushButton* copy = nullptr;
+    QPushButton* open = nullptr;
+};
+using LinkRows = std::map<std::string, LinkRow>;
+
+// "123 456 789" for a Call ID of nine characters; others unchanged.
+QString groupedCallId(const QString& callId);
+// The status line's rich text; every outside value HTML-escaped.
+QString statusText(const QString& callId, const QString& cloud, const QString& direct, int port,
+                   const QString& relay);
+void refreshStatusAndLinks(QLabel* status, LinkRows& rows, QVBoxLayout* area);
+
+}  // namespace kvn::call

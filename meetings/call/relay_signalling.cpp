@@ -1,0 +1,355 @@
+// The host's side of the relay: its token and Call ID, the long poll that
+// brings joins and hang-ups of callers who reach this host through the
+// relay, the answers sent back, and the ICE servers the relay hands out.
+// Also the one HTTP helper every relay and direct request goes through.
+// GUI thread.
+#include "app/log.h"
+#include "app/version.h"
+#include "meetings/call/call_service.h"
+#include "meetings/call/call_targets.h"
+#include "model/control_settings.h"
+#include "model/input_state.h"
+#include "model/store.h"
+
+#include <QHostInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QUrl>
+#include <nlohmann/json.hpp>
+
+namespace kvn::call {
+
+namespace {
+
+using Json = nlohmann::json;
+
+constexpr int kRegisterMs = 15000;
+constexpr int kPollMs = 40000;
+constexpr int kReplyMs = 15000;
+constexpr int kRetryMs = 3000;
+// A poll answered sooner than this without messages waits the rest of it:
+// a broken or hostile relay that answers at once must not drive a request loop.
+constexpr std::int64_t kQuickPollUs = 1000000;
+constexpr int kQuickPollWaitMs = 1000;
+
+std::string hostName() { return QHostInfo::localHostName().toStdString(); }
+
+// A member as text: strings as they are, other values as compact JSON; absent is empty.
+std::string memberText(const Json& object, const char* key)
+{
+    if (!object.is_object())
+        return {};
+    const auto found = object.find(key);
+    if (found == object.end() || found->is_null())
+        return {};
+    return found->is_string() ? found->get<std::string>() : found->dump();
+}
+
+bool hasHostInput()
+{
+    for (const InputState& input : Store::instance().state.inputs)
+        if (hostsCalls(input))
+            return true;
+    return false;
+}
+
+}  // namespace
+
+bool answerIsOk(const Json& body)
+{
+    if (!body.is_object())
+        return false;
+    const auto ok = body.find("ok");
+    return ok != body.end() && ok->is_boolean() && ok->get<bool>();
+}
+
+Abort CallService::networkPost(const std::string& url, const std::string& body, int timeoutMs, bool anyCertificate,
+                               std::function<void(HttpExchange)> done)
+{
+    if (!network_)
+        network_ = new QNetworkAccessManager(this);
+    QNetworkRequest request{QUrl(QString::fromStdString(url))};
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    request.setTransferTimeout(timeoutMs);
+    QNetworkReply* reply = network_->post(request, QByteArray::fromStdString(body));
+    if (anyCertificate) {
+        // Only this request: the host's certificate is its own, self-signed.
+        QObject::connect(reply, &QNetworkReply::sslErrors, reply, [reply](const QList<QSslError>&) {
+            reply->ignoreSslErrors();
+        });
+    }
+    QObject::connect(reply, &QNetworkReply::finished, this, [reply, done = std::move(done)] {
+        reply->deleteLater();
+        HttpExchange exchange;
+        exchange.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (reply->isOpen())  // not once aborted
+            exchange.bytes = reply->readAll();
+        exchange.failed = reply->error() != QNetworkReply::NoError;
+        exchange.canceled = reply->error() == QNetworkReply::OperationCanceledError ||
+                            reply->error() == QNetworkReply::TimeoutError;
+        exchange.networkError = reply->errorString().toStdString();
+        done(std::move(exchange));
+    });
+    QPointer<QNetworkReply> guarded(reply);
+    return [guarded] {
+        if (guarded && guarded->isRunning())
+            guarded->abort();
+    };
+}
+
+Abort CallService::postJson(const std::string& url, const Json& body, int timeoutMs, PostDone done,
+                            bool anyCertificate)
+{
+    auto finished = [done = std::move(done)](HttpExchange exchange) {
+        const Json answer = Json::parse(exchange.bytes.constData(), exchange.bytes.constData() + exchange.bytes.size(),
+                                        nullptr, false, false);
+        const Json parsed = answer.is_discarded() ? Json() : answer;
+        std::string error;
+        if (exchange.failed) {
+            error = memberText(parsed, "error");
+            if (error.empty())
+                error = exchange.networkError;
+        }
+        int status = exchange.status;
+        if (exchange.canceled && status == 0)
+            status = -1;
+        if (done)
+            done(status, parsed, error);
+    };
+    const std::string text = body.dump(-1, ' ', false, Json::error_handler_t::replace);
+    if (transport_)
+        return transport_(url, text, timeoutMs, anyCertificate, std::move(finished));
+    return networkPost(url, text, timeoutMs, anyCertificate, std::move(finished));
+}
+
+Abort CallService::postRelay(const std::string& path, const Json& body, int timeoutMs, PostDone done)
+{
+    return postJson(relayUrl() + path, body, timeoutMs, std::move(done), false);
+}
+
+void CallService::startCloudTimer(int ms)
+{
+    cloudTimerRunning_ = true;
+    const std::uint64_t serial = ++cloudTimerSerial_;
+    QPointer<CallService> self = self_;
+    after(ms, [self, serial] {
+        if (!self || self->cloudTimerSerial_ != serial || !self->cloudTimerRunning_)
+            return;
+        self->cloudTimerRunning_ = false;
+        self->applyCloud();
+    });
+}
+
+void CallService::stopCloudTimer()
+{
+    cloudTimerRunning_ = false;
+    ++cloudTimerSerial_;
+}
+
+void CallService::abortPoll()
+{
+    // A new serial first: what the aborted poll answers, at once or later, is dropped.
+    ++pollSerial_;
+    Abort abort = std::move(pollAbort_);
+    pollAbort_ = nullptr;
+    if (abort)
+        abort();
+}
+
+void CallService::applyCloud()
+{
+    if (quitting_)
+        return;
+    const std::string url = relayUrl();
+    if (url != cloudUrl_) {
+        cloudUrl_ = url;
+        cloudOnline_ = false;
+        abortPoll();
+        stopCloudTimer();
+    }
+    if (url.empty()) {
+        cloudState_ = QStringLiteral("off");
+        return;
+    }
+    if (!hasHostInput()) {
+        abortPoll();
+        stopCloudTimer();
+        cloudOnline_ = false;
+        cloudState_ = QStringLiteral("idle — goes online with the first Video Call input");
+        return;
+    }
+    const WebSettings& web = Store::instance().settings.web;
+    if (web.callToken.empty()) {
+        const std::string token = makeCallToken();
+        // The settings change runs this again with the token present.
+        Store::instance().patchSettings([&token](AppSettings& settings) { settings.web.callToken = token; });
+        return;
+    }
+    if (cloudRegistering_ || pollAbort_ || cloudTimerRunning_)
+        return;
+    if (!web.callId.empty() && !cloudReRegister_) {
+        pollCloud();
+        return;
+    }
+    cloudRegistering_ = true;
+    cloudState_ = QStringLiteral("registering…");
+    Json body{{"token", web.callToken}, {"name", hostName()}};
+    if (cloudReRegister_)
+        body["id"] = web.callId;
+    QPointer<CallService> self = self_;
+    postRelay("/api/host/register", body, kRegisterMs, [self](int status, const Json& answer, const std::string& error) {
+        if (self)
+            self->registerAnswer(status, answer, error);
+    });
+}
+
+void CallService::registerAnswer(int status, const Json& body, const std::string& error)
+{
+    cloudRegistering_ = false;
+    if (status != 200 || !answerIsOk(body) || !body.contains("id") || memberText(body, "id").empty()) {
+        relayFailed(status, error);
+        return;
+    }
+    const std::string id = memberText(body, "id");
+    const std::string old = Store::instance().settings.web.callId;
+    if (cloudReRegister_ && id != old)
+        logWarning(QStringLiteral("Kavren Call: Call ID %1 is taken, the new one is %2")
+                       .arg(QString::fromStdString(old), QString::fromStdString(id)));
+    cloudReRegister_ = false;
+    if (id == old) {
+        applyCloud();
+        return;
+    }
+    // The settings change runs applyCloud, which now polls.
+    Store::instance().patchSettings([&id](AppSettings& settings) { settings.web.callId = id; });
+}
+
+void CallService::pollCloud()
+{
+    if (!cloudOnline_)
+        cloudState_ = QStringLiteral("connecting…");
+    const WebSettings& web = Store::instance().settings.web;
+    const Json body{{"id", web.callId}, {"token", web.callToken}, {"name", hostName()}, {"version", appVersion()}};
+    QPointer<CallService> self = self_;
+    const std::int64_t sentUs = nowUs();
+    const std::uint64_t serial = ++pollSerial_;
+    pollAbort_ = [] {};  // in flight from here on
+    Abort abort = postRelay("/api/host/poll", body, kPollMs,
+                            [self, serial, sentUs](int status, const Json& answer, const std::string& error) {
+                                if (self && self->pollSerial_ == serial)
+                                    self->pollAnswer(status, answer, error, sentUs);
+                            });
+    if (pollSerial_ == serial && pollAbort_)
+        pollAbort_ = std::move(abort);
+}
+
+void CallService::pollAnswer(int status, const Json& body, const std::string& error, std::int64_t sentUs)
+{
+    pollAbort_ = nullptr;
+    ++pollSerial_;
+    if (quitting_)
+        return;
+    const std::string callId = Store::instance().settings.web.callId;
+    if ((status == 403 || status == 404) && body.is_object() && body.contains("error")) {
+        logWarning(QStringLiteral("Kavren Call: the call server refused Call ID %1 - %2 - registering it again")
+                       .arg(QString::fromStdString(callId), QString::fromStdString(memberText(body, "error"))));
+        cloudReRegister_ = true;
+        applyCloud();
+        return;
+    }
+    if (status != 200 || !answerIsOk(body)) {
+        relayFailed(status, error);
+        return;
+    }
+    if (!cloudOnline_)
+        logInfo(QStringLiteral("Kavren Call: online with Call ID %1 at %2")
+                    .arg(QString::fromStdString(callId), QString::fromStdString(relayUrl())));
+    cloudOnline_ = true;
+    cloudState_ = QStringLiteral("online");
+    if (const auto ice = body.find("ice"); ice != body.end() && ice->is_array()) {
+        cloudIceServers_.clear();
+        for (const Json& server : *ice)
+            cloudIceServers_.push_back(
+                {memberText(server, "url"), memberText(server, "username"), memberText(server, "credential")});
+    }
+    bool anyMessage = false;
+    if (const auto messages = body.find("messages"); messages != body.end() && messages->is_array()) {
+        // A copy: a join may change the settings, and with them what `body` came from.
+        const Json list = *messages;
+        for (const Json& message : list) {
+            anyMessage = true;
+            cloudMessage(message);
+            if (quitting_)
+                return;
+        }
+    }
+    if (!anyMessage && nowUs() - sentUs < kQuickPollUs) {
+        startCloudTimer(kQuickPollWaitMs);
+        return;
+    }
+    applyCloud();
+}
+
+void CallService::relayFailed(int status, const std::string& error)
+{
+    cloudOnline_ = false;
+    if (quitting_)
+        return;
+    // A canceled request here is one the transfer time-out stopped (this
+    // service's own aborts are dropped before they answer): retried like any
+    // failure, or a silent relay would leave the host offline until the
+    // production next changed.
+    const std::string why = status == -1         ? std::string("no answer from the call server")
+                            : error.empty()      ? "HTTP " + std::to_string(status)
+                                                 : error;
+    cloudState_ = QString::fromStdString("offline: " + why + " — retrying");
+    startCloudTimer(kRetryMs);
+}
+
+void CallService::cloudMessage(const Json& message)
+{
+    if (!message.is_object())
+        return;
+    const std::string type = memberText(message, "type");
+    if (type == "join") {
+        const std::string rid = memberText(message, "rid");
+        auto reply = std::make_shared<Reply>();
+        QPointer<CallService> self = self_;
+        reply->send = [self, rid](int status, const QByteArray& bytes) {
+            if (!self || self->quitting_)
+                return;
+            Json answer = Json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false, false);
+            if (answer.is_discarded())
+                answer = Json{{"ok", false}, {"error", "Kavren error"}};
+            const WebSettings& web = Store::instance().settings.web;
+            const Json body{{"id", web.callId}, {"token", web.callToken}, {"rid", rid}, {"status", status},
+                            {"body", answer}};
+            self->postRelay("/api/host/reply", body, kReplyMs, nullptr);
+        };
+        CallNet net;
+        net.iceServers = cloudIceServers_;
+        net.port = 0;
+        joinGuest(message.dump(-1, ' ', false, Json::error_handler_t::replace),
+                  QStringLiteral("relay:") + QString::fromStdString(memberText(message, "peer")), reply, net);
+    } else if (type == "hangup") {
+        guestLeft(message.dump(-1, ' ', false, Json::error_handler_t::replace));
+    }
+}
+
+std::string CallService::relayLink(const std::string& password) const
+{
+    const std::string& callId = Store::instance().settings.web.callId;
+    if (!cloudOnline_ || callId.empty())
+        return {};
+    const std::string base = relayUrl();
+    if (base.empty())
+        return {};
+    std::string link = base + "/?id=" + QUrl::toPercentEncoding(QString::fromStdString(callId)).toStdString();
+    if (!password.empty())
+        link += "&pw=" + QUrl::toPercentEncoding(QString::fromStdString(password), "-._~").toStdString();
+    return link;
+}
+
+}  // namespace kvn::call

@@ -1,0 +1,62 @@
+// The call service's side of the return feed: the frame hook installed
+// once, and after every rendered frame the list of what the connected
+// calls capture, with the multiview kept rendered while a call shows one.
+#include "engine/engine.h"
+#include "engine/engine_devices.h"
+#include "engine/view_demand.h"
+#include "meetings/call/call_service.h"
+#include "meetings/call/return_feed.h"
+#include "model/store.h"
+#include "render/compositor.h"
+
+namespace kvn::call {
+
+void CallService::startReturnFeed()
+{
+    if (!engine_)
+        return;
+    QObject::connect(engine_, &Engine::frameRendered, this, [this] { rebuildReturnFeed(); });
+    Compositor* compositor = engine_->devices().compositor();
+    if (!compositor)
+        return;
+    returnFeed_->setPoll([compositor](const std::string& name, const ViewKind& view, int width, int height,
+                                      std::vector<std::uint8_t>& pixels) {
+        return compositor->pollCapture(name, view, width, height, CaptureFormat::Nv12, pixels);
+    });
+    // The hook keeps the feed alive: hooks stay for the compositor's life.
+    compositor->addFrameHook(
+        [feed = returnFeed_](std::int64_t frame, double fps) { feed->onFrame(frame, fps); });
+}
+
+void CallService::rebuildReturnFeed()
+{
+    std::vector<ReturnEntry> wanted;
+    if (!quitting_) {
+        for (auto& [key, entry] : sessions_) {
+            if (!entry.connected || !entry.session)
+                continue;
+            ReturnEntry item;
+            item.inputKey = key;
+            item.captureName = "call:" + key;
+            item.session = entry.session;
+            item.none = entry.media.returnVideo == "None";
+            if (!item.none && engine_)
+                item.view = resolveReturnView(*engine_, entry.media.returnVideo);
+            item.width = entry.media.returnWidth;
+            item.height = entry.media.returnHeight;
+            item.fps = entry.media.returnFps;
+            const bool showsMultiview = !item.none && item.view.kind == ViewKind::Multiview;
+            if (engine_ && showsMultiview != entry.holdsViewCount) {
+                if (showsMultiview)
+                    engine_->views().addExternalMultiviewUser();
+                else
+                    engine_->views().removeExternalMultiviewUser();
+                entry.holdsViewCount = showsMultiview;
+            }
+            wanted.push_back(std::move(item));
+        }
+    }
+    returnFeed_->replace(std::move(wanted), Store::instance().settings.performance.clockAdjustment);
+}
+
+}  // namespace kvn::call

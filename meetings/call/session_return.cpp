@@ -1,0 +1,213 @@
+// A session's return media: the return picture handed over by the frame
+// hook, the return video encoder's thread (rate, encoder, key frames) and
+// the return audio's thread (the mix-minus tap into Opus).
+#include "meetings/call/session.h"
+
+#include "app/log.h"
+#include "audio/audio_tap.h"
+#include "meetings/call/return_audio.h"
+#include "meetings/call/return_encoder.h"
+#include "meetings/call/send_feedback.h"
+#include "platform/rtc/track.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
+
+#include <chrono>
+#include <thread>
+
+namespace kvn::call {
+
+namespace {
+
+constexpr auto kEncoderWait = std::chrono::milliseconds(200);
+constexpr auto kAudioTick = std::chrono::milliseconds(10);
+constexpr auto kAudioLateRestart = std::chrono::milliseconds(100);
+
+std::int64_t steadyNowUs()
+{
+    using namespace std::chrono;
+    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+bool sendOn(rtc::Track& track, const std::uint8_t* data, int size, std::uint32_t timestamp)
+{
+    try {
+        return track.isOpen() &&
+               track.sendFrame(reinterpret_cast<const std::byte*>(data), std::size_t(size), rtc::FrameInfo(timestamp));
+    } catch (const std::exception&) {
+        return false;  // closed meanwhile
+    }
+}
+
+}  // namespace
+
+void Session::pushReturnPicture(const ReturnPicture& picture)
+{
+    {
+        std::lock_guard lock(encoderMutex_);
+        returnSlot_.pixels.assign(picture.pixels.begin(), picture.pixels.end());
+        returnSlot_.width = picture.width;
+        returnSlot_.height = picture.height;
+        returnSlot_.timeUs = picture.timeUs;
+        returnPending_ = true;
+    }
+    ++counters_.picturesOffered;
+    encoderReady_.notify_one();
+}
+
+std::string Session::encoderName() const
+{
+    std::lock_guard lock(settingsMutex_);
+    return encoderName_;
+}
+
+void Session::returnVideoLoop()
+{
+    EncoderState encoder;
+    ReturnRate rate;
+    ReturnPicture picture;
+    std::int64_t firstPictureUs = -1, lastOpenUs = 0, lastForcedKeyUs = 0;
+    const std::uint32_t timestampBase = random32();
+    std::string lastError;
+    while (true) {
+        {
+            std::unique_lock lock(encoderMutex_);
+            encoderReady_.wait_for(lock, kEncoderWait, [this] { return returnPending_ || closed_.load(); });
+            if (closed_)
+                break;
+            if (!returnPending_)
+                continue;
+            std::swap(picture, returnSlot_);
+            returnPending_ = false;
+        }
+        std::shared_ptr<rtc::Track> track;
+        std::shared_ptr<SendFeedback> feedback;
+        bool maySend = false;
+        {
+            std::lock_guard lock(connectionMutex_);
+            track = videoTrack_;
+            feedback = sendFeedback_;
+            maySend = sendVideo_;
+        }
+        if (!track || !maySend || !track->isOpen() || picture.width < 16 || picture.height < 16)
+            continue;
+        const std::int64_t now = steadyNowUs();
+        const MediaSpec wanted = settings();
+        const bool operatorChanged = rate.step(now, wanted.returnKbps,
+                                               feedback ? feedback->reportTimeUs() : rate.lastReportUs,
+                                               feedback ? feedback->fractionLost() : 0);
+        counters_.lossPercent = rate.lossPercent;
+
+        switch (encoderAction(encoder.shape(), picture.width, picture.height, wanted.returnFps, rate.targetKbps,
+                              rate.configuredKbps, operatorChanged, now, lastOpenUs)) {
+        case EncoderAction::Keep:
+            break;
+        case EncoderAction::LiveRate:
+            setLiveRate(encoder, rate.targetKbps);
+            counters_.encoderKbps = rate.targetKbps;
+            break;
+        case EncoderAction::Reopen: {
+            lastOpenUs = now;
+            std::string error;
+            if (!openH264Encoder(encoder, picture.width, picture.height, wanted.returnFps, rate.targetKbps, error)) {
+                if (error != lastError)
+                    logWarning(QStringLiteral("Kavren Call: return video encoder: ") + QString::fromStdString(error));
+                lastError = error;
+                continue;
+            }
+            {
+                std::lock_guard lock(settingsMutex_);
+                encoderName_ = encoder.name;
+            }
+            counters_.encoderWidth = encoder.width;
+            counters_.encoderHeight = encoder.height;
+            counters_.encoderKbps = encoder.kbps;
+            forceKeyFrame_ = true;
+            break;
+        }
+        }
+
+        if (firstPictureUs < 0)
+            firstPictureUs = picture.timeUs;
+        std::int64_t pts = (picture.timeUs - firstPictureUs) * 9 / 100;
+        if (pts <= encoder.lastPts)
+            pts = encoder.lastPts + 1;
+        encoder.lastPts = pts;
+        if (!fillEncoderFrame(encoder, picture))
+            continue;
+        encoder.frame->pts = pts;
+        const bool key = forceKeyNow(forceKeyFrame_.load(), now, lastForcedKeyUs);
+        if (key)
+            forceKeyFrame_ = false;
+        encoder.frame->pict_type = key ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
+        if (avcodec_send_frame(encoder.context, encoder.frame) < 0) {
+            encoder.close();  // the next picture opens it again
+            continue;
+        }
+        while (avcodec_receive_packet(encoder.context, encoder.packet) >= 0) {
+            const auto timestamp = std::uint32_t(timestampBase + std::uint32_t(encoder.packet->pts));
+            if (sendOn(*track, encoder.packet->data, encoder.packet->size, timestamp)) {
+                ++counters_.videoFramesSent;
+                counters_.videoBytesSent += std::uint64_t(encoder.packet->size);
+            }
+            av_packet_unref(encoder.packet);
+        }
+    }
+}
+
+void Session::returnAudioLoop()
+{
+    ReturnAudioEncoder encoder;
+    if (!encoder.open()) {
+        logWarning(QStringLiteral("Kavren Call: no Opus encoder — the guest receives no return audio"));
+        return;
+    }
+    const int frameSize = encoder.frameSize();
+    const std::uint32_t timestampBase = random32();
+    std::int64_t samples = 0;
+    std::vector<float> pending, scratch;
+    auto deadline = std::chrono::steady_clock::now();
+    while (!closed_) {
+        deadline += kAudioTick;
+        const auto now = std::chrono::steady_clock::now();
+        if (now > deadline + kAudioLateRestart)
+            deadline = now;
+        else
+            std::this_thread::sleep_until(deadline);
+        std::shared_ptr<AudioTap> tap;
+        std::shared_ptr<rtc::Track> track;
+        bool maySend = false;
+        bool newTap = false;
+        {
+            std::lock_guard lock(connectionMutex_);
+            tap = returnTap_;
+            track = audioTrack_;
+            maySend = sendAudio_;
+            newTap = tapChanged_.exchange(false);
+        }
+        if (newTap) {
+            pending.clear();
+            if (tap)
+                tap->ring.discardWaiting();
+        }
+        if (!tap || !track || !maySend)
+            continue;
+        drainReturnTap(*tap, pending, scratch);
+        const std::size_t frameFloats = std::size_t(frameSize) * 2;
+        std::size_t used = 0;
+        while (pending.size() - used >= frameFloats) {
+            encoder.encode(pending.data() + used, samples, [&](const std::uint8_t* data, int size) {
+                if (sendOn(*track, data, size, std::uint32_t(timestampBase + std::uint32_t(samples))))
+                    ++counters_.audioPacketsSent;
+            });
+            samples += frameSize;
+            used += frameFloats;
+        }
+        pending.erase(pending.begin(), pending.begin() + std::ptrdiff_t(used));
+    }
+    encoder.flush();
+}
+
+}  // namespace kvn::call

@@ -1,0 +1,43 @@
+# Sourced by the checks that judge a recording of the flash-and-beep clip
+# (a white flash and a 1 kHz beep at the start of every second):
+#   flash_beep_judge <file> <gap>
+# decodes the file with ffmpeg, finds the flash onsets (frames whose luma
+# rises above half after a dark one) and the beep onsets (the first loud
+# sample after 0.5 s of quiet), pairs every beep with its nearest flash and
+# fails, saying why, when fewer than 3 pair, when a pair lies more than
+# <gap> seconds apart, or when the gaps drift by more than 40 ms across the
+# take (pictures stamped when encoded rather than when drawn would drift).
+flash_beep_judge() {
+    local file=$1 gap=$2 probe=${FFPROBE:-ffprobe} ffmpeg=${FFMPEG:-ffmpeg}
+    local vstart astart rate flashes beeps
+    vstart=$("$probe" -v error -select_streams v:0 -show_entries stream=start_time -of default=nw=1:nk=1 "$file")
+    astart=$("$probe" -v error -select_streams a:0 -show_entries stream=start_time -of default=nw=1:nk=1 "$file")
+    rate=$("$probe" -v error -select_streams v:0 -show_entries stream=r_frame_rate -of default=nw=1:nk=1 "$file")
+    "$ffmpeg" -v error -y -i "$file" -map 0:v:0 -vsync passthrough -vf "scale=1:1:flags=area" -f rawvideo -pix_fmt gray \
+        "$file.luma.raw"
+    # Frame times from the packets, so that a file whose frames stand for
+    # several (an encoder that fell behind) is read at its own times.
+    flashes=$("$probe" -v error -select_streams v:0 -show_entries frame=best_effort_timestamp_time -of csv=p=0 "$file" |
+        paste -d' ' - <(od -An -v -tu1 -w1 "$file.luma.raw") |
+        awk '{ if ($2 > 128 && prev <= 128) printf "%.4f ", $1; prev = $2 }')
+    "$ffmpeg" -v error -y -i "$file" -map 0:a:0 -ac 1 -ar 48000 -f f32le "$file.sound.f32"
+    beeps=$(od -An -v -tf4 -w4 "$file.sound.f32" | awk -v s="$astart" '
+        { x = $1 < 0 ? -$1 : $1; if (x > 0.1) { if (NR - last > 24000) printf "%.4f ", s + (NR - 1) / 48000; last = NR } }')
+    echo "$file: video from $vstart s at $rate, sound from $astart s"
+    echo "flashes: $flashes"
+    echo "beeps: $beeps"
+    awk -v fl="$flashes" -v bp="$beeps" -v most="$gap" 'BEGIN {
+        n = split(fl, f, " "); m = split(bp, b, " "); paired = 0; bad = 0
+        for (i = 1; i <= m; ++i) {
+            best = -1
+            for (j = 1; j <= n; ++j) { d = b[i] - f[j]; if (d < 0) d = -d; if (best < 0 || d < best) best = d }
+            if (best < 0 || best > 0.5) continue
+            gaps[++paired] = best
+            if (best > most) { printf "beep at %.3f s is %.3f s from its flash\n", b[i], best > "/dev/stderr"; bad = 1 }
+        }
+        if (paired < 3) { print "only " paired " beeps paired with flashes" > "/dev/stderr"; exit 1 }
+        lo = gaps[1]; hi = gaps[1]
+        for (i = 2; i <= paired; ++i) { if (gaps[i] < lo) lo = gaps[i]; if (gaps[i] > hi) hi = gaps[i] }
+        if (hi - lo > 0.04) { printf "the gaps drift by %.3f s across the take\n", hi - lo > "/dev/stderr"; bad = 1 }
+    exit bad }'
+}

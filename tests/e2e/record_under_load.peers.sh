@@ -1,0 +1,33 @@
+#!/bin/bash
+# For record_under_load.js: two cores (the first two this runner may use),
+# the program held to them once it runs, and a CPU hog of one busy thread on
+# each of them (stress-ng at the normal priority, as other work there) from
+# the end of the set-up for at most 60 s. The cores in WORK/test-peers.json.
+#   record_under_load.peers.sh start|stop        (in WORK)
+set -u
+work=$(pwd)
+dir=$work/peers
+mkdir -p "$dir"
+if [ "${1:-}" = stop ]; then
+    for name in hog pin; do
+        [ -f "$dir/$name.pid" ] && kill -KILL -- "-$(cat "$dir/$name.pid")" 2>/dev/null
+        [ -f "$dir/$name.pid" ] && kill -KILL "$(cat "$dir/$name.pid")" 2>/dev/null
+        rm -f "$dir/$name.pid"
+    done
+    exit 0
+fi
+command -v stress-ng >/dev/null || { echo "no stress-ng (scripts/debian-packages.txt)" >&2; exit 1; }
+command -v taskset >/dev/null || { echo "no taskset (util-linux)" >&2; exit 1; }
+cores=$(taskset -cp $$ | sed 's/.*: //' | tr ',' '\n' | awk -F- '{ if (NF == 2) for (i = $1; i <= $2; ++i) print i; else print $1 }' |
+    head -2 | paste -sd,)
+echo "{\"cores\": \"$cores\"}" >"$work/test-peers.json"
+setsid bash -c "while [ ! -e '$work/load-start' ]; do sleep 0.1; done
+    exec taskset -c '$cores' stress-ng --cpu 2 --cpu-method loop --timeout 60s --quiet" </dev/null >/dev/null 2>&1 &
+echo $! >"$dir/hog.pid"
+# Every thread of the program on the two cores; threads made later inherit it.
+setsid bash -c "for _ in \$(seq 1 600); do
+        for pid in \$(pgrep -f -- '--user-data $work/data'); do taskset -a -cp '$cores' \"\$pid\" >/dev/null 2>&1; done
+        sleep 0.1
+    done" </dev/null >/dev/null 2>&1 &
+echo $! >"$dir/pin.pid"
+echo "the program and a CPU hog on cores $cores"

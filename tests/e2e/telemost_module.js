@@ -1,0 +1,96 @@
+// netns: meet
+// time-limit: 90
+// The Telemost module's service, functions and "telemost" route against
+// the meeting sandbox's fakes (telemost_module.peers.sh): the link forms
+// of TelemostJoinMeeting, the setup in the saved preset (jq), the waiting
+// room (the request every 4 s, the card read by tesseract), admission,
+// A's camera and the meeting's mix on every Telemost input, a Jitsi
+// meeting beside it, the rating.
+var peers = JSON.parse(kvn.readFile("test-peers.json"));
+kvn.updateSettings(JSON.stringify({web: {enabled: true, port: peers.http.port}}));
+function telemost() { return JSON.parse(kvn.route("telemost")); }
+var asked = 0;
+function fromOutside(what) {
+    asked += 1;
+    kvn.writeFile("req-" + asked + "-" + what + ".png", "");
+    var answer = "resp-" + asked + ".out";
+    waitFor(function () { return kvn.fileExists(answer); }, "the answer to " + what, 20000);
+    return answer;
+}
+function lines(file) {
+    if (!kvn.fileExists(file))
+        return [];
+    return kvn.readFile(file).split("\n").filter(function (l) { return l; }).map(JSON.parse);
+}
+function requestsFor(number) {
+    return lines("telemost-api.jsonl").filter(function (e) { return e.path.indexOf("%2Fj%2F" + number + "/") > 0; });
+}
+function near(pixel, hex, tolerance) { return nearHex(pixel.split(",").map(Number), hex, tolerance); }
+function showsColour(key, hex) {
+    return kvn.viewPixels("Input " + input(key).number, "960,540;480,270;1440,810").split(";").every(function (p) {
+        return near(p, hex, 12);
+    });
+}
+function loud(key) { return Number(kvn.postMeters(key).split(",")[0]) > 0.05; }
+var invalid = "Value must be a Telemost meeting link (https://telemost.yandex.ru/j/…) or its number";
+
+expectEqual(kvn.exec("TelemostJoinMeeting", "", "1234567"), "No Telemost input", "without an input");
+var key = kvn.addInput("Telemost");
+expectEqual(kvn.exec("TelemostJoinMeeting", "", "12345"), invalid, "five digits");
+expectEqual(kvn.exec("TelemostJoinMeeting", "", "1234567890123456789012"), invalid, "22 digits");
+expectEqual(kvn.exec("TelemostJoinMeeting", "", ""), "No meeting link: Value = https://telemost.yandex.ru/j/…", "no link");
+
+// A national variant in upper case is stored as its canonical link.
+expectEqual(kvn.exec("TelemostJoinMeeting", "", "TELEMOST.YANDEX.COM/J/7654321"), "", "a national variant");
+waitFor(function () { return telemost().state === "connected"; }, "connected: " + kvn.route("telemost"), 15000);
+expectEqual(telemost().inputs[0].params.meeting.link, "https://telemost.yandex.com/j/7654321", "stored in lower case");
+expectEqual(kvn.exec("TelemostLeaveMeeting"), "", "leave");
+
+// The waiting room.
+expectEqual(kvn.exec("TelemostJoinMeeting", "", "123 456-7"), "", "join by number");
+waitFor(function () { return telemost().state === "waiting"; }, "waiting: " + kvn.route("telemost"), 10000);
+var doc = JSON.parse(kvn.readFile(fromOutside("telemost")));
+expectEqual([doc.state, doc.meeting, doc.text], ["waiting", "1234567", "Waiting for the organiser to let Kavren in"],
+            "the state document while waiting");
+expectTrue(doc.network !== undefined && doc.ktalk === undefined, "network, no ktalk: " + JSON.stringify(doc));
+var jitsiDoc = JSON.parse(kvn.readFile(fromOutside("jitsi")));
+expectTrue(jitsiDoc.ktalk !== undefined && jitsiDoc.network === undefined, "/jitsi the reverse: " + JSON.stringify(jitsiDoc));
+expectEqual(kvn.exec("SavePreset", "", "meeting.kavr"), "", "SavePreset");
+kvn.log("expect-jq meeting.kavr [.. | objects | select(.type? == \"Telemost\")][0].source.params.meeting.link == \"https://telemost.yandex.ru/j/1234567\"");
+expectEqual(kvn.exec("CutDirect", key), "", "CutDirect");
+kvn.sleep(800);  // the card drawn and read back
+kvn.log("expect-text " + fromOutside("snapshot") + " 40,390,1200,80 Waiting for the organiser to let Kavren in");
+var first = requestsFor("1234567").length;
+waitFor(function () { return requestsFor("1234567").length >= first + 1; }, "asked again while waiting", 6000);
+var times = requestsFor("1234567").map(function (e) { return e.t; });
+var gap = times[times.length - 1] - times[times.length - 2];
+expectTrue(gap > 3.5 && gap < 5, "every 4 s: " + gap);
+
+// Admitted: A's camera and the meeting's sound.
+kvn.writeFile("telemost-admit", "");
+waitFor(function () { return telemost().state === "connected"; }, "admitted: " + kvn.route("telemost"), 10000);
+expectEqual(telemost().text, "Connected", "connected");
+waitFor(function () { return showsColour(key, "30A050"); },
+        "A's colour on the input: " + kvn.viewPixels("Input " + input(key).number, "960,540"), 15000);
+waitFor(function () { return loud(key); }, "the meeting's sound on the input: " + kvn.postMeters(key), 10000);
+var second = kvn.addInput("Telemost");
+expectEqual(kvn.exec("TelemostSelectParticipantByName", second, "Boris"), "", "Boris on the second input");
+waitFor(function () { return loud(second); }, "the mix on Boris's input too: " + kvn.postMeters(second), 10000);
+
+// A Jitsi meeting beside it touches neither the Telemost inputs nor their sound.
+var jitsiKey = kvn.addInput("Jitsi");
+expectEqual(kvn.exec("JitsiJoinMeeting", "", "https://meet.kavren.test/BarRoom"), "", "a Jitsi meeting beside");
+waitFor(function () { return JSON.parse(kvn.route("jitsi")).participants.length === 1; }, "Alice in the Jitsi room", 10000);
+expectEqual(JSON.parse(kvn.route("jitsi")).inputs.map(function (i) { return i.key; }), [jitsiKey], "/jitsi: its input");
+expectEqual(telemost().inputs.map(function (i) { return i.key; }).sort(), [key, second].sort(), "/telemost: its inputs");
+expectEqual(telemost().state, "connected", "the Telemost meeting goes on");
+expectTrue(showsColour(key, "30A050") && loud(key), "the Telemost input still shows A with the mix");
+expectEqual(kvn.exec("JitsiLeaveMeeting"), "", "leave Jitsi");
+
+// The server rates the connection as poor.
+kvn.writeFile("telemost-poor", "");
+waitFor(function () { return telemost().network === "POOR"; }, "the rating: " + kvn.route("telemost"), 10000);
+expectEqual(telemost().text, "Connected · Telemost rates Kavren's connection as poor", "the poor text");
+expectEqual(kvn.exec("TelemostLeaveMeeting"), "", "leave");
+expectEqual(telemost().state, "idle", "idle");
+"telemost module: " + telemost().text;
