@@ -14,6 +14,11 @@ function requests() {
         return [];
     return kvn.readFile("teams-fake.jsonl").split("\n").filter(function (l) { return l; }).map(JSON.parse);
 }
+function answers() {
+    if (!kvn.fileExists("teams-answers.jsonl"))
+        return [];
+    return kvn.readFile("teams-answers.jsonl").split("\n").filter(function (l) { return l; }).map(JSON.parse);
+}
 function header(request, name) {
     var found = Object.keys(request.headers).filter(function (k) { return k.toLowerCase() === name.toLowerCase(); });
     return found.length ? request.headers[found[0]] : undefined;
@@ -56,8 +61,10 @@ expectEqual([header(asked, "Authorization"), header(asked, "X-Client-UI-Language
              header(asked, "ms-teams-authz-type"), header(asked, "Content-Length")],
             ["Bearer ", "en-us", "ExplicitLogin", "0"], "its headers: the word and a space, no token");
 waitFor(function () { return requests().length >= 3; }, "two retries", 10000);
+// From the refusal going out to the next request coming in.
 var times = requests().map(function (r) { return r.t; });
-var gaps = [times[1] - times[0], times[2] - times[1]];
+var sent = answers().map(function (r) { return r.t; });
+var gaps = [times[1] - sent[0], times[2] - sent[1]];
 kvn.log("retry gaps " + JSON.stringify(gaps));
 expectTrue(Math.abs(gaps[0] - 1.5) <= 0.4 && Math.abs(gaps[1] - 3) <= 0.4, "retried after 1.5 s, then 3 s: " + gaps);
 
@@ -75,8 +82,12 @@ var before = requests().length;
 expectEqual(kvn.exec("TeamsJoinMeeting", second, meetup), "", "the organisational link");
 waitFor(function () { return requests().length > before; }, "the visitor token request", 10000);
 expectEqual(requests()[before].path, "/api/authsvc/v1.0/authz/visitor", "a visitor token");
+waitFor(function () { return answers().length > before; }, "the visitor token", 10000);
 kvn.sleep(300);
 expectEqual([teams().state, teams().meeting, teams().error], ["joining", "meeting", ""], "a token: still joining");
+expectEqual(kvn.exec("TeamsJoinMeeting", "", meetup), "", "the same link again");
+kvn.sleep(300);
+expectEqual(requests().length, before + 1, "the same link while joining does not start again");
 
 // Leaving: "idle", "Disconnected", and nothing asked any more.
 knobs({guest: "403"});

@@ -6,7 +6,7 @@
 #   POST /api/auth/v1.0/authz/consumer/guest   the guest token of a personal meeting
 #   POST /api/authsvc/v1.0/authz/visitor       the visitor token of an organisational one
 # Every request goes to WORK/teams-fake.jsonl (time, method, path, headers,
-# body). WORK/teams-knobs.json {"guest": ANSWER, "visitor": ANSWER} picks the
+# body), the time each answer went out to WORK/teams-answers.jsonl. WORK/teams-knobs.json {"guest": ANSWER, "visitor": ANSWER} picks the
 # answers: "403" (a refusal; the guest default), "token" (a token naming a
 # skype id; the visitor default), "nosky" (a token whose middle names none),
 # "nojson", "silence" (no answer at all).
@@ -27,6 +27,11 @@ DEFAULTS = {"guest": "403", "visitor": "token"}
 def note(entry):
     with open(os.path.join(work, "teams-fake.jsonl"), "a") as f:
         f.write(json.dumps(entry) + "\n")
+
+
+def answered(path):
+    with open(os.path.join(work, "teams-answers.jsonl"), "a") as f:
+        f.write(json.dumps({"t": time.time(), "path": path}) + "\n")
 
 
 def knob(name):
@@ -62,7 +67,11 @@ async def log_all(request, handler):
     body = await request.read()
     note({"t": time.time(), "method": request.method, "host": request.host, "path": request.path,
           "headers": {k: v for k, v in request.headers.items()}, "body": body.decode("utf-8", "replace")})
-    return await handler(request)
+    response = await handler(request)
+    await response.prepare(request)
+    await response.write_eof()
+    answered(request.path)
+    return response
 
 
 async def guest(request):
