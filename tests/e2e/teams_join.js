@@ -5,7 +5,8 @@
 // against the sandbox's fake token endpoints (teams_join.peers.sh): the
 // token request as the service sees it, a refusal retried after 1.5 s and
 // 3 s, a token naming nobody, the visitor token of an organisational link,
-// leaving, the not-connected card on the programme, and the functions'
+// a token server that never answers (the frame clock and the route keep
+// pace), leaving, the not-connected card on the programme, and the functions'
 // errors. The push channel follows the token in a later build: a joined
 // meeting stays "joining".
 function teams() { return JSON.parse(kvn.route("teams")); }
@@ -88,6 +89,23 @@ expectEqual([teams().state, teams().meeting, teams().error], ["joining", "meetin
 expectEqual(kvn.exec("TeamsJoinMeeting", "", meetup), "", "the same link again");
 kvn.sleep(300);
 expectEqual(requests().length, before + 1, "the same link while joining does not start again");
+
+// A token server that never answers: the frame clock and the route keep pace.
+knobs({guest: "silence"});
+before = requests().length;
+expectEqual(kvn.exec("TeamsJoinMeeting", "", "https://teams.kavren.test/meet/555"), "", "a silent server");
+waitFor(function () { return requests().length > before; }, "the silent server asked", 10000);
+kvn.frameGapsStart();
+var slowest = 0;
+for (var i = 0; i < 10; ++i) {
+    var asked0 = Date.now();
+    expectEqual(teams().state, "joining", "waiting on the silent server");
+    slowest = Math.max(slowest, Date.now() - asked0);
+    kvn.sleep(100);
+}
+var frames = kvn.frameGaps().split(",").map(Number);
+kvn.log("beside a silent server: route " + slowest + " ms, frame gaps " + kvn.frameGaps());
+expectTrue(frames[1] > 10 && frames[0] < 200 && slowest < 200, "the program keeps pace: " + kvn.frameGaps() + ", " + slowest);
 
 // Leaving: "idle", "Disconnected", and nothing asked any more.
 knobs({guest: "403"});
