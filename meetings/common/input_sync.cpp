@@ -101,7 +101,7 @@ void Service::refreshInputs()
         if (state_ == QLatin1String("joining")) {
             card.status = QStringLiteral("Connecting…");
         } else if (state_ == QLatin1String("waiting") && !table.texts.waiting.isEmpty()) {
-            card.status = table.texts.waiting;
+            card.status = table.texts.waitingCard.isEmpty() ? table.texts.waiting : table.texts.waitingCard;
         } else if (state_ == QLatin1String("reconnecting") && active_) {
             card.status = QStringLiteral("Reconnecting…");
         } else if (state_ == QLatin1String("connected") && shown) {

@@ -83,15 +83,15 @@ Json MeetingModule::stateDocument() const
              {"meeting", text(s.meeting)}, {"mutedSelf", s.mutedSelf}, {"direct", s.direct}};
     if (table_.extra == StatusExtra::Kontur)
         doc["ktalk"] = s.kontur;
-    else
+    else if (table_.extra == StatusExtra::Network)
         doc["network"] = text(s.network);
     Json participants = Json::array();
     for (const MeetingParticipant& p : this->participants()) {
         Json entry{{"id", p.id}, {"name", p.name}, {"video", p.video}, {"muted", p.muted}, {"share", p.share}};
-        if (table_.extra == StatusExtra::Kontur)
-            entry["talking"] = p.talking;
-        else
+        if (table_.extra == StatusExtra::Network)
             entry["network"] = p.network;
+        else
+            entry["talking"] = p.talking;
         participants.push_back(std::move(entry));
     }
     doc["participants"] = std::move(participants);

@@ -177,8 +177,18 @@ void Service::onState(const std::string& state, const std::string& detail)
         error_.clear();
         direct_ = session_->direct() && session_->hasBindAddress();
         retries_ = 0;
+        if (module_.table().connectResetsMediaFailures)
+            mediaFailures_ = 0;
         logInfo(QStringLiteral("connected to meeting ") + meeting_);
         startReturnFeed();
+        changed();
+        return;
+    }
+    if (state == "waiting" && active_ && !module_.table().texts.waiting.isEmpty()) {
+        // The session itself sits in the meeting's lobby (Teams).
+        state_ = QStringLiteral("waiting");
+        error_.clear();
+        retries_ = 0;
         changed();
         return;
     }

@@ -33,6 +33,7 @@ enum class ViewRequest {
 enum class StatusExtra {
     Kontur,   // "ktalk": the meeting is a Kontur Talk room (Jitsi)
     Network,  // "network": the server's rating of the program's connection (Telemost)
+    Talking,  // nothing besides the common members; participants carry "talking" (Teams)
 };
 
 // What a join takes from the link besides the link itself.
@@ -49,6 +50,7 @@ struct ModuleTexts {
     std::string invalidLink;  // JoinMeeting's Value is not a link
     std::string noLink;       // JoinMeeting without any link
     QString waiting;          // the waiting-room text; empty for modules without one
+    QString waitingCard;      // the cards' text while waiting; empty shows `waiting`
     // The six functions' help, in the order Join, Leave, MuteSelf, UnMuteSelf,
     // SelectParticipantByName, ManagerShowHide.
     std::string help[6];
@@ -68,6 +70,9 @@ struct ModuleTable {
     SoundRouting sound = SoundRouting::PerParticipant;
     ViewRequest views = ViewRequest::Height;
     StatusExtra extra = StatusExtra::Kontur;
+    // A connected meeting starts the VPN-bypass alternation again (Teams):
+    // the media path that just worked is tried first after the next loss.
+    bool connectResetsMediaFailures = false;
     std::function<QString(const QString& link)> normalizeLink;  // canonical, or empty when it is none
     std::function<JoinExtras(const QString& link)> joinExtras;
     // The session object, a QObject child of `parent`, with the service's callbacks.

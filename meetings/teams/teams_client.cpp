@@ -1,0 +1,176 @@
+// The client's life: join up to the guest token, leave, the failure funnel,
+// the watchdog and the return feed's entry points. The requests are in
+// teams_request.cpp.
+#include "meetings/teams/teams_client.h"
+
+#include "meetings/media/audio_sender.h"
+#include "meetings/media/media_clock.h"
+#include "meetings/media/playout_mixer.h"
+#include "meetings/media/video_sender.h"
+#include "meetings/teams/guest_token.h"
+#include "meetings/teams/teams_hosts.h"
+
+#include <QLoggingCategory>
+#include <QNetworkAccessManager>
+#include <QNetworkRequest>
+#include <QUuid>
+#include <nlohmann/json.hpp>
+
+namespace kvn::teams {
+
+namespace {
+
+constexpr int kWatchdogMs = 3000;
+constexpr std::int64_t kJoinLimitUs = 40'000'000;
+
+std::string newId() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toLower().toStdString(); }
+
+}  // namespace
+
+Teams::Teams(Callbacks callbacks, QObject* parent, std::shared_ptr<telemost::MediaClock> clock)
+    : QObject(parent),
+      callbacks_(std::move(callbacks)),
+      clock_(clock ? std::move(clock) : telemost::steadyClock()),
+      network_(new QNetworkAccessManager(this))
+{
+    watchdog_.setInterval(kWatchdogMs);
+    connect(&watchdog_, &QTimer::timeout, this, [this] { watchdog(); });
+}
+
+Teams::~Teams() { leave(); }
+
+void Teams::setStatus(const std::string& status, const std::string& message)
+{
+    status_ = status;
+    if (callbacks_.onState)
+        callbacks_.onState(status, message);
+}
+
+void Teams::join(const Link& link, const std::string& name, bool sendVideo, bool sendAudio)
+{
+    leave();
+    ++generation_;
+    sendVideo_ = sendVideo;
+    sendAudio_ = sendAudio;
+    askedKbps_ = 0;
+    askedFps_ = 0;
+    link_ = link;
+    displayName = name.empty() ? std::string("Kavren") : name;
+    endpointId_ = newId();
+    participantId_ = newId();
+    callAgentId_ = newId();
+    mediaLegId_ = QUuid::createUuid().toString(QUuid::Id128).toUpper().toStdString();
+    joinStartUs_ = clock_->nowUs();
+    bindAddress.clear();
+    mixer_.reset();
+    mixer_ = std::make_unique<telemost::PlayoutMixer>(
+        [this](const float* samples, size_t frames) {
+            if (callbacks_.onAudio)
+                callbacks_.onAudio(samples, frames);
+        },
+        clock_);
+    if (status_ != "connecting")
+        setStatus("connecting", "");
+    watchdog_.start();
+
+    const TeamsHosts& hosts = teamsHosts();
+    const QString address = link_.consumer
+                                ? QStringLiteral("https://%1/api/auth/v1.0/authz/consumer/guest").arg(hosts.consumer)
+                                : QStringLiteral("https://%1/api/authsvc/v1.0/authz/visitor").arg(hosts.enterprise);
+    QNetworkRequest request{QUrl(address)};
+    request.setRawHeader("Authorization", "Bearer ");
+    request.setRawHeader("X-Client-UI-Language", "en-us");
+    request.setRawHeader("ms-teams-authz-type", "ExplicitLogin");
+    request.setHeader(QNetworkRequest::ContentLengthHeader, 0);
+    request.setTransferTimeout(tokenTimeoutMs);
+    send(request, "POST", QByteArray(),
+         [this](int status, const QByteArray& raw, const QString& error) { onTokenReply(status, raw, error); });
+}
+
+void Teams::onTokenReply(int, const QByteArray& raw, const QString& error)
+{
+    const GuestToken guest = readGuestToken(raw);
+    if (guest.token.empty()) {
+        const QString why = error.isEmpty() ? QStringLiteral("the answer holds no token") : error;
+        fail("Teams did not let a guest in (" + why.toStdString() + ")");
+        return;
+    }
+    token_ = guest.token;
+    if (guest.skypeId.empty()) {
+        fail("Teams gave an unknown guest token");
+        return;
+    }
+    skypeId_ = guest.skypeId;
+    mri_ = "8:" + skypeId_;
+    // The push channel follows the token; until it is there the attempt
+    // stays "connecting" and the watchdog ends it.
+    qInfo() << "Teams: guest token received";
+}
+
+void Teams::leave()
+{
+    ++generation_;
+    watchdog_.stop();
+    mixer_.reset();
+    {
+        std::lock_guard lock(senderMutex_);
+        audioSender_.reset();
+        videoSender_.reset();
+    }
+    roster_.clear();
+    wanted_.clear();
+    token_.clear();
+    skypeId_.clear();
+    mri_.clear();
+    status_ = "idle";
+}
+
+void Teams::fail(const std::string& message)
+{
+    if (status_ == "idle" || status_ == "closed")
+        return;
+    qWarning().noquote() << "Teams:" << QString::fromStdString(message);
+    leave();
+    setStatus("closed", message);
+}
+
+void Teams::watchdog()
+{
+    // The lobby leg's keep-alive joins this tick with the call's media legs.
+    if (status_ == "connecting" && clock_->nowUs() - joinStartUs_ > kJoinLimitUs)
+        fail("Teams does not answer");
+}
+
+void Teams::sendAudio(const float* samples, size_t frames)
+{
+    std::lock_guard lock(senderMutex_);
+    if (audioSender_)
+        audioSender_->push(samples, frames);
+}
+
+void Teams::sendVideo(const telemost::Nv12Picture& picture)
+{
+    std::lock_guard lock(senderMutex_);
+    if (videoSender_)
+        videoSender_->push(picture);
+}
+
+void Teams::setSending(bool video, bool audio)
+{
+    sendVideo_ = video;
+    sendAudio_ = audio;
+}
+
+void Teams::setSendLimits(int kbps, int fps)
+{
+    kbps_ = kbps;
+    fps_ = fps;
+}
+
+void Teams::setWanted(const std::map<std::string, int>& heights) { wanted_ = heights; }
+
+Json Teams::statusJson() const { return Json::object(); }
+
+std::vector<Teams::RosterEntry> Teams::participants() const { return roster_; }
+
+}  // namespace kvn::teams

@@ -1,0 +1,81 @@
+#include "meetings/teams/teams_link.h"
+
+#include "meetings/teams/teams_hosts.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QUrl>
+#include <QUrlQuery>
+
+namespace kvn::teams {
+
+namespace {
+
+bool teamsHost(const QString& host)
+{
+    const TeamsHosts& hosts = teamsHosts();
+    const QString enterprise = hostOnly(hosts.enterprise);
+    return host == hostOnly(hosts.consumer) || host == enterprise ||
+           host.endsWith(QLatin1Char('.') + enterprise) || host == hostOnly(hosts.enterpriseAlt);
+}
+
+}  // namespace
+
+bool parseLink(const QString& text, Link& link)
+{
+    const QUrl url(text.trimmed());
+    if (!url.isValid() || url.host().isEmpty())
+        return false;
+    const QString host = url.host().toLower();
+    if (!teamsHost(host))
+        return false;
+    Link read;
+    read.host = host;
+    read.consumer = host == hostOnly(teamsHosts().consumer);
+    link = read;  // a Teams host: what follows fails with only these two kept
+
+    const QStringList parts = url.path(QUrl::FullyEncoded).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    const QUrlQuery query(url);
+    if (parts.size() >= 2 && parts[parts.size() - 2] == QLatin1String("meet")) {
+        read.meetingId = QUrl::fromPercentEncoding(parts.back().toUtf8());
+        read.passcode = query.queryItemValue(QStringLiteral("p"), QUrl::FullyDecoded);
+        if (read.meetingId.isEmpty())
+            return false;
+        read.url = QStringLiteral("https://%1/meet/%2").arg(host, read.meetingId);
+        if (!read.passcode.isEmpty())
+            read.url += QStringLiteral("?p=") + read.passcode;
+        link = read;
+        return true;
+    }
+    if (parts.size() < 3 || parts[0] != QLatin1String("l") || parts[1] != QLatin1String("meetup-join"))
+        return false;
+    read.threadId = QUrl::fromPercentEncoding(parts[2].toUtf8());
+    read.messageId = parts.size() >= 4 ? QUrl::fromPercentEncoding(parts[3].toUtf8()) : QStringLiteral("0");
+    const QJsonDocument context =
+        QJsonDocument::fromJson(query.queryItemValue(QStringLiteral("context"), QUrl::FullyDecoded).toUtf8());
+    if (context.isObject()) {
+        read.tenantId = context.object().value(QLatin1String("Tid")).toString();
+        read.organizerId = context.object().value(QLatin1String("Oid")).toString();
+    }
+    if (read.threadId.isEmpty())
+        return false;
+    QUrl normal = url;
+    normal.setHost(host);
+    read.url = normal.toString(QUrl::FullyEncoded);
+    link = read;
+    return true;
+}
+
+QString normalizeLink(const QString& text)
+{
+    Link link;
+    return parseLink(text, link) ? link.url : QString();
+}
+
+QString linkForms()
+{
+    return QStringLiteral("https://%1/meet/<id>?p=<passcode> or https://%2/…")
+        .arg(hostOnly(teamsHosts().consumer), hostOnly(teamsHosts().enterprise));
+}
+
+}  // namespace kvn::teams

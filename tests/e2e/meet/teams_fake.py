@@ -1,0 +1,98 @@
+#!/usr/bin/python3
+# The Teams service's token endpoints, faked for the Teams e2e runs:
+#   teams_fake.py WORK CERT KEY
+# HTTPS on 10.99.0.6:443 (the sandbox's teams.kavren.test and
+# teamsorg.kavren.test, with the sandbox's server certificate):
+#   POST /api/auth/v1.0/authz/consumer/guest   the guest token of a personal meeting
+#   POST /api/authsvc/v1.0/authz/visitor       the visitor token of an organisational one
+# Every request goes to WORK/teams-fake.jsonl (time, method, path, headers,
+# body), the time each answer went out to WORK/teams-answers.jsonl. WORK/teams-knobs.json {"guest": ANSWER, "visitor": ANSWER} picks the
+# answers: "403" (a refusal; the guest default), "token" (a token naming a
+# skype id; the visitor default), "nosky" (a token whose middle names none),
+# "nojson", "silence" (no answer at all).
+import asyncio
+import base64
+import json
+import os
+import ssl
+import sys
+import time
+
+from aiohttp import web
+
+work, cert, key = sys.argv[1], sys.argv[2], sys.argv[3]
+DEFAULTS = {"guest": "403", "visitor": "token"}
+
+
+def note(entry):
+    with open(os.path.join(work, "teams-fake.jsonl"), "a") as f:
+        f.write(json.dumps(entry) + "\n")
+
+
+def answered(path):
+    with open(os.path.join(work, "teams-answers.jsonl"), "a") as f:
+        f.write(json.dumps({"t": time.time(), "path": path}) + "\n")
+
+
+def knob(name):
+    try:
+        with open(os.path.join(work, "teams-knobs.json")) as f:
+            return json.load(f).get(name, DEFAULTS[name])
+    except (OSError, ValueError):
+        return DEFAULTS[name]
+
+
+def jwt(claims):
+    def part(value):
+        return base64.urlsafe_b64encode(json.dumps(value).encode()).rstrip(b"=").decode()
+    return part({"alg": "RS256"}) + "." + part(claims) + ".c2lnbmF0dXJl"
+
+
+async def token(request, which):
+    answer = knob(which)
+    if answer == "silence":
+        await asyncio.sleep(3600)
+    if answer == "403":
+        return web.json_response({"errorCode": "GuestAccessDenied"}, status=403)
+    if answer == "nojson":
+        return web.Response(text="not json", content_type="text/plain")
+    claims = {"skypeid": "teamsvisitor:fake-" + which} if answer == "token" else {"iat": 1}
+    if which == "guest":
+        return web.json_response({"skypeGuestUserToken": {"skypetoken": jwt(claims)}})
+    return web.json_response({"tokens": {"skypeToken": jwt(claims)}})
+
+
+@web.middleware
+async def log_all(request, handler):
+    body = await request.read()
+    note({"t": time.time(), "method": request.method, "host": request.host, "path": request.path,
+          "headers": {k: v for k, v in request.headers.items()}, "body": body.decode("utf-8", "replace")})
+    response = await handler(request)
+    await response.prepare(request)
+    await response.write_eof()
+    answered(request.path)
+    return response
+
+
+async def guest(request):
+    return await token(request, "guest")
+
+
+async def visitor(request):
+    return await token(request, "visitor")
+
+
+async def main():
+    app = web.Application(middlewares=[log_all])
+    app.router.add_post("/api/auth/v1.0/authz/consumer/guest", guest)
+    app.router.add_post("/api/authsvc/v1.0/authz/visitor", visitor)
+    context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
+    context.load_cert_chain(cert, key)
+    runner = web.AppRunner(app, access_log=None)
+    await runner.setup()
+    await web.TCPSite(runner, "10.99.0.6", 443, ssl_context=context).start()
+    open(os.path.join(work, "teams-fake.ready"), "w").close()
+    await asyncio.Event().wait()
+
+
+asyncio.run(main())

@@ -1,0 +1,44 @@
+#include "teams_hosts_env.h"
+
+#include "app/call_gate.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace kvn::teams::test {
+
+namespace {
+
+std::unique_ptr<HttpsStub> stub;
+
+class HostsEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        stub = std::make_unique<HttpsStub>();
+        ASSERT_TRUE(folder_.isValid());
+        const QString path = folder_.filePath(QStringLiteral("teams-endpoints.json"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral(R"({"consumer": "localhost:%1", "enterprise": "teamsorg.test", "enterpriseAlt": "alt.test"})")
+                       .arg(stub->port())
+                       .toUtf8());
+        file.close();
+        qputenv("KVN_TEAMS_ENDPOINTS", path.toLocal8Bit());
+        setHarnessRunning(true);
+    }
+    void TearDown() override { stub.reset(); }
+
+private:
+    QTemporaryDir folder_;
+};
+
+[[maybe_unused]] ::testing::Environment* const environment =
+    ::testing::AddGlobalTestEnvironment(new HostsEnvironment);
+
+}  // namespace
+
+HttpsStub& consumerStub() { return *stub; }
+
+}  // namespace kvn::teams::test

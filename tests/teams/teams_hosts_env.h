@@ -1,0 +1,12 @@
+#pragma once
+// The process's Teams host table for these tests (read once by the
+// program): the consumer service is the HTTPS stub on localhost, the
+// organisational hosts "teamsorg.test" and "alt.test".
+#include "https_stub.h"
+
+namespace kvn::teams::test {
+
+// The stub behind the consumer host; reset by every client test.
+HttpsStub& consumerStub();
+
+}  // namespace kvn::teams::test
