@@ -1,28 +1,7 @@
 #!/bin/bash
-# For jitsi_media.js: the fake Jitsi deployments (meet/jitsi_peers.sh) with
-# the focus as the aiortc bridge (KVN_MEET_BRIDGE=1),
-# and a client outside the program for its HTTP server (curl_client.sh):
-# WORK/req-<n>-jitsi.png asks /jitsi, req-<n>-snapshot.png /snapshot.jpg
-# of the programme (1280 wide). Port in WORK/test-peers.json.
+# For jitsi_media.js: jitsi_service.peers.sh's fakes and HTTP client, with
+# the fake focus playing the aiortc bridge too (KVN_MEET_BRIDGE=1: Alice's
+# camera on, Bob and Mallory present; meet/jitsi_peers.sh).
 #   jitsi_media.peers.sh start|stop        (in WORK)
-set -u
 export KVN_MEET_BRIDGE=1
-here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-. "$here/curl_client.sh"
-if [ "${1:-}" = stop ]; then
-    curl_client_stop "$(pwd)"
-    bash "$here/meet/jitsi_peers.sh" stop "$(pwd)"
-    exit 0
-fi
-bash "$here/meet/jitsi_peers.sh" start "$(pwd)" || exit 1
-. "$here/free_port.sh"
-port=$(free_port)
-echo "{\"http\": {\"port\": $port}}" >"$(pwd)/test-peers.json"
-fetch() {
-    case "$1" in
-    jitsi) curl -s -S -f -m 20 -o "$2" "http://127.0.0.1:$port/jitsi" ;;
-    snapshot) curl -s -S -f -m 20 -o "$2" "http://127.0.0.1:$port/snapshot.jpg?source=output&w=1280" ;;
-    *) return 1 ;;
-    esac
-}
-curl_client_start "$(pwd)" fetch out
+exec bash "$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/jitsi_service.peers.sh" "$@"
