@@ -12,6 +12,7 @@
 #include "meetings/media/video_receiver.h"
 #include "meetings/media/video_sender.h"
 #include "meetings/media/vpn_route.h"
+#include "model/json.h"
 #include "platform/rtc/peer_connection.h"
 #include "platform/rtc/track.h"
 
@@ -19,6 +20,7 @@
 #include <QLoggingCategory>
 #include <QMetaObject>
 #include <QThreadPool>
+#include <nlohmann/json.hpp>
 
 namespace kvn::jitsi {
 
@@ -236,7 +238,7 @@ void Jitsi::openMedia(const Xml& jingle, std::vector<Content> contents, const st
             bridgeChannel_ = pc_->createDataChannel(kBridgeLabel, init);
             bridgeChannel_->onOpen([this] { postBridgeOpen(); });
             bridgeChannel_->onMessage([](rtc::binary) {},
-                                      [this](std::string text) { postBridgeMessage(std::move(text)); });
+                                      [this](std::string text) { postBridgeMessage(text); });
         }
         pc_->setLocalDescription(rtc::Description::Type::Answer);
     } catch (const std::exception& error) {
@@ -282,9 +284,19 @@ void Jitsi::postBridgeOpen()
     postGuarded([this] { onBridgeOpen(); });
 }
 
-void Jitsi::postBridgeMessage(std::string message)
+void Jitsi::postBridgeMessage(const std::string& text)
 {
-    postGuarded([this, message = std::move(message)] { onBridgeMessage(message); });
+    // Parsed here, nesting capped: a hostile bridge cannot exhaust the stack
+    // nor queue work that is no message.
+    auto message = std::make_shared<Json>();
+    try {
+        *message = parseJson(text);
+    } catch (const std::exception&) {
+        return;
+    }
+    if (!message->is_object())
+        return;
+    postGuarded([this, message] { onBridgeMessage(*message); });
 }
 
 void Jitsi::stopMedia()

@@ -14,6 +14,7 @@
 #include "meetings/jitsi/jingle_sdp.h"
 #include "meetings/jitsi/link_resolution.h"
 #include "meetings/media/payload_map.h"
+#include "model/json.h"
 
 #include <QObject>
 #include <QPointer>
@@ -151,6 +152,14 @@ public:
     // Handles one stanza the XMPP client passed on (pings, service
     // discovery, Jingle, room presence); public for tests.
     void handleStanza(const Xml& stanza);
+    // Any thread: one text message of the bridge channel; only a JSON
+    // object (nesting capped) reaches the GUI thread. Public for tests.
+    void postBridgeMessage(const std::string& text);
+    // The compact JSON the bridge channel carries (keys ascending, invalid
+    // UTF-8 replaced). When `sentBridge` is set, every message built for
+    // the channel is kept there, open or not (tests).
+    static std::string bridgeText(const Json& message);
+    std::vector<std::string>* sentBridge = nullptr;
 
 private:
     void requestConference();
@@ -167,9 +176,9 @@ private:
     void sendAccept(const std::string& sdp);
     void onAcceptReply(const Xml& reply);
     void postBridgeOpen();
-    void postBridgeMessage(std::string message);
     void onBridgeOpen();
-    void onBridgeMessage(const std::string& message);
+    void onBridgeMessage(const Json& message);
+    void sendBridge(const Json& message);
     void applySources(const Xml& jingle, bool add);
     void mapAudio(std::uint32_t ssrc, const std::string& owner);
     void mapVideo(std::uint32_t ssrc, std::uint32_t rtx, const std::string& owner, bool desktop,

@@ -177,6 +177,7 @@ void Jitsi::handlePresence(const Xml& presence)
         }
     }
     applySourceTypes();
+    sendConstraints();
     record.talking = endpoint == dominantSpeaker_;
     const auto known = std::find_if(participants_.begin(), participants_.end(),
                                     [&](const Participant& p) { return p.endpoint == endpoint; });

@@ -370,3 +370,114 @@ TEST(PayloadTable, CodecsAndTheirRetransmissions)
 
 }  // namespace
 }  // namespace kvn::jitsi
+
+namespace kvn::jitsi {
+namespace {
+
+class BridgeTest : public MediaTest {
+protected:
+    void SetUp() override
+    {
+        MediaTest::SetUp();
+        session->sentBridge = &sent;
+        enterRoom();
+        start(QString());
+        sent.clear();
+    }
+    // The last message of a class built for the channel.
+    Json last(const std::string& kind) const
+    {
+        for (auto it = sent.rbegin(); it != sent.rend(); ++it)
+            if (it->find("\"colibriClass\":\"" + kind + "\"") != std::string::npos)
+                return parseJson(*it);
+        return nullptr;
+    }
+    void bridge(const std::string& text)
+    {
+        session->postBridgeMessage(text);
+        QCoreApplication::processEvents();
+    }
+    std::vector<std::string> sent;
+};
+
+TEST_F(BridgeTest, ConstraintsFollowTheWantedStreams)
+{
+    const struct {
+        std::map<std::string, int> wanted;
+        std::vector<std::string> onStage;
+        std::map<std::string, int> heights;
+    } cases[] = {
+        {{{"p1", 0}}, {}, {}},
+        {{{"p1", 360}, {"p1#share", 1080}}, {"p1-v0", "p1-v1"}, {{"p1-v0", 360}, {"p1-v1", 1080}}},
+        {{{"alice", 720}, {"bob", 180}}, {"alice-v0", "bob-v0"}, {{"alice-v0", 720}, {"bob-v0", 180}}},
+    };
+    for (const auto& c : cases) {
+        session->setWantedViews(c.wanted);
+        const Json message = last("ReceiverVideoConstraints");
+        ASSERT_TRUE(message.is_object());
+        EXPECT_EQ(message["onStageSources"].get<std::vector<std::string>>(), c.onStage);
+        std::map<std::string, int> heights;
+        for (const auto& [name, value] : message["constraints"].items())
+            heights[name] = value["maxHeight"].get<int>();
+        EXPECT_EQ(heights, c.heights);
+        EXPECT_EQ(message["lastN"], -1);
+        EXPECT_EQ(message["selectedSources"], Json::array());
+        EXPECT_EQ(message["defaultConstraints"], Json({{"maxHeight", 0}}));
+    }
+    // Compact, keys ascending.
+    EXPECT_EQ(sent.back().rfind("{\"colibriClass\":\"ReceiverVideoConstraints\",\"constraints\":{", 0), 0u) << sent.back();
+}
+
+TEST_F(BridgeTest, SourceMapsAndTheDominantSpeaker)
+{
+    receive(QStringLiteral("<presence xmlns='jabber:client' from='room@conference.meet.test/carol'><nick "
+                           "xmlns='http://jabber.org/protocol/nick'>Carol</nick>"
+                           "<SourceInfo>{\"carol-v1\":{\"videoType\":\"camera\"}}</SourceInfo></presence>"));
+    bridge(R"({"colibriClass":"VideoSourcesMap","mappedSources":[
+        {"source":"dave-v1","owner":"dave","ssrc":5001,"rtx":5002,"videoType":"CAMERA"},
+        {"source":"carol-v1","owner":"carol","ssrc":5003},
+        {"source":"erin-v0","owner":"erin","ssrc":5004,"videoType":"DESKTOP"},
+        {"source":"frank-v0","owner":"frank","ssrc":5005,"videoType":"desktop"},
+        {"source":7,"owner":["x"],"ssrc":"5006"}, 3]})");
+    EXPECT_TRUE(session->videoRoute(5001).desktop);   // -v1 by its name
+    EXPECT_FALSE(session->videoRoute(5003).desktop);  // the presence says camera
+    EXPECT_TRUE(session->videoRoute(5004).desktop);
+    EXPECT_FALSE(session->videoRoute(5005).desktop);  // only "DESKTOP" counts
+    EXPECT_EQ(session->videoRoute(5006).generation, 0u);
+    {
+        std::lock_guard lock(session->routes().mediaMutex);
+        EXPECT_EQ(session->routes().rtxToPrimary.at(5002), 5001u);
+    }
+    EXPECT_TRUE(last("ReceiverVideoConstraints").is_object());
+
+    bridge(R"({"colibriClass":"AudioSourcesMap","mappedSources":[{"owner":"dave","ssrc":6001},{"ssrc":6002}]})");
+    EXPECT_EQ(session->audioOwner(6001), "dave");
+    EXPECT_EQ(session->audioOwner(6002), "");
+
+    bridge(R"({"colibriClass":"DominantSpeakerEndpointChangeEvent","dominantSpeakerEndpoint":"carol"})");
+    ASSERT_EQ(session->participants().size(), 1u);
+    EXPECT_TRUE(session->participants()[0].talking);
+
+    // 10,000 mapped sources: the receivers' cap holds.
+    std::string many = R"({"colibriClass":"VideoSourcesMap","mappedSources":[)";
+    for (int i = 0; i < 10000; ++i)
+        many += (i ? "," : "") + ("{\"source\":\"p" + std::to_string(i) + "-v0\",\"owner\":\"p" + std::to_string(i) +
+                                  "\",\"ssrc\":" + std::to_string(100000 + i) + "}");
+    bridge(many + "]}");
+    EXPECT_EQ(session->receiverCount().first, Jitsi::kMaxReceivers);
+}
+
+TEST_F(BridgeTest, OnlyJsonObjectsAreQueued)
+{
+    const std::string deep = std::string(5000, '[') + std::string(5000, ']');
+    for (const std::string& text : {std::string("not json"), std::string("[1,2]"), std::string("7"), deep,
+                                    std::string(R"({"colibriClass":"Unknown","x":1})"),
+                                    std::string(R"({"colibriClass":5})")})
+        bridge(text);
+    EXPECT_TRUE(session->hasMedia());
+    EXPECT_EQ(session->receiverCount(), std::make_pair(std::size_t(0), std::size_t(0)));
+    EXPECT_TRUE(sent.empty());
+}
+
+}  // namespace
+}  // namespace kvn::jitsi
