@@ -48,7 +48,7 @@ public:
     }
     void pushReturnVideo(const telemost::Nv12Picture& picture) override { jitsi_->pushReturnVideo(picture); }
     void pushReturnAudio(const float* samples, size_t frames) override { jitsi_->pushReturnAudio(samples, frames); }
-    Json mediaStats() const override { return Json::object(); }
+    Json mediaStats() const override { return jitsi_->mediaStats(); }
     void setDirect(bool direct) override { jitsi_->direct = direct; }
     bool direct() const override { return jitsi_->direct; }
     bool hasBindAddress() const override { return !jitsi_->bindAddress.empty(); }

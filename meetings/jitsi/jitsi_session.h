@@ -132,6 +132,8 @@ public:
     const JoinInfo& info() const { return info_; }
     bool hasMedia() const { return pc_ != nullptr; }
     const std::string& sid() const { return sid_; }
+    // The media snapshot of the state document's "media".
+    Json mediaStats() const;
     // One video stream as the source map holds it.
     struct VideoRoute {
         std::string owner;

@@ -46,7 +46,8 @@ function stalled(key) {
     return jitsiInput(key).frames === before;
 }
 
-var a = kvn.addInput("Jitsi");
+// Named: the room lists its occupants in no fixed order.
+var a = kvn.addInput("Jitsi", JSON.stringify({params: {participant: "Alice"}}));
 var b = kvn.addInput("Jitsi", JSON.stringify({params: {participant: "Bob"}}));
 expectEqual(kvn.exec("JitsiJoinMeeting", a, "https://meet.kavren.test/BarRoom"), "", "JitsiJoinMeeting");
 waitFor(function () { return jitsi().state === "connected"; }, "connected: " + kvn.route("jitsi"), 20000);

@@ -481,3 +481,41 @@ TEST_F(BridgeTest, OnlyJsonObjectsAreQueued)
 
 }  // namespace
 }  // namespace kvn::jitsi
+
+namespace kvn::jitsi {
+namespace {
+
+TEST_F(MediaTest, MediaStatisticsBeforeDuringAndAfter)
+{
+    enterRoom();
+    const Json idle = session->mediaStats();
+    EXPECT_EQ(idle["state"], "connecting");
+    EXPECT_EQ(idle["endpoint"], session->nick().toStdString());
+    EXPECT_EQ(std::make_tuple(idle["packets"], idle["unknown"], idle["video"], idle["audio"]),
+              std::make_tuple(Json(0), Json(0), Json::array(), Json::array()));
+    EXPECT_FALSE(idle.contains("twcc"));
+    EXPECT_FALSE(idle.contains("send"));
+
+    start();
+    receive(jingleIq(kFocus, "source-remove",
+                     QStringLiteral("<content name='video'><description xmlns='urn:xmpp:jingle:apps:rtp:1' media='video'>"
+                                    "<source ssrc='2001' name='bob-v0'/></description></content>")));
+    const Json running = session->mediaStats();
+    ASSERT_EQ(running["video"].size(), 2u);
+    EXPECT_EQ(running["video"][0]["ssrc"], 1001);
+    EXPECT_EQ(running["video"][0]["peer"], "alice");
+    EXPECT_EQ(running["video"][1]["peer"], "");  // removed, kept until the teardown
+    EXPECT_EQ(running["video"][1]["active"], false);
+    EXPECT_EQ(running["video"][0].size(), 15u);
+    EXPECT_EQ(running["audio"], Json::array({{{"ssrc", 1003}, {"peer", "alice"}, {"packets", 0}}}));
+    EXPECT_EQ(running["twcc"]["feedbacks"], 0);
+    EXPECT_EQ(running["send"].size(), 11u);
+    EXPECT_EQ(running["send"]["video"], true);
+
+    session->leave();
+    EXPECT_FALSE(session->mediaStats().contains("send"));
+    EXPECT_EQ(session->mediaStats()["video"], Json::array());
+}
+
+}  // namespace
+}  // namespace kvn::jitsi
