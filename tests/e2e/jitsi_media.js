@@ -90,6 +90,30 @@ waitFor(function () {
     return lines("focus.jsonl").some(function (e) { return e.kind === "bridge" && e.state === "connected"; });
 }, "aiortc's DTLS took our fingerprint", 5000);
 
+// The bridge channel: our constraints (both cameras at the inputs' 720P,
+// compact, keys ascending) and our camera's type; the bridge's dominant
+// speaker reaches the roster.
+function colibri(kind) {
+    return lines("focus.jsonl").filter(function (e) {
+        return e.kind === "colibri" && JSON.parse(e.text).colibriClass === kind;
+    }).map(function (e) { return e.text; });
+}
+var wantedBoth = '{"colibriClass":"ReceiverVideoConstraints","constraints":{"alice-v0":{"maxHeight":720},' +
+                 '"bob-v0":{"maxHeight":720}},"defaultConstraints":{"maxHeight":0},"lastN":-1,' +
+                 '"onStageSources":["alice-v0","bob-v0"],"selectedSources":[]}';
+waitFor(function () { return colibri("ReceiverVideoConstraints").indexOf(wantedBoth) >= 0; },
+        "the constraints at the bridge", 5000);
+expectEqual(colibri("SourceVideoTypeMessage"),
+            ['{"colibriClass":"SourceVideoTypeMessage","sourceName":"' + nick + '-v0","videoType":"camera"}'],
+            "our camera's type");
+waitFor(function () {
+    return jitsi().participants.some(function (p) { return p.name === "Alice" && p.talking; });
+}, "Alice speaking: " + kvn.route("jitsi"), 5000);
+var media = jitsi().media;
+expectEqual(media.video.map(function (v) { return [v.peer, v.active, v.codec]; }).sort(),
+            [["alice", true, "vp8"], ["bob", true, "vp8"]], "the received streams");
+expectTrue(media.packets > 100 && media.unknown === 0, "packets routed: " + JSON.stringify(media));
+
 // Direct offers: from Alice's occupant address and from a stranger whose
 // resource is "focus". Both are declined; the session runs on.
 kvn.writeFile("alice.in.p2p", occupant);

@@ -213,6 +213,11 @@ class Bridge:
         def channel(ch):
             self.record({"kind": "bridge-channel", "sid": sid, "label": ch.label, "protocol": ch.protocol})
 
+            @ch.on("message")
+            def message(text):
+                self.record({"kind": "colibri", "sid": sid, "text": text})
+            self.greet(sid, ch)
+
         for _, hz, _ in PEOPLE:
             pc.addTrack(Tone(hz))
         for _, _, rgb in PEOPLE:
@@ -238,6 +243,19 @@ class Bridge:
         message = ET.SubElement(jingle, "{http://jitsi.org/jitmeet}json-message")
         message.text = json.dumps({"sources": sources})
         return jingle
+
+    def greet(self, sid, ch):
+        """What the bridge says once the program's channel is open: the
+        source maps of the offer, statistics and Alice as the speaker."""
+        sources = self.pcs[sid]["sources"]
+        video = [{"source": who + "-v0", "owner": who, "ssrc": lists[0][0]["s"], "videoType": "CAMERA",
+                  "rtx": lists[1][0][2] if lists[1] else 0} for who, lists in sources.items()]
+        audio = [{"source": who + "-a0", "owner": who, "ssrc": lists[2][0]["s"]} for who, lists in sources.items()]
+        for message in ({"colibriClass": "VideoSourcesMap", "mappedSources": video},
+                        {"colibriClass": "AudioSourcesMap", "mappedSources": audio},
+                        {"colibriClass": "EndpointStats", "from": "alice", "bitrate": {"download": 1}},
+                        {"colibriClass": "DominantSpeakerEndpointChangeEvent", "dominantSpeakerEndpoint": "alice"}):
+            ch.send(json.dumps(message))
 
     async def accepted(self, sid, jingle):
         entry = self.pcs.get(sid)
