@@ -424,6 +424,10 @@ TEST_F(BridgeTest, ConstraintsFollowTheWantedStreams)
         EXPECT_EQ(message["selectedSources"], Json::array());
         EXPECT_EQ(message["defaultConstraints"], Json({{"maxHeight", 0}}));
     }
+    // The same map again: nothing is sent.
+    const std::size_t before = sent.size();
+    session->setWantedViews(cases[2].wanted);
+    EXPECT_EQ(sent.size(), before);
     // Compact, keys ascending.
     EXPECT_EQ(sent.back().rfind("{\"colibriClass\":\"ReceiverVideoConstraints\",\"constraints\":{", 0), 0u) << sent.back();
 }
