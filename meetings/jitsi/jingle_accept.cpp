@@ -1,6 +1,10 @@
 // The session-accept stanza from the filtered offer and our answer.
 #include "meetings/jitsi/jingle_accept.h"
 
+#include "meetings/jitsi/jitsi_session.h"
+#include "meetings/jitsi/xmpp.h"
+#include "meetings/media/audio_sender.h"
+#include "meetings/media/video_sender.h"
 #include "platform/rtc/description.h"
 
 #include <stdexcept>
@@ -141,6 +145,37 @@ Xml acceptStanza(const std::vector<Content>& contents, const AcceptValues& value
     }
     iq.add(std::move(jingle));
     return iq;
+}
+
+void Jitsi::postLocalDescription(std::string sdp)
+{
+    postGuarded([this, sdp = std::move(sdp)] { sendAccept(sdp); });
+}
+
+void Jitsi::sendAccept(const std::string& sdp)
+{
+    if (!xmpp_ || !pc_ || sid_.empty())
+        return;
+    AcceptValues values;
+    values.initiator = initiator_;
+    values.responder = xmpp_->jid();
+    values.sid = QString::fromStdString(sid_);
+    values.nick = nick_;
+    values.transport = readAnswerTransport(sdp);
+    {
+        std::lock_guard lock(senderMutex_);
+        values.videoSsrc = videoSender_ ? videoSender_->ssrc : 0;
+        values.audioSsrc = audioSender_ ? audioSender_->ssrc : 0;
+    }
+    // A left attempt's client is closed with its pending handlers, so the
+    // reply never reaches a later attempt.
+    xmpp_->sendIq(acceptStanza(offerContents_, values), [this](const Xml& reply) { onAcceptReply(reply); });
+}
+
+void Jitsi::onAcceptReply(const Xml& reply)
+{
+    if (reply.attr(QStringLiteral("type")) == QLatin1String("error"))
+        fail(kAnswerRefused);
 }
 
 }  // namespace kvn::jitsi

@@ -46,11 +46,9 @@ public:
             heights[key] = size.height;
         jitsi_->setWantedViews(heights);
     }
-    // The return feed's senders belong to the media session, which this
-    // build does not start: nothing is sent yet.
-    void pushReturnVideo(const telemost::Nv12Picture&) override {}
-    void pushReturnAudio(const float*, size_t) override {}
-    Json mediaStats() const override { return Json::object(); }
+    void pushReturnVideo(const telemost::Nv12Picture& picture) override { jitsi_->pushReturnVideo(picture); }
+    void pushReturnAudio(const float* samples, size_t frames) override { jitsi_->pushReturnAudio(samples, frames); }
+    Json mediaStats() const override { return jitsi_->mediaStats(); }
     void setDirect(bool direct) override { jitsi_->direct = direct; }
     bool direct() const override { return jitsi_->direct; }
     bool hasBindAddress() const override { return !jitsi_->bindAddress.empty(); }

@@ -3,9 +3,14 @@
 // conference_join.cpp, the stanzas in stanza_dispatch.cpp.
 #include "meetings/jitsi/jitsi_session.h"
 
+#include "meetings/jitsi/demux.h"
 #include "meetings/jitsi/xmpp.h"
+#include "meetings/media/audio_sender.h"
 #include "meetings/media/media_clock.h"
 #include "meetings/media/playout_mixer.h"
+#include "meetings/media/video_sender.h"
+#include "platform/rtc/data_channel.h"
+#include "platform/rtc/peer_connection.h"
 
 #include <QLoggingCategory>
 #include <QMetaObject>
@@ -35,7 +40,8 @@ QString randomHex(int n)
 }
 
 Jitsi::Jitsi(Callbacks callbacks, QObject* parent, std::shared_ptr<telemost::MediaClock> clock)
-    : QObject(parent), callbacks_(std::move(callbacks)), clock_(clock ? std::move(clock) : telemost::steadyClock())
+    : QObject(parent), callbacks_(std::move(callbacks)), routes_(std::make_unique<MediaRoutes>()),
+      clock_(clock ? std::move(clock) : telemost::steadyClock())
 {
     watchdog_.setInterval(kWatchdogMs);
     connect(&watchdog_, &QTimer::timeout, this, [this] { onWatchdog(); });
@@ -97,22 +103,6 @@ void Jitsi::onWatchdog()
 {
     if (state_ == "connecting" && clock_->nowUs() - connectingSince_ > kJoinLimitUs)
         fail("The meeting server does not answer");
-}
-
-void Jitsi::setVideoRate(int kbps, int fps)
-{
-    videoKbps_ = kbps;
-    videoFps_ = fps;
-}
-
-void Jitsi::setWantedViews(const std::map<std::string, int>& wanted) { wantedViews_ = wanted; }
-
-void Jitsi::stopMedia()
-{
-    mixer_.reset();
-    participants_.clear();
-    dominantSpeaker_.clear();
-    sourceTypes_.clear();
 }
 
 }  // namespace kvn::jitsi

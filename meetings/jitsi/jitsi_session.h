@@ -11,7 +11,10 @@
 // guarded posts: each carries the attempt's generation and is dropped when
 // the attempt changed or the object is gone. The picture and sound
 // callbacks run on media threads, without a lock of this object held.
+#include "meetings/jitsi/jingle_sdp.h"
 #include "meetings/jitsi/link_resolution.h"
+#include "meetings/media/payload_map.h"
+#include "model/json.h"
 
 #include <QObject>
 #include <QPointer>
@@ -29,14 +32,24 @@
 
 struct AVFrame;
 
+namespace kvn::rtc {
+class DataChannel;
+class PeerConnection;
+class Track;
+}
+
 namespace kvn::telemost {
+class AudioSender;
 class MediaClock;
 class PlayoutMixer;
+class VideoSender;
+struct Nv12Picture;
 }
 
 namespace kvn::jitsi {
 
 class RtcpPump;
+struct MediaRoutes;
 class Xmpp;
 struct Xml;
 
@@ -90,8 +103,18 @@ public:
 
     // The return picture's rate, kept for the video sender.
     void setVideoRate(int kbps, int fps);
-    // The remote pictures wanted and the largest height asked of each.
+    // The remote pictures wanted and the largest height asked of each
+    // (key: the endpoint for its camera, "<endpoint>#share" for its
+    // screen share). The same map again: nothing.
     void setWantedViews(const std::map<std::string, int>& wanted);
+    // The return feed, to the senders while a media session runs (render
+    // and sound threads).
+    void pushReturnVideo(const telemost::Nv12Picture& picture);
+    void pushReturnAudio(const float* samples, size_t frames);
+
+    // Receivers made per session at most; signalling naming more is
+    // ignored past them, with one warning.
+    static constexpr std::size_t kMaxReceivers = 256;
 
     // Any thread: the media connection's state, handled on the GUI thread
     // when the attempt is still the current one.
@@ -107,12 +130,38 @@ public:
     const std::vector<Participant>& participants() const { return participants_; }
     const std::map<std::string, bool>& sourceTypes() const { return sourceTypes_; }
     const JoinInfo& info() const { return info_; }
+    bool hasMedia() const { return pc_ != nullptr; }
+    const std::string& sid() const { return sid_; }
+    // The media snapshot of the state document's "media".
+    Json mediaStats() const;
+    // One video stream as the source map holds it.
+    struct VideoRoute {
+        std::string owner;
+        bool desktop = false;
+        bool active = false;
+        std::uint64_t generation = 0;
+        bool operator==(const VideoRoute&) const = default;
+    };
+    // Receivers made so far (video, audio), and one video stream's route
+    // (empty owner and generation 0 when unknown).
+    std::pair<std::size_t, std::size_t> receiverCount() const;
+    VideoRoute videoRoute(std::uint32_t ssrc) const;
+    std::string audioOwner(std::uint32_t ssrc) const;
+    MediaRoutes& routes() { return *routes_; }
     bool direct = true;        // keep media off a VPN default route (read at the media start)
     std::string bindAddress;   // the local address the media binds to; empty for none
 
     // Handles one stanza the XMPP client passed on (pings, service
     // discovery, Jingle, room presence); public for tests.
     void handleStanza(const Xml& stanza);
+    // Any thread: one text message of the bridge channel; only a JSON
+    // object (nesting capped) reaches the GUI thread. Public for tests.
+    void postBridgeMessage(const std::string& text);
+    // The compact JSON the bridge channel carries (keys ascending, invalid
+    // UTF-8 replaced). When `sentBridge` is set, every message built for
+    // the channel is kept there, open or not (tests).
+    static std::string bridgeText(const Json& message);
+    std::vector<std::string>* sentBridge = nullptr;
 
 private:
     void requestConference();
@@ -120,6 +169,29 @@ private:
     void sendPresence();
     void handlePresence(const Xml& presence);
     void onJingle(const Xml& iq, const Xml& jingle);
+    bool fromFocus(const QString& from) const;
+    void declineOffer(const Xml& iq, const Xml& jingle);
+    void startSession(const Xml& jingle);
+    void openMedia(const Xml& jingle, std::vector<Content> contents, const std::string& probe);
+    void onLocalTrack(const std::shared_ptr<rtc::Track>& track, const std::string& nick, int opus, int vp8);
+    void postLocalDescription(std::string sdp);
+    void sendAccept(const std::string& sdp);
+    void onAcceptReply(const Xml& reply);
+    void postBridgeOpen();
+    void onBridgeOpen();
+    void onBridgeMessage(const Json& message);
+    void sendBridge(const Json& message);
+    void applySources(const Xml& jingle, bool add);
+    void mapAudio(std::uint32_t ssrc, const std::string& owner);
+    void mapVideo(std::uint32_t ssrc, std::uint32_t rtx, const std::string& owner, bool desktop,
+                  const std::string& sourceName);
+    void updateStreams();
+    void applySourceTypes();
+    bool isDesktopSource(const std::string& name, bool fallback) const;
+    void onVideoDecoded(std::uint32_t ssrc, std::uint64_t generation, AVFrame* frame);
+    void onAudioDecoded(std::uint32_t ssrc, const float* samples, size_t frames);
+    bool receiverRoom(bool video);
+    void sendConstraints();
     void onMediaState(MediaState state);
     void onConnectionLost(const QString& reason);
     void rosterChanged();
@@ -148,8 +220,43 @@ private:
     std::map<std::string, int> wantedViews_;
     int videoKbps_ = 1500;
     int videoFps_ = 30;
+
+    // The media session (jitsi_media.cpp): the focus's offer, the
+    // connection and what hangs on it.
+    std::string sid_;
+    QString initiator_;
+    std::vector<Content> offerContents_;
+    telemost::PayloadMap audioPayloads_;
+    telemost::PayloadMap videoPayloads_;
+    bool starting_ = false;  // waiting for the route probe before the connection is made
+    std::vector<std::pair<Xml, bool>> pendingSources_;  // source changes that came while starting
+    std::shared_ptr<rtc::PeerConnection> pc_;
+    std::shared_ptr<Demux> demux_;
+    std::shared_ptr<rtc::DataChannel> bridgeChannel_;
+    std::mutex senderMutex_;  // the two senders
+    std::unique_ptr<telemost::VideoSender> videoSender_;
+    std::unique_ptr<telemost::AudioSender> audioSender_;
+
+    // The source map (source_map.cpp), under routes_->mediaMutex.
+    struct VideoEntry {
+        std::string owner;  // endpoint; empty: nobody's (removed or unknown)
+        std::string sourceName;
+        bool desktop = false;
+        bool active = false;
+        std::uint64_t generation = 0;  // 0: to be handed a new one
+        std::uint32_t rtx = 0;
+    };
+    std::unique_ptr<MediaRoutes> routes_;
+    std::map<std::uint32_t, VideoEntry> videoEntries_;
+    std::map<std::uint32_t, std::string> audioOwners_;
+    std::uint64_t streamCounter_ = 0;
+    bool capWarned_ = false;
     std::shared_ptr<telemost::MediaClock> clock_;
 };
+
+// The codecs our receivers decode (vp8, vp9, h264, opus, lower case) and
+// the retransmission types of those, from one offered content.
+telemost::PayloadMap payloadTable(const Content& content);
 
 // `n` lower-case hexadecimal digits, each bits 28 to 31 of a 64-bit draw
 // from the system's random generator.

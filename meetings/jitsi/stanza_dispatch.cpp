@@ -120,10 +120,6 @@ void Jitsi::handleStanza(const Xml& stanza)
         xmpp_->send(unavailableAnswer(stanza));
 }
 
-// The media session that answers an offer is started elsewhere; without
-// it the offer stays unanswered and the attempt stays connecting.
-void Jitsi::onJingle(const Xml&, const Xml&) {}
-
 void Jitsi::handlePresence(const Xml& presence)
 {
     const QString from = presence.attr(QStringLiteral("from"));
@@ -180,6 +176,8 @@ void Jitsi::handlePresence(const Xml& presence)
             }
         }
     }
+    applySourceTypes();
+    sendConstraints();
     record.talking = endpoint == dominantSpeaker_;
     const auto known = std::find_if(participants_.begin(), participants_.end(),
                                     [&](const Participant& p) { return p.endpoint == endpoint; });

@@ -59,7 +59,8 @@ expectEqual(doc.inputs.length, 1, "only the Jitsi input");
 expectEqual(doc.inputs[0].key, key, "the input");
 expectEqual(doc.inputs[0].params.meeting.link, "https://meet.kavren.test/BarRoom", "its setup");
 expectEqual(doc.inputs[0].params.resolution, "720P", "its resolution");
-expectEqual(doc.media, {}, "no media statistics yet");
+expectEqual([doc.media.state, doc.media.packets, doc.media.video, doc.media.audio, "send" in doc.media, "twcc" in doc.media],
+            ["connecting", 0, [], [], false, false], "no media session yet");
 expectEqual(kvn.exec("SavePreset", "", "meeting.kavr"), "", "SavePreset");
 kvn.log("expect-jq meeting.kavr [.. | objects | select(.type? == \"Jitsi\")][0].source.params.meeting.link == \"https://meet.kavren.test/BarRoom\"");
 expectEqual(kvn.exec("CutDirect", key), "", "CutDirect");

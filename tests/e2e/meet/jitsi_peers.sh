@@ -125,15 +125,32 @@ echo $! >>"$pids"
 $py "$here/jitsi_fake.py" "$KVN_MEET_DIR/server.crt" "$KVN_MEET_DIR/server.key" "$work/web.jsonl" \
     >"$work/web.out" 2>&1 </dev/null &
 echo $! >>"$pids"
+alice_sources='{"alice-a0":{"muted":false},"alice-v0":{"muted":true},"alice-v1":{"muted":false}}'
+# KVN_MEET_BRIDGE=1: the focus is the bridge too; Alice's camera is on,
+# Bob (camera and sound) is in the room, and Mallory (resource "focus", in
+# no room) waits for an address to offer a session to.
+[ "${KVN_MEET_BRIDGE:-}" = 1 ] && alice_sources='{"alice-a0":{"muted":false},"alice-v0":{"muted":false}}'
 $py "$here/occupant.py" meet.kavren.test barroom@conference.meet.kavren.test alice Alice \
-    '{"alice-a0":{"muted":false},"alice-v0":{"muted":true},"alice-v1":{"muted":false}}' "$work/alice.in" \
-    >"$work/alice.out" 2>&1 </dev/null &
+    "$alice_sources" "$work/alice.in" >"$work/alice.out" 2>&1 </dev/null &
 echo $! >>"$pids"
+if [ "${KVN_MEET_BRIDGE:-}" = 1 ]; then
+    for _ in $(seq 200); do [ -f "$work/alice.in" ] && break; sleep 0.05; done
+    $py "$here/occupant.py" meet.kavren.test barroom@conference.meet.kavren.test bob Bob \
+        '{"bob-a0":{"muted":false},"bob-v0":{"muted":false}}' "$work/bob.in" >"$work/bob.out" 2>&1 </dev/null &
+    echo $! >>"$pids"
+    $py "$here/occupant.py" meet.kavren.test - mallory Mallory '{}' "$work/mallory.in" \
+        >"$work/mallory.out" 2>&1 </dev/null &
+    echo $! >>"$pids"
+fi
 for _ in $(seq 200); do
     [ -f "$work/alice.in" ] && (exec 3<>/dev/tcp/10.99.0.1/443) 2>/dev/null && break
     sleep 0.05
 done
 [ -f "$work/alice.in" ] || { echo "Alice did not get in: $(tail -5 "$work/alice.out")" >&2; stop_all; exit 1; }
+if [ "${KVN_MEET_BRIDGE:-}" = 1 ]; then
+    for _ in $(seq 200); do [ -f "$work/bob.in" ] && [ -f "$work/mallory.in" ] && break; sleep 0.05; done
+    [ -f "$work/bob.in" ] && [ -f "$work/mallory.in" ] || { echo "Bob or Mallory did not get in" >&2; stop_all; exit 1; }
+fi
 control_loop </dev/null >/dev/null 2>&1 &
 echo $! >"$work/meet-control.pid"
 echo "the fake Jitsi deployments are up"

@@ -1,0 +1,152 @@
+// The data channel to the video bridge: the streams we want and at what
+// height, our own video's type, and what the bridge tells us (which SSRC
+// is whose, the dominant speaker).
+#include "meetings/jitsi/demux.h"
+#include "meetings/jitsi/jitsi_session.h"
+#include "meetings/jitsi/xmpp.h"
+#include "platform/rtc/data_channel.h"
+
+#include <QLoggingCategory>
+#include <nlohmann/json.hpp>
+
+namespace kvn::jitsi {
+
+namespace {
+
+std::string textOf(const Json& object, const char* key)
+{
+    const auto it = object.find(key);
+    return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+std::uint32_t numberOf(const Json& object, const char* key)
+{
+    const auto it = object.find(key);
+    if (it == object.end() || !it->is_number_integer())
+        return 0;
+    const auto n = it->get<std::int64_t>();
+    return n > 0 && n <= 0xFFFFFFFFLL ? std::uint32_t(n) : 0;
+}
+
+const Json& mappedSources(const Json& message)
+{
+    static const Json none = Json::array();
+    const auto it = message.find("mappedSources");
+    return it != message.end() && it->is_array() ? *it : none;
+}
+
+void trace(const char* label, const std::string& text)
+{
+    if (traceLimit() > 0)
+        qInfo().noquote() << label << QString::fromStdString(text.substr(0, std::size_t(traceLimit())));
+}
+
+bool endsWith(const std::string& text, const std::string& tail)
+{
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+}  // namespace
+
+std::string Jitsi::bridgeText(const Json& message)
+{
+    return message.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+void Jitsi::sendBridge(const Json& message)
+{
+    const std::string text = bridgeText(message);
+    if (sentBridge)
+        sentBridge->push_back(text);
+    if (!bridgeChannel_ || !bridgeChannel_->isOpen())
+        return;
+    trace("Jitsi bridge >>", text);
+    try {
+        bridgeChannel_->send(text);
+    } catch (const std::exception&) {
+        // the channel closed under the send
+    }
+}
+
+void Jitsi::sendConstraints()
+{
+    Json constraints = Json::object();
+    Json onStage = Json::array();
+    for (const auto& [key, height] : wantedViews_) {
+        if (height <= 0)
+            continue;
+        const auto mark = key.find("#share");
+        const bool share = mark != std::string::npos;
+        const std::string base = share ? key.substr(0, mark) : key;
+        std::vector<std::string> names;
+        if (!share) {
+            for (const auto& [name, desktop] : sourceTypes_)
+                if (!desktop && name.rfind(base + "-v", 0) == 0)
+                    names.push_back(name);
+            if (names.empty())
+                names.push_back(base + "-v0");
+        } else {
+            {
+                std::lock_guard lock(routes_->mediaMutex);
+                for (const auto& [ssrc, entry] : videoEntries_)
+                    if (entry.owner == base && entry.desktop && !entry.sourceName.empty())
+                        names.push_back(entry.sourceName);
+            }
+            if (names.empty())
+                names.push_back(base + "-v1");
+        }
+        for (const std::string& name : names) {
+            const int current = constraints.contains(name) ? constraints[name].value("maxHeight", 0) : 0;
+            if (current < height)
+                constraints[name] = {{"maxHeight", height}};
+            if (current == 0)
+                onStage.push_back(name);
+        }
+    }
+    sendBridge({{"colibriClass", "ReceiverVideoConstraints"},
+                {"lastN", -1},
+                {"onStageSources", onStage},
+                {"selectedSources", Json::array()},
+                {"constraints", constraints},
+                {"defaultConstraints", {{"maxHeight", 0}}}});
+}
+
+void Jitsi::onBridgeOpen()
+{
+    qInfo() << "Jitsi: bridge channel open";
+    sendConstraints();
+    sendBridge({{"colibriClass", "SourceVideoTypeMessage"},
+                {"sourceName", nick_.toStdString() + "-v0"},
+                {"videoType", "camera"}});
+}
+
+void Jitsi::onBridgeMessage(const Json& message)
+{
+    const std::string kind = textOf(message, "colibriClass");
+    if (kind != "EndpointStats" && kind != "EndpointMessage")
+        trace("Jitsi bridge <<", bridgeText(message));
+    if (kind == "VideoSourcesMap") {
+        for (const Json& entry : mappedSources(message)) {
+            if (!entry.is_object())
+                continue;
+            const std::string name = textOf(entry, "source");
+            const bool named = name.find("-v") != std::string::npos && !endsWith(name, "-v0");
+            const bool desktop = isDesktopSource(name, textOf(entry, "videoType") == "DESKTOP" || named);
+            mapVideo(numberOf(entry, "ssrc"), numberOf(entry, "rtx"), textOf(entry, "owner"), desktop, name);
+        }
+        updateStreams();
+        sendConstraints();
+        rosterChanged();
+    } else if (kind == "AudioSourcesMap") {
+        for (const Json& entry : mappedSources(message))
+            if (entry.is_object())
+                mapAudio(numberOf(entry, "ssrc"), textOf(entry, "owner"));
+    } else if (kind == "DominantSpeakerEndpointChangeEvent") {
+        dominantSpeaker_ = textOf(message, "dominantSpeakerEndpoint");
+        for (Participant& participant : participants_)
+            participant.talking = participant.endpoint == dominantSpeaker_;
+        rosterChanged();
+    }
+}
+
+}  // namespace kvn::jitsi
