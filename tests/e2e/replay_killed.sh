@@ -22,7 +22,7 @@ fail() { echo "replay_killed: $*" >&2; failures=$((failures + 1)); }
 # before; the packets it names, one after another, decode to as many pictures.
 judge_index() {
     local n=$1 facts
-    facts=$(python3 - "$work/session/cam$n.mjpg" "$work/session/cam$n.idx" "$work/cam$n-packets.mjpg" <<'PY'
+    facts=$(python3 - "$work/data/session/cam$n.mjpg" "$work/data/session/cam$n.idx" "$work/cam$n-packets.mjpg" <<'PY'
 import os, struct, sys
 data, index, packets = sys.argv[1:4]
 raw = open(index, "rb").read()
@@ -65,7 +65,7 @@ judge_index 2
 [ "$records_1" -gt "$killed_records" ] || fail "the second run did not append ($killed_records, then $records_1)"
 
 grep '^\[log\] lookups ' "$work/output.txt" | head -1 | sed 's/^\[log\] lookups //' >"$work/lookups.json"
-python3 - "$work/session/cam1.idx" "$work/lookups.json" <<'PY' || fail "lookups"
+python3 - "$work/data/session/cam1.idx" "$work/lookups.json" <<'PY' || fail "lookups"
 import json, struct, sys
 raw = open(sys.argv[1], "rb").read()
 times = [struct.unpack_from("<d", raw, i)[0] for i in range(0, len(raw) - len(raw) % 24, 24)]

@@ -1,6 +1,7 @@
 // Started by replay_killed.sh, twice on the same data and session folders:
 // a looping test pattern and a Replay input with cameras [it, "Output"]
-// recording into "session". The first run is killed while recording. The
+// recording into "data/session" (inside the data folder, where a
+// replay may record). The first run is killed while recording. The
 // second run waits until the recording has grown past what the first one
 // left, logs "recording", then asks the recorders for the pictures shown at
 // 100 random times and logs them for the check; it is killed too.
@@ -13,7 +14,7 @@ waitFor(function () { return input(clip).duration > 2000; }, "the clip opens", 1
 kvn.exec("LoopOn", clip);
 kvn.exec("Cut", clip);
 kvn.exec("Play", clip);
-kvn.addInput("Replay", JSON.stringify({replay: {cameras: [clip, "Output"], recording: true, folder: "session",
+kvn.addInput("Replay", JSON.stringify({replay: {cameras: [clip, "Output"], recording: true, folder: "data/session",
                                                 size: "640x360"}}));
 waitFor(function () { var c = camera(); return c && c.records > run.records + 25; }, "pictures recorded", 20000);
 kvn.log("recording");
