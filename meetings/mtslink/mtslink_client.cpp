@@ -1,0 +1,286 @@
+// The client's life: the join chain over REST up to the conference entry,
+// leave, the failure funnel, the watchdog. The sending path is in
+// mtslink_request.cpp.
+#include "meetings/mtslink/mtslink_client.h"
+
+#include "meetings/media/media_clock.h"
+#include "meetings/media/playout_mixer.h"
+
+#include <QLoggingCategory>
+#include <QNetworkAccessManager>
+#include <QNetworkCookieJar>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QUrl>
+#include <nlohmann/json.hpp>
+
+namespace kvn::mtslink {
+
+namespace {
+
+constexpr int kWatchdogMs = 3000;
+constexpr int kPollMs = 2500;
+constexpr std::int64_t kConnectLimitUs = 40'000'000;
+
+// A missing key, or a container that is no object, reads as null.
+const Json& member(const Json& object, const char* key)
+{
+    static const Json none;
+    if (!object.is_object())
+        return none;
+    const auto found = object.find(key);
+    return found == object.end() ? none : *found;
+}
+
+std::string text(const Json& value) { return value.is_string() ? value.get<std::string>() : std::string(); }
+
+QString encoded(const std::string& id) { return QString::fromLatin1(QUrl::toPercentEncoding(QString::fromStdString(id))); }
+
+}  // namespace
+
+std::string eventSessionOf(const Json& reply)
+{
+    std::string id;
+    for (const char* key : {"eventSessions", "sessions"}) {
+        const Json& list = member(reply, key);
+        if (list.is_array() && !list.empty())
+            if (std::string candidate = MtsLink::idText(member(list.front(), "id")); !candidate.empty())
+                id = std::move(candidate);
+    }
+    return id;
+}
+
+std::string guestRefusal(int status, const Json& reply)
+{
+    if (status >= 200 && status <= 299 && reply.is_object())
+        return {};
+    std::string why = status == 404 ? std::string("There is no such MTS Link meeting")
+                                    : "MTS Link did not let a guest in (HTTP " + std::to_string(status) + ")";
+    if (const Json& error = member(reply, "error"); error.is_object())
+        why += ": " + text(member(error, "message"));
+    return why;
+}
+
+std::string MtsLink::idText(const Json& value)
+{
+    if (value.is_string())
+        return value.get<std::string>();
+    if (value.is_number_unsigned())
+        return std::to_string(value.get<std::uint64_t>());
+    if (value.is_number_integer())
+        return std::to_string(value.get<std::int64_t>());
+    if (value.is_number_float()) {
+        const double number = value.get<double>();
+        // Cut to the integer part; a value no 64-bit integer holds names nothing.
+        if (!(number > -9.2e18 && number < 9.2e18))
+            return {};
+        return std::to_string(static_cast<std::int64_t>(number));
+    }
+    return {};
+}
+
+MtsLink::MtsLink(Callbacks callbacks, QObject* parent, std::shared_ptr<telemost::MediaClock> clock)
+    : QObject(parent),
+      callbacks_(std::move(callbacks)),
+      clock_(clock ? std::move(clock) : telemost::steadyClock()),
+      network_(new QNetworkAccessManager(this)),
+      webOrigin_(QString::fromLatin1(kWebOrigin)),
+      apiBase_(QString::fromLatin1(kApiBase)),
+      mediaHost_(QString::fromLatin1(kMediaHost))
+{
+    watchdog_.setInterval(kWatchdogMs);
+    connect(&watchdog_, &QTimer::timeout, this, [this] { watchdog(); });
+    poll_.setInterval(kPollMs);
+}
+
+MtsLink::~MtsLink() { leave(); }
+
+void MtsLink::setState(const std::string& state, const std::string& message)
+{
+    state_ = state;
+    if (callbacks_.onState)
+        callbacks_.onState(state, message);
+}
+
+void MtsLink::join(const Link& link, const std::string& name, bool sendVideo, bool sendAudio)
+{
+    leave();
+    ++epoch_;
+    sendVideo_ = sendVideo;
+    sendAudio_ = sendAudio;
+    link_ = link;
+    if (ownHost(link.host)) {
+        webOrigin_ = QString::fromLatin1(kWebOrigin);
+        apiBase_ = QString::fromLatin1(kApiBase);
+        mediaHost_ = QString::fromLatin1(kMediaHost);
+    } else {
+        // A deployment on its own host answers everything there.
+        const QString where = link.port > 0 ? link.host + QLatin1Char(':') + QString::number(link.port) : link.host;
+        webOrigin_ = QStringLiteral("https://") + where;
+        apiBase_ = webOrigin_ + QStringLiteral("/api/");
+        mediaHost_ = where;
+    }
+    mediaBase_.clear();
+    displayName = name.empty() ? std::string("Kavren") : name;
+    connectStart_ = clock_->nowUs();
+    lastSeq_ = -1;
+    network_->setCookieJar(new QNetworkCookieJar(network_));  // this attempt's login cookie only
+    mixer_.reset();
+    mixer_ = std::make_unique<telemost::PlayoutMixer>(
+        [this](const float* samples, size_t frames) {
+            if (callbacks_.onAudio)
+                callbacks_.onAudio(samples, frames);
+        },
+        clock_);
+    if (state_ != "connecting")
+        setState("connecting", "");
+    watchdog_.start();
+
+    if (link.sessionId.isEmpty()) {
+        request("GET", QStringLiteral("event/") + link.eventId, QByteArray(),
+                [this](int status, const Json& reply) { onEvent(status, reply); });
+        return;
+    }
+    eventSessionId_ = link.sessionId.toStdString();
+    guestLogin();
+}
+
+QString MtsLink::sessionPath(const char* collection) const
+{
+    return QString::fromLatin1(collection) + QLatin1Char('/') + encoded(eventSessionId_);
+}
+
+void MtsLink::onEvent(int status, const Json& reply)
+{
+    eventSessionId_ = eventSessionOf(reply);
+    if (eventSessionId_.empty()) {
+        fail(status == 404 ? "There is no such MTS Link meeting"
+                           : "The link does not name a meeting session (copy the link from the meeting itself)");
+        return;
+    }
+    guestLogin();
+}
+
+void MtsLink::guestLogin()
+{
+    const QByteArray body = "nickname=" + QUrl::toPercentEncoding(QString::fromStdString(displayName));
+    request("POST", sessionPath("eventsessions") + QStringLiteral("/guestlogin"), body,
+            [this](int status, const Json& reply) { onGuestLogin(status, reply); });
+}
+
+void MtsLink::onGuestLogin(int status, const Json& reply)
+{
+    if (const std::string refused = guestRefusal(status, reply); !refused.empty()) {
+        fail(refused);
+        return;
+    }
+    if (const Json& accepted = member(reply, "isAccepted"); accepted.is_boolean() && !accepted.get<bool>()) {
+        fail("The meeting's host has to accept Kavren (moderated entry is not supported yet)");
+        return;
+    }
+    ownUserId_ = idText(member(member(member(reply, "participation"), "user"), "id"));
+    if (ownUserId_.empty()) {
+        fail("MTS Link gave no guest id");
+        return;
+    }
+    request("GET", sessionPath("eventsessions") + QStringLiteral("/join-token"), QByteArray(),
+            [this](int, const Json& reply) { onJoinToken(reply); });
+}
+
+void MtsLink::onJoinToken(const Json& reply)
+{
+    joinToken_ = text(member(member(reply, "data"), "joinToken"));
+    if (joinToken_.empty()) {
+        fail("MTS Link gave no media token (the meeting has not started?)");
+        return;
+    }
+    request("GET", sessionPath("eventsession") + QStringLiteral("/configuration"), QByteArray(),
+            [this](int, const Json& reply) { onConfiguration(reply); });
+}
+
+void MtsLink::onConfiguration(const Json& reply)
+{
+    const QString server = QString::fromStdString(text(member(reply, "rtcServer")));
+    mediaBase_ = QStringLiteral("https://") + (server.isEmpty() ? mediaHost_ : server);
+    const QByteArray body = QByteArray("hasAudio=") + (sendAudio_ ? "true" : "false") +
+                            "&hasVideo=" + (sendVideo_ ? "true" : "false");
+    request("POST", sessionPath("eventsessions") + QStringLiteral("/conferences"), body,
+            [this](int status, const Json& reply) { onConference(status, reply); });
+}
+
+void MtsLink::onConference(int status, const Json& reply)
+{
+    publishToken_ = text(member(reply, "privateKey"));
+    conferenceId_ = idText(member(reply, "id"));
+    if (publishToken_.empty()) {
+        fail("MTS Link gave Kavren no place in the meeting (HTTP " + std::to_string(status) + ")");
+        return;
+    }
+    startMedia();
+}
+
+void MtsLink::startMedia()
+{
+    // The media server's join follows the conference entry in a later
+    // build; until then the attempt stays "connecting".
+    qInfo() << "MTS Link: in the meeting's conference list";
+}
+
+void MtsLink::leave()
+{
+    poll_.stop();
+    watchdog_.stop();
+    if (!conferenceId_.empty()) {
+        QNetworkRequest goodbye{QUrl(apiBase_ + QStringLiteral("conferences/") + encoded(conferenceId_))};
+        goodbye.setRawHeader("Origin", webOrigin_.toUtf8());
+        goodbye.setTransferTimeout(5000);
+        send(goodbye, "DELETE", QByteArray(), nullptr);
+        conferenceId_.clear();
+    }
+    ++epoch_;
+    mixer_.reset();
+    participants.clear();
+    wanted_.clear();
+    mediaPeerId_.clear();
+    joinToken_.clear();
+    ownUserId_.clear();
+    publishToken_.clear();
+    state_ = "idle";
+}
+
+void MtsLink::fail(const std::string& message)
+{
+    if (state_ == "idle" || state_ == "closed")
+        return;
+    qWarning().noquote() << "MTS Link:" << QString::fromStdString(message);
+    leave();
+    setState("closed", message);
+}
+
+void MtsLink::watchdog()
+{
+    if (state_ == "connecting" && clock_->nowUs() - connectStart_ > kConnectLimitUs)
+        fail("MTS Link does not answer");
+}
+
+void MtsLink::setSending(bool video, bool audio)
+{
+    sendVideo_ = video;
+    sendAudio_ = audio;
+}
+
+void MtsLink::setTargets(const std::map<std::string, int>& targets) { wanted_ = targets; }
+
+void MtsLink::setVideoParams(int kbps, int fps)
+{
+    videoKbps_ = kbps;
+    videoFps_ = fps;
+}
+
+// The senders come with the media connection; until then the return feed is dropped.
+void MtsLink::pushAudio(const float*, size_t) {}
+void MtsLink::pushVideo(const telemost::Nv12Picture&) {}
+
+Json MtsLink::stats() const { return Json::object(); }
+
+}  // namespace kvn::mtslink
