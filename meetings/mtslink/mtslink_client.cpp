@@ -34,8 +34,6 @@ const Json& member(const Json& object, const char* key)
 
 std::string text(const Json& value) { return value.is_string() ? value.get<std::string>() : std::string(); }
 
-QString encoded(const std::string& id) { return QString::fromLatin1(QUrl::toPercentEncoding(QString::fromStdString(id))); }
-
 }  // namespace
 
 std::string eventSessionOf(const Json& reply)
@@ -137,17 +135,12 @@ void MtsLink::join(const Link& link, const std::string& name, bool sendVideo, bo
     watchdog_.start();
 
     if (link.sessionId.isEmpty()) {
-        request("GET", QStringLiteral("event/") + link.eventId, QByteArray(),
-                [this](int status, const Json& reply) { onEvent(status, reply); });
+        call(Call::Event, link.eventId.toStdString(), {}, QByteArray(),
+             [this](int status, const Json& reply) { onEvent(status, reply); });
         return;
     }
     eventSessionId_ = link.sessionId.toStdString();
     guestLogin();
-}
-
-QString MtsLink::sessionPath(const char* collection) const
-{
-    return QString::fromLatin1(collection) + QLatin1Char('/') + encoded(eventSessionId_);
 }
 
 void MtsLink::onEvent(int status, const Json& reply)
@@ -164,8 +157,7 @@ void MtsLink::onEvent(int status, const Json& reply)
 void MtsLink::guestLogin()
 {
     const QByteArray body = "nickname=" + QUrl::toPercentEncoding(QString::fromStdString(displayName));
-    request("POST", sessionPath("eventsessions") + QStringLiteral("/guestlogin"), body,
-            [this](int status, const Json& reply) { onGuestLogin(status, reply); });
+    call(Call::GuestLogin, eventSessionId_, {}, body, [this](int status, const Json& reply) { onGuestLogin(status, reply); });
 }
 
 void MtsLink::onGuestLogin(int status, const Json& reply)
@@ -183,8 +175,7 @@ void MtsLink::onGuestLogin(int status, const Json& reply)
         fail("MTS Link gave no guest id");
         return;
     }
-    request("GET", sessionPath("eventsessions") + QStringLiteral("/join-token"), QByteArray(),
-            [this](int, const Json& reply) { onJoinToken(reply); });
+    call(Call::JoinToken, eventSessionId_, {}, QByteArray(), [this](int, const Json& reply) { onJoinToken(reply); });
 }
 
 void MtsLink::onJoinToken(const Json& reply)
@@ -194,8 +185,7 @@ void MtsLink::onJoinToken(const Json& reply)
         fail("MTS Link gave no media token (the meeting has not started?)");
         return;
     }
-    request("GET", sessionPath("eventsession") + QStringLiteral("/configuration"), QByteArray(),
-            [this](int, const Json& reply) { onConfiguration(reply); });
+    call(Call::Configuration, eventSessionId_, {}, QByteArray(), [this](int, const Json& reply) { onConfiguration(reply); });
 }
 
 void MtsLink::onConfiguration(const Json& reply)
@@ -204,8 +194,7 @@ void MtsLink::onConfiguration(const Json& reply)
     mediaBase_ = QStringLiteral("https://") + (server.isEmpty() ? mediaHost_ : server);
     const QByteArray body = QByteArray("hasAudio=") + (sendAudio_ ? "true" : "false") +
                             "&hasVideo=" + (sendVideo_ ? "true" : "false");
-    request("POST", sessionPath("eventsessions") + QStringLiteral("/conferences"), body,
-            [this](int status, const Json& reply) { onConference(status, reply); });
+    call(Call::Conference, eventSessionId_, {}, body, [this](int status, const Json& reply) { onConference(status, reply); });
 }
 
 void MtsLink::onConference(int status, const Json& reply)
@@ -231,10 +220,7 @@ void MtsLink::leave()
     poll_.stop();
     watchdog_.stop();
     if (!conferenceId_.empty()) {
-        QNetworkRequest goodbye{QUrl(apiBase_ + QStringLiteral("conferences/") + encoded(conferenceId_))};
-        goodbye.setRawHeader("Origin", webOrigin_.toUtf8());
-        goodbye.setTransferTimeout(5000);
-        send(goodbye, "DELETE", QByteArray(), nullptr);
+        call(Call::Goodbye, conferenceId_, {}, QByteArray(), nullptr);  // its answer is not awaited
         conferenceId_.clear();
     }
     ++epoch_;

@@ -10,6 +10,7 @@
 // and sound callbacks (media threads). Every reply handler carries the
 // attempt's epoch and is dropped when the attempt changed or the client is
 // gone. The tokens live in memory only and are never logged.
+#include "meetings/mtslink/mtslink_calls.h"
 #include "meetings/mtslink/mtslink_link.h"
 #include "model/json.h"
 
@@ -79,6 +80,10 @@ public:
     // A REST call: `path` under the REST base unless it is an address.
     // HTTPS only; an answer read up to 16 MiB; 20 s at most.
     void request(const QByteArray& method, const QString& path, const QByteArray& body, Handler done);
+    // One row of the request table with its ids (percent-encoded into the
+    // path) and, for the media server's calls, a query. `done` may be empty.
+    QNetworkReply* call(Call which, const std::string& first, const std::string& second, const QByteArray& body,
+                        Handler done, const QString& query = {});
     // The watchdog's tick: an attempt still connecting after 40 s fails.
     void watchdog();
 
@@ -110,6 +115,8 @@ private:
     // HTTP answer. `done` may be empty (the goodbye requests).
     QNetworkReply* send(QNetworkRequest request, const QByteArray& verb, const QByteArray& body,
                         std::function<void(int status, const QByteArray& raw)> done);
+    QNetworkRequest prepare(const QString& address, CallBody kind, const QByteArray& body, int timeoutMs,
+                            bool userAgent) const;
     void setState(const std::string& state, const std::string& message);
     void guestLogin();
     void onEvent(int status, const Json& reply);
@@ -118,8 +125,6 @@ private:
     void onConfiguration(const Json& reply);
     void onConference(int status, const Json& reply);
     void startMedia();
-    // The session's part of a REST path ("eventsessions/<E>"), the id percent-encoded.
-    QString sessionPath(const char* collection) const;
 
     Callbacks callbacks_;
     std::shared_ptr<telemost::MediaClock> clock_;

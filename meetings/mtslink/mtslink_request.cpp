@@ -7,6 +7,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 namespace kvn::mtslink {
@@ -41,7 +42,6 @@ QNetworkReply* MtsLink::send(QNetworkRequest request, const QByteArray& verb, co
         QMetaObject::invokeMethod(this, [complete] { complete(0, QByteArray()); }, Qt::QueuedConnection);
         return nullptr;
     }
-    request.setRawHeader("User-Agent", kUserAgent);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     QNetworkReply* reply = network_->sendCustomRequest(request, verb, body);
     auto answer = std::make_shared<Answer>();
@@ -83,20 +83,56 @@ QNetworkReply* MtsLink::send(QNetworkRequest request, const QByteArray& verb, co
     return reply;
 }
 
+QNetworkRequest MtsLink::prepare(const QString& address, CallBody kind, const QByteArray& body, int timeoutMs,
+                                 bool userAgent) const
+{
+    QNetworkRequest request{QUrl(address)};
+    request.setRawHeader("Origin", webOrigin_.toUtf8());
+    if (userAgent)
+        request.setRawHeader("User-Agent", kUserAgent);
+    if (kind == CallBody::Sdp)
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/sdp"));
+    else if (kind == CallBody::Json || body.startsWith('{'))
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    else if (!body.isEmpty())
+        request.setHeader(QNetworkRequest::ContentTypeHeader,
+                          QStringLiteral("application/x-www-form-urlencoded; charset=utf-8"));
+    request.setTransferTimeout(timeoutMs);
+    return request;
+}
+
 void MtsLink::request(const QByteArray& method, const QString& path, const QByteArray& body, Handler done)
 {
     const QString address = path.startsWith(QLatin1String("http")) ? path : apiBase_ + path;
-    QNetworkRequest request{QUrl(address)};
-    request.setRawHeader("Origin", webOrigin_.toUtf8());
-    if (!body.isEmpty())
-        request.setHeader(QNetworkRequest::ContentTypeHeader,
-                          body.startsWith('{') ? QStringLiteral("application/json")
-                                               : QStringLiteral("application/x-www-form-urlencoded; charset=utf-8"));
-    request.setTransferTimeout(requestTimeoutMs);
-    send(request, method, body, [done = std::move(done)](int status, const QByteArray& raw) {
-        if (done)
+    send(prepare(address, CallBody::Rest, body, requestTimeoutMs, true), method, body,
+         [done = std::move(done)](int status, const QByteArray& raw) {
+             if (done)
+                 done(status, Json::parse(raw.begin(), raw.end(), nullptr, false));
+         });
+}
+
+QNetworkReply* MtsLink::call(Call which, const std::string& first, const std::string& second, const QByteArray& body,
+                             Handler done, const QString& query)
+{
+    const CallRow& row = callRow(which);
+    // One pass over the template, so an encoded id ("%2F") is never read as a placeholder.
+    QString path;
+    for (const char* at = row.path; *at; ++at) {
+        if (at[0] == '%' && (at[1] == '1' || at[1] == '2')) {
+            path += QString::fromLatin1(QUrl::toPercentEncoding(QString::fromStdString(at[1] == '1' ? first : second)));
+            ++at;
+        } else {
+            path += QLatin1Char(*at);
+        }
+    }
+    const QString address = (row.base == CallBase::Api ? apiBase_ : mediaBase_) + path + query;
+    const int timeoutMs = std::min(row.timeoutMs, requestTimeoutMs);
+    std::function<void(int, const QByteArray&)> finished;
+    if (done)
+        finished = [done = std::move(done)](int status, const QByteArray& raw) {
             done(status, Json::parse(raw.begin(), raw.end(), nullptr, false));
-    });
+        };
+    return send(prepare(address, row.body, body, timeoutMs, row.userAgent), row.method, body, std::move(finished));
 }
 
 }  // namespace kvn::mtslink
