@@ -3,6 +3,7 @@
 // mtslink_request.cpp.
 #include "meetings/mtslink/mtslink_client.h"
 
+#include "meetings/mtslink/mtslink_json.h"
 #include "meetings/media/media_clock.h"
 #include "meetings/media/playout_mixer.h"
 
@@ -21,18 +22,6 @@ namespace {
 constexpr int kWatchdogMs = 3000;
 constexpr int kPollMs = 2500;
 constexpr std::int64_t kConnectLimitUs = 40'000'000;
-
-// A missing key, or a container that is no object, reads as null.
-const Json& member(const Json& object, const char* key)
-{
-    static const Json none;
-    if (!object.is_object())
-        return none;
-    const auto found = object.find(key);
-    return found == object.end() ? none : *found;
-}
-
-std::string text(const Json& value) { return value.is_string() ? value.get<std::string>() : std::string(); }
 
 }  // namespace
 
@@ -89,6 +78,7 @@ MtsLink::MtsLink(Callbacks callbacks, QObject* parent, std::shared_ptr<telemost:
     watchdog_.setInterval(kWatchdogMs);
     connect(&watchdog_, &QTimer::timeout, this, [this] { watchdog(); });
     poll_.setInterval(kPollMs);
+    connect(&poll_, &QTimer::timeout, this, [this] { pollPeers(); });
 }
 
 MtsLink::~MtsLink() { leave(); }
@@ -166,7 +156,7 @@ void MtsLink::onGuestLogin(int status, const Json& reply)
         fail(refused);
         return;
     }
-    if (const Json& accepted = member(reply, "isAccepted"); accepted.is_boolean() && !accepted.get<bool>()) {
+    if (!flag(reply, "isAccepted", true)) {
         fail("The meeting's host has to accept Kavren (moderated entry is not supported yet)");
         return;
     }
@@ -226,7 +216,10 @@ void MtsLink::leave()
     ++epoch_;
     mixer_.reset();
     participants.clear();
-    wanted_.clear();
+    streamOwners_.clear();
+    mainSpeaker_.clear();
+    pinned_.clear();
+    mediaUp_ = false;
     mediaPeerId_.clear();
     joinToken_.clear();
     ownUserId_.clear();
@@ -248,14 +241,6 @@ void MtsLink::watchdog()
     if (state_ == "connecting" && clock_->nowUs() - connectStart_ > kConnectLimitUs)
         fail("MTS Link does not answer");
 }
-
-void MtsLink::setSending(bool video, bool audio)
-{
-    sendVideo_ = video;
-    sendAudio_ = audio;
-}
-
-void MtsLink::setTargets(const std::map<std::string, int>& targets) { wanted_ = targets; }
 
 void MtsLink::setVideoParams(int kbps, int fps)
 {

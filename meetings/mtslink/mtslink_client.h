@@ -35,6 +35,7 @@ class QNetworkRequest;
 namespace kvn::telemost {
 class MediaClock;
 class PlayoutMixer;
+class VideoReceiver;
 struct Nv12Picture;
 }
 
@@ -48,14 +49,38 @@ public:
         std::function<void(const std::string& participantId, bool screen, AVFrame* frame)> onVideo;
         std::function<void(const float* samples, size_t frames)> onAudio;  // the meeting's mix, 48 kHz stereo
     };
-    // One other participant of the meeting.
+    // One other participant of the meeting, as the poll lists it.
     struct Participant {
         std::string id;
-        std::string name;
-        bool video = false;
-        bool audio = false;
-        bool sharing = false;
-        bool speaking = false;
+        std::string name;       // the nickname, or the id without one
+        bool audio = false;     // its camera publication carries sound
+        bool video = false;     // … and video
+        bool sharing = false;   // it shares a screen with video
+        bool speaking = false;  // one of its streams is the main speaker
+        std::string cameraStream;
+        std::string screenStream;
+        bool operator==(const Participant&) const = default;
+    };
+    // Whose a stream key is.
+    struct StreamOwner {
+        std::string id;
+        bool screen = false;
+        bool operator==(const StreamOwner&) const = default;
+    };
+    // One video receive slot of the main connection; the media server
+    // switches a stream onto it, the pins decide whose it is.
+    struct Slot {
+        std::string mid;
+        std::shared_ptr<telemost::VideoReceiver> receiver;
+        std::string stream;  // what the server forwards on it
+        std::string owner;   // whose picture it shows; empty for nobody
+        bool share = false;
+        std::uint64_t generation = 0;  // at the last owner change
+    };
+    // One screen player: a connection of its own for one shared screen.
+    struct Player {
+        std::string owner;
+        std::string session;  // the media server's name for it
     };
     // status: the HTTP status, 0 without an HTTP answer; json: the body,
     // neither object nor array when it is no JSON.
@@ -87,7 +112,10 @@ public:
     // The watchdog's tick: an attempt still connecting after 40 s fails.
     void watchdog();
 
+    // Own camera and microphone; the conference entry follows when it exists.
     void setSending(bool video, bool audio);
+    // The streams the service wants: a participant id for its camera, id +
+    // "#share" for its screen; the height is the service's own business.
     void setTargets(const std::map<std::string, int>& targets);
     void setVideoParams(int kbps, int fps);
     void pushAudio(const float* samples, size_t frames);
@@ -106,7 +134,7 @@ public:
     std::string displayName;   // the guest name; the service writes it when the setup's name changes
     bool bypassVpn = true;     // bind media past a VPN (written before each join)
     std::string bindAddress;   // the local address media is bound to; empty for none
-    std::vector<Participant> participants;
+    std::vector<Participant> participants;  // own user left out, in the poll's order
     int requestTimeoutMs = 20000;  // REST transfers (tests shorten it)
 
 private:
@@ -125,6 +153,19 @@ private:
     void onConfiguration(const Json& reply);
     void onConference(int status, const Json& reply);
     void startMedia();
+    // One participant poll (conferences, then screen shares); while connected.
+    void pollPeers();
+    void onPoll(const Json& conferences, const Json& screens);
+    // One message of the media server's channel: which stream is on which slot.
+    void onSwitchers(const Json& message);
+    // Pins the wanted cameras (at most 8), opens and closes screen players,
+    // and hands the slots to their owners.
+    void applyTargets();
+    void openPlayer(const std::string& stream, const std::string& owner);
+    void closePlayer(const std::string& stream);
+    static int traceLevel();
+
+    friend struct MtsLinkProbe;  // tests
 
     Callbacks callbacks_;
     std::shared_ptr<telemost::MediaClock> clock_;
@@ -151,8 +192,24 @@ private:
     std::string publishToken_;
     std::string conferenceId_;
     std::map<std::string, int> wanted_;
+    std::map<std::string, StreamOwner> streamOwners_;
+    std::string mainSpeaker_;
+    std::vector<std::string> pinned_;
+    bool mediaUp_ = false;  // the main connection exists
+    std::mutex slotsMutex_;
+    std::vector<Slot> slots_;
+    std::uint64_t slotGeneration_ = 0;
+    std::map<std::string, Player> players_;
     std::unique_ptr<telemost::PlayoutMixer> mixer_;
 };
+
+// A poll's answer merged: the participants (own user left out) and who owns each stream.
+struct Roster {
+    std::vector<MtsLink::Participant> participants;
+    std::map<std::string, MtsLink::StreamOwner> streamOwners;
+};
+Roster readRoster(const Json& conferences, const Json& screens, const std::string& ownUserId,
+                  const std::string& mainSpeaker);
 
 // What the join reads of the replies, apart for tests.
 // The event reply's session id: the first "sessions" entry's, else the first "eventSessions" entry's.

@@ -2,7 +2,7 @@
 // treats as a deployment on its own host: the join chain and its paths,
 // late replies of an earlier join, answers that never come, the watchdog on
 // a stepped clock; and the service with the MTS Link table.
-#include "https_stub.h"
+#include "mtslink_stub.h"
 #include "manual_clock.h"
 #include "meetings/common/meeting_module.h"
 #include "meetings/mtslink/mtslink_client.h"
@@ -20,35 +20,11 @@ namespace {
 
 using teams::test::HttpsStub;
 using teams::test::spinUntil;
-
-HttpsStub& stub()
-{
-    static HttpsStub* made = new HttpsStub;  // lives past the tests, like the application
-    return *made;
-}
-
-QString stubLink(const char* path)
-{
-    return QStringLiteral("https://localhost:%1%2").arg(stub().port()).arg(QLatin1String(path));
-}
-
-Link linkTo(const char* path)
-{
-    Link link;
-    EXPECT_TRUE(parseLink(stubLink(path), link));
-    return link;
-}
-
-// A connection the client keeps open carries the previous request's body
-// before the next request line: the line alone, and what came before it.
-std::string requestLine(const QByteArray& head)
-{
-    for (const char* verb : {"GET ", "POST ", "PUT ", "DELETE "})
-        if (const qsizetype at = head.indexOf(verb); at >= 0)
-            return head.mid(at, head.indexOf("\r\n", at) - at).toStdString();
-    return {};
-}
-std::string bodyBefore(const QByteArray& head) { return head.left(head.indexOf(QByteArray::fromStdString(requestLine(head)))).toStdString(); }
+using test::bodyBefore;
+using test::linkTo;
+using test::requestLine;
+using test::stub;
+using test::stubLink;
 
 class MtsLinkClient : public ::testing::Test {
 protected:
