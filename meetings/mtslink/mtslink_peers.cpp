@@ -9,6 +9,7 @@
 
 #include <QLoggingCategory>
 #include <algorithm>
+#include <unordered_map>
 #include <nlohmann/json.hpp>
 
 namespace kvn::mtslink {
@@ -18,7 +19,9 @@ namespace {
 constexpr size_t kMostPins = 8;
 constexpr char kShareSuffix[] = "#share";
 
-void mergeEntry(const Json& entry, const std::string& ownUserId, const std::string& mainSpeaker, Roster& roster)
+// `where`: each listed id's place in the list, so a long answer merges in one pass.
+void mergeEntry(const Json& entry, const std::string& ownUserId, const std::string& mainSpeaker, Roster& roster,
+                std::unordered_map<std::string, size_t>& where)
 {
     if (!entry.is_object() || flag(entry, "isDeleted", false))
         return;
@@ -29,17 +32,16 @@ void mergeEntry(const Json& entry, const std::string& ownUserId, const std::stri
     const std::string stream = text(member(entry, "publicKey"));
     const Json& kind = member(entry, "typeMedia");
     const bool screen = kind.is_string() && kind.get<std::string>() != "conference";
-    auto found = std::find_if(roster.participants.begin(), roster.participants.end(),
-                              [&id](const MtsLink::Participant& p) { return p.id == id; });
-    if (found == roster.participants.end()) {
-        MtsLink::Participant fresh;
-        fresh.id = id;
-        fresh.name = text(member(member(entry, "user"), "nickname"));
-        if (fresh.name.empty())
-            fresh.name = id;
-        roster.participants.push_back(std::move(fresh));
-        found = roster.participants.end() - 1;
+    const auto [place, fresh] = where.try_emplace(id, roster.participants.size());
+    if (fresh) {
+        MtsLink::Participant added;
+        added.id = id;
+        added.name = text(member(member(entry, "user"), "nickname"));
+        if (added.name.empty())
+            added.name = id;
+        roster.participants.push_back(std::move(added));
     }
+    MtsLink::Participant* found = &roster.participants[place->second];
     const bool hasStream = flag(entry, "hasStream", true);
     if (screen) {
         found->sharing = hasStream && flag(entry, "hasVideo", true);
@@ -61,10 +63,11 @@ Roster readRoster(const Json& conferences, const Json& screens, const std::strin
                   const std::string& mainSpeaker)
 {
     Roster roster;
+    std::unordered_map<std::string, size_t> where;
     for (const Json* list : {&conferences, &screens})
         if (list->is_array())
             for (const Json& entry : *list)
-                mergeEntry(entry, ownUserId, mainSpeaker, roster);
+                mergeEntry(entry, ownUserId, mainSpeaker, roster, where);
     return roster;
 }
 
