@@ -25,47 +25,6 @@ constexpr std::int64_t kConnectLimitUs = 40'000'000;
 
 }  // namespace
 
-std::string eventSessionOf(const Json& reply)
-{
-    std::string id;
-    for (const char* key : {"eventSessions", "sessions"}) {
-        const Json& list = member(reply, key);
-        if (list.is_array() && !list.empty())
-            if (std::string candidate = MtsLink::idText(member(list.front(), "id")); !candidate.empty())
-                id = std::move(candidate);
-    }
-    return id;
-}
-
-std::string guestRefusal(int status, const Json& reply)
-{
-    if (status >= 200 && status <= 299 && reply.is_object())
-        return {};
-    std::string why = status == 404 ? std::string("There is no such MTS Link meeting")
-                                    : "MTS Link did not let a guest in (HTTP " + std::to_string(status) + ")";
-    if (const Json& error = member(reply, "error"); error.is_object())
-        why += ": " + text(member(error, "message"));
-    return why;
-}
-
-std::string MtsLink::idText(const Json& value)
-{
-    if (value.is_string())
-        return value.get<std::string>();
-    if (value.is_number_unsigned())
-        return std::to_string(value.get<std::uint64_t>());
-    if (value.is_number_integer())
-        return std::to_string(value.get<std::int64_t>());
-    if (value.is_number_float()) {
-        const double number = value.get<double>();
-        // Cut to the integer part; a value no 64-bit integer holds names nothing.
-        if (!(number > -9.2e18 && number < 9.2e18))
-            return {};
-        return std::to_string(static_cast<std::int64_t>(number));
-    }
-    return {};
-}
-
 MtsLink::MtsLink(Callbacks callbacks, QObject* parent, std::shared_ptr<telemost::MediaClock> clock)
     : QObject(parent),
       callbacks_(std::move(callbacks)),

@@ -40,7 +40,10 @@ bool parseLink(const QString& text, Link& link)
         return false;
     const QString host = url.host(QUrl::FullyDecoded).toLower();
     const bool own = ownHost(host);
-    QStringList parts = url.path(QUrl::FullyDecoded).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    // Split before decoding: an encoded "/" stays inside its segment.
+    QStringList parts;
+    for (const QString& part : url.path(QUrl::FullyEncoded).split(QLatin1Char('/'), Qt::SkipEmptyParts))
+        parts.append(QUrl::fromPercentEncoding(part.toUtf8()));
     if (!own && (parts.isEmpty() || parts[0] != QLatin1String("j")))
         return false;
     if (!parts.isEmpty() && parts[0] == QLatin1String("j"))

@@ -9,7 +9,6 @@
 
 #include <QLoggingCategory>
 #include <algorithm>
-#include <unordered_map>
 #include <nlohmann/json.hpp>
 
 namespace kvn::mtslink {
@@ -19,57 +18,7 @@ namespace {
 constexpr size_t kMostPins = 8;
 constexpr char kShareSuffix[] = "#share";
 
-// `where`: each listed id's place in the list, so a long answer merges in one pass.
-void mergeEntry(const Json& entry, const std::string& ownUserId, const std::string& mainSpeaker, Roster& roster,
-                std::unordered_map<std::string, size_t>& where)
-{
-    if (!entry.is_object() || flag(entry, "isDeleted", false))
-        return;
-    const std::string id =
-        MtsLink::idText(entry.contains("userId") ? entry["userId"] : member(member(entry, "user"), "id"));
-    if (id.empty() || id == ownUserId)
-        return;
-    const std::string stream = text(member(entry, "publicKey"));
-    const Json& kind = member(entry, "typeMedia");
-    const bool screen = kind.is_string() && kind.get<std::string>() != "conference";
-    const auto [place, fresh] = where.try_emplace(id, roster.participants.size());
-    if (fresh) {
-        MtsLink::Participant added;
-        added.id = id;
-        added.name = text(member(member(entry, "user"), "nickname"));
-        if (added.name.empty())
-            added.name = id;
-        roster.participants.push_back(std::move(added));
-    }
-    MtsLink::Participant* found = &roster.participants[place->second];
-    const bool hasStream = flag(entry, "hasStream", true);
-    if (screen) {
-        found->sharing = hasStream && flag(entry, "hasVideo", true);
-        found->screenStream = stream;
-    } else {
-        found->video = hasStream && flag(entry, "hasVideo", false);
-        found->audio = hasStream && flag(entry, "hasAudio", false);
-        found->cameraStream = stream;
-    }
-    if (!stream.empty())
-        roster.streamOwners[stream] = {id, screen};
-    if (!mainSpeaker.empty() && mainSpeaker == stream)
-        found->speaking = true;
-}
-
 }  // namespace
-
-Roster readRoster(const Json& conferences, const Json& screens, const std::string& ownUserId,
-                  const std::string& mainSpeaker)
-{
-    Roster roster;
-    std::unordered_map<std::string, size_t> where;
-    for (const Json* list : {&conferences, &screens})
-        if (list->is_array())
-            for (const Json& entry : *list)
-                mergeEntry(entry, ownUserId, mainSpeaker, roster, where);
-    return roster;
-}
 
 int MtsLink::traceLevel()
 {
