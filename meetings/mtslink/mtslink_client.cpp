@@ -211,6 +211,19 @@ void MtsLink::setVideoParams(int kbps, int fps)
 void MtsLink::pushAudio(const float*, size_t) {}
 void MtsLink::pushVideo(const telemost::Nv12Picture&) {}
 
-Json MtsLink::stats() const { return Json::object(); }
+Json MtsLink::stats() const
+{
+    Json report = {{"state", state_},
+                   {"direct", bypassVpn && !bindAddress.empty()},
+                   {"peer", mediaPeerId_.substr(0, 12)},
+                   {"slots", Json::array()},
+                   {"screens", Json::array()}};
+    std::lock_guard lock(slotsMutex_);
+    for (const Slot& slot : slots_)
+        report["slots"].push_back({{"mid", slot.mid}, {"stream", slot.stream}, {"owner", slot.owner}, {"share", slot.share}});
+    for (const auto& [stream, player] : players_)
+        report["screens"].push_back({{"stream", stream}, {"owner", player.owner}});
+    return report;
+}
 
 }  // namespace kvn::mtslink

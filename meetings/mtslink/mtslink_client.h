@@ -120,6 +120,7 @@ public:
     void setVideoParams(int kbps, int fps);
     void pushAudio(const float* samples, size_t frames);
     void pushVideo(const telemost::Nv12Picture& picture);
+    // Diagnostics for the state document: state, route, peer, slots, screens.
     Json stats() const;
 
     const std::string& state() const { return state_; }
@@ -196,7 +197,7 @@ private:
     std::string mainSpeaker_;
     std::vector<std::string> pinned_;
     bool mediaUp_ = false;  // the main connection exists
-    std::mutex slotsMutex_;
+    mutable std::mutex slotsMutex_;
     std::vector<Slot> slots_;
     std::uint64_t slotGeneration_ = 0;
     std::map<std::string, Player> players_;

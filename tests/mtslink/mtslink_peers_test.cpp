@@ -204,6 +204,10 @@ TEST_F(MtsLinkTargets, ScreensGetPlayersAndShortTargetsAreCameras)
     EXPECT_EQ(MtsLinkProbe::players(*client).at("sa").owner, "abc");
     client->setTargets({{"#share", 360}});
     EXPECT_TRUE(MtsLinkProbe::players(*client).empty()) << "a screen no longer wanted closes its player";
+    const Json stats = client->stats();
+    EXPECT_EQ(stats["peer"], "peer-1");
+    EXPECT_EQ(stats["slots"].size(), 8u);
+    EXPECT_EQ(stats["slots"][0]["mid"], "3");
 }
 
 }  // namespace
