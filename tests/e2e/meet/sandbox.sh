@@ -19,6 +19,7 @@ hosts_table='
 10.99.0.4 goloom.kavren.test
 10.99.0.5 api.zoom.test
 10.99.0.6 teams.kavren.test teamsorg.kavren.test alt.kavren.test conv.teams.kavren.test conv.teamsorg.kavren.test push.teams.kavren.test relay.teams.kavren.test
+10.99.0.7 mtslink.kavren.test
 '
 names=$(echo "$hosts_table" | awk 'NF { for (i = 2; i <= NF; i++) print $i }')
 
@@ -28,6 +29,7 @@ ip addr add 10.99.0.3/32 dev lo
 ip addr add 10.99.0.4/32 dev lo
 ip addr add 10.99.0.5/32 dev lo
 ip addr add 10.99.0.6/32 dev lo
+ip addr add 10.99.0.7/32 dev lo
 
 cd "$dir"
 openssl req -x509 -newkey rsa:2048 -nodes -keyout ca.key -out ca.crt -days 2 -subj "/CN=Kavren meeting sandbox CA" \

@@ -1,0 +1,229 @@
+// The client's life: the join chain over REST up to the conference entry,
+// leave, the failure funnel, the watchdog. The sending path is in
+// mtslink_request.cpp.
+#include "meetings/mtslink/mtslink_client.h"
+
+#include "meetings/mtslink/mtslink_json.h"
+#include "meetings/media/media_clock.h"
+#include "meetings/media/playout_mixer.h"
+
+#include <QLoggingCategory>
+#include <QNetworkAccessManager>
+#include <QNetworkCookieJar>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QUrl>
+#include <nlohmann/json.hpp>
+
+namespace kvn::mtslink {
+
+namespace {
+
+constexpr int kWatchdogMs = 3000;
+constexpr int kPollMs = 2500;
+constexpr std::int64_t kConnectLimitUs = 40'000'000;
+
+}  // namespace
+
+MtsLink::MtsLink(Callbacks callbacks, QObject* parent, std::shared_ptr<telemost::MediaClock> clock)
+    : QObject(parent),
+      callbacks_(std::move(callbacks)),
+      clock_(clock ? std::move(clock) : telemost::steadyClock()),
+      network_(new QNetworkAccessManager(this)),
+      webOrigin_(QString::fromLatin1(kWebOrigin)),
+      apiBase_(QString::fromLatin1(kApiBase)),
+      mediaHost_(QString::fromLatin1(kMediaHost))
+{
+    watchdog_.setInterval(kWatchdogMs);
+    connect(&watchdog_, &QTimer::timeout, this, [this] { watchdog(); });
+    poll_.setInterval(kPollMs);
+    connect(&poll_, &QTimer::timeout, this, [this] { pollPeers(); });
+}
+
+MtsLink::~MtsLink() { leave(); }
+
+void MtsLink::setState(const std::string& state, const std::string& message)
+{
+    state_ = state;
+    if (callbacks_.onState)
+        callbacks_.onState(state, message);
+}
+
+void MtsLink::join(const Link& link, const std::string& name, bool sendVideo, bool sendAudio)
+{
+    leave();
+    ++epoch_;
+    sendVideo_ = sendVideo;
+    sendAudio_ = sendAudio;
+    link_ = link;
+    if (ownHost(link.host)) {
+        webOrigin_ = QString::fromLatin1(kWebOrigin);
+        apiBase_ = QString::fromLatin1(kApiBase);
+        mediaHost_ = QString::fromLatin1(kMediaHost);
+    } else {
+        // A deployment on its own host answers everything there.
+        const QString where = link.port > 0 ? link.host + QLatin1Char(':') + QString::number(link.port) : link.host;
+        webOrigin_ = QStringLiteral("https://") + where;
+        apiBase_ = webOrigin_ + QStringLiteral("/api/");
+        mediaHost_ = where;
+    }
+    mediaBase_.clear();
+    displayName = name.empty() ? std::string("Kavren") : name;
+    connectStart_ = clock_->nowUs();
+    lastSeq_ = -1;
+    network_->setCookieJar(new QNetworkCookieJar(network_));  // this attempt's login cookie only
+    mixer_.reset();
+    mixer_ = std::make_unique<telemost::PlayoutMixer>(
+        [this](const float* samples, size_t frames) {
+            if (callbacks_.onAudio)
+                callbacks_.onAudio(samples, frames);
+        },
+        clock_);
+    if (state_ != "connecting")
+        setState("connecting", "");
+    watchdog_.start();
+
+    if (link.sessionId.isEmpty()) {
+        call(Call::Event, link.eventId.toStdString(), {}, QByteArray(),
+             [this](int status, const Json& reply) { onEvent(status, reply); });
+        return;
+    }
+    eventSessionId_ = link.sessionId.toStdString();
+    guestLogin();
+}
+
+void MtsLink::onEvent(int status, const Json& reply)
+{
+    eventSessionId_ = eventSessionOf(reply);
+    if (eventSessionId_.empty()) {
+        fail(status == 404 ? "There is no such MTS Link meeting"
+                           : "The link does not name a meeting session (copy the link from the meeting itself)");
+        return;
+    }
+    guestLogin();
+}
+
+void MtsLink::guestLogin()
+{
+    const QByteArray body = "nickname=" + QUrl::toPercentEncoding(QString::fromStdString(displayName));
+    call(Call::GuestLogin, eventSessionId_, {}, body, [this](int status, const Json& reply) { onGuestLogin(status, reply); });
+}
+
+void MtsLink::onGuestLogin(int status, const Json& reply)
+{
+    if (const std::string refused = guestRefusal(status, reply); !refused.empty()) {
+        fail(refused);
+        return;
+    }
+    if (!flag(reply, "isAccepted", true)) {
+        fail("The meeting's host has to accept Kavren (moderated entry is not supported yet)");
+        return;
+    }
+    ownUserId_ = idText(member(member(member(reply, "participation"), "user"), "id"));
+    if (ownUserId_.empty()) {
+        fail("MTS Link gave no guest id");
+        return;
+    }
+    call(Call::JoinToken, eventSessionId_, {}, QByteArray(), [this](int, const Json& reply) { onJoinToken(reply); });
+}
+
+void MtsLink::onJoinToken(const Json& reply)
+{
+    joinToken_ = text(member(member(reply, "data"), "joinToken"));
+    if (joinToken_.empty()) {
+        fail("MTS Link gave no media token (the meeting has not started?)");
+        return;
+    }
+    call(Call::Configuration, eventSessionId_, {}, QByteArray(), [this](int, const Json& reply) { onConfiguration(reply); });
+}
+
+void MtsLink::onConfiguration(const Json& reply)
+{
+    const QString server = QString::fromStdString(text(member(reply, "rtcServer")));
+    mediaBase_ = QStringLiteral("https://") + (server.isEmpty() ? mediaHost_ : server);
+    const QByteArray body = QByteArray("hasAudio=") + (sendAudio_ ? "true" : "false") +
+                            "&hasVideo=" + (sendVideo_ ? "true" : "false");
+    call(Call::Conference, eventSessionId_, {}, body, [this](int status, const Json& reply) { onConference(status, reply); });
+}
+
+void MtsLink::onConference(int status, const Json& reply)
+{
+    publishToken_ = text(member(reply, "privateKey"));
+    conferenceId_ = idText(member(reply, "id"));
+    if (publishToken_.empty()) {
+        fail("MTS Link gave Kavren no place in the meeting (HTTP " + std::to_string(status) + ")");
+        return;
+    }
+    startMedia();
+}
+
+void MtsLink::startMedia()
+{
+    // The media server's join follows the conference entry in a later
+    // build; until then the attempt stays "connecting".
+    qInfo() << "MTS Link: in the meeting's conference list";
+}
+
+void MtsLink::leave()
+{
+    poll_.stop();
+    watchdog_.stop();
+    if (!conferenceId_.empty()) {
+        call(Call::Goodbye, conferenceId_, {}, QByteArray(), nullptr);  // its answer is not awaited
+        conferenceId_.clear();
+    }
+    ++epoch_;
+    mixer_.reset();
+    participants.clear();
+    streamOwners_.clear();
+    mainSpeaker_.clear();
+    pinned_.clear();
+    mediaUp_ = false;
+    mediaPeerId_.clear();
+    joinToken_.clear();
+    ownUserId_.clear();
+    publishToken_.clear();
+    state_ = "idle";
+}
+
+void MtsLink::fail(const std::string& message)
+{
+    if (state_ == "idle" || state_ == "closed")
+        return;
+    qWarning().noquote() << "MTS Link:" << QString::fromStdString(message);
+    leave();
+    setState("closed", message);
+}
+
+void MtsLink::watchdog()
+{
+    if (state_ == "connecting" && clock_->nowUs() - connectStart_ > kConnectLimitUs)
+        fail("MTS Link does not answer");
+}
+
+void MtsLink::setVideoParams(int kbps, int fps)
+{
+    videoKbps_ = kbps;
+    videoFps_ = fps;
+}
+
+// The senders come with the media connection; until then the return feed is dropped.
+void MtsLink::pushAudio(const float*, size_t) {}
+void MtsLink::pushVideo(const telemost::Nv12Picture&) {}
+
+Json MtsLink::stats() const
+{
+    Json report = {{"state", state_},
+                   {"direct", bypassVpn && !bindAddress.empty()},
+                   {"peer", mediaPeerId_.substr(0, 12)},
+                   {"slots", Json::array()},
+                   {"screens", Json::array()}};
+    std::lock_guard lock(slotsMutex_);
+    for (const Slot& slot : slots_)
+        report["slots"].push_back({{"mid", slot.mid}, {"stream", slot.stream}, {"owner", slot.owner}, {"share", slot.share}});
+    for (const auto& [stream, player] : players_)
+        report["screens"].push_back({{"stream", stream}, {"owner", player.owner}});
+    return report;
+}
+
+}  // namespace kvn::mtslink

@@ -1,0 +1,222 @@
+#pragma once
+// The program as a guest of one MTS Link meeting. The service makes one and
+// reuses it for every attempt: join starts an attempt from a parsed link
+// (event lookup, guest login, join token, configuration, conference entry),
+// leave ends it; every fatal condition goes through fail(), which leaves
+// and reports "closed" with one user-facing sentence. Status: "idle",
+// "connecting", "connected", "closed".
+//
+// GUI thread, except pushAudio and pushVideo (any thread) and the picture
+// and sound callbacks (media threads). Every reply handler carries the
+// attempt's epoch and is dropped when the attempt changed or the client is
+// gone. The tokens live in memory only and are never logged.
+#include "meetings/mtslink/mtslink_calls.h"
+#include "meetings/mtslink/mtslink_link.h"
+#include "model/json.h"
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+struct AVFrame;
+class QNetworkAccessManager;
+class QNetworkReply;
+class QNetworkRequest;
+
+namespace kvn::telemost {
+class MediaClock;
+class PlayoutMixer;
+class VideoReceiver;
+struct Nv12Picture;
+}
+
+namespace kvn::mtslink {
+
+class MtsLink : public QObject {
+public:
+    struct Callbacks {
+        std::function<void(const std::string& state, const std::string& message)> onState;  // GUI thread
+        std::function<void()> onParticipants;                                                // GUI thread
+        std::function<void(const std::string& participantId, bool screen, AVFrame* frame)> onVideo;
+        std::function<void(const float* samples, size_t frames)> onAudio;  // the meeting's mix, 48 kHz stereo
+    };
+    // One other participant of the meeting, as the poll lists it.
+    struct Participant {
+        std::string id;
+        std::string name;       // the nickname, or the id without one
+        bool audio = false;     // its camera publication carries sound
+        bool video = false;     // … and video
+        bool sharing = false;   // it shares a screen with video
+        bool speaking = false;  // one of its streams is the main speaker
+        std::string cameraStream;
+        std::string screenStream;
+        bool operator==(const Participant&) const = default;
+    };
+    // Whose a stream key is.
+    struct StreamOwner {
+        std::string id;
+        bool screen = false;
+        bool operator==(const StreamOwner&) const = default;
+    };
+    // One video receive slot of the main connection; the media server
+    // switches a stream onto it, the pins decide whose it is.
+    struct Slot {
+        std::string mid;
+        std::shared_ptr<telemost::VideoReceiver> receiver;
+        std::string stream;  // what the server forwards on it
+        std::string owner;   // whose picture it shows; empty for nobody
+        bool share = false;
+        std::uint64_t generation = 0;  // at the last owner change
+    };
+    // One screen player: a connection of its own for one shared screen.
+    struct Player {
+        std::string owner;
+        std::string session;  // the media server's name for it
+    };
+    // status: the HTTP status, 0 without an HTTP answer; json: the body,
+    // neither object nor array when it is no JSON.
+    using Handler = std::function<void(int status, const Json& json)>;
+
+    // The connect watchdog checks every 3 s on `clock` (the steady clock
+    // unless a test steps one itself).
+    MtsLink(Callbacks callbacks, QObject* parent, std::shared_ptr<telemost::MediaClock> clock = nullptr);
+    ~MtsLink() override;
+
+    static bool parseLink(const QString& text, Link& link) { return mtslink::parseLink(text, link); }
+    static QString canonicalLink(const QString& text) { return mtslink::canonicalLink(text); }
+    // A JSON string as it is, a number in decimal (a fraction cut off), else empty.
+    static std::string idText(const Json& value);
+
+    // A new attempt; the previous one is left first. An empty name joins as "Kavren".
+    void join(const Link& link, const std::string& name, bool sendVideo, bool sendAudio);
+    // Ends the attempt (the goodbye requests go out); status "idle", no report.
+    void leave();
+    // The failure funnel: once per attempt, then "closed" with the reason.
+    void fail(const std::string& message);
+    // A REST call: `path` under the REST base unless it is an address.
+    // HTTPS only; an answer read up to 16 MiB; 20 s at most.
+    void request(const QByteArray& method, const QString& path, const QByteArray& body, Handler done);
+    // One row of the request table with its ids (percent-encoded into the
+    // path) and, for the media server's calls, a query. `done` may be empty.
+    QNetworkReply* call(Call which, const std::string& first, const std::string& second, const QByteArray& body,
+                        Handler done, const QString& query = {});
+    // The watchdog's tick: an attempt still connecting after 40 s fails.
+    void watchdog();
+
+    // Own camera and microphone; the conference entry follows when it exists.
+    void setSending(bool video, bool audio);
+    // The streams the service wants: a participant id for its camera, id +
+    // "#share" for its screen; the height is the service's own business.
+    void setTargets(const std::map<std::string, int>& targets);
+    void setVideoParams(int kbps, int fps);
+    void pushAudio(const float* samples, size_t frames);
+    void pushVideo(const telemost::Nv12Picture& picture);
+    // Diagnostics for the state document: state, route, peer, slots, screens.
+    Json stats() const;
+
+    const std::string& state() const { return state_; }
+    std::int64_t epoch() const { return epoch_.load(); }
+    const std::string& eventSessionId() const { return eventSessionId_; }
+    const std::string& ownUserId() const { return ownUserId_; }
+    const std::string& conferenceId() const { return conferenceId_; }
+    const QString& apiBase() const { return apiBase_; }
+    const QString& mediaBase() const { return mediaBase_; }
+    bool hasTokens() const { return !joinToken_.empty() && !publishToken_.empty(); }
+
+    std::string displayName;   // the guest name; the service writes it when the setup's name changes
+    bool bypassVpn = true;     // bind media past a VPN (written before each join)
+    std::string bindAddress;   // the local address media is bound to; empty for none
+    std::vector<Participant> participants;  // own user left out, in the poll's order
+    int requestTimeoutMs = 20000;  // REST transfers (tests shorten it)
+
+private:
+    // Sends over HTTPS only, reads at most 16 MiB, and calls `done` once
+    // unless the attempt changed or the client is gone; status 0 without an
+    // HTTP answer. `done` may be empty (the goodbye requests).
+    QNetworkReply* send(QNetworkRequest request, const QByteArray& verb, const QByteArray& body,
+                        std::function<void(int status, const QByteArray& raw)> done);
+    QNetworkRequest prepare(const QString& address, CallBody kind, const QByteArray& body, int timeoutMs,
+                            bool userAgent) const;
+    void setState(const std::string& state, const std::string& message);
+    void guestLogin();
+    void onEvent(int status, const Json& reply);
+    void onGuestLogin(int status, const Json& reply);
+    void onJoinToken(const Json& reply);
+    void onConfiguration(const Json& reply);
+    void onConference(int status, const Json& reply);
+    void startMedia();
+    // One participant poll (conferences, then screen shares); while connected.
+    void pollPeers();
+    void onPoll(const Json& conferences, const Json& screens);
+    // One message of the media server's channel: which stream is on which slot.
+    void onSwitchers(const Json& message);
+    // Pins the wanted cameras (at most 8), opens and closes screen players,
+    // and hands the slots to their owners.
+    void applyTargets();
+    void openPlayer(const std::string& stream, const std::string& owner);
+    void closePlayer(const std::string& stream);
+    static int traceLevel();
+
+    friend struct MtsLinkProbe;  // tests
+
+    Callbacks callbacks_;
+    std::shared_ptr<telemost::MediaClock> clock_;
+    QNetworkAccessManager* network_;
+    QTimer watchdog_;
+    QTimer poll_;
+    std::string state_ = "idle";
+    std::atomic<std::int64_t> epoch_{0};
+    std::int64_t connectStart_ = 0;
+    std::int64_t lastSeq_ = -1;
+    Link link_;
+    bool sendVideo_ = false;
+    bool sendAudio_ = false;
+    int videoKbps_ = 1500;
+    int videoFps_ = 30;
+    QString webOrigin_;
+    QString apiBase_;
+    QString mediaHost_;
+    QString mediaBase_;
+    std::string eventSessionId_;
+    std::string ownUserId_;
+    std::string joinToken_;
+    std::string mediaPeerId_;
+    std::string publishToken_;
+    std::string conferenceId_;
+    std::map<std::string, int> wanted_;
+    std::map<std::string, StreamOwner> streamOwners_;
+    std::string mainSpeaker_;
+    std::vector<std::string> pinned_;
+    bool mediaUp_ = false;  // the main connection exists
+    mutable std::mutex slotsMutex_;
+    std::vector<Slot> slots_;
+    std::uint64_t slotGeneration_ = 0;
+    std::map<std::string, Player> players_;
+    std::unique_ptr<telemost::PlayoutMixer> mixer_;
+};
+
+// A poll's answer merged: the participants (own user left out) and who owns each stream.
+struct Roster {
+    std::vector<MtsLink::Participant> participants;
+    std::map<std::string, MtsLink::StreamOwner> streamOwners;
+};
+Roster readRoster(const Json& conferences, const Json& screens, const std::string& ownUserId,
+                  const std::string& mainSpeaker);
+
+// What the join reads of the replies, apart for tests.
+// The event reply's session id: the first "sessions" entry's, else the first "eventSessions" entry's.
+std::string eventSessionOf(const Json& reply);
+// The guest login's refusal text; empty when the guest is let in (which
+// still needs "isAccepted" and a user id).
+std::string guestRefusal(int status, const Json& reply);
+
+}  // namespace kvn::mtslink

@@ -1,0 +1,205 @@
+// Who is in the meeting and what the client receives: the participant poll,
+// the media server's slot messages, the pins and screen players, and the
+// client's own camera and microphone flags. GUI thread; the slots are also
+// read by the receiver threads, so they change under the slots mutex.
+#include "meetings/mtslink/mtslink_client.h"
+
+#include "meetings/mtslink/mtslink_json.h"
+#include "meetings/media/video_receiver.h"
+
+#include <QLoggingCategory>
+#include <algorithm>
+#include <nlohmann/json.hpp>
+
+namespace kvn::mtslink {
+
+namespace {
+
+constexpr size_t kMostPins = 8;
+constexpr char kShareSuffix[] = "#share";
+
+}  // namespace
+
+int MtsLink::traceLevel()
+{
+    static const int level = qEnvironmentVariableIntValue("KVN_MTSLINK_TRACE");
+    return level;
+}
+
+void MtsLink::pollPeers()
+{
+    if (state_ != "connected")
+        return;
+    call(Call::Conferences, eventSessionId_, {}, QByteArray(), [this](int status, const Json& conferences) {
+        if (status == 403 || status == 404) {
+            fail("The meeting ended");
+            return;
+        }
+        if (!conferences.is_array())
+            return;  // the next tick asks again
+        call(Call::ScreenSharings, eventSessionId_, {}, QByteArray(),
+             [this, conferences](int, const Json& screens) {
+                 if (state_ == "connected")
+                     onPoll(conferences, screens);
+             });
+    });
+}
+
+void MtsLink::onPoll(const Json& conferences, const Json& screens)
+{
+    Roster roster = readRoster(conferences, screens, ownUserId_, mainSpeaker_);
+    if (roster.participants == participants && roster.streamOwners == streamOwners_)
+        return;
+    participants = std::move(roster.participants);
+    streamOwners_ = std::move(roster.streamOwners);
+    applyTargets();
+    if (callbacks_.onParticipants)
+        callbacks_.onParticipants();
+}
+
+void MtsLink::onSwitchers(const Json& message)
+{
+    const Json& switchers = member(message, "switchers");
+    if (!switchers.is_array())
+        return;
+    const Json& seqValue = member(message, "seq");
+    const std::int64_t seq = seqValue.is_number_integer() ? seqValue.get<std::int64_t>() : 0;
+    if (seq < lastSeq_)
+        return;
+    lastSeq_ = seq;
+    bool changed = false;
+    {
+        std::lock_guard lock(slotsMutex_);
+        for (size_t i = 0; i < slots_.size(); ++i) {
+            std::string name;
+            if (i < switchers.size() && switchers[i].is_object()) {
+                name = text(member(switchers[i], "name"));
+                if (const size_t alias = name.find("-alias"); name.size() >= 6 && alias != std::string::npos)
+                    name.resize(alias);
+                if (!flag(switchers[i], "video", false))
+                    name.clear();
+            }
+            if (slots_[i].stream != name) {
+                slots_[i].stream = std::move(name);
+                changed = true;
+            }
+        }
+    }
+    if (std::string speaker = text(member(message, "mainSpeaker")); speaker != mainSpeaker_) {
+        mainSpeaker_ = std::move(speaker);
+        changed = true;
+    }
+    if (!changed)
+        return;
+    if (traceLevel() > 0)
+        qInfo().noquote() << "MTS Link: slots"
+                          << QString::fromStdString(message.dump(-1, ' ', false, Json::error_handler_t::replace)
+                                                        .substr(0, static_cast<size_t>(traceLevel())));
+    applyTargets();
+    if (callbacks_.onParticipants)
+        callbacks_.onParticipants();
+}
+
+void MtsLink::applyTargets()
+{
+    if (!mediaUp_ || mediaPeerId_.empty())
+        return;
+    std::map<std::string, std::string> screens;  // screen stream -> owner
+    std::vector<std::string> pins;
+    for (const auto& [target, height] : wanted_) {
+        const bool screen = target.size() >= 7 && target.ends_with(kShareSuffix);
+        const std::string id = screen ? target.substr(0, target.size() - 6) : target;
+        for (const Participant& p : participants) {
+            if (p.id != id)
+                continue;
+            if (screen && p.sharing && !p.screenStream.empty())
+                screens[p.screenStream] = p.id;
+            else if (!screen && p.video && !p.cameraStream.empty())
+                pins.push_back(p.cameraStream);
+        }
+    }
+    std::vector<std::string> gone;
+    for (const auto& [stream, player] : players_)
+        if (!screens.contains(stream))
+            gone.push_back(stream);
+    for (const std::string& stream : gone)
+        closePlayer(stream);
+    for (const auto& [stream, owner] : screens)
+        if (!players_.contains(stream))
+            openPlayer(stream, owner);
+
+    std::sort(pins.begin(), pins.end());
+    pins.erase(std::unique(pins.begin(), pins.end()), pins.end());
+    if (pins.size() > kMostPins)
+        pins.resize(kMostPins);
+    if (pins != pinned_) {
+        pinned_ = pins;
+        const Json body = {{"hidePinned", false}, {"streams", pins}};
+        const size_t count = pins.size();
+        call(Call::Pin, mediaPeerId_, {}, QByteArray::fromStdString(body.dump()), [count](int status, const Json&) {
+            if (status < 200 || status > 299)
+                qWarning() << "MTS Link: pin refused" << status;
+            else if (traceLevel() > 0)
+                qInfo() << "MTS Link: pinned" << count << "streams";
+        });
+    }
+
+    std::lock_guard lock(slotsMutex_);
+    for (Slot& slot : slots_) {
+        std::string owner;
+        bool share = false;
+        if (const auto found = streamOwners_.find(slot.stream);
+            found != streamOwners_.end() && std::binary_search(pins.begin(), pins.end(), slot.stream)) {
+            owner = found->second.id;
+            share = found->second.screen;
+        }
+        if (owner == slot.owner && share == slot.share)
+            continue;
+        slot.owner = std::move(owner);
+        slot.share = share;
+        slot.generation = ++slotGeneration_;
+        if (slot.receiver)
+            slot.receiver->reset(slot.generation, !slot.owner.empty());
+    }
+}
+
+void MtsLink::setTargets(const std::map<std::string, int>& targets)
+{
+    wanted_ = targets;
+    applyTargets();
+}
+
+void MtsLink::setSending(bool video, bool audio)
+{
+    const bool changed = video != sendVideo_ || audio != sendAudio_;
+    sendVideo_ = video;
+    sendAudio_ = audio;
+    // The senders' own switches come with the media connection's senders.
+    if (!changed || conferenceId_.empty())
+        return;
+    const QByteArray body = QByteArray("hasAudio=") + (audio ? "true" : "false") + "&hasVideo=" + (video ? "true" : "false");
+    call(Call::Sending, eventSessionId_, conferenceId_, body, [](int status, const Json&) {
+        if (status < 200 || status > 299)
+            qWarning() << "MTS Link: camera / microphone state refused" << status;
+    });
+}
+
+void MtsLink::openPlayer(const std::string& stream, const std::string& owner)
+{
+    // The player's own connection is made by the media layer; the entry
+    // says the screen is wanted and whose it is.
+    players_[stream] = Player{owner, {}};
+}
+
+void MtsLink::closePlayer(const std::string& stream)
+{
+    const auto found = players_.find(stream);
+    if (found == players_.end())
+        return;
+    const Player player = found->second;
+    players_.erase(found);
+    if (!player.session.empty())
+        call(Call::Close, player.session, {}, QByteArray(), nullptr);
+}
+
+}  // namespace kvn::mtslink

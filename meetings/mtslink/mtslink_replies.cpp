@@ -1,0 +1,107 @@
+// What the client reads of the service's answers, apart from the client so
+// that tests, the fuzzer and the benchmark take it alone: ids, the event's
+// session, the guest login's refusal, the participant poll's merge.
+#include "meetings/mtslink/mtslink_client.h"
+
+#include "meetings/mtslink/mtslink_json.h"
+
+#include <unordered_map>
+
+namespace kvn::mtslink {
+
+namespace {
+
+// `where`: each listed id's place in the list, so a long answer merges in one pass.
+void mergeEntry(const Json& entry, const std::string& ownUserId, const std::string& mainSpeaker, Roster& roster,
+                std::unordered_map<std::string, size_t>& where)
+{
+    if (!entry.is_object() || flag(entry, "isDeleted", false))
+        return;
+    const std::string id =
+        MtsLink::idText(entry.contains("userId") ? entry["userId"] : member(member(entry, "user"), "id"));
+    if (id.empty() || id == ownUserId)
+        return;
+    const std::string stream = text(member(entry, "publicKey"));
+    const Json& kind = member(entry, "typeMedia");
+    const bool screen = kind.is_string() && kind.get<std::string>() != "conference";
+    const auto [place, fresh] = where.try_emplace(id, roster.participants.size());
+    if (fresh) {
+        MtsLink::Participant added;
+        added.id = id;
+        added.name = text(member(member(entry, "user"), "nickname"));
+        if (added.name.empty())
+            added.name = id;
+        roster.participants.push_back(std::move(added));
+    }
+    MtsLink::Participant* found = &roster.participants[place->second];
+    const bool hasStream = flag(entry, "hasStream", true);
+    if (screen) {
+        found->sharing = hasStream && flag(entry, "hasVideo", true);
+        found->screenStream = stream;
+    } else {
+        found->video = hasStream && flag(entry, "hasVideo", false);
+        found->audio = hasStream && flag(entry, "hasAudio", false);
+        found->cameraStream = stream;
+    }
+    if (!stream.empty())
+        roster.streamOwners[stream] = {id, screen};
+    if (!mainSpeaker.empty() && mainSpeaker == stream)
+        found->speaking = true;
+}
+
+}  // namespace
+
+std::string eventSessionOf(const Json& reply)
+{
+    std::string id;
+    for (const char* key : {"eventSessions", "sessions"}) {
+        const Json& list = member(reply, key);
+        if (list.is_array() && !list.empty())
+            if (std::string candidate = MtsLink::idText(member(list.front(), "id")); !candidate.empty())
+                id = std::move(candidate);
+    }
+    return id;
+}
+
+std::string guestRefusal(int status, const Json& reply)
+{
+    if (status >= 200 && status <= 299 && reply.is_object())
+        return {};
+    std::string why = status == 404 ? std::string("There is no such MTS Link meeting")
+                                    : "MTS Link did not let a guest in (HTTP " + std::to_string(status) + ")";
+    if (const Json& error = member(reply, "error"); error.is_object())
+        why += ": " + text(member(error, "message"));
+    return why;
+}
+
+std::string MtsLink::idText(const Json& value)
+{
+    if (value.is_string())
+        return value.get<std::string>();
+    if (value.is_number_unsigned())
+        return std::to_string(value.get<std::uint64_t>());
+    if (value.is_number_integer())
+        return std::to_string(value.get<std::int64_t>());
+    if (value.is_number_float()) {
+        const double number = value.get<double>();
+        // Cut to the integer part; a value no 64-bit integer holds names nothing.
+        if (!(number > -9.2e18 && number < 9.2e18))
+            return {};
+        return std::to_string(static_cast<std::int64_t>(number));
+    }
+    return {};
+}
+
+Roster readRoster(const Json& conferences, const Json& screens, const std::string& ownUserId,
+                  const std::string& mainSpeaker)
+{
+    Roster roster;
+    std::unordered_map<std::string, size_t> where;
+    for (const Json* list : {&conferences, &screens})
+        if (list->is_array())
+            for (const Json& entry : *list)
+                mergeEntry(entry, ownUserId, mainSpeaker, roster, where);
+    return roster;
+}
+
+}  // namespace kvn::mtslink
