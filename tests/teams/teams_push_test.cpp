@@ -408,7 +408,7 @@ TEST_F(TeamsPush, JoinRequestBody)
     EXPECT_EQ(body["participants"]["from"]["id"], client->mri());
 
     // Compare with the fixture once the fresh values are set aside.
-    QFile fixture(QStringLiteral(KVN_TEAMS_TEST_DATA "/join_body.json"));
+    QFile fixture(QStringLiteral(KVN_TEST_DATA "/join_body.json"));
     ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
     Json expected = Json::parse(fixture.readAll().toStdString());
     const auto strip = [](Json& b) {
