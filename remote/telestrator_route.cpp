@@ -76,8 +76,12 @@ const InputState* drawingTarget(const Json& request)
             reference = member->get<std::string>();
         else if (member->is_number_integer())
             reference = std::to_string(member->get<long long>());
-        else if (member->is_number())
-            reference = std::to_string((long long)std::trunc(member->get<double>()));
+        else if (member->is_number()) {
+            // A number past the integers' range names no input: it is kept
+            // as sent rather than converted, which would be undefined.
+            const double number = std::trunc(member->get<double>());
+            reference = std::isfinite(number) && std::fabs(number) < 9.2e18 ? std::to_string((long long)number) : member->dump();
+        }
     }
     if (reference.empty()) {
         for (const InputState& input : show.inputs)

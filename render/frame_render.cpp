@@ -154,7 +154,14 @@ void FrameRenderer::drawFrame(const RenderPlan& plan)
     if (plan.multiview2)
         p.multiviews.draw(*plan.multiview2, 1);
     // The inputs' views are drawn when their watchers (monitors, captures,
-    // screens) ask for them: a monitor's at its own size.
+    // screens) ask for them: a monitor's at its own size. A frame delay
+    // of the preview or of a watched input moves every frame all the same:
+    // a monitor asks only every few frames, or not at all while hidden.
+    p.inputs.keepDelayMoving(plan.previewInput);
+    for (const OverlayLayer& overlay : plan.previewOverlays)
+        p.inputs.keepDelayMoving(overlay.input);
+    for (const std::string& key : plan.inputViews)
+        p.inputs.keepDelayMoving(key);
     for (const int mask : plan.maskedOutputs)
         p.views.render(ViewKind{ViewKind::OverlaySubset, {}, mask});
     trace("views recorded", renderStart_);

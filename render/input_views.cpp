@@ -137,6 +137,12 @@ bool InputViews::drawInto(CompositorTarget& target, const std::string& key)
     return impl_->drawInto(target, key);
 }
 
+void InputViews::keepDelayMoving(const std::string& key)
+{
+    if (const InputState* in = impl_->frame.find(key); in && in->frameDelay > 0)
+        impl_->view(in->key, 0);
+}
+
 GpuTex* InputViews::rendered(const std::string& key, int variant) const
 {
     const auto textureIn = [&](const std::map<std::string, CompositorTarget>& targets) -> GpuTex* {

@@ -57,6 +57,11 @@ public:
     // and layers make it; false leaves the target untouched.
     bool drawInto(CompositorTarget& target, const std::string& key);
 
+    // A frame-delayed input's view drawn this frame though nothing draws it
+    // yet: its ring takes a picture every frame, not only when a monitor
+    // asks, so it stays full and current for the cut.
+    void keepDelayMoving(const std::string& key);
+
     // The n-th newest picture of a VideoDelay input's ring; none when there is none.
     const CompositorTarget* delayPicture(const std::string& key, int n) const;
     int delayPictureCount(const std::string& key) const;

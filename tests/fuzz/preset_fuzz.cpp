@@ -2,6 +2,7 @@
 // saved and read again, which must give the same document.
 #include "model/json.h"
 #include "model/preset_document.h"
+#include "model/show_secrets.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -9,11 +10,14 @@
 #include <stdexcept>
 
 namespace {
-// The saved document without its time stamp.
+// The saved document without its time stamp, its secrets opened again:
+// each save seals them with a fresh nonce.
 kvn::Json saved(const kvn::ProductionState& show)
 {
     kvn::Json doc = kvn::presetDocument(show, std::nullopt);
     doc.erase("saved");
+    if (doc.contains("state"))
+        kvn::openShowSecrets(doc["state"]);
     return doc;
 }
 }  // namespace

@@ -37,7 +37,7 @@ const char* const kVideo = R"(<content name="video" creator="initiator">
     <payload-type id="112" name="RED" clockrate="90000"/>
     <payload-type id="113" name="Ulpfec" clockrate="90000"/>
     <rtp-hdrext id="3" uri="http://www.webrtc.org/experiments/rtp-hdrext/abs-send-time"/>
-    <rtp-hdrext id="11" uri="https://aomediacodec.github.io/av1-rtp-spec/#dependency-descriptor-rtp-header-extension"/>
+    <rtp-hdrext id="11" uri="http://www.webrtc.org/experiments/rtp-hdrext/dependency-descriptor"/>
     <rtp-hdrext id="5" uri="http://www.ietf.org/id/draft-holmer-rmcat-transport-wide-cc-extensions-01"/>
     <source ssrc="1111" xmlns="urn:xmpp:jingle:apps:rtp:ssma:0"/>
   </description>

@@ -51,6 +51,8 @@ TEST_F(TelestratorRoute, RequestsAndTheirReplies)
         {R"({"action":"tap","view":"MultiView2"})", 400, R"({"error":"No MultiView"})"},
         {R"({"input":2})", 400, R"({"error":"No Telestrator input"})"},  // a Colour
         {R"({"input":"nobody"})", 400, R"({"error":"No Telestrator input"})"},
+        {R"({"input":666666666666666666666})", 400, R"({"error":"No Telestrator input"})"},  // past 64 bits
+        {R"({"input":-1e308})", 400, R"({"error":"No Telestrator input"})"},
         {R"({"action":"Tap","points":[1]})", 200, "{}"},  // taps are "tap" exactly: a drawing
         // Members of the wrong type, never converted.
         {R"({"action":5})", 400, R"({"error":"\"action\" must be a text"})"},

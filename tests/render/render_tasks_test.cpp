@@ -135,6 +135,31 @@ TEST_F(RenderTasks, AFrameDelayTakesTexturesAsItFillsAndGivesThemBackWithItsInpu
     EXPECT_EQ(gpu.liveTextures, without);
 }
 
+TEST_F(RenderTasks, AFrameDelayMovesEveryFrameWhereNothingDrawsItsInputYet)
+{
+    // Nothing watches the preview, and no monitor asks for the watched
+    // input: the ring still takes a picture every frame, full at the cut.
+    struct Case {
+        const char* where;
+        bool preview;
+    };
+    for (const Case& c : {Case{"on the preview", true}, Case{"watched", false}}) {
+        compositor->submit(scene.plan({}));
+        const int without = gpu.liveTextures;
+        scene.last().frameDelay = 2;
+        RenderPlan plan = scene.plan({}, c.preview ? "cam" : "");
+        if (!c.preview)
+            plan.inputViews = {"cam"};
+        for (int k = 0; k < 5; ++k)
+            compositor->submit(plan);
+        EXPECT_EQ(gpu.liveTextures, without + kShownTextures + 3 + 1) << c.where << ": a full ring of 2 + 1 slots";
+        compositor->disposeInput("cam");
+        EXPECT_EQ(gpu.liveTextures, without);
+        scene = PlanBuilder();
+        scene.frameRate(25).input({.key = "cam", .type = "Video", .picture = picture()});
+    }
+}
+
 TEST_F(RenderTasks, FrameDelaysAreCappedAtSixtyFrames)
 {
     scene.last().frameDelay = 100;
