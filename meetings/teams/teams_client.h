@@ -48,6 +48,7 @@ const char* clientIdentification();
 
 class Teams : public QObject {
 public:
+    class Demux;  // a leg's connection-wide RTP handler (teams_demux.h)
     struct Callbacks {
         std::function<void(const std::string& status, const std::string& message)> onState;  // GUI thread
         std::function<void()> onParticipants;                                                 // GUI thread
