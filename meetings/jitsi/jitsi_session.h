@@ -32,11 +32,12 @@ struct AVFrame;
 namespace kvn::telemost {
 class MediaClock;
 class PlayoutMixer;
+class RtcpPump;
 }
 
 namespace kvn::jitsi {
 
-class RtcpPump;
+using RtcpPump = telemost::RtcpPump;
 class Xmpp;
 struct Xml;
 

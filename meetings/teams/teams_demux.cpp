@@ -2,7 +2,6 @@
 // feedback, and the flush of the RTCP pump through its track.
 #include "meetings/teams/teams_demux.h"
 
-#include "meetings/jitsi/jitsi_session.h"
 #include "meetings/media/audio_receiver.h"
 #include "meetings/media/media_clock.h"
 #include "meetings/media/video_receiver.h"
@@ -54,7 +53,7 @@ std::function<void(const std::vector<std::uint8_t>&)> Teams::Demux::rtcpSender(s
 {
     return [demux = std::move(demux)](const std::vector<std::uint8_t>& packet) {
         if (const std::shared_ptr<Demux> alive = demux.lock())
-            jitsi::Jitsi::queueRtcp(alive->pump, packet);
+            alive->pump->queueRtcp(packet);
     };
 }
 
@@ -113,7 +112,7 @@ void Teams::Demux::incoming(rtc::message_vector& messages, const rtc::message_ca
             lastFeedbackUs_ = nowUs;
             std::vector<std::uint8_t> feedback;
             if (twccId.load() > 0 && twcc.buildFeedback(feedback, senderSsrc_, mediaSsrc_))
-                jitsi::Jitsi::queueRtcp(pump, std::move(feedback));
+                pump->queueRtcp(std::move(feedback));
         }
         track = track_;
     }

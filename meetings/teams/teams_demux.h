@@ -5,14 +5,14 @@
 // is seen here first, its RTP goes by SSRC to the slot's video receiver or
 // to the meeting's mixed audio, every packet is recorded for transport-wide
 // feedback (at most every 50 ms), and the RTCP the program makes waits on
-// the pump (the same pump and queue operation as the Jitsi bridge's) until
+// the pump (the meeting media layer's, as for the Jitsi bridge) until
 // a batch finds the RTCP track open.
 //
 // Threads: incoming runs on the connection's receive thread; the slot
 // table is written on the GUI thread. Lock order: the demultiplexer's lock,
 // then the slots' mutex; the pump's lock is never held with either.
-#include "meetings/jitsi/demux.h"
 #include "meetings/media/recv_feedback.h"
+#include "meetings/media/rtcp_pump.h"
 #include "meetings/teams/teams_client.h"
 #include "platform/rtc/media_handler.h"
 
@@ -22,6 +22,9 @@
 #include <mutex>
 #include <vector>
 
+namespace kvn::rtc {
+class Track;
+}
 namespace kvn::telemost {
 class AudioReceiver;
 class MediaClock;
@@ -30,7 +33,7 @@ class VideoReceiver;
 
 namespace kvn::teams {
 
-using RtcpPump = jitsi::RtcpPump;
+using RtcpPump = telemost::RtcpPump;
 
 // What the demultiplexer feeds, owned by the client: a video slot's SSRC
 // and retransmission SSRC (0: none) with its receiver, the remote audio.

@@ -153,7 +153,7 @@ TEST(TeamsDemux, PumpCapsAndFlushesThroughTheRtcpTrack)
     Rig rig;
     rig.demux->twccId = 0;
     for (int i = 0; i < 401; ++i)
-        jitsi::Jitsi::queueRtcp(rig.demux->pump, {0x80, 201, 0, 1, 0, 0, 0, std::uint8_t(i)});
+        rig.demux->pump->queueRtcp({0x80, 201, 0, 1, 0, 0, 0, std::uint8_t(i)});
     EXPECT_EQ(rig.demux->pump->waiting().size(), 400u) << "the 401st is dropped";
     const rtc::Description description("v=0\r\no=- 1 2 IN IP4 127.0.0.1\r\ns=-\r\nt=0 0\r\n"
                                        "m=video 9 UDP/TLS/RTP/SAVPF 102\r\nc=IN IP4 0.0.0.0\r\na=mid:1\r\n"
