@@ -7,7 +7,9 @@
 #include "meetings/teams/teams_client.h"
 #include "teams_hosts_env.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QTimer>
 #include <QRegularExpression>
 #include <QUrlQuery>
 #include <gtest/gtest.h>
@@ -465,6 +467,51 @@ TEST_F(TeamsPush, JoinReplies)
         EXPECT_EQ(lastState(), expected) << c.status;
     }
     EXPECT_EQ(reports, 1) << "the reply's roster";
+}
+
+// Leave tells the service and waits for it at most 1.5 s, with the
+// attempt already cleared; a join asked meanwhile runs after leave.
+TEST_F(TeamsPush, LeaveWaitsWithTheAttemptClearedAndJoinsAfter)
+{
+    registerChannel();
+    const QString leaveUrl = QStringLiteral("https://localhost:%1/leave").arg(consumerStub().port());
+    client->onJoinReply(200, Json{{"links", {{"leave", leaveUrl.toStdString()}}}}, "{}");
+    consumerStub().requests.clear();
+    consumerStub().mode = test::HttpsStub::Mode::Hold;
+
+    std::string seen;
+    bool joinReturned = false;
+    QTimer::singleShot(200, [&] {
+        seen = client->status() + "|" + std::to_string(client->hasToken()) + "|" + client->surl().toStdString();
+        client->join(parsed("https://localhost/meet/12345?p=abc"), "Desk", false, true);
+        joinReturned = true;
+    });
+    QElapsedTimer waited;
+    waited.start();
+    client->leave();
+    const qint64 ms = waited.elapsed();
+    EXPECT_TRUE(joinReturned);
+    EXPECT_EQ(seen, "idle|0|") << "cleared before the wait";
+    EXPECT_GE(ms, 1400);
+    EXPECT_LT(ms, 3000);
+    ASSERT_FALSE(consumerStub().requests.empty());
+    const QByteArray head = consumerStub().requests.front().head;
+    EXPECT_TRUE(head.startsWith("POST /leave ")) << head.constData();
+    EXPECT_TRUE(head.contains("x-skypetoken: ")) << head.constData();
+    EXPECT_EQ(client->status(), "idle") << "the join did not run inside leave";
+    EXPECT_TRUE(spinUntil([this] { return client->status() == "connecting"; }, 3000)) << "it runs after";
+    consumerStub().mode = test::HttpsStub::Mode::Answer;
+    consumerStub().requests.clear();
+    ASSERT_TRUE(spinUntil([] { return pushStub().connected(); }));
+    ASSERT_TRUE(spinUntil([this] { return client->hasToken(); }));
+
+    // A leave address without HTTPS is never asked.
+    client->onJoinReply(200, Json{{"links", {{"leave", "http://localhost:1/leave"}}}}, "{}");
+    consumerStub().requests.clear();
+    waited.restart();
+    client->leave();
+    EXPECT_LT(waited.elapsed(), 500);
+    EXPECT_TRUE(consumerStub().requests.empty());
 }
 
 }  // namespace
