@@ -7,8 +7,11 @@
 #include "meetings/teams/teams_client.h"
 #include "teams_hosts_env.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QTimer>
 #include <QRegularExpression>
 #include <QUrlQuery>
@@ -512,6 +515,41 @@ TEST_F(TeamsPush, LeaveWaitsWithTheAttemptClearedAndJoinsAfter)
     client->leave();
     EXPECT_LT(waited.elapsed(), 500);
     EXPECT_TRUE(consumerStub().requests.empty());
+}
+
+// KVN_TEAMS_TRACE is read once per process: the traced run is a child run
+// of this program, and the parent reads its log.
+TEST_F(TeamsPush, TracedChild)
+{
+    if (qgetenv("KVN_TEAMS_TRACE") != "200")
+        GTEST_SKIP() << "run by TeamsTrace.FramesAndEventsUpToTheLimit";
+    const QByteArray big = "5:::" + QByteArray(300, 'x');
+    pushStub().send("6::ack-not-traced");
+    pushStub().send(big);
+    pushStub().send("1::");
+    ASSERT_FALSE(nextText(0).isEmpty());
+}
+
+TEST(TeamsTrace, FramesAndEventsUpToTheLimit)
+{
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("KVN_TEAMS_TRACE", "200");
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=TeamsPush.TracedChild"});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    const QString log = QString::fromUtf8(child.readAllStandardError() + child.readAllStandardOutput());
+    EXPECT_EQ(child.exitCode(), 0) << log.toStdString();
+    const QRegularExpression received(R"(Teams: \d+ ms trouter < 5:::(x+)\n)");
+    const auto in = received.match(log);
+    ASSERT_TRUE(in.hasMatch()) << log.toStdString();
+    EXPECT_EQ(in.captured(1).size(), 196) << "200 bytes of the frame";
+    const QRegularExpression sent(R"(Teams: \d+ ms trouter > (.*)\n)");
+    const auto out = sent.match(log);
+    ASSERT_TRUE(out.hasMatch()) << log.toStdString();
+    EXPECT_EQ(out.captured(1).size(), 60) << "60 bytes of the event";
+    EXPECT_FALSE(log.contains("ack-not-traced"));
+    EXPECT_TRUE(log.contains("ms trouter < 1::"));
 }
 
 }  // namespace
