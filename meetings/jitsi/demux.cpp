@@ -32,36 +32,8 @@ std::uint32_t ssrcOf(const rtc::Message& message)
 
 void Jitsi::queueRtcp(const std::shared_ptr<RtcpPump>& pump, std::vector<std::uint8_t> packet)
 {
-    if (!pump)
-        return;
-    std::lock_guard lock(pump->lock_);
-    if (pump->queue_.size() < RtcpPump::kMaxQueued)
-        pump->queue_.push_back(std::move(packet));
-}
-
-bool RtcpPump::empty() const
-{
-    std::lock_guard lock(lock_);
-    return queue_.empty();
-}
-
-std::vector<std::vector<std::uint8_t>> RtcpPump::waiting() const
-{
-    std::lock_guard lock(lock_);
-    return queue_;
-}
-
-bool RtcpPump::requestBitrate(unsigned int, const rtc::message_callback& send)
-{
-    std::vector<std::vector<std::uint8_t>> taken;
-    {
-        std::lock_guard lock(lock_);
-        taken.swap(queue_);
-    }
-    for (const std::vector<std::uint8_t>& packet : taken)
-        send(rtc::make_message(reinterpret_cast<const std::byte*>(packet.data()), packet.size(),
-                               rtc::Message::Control));
-    return true;
+    if (pump)
+        pump->queueRtcp(std::move(packet));
 }
 
 Jitsi::Demux::Demux(MediaRoutes* session, std::shared_ptr<telemost::MediaClock> clock)

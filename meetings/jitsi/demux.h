@@ -15,6 +15,7 @@
 // while sending.
 #include "meetings/jitsi/jitsi_session.h"
 #include "meetings/media/recv_feedback.h"
+#include "meetings/media/rtcp_pump.h"
 #include "platform/rtc/media_handler.h"
 
 #include <atomic>
@@ -44,22 +45,6 @@ struct MediaRoutes {
     std::map<std::uint32_t, std::shared_ptr<telemost::AudioReceiver>> audioReceivers;
     std::map<std::uint32_t, std::uint32_t> rtxToPrimary;  // retransmission SSRC to the one it repairs
     std::atomic<int> twccId{0};  // the transport-wide sequence extension's id; 0: none
-};
-
-class RtcpPump : public rtc::MediaHandler {
-public:
-    static constexpr std::size_t kMaxQueued = 400;
-
-    // Sends everything queued, as RTCP, through `send`; always true.
-    bool requestBitrate(unsigned int bitrate, const rtc::message_callback& send) override;
-    bool empty() const;
-    // A copy of what waits, oldest first.
-    std::vector<std::vector<std::uint8_t>> waiting() const;
-
-private:
-    friend class Jitsi;
-    mutable std::mutex lock_;
-    std::vector<std::vector<std::uint8_t>> queue_;
 };
 
 class Jitsi::Demux : public rtc::MediaHandler {

@@ -42,13 +42,14 @@ namespace kvn::telemost {
 class AudioSender;
 class MediaClock;
 class PlayoutMixer;
+class RtcpPump;
 class VideoSender;
 struct Nv12Picture;
 }
 
 namespace kvn::jitsi {
 
-class RtcpPump;
+using RtcpPump = telemost::RtcpPump;
 struct MediaRoutes;
 class Xmpp;
 struct Xml;

@@ -7,10 +7,13 @@
 #include "meetings/media/media_clock.h"
 #include "meetings/media/playout_mixer.h"
 #include "meetings/media/video_sender.h"
+#include "meetings/media/ws_client.h"
 #include "meetings/teams/guest_token.h"
 #include "meetings/teams/teams_hosts.h"
 
 #include <QLoggingCategory>
+#include <QMetaObject>
+#include <QNetworkReply>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 #include <QUuid>
@@ -35,6 +38,7 @@ Teams::Teams(Callbacks callbacks, QObject* parent, std::shared_ptr<telemost::Med
 {
     watchdog_.setInterval(kWatchdogMs);
     connect(&watchdog_, &QTimer::timeout, this, [this] { watchdog(); });
+    connect(&pingTimer_, &QTimer::timeout, this, [this] { sendPing(); });
 }
 
 Teams::~Teams() { leave(); }
@@ -48,12 +52,18 @@ void Teams::setStatus(const std::string& status, const std::string& message)
 
 void Teams::join(const Link& link, const std::string& name, bool sendVideo, bool sendAudio)
 {
+    if (leaving_) {
+        // Asked while leave waits for its request: run once leave is done.
+        joinAfterLeave_ = [this, link, name, sendVideo, sendAudio] { join(link, name, sendVideo, sendAudio); };
+        return;
+    }
     leave();
     ++generation_;
     sendVideo_ = sendVideo;
     sendAudio_ = sendAudio;
     askedKbps_ = 0;
     askedFps_ = 0;
+    askedFramePixels_ = 0;
     link_ = link;
     displayName = name.empty() ? std::string("Kavren") : name;
     endpointId_ = newId();
@@ -102,27 +112,66 @@ void Teams::onTokenReply(int, const QByteArray& raw, const QString& error)
     }
     skypeId_ = guest.skypeId;
     mri_ = "8:" + skypeId_;
-    // The push channel follows the token; until it is there the attempt
-    // stays "connecting" and the watchdog ends it.
+    // The attempt stays "connecting" until the call is accepted; the
+    // watchdog ends it when that takes too long.
     qInfo() << "Teams: guest token received";
+    openTrouter();
 }
+
+std::int64_t Teams::sinceJoinMs() const { return (clock_->nowUs() - joinStartUs_) / 1000; }
 
 void Teams::leave()
 {
-    ++generation_;
+    if (leaving_)
+        return;
+    leaving_ = true;
     watchdog_.stop();
+    pingTimer_.stop();
+    QPointer<QNetworkReply> leaveReply = sendLeaveRequest();
+    if (trouter_) {
+        trouter_->onOpen = nullptr;
+        trouter_->onText = nullptr;
+        trouter_->onClosed = nullptr;
+        trouter_->close();
+        trouter_->deleteLater();
+        trouter_ = nullptr;
+    }
+    ++generation_;
+    stopMedia();
     mixer_.reset();
+    // Everything a new attempt must not see is gone before the wait below.
+    conversationLinks_ = JsonValue();
+    callLinks_ = JsonValue();
+    surl_.clear();
+    token_.clear();
+    skypeId_.clear();
+    mri_.clear();
+    eventId_ = 1;
+    inLobby_ = false;
+    admitted_ = false;
+    wanted_.clear();
+    status_ = "idle";
+    waitForLeave(leaveReply);
+    leaving_ = false;
+    if (auto next = std::move(joinAfterLeave_)) {
+        // After whatever called leave has finished, never inside it.
+        joinAfterLeave_ = nullptr;
+        QMetaObject::invokeMethod(this, std::move(next), Qt::QueuedConnection);
+    }
+}
+
+void Teams::stopMedia()
+{
     {
         std::lock_guard lock(senderMutex_);
         audioSender_.reset();
         videoSender_.reset();
     }
+    mainVideoMid_.clear();
+    capabilitiesSent_ = false;
     roster_.clear();
-    wanted_.clear();
-    token_.clear();
-    skypeId_.clear();
-    mri_.clear();
-    status_ = "idle";
+    rosterOrder_.clear();
+    audioSources_.clear();
 }
 
 void Teams::fail(const std::string& message)
@@ -171,6 +220,5 @@ void Teams::setWanted(const std::map<std::string, int>& heights) { wanted_ = hei
 
 Json Teams::statusJson() const { return Json::object(); }
 
-std::vector<Teams::RosterEntry> Teams::participants() const { return roster_; }
 
 }  // namespace kvn::teams

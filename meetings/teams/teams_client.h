@@ -14,6 +14,7 @@
 #include "model/json.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 #include <atomic>
@@ -28,6 +29,7 @@
 
 struct AVFrame;
 class QNetworkAccessManager;
+class QNetworkReply;
 class QNetworkRequest;
 
 namespace kvn::telemost {
@@ -35,13 +37,18 @@ class AudioSender;
 class MediaClock;
 class PlayoutMixer;
 class VideoSender;
+class WsClient;
 struct Nv12Picture;
 }
 
 namespace kvn::teams {
 
+// The client identification the service expects of a browser guest.
+const char* clientIdentification();
+
 class Teams : public QObject {
 public:
+    class Demux;  // a leg's connection-wide RTP handler (teams_demux.h)
     struct Callbacks {
         std::function<void(const std::string& status, const std::string& message)> onState;  // GUI thread
         std::function<void()> onParticipants;                                                 // GUI thread
@@ -55,7 +62,10 @@ public:
         bool videoSending = false;
         bool unmuted = false;
         bool screenSharing = false;
-        bool dominant = false;
+        bool dominant = false;        // set by the media-control channel, kept by roster updates
+        std::int32_t videoSourceId = -1;   // the main camera stream
+        std::int32_t screenSourceId = -1;  // the sending screen share
+        std::int32_t audioSourceId = -1;
     };
     // status: the HTTP status, 0 after a transport error; reply: the body
     // as JSON (discarded when it is none); raw: the body.
@@ -89,7 +99,44 @@ public:
     void setSendLimits(int kbps, int fps);
     void setWanted(const std::map<std::string, int>& heights);
     Json statusJson() const;
+    // The others present, in order of first appearance.
     std::vector<RosterEntry> participants() const;
+
+    // The push channel (teams_push.cpp): opened after the token; the
+    // service's frames, requests and events.
+    void openTrouter();
+    void onTrouterText(const QByteArray& frame);
+    void onTrouterRequest(const Json& request);
+    void onTrouterClosed(const QString& reason);
+    void sendTrouterEvent(const std::string& name, const Json& args, bool withId);
+    void sendPing();
+    // The body of a pushed request as JSON (null without a string body;
+    // discarded when it does not decode).
+    static Json decodeBody(const Json& request);
+    // A fresh callback address under the channel's base for `path`.
+    QString callbackUrl(const QString& path) const;
+
+    // The conversation (teams_conversation.cpp): the join request with the
+    // lobby leg's offer in the service's dialect, its reply, the callbacks.
+    void sendJoin(const std::string& offer);
+    void onJoinReply(int status, const Json& reply, const QByteArray& raw);
+    void onCallback(const std::string& path, const Json& body);
+    // A roster object holding "participants" (teams_roster.cpp).
+    void applyRoster(const Json& roster);
+    // Takes the call's media down; the roster empties without a report.
+    void stopMedia();
+    // The media-control channel's speaker report.
+    void setDominant(const std::string& participantId, bool dominant);
+
+    // Test seams: the push channel's base address; the ping timer.
+    const QString& surl() const { return surl_; }
+    QTimer& pingTimer() { return pingTimer_; }
+    // The request the next sendJoin builds, without sending it.
+    Json joinBody(const std::string& offer);
+    // The camera request's result, for the sender's limits.
+    int askedKbps() const { return askedKbps_; }
+    int askedFps() const { return askedFps_; }
+    int askedFramePixels() const { return askedFramePixels_; }
 
     const std::string& status() const { return status_; }
     std::uint64_t generation() const { return generation_.load(); }
@@ -111,6 +158,14 @@ private:
     void send(QNetworkRequest request, const QByteArray& verb, const QByteArray& body, Finished done);
     void onTokenReply(int status, const QByteArray& raw, const QString& error);
     void setStatus(const std::string& status, const std::string& message);
+    void sendCapabilities(const Json& body);
+    void applyCameraRequest(const Json& body);
+    void endCall(const Json& body);
+    // The leave request when there is somewhere to send it; waitForLeave
+    // gives it at most 1.5 s.
+    QPointer<QNetworkReply> sendLeaveRequest();
+    void waitForLeave(QPointer<QNetworkReply> reply);
+    std::int64_t sinceJoinMs() const;
 
     Callbacks callbacks_;
     std::shared_ptr<telemost::MediaClock> clock_;
@@ -135,7 +190,27 @@ private:
     std::string skypeId_;
     std::string mri_;
     std::map<std::string, int> wanted_;
-    std::vector<RosterEntry> roster_;
+    std::map<std::string, RosterEntry> roster_;
+    std::vector<std::string> rosterOrder_;
+    std::map<int, std::string> audioSources_;  // audio source id -> participant
+    // The push channel and the conversation.
+    QPointer<telemost::WsClient> trouter_;
+    QString surl_;
+    int eventId_ = 1;
+    QTimer pingTimer_;
+    JsonValue conversationLinks_;
+    JsonValue callLinks_;
+    bool inLobby_ = false;
+    bool admitted_ = false;
+    int capabilitySeq_ = 0;
+    int askedFramePixels_ = 0;
+    // The main leg's sending camera mid and whether its capabilities went
+    // out (once per main leg; the leg clears both when it closes).
+    std::string mainVideoMid_;
+    bool capabilitiesSent_ = false;
+    // Leave waits for its request; a join asked meanwhile runs after it.
+    bool leaving_ = false;
+    std::function<void()> joinAfterLeave_;
     std::unique_ptr<telemost::PlayoutMixer> mixer_;
     std::mutex senderMutex_;
     std::shared_ptr<telemost::AudioSender> audioSender_;  // made by the call's media legs

@@ -33,6 +33,8 @@ struct Answer {
 
 }  // namespace
 
+const char* clientIdentification() { return kClientId; }
+
 void Teams::send(QNetworkRequest request, const QByteArray& verb, const QByteArray& body, Finished done)
 {
     const std::uint64_t stamp = generation_.load();

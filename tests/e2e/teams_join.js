@@ -7,8 +7,8 @@
 // 3 s, a token naming nobody, the visitor token of an organisational link,
 // a token server that never answers (the frame clock and the route keep
 // pace), leaving, the not-connected card on the programme, and the functions'
-// errors. The push channel follows the token in a later build: a joined
-// meeting stays "joining".
+// errors. The push channel follows the token (teams_push.js); the call
+// follows it in a later build: a joined meeting stays "joining".
 function teams() { return JSON.parse(kvn.route("teams")); }
 function requests() {
     if (!kvn.fileExists("teams-fake.jsonl"))

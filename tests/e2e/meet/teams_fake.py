@@ -10,8 +10,19 @@
 # answers: "403" (a refusal; the guest default), "token" (a token naming a
 # skype id; the visitor default), "nosky" (a token whose middle names none),
 # "nojson", "silence" (no answer at all).
+#
+# The push channel, WSS /v4/c on the same address (push.teams.kavren.test):
+# every connection, its query items in order and its headers, and every
+# frame the program sends go to WORK/teams-push.jsonl ({"conn": n, "event":
+# "open"|"recv"|"closed", ...}); every token issued to WORK/teams-tokens.txt.
+# Lines appended to WORK/teams-push-cmd.jsonl are pushed to the newest
+# connection: {"send": FRAME}, {"request": OBJECT, "gzip": BOOL} (a "3:::"
+# request whose "body" is the JSON text of OBJECT's "body", as base64 gzip
+# with the encoding header when "gzip" is set) or {"drop": true} (the TCP
+# connection ends without a WebSocket close).
 import asyncio
 import base64
+import gzip
 import json
 import os
 import ssl
@@ -57,6 +68,8 @@ async def token(request, which):
     if answer == "nojson":
         return web.Response(text="not json", content_type="text/plain")
     claims = {"skypeid": "teamsvisitor:fake-" + which} if answer == "token" else {"iat": 1}
+    with open(os.path.join(work, "teams-tokens.txt"), "a") as f:
+        f.write(jwt(claims) + "\n")
     if which == "guest":
         return web.json_response({"skypeGuestUserToken": {"skypetoken": jwt(claims)}})
     return web.json_response({"tokens": {"skypeToken": jwt(claims)}})
@@ -64,6 +77,8 @@ async def token(request, which):
 
 @web.middleware
 async def log_all(request, handler):
+    if request.path == "/v4/c":
+        return await handler(request)
     body = await request.read()
     note({"t": time.time(), "method": request.method, "host": request.host, "path": request.path,
           "headers": {k: v for k, v in request.headers.items()}, "body": body.decode("utf-8", "replace")})
@@ -82,15 +97,77 @@ async def visitor(request):
     return await token(request, "visitor")
 
 
+def push_note(entry):
+    with open(os.path.join(work, "teams-push.jsonl"), "a") as f:
+        f.write(json.dumps(entry) + "\n")
+
+
+connections = []
+
+
+def frame_of(command):
+    if "send" in command:
+        return command["send"]
+    request = dict(command["request"])
+    body = json.dumps(request.get("body", {}))
+    if command.get("gzip"):
+        request["body"] = base64.b64encode(gzip.compress(body.encode())).decode()
+        headers = dict(request.get("headers", {}))
+        headers["X-Microsoft-Skype-Content-Encoding"] = "gzip"
+        request["headers"] = headers
+    else:
+        request["body"] = body
+    return "3:::" + json.dumps(request)
+
+
+async def commands():
+    # Follows the command file; each new line goes to the newest connection.
+    path = os.path.join(work, "teams-push-cmd.jsonl")
+    done = 0
+    while True:
+        await asyncio.sleep(0.02)
+        try:
+            with open(path) as f:
+                lines = [l for l in f.read().split("\n") if l.strip()]
+        except OSError:
+            continue
+        for line in lines[done:]:
+            command = json.loads(line)
+            if not connections or connections[-1][0].closed:
+                continue
+            socket, transport = connections[-1]
+            if command.get("drop"):
+                transport.close()
+            else:
+                await socket.send_str(frame_of(command))
+        done = len(lines)
+
+
+async def push_channel(request):
+    socket = web.WebSocketResponse()
+    await socket.prepare(request)
+    connections.append((socket, request.transport))
+    number = len(connections)
+    push_note({"conn": number, "event": "open", "t": time.time(), "query": list(request.query.items()),
+               "headers": {k: v for k, v in request.headers.items()}})
+    async for message in socket:
+        if message.type == web.WSMsgType.TEXT:
+            push_note({"conn": number, "event": "recv", "t": time.time(), "text": message.data})
+    push_note({"conn": number, "event": "closed", "t": time.time()})
+    return socket
+
+
 async def main():
     app = web.Application(middlewares=[log_all])
     app.router.add_post("/api/auth/v1.0/authz/consumer/guest", guest)
     app.router.add_post("/api/authsvc/v1.0/authz/visitor", visitor)
+    app.router.add_get("/v4/c", push_channel)
     context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
     context.load_cert_chain(cert, key)
     runner = web.AppRunner(app, access_log=None)
     await runner.setup()
     await web.TCPSite(runner, "10.99.0.6", 443, ssl_context=context).start()
+    asyncio.get_running_loop().create_task(commands())
     open(os.path.join(work, "teams-fake.ready"), "w").close()
     await asyncio.Event().wait()
 

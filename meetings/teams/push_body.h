@@ -1,0 +1,14 @@
+#pragma once
+// What the push channel's requests carry: gzip bodies and the trace switch.
+#include <QByteArray>
+
+namespace kvn::teams {
+
+// The inflated content of gzip data (RFC 1952; the trailer is not checked);
+// empty on any error and for content past 16 MiB.
+QByteArray gunzip(const QByteArray& data);
+// KVN_TEAMS_TRACE as a number, read once: how many bytes of each frame the
+// log shows; 0 for none.
+int traceLevel();
+
+}  // namespace kvn::teams
