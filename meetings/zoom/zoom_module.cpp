@@ -16,6 +16,7 @@
 #include "meetings/zoom/installer_window.h"
 #include "meetings/zoom/meeting_setup.h"
 #include "meetings/zoom/plugin_install.h"
+#include "meetings/zoom/windows/zoom_menus.h"
 #include "meetings/zoom/zoom_account.h"
 #include "meetings/zoom/zoom_rest.h"
 #include "meetings/zoom/zoom_functions.h"
@@ -47,6 +48,7 @@ void kvn_module_init_zoom(const ModuleContext& context)
     if (context.functions)
         context.functions->add("Input", zoom::zoomFunctions());
     context.httpRoutes.add({"zoom", &zoom::zoomRoute});
+    zoom::registerUi(context);
     context.dialogs.add({"zoomPlugin", &zoom::openPluginInstaller});
     context.windows.add({QStringLiteral("Zoom Plugin\u2026"), &zoom::openPluginInstaller, QStringLiteral("Zoom")});
     // The join of the stored set-up as the windows' Connect makes it (a host

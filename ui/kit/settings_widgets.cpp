@@ -4,9 +4,11 @@
 #include "ui/kit/labels.h"
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QHBoxLayout>
+#include <QMenu>
 #include <QLabel>
 #include <QPushButton>
 #include <QHeaderView>
@@ -244,6 +246,18 @@ QTableWidget* makeTable(const QStringList& headers)
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->horizontalHeader()->setStretchLastSection(true);
     return table;
+}
+
+QAction* addCheckAction(QMenu* menu, const QString& text, bool checked, std::function<void()> run)
+{
+    QAction* action = menu->addAction(text);
+    action->setCheckable(true);
+    action->setChecked(checked);
+    QObject::connect(action, &QAction::triggered, menu, [run = std::move(run)] {
+        if (run)
+            run();
+    });
+    return action;
 }
 
 }  // namespace kvn

@@ -17,7 +17,9 @@
 #include <string>
 #include <vector>
 
+class QAction;
 class QComboBox;
+class QMenu;
 class QDoubleSpinBox;
 class QHBoxLayout;
 class QLabel;
@@ -156,5 +158,9 @@ QString layoutButtonStyle(bool selected, int height);
 // one column per header, whole-row single selection, no row header,
 // 20-pixel rows, the last column stretched.
 QTableWidget* makeTable(const QStringList& headers);
+
+// A checkable action with `text`, checked or not, appended to `menu`;
+// triggering it runs `run`.
+QAction* addCheckAction(QMenu* menu, const QString& text, bool checked, std::function<void()> run);
 
 }  // namespace kvn

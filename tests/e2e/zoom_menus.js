@@ -1,0 +1,63 @@
+// The Zoom items of a Zoom input's menu in a simulated meeting (the
+// stand-in plug-in): "Connect" only while idle, "Disconnect" and the self
+// mute while connected, none of them on another input; "Meeting Settings"
+// edits the set-up every Zoom input shares and the meeting gets it live.
+// env: KVN_ZOOM_SIMULATE=1
+// env: KVN_ZOOM_SIM_ARGS=--participants Anna --record record.jsonl
+function zoom() { return JSON.parse(kvn.route("zoom")); }
+function received(t) {
+    if (!kvn.fileExists("record.jsonl"))
+        return [];
+    return kvn.readFile("record.jsonl").split("\n").filter(function (l) { return l; }).map(JSON.parse)
+        .filter(function (m) { return m.t === t; });
+}
+function meeting(key) {
+    var input = zoom().inputs.filter(function (i) { return i.key === key; })[0];
+    return input.params.meeting || {};
+}
+
+var a = kvn.addInput("Zoom", JSON.stringify({params: {meeting: {type: "Join", id: "123456789", password: "pw"}}}));
+var b = kvn.addInput("Zoom");
+var colour = kvn.addInput("Colour");
+expectEqual(kvn.inputMenu(colour, "Connect"), "", "no Zoom items on another input");
+expectEqual(kvn.inputMenu(colour, "Meeting Settings/Capture Mode"), "", "no Meeting Settings on another input");
+expectEqual(kvn.inputMenu(a, "Disconnect"), "", "idle: no Disconnect");
+expectEqual(kvn.inputMenu(a, "Mute Self"), "", "idle: no Mute Self");
+expectEqual(kvn.inputMenu(a, "Connect"), "Connect", "idle: Connect");
+waitFor(function () { return zoom().state === "connected"; }, 15000, "connected: " + kvn.route("zoom"));
+expectEqual(kvn.inputMenu(b, "Connect"), "", "connected: no Connect");
+expectEqual(kvn.inputMenu(b, "Unmute Self"), "", "unmuted: no Unmute Self");
+expectEqual(kvn.inputMenu(b, "Mute Self"), "Mute Self", "connected: Mute Self");
+waitFor(function () { return zoom().mutedSelf === true; }, 5000, "muted: " + kvn.route("zoom"));
+expectEqual(kvn.inputMenu(b, "Mute Self"), "", "muted: no Mute Self");
+expectEqual(kvn.inputMenu(b, "Unmute Self"), "Unmute Self", "muted: Unmute Self");
+waitFor(function () { return zoom().mutedSelf === false; }, 5000, "unmuted: " + kvn.route("zoom"));
+
+// Capture Mode from one input's menu: every Zoom input, and the meeting.
+expectEqual(kvn.inputMenu(a, "Meeting Settings/Capture Mode/Streaming"),
+            "Meeting Settings / Capture Mode / Streaming", "Capture Mode ▸ Streaming");
+expectEqual([meeting(a).capture, meeting(b).capture], ["Streaming", "Streaming"], "stored in every Zoom input");
+waitFor(function () {
+    return received("capture").some(function (m) { return JSON.stringify(m) === '{"mode":"Streaming","t":"capture"}'; });
+}, 5000, "the plug-in got the capture mode: " + JSON.stringify(received("capture")));
+
+// With noise removal the three toggles are shown but disabled; with the
+// original sound they toggle.
+kvn.inputMenu(b, "Meeting Settings/Microphone Mode/Noise removal");
+expectEqual(meeting(a).originalSound, false, "noise removal");
+var stereo = meeting(a).stereo;
+expectEqual(kvn.inputMenu(b, "Meeting Settings/Microphone Mode/Stereo audio"),
+            "Meeting Settings / Microphone Mode / Stereo audio (disabled)", "disabled with noise removal");
+expectEqual(meeting(a).stereo, stereo, "a disabled toggle changes nothing");
+kvn.inputMenu(b, "Meeting Settings/Microphone Mode/Original sound");
+expectEqual(meeting(a).originalSound, true, "original sound");
+expectEqual(kvn.inputMenu(b, "Meeting Settings/Microphone Mode/Stereo audio"),
+            "Meeting Settings / Microphone Mode / Stereo audio", "enabled with original sound");
+expectEqual(meeting(a).stereo, !stereo, "stereo toggled");
+kvn.inputMenu(a, "Meeting Settings/Black Screen");
+expectEqual(meeting(b).blackCards, true, "black cards for every input");
+
+expectEqual(kvn.inputMenu(a, "Disconnect"), "Disconnect", "Disconnect");
+waitFor(function () { return zoom().state === "idle"; }, 10000, "left: " + kvn.route("zoom"));
+expectEqual(kvn.inputMenu(a, "Connect/"), "", "Connect has no submenu");
+"ok";
