@@ -1,9 +1,10 @@
 // The Zoom items of a Zoom input's menu in a simulated meeting (the
 // stand-in plug-in): "Connect" only while idle, "Disconnect" and the self
 // mute while connected, none of them on another input; "Meeting Settings"
-// edits the set-up every Zoom input shares and the meeting gets it live.
+// edits the set-up every Zoom input shares and the meeting gets it live;
+// the input's own options (participant, video type, resolution, sound).
 // env: KVN_ZOOM_SIMULATE=1
-// env: KVN_ZOOM_SIM_ARGS=--participants Anna --record record.jsonl
+// env: KVN_ZOOM_SIM_ARGS=--participants Anna,Ben,Anna --share Anna --record record.jsonl
 function zoom() { return JSON.parse(kvn.route("zoom")); }
 function received(t) {
     if (!kvn.fileExists("record.jsonl"))
@@ -56,6 +57,30 @@ expectEqual(kvn.inputMenu(b, "Meeting Settings/Microphone Mode/Stereo audio"),
 expectEqual(meeting(a).stereo, !stereo, "stereo toggled");
 kvn.inputMenu(a, "Meeting Settings/Black Screen");
 expectEqual(meeting(b).blackCards, true, "black cards for every input");
+
+// The input's own options.
+function params(key) { return zoom().inputs.filter(function (i) { return i.key === key; })[0].params; }
+waitFor(function () { return zoom().participants.length >= 3; }, 5000, "participants: " + kvn.route("zoom"));
+expectEqual(kvn.inputMenu(b, "Participant Source/Kavren"), "", "the program itself is not listed");
+expectEqual(kvn.inputMenu(b, "Participant Source/Ben"), "Participant Source / Ben", "Ben");
+expectEqual(params(b).participant, "Ben", "Ben stored");
+expectEqual(kvn.inputMenu(b, "Participant Source/First Participant"), "Participant Source / First Participant",
+            "First Participant");
+expectEqual(params(b).participant, "", "the first participant again");
+kvn.patchInput(b, JSON.stringify({source: {params: {participant: "Zed"}}}));
+expectEqual(kvn.inputMenu(b, "Participant Source/Zed"), "Participant Source / Zed (not in the meeting)",
+            "a name not in the meeting");
+expectEqual(params(b).participant, "Zed", "choosing it changes nothing");
+expectEqual(kvn.inputMenu(a, "Video Type/Screen Share"), "Video Type / Screen Share", "Screen Share");
+expectEqual(params(a).data, "Share", "data Share");
+waitFor(function () { return received("sub").some(function (m) { return m.kind === "share"; }); }, 5000,
+        "a share subscription: " + JSON.stringify(received("sub")));
+expectEqual(kvn.inputMenu(a, "Max Participant Resolution/360P"), "Max Participant Resolution / 360P", "360P");
+expectEqual(params(a).resolution, "360P", "resolution");
+expectEqual(kvn.inputMenu(a, "Audio Source/Mixed"), "Audio Source / Mixed", "Mixed");
+expectEqual(kvn.inputMenu(a, "Audio Source/Language/Original Audio"), "Audio Source / Language / Original Audio",
+            "the language submenu");
+expectEqual([params(a).audio, params(a).language], ["Mixed", ""], "the sound and its language");
 
 expectEqual(kvn.inputMenu(a, "Disconnect"), "Disconnect", "Disconnect");
 waitFor(function () { return zoom().state === "idle"; }, 10000, "left: " + kvn.route("zoom"));

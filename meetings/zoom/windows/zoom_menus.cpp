@@ -3,6 +3,7 @@
 #include "app/module_context.h"
 #include "meetings/zoom/meeting_setup.h"
 #include "meetings/zoom/return_feed.h"
+#include "meetings/zoom/windows/input_options.h"
 #include "meetings/zoom/zoom_service.h"
 #include "model/input_state.h"
 #include "sources/input_menu_registry.h"
@@ -108,11 +109,20 @@ void registerUi(const ModuleContext& context)
     disconnect.action = [](const std::string&) { leaveMeeting(); };
     InputMenuItem settings = item("Meeting Settings", {});
     settings.buildMenu = &buildMeetingSettingsMenu;
+    InputMenuItem participant = item("Participant Source", {});
+    participant.buildMenu = &participantMenu;
+    InputMenuItem videoType = item("Video Type", {});
+    videoType.buildMenu = &videoTypeMenu;
+    InputMenuItem resolution = item("Max Participant Resolution", {});
+    resolution.buildMenu = &resolutionMenu;
+    InputMenuItem audio = item("Audio Source", {});
+    audio.buildMenu = &audioMenu;
     InputMenuItem mute = item("Mute Self", [] { return sessionIn({"connected"}) && !serviceStatus().selfMuted; });
     mute.action = [](const std::string&) { setSelfMute(true); };
     InputMenuItem unmute = item("Unmute Self", [] { return sessionIn({"connected"}) && serviceStatus().selfMuted; });
     unmute.action = [](const std::string&) { setSelfMute(false); };
-    for (InputMenuItem* entry : {&connect, &disconnect, &settings, &mute, &unmute})
+    for (InputMenuItem* entry : {&connect, &disconnect, &settings, &participant, &videoType, &resolution, &audio, &mute,
+                                  &unmute})
         menus->add(std::move(*entry));
 }
 
