@@ -82,6 +82,28 @@ expectEqual(kvn.inputMenu(a, "Audio Source/Language/Original Audio"), "Audio Sou
             "the language submenu");
 expectEqual([params(a).audio, params(a).language], ["Mixed", ""], "the sound and its language");
 
+// The input's "Zoom" tab shows the same options and sets them.
+// (by number: the title follows the participant shown)
+var B = "Input: " + zoom().inputs.filter(function (i) { return i.key === b; })[0].number + " ";
+kvn.patchInput(b, JSON.stringify({source: {params: {participant: ""}}}));
+kvn.openInputSettings(b, "Zoom");
+waitFor(function () { return kvn.comboItems(B, 0) === "*First Participant|Anna|Ben"; }, 5000,
+        "the participants once each: " + kvn.comboItems(B, 0));
+expectEqual([kvn.comboItems(B, 1), kvn.comboItems(B, 3), kvn.comboItems(B, 4)],
+            ["*Video|Share|Auto", "*Isolated|Mixed|Share", "*Original Audio|English|German"], "the defaults");
+expectTrue(kvn.widgetTexts(B).indexOf("Connected") >= 0, "the status line: " + kvn.widgetTexts(B));
+expectTrue(kvn.pickCombo(B, 1, 1), "Video Type Share");
+expectEqual(params(b).data, "Share", "stored from the tab");
+expectTrue(kvn.pickCombo(B, 0, 2), "Ben from the tab");
+expectEqual(params(b).participant, "Ben", "Ben from the tab");
+kvn.patchInput(b, JSON.stringify({source: {params: {audio: "Mixed"}}}));
+waitFor(function () { return kvn.comboItems(B, 3) === "Isolated|*Mixed|Share"; }, 3000,
+        "the tab follows the store: " + [0, 1, 2, 3, 4, 5, 6].map(function (n) { return kvn.comboItems(B, n); }).join(" ; "));
+expectEqual(kvn.exec("RemoveInput", b), "", "the input removed while its tab is open");
+kvn.sleep(700);
+kvn.pickCombo(B, 1, 2);
+expectEqual(zoom().inputs.length, 1, "nothing stored for a removed input");
+
 expectEqual(kvn.inputMenu(a, "Disconnect"), "Disconnect", "Disconnect");
 waitFor(function () { return zoom().state === "idle"; }, 10000, "left: " + kvn.route("zoom"));
 expectEqual(kvn.inputMenu(a, "Connect/"), "", "Connect has no submenu");

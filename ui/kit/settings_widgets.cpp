@@ -248,6 +248,22 @@ QTableWidget* makeTable(const QStringList& headers)
     return table;
 }
 
+QComboBox* makeCombo(const QStringList& texts)
+{
+    auto* combo = new QComboBox;
+    combo->addItems(texts);
+    return combo;
+}
+
+void selectComboData(QComboBox* combo, const QString& text)
+{
+    for (int i = 0; i < combo->count(); ++i)
+        if (combo->itemText(i) == text) {
+            combo->setCurrentIndex(i);
+            return;
+        }
+}
+
 QAction* addCheckAction(QMenu* menu, const QString& text, bool checked, std::function<void()> run)
 {
     QAction* action = menu->addAction(text);

@@ -159,6 +159,11 @@ QString layoutButtonStyle(bool selected, int height);
 // 20-pixel rows, the last column stretched.
 QTableWidget* makeTable(const QStringList& headers);
 
+// A combo box with one item per text, without item data; the first is current.
+QComboBox* makeCombo(const QStringList& texts);
+// Makes current the first item whose text is exactly `text`; none: no change.
+void selectComboData(QComboBox* combo, const QString& text);
+
 // A checkable action with `text`, checked or not, appended to `menu`;
 // triggering it runs `run`.
 QAction* addCheckAction(QMenu* menu, const QString& text, bool checked, std::function<void()> run);

@@ -31,6 +31,9 @@ void addValues(QMenu* menu, const std::string& inputKey, const char* key,
                        [inputKey, key, value] { setParam(inputKey, key, Json(value)); });
 }
 
+// A meeting's name as a menu item shows it: "&" would be read as a shortcut mark.
+QString plainItem(const std::string& name) { return QString::fromStdString(name).replace(QLatin1Char('&'), QStringLiteral("&&")); }
+
 }  // namespace
 
 std::vector<std::string> participantChoices()
@@ -50,10 +53,10 @@ void participantMenu(QMenu* menu, const std::string& inputKey)
     menu->addSeparator();
     const std::vector<std::string> names = participantChoices();
     for (const std::string& name : names)
-        addCheckAction(menu, QString::fromStdString(name), name == current,
+        addCheckAction(menu, plainItem(name), name == current,
                        [inputKey, name] { setParticipant(inputKey, name); });
     if (!current.empty() && std::find(names.begin(), names.end(), current) == names.end())
-        addCheckAction(menu, QString::fromStdString(current) + QStringLiteral(" (not in the meeting)"), true, {});
+        addCheckAction(menu, plainItem(current) + QStringLiteral(" (not in the meeting)"), true, {});
 }
 
 void videoTypeMenu(QMenu* menu, const std::string& inputKey)
@@ -78,7 +81,7 @@ void audioMenu(QMenu* menu, const std::string& inputKey)
     QMenu* language = menu->addMenu(QStringLiteral("Language"));
     std::vector<std::pair<std::string, std::string>> items{{"Original Audio", ""}};
     for (const std::string& entry : languages())
-        items.emplace_back(entry, entry);
+        items.emplace_back(plainItem(entry).toStdString(), entry);
     addValues(language, inputKey, "language", items, paramText(inputKey, "language", {}));
 }
 
