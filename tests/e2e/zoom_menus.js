@@ -107,4 +107,17 @@ expectEqual(zoom().inputs.length, 1, "nothing stored for a removed input");
 expectEqual(kvn.inputMenu(a, "Disconnect"), "Disconnect", "Disconnect");
 waitFor(function () { return zoom().state === "idle"; }, 10000, "left: " + kvn.route("zoom"));
 expectEqual(kvn.inputMenu(a, "Connect/"), "", "Connect has no submenu");
+
+// Add Input ▸ Zoom: the SDK-less stand-in is said so; the new input takes
+// over the meeting the Zoom inputs share.
+var D = "Input Select";
+kvn.openInputSelectModeless("Zoom");
+waitFor(function () { return kvn.widgetTexts(D).indexOf("This Zoom Plugin has no Zoom SDK: only simulated test meetings work.") >= 0; },
+        5000, "the Zoom page: " + kvn.widgetTexts(D));
+expectTrue(kvn.widgetTexts(D).indexOf("no Zoom SDK (simulated meetings only)") >= 0, "the plug-in line: " + kvn.widgetTexts(D));
+var before = zoom().inputs.length;
+expectTrue(kvn.clickButton(D, "OK"), "OK");
+waitFor(function () { return zoom().inputs.length === before + 1; }, 5000, "a Zoom input added");
+var added = zoom().inputs[before];
+expectEqual(added.params.meeting.id, "123456789", "the shared meeting copied");
 "ok";

@@ -1,9 +1,11 @@
 #include "meetings/zoom/windows/zoom_menus.h"
 
+#include "app/input_pages.h"
 #include "app/input_settings_tabs.h"
 #include "app/module_context.h"
 #include "meetings/zoom/meeting_setup.h"
 #include "meetings/zoom/return_feed.h"
+#include "meetings/zoom/windows/add_input_page.h"
 #include "meetings/zoom/windows/input_options.h"
 #include "meetings/zoom/windows/input_page.h"
 #include "meetings/zoom/zoom_service.h"
@@ -96,6 +98,7 @@ void buildMeetingSettingsMenu(QMenu* menu, const std::string& inputKey)
 
 void registerUi(const ModuleContext& context)
 {
+    context.inputPages.add({QStringLiteral("Zoom"), QStringLiteral("grid"), &addInputPage, false, {}});
     if (context.inputSettingsTabs)
         context.inputSettingsTabs->add({QStringLiteral("Zoom"), &isZoom, &inputPage});
     InputMenuRegistry* menus = context.inputMenus;

@@ -12,8 +12,8 @@ struct ModuleContext;
 
 namespace kvn::zoom {
 
-// Adds the items to the context's input menus and the "Zoom" tab to the
-// input settings (the module's init).
+// Adds the items to the context's input menus, the "Zoom" tab to the input
+// settings and the Zoom kind to the Add Input dialog (the module's init).
 void registerUi(const ModuleContext& context);
 
 // Fills "Meeting Settings" for one Zoom input. Toggles take their new value
