@@ -58,6 +58,26 @@ expectEqual(meeting(a).stereo, !stereo, "stereo toggled");
 kvn.inputMenu(a, "Meeting Settings/Black Screen");
 expectEqual(meeting(b).blackCards, true, "black cards for every input");
 
+// The Zoom Manager: the participants, the chat, self mute.
+var M = "Zoom Manager";
+kvn.openDialog("zoomManager");
+waitFor(function () { return kvn.viewRows(M).split("||")[0] === "Kavren|Anna|Ben|Anna"; }, 5000,
+        "the participant rows: " + kvn.viewRows(M));
+expectTrue(kvn.widgetTexts(M).indexOf("Meeting 123456789") >= 0, "the header: " + kvn.widgetTexts(M));
+expectTrue(kvn.typeInto(M, "", "hello all", "return"), "typed into the chat line");
+waitFor(function () {
+    return received("chat").some(function (m) { return JSON.stringify(m) === '{"t":"chat","text":"hello all","to":0}'; });
+}, 5000, "the chat reached the meeting: " + JSON.stringify(received("chat")));
+waitFor(function () { return /\d\d:\d\d  Kavren: hello all/.test(kvn.viewRows(M).split("||")[1]); }, 5000,
+        "the chat box: " + kvn.viewRows(M));
+expectTrue(kvn.clickButton(M, "Mute Self"), "Mute Self");
+waitFor(function () { return kvn.dumpWidgets(M, 8).indexOf("'Unmute Self'") >= 0; }, 5000,
+        "the button follows: " + kvn.dumpWidgets(M, 8));
+expectTrue(kvn.clickButton(M, "Unmute Self"), "Unmute Self");
+waitFor(function () { return zoom().mutedSelf === false; }, 5000, "unmuted from the Manager");
+kvn.snapshotWindow(M, "manager.png");
+expectTrue(kvn.clickButton(M, "Close"), "Close");
+
 // The input's own options.
 function params(key) { return zoom().inputs.filter(function (i) { return i.key === key; })[0].params; }
 waitFor(function () { return zoom().participants.length >= 3; }, 5000, "participants: " + kvn.route("zoom"));

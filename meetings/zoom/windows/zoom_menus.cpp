@@ -3,11 +3,14 @@
 #include "app/input_pages.h"
 #include "app/input_settings_tabs.h"
 #include "app/module_context.h"
+#include "app/module_registry.h"
+#include "app/window_list.h"
 #include "meetings/zoom/meeting_setup.h"
 #include "meetings/zoom/return_feed.h"
 #include "meetings/zoom/windows/add_input_page.h"
 #include "meetings/zoom/windows/input_options.h"
 #include "meetings/zoom/windows/input_page.h"
+#include "meetings/zoom/windows/manager_window.h"
 #include "meetings/zoom/zoom_service.h"
 #include "model/input_state.h"
 #include "sources/input_menu_registry.h"
@@ -98,6 +101,9 @@ void buildMeetingSettingsMenu(QMenu* menu, const std::string& inputKey)
 
 void registerUi(const ModuleContext& context)
 {
+    setManagerEngine(context.engine);
+    context.windows.add({QStringLiteral("Zoom Manager"), &openManager, QStringLiteral("Zoom")});
+    context.dialogs.add({"zoomManager", &openManager});
     context.inputPages.add({QStringLiteral("Zoom"), QStringLiteral("grid"), &addInputPage, false, {}});
     if (context.inputSettingsTabs)
         context.inputSettingsTabs->add({QStringLiteral("Zoom"), &isZoom, &inputPage});
@@ -110,6 +116,8 @@ void registerUi(const ModuleContext& context)
         entry.appliesTo = [when = std::move(when)](const InputState& input) { return isZoom(input) && (!when || when()); };
         return entry;
     };
+    InputMenuItem manager = item("Zoom Manager", {});
+    manager.action = [](const std::string&) { openManager(); };
     InputMenuItem connect = item("Connect", [] { return !sessionIn({"connected", "joining"}); });
     connect.action = [](const std::string&) { joinMeeting(); };
     InputMenuItem disconnect = item("Disconnect", [] { return sessionIn({"connected", "joining", "reconnecting"}); });
@@ -128,7 +136,7 @@ void registerUi(const ModuleContext& context)
     mute.action = [](const std::string&) { setSelfMute(true); };
     InputMenuItem unmute = item("Unmute Self", [] { return sessionIn({"connected"}) && serviceStatus().selfMuted; });
     unmute.action = [](const std::string&) { setSelfMute(false); };
-    for (InputMenuItem* entry : {&connect, &disconnect, &settings, &participant, &videoType, &resolution, &audio, &mute,
+    for (InputMenuItem* entry : {&manager, &connect, &disconnect, &settings, &participant, &videoType, &resolution, &audio, &mute,
                                   &unmute})
         menus->add(std::move(*entry));
 }
