@@ -254,7 +254,8 @@ QLabel* installerLabel(const QString& text, const char* style)
 
 void openPluginInstaller()
 {
-    if (Window* open = openWindow()) {
+    // A window closed but not yet deleted is not raised: a new one is built.
+    if (Window* open = openWindow(); open && open->isVisible()) {
         open->raise();
         open->activateWindow();
         return;

@@ -208,7 +208,8 @@ void setManagerEngine(Engine* engine) { managerEngine() = engine; }
 
 void openManager()
 {
-    if (Window* open = openManagerWindow()) {
+    // A window closed but not yet deleted is not raised: a new one is built.
+    if (Window* open = openManagerWindow(); open && open->isVisible()) {
         open->raise();
         open->activateWindow();
         return;

@@ -11,6 +11,7 @@
 #include "meetings/zoom/windows/input_options.h"
 #include "meetings/zoom/windows/input_page.h"
 #include "meetings/zoom/windows/manager_window.h"
+#include "meetings/zoom/windows/setup_window.h"
 #include "meetings/zoom/zoom_service.h"
 #include "model/input_state.h"
 #include "sources/input_menu_registry.h"
@@ -104,6 +105,7 @@ void registerUi(const ModuleContext& context)
     setManagerEngine(context.engine);
     context.windows.add({QStringLiteral("Zoom Manager"), &openManager, QStringLiteral("Zoom")});
     context.dialogs.add({"zoomManager", &openManager});
+    context.dialogs.add({"zoomSetup", [] { openSetup({}); }});
     context.inputPages.add({QStringLiteral("Zoom"), QStringLiteral("grid"), &addInputPage, false, {}});
     if (context.inputSettingsTabs)
         context.inputSettingsTabs->add({QStringLiteral("Zoom"), &isZoom, &inputPage});
@@ -116,6 +118,8 @@ void registerUi(const ModuleContext& context)
         entry.appliesTo = [when = std::move(when)](const InputState& input) { return isZoom(input) && (!when || when()); };
         return entry;
     };
+    InputMenuItem setup = item("Zoom Setup\u2026", {});
+    setup.action = [](const std::string& key) { openSetup(key); };
     InputMenuItem manager = item("Zoom Manager", {});
     manager.action = [](const std::string&) { openManager(); };
     InputMenuItem connect = item("Connect", [] { return !sessionIn({"connected", "joining"}); });
@@ -136,7 +140,7 @@ void registerUi(const ModuleContext& context)
     mute.action = [](const std::string&) { setSelfMute(true); };
     InputMenuItem unmute = item("Unmute Self", [] { return sessionIn({"connected"}) && serviceStatus().selfMuted; });
     unmute.action = [](const std::string&) { setSelfMute(false); };
-    for (InputMenuItem* entry : {&manager, &connect, &disconnect, &settings, &participant, &videoType, &resolution, &audio, &mute,
+    for (InputMenuItem* entry : {&setup, &manager, &connect, &disconnect, &settings, &participant, &videoType, &resolution, &audio, &mute,
                                   &unmute})
         menus->add(std::move(*entry));
 }
