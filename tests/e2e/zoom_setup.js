@@ -1,14 +1,17 @@
-// Zoom Setup with the stand-in plug-in: an invite pasted from the
+// Zoom Setup with the stand-in plug-in: it opens for the first Zoom input
+// the Add Input dialog adds; an invite pasted from the
 // clipboard fills the meeting, a bad Meeting ID is refused, Connect stores
 // the set-up in every Zoom input and joins, an empty name is "Kavren".
 // env: KVN_ZOOM_SIMULATE=1
 // env: KVN_ZOOM_SIM_ARGS=--participants Anna --record record.jsonl
 function zoom() { return JSON.parse(kvn.route("zoom")); }
 var S = "Zoom Setup";
-var a = kvn.addInput("Zoom");
+kvn.openInputSelectModeless("Zoom");
+waitFor(function () { return kvn.listItems("Input Select") !== ""; }, 5000, "the Add Input dialog");
+expectTrue(kvn.clickButton("Input Select", "OK"), "OK");
+waitFor(function () { return kvn.widgetTexts(S) !== ""; }, 5000, "Zoom Setup opens for the first Zoom input");
+var a = zoom().inputs[0].key;
 var b = kvn.addInput("Zoom");
-kvn.openDialog("zoomSetup");
-waitFor(function () { return kvn.widgetTexts(S) !== ""; }, 5000, "the window");
 
 // Nothing on the clipboard yet.
 expectTrue(kvn.clickButton(S, "Paste Invite Link"), "Paste Invite Link");

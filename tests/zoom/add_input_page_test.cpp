@@ -34,6 +34,7 @@ TEST(AddZoomInput, TakesOverTheSharedMeeting)
     EXPECT_EQ(made[0].source.params->object().value("meeting", Json()).value("id", ""), "123456789");
     EXPECT_EQ(made[0].source.params->object().size(), 1u) << "only the meeting: its own options start at defaults";
     test::clearZoomInputs();
+    test::spinFor(500);  // the set-up the inputs without a meeting asked for finds no Zoom input
 }
 
 }  // namespace

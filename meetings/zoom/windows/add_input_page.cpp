@@ -4,13 +4,16 @@
 #include "meetings/zoom/meeting_setup.h"
 #include "meetings/zoom/plugin_install.h"
 #include "meetings/zoom/plugin_probe.h"
+#include "meetings/zoom/windows/setup_window.h"
 #include "model/input_params.h"
 #include "ui/inputselect/input_select_pages.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace kvn::zoom {
@@ -18,16 +21,6 @@ namespace kvn::zoom {
 namespace {
 
 constexpr char kDownloadPage[] = "kavren.app/kavren/download";
-
-QString pluginLine(const PluginCaps& caps)
-{
-    if (!caps.found)
-        return QStringLiteral("Zoom Plugin for Kavren is not installed");
-    return QStringLiteral("Zoom Plugin %1 \u00b7 %2")
-        .arg(QString::fromStdString(caps.plugin),
-             caps.sdk.empty() ? QStringLiteral("no Zoom SDK (simulated meetings only)")
-                              : QStringLiteral("Zoom Meeting SDK ") + QString::fromStdString(caps.sdk));
-}
 
 }  // namespace
 
@@ -40,6 +33,13 @@ std::vector<NewInput> newZoomInputs()
         if (const auto meeting = first.find("meeting"); meeting != first.end())
             params["meeting"] = *meeting;
     }
+    if (!params.contains("meeting"))
+        // The first Zoom input of the show: its set-up opens once the dialog added it.
+        QTimer::singleShot(400, QCoreApplication::instance(), [] {
+            const std::vector<std::string> now = zoomInputKeys();
+            if (!now.empty())
+                openSetup(now.back());
+        });
     NewInput input;
     input.type = "Zoom";
     input.title = "Zoom";
@@ -77,11 +77,7 @@ QWidget* addInputPage(InputPageMaker& maker)
     about->setWordWrap(true);
     about->setStyleSheet(QStringLiteral("color:#555;font-size:12px;"));
     layout->addWidget(about);
-    auto* status = new QLabel(pluginLine(caps));
-    status->setWordWrap(true);
-    status->setTextFormat(Qt::PlainText);
-    status->setStyleSheet(QStringLiteral("color:#555;font-size:12px;"));
-    layout->addWidget(status);
+    layout->addWidget(hintLabel(pluginStatusText()));
 
     auto* row = new QHBoxLayout;
     auto* installer = new QPushButton(caps.found ? QStringLiteral("Zoom Plugin\u2026")

@@ -14,7 +14,7 @@ namespace kvn::zoom {
 QWidget* addInputPage(InputPageMaker& maker);
 
 // One Zoom input titled "Zoom" with the first Zoom input's "meeting" in its
-// params, when there is one.
+// params; without one, Zoom Setup opens 400 ms later for the last Zoom input.
 std::vector<NewInput> newZoomInputs();
 
 }  // namespace kvn::zoom
