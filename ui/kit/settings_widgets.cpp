@@ -5,12 +5,14 @@
 
 #include <QAbstractItemView>
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QHeaderView>
 #include <QSignalBlocker>
 #include <QTableWidget>
@@ -262,6 +264,24 @@ void selectComboData(QComboBox* combo, const QString& text)
             combo->setCurrentIndex(i);
             return;
         }
+}
+
+void fitToScreen(QWidget* window)
+{
+    for (QLabel* label : window->findChildren<QLabel*>())
+        if (label->wordWrap() && label->isVisible() && label->width() > 0)
+            label->setMinimumHeight(label->heightForWidth(label->width()));
+    window->adjustSize();
+    QWidget* main = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->inherits("kvn::MainWindow"))
+            main = top;
+    QScreen* screen = main ? main->screen() : window->screen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    window->resize(window->width(), std::min(window->height(), area.height() - 60));
+    window->move(area.x() + (area.width() - window->width()) / 2, area.y() + 30);
 }
 
 QAction* addCheckAction(QMenu* menu, const QString& text, bool checked, std::function<void()> run)

@@ -164,6 +164,11 @@ QComboBox* makeCombo(const QStringList& texts);
 // Makes current the first item whose text is exactly `text`; none: no change.
 void selectComboData(QComboBox* combo, const QString& text);
 
+// Gives every visible word-wrapped label its height for its width, sizes
+// the window to its content, at most the main window's screen height less
+// 60, and puts it centred 30 px below that screen's top.
+void fitToScreen(QWidget* window);
+
 // A checkable action with `text`, checked or not, appended to `menu`;
 // triggering it runs `run`.
 QAction* addCheckAction(QMenu* menu, const QString& text, bool checked, std::function<void()> run);

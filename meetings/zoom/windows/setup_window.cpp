@@ -420,6 +420,7 @@ void openSetup(const std::string& inputKey)
     timer->start(500);
     refreshLogin(*f);
     window->show();
+    QTimer::singleShot(0, window, [window] { fitToScreen(window); });
 }
 
 }  // namespace kvn::zoom
