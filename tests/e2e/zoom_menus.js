@@ -112,6 +112,9 @@ waitFor(function () { return kvn.comboItems(B, 0) === "*First Participant|Anna|B
 expectEqual([kvn.comboItems(B, 1), kvn.comboItems(B, 3), kvn.comboItems(B, 4)],
             ["*Video|Share|Auto", "*Isolated|Mixed|Share", "*Original Audio|English|German"], "the defaults");
 expectTrue(kvn.widgetTexts(B).indexOf("Connected") >= 0, "the status line: " + kvn.widgetTexts(B));
+expectTrue(kvn.clickButton(B, "Zoom Manager"), "the tab's Zoom Manager");
+waitFor(function () { return kvn.widgetTexts("Zoom Manager") !== ""; }, 5000, "the Manager from the tab");
+kvn.clickButton("Zoom Manager", "Close");
 expectTrue(kvn.pickCombo(B, 1, 1), "Video Type Share");
 expectEqual(params(b).data, "Share", "stored from the tab");
 expectTrue(kvn.pickCombo(B, 0, 2), "Ben from the tab");

@@ -4,6 +4,8 @@
 #include "meetings/zoom/permission_texts.h"
 #include "meetings/zoom/return_feed.h"
 #include "meetings/zoom/windows/input_options.h"
+#include "meetings/zoom/windows/manager_window.h"
+#include "meetings/zoom/windows/setup_window.h"
 #include "meetings/zoom/zoom_service.h"
 #include "model/input_params.h"
 #include "model/store.h"
@@ -12,7 +14,9 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QSignalBlocker>
 #include <QTimer>
 #include <QWidget>
@@ -151,8 +155,17 @@ QWidget* inputPage(const std::string& inputKey)
         grid->addWidget(combo, row, 1);
         ++row;
     }
+    auto* buttons = new QHBoxLayout;
+    auto* setup = new QPushButton(QStringLiteral("Zoom Setup\u2026"));
+    auto* manager = new QPushButton(QStringLiteral("Zoom Manager"));
+    buttons->addWidget(setup);
+    buttons->addWidget(manager);
+    buttons->addStretch();
+    grid->addLayout(buttons, row, 0, 1, 3);
     grid->setColumnStretch(2, 1);
     grid->setRowStretch(row + 1, 1);
+    QObject::connect(setup, &QPushButton::clicked, widget, [key = inputKey] { openSetup(key); });
+    QObject::connect(manager, &QPushButton::clicked, widget, [] { openManager(); });
 
     const std::string key = inputKey;
     QObject::connect(page->participant, &QComboBox::activated, widget, [key, combo = page->participant](int i) {
