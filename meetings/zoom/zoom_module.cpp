@@ -12,7 +12,11 @@
 #include "app/test_hooks.h"
 #include "engine/engine.h"
 #include "engine/running_sources.h"
+#include "app/window_list.h"
+#include "meetings/zoom/installer_window.h"
 #include "meetings/zoom/meeting_setup.h"
+#include "meetings/zoom/plugin_install.h"
+#include "meetings/zoom/windows/zoom_menus.h"
 #include "meetings/zoom/zoom_account.h"
 #include "meetings/zoom/zoom_rest.h"
 #include "meetings/zoom/zoom_functions.h"
@@ -44,10 +48,18 @@ void kvn_module_init_zoom(const ModuleContext& context)
     if (context.functions)
         context.functions->add("Input", zoom::zoomFunctions());
     context.httpRoutes.add({"zoom", &zoom::zoomRoute});
+    zoom::registerUi(context);
+    context.dialogs.add({"zoomPlugin", &zoom::openPluginInstaller});
+    context.windows.add({QStringLiteral("Zoom Plugin\u2026"), &zoom::openPluginInstaller, QStringLiteral("Zoom")});
     // The join of the stored set-up as the windows' Connect makes it (a host
     // join too, which ZoomJoinMeeting never is).
     context.testHooks.add({"zoom.join", [](const std::string&) {
                                zoom::joinMeeting();
+                               return std::string();
+                           }});
+    // The plug-in offer asked for again (a window asks only while it has none).
+    context.testHooks.add({"zoom.pluginOffer", [](const std::string&) {
+                               zoom::fetchPluginOffer({});
                                return std::string();
                            }});
     if (context.engine)

@@ -25,22 +25,6 @@ InputSpec plainSpec(const char* type)
     return wanted;
 }
 
-// Without the "zoom" module: a Zoom input that joins once the plug-in is there.
-QWidget* zoomPage(InputSelect& dialog)
-{
-    QVBoxLayout* layout = nullptr;
-    QWidget* page = makePage(layout);
-    auto* logo = new QLabel(QStringLiteral("zoom"));
-    logo->setStyleSheet(QStringLiteral("font-size:34px;font-weight:800;color:#2D8CFF;"));
-    layout->addWidget(logo);
-    layout->addWidget(noteLabel(QStringLiteral("Zoom Plugin for Kavren is not installed. Click OK to add a Zoom "
-                                               "input; join a meeting from the input once the plugin is available."),
-                                QStringLiteral("#B3261E")));
-    layout->addStretch();
-    dialog.collectors[QStringLiteral("Zoom")] = [](QString&) { return std::vector<InputSpec>{plainSpec("Zoom")}; };
-    return page;
-}
-
 // The note says once, as the page is built, whether the web page to draw from is on.
 QWidget* telestratorPage(InputSelect& dialog)
 {
@@ -83,7 +67,6 @@ const BuiltInPage kBuiltInPages[] = {
     {"Instant Replay", replayPage},
     {"Title", titlePage},
     {"Virtual Set", virtualSetPage},
-    {"Zoom", zoomPage},
     {"Telestrator", telestratorPage},
 };
 

@@ -4,11 +4,15 @@
 #include "ui/kit/labels.h"
 
 #include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QHBoxLayout>
+#include <QMenu>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QHeaderView>
 #include <QSignalBlocker>
 #include <QTableWidget>
@@ -244,6 +248,52 @@ QTableWidget* makeTable(const QStringList& headers)
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->horizontalHeader()->setStretchLastSection(true);
     return table;
+}
+
+QComboBox* makeCombo(const QStringList& texts)
+{
+    auto* combo = new QComboBox;
+    combo->addItems(texts);
+    return combo;
+}
+
+void selectComboData(QComboBox* combo, const QString& text)
+{
+    for (int i = 0; i < combo->count(); ++i)
+        if (combo->itemText(i) == text) {
+            combo->setCurrentIndex(i);
+            return;
+        }
+}
+
+void fitToScreen(QWidget* window)
+{
+    for (QLabel* label : window->findChildren<QLabel*>())
+        if (label->wordWrap() && label->isVisible() && label->width() > 0)
+            label->setMinimumHeight(label->heightForWidth(label->width()));
+    window->adjustSize();
+    QWidget* main = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->inherits("kvn::MainWindow"))
+            main = top;
+    QScreen* screen = main ? main->screen() : window->screen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    window->resize(window->width(), std::min(window->height(), area.height() - 60));
+    window->move(area.x() + (area.width() - window->width()) / 2, area.y() + 30);
+}
+
+QAction* addCheckAction(QMenu* menu, const QString& text, bool checked, std::function<void()> run)
+{
+    QAction* action = menu->addAction(text);
+    action->setCheckable(true);
+    action->setChecked(checked);
+    QObject::connect(action, &QAction::triggered, menu, [run = std::move(run)] {
+        if (run)
+            run();
+    });
+    return action;
 }
 
 }  // namespace kvn

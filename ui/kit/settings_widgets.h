@@ -17,7 +17,9 @@
 #include <string>
 #include <vector>
 
+class QAction;
 class QComboBox;
+class QMenu;
 class QDoubleSpinBox;
 class QHBoxLayout;
 class QLabel;
@@ -156,5 +158,19 @@ QString layoutButtonStyle(bool selected, int height);
 // one column per header, whole-row single selection, no row header,
 // 20-pixel rows, the last column stretched.
 QTableWidget* makeTable(const QStringList& headers);
+
+// A combo box with one item per text, without item data; the first is current.
+QComboBox* makeCombo(const QStringList& texts);
+// Makes current the first item whose text is exactly `text`; none: no change.
+void selectComboData(QComboBox* combo, const QString& text);
+
+// Gives every visible word-wrapped label its height for its width, sizes
+// the window to its content, at most the main window's screen height less
+// 60, and puts it centred 30 px below that screen's top.
+void fitToScreen(QWidget* window);
+
+// A checkable action with `text`, checked or not, appended to `menu`;
+// triggering it runs `run`.
+QAction* addCheckAction(QMenu* menu, const QString& text, bool checked, std::function<void()> run);
 
 }  // namespace kvn

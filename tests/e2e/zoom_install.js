@@ -1,0 +1,86 @@
+// The Zoom plug-in from the Kavren server (the fake of zoom_install.peers.sh,
+// signing with the test's key): no plug-in anywhere at first; the offered
+// package is downloaded, checked, unpacked and probed; damaged downloads,
+// unsigned answers, ZIPs that are not the plug-in or reach outside, a newer
+// offer and an installation from disk. zoom_install.check.sh judges the
+// files left in the data folder.
+// env: KVN_UPDATE_KEY=update-key.pem
+// env: KVN_ZOOM_SIMULATE=1
+var peers = JSON.parse(kvn.readFile("test-peers.json"));
+kvn.updateSettings(JSON.stringify({ext: {updater: {endpoint: "http://127.0.0.1:" + peers.kavren.port}}}));
+var W = "Zoom Plugin for Kavren";
+var NOTE_DONE = "The Zoom Plugin is installed: Zoom inputs can join meetings now.";
+var DAMAGED = "The download is damaged (size or SHA-256 differs): try again.";
+function texts() { return kvn.widgetTexts(W); }
+function has(text) { return texts().indexOf(text) >= 0; }
+function mainButton() { return kvn.widgetProperty(W, "pluginMain", "text"); }
+function zoom() { return JSON.parse(kvn.route("zoom")); }
+function asked() { return kvn.fileExists("asked.txt") ? kvn.readFile("asked.txt").split("\n").length : 0; }
+// The next answer offers `o`; back once it was given.
+function offer(o) {
+    var before = asked();
+    kvn.writeFile("offer.json", JSON.stringify(o));
+    kvn.hook("zoom.pluginOffer");
+    waitFor(function () { return asked() > before; }, 5000, "the offer asked for");
+    kvn.sleep(200);
+}
+function fromFile(path) {
+    kvn.when('kvn.windows().split("|").indexOf("Zoom Plugin ZIP") >= 0',
+             'kvn.log("typed " + kvn.typeInto("Zoom Plugin ZIP", "", ' + JSON.stringify(path) + ', "return"))',
+             'kvn.log("no file dialog")', 8000);
+    expectTrue(kvn.clickButton(W, "Install from File\u2026"), "Install from File\u2026");
+}
+
+expectEqual(zoom().installed, false, "no plug-in at first");
+kvn.openDialog("zoomPlugin");
+waitFor(function () { return has("Not installed \u00b7 available: 1.2.0 (0 MB)"); }, 10000, "the offer: " + texts());
+expectEqual(mainButton(), "Download and Install", "the main button");
+expectTrue(kvn.dialogs().indexOf("zoomPlugin") >= 0, "the named dialog");
+
+expectTrue(kvn.clickButton(W, "Download and Install"), "Download and Install");
+waitFor(function () { return has(NOTE_DONE); }, 15000, "installed: " + texts());
+expectTrue(has("Installed: Zoom Plugin 1.2.0 \u00b7 Zoom Meeting SDK none (simulator only) \u00b7 up to date"),
+           "the status: " + texts());
+expectEqual(mainButton(), "Reinstall", "the main button once installed");
+expectTrue(kvn.fileExists("data/plugins/zoom/kvnzoom.exe"), "the plug-in in the data folder");
+expectEqual(kvn.fileExists("data/plugins/Kavren-Zoom-Plugin-1.2.0.zip"), false, "the download removed");
+waitFor(function () { return zoom().installed === true; }, 5000, "/zoom: " + kvn.route("zoom"));
+var key = kvn.addInput("Zoom");
+expectEqual(kvn.exec("ZoomJoinMeeting", key, "123 456 789"), "", "ZoomJoinMeeting");
+waitFor(function () { return zoom().state === "connected"; }, 15000, "the installed plug-in joins: " + kvn.route("zoom"));
+kvn.exec("ZoomLeaveMeeting");
+
+// Damaged downloads: nothing kept, the plug-in stays.
+[["short", "one byte short"], ["digest", "another digest"]].forEach(function (c) {
+    offer({version: "1.2.0", name: "Kavren-Zoom-Plugin-1.2.0.zip", serve: c[0]});
+    expectTrue(kvn.clickButton(W, "Reinstall"), "Reinstall " + c[1]);
+    waitFor(function () { return has(DAMAGED); }, 10000, c[1] + ": " + texts());
+    expectEqual(kvn.fileExists("data/plugins/Kavren-Zoom-Plugin-1.2.0.zip"), false, c[1] + ": no file");
+});
+
+// Unsigned and wrongly signed answers are no offer.
+["none", "wrong"].forEach(function (sign) {
+    offer({version: "1.3.0", name: "x.zip", sign: sign});
+    waitFor(function () { return has("No answer from the Kavren server: the answer is not signed"); }, 10000,
+            "signature " + sign + ": " + texts());
+    expectEqual(has("1.3.0"), false, "no offer from an answer signed " + sign);
+});
+
+// A newer offer.
+offer({version: "1.3.0", name: "Kavren-Zoom-Plugin-1.3.0.zip"});
+waitFor(function () { return has(" \u00b7 update available: 1.3.0 (0 MB)"); }, 10000, "1.3.0: " + texts());
+expectEqual(mainButton(), "Update", "the main button with a newer offer");
+
+// ZIPs from disk: the package (kept), and two that are refused.
+var work = kvn.readFile("work-folder.txt").trim();
+fromFile(work + "/zips/nested.zip");
+waitFor(function () { return has("This ZIP is not the Zoom Plugin for Kavren"); }, 10000, "nested: " + texts());
+expectEqual(kvn.fileExists("data/plugins/zoom.new"), false, "no staging folder");
+fromFile(work + "/zips/escape.zip");
+waitFor(function () { return /Unpacking failed: \S/.test(texts()); }, 10000, "escape: " + texts());
+expectEqual(kvn.fileExists("data/plugins/x"), false, "nothing outside");
+fromFile(work + "/zips/Kavren-Zoom-Plugin-1.2.0.zip");
+waitFor(function () { return has(NOTE_DONE); }, 15000, "from the file: " + texts());
+expectTrue(kvn.fileExists("zips/Kavren-Zoom-Plugin-1.2.0.zip"), "the chosen ZIP stays");
+kvn.snapshotWindow(W, "installer.png");
+"ok";
