@@ -22,8 +22,22 @@ if(NOT CMAKE_CXX_COMPILER_LAUNCHER)
     endif()
 endif()
 
+# lld links the programs in a fraction of ld.bfd's time (the test programs
+# take whole libraries); ld.bfd where it is not installed.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=lld KVN_HAVE_LLD)
+if(KVN_HAVE_LLD)
+    add_link_options(-fuse-ld=lld)
+endif()
+
 set(CMAKE_UNITY_BUILD ${KVN_UNITY})
-set(CMAKE_UNITY_BUILD_BATCH_SIZE 12)
+# A unity file of 32 sources compiled a quarter faster than the same sources
+# in files of 12 (the headers they share are read and instantiated once).
+set(CMAKE_UNITY_BUILD_BATCH_SIZE 32)
+# The test programs' own files are compiled without optimisation: a test's
+# time goes into the libraries it drives, built at -O2 like the program, and
+# -O2 doubled the compile of the test files for nothing they check.
+set(KVN_TEST_OPTIMIZE -O0 CACHE STRING "Optimisation of the test programs' own files (kvn_add_test)")
 set(CMAKE_AUTOMOC ON)
 set(CMAKE_POSITION_INDEPENDENT_CODE ON)
 
@@ -79,28 +93,48 @@ set(KVN_PCH_HEADERS
     <QtCore/QTimer> <QtCore/QDir> <QtCore/QFile>
     <nlohmann/json.hpp>)
 
-# The headers are compiled twice in all: once for the libraries (-fPIC) and
-# once for the programs (-fPIE), each by an empty holder target whose
-# precompiled header every other target reuses. A header of its own per
-# target cost each of some thirty targets eight seconds for the same work.
+# The headers are compiled three times in all: once for the libraries
+# (-fPIC), once for the programs (-fPIE) and once for the test programs
+# (kvn_add_test, at their own optimisation level), each by an empty holder
+# target whose precompiled header every other target reuses. A header of its
+# own per target cost each of some thirty targets eight seconds for the same
+# work.
+function(kvn_pch_holder holder_target)
+    set_target_properties(${holder_target} PROPERTIES UNITY_BUILD OFF EXCLUDE_FROM_ALL ON)
+    target_link_libraries(${holder_target} PRIVATE Qt6::Core nlohmann_json::nlohmann_json)
+    # Every target is built with -pthread (platform's sound libraries ask for
+    # it), which defines _REENTRANT: a header compiled without it is refused
+    # by every compile.
+    target_compile_options(${holder_target} PRIVATE -pthread)
+endfunction()
+
 function(kvn_precompile target)
+    cmake_parse_arguments(A "TEST" "" "" ${ARGN})
     if(NOT KVN_PCH)
         return()
     endif()
+    set(holder "${CMAKE_BINARY_DIR}/kvn_pch_holder.cpp")
+    file(CONFIGURE OUTPUT "${holder}" CONTENT "int main() { return 0; }\n")
     if(NOT TARGET kvn_pch_library)
-        set(holder "${CMAKE_BINARY_DIR}/kvn_pch_holder.cpp")
-        file(CONFIGURE OUTPUT "${holder}" CONTENT "int main() { return 0; }\n")
         add_library(kvn_pch_library STATIC "${holder}")
         add_executable(kvn_pch_program "${holder}")
         foreach(holder_target kvn_pch_library kvn_pch_program)
-            set_target_properties(${holder_target} PROPERTIES UNITY_BUILD OFF EXCLUDE_FROM_ALL ON)
-            target_link_libraries(${holder_target} PRIVATE Qt6::Core nlohmann_json::nlohmann_json)
-            # Every target is built with -pthread (platform's sound libraries
-            # ask for it), which defines _REENTRANT: a header compiled
-            # without it is refused by every compile.
-            target_compile_options(${holder_target} PRIVATE -pthread)
+            kvn_pch_holder(${holder_target})
             target_precompile_headers(${holder_target} PRIVATE ${KVN_PCH_HEADERS})
         endforeach()
+    endif()
+    if(A_TEST)
+        # Compiled like the tests' files (KVN_TEST_OPTIMIZE: a header made at
+        # -O2 defines __OPTIMIZE__ and is refused at -O0), with GoogleTest.
+        if(NOT TARGET kvn_pch_test)
+            add_executable(kvn_pch_test "${holder}")
+            kvn_pch_holder(kvn_pch_test)
+            target_compile_options(kvn_pch_test PRIVATE ${KVN_TEST_OPTIMIZE})
+            target_link_libraries(kvn_pch_test PRIVATE GTest::gtest GTest::gmock)
+            target_precompile_headers(kvn_pch_test PRIVATE ${KVN_PCH_HEADERS} <gtest/gtest.h> <gmock/gmock.h>)
+        endif()
+        target_precompile_headers(${target} REUSE_FROM kvn_pch_test)
+        return()
     endif()
     get_target_property(type ${target} TYPE)
     if(type STREQUAL "EXECUTABLE")
@@ -179,7 +213,8 @@ function(kvn_add_test folder)
     # control API of remote/): they come first, so that the link line holds
     # every library once; a whole archive given twice defines everything twice.
     kvn_link_libraries(${target} ${A_DEPENDS} ${folder})
-    kvn_precompile(${target})
+    target_compile_options(${target} PRIVATE ${KVN_TEST_OPTIMIZE})
+    kvn_precompile(${target} TEST)
     set(environment ${KVN_TEST_ENVIRONMENT})
     foreach(pair IN LISTS A_ENV)
         string(REGEX REPLACE "=.*" "" name "${pair}")
