@@ -2,6 +2,6 @@
 
 namespace kvn::call {
 
-std::function<std::string(const WebSettings& web)> callAddressHook;
+std::function<std::string(const WebSettings& web)> serverAddressHook;
 
 }  // namespace kvn::call

@@ -12,6 +12,6 @@ struct WebSettings;
 
 namespace kvn::call {
 
-extern std::function<std::string(const WebSettings& web)> callAddressHook;
+extern std::function<std::string(const WebSettings& web)> serverAddressHook;
 
 }  // namespace kvn::call

@@ -3,7 +3,7 @@
 namespace kvn::call {
 
 std::function<std::string()> callIdHook;
-std::function<std::string()> relayStatusHook;
+std::function<std::string()> cloudStatusHook;
 std::function<std::string(const std::string& inputKey)> inputStatusHook;
 std::function<std::string(const std::string& password)> guestLinkHook;
 

@@ -11,7 +11,7 @@ namespace kvn::call {
 // This machine's Call ID (empty when there is none).
 extern std::function<std::string()> callIdHook;
 // The status of the service's relay connection ("off" while it does not run).
-extern std::function<std::string()> relayStatusHook;
+extern std::function<std::string()> cloudStatusHook;
 // The status of one video-call input (empty when there is none).
 extern std::function<std::string(const std::string& inputKey)> inputStatusHook;
 // The guest link for an input's password (empty while the service does not run).

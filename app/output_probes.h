@@ -3,8 +3,9 @@
 // being recorded, which display a full-screen output is set to, and the
 // network senders' statistics. The outputs module (the sender statistics:
 // the NDI and OMT modules) installs the probes at its init; without them
-// nothing is recorded, no output has a display and no sender runs. GUI
-// thread; a probe must not block.
+// nothing is recorded, no output has a display and no sender runs. And what
+// the outputs ask of other modules: the start timecode of a recording (the
+// SDI data module's). GUI thread; a probe must not block.
 #include "model/hook_registry.h"
 
 #include <cstdint>
@@ -36,6 +37,14 @@ struct NetSenderStats {
 // The live NDI senders, and the live OMT senders, each in key order.
 inline constexpr HookSlot<std::vector<NetSenderStats>()> kNdiSenderStats{"ndiSenderStats"};
 inline constexpr HookSlot<std::vector<NetSenderStats>()> kOmtSenderStats{"omtSenderStats"};
+
+namespace sdi {
+// The start timecode ("hh:mm:ss:ff") of a recording or MultiCorder file,
+// asked when it is set up, with the recorded input's key (empty for the
+// production) and the file's frame rate; empty for none.
+inline constexpr HookSlot<std::string(const std::string& inputKey, double fps)> recordingTimecodeHook{
+    "recordingTimecode"};
+}  // namespace sdi
 
 // The process-wide probes, created on first use; the program's context holds them.
 OutputProbes& outputProbes();

@@ -140,17 +140,27 @@ void RunningSources::syncSources()
     if (!devices_.compositor() || syncing_)
         return;
     syncing_ = true;
-    std::set<std::string> present;
     // Starting a source may change the show: walk a copy of the keys.
     std::vector<std::string> keys;
     keys.reserve(store_.state.inputs.size());
     for (const InputState& input : store_.state.inputs)
         keys.push_back(input.key);
+    // The sources of removed inputs end (and their GPU resources go) before
+    // any source is made: an input that replaces another on the same device
+    // in one turn finds the device free.
+    const std::set<std::string> present(keys.begin(), keys.end());
+    std::vector<std::string> gone;
+    for (const auto& [key, text] : sourceKeys_)
+        if (!present.count(key))
+            gone.push_back(key);
+    for (const std::string& key : gone) {
+        destroySource(key, true);
+        sourceKeys_.erase(key);
+    }
     for (const std::string& key : keys) {
         const InputState* input = store_.inputByKey(key);
         if (!input)
             continue;
-        present.insert(key);
         const bool isVirtual = !input->virtualOf.empty();
         std::string newKey = isVirtual ? "virtual:" + input->virtualOf : sourceKey(*input);
         if (const auto known = sourceKeys_.find(key); known != sourceKeys_.end() && known->second == newKey) {
@@ -167,14 +177,6 @@ void RunningSources::syncSources()
             const InputState copy = *input;
             createSource(copy);
         }
-    }
-    std::vector<std::string> gone;
-    for (const auto& [key, text] : sourceKeys_)
-        if (!present.count(key))
-            gone.push_back(key);
-    for (const std::string& key : gone) {
-        destroySource(key, true);
-        sourceKeys_.erase(key);
     }
     syncing_ = false;
 }

@@ -15,6 +15,7 @@
 #include "outputs/disk_room.h"
 #include "outputs/outputs_log.h"
 #include "outputs/recording_profile.h"
+#include "outputs/start_timecode.h"
 
 #include <QDir>
 #include <cstdlib>
@@ -134,6 +135,8 @@ void MultiCorder::start()
         enc::SinkSpec sink = fileSink(parts_.sessions.uniquePath(stem + "." + profile.extension), profile.container, label);
         sink.muxerOptions = profile.muxerOptions;
         sink.maxLagSeconds = 10;
+        sink.timecode = startTimecode(parts_.probes, source->isOutput ? std::string() : source->key, video.fpsNum,
+                                      video.fpsDen);
         const ViewKind view = source->isOutput ? parts_.views(source->viewSource) : ViewKind{ViewKind::Input, source->key};
         const auto entry =
             parts_.sessions.create(OutputKind::MultiCorder, index, label, video, audio, audioSource, view, {sink});

@@ -20,6 +20,7 @@ namespace enc {
 struct SessionStats;
 }
 
+class OutputProbes;
 class OutputSessions;
 class OutputsLog;
 class Store;
@@ -37,6 +38,7 @@ struct SessionFamilyParts {
     OutputsLog& log;
     SourceViews views;
     std::function<void()> statusChanged;  // brings the production's output status in step
+    const OutputProbes* probes = nullptr;  // the hooks of other modules (a recording's start timecode)
 };
 
 class OutputFamily {

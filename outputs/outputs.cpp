@@ -1,4 +1,5 @@
 #include "outputs/outputs.h"
+#include "app/output_probes.h"
 #include "app/startup_hooks.h"
 #include "audio/audio_engine.h"
 #include "engine/engine.h"
@@ -133,6 +134,7 @@ Outputs& Outputs::init(Engine& engine)
     };
     services.views = engineViews(engine);
     services.engine = &engine;
+    services.probes = &outputProbes();
     auto* outputs = new Outputs(std::move(services), QCoreApplication::instance());
     processOutputs = outputs;
     outputs->ownCaptures_ = std::move(captures);
@@ -156,7 +158,7 @@ Outputs& Outputs::init(Engine& engine)
 
 SessionFamilyParts Outputs::familyParts()
 {
-    return {*services_.store, sessions_, log_, services_.views, [this] { refreshFlags(); }};
+    return {*services_.store, sessions_, log_, services_.views, [this] { refreshFlags(); }, services_.probes};
 }
 
 bool Outputs::addFamily(OutputFamily& family) { return families_.add({family.name(), &family}); }

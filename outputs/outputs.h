@@ -40,6 +40,7 @@ namespace kvn {
 class AudioTapHost;
 class CaptureHost;
 class Engine;
+class OutputProbes;
 class Store;
 struct FunctionCall;
 
@@ -57,6 +58,8 @@ struct OutputsServices {
     SourceViews views;
     // Shows the full-screen windows and gives the snapshots' pictures; null: neither.
     Engine* engine = nullptr;
+    // What other modules install for the outputs (a recording's start timecode); null: none.
+    const OutputProbes* probes = nullptr;
 };
 
 class Outputs : public QObject {

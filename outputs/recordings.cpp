@@ -12,6 +12,7 @@
 #include "outputs/file_names.h"
 #include "outputs/outputs_log.h"
 #include "outputs/recording_profile.h"
+#include "outputs/start_timecode.h"
 #include "engine/view_names.h"
 
 #include <QDir>
@@ -146,6 +147,7 @@ std::shared_ptr<OutputEntry> Recordings::startRecorder(const RecorderSettings& r
         requireRoomToRecord(label, folderOf(file));
         sink.url = sink.target = file;
         sink.maxLagSeconds = 10;
+        sink.timecode = startTimecode(parts_.probes, {}, video.fpsNum, video.fpsDen);
     }
 
     const std::string source = recorder.source.empty() ? "Output 1" : recorder.source;

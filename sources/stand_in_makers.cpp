@@ -1,13 +1,12 @@
 // The makers of built-in kinds that have no source class here: the media
 // and capture kinds whose classes are still to come (each class sets its
 // kind's maker from its own file when it arrives, and its row here goes),
-// and what kinds show that a module serves (calls, network video)
+// and what kinds show that a module serves (network video)
 // or that this platform lacks (Syphon) while no module factory is there.
 // The NDI module's factory makes every NDI input but a desktop target, so
 // in the program NDI's row only makes desktop captures.
 #include "model/input_kinds.h"
 #include "model/input_state.h"
-#include "sources/black_source.h"
 #include "sources/message_source.h"
 #include "sources/source_factory.h"
 
@@ -24,8 +23,6 @@ std::unique_ptr<Source> desktopTargetOrStarting(const InputState& input)
     return desktop ? desktop(input) : unavailableSourceCard(input);
 }
 
-std::unique_ptr<Source> callStandIn(const InputState& input) { return std::make_unique<BlackSource>(input, 1920, 1080); }
-
 std::unique_ptr<Source> syphonCard(const InputState& input)
 {
     return std::make_unique<MessageSource>(input, QStringLiteral("Syphon"),
@@ -39,7 +36,6 @@ const bool standInsSet = [] {
     } standIns[] = {
         {"NDI", desktopTargetOrStarting},
         {"OMT", desktopTargetOrStarting},
-        {"VideoCall", callStandIn},
         {"Syphon", syphonCard},
     };
     for (const auto& standIn : standIns)

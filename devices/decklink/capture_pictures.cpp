@@ -5,6 +5,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace kvn::decklink {
 
 namespace {
@@ -54,6 +58,12 @@ void v210RowToUyvy(const std::uint8_t* source, std::uint8_t* destination, int wi
     }
 }
 
+std::shared_ptr<void> holdDriverFrame(IDeckLinkVideoInputFrame& frame)
+{
+    frame.AddRef();
+    return std::shared_ptr<void>(&frame, ReleaseFrame{}, RecycledAllocator<int>());
+}
+
 FramePtr wrapUyvy(IDeckLinkVideoInputFrame& frame, std::uint8_t* bytes, int width, int height, int rowBytes)
 {
     std::shared_ptr<VideoFrame> picture = VideoFrame::create();
@@ -65,8 +75,7 @@ FramePtr wrapUyvy(IDeckLinkVideoInputFrame& frame, std::uint8_t* bytes, int widt
     picture->colourSpace = colourSpaceForHeight(height);
     picture->fullRange = false;
     picture->ptsUs = nowUs();
-    frame.AddRef();
-    picture->owner = std::shared_ptr<void>(&frame, ReleaseFrame{}, RecycledAllocator<int>());
+    picture->owner = holdDriverFrame(frame);
     return picture;
 }
 
@@ -101,6 +110,36 @@ FramePtr convertV210(const std::uint8_t* bytes, int width, int height, int rowBy
     picture->fullRange = false;
     picture->ptsUs = nowUs();
     return picture;
+}
+
+void bgraKeyRow(const std::uint8_t* row, std::uint8_t* alpha, int width)
+{
+    for (int x = 0; x < width; ++x)
+        alpha[x] = row[std::size_t(x) * 4 + 1];
+}
+
+// (Y × 298 − 4640) >> 8 is Y + ((Y × 42 − 4640) >> 8), which fits 16 bits:
+// sixteen pixels a step, clamped by the saturating pack.
+void uyvyKeyRow(const std::uint8_t* row, std::uint8_t* alpha, int width)
+{
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i factor = _mm_set1_epi16(42);
+    const __m128i offset = _mm_set1_epi16(4640);
+    const auto stretch = [&](__m128i pairs) {
+        const __m128i luma = _mm_srli_epi16(pairs, 8);
+        return _mm_add_epi16(luma, _mm_srai_epi16(_mm_sub_epi16(_mm_mullo_epi16(luma, factor), offset), 8));
+    };
+    for (; x + 16 <= width; x += 16) {
+        const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + std::size_t(x) * 2));
+        const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + std::size_t(x) * 2 + 16));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(alpha + x), _mm_packus_epi16(stretch(first), stretch(second)));
+    }
+#endif
+    for (; x < width; ++x) {
+        const int value = (int(row[std::size_t(x) * 2 + 1]) * 298 - 4640) >> 8;
+        alpha[x] = std::uint8_t(value < 0 ? 0 : value > 255 ? 255 : value);
+    }
 }
 
 }  // namespace kvn::decklink

@@ -23,10 +23,18 @@ int colourSpaceForHeight(int height);
 // in order, until `width` × 2 bytes are written.
 void v210RowToUyvy(const std::uint8_t* source, std::uint8_t* destination, int width);
 
+// One more reference to the driver's frame, released with the holder's last copy.
+std::shared_ptr<void> holdDriverFrame(IDeckLinkVideoInputFrame& frame);
+
 // The picture of a frame whose bytes, size and row bytes were read (and
 // checked against minimumRowBytes); the 2vuy picture holds a reference to `frame`.
 FramePtr wrapUyvy(IDeckLinkVideoInputFrame& frame, std::uint8_t* bytes, int width, int height, int rowBytes);
 FramePtr copyBgra(const std::uint8_t* bytes, int width, int height, int rowBytes);
 FramePtr convertV210(const std::uint8_t* bytes, int width, int height, int rowBytes);
+
+// Key frames as alpha planes (one byte a pixel, rows packed): a 'BGRA' key's
+// green, or a UYVY key's video-range luma 16..235 stretched to 0..255.
+void bgraKeyRow(const std::uint8_t* row, std::uint8_t* alpha, int width);
+void uyvyKeyRow(const std::uint8_t* row, std::uint8_t* alpha, int width);
 
 }  // namespace kvn::decklink

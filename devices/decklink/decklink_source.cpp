@@ -124,7 +124,11 @@ HRESULT DeckLinkSource::Callback::VideoInputFormatChanged(std::uint32_t events, 
                                                           std::uint32_t detected)
 {
     DeckLinkSource* owner = owner_.load();
-    if (owner && !isKey_)
+    if (!owner)
+        return S_OK;
+    if (isKey_)
+        owner->onKeyFormatChanged(events, mode, detected);
+    else
         owner->onFormatChanged(events, mode, detected);
     return S_OK;
 }
@@ -133,7 +137,11 @@ HRESULT DeckLinkSource::Callback::VideoInputFrameArrived(IDeckLinkVideoInputFram
                                                          IDeckLinkAudioInputPacket* audio)
 {
     DeckLinkSource* owner = owner_.load();
-    if (owner && !isKey_)
+    if (!owner)
+        return S_OK;
+    if (isKey_)
+        owner->keyArrived(frame);
+    else
         owner->arrived(frame, audio);
     return S_OK;
 }
@@ -141,7 +149,10 @@ HRESULT DeckLinkSource::Callback::VideoInputFrameArrived(IDeckLinkVideoInputFram
 // --- Life cycle (GUI thread) ---
 
 DeckLinkSource::DeckLinkSource(const InputState& input, CaptureEnvironment environment)
-    : Source(input), environment_(std::move(environment)), settings_(input.source)
+    : Source(input),
+      environment_(std::move(environment)),
+      settings_(input.source),
+      pairer_([this](FillFrame& fill, const KeyPlane* key) { composeKeyed(fill, key); })
 {
     if (!std::atomic_load(&audio))
         ensureAudioRing(2, kRingFrames);
@@ -207,6 +218,7 @@ bool DeckLinkSource::open(const DeviceInfo& device)
         std::lock_guard lock(statusMutex_);
         keyStatus_.clear();
     }
+    pairer_.setKeyExpected(true);
     const Json& params = paramsOf(settings_);
     noSignal_ = false;
     const std::string connection = textParam(params, "connection", "Default");
@@ -257,7 +269,12 @@ bool DeckLinkSource::open(const DeviceInfo& device)
                  audioPlan_.channels);
     }
     ensureAudioRing(audioPlan_.ringChannels(), kRingFrames);
+    fillMode_ = mode->mode;
+    if (mode->frameDuration > 0 && mode->timeScale > 0)
+        pairer_.setFrameDuration(mode->frameDuration * 1'000'000 / mode->timeScale);
     keyMode_ = !textParam(params, "keyDevice", "").empty();
+    if (keyMode_)
+        openKey(device, *mode, params, connection);
     reportSignal(mode->width, mode->height, mode->fps, mode->interlaced);
     if (const Ref<IDeckLinkDisplayMode> chosen = displayMode(*input.get(), mode->mode))
         describeMode(*chosen.get(), 0);
@@ -266,14 +283,22 @@ bool DeckLinkSource::open(const DeviceInfo& device)
         return false;
     }
     fillStarted_ = true;
+    if (keyMode_)
+        startKey();
     return true;
 }
 
 void DeckLinkSource::stop()
 {
+    if (keyStarted_ && keyInput_)
+        keyInput_->StopStreams();
     if (fillStarted_ && fillInput_)
         fillInput_->StopStreams();
-    fillStarted_ = false;
+    keyStarted_ = fillStarted_ = false;
+    pairer_.reset();
+    closeKey();
+    fillWidth_ = fillHeight_ = 0;
+    fillFrameDuration_ = 0;
     if (!fillInput_)
         return;
     fillInput_->SetCallback(nullptr);
@@ -339,6 +364,17 @@ void DeckLinkSource::deliverPicture(IDeckLinkVideoInputFrame& frame)
                                    std::to_string(rowBytes) + " bytes a row are too short and are dropped");
         return;
     }
+    if (keyMode_) {
+        if (format != PixelFormat::Yuv10Bit) {
+            fillArrived(frame, holdDriverFrame(frame), bytes, width, height, rowBytes, format);
+            return;
+        }
+        // A 10-bit fill is paired as the 8-bit UYVY it is shown as.
+        const FramePtr converted = convertV210(bytes, width, height, rowBytes);
+        fillArrived(frame, std::const_pointer_cast<VideoFrame>(converted), converted->planes[0], width, height,
+                    converted->strides[0], PixelFormat::Yuv8Bit);
+        return;
+    }
     switch (format) {
     case PixelFormat::Yuv8Bit: deliver(wrapUyvy(frame, bytes, width, height, rowBytes)); break;
     case PixelFormat::Bgra8Bit: deliver(copyBgra(bytes, width, height, rowBytes)); break;
@@ -368,15 +404,27 @@ void DeckLinkSource::onFormatChanged(std::uint32_t events, IDeckLinkDisplayMode*
     if (!(events & DisplayModeChanged) && wanted == fillPixelFormat_)
         return;
     fillPixelFormat_ = wanted;
-    fillInput_->PauseStreams();
-    fillInput_->EnableVideoInput(mode->GetDisplayMode(), wanted, VideoInputEnableFormatDetection);
-    fillInput_->FlushStreams();
-    fillInput_->StartStreams();
+    restartStreams(*fillInput_.get(), mode->GetDisplayMode(), wanted, VideoInputEnableFormatDetection);
     std::int64_t duration = 0, scale = 0;
     const double fps = mode->GetFrameRate(&duration, &scale) == S_OK && duration > 0 ? double(scale) / double(duration) : 0;
     const FieldDominance dominance = mode->GetFieldDominance();
+    if (duration > 0 && scale > 0)
+        pairer_.setFrameDuration(duration * 1'000'000 / scale);
+    pairer_.reset();
+    const std::uint32_t code = std::uint32_t(mode->GetDisplayMode());
+    if (keyInput_ && !keyFormatDetection_ && (events & DisplayModeChanged))
+        restartKey(code);
+    fillMode_ = code;
     reportSignal(mode->GetWidth(), mode->GetHeight(), fps,
                  dominance == FieldDominance::LowerFieldFirst || dominance == FieldDominance::UpperFieldFirst);
+}
+
+void DeckLinkSource::restartStreams(IDeckLinkInput& input, DisplayMode mode, PixelFormat format, std::uint32_t flags)
+{
+    input.PauseStreams();
+    input.EnableVideoInput(mode, format, flags);
+    input.FlushStreams();
+    input.StartStreams();
 }
 
 void DeckLinkSource::describeMode(IDeckLinkDisplayMode& mode, std::uint32_t detected)
@@ -396,6 +444,11 @@ std::string DeckLinkSource::statusLine() const
 void DeckLinkSource::reportStatus(SourceInfo info)
 {
     std::lock_guard lock(statusMutex_);
+    reportStatusLocked(std::move(info));
+}
+
+void DeckLinkSource::reportStatusLocked(SourceInfo info)
+{
     const std::string line = statusLine();
     if (line.empty())
         info.clearError = true;

@@ -7,13 +7,21 @@
 // rate, scan, status) reported to the engine. Only the decklink_input
 // module makes it (makeDeckLinkSource).
 //
-// GUI thread: construction, start, apply, stop, the destructor. Driver
-// callback thread: arrived, onFormatChanged, readAudio. statusMutex
-// serialises every report; a report only queues the information to the
-// GUI thread. A start before the first enumeration waits for the published
-// list without blocking (the notice of decklink_devices.h starts it again).
+// With a key device ("keyDevice" in params) a second device's input opens
+// beside the fill (decklink_key.cpp): its frames become alpha planes, and
+// the pairer matches each fill with the key captured at the same moment by
+// the cards' hardware clocks; the pairs are delivered as pictures with alpha.
+//
+// GUI thread: construction, start, apply, stop, tick, the destructor.
+// Driver callback threads: arrived, onFormatChanged, readAudio (the fill's),
+// keyArrived, onKeyFormatChanged (the key's). statusMutex serialises every
+// report and guards the status texts; it is never held while the pairer's
+// mutex is taken. A report only queues the information to the GUI thread.
+// A start before the first enumeration waits for the published list
+// without blocking (the notice of decklink_devices.h starts it again).
 #include "devices/decklink/camera_provider.h"
 #include "devices/decklink/capture_audio.h"
+#include "devices/decklink/key_pairer.h"
 #include "model/input_source.h"
 #include "platform/decklink/api.h"
 #include "sources/source.h"
@@ -33,6 +41,7 @@ struct InputState;
 
 namespace decklink {
 struct DeviceInfo;
+struct ModeInfo;
 
 // What a DeckLink input reads of the program: the production's format and
 // the device registry's answers (the program's registry of
@@ -79,10 +88,19 @@ public:
     void start() override;
     void apply(const InputState& input) override;
     bool isLive() override { return true; }
+    // The pairing's figures (key mode only): fills dropped, the state.
+    std::int64_t sourceDropped() override;
+    bool statusDetail(SourceStatus& out) override;
+    void resetStats() override;
+    // Key mode: matches fills and keys at the steady clock.
+    void tick(double nowMs, const InputState& input) override;
 
-    // Driver callback thread.
+    // Fill callback thread.
     void arrived(decklink::IDeckLinkVideoInputFrame* frame, decklink::IDeckLinkAudioInputPacket* audio);
     void onFormatChanged(std::uint32_t events, decklink::IDeckLinkDisplayMode* mode, std::uint32_t detected);
+    // Key callback thread.
+    void keyArrived(decklink::IDeckLinkVideoInputFrame* frame);
+    void onKeyFormatChanged(std::uint32_t events, decklink::IDeckLinkDisplayMode* mode, std::uint32_t detected);
 
 private:
     // Opens and starts the device; false when it stopped with a reported error.
@@ -91,9 +109,31 @@ private:
     void stop();
     void readAudio(decklink::IDeckLinkAudioInputPacket& packet);
     void deliverPicture(decklink::IDeckLinkVideoInputFrame& frame);
+    // A fill in key mode: to the pairer, with its capture time.
+    void fillArrived(decklink::IDeckLinkVideoInputFrame& frame, std::shared_ptr<void> holder, std::uint8_t* bytes,
+                     int width, int height, int rowBytes, decklink::PixelFormat format);
+
+    // The key device (decklink_key.cpp), GUI thread but syncClocks and
+    // setKeyStatus (any thread).
+    void openKey(const decklink::DeviceInfo& fill, const decklink::ModeInfo& mode, const Json& params,
+                 const std::string& fillConnection);
+    void startKey();
+    void closeKey();
+    void restartKey(std::uint32_t mode);
+    // Callback thread: the streams again in another mode or pixel format; results ignored.
+    static void restartStreams(decklink::IDeckLinkInput& input, decklink::DisplayMode mode,
+                               decklink::PixelFormat format, std::uint32_t flags);
+    void syncClocks();
+    void setKeyStatus(const std::string& text);
+    std::string keyLabelText() const;
+    // Under the pairer's mutex: the fill with its key's alpha (none: transparent).
+    void composeKeyed(decklink::FillFrame& fill, const decklink::KeyPlane* key);
+    // Key callback thread: the key frame as an alpha plane; null when it cannot be read.
+    std::shared_ptr<std::uint8_t> alphaPlane(decklink::IDeckLinkVideoInputFrame& frame, int width, int height);
     // The signal of a mode: its size, rate (fields for interlaced modes), scan and sound.
     void reportSignal(int width, int height, double fps, bool interlaced);
     void reportStatus(SourceInfo info);
+    void reportStatusLocked(SourceInfo info);  // statusMutex held
     void reportError(const std::string& text);
     void setSignalLost(bool lost, int width, int height);
     std::string statusLine() const;  // statusMutex held
@@ -123,6 +163,24 @@ private:
     std::vector<float> audioBuffer_;  // callback thread
     std::atomic<bool> saidRowBytes_{false};
     std::atomic<bool> saidPixelFormat_{false};
+
+    // Key mode.
+    decklink::Ref<decklink::IDeckLinkInput> keyInput_;
+    Callback* keyCallback_ = nullptr;  // one reference held while open
+    std::atomic<decklink::PixelFormat> keyPixelFormat_{decklink::PixelFormat::Yuv8Bit};
+    bool keyFormatDetection_ = false;
+    bool keyStarted_ = false;
+    std::atomic<bool> hardwareTimestamps_{true};  // false: the host's steady clock
+    std::atomic<std::int64_t> keyClockOffset_{0};  // µs, key clock minus fill clock
+    std::atomic<std::int64_t> lastClockSync_{0};   // steady µs
+    std::atomic<std::int32_t> fillWidth_{0};
+    std::atomic<std::int32_t> fillHeight_{0};
+    std::atomic<std::int64_t> fillFrameDuration_{0};  // µs, from the fill's timestamps
+    std::atomic<std::uint32_t> fillMode_{0};          // the fill's display mode now
+    std::string keyLabel_;  // statusMutex
+    std::shared_ptr<std::uint8_t> zeroKeyPlane_;  // pairer's mutex
+    std::size_t zeroKeyPlaneSize_ = 0;
+    decklink::KeyPairer pairer_;
     // A start waits for the first device list; the notice's receiver.
     bool waitingForList_ = false;
     std::unique_ptr<QObject> listWaiter_;

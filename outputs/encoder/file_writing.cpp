@@ -7,6 +7,7 @@ extern "C" {
 }
 
 #include <cstdio>
+#include <vector>
 
 namespace kvn::enc {
 
@@ -33,6 +34,7 @@ struct Rewrite {
     AVFormatContext* output = nullptr;
     AVPacket* packet = nullptr;
     bool outputOpen = false;
+    std::vector<int> outputIndex;  // per input stream; -1: left out
 
     ~Rewrite()
     {
@@ -45,10 +47,23 @@ struct Rewrite {
         }
     }
 
+    // A start timecode's track is not copied: the muxer writes it anew from
+    // the video stream's "timecode" (it cannot copy one).
+    static bool timecodeTrack(const AVStream* stream)
+    {
+        return stream->codecpar->codec_type == AVMEDIA_TYPE_DATA
+               && stream->codecpar->codec_tag == MKTAG('t', 'm', 'c', 'd');
+    }
+
     bool copyStreams()
     {
         for (unsigned i = 0; i < input->nb_streams; ++i) {
             const AVStream* from = input->streams[i];
+            if (timecodeTrack(from)) {
+                outputIndex.push_back(-1);
+                continue;
+            }
+            outputIndex.push_back(int(output->nb_streams));
             AVStream* to = avformat_new_stream(output, nullptr);
             if (!to || avcodec_parameters_copy(to->codecpar, from->codecpar) < 0)
                 return false;
@@ -67,8 +82,14 @@ struct Rewrite {
     {
         int read;
         while ((read = av_read_frame(input, packet)) >= 0) {
+            const int to = std::size_t(packet->stream_index) < outputIndex.size() ? outputIndex[packet->stream_index] : -1;
+            if (to < 0) {
+                av_packet_unref(packet);
+                continue;
+            }
             const AVStream* from = input->streams[packet->stream_index];
-            av_packet_rescale_ts(packet, from->time_base, output->streams[packet->stream_index]->time_base);
+            av_packet_rescale_ts(packet, from->time_base, output->streams[to]->time_base);
+            packet->stream_index = to;
             packet->pos = -1;
             const int written = av_interleaved_write_frame(output, packet);
             if (written < 0)

@@ -1,12 +1,15 @@
 // The pure parts of capture: which channels the card is asked for, the
-// bytes a row needs, the v210 conversion and the audio conversion.
+// bytes a row needs, the v210 conversion, the audio conversion and the key
+// frames' alpha.
 #include "devices/decklink/capture_audio.h"
 #include "devices/decklink/capture_pictures.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace kvn::decklink {
 namespace {
@@ -86,6 +89,31 @@ TEST(CaptureFormats, V210TopEightBits)
             ASSERT_EQ(out[std::size_t(i)], std::uint8_t(i & 0xFF)) << "width " << width << " byte " << i;
         EXPECT_EQ(out[std::size_t(components)], 0xEE) << "nothing written past the row";
     }
+}
+
+TEST(CaptureFormats, KeyRowsBecomeAlpha)
+{
+    // Every luma value, in rows long enough for the vector steps and a tail.
+    std::vector<std::uint8_t> uyvy(256 * 2 + 6), bgra(256 * 4);
+    for (int y = 0; y < 256; ++y) {
+        uyvy[std::size_t(y) * 2] = 128;
+        uyvy[std::size_t(y) * 2 + 1] = std::uint8_t(y);
+        bgra[std::size_t(y) * 4 + 1] = std::uint8_t(y);
+        bgra[std::size_t(y) * 4] = bgra[std::size_t(y) * 4 + 2] = 7;
+    }
+    uyvy[513] = 235;
+    uyvy[515] = 16;
+    uyvy[517] = 126;
+    std::vector<std::uint8_t> fromUyvy(259), fromBgra(256);
+    uyvyKeyRow(uyvy.data(), fromUyvy.data(), 259);
+    bgraKeyRow(bgra.data(), fromBgra.data(), 256);
+    for (int y = 0; y < 256; ++y) {
+        EXPECT_EQ(fromUyvy[std::size_t(y)], std::clamp((y * 298 - 4640) >> 8, 0, 255)) << "luma " << y;
+        EXPECT_EQ(fromBgra[std::size_t(y)], y) << "a BGRA key's green";
+    }
+    EXPECT_EQ(fromUyvy[256], 255) << "video-range white";
+    EXPECT_EQ(fromUyvy[257], 0) << "video-range black";
+    EXPECT_EQ(fromUyvy[258], 128);
 }
 
 }  // namespace

@@ -39,11 +39,11 @@ function cardStatus(device, id) {
     var doc = JSON.parse(kvn.hook("decklink.registry", "device:name:" + device + "#1"));
     return (doc.status || []).filter(function (item) { return item.id === id; })[0].value;
 }
-// A device takes one input at a time: the removed input's device is free
-// before the next input of that device is made.
-function remove(key, device) {
+// A device takes one input at a time. The next input of a device is made
+// at once after the removal, in the same turn: the removed input's source
+// lets the device go before the new one opens it.
+function remove(key) {
     expectEqual(kvn.exec("RemoveInput", key), "", "RemoveInput");
-    waitFor(function () { return cardStatus(device, "busy") === "free"; }, 3000, device + " free again");
 }
 function signal(key) {
     var i = input(key);
@@ -87,8 +87,8 @@ snapshot("timeline-rgb.jpg", timeline);
 expectEqual(stats(uyvy).fmt, 5, "videoFormat UYVY keeps 2vuy for the RGB signal");
 var uyvyPictures = pictures(uyvy);
 waitFor(function () { return pictures(uyvy) > uyvyPictures + 5; }, 5000, "the UYVY input goes on");
-remove(timeline, "Timeline");
-remove(uyvy, "Timeline UYVY");
+remove(timeline);
+remove(uyvy);
 
 // An input made on the Add Input Camera page.
 kvn.openInputSelectModeless("Camera");
@@ -144,7 +144,7 @@ var pair = deckLink("Sixteen", {params: {audioInput: "Embedded 5/6"}});
 waitFor(function () { return near(meter(pair, 1), 0.25, 0.5) && near(meter(pair, 2), 0.30, 0.5); }, 5000,
         "channels 5 and 6: " + meter(pair, 1) + ", " + meter(pair, 2));
 expectEqual(input(pair).audioSourceChannels, 2, "a stereo pair");
-remove(pair, "Sixteen");
+remove(pair);
 function channelsNear(key, count) {
     var levels = kvn.channelMeters(key, count).split(",").map(Number);
     return levels.every(function (level, k) { return near(level, (k + 1) / 20, 0.5); });
@@ -152,13 +152,13 @@ function channelsNear(key, count) {
 var all = deckLink("Sixteen", {params: {audioInput: "All Channels"}});
 waitFor(function () { return input(all).audioSourceChannels === 16 && channelsNear(all, 16); }, 5000,
         "16 channels: " + kvn.channelMeters(all, 16));
-remove(all, "Sixteen");
+remove(all);
 var twelve = deckLink("Twelve", {params: {audioInput: "All Channels"}});
 waitFor(function () { return input(twelve).audioSourceChannels === 8 && channelsNear(twelve, 8); }, 5000,
         "8 of a 12-channel card: " + kvn.channelMeters(twelve, 8));
 
 // A stale device id with the device's name opens the device.
-remove(made.key, "Bars");
+remove(made.key);
 var stale = deckLink("Bars", {deviceId: "pid:424242"});
 waitSignal(stale, [1280, 720, 50, false, true, ""], "the stale id's input by its label");
 

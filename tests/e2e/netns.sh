@@ -7,9 +7,15 @@
 #   kvn0 10.77.0.1/24   the program's side
 #   kvn1 10.77.0.2/24   the peers' side (a LAN address)
 #        203.0.113.7/32 the peers' side, an address outside every LAN
-# WORDs name extras that later runs ask for (none yet). Where the namespace
-# cannot be made (no unshare, no privilege), the run is reported as skipped:
-# "[eval] SKIP …" on standard output, exit 0.
+# WORDs name extras a run asks for:
+#   meet   the fake meeting deployments (meet/sandbox.sh): 10.99.0.1 and
+#          10.99.0.2 on lo, a hosts file naming the deployments and a
+#          certificate folder (the system's plus the run's test CA)
+#          bind-mounted over /etc/hosts and /etc/ssl/certs; KVN_MEET_DIR
+#          names the run's CA, server certificate and key
+#          (docs/meetings_sandbox.md).
+# Where the namespace cannot be made (no unshare, no privilege), the run is
+# reported as skipped: "[eval] SKIP …" on standard output, exit 0.
 set -u
 [ "${1:-}" = run ] || { echo "usage: netns.sh run [WORD...] -- COMMAND..." >&2; exit 2; }
 shift
@@ -34,8 +40,10 @@ if [ "${KVN_NETNS_INSIDE:-}" != 1 ]; then
     exec unshare --net --mount --fork bash "$0" run "${words[@]}" -- "$@"
 fi
 
+meet=0
 for word in "${words[@]}"; do
     case "$word" in
+    meet) meet=1 ;;
     *) echo "netns.sh: unknown word \"$word\"" >&2; exit 2 ;;
     esac
 done
@@ -50,4 +58,13 @@ ip addr add 203.0.113.7/32 dev kvn1
 ip link set kvn0 up
 ip link set kvn1 up
 # The addresses are usable at once (no duplicate address detection on IPv4).
+if [ "$meet" = 1 ]; then
+    export KVN_MEET_DIR
+    KVN_MEET_DIR=$(mktemp -d /tmp/kvn-meet.XXXXXX) || fail "no folder for the meeting sandbox"
+    bash "$(dirname "${BASH_SOURCE[0]}")/meet/sandbox.sh" "$KVN_MEET_DIR" || fail "the meeting sandbox was not made"
+    "$@"
+    result=$?
+    rm -rf "$KVN_MEET_DIR"
+    exit $result
+fi
 exec "$@"

@@ -47,8 +47,8 @@ kvn.sleep(200);
 expectTrue(kvn.clickTip("", "Settings"), "the top bar's Settings");
 expectEqual(settingsWindows(), 1, "the window the top bar opened");
 expectEqual(kvn.hook("settings.tabs", ""), "Display|Outputs / NDI / OMT / SRT|Options|Performance|Decoders|Recording|External Output|" +
-            "Audio|Audio Outputs|Web Controller|Tally Lights|Shortcuts|Activators|Scripting|OSC|E2E Module|Alerts|About",
-            "the module tabs (OSC and the script's own) before Alerts and About");
+            "Audio|Audio Outputs|Web Controller|Tally Lights|Shortcuts|Activators|Scripting|VST Plugins|DeckLink|OSC|E2E Module|Alerts|About",
+            "the module tabs (VST Plugins, DeckLink, OSC and the script's own) before Alerts and About");
 closeWindow("Cancel");
 expectEqual(kvn.hook("settings.tabApplies", ""), "", "no module apply on Cancel");
 

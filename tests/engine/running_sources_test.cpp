@@ -4,9 +4,11 @@
 #include "engine/engine_devices.h"
 #include "engine_fixture.h"
 #include "render/compositor.h"
+#include "sources/source_registry.h"
 #include "sources/video_frame.h"
 
 #include <QImage>
+#include <set>
 #include <thread>
 
 namespace kvn::test {
@@ -109,6 +111,57 @@ TEST_F(RunningSources, IdenticalInputsGetIdenticalKeysButTheirOwnSources)
     settle();
     EXPECT_EQ(kvn::RunningSources::sourceKey(input(a)), kvn::RunningSources::sourceKey(input(b)));
     EXPECT_NE(engine->sources().sourceFor(a), engine->sources().sourceFor(b));
+}
+
+// A source that holds its device while it lives, as a capture card does:
+// a second one of the device cannot open it.
+class ExclusiveSource : public Source {
+public:
+    explicit ExclusiveSource(const InputState& input) : Source(input), device_(input.source.deviceId.value_or("")) {}
+    ~ExclusiveSource() override { held().erase(device_); }
+    void start() override
+    {
+        if (!held().insert(device_).second)
+            refused().push_back(id);
+    }
+    static std::set<std::string>& held()
+    {
+        static std::set<std::string> devices;
+        return devices;
+    }
+    static std::vector<std::string>& refused()
+    {
+        static std::vector<std::string> keys;
+        return keys;
+    }
+
+private:
+    const std::string device_;
+};
+
+TEST_F(RunningSources, AnInputReplacedOnItsDeviceInOneTurnFindsTheDeviceFree)
+{
+    sourceRegistry().add("Exclusive", [](const InputState& input) { return std::make_unique<ExclusiveSource>(input); });
+    const std::string first = addInput("Exclusive");
+    edit(first, [](InputState& in) { in.source.deviceId = "card 1"; });
+    ASSERT_EQ(ExclusiveSource::held().count("card 1"), 1u);
+
+    InputState second;
+    second.key = "second";
+    second.type = "Exclusive";
+    second.source.deviceId = "card 1";
+    store.patch(
+        [&](ProductionState& show) {
+            std::erase_if(show.inputs, [&](const InputState& in) { return in.key == first; });
+            show.inputs.push_back(second);
+        },
+        true);
+    store.renumberInputs();
+    settle();
+    EXPECT_NE(engine->sources().sourceFor("second"), nullptr);
+    EXPECT_EQ(engine->sources().sourceFor(first), nullptr);
+    EXPECT_TRUE(ExclusiveSource::refused().empty()) << "the removed input still held the device";
+    EXPECT_EQ(ExclusiveSource::held().count("card 1"), 1u);
 }
 
 TEST(SourceKey, HoldsWhatNeedsANewSource)

@@ -475,3 +475,32 @@ TEST(SessionTest, ASilentTapStillGivesSoundThatKeepsPace)
 }
 
 }  // namespace kvn::test
+
+namespace kvn::test {
+namespace {
+
+TEST(SessionTest, AStartTimecodeSurvivesTheRewriteIntoARegularFile)
+{
+    // The MP4 and MOV files grow as fragments and are rewritten at the stop;
+    // their timecode track is written anew from the start timecode.
+    for (const char* file : {"tc.mp4", "tc.mov"}) {
+        SCOPED_TRACE(file);
+        const QString path = mediaPath("start-timecode", file);
+        enc::SinkSpec sink = fileSink(path, std::string(file).ends_with("mp4") ? "mp4" : "mov");
+        sink.timecode = "10:00:00:00";
+        SessionRun run(smallVideo("mjpeg", 25), noAudio(), nullptr, {sink});
+        run.start();
+        ASSERT_TRUE(run.waitStarted());
+        for (int i = 0; i < 10; ++i)
+            run.session().pushVideo(greyPicture(64, 36, CaptureFormat::Uyvy, 100, kT0 + i * 40'000));
+        run.stopAndJoin();
+        for (const Report& report : run.reports())
+            EXPECT_EQ(report.message.find("crash-safe"), std::string::npos) << report.message;
+        EXPECT_EQ(probeEntry(path, "d:0", "stream=codec_tag_string"), "tmcd");
+        EXPECT_EQ(probeEntry(path, "d:0", "stream_tags=timecode"), "10:00:00:00");
+        EXPECT_EQ(frameBrightness(path).size(), 10u);
+    }
+}
+
+}  // namespace
+}  // namespace kvn::test

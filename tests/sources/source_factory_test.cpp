@@ -118,7 +118,8 @@ TEST_F(FactoryFixture, BuiltInKindsByTypeName)
     EXPECT_NE(dynamic_cast<ColourSource*>(makeSource(makeInput("Colour")).get()), nullptr);
     EXPECT_NE(dynamic_cast<ColourSource*>(makeSource(makeInput("ColourBars")).get()), nullptr);
     EXPECT_NE(dynamic_cast<ImageSource*>(makeSource(makeInput("Image")).get()), nullptr);
-    EXPECT_NE(dynamic_cast<BlackSource*>(makeSource(makeInput("VideoCall")).get()), nullptr);
+    // The call module's factory makes Video Call sources; without it the starting card shows.
+    EXPECT_NE(dynamic_cast<MessageSource*>(makeSource(makeInput("VideoCall")).get()), nullptr);
     for (const char* drawnFromOthers : {"Mix", "VideoDelay", "Output", "Preview"})
         EXPECT_EQ(makeSource(makeInput(drawnFromOthers)), nullptr) << drawnFromOthers;
 }

@@ -319,7 +319,7 @@ TEST_F(SourcePanelsTest, ACallWithoutTheServiceAndWithIt)
     EXPECT_EQ(idLabel->text(), QString());
 
     call::callIdHook = [] { return std::string("K-42"); };
-    call::relayStatusHook = [] { return std::string("online"); };
+    call::cloudStatusHook = [] { return std::string("online"); };
     call::guestLinkHook = [](const std::string& pass) { return "https://call.example/?p=" + pass; };
     call::inputStatusHook = [](const std::string&) { return std::string("Dialling"); };
     engine().patchInput(key, [](InputState& i) { i.source.call->password = "pw1"; });
@@ -341,7 +341,7 @@ TEST_F(SourcePanelsTest, ACallWithoutTheServiceAndWithIt)
     settle();
     EXPECT_EQ(in(key).source.call->connectId, "ab12cd");
     call::callIdHook = {};
-    call::relayStatusHook = {};
+    call::cloudStatusHook = {};
     call::guestLinkHook = {};
     call::inputStatusHook = {};
     window->refresh();

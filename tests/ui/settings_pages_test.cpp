@@ -379,8 +379,8 @@ TEST_F(SettingsPagesTest, CableListOfRealPlaybackDevices)
 TEST_F(SettingsPagesTest, CallTextsComeFromTheGuestCallService)
 {
     call::callIdHook = [] { return std::string("kv-42"); };
-    call::relayStatusHook = [] { return std::string("connected"); };
-    call::callAddressHook = [](const WebSettings& web) { return "203.0.113.7:" + std::to_string(web.callPort); };
+    call::cloudStatusHook = [] { return std::string("connected"); };
+    call::serverAddressHook = [](const WebSettings& web) { return "203.0.113.7:" + std::to_string(web.callPort); };
     open("Web Controller");
     EXPECT_EQ(find<QLabel>("callId")->text(), "kv-42");
     EXPECT_EQ(find<QLabel>("callStatus")->text(), "connected");
@@ -388,8 +388,8 @@ TEST_F(SettingsPagesTest, CallTextsComeFromTheGuestCallService)
     window->refreshAll();
     EXPECT_EQ(find<QLabel>("callDirectAddress")->text(), "203.0.113.7:9100") << "made from the edited copy";
     call::callIdHook = nullptr;
-    call::relayStatusHook = nullptr;
-    call::callAddressHook = nullptr;
+    call::cloudStatusHook = nullptr;
+    call::serverAddressHook = nullptr;
 }
 
 }  // namespace

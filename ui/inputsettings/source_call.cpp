@@ -257,7 +257,7 @@ void InputSettingsWindow::buildCallSection(QGroupBox* box)
         showText(callId, connectMode || id.isEmpty() ? QString()
                                                      : QStringLiteral("Your Call ID: <b>%1</b> (guests: %2)")
                                                            .arg(id.toHtmlEscaped(),
-                                                                fromHook(call::relayStatusHook).toHtmlEscaped()));
+                                                                fromHook(call::cloudStatusHook).toHtmlEscaped()));
         showText(statusText, callStatusText(c, inputKey));
         showText(password, QString::fromStdString(c.password));
         if (call::guestLinkHook && !hasEditFocus(guestLink))

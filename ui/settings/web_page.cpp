@@ -245,7 +245,7 @@ QWidget* SettingsWindow::buildWeb()
     // The running service, not the edited copy: read live, owned by the label.
     const auto showCall = [callId, status] {
         callId->setText(hookText(call::callIdHook));
-        status->setText(hookText(call::relayStatusHook));
+        status->setText(hookText(call::cloudStatusHook));
     };
     auto* callTimer = new QTimer(callId);
     callTimer->setInterval(kCallIdPeriodMs);
@@ -271,7 +271,7 @@ QWidget* SettingsWindow::buildWeb()
     direct->addSpacing(12);
     restOfRowNote(direct, QStringLiteral("other Kavren enter it under Connect to Call; the guest links use it"));
     addRefresher([this, directAddress] {
-        directAddress->setText(hookText(call::callAddressHook, edited_.web));
+        directAddress->setText(hookText(call::serverAddressHook, edited_.web));
     });
     layout->addStretch(1);
     return page;

@@ -1,0 +1,54 @@
+#include "devices/decklink/ui/status_widget.h"
+
+#include "app/settings_tabs.h"
+#include "devices/decklink/decklink_outputs.h"
+#include "devices/decklink/genlock.h"
+#include "devices/decklink/playout_runner.h"
+
+#include <QStringList>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+
+namespace kvn::decklink {
+
+namespace {
+constexpr int kTileRefreshMs = 500;
+}  // namespace
+
+StatusWidget::StatusWidget(Engine& engine, QWidget* parent) : QLabel(parent)
+{
+    setObjectName(QStringLiteral("deckLinkStatus"));
+    setCursor(Qt::PointingHandCursor);
+    setTextFormat(Qt::RichText);
+    setToolTip(QStringLiteral("DeckLink: genlock and render \u2192 card latency (click for Settings \u25B8 DeckLink)"));
+    auto* timer = new QTimer(this);
+    connect(timer, &QTimer::timeout, this, [this, &engine] { refreshStatusWidget(*this, engine); });
+    timer->start(kTileRefreshMs);
+    refreshStatusWidget(*this, engine);
+}
+
+void StatusWidget::mousePressEvent(QMouseEvent*) { openSettings(QStringLiteral("DeckLink")); }
+
+void refreshStatusWidget(StatusWidget& widget, Engine& engine)
+{
+    QStringList segments;
+    if (const QString genlock = genlockStatusSegment(engine); !genlock.isEmpty())
+        segments << genlock;
+    const std::vector<int> running = runningOutputs();
+    if (!running.empty()) {
+        double longest = 0;
+        for (const int n : running)
+            longest = std::max(longest, runningOutput(n)->renderToCardMs());
+        segments << QStringLiteral("<span style='color:#39C46A'>SDI \u25B6 %1</span> <span style='color:#AEB4BA'>%2 ms</span>")
+                        .arg(running.size())
+                        .arg(std::lround(longest));
+    }
+    const QString text = segments.join(QStringLiteral("&nbsp;&nbsp;"));
+    if (widget.text() != text)
+        widget.setText(text);
+    widget.setVisible(!segments.isEmpty());
+}
+
+}  // namespace kvn::decklink

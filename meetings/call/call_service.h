@@ -1,0 +1,195 @@
+#pragma once
+// The one call service of the process: it owns the call server and its
+// certificate job, the call entries of the Video Call inputs, the worker
+// thread for blocking work, and the call log with its chat. All of its
+// state lives on the GUI thread; other threads reach it only through post(),
+// naming a call entry by its id, never by a pointer into it.
+#include "meetings/call/call.h"
+#include "meetings/call/call_entry.h"
+#include "meetings/call/call_net.h"
+#include "meetings/call/call_worker.h"
+#include "meetings/call/https_server.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace kvn {
+class Engine;
+struct InputState;
+struct WebSettings;
+}  // namespace kvn
+
+namespace kvn::call {
+
+class ReturnFeed;
+class HttpReply;
+struct HttpRequest;
+
+// What the certificate job hands to startServer.
+struct CertificateResult {
+    bool ok = false;
+    QByteArray certificatePem;
+    QByteArray keyPem;
+    QString error;
+    QStringList addresses;
+    int port = 0;
+};
+
+class CallService : public QObject {
+    Q_OBJECT
+
+public:
+    // Without an engine (tests) calls fire no triggers and make no taps.
+    explicit CallService(QObject* parent, Engine* engine = nullptr);
+    ~CallService() override;  // shutdown()
+
+    // The call settings applied: the call server starts anew when the
+    // port changed or `force` is set.
+    void applySettings(bool force);
+    // The certificate job's continuation: starts the server on its port,
+    // unless a newer port was applied meanwhile.
+    void startServer(const CertificateResult& result);
+    // Stops everything once (the application quits, or the destructor).
+    void shutdown();
+    // From any thread: runs fn on the GUI thread while the service exists
+    // and is not shutting down.
+    void post(std::function<void(CallService&)> fn);
+    // The same through a guarded pointer, for callbacks that may outlive the service.
+    static void postTo(const QPointer<CallService>& service, std::function<void(CallService&)> fn);
+    void addLog(const QString& from, const QString& text, int kind);
+    void broadcastChat(const std::string& from, const std::string& text, std::uint64_t excludeId);
+
+    // --- Call entries (GUI thread) ---
+    // The production changed: entries follow their inputs, stale connected flags clear.
+    void storeChanged();
+    // Ends the input's call; `quiet` fires no trigger, `wait` lets a
+    // connected call come back within 15 s.
+    void hangup(const std::string& key, Notify notify, bool quiet, bool wait);
+    void setConnected(const std::string& key, bool connected, const std::string& name, bool quiet);
+    // "VideoCallReconnect" and "VideoCallConnect".
+    void reconnect(const std::string& key);
+    void forgetLost(const std::string& key, bool quiet);
+    void onPeerState(std::uint64_t id, int state);
+    void clientFailed(std::uint64_t id, const std::string& text);
+    // The 1 s watchdog.
+    void tick();
+    std::int64_t backoffUs(const std::string& key) const;
+    void updateClientMedia(const std::string& key);
+    // A calling-out input the operator hung up: it dials again only when reconnected.
+    void markHungUp(const std::string& key);
+    // A control message of a call's peer.
+    void onControlMessage(std::uint64_t id, const std::string& text);
+    void startClients();
+    void applyCloud();
+
+    // --- Guest join (GUI thread) ---
+    void handleJoin(const HttpRequest& request, std::shared_ptr<HttpReply> reply);
+    void handleHangup(const HttpRequest& request, std::shared_ptr<HttpReply> reply);
+    // The id of the new call entry; 0 when none was made (the request is answered then).
+    std::uint64_t joinGuest(const std::string& requestJson, const QString& source, std::shared_ptr<Reply> reply,
+                            CallNet net);
+    // The Video Call input a join with that password gets, or none.
+    const InputState* findFreeInput(const std::string& password) const;
+    void answerGuest(std::uint64_t id);
+    void unableToAnswer(std::uint64_t id, const std::string& message);
+    void setGuestHost(std::uint64_t id, const QByteArray& hostHeader);
+    void guestLeft(const std::string& requestJson);
+    std::string relayLink(const std::string& password) const;
+
+    // The entry of an input, or of an id; null when there is none.
+    CallEntry* entryOf(const std::string& key);
+    CallEntry* entryById(std::uint64_t id, std::string* key = nullptr);
+    const std::map<std::string, CallEntry>& sessions() const { return sessions_; }
+    std::string statusText(const std::string& key) const;
+    bool waitingToComeBack(const std::string& key) const { return lostWait_.count(key) != 0; }
+    // Addresses with failed joins in the last minute.
+    std::size_t limitedSources() const { return joinAttempts_.size(); }
+
+    // Test seams: the steady clock in microseconds, and the single-shot timers.
+    using Clock = std::function<std::int64_t()>;
+    using Timer = std::function<void(int ms, std::function<void()> fn)>;
+    void setClock(Clock clock) { clock_ = std::move(clock); }
+    void setTimer(Timer timer) { timer_ = std::move(timer); }
+
+    const QString& guestUrl() const { return guestUrl_; }
+    const QString& cloudState() const { return cloudState_; }
+    bool quitting() const { return quitting_; }
+    int serverPort() const { return serverPort_; }
+    HttpsServer& server() { return server_; }
+    CallWorker& worker() { return *worker_; }
+    const std::vector<CallLogEntry>& log() const { return log_; }
+    std::uint64_t logSerial() const { return logSerial_; }
+    void clearLog();
+
+private:
+    std::int64_t nowUs() const;
+    void after(int ms, std::function<void()> fn);
+    std::uint64_t newEntry(const std::string& key);
+    void makeReturnTap(const std::string& key, CallEntry& entry);
+    void dropReturnTap(CallEntry& entry);
+    void connectionTimeout(std::uint64_t id);
+    void countFailedJoin(const QString& source, std::int64_t now);
+    // Queues the 60 s rule empties go, so many addresses cannot grow the map for good.
+    void pruneJoinAttempts(std::int64_t now);
+    bool admitsJoin(const InputState& input, const std::string& password) const;
+
+    Engine* engine_ = nullptr;
+    Clock clock_;
+    Timer timer_;
+    QPointer<CallService> self_;
+    QString guestUrl_;
+    int serverPort_ = 0;
+    QString cloudState_ = QStringLiteral("off");
+    std::vector<CallLogEntry> log_;
+    std::uint64_t logSerial_ = 0;
+    HttpsServer server_;
+    std::shared_ptr<ReturnFeed> returnFeed_;
+    std::unique_ptr<CallWorker> worker_;
+    bool quitting_ = false;
+    bool rtcUsed_ = false;
+    std::uint64_t nextId_ = 1;
+    int tickCount_ = 0;
+    std::map<std::string, CallEntry> sessions_;
+    std::map<std::string, LostCall> lostWait_;
+    std::map<std::string, std::string> statusText_;
+    std::set<std::string> hungUp_;
+    std::set<std::string> dialling_;
+    std::map<std::string, std::int64_t> nextRetryUs_;
+    std::map<std::string, int> retryCount_;
+    std::vector<std::string> pendingRestart_;
+    std::map<QString, std::deque<std::int64_t>> joinAttempts_;
+    QTimer* tickTimer_ = nullptr;
+};
+
+// The process's service (null before the module's init and after it is gone).
+CallService* callService();
+void setCallService(CallService* service);
+
+// The link a guest opens for an input's password: the relay's while it is
+// online, else this host's address; empty while the call server does not run.
+std::string guestLink(const std::string& password);
+// The host and port guest links name: the call address (without scheme
+// or path; IPv6 in brackets), else the first LAN address, with the call
+// port unless it names one.
+std::string localAddress(const WebSettings& web);
+// The wait before a call out dials again: 1 s after a call that was up
+// (no failures counted), else 2, 4, then 5 s after 1, 2, 3 and more failures.
+std::int64_t backoffAfter(std::optional<int> failures);
+
+// The Call Manager's hang-up of one input: no redial until reconnected.
+void hangupInput(const std::string& key);
+
+}  // namespace kvn::call

@@ -1,0 +1,415 @@
+// Guests joining: "/call/join" and "/call/hangup", choosing the input,
+// answering with the session's SDP, and the links guests open.
+#include "app/log.h"
+#include "meetings/call/call_service.h"
+#include "meetings/call/guest_source.h"
+#include "meetings/call/http_message.h"
+#include "meetings/call/session.h"
+#include "meetings/call/session_sdp.h"
+#include "model/input_state.h"
+#include "model/store.h"
+#include "remote/utf8_text.h"
+
+#include <QHostAddress>
+#include <QHostInfo>
+#include <QUrl>
+#include <cmath>
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+
+namespace kvn::call {
+
+namespace {
+
+using Json = nlohmann::json;
+
+constexpr std::int64_t kAttemptWindowUs = 60000000;
+constexpr std::size_t kMaxFailedAttempts = 8;
+constexpr int kAnswerWaitMs = 2500;
+constexpr int kRetryAnswerMs = 200;
+constexpr int kLookupRetryMs = 50;
+constexpr std::int64_t kLookupLimitUs = 4000000;
+constexpr int kConnectionTimeoutMs = 20000;
+constexpr std::size_t kNameCharacters = 60;
+
+// A join field as text: strings as they are, integers in decimal, other
+// numbers cut toward zero; anything else empty.
+std::string joinText(const Json& request, const char* key)
+{
+    if (!request.is_object())
+        return {};
+    const auto found = request.find(key);
+    if (found == request.end())
+        return {};
+    if (found->is_string())
+        return found->get<std::string>();
+    if (found->is_number_integer())
+        return found->dump();
+    if (found->is_number_float()) {
+        const double value = std::trunc(found->get<double>());
+        char text[64];
+        std::snprintf(text, sizeof text, "%.0f", value == 0 ? 0.0 : value);
+        return text;
+    }
+    return {};
+}
+
+// A hang-up field: strings as they are, anything else as its compact JSON.
+std::string hangupText(const Json& request, const char* key)
+{
+    if (!request.is_object())
+        return {};
+    const auto found = request.find(key);
+    if (found == request.end())
+        return {};
+    return found->is_string() ? found->get<std::string>() : found->dump();
+}
+
+std::string guestName(const std::string& raw)
+{
+    QString name = QString::fromStdString(net::validUtf8(raw)).trimmed();
+    // Cut by characters, not UTF-16 units: a pair is never split.
+    const QList<uint> characters = name.toUcs4();
+    if (characters.size() > qsizetype(kNameCharacters))
+        name = QString::fromUcs4(reinterpret_cast<const char32_t*>(characters.constData()), kNameCharacters);
+    return name.isEmpty() ? std::string("Guest") : name.toStdString();
+}
+
+const std::string& passwordOf(const InputState& input)
+{
+    static const std::string none;
+    return input.source.call ? input.source.call->password : none;
+}
+
+bool hostMode(const InputState& input)
+{
+    return input.type == "VideoCall" && !(input.source.call && input.source.call->tab == "Connect to Call");
+}
+
+std::string percentEncoded(const std::string& text)
+{
+    return QUrl::toPercentEncoding(QString::fromStdString(text), "-._~").toStdString();
+}
+
+}  // namespace
+
+std::shared_ptr<Reply> httpReply(std::shared_ptr<HttpReply> reply)
+{
+    auto out = std::make_shared<Reply>();
+    out->send = [reply](int status, const QByteArray& body) {
+        if (reply && !reply->sent())
+            reply->sendJson(status, body);
+    };
+    return out;
+}
+
+const InputState* CallService::findFreeInput(const std::string& password) const
+{
+    const InputState* taken = nullptr;
+    const InputState* only = nullptr;
+    int considered = 0;
+    for (const InputState& input : Store::instance().state.inputs) {
+        if (!hostMode(input))
+            continue;
+        ++considered;
+        only = &input;
+        if (passwordOf(input) != password)
+            continue;
+        if (!sessions_.count(input.key))
+            return &input;
+        if (!taken)
+            taken = &input;
+    }
+    if (taken)
+        return taken;
+    if (considered == 1 && passwordOf(*only).empty())
+        return only;
+    return nullptr;
+}
+
+bool CallService::admitsJoin(const InputState& input, const std::string& password) const
+{
+    if (passwordOf(input) == password)
+        return true;
+    int hosts = 0;
+    for (const InputState& candidate : Store::instance().state.inputs)
+        hosts += hostMode(candidate) ? 1 : 0;
+    return hosts == 1 && hostMode(input) && passwordOf(input).empty();
+}
+
+void CallService::handleJoin(const HttpRequest& request, std::shared_ptr<HttpReply> reply)
+{
+    const Json body = Json::parse(request.body.constData(), request.body.constData() + request.body.size(), nullptr,
+                                  false, false);
+    if (body.is_discarded()) {
+        reply->sendJson(400, errorJson("Bad request"));
+        return;
+    }
+    CallNet net;
+    net.port = server_.port();
+    const std::uint64_t id = joinGuest(body.dump(), request.peer, httpReply(reply), net);
+    if (id != 0)
+        setGuestHost(id, request.headers.value("host"));
+}
+
+void CallService::countFailedJoin(const QString& source, std::int64_t now)
+{
+    joinAttempts_[source].push_back(now);
+}
+
+void CallService::pruneJoinAttempts(std::int64_t now)
+{
+    for (auto it = joinAttempts_.begin(); it != joinAttempts_.end();) {
+        std::deque<std::int64_t>& attempts = it->second;
+        while (!attempts.empty() && now - attempts.front() > kAttemptWindowUs)
+            attempts.pop_front();
+        it = attempts.empty() ? joinAttempts_.erase(it) : std::next(it);
+    }
+}
+
+std::uint64_t CallService::joinGuest(const std::string& requestJson, const QString& source,
+                                     std::shared_ptr<Reply> reply, CallNet net)
+{
+    if (quitting_) {
+        reply->answer(503, errorJson("Kavren is shutting down"));
+        return 0;
+    }
+    const Json request = Json::parse(requestJson, nullptr, false);
+    const std::string password = joinText(request, "password");
+    const std::string name = guestName(joinText(request, "name"));
+    const std::string sdp = joinText(request, "sdp");
+    if (sdp.empty()) {
+        reply->answer(400, errorJson("Missing offer"));
+        return 0;
+    }
+    const std::int64_t now = nowUs();
+    {
+        // Queues the 60 s rule empties go, so many addresses cannot grow the map for good.
+        auto found = joinAttempts_.find(source);
+        if (found != joinAttempts_.end()) {
+            std::deque<std::int64_t>& attempts = found->second;
+            while (!attempts.empty() && now - attempts.front() > kAttemptWindowUs)
+                attempts.pop_front();
+            if (attempts.empty())
+                joinAttempts_.erase(found);
+            else if (attempts.size() >= kMaxFailedAttempts) {
+                reply->answer(429, errorJson("Too many attempts — try again in a minute"));
+                return 0;
+            }
+        }
+    }
+    const InputState* input = findFreeInput(password);
+    if (!input) {
+        countFailedJoin(source, now);
+        reply->answer(403, errorJson("Invalid password or no free Kavren Call input"));
+        return 0;
+    }
+    const std::string key = input->key;
+    const std::string title = input->title;
+    const MediaSpec media = mediaSpecFor(input->source.call);
+    if (entryOf(key))
+        hangup(key, Notify::Bye, true, true);
+
+    const std::uint64_t id = newEntry(key);
+    CallEntry& entry = sessions_[key];
+    entry.name = name;
+    entry.media = media;
+    entry.returnAudioCode = returnBusCode(media.returnAudio);
+    entry.pendingReply = reply;
+
+    QPointer<CallService> self = self_;
+    SessionCallbacks callbacks;
+    callbacks.onGathered = [self, id] { postTo(self, [id](CallService& s) { s.answerGuest(id); }); };
+    callbacks.onState = [self, id](int state) {
+        postTo(self, [id, state](CallService& s) { s.onPeerState(id, state); });
+    };
+    callbacks.onControl = [self, id](std::string text) {
+        postTo(self, [id, text = std::move(text)](CallService& s) { s.onControlMessage(id, text); });
+    };
+    callbacks.onVideoSize = [](int, int) {};
+    entry.session = Session::create(key, id, media, std::move(callbacks), std::move(net));
+    bindGuestInput(key, id, false);
+    rtcUsed_ = true;
+    logInfo(QStringLiteral("Kavren Call: %1 joining %2 from %3")
+                .arg(QString::fromStdString(name), QString::fromStdString(title), source));
+    std::weak_ptr<Session> weak = entry.session;
+    worker_->post([self, weak, id, sdp] {
+        const std::shared_ptr<Session> session = weak.lock();
+        if (!session)
+            return;
+        try {
+            session->open(sdp);
+        } catch (const std::exception& error) {
+            postTo(self, [id, text = std::string(error.what())](CallService& s) { s.unableToAnswer(id, text); });
+        }
+    });
+    after(kAnswerWaitMs, [self, id] {
+        if (self && !self->quitting_)
+            self->answerGuest(id);
+    });
+    return id;
+}
+
+void CallService::answerGuest(std::uint64_t id)
+{
+    CallEntry* entry = entryById(id);
+    if (!entry || !entry->pendingReply || entry->pendingReply->done || !entry->session)
+        return;
+    QPointer<CallService> self = self_;
+    const auto again = [this, self, id](int ms) {
+        after(ms, [self, id] {
+            if (self && !self->quitting_)
+                self->answerGuest(id);
+        });
+    };
+    std::string sdp = entry->session->localDescription();
+    if (sdp.empty()) {
+        again(kRetryAnswerMs);
+        return;
+    }
+    if (entry->lookupPending && nowUs() - entry->createdUs < kLookupLimitUs) {
+        again(kLookupRetryMs);
+        return;
+    }
+    std::vector<std::string> addresses;
+    for (const QString& address : entry->rewriteAddresses)
+        addresses.push_back(address.toStdString());
+    sdp = addAddressCandidates(sdp, addresses, entry->rewritePort);
+    if (std::getenv("KVN_CALL_DEBUG"))
+        logInfo(QStringLiteral("Kavren Call: answer\n") + QString::fromStdString(sdp));
+    nlohmann::ordered_json answer;
+    answer["host"] = QHostInfo::localHostName().toStdString();
+    answer["id"] = std::to_string(id);
+    answer["ok"] = true;
+    answer["sdp"] = sdp;
+    answer["settings"] = Json::parse(settingsJson(entry->media));
+    entry->pendingReply->answer(200, QByteArray::fromStdString(answer.dump()));
+    entry->pendingReply.reset();
+    after(kConnectionTimeoutMs, [self, id] {
+        if (self && !self->quitting_)
+            self->connectionTimeout(id);
+    });
+}
+
+void CallService::connectionTimeout(std::uint64_t id)
+{
+    std::string key;
+    const CallEntry* entry = entryById(id, &key);
+    if (!entry || entry->connected)
+        return;
+    logWarning(QStringLiteral("Kavren Call: connection timeout"));
+    hangup(key, Notify::None, false, true);
+}
+
+void CallService::unableToAnswer(std::uint64_t id, const std::string& message)
+{
+    std::string key;
+    CallEntry* entry = entryById(id, &key);
+    if (!entry)
+        return;
+    logWarning(QStringLiteral("Kavren Call: unable to answer: ") + QString::fromStdString(message));
+    if (entry->pendingReply && !entry->pendingReply->done)
+        entry->pendingReply->answer(400, errorJson(message));
+    entry->pendingReply.reset();
+    hangup(key, Notify::None, false, true);
+}
+
+void CallService::setGuestHost(std::uint64_t id, const QByteArray& hostHeader)
+{
+    CallEntry* entry = entryById(id);
+    const QUrl url(QStringLiteral("https://") + QString::fromLatin1(hostHeader));
+    if (!entry || !url.isValid() || url.host().isEmpty())
+        return;
+    entry->rewritePort = url.port(443);
+    const QString host = url.host();
+    QHostAddress literal;
+    if (literal.setAddress(host)) {
+        entry->rewriteAddresses << literal.toString();
+        return;
+    }
+    entry->lookupPending = true;
+    QPointer<CallService> self = self_;
+    QHostInfo::lookupHost(host, this, [self, id](const QHostInfo& info) {
+        if (!self)
+            return;
+        CallEntry* found = self->entryById(id);
+        if (!found)
+            return;
+        found->lookupPending = false;
+        for (const QHostAddress& address : info.addresses())
+            found->rewriteAddresses << address.toString();
+    });
+}
+
+void CallService::handleHangup(const HttpRequest& request, std::shared_ptr<HttpReply> reply)
+{
+    const Json body = Json::parse(request.body.constData(), request.body.constData() + request.body.size(), nullptr,
+                                  false, false);
+    guestLeft(body.is_discarded() ? std::string("null") : body.dump());
+    reply->sendJson(200, "{}");
+}
+
+void CallService::guestLeft(const std::string& requestJson)
+{
+    const Json request = Json::parse(requestJson, nullptr, false);
+    const std::string idText = hangupText(request, "id");
+    const std::string password = hangupText(request, "password");
+    std::string key;
+    if (!idText.empty()) {
+        char* end = nullptr;
+        const unsigned long long id = std::strtoull(idText.c_str(), &end, 10);
+        std::string found;
+        if (end != idText.c_str() && *end == 0 && idText[0] != '-' && entryById(id, &found))
+            if (const InputState* input = Store::instance().inputByKey(found); input && admitsJoin(*input, password))
+                key = found;
+    } else if (const InputState* input = findFreeInput(password); input && sessions_.count(input->key)) {
+        key = input->key;
+    }
+    if (key.empty())
+        return;
+    if (const CallEntry* entry = entryOf(key); entry && entry->isClient)
+        return;
+    logInfo(QStringLiteral("Kavren Call: guest left"));
+    hangup(key, Notify::None, false, false);
+}
+
+std::string CallService::relayLink(const std::string&) const
+{
+    // The relay's Call ID links come with the relay registration.
+    return {};
+}
+
+std::string localAddress(const WebSettings& web)
+{
+    QString a = QString::fromStdString(web.callAddress).trimmed();
+    if (const qsizetype scheme = a.indexOf(QLatin1String("://")); scheme >= 0)
+        a = a.mid(scheme + 3);
+    if (const qsizetype slash = a.indexOf(QLatin1Char('/')); slash >= 0)
+        a = a.left(slash);
+    if (a.isEmpty()) {
+        const QStringList addresses = localAddresses();
+        a = addresses.isEmpty() ? QStringLiteral("127.0.0.1") : addresses.front();
+    }
+    if (a.count(QLatin1Char(':')) >= 2 && !a.startsWith(QLatin1Char('[')))
+        a = QLatin1Char('[') + a + QLatin1Char(']');
+    if (QUrl(QStringLiteral("https://") + a).port() < 0)
+        a += QLatin1Char(':') + QString::number(web.callPort);
+    return a.toStdString();
+}
+
+std::string guestLink(const std::string& password)
+{
+    const CallService* service = callService();
+    if (!service)
+        return {};
+    if (std::string link = service->relayLink(password); !link.empty())
+        return link;
+    if (service->guestUrl().isEmpty())
+        return {};
+    std::string link = "https://" + localAddress(Store::instance().settings.web) + "/call";
+    if (!password.empty())
+        link += "?pw=" + percentEncoded(password);
+    return link;
+}
+
+}  // namespace kvn::call

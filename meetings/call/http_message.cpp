@@ -1,0 +1,161 @@
+#include "meetings/call/http_message.h"
+
+#include "remote/utf8_text.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStringDecoder>
+#include <QUrl>
+#include <nlohmann/json.hpp>
+
+namespace kvn::call {
+
+namespace {
+
+struct ContentType {
+    const char* suffix;
+    const char* type;
+};
+constexpr ContentType kContentTypes[] = {
+    {"html", "text/html; charset=utf-8"},
+    {"js", "text/javascript; charset=utf-8"},
+    {"css", "text/css; charset=utf-8"},
+    {"svg", "image/svg+xml"},
+    {"png", "image/png"},
+    {"jpg", "image/jpeg"},
+    {"ico", "image/x-icon"},
+    {"json", "application/json"},
+    {"woff2", "font/woff2"},
+    {"webmanifest", "application/manifest+json"},
+};
+
+struct Reason {
+    int status;
+    const char* text;
+};
+constexpr Reason kReasons[] = {
+    {301, "Moved Permanently"},  {400, "Bad Request"},        {403, "Forbidden"},
+    {404, "Not Found"},          {405, "Method Not Allowed"}, {413, "Payload Too Large"},
+    {429, "Too Many Requests"},  {500, "Internal Server Error"}, {503, "Service Unavailable"},
+};
+
+// A Host value fit to write back into a Location header: no control
+// characters, spaces or characters that end a header.
+bool plainHost(const QByteArray& host)
+{
+    for (const char c : host) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u <= 0x20 || u == 0x7F || c == '"' || c == '<' || c == '>' || c == '\\')
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::optional<HttpRequest> parseHead(const QByteArray& head)
+{
+    const QList<QByteArray> lines = head.split('\n');
+    if (lines.isEmpty() || (lines.size() == 1 && lines.front().isEmpty()))
+        return std::nullopt;
+    const QList<QByteArray> parts = lines.front().trimmed().split(' ');
+    if (parts.size() < 2)
+        return std::nullopt;
+    HttpRequest request;
+    request.method = parts[0].toUpper();
+    const QByteArray& target = parts[1];
+    const qsizetype question = target.indexOf('?');
+    const QByteArray rawPath = question < 0 ? target : target.left(question);
+    request.path = QByteArray::fromPercentEncoding(rawPath);
+    if (question >= 0)
+        request.query = target.mid(question + 1);
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QByteArray line = lines[i].trimmed();
+        const qsizetype colon = line.indexOf(':');
+        if (colon < 1)
+            continue;
+        request.headers.insert(line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed());
+    }
+    return request;
+}
+
+qint64 contentLength(const HttpRequest& request)
+{
+    bool ok = false;
+    const qint64 length = request.headers.value("content-length", "0").toLongLong(&ok);
+    return ok ? length : 0;
+}
+
+bool bodyTooLarge(qint64 length)
+{
+    return static_cast<quint64>(length) > static_cast<quint64>(kMaxBodyBytes);
+}
+
+QByteArray contentTypeFor(const QString& fileName)
+{
+    const qsizetype dot = fileName.lastIndexOf('.');
+    const QString suffix = dot < 0 ? QString() : fileName.mid(dot + 1).toLower();
+    for (const ContentType& entry : kContentTypes)
+        if (suffix == QLatin1String(entry.suffix))
+            return entry.type;
+    return "application/octet-stream";
+}
+
+QByteArray reasonFor(int status)
+{
+    for (const Reason& entry : kReasons)
+        if (entry.status == status)
+            return entry.text;
+    return "OK";
+}
+
+QByteArray answerBytes(int status, const QByteArray& contentType, const QByteArray& body)
+{
+    QByteArray out = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonFor(status) + "\r\n";
+    out += "Content-Type: " + contentType + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n";
+    out += "Cache-Control: no-store\r\nX-Content-Type-Options: nosniff\r\nConnection: close\r\n\r\n";
+    out += body;
+    return out;
+}
+
+QByteArray redirectBytes(const HttpRequest& request, quint16 port)
+{
+    QByteArray host = request.headers.value("host");
+    if (host.isEmpty() || !plainHost(host))
+        host = "localhost:" + QByteArray::number(port);
+    QByteArray target = request.path.isEmpty() ? QByteArray("/call") : request.path;
+    // The decoded path may hold what a header must not: write it encoded again.
+    target = QUrl::toPercentEncoding(QString::fromLatin1(target), "/:@!$&'()*+,;=-._~%");
+    const QByteArray location = "https://" + host + target;
+    const QByteArray body = "<a href=\"" + location + "\">" + location + "</a>";
+    QByteArray out = "HTTP/1.1 301 Moved Permanently\r\nLocation: " + location + "\r\n";
+    out += "Content-Type: text/html\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n";
+    out += "Connection: close\r\n\r\n" + body;
+    return out;
+}
+
+StaticFile staticFilePath(const QString& webRoot, const QByteArray& decodedPath)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    QString path = decoder.decode(decodedPath);
+    if (decoder.hasError() || path.contains(QChar(0)))
+        return {};
+    if (path == QLatin1String("/") || path == QLatin1String("/call") || path == QLatin1String("/call/"))
+        path = QStringLiteral("/index.html");
+    else if (path.startsWith(QLatin1String("/call/")))
+        path = path.mid(5);
+    const QString full = QDir::cleanPath(webRoot + path);
+    if (!full.startsWith(webRoot + QLatin1Char('/')))
+        return {StaticFile::Kind::Outside, {}};
+    return {StaticFile::Kind::File, full};
+}
+
+QByteArray errorJson(const std::string& text)
+{
+    nlohmann::ordered_json body;
+    body["error"] = net::validUtf8(text);
+    body["ok"] = false;
+    return QByteArray::fromStdString(body.dump());
+}
+
+}  // namespace kvn::call

@@ -1,0 +1,61 @@
+#pragma once
+// The call server's HTTP/1.1 messages as pure functions: reading a request
+// head, and writing answers and the plain-HTTP redirect. One request and
+// one answer per connection; no keep-alive.
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+
+#include <optional>
+
+namespace kvn::call {
+
+struct HttpRequest {
+    QByteArray method;  // upper case
+    QByteArray path;    // the target before "?", percent-decoded
+    QByteArray query;   // after the first "?", raw
+    QByteArray body;    // exactly Content-Length bytes
+    QHash<QByteArray, QByteArray> headers;  // names lower case; a repeated name keeps the last
+    QString peer;       // the remote address
+};
+
+inline constexpr qsizetype kMaxHeadBytes = 65536;
+inline constexpr qint64 kMaxBodyBytes = 2097152;
+
+// The head (the bytes before the blank line) as method, path, query and
+// headers; nullopt when it has no line or its first line fewer than two words.
+std::optional<HttpRequest> parseHead(const QByteArray& head);
+
+// The Content-Length header as a signed number; 0 when absent or unreadable.
+qint64 contentLength(const HttpRequest& request);
+// Whether a body of that length is refused (above 2 MiB, or negative).
+bool bodyTooLarge(qint64 length);
+
+// The content type of a file name by its suffix (application/octet-stream
+// for any other).
+QByteArray contentTypeFor(const QString& fileName);
+// "OK" for statuses without a reason of their own.
+QByteArray reasonFor(int status);
+
+// A whole answer: status line, the fixed headers (no-store, nosniff, close), body.
+QByteArray answerBytes(int status, const QByteArray& contentType, const QByteArray& body);
+// The 301 to https on the same Host (else localhost:<port>), to the
+// request's path (else /call), without the query. Characters a Host header
+// could use to add a header line are not taken over.
+QByteArray redirectBytes(const HttpRequest& request, quint16 port);
+
+// The static file a path names under `webRoot` (cleaned, no trailing "/"):
+// "/", "/call" and "/call/" are "/index.html", "/call/x" is "/x". A path
+// that leaves the root is Outside (403); one that is not UTF-8 text or
+// holds a NUL names no file (404).
+struct StaticFile {
+    enum class Kind { File, Outside, NoFile };
+    Kind kind = Kind::NoFile;
+    QString path;
+};
+StaticFile staticFilePath(const QString& webRoot, const QByteArray& decodedPath);
+
+// {"error": text, "ok": false}, compact, the text repaired to UTF-8.
+QByteArray errorJson(const std::string& text);
+
+}  // namespace kvn::call

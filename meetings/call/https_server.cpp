@@ -1,0 +1,432 @@
+#include "meetings/call/https_server.h"
+
+#include "meetings/call/http_message.h"
+#include "remote/utf8_text.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHostAddress>
+#include <QMetaObject>
+#include <QPointer>
+#include <QSslConfiguration>
+#include <QSslSocket>
+#include <QTcpServer>
+#include <QThread>
+#include <QTimer>
+#include <arpa/inet.h>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace kvn::call {
+
+namespace detail {
+
+// What a server shares with its thread and its replies.
+struct Config {
+    QSslCertificate certificate;
+    QSslKey key;
+    QString webRoot;
+    quint16 port = 0;
+    HttpsServer::Limits limits;
+};
+
+struct ServerLink {
+    std::mutex mutex;
+    HttpsServer* owner = nullptr;     // GUI thread; null once it is gone
+    ConnectionHost* host = nullptr;   // server thread; null once it stops
+    std::map<QString, int> open;      // unanswered connections by peer
+    int openTotal = 0;
+    quint64 accepted = 0;
+    quint64 refused = 0;
+
+    // Under mutex: counts one more unless a cap is reached.
+    bool admit(const QString& peer, const HttpsServer::Limits& limits)
+    {
+        int& count = open[peer];
+        if (count >= limits.perPeer || openTotal >= limits.total) {
+            if (count == 0)
+                open.erase(peer);
+            ++refused;
+            return false;
+        }
+        ++count;
+        ++openTotal;
+        ++accepted;
+        return true;
+    }
+    void release(const QString& peer)
+    {
+        std::lock_guard lock(mutex);
+        const auto found = open.find(peer);
+        if (found == open.end())
+            return;
+        if (--found->second <= 0)
+            open.erase(found);
+        --openTotal;
+    }
+};
+
+class Listener : public QTcpServer {
+public:
+    explicit Listener(HttpsServer* server) : server_(server) {}
+
+protected:
+    void incomingConnection(qintptr descriptor) override { server_->accept(descriptor); }
+
+private:
+    HttpsServer* server_;
+};
+
+// The connections of one server, on its thread.
+class ConnectionHost : public QObject {
+public:
+    explicit ConnectionHost(std::shared_ptr<ServerLink> link) : link_(std::move(link)) {}
+
+    void adopt(qintptr descriptor, const QString& peer, quint64 generation, std::shared_ptr<const Config> config);
+    void answer(quint64 id, const QByteArray& bytes);
+    void endUpTo(quint64 generation);
+
+private:
+    struct Conn {
+        QPointer<QSslSocket> socket;
+        std::shared_ptr<const Config> config;
+        QString peer;
+        quint64 generation = 0;
+        int mode = 0;  // 0 undecided, 1 TLS, 2 plain HTTP
+        QByteArray buffer;
+        bool done = false;
+    };
+
+    void read(quint64 id);
+    void finish(Conn& connection);  // answered: no longer counted
+    void early(quint64 id, int status, const QByteArray& text);
+    void dispatch(quint64 id, HttpRequest request);
+    void serveFile(quint64 id, const HttpRequest& request);
+
+    std::shared_ptr<ServerLink> link_;
+    std::map<quint64, Conn> connections_;
+    quint64 nextId_ = 1;
+};
+
+void ConnectionHost::adopt(qintptr descriptor, const QString& peer, quint64 generation,
+                           std::shared_ptr<const Config> config)
+{
+    auto* socket = new QSslSocket(this);
+    if (!socket->setSocketDescriptor(descriptor, QAbstractSocket::ConnectedState, QIODevice::ReadWrite)) {
+        ::close(static_cast<int>(descriptor));
+        delete socket;
+        link_->release(peer);
+        return;
+    }
+    const quint64 id = nextId_++;
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setLocalCertificate(config->certificate);
+    tls.setPrivateKey(config->key);
+    tls.setPeerVerifyMode(QSslSocket::VerifyNone);
+    tls.setProtocol(QSsl::TlsV1_2OrLater);
+    socket->setSslConfiguration(tls);
+    const int lifetimeMs = config->limits.lifetimeMs;
+    connections_[id] = Conn{socket, std::move(config), peer, generation};
+
+    QObject::connect(socket, &QSslSocket::readyRead, this, [this, id] { read(id); });
+    QObject::connect(socket, &QSslSocket::disconnected, socket, &QObject::deleteLater);
+    QObject::connect(socket, &QSslSocket::sslErrors, socket, [] {});
+    QObject::connect(socket, &QSslSocket::errorOccurred, socket, [socket] {
+        if (socket->state() != QAbstractSocket::ConnectedState)
+            socket->deleteLater();
+    });
+    QObject::connect(socket, &QObject::destroyed, this, [this, id] {
+        const auto found = connections_.find(id);
+        if (found == connections_.end())
+            return;
+        if (!found->second.done)
+            link_->release(found->second.peer);
+        connections_.erase(found);
+    });
+    QTimer::singleShot(lifetimeMs, socket, [socket] {
+        socket->abort();
+        socket->deleteLater();
+    });
+}
+
+void ConnectionHost::finish(Conn& connection)
+{
+    if (connection.done)
+        return;
+    connection.done = true;
+    link_->release(connection.peer);
+}
+
+void ConnectionHost::answer(quint64 id, const QByteArray& bytes)
+{
+    const auto found = connections_.find(id);
+    if (found == connections_.end() || !found->second.socket)
+        return;
+    finish(found->second);
+    QSslSocket* socket = found->second.socket;
+    socket->write(bytes);
+    socket->disconnectFromHost();
+}
+
+void ConnectionHost::early(quint64 id, int status, const QByteArray& text)
+{
+    answer(id, answerBytes(status, "text/plain", text));
+}
+
+void ConnectionHost::endUpTo(quint64 generation)
+{
+    std::vector<QPointer<QSslSocket>> ending;
+    for (auto& [id, connection] : connections_)
+        if (connection.generation <= generation)
+            ending.push_back(connection.socket);
+    for (const QPointer<QSslSocket>& socket : ending)
+        if (socket) {
+            socket->abort();
+            socket->deleteLater();
+        }
+}
+
+void ConnectionHost::read(quint64 id)
+{
+    const auto found = connections_.find(id);
+    if (found == connections_.end() || !found->second.socket)
+        return;
+    Conn& connection = found->second;
+    QSslSocket* socket = connection.socket;
+    if (connection.done) {
+        socket->readAll();
+        return;
+    }
+    if (connection.mode == 0) {
+        char first = 0;
+        if (socket->peek(&first, 1) < 1)
+            return;
+        if (static_cast<unsigned char>(first) == 0x16) {
+            connection.mode = 1;
+            socket->startServerEncryption();
+            return;
+        }
+        connection.mode = 2;
+    }
+    connection.buffer += socket->readAll();
+    const qsizetype blank = connection.buffer.indexOf("\r\n\r\n");
+    if (blank < 0) {
+        if (connection.buffer.size() > kMaxHeadBytes) {
+            connection.buffer.clear();
+            early(id, 400, "Bad request");
+        }
+        return;
+    }
+    std::optional<HttpRequest> request = parseHead(connection.buffer.left(blank));
+    if (!request) {
+        connection.buffer.clear();
+        early(id, 400, "Bad request");
+        return;
+    }
+    if (connection.mode == 2) {
+        answer(id, redirectBytes(*request, connection.config->port));
+        return;
+    }
+    const qint64 length = contentLength(*request);
+    if (bodyTooLarge(length)) {
+        connection.buffer.clear();
+        early(id, 413, "Payload too large");
+        return;
+    }
+    const qsizetype bodyStart = blank + 4;
+    if (connection.buffer.size() - bodyStart < length)
+        return;
+    request->body = connection.buffer.mid(bodyStart, static_cast<qsizetype>(length));
+    request->peer = connection.peer;
+    connection.buffer.clear();
+    connection.buffer.squeeze();
+    dispatch(id, std::move(*request));
+}
+
+void ConnectionHost::dispatch(quint64 id, HttpRequest request)
+{
+    if (request.method == "GET" || request.method == "HEAD") {
+        serveFile(id, request);
+        return;
+    }
+    if (request.method != "POST") {
+        early(id, 405, "Method not allowed");
+        return;
+    }
+    auto reply = std::shared_ptr<HttpReply>(new HttpReply(link_, id));
+    {
+        // Posted under the lock: the owner clears itself under it before it goes.
+        std::lock_guard lock(link_->mutex);
+        if (HttpsServer* owner = link_->owner) {
+            QMetaObject::invokeMethod(
+                owner, [owner, request = std::move(request), reply] { owner->dispatchPost(request, reply); },
+                Qt::QueuedConnection);
+            return;
+        }
+    }
+    early(id, 503, "Service unavailable");
+}
+
+void ConnectionHost::serveFile(quint64 id, const HttpRequest& request)
+{
+    const auto found = connections_.find(id);
+    if (found == connections_.end())
+        return;
+    const StaticFile file = staticFilePath(found->second.config->webRoot, request.path);
+    if (file.kind == StaticFile::Kind::Outside) {
+        early(id, 403, "Forbidden");
+        return;
+    }
+    QFile content(file.path);
+    if (file.kind != StaticFile::Kind::File || !QFileInfo(file.path).isFile() || !content.open(QIODevice::ReadOnly)) {
+        early(id, 404, "Not found");
+        return;
+    }
+    answer(id, answerBytes(200, contentTypeFor(file.path), content.readAll()));
+}
+
+}  // namespace detail
+
+void HttpReply::send(int status, const QByteArray& contentType, const QByteArray& body)
+{
+    if (sent_.exchange(true))
+        return;
+    std::lock_guard lock(link_->mutex);
+    detail::ConnectionHost* host = link_->host;
+    if (!host)
+        return;
+    QMetaObject::invokeMethod(
+        host, [host, id = connection_, bytes = answerBytes(status, contentType, body)] { host->answer(id, bytes); },
+        Qt::QueuedConnection);
+}
+
+HttpsServer::HttpsServer(QObject* parent) : QObject(parent), link_(std::make_shared<detail::ServerLink>())
+{
+    link_->owner = this;
+    thread_ = new QThread;
+    thread_->setObjectName(QStringLiteral("kvn-call-server"));
+    host_ = new detail::ConnectionHost(link_);
+    host_->moveToThread(thread_);
+    QObject::connect(thread_, &QThread::finished, host_, &QObject::deleteLater);
+    link_->host = host_;
+    thread_->start();
+}
+
+HttpsServer::~HttpsServer()
+{
+    stop();
+    routes_.clear();
+    {
+        std::lock_guard lock(link_->mutex);
+        link_->owner = nullptr;
+        link_->host = nullptr;
+    }
+    thread_->quit();
+    thread_->wait();
+    delete thread_;
+}
+
+bool HttpsServer::start(quint16 port, const QSslCertificate& certificate, const QSslKey& key, const QString& webRoot,
+                        QString* error)
+{
+    stop();
+    if (!QSslSocket::supportsSsl()) {
+        if (error)
+            *error = QStringLiteral("TLS is not available (") + QSslSocket::activeBackend() + QLatin1Char(')');
+        return false;
+    }
+    auto config = std::make_shared<detail::Config>();
+    config->certificate = certificate;
+    config->key = key;
+    config->webRoot = QDir::cleanPath(webRoot);
+    config->limits = limits_;
+    auto* listener = new detail::Listener(this);
+    listener->setParent(this);
+    if (!listener->listen(QHostAddress::Any, port)) {
+        if (error)
+            *error = listener->errorString();
+        delete listener;
+        return false;
+    }
+    listener_ = listener;
+    port_ = listener->serverPort();
+    config->port = port_;
+    config_ = std::move(config);
+    return true;
+}
+
+void HttpsServer::stop()
+{
+    if (!listener_)
+        return;
+    listener_->close();
+    delete listener_;
+    listener_ = nullptr;
+    port_ = 0;
+    const quint64 generation = generation_++;
+    QMetaObject::invokeMethod(host_, [host = host_, generation] { host->endUpTo(generation); }, Qt::QueuedConnection);
+}
+
+void HttpsServer::route(const QByteArray& path, RouteHandler handler) { routes_[path] = std::move(handler); }
+
+void HttpsServer::setLimits(Limits limits) { limits_ = limits; }
+
+quint64 HttpsServer::accepted() const
+{
+    std::lock_guard lock(link_->mutex);
+    return link_->accepted;
+}
+
+quint64 HttpsServer::refused() const
+{
+    std::lock_guard lock(link_->mutex);
+    return link_->refused;
+}
+
+void HttpsServer::accept(qintptr descriptor)
+{
+    sockaddr_storage address{};
+    socklen_t length = sizeof address;
+    QString peer;
+    if (::getpeername(static_cast<int>(descriptor), reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+        QHostAddress host(reinterpret_cast<const sockaddr*>(&address));
+        bool mapped = false;
+        const quint32 v4 = host.toIPv4Address(&mapped);
+        peer = mapped ? QHostAddress(v4).toString() : host.toString();
+    }
+    const std::shared_ptr<const detail::Config> config = config_;
+    {
+        std::lock_guard lock(link_->mutex);
+        if (!config || !link_->admit(peer, config->limits)) {
+            ::close(static_cast<int>(descriptor));
+            return;
+        }
+    }
+    const quint64 generation = generation_;
+    QMetaObject::invokeMethod(
+        host_, [host = host_, descriptor, peer, generation, config] { host->adopt(descriptor, peer, generation, config); },
+        Qt::QueuedConnection);
+}
+
+void HttpsServer::dispatchPost(const HttpRequest& request, const std::shared_ptr<HttpReply>& reply)
+{
+    const auto found = routes_.find(request.path);
+    if (found == routes_.end()) {
+        reply->send(404, "text/plain", "Not found");
+        return;
+    }
+    try {
+        found->second(request, reply);
+    } catch (const std::exception& error) {
+        nlohmann::ordered_json body;
+        body["ok"] = false;
+        body["error"] = net::validUtf8(error.what());
+        reply->sendJson(500, QByteArray::fromStdString(body.dump()));
+    }
+}
+
+}  // namespace kvn::call

@@ -1,0 +1,101 @@
+#pragma once
+// The call server: HTTPS and plain HTTP on one TCP port (a connection whose
+// first byte is 0x16 is TLS; any other is redirected to https), the guest
+// page's static files, and POST routes answered by the call service.
+//
+// Threads: the listener and the routes live on the GUI thread (the owner's);
+// connections live on a server thread of the server's own, where TLS, the
+// reading and the static files run, so a slow or hostile client never costs
+// the GUI thread more than an accept. A route handler runs on the GUI
+// thread with the request and a reply it may answer at once or later, from
+// any thread. Connections are capped (per peer address and in all, counting
+// those not yet answered) and live at most 30 s from acceptance.
+#include "meetings/call/http_message.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+
+class QThread;
+
+namespace kvn::call {
+
+namespace detail {
+struct Config;
+struct ServerLink;
+class ConnectionHost;
+class Listener;
+}  // namespace detail
+
+// One answer of one connection: the first send writes, later ones do nothing.
+class HttpReply {
+public:
+    void send(int status, const QByteArray& contentType, const QByteArray& body);
+    void sendJson(int status, const QByteArray& body) { send(status, "application/json", body); }
+    bool sent() const { return sent_.load(); }
+
+private:
+    friend class detail::ConnectionHost;
+    HttpReply(std::shared_ptr<detail::ServerLink> link, quint64 connection) : link_(std::move(link)), connection_(connection) {}
+    std::shared_ptr<detail::ServerLink> link_;
+    quint64 connection_ = 0;
+    std::atomic<bool> sent_{false};
+};
+
+using RouteHandler = std::function<void(const HttpRequest&, std::shared_ptr<HttpReply>)>;
+
+class HttpsServer : public QObject {
+    Q_OBJECT
+
+public:
+    struct Limits {
+        int lifetimeMs = 30000;  // from acceptance, answered or not
+        int perPeer = 32;        // connections not yet answered, per peer address
+        int total = 256;         // the same in all
+    };
+
+    explicit HttpsServer(QObject* parent = nullptr);
+    ~HttpsServer() override;  // stops; routes are dropped
+
+    // Stops a running listener, then listens on every address at `port`
+    // with that identity, serving `webRoot`. False with the reason ("TLS is
+    // not available (<back end>)", or the socket layer's text).
+    bool start(quint16 port, const QSslCertificate& certificate, const QSslKey& key, const QString& webRoot,
+               QString* error);
+    // Closes the listener and ends its connections; harmless when stopped.
+    void stop();
+    // Adds or replaces the handler of exactly that path.
+    void route(const QByteArray& path, RouteHandler handler);
+    quint16 port() const { return port_; }
+    // Before start (tests shorten the lifetime).
+    void setLimits(Limits limits);
+
+    // Connections accepted and refused by the caps since construction.
+    quint64 accepted() const;
+    quint64 refused() const;
+
+private:
+    friend class detail::Listener;
+    friend class detail::ConnectionHost;
+    void accept(qintptr descriptor);
+    void dispatchPost(const HttpRequest& request, const std::shared_ptr<HttpReply>& reply);
+
+    std::shared_ptr<detail::ServerLink> link_;
+    QThread* thread_ = nullptr;
+    detail::ConnectionHost* host_ = nullptr;  // lives on thread_
+    detail::Listener* listener_ = nullptr;
+    quint16 port_ = 0;
+    Limits limits_;
+    std::shared_ptr<const detail::Config> config_;  // of the running listener
+    quint64 generation_ = 0;                       // of the running listener's connections
+    std::map<QByteArray, RouteHandler> routes_;
+};
+
+}  // namespace kvn::call

@@ -1,0 +1,115 @@
+#include "meetings/call/session_sdp.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace kvn::call {
+
+namespace {
+
+std::string lower(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+constexpr const char* kKeptExtensions[] = {
+    "urn:ietf:params:rtp-hdrext:sdes:mid",
+    "urn:ietf:params:rtp-hdrext:ssrc-audio-level",
+    "urn:ietf:params:rtp-hdrext:toffset",
+};
+constexpr const char* kAbsSendTimeEnd = "/rtp-hdrext/abs-send-time";
+constexpr const char* kDroppedAttributes[] = {"rid:", "simulcast:", "msid:", "ssrc-group:"};
+
+bool keptExtension(const std::string& uri)
+{
+    if (uri.ends_with(kAbsSendTimeEnd))
+        return true;
+    return std::any_of(std::begin(kKeptExtensions), std::end(kKeptExtensions),
+                       [&](const char* kept) { return uri == kept; });
+}
+
+int h264Score(const rtc::Description::Media::RtpMap& map)
+{
+    std::string joined;
+    for (const std::string& fmtp : map.fmtps)
+        joined += lower(fmtp) + ";";
+    std::string profile = "42001f";
+    if (const auto at = joined.find("profile-level-id="); at != std::string::npos)
+        profile = joined.substr(at + 17, 6);
+    int score = profile.starts_with("42e0") ? 4 : profile.starts_with("42") ? 3 : profile.starts_with("4d") ? 2 : 1;
+    if (joined.find("packetization-mode=1") != std::string::npos)
+        score += 10;
+    return score;
+}
+
+}  // namespace
+
+int pickH264(const rtc::Description::Media& media)
+{
+    int best = -1, bestScore = 0;
+    for (const int payloadType : media.payloadTypes()) {
+        const auto* map = media.rtpMap(payloadType);
+        if (!map || lower(map->format) != "h264")
+            continue;
+        const int score = h264Score(*map);
+        if (score > bestScore) {
+            best = payloadType;
+            bestScore = score;
+        }
+    }
+    return best;
+}
+
+int pickOpus(const rtc::Description::Media& media)
+{
+    for (const int payloadType : media.payloadTypes())
+        if (const auto* map = media.rtpMap(payloadType); map && lower(map->format) == "opus")
+            return payloadType;
+    return -1;
+}
+
+void pruneMedia(rtc::Description::Media& media, int payloadType)
+{
+    for (const int other : media.payloadTypes())
+        if (other != payloadType)
+            media.removeRtpMap(other);
+    if (auto* map = media.rtpMap(payloadType))
+        map->removeFeedback("transport-cc");
+    for (const int id : media.extIds())
+        if (const auto* ext = media.extMap(id); ext && !keptExtension(ext->uri))
+            media.removeExtMap(id);
+    const std::vector<std::string> attributes = media.attributes();
+    for (const std::string& attribute : attributes)
+        if (std::any_of(std::begin(kDroppedAttributes), std::end(kDroppedAttributes),
+                        [&](const char* prefix) { return attribute.starts_with(prefix); }))
+            media.removeAttribute(attribute);
+}
+
+std::string addAddressCandidates(const std::string& sdp, const std::vector<std::string>& addresses, int port)
+{
+    const std::size_t first = sdp.find("\nm=");
+    if (sdp.size() < 3 || first == std::string::npos || addresses.empty() || port <= 0)
+        return sdp;
+    const std::size_t next = sdp.find("\nm=", first + 1);
+    const std::size_t sectionEnd = next == std::string::npos ? sdp.size() : next + 1;
+    const std::size_t marker = sdp.find("a=end-of-candidates", first);
+    const std::size_t insertAt = marker != std::string::npos && marker < sectionEnd ? marker : sectionEnd;
+    const std::string portText = std::to_string(port);
+    std::string lines;
+    int n = 0;
+    for (const std::string& address : addresses) {
+        if (sdp.find(" " + address + " " + portText + " typ ") != std::string::npos)
+            continue;
+        lines += "a=candidate:kvn" + std::to_string(++n) + " 1 UDP 1694498815 " + address + " " + portText +
+                 " typ srflx raddr 0.0.0.0 rport 0\r\n";
+    }
+    std::string out = sdp;
+    // After a last section without a closing newline, the lines start on one of their own.
+    if (insertAt == out.size() && !out.empty() && out.back() != '\n' && !lines.empty())
+        lines = "\r\n" + lines;
+    out.insert(insertAt, lines);
+    return out;
+}
+
+}  // namespace kvn::call

@@ -1,0 +1,130 @@
+#pragma once
+// The meeting inputs and how received pictures and sound reach them. The
+// engine makes and drops an input's source whenever it re-syncs; the
+// meeting's receivers run on their own threads. They meet in a binding per
+// input key: the service decides what each input shows (bindInput), the
+// receivers push to every input bound to their stream, and a running
+// source is registered in its binding. One registry per module.
+//
+// Threads and locks: the registry's mutex guards the map, every binding,
+// the source pointers and the brand text; a delivery (showFrame, the ring
+// write) runs under it, so a source is never destroyed during one. Lock
+// order: the registry's mutex, then the source's frame feed mutex.
+#include "sources/source.h"
+
+#include <QColor>
+#include <QImage>
+#include <QString>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <string>
+
+struct AVFrame;
+
+namespace kvn::meeting {
+
+class MeetingSource;
+
+// Which sound an input takes.
+struct SoundChoice {
+    std::string participant;  // id of the participant whose own sound it takes; empty for none
+    bool mixed = false;       // the meeting's mix
+    bool operator==(const SoundChoice&) const = default;
+};
+
+struct InputBinding {
+    MeetingSource* source = nullptr;  // the input's running source (not owned), or none
+    std::string streamKey;            // the picture stream shown; empty shows none
+    SoundChoice sound;
+    QImage card;                      // the last card given to the input
+    std::uint64_t frames = 0;         // pictures since the stream key last changed
+    std::uint64_t audioFrames = 0;    // sound frames since the sound choice last changed
+};
+
+class BindingRegistry {
+public:
+    BindingRegistry(QString brand, QColor brandColour);
+
+    // The not-connected cards' brand text (a join may change it).
+    void setBrand(const QString& brand);
+    QString brand() const;
+    QColor brandColour() const { return brandColour_; }
+
+    // GUI thread: a changed stream key restarts `frames`, a changed sound
+    // choice `audioFrames`.
+    void bindInput(const std::string& key, const std::string& streamKey, const SoundChoice& sound);
+    // The input left the module: a running source keeps an emptied binding,
+    // otherwise the binding goes with its card.
+    void unbindInput(const std::string& key);
+    // Keeps the card and shows it on the running source.
+    void deliverCard(const std::string& key, const QImage& card);
+    // A receiver's decoded picture (any thread): converted, then to every
+    // input bound to the participant's stream (id, or id + "#share").
+    void onMeetingVideo(const std::string& id, bool share, const AVFrame* frame);
+    void deliverToStream(const std::string& streamKey, FramePtr picture);
+    // Sound (48 kHz interleaved stereo): a participant's own, the mix.
+    void onMeetingAudio(const std::string& id, const float* samples, std::size_t frames);
+    void onMeetingMix(const float* samples, std::size_t frames);
+    std::uint64_t framesOf(const std::string& key) const;
+    std::uint64_t audioFramesOf(const std::string& key) const;
+    // A card drawn with this registry's brand.
+    QImage drawCard(const QString& name, const QString& status, bool notConnected) const;
+
+    // For the sources (GUI thread): the binding's card (null when none);
+    // take or leave the binding of `key`.
+    QImage cardOf(const std::string& key) const;
+    void attach(const std::string& key, MeetingSource* source);
+    void detach(const std::string& key, MeetingSource* source);
+
+private:
+    mutable std::mutex mutex_;
+    std::map<std::string, InputBinding> bindings_;
+    QString brand_;
+    const QColor brandColour_;
+};
+
+// A meeting input's source: the binding's card, then its pictures and
+// sound; reports 1280 x 720 at 30 frames per second at the start, then each
+// new picture size and the measured rate (at most once a second).
+class MeetingSource : public Source {
+public:
+    MeetingSource(const InputState& input, BindingRegistry& registry);
+    ~MeetingSource() override;
+
+    bool isLive() override { return true; }
+    // Joins the binding: from now on its pictures and sound reach the
+    // source. The engine has installed the report callback by then.
+    void start() override;
+
+    // Under the registry's mutex: one received picture (arrival at `nowMs`,
+    // steady milliseconds; the clock when -1); a card; sound.
+    void showFrame(FramePtr picture, std::int64_t nowMs = -1);
+    void showCard(const QImage& card);
+    void pushMeetingAudio(const float* samples, std::size_t frames);
+
+private:
+    void sendReport(int width, int height);
+
+    BindingRegistry& registry_;
+    int reportedWidth_ = 0;
+    int reportedHeight_ = 0;
+    double rate_ = 0;  // last reported measured rate; 0: none
+    std::int64_t lastReportMs_ = 0;
+    std::deque<std::int64_t> arrivals_;
+};
+
+// The standard rate within 4 % nearest to a measured one, else the
+// measured rate rounded (29.5 → 29.97, 27 → 27).
+double snapRate(double measured);
+// A decoded picture as a frame: 4:2:0 planar wrapped without a copy (the
+// AVFrame kept alive by the frame), anything else converted to NV12 (a
+// scaler cached per thread); null when it cannot be converted.
+FramePtr toFrame(const AVFrame* frame);
+// The status card: 1280 x 720, the brand on a not-connected card, the
+// initials and the name on a connected one, the status below.
+QImage drawCard(const QString& name, const QString& status, bool notConnected, const QString& brand,
+                const QColor& brandColour);
+
+}  // namespace kvn::meeting

@@ -1,0 +1,77 @@
+#pragma once
+// What sets one meeting module apart from another: its names, brand and
+// texts, how it routes sound and asks for pictures, how its links read, and
+// how its session object is made. The skeleton (setup, service, inputs,
+// functions, state document) is the same code for every module; each
+// module fills one table (kvn::jitsi::jitsiTable(), the Telemost, Teams
+// and MTS Link tables).
+#include "meetings/common/meeting_session.h"
+
+#include <QColor>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <string>
+
+class QObject;
+
+namespace kvn::meeting {
+
+// Which sound a meeting input takes.
+enum class SoundRouting {
+    PerParticipant,  // the participant's own sound, or the mix when the input's "audio" is "Mixed" (Jitsi)
+    MixOnly,         // every input the meeting's mix while connected (Telemost)
+};
+
+// How pictures are asked of the session.
+enum class ViewRequest {
+    Height,       // the largest height per stream (Jitsi)
+    WidthHeight,  // the largest width, with its height (Telemost)
+};
+
+// What the status carries besides the common members.
+enum class StatusExtra {
+    Kontur,   // "ktalk": the meeting is a Kontur Talk room (Jitsi)
+    Network,  // "network": the server's rating of the program's connection (Telemost)
+};
+
+// What a join takes from the link besides the link itself.
+struct JoinExtras {
+    QString meeting;  // shown as the meeting: a room, a number
+    bool kontur = false;
+    QString brand;    // the not-connected cards' brand text; empty keeps the table's
+};
+
+struct ModuleTexts {
+    QString addInputFirst;    // join without a module input ("Add a Jitsi input first")
+    QString linkNotSet;       // join without a link ("The meeting link is not set (Jitsi Setup)")
+    std::string noInput;      // a function without a module input ("No Jitsi input")
+    std::string invalidLink;  // JoinMeeting's Value is not a link
+    std::string noLink;       // JoinMeeting without any link
+    QString waiting;          // the waiting-room text; empty for modules without one
+    // The six functions' help, in the order Join, Leave, MuteSelf, UnMuteSelf,
+    // SelectParticipantByName, ManagerShowHide.
+    std::string help[6];
+};
+
+struct ModuleTable {
+    std::string typeName;      // the input type, title fallback ("Jitsi")
+    std::string route;         // the HTTP route and module name ("jitsi")
+    std::string prefix;        // the functions' prefix ("Jitsi")
+    std::string logPrefix;     // the log's module word ("Jitsi:")
+    std::string captureName;   // the return picture's capture ("jitsi:return")
+    std::string managerDialog; // the Manager's dialog name ("jitsiManager")
+    QString managerName;       // its title ("Jitsi Manager")
+    QString brand;             // the not-connected cards' brand text, until a join sets another
+    QColor brandColour;
+    ModuleTexts texts;
+    SoundRouting sound = SoundRouting::PerParticipant;
+    ViewRequest views = ViewRequest::Height;
+    StatusExtra extra = StatusExtra::Kontur;
+    std::function<QString(const QString& link)> normalizeLink;  // canonical, or empty when it is none
+    std::function<JoinExtras(const QString& link)> joinExtras;
+    // The session object, a QObject child of `parent`, with the service's callbacks.
+    std::function<std::unique_ptr<MeetingSession>(MeetingSession::Callbacks callbacks, QObject* parent)> makeSession;
+};
+
+}  // namespace kvn::meeting

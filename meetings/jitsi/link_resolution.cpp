@@ -1,0 +1,326 @@
+#include "meetings/jitsi/link_resolution.h"
+
+#include "model/json.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSet>
+#include <nlohmann/json.hpp>
+
+namespace kvn::jitsi {
+
+namespace {
+
+// What a resolution can answer besides success, as the user reads it.
+enum class Failure { NotALink, NoGuestSession, KonturUnreachable, NoSuchRoom, NoGuests, RoomNotOpened, NotJitsi, HostUnreachable };
+
+struct FailureText {
+    Failure failure;
+    const char* text;  // %1: the HTTP status, the error string or the host
+};
+
+constexpr FailureText kFailureTexts[] = {
+    {Failure::NotALink, "This is not a meeting link (https://<server>/<room>)"},
+    {Failure::NoGuestSession, "Kontur Talk did not open a guest session (%1)"},
+    {Failure::KonturUnreachable, "Kontur Talk cannot be reached: %1"},
+    {Failure::NoSuchRoom, "There is no such Kontur Talk room (check the link)"},
+    {Failure::NoGuests, "This Kontur Talk room does not let guests in (it needs a login)"},
+    {Failure::RoomNotOpened, "Kontur Talk did not open the room (%1)"},
+    {Failure::NotJitsi, "%1 is not a Jitsi Meet server (no config.js)"},
+    {Failure::HostUnreachable, "%1 cannot be reached: %2"},
+};
+
+QString failureText(Failure failure)
+{
+    for (const FailureText& row : kFailureTexts)
+        if (row.failure == failure)
+            return QString::fromUtf8(row.text);
+    return {};
+}
+
+constexpr char kUserAgent[] =
+    "Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/140.0.0.0 "
+    "Safari/537.36 Kavren";
+constexpr int kSecretLength = 15;
+constexpr char kTooLong[] = "kvnTooLong";
+
+const QRegularExpression& linkPattern()
+{
+    static const QRegularExpression pattern(
+        QStringLiteral(R"(^(?:https?://)?([a-z0-9][a-z0-9.\-]*\.[a-z]{2,})(?::\d+)?/([^/?#\s]{3,120})(?:[?#].*)?$)"),
+        QRegularExpression::CaseInsensitiveOption);
+    return pattern;
+}
+
+const QSet<QString>& reservedRooms()
+{
+    static const QSet<QString> reserved{"api",    "login", "system", "content", "jitsi", "static",
+                                        "config.js", "libs", "images", "css",   "sounds"};
+    return reserved;
+}
+
+// The guest secret every Kontur Talk session of this run presents: a
+// credential, so drawn from the system's cryptographic generator.
+const QString& anonymousSecret()
+{
+    static const QString secret = [] {
+        static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+        QString text;
+        for (int i = 0; i < kSecretLength; ++i)
+            text += QLatin1Char(alphabet[QRandomGenerator::system()->bounded(36)]);
+        return text;
+    }();
+    return secret;
+}
+
+// A reply read as the Kontur Talk steps read it.
+struct Answer {
+    int status = 0;     // 0: no HTTP answer
+    QString error;      // the reply's error string when status is 0
+    Json json;          // null when the body is no JSON (or too long)
+};
+
+// Caps what a reply may bring: past kMaxAnswerBytes it is aborted and its
+// body counts as absent.
+void capAnswer(QNetworkReply* reply)
+{
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
+        if (received > kMaxAnswerBytes || total > kMaxAnswerBytes) {
+            reply->setProperty(kTooLong, true);
+            reply->abort();
+        }
+    });
+}
+
+int statusOf(QNetworkReply* reply) { return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(); }
+
+QByteArray bodyOf(QNetworkReply* reply)
+{
+    return reply->property(kTooLong).toBool() ? QByteArray() : reply->readAll();
+}
+
+Answer readReply(QNetworkReply* reply)
+{
+    reply->deleteLater();
+    Answer answer;
+    const QByteArray body = bodyOf(reply);
+    answer.status = statusOf(reply);
+    if (answer.status == 0)
+        answer.error = reply->errorString();
+    try {
+        answer.json = parseJson(std::string_view(body.constData(), size_t(body.size())));
+    } catch (const std::exception&) {
+        answer.json = nullptr;
+    }
+    return answer;
+}
+
+// A member that must be a string when present; false when it is of another type.
+bool stringMember(const Json& object, const char* key, QString& out)
+{
+    const auto member = object.find(key);
+    if (member == object.end())
+        return true;
+    if (!member->is_string())
+        return false;
+    out = QString::fromStdString(member->get<std::string>());
+    return true;
+}
+
+void finishAt(QNetworkReply* reply, QObject* context, std::function<void(QNetworkReply*)> handle)
+{
+    capAnswer(reply);
+    QObject::connect(reply, &QNetworkReply::finished, context, [reply, handle = std::move(handle)] { handle(reply); });
+}
+
+void onRoom(QNetworkReply* reply, JoinInfo info, const QString& token, const ResolveDone& done)
+{
+    const Answer answer = readReply(reply);
+    const auto fail = [&](const QString& text) { done(JoinInfo{}, text); };
+    if (answer.status == 404)
+        return fail(failureText(Failure::NoSuchRoom));
+    QString conference;
+    const bool object = answer.json.is_object();
+    const bool conferenceOk = object && stringMember(answer.json, "conferenceId", conference) && !conference.isEmpty();
+    const auto allow = object ? answer.json.find("allowAnonymous") : answer.json.end();
+    const bool allowOk = !object || allow == answer.json.end() || allow->is_boolean();
+    if (!conferenceOk || !allowOk) {
+        if (answer.status == 401 || answer.status == 403)
+            return fail(failureText(Failure::NoGuests));
+        if (answer.status != 0)
+            return fail(failureText(Failure::RoomNotOpened).arg(answer.status));
+        return fail(failureText(Failure::KonturUnreachable).arg(answer.error));
+    }
+    if (allow != answer.json.end() && !allow->get<bool>())
+        return fail(failureText(Failure::NoGuests));
+    info.conference = conference;
+    info.domain = QString::fromLatin1(kKonturXmppDomain);
+    info.mucDomain = QStringLiteral("muc.") + info.domain;
+    info.focus = QStringLiteral("focus.") + info.domain;
+    info.websocketUrl = QUrl(QStringLiteral("wss://%1/jitsi/xmpp-websocket?room=%2&sessionToken=%3")
+                                 .arg(info.host, conference, token),
+                             QUrl::TolerantMode);
+    done(info, QString());
+}
+
+void onGuestSession(QNetworkAccessManager& network, QNetworkReply* reply, JoinInfo info, QObject* context,
+                    const ResolveDone& done)
+{
+    const Answer answer = readReply(reply);
+    QString token;
+    QString anonymousId;
+    const bool good = answer.json.is_object() && answer.json.contains("token") && answer.json["token"].is_string() &&
+                      stringMember(answer.json, "token", token) && stringMember(answer.json, "anonymousId", anonymousId);
+    if (!good) {
+        done(JoinInfo{}, answer.status != 0 ? failureText(Failure::NoGuestSession).arg(answer.status)
+                                            : failureText(Failure::KonturUnreachable).arg(answer.error));
+        return;
+    }
+    info.anonymousId = anonymousId;
+    QNetworkReply* room = network.get(apiRequest(info.host, QStringLiteral("api/rooms/") + info.room, token));
+    finishAt(room, context, [info, token, done](QNetworkReply* r) { onRoom(r, info, token, done); });
+}
+
+void onConfig(QNetworkReply* reply, const JoinInfo& info, const ResolveDone& done)
+{
+    reply->deleteLater();
+    const QString text = QString::fromUtf8(bodyOf(reply));
+    const int status = statusOf(reply);
+    if (status != 200 || !text.contains(QLatin1String("hosts"))) {
+        done(JoinInfo{}, status != 0 ? failureText(Failure::NotJitsi).arg(info.host)
+                                     : failureText(Failure::HostUnreachable).arg(info.host, reply->errorString()));
+        return;
+    }
+    done(joinInfoFromConfig(info.host, info.room, text), QString());
+}
+
+}  // namespace
+
+bool parseLink(const QString& link, QString& host, QString& room)
+{
+    const QRegularExpressionMatch match = linkPattern().match(link.trimmed());
+    if (!match.hasMatch())
+        return false;
+    host = match.captured(1).toLower();
+    room = match.captured(2);
+    return !reservedRooms().contains(room.toLower());
+}
+
+bool isKonturTalk(const QString& host)
+{
+    const QString domain = QString::fromLatin1(kKonturTalkDomain);
+    return host.compare(domain, Qt::CaseInsensitive) == 0 ||
+           host.endsWith(QLatin1Char('.') + domain, Qt::CaseInsensitive);
+}
+
+QString normalizeLink(const QString& link)
+{
+    QString host;
+    QString room;
+    return parseLink(link, host, room) ? QStringLiteral("https://") + host + QLatin1Char('/') + room : QString();
+}
+
+QNetworkRequest apiRequest(const QString& host, const QString& path, const QString& token)
+{
+    QNetworkRequest request(QUrl(QStringLiteral("https://") + host + QLatin1Char('/') + path, QUrl::TolerantMode));
+    request.setRawHeader("Content-Type", "application/json");
+    request.setRawHeader("Accept", "application/json");
+    request.setRawHeader("X-Platform", "web");
+    request.setRawHeader("Origin", ("https://" + host).toUtf8());
+    if (!token.isEmpty())
+        request.setRawHeader("Authorization", ("Session " + token).toUtf8());
+    request.setHeader(QNetworkRequest::UserAgentHeader, QByteArray(kUserAgent));
+    request.setTransferTimeout(kRequestTimeoutMs);
+    return request;
+}
+
+QString withoutCommentLines(const QString& text)
+{
+    static const QRegularExpression commentLine(QStringLiteral(R"(^\s*//[^\n]*$)"),
+                                                QRegularExpression::MultilineOption);
+    QString out = text;
+    return out.remove(commentLine);
+}
+
+QString configValue(const QString& text, const QString& key)
+{
+    const QRegularExpression line(QStringLiteral(R"((?:^|[\s,{]))") + QRegularExpression::escape(key) +
+                                  QStringLiteral(R"(\s*:\s*([^\n]*))"));
+    const QRegularExpressionMatch found = line.match(text);
+    if (!found.hasMatch())
+        return {};
+    static const QRegularExpression quoted(QStringLiteral(R"re('([^']*)'|"([^"]*)")re"));
+    QString value;
+    for (QRegularExpressionMatchIterator it = quoted.globalMatch(found.captured(1)); it.hasNext();) {
+        const QRegularExpressionMatch piece = it.next();
+        value += piece.capturedStart(1) >= 0 ? piece.captured(1) : piece.captured(2);
+    }
+    return value;
+}
+
+JoinInfo joinInfoFromConfig(const QString& host, const QString& room, const QString& configText)
+{
+    const QString text = withoutCommentLines(configText);
+    JoinInfo info;
+    info.host = host;
+    info.room = room;
+    info.domain = configValue(text, QStringLiteral("domain"));
+    if (info.domain.isEmpty())
+        info.domain = host;
+    info.mucDomain = configValue(text, QStringLiteral("muc"));
+    if (info.mucDomain.isEmpty())
+        info.mucDomain = QStringLiteral("conference.") + info.domain;
+    info.focus = configValue(text, QStringLiteral("focus"));
+    if (info.focus.isEmpty())
+        info.focus = QStringLiteral("focus.") + info.domain;
+    const QString anonymous = configValue(text, QStringLiteral("anonymousdomain"));
+    if (!anonymous.isEmpty())
+        info.domain = anonymous;
+    info.conference = room.toLower();
+    QString w = configValue(text, QStringLiteral("websocket"));
+    if (w.isEmpty())
+        w = QStringLiteral("wss://") + host + QStringLiteral("/xmpp-websocket");
+    else if (w.startsWith(QLatin1String("//")))
+        w = QStringLiteral("wss:") + w;
+    else if (w.startsWith(QLatin1Char('/')))
+        w = QStringLiteral("wss://") + host + w;
+    w += (w.contains(QLatin1Char('?')) ? QStringLiteral("&") : QStringLiteral("?")) + QStringLiteral("room=") +
+         QString::fromLatin1(QUrl::toPercentEncoding(info.conference));
+    info.websocketUrl = QUrl(w, QUrl::TolerantMode);
+    return info;
+}
+
+void resolveLink(QNetworkAccessManager& network, const QString& link, const QString& name, QObject* context,
+                 ResolveDone done)
+{
+    JoinInfo info;
+    if (!parseLink(link, info.host, info.room)) {
+        done(JoinInfo{}, failureText(Failure::NotALink));
+        return;
+    }
+    if (!isKonturTalk(info.host)) {
+        QNetworkReply* reply = network.get(apiRequest(info.host, QStringLiteral("config.js")));
+        finishAt(reply, context, [info, done](QNetworkReply* r) { onConfig(r, info, done); });
+        return;
+    }
+    info.kontur = true;
+    const Json body{{"anonymousSecret", anonymousSecret().toStdString()},
+                    {"consentOnCreate", true},
+                    {"name", name.isEmpty() ? std::string("Kavren") : name.toStdString()}};
+    QNetworkReply* reply =
+        network.post(apiRequest(info.host, QStringLiteral("api/authorize/session")), QByteArray::fromStdString(dumpJson(body)));
+    QPointer<QNetworkAccessManager> manager(&network);
+    finishAt(reply, context, [manager, info, context, done](QNetworkReply* r) {
+        if (!manager) {
+            r->deleteLater();
+            return;
+        }
+        onGuestSession(*manager, r, info, context, done);
+    });
+}
+
+}  // namespace kvn::jitsi

@@ -1,0 +1,191 @@
+// The test hook "jitsi.session" (harness only: the test harness alone calls
+// test hooks): one session object of its own, driven without the meeting
+// service. Its text is a JSON object with "op":
+//   {"op":"join","link":L,"name":N,"video":b,"audio":b}  resolves the link
+//       and joins with what it gives (a resolution error is kept as "error")
+//   {"op":"setName","name":N}   {"op":"setSending","video":b,"audio":b}
+//   {"op":"leave"}
+//   {"op":"resolve","link":L,"name":N}  a resolution of its own, beside the session
+//   {"op":"resolved"}  [{"link","error","host","room","conference","domain",
+//       "muc","focus","kontur","websocket" (without the session token)}]
+//   {"op":"status"}  {"state","closed" (the reasons reported, in order),
+//       "error","participants" ([{"endpoint","name","audio","video","share",
+//       "talking"}]),"nick","jid","room"}
+// Each answers "" or an error text; "status" and "resolved" their documents.
+#include "app/test_hooks.h"
+#include "meetings/jitsi/jitsi_session.h"
+#include "meetings/jitsi/link_resolution.h"
+#include "model/json.h"
+
+#include <QCoreApplication>
+#include <QNetworkAccessManager>
+#include <QUrlQuery>
+#include <memory>
+#include <nlohmann/json.hpp>
+
+namespace kvn::jitsi {
+namespace {
+
+bool flag(const Json& request, const char* key, bool fallback)
+{
+    const auto value = request.find(key);
+    return value != request.end() && value->is_boolean() ? value->get<bool>() : fallback;
+}
+
+std::string text(const Json& request, const char* key)
+{
+    const auto value = request.find(key);
+    return value != request.end() && value->is_string() ? value->get<std::string>() : std::string();
+}
+
+// The WebSocket address without its session token.
+std::string shownAddress(const QUrl& url)
+{
+    QUrl shown = url;
+    QUrlQuery query(shown);
+    if (query.hasQueryItem(QStringLiteral("sessionToken")))
+        query.removeAllQueryItems(QStringLiteral("sessionToken"));
+    shown.setQuery(query);
+    return shown.toString().toStdString();
+}
+
+class SessionProbe {
+public:
+    std::string handle(const std::string& argument)
+    {
+        Json request;
+        try {
+            request = parseJson(argument);
+        } catch (const std::exception&) {
+            return "jitsi.session takes a JSON object";
+        }
+        if (!request.is_object())
+            return "jitsi.session takes a JSON object";
+        if (!QCoreApplication::instance())
+            return "jitsi.session needs the application";
+        ensure();
+        const std::string op = text(request, "op");
+        if (op == "join")
+            return join(request);
+        if (op == "setName") {
+            session_->setName(text(request, "name"));
+            return "";
+        }
+        if (op == "setSending") {
+            session_->setSending(flag(request, "video", true), flag(request, "audio", true));
+            return "";
+        }
+        if (op == "leave") {
+            ++attempt_;
+            session_->leave();
+            return "";
+        }
+        if (op == "resolve")
+            return resolve(request);
+        if (op == "resolved")
+            return dumpJson(resolved_);
+        if (op == "status")
+            return dumpJson(status());
+        return "jitsi.session has no op \"" + op + "\"";
+    }
+
+private:
+    void ensure()
+    {
+        if (session_)
+            return;
+        network_ = std::make_unique<QNetworkAccessManager>();
+        context_ = std::make_unique<QObject>();
+        Jitsi::Callbacks callbacks;
+        callbacks.onState = [this](const std::string& state, const std::string& detail) {
+            if (state == "closed")
+                closed_.push_back(detail);
+        };
+        session_ = std::make_unique<Jitsi>(std::move(callbacks), nullptr);
+        // Gone before the application object: it leaves the room on the way.
+        QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, QCoreApplication::instance(), [this] {
+            session_.reset();
+            context_.reset();
+            network_.reset();
+        });
+    }
+
+    std::string join(const Json& request)
+    {
+        const std::uint64_t attempt = ++attempt_;
+        error_.clear();
+        const std::string name = text(request, "name");
+        const bool video = flag(request, "video", true);
+        const bool audio = flag(request, "audio", true);
+        resolveLink(*network_, QString::fromStdString(text(request, "link")), QString::fromStdString(name),
+                    context_.get(), [this, attempt, name, video, audio](const JoinInfo& info, const QString& error) {
+                        if (attempt != attempt_)
+                            return;
+                        if (!error.isEmpty()) {
+                            error_ = error.toStdString();
+                            return;
+                        }
+                        session_->join(info, name, video, audio);
+                    });
+        return "";
+    }
+
+    std::string resolve(const Json& request)
+    {
+        const std::string link = text(request, "link");
+        resolveLink(*network_, QString::fromStdString(link), QString::fromStdString(text(request, "name")),
+                    context_.get(), [this, link](const JoinInfo& info, const QString& error) {
+                        resolved_.push_back({{"link", link},
+                                             {"error", error.toStdString()},
+                                             {"host", info.host.toStdString()},
+                                             {"room", info.room.toStdString()},
+                                             {"conference", info.conference.toStdString()},
+                                             {"domain", info.domain.toStdString()},
+                                             {"muc", info.mucDomain.toStdString()},
+                                             {"focus", info.focus.toStdString()},
+                                             {"kontur", info.kontur},
+                                             {"anonymousId", info.anonymousId.toStdString()},
+                                             {"websocket", shownAddress(info.websocketUrl)}});
+                    });
+        return "";
+    }
+
+    Json status() const
+    {
+        Json participants = Json::array();
+        for (const Participant& p : session_->participants())
+            participants.push_back({{"endpoint", p.endpoint},
+                                    {"name", p.name},
+                                    {"audio", p.audio},
+                                    {"video", p.video},
+                                    {"share", p.share},
+                                    {"talking", p.talking}});
+        return {{"state", session_->state()},
+                {"closed", closed_},
+                {"error", error_},
+                {"participants", participants},
+                {"nick", session_->nick().toStdString()},
+                {"jid", session_->jid().toStdString()},
+                {"room", session_->roomJid().toStdString()}};
+    }
+
+    std::unique_ptr<QNetworkAccessManager> network_;
+    std::unique_ptr<QObject> context_;
+    std::unique_ptr<Jitsi> session_;
+    std::vector<std::string> closed_;
+    std::string error_;
+    std::uint64_t attempt_ = 0;
+    Json resolved_ = Json::array();
+};
+
+SessionProbe& probe()
+{
+    static SessionProbe theProbe;
+    return theProbe;
+}
+
+[[maybe_unused]] const bool registered =
+    registerTestHook("jitsi.session", [](const std::string& argument) { return probe().handle(argument); });
+
+}  // namespace
+}  // namespace kvn::jitsi

@@ -1,0 +1,85 @@
+#pragma once
+// One remote Opus stream of a meeting: RTP in, FFmpeg's Opus decoder, the
+// sound converted to 48 kHz interleaved stereo float and handed to onAudio
+// packet by packet, on the thread that delivered the packet (with the
+// receiver's lock held: onAudio must not call back into it). Fed attached
+// to a track (receiver reports and REMB through a RecvFeedback held by the
+// track, no NACK) or configured with a payload map and pushed to.
+#include "meetings/media/payload_map.h"
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+struct AVFrame;
+struct SwrContext;
+
+namespace kvn::rtc {
+class Track;
+}
+
+namespace kvn::telemost {
+
+// Decoded sound of any layout, format and rate to 48 kHz interleaved
+// stereo float; a new resampler whenever the input's format, rate or
+// channel count changes.
+class SoundConverter {
+public:
+    SoundConverter() = default;
+    SoundConverter(const SoundConverter&) = delete;
+    SoundConverter& operator=(const SoundConverter&) = delete;
+    ~SoundConverter();
+
+    // The frame's sound in `out` (2 floats a frame); the frame count, 0
+    // when it could not be converted.
+    size_t convert(const AVFrame& frame, std::vector<float>& out);
+    // Resamplers made so far.
+    int resamplers() const { return made_; }
+
+private:
+    SwrContext* resampler_ = nullptr;
+    int format_ = -1;
+    int rate_ = 0;
+    int channels_ = 0;
+    int made_ = 0;
+};
+
+class AudioReceiver : public std::enable_shared_from_this<AudioReceiver> {
+public:
+    using AudioCallback = std::function<void(const std::string& name, const float* samples, size_t frames)>;
+
+    // Make it with std::make_shared; nothing starts.
+    AudioReceiver(std::string name, AudioCallback onAudio);
+    ~AudioReceiver();
+    AudioReceiver(const AudioReceiver&) = delete;
+    AudioReceiver& operator=(const AudioReceiver&) = delete;
+
+    void attach(std::shared_ptr<rtc::Track> track);
+    void configure(PayloadMap payloads);
+    // One RTP packet; decoded and handed on before it returns.
+    void push(const uint8_t* data, size_t length);
+    // Once; packets after it are ignored.
+    void stop();
+
+    int64_t packets() const { return packets_.load(); }
+    const std::string& name() const { return name_; }
+
+private:
+    struct Decoder;
+
+    const std::string name_;
+    const AudioCallback onAudio_;
+    std::mutex mutex_;  // held for the whole of push
+    std::shared_ptr<rtc::Track> track_;
+    std::unique_ptr<Decoder> decoder_;
+    PayloadMap payloads_;
+    std::atomic<bool> stopped_{false};
+    std::atomic<int64_t> packets_{0};
+};
+
+}  // namespace kvn::telemost

@@ -1,0 +1,78 @@
+#pragma once
+// Receive thread of a video receiver: the packets of one stream as they
+// arrive (late, twice, out of order, as retransmissions) become the packets
+// in sequence order, each handed on once. A gap is waited for as long as
+// retransmissions have been seen to take (the gap limit, 60 to 300 ms) or
+// until 3000 packets wait behind it; then the missing ones are given up and
+// the frame assembler sees the break.
+#include "meetings/media/payload_map.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace kvn::telemost {
+
+// What the receiver publishes of this step (its statistics read them).
+struct ReceiveCounts {
+    std::atomic<int64_t> packets{0};    // accepted by the payload types, duplicates included
+    std::atomic<int64_t> bytes{0};      // their payload bytes
+    std::atomic<int64_t> recovered{0};  // arrived behind a higher number
+    std::atomic<int64_t> rtx{0};        // retransmissions turned back into their packets
+};
+
+class ReorderBuffer {
+public:
+    using HandOn = std::function<void(const std::vector<uint8_t>& packet)>;
+    // The stream behind the receiver changed (another SSRC, or a sender
+    // that started its numbers again): assembly starts over at a key frame.
+    using Restarted = std::function<void()>;
+
+    static constexpr size_t kMaxBuffered = 3000;
+    // Further below the next expected number than any reordering reaches:
+    // the sender started over.
+    static constexpr int64_t kRestartDistance = 3000;
+
+    ReorderBuffer(std::string name, ReceiveCounts& counts, HandOn handOn, Restarted restarted);
+
+    // A new generation: ordering starts afresh (the estimate is kept).
+    void restart();
+    // Once per round of the receive thread, before its packets.
+    void beginRound(int64_t nowUs);
+    // One packet as it arrived; then what is in order is handed on.
+    void add(std::vector<uint8_t> bytes, int64_t arrivalUs, const PayloadMap& payloads);
+    // Hands on what is in order, or given up at `nowUs`.
+    void drain(int64_t nowUs);
+
+    bool waitingForGap() const { return gapSince_ != 0; }
+    double lateWaitUs() const { return lateWait_; }
+    int64_t gapLimitUs() const;
+    size_t buffered() const { return buffer_.size(); }
+
+private:
+    bool restoreRetransmission(std::vector<uint8_t>& bytes, RtpInfo& info, int associated);
+    int64_t extend(uint16_t sequence) const;
+    void startOver();
+
+    struct Held {
+        int64_t arrivalUs = 0;
+        std::vector<uint8_t> bytes;
+    };
+
+    std::string name_;
+    ReceiveCounts& counts_;
+    HandOn handOn_;
+    Restarted restarted_;
+    std::map<int64_t, Held> buffer_;
+    int64_t nextSeq_ = -1;
+    int64_t highestSeq_ = -1;
+    int64_t gapSince_ = 0;
+    double lateWait_ = 80000;
+    int64_t lastRoundUs_ = -1;
+    uint32_t lastSsrc_ = 0;
+};
+
+}  // namespace kvn::telemost

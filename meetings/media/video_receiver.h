@@ -1,0 +1,138 @@
+#pragma once
+// One remote video stream of a meeting, received over RTP and handed to
+// its owner as decoded pictures at a steady pace. Fed either attached (a
+// track of the WebRTC layer: its description trimmed, a RecvFeedback as its
+// media handler, every packet of it received) or configured (a payload map
+// and a function that sends RTCP; the owner's demultiplexer pushes packets).
+//
+// Threads: the receive thread reorders, assembles and decodes; the pacing
+// thread calls onFrame at each picture's due time, with none of the
+// receiver's locks held (onFrame must not stop or destroy its receiver).
+// Every other call may come from any thread. The receiver never holds two
+// of its locks at once and never calls out under one.
+#include "meetings/media/media_clock.h"
+#include "meetings/media/pacing.h"
+#include "meetings/media/payload_map.h"
+#include "meetings/media/reorder_buffer.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+struct AVFrame;
+
+namespace kvn::rtc {
+class Track;
+}
+
+namespace kvn::telemost {
+
+class RecvFeedback;
+
+class VideoReceiver : public std::enable_shared_from_this<VideoReceiver> {
+public:
+    // The picture (decoder's format and size) is freed when the call
+    // returns: take a reference or copy what is needed.
+    using FrameCallback = std::function<void(const std::string& name, uint64_t generation, AVFrame* frame)>;
+    using RtcpSender = std::function<void(const std::vector<uint8_t>&)>;
+
+    struct Stats {
+        int64_t packets = 0;
+        int64_t frames = 0;
+        int64_t shown = 0;
+        int64_t damaged = 0;
+        int64_t plis = 0;
+        int64_t nacks = 0;  // left 0: the feedback handler counts its own
+        int64_t recovered = 0;
+        int64_t rtx = 0;
+        int64_t bytes = 0;
+        int32_t width = 0;
+        int32_t height = 0;
+        std::string codec;
+    };
+
+    static constexpr size_t kMaxQueuedPackets = 4000;
+
+    // Starts both threads (std::system_error when one cannot start).
+    // Make it with std::make_shared.
+    VideoReceiver(std::string name, FrameCallback onFrame, std::shared_ptr<MediaClock> clock = steadyClock());
+    ~VideoReceiver();
+    VideoReceiver(const VideoReceiver&) = delete;
+    VideoReceiver& operator=(const VideoReceiver&) = delete;
+
+    void attach(std::shared_ptr<rtc::Track> track);
+    void configure(PayloadMap payloads, RtcpSender sendRtcp);
+    // One RTP packet from the owner's demultiplexer.
+    void push(const uint8_t* data, size_t length);
+    // Show (active) or park the stream under the owner's tag; a new tag
+    // starts the stream afresh and drops pictures of the old one.
+    void reset(uint64_t generation, bool active);
+    void requestBitrate(uint32_t bitsPerSecond);
+    Stats stats() const;
+    // Once; joins both threads. Packets after it are ignored.
+    void stop();
+
+    const std::string& name() const { return name_; }
+    // The stream's feedback handler (its NACK count), null until fed.
+    std::shared_ptr<RecvFeedback> feedback() const;
+
+private:
+    friend class ReceiveThread;
+
+    struct Packet {
+        int64_t arrivalUs;
+        std::vector<uint8_t> bytes;
+    };
+
+    void queuePacket(const uint8_t* data, size_t length);
+    void decodeLoop();
+    void paceLoop();
+    void requestKeyframe(bool force);
+    void queueForPacing(AVFrame* picture, int64_t dueUs, uint64_t generation);
+    void setCodec(const std::string& codec);
+
+    const std::string name_;
+    const FrameCallback onFrame_;
+    const std::shared_ptr<MediaClock> clock_;
+
+    mutable std::mutex configMutex_;  // track_, feedback_, sendRtcp_, payloads_
+    std::shared_ptr<rtc::Track> track_;
+    std::shared_ptr<RecvFeedback> feedback_;
+    RtcpSender sendRtcp_;
+    PayloadMap payloads_;
+
+    std::atomic<bool> stopped_{false};
+    std::atomic<bool> active_{false};
+    std::atomic<uint64_t> generation_{0};
+
+    std::mutex queueMutex_;
+    std::condition_variable queueCond_;
+    std::deque<Packet> packetQueue_;
+
+    std::mutex pacedMutex_;
+    std::condition_variable pacedCond_;
+    PacedQueue pacedQueue_;
+
+    std::atomic<int64_t> lastKeyframeRequest_{0};
+    ReceiveCounts counts_;
+    std::atomic<int64_t> frames_{0};
+    std::atomic<int64_t> shown_{0};
+    std::atomic<int64_t> damaged_{0};
+    std::atomic<int64_t> plis_{0};
+    std::atomic<int32_t> width_{0};
+    std::atomic<int32_t> height_{0};
+    mutable std::mutex statsMutex_;
+    std::string codec_;
+
+    std::thread receiveThread_;
+    std::thread pacingThread_;
+};
+
+}  // namespace kvn::telemost

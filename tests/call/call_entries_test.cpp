@@ -1,0 +1,322 @@
+// The call service's entries over a real session (the Chromium offer of
+// the WebRTC layer's fixtures), on an injected clock and timers: joins,
+// refusals, answers, the limits of the connection and the watchdog, the
+// production followed.
+#include "meetings/call/call_service.h"
+#include "meetings/call/guest_source.h"
+#include "meetings/call/session.h"
+#include "model/control_settings.h"
+#include "model/input_state.h"
+#include "model/store.h"
+#include "support/free_port.h"
+#include "support/serve_events.h"
+
+#include <QCoreApplication>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+namespace kvn::call {
+namespace {
+
+std::string chromiumOffer()
+{
+    std::ifstream in(std::string(KVN_RTC_TEST_DATA) + "/chromium_offer.sdp");
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+InputState callInput(const std::string& key, const std::string& password, const std::string& tab = "Host a Call")
+{
+    InputState input;
+    input.key = key;
+    input.type = "VideoCall";
+    input.title = "Kavren Call";
+    input.source.call = CallSource{};
+    input.source.call->password = password;
+    input.source.call->tab = tab;
+    return input;
+}
+
+void setInputs(std::vector<InputState> inputs)
+{
+    Store::instance().patch([&](ProductionState& show) { show.inputs = std::move(inputs); }, true);
+    Store::instance().renumberInputs();
+}
+
+struct Answer {
+    int status = 0;
+    std::string body;
+};
+
+class CallEntries : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Store::instance().patchSettings([](AppSettings& s) { s.web.callPort = test::freePort(); });
+        setInputs({});
+        service = std::make_unique<CallService>(QCoreApplication::instance());
+        service->setClock([this] { return now; });
+        service->setTimer([this](int ms, std::function<void()> fn) { timers.push_back({ms, std::move(fn)}); });
+    }
+    void TearDown() override
+    {
+        service.reset();
+        setInputs({});
+    }
+    std::shared_ptr<Reply> reply(Answer* answer)
+    {
+        auto r = std::make_shared<Reply>();
+        r->send = [answer](int status, const QByteArray& body) { *answer = {status, body.toStdString()}; };
+        return r;
+    }
+    std::uint64_t join(const std::string& password, Answer* answer, const std::string& name = "Ada",
+                       const QString& source = "10.0.0.5")
+    {
+        const nlohmann::json body{{"password", password}, {"name", name}, {"sdp", chromiumOffer()}};
+        return service->joinGuest(body.dump(), source, reply(answer), CallNet{});
+    }
+    // The timers armed so far with that delay, run and forgotten.
+    int runTimers(int ms)
+    {
+        std::vector<std::function<void()>> due;
+        std::erase_if(timers, [&](auto& timer) {
+            if (timer.first != ms)
+                return false;
+            due.push_back(std::move(timer.second));
+            return true;
+        });
+        for (auto& fn : due)
+            fn();
+        return static_cast<int>(due.size());
+    }
+    bool described(std::uint64_t id)
+    {
+        return test::serveUntil([&] {
+            const CallEntry* entry = service->entryById(id);
+            return entry && !entry->session->localDescription().empty();
+        }, 10000);
+    }
+    const InputState& inputOf(const std::string& key) { return *Store::instance().inputByKey(key); }
+
+    // Replies still pending when the service goes are answered into these.
+    Answer answer, second;
+    std::int64_t now = 1000000000;
+    std::vector<std::pair<int, std::function<void()>>> timers;
+    std::unique_ptr<CallService> service;
+};
+
+TEST_F(CallEntries, FindFreeInput)
+{
+    setInputs({callInput("a", "pw"), callInput("b", "pw"), callInput("out", "pw", "Connect to Call")});
+    EXPECT_EQ(service->findFreeInput("pw")->key, "a");
+    EXPECT_EQ(service->findFreeInput("PW"), nullptr);  // exact
+    ASSERT_NE(join("pw", &answer), 0u);
+    EXPECT_EQ(service->findFreeInput("pw")->key, "b");
+    ASSERT_NE(join("pw", &answer, "Ben"), 0u);
+    EXPECT_EQ(service->findFreeInput("pw")->key, "a");  // all taken: the first is replaced
+    // One host input without a password takes any; two need the exact one.
+    setInputs({callInput("only", "")});
+    EXPECT_EQ(service->findFreeInput("anything")->key, "only");
+    setInputs({callInput("one", ""), callInput("two", "")});
+    EXPECT_EQ(service->findFreeInput("anything"), nullptr);
+    EXPECT_EQ(service->findFreeInput("")->key, "one");
+}
+
+TEST_F(CallEntries, LinksAndAddresses)
+{
+    WebSettings web;
+    web.callPort = 8089;
+    const struct {
+        const char* callAddress;
+        const char* address;
+    } cases[] = {
+        {"fe80::1", "[fe80::1]:8089"},
+        {"https://call.example.org:9000/some/path", "call.example.org:9000"},
+        {"  198.51.100.7 ", "198.51.100.7:8089"},
+        {"[2001:db8::5]:7000", "[2001:db8::5]:7000"},
+    };
+    for (const auto& c : cases) {
+        web.callAddress = c.callAddress;
+        EXPECT_EQ(localAddress(web), c.address) << c.callAddress;
+    }
+    web.callAddress.clear();
+    const QStringList lan = localAddresses();
+    EXPECT_EQ(localAddress(web), (lan.isEmpty() ? std::string("127.0.0.1") : lan.front().toStdString()) + ":8089");
+
+    setCallService(service.get());
+    EXPECT_EQ(guestLink("a b"), "");  // the server is not up yet
+    ASSERT_TRUE(test::serveUntil([&] { return !service->guestUrl().isEmpty(); }, 20000));
+    Store::instance().patchSettings([](AppSettings& s) { s.web.callAddress = "host.example:443"; });
+    EXPECT_EQ(guestLink("a b/é"), "https://host.example:443/call?pw=a%20b%2F%C3%A9");
+    EXPECT_EQ(guestLink(""), "https://host.example:443/call");
+    Store::instance().patchSettings([](AppSettings& s) { s.web.callAddress.clear(); });
+    setCallService(nullptr);
+    EXPECT_EQ(guestLink("x"), "");
+}
+
+TEST_F(CallEntries, JoinsAnsweredAt2500MsAndTimedOutAt20s)
+{
+    setInputs({callInput("a", "s3cret")});
+    const std::uint64_t id = join("s3cret", &answer, "  " + std::string(100, 'n') + "  ");
+    ASSERT_NE(id, 0u);
+    EXPECT_EQ(boundGuestSession("a"), id);
+    EXPECT_EQ(service->entryById(id)->name, std::string(60, 'n'));
+    ASSERT_TRUE(described(id));
+    EXPECT_EQ(answer.status, 0);  // not before gathering completes or 2.5 s pass
+    ASSERT_EQ(runTimers(2500), 1);
+    ASSERT_EQ(answer.status, 200) << answer.body;
+    const nlohmann::json body = nlohmann::json::parse(answer.body);
+    EXPECT_EQ(body["id"], std::to_string(id));
+    EXPECT_EQ(body["settings"]["video"]["maxKbps"], 1500);
+    EXPECT_NE(body["sdp"].get<std::string>().find("a=rtpmap:108 H264/90000"), std::string::npos);
+    // A second answer finds no pending reply.
+    service->answerGuest(id);
+    // Never connected: hung up at 20 s.
+    ASSERT_EQ(runTimers(20000), 1);
+    EXPECT_EQ(service->entryOf("a"), nullptr);
+    EXPECT_EQ(boundGuestSession("a"), 0u);
+}
+
+TEST_F(CallEntries, AHostLookupHoldsTheAnswerAtMost4s)
+{
+    setInputs({callInput("a", "")});
+    const std::uint64_t id = join("", &answer);
+    service->setGuestHost(id, "name-that-never-resolves.invalid:9000");
+    ASSERT_TRUE(described(id));
+    CallEntry* entry = service->entryById(id);
+    entry->lookupPending = true;  // whatever the resolver did meanwhile
+    now += 3900000;
+    service->answerGuest(id);
+    EXPECT_EQ(answer.status, 0);
+    EXPECT_EQ(runTimers(50), 1);  // asked again 50 ms later
+    now += 200000;
+    service->answerGuest(id);
+    EXPECT_EQ(answer.status, 200);
+    // Literal hosts need no look-up and become candidates.
+    setInputs({callInput("b", "")});
+    const std::uint64_t other = join("", &second);
+    service->setGuestHost(other, "[2001:db8::7]:9443");
+    EXPECT_FALSE(service->entryById(other)->lookupPending);
+    EXPECT_EQ(service->entryById(other)->rewriteAddresses, QStringList{"2001:db8::7"});
+    EXPECT_EQ(service->entryById(other)->rewritePort, 9443);
+}
+
+TEST_F(CallEntries, RefusalsAndTheLimiter)
+{
+    setInputs({callInput("a", "right")});
+    EXPECT_EQ(service->joinGuest(R"({"password":"right"})", "x", reply(&answer), {}), 0u);
+    EXPECT_EQ(answer.status, 400);
+    EXPECT_EQ(answer.body, R"({"error":"Missing offer","ok":false})");
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(join("wrong", &answer, "X", "10.9.9.9"), 0u);
+        EXPECT_EQ(answer.status, 403);
+    }
+    EXPECT_EQ(join("right", &answer, "X", "10.9.9.9"), 0u);
+    EXPECT_EQ(answer.status, 429);
+    EXPECT_NE(join("right", &answer, "X", "10.9.9.10"), 0u);  // another address
+    now += 60000001;
+    service->tick();
+    EXPECT_EQ(service->limitedSources(), 0u);  // emptied queues go
+    EXPECT_NE(join("right", &answer, "X", "10.9.9.9"), 0u);
+    // A numeric password reads as its decimal text.
+    setInputs({callInput("n", "1234")});
+    const nlohmann::json body{{"password", 1234}, {"name", "N"}, {"sdp", chromiumOffer()}};
+    EXPECT_NE(service->joinGuest(body.dump(), "y", reply(&answer), {}), 0u);
+}
+
+TEST_F(CallEntries, ConnectedLostAndComingBack)
+{
+    setInputs({callInput("a", "")});
+    const std::uint64_t id = join("", &answer, "Ada");
+    service->onPeerState(id, 1);
+    EXPECT_EQ(inputOf("a").title, "Ada");
+    EXPECT_TRUE(inputOf("a").source.call->connected);
+    // Disconnected: lost after more than 6 s, then 15 s to come back.
+    service->onPeerState(id, 0);
+    now += 6000000;
+    service->tick();
+    ASSERT_NE(service->entryOf("a"), nullptr);
+    now += 1000;
+    service->tick();
+    EXPECT_EQ(service->entryOf("a"), nullptr);
+    EXPECT_TRUE(service->waitingToComeBack("a"));
+    EXPECT_EQ(inputOf("a").title, "Ada");  // kept meanwhile
+    // The same guest back within the wait: "reconnected", no new wait.
+    const std::uint64_t again = join("", &answer, "Ada");
+    service->onPeerState(again, 1);
+    EXPECT_FALSE(service->waitingToComeBack("a"));
+    EXPECT_EQ(service->log().back().text, "Ada reconnected");
+    // Failed: waits again; nobody comes: cleared after 15 s.
+    service->onPeerState(again, -1);
+    EXPECT_TRUE(service->waitingToComeBack("a"));
+    now += 15000000;
+    service->tick();
+    EXPECT_TRUE(service->waitingToComeBack("a"));
+    now += 1000;
+    service->tick();
+    EXPECT_FALSE(service->waitingToComeBack("a"));
+    EXPECT_EQ(inputOf("a").title, "Kavren Call");
+    EXPECT_FALSE(inputOf("a").source.call->connected);
+    EXPECT_EQ(service->log().back().text, "Ada disconnected");
+}
+
+TEST_F(CallEntries, SilenceBeforeAnyMediaIsNoReasonToDrop)
+{
+    setInputs({callInput("a", "")});
+    const std::uint64_t id = join("", &answer);
+    service->onPeerState(id, 1);
+    now += 30000000;
+    service->tick();
+    EXPECT_NE(service->entryOf("a"), nullptr);
+}
+
+TEST(CallBackoff, OneTwoFourFiveSeconds)
+{
+    EXPECT_EQ(backoffAfter(std::nullopt), 1000000);
+    const std::int64_t waits[] = {1000000, 2000000, 4000000, 5000000, 5000000, 5000000};
+    for (int failures = 0; failures < 6; ++failures)
+        EXPECT_EQ(backoffAfter(failures), waits[failures]) << failures;
+}
+
+TEST_F(CallEntries, FollowsTheProduction)
+{
+    InputState stale = callInput("stale", "");
+    stale.title = "Old Guest";
+    stale.source.call->connected = true;
+    stale.source.call->guestName = "Old Guest";
+    InputState renamed = callInput("renamed", "");
+    renamed.title = "Studio Guest";
+    renamed.source.call->connected = true;
+    renamed.source.call->guestName = "Someone";
+    setInputs({callInput("a", ""), stale, renamed});
+    service->storeChanged();
+    EXPECT_EQ(inputOf("stale").title, "Kavren Call");
+    EXPECT_FALSE(inputOf("stale").source.call->connected);
+    EXPECT_TRUE(inputOf("stale").source.call->guestName.empty());
+    EXPECT_EQ(inputOf("renamed").title, "Studio Guest");  // only a title that still shows the guest
+    EXPECT_TRUE(inputOf("a").hasAudio);
+
+    setInputs({callInput("a", "")});
+    const std::uint64_t id = join("", &answer);
+    service->onPeerState(id, 1);
+    // Changed to call out: the call ends at once, quietly.
+    InputState out = callInput("a", "", "Connect to Call");
+    setInputs({out});
+    service->storeChanged();
+    EXPECT_EQ(service->entryOf("a"), nullptr);
+    EXPECT_FALSE(service->waitingToComeBack("a"));
+    // Deleted while up: ended, nothing kept for it.
+    setInputs({callInput("b", "")});
+    const std::uint64_t other = join("", &answer);
+    service->onPeerState(other, 1);
+    setInputs({});
+    service->storeChanged();
+    EXPECT_TRUE(service->sessions().empty());
+    EXPECT_EQ(boundGuestSession("b"), 0u);
+}
+
+}  // namespace
+}  // namespace kvn::call

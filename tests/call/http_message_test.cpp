@@ -1,0 +1,127 @@
+// The call server's request heads, answers and redirects.
+#include "meetings/call/http_message.h"
+#include "meetings/call/utf8_cut.h"
+
+#include <gtest/gtest.h>
+#include <string_view>
+
+namespace kvn::call {
+namespace {
+
+TEST(CallHttpHead, ReadsRequestLineAndHeaders)
+{
+    const auto request = parseHead("post /call/join%3F?x=1&y=%41 HTTP/1.1\r\nHost: a:1\r\n  X-Thing :  v  \r\n"
+                                   "no colon here\r\n:starts with colon\r\nHOST: b:2");
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->method, "POST");
+    EXPECT_EQ(request->path, "/call/join?");
+    EXPECT_EQ(request->query, "x=1&y=%41");
+    EXPECT_EQ(request->headers.value("host"), "b:2");  // the last of a repeated name
+    EXPECT_EQ(request->headers.value("x-thing"), "v");
+    EXPECT_EQ(request->headers.size(), 2);
+}
+
+TEST(CallHttpHead, RefusesHeadsWithoutTwoWords)
+{
+    for (const char* head : {"", "GET", "GET\r\nHost: x"})
+        EXPECT_FALSE(parseHead(head)) << head;
+    // Two spaces make an empty target, which is still two parts.
+    EXPECT_TRUE(parseHead("GET  /"));
+}
+
+TEST(CallHttpHead, ContentLengthAndItsLimit)
+{
+    const struct {
+        const char* value;
+        qint64 length;
+        bool tooLarge;
+    } cases[] = {
+        {"0", 0, false},        {"2097152", 2097152, false}, {"2097153", 2097153, true},
+        {"-1", -1, true},       {"abc", 0, false},           {"12abc", 0, false},
+    };
+    for (const auto& c : cases) {
+        HttpRequest request;
+        request.headers.insert("content-length", c.value);
+        EXPECT_EQ(contentLength(request), c.length) << c.value;
+        EXPECT_EQ(bodyTooLarge(contentLength(request)), c.tooLarge) << c.value;
+    }
+    EXPECT_EQ(contentLength(HttpRequest{}), 0);
+}
+
+TEST(CallHttpAnswer, TablesAndFormat)
+{
+    EXPECT_EQ(contentTypeFor("index.HTML"), "text/html; charset=utf-8");
+    EXPECT_EQ(contentTypeFor("/x/app.js"), "text/javascript; charset=utf-8");
+    EXPECT_EQ(contentTypeFor("a.webmanifest"), "application/manifest+json");
+    EXPECT_EQ(contentTypeFor("photo.jpeg"), "application/octet-stream");
+    EXPECT_EQ(contentTypeFor("README"), "application/octet-stream");
+    EXPECT_EQ(reasonFor(429), "Too Many Requests");
+    EXPECT_EQ(reasonFor(200), "OK");
+    EXPECT_EQ(reasonFor(418), "OK");
+    EXPECT_EQ(answerBytes(404, "text/plain", "Not found"),
+              "HTTP/1.1 404 Not Found\r\nContent-Type: text/plain\r\nContent-Length: 9\r\n"
+              "Cache-Control: no-store\r\nX-Content-Type-Options: nosniff\r\nConnection: close\r\n\r\nNot found");
+}
+
+TEST(CallHttpRedirect, KeepsHostAndPathDropsQuery)
+{
+    const struct {
+        const char* head;
+        const char* location;
+    } cases[] = {
+        {"GET /call?x=1 HTTP/1.1\r\nHost: h:8089", "https://h:8089/call"},
+        {"GET /?a=b HTTP/1.1\r\nHost: 10.0.0.5:9", "https://10.0.0.5:9/"},
+        {"GET ?x HTTP/1.1", "https://localhost:8089/call"},
+        {"GET /a%20b HTTP/1.1\r\nHost: [::1]:8089", "https://[::1]:8089/a%20b"},
+        // Nothing of a hostile Host or path becomes a header line of its own.
+        {"GET /x HTTP/1.1\r\nHost: evil\">", "https://localhost:8089/x"},
+        {"GET /x%0d%0aSet-Cookie:a HTTP/1.1\r\nHost: h", "https://h/x%0D%0ASet-Cookie:a"},
+    };
+    for (const auto& c : cases) {
+        const auto request = parseHead(c.head);
+        ASSERT_TRUE(request) << c.head;
+        const QByteArray bytes = redirectBytes(*request, 8089);
+        const QByteArray location = c.location;
+        EXPECT_TRUE(bytes.startsWith("HTTP/1.1 301 Moved Permanently\r\nLocation: " + location + "\r\n")) << bytes.constData();
+        EXPECT_TRUE(bytes.endsWith("\r\n\r\n<a href=\"" + location + "\">" + location + "</a>")) << bytes.constData();
+        EXPECT_EQ(bytes.count("\r\n"), 6) << bytes.constData();
+    }
+}
+
+TEST(CallStaticFiles, PathsUnderTheRoot)
+{
+    const QString root = "/srv/call";
+    using namespace std::string_view_literals;
+    const struct {
+        std::string_view path;
+        StaticFile::Kind kind;
+        const char* file;
+    } cases[] = {
+        {"/"sv, StaticFile::Kind::File, "/srv/call/index.html"},
+        {"/call"sv, StaticFile::Kind::File, "/srv/call/index.html"},
+        {"/call/"sv, StaticFile::Kind::File, "/srv/call/index.html"},
+        {"/call/app.js"sv, StaticFile::Kind::File, "/srv/call/app.js"},
+        {"/app.js"sv, StaticFile::Kind::File, "/srv/call/app.js"},
+        {"/call/../../settings.json"sv, StaticFile::Kind::Outside, ""},
+        {"/../call2/x"sv, StaticFile::Kind::Outside, ""},
+        {"/call/.."sv, StaticFile::Kind::Outside, ""},
+        {"/a\0b"sv, StaticFile::Kind::NoFile, ""},
+        {"/\xff\xfe"sv, StaticFile::Kind::NoFile, ""},
+    };
+    for (const auto& c : cases) {
+        const StaticFile file = staticFilePath(root, QByteArray(c.path.data(), qsizetype(c.path.size())));
+        EXPECT_EQ(file.kind, c.kind) << c.path.data();
+        EXPECT_EQ(file.path, QString(c.file)) << c.path.data();
+    }
+}
+
+TEST(CallUtf8, CutsWholeCharactersAndErrorsAreRepaired)
+{
+    EXPECT_EQ(cutUtf8("ab\xC3\xA9", 3), "ab");
+    EXPECT_EQ(cutUtf8("ab\xC3\xA9", 4), "ab\xC3\xA9");
+    EXPECT_EQ(cutUtf8("\xE2\x82\xAC\xE2\x82\xAC", 5), "\xE2\x82\xAC");
+    EXPECT_EQ(errorJson("bad \xFF"), "{\"error\":\"bad \xEF\xBF\xBD\",\"ok\":false}");
+}
+
+}  // namespace
+}  // namespace kvn::call

@@ -1,0 +1,195 @@
+// The call server over real sockets: TLS and plain HTTP on one port,
+// routes, static files, the limits on heads, bodies, connections and time.
+#include "meetings/call/certificate.h"
+#include "meetings/call/https_server.h"
+#include "support/serve_events.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QSslSocket>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+#include <stdexcept>
+
+namespace kvn::call {
+namespace {
+
+struct Identity {
+    QSslCertificate certificate;
+    QSslKey key;
+};
+
+const Identity& identity()
+{
+    static const Identity made = [] {
+        QByteArray cert, key;
+        QString error;
+        makeCertificate({}, &cert, &key, &error);
+        return Identity{QSslCertificate(cert, QSsl::Pem), QSslKey(key, QSsl::Rsa, QSsl::Pem)};
+    }();
+    return made;
+}
+
+// One request on a connection of its own (a client thread's blocking
+// socket); the whole answer until the server closes, or what came by then.
+QByteArray exchange(quint16 port, const QByteArray& bytes, bool tls, int waitMs = 5000)
+{
+    return test::whileServing([&] {
+        std::unique_ptr<QTcpSocket> socket;
+        if (tls) {
+            auto* ssl = new QSslSocket;
+            ssl->setPeerVerifyMode(QSslSocket::VerifyNone);
+            ssl->connectToHostEncrypted("127.0.0.1", port);
+            socket.reset(ssl);
+            if (!ssl->waitForEncrypted(waitMs))
+                return QByteArray("no TLS: ") + ssl->errorString().toUtf8();
+        } else {
+            socket = std::make_unique<QTcpSocket>();
+            socket->connectToHost("127.0.0.1", port);
+            if (!socket->waitForConnected(waitMs))
+                return QByteArray("no connection");
+        }
+        socket->write(bytes);
+        socket->flush();
+        QByteArray answer;
+        while (socket->state() == QAbstractSocket::ConnectedState && socket->waitForReadyRead(waitMs))
+            answer += socket->readAll();
+        return answer + socket->readAll();
+    });
+}
+
+class CallServer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QFile index(root.path() + "/index.html");
+        ASSERT_TRUE(index.open(QIODevice::WriteOnly));
+        index.write("<p>guest page</p>");
+        index.close();
+        QFile script(root.path() + "/app.js");
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("go()");
+        script.close();
+        server.route("/call/join", [this](const HttpRequest& request, std::shared_ptr<HttpReply> reply) {
+            seen = request;
+            reply->sendJson(200, "{\"got\":" + QByteArray::number(request.body.size()) + "}");
+            reply->sendJson(200, "second");  // writes nothing
+        });
+        server.route("/throws", [](const HttpRequest&, std::shared_ptr<HttpReply>) {
+            throw std::runtime_error("it \"broke\"");
+        });
+    }
+    void start()
+    {
+        QString error;
+        ASSERT_TRUE(server.start(0, identity().certificate, identity().key, root.path() + "/", &error))
+            << error.toStdString();
+        port = server.port();
+        ASSERT_GT(port, 0);
+    }
+    QByteArray get(const QByteArray& request) { return exchange(port, request, true); }
+
+    QTemporaryDir root;
+    HttpsServer server;
+    HttpRequest seen;
+    quint16 port = 0;
+};
+
+TEST_F(CallServer, PlainHttpIsRedirectedToHttps)
+{
+    start();
+    const QByteArray answer = exchange(port, "GET /call?x=1 HTTP/1.1\r\nHost: h:77\r\n\r\n", false);
+    EXPECT_TRUE(answer.startsWith("HTTP/1.1 301 Moved Permanently\r\nLocation: https://h:77/call\r\n")) << answer.constData();
+    EXPECT_TRUE(answer.endsWith("<a href=\"https://h:77/call\">https://h:77/call</a>"));
+}
+
+TEST_F(CallServer, StaticFilesOverTls)
+{
+    start();
+    for (const char* path : {"/", "/call", "/call/"}) {
+        const QByteArray answer = get(QByteArray("GET ") + path + " HTTP/1.1\r\n\r\n");
+        EXPECT_TRUE(answer.startsWith("HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\n")) << path;
+        EXPECT_TRUE(answer.contains("Cache-Control: no-store\r\nX-Content-Type-Options: nosniff\r\n"));
+        EXPECT_TRUE(answer.endsWith("\r\n\r\n<p>guest page</p>")) << path;
+    }
+    EXPECT_EQ(get("GET /call/app.js HTTP/1.1\r\n\r\n"), get("GET /app.js HTTP/1.1\r\n\r\n"));
+    EXPECT_EQ(get("HEAD /call HTTP/1.1\r\n\r\n"), get("GET /call HTTP/1.1\r\n\r\n"));
+    EXPECT_TRUE(get("GET /call/../../settings.json HTTP/1.1\r\n\r\n").startsWith("HTTP/1.1 403 Forbidden"));
+    EXPECT_TRUE(get("GET /call/%2e%2e/%2e%2e/x HTTP/1.1\r\n\r\n").startsWith("HTTP/1.1 403 Forbidden"));
+    EXPECT_TRUE(get("GET /missing.css HTTP/1.1\r\n\r\n").startsWith("HTTP/1.1 404 Not Found"));
+    EXPECT_TRUE(get("GET /a%00b HTTP/1.1\r\n\r\n").startsWith("HTTP/1.1 404 Not Found"));
+    // An absolute target names nothing under the root.
+    EXPECT_TRUE(get("GET http://x/call HTTP/1.1\r\n\r\n").startsWith("HTTP/1.1 403 Forbidden"));
+}
+
+TEST_F(CallServer, RoutesMethodsAndHandlerErrors)
+{
+    start();
+    const QByteArray join = get("post /call/join?x=1 HTTP/1.1\r\nContent-Length: 5\r\n\r\nhello and more");
+    EXPECT_TRUE(join.startsWith("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n")) << join.constData();
+    EXPECT_TRUE(join.endsWith("\r\n\r\n{\"got\":5}"));
+    EXPECT_EQ(seen.body, "hello");
+    EXPECT_EQ(seen.query, "x=1");
+    EXPECT_EQ(seen.peer, "127.0.0.1");
+    EXPECT_TRUE(get("POST /nope HTTP/1.1\r\n\r\n").startsWith("HTTP/1.1 404 Not Found"));
+    EXPECT_TRUE(get("PUT /call/join HTTP/1.1\r\n\r\n").startsWith("HTTP/1.1 405 Method Not Allowed"));
+    const QByteArray thrown = get("POST /throws HTTP/1.1\r\n\r\n");
+    EXPECT_TRUE(thrown.startsWith("HTTP/1.1 500 Internal Server Error\r\n"));
+    EXPECT_TRUE(thrown.endsWith("\r\n\r\n{\"ok\":false,\"error\":\"it \\\"broke\\\"\"}")) << thrown.constData();
+}
+
+TEST_F(CallServer, HeadAndBodyLimits)
+{
+    start();
+    EXPECT_TRUE(get("POST /call/join HTTP/1.1\r\nContent-Length: 2097153\r\n\r\n").startsWith("HTTP/1.1 413 "));
+    EXPECT_TRUE(get("POST /call/join HTTP/1.1\r\nContent-Length: -1\r\n\r\n").startsWith("HTTP/1.1 413 "));
+    EXPECT_TRUE(get("GET /" + QByteArray(66 * 1024, 'a')).startsWith("HTTP/1.1 400 Bad Request"));
+    EXPECT_TRUE(get("GET\r\n\r\n").startsWith("HTTP/1.1 400 Bad Request"));
+    const QByteArray full(2097152, 'b');
+    EXPECT_TRUE(get("POST /call/join HTTP/1.1\r\nContent-Length: 2097152\r\n\r\n" + full).endsWith("{\"got\":2097152}"));
+}
+
+TEST_F(CallServer, ConnectionsLiveLimitedTimeAndAreCapped)
+{
+    server.setLimits({.lifetimeMs = 300, .perPeer = 2, .total = 3});
+    start();
+    // A client that never completes its request is closed at the lifetime.
+    QElapsedTimer timer;
+    timer.start();
+    const QByteArray silent = exchange(port, "GET /call HTTP/1.1\r\n", true, 3000);
+    EXPECT_TRUE(silent.isEmpty()) << silent.constData();
+    EXPECT_GE(timer.elapsed(), 250);
+    EXPECT_LT(timer.elapsed(), 2500);
+
+    // Two open connections from one address: a third is closed at once.
+    QTcpSocket first, second, third;
+    for (QTcpSocket* socket : {&first, &second, &third})
+        socket->connectToHost("127.0.0.1", port);
+    ASSERT_TRUE(test::serveUntil([&] { return server.accepted() >= 3 && server.refused() >= 1; }, 3000))
+        << server.accepted() << " " << server.refused();
+    EXPECT_TRUE(test::serveUntil([&] { return third.state() == QAbstractSocket::UnconnectedState; }, 3000));
+    // Answered ones no longer count.
+    first.write("GET / HTTP/1.1\r\n\r\n");
+    ASSERT_TRUE(test::serveUntil([&] { return first.state() == QAbstractSocket::UnconnectedState; }, 3000));
+    EXPECT_TRUE(exchange(port, "GET / HTTP/1.1\r\n\r\n", false).startsWith("HTTP/1.1 301"));
+}
+
+TEST_F(CallServer, StopClosesAndATakenPortIsReported)
+{
+    start();
+    HttpsServer other;
+    QString error;
+    EXPECT_FALSE(other.start(port, identity().certificate, identity().key, root.path(), &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(other.port(), 0);
+    server.stop();
+    EXPECT_EQ(server.port(), 0);
+    EXPECT_TRUE(other.start(port, identity().certificate, identity().key, root.path(), &error)) << error.toStdString();
+}
+
+}  // namespace
+}  // namespace kvn::call
