@@ -5,6 +5,7 @@
 #   kvn_add_test(<folder> [GUI|WIDGETS] [DEPENDS <folder above>...] [LIBS <target>...] [ENV <VAR=value>...] [EXCLUDE <regex>]
 #                [SERIAL <test suite>...] [FIXTURES <fixture>])
 #   kvn_add_bench(<name> SOURCES <files> [DEPENDS <folder>...] [LIBS <target>...])
+#                (with the tests: the ctest "bench.<name>", its first case run once)
 
 # Where this file and the scripts it hands to ctest live.
 set(KVN_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
@@ -248,5 +249,29 @@ function(kvn_add_bench name)
     target_link_libraries(bench_${name} PRIVATE benchmark::benchmark ${A_LIBS})
     if(A_DEPENDS)
         kvn_link_libraries(bench_${name} ${A_DEPENDS})
+    endif()
+    # In the test build each program runs its first case once as a test.
+    # The case is read from the first source here: asking the program for
+    # its list would make its rig (an hour of sound, a filled buffer) twice.
+    # A first case with arguments has several runs: the program's list then
+    # names the first (CASE "").
+    if(KVN_TESTS)
+        list(GET A_SOURCES 0 first_source)
+        get_filename_component(first_source ${first_source} ABSOLUTE)
+        file(READ ${first_source} text)
+        string(REGEX MATCH "\nBENCHMARK(_CAPTURE)?\\([^;]*;" registration "${text}")
+        set(first_case "")
+        if(registration MATCHES "->(Arg|Range|Dense|Apply)")
+        elseif(registration MATCHES "^\nBENCHMARK\\(([A-Za-z0-9_]+)\\)")
+            set(first_case "${CMAKE_MATCH_1}")
+        elseif(registration MATCHES "^\nBENCHMARK_CAPTURE\\(([A-Za-z0-9_]+), *([A-Za-z0-9_]+)")
+            set(first_case "${CMAKE_MATCH_1}/${CMAKE_MATCH_2}")
+        endif()
+        add_test(NAME bench.${name}
+            COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:bench_${name}> "-DCASE=${first_case}"
+                -DHOME=${CMAKE_CURRENT_BINARY_DIR}/home/${name} -P ${KVN_CMAKE_DIR}/bench_smoke.cmake)
+        # The programs that time a take of their own length take one second.
+        set_tests_properties(bench.${name} PROPERTIES LABELS bench TIMEOUT 300
+            ENVIRONMENT "KVN_BENCH_SECONDS=1;KVN_BENCH_OUTAGE_SECONDS=1;KVN_BENCH_STREAM_SECONDS=1")
     endif()
 endfunction()
