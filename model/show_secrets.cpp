@@ -4,6 +4,7 @@
 #include "platform/seal.h"
 
 #include <functional>
+#include <nlohmann/json.hpp>
 
 namespace kvn {
 
