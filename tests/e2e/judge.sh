@@ -37,24 +37,26 @@ fail() {
 }
 
 # Each picture is decoded once, to rgb24 rows in a temporary file:
-# decoded[<png>] = "<width> <height> <file>".
+# decoded[<png>] = "<width> <height> <file> <offset of its pixels>".
 declare -A decoded
 temporaries=()
 trap 'rm -f "${temporaries[@]}"' EXIT
-decode() { # png; sets width, height and raw, false when it is no picture
+decode() { # png; sets width, height, raw and start (of the pixels in raw), false when it is no picture
     local png=$1
     if [ -z "${decoded[$png]:-}" ]; then
-        local size w h file
-        size=$("$ffprobe" -v error -select_streams v:0 -show_entries stream=width,height -of csv=p=0:s=x "$png" </dev/null)
-        [[ $size =~ ^([0-9]+)x([0-9]+) ]] || return 1
-        w=${BASH_REMATCH[1]} h=${BASH_REMATCH[2]}
-        file=$(mktemp --suffix=.rgb)
+        # One ffmpeg a picture: a binary PPM says its size in its header.
+        local file magic w h most
+        file=$(mktemp --suffix=.ppm)
         temporaries+=("$file")
-        "$ffmpeg" -nostdin -v error -y -i "$png" -vf format=rgb24 -frames:v 1 -f rawvideo "$file" </dev/null || return 1
-        [ "$(stat -c %s "$file")" -eq $((w * h * 3)) ] || return 1
-        decoded[$png]="$w $h $file"
+        "$ffmpeg" -nostdin -v error -y -i "$png" -vf format=rgb24 -frames:v 1 -c:v ppm -f image2 "$file" </dev/null ||
+            return 1
+        { read -r magic && read -r w h && read -r most; } <"$file" 2>/dev/null || return 1
+        [ "$magic" = P6 ] && [ "$most" = 255 ] && [[ $w =~ ^[0-9]+$ && $h =~ ^[0-9]+$ ]] || return 1
+        local header=$((${#magic} + ${#w} + ${#h} + ${#most} + 4))
+        [ "$(stat -c %s "$file")" -eq $((header + w * h * 3)) ] || return 1
+        decoded[$png]="$w $h $file $header"
     fi
-    read -r width height raw <<<"${decoded[$png]}"
+    read -r width height raw start <<<"${decoded[$png]}"
 }
 
 pixel() { # png "x,y" "#RRGGBB" tolerance
@@ -64,14 +66,14 @@ pixel() { # png "x,y" "#RRGGBB" tolerance
     [[ $colour =~ ^#[0-9A-Fa-f]{6}$ ]] || { fail "bad colour \"$colour\""; return; }
     [[ $tolerance =~ ^[0-9]+$ ]] || { fail "bad tolerance \"$tolerance\""; return; }
     [ -f "$png" ] || { fail "no file $png"; return; }
-    local width height raw
+    local width height raw start
     decode "$png" || { fail "not a picture"; return; }
     if ((x >= width || y >= height)); then
         fail "outside the ${width}x${height} picture"
         return
     fi
     local bytes
-    bytes=$(od -An -tu1 -j $(((y * width + x) * 3)) -N 3 "$raw")
+    bytes=$(od -An -tu1 -j $((start + (y * width + x) * 3)) -N 3 "$raw")
     read -r r g b <<<"$bytes"
     [ -n "${b:-}" ] || { fail "ffmpeg decoded nothing"; return; }
     local want=(0x${colour:1:2} 0x${colour:3:2} 0x${colour:5:2}) got=("$r" "$g" "$b") i
