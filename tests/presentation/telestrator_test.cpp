@@ -149,13 +149,15 @@ QImage delivered(TelestratorSource& source)
         .copy();
 }
 
-// `count` strokes of changing colours, pens and places.
+// `count` short strokes of changing colours and pens down the diagonal,
+// each crossing some twenty before it, so that a repaint out of order shows.
 void drawStrokes(TelestratorSource& source, std::size_t count)
 {
     for (std::size_t i = 0; i < count; ++i) {
         TelestratorRequest request;
-        const double t = double(i) / double(count);
-        request.stroke = {QColor::fromHsv(int(i * 7 % 360), 255, 255), 4 + double(i % 9), {{t, 0.1}, {1 - t, 0.9}}};
+        const double t = 0.9 * double(i) / double(count);
+        request.stroke = {QColor::fromHsv(int(i * 7 % 360), 255, 255), 4 + double(i % 9),
+                          {{t, t + 0.05}, {t + 0.05, t}}};
         source.handle(request);
     }
 }
