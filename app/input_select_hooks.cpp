@@ -5,15 +5,15 @@
 namespace kvn {
 namespace {
 
-struct Hooks {
+struct InputSelectHooks {
     std::function<QString(const std::string&)> selectKind;
     std::function<void(const std::string&, bool, bool)> change;
     std::function<void(const std::string&)> designer;
 };
 
-Hooks& hooks()
+InputSelectHooks& inputSelectHooks()
 {
-    static Hooks installed;
+    static InputSelectHooks installed;
     return installed;
 }
 
@@ -21,40 +21,40 @@ Hooks& hooks()
 
 QString inputSelectKind(const std::string& type)
 {
-    return hooks().selectKind ? hooks().selectKind(type) : QString();
+    return inputSelectHooks().selectKind ? inputSelectHooks().selectKind(type) : QString();
 }
 
 void setInputSelectKind(std::function<QString(const std::string& type)> hook)
 {
-    hooks().selectKind = std::move(hook);
+    inputSelectHooks().selectKind = std::move(hook);
 }
 
 void changeInput(const std::string& inputKey, bool confirm, bool modal)
 {
-    if (hooks().change)
-        hooks().change(inputKey, confirm, modal);
+    if (inputSelectHooks().change)
+        inputSelectHooks().change(inputKey, confirm, modal);
     else
         requestComingNotice(QStringLiteral("Change Input"), 3000);
 }
 
 void setChangeInput(std::function<void(const std::string& inputKey, bool confirm, bool modal)> hook)
 {
-    hooks().change = std::move(hook);
+    inputSelectHooks().change = std::move(hook);
 }
 
-bool canChangeInput() { return static_cast<bool>(hooks().change); }
+bool canChangeInput() { return static_cast<bool>(inputSelectHooks().change); }
 
 void openDesigner(const std::string& inputKey)
 {
-    if (hooks().designer)
-        hooks().designer(inputKey);
+    if (inputSelectHooks().designer)
+        inputSelectHooks().designer(inputKey);
     else
         requestComingNotice(QStringLiteral("Layer Designer"), 3000);
 }
 
 void setDesignerOpener(std::function<void(const std::string& inputKey)> hook)
 {
-    hooks().designer = std::move(hook);
+    inputSelectHooks().designer = std::move(hook);
 }
 
 }  // namespace kvn

@@ -8,6 +8,7 @@
 // One gutter refresh of the script editor's CodeEdit scrolled to the middle
 // of 10,000 lines (aim: under 2 ms), beside the same refresh over 10 lines:
 // painting visits only the visible lines, so the two should be alike.
+// The editor is a widget: widgets_bench_main.cpp makes the QApplication.
 #include "app/function_catalog.h"
 #include "engine/engine.h"
 #include "model/store.h"
@@ -16,7 +17,6 @@
 #include "ui/controls/function_reference.h"
 #include "ui/controls/template_pictures.h"
 
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QScrollBar>
@@ -83,18 +83,6 @@ void BM_PictureFillFloor(benchmark::State& state)
 }
 BENCHMARK(BM_PictureFillFloor)->Unit(benchmark::kMillisecond);
 
-}  // namespace
-
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");  // fonts need a GUI application, not a display
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
 void gutterRefresh(benchmark::State& state, int lines)
 {
     kvn::CodeEdit edit;

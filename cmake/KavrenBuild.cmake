@@ -5,6 +5,7 @@
 #   kvn_add_test(<folder> [GUI|WIDGETS] [DEPENDS <folder above>...] [LIBS <target>...] [ENV <VAR=value>...] [EXCLUDE <regex>]
 #                [SERIAL <test suite>...] [FIXTURES <fixture>])
 #   kvn_add_bench(<name> SOURCES <files> [DEPENDS <folder>...] [LIBS <target>...])
+#                (with the tests: the ctest "bench.<name>", its first case run once)
 
 # Where this file and the scripts it hands to ctest live.
 set(KVN_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
@@ -22,8 +23,22 @@ if(NOT CMAKE_CXX_COMPILER_LAUNCHER)
     endif()
 endif()
 
+# lld links the programs in a fraction of ld.bfd's time (the test programs
+# take whole libraries); ld.bfd where it is not installed.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=lld KVN_HAVE_LLD)
+if(KVN_HAVE_LLD)
+    add_link_options(-fuse-ld=lld)
+endif()
+
 set(CMAKE_UNITY_BUILD ${KVN_UNITY})
-set(CMAKE_UNITY_BUILD_BATCH_SIZE 12)
+# A unity file of 32 sources compiled a quarter faster than the same sources
+# in files of 12 (the headers they share are read and instantiated once).
+set(CMAKE_UNITY_BUILD_BATCH_SIZE 32)
+# The test programs' own files are compiled without optimisation: a test's
+# time goes into the libraries it drives, built at -O2 like the program, and
+# -O2 doubled the compile of the test files for nothing they check.
+set(KVN_TEST_OPTIMIZE -O0 CACHE STRING "Optimisation of the test programs' own files (kvn_add_test)")
 set(CMAKE_AUTOMOC ON)
 set(CMAKE_POSITION_INDEPENDENT_CODE ON)
 
@@ -79,28 +94,48 @@ set(KVN_PCH_HEADERS
     <QtCore/QTimer> <QtCore/QDir> <QtCore/QFile>
     <nlohmann/json.hpp>)
 
-# The headers are compiled twice in all: once for the libraries (-fPIC) and
-# once for the programs (-fPIE), each by an empty holder target whose
-# precompiled header every other target reuses. A header of its own per
-# target cost each of some thirty targets eight seconds for the same work.
+# The headers are compiled three times in all: once for the libraries
+# (-fPIC), once for the programs (-fPIE) and once for the test programs
+# (kvn_add_test, at their own optimisation level), each by an empty holder
+# target whose precompiled header every other target reuses. A header of its
+# own per target cost each of some thirty targets eight seconds for the same
+# work.
+function(kvn_pch_holder holder_target)
+    set_target_properties(${holder_target} PROPERTIES UNITY_BUILD OFF EXCLUDE_FROM_ALL ON)
+    target_link_libraries(${holder_target} PRIVATE Qt6::Core nlohmann_json::nlohmann_json)
+    # Every target is built with -pthread (platform's sound libraries ask for
+    # it), which defines _REENTRANT: a header compiled without it is refused
+    # by every compile.
+    target_compile_options(${holder_target} PRIVATE -pthread)
+endfunction()
+
 function(kvn_precompile target)
+    cmake_parse_arguments(A "TEST" "" "" ${ARGN})
     if(NOT KVN_PCH)
         return()
     endif()
+    set(holder "${CMAKE_BINARY_DIR}/kvn_pch_holder.cpp")
+    file(CONFIGURE OUTPUT "${holder}" CONTENT "int main() { return 0; }\n")
     if(NOT TARGET kvn_pch_library)
-        set(holder "${CMAKE_BINARY_DIR}/kvn_pch_holder.cpp")
-        file(CONFIGURE OUTPUT "${holder}" CONTENT "int main() { return 0; }\n")
         add_library(kvn_pch_library STATIC "${holder}")
         add_executable(kvn_pch_program "${holder}")
         foreach(holder_target kvn_pch_library kvn_pch_program)
-            set_target_properties(${holder_target} PROPERTIES UNITY_BUILD OFF EXCLUDE_FROM_ALL ON)
-            target_link_libraries(${holder_target} PRIVATE Qt6::Core nlohmann_json::nlohmann_json)
-            # Every target is built with -pthread (platform's sound libraries
-            # ask for it), which defines _REENTRANT: a header compiled
-            # without it is refused by every compile.
-            target_compile_options(${holder_target} PRIVATE -pthread)
+            kvn_pch_holder(${holder_target})
             target_precompile_headers(${holder_target} PRIVATE ${KVN_PCH_HEADERS})
         endforeach()
+    endif()
+    if(A_TEST)
+        # Compiled like the tests' files (KVN_TEST_OPTIMIZE: a header made at
+        # -O2 defines __OPTIMIZE__ and is refused at -O0), with GoogleTest.
+        if(NOT TARGET kvn_pch_test)
+            add_executable(kvn_pch_test "${holder}")
+            kvn_pch_holder(kvn_pch_test)
+            target_compile_options(kvn_pch_test PRIVATE ${KVN_TEST_OPTIMIZE})
+            target_link_libraries(kvn_pch_test PRIVATE GTest::gtest GTest::gmock)
+            target_precompile_headers(kvn_pch_test PRIVATE ${KVN_PCH_HEADERS} <gtest/gtest.h> <gmock/gmock.h>)
+        endif()
+        target_precompile_headers(${target} REUSE_FROM kvn_pch_test)
+        return()
     endif()
     get_target_property(type ${target} TYPE)
     if(type STREQUAL "EXECUTABLE")
@@ -179,7 +214,8 @@ function(kvn_add_test folder)
     # control API of remote/): they come first, so that the link line holds
     # every library once; a whole archive given twice defines everything twice.
     kvn_link_libraries(${target} ${A_DEPENDS} ${folder})
-    kvn_precompile(${target})
+    target_compile_options(${target} PRIVATE ${KVN_TEST_OPTIMIZE})
+    kvn_precompile(${target} TEST)
     set(environment ${KVN_TEST_ENVIRONMENT})
     foreach(pair IN LISTS A_ENV)
         string(REGEX REPLACE "=.*" "" name "${pair}")
@@ -213,5 +249,29 @@ function(kvn_add_bench name)
     target_link_libraries(bench_${name} PRIVATE benchmark::benchmark ${A_LIBS})
     if(A_DEPENDS)
         kvn_link_libraries(bench_${name} ${A_DEPENDS})
+    endif()
+    # In the test build each program runs its first case once as a test.
+    # The case is read from the first source here: asking the program for
+    # its list would make its rig (an hour of sound, a filled buffer) twice.
+    # A first case with arguments has several runs: the program's list then
+    # names the first (CASE "").
+    if(KVN_TESTS)
+        list(GET A_SOURCES 0 first_source)
+        get_filename_component(first_source ${first_source} ABSOLUTE)
+        file(READ ${first_source} text)
+        string(REGEX MATCH "\nBENCHMARK(_CAPTURE)?\\([^;]*;" registration "${text}")
+        set(first_case "")
+        if(registration MATCHES "->(Arg|Range|Dense|Apply)")
+        elseif(registration MATCHES "^\nBENCHMARK\\(([A-Za-z0-9_]+)\\)")
+            set(first_case "${CMAKE_MATCH_1}")
+        elseif(registration MATCHES "^\nBENCHMARK_CAPTURE\\(([A-Za-z0-9_]+), *([A-Za-z0-9_]+)")
+            set(first_case "${CMAKE_MATCH_1}/${CMAKE_MATCH_2}")
+        endif()
+        add_test(NAME bench.${name}
+            COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:bench_${name}> "-DCASE=${first_case}"
+                -DHOME=${CMAKE_CURRENT_BINARY_DIR}/home/${name} -P ${KVN_CMAKE_DIR}/bench_smoke.cmake)
+        # The programs that time a take of their own length take one second.
+        set_tests_properties(bench.${name} PROPERTIES LABELS bench TIMEOUT 300
+            ENVIRONMENT "KVN_BENCH_SECONDS=1;KVN_BENCH_OUTAGE_SECONDS=1;KVN_BENCH_STREAM_SECONDS=1")
     endif()
 endfunction()

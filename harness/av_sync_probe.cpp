@@ -3,6 +3,7 @@
 // the sound's samples, and both note when a flash and a beep begin, in
 // seconds counted the encoder's way (frames / frame rate, samples / 48000).
 //   kvn.hook("avSyncStart")   starts watching (again)
+//   kvn.hook("avSyncCount")   {"flashes":…,"beeps":…} noted so far, watching on
 //   kvn.hook("avSyncResult")  stops and answers {"rate":…,"frames":…,"samples":…,"flashes":[…],"beeps":[…],
 //                             "flashClock":[…],"beepClock":[…]}
 // The *Clock lists give the same onsets on the steady clock (seconds since
@@ -186,11 +187,19 @@ std::string result(Engine& engine)
     return out.dump();
 }
 
+std::string count()
+{
+    AvWatch& w = watch();
+    std::lock_guard lock(w.mutex);
+    return nlohmann::json{{"flashes", w.flashes.size()}, {"beeps", w.beeps.size()}}.dump();
+}
+
 }  // namespace
 
 void harness::addAvSyncProbe(TestHookRegistry& hooks, Engine& engine)
 {
     hooks.add({"avSyncStart", [&engine](const std::string&) { return start(engine); }});
+    hooks.add({"avSyncCount", [](const std::string&) { return count(); }});
     hooks.add({"avSyncResult", [&engine](const std::string&) { return result(engine); }});
 }
 

@@ -16,7 +16,7 @@ namespace {
 constexpr int kDestinations = 3;  // the vendor has Destination0 to Destination2 for ours
 
 QString settingText(const std::string& s) { return QString::fromStdString(s); }
-QString flagText(bool value) { return value ? QStringLiteral("1") : QStringLiteral("0"); }
+QString recordingFlagText(bool value) { return value ? QStringLiteral("1") : QStringLiteral("0"); }
 
 // The row's child, null when the element has none.
 const XNode* settingChild(const XNode& e, const char* name) { return e.findChild(QLatin1String(name)); }
@@ -145,8 +145,8 @@ void writeRecordingSettings(XNode& e, const RecorderSettings& r) {
     setText("WMVBitRate", QString::number(r.wmvBitrate));
     setText("WMVQuality", QString::number(r.wmvQuality));
     setText("WMVPort", QString::number(r.httpPort));
-    setText("HardwareAcceleration", flagText(r.hwEncoder));
-    setText("Audio", flagText(r.audio));
+    setText("HardwareAcceleration", recordingFlagText(r.hwEncoder));
+    setText("Audio", recordingFlagText(r.audio));
     setNumber("MPEGBitRate", r.bitRateMbps);
     setNumber("AudioDelay", r.audioDelay);
     setNumber("WMVFPS", r.wmvFps);
@@ -154,7 +154,7 @@ void writeRecordingSettings(XNode& e, const RecorderSettings& r) {
         frameRateFromVmix(e.childText(QStringLiteral("FrameRate")), parseBool(e.childText(QStringLiteral("FrameRateInterlaced")), false)) != r.frameRate) {
         bool interlaced = false;
         e.setChildText(QStringLiteral("FrameRate"), frameRateToVmix(r.frameRate, &interlaced));
-        e.setChildText(QStringLiteral("FrameRateInterlaced"), flagText(interlaced));
+        e.setChildText(QStringLiteral("FrameRateInterlaced"), recordingFlagText(interlaced));
     }
     if (has("Filename")) {
         const QString current = e.childText(QStringLiteral("Filename"));
@@ -194,7 +194,7 @@ void writeStreamingSettings(XNode& element, const ProductionState& show, const A
     const StreamingQualitySettings& q = profile->quality;
     for (const IntRow& row : kIntRows) setChildTextIfChanged(*setting, QLatin1String(row.child), QString::number(q.*row.field));
     for (const TextRow& row : kTextRows) setChildTextIfChanged(*setting, QLatin1String(row.child), settingText(q.*row.field));
-    for (const FlagRow& row : kFlagRows) setChildTextIfChanged(*setting, QLatin1String(row.child), flagText(q.*row.field));
+    for (const FlagRow& row : kFlagRows) setChildTextIfChanged(*setting, QLatin1String(row.child), recordingFlagText(q.*row.field));
     setChildNumberIfChanged(*setting, QStringLiteral("StreamDelay"), q.delay);
 }
 

@@ -6,6 +6,7 @@
 #include "platform/seal.h"
 
 #include <QCryptographicHash>
+#include <nlohmann/json.hpp>
 #include <QFile>
 #include <nlohmann/json.hpp>
 #include <algorithm>

@@ -2,33 +2,128 @@
 // throws when the machine has no sequencer; JACK's only reports "server not
 // running" to its error callback, so a back end serves when making an
 // input and counting its ports raised nothing.
+//
+// RtMidi writes what it reports to std::cerr unless a port has an error
+// callback, and its constructors report before one can be set; the ALSA and
+// JACK libraries print their own. All of it becomes "kvn.midi" debug lines
+// (QT_LOGGING_RULES="kvn.midi.debug=true" shows them), so that a machine
+// without MIDI gets only the one line the caller writes.
 #include "platform/midi_backend.h"
 
+#include "platform/alsa_messages.h"
+
+#include <jack/jack.h>
 #include <rtmidi/RtMidi.h>
+
+#include <QLoggingCategory>
+#include <algorithm>
+#include <iostream>
+#include <mutex>
+#include <sstream>
 
 namespace kvn {
 namespace {
 
+Q_LOGGING_CATEGORY(midiLog, "kvn.midi", QtInfoMsg)
+
 constexpr unsigned kQueueLimit = 100;
 
-// Errors RtMidi reports through its callback instead of throwing.
-struct Complaints {
-    std::string text;
-    static void note(RtMidiError::Type, const std::string& text, void* self)
+void toDebug(const std::string& text)
+{
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty())
+            qCDebug(midiLog, "%s", line.c_str());
+}
+
+void onJackMessage(const char* text) { toDebug(text); }
+
+// While RtMidi makes a port on this thread: std::cerr is caught and the ALSA
+// and JACK libraries' handlers are ours. One thread at a time lists and
+// opens ports (midi_backend.h); scopes nest.
+class QuietLibraries {
+public:
+    QuietLibraries()
     {
-        auto* complaints = static_cast<Complaints*>(self);
-        if (complaints->text.empty())
-            complaints->text = text;
+        static std::once_flag jack;
+        std::call_once(jack, [] {
+            jack_set_error_function(&onJackMessage);
+            jack_set_info_function(&onJackMessage);
+        });
+        catchAlsaMessages();
+        saved_ = std::cerr.rdbuf(&caught_);
     }
+    ~QuietLibraries()
+    {
+        std::cerr.rdbuf(saved_);
+        toDebug(caught_.str());
+        toDebug(takeAlsaMessages("opening MIDI ports"));
+    }
+    QuietLibraries(const QuietLibraries&) = delete;
+    QuietLibraries& operator=(const QuietLibraries&) = delete;
+
+private:
+    std::stringbuf caught_;
+    std::streambuf* saved_ = nullptr;
+};
+
+// A port's error callback. With one set RtMidi no longer throws: warnings
+// go to the debug lines, the first report is kept for the caller. An
+// input's thread may report while the caller reads.
+class Reports {
+public:
+    static void note(RtMidiError::Type type, const std::string& text, void* self)
+    {
+        toDebug(text);
+        auto* reports = static_cast<Reports*>(self);
+        std::lock_guard lock(reports->mutex_);
+        const bool warning = type == RtMidiError::WARNING || type == RtMidiError::DEBUG_WARNING;
+        if (reports->first_.empty())
+            reports->first_ = text;
+        if (!warning && reports->error_.empty())
+            reports->error_ = text;
+    }
+    template <class Port> void listenTo(Port& port) { port.setErrorCallback(&Reports::note, this); }
+    // The first error since the last call (warnings too with `anyReport`).
+    std::string take(bool anyReport = false)
+    {
+        std::lock_guard lock(mutex_);
+        std::string taken = anyReport ? first_ : error_;
+        first_.clear();
+        error_.clear();
+        return taken;
+    }
+
+private:
+    std::mutex mutex_;
+    std::string first_;
+    std::string error_;
+};
+
+// A port made quietly with its reports, which outlive it.
+template <class Port> struct Reported {
+    template <class... Args> explicit Reported(Args&&... args)
+    {
+        QuietLibraries quiet;
+        port = std::make_unique<Port>(std::forward<Args>(args)...);
+        reports.listenTo(*port);
+    }
+    Reports reports;
+    std::unique_ptr<Port> port;
 };
 
 template <class Port> bool names(RtMidi::Api api, const char* client, std::vector<std::string>& out, std::string* error)
 {
     try {
-        Port port(api, client);
-        const unsigned count = port.getPortCount();
+        Reported<Port> made(api, client);
+        const unsigned count = made.port->getPortCount();
         for (unsigned n = 0; n < count; ++n)
-            out.push_back(port.getPortName(n));
+            out.push_back(made.port->getPortName(n));
+        if (std::string fault = made.reports.take(); !fault.empty()) {
+            if (error)
+                *error = fault;
+            return false;
+        }
         return true;
     } catch (const RtMidiError& e) {
         if (error)
@@ -39,12 +134,12 @@ template <class Port> bool names(RtMidi::Api api, const char* client, std::vecto
 
 class RtInput : public MidiInput {
 public:
-    RtInput(std::unique_ptr<RtMidiIn> port, MidiReceive receive) : port_(std::move(port)), receive_(std::move(receive)) {}
+    RtInput(RtMidi::Api api, MidiReceive receive) : made_(api, "RtMidi Input Client", kQueueLimit), receive_(std::move(receive)) {}
     ~RtInput() override
     {
         try {
-            port_->cancelCallback();
-            port_->closePort();
+            made_.port->cancelCallback();
+            made_.port->closePort();
         } catch (const RtMidiError&) {
         }
     }
@@ -53,28 +148,32 @@ public:
         if (bytes)
             static_cast<RtInput*>(self)->receive_(*bytes);
     }
-    RtMidiIn& port() { return *port_; }
+    RtMidiIn& port() { return *made_.port; }
+    Reports& reports() { return made_.reports; }
 
 private:
-    std::unique_ptr<RtMidiIn> port_;
+    Reported<RtMidiIn> made_;
     MidiReceive receive_;
 };
 
 class RtOutput : public MidiOutput {
 public:
-    explicit RtOutput(std::unique_ptr<RtMidiOut> port) : port_(std::move(port)) {}
+    explicit RtOutput(RtMidi::Api api) : made_(api, "RtMidi Output Client") {}
     bool send(const std::vector<std::uint8_t>& bytes) override
     {
         try {
-            port_->sendMessage(bytes.data(), bytes.size());
-            return true;
+            made_.port->sendMessage(bytes.data(), bytes.size());
+            // A refused message is only a warning to RtMidi.
+            return made_.reports.take(true).empty();
         } catch (const RtMidiError&) {
             return false;
         }
     }
+    RtMidiOut& port() { return *made_.port; }
+    Reports& reports() { return made_.reports; }
 
 private:
-    std::unique_ptr<RtMidiOut> port_;
+    Reported<RtMidiOut> made_;
 };
 
 class RtMidiBackend : public MidiBackend {
@@ -94,11 +193,15 @@ public:
                                          std::string* error) override
     {
         try {
-            auto input = std::make_unique<RtInput>(
-                std::make_unique<RtMidiIn>(api_, "RtMidi Input Client", kQueueLimit), std::move(receive));
+            auto input = std::make_unique<RtInput>(api_, std::move(receive));
             input->port().openPort(unsigned(index), portName);
             input->port().ignoreTypes(true, true, true);
             input->port().setCallback(&RtInput::arrived, input.get());
+            if (std::string fault = input->reports().take(); !fault.empty()) {
+                if (error)
+                    *error = fault;
+                return nullptr;
+            }
             return input;
         } catch (const RtMidiError& e) {
             if (error)
@@ -110,9 +213,14 @@ public:
     std::unique_ptr<MidiOutput> openOutput(int index, const std::string& portName, std::string* error) override
     {
         try {
-            auto port = std::make_unique<RtMidiOut>(api_, "RtMidi Output Client");
-            port->openPort(unsigned(index), portName);
-            return std::make_unique<RtOutput>(std::move(port));
+            auto output = std::make_unique<RtOutput>(api_);
+            output->port().openPort(unsigned(index), portName);
+            if (std::string fault = output->reports().take(); !fault.empty()) {
+                if (error)
+                    *error = fault;
+                return nullptr;
+            }
+            return output;
         } catch (const RtMidiError& e) {
             if (error)
                 *error = e.getMessage();
@@ -124,16 +232,15 @@ private:
     RtMidi::Api api_;
 };
 
-// Whether `api` starts here, with its complaint when it does not.
+// Whether `api` starts here, with its complaint when it does not: any
+// report, a warning too, means it does not serve.
 bool starts(RtMidi::Api api, std::string& complaint)
 {
     try {
-        Complaints complaints;
-        RtMidiIn probe(api, "RtMidi Input Client", kQueueLimit);
-        probe.setErrorCallback(&Complaints::note, &complaints);
-        probe.getPortCount();
-        complaint = complaints.text;
-        return complaints.text.empty();
+        Reported<RtMidiIn> probe(api, "RtMidi Input Client", kQueueLimit);
+        probe.port->getPortCount();
+        complaint = probe.reports.take(true);
+        return complaint.empty();
     } catch (const RtMidiError& e) {
         complaint = e.getMessage();
         return false;

@@ -13,7 +13,7 @@ namespace kvn {
 
 namespace {
 
-constexpr std::array<float, 4> kTransparent = {0, 0, 0, 0};
+constexpr std::array<float, 4> kClearColour = {0, 0, 0, 0};
 
 template <class Key>
 GpuTex* textureIn(const std::map<Key, CompositorTarget>& targets, const Key& key)
@@ -83,7 +83,7 @@ void FrameTargets::refreshCopies()
          {std::tuple{&outputCopy_, &output_, output}, std::tuple{&previewCopy_, &preview_, preview}}) {
         if (!wanted)
             continue;
-        Gpu::beginTargetPass(*copy, false, kTransparent);
+        Gpu::beginTargetPass(*copy, false, kClearColour);
         canvas_.blit(source->texture, canvas_.whole(), BlitParams{});
         copy->frame = frame_.drawing();
     }

@@ -66,7 +66,7 @@ bool decodeFrame(ReplayDecoder& decoder, const ExportFrame& frame, std::shared_p
 }
 
 // One file's FFmpeg state, released in one place.
-struct ExportFile {
+struct ClipExportFile {
     AVFormatContext* format = nullptr;
     AVCodecContext* encoder = nullptr;
     AVStream* stream = nullptr;
@@ -74,7 +74,7 @@ struct ExportFile {
     AVPacket* packet = av_packet_alloc();
     bool headerWritten = false;
 
-    ~ExportFile()
+    ~ClipExportFile()
     {
         if (format && headerWritten)
             av_write_trailer(format);
@@ -235,7 +235,7 @@ bool ReplayExportJob::run(ReplayExportMode mode, const std::function<void(double
 
     bool ok = false;
     {
-        ExportFile file;
+        ClipExportFile file;
         const QByteArray target = path.toUtf8();
         if (avformat_alloc_output_context2(&file.format, nullptr, copying ? "mov" : "mp4", target.constData()) < 0 ||
             !file.format || !file.packet || !(file.stream = avformat_new_stream(file.format, nullptr)))

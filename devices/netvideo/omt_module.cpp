@@ -28,11 +28,11 @@ namespace kvn {
 
 namespace {
 
-constexpr int kTallyRefreshMs = 500;
+constexpr int kOmtTallyRefreshMs = 500;
 
 using netout::OutputController;
 
-OutputController* makeSenders(Engine& engine)
+OutputController* makeOmtSenders(Engine& engine)
 {
     OutputController::Factory factory = [&engine](const netout::Spec& wanted, std::string* error) {
         const omt::Lib* lib = omt::libraryOrError(error);
@@ -76,14 +76,14 @@ void kvn_module_init_omt(const ModuleContext& context)
     if (context.functionHandlers)
         context.functionHandlers->add(
             [engine](const std::string& name, const FunctionCall& call) { return omt::handleFunction(*engine, name, call); });
-    OutputController* senders = makeSenders(*engine);
+    OutputController* senders = makeOmtSenders(*engine);
     senderController() = senders;
     if (context.outputProbes)
         context.outputProbes->install(kOmtSenderStats, [] { return omt::senderStats(); });
     auto* tally = new QTimer(senders);
     QObject::connect(engine, &Engine::tallyChanged, tally, [engine] { omt::syncTally(*engine); });
     QObject::connect(tally, &QTimer::timeout, tally, [engine] { omt::syncTally(*engine); });
-    tally->start(kTallyRefreshMs);
+    tally->start(kOmtTallyRefreshMs);
     QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, tally, [tally] {
         tally->stop();
         omt::stopDiscovery();

@@ -22,8 +22,8 @@ namespace kvn::netout {
 namespace {
 
 constexpr int kWakeMs = 5;
-constexpr std::uint64_t kMinFrames = 480;   // 10 ms at 48 kHz
-constexpr std::uint64_t kMaxFrames = 4800;  // 100 ms
+constexpr std::uint64_t kOmtMinFrames = 480;   // 10 ms at 48 kHz
+constexpr std::uint64_t kOmtMaxFrames = 4800;  // 100 ms
 constexpr std::int64_t kRate = 48000;
 constexpr std::int64_t kTicksPerSecond = 10000000;  // the library's 100 ns units
 
@@ -39,7 +39,7 @@ public:
         if (!wanted.audioSource.empty() && host_) {
             tap_ = host_->addTap(wanted.audioSource, audioChannelsFor(wanted.audioSource));
             tap_->ring.discardWaiting();  // only sound from now on; the thread is not running yet
-            interleaved_.resize(std::size_t(tap_->channels) * kMaxFrames);
+            interleaved_.resize(std::size_t(tap_->channels) * kOmtMaxFrames);
             planar_.resize(interleaved_.size());
         }
         thread_ = std::thread([this] { run(); });
@@ -153,10 +153,10 @@ private:
     void sendAudio()
     {
         const std::uint64_t waiting = tap_->ring.available();
-        if (waiting < kMinFrames)
+        if (waiting < kOmtMinFrames)
             return;
         const int channels = tap_->channels;
-        const auto frames = std::size_t(tap_->ring.read(interleaved_.data(), std::min(waiting, kMaxFrames)));
+        const auto frames = std::size_t(tap_->ring.read(interleaved_.data(), std::min(waiting, kOmtMaxFrames)));
         if (frames == 0)
             return;
         for (int c = 0; c < channels; ++c) {

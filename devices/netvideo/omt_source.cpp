@@ -18,7 +18,7 @@ namespace {
 constexpr int kReceiveTimeoutMs = 100;
 constexpr int kCreateTypes = omt::FrameVideo | omt::FrameAudio | omt::FrameMetadata;  // 7
 constexpr int kReceiveTypes = omt::FrameVideo | omt::FrameAudio;                     // 6
-constexpr std::size_t kRingFrames = 96000;  // two seconds at 48 kHz
+constexpr std::size_t kOmtRingFrames = 96000;  // two seconds at 48 kHz
 
 std::string sourceNameOf(const InputState& input)
 {
@@ -36,7 +36,7 @@ OmtSource::OmtSource(const InputState& input, Library library)
       library_(library ? library : omt::libraryOrError)
 {
     if (!std::atomic_load(&audio))
-        ensureAudioRing(2, kRingFrames);
+        ensureAudioRing(2, kOmtRingFrames);
     showPlaceholder(sourceName_.empty() ? QStringLiteral("No source selected")
                                         : QStringLiteral("Connecting to %1\u2026").arg(QString::fromStdString(sourceName_)));
 }

@@ -29,7 +29,7 @@ bool isCyrillic(char32_t c)
     return c >= 0x0400 && c <= 0x04FF;
 }
 
-std::uint8_t withOddParity(std::uint8_t byte)
+std::uint8_t teletextOddParity(std::uint8_t byte)
 {
     const std::uint8_t b = byte & 0x7F;
     return (std::popcount(static_cast<unsigned>(b)) & 1) ? b : static_cast<std::uint8_t>(b | 0x80);
@@ -117,7 +117,7 @@ std::vector<TeletextPacket> TeletextEncoder::pagePackets(bool erase) const
         data.insert(data.end(), {kEndBox, kEndBox});
         data.resize(kRowBytes, kSpace);
         TeletextPacket p = packetStart(m, kLastLineRow + 2 - 2 * (n - i));
-        std::transform(data.begin(), data.end(), p.begin() + 5, withOddParity);
+        std::transform(data.begin(), data.end(), p.begin() + 5, teletextOddParity);
         out.push_back(p);
     }
     return out;

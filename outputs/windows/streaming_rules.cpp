@@ -13,7 +13,7 @@ namespace kvn {
 
 namespace {
 
-constexpr std::string_view kNone = "None";
+constexpr std::string_view kNoDestination = "None";
 constexpr std::string_view kLiveLan = "LiveLAN";
 constexpr std::string_view kMultiBitrate = "Stream 1 Multi-Bitrate";
 
@@ -52,7 +52,7 @@ std::string serverOf(const StreamingDestination& destination)
 
 bool isStreamReady(const StreamingDestination& destination)
 {
-    if (destination.destination == kNone)
+    if (destination.destination == kNoDestination)
         return false;
     if (destination.destination == kLiveLan || destination.destination == kMultiBitrate)
         return true;
@@ -148,7 +148,7 @@ RowStatus rowStatus(const StreamingProfile& profile, int slot, bool running, boo
         static const QRegularExpression tags(QStringLiteral("<[^>]*>"));
         return {text, QString(text).remove(tags)};
     }
-    if (d.destination == kNone)
+    if (d.destination == kNoDestination)
         return {QStringLiteral("<span style='color:#5F6870'>\u2014</span>"), {}};
     if (!isStreamReady(d))
         return {QStringLiteral("<span style='color:#FFC107'>Server not set</span>"), {}};
@@ -165,7 +165,7 @@ QString streamsSummary(const StreamingProfile& profile, const std::vector<bool>&
     long long kbps = 0;
     for (int i = 0; i < kStreamSlots; ++i) {
         const StreamingDestination& d = slotOf(profile, i);
-        if (d.destination == kNone || d.destination == kLiveLan)
+        if (d.destination == kNoDestination || d.destination == kLiveLan)
             continue;  // LiveLAN is served here: no upload
         if (d.destination != kMultiBitrate && serverOf(d).empty())
             continue;

@@ -36,7 +36,7 @@ namespace {
 const char* const kCaptionStyle = "color:#8C949C;font-weight:700;letter-spacing:1px;";
 const char* const kSmallCaptionStyle = "font-size:13px;color:#B8C0C8;";
 
-QPointer<ScoreController>& windowSlot()
+QPointer<ScoreController>& scoreWindowSlot()
 {
     static QPointer<ScoreController> slot;
     return slot;
@@ -472,7 +472,7 @@ bool ScoreController::eventFilter(QObject* watched, QEvent* event)
 
 void openScoreController(Engine& engine, Scoreboards& boards, const std::string& inputKey)
 {
-    openController(windowSlot(), [&] { return new ScoreController(engine, boards); }, inputKey);
+    openController(scoreWindowSlot(), [&] { return new ScoreController(engine, boards); }, inputKey);
 }
 
 }  // namespace kvn::presenter

@@ -30,7 +30,7 @@ namespace {
 
 constexpr const char* kPythonVersion = "3.12.10";
 
-struct Step {
+struct SetupStep {
     QString program;
     QStringList arguments;
 };
@@ -40,7 +40,7 @@ struct Setup {
     QPlainTextEdit* log = nullptr;
     QPushButton* install = nullptr;
     QProcess* process = nullptr;
-    std::deque<Step> queue;
+    std::deque<SetupStep> queue;
     std::function<void()> runner;
 };
 
@@ -219,7 +219,7 @@ void openPythonSetup(QWidget* parent, const QString& packages)
             finish(*raw);
             return;
         }
-        const Step step = raw->queue.front();
+        const SetupStep step = raw->queue.front();
         raw->queue.pop_front();
         appendParagraph(raw->log, QStringLiteral("> ") + step.program + QLatin1Char(' ') +
                                       step.arguments.join(QLatin1Char(' ')) + QLatin1Char('\n'));

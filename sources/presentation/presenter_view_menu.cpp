@@ -18,7 +18,7 @@ namespace kvn {
 
 namespace {
 
-bool showsDeck(const InputState& input) { return inputKind(input.type).slides == Slides::Pages; }
+bool menuShowsDeck(const InputState& input) { return inputKind(input.type).slides == Slides::Pages; }
 
 QAction* checkable(QMenu* menu, const QString& text, bool checked)
 {
@@ -51,7 +51,7 @@ void fillPresenterViewMenu(QMenu* menu, Store& store, const std::string& inputKe
     };
     QMenu* decks = menu->addMenu(QStringLiteral("Presentation"));
     for (const InputState& deck : store.state.inputs)
-        if (showsDeck(deck))
+        if (menuShowsDeck(deck))
             QObject::connect(checkable(decks, QStringLiteral("%1 %2").arg(deck.number).arg(QString::fromStdString(deck.title)),
                                        deck.key == params.deck),
                              &QAction::triggered, menu, set("deck", deck.key));
@@ -72,7 +72,7 @@ void addPresenterViewMenus(InputMenuRegistry& menus, EngineHost& host)
 {
     menus.add(InputMenuItem{
         .title = QStringLiteral("Create Presenter View Input"),
-        .appliesTo = showsDeck,
+        .appliesTo = menuShowsDeck,
         .action = [&host](const std::string& key) { createPresenterView(host, key); },
         .buildMenu = {},
         .inCardMenu = false,

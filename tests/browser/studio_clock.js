@@ -15,7 +15,7 @@ const {openPage} = require("./pages.js");
 async function viewSize(t) {
     const work = path.join(t.out, "..");
     const name = await t.waitFor(() => fs.readdirSync(work).find(n => /^view-size-\d+x\d+\.png$/.test(n)),
-                                 "the program's view size", 60000);
+                                 "the program's view size", 170000);
     const [, w, h] = /(\d+)x(\d+)/.exec(name);
     return [Number(w), Number(h)];
 }

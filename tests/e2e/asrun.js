@@ -35,18 +35,23 @@ kvn.patchInput(red, '{"title":"Red Cam"}');
 kvn.patchInput(green, '{"title":"Green Cam"}');
 kvn.patchInput(blue, '{"title":"Blue Cam"}');
 
-expectEqual(kvn.exec("Cut", red), "", "Cut to red");
-kvn.sleep(1200);
-expectEqual(kvn.exec("Cut", green), "", "Cut to green");
-kvn.sleep(1200);
-expectEqual(kvn.execJson("Fade", JSON.stringify({Input: blue, Duration: "500"})), "", "Fade to blue");
-kvn.sleep(1500);
-expectEqual(kvn.exec("OverlayInput1In", red), "", "overlay 1 in");
-kvn.sleep(1200);
-expectEqual(kvn.exec("FadeToBlack"), "", "fade to black");
-kvn.sleep(1500);
-expectEqual(kvn.exec("FadeToBlack"), "", "fade from black");
-kvn.sleep(1200);
+// Each switch is in the event list, then `frames` more frames are drawn
+// (past a fade's 500 ms at 25 frames a second), so no two share a frame.
+function switched(result, what, frames) {
+    var before = JSON.parse(kvn.route("asrun")).length;
+    expectEqual(result(), "", what);
+    waitFor(function () { return JSON.parse(kvn.route("asrun")).length > before; }, what + " in the event list");
+    kvn.renderGapsStart();
+    waitFor(function () { return Number(kvn.renderGaps().split(",")[1]) >= frames; }, frames + " frames after " + what,
+            20000);
+}
+switched(function () { return kvn.exec("Cut", red); }, "Cut to red", 5);
+switched(function () { return kvn.exec("Cut", green); }, "Cut to green", 5);
+switched(function () { return kvn.execJson("Fade", JSON.stringify({Input: blue, Duration: "500"})); }, "Fade to blue",
+         20);
+switched(function () { return kvn.exec("OverlayInput1In", red); }, "overlay 1 in", 5);
+switched(function () { return kvn.exec("FadeToBlack"); }, "fade to black", 20);
+switched(function () { return kvn.exec("FadeToBlack"); }, "fade from black", 20);
 expectEqual(kvn.exec("AddMarker", "", "intro"), "", "the marker");
 
 // The banner shows on the Output monitor only, for 2 s.

@@ -3,7 +3,21 @@
 // comes and goes, and a monitor of the preview shows the preview beneath
 // its panel. The saved output is judged by ffmpeg.
 function run(fn, input, value) { expectEqual(kvn.exec(fn, input || "", value || ""), "", fn + " " + (value || "")); }
-function pixel(png, x, y, colour) { kvn.log("expect-pixel " + png + " " + x + "," + y + " " + colour + " 10"); }
+// Waits (10 s at most) until the output shows every [x, y, "#RRGGBB"]
+// point, each picture read saved as `png`, so the one that showed them is
+// the file the judge reads (within 10 a channel, an expect-pixel line each).
+function outputShows(png, points) {
+    var where = points.map(function (p) { return p[0] + "," + p[1]; }).join(";"), seen = "";
+    try {
+        waitFor(function () {
+            seen = kvn.viewPixels("Output", where, png).split(";");
+            return points.every(function (p, i) { return nearHex(seen[i].split(",").map(Number), p[2].substr(1), 10); });
+        }, png, 10000);
+    } catch (e) {
+        throw new Error(e.message + ": " + JSON.stringify(points) + ", the output shows " + seen.join(";"));
+    }
+    points.forEach(function (p) { kvn.log("expect-pixel " + png + " " + p[0] + "," + p[1] + " " + p[2] + " 10"); });
+}
 
 expectEqual(kvn.exec("AudioMonitorMessage", "", "hello"), "No Audio Monitor input", "no monitor yet");
 
@@ -17,32 +31,24 @@ expectEqual(monitor.length > 0, true, "an Audio Monitor input");
 run("Cut", monitor);
 
 // The window fills within a second, then the alert waits its 2 s.
-kvn.sleep(4500);
-expectEqual(kvn.saveOutput("loud.png"), true, "the loud output saved");
-pixel("loud.png", 6, 540, "#E5322D");   // the alert frame
-pixel("loud.png", 30, 80, "#E5322D");   // the TOO LOUD status box
+outputShows("loud.png", [[6, 540, "#E5322D"],     // the alert frame
+                         [30, 80, "#E5322D"]]);   // the TOO LOUD status box
 
 run("TestSignalTone", tone, "None");
-kvn.sleep(2600);
-expectEqual(kvn.saveOutput("silent.png"), true, "the silent output saved");
-pixel("silent.png", 30, 80, "#2A3038");   // SILENCE
-pixel("silent.png", 6, 540, "#0B0F14");   // the frame is gone
+outputShows("silent.png", [[30, 80, "#2A3038"],   // SILENCE
+                           [6, 540, "#0B0F14"]]); // the frame is gone
 
+// The message box flashes darker for its first 4 s: its own colour in
+// between is enough to see it there.
 run("AudioMonitorMessage", "", "Mic 3 is noisy");
-kvn.sleep(4600);   // after 4 s of flashing
-expectEqual(kvn.saveOutput("message.png"), true, "the output with a message saved");
-pixel("message.png", 1000, 1050, "#FFD60A");
+outputShows("message.png", [[1000, 1050, "#FFD60A"]]);
 run("AudioMonitorClearMessage");
-kvn.sleep(600);
-expectEqual(kvn.saveOutput("cleared.png"), true, "the output without a message saved");
-pixel("cleared.png", 1000, 1050, "#0B0F14");
+outputShows("cleared.png", [[1000, 1050, "#0B0F14"]]);
 
 // A monitor of the preview: the preview's picture beside the side panel.
 var red = kvn.addInput("Colour", '{"colour":"#FF0000"}');
 var watcher = kvn.addInput("AudioMonitor", JSON.stringify({params: {video: "Preview", source: "Master"}}));
 run("Cut", watcher);
 run("PreviewInput", red);
-kvn.sleep(1500);
-expectEqual(kvn.saveOutput("preview.png"), true, "the preview monitor saved");
-pixel("preview.png", 600, 400, "#FF0000");
+outputShows("preview.png", [[600, 400, "#FF0000"]]);
 "ok";

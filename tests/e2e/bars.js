@@ -128,12 +128,21 @@ expectTrue(kvn.windows().split("|").some(function (t) {
 // --- A still through the Save As dialog, after a cut to red.
 expectEqual(kvn.exec("Cut", red), "", "Cut to red");
 kvn.sleep(800);
+// Runs `step` once a window titled `title` is up (in the loop of whichever
+// modal window turns); without one in 10 s, `otherwise`.
+function whenWindow(title, step, otherwise) {
+    kvn.when('kvn.windows().split("|").indexOf(' + JSON.stringify(title) + ") >= 0", step, otherwise || "", 10000);
+}
+function windowUp(title) { return kvn.windows().split("|").indexOf(title) >= 0; }
+// The snapshot button's Save As window answered with `name`; with `answer`,
+// the warning box ("Kavren") that follows answered OK.
 function saveAs(name, answer) {
-    kvn.later(700, 'kvn.typeInto("Save As", "", ' + JSON.stringify(name) + ')');
+    whenWindow("Save As", 'kvn.typeInto("Save As", "", ' + JSON.stringify(name) + ")",
+               'kvn.clickButton("Save As", "Cancel")');
     if (answer)
-        kvn.answerModal("OK", 2500);
+        whenWindow("Kavren", 'kvn.answerModal("OK", 0)');
     kvn.clickTip("", "Take image snapshot of Output");
-    kvn.sleep(300);
+    waitFor(function () { return !windowUp("Save As") && !windowUp("Kavren"); }, "the Save As window closed");
 }
 kvn.log("step snapshot");
 saveAs(folder + "/shot.png", false);
@@ -162,7 +171,7 @@ expectEqual(show().inputs[before].type, "ColourBars", "a ColourBars input");
 var layoutFile = "home/.config/Kavren/layout.ini";
 kvn.capturePopup("tools.png", 500, "Customize Tools Menu");
 kvn.openToolsMenu();
-kvn.sleep(1200);
+waitFor(function () { return windowUp("Customize Tools Menu"); }, "the customise dialog: " + kvn.windows());
 expectTrue(kvn.setFocusTo("Customize Tools Menu", "QListWidget"), "the customise dialog");
 var builtIn = ["Title Designer", "Data Sources Manager", "Triggers Manager", "Audio Bus Manager", "Production Clocks",
                "Rundown", "Teleprompter", "Macros", "Multi-Box Layouts…", "Command Palette  (Ctrl/Cmd+K)"];
@@ -180,15 +189,13 @@ for (var step = 0; step < 400; ++step) {
     kvn.key("Customize Tools Menu", "Down");
 }
 kvn.clickButton("Customize Tools Menu", "OK");
-kvn.sleep(300);
-var stored = kvn.readFile(layoutFile);
-expectTrue(/(^|\n)toolsFavourites=(@Invalid\(\))?\s*(\n|$)/.test(stored), "an empty toolsFavourites: " + stored);
+var emptied = /(^|\n)toolsFavourites=(@Invalid\(\))?\s*(\n|$)/;
+waitFor(function () { return emptied.test(kvn.readFile(layoutFile)); }, "an empty toolsFavourites", 5000);
 kvn.capturePopup("tools-empty.png", 500, "Customize Tools Menu");
 kvn.openToolsMenu();
-kvn.sleep(1200);
+waitFor(function () { return windowUp("Customize Tools Menu"); }, "the customise dialog again: " + kvn.windows());
 kvn.clickButton("Customize Tools Menu", "Default");
-kvn.sleep(300);
-expectEqual(kvn.readFile(layoutFile).indexOf("toolsFavourites"), -1, "Default removes the key");
+waitFor(function () { return kvn.readFile(layoutFile).indexOf("toolsFavourites") < 0; }, "Default removes the key", 5000);
 
 // --- The List panel.
 var list = kvn.addInput("List", "{}");

@@ -178,6 +178,19 @@ var label = rectOf(W, "positionLayerLabel");
 expectTrue(kvn.snapshotWindow(W, "edit.png"), "the Position tab on layer 3");
 kvn.log("expect-text edit.png " + [label.x, label.y, label.w, label.h].join(",") + " Layer 3: 4 White");
 
+// Runs `step` once a window titled `title` is up (in the loop of whichever
+// modal window turns); without one in 10 s, `otherwise`.
+function whenWindow(title, step, otherwise) {
+    kvn.when('kvn.windows().split("|").indexOf(' + JSON.stringify(title) + ") >= 0", step, otherwise || "", 10000);
+}
+// Types `path` and Return into the file window `title` once it is up.
+function typePathInto(title, path) {
+    whenWindow(title, "kvn.typeInto(" + JSON.stringify(title) + ', "", ' + JSON.stringify(path) + ', "return")',
+               "kvn.clickButton(" + JSON.stringify(title) + ', "Cancel")');
+}
+// Answers the program's warning box ("Kavren") with OK once it is up.
+function answerWarning() { whenWindow("Kavren", 'kvn.answerModal("OK", 0)'); }
+
 // --- Export: the file by jq; a slot naming the host itself; an unwritable path warns.
 var withSelf = input(host).layers;
 withSelf[4].input = host;
@@ -185,15 +198,15 @@ kvn.patchInput(host, JSON.stringify({layers: withSelf}));
 expectTrue(kvn.selectTab(W, "Layers"), "back to Layers");
 kvn.sleep(300);
 var file = work + "/host-layers.json";
-kvn.later(1200, 'kvn.typeInto("Export Layers", "", ' + JSON.stringify(file) + ', "return")');
+typePathInto("Export Layers", file);
 clickNamed(W, "layersExport");
 waitFor(function () { return kvn.fileExists(file); }, "the layers file", 6000);
 expectTrue(/^\{\n  "format": "Kavren-layers",\n  "layers": \[/.test(kvn.readFile(file)), "two-space indent, keys ascending");
 kvn.log("expect-jq " + file + ' .format == "Kavren-layers" and (.layers | length) == 10 and .layers[0].inputTitle == "Green"' +
         ' and .layers[0].inputNumber == 2 and .layers[2].inputTitle == "White" and .layers[3].inputTitle == null' +
         ' and .layers[0].position.zoom == 0.5 and (.layers[0] | keys) == (.layers[0] | keys | sort)');
-kvn.later(1200, 'kvn.typeInto("Export Layers", "", "/proc/kavren-layers.json", "return")');
-kvn.answerModal("OK", 2600);
+typePathInto("Export Layers", "/proc/kavren-layers.json");
+answerWarning();
 clickNamed(W, "layersExport");
 kvn.sleep(300);
 
@@ -204,9 +217,9 @@ var blue2 = colourInput("#0000FF", "Blue");
 var green2 = colourInput("#00FF00", "Green");
 kvn.sleep(300);
 function importFile(path, answer) {
-    kvn.later(1200, 'kvn.typeInto("Import Layers", "", ' + JSON.stringify(path) + ', "return")');
+    typePathInto("Import Layers", path);
     if (answer)
-        kvn.answerModal("OK", 2600);
+        answerWarning();
     clickNamed(W, "layersImport");
 }
 importFile(file);

@@ -8,7 +8,9 @@ function run(name, input, value) {
 // Saves what /snapshot.jpg?source=<source>&w=320 answers and names the
 // pixels it must show: [[x, y, "#RRGGBB"], ...].
 function judge(file, source, pixels) {
-    kvn.sleep(800);  // a few frames drawn and read back, even on a busy machine
+    // Ten frames drawn since the change, however long a busy machine takes.
+    kvn.renderGapsStart();
+    waitFor(function () { return Number(kvn.renderGaps().split(",")[1]) >= 10; }, 20000, "ten frames drawn for " + file);
     expectEqual(kvn.hook("snapshot", "320|" + file + "|" + source), "ok", "snapshot of " + source);
     pixels.forEach(function (p) { kvn.log("expect-pixel " + file + " " + p[0] + "," + p[1] + " " + p[2] + " 14"); });
 }
@@ -46,7 +48,7 @@ kinds.forEach(function (kind, i) {
         run("Cut");
     } else {
         expectEqual(kvn.execJson("Fade", '{"Duration":"300"}'), "", kind.name + ": Fade");
-        kvn.sleep(500);
+        kvn.sleep(500);  // the fade's 300 ms
     }
     judge(kind.name + "-programme.jpg", "output", kind.pixels);
     expectEqual(JSON.parse(kvn.state()).active, made.key, kind.name + ": on air");

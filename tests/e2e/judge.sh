@@ -28,9 +28,35 @@ jq=${JQ:-jq}
 failed=0
 passed=0
 
+# Failures are told in the order of their lines (texts are read last).
+index=0
+messages=()
 fail() {
-    echo "judge: $line: $1"
+    messages[index]="judge: $line: $1"
     failed=$((failed + 1))
+}
+
+# Each picture is decoded once, to rgb24 rows in a temporary file:
+# decoded[<png>] = "<width> <height> <file> <offset of its pixels>".
+declare -A decoded
+temporaries=()
+trap 'rm -f "${temporaries[@]}"' EXIT
+decode() { # png; sets width, height, raw and start (of the pixels in raw), false when it is no picture
+    local png=$1
+    if [ -z "${decoded[$png]:-}" ]; then
+        # One ffmpeg a picture: a binary PPM says its size in its header.
+        local file magic w h most
+        file=$(mktemp --suffix=.ppm)
+        temporaries+=("$file")
+        "$ffmpeg" -nostdin -v error -y -i "$png" -vf format=rgb24 -frames:v 1 -c:v ppm -f image2 "$file" </dev/null ||
+            return 1
+        { read -r magic && read -r w h && read -r most; } <"$file" 2>/dev/null || return 1
+        [ "$magic" = P6 ] && [ "$most" = 255 ] && [[ $w =~ ^[0-9]+$ && $h =~ ^[0-9]+$ ]] || return 1
+        local header=$((${#magic} + ${#w} + ${#h} + ${#most} + 4))
+        [ "$(stat -c %s "$file")" -eq $((header + w * h * 3)) ] || return 1
+        decoded[$png]="$w $h $file $header"
+    fi
+    read -r width height raw start <<<"${decoded[$png]}"
 }
 
 pixel() { # png "x,y" "#RRGGBB" tolerance
@@ -40,15 +66,14 @@ pixel() { # png "x,y" "#RRGGBB" tolerance
     [[ $colour =~ ^#[0-9A-Fa-f]{6}$ ]] || { fail "bad colour \"$colour\""; return; }
     [[ $tolerance =~ ^[0-9]+$ ]] || { fail "bad tolerance \"$tolerance\""; return; }
     [ -f "$png" ] || { fail "no file $png"; return; }
-    local size
-    size=$("$ffprobe" -v error -select_streams v:0 -show_entries stream=width,height -of csv=p=0:s=x "$png" </dev/null)
-    [[ $size =~ ^([0-9]+)x([0-9]+) ]] || { fail "not a picture"; return; }
-    if ((x >= BASH_REMATCH[1] || y >= BASH_REMATCH[2])); then
-        fail "outside the ${size} picture"
+    local width height raw start
+    decode "$png" || { fail "not a picture"; return; }
+    if ((x >= width || y >= height)); then
+        fail "outside the ${width}x${height} picture"
         return
     fi
     local bytes
-    bytes=$("$ffmpeg" -nostdin -v error -i "$png" -vf "format=rgb24,crop=1:1:$x:$y" -frames:v 1 -f rawvideo - | od -An -tu1)
+    bytes=$(od -An -tu1 -j $((start + (y * width + x) * 3)) -N 3 "$raw")
     read -r r g b <<<"$bytes"
     [ -n "${b:-}" ] || { fail "ffmpeg decoded nothing"; return; }
     local want=(0x${colour:1:2} 0x${colour:3:2} 0x${colour:5:2}) got=("$r" "$g" "$b") i
@@ -121,6 +146,12 @@ media() { # file "field=text" | "field~number±tolerance"
     passed=$((passed + 1))
 }
 
+# Texts are cropped as their lines come and read after the last, all in one
+# tesseract run (its start costs more than a short line's reading).
+text_lines=()
+text_indices=()
+text_wanted=()
+text_grabs=()
 text() { # png "x,y,w,h" text...
     local png=$1 at=$2 expected=$3
     [[ $at =~ ^([0-9]+),([0-9]+),([0-9]+),([0-9]+)$ ]] || { fail "bad rectangle \"$at\""; return; }
@@ -128,13 +159,33 @@ text() { # png "x,y,w,h" text...
     local x=${BASH_REMATCH[1]} y=${BASH_REMATCH[2]} w=${BASH_REMATCH[3]} h=${BASH_REMATCH[4]}
     local grab
     grab=$(mktemp --suffix=.png)
+    temporaries+=("$grab")
     "$ffmpeg" -nostdin -v error -y -i "$png" -vf "crop=$w:$h:$x:$y,scale=iw*3:ih*3:flags=lanczos" \
-        -frames:v 1 "$grab" </dev/null || { rm -f "$grab"; fail "cannot crop $at"; return; }
-    local read_text
-    read_text=$(OMP_THREAD_LIMIT=1 "$tesseract" "$grab" - --psm 6 2>/dev/null | tr '\n' ' ')
-    rm -f "$grab"
-    [[ ${read_text// /} == *"${expected// /}"* ]] || { fail "read \"$read_text\""; return; }
-    passed=$((passed + 1))
+        -frames:v 1 "$grab" </dev/null || { fail "cannot crop $at"; return; }
+    text_lines+=("$line")
+    text_indices+=("$index")
+    text_wanted+=("$expected")
+    text_grabs+=("$grab")
+}
+
+read_texts() { # what tesseract reads in each grab, pages parted by form feeds
+    [ ${#text_grabs[@]} -gt 0 ] || return 0
+    local list read_all i
+    list=$(mktemp --suffix=.txt)
+    read_all=$(mktemp)
+    temporaries+=("$list" "$read_all")
+    printf '%s\n' "${text_grabs[@]}" >"$list"
+    OMP_THREAD_LIMIT=1 "$tesseract" "$list" - --psm 6 >"$read_all" 2>/dev/null
+    local pages=()
+    mapfile -d $'\f' -t pages <"$read_all"
+    for i in "${!text_grabs[@]}"; do
+        line=${text_lines[i]} index=${text_indices[i]}
+        local read_text expected=${text_wanted[i]}
+        read_text=$(tr '\n' ' ' <<<"${pages[i]:-}")
+        read_text=${read_text% }
+        [[ ${read_text// /} == *"${expected// /}"* ]] || { fail "read \"$read_text\""; continue; }
+        passed=$((passed + 1))
+    done
 }
 
 jq_holds() { # file filter
@@ -150,6 +201,7 @@ while IFS= read -r raw; do
     raw=${raw%$'\r'}
     [[ $raw == "[log] expect-"* ]] || continue
     line=${raw#"[log] "}
+    index=$((index + 1))
     read -r -a words <<<"$line"
     case "${words[0]}" in
     expect-pixel)
@@ -175,6 +227,10 @@ while IFS= read -r raw; do
     *) fail "unknown judge" ;;
     esac
 done <"$output"
+read_texts
 
+for message in "${messages[@]}"; do
+    echo "$message"
+done
 echo "judge: $passed held, $failed failed"
 [ "$failed" -eq 0 ]

@@ -1,10 +1,10 @@
 // Pictures and sound of a media file stay together on air, as an encoder
 // sees them: a clip with a white flash and a 1 kHz beep at the start of
-// every second plays on the output for 10 s; a probe counts output frames
-// (their centre read by a frame hook) and "Master" samples, and notes when
-// each flash and beep begins, counted and on the steady clock. Flashes and
-// beeps stay within two frames (one is the render thread's plan latency),
-// and the gap does not grow.
+// every second plays on the output until eight of each have passed; a probe
+// counts output frames (their centre read by a frame hook) and "Master"
+// samples, and notes when each flash and beep begins, counted and on the
+// steady clock. Flashes and beeps stay within two frames (one is the render
+// thread's plan latency), and the gap does not grow.
 function check(ok, what) {
     if (!ok)
         throw new Error(what);
@@ -32,7 +32,11 @@ if (!kvn.fileExists(media + "flash_beep.mp4")) {
     kvn.exec("Play", clip);
     kvn.sleep(700);
     check(kvn.hook("avSyncStart") === "ok", "the probe starts");
-    kvn.sleep(10000);
+    // Eight flashes and beeps (one a second) are enough to pair seven.
+    waitFor(function () {
+        var seen = JSON.parse(kvn.hook("avSyncCount"));
+        return seen.flashes >= 8 && seen.beeps >= 8;
+    }, 20000, "eight flashes and eight beeps");
     var r = JSON.parse(kvn.hook("avSyncResult"));
     kvn.log("av sync: " + JSON.stringify(r));
     var frame = 1 / r.rate;

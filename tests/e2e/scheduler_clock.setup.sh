@@ -1,10 +1,12 @@
 #!/bin/bash
 # For scheduler_clock.js: the fake clock's first reading, 2026-10-25
-# 02:29:45 in Berlin summer time (the night whose 02:00-03:00 runs twice),
-# as an offset from the real clock in faketime.rc, which libfaketime reads
-# at every call; the offset also goes to offset.txt for the script.
+# 02:00:00 in Berlin summer time (the night whose 02:00-03:00 runs twice,
+# half an hour before the event however slowly the program starts), as an
+# offset from the real clock in faketime.rc, which libfaketime reads at
+# every call; the offset also goes to offset.txt for the script, which
+# moves the clock by writing faketime.rc.
 set -eu
-target=$(date -u -d '2026-10-25 00:29:45' +%s)
+target=$(date -u -d '2026-10-25 00:00:00' +%s)
 offset=$((target - $(date -u +%s)))
 echo "$offset" >offset.txt
 printf '%+ds\n' "$offset" >faketime.rc

@@ -3,7 +3,8 @@
 // restarted by a latency change, then listening for srt-live-transmit's call,
 // then through the program's own libsrt socket (FFmpeg's "srt" hidden), which
 // reports loss and round-trip time. stream_srt_out.check.sh reads what the
-// receivers got with ffprobe.
+// receivers got with ffprobe. A moving test signal fills the encoder's bit
+// rate, so each leg waits for the bytes the check wants, not for a time.
 function waitFor(test, ms, what) {
     for (var waited = 0; waited < ms; waited += 100) {
         if (test())
@@ -25,16 +26,17 @@ function setSrt(patch) {
         slots[0].srtSettings[key2] = patch.srt[key2];
     kvn.updateSettings(JSON.stringify({outputs: {slots: slots}}));
 }
-function runsFor(ms) {
-    waitFor(function () { return session().sinks[0].status === "Running" && session().sinks[0].bytes > 20000; },
+// The check wants more than 50 000 bytes in each receiver's file.
+function sends() {
+    waitFor(function () { return session().sinks[0].status === "Running" && session().sinks[0].bytes > 80000; },
             20000, "SRT Output 1 sends");
-    kvn.sleep(ms);
 }
 
 var peers = JSON.parse(kvn.readFile("test-peers.json"));
 kvn.updateSettings(JSON.stringify({display: {outputSize: "640x360", frameRate: "NTSC 29.97p"}}));
-var red = kvn.addInput("Colour", '{"colour":"#FF0000"}');
-expectEqual(kvn.exec("Cut", red), "", "the cut to red");
+var signal = kvn.addInput("TestSignal");
+expectEqual(kvn.exec("TestSignalPattern", signal, "Zone Plate"), "", "the moving pattern");
+expectEqual(kvn.exec("Cut", signal), "", "the cut to the test signal");
 
 expectEqual(kvn.exec("StartSRTOutput"), "No SRT output is enabled (Settings \u25B8 Outputs / NDI / OMT / SRT)",
             "nothing set up");
@@ -47,7 +49,7 @@ expectEqual(kvn.exec("StartSRTOutput", "", "1"),
 
 // Switching SRT on starts it; FFmpeg's srt carries it.
 setSrt({slot: {srt: true}, srt: {hostname: "127.0.0.1"}});
-runsFor(3000);
+sends();
 var first = session();
 expectEqual(first.target, "srt://127.0.0.1:" + peers.listen.port + " (Caller)", "the shown target");
 expectEqual(first.sinks[0].lossPct, -1, "no loss figure through FFmpeg");
@@ -55,12 +57,12 @@ waitFor(function () { return logCount("SRT Output 1: connected") >= 1; }, 5000, 
 
 setSrt({srt: {latency: 200}});
 waitFor(function () { return session().id && session().id !== first.id; }, 10000, "a restart on the latency change");
-runsFor(2000);
+sends();
 
 setSrt({srt: {type: "Listener", hostname: "", port: peers.call.port}});
 waitFor(function () { return session().target === "srt://0.0.0.0:" + peers.call.port + " (Listener)"; }, 10000,
         "the listener");
-runsFor(3000);
+sends();
 
 setSrt({slot: {srt: false}});
 waitFor(function () { return JSON.parse(kvn.hook("outputs.stats")).length === 0; }, 10000, "switched off");
@@ -68,9 +70,9 @@ kvn.hook("outputs.hideProtocol", "srt");
 setSrt({slot: {srt: true}, srt: {type: "Caller", hostname: "127.0.0.1", port: peers.listen.port}});
 waitFor(function () { return kvn.hook("outputs.log").indexOf(" (Caller) via libsrt") >= 0; }, 10000,
         "the libsrt path");
-runsFor(2500);
-var native = session().sinks[0];
-expectEqual(native.lossPct >= 0 && native.rttMs >= 0, true, "loss and round-trip time through libsrt");
+sends();
+waitFor(function () { var sink = session().sinks[0]; return sink.lossPct >= 0 && sink.rttMs >= 0; }, 10000,
+        "loss and round-trip time through libsrt");
 setSrt({slot: {srt: false}});
 waitFor(function () { return JSON.parse(kvn.hook("outputs.stats")).length === 0; }, 10000, "switched off again");
 kvn.hook("outputs.hideProtocol", "");

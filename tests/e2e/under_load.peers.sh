@@ -24,8 +24,16 @@ port=$(free_port)
 # The runner limits OpenMP to one thread, which nproc reads as one core.
 cores=$(env -u OMP_THREAD_LIMIT -u OMP_NUM_THREADS nproc)
 echo "{\"http\": {\"port\": $port}, \"cores\": $cores}" >"$work/test-peers.json"
-setsid bash -c "while [ ! -e '$work/load-start' ]; do sleep 0.1; done
-    exec stress-ng --cpu $cores --cpu-method loop --timeout 60s --quiet" </dev/null >/dev/null 2>&1 &
-echo $! >"$dir/hog.pid"
+# The hog stays in the runner's session, as the program: the kernel shares
+# the processor between sessions first (autogroups), so a hog in a session
+# of its own took half the machine from the program whatever its threads'
+# priorities, and beside other sessions' work more. A process group of its
+# own (job control in the subshell) lets "stop" end it and its workers.
+(
+    set -m
+    bash -c "while [ ! -e '$work/load-start' ]; do sleep 0.1; done
+        exec stress-ng --cpu $cores --cpu-method loop --timeout 60s --quiet" </dev/null >/dev/null 2>&1 &
+    echo $! >"$dir/hog.pid"
+)
 start_api_poller "$port" "$work/api-times.txt"
 echo "HTTP port $port, a CPU hog on $cores cores"

@@ -17,7 +17,7 @@
 namespace kvn::test {
 namespace {
 
-constexpr int kWaitMs = 30000;
+constexpr int kProgramWaitMs = 30000;
 
 QByteArray fileText(const QString& path)
 {
@@ -27,7 +27,7 @@ QByteArray fileText(const QString& path)
 
 bool waitUntil(const std::function<bool()>& done)
 {
-    QDeadlineTimer deadline(kWaitMs);
+    QDeadlineTimer deadline(kProgramWaitMs);
     while (!done()) {
         if (deadline.hasExpired())
             return false;
@@ -53,7 +53,7 @@ protected:
         environment.remove(QStringLiteral("KVN_RENDER_THREAD"));  // as a user runs it
         kavren.setProcessEnvironment(environment);
         kavren.start(QStringLiteral(KVN_KAVREN_BIN), QStringList{QStringLiteral("--user-data"), data} + arguments);
-        ASSERT_TRUE(kavren.waitForStarted(kWaitMs));
+        ASSERT_TRUE(kavren.waitForStarted(kProgramWaitMs));
         ASSERT_TRUE(waitUntil([&] { return log().contains("info Engine started: 1920x1080"); })) << log().constData();
     }
 
@@ -61,7 +61,7 @@ protected:
     int interrupt()
     {
         ::kill(pid_t(kavren.processId()), SIGINT);
-        EXPECT_TRUE(kavren.waitForFinished(kWaitMs));
+        EXPECT_TRUE(kavren.waitForFinished(kProgramWaitMs));
         return kavren.exitStatus() == QProcess::NormalExit ? kavren.exitCode() : -1;
     }
 

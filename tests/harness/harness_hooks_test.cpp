@@ -34,7 +34,7 @@ TEST(HarnessHooks, TheModuleFillsTheContextItIsHandedOverItsEngine)
         const TestHookEntry* hook = own.hooks.find(name);
         return hook ? hook->run(arg) : "no hook " + name;
     };
-    for (const char* name : {"multiview", "calls.record", "calls", "avSyncStart", "avSyncResult", "setOutputsStatus"})
+    for (const char* name : {"multiview", "calls.record", "calls", "avSyncStart", "avSyncCount", "avSyncResult", "setOutputsStatus"})
         EXPECT_EQ(testHookRegistry().find(name), nullptr) << name << " is the context's alone";
 
     const test::ScopedFunctions probe({{.name = "__Probe", .runCall = [](const FunctionCall&) {}}});

@@ -22,7 +22,7 @@ using namespace kvn::vmixio;
 
 namespace {
 
-QString shortcut(const char* fn, const char* key = "00000000-0000-0000-0000-000000000000", const char* number = "0") {
+QString shortcutLine(const char* fn, const char* key = "00000000-0000-0000-0000-000000000000", const char* number = "0") {
     return QStringLiteral("<Shortcut><Key>F1</Key><Function>%1</Function><Input><Key>%2</Key><Number>%3</Number></Input>"
                           "<ID>x</ID></Shortcut>")
         .arg(QLatin1String(fn), QLatin1String(key), QLatin1String(number));
@@ -72,7 +72,7 @@ TEST(ShortcutFiles, TemplateKindsAndTheirNames) {
     TemplateFile files;
     QString name;
     const auto tpl = readShortcutTemplate(
-        files.write("a.vMixShortcutTemplate", "<ShortcutsTemplate><Name>Desk</Name><Shortcuts>" + shortcut("Cut") + shortcut("Fade") +
+        files.write("a.vMixShortcutTemplate", "<ShortcutsTemplate><Name>Desk</Name><Shortcuts>" + shortcutLine("Cut") + shortcutLine("Fade") +
                                                   "</Shortcuts></ShortcutsTemplate>"),
         &name);
     EXPECT_EQ(name, "Desk");
@@ -80,7 +80,7 @@ TEST(ShortcutFiles, TemplateKindsAndTheirNames) {
     EXPECT_NE(tpl[0].id, "x") << "a fresh id";
     EXPECT_NE(tpl[0].id, tpl[1].id);
     EXPECT_EQ(tpl[1].fn, "Fade");
-    EXPECT_EQ(readShortcutTemplate(files.write("bare.xml", "<ArrayOfShortcut>" + shortcut("Cut") + "</ArrayOfShortcut>"), &name).size(), 1u);
+    EXPECT_EQ(readShortcutTemplate(files.write("bare.xml", "<ArrayOfShortcut>" + shortcutLine("Cut") + "</ArrayOfShortcut>"), &name).size(), 1u);
     EXPECT_EQ(name, "bare");
     EXPECT_TRUE(readShortcutTemplate(files.write("none.xml", "<ArrayOfShortcut><Other /></ArrayOfShortcut>"), nullptr).empty());
 }
@@ -114,9 +114,9 @@ TEST(ShortcutFiles, PresetTemplatesBindToTheCurrentShow) {
                            "<Input Key=\"aaaaaaaa-0000-0000-0000-000000000004\" Title=\"Gone\" />"
                            "<Input Title=\"NoKey\" />"
                            "<Shortcuts><ArrayOfShortcut>" +
-                           shortcut("Cut", "k-One") + shortcut("Cut", "aaaaaaaa-0000-0000-0000-000000000003") +
-                           shortcut("Cut", "aaaaaaaa-0000-0000-0000-000000000004") + shortcut("Cut", "00000000-0000-0000-0000-000000000000", "2") +
-                           shortcut("Cut", "00000000-0000-0000-0000-000000000000", "-1") + shortcut("Fade") + "</ArrayOfShortcut></Shortcuts></XML>";
+                           shortcutLine("Cut", "k-One") + shortcutLine("Cut", "aaaaaaaa-0000-0000-0000-000000000003") +
+                           shortcutLine("Cut", "aaaaaaaa-0000-0000-0000-000000000004") + shortcutLine("Cut", "00000000-0000-0000-0000-000000000000", "2") +
+                           shortcutLine("Cut", "00000000-0000-0000-0000-000000000000", "-1") + shortcutLine("Fade") + "</ArrayOfShortcut></Shortcuts></XML>";
     const QString path = files.write("show.vmix", preset);
     store.state.inputs = inputs;
     const auto fromStore = readShortcutTemplate(path, nullptr);
@@ -138,7 +138,7 @@ TEST(ShortcutFiles, OpeningAPresetReplacesOnlyTheShowsOwnEntries) {
     AppSettings settings;
     settings.shortcuts = {{.id = "machine", .fn = "Fade"}, {.id = "old", .fn = "Cut", .local = true}};
     settings.scripts = {{.id = "s", .name = "Old", .local = true}};
-    const XNode root = parsedXml("<XML><Shortcuts><ArrayOfShortcut>" + shortcut("Stinger1", "00000000-0000-0000-0000-000000000000", "1") +
+    const XNode root = parsedXml("<XML><Shortcuts><ArrayOfShortcut>" + shortcutLine("Stinger1", "00000000-0000-0000-0000-000000000000", "1") +
                                  "</ArrayOfShortcut></Shortcuts><Scripting><ArrayOfScript><Script><Name>New</Name></Script></ArrayOfScript>"
                                  "</Scripting></XML>");
     readPresetLists(root, {{"1", "key-1"}}, settings);
@@ -153,7 +153,7 @@ TEST(ShortcutFiles, OpeningAPresetReplacesOnlyTheShowsOwnEntries) {
 
 TEST(ShortcutFiles, SettingsFileInCapitals) {
     TemplateFile files;
-    const QString list = "<ArrayOfShortcut>" + shortcut("Cut") + "</ArrayOfShortcut>";
+    const QString list = "<ArrayOfShortcut>" + shortcutLine("Cut") + "</ArrayOfShortcut>";
     const QString path = files.write("USER.CONFIG", "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<configuration>\r\n<userSettings>\r\n"
                                                     "<vMix.My.MySettings>\r\n<setting name=\"ShortcutsXML\" serializeAs=\"String\">\r\n<value>" +
                                                     escapeText(list) + "</value>\r\n</setting>\r\n</vMix.My.MySettings>\r\n</userSettings>\r\n</configuration>");

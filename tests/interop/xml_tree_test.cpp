@@ -14,7 +14,7 @@ using namespace kvn::vmixio;
 
 namespace {
 
-QString roundTrip(const QString& text, WriteOptions options = {}) {
+QString textRoundTrip(const QString& text, WriteOptions options = {}) {
     XNode node;
     QString error;
     EXPECT_TRUE(parseXml(text, node, &error)) << error.toStdString();
@@ -36,7 +36,7 @@ TEST(XmlTree, NestedDocumentsWriteBackByteIdentical) {
         QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-16\"?>\r\n<root xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xsi:nil=\"true\">\r\n"
                        "  <x:Name>v</x:Name>\r\n</root>"),
     };
-    for (const QString& doc : docs) EXPECT_EQ(roundTrip(doc), doc);
+    for (const QString& doc : docs) EXPECT_EQ(textRoundTrip(doc), doc);
 }
 
 TEST(XmlTree, EmptyFormsAndWhitespace) {
@@ -52,7 +52,7 @@ TEST(XmlTree, EmptyFormsAndWhitespace) {
 
     WriteOptions two = noDeclaration();
     two.closeOnNewLine = true;
-    EXPECT_EQ(roundTrip(QStringLiteral("<r><b></b></r>"), two), QStringLiteral("<r>\r\n  <b>\r\n  </b>\r\n</r>"));
+    EXPECT_EQ(textRoundTrip(QStringLiteral("<r><b></b></r>"), two), QStringLiteral("<r>\r\n  <b>\r\n  </b>\r\n</r>"));
 }
 
 TEST(XmlTree, DeclarationBomCommentsAndTrailingText) {
@@ -60,7 +60,7 @@ TEST(XmlTree, DeclarationBomCommentsAndTrailingText) {
     for (const QString& doc : {QStringLiteral("<?xml version=\"1.0\" encoding=\"iso-8859-1\"?><r a=\"1\"><!--x--><c>t<?pi x?></c></r>"),
                                QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>\uFEFF<r a=\"1\"><c>t</c></r><second/>junk"),
                                QStringLiteral("\uFEFF<r a=\"1\"><c>t</c></r>")})
-        EXPECT_EQ(roundTrip(doc, noDeclaration()), expected) << doc.toStdString();
+        EXPECT_EQ(textRoundTrip(doc, noDeclaration()), expected) << doc.toStdString();
 }
 
 TEST(XmlTree, ParseFailures) {

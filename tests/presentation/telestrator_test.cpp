@@ -149,32 +149,57 @@ QImage delivered(TelestratorSource& source)
         .copy();
 }
 
+// `count` short strokes of changing colours and pens down the diagonal,
+// each crossing some twenty before it, so that a repaint out of order shows.
+void drawStrokes(TelestratorSource& source, std::size_t count)
+{
+    for (std::size_t i = 0; i < count; ++i) {
+        TelestratorRequest request;
+        const double t = 0.9 * double(i) / double(count);
+        request.stroke = {QColor::fromHsv(int(i * 7 % 360), 255, 255), 4 + double(i % 9),
+                          {{t, t + 0.05}, {t + 0.05, t}}};
+        source.handle(request);
+    }
+}
+
+void undoTo(TelestratorSource& source, std::size_t left)
+{
+    TelestratorRequest undo;
+    undo.action = TelestratorAction::Undo;
+    while (source.strokes().size() > left)
+        source.handle(undo);
+}
+
+// An undo repaints from the newest checkpoint still below what is left:
+// each layer below is undone across one (the second, then the first).
 TEST(TelestratorSources, DrawingOnAndUndoingAcrossCheckpointsMatchAFullRedraw)
 {
     TelestratorSource source(telestratorInput("t"));
     source.start();
-    const std::size_t total = 2 * kTelestratorCheckpoint + 30;
-    for (std::size_t i = 0; i < total; ++i) {
-        TelestratorRequest request;
-        const double t = double(i) / double(total);
-        request.stroke = {QColor::fromHsv(int(i * 7 % 360), 255, 255), 4 + double(i % 9), {{t, 0.1}, {1 - t, 0.9}}};
-        source.handle(request);
-    }
+    drawStrokes(source, 2 * kTelestratorCheckpoint + 30);
     EXPECT_EQ(delivered(source), telestratorLayer(source.strokes())) << "strokes painted one by one";
-    TelestratorRequest undo;
-    undo.action = TelestratorAction::Undo;
     for (const std::size_t left : {kTelestratorCheckpoint * 2 + 29, kTelestratorCheckpoint * 2,
-                                   kTelestratorCheckpoint * 2 - 1, kTelestratorCheckpoint - 1}) {
-        while (source.strokes().size() > left)
-            source.handle(undo);
+                                   kTelestratorCheckpoint * 2 - 1}) {
+        undoTo(source, left);
         SCOPED_TRACE(left);
         EXPECT_EQ(delivered(source), telestratorLayer(source.strokes()));
     }
     TelestratorRequest clear;
     clear.action = TelestratorAction::Clear;
     source.handle(clear);
+    TelestratorRequest undo;
+    undo.action = TelestratorAction::Undo;
     source.handle(undo);
     EXPECT_EQ(delivered(source), telestratorLayer({})) << "undo after clear does nothing more";
+
+    TelestratorSource first(telestratorInput("u"));
+    first.start();
+    drawStrokes(first, kTelestratorCheckpoint + 1);
+    for (const std::size_t left : {kTelestratorCheckpoint, kTelestratorCheckpoint - 1}) {
+        undoTo(first, left);
+        SCOPED_TRACE(left);
+        EXPECT_EQ(delivered(first), telestratorLayer(first.strokes()));
+    }
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ namespace kvn::test {
 
 namespace {
 
-RhiGpu::PackageReader replacing(const QString& name, const QByteArray& bytes)
+RhiGpu::PackageReader rhiReplacing(const QString& name, const QByteArray& bytes)
 {
     return [name, bytes](const QString& wanted) { return wanted == name ? bytes : Gpu::readShaderPackage(wanted); };
 }
@@ -28,7 +28,7 @@ QByteArray esOnlyPackage()
     return shader.serialized();
 }
 
-std::string openWith(RhiGpu::PackageReader reader)
+std::string rhiOpenWith(RhiGpu::PackageReader reader)
 {
     RhiGpu device(std::move(reader));
     std::string error;
@@ -61,11 +61,11 @@ protected:
 
 TEST(RhiOpen, PackagesItCannotDrawWithAreNamed)
 {
-    EXPECT_EQ(openWith(replacing("quad.vert", {})), "Missing shader quad.vert");
-    EXPECT_EQ(openWith(replacing("convert.frag", {})), "Missing shader convert");
-    EXPECT_EQ(openWith(replacing("lut.frag", "not a package")), "Missing shader lut");
-    EXPECT_EQ(openWith(replacing("blit.frag", esOnlyPackage())), "Missing shader blit: the package has no GLSL variant");
-    EXPECT_EQ(openWith({}), "opened");
+    EXPECT_EQ(rhiOpenWith(rhiReplacing("quad.vert", {})), "Missing shader quad.vert");
+    EXPECT_EQ(rhiOpenWith(rhiReplacing("convert.frag", {})), "Missing shader convert");
+    EXPECT_EQ(rhiOpenWith(rhiReplacing("lut.frag", "not a package")), "Missing shader lut");
+    EXPECT_EQ(rhiOpenWith(rhiReplacing("blit.frag", esOnlyPackage())), "Missing shader blit: the package has no GLSL variant");
+    EXPECT_EQ(rhiOpenWith({}), "opened");
     gpu().makeCurrent();
 }
 

@@ -270,8 +270,16 @@ TEST(ReplayCameraRecorder, DropsTheOldestPictureAtTheQueueLimit)
     const std::string folder = freshFolder("limit");
     CameraRecorder camera(folder, 0, 4, 0);
     camera.setQueueLimit(2);
-    for (int i = 0; i < 200; ++i)
-        camera.pushDroppingOldest(noisePicture(640, 360, kStart + i * 20, unsigned(i)));
+    // The pictures are made first, so that the pushes come faster than the
+    // writer encodes however slowly the test's own code runs.
+    std::vector<RecordedFrame> noise;
+    for (unsigned seed = 0; seed < 4; ++seed)
+        noise.push_back(noisePicture(640, 360, 0, seed));
+    for (int i = 0; i < 200; ++i) {
+        RecordedFrame frame = noise[std::size_t(i) % noise.size()];
+        frame.time = kStart + i * 20;
+        camera.pushDroppingOldest(std::move(frame));
+    }
     camera.finish();
     EXPECT_GT(camera.droppedPictures(), 0u);
     EXPECT_EQ(camera.recordCount() + camera.droppedPictures(), 200u);

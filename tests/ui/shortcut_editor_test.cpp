@@ -34,7 +34,7 @@ Shortcut record(std::string id, std::string key, std::string fn)
     return s;
 }
 
-std::vector<std::string> ids(const std::vector<Shortcut>& list)
+std::vector<std::string> shortcutIds(const std::vector<Shortcut>& list)
 {
     std::vector<std::string> out;
     for (const Shortcut& s : list)
@@ -139,7 +139,7 @@ TEST_F(ShortcutEditorTest, EditingKeepsThePlaceCancelAndDeletionMoveNothing)
     EXPECT_EQ(editor->windowTitle(), "Edit Shortcut");
     QTest::keyClicks(editor->titleField, "Wide");
     editor->confirm();
-    EXPECT_EQ(ids(store.settings.shortcuts), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(shortcutIds(store.settings.shortcuts), (std::vector<std::string>{"a", "b", "c"}));
     EXPECT_EQ(store.settings.shortcuts[1].title, "Wide");
 
     const std::vector<Shortcut> before = store.settings.shortcuts;
@@ -153,7 +153,7 @@ TEST_F(ShortcutEditorTest, EditingKeepsThePlaceCancelAndDeletionMoveNothing)
     editor = open("a");
     store.patchSettings([](AppSettings& s) { s.shortcuts.erase(s.shortcuts.begin()); });
     editor->confirm();
-    EXPECT_EQ(ids(store.settings.shortcuts), (std::vector<std::string>{"b", "c", "a"}));
+    EXPECT_EQ(shortcutIds(store.settings.shortcuts), (std::vector<std::string>{"b", "c", "a"}));
 }
 
 TEST_F(ShortcutEditorTest, StoredValuesTheControlsCannotShowAreKept)

@@ -75,7 +75,7 @@ QString fieldSuffix(const std::string& type)
     return QStringLiteral(".Fill.Color");
 }
 
-QLabel* greyLabel(const QString& text)
+QLabel* propsGreyLabel(const QString& text)
 {
     auto* label = new QLabel(text);
     label->setStyleSheet(QStringLiteral("color:#8A939C;"));
@@ -189,7 +189,7 @@ void nameRows(PanelBuilder& b)
     });
     b.row(QStringLiteral("Name"), d.layerNameEdit);
     b.row(QStringLiteral("Type"),
-          greyLabel(titles::layerTypeLabel(type) + QStringLiteral(" \u00B7 field \u201C") +
+          propsGreyLabel(titles::layerTypeLabel(type) + QStringLiteral(" \u00B7 field \u201C") +
                     QString::fromStdString(name) + fieldSuffix(type) + QStringLiteral("\u201D")));
 }
 
@@ -323,7 +323,7 @@ void speedRow(PanelBuilder& b)
 {
     TitleDesigner& d = b.d_;
     d.speedSpin = b.propSpin(0, 2000, cutOf(numberOr(b.layer_, "speed", 150)), "speed", 60);
-    b.row(QStringLiteral("Speed"), controlRow({d.speedSpin, greyLabel(QStringLiteral("px / second"))}, true));
+    b.row(QStringLiteral("Speed"), controlRow({d.speedSpin, propsGreyLabel(QStringLiteral("px / second"))}, true));
 }
 
 void shapeRows(PanelBuilder& b)
@@ -389,7 +389,7 @@ void introRows(PanelBuilder& b)
     QObject::connect(d.delaySpin, &QDoubleSpinBox::valueChanged, &d,
                      [&b](double v) { b.writeUnlessUpdating("delay", v); });
     b.row(QStringLiteral("Delay"),
-          controlRow({d.delaySpin, greyLabel(QStringLiteral("fraction of the %1 ms intro").arg(600))}, true));
+          controlRow({d.delaySpin, propsGreyLabel(QStringLiteral("fraction of the %1 ms intro").arg(600))}, true));
 }
 
 struct RowGroup {
@@ -432,7 +432,7 @@ void TitleDesigner::buildProps()
     grid->setVerticalSpacing(4);
     grid->setColumnMinimumWidth(0, 74);
     if (!hasSelection()) {
-        grid->addWidget(greyLabel(QStringLiteral("Select a layer to edit its properties.")), 0, 0, 1, 2);
+        grid->addWidget(propsGreyLabel(QStringLiteral("Select a layer to edit its properties.")), 0, 0, 1, 2);
         grid->setRowStretch(1, 1);
         setPropertiesWidget(panel);
         syncWindow();
