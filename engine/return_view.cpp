@@ -23,7 +23,7 @@ std::string_view trimmed(std::string_view text)
 }
 
 // The whole number after `word`, blanks around it allowed; -1 for none.
-long long numberAfter(std::string_view name, std::string_view word)
+long long returnNumberAfter(std::string_view name, std::string_view word)
 {
     const std::string_view rest = trimmed(name.substr(word.size()));
     long long n = -1;
@@ -42,7 +42,7 @@ ViewKind viewOf(Engine& engine, const std::string& name)
     if (text == "MultiView2")
         return ViewKind{ViewKind::Multiview, {}, 1};
     if (text.starts_with("Mix")) {
-        const long long n = numberAfter(text, "Mix");
+        const long long n = returnNumberAfter(text, "Mix");
         if (n >= 1) {
             const std::string mix = engine.resolveMix(std::to_string(n - 1));
             if (mix != kMainMix)
@@ -65,7 +65,7 @@ ViewKind viewOf(Engine& engine, const std::string& name)
 ViewKind resolveReturnView(Engine& engine, const std::string& name)
 {
     if (name.size() >= 7 && std::string_view(name).starts_with("Output")) {
-        const long long n = numberAfter(name, "Output");
+        const long long n = returnNumberAfter(name, "Output");
         const auto& slots = engine.store().settings.outputs.slots;
         if (n <= 0 || n > static_cast<long long>(slots.size()))
             return ViewKind{};

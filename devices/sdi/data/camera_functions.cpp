@@ -20,7 +20,7 @@ namespace {
 constexpr int kAllCameras = 255;
 constexpr int kColourCorrection = 8;
 
-std::string lower(std::string_view text)
+std::string lowered(std::string_view text)
 {
     std::string out(text);
     for (char& c : out)
@@ -72,7 +72,7 @@ std::vector<double> numbersOf(const std::string& text)
 
 int parseCameraNumber(std::string_view text)
 {
-    if (lower(text) == "all")
+    if (lowered(text) == "all")
         return kAllCameras;
     if (text.empty() || text.size() > 3 ||
         !std::all_of(text.begin(), text.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))

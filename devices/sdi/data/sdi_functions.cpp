@@ -23,7 +23,7 @@ namespace kvn::sdi {
 
 namespace {
 
-constexpr std::uint8_t kDidScte104 = 0x41, kSdidScte104 = 0x07;
+constexpr std::uint8_t kScte104Did = 0x41, kScte104Sdid = 0x07;
 constexpr std::size_t kMaxPacketData = 255;
 
 struct Catalogue {
@@ -262,7 +262,7 @@ void SdiFunctions::splice(const std::string& name, const std::string& value)
         request.spliceEventId = eventId >= 0 ? int(eventId) : int(lastEvent());
     }
     request.preRollTime = std::uint16_t(std::clamp(preRoll, 0, 65535));
-    queueOrFail({kDidScte104, kSdidScte104, 0, 0, buildSpliceRequest(request, spliceMessages_++)});
+    queueOrFail({kScte104Did, kScte104Sdid, 0, 0, buildSpliceRequest(request, spliceMessages_++)});
 }
 
 void SdiFunctions::timeSignal(const std::string& value)
@@ -273,7 +273,7 @@ void SdiFunctions::timeSignal(const std::string& value)
     if (value.empty() || std::sscanf(value.c_str(), "%i,%lf,%d,%ld", &type, &duration, &preRoll, &eventId) < 1)
         fail(SdiError::TimeSignalValue);
     const auto seconds = std::uint16_t(std::clamp(duration, 0.0, 65535.0));
-    queueOrFail({kDidScte104, kSdidScte104, 0, 0,
+    queueOrFail({kScte104Did, kScte104Sdid, 0, 0,
                  buildTimeSignal(std::uint16_t(preRoll & 0xFFFF), timeSignalMessages_++, type,
                                  std::uint32_t(eventId), seconds)});
 }

@@ -32,7 +32,7 @@ namespace kvn::zoom {
 
 namespace {
 
-QString host() { return QString::fromUtf8(kZoomHost.data(), qsizetype(kZoomHost.size())); }
+QString zoomHostText() { return QString::fromUtf8(kZoomHost.data(), qsizetype(kZoomHost.size())); }
 
 struct SetupForm {
     MeetingSetup stored;
@@ -114,7 +114,7 @@ QString invalid(const MeetingSetup& s)
     if (s.type == "Join" && (s.id.size() < 9 || s.id.size() > 11))
         return QStringLiteral("The Meeting ID is 9 to 11 digits.");
     if (s.type == "Host" && s.hostId.empty())
-        return QStringLiteral("Choose one of your meetings (Refresh), or schedule one on ") + host() +
+        return QStringLiteral("Choose one of your meetings (Refresh), or schedule one on ") + zoomHostText() +
                QStringLiteral(".");
     return {};
 }
@@ -148,7 +148,7 @@ void listInto(SetupForm& f)
         if (const int at = box->findData(current); at >= 0)
             box->setCurrentIndex(at);
         if (failure.empty() && meetings.empty())
-            error->setText(QStringLiteral("No upcoming meetings: schedule one on ") + host() +
+            error->setText(QStringLiteral("No upcoming meetings: schedule one on ") + zoomHostText() +
                            QStringLiteral(", then Refresh."));
         else if (failure.empty())
             hostMeeting->setChecked(true);
@@ -318,7 +318,7 @@ void openSetup(const std::string& inputKey)
     options->addWidget(
         infoBadge(QStringLiteral("Recording: the host gives Kavren local recording permission (nothing is recorded on "
                                  "Zoom); Kavren asks for it by itself. So that nobody has to click: ") +
-                  host() +
+                  zoomHostText() +
                   QStringLiteral(" \u25b8 Settings \u25b8 Recording \u25b8 Record to computer files \u25b8 Who can request "
                                  "host permission to record? \u25b8 External meeting participants \u25b8 Auto approve "
                                  "their permission requests. Logged in here as the host, Kavren joins the host's "
