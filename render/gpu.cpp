@@ -73,6 +73,7 @@ bool Gpu::present(void*, const std::shared_ptr<void>&, int, int, bool) { return 
 void Gpu::closeWindowOutput(void*) {}
 void Gpu::deleteWindowOutput(void*) {}
 void Gpu::pollFrames() {}
+void Gpu::waitFrames(std::uint64_t) {}
 bool Gpu::takeDrawError() { return false; }
 
 void Gpu::replaceWhole(GpuTex* texture, int width, int height)

@@ -129,6 +129,9 @@ public:
     virtual bool framesInFlight() const;
     // Delivers every finished frame without waiting.
     virtual void pollFrames();
+    // Delivers every frame up to the submit numbered upTo, waiting for the
+    // GPU to finish them (the default delivers at submit already).
+    virtual void waitFrames(std::uint64_t upTo);
     // Whether a frame submitted since the last call failed to draw (what it
     // drew may be wrong); clears the report. The default never fails.
     virtual bool takeDrawError();

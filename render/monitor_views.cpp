@@ -95,9 +95,28 @@ void MonitorViews::draw(Compositor& compositor, std::int64_t frame)
     Gpu* gpu = Gpu::instance();
     if (!gpu)
         return;
-    // Outside the lock: submitting delivers frame-end callbacks.
-    if (recordDrawings(compositor, *gpu, frame))
-        gpu->submit(false);
+    // A drawing is read back once the GPU finished it and the picture comes
+    // once the read-back finished: the render thread polls the device for
+    // both every millisecond, far quicker than frames come. Rendering
+    // inline nothing polls, and frames come as fast as the caller ticks
+    // (back to back on an injected clock): a card asking every few frames
+    // then found its picture only every few requests, as the GPU's speed
+    // had it. Inline, this frame first waits for what the last one
+    // submitted here, so that a drawing is read back the frame after it and
+    // its picture is there the frame after that, whatever the pace.
+    // Outside the lock: delivering and submitting run frame-end callbacks.
+    const bool inlineFrames = !compositor.renderThreadRunning();
+    if (inlineFrames && waitFor_ != 0 && submittedIn_ < frame) {
+        gpu->waitFrames(waitFor_);
+        waitFor_ = 0;
+    }
+    if (recordDrawings(compositor, *gpu, frame)) {
+        const std::uint64_t submitted = gpu->submit(false);
+        if (inlineFrames) {
+            waitFor_ = submitted;
+            submittedIn_ = frame;
+        }
+    }
 }
 
 bool MonitorViews::recordDrawings(Compositor& compositor, Gpu& gpu, std::int64_t frame)

@@ -61,6 +61,8 @@ public:
     // last drawing into the next ring entry (at the entry's size: straight
     // from the pictures when the frame has not drawn the view for others),
     // drops the views not asked for lately and releases retired textures.
+    // Rendering inline, it first waits for the GPU work it submitted in an
+    // earlier frame: a request's picture is there three frames after it.
     void draw(Compositor& compositor, std::int64_t frame);
     // Monitor views alive (tests).
     std::size_t size();
@@ -105,6 +107,10 @@ private:
     std::uint64_t nextSerial_ = 1;
     std::int64_t lastAskedIn_ = -1;  // the frame of the newest request
     std::int64_t askingFrames_ = 0;  // frames in which monitors asked for any view
+    // Render thread only, rendering inline: the device's number of the last
+    // submit here still to wait for (0: none), and the frame it was made in.
+    std::uint64_t waitFor_ = 0;
+    std::int64_t submittedIn_ = -1;
 };
 
 }  // namespace kvn

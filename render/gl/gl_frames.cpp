@@ -190,6 +190,13 @@ void GlGpu::pollFrames()
     retire(0);
 }
 
+void GlGpu::waitFrames(std::uint64_t upTo)
+{
+    if (frames_.empty() || !context_ || !makeCurrent())
+        return;
+    retire(upTo);
+}
+
 std::uint64_t GlGpu::submit(bool wait)
 {
     if (!context_ || !gl_ || !makeCurrent())

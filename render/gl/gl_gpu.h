@@ -73,6 +73,7 @@ public:
     std::uint64_t submit(bool wait) override;
     bool framesInFlight() const override;
     void pollFrames() override;
+    void waitFrames(std::uint64_t upTo) override;
     bool takeDrawError() override;
     // Retained textures and window outputs (gl_window_output.cpp).
     std::shared_ptr<void> retain(GpuTex* texture) override;
