@@ -543,8 +543,9 @@ TEST_F(InputSelectTest, FallbackPagesAndModulePages)
     ASSERT_EQ(collect(dialog, error).size(), 1u) << "added even while the web page is off";
     EXPECT_EQ(collect(dialog, error)[0].type, "Telestrator");
     EXPECT_TRUE(dialog.pages.at("Telestrator")->findChild<QLabel*>()->text().startsWith("Please enable"));
+    // Zoom has no built-in page: the Zoom module brings it.
     dialog.selectKind("Zoom");
-    EXPECT_EQ(collect(dialog, error).at(0).type, "Zoom");
+    EXPECT_TRUE(collect(dialog, error).empty());
 
     // A module's Zoom page takes the fallback's place; one named Video changes nothing.
     uiHookRegistry().add({"Zoom",
