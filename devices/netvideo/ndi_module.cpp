@@ -34,7 +34,7 @@ using netout::OutputController;
 
 OutputController* makeSenders(Engine& engine)
 {
-    OutputController::Factory factory = [&engine](const netout::Spec& wanted, std::string* error) {
+    OutputController::Factory factory = [&engine](const netout::SenderPlan& wanted, std::string* error) {
         const ndi::Lib* lib = ndi::runtimeOrError(error);
         return lib ? netout::makeNdiSender(lib, wanted, engine.devices().audioEngine()) : nullptr;
     };

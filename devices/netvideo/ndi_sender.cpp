@@ -19,7 +19,7 @@ constexpr int kWaitMs = 100;  // the video thread looks at stop this often
 
 class NdiSender final : public Sender {
 public:
-    NdiSender(const ndi::Lib* lib, const Spec& wanted, AudioTapHost* audio)
+    NdiSender(const ndi::Lib* lib, const SenderPlan& wanted, AudioTapHost* audio)
         : lib_(lib), name_(wanted.name), hasVideo_(wanted.video)
     {
         const ndi::send_create_t settings{.p_ndi_name = name_.c_str(),
@@ -154,7 +154,7 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Sender> makeNdiSender(const ndi::Lib* lib, const Spec& wanted, AudioTapHost* audio)
+std::unique_ptr<Sender> makeNdiSender(const ndi::Lib* lib, const SenderPlan& wanted, AudioTapHost* audio)
 {
     return std::make_unique<NdiSender>(lib, wanted, audio);
 }

@@ -19,11 +19,11 @@ struct Lib;
 namespace netout {
 
 class Sender;
-struct Spec;
+struct SenderPlan;
 
 // Made on the GUI thread; closed (isOpen false, no thread, no tap) when the
 // runtime makes no send instance. Without `audio` it sends no sound.
-std::unique_ptr<Sender> makeNdiSender(const ndi::Lib* lib, const Spec& wanted, AudioTapHost* audio);
+std::unique_ptr<Sender> makeNdiSender(const ndi::Lib* lib, const SenderPlan& wanted, AudioTapHost* audio);
 
 // Premultiplied BGRA to straight alpha in place: each colour byte of a
 // pixel whose alpha a is neither 0 nor 255 becomes min(255, c x 255 / a).

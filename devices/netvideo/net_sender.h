@@ -17,7 +17,7 @@ namespace kvn::netout {
 enum class Proto : int { Ndi = 0, Omt = 1, Syphon = 2 };
 
 // One wanted sender.
-struct Spec {
+struct SenderPlan {
     std::string key;          // "out<slot index>", "bus:M", "bus:<letter>" or "cam:<input key>"
     std::string name;         // the published name
     std::string audioSource;  // the audio tap's source; empty: no sound

@@ -34,7 +34,7 @@ using netout::OutputController;
 
 OutputController* makeOmtSenders(Engine& engine)
 {
-    OutputController::Factory factory = [&engine](const netout::Spec& wanted, std::string* error) {
+    OutputController::Factory factory = [&engine](const netout::SenderPlan& wanted, std::string* error) {
         const omt::Lib* lib = omt::libraryOrError(error);
         return lib ? netout::makeOmtSender(lib, wanted, engine.devices().audioEngine()) : nullptr;
     };

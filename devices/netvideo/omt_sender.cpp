@@ -29,7 +29,7 @@ constexpr std::int64_t kTicksPerSecond = 10000000;  // the library's 100 ns unit
 
 class OmtSender final : public Sender {
 public:
-    OmtSender(const omt::Lib* lib, const Spec& wanted, AudioTapHost* audio)
+    OmtSender(const omt::Lib* lib, const SenderPlan& wanted, AudioTapHost* audio)
         : lib_(lib), name_(wanted.name), hasVideo_(wanted.video), gain_(wanted.gain), host_(audio)
     {
         send_ = lib_->send_create(name_.c_str(), omt::qualityValue(wanted.quality));
@@ -209,7 +209,7 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Sender> makeOmtSender(const omt::Lib* lib, const Spec& wanted, AudioTapHost* audio)
+std::unique_ptr<Sender> makeOmtSender(const omt::Lib* lib, const SenderPlan& wanted, AudioTapHost* audio)
 {
     return std::make_unique<OmtSender>(lib, wanted, audio);
 }

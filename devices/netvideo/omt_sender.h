@@ -23,11 +23,11 @@ std::vector<NetSenderStats> senderStats();
 namespace netout {
 
 class Sender;
-struct Spec;
+struct SenderPlan;
 
 // Made on the GUI thread; closed (isOpen false, no thread, no tap) when the
 // library makes no send instance. Without `audio` it sends no sound.
-std::unique_ptr<Sender> makeOmtSender(const omt::Lib* lib, const Spec& wanted, AudioTapHost* audio);
+std::unique_ptr<Sender> makeOmtSender(const omt::Lib* lib, const SenderPlan& wanted, AudioTapHost* audio);
 
 }  // namespace netout
 }  // namespace kvn

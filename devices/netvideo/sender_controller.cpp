@@ -164,23 +164,23 @@ void OutputController::warn(const std::string& text) const
 
 void OutputController::sync()
 {
-    std::map<std::string, Spec> wanted;
+    std::map<std::string, SenderPlan> wanted;
     std::vector<std::string> order;
     if (!quitting_)
-        for (Spec& sender : buildSpecs(proto_, services_.store.state, services_.store.settings)) {
+        for (SenderPlan& sender : buildPlans(proto_, services_.store.state, services_.store.settings)) {
             if (!wanted.contains(sender.key))
                 order.push_back(sender.key);
             wanted[sender.key] = std::move(sender);
         }
     std::set<std::string> wantedSignatures;
     for (const auto& [key, sender] : wanted)
-        wantedSignatures.insert(specSignature(sender));
+        wantedSignatures.insert(planSignature(sender));
     std::erase_if(failedSignatures_, [&](const std::string& text) { return !wantedSignatures.contains(text); });
 
     std::vector<std::string> gone;
     for (auto it = senders_.begin(); it != senders_.end();) {
         const auto want = wanted.find(it->first);
-        if (want == wanted.end() || signatures_[it->first] != specSignature(want->second)) {
+        if (want == wanted.end() || signatures_[it->first] != planSignature(want->second)) {
             gone.push_back(it->first);
             it = senders_.erase(it);
         } else {
@@ -207,12 +207,12 @@ void OutputController::sync()
         return;
     }
     for (const std::string& key : order) {
-        const Spec& sender = wanted[key];
+        const SenderPlan& sender = wanted[key];
         if (senders_.contains(key)) {
             current_[key] = sender;
             continue;
         }
-        const std::string signature = specSignature(sender);
+        const std::string signature = planSignature(sender);
         if (failedSignatures_.contains(signature))
             continue;
         error.clear();
@@ -254,7 +254,7 @@ void OutputController::publish()
         for (const auto& [key, sender] : senders_) {
             if (!sender->hasVideo())
                 continue;
-            const Spec& wanted = current_[key];
+            const SenderPlan& wanted = current_[key];
             Item item{.key = key, .captureName = kind_ + ":" + key, .sender = sender};
             if (wanted.outputIndex < 0) {
                 const InputState* input = services_.store.inputByKey(wanted.inputKey);

@@ -57,12 +57,12 @@ RateFraction frameRateFraction(double fps);
 // protocol's flag; with the protocol's audio flag the master and every bus
 // with an output device; with its camera flag every camera, call and audio
 // input. `Syphon` has output slots only.
-std::vector<Spec> buildSpecs(Proto proto, const ProductionState& state, const AppSettings& settings);
+std::vector<SenderPlan> buildPlans(Proto proto, const ProductionState& state, const AppSettings& settings);
 // The same over the process store.
-std::vector<Spec> buildSpecs(Proto proto);
+std::vector<SenderPlan> buildPlans(Proto proto);
 // What makes a sender: its name, sound, gain ("%f"), pictures and quality.
 // A change of it replaces the sender; its key, slot and input do not.
-std::string specSignature(const Spec& wanted);
+std::string planSignature(const SenderPlan& wanted);
 // The channels of an audio tap: 2 for "Master", "Headphones", "Bus…" and any
 // name with ":"; else 2 per letter M and A to G (at least 2).
 int audioChannelsFor(const std::string& source);
@@ -86,7 +86,7 @@ class OutputController : public QObject {
 public:
     // Makes the sender wanted, or none with the reason in *error; the
     // sender may be made closed (then it is discarded).
-    using Factory = std::function<std::unique_ptr<Sender>(const Spec& wanted, std::string* error)>;
+    using Factory = std::function<std::unique_ptr<Sender>(const SenderPlan& wanted, std::string* error)>;
     // Whether the protocol's library can be used; the reason in *error when
     // not. False with an empty reason: not known yet (the library is being
     // opened aside); the module calls refresh() once it knows.
@@ -163,7 +163,7 @@ private:
     std::shared_ptr<SenderReaper> reaper_;
     std::map<std::string, std::shared_ptr<Sender>> senders_;
     std::map<std::string, std::string> signatures_;
-    std::map<std::string, Spec> current_;  // what each live sender was last wanted as
+    std::map<std::string, SenderPlan> current_;  // what each live sender was last wanted as
     std::map<std::string, MultiviewClaim> claims_;
     std::shared_ptr<Shared> shared_;
     std::set<std::string> failedSignatures_;

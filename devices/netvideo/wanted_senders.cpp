@@ -52,10 +52,10 @@ bool isMixLetter(char c) { return c == 'M' || (c >= 'A' && c <= 'G'); }
 
 }  // namespace
 
-std::vector<Spec> buildSpecs(Proto proto, const ProductionState& state, const AppSettings& settings)
+std::vector<SenderPlan> buildPlans(Proto proto, const ProductionState& state, const AppSettings& settings)
 {
     const ProtoFlags flags = flagsOf(proto);
-    std::vector<Spec> out;
+    std::vector<SenderPlan> out;
     if (flags.off && state.outputsStatus.*flags.off)
         return out;
     const std::vector<OutputSlot>& slots = settings.outputs.slots;
@@ -63,7 +63,7 @@ std::vector<Spec> buildSpecs(Proto proto, const ProductionState& state, const Ap
         const OutputSlot& slot = slots[i];
         if (!(slot.*flags.slot))
             continue;
-        Spec sender;
+        SenderPlan sender;
         sender.key = "out" + std::to_string(i);
         sender.name = flags.outputPrefix + std::to_string(i + 1);
         if (proto != Proto::Syphon)
@@ -98,13 +98,13 @@ std::vector<Spec> buildSpecs(Proto proto, const ProductionState& state, const Ap
     return out;
 }
 
-std::vector<Spec> buildSpecs(Proto proto)
+std::vector<SenderPlan> buildPlans(Proto proto)
 {
     const Store& store = Store::instance();
-    return buildSpecs(proto, store.state, store.settings);
+    return buildPlans(proto, store.state, store.settings);
 }
 
-std::string specSignature(const Spec& wanted)
+std::string planSignature(const SenderPlan& wanted)
 {
     char gain[64];
     std::snprintf(gain, sizeof gain, "%f", double(wanted.gain));

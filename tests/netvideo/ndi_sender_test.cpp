@@ -110,7 +110,7 @@ protected:
 
 TEST_F(NdiSenderTest, PicturesArriveInTheirLayoutRateAndAlpha)
 {
-    const Spec wanted{.key = "out0", .name = "Kavren - Sender Test"};
+    const SenderPlan wanted{.key = "out0", .name = "Kavren - Sender Test"};
     std::unique_ptr<Sender> sender = makeNdiSender(lib, wanted, nullptr);
     ASSERT_TRUE(sender->isOpen());
     EXPECT_TRUE(sender->hasVideo());

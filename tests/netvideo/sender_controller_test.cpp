@@ -30,7 +30,7 @@ struct SenderLog {
 
 class FakeSender final : public Sender {
 public:
-    FakeSender(const Spec& wanted, SenderLog& log, bool open) : wanted_(wanted), log_(log), open_(open)
+    FakeSender(const SenderPlan& wanted, SenderLog& log, bool open) : wanted_(wanted), log_(log), open_(open)
     {
         std::lock_guard lock(log_.mutex);
         log_.made.push_back(wanted.name);
@@ -50,7 +50,7 @@ public:
     Stats stats() const override { return {.kbps = -1, .frames = 7, .dropped = 1, .connections = 2}; }
 
 private:
-    Spec wanted_;
+    SenderPlan wanted_;
     SenderLog& log_;
     bool open_;
 };
@@ -90,7 +90,7 @@ protected:
     {
         controller = std::make_unique<OutputController>(
             nullptr, "ndi", Proto::Ndi,
-            [this](const Spec& wanted, std::string* error) -> std::unique_ptr<Sender> {
+            [this](const SenderPlan& wanted, std::string* error) -> std::unique_ptr<Sender> {
                 ++factoryCalls;
                 if (failCreation) {
                     *error = creationError;
@@ -162,9 +162,9 @@ TEST(WantedSenders, SlotsBusesAndInputsInCreationOrder)
         input.title = std::string("My ") + type;
         state.inputs.push_back(input);
     }
-    const std::vector<Spec> wanted = buildSpecs(Proto::Ndi, state, settings);
+    const std::vector<SenderPlan> wanted = buildPlans(Proto::Ndi, state, settings);
     std::vector<std::string> keys;
-    for (const Spec& s : wanted)
+    for (const SenderPlan& s : wanted)
         keys.push_back(s.key + "=" + s.name);
     EXPECT_EQ(keys, (std::vector<std::string>{
                         "out0=Kavren - Output 1", "out1=Kavren - Output 2", "out2=Kavren - Output 3",
@@ -174,17 +174,17 @@ TEST(WantedSenders, SlotsBusesAndInputsInCreationOrder)
                         "cam:key-VideoCall=Kavren - My VideoCall"}))
         << "nine slots give out0 to out7; a bus without a device has no sender";
     EXPECT_EQ(wanted[1].audioSource, "Master") << "an empty audio source is the master";
-    EXPECT_EQ(specSignature(wanted[2]), "Kavren - Output 3|Master|10.000000|v|Default");
-    EXPECT_EQ(specSignature(wanted[7]), "Kavren - Master Audio|Master|1.000000|a|");
+    EXPECT_EQ(planSignature(wanted[2]), "Kavren - Output 3|Master|10.000000|v|Default");
+    EXPECT_EQ(planSignature(wanted[7]), "Kavren - Master Audio|Master|1.000000|a|");
     EXPECT_EQ(wanted[8].audioSource, "BusB");
     EXPECT_EQ(wanted[9].audioSource, "ch:key-Camera");
     EXPECT_FALSE(wanted[10].video) << "an audio input's sender has no pictures";
     EXPECT_EQ(wanted[10].inputKey, "key-AudioInput");
 
     state.outputsStatus.ndiOff = true;
-    EXPECT_TRUE(buildSpecs(Proto::Ndi, state, settings).empty());
-    EXPECT_EQ(buildSpecs(Proto::Omt, state, settings).front().key, "out3") << "OMT has its own flags";
-    EXPECT_EQ(buildSpecs(Proto::Syphon, state, settings).size(), 0u);
+    EXPECT_TRUE(buildPlans(Proto::Ndi, state, settings).empty());
+    EXPECT_EQ(buildPlans(Proto::Omt, state, settings).front().key, "out3") << "OMT has its own flags";
+    EXPECT_EQ(buildPlans(Proto::Syphon, state, settings).size(), 0u);
 }
 
 TEST(WantedSenders, RatesAndChannels)
