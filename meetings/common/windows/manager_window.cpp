@@ -147,7 +147,9 @@ void showParticipantMenu(ModuleUi& ui, QTreeWidget* tree, const QPoint& position
 
 void openManager(ModuleUi& ui)
 {
-    if (ui.manager) {
+    // A closed window waits for its deletion until the event loop it was
+    // closed from runs again: that one is gone already, a new one opens.
+    if (ui.manager && ui.manager->isVisible()) {
         ui.manager->raise();
         ui.manager->activateWindow();
         return;

@@ -162,7 +162,9 @@ bool checkSetup(const ModuleUi& ui, QLabel* error, const MeetingSetup& setup)
 
 void openSetup(ModuleUi& ui, const std::string& inputKey)
 {
-    if (ui.setup) {
+    // A closed window waits for its deletion until the event loop it was
+    // closed from runs again: that one is gone already, a new one opens.
+    if (ui.setup && ui.setup->isVisible()) {
         ui.setup->raise();
         ui.setup->activateWindow();
         return;
