@@ -125,8 +125,8 @@ kvn.sleep(400);  // one refresh of the Manager
 var rows = kvn.viewRows(M).split("|");
 var tree = rectOf(M, "QTreeWidget");
 kvn.snapshotWindow(M, "manager.png");
-// Rows of about 20 px under a header of about 26.
-var rowOf = function (name) { return [tree.x + 2, tree.y + 26 + 20 * rows.indexOf(name), tree.w - 4, 22].join(","); };
+// Rows of 16 px under a header of 26 (the fixed test fonts).
+var rowOf = function (name) { return [tree.x + 2, tree.y + 25 + 16 * rows.indexOf(name), tree.w - 4, 18].join(","); };
 // A cell: the name column stretches to 200 px here, the others are 100 wide.
 var cell = function (name, column, text) {
     var r = rowOf(name).split(",").map(Number);
@@ -145,7 +145,7 @@ kvn.log("expect-text manager.png " + [tree.x, 0, tree.w, tree.y].join(",") + " r
 // "Add as New Input" on Bob: a Jitsi input titled Bob showing his picture.
 var bobAt = rowOf("Bob").split(",").map(Number);
 kvn.capturePopup("", 300, "Add as New Input");
-kvn.mouse(M, bobAt[0] + 40, bobAt[1] + 10, "menu");
+kvn.mouse(M, bobAt[0] + 40, bobAt[1] + 9, "menu");
 waitFor(function () { return keys().length === 3; }, "a third Jitsi input");
 var bob = keys()[2];
 waitFor(function () { return input(bob).title === "Bob" && jitsiInput(bob).frames > 5; }, "Bob's input: " + kvn.route("jitsi"));
@@ -154,9 +154,9 @@ kvn.log("expect-pixel bob.png 640,360 #00FF00 24");
 // "Show on Input" lists only Jitsi inputs, as "number title": the colour
 // input is not there (the check finds "[popup]  -"), the first Jitsi input is.
 kvn.capturePopup("", 300, input(colour).number + " " + input(colour).title);
-kvn.mouse(M, bobAt[0] + 40, bobAt[1] + 10, "menu");
+kvn.mouse(M, bobAt[0] + 40, bobAt[1] + 9, "menu");
 kvn.capturePopup("", 300, input(first).number + " " + input(first).title);
-kvn.mouse(M, bobAt[0] + 40, bobAt[1] + 10, "menu");
+kvn.mouse(M, bobAt[0] + 40, bobAt[1] + 9, "menu");
 waitFor(function () { return jitsiInput(first).params.participant === "Bob"; }, "Bob shown on the first Jitsi input");
 
 // --- The tab's Audio Source: Mixed brings the whole meeting ---

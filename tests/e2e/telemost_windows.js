@@ -48,11 +48,11 @@ kvn.sleep(400);  // one refresh of the Manager
 var rows = kvn.viewRows(M).split("|");
 var tree = rectOf(M, "QTreeWidget");
 kvn.snapshotWindow(M, "manager.png");
-var anna = tree.y + 26 + 20 * rows.indexOf("Anna");
+var anna = tree.y + 26 + 16 * rows.indexOf("Anna");  // rows of 16 px under a header of 26
 // The fifth column: 100 px from 400 px into the tree, the name column stretched to 200.
 kvn.log("expect-text manager.png " + [tree.x + 498, tree.y, 104, 26].join(",") + " Connection");
-kvn.log("expect-colour manager.png " + [tree.x + 500, anna, 100, 20].join(",") + " #E0A030 16");
-kvn.log("expect-text manager.png " + [tree.x + 498, anna - 2, 104, 24].join(",") + " Poor");
+kvn.log("expect-colour manager.png " + [tree.x + 500, anna, 100, 16].join(",") + " #E0A030 16");
+kvn.log("expect-text manager.png " + [tree.x + 498, anna - 2, 104, 20].join(",") + " Poor");
 
 // One mix on every input: the Audio Source submenu's one "Mixed".
 expectEqual(kvn.inputMenu(key, "Audio Source/Mixed"), "Audio Source / Mixed", "Audio Source holds Mixed");
