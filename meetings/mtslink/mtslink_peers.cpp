@@ -5,7 +5,9 @@
 #include "meetings/mtslink/mtslink_client.h"
 
 #include "meetings/mtslink/mtslink_json.h"
+#include "meetings/media/audio_sender.h"
 #include "meetings/media/video_receiver.h"
+#include "meetings/media/video_sender.h"
 
 #include <QLoggingCategory>
 #include <algorithm>
@@ -174,7 +176,13 @@ void MtsLink::setSending(bool video, bool audio)
     const bool changed = video != sendVideo_ || audio != sendAudio_;
     sendVideo_ = video;
     sendAudio_ = audio;
-    // The senders' own switches come with the media connection's senders.
+    {
+        std::lock_guard lock(senderMutex_);
+        if (videoSender_)
+            videoSender_->sending = video;
+        if (audioSender_)
+            audioSender_->sending = audio;
+    }
     if (!changed || conferenceId_.empty())
         return;
     const QByteArray body = QByteArray("hasAudio=") + (audio ? "true" : "false") + "&hasVideo=" + (video ? "true" : "false");
@@ -182,24 +190,6 @@ void MtsLink::setSending(bool video, bool audio)
         if (status < 200 || status > 299)
             qWarning() << "MTS Link: camera / microphone state refused" << status;
     });
-}
-
-void MtsLink::openPlayer(const std::string& stream, const std::string& owner)
-{
-    // The player's own connection is made by the media layer; the entry
-    // says the screen is wanted and whose it is.
-    players_[stream] = Player{owner, {}};
-}
-
-void MtsLink::closePlayer(const std::string& stream)
-{
-    const auto found = players_.find(stream);
-    if (found == players_.end())
-        return;
-    const Player player = found->second;
-    players_.erase(found);
-    if (!player.session.empty())
-        call(Call::Close, player.session, {}, QByteArray(), nullptr);
 }
 
 }  // namespace kvn::mtslink
