@@ -269,7 +269,9 @@ void MtsLink::onConnectionState(int state)
     const auto which = rtc::PeerConnection::State(state);
     const bool known = state >= 0 && state <= int(rtc::PeerConnection::State::Closed);
     qInfo().noquote() << "MTS Link: media connection" << (known ? rtc::stateName(which) : "new");
-    if (which == rtc::PeerConnection::State::Failed) {
+    // Closed here is the server's doing (our own close drops its callbacks
+    // first): its media is gone, so the meeting is joined again.
+    if (which == rtc::PeerConnection::State::Failed || which == rtc::PeerConnection::State::Closed) {
         fail("The media connection to the meeting failed");
         return;
     }

@@ -106,8 +106,16 @@ var framesBefore = mtsInput(p1).frames;
 waitFor(function () { return mtsInput(p1).frames > framesBefore + 5; }, "pictures go on beside garbage", 5000);
 expectEqual(mts().state, "connected", "still connected beside garbage");
 
+// The media server vanishes (closes its side): a failure, then a new join.
+knobs({vanish: true});
+waitFor(function () { return mts().state === "reconnecting"; }, "the server gone: " + kvn.route("mtslink"), 5000);
+expectEqual(mts().error, "The media connection to the meeting failed", "the server gone");
+knobs({});
+waitFor(function () { return mts().state === "connected"; }, "joined again: " + kvn.route("mtslink"), 10000);
+waitFor(function () { return mtsInput(p1).frames > framesBefore + 20; }, "pictures after the new join", 10000);
+
 // Leaving: the media session closed and the conference entry deleted within 1.5 s.
-var peer = media("answer")[0].peer;
+var peer = media("answer")[media("answer").length - 1].peer;
 var left = Date.now();
 expectEqual(kvn.exec("MtsLinkLeaveMeeting"), "", "MtsLinkLeaveMeeting");
 waitFor(function () {
