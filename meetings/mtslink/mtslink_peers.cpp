@@ -11,6 +11,8 @@
 
 #include <QLoggingCategory>
 #include <algorithm>
+#include <string_view>
+#include <unordered_map>
 #include <nlohmann/json.hpp>
 
 namespace kvn::mtslink {
@@ -108,12 +110,17 @@ void MtsLink::applyTargets()
         return;
     std::map<std::string, std::string> screens;  // screen stream -> owner
     std::vector<std::string> pins;
+    // One pass over each list: a large meeting wanted whole stays linear.
+    std::unordered_multimap<std::string_view, const Participant*> byId;
+    byId.reserve(participants.size());
+    for (const Participant& p : participants)
+        byId.emplace(p.id, &p);
     for (const auto& [target, height] : wanted_) {
         const bool screen = target.size() >= 7 && target.ends_with(kShareSuffix);
-        const std::string id = screen ? target.substr(0, target.size() - 6) : target;
-        for (const Participant& p : participants) {
-            if (p.id != id)
-                continue;
+        const std::string_view id = screen ? std::string_view(target).substr(0, target.size() - 6) : target;
+        const auto [from, to] = byId.equal_range(id);
+        for (auto it = from; it != to; ++it) {
+            const Participant& p = *it->second;
             if (screen && p.sharing && !p.screenStream.empty())
                 screens[p.screenStream] = p.id;
             else if (!screen && p.video && !p.cameraStream.empty())
