@@ -98,6 +98,19 @@ var stats = mts().media;
 expectEqual([stats.state, stats.peer.length, stats.slots.length, stats.screens.length], ["connected", 12, 8, 1],
             "the media report: " + JSON.stringify(stats));
 
+// The frame clock and /api keep pace beside the meeting's media.
+kvn.frameGapsStart();
+var slowest = 0;
+for (var i = 0; i < 10; ++i) {
+    var asked0 = Date.now();
+    expectEqual(mts().state, "connected", "connected while measured");
+    slowest = Math.max(slowest, Date.now() - asked0);
+    kvn.sleep(100);
+}
+var gaps = kvn.frameGaps().split(",").map(Number);
+kvn.log("beside the media: route " + slowest + " ms, frame gaps " + kvn.frameGaps());
+expectTrue(gaps[1] > 10 && gaps[0] < 200 && slowest < 200, "the program keeps pace: " + kvn.frameGaps() + ", " + slowest);
+
 // The main speaker: p2 talks at the next poll.
 knobs({speaker: "cam-p2", garbage: true});
 waitFor(function () { return mts().participants.some(function (p) { return p.name === "p2" && p.talking; }); },
@@ -135,6 +148,17 @@ expectTrue(rest().some(function (r) { return r.method === "POST" && r.path === "
     expectEqual(mts().error, r[1], r[0]);
     expectEqual(kvn.exec("MtsLinkLeaveMeeting"), "", "left after " + r[0]);
 });
+
+// An answer without a session name: connected, but no pins and no close.
+knobs({media: "nosession"});
+function goodbyes() { return rest().filter(function (r) { return r.method === "DELETE"; }).length; }
+var pins = media("pin").length, closes = media("close").length, byes = goodbyes();
+expectEqual(kvn.exec("MtsLinkJoinMeeting", "", link), "", "joined without a session name");
+waitFor(function () { return mts().state === "connected"; }, "connected without a session name", 10000);
+waitFor(function () { return mts().participants.length === 4; }, "the roster without a session name", 5000);
+expectEqual(kvn.exec("MtsLinkLeaveMeeting"), "", "left without a session name");
+waitFor(function () { return goodbyes() > byes; }, "the goodbye", 3000);
+expectEqual([media("pin").length, media("close").length], [pins, closes], "no pins and no close without a session name");
 
 // A refused player: the join goes on without the screen; the meeting's end.
 knobs({player: "refuse"});

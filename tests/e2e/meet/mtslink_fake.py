@@ -24,7 +24,8 @@
 # JSON), "silence" (the event lookup never answers); none: the whole chain.
 # With --media, more knobs: "ended" (polls answer 404), "speaker" (the main
 # speaker's stream key), "media" ("refuse": the join answered 500 with a
-# 1 KB body, "ok": 200 "OK"), "player" ("refuse": 404), "garbage" (binary
+# 1 KB body, "ok": 200 "OK", "nosession": an answer without a session
+# name), "player" ("refuse": 404), "garbage" (binary
 # bytes and an older "seq" after each slot message), "vanish" (true: the
 # media server closes every session).
 import asyncio

@@ -96,7 +96,7 @@ class MediaServer:
             return web.Response(status=500, text="x" * 1024)
         if self.knobs().get("media") == "ok":
             return web.Response(status=200, text="OK")
-        session = Session(self, "alphaBravoCharlie" + name())
+        session = Session(self, "-" if self.knobs().get("media") == "nosession" else "alphaBravoCharlie" + name())
         answer = await session.answer(offer)
         self.sessions[session.peer] = session
         self.note({"kind": "answer", "peer": session.peer, "sdp": answer})
