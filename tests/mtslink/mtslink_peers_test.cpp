@@ -42,6 +42,7 @@ struct MtsLinkProbe {
         client.routePicture(mid, generation, nullptr);
     }
     static void buildTracks(MtsLink& client) { client.buildTracks(); }
+    static void startMedia(MtsLink& client) { client.startMedia(); }
     static void applyAnswer(MtsLink& client, const std::string& body) { client.applyAnswer(body); }
     static void stopMedia(MtsLink& client) { client.stopMedia(); }
     static void setState(MtsLink& client, const char* state) { client.state_ = state; }
@@ -307,6 +308,24 @@ TEST(MtsLinkMedia, TracksSendersAnswerAndTeardown)
     EXPECT_TRUE(QFile::exists(work.filePath(QStringLiteral("answer.sdp"))));
     qunsetenv("KVN_MTSLINK_DUMP");
     qunsetenv("KVN_MTSLINK_PROXY");
+}
+
+
+// KVN_MTSLINK_BIND: "system" binds to nothing whatever the VPN bypass says,
+// an address is used as it is; neither asks the route probe.
+TEST(MtsLinkMedia, TheLocalAddressFromTheEnvironment)
+{
+    MtsLink client({}, nullptr);
+    client.bypassVpn = true;
+    for (const auto& [value, expected] : {std::pair<const char*, const char*>{"system", ""}, {"127.0.0.1", "127.0.0.1"}}) {
+        qputenv("KVN_MTSLINK_BIND", value);
+        MtsLinkProbe::setState(client, "connecting");
+        MtsLinkProbe::startMedia(client);  // at once: no probe to wait for
+        EXPECT_EQ(client.bindAddress, expected) << value;
+        EXPECT_EQ(MtsLinkProbe::slots(client).size(), 8u) << value;
+        client.leave();
+    }
+    qunsetenv("KVN_MTSLINK_BIND");
 }
 
 }  // namespace
