@@ -177,7 +177,6 @@ private:
     void postOffer();
     void applyAnswer(const std::string& body);
     void onConnectionState(int state);
-    void onChannelMessage(const std::string& text);
     void routePicture(const std::string& mid, std::uint64_t generation, AVFrame* frame);
     void stopMedia();
     // One participant poll (conferences, then screen shares); while connected.
