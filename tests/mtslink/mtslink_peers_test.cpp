@@ -7,6 +7,7 @@
 #include "platform/rtc/peer_connection.h"
 
 #include <QDir>
+#include <algorithm>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -224,6 +225,16 @@ TEST_F(MtsLinkTargets, ScreensGetPlayersAndShortTargetsAreCameras)
     EXPECT_EQ(MtsLinkProbe::pinned(*client), (std::vector<std::string>{"kc"})) << "\"#share\" alone is an id";
     ASSERT_EQ(MtsLinkProbe::players(*client).size(), 1u);
     EXPECT_EQ(MtsLinkProbe::players(*client).at("sa").owner, "abc");
+    // The stub answers "{}", no SDP: the player is refused and freed, and
+    // the next targets with the same screen open it again.
+    EXPECT_TRUE(spinUntil([&] { return MtsLinkProbe::players(*client).empty(); })) << "a refused player is freed";
+    client->setTargets({{"#share", 360}, {"abc#share", 1080}});
+    EXPECT_EQ(MtsLinkProbe::players(*client).size(), 1u) << "reopened by the next targets";
+    const auto asked = lines(3);
+    EXPECT_EQ(std::count_if(asked.begin(), asked.end(), [](const std::string& line) {
+                  return line.rfind("POST /rtc/room/789/stream/sa/player?userId=me&userName=&transport=any&twcc=false", 0) == 0;
+              }),
+              2) << ::testing::PrintToString(asked);
     client->setTargets({{"#share", 360}});
     EXPECT_TRUE(MtsLinkProbe::players(*client).empty()) << "a screen no longer wanted closes its player";
     const Json stats = client->stats();
