@@ -122,6 +122,7 @@ void Service::fail(const QString& text)
     active_ = false;
     wayTimer_->stop();
     participants_.clear();
+    networkRating_.clear();  // a failed meeting has no rating left to show
     stopReturnFeed();
     session_->leave();
     qWarning().noquote() << QString::fromStdString(module_.table().logPrefix) << text;
