@@ -26,7 +26,9 @@ constexpr const char* kTooLong = "kvnTooLong";
 constexpr const char* kTooLate = "kvnTooLate";
 
 // The refusal texts, in the order the checks run.
-enum class Refusal { NoSuchMeeting, Refused, OtherPlatform, NoMediaServer, Waiting, OtherType, NoSuchLink, Status, Unreachable };
+enum class Refusal {
+    NoSuchMeeting, Refused, OtherPlatform, NoMediaServer, Waiting, OtherType, NoSuchLink, TooLong, Unreadable, Status, Unreachable
+};
 
 QString refusalText(Refusal refusal)
 {
@@ -38,6 +40,8 @@ QString refusalText(Refusal refusal)
     case Refusal::Waiting: return QStringLiteral("Waiting for the organiser to let Kavren in");
     case Refusal::OtherType: return QStringLiteral("Telemost answered with ");
     case Refusal::NoSuchLink: return QStringLiteral("There is no such Telemost meeting (check the link)");
+    case Refusal::TooLong: return QStringLiteral("Telemost's answer is longer than 1 MB");
+    case Refusal::Unreadable: return QStringLiteral("Telemost's answer cannot be read");
     case Refusal::Status: return QStringLiteral("Telemost answered %1");
     case Refusal::Unreachable: return QStringLiteral("Telemost cannot be reached: ");
     }
@@ -130,11 +134,17 @@ void finish(QNetworkReply* reply, const ConnectionDone& done)
         const auto type = answer.find("connection_type");
         waiting = type != answer.end() && type->is_string() && type->get<std::string>() == "WAITING_ROOM";
         text = status == 404 ? refusalText(Refusal::NoSuchLink) : QString::fromStdString(error);
+    } else if (reply->property(kTooLong).toBool()) {
+        text = refusalText(Refusal::TooLong);
+    } else if (reply->property(kTooLate).toBool()) {
+        // Also when the status line came in time: the answer did not.
+        text = refusalText(Refusal::Unreachable) + QStringLiteral("no whole answer within 30 s");
+    } else if (status >= 200 && status < 300) {
+        text = refusalText(Refusal::Unreadable);  // a success status over a body that is no answer
     } else if (status != 0) {
         text = refusalText(Refusal::Status).arg(status);
     } else {
-        text = refusalText(Refusal::Unreachable) +
-               (reply->property(kTooLate).toBool() ? QStringLiteral("no whole answer within 30 s") : reply->errorString());
+        text = refusalText(Refusal::Unreachable) + reply->errorString();
     }
     done(JoinInfo{}, text, waiting);
 }

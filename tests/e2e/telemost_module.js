@@ -2,10 +2,11 @@
 // time-limit: 90
 // The Telemost module's service, functions and "telemost" route against
 // the meeting sandbox's fakes (telemost_module.peers.sh): the link forms
-// of TelemostJoinMeeting, the setup in the saved preset (jq), the waiting
-// room (the request every 4 s, the card read by tesseract), admission,
-// A's camera and the meeting's mix on every Telemost input, a Jitsi
-// meeting beside it, the rating.
+// of TelemostJoinMeeting, an answer that is no JSON, an answer that comes
+// after a leave, the setup in the saved preset (jq), the waiting room (the
+// request every 4 s, the card read by tesseract), admission, A's camera
+// (pixels of /snapshot.jpg) and the meeting's mix on every Telemost input,
+// a Jitsi meeting beside it, the rating, a lost connection joined again.
 var peers = JSON.parse(kvn.readFile("test-peers.json"));
 kvn.updateSettings(JSON.stringify({web: {enabled: true, port: peers.http.port}}));
 function telemost() { return JSON.parse(kvn.route("telemost")); }
@@ -23,7 +24,9 @@ function lines(file) {
     return kvn.readFile(file).split("\n").filter(function (l) { return l; }).map(JSON.parse);
 }
 function requestsFor(number) {
-    return lines("telemost-api.jsonl").filter(function (e) { return e.path.indexOf("%2Fj%2F" + number + "/") > 0; });
+    return lines("telemost-api.jsonl").filter(function (e) {
+        return e.path !== undefined && e.path.indexOf("%2Fj%2F" + number + "/") > 0;
+    });
 }
 function near(pixel, hex, tolerance) { return nearHex(pixel.split(",").map(Number), hex, tolerance); }
 function showsColour(key, hex) {
@@ -39,6 +42,22 @@ var key = kvn.addInput("Telemost");
 expectEqual(kvn.exec("TelemostJoinMeeting", "", "12345"), invalid, "five digits");
 expectEqual(kvn.exec("TelemostJoinMeeting", "", "1234567890123456789012"), invalid, "22 digits");
 expectEqual(kvn.exec("TelemostJoinMeeting", "", ""), "No meeting link: Value = https://telemost.yandex.ru/j/…", "no link");
+
+// An answer that is no JSON fails the first join at once.
+expectEqual(kvn.exec("TelemostJoinMeeting", "", "666666666"), "", "a meeting whose API answers garbage");
+waitFor(function () { return telemost().state === "failed"; }, "failed: " + kvn.route("telemost"), 10000);
+expectEqual(telemost().text, "Error: Telemost's answer cannot be read", "the garbage text");
+expectEqual(telemost().network, "", "no rating");
+
+// Left while the API holds its answer: the late answer is dropped (no
+// media server is ever opened for it, judged at the end).
+expectEqual(kvn.exec("TelemostJoinMeeting", "", "888888888"), "", "a meeting whose API holds its answer");
+waitFor(function () { return requestsFor("888888888").length === 1; }, "the held request", 10000);
+expectEqual(telemost().state, "joining", "joining while the answer is held");
+expectEqual(kvn.exec("TelemostLeaveMeeting"), "", "leave while held");
+kvn.writeFile("telemost-release", "");
+waitFor(function () { return lines("telemost-api.jsonl").some(function (e) { return e.answered === "888888888"; }); },
+        "the held answer sent", 10000);
 
 // A national variant in upper case is stored as its canonical link.
 expectEqual(kvn.exec("TelemostJoinMeeting", "", "TELEMOST.YANDEX.COM/J/7654321"), "", "a national variant");
@@ -72,6 +91,9 @@ waitFor(function () { return telemost().state === "connected"; }, "admitted: " +
 expectEqual(telemost().text, "Connected", "connected");
 waitFor(function () { return showsColour(key, "30A050"); },
         "A's colour on the input: " + kvn.viewPixels("Input " + input(key).number, "960,540"), 15000);
+var shown = fromOutside("snapshot");  // the input is on the programme since the waiting card
+kvn.log("expect-pixel " + shown + " 640,360 #30A050 24");
+kvn.log("expect-pixel " + shown + " 200,600 #30A050 24");
 waitFor(function () { return loud(key); }, "the meeting's sound on the input: " + kvn.postMeters(key), 10000);
 var second = kvn.addInput("Telemost");
 expectEqual(kvn.exec("TelemostSelectParticipantByName", second, "Boris"), "", "Boris on the second input");
@@ -91,6 +113,19 @@ expectEqual(kvn.exec("JitsiLeaveMeeting"), "", "leave Jitsi");
 kvn.writeFile("telemost-poor", "");
 waitFor(function () { return telemost().network === "POOR"; }, "the rating: " + kvn.route("telemost"), 10000);
 expectEqual(telemost().text, "Connected · Telemost rates Kavren's connection as poor", "the poor text");
+
+// The media server drops the connection: reconnecting, then in again.
+var asks = requestsFor("1234567").length;
+kvn.writeFile("telemost-drop", "");
+waitFor(function () { return telemost().state === "reconnecting"; }, "reconnecting: " + kvn.route("telemost"), 10000);
+expectTrue(/^Reconnecting… \(The connection to Telemost was lost/.test(telemost().text), "the text: " + telemost().text);
+expectEqual(telemost().network, "", "no rating while reconnecting");
+waitFor(function () { return telemost().state === "connected"; }, "connected again: " + kvn.route("telemost"), 15000);
+expectEqual(requestsFor("1234567").length, asks + 1, "one request for the way in again");
+waitFor(function () { return showsColour(key, "30A050") && loud(key); }, "A with the mix again", 15000);
 expectEqual(kvn.exec("TelemostLeaveMeeting"), "", "leave");
 expectEqual(telemost().state, "idle", "idle");
+var opened = lines("telemost-ws.jsonl").filter(function (e) { return e.open !== undefined; }).map(function (e) { return e.open; });
+expectEqual(opened.filter(function (p) { return p.indexOf("888888888") >= 0; }), [], "no media server for the dropped answer");
+expectTrue(opened.length >= 3, "the media server opened for each join: " + JSON.stringify(opened));
 "telemost module: " + telemost().text;

@@ -128,8 +128,9 @@ TEST(ConferenceRequest, Refusals)
         {ApiStub::answer(200, R"({"room_id":"r","connection_type":"WAITING_ROOM"})"),
          "Waiting for the organiser to let Kavren in", true},
         {ApiStub::answer(502, "<html>bad gateway</html>", "text/html"), "Telemost answered 502", false},
-        {ApiStub::answer(200, "[1,2]"), "Telemost answered 200", false},
-        {ApiStub::answer(200, QByteArray(2 * 1024 * 1024, ' ') + "{}"), "Telemost answered 200", false},
+        {ApiStub::answer(200, "[1,2]"), "Telemost's answer cannot be read", false},
+        {ApiStub::answer(200, "{\"room_id\": \"r\", garbage"), "Telemost's answer cannot be read", false},
+        {ApiStub::answer(200, QByteArray(2 * 1024 * 1024, ' ') + "{}"), "Telemost's answer is longer than 1 MB", false},
     };
     for (const auto& c : cases) {
         api.answers = {c.answer};
