@@ -17,11 +17,8 @@ namespace kvn::telemost {
 namespace {
 
 constexpr const char* kClientVersion = "3.2.7";
-// A conference answer is a small JSON object: past this it is no answer,
-// and the whole of it must arrive within the deadline (the transfer
-// time-out counts silence only).
+// A conference answer is a small JSON object: past this it is no answer.
 constexpr qint64 kMaxAnswerBytes = 1024 * 1024;
-constexpr int kAnswerDeadlineMs = 30000;
 constexpr const char* kTooLong = "kvnTooLong";
 constexpr const char* kTooLate = "kvnTooLate";
 
@@ -110,7 +107,7 @@ QNetworkRequest connectionRequest(const QString& link, const QString& displayNam
     return request;
 }
 
-void finish(QNetworkReply* reply, const ConnectionDone& done)
+void finish(QNetworkReply* reply, const ConnectionDone& done, int deadlineMs)
 {
     reply->deleteLater();
     const bool cut = reply->property(kTooLong).toBool() || reply->property(kTooLate).toBool();
@@ -138,7 +135,8 @@ void finish(QNetworkReply* reply, const ConnectionDone& done)
         text = refusalText(Refusal::TooLong);
     } else if (reply->property(kTooLate).toBool()) {
         // Also when the status line came in time: the answer did not.
-        text = refusalText(Refusal::Unreachable) + QStringLiteral("no whole answer within 30 s");
+        text = refusalText(Refusal::Unreachable) +
+               QStringLiteral("no whole answer within %1 s").arg(QString::number(deadlineMs / 1000.0));
     } else if (status >= 200 && status < 300) {
         text = refusalText(Refusal::Unreadable);  // a success status over a body that is no answer
     } else if (status != 0) {
@@ -207,7 +205,8 @@ void requestConnection(QNetworkAccessManager& network, const QString& link, cons
 }
 
 void requestConnection(QNetworkAccessManager& network, const QString& link, const QString& displayName,
-                       QObject* context, ConnectionDone done, const Endpoints& endpoints, int timeoutMs)
+                       QObject* context, ConnectionDone done, const Endpoints& endpoints, int timeoutMs,
+                       int deadlineMs)
 {
     QNetworkReply* reply = network.get(connectionRequest(link, displayName, endpoints, timeoutMs));
     // The context lives on the network's thread (the GUI thread); once it
@@ -219,15 +218,15 @@ void requestConnection(QNetworkAccessManager& network, const QString& link, cons
             reply->abort();
         }
     });
-    QTimer::singleShot(kAnswerDeadlineMs, reply, [reply] {
+    QTimer::singleShot(deadlineMs, reply, [reply] {
         if (reply->isRunning()) {
             reply->setProperty(kTooLate, true);
             reply->abort();
         }
     });
-    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, guard, done = std::move(done)] {
+    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, guard, deadlineMs, done = std::move(done)] {
         if (guard)
-            finish(reply, done);
+            finish(reply, done, deadlineMs);
         else
             reply->deleteLater();
     });
