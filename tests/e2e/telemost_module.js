@@ -10,6 +10,7 @@
 var peers = JSON.parse(kvn.readFile("test-peers.json"));
 kvn.updateSettings(JSON.stringify({web: {enabled: true, port: peers.http.port}}));
 function telemost() { return JSON.parse(kvn.route("telemost")); }
+function jitsi() { return JSON.parse(kvn.route("jitsi")); }
 var asked = 0;
 function fromOutside(what) {
     asked += 1;
@@ -99,14 +100,23 @@ var second = kvn.addInput("Telemost");
 expectEqual(kvn.exec("TelemostSelectParticipantByName", second, "Boris"), "", "Boris on the second input");
 waitFor(function () { return loud(second); }, "the mix on Boris's input too: " + kvn.postMeters(second), 10000);
 
-// A Jitsi meeting beside it touches neither the Telemost inputs nor their sound.
-var jitsiKey = kvn.addInput("Jitsi");
+// A Jitsi meeting beside it (Alice red, Bob green) touches neither the
+// Telemost inputs nor their sound, and Telemost's touches none of its.
+var jitsiKey = kvn.addInput("Jitsi", JSON.stringify({params: {participant: "Alice"}}));
 expectEqual(kvn.exec("JitsiJoinMeeting", "", "https://meet.kavren.test/BarRoom"), "", "a Jitsi meeting beside");
-waitFor(function () { return JSON.parse(kvn.route("jitsi")).participants.length === 1; }, "Alice in the Jitsi room", 10000);
-expectEqual(JSON.parse(kvn.route("jitsi")).inputs.map(function (i) { return i.key; }), [jitsiKey], "/jitsi: its input");
+waitFor(function () { return jitsi().state === "connected" && jitsi().inputs[0].frames > 10; },
+        "Alice's pictures on the Jitsi input: " + kvn.route("jitsi"), 20000);
+expectEqual(jitsi().inputs.map(function (i) { return i.key; }), [jitsiKey], "/jitsi: its input");
+expectEqual(jitsi().inputs[0].participant, "Alice", "the Jitsi input shows Alice");
+expectTrue(showsColour(jitsiKey, "FF0000"), "Alice's red on the Jitsi input");
+expectEqual(jitsi().participants.map(function (p) { return p.name; }).sort(), ["Alice", "Bob"], "Jitsi's roster alone");
 expectEqual(telemost().inputs.map(function (i) { return i.key; }).sort(), [key, second].sort(), "/telemost: its inputs");
+expectEqual(telemost().participants.map(function (p) { return p.name; }), ["Anna", "Boris"], "Telemost's roster alone");
 expectEqual(telemost().state, "connected", "the Telemost meeting goes on");
-expectTrue(showsColour(key, "30A050") && loud(key), "the Telemost input still shows A with the mix");
+var before = telemost().inputs.filter(function (i) { return i.key === key; })[0].frames;
+waitFor(function () { return telemost().inputs.filter(function (i) { return i.key === key; })[0].frames > before + 10; },
+        "Anna's pictures go on", 10000);
+expectTrue(showsColour(key, "30A050") && loud(key), "the Telemost input still shows Anna with the mix");
 expectEqual(kvn.exec("JitsiLeaveMeeting"), "", "leave Jitsi");
 
 // The server rates the connection as poor.
@@ -123,6 +133,14 @@ expectEqual(telemost().network, "", "no rating while reconnecting");
 waitFor(function () { return telemost().state === "connected"; }, "connected again: " + kvn.route("telemost"), 15000);
 expectEqual(requestsFor("1234567").length, asks + 1, "one request for the way in again");
 waitFor(function () { return showsColour(key, "30A050") && loud(key); }, "A with the mix again", 15000);
+
+// A function naming an input of another kind acts on the first Telemost
+// input; a name that only begins like one is no function.
+var colour = kvn.addInput("Colour");
+expectEqual(kvn.exec("TelemostSelectParticipantByName", colour, "Boris"), "", "Boris through a colour input");
+waitFor(function () { return telemost().inputs.filter(function (i) { return i.key === key; })[0].participant === "Boris"; },
+        "Boris on the first Telemost input: " + kvn.route("telemost"), 5000);
+expectEqual(kvn.exec("TelemostNope"), "Function not found: TelemostNope", "not one of the six");
 expectEqual(kvn.exec("TelemostLeaveMeeting"), "", "leave");
 expectEqual(telemost().state, "idle", "idle");
 var opened = lines("telemost-ws.jsonl").filter(function (e) { return e.open !== undefined; }).map(function (e) { return e.open; });
