@@ -78,13 +78,17 @@ expectTrue(jitsiDoc.ktalk !== undefined && jitsiDoc.network === undefined, "/jit
 expectEqual(kvn.exec("SavePreset", "", "meeting.kavr"), "", "SavePreset");
 kvn.log("expect-jq meeting.kavr [.. | objects | select(.type? == \"Telemost\")][0].source.params.meeting.link == \"https://telemost.yandex.ru/j/1234567\"");
 expectEqual(kvn.exec("CutDirect", key), "", "CutDirect");
-kvn.sleep(800);  // the card drawn and read back
+waitFor(function () { return near(kvn.viewPixels("output", "100,100"), "1F1F22", 8); },
+        "the card on the programme: " + kvn.viewPixels("output", "100,100"), 5000);
 kvn.log("expect-text " + fromOutside("snapshot") + " 40,390,1200,80 Waiting for the organiser to let Kavren in");
 var first = requestsFor("1234567").length;
 waitFor(function () { return requestsFor("1234567").length >= first + 1; }, "asked again while waiting", 6000);
 var times = requestsFor("1234567").map(function (e) { return e.t; });
 var gap = times[times.length - 1] - times[times.length - 2];
 expectTrue(gap > 3.5 && gap < 5, "every 4 s: " + gap);
+expectEqual(telemost().state, "waiting", "still waiting");
+expectEqual(lines("telemost-ws.jsonl").filter(function (e) { return e.open === "/ws/1234567"; }).length, 0,
+            "no media server while waiting");
 
 // Admitted: A's camera and the meeting's sound.
 kvn.writeFile("telemost-admit", "");
