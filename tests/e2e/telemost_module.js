@@ -123,6 +123,17 @@ waitFor(function () { return telemost().inputs.filter(function (i) { return i.ke
 expectTrue(showsColour(key, "30A050") && loud(key), "the Telemost input still shows Anna with the mix");
 expectEqual(kvn.exec("JitsiLeaveMeeting"), "", "leave Jitsi");
 
+// Sizes are asked as width and height, the largest of the inputs on a stream.
+function slotSizes() {
+    var sent = lines("telemost-ws.jsonl").filter(function (e) { return e.in && e.in.indexOf('"setSlots"') >= 0; });
+    return sent.length ? JSON.parse(sent[sent.length - 1].in).setSlots.slots.filter(function (x) { return x.width; }) : [];
+}
+expectEqual(slotSizes(), [{height: 720, width: 1280}], "Anna at 720P");
+var large = kvn.addInput("Telemost", JSON.stringify({params: {participant: "Anna", resolution: "1080P"}}));
+waitFor(function () { return JSON.stringify(slotSizes()) === '[{"height":1080,"width":1920}]'; },
+        "Anna asked at 1920 × 1080: " + JSON.stringify(slotSizes()), 10000);
+waitFor(function () { return showsColour(large, "30A050") && loud(large); }, "Anna with the mix on the third input", 10000);
+
 // The server rates the connection as poor.
 kvn.writeFile("telemost-poor", "");
 waitFor(function () { return telemost().network === "POOR"; }, "the rating: " + kvn.route("telemost"), 10000);
