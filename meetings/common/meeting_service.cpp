@@ -217,8 +217,7 @@ void Service::onChanged()
 {
     participants_ = session_->roster();
     networkRating_ = session_->networkRating();
-    if (state_ == QLatin1String("connected") && !participants_.empty() &&
-        module_.table().extra == StatusExtra::Network)
+    if (state_ == QLatin1String("connected") && !participants_.empty() && module_.table().rosterResetsMediaFailures)
         mediaFailures_ = 0;  // a working media path resets the VPN alternation
     changed();
 }
