@@ -103,6 +103,11 @@ waitFor(function () { return loud(key); }, "the meeting's sound on the input: " 
 var second = kvn.addInput("Telemost");
 expectEqual(kvn.exec("TelemostSelectParticipantByName", second, "Boris"), "", "Boris on the second input");
 waitFor(function () { return loud(second); }, "the mix on Boris's input too: " + kvn.postMeters(second), 10000);
+// Boris's camera is never sent: his input shows his card.
+waitFor(function () { return telemost().inputs.filter(function (i) { return i.key === second; })[0].participant === "Boris"; },
+        "Boris on the second input", 5000);
+expectTrue(kvn.saveView("Input " + input(second).number, "boris.png"), "saving Boris's card");
+kvn.log("expect-text boris.png 60,660,1800,120 Boris");  // the card scaled to the 1920 × 1080 view
 
 // A Jitsi meeting beside it (Alice red, Bob green) touches neither the
 // Telemost inputs nor their sound, and Telemost's touches none of its.
@@ -156,6 +161,10 @@ expectEqual(kvn.exec("TelemostSelectParticipantByName", colour, "Boris"), "", "B
 waitFor(function () { return telemost().inputs.filter(function (i) { return i.key === key; })[0].participant === "Boris"; },
         "Boris on the first Telemost input: " + kvn.route("telemost"), 5000);
 expectEqual(kvn.exec("TelemostNope"), "Function not found: TelemostNope", "not one of the six");
+expectEqual(kvn.exec("TelemostMuteSelf"), "", "mute");
+expectEqual(telemost().mutedSelf, true, "muted");
+expectEqual(kvn.exec("TelemostUnMuteSelf"), "", "unmute");
+expectEqual(telemost().mutedSelf, false, "unmuted");
 expectEqual(kvn.exec("TelemostLeaveMeeting"), "", "leave");
 expectEqual(telemost().state, "idle", "idle");
 var opened = lines("telemost-ws.jsonl").filter(function (e) { return e.open !== undefined; }).map(function (e) { return e.open; });
