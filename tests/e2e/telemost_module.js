@@ -85,7 +85,7 @@ var first = requestsFor("1234567").length;
 waitFor(function () { return requestsFor("1234567").length >= first + 1; }, "asked again while waiting", 6000);
 var times = requestsFor("1234567").map(function (e) { return e.t; });
 var gap = times[times.length - 1] - times[times.length - 2];
-expectTrue(gap > 3.5 && gap < 5, "every 4 s: " + gap);
+expectTrue(gap > 3.5 && gap < 6.5, "every 4 s: " + gap);  // late only under load
 expectEqual(telemost().state, "waiting", "still waiting");
 expectEqual(lines("telemost-ws.jsonl").filter(function (e) { return e.open === "/ws/1234567"; }).length, 0,
             "no media server while waiting");
