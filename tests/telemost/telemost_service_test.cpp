@@ -210,7 +210,7 @@ TEST_F(TelemostService, RatingTextAndWhatClearsIt)
     store.patch([](ProductionState& show) { std::erase_if(show.inputs, [](const InputState& in) { return in.type == "Telemost"; }); },
                 true);
     module->join();  // no Telemost input any more: fails
-    EXPECT_EQ(service->status().state, "failed");
+    EXPECT_EQ(service->status().text, "Error: Add a Telemost input first");
     EXPECT_EQ(service->status().network, "") << "cleared on a failure";
 }
 
