@@ -167,6 +167,7 @@ expectEqual(kvn.exec("TelemostUnMuteSelf"), "", "unmute");
 expectEqual(telemost().mutedSelf, false, "unmuted");
 expectEqual(kvn.exec("TelemostLeaveMeeting"), "", "leave");
 expectEqual(telemost().state, "idle", "idle");
+waitFor(function () { return !loud(key) && !loud(second); }, "no meeting sound after the leave: " + kvn.postMeters(key), 10000);
 var opened = lines("telemost-ws.jsonl").filter(function (e) { return e.open !== undefined; }).map(function (e) { return e.open; });
 expectEqual(opened.filter(function (p) { return p.indexOf("888888888") >= 0; }), [], "no media server for the dropped answer");
 expectTrue(opened.length >= 3, "the media server opened for each join: " + JSON.stringify(opened));
