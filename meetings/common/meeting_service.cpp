@@ -243,6 +243,7 @@ void Service::applySetup(const MeetingSetup& setup)
         stopReturnFeed();
         session_->leave();
         participants_.clear();
+        networkRating_.clear();  // the meeting is joined again: no rating yet
         mediaFailures_ = 0;
         state_ = QStringLiteral("joining");
         error_.clear();

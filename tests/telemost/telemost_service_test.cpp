@@ -207,6 +207,10 @@ TEST_F(TelemostService, RatingTextAndWhatClearsIt)
     joinMeeting();
     connectWith({person("A", "Anna")});
     ASSERT_EQ(service->status().network, "POOR");
+    module->updateSetup(store.state.inputs.front().key, [](meeting::MeetingSetup& s) { s.direct = !s.direct; });
+    EXPECT_EQ(service->status().state, "joining") << "the VPN choice changed: joined again";
+    EXPECT_EQ(service->status().network, "") << "cleared on that join";
+    connectWith({person("A", "Anna")});
     store.patch([](ProductionState& show) { std::erase_if(show.inputs, [](const InputState& in) { return in.type == "Telemost"; }); },
                 true);
     module->join();  // no Telemost input any more: fails
