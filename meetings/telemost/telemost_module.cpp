@@ -52,6 +52,7 @@ meeting::ModuleTable telemostTable()
     table.texts.invalidLink = "Value must be a Telemost meeting link (" + example + ") or its number";
     table.texts.noLink = "No meeting link: Value = " + example;
     table.texts.waiting = QStringLiteral("Waiting for the organiser to let Kavren in");
+    table.texts.poorConnection = QStringLiteral("Connected · Telemost rates Kavren's connection as poor");
     table.texts.help[0] = "Join a Yandex Telemost meeting: Value = the meeting link (" + example + ") or its number.";
     table.texts.help[1] = "Leave the Telemost meeting of the Telemost inputs.";
     table.texts.help[2] = "Mute Kavren's microphone (the return audio) in the Telemost meeting.";
@@ -61,6 +62,7 @@ meeting::ModuleTable telemostTable()
     table.sound = meeting::SoundRouting::MixOnly;
     table.views = meeting::ViewRequest::WidthHeight;
     table.extra = meeting::StatusExtra::Network;
+    table.rosterResetsMediaFailures = true;
     table.normalizeLink = [](const QString& link) { return normalizeLink(link); };
     table.joinExtras = joinExtras;
     table.makeSession = makeMeetingSession;
