@@ -3,7 +3,7 @@
 // of its Setup and Manager windows, its menus, Add Input page and input tab,
 // with the module they steer. The windows themselves are written once
 // (setup_window.h, manager_window.h, meeting_menus.h, add_page.h,
-// input_tab.h) and read everything module-specific from here. A module
+// input_tab.h) and read what is the module's own from here. A module
 // keeps one ModuleUi for the program's life. GUI thread.
 #include "model/json.h"
 
