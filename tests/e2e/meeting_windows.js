@@ -69,6 +69,8 @@ expectEqual(keys(), [], "nothing added");
 
 // --- A Jitsi input whose stored resolution is not in the list ---
 var first = kvn.addInput("Jitsi", JSON.stringify({params: {meeting: {resolution: "999P", name: "<img src=x>"}}}));
+// A second one, shown nobody: the tab's Audio Source below.
+var nobody = kvn.addInput("Jitsi", JSON.stringify({params: {participant: "Nobody"}}));
 kvn.openDialog("jitsiSetup");
 try {
     waitFor(function () { return kvn.widgetTexts(S) !== ""; }, "Jitsi Setup again");
@@ -82,9 +84,10 @@ has(kvn.widgetTexts(S), "No meeting link on the clipboard.", "the clipboard hold
 expectTrue(kvn.typeInto(S, "", "https://meet.kavren.test/Later", "stay"), "a link typed");
 expectTrue(kvn.clickButton(S, "Save For Later"), "Save For Later");
 waitFor(function () { return kvn.widgetTexts(S) === ""; }, "closed after Save For Later");
-var saved = jitsiInput(first).params.meeting;
-expectEqual([saved.link, saved.resolution, jitsi().state], ["https://meet.kavren.test/Later", "180P", "idle"],
-            "stored, 180P, not joined");
+expectEqual(jitsi().inputs.map(function (i) { return [i.params.meeting.link, i.params.meeting.resolution]; }),
+            [["https://meet.kavren.test/Later", "180P"], ["https://meet.kavren.test/Later", "180P"]],
+            "stored in every Jitsi input, 180P");
+expectEqual(jitsi().state, "idle", "not joined");
 
 // --- The page pastes an invitation; OK adds an input that joins ---
 kvn.setClipboard("Join us: https://meet.kavren.test/BarRoom see you");
@@ -93,7 +96,7 @@ expectTrue(kvn.clickButton(D, "Paste Link"), "Paste Link on the page");
 has(kvn.widgetTexts(D), "QLineEdit: https://meet.kavren.test/BarRoom", "the link alone");
 expectTrue(kvn.clickButton(D, "OK"), "OK");
 waitFor(function () { return kvn.listItems(D) === ""; }, "the dialog closes");
-var second = keys().filter(function (k) { return k !== first; })[0];
+var second = keys().filter(function (k) { return k !== first && k !== nobody; })[0];
 var joined = waitFor(function () { return jitsi().state === "connected"; }, "connected: " + kvn.route("jitsi"), 5000);
 kvn.log("connected " + joined + " ms after OK");
 expectEqual(kvn.exec("SavePreset", "", "windows.kavr"), "", "SavePreset");
@@ -146,8 +149,8 @@ kvn.log("expect-text manager.png " + [tree.x, 0, tree.w, tree.y].join(",") + " r
 var bobAt = rowOf("Bob").split(",").map(Number);
 kvn.capturePopup("", 300, "Add as New Input");
 kvn.mouse(M, bobAt[0] + 40, bobAt[1] + 9, "menu");
-waitFor(function () { return keys().length === 3; }, "a third Jitsi input");
-var bob = keys()[2];
+waitFor(function () { return keys().length === 4; }, "a fourth Jitsi input");
+var bob = keys()[3];
 waitFor(function () { return input(bob).title === "Bob" && jitsiInput(bob).frames > 5; }, "Bob's input: " + kvn.route("jitsi"));
 expectTrue(kvn.saveView("Input " + input(bob).number, "bob.png"), "saving Bob's view");
 kvn.log("expect-pixel bob.png 640,360 #00FF00 24");
@@ -160,8 +163,7 @@ kvn.mouse(M, bobAt[0] + 40, bobAt[1] + 9, "menu");
 waitFor(function () { return jitsiInput(first).params.participant === "Bob"; }, "Bob shown on the first Jitsi input");
 
 // --- The tab's Audio Source: Mixed brings the whole meeting ---
-var nobody = kvn.addInput("Jitsi", JSON.stringify({params: {participant: "Nobody"}}));
-waitFor(function () { return jitsiInput(nobody) && jitsiInput(nobody).audioFrames === 0 && meter(nobody) === 0; },
+waitFor(function () { return jitsiInput(nobody).audioFrames === 0 && meter(nobody) === 0; },
         "an isolated input without its participant is silent");
 kvn.openInputSettings(nobody, "Jitsi");
 var tab = "";
