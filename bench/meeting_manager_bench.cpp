@@ -10,6 +10,7 @@
 #include "model/input_state.h"
 #include "model/production_state.h"
 #include "model/store.h"
+#include "roster_session.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -24,26 +25,7 @@ using namespace kvn::meeting;
 
 constexpr int kParticipants = 200;
 
-struct RosterSession : MeetingSession {
-    std::vector<MeetingParticipant> people;
-    void requestWay(QNetworkAccessManager&, const MeetingSetup&, QObject*, std::function<void(const Way&)> done) override
-    {
-        done(Way{});
-    }
-    void join(const Way&, const std::string&, bool, bool) override {}
-    void leave() override {}
-    void setName(const std::string&) override {}
-    void setVideoRate(int, int) override {}
-    void setSending(bool, bool) override {}
-    void setWantedViews(const WantedViews&) override {}
-    void pushReturnVideo(const telemost::Nv12Picture&) override {}
-    void pushReturnAudio(const float*, size_t) override {}
-    Json mediaStats() const override { return Json::object(); }
-    void setDirect(bool) override {}
-    bool direct() const override { return true; }
-    bool hasBindAddress() const override { return false; }
-    std::vector<MeetingParticipant> roster() const override { return people; }
-};
+using kvn::meeting::test::RosterSession;
 
 struct Rig {
     Rig()

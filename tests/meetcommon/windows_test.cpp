@@ -16,6 +16,7 @@
 #include "model/input_state.h"
 #include "model/production_state.h"
 #include "model/store.h"
+#include "roster_session.h"
 #include "sources/input_menu_registry.h"
 #include "support/own_registries.h"
 #include "ui/kit/settings_widgets.h"
@@ -41,29 +42,7 @@
 namespace kvn::meeting {
 namespace {
 
-// The roster and the joins, nothing else.
-struct RosterSession : MeetingSession {
-    std::vector<MeetingParticipant> people;
-    int joins = 0;
-    Way way;
-    void requestWay(QNetworkAccessManager&, const MeetingSetup&, QObject*, std::function<void(const Way&)> done) override
-    {
-        done(way);
-    }
-    void join(const Way&, const std::string&, bool, bool) override { ++joins; }
-    void leave() override {}
-    void setName(const std::string&) override {}
-    void setVideoRate(int, int) override {}
-    void setSending(bool, bool) override {}
-    void setWantedViews(const WantedViews&) override {}
-    void pushReturnVideo(const telemost::Nv12Picture&) override {}
-    void pushReturnAudio(const float*, size_t) override {}
-    Json mediaStats() const override { return Json::object(); }
-    void setDirect(bool) override {}
-    bool direct() const override { return true; }
-    bool hasBindAddress() const override { return false; }
-    std::vector<MeetingParticipant> roster() const override { return people; }
-};
+using kvn::meeting::test::RosterSession;
 
 QString normalized(const QString& text)
 {
@@ -182,7 +161,7 @@ protected:
     Service* service = nullptr;
     RosterSession* session = nullptr;
     std::unique_ptr<ModuleUi> ui;
-    test::OwnRegistries own;
+    kvn::test::OwnRegistries own;
     InputMenuRegistry menus;
     InputSettingsTabRegistry tabs;
 };
