@@ -183,4 +183,13 @@ expectTrue(kvn.pickCombo(tab, audioCombo, 1), "Mixed");
 waitFor(function () { return jitsiInput(nobody).params.audio === "Mixed"; }, "audio written");
 waitFor(function () { return meter(nobody) > 0.01; }, "the meeting's sound on the mixed input", 5000);
 expectEqual(kvn.inputMenu(nobody, "Audio Source/Mixed"), "Audio Source / Mixed", "the menu shows it");
+// The Manager's buttons: Mute Self and back, then Leave Meeting.
+expectTrue(kvn.clickButton(M, "Mute Self"), "Mute Self");
+waitFor(function () { return jitsi().mutedSelf; }, "muted from the Manager");
+waitFor(function () { return kvn.clickButton(M, "Unmute Self"); }, "the button reads Unmute Self");
+waitFor(function () { return !jitsi().mutedSelf; }, "unmuted from the Manager");
+waitFor(function () { return kvn.clickButton(M, "Leave Meeting"); }, "Leave Meeting");
+waitFor(function () { return jitsi().state === "idle"; }, "left from the Manager");
+waitFor(function () { return kvn.dumpWidgets(M).indexOf(" 'Connect' ") >= 0; }, "the button reads Connect again");
+expectTrue(kvn.clickButton(M, "Close"), "Close");
 "meeting windows: " + jitsi().text;
