@@ -9,9 +9,11 @@
 #include "app/module_registry.h"
 #include "engine/engine.h"
 #include "engine/running_sources.h"
+#include "meetings/common/windows/meeting_menus.h"
 #include "meetings/telemost/endpoints.h"
 #include "meetings/telemost/meeting_link.h"
 #include "meetings/telemost/telemost_meeting_session.h"
+#include "meetings/telemost/telemost_windows.h"
 #include "model/function_registry.h"
 #include "model/input_state.h"
 #include "sources/source_registry.h"
@@ -118,6 +120,7 @@ void kvn_module_init_telemost(const ModuleContext& context)
         });
     meeting::MeetingModule& module = telemost::telemostModule();
     module.ensureService();
+    meeting::registerUi(telemost::telemostUi(), context);
     if (context.functions)
         context.functions->add("Input", module.functions());
     context.httpRoutes.add({"telemost", [](const HttpRequest&) { return telemost::telemostModule().stateReply(); }});

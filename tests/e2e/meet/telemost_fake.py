@@ -28,7 +28,8 @@ sends #30A050 with a 1 kHz tone as A's camera on v1 and #2040C0 as B's
 screen share on v2, a 1 kHz tone on a2 too), describes A (camera) and B
 (camera and screen share), answers every "setSlots" with a "slotsConfig"
 of its key (A -> v1, B's share -> v2), and answers the publisher's offer;
-WORK/telemost-poor makes it rate the client's connection "POOR";
+WORK/telemost-poor makes it rate the client's connection "POOR",
+WORK/telemost-poor-anna Anna's;
 WORK/telemost-drop makes it close the open connection (once: the file is
 renamed telemost-dropped).
 """
@@ -220,6 +221,7 @@ class Connection:
             await self.describe()
             await self.offer_subscriber()
             asyncio.ensure_future(self.rate_when_asked())
+            asyncio.ensure_future(self.rate_anna_when_asked())
             asyncio.ensure_future(self.drop_when_asked())
         elif name == "ping":
             await self.send("pong", {})
@@ -249,6 +251,15 @@ class Connection:
         while not self.ws.closed:
             if os.path.exists(os.path.join(WORK, "telemost-poor")):
                 await self.send("selfQualityReport", {"networkScore": "POOR"})
+                return
+            await asyncio.sleep(0.1)
+
+    async def rate_anna_when_asked(self):
+        """WORK/telemost-poor-anna: the server rates Anna's connection as poor."""
+        while not self.ws.closed:
+            if os.path.exists(os.path.join(WORK, "telemost-poor-anna")):
+                await self.send("upsertParticipantsQualityReport",
+                                {"participantsQualityReport": [{"participantId": "A", "networkScore": "POOR"}]})
                 return
             await asyncio.sleep(0.1)
 
