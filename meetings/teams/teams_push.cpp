@@ -148,7 +148,7 @@ void Teams::onTrouterText(const QByteArray& frame)
             surl_ += '/';
         pingTimer_.start();
         qInfo() << "Teams: the push channel is registered";
-        // The call itself starts from here once the offering leg is built.
+        startOfferingLeg();
         return;
     }
     default:
