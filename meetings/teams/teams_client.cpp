@@ -19,6 +19,7 @@
 #include <QNetworkReply>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
+#include <QThreadPool>
 #include <QUuid>
 #include <nlohmann/json.hpp>
 
@@ -38,8 +39,10 @@ Teams::Teams(Callbacks callbacks, QObject* parent, std::shared_ptr<telemost::Med
       callbacks_(std::move(callbacks)),
       clock_(clock ? std::move(clock) : telemost::steadyClock()),
       network_(new QNetworkAccessManager(this)),
+      pushWorker_(new QThreadPool(this)),
       call_(std::make_unique<CallMedia>())
 {
+    pushWorker_->setMaxThreadCount(1);
     watchdog_.setInterval(kWatchdogMs);
     connect(&watchdog_, &QTimer::timeout, this, [this] { watchdog(); });
     connect(&pingTimer_, &QTimer::timeout, this, [this] { sendPing(); });

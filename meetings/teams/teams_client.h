@@ -29,6 +29,7 @@
 
 struct AVFrame;
 class QNetworkAccessManager;
+class QThreadPool;
 class QNetworkReply;
 class QNetworkRequest;
 
@@ -120,7 +121,9 @@ public:
     // service's frames, requests and events.
     void openTrouter();
     void onTrouterText(const QByteArray& frame);
-    void onTrouterRequest(const Json& request);
+    // A pushed request, read on the push worker: answered, then its body
+    // (already decoded there) goes to the callback dispatch at `path`.
+    void onTrouterRequest(const Json& request, const std::string& path, const Json& body);
     void onTrouterClosed(const QString& reason);
     void sendTrouterEvent(const std::string& name, const Json& args, bool withId);
     void sendPing();
@@ -230,6 +233,8 @@ private:
     std::map<int, std::string> audioSources_;  // audio source id -> participant
     // The push channel and the conversation.
     QPointer<telemost::WsClient> trouter_;
+    // One thread, so the requests reach the GUI thread in their order.
+    QThreadPool* pushWorker_;
     QString surl_;
     int eventId_ = 1;
     QTimer pingTimer_;

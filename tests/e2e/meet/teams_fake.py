@@ -31,7 +31,8 @@
 # leg's channel), {"callback": NAME, "body": OBJECT} (pushed to the
 # conversation request's call link NAME). Knobs: "acceptance": "noblob"
 # (an acceptance without blob), "mediaAnswer": "403" (refused with a
-# 1 KiB body).
+# 1 KiB body), "call": "none" (the conversation request is answered and
+# nothing follows).
 import asyncio
 import base64
 import gzip
@@ -46,7 +47,7 @@ from aiohttp import web
 import teams_media
 
 work, cert, key = sys.argv[1], sys.argv[2], sys.argv[3]
-DEFAULTS = {"guest": "403", "visitor": "token", "acceptance": "", "mediaAnswer": ""}
+DEFAULTS = {"guest": "403", "visitor": "token", "acceptance": "", "mediaAnswer": "", "call": ""}
 
 
 def note(entry):
@@ -135,8 +136,10 @@ async def conversation(request):
     body = json.loads(await request.text())
     if call:
         await call.close()
-    call = teams_media.Call(work, body, push, knob)
-    asyncio.ensure_future(call.accept())
+        call = None
+    if knob("call") != "none":
+        call = teams_media.Call(work, body, push, knob)
+        asyncio.ensure_future(call.accept())
     return web.json_response({"links": {"leave": teams_media.CONV + "/leave"}}, status=201)
 
 

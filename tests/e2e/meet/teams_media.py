@@ -16,18 +16,16 @@ Media stay on the sandbox's veth pair: aiortc's candidates are kept on
 which learns the program's address from its checks.
 """
 import asyncio
-import fractions
 import json
-import math
 import os
 import re
 import struct
 import time
 
 import aioice.ice
-import numpy
 from aiortc import MediaStreamTrack, RTCPeerConnection, RTCRtpSender, RTCSessionDescription
-from av import AudioFrame, VideoFrame
+
+from bridge import Colour, Tone  # 320x180 at 15 a second; 48 kHz stereo
 
 ADDRESS = "10.77.0.2"
 CONV = "https://conv.teams.kavren.test"
@@ -52,25 +50,6 @@ async def _patient_connect(self):
 aioice.ice.Connection.connect = _patient_connect
 
 
-class Colour(MediaStreamTrack):
-    kind = "video"
-
-    def __init__(self, rgb):
-        super().__init__()
-        picture = numpy.zeros((180, 320, 3), numpy.uint8)
-        picture[:, :] = rgb
-        self.picture = picture
-        self.count = 0
-
-    async def recv(self):
-        await asyncio.sleep(1 / 15)
-        frame = VideoFrame.from_ndarray(self.picture, format="rgb24")
-        frame.pts = self.count * 6000
-        frame.time_base = fractions.Fraction(1, 90000)
-        self.count += 1
-        return frame
-
-
 class Idle(MediaStreamTrack):
     """A line nobody was asked for yet: no pictures until a picture
     request hands it its source (replaceTrack does the rest)."""
@@ -86,26 +65,6 @@ class Idle(MediaStreamTrack):
     def follow(self, track):
         if not self.source.done():
             self.source.set_result(track)
-
-
-class Tone(MediaStreamTrack):
-    kind = "audio"
-
-    def __init__(self, hz):
-        super().__init__()
-        self.hz = hz
-        self.at = 0
-
-    async def recv(self):
-        await asyncio.sleep(0.02)
-        t = (numpy.arange(960) + self.at) / 48000
-        self.at += 960
-        wave = (0.3 * 32767 * numpy.sin(2 * math.pi * self.hz * t)).astype(numpy.int16)
-        frame = AudioFrame.from_ndarray(numpy.repeat(wave, 2).reshape(1, -1), format="s16", layout="stereo")
-        frame.sample_rate = 48000
-        frame.pts = self.at - 960
-        frame.time_base = fractions.Fraction(1, 48000)
-        return frame
 
 
 # --- the dialect, written from the service's description of it ---------
