@@ -1,0 +1,251 @@
+// The call legs: the service's offer read into slots (cameras and shares,
+// codecs, extension ids, the data line, the media address), the main leg
+// answered with our senders' SSRCs and its descriptions, the offers it
+// refuses, and the main connection's failure against a service that shows
+// another certificate than it announced.
+#include "meetings/teams/sdp_dialect.h"
+#include "meetings/teams/teams_leg.h"
+#include "platform/rtc/peer_connection.h"
+#include "platform/rtc/track.h"
+#include "teams_hosts_env.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+namespace kvn::teams {
+namespace {
+
+using test::consumerStub;
+using test::HttpsStub;
+using test::spinUntil;
+
+constexpr char kFingerprint[] =
+    "sha-256 AA:BB:CC:DD:EE:FF:00:11:22:33:44:55:66:77:88:99:AA:BB:CC:DD:EE:FF:00:11:22:33:44:55:66:77:88:99";
+
+struct OfferShape {
+    int cameras = 1;
+    int shares = 0;
+    int audios = 1;
+    bool vp8Only = false;
+    bool twcc = true;
+    std::string ufrag = "svcUfrag";
+    std::string pwd = "svcPasswordSvcPassword12";
+    std::string fingerprint = kFingerprint;
+    std::vector<std::string> candidates = {"candidate:1 1 UDP 2130706431 10.99.0.6 3480 typ host"};
+    std::string dataMid = "9";
+};
+
+// A service offer in its dialect: audio lines "a0"..., video lines "1"...
+// (cameras first, then shares), the data line last.
+std::string serviceOffer(const OfferShape& shape)
+{
+    std::vector<std::string> mids;
+    std::string body;
+    const auto transport = [&shape] {
+        std::string t = "a=ice-ufrag:" + shape.ufrag + "\r\na=ice-pwd:" + shape.pwd + "\r\na=fingerprint:" +
+                        shape.fingerprint + "\r\na=setup:actpass\r\n";
+        for (const std::string& c : shape.candidates)
+            t += "a=" + c + "\r\n";
+        return t;
+    };
+    for (int a = 0; a < shape.audios; ++a) {
+        const std::string mid = "a" + std::to_string(a);
+        mids.push_back(mid);
+        body += "m=audio 1234 RTP/SAVP 111 0\r\nc=IN IP4 10.10.10.10\r\na=x-ssrc-range:" + std::to_string(500 + a) + "-" +
+                std::to_string(500 + a) + "\r\na=label:main-audio\r\na=mid:" + mid + "\r\na=sendrecv\r\n" + transport() +
+                "a=rtcp-mux\r\na=rtpmap:111 opus/48000/2\r\na=rtpmap:0 PCMU/8000\r\na=x-source-streamid:1\r\n";
+    }
+    for (int v = 0; v < shape.cameras + shape.shares; ++v) {
+        const std::string mid = std::to_string(v + 1);
+        const bool share = v >= shape.cameras;
+        const std::uint32_t ssrc = 2000 + 10 * v;
+        mids.push_back(mid);
+        body += "m=video 1234 RTP/SAVP " + std::string(shape.vp8Only ? "96" : "102 103") +
+                "\r\nc=IN IP4 10.10.10.10\r\na=x-source-streamid:" + std::to_string(10 + v) + "\r\na=ssrc-group:FID " +
+                std::to_string(ssrc) + " " + std::to_string(ssrc + 1) + "\r\na=label:" +
+                (share ? "applicationsharing-video" : "main-video") + "\r\na=mid:" + mid + "\r\na=sendonly\r\n" +
+                transport() + "a=rtcp-mux\r\na=rtcp-fb:* nack pli\r\na=extmap:" + std::to_string(3 + v % 2) +
+                " urn:ietf:params:rtp-hdrext:sdes:mid\r\na=extmap:6 urn:ietf:params:rtp-hdrext:sdes:rtp-stream-id\r\n"
+                "a=extmap:7 urn:ietf:params:rtp-hdrext:sdes:repaired-rtp-stream-id\r\n" +
+                (shape.twcc ? "a=extmap:5 http:\\\\www.ietf.org\\id\\draft-holmer-rmcat-transport-wide-cc-extensions-01\r\n"
+                            : "") +
+                (shape.vp8Only ? "a=rtpmap:96 VP8/90000\r\n"
+                               : "a=rtpmap:102 H264/90000\r\na=fmtp:102 packetization-mode=1;profile-level-id=42e01f\r\n"
+                                 "a=rtpmap:103 rtx/90000\r\na=fmtp:103 apt=102\r\n");
+    }
+    mids.push_back(shape.dataMid);
+    body += "m=x-data 1234 RTP/SAVP 127 126\r\nc=IN IP4 10.10.10.10\r\na=x-data-protocol:sctp\r\na=mid:" + shape.dataMid +
+            "\r\na=sendrecv\r\n" + transport() + "a=x-source-streamid:77\r\na=label:data\r\n";
+    std::string head = "v=0\r\no=- 1 2 IN IP4 127.0.0.1\r\ns=-\r\nb=CT:4000\r\nt=0 0\r\na=group:BUNDLE";
+    for (const std::string& mid : mids)
+        head += " " + mid;
+    return head + "\r\n" + body;
+}
+
+TEST(TeamsOfferPlan, SlotsCodecsAndIds)
+{
+    const struct {
+        const char* name;
+        OfferShape shape;
+        std::size_t slots, accepted;
+        const char* videoMid;
+        bool video;  // a usable video codec
+    } cases[] = {
+        {"seven cameras, one share", {.cameras = 7, .shares = 1}, 8, 7, "1", true},
+        {"nine video lines", {.cameras = 8, .shares = 1}, 9, 7, "1", true},
+        {"shares only", {.cameras = 0, .shares = 2}, 2, 2, "", true},
+        {"VP8 only", {.cameras = 2, .vp8Only = true}, 2, 2, "1", false},
+        {"no video", {.cameras = 0}, 0, 0, "", false},
+    };
+    for (const auto& c : cases) {
+        const OfferPlan plan = planOffer(serviceOffer(c.shape));
+        EXPECT_EQ(plan.slots.size(), c.slots) << c.name;
+        EXPECT_EQ(plan.acceptedVideoMids.size(), c.accepted) << c.name;
+        EXPECT_EQ(plan.videoMid, c.videoMid) << c.name;
+        EXPECT_EQ(!plan.videoPayloads.codecs.empty(), c.video) << c.name;
+    }
+
+    OfferShape two{.cameras = 7, .shares = 1, .audios = 2};
+    const OfferPlan plan = planOffer(serviceOffer(two));
+    EXPECT_EQ(plan.acceptedVideoMids, (std::set<std::string>{"1", "2", "3", "4", "5", "6", "8"}))
+        << "the first six cameras and the share";
+    ASSERT_EQ(plan.slots.size(), 8u);
+    EXPECT_EQ(plan.slots[7].mid, "8");
+    EXPECT_TRUE(plan.slots[7].view.share);
+    EXPECT_EQ(plan.slots[7].view.streamId, 17);
+    EXPECT_EQ(std::make_pair(plan.slots[1].ssrc, plan.slots[1].rtxSsrc), std::make_pair(2010u, 2011u));
+    EXPECT_EQ(plan.audioSsrc, 501u) << "the last audio line wins";
+    EXPECT_EQ(plan.opusPayload, 111);
+    EXPECT_EQ(plan.h264Payload, 102);
+    EXPECT_EQ(plan.videoPayloads.rtx.at(103), 102);
+    EXPECT_EQ(plan.midId, 4) << "the last video line's ids win";
+    EXPECT_EQ(plan.ridId, 6) << "not the repaired stream's id";
+    EXPECT_EQ(plan.twccId, 5);
+    EXPECT_EQ(plan.dataStreamId, 77);
+    EXPECT_EQ(plan.remoteAddress, "10.99.0.6");
+    EXPECT_EQ(plan.labelByMid.at("9"), "data");
+    EXPECT_EQ(planOffer(serviceOffer({.twcc = false})).twccId, 0);
+}
+
+TEST(TeamsOfferPlan, DescriptionsOfAnAnswer)
+{
+    const std::string answer = serviceOffer({.cameras = 3, .shares = 1});
+    const Json all = answerDescriptions(answer, {"1", "2", "4"}, "1");
+    EXPECT_EQ(all, Json::parse(R"([{"direction":"sendrecv","label":"main-video","mid":"1"},)"
+                               R"({"direction":"recvonly","mid":"2"},{"direction":"recvonly","mid":"4"}])"))
+        << "accepted video sections in order; audio, data and mid 3 left out";
+    EXPECT_EQ(answerDescriptions(answer, {"2"}, ""), Json::parse(R"([{"direction":"recvonly","mid":"2"}])"));
+    EXPECT_EQ(answerDescriptions(answer, {}, "1"), Json::array());
+}
+
+class TeamsLegs : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        consumerStub().requests.clear();
+        consumerStub().mode = HttpsStub::Mode::Hold;  // the media answer waits
+        Teams::Callbacks callbacks;
+        callbacks.onState = [this](const std::string& state, const std::string& message) {
+            states.push_back(state + "|" + message);
+        };
+        client = std::make_unique<Teams>(std::move(callbacks), nullptr);
+        client->setStatus("connecting", "");
+    }
+    void TearDown() override
+    {
+        client.reset();
+        consumerStub().mode = HttpsStub::Mode::Answer;
+    }
+    QString answerUrl() const { return QStringLiteral("https://localhost:%1/answer").arg(consumerStub().port()); }
+    std::string last() const { return states.empty() ? std::string() : states.back(); }
+
+    std::vector<std::string> states;
+    std::unique_ptr<Teams> client;
+};
+
+TEST_F(TeamsLegs, MainLegAnswersWithOurSenders)
+{
+    client->startAnsweringLeg(serviceOffer({.cameras = 7, .shares = 1}), answerUrl(), "leg-7");
+    ASSERT_EQ(last(), "connecting|") << "answered, not failed";
+    const Teams::Leg& leg = client->callMedia().main;
+    ASSERT_TRUE(leg.peer);
+    EXPECT_EQ(leg.acceptedVideoMids, (std::set<std::string>{"1", "2", "3", "4", "5", "6", "8"}));
+    EXPECT_EQ(leg.sendingVideoMid, "1");
+    EXPECT_EQ(leg.dataStreamId, 77);
+    ASSERT_EQ(leg.sendSsrcByMid.size(), 2u) << "the audio and one camera line";
+    EXPECT_EQ(client->statusJson()["slots"].size(), 8u) << "every video line a slot with a receiver";
+    EXPECT_TRUE(client->statusJson()["slots"][7].contains("packets"));
+
+    const std::vector<SdpSection> answer = parseSdp(leg.answer);
+    ASSERT_EQ(answer.size(), 10u);
+    EXPECT_EQ(answer[0].ssrc, leg.sendSsrcByMid.at("a0")) << "the audio sender's SSRC";
+    EXPECT_EQ(answer[1].ssrc, leg.sendSsrcByMid.at("1")) << "the video sender's SSRC";
+    EXPECT_EQ(answer[1].ssrcRangeEnd, answer[1].ssrc + 99);
+    EXPECT_EQ(answer[9].media, "x-data");
+    EXPECT_EQ(answerDescriptions(leg.answer, leg.acceptedVideoMids, leg.sendingVideoMid).size(), 7u);
+    EXPECT_TRUE(spinUntil([] { return consumerStub().requests.size() == 1; }));
+    EXPECT_EQ(consumerStub().requests[0].head.left(13), "POST /answer ");
+}
+
+TEST_F(TeamsLegs, OffersItCannotTakeOrNeedNotSendTo)
+{
+    client->startAnsweringLeg(serviceOffer({.cameras = 0, .shares = 2}), answerUrl(), "leg");
+    EXPECT_EQ(last(), "connecting|") << "shares only: answered";
+    EXPECT_EQ(client->callMedia().main.sendingVideoMid, "") << "no camera line: no video sent";
+    EXPECT_EQ(client->callMedia().main.sendSsrcByMid.size(), 1u);
+
+    for (const OfferShape& shape : {OfferShape{.cameras = 2, .vp8Only = true}, OfferShape{.cameras = 0}}) {
+        states.clear();
+        client->setStatus("connecting", "");
+        client->startAnsweringLeg(serviceOffer(shape), answerUrl(), "leg");
+        EXPECT_EQ(last(), "closed|Teams offered no video Teams' client could take");
+        EXPECT_FALSE(client->callMedia().main.peer);
+    }
+    states.clear();
+    client->setStatus("connecting", "");
+    client->startAnsweringLeg(serviceOffer({.ufrag = ""}), answerUrl(), "leg");
+    EXPECT_EQ(last().rfind("closed|Teams' media offer was not accepted: ", 0), 0u) << last();
+}
+
+// The service is a connection of our own layer that announces one
+// certificate and shows another: the main leg's connection fails.
+TEST_F(TeamsLegs, AFailedConnectionEndsTheCall)
+{
+    // Loopback on both sides: the machine may have no other address.
+    rtc::Configuration config;
+    config.bindAddress = "127.0.0.1";
+    rtc::PeerConnection service(config);
+    client->direct = false;
+    client->bindAddress = "127.0.0.1";
+    rtc::Description::Audio audio("a0", rtc::Description::Direction::SendRecv);
+    audio.addOpusCodec(111);
+    service.addTrack(audio);
+    rtc::Description::Video video("1", rtc::Description::Direction::SendOnly);
+    video.addH264Codec(102);
+    service.addTrack(video);
+    const auto channel = service.createDataChannel("dummy");
+    service.setLocalDescription(rtc::Description::Type::Offer);
+    ASSERT_TRUE(spinUntil([&] { return service.gatheringState() == rtc::PeerConnection::GatheringState::Complete; }));
+    const rtc::Description local = *service.localDescription();
+    OfferShape shape{.cameras = 1, .dataMid = "data"};
+    shape.candidates.clear();
+    for (const SdpSection& s : parseSdp(local.generateSdp())) {
+        if (!s.iceUfrag.empty() && shape.ufrag == "svcUfrag") {
+            shape.ufrag = s.iceUfrag;
+            shape.pwd = s.icePwd;
+        }
+        for (const std::string& c : s.candidates)
+            if (!filterCandidate(c).empty() && shape.candidates.empty())
+                shape.candidates.push_back(c);
+    }
+    ASSERT_FALSE(shape.candidates.empty()) << local.generateSdp();
+    client->startAnsweringLeg(serviceOffer(shape), answerUrl(), "leg");
+    ASSERT_EQ(last(), "connecting|");
+    service.setRemoteDescription(
+        rtc::Description(fromTeamsSdp(client->callMedia().main.answer), rtc::Description::Type::Answer));
+    EXPECT_TRUE(spinUntil([&] { return last() != "connecting|"; }, 20000));
+    EXPECT_EQ(last(), "closed|The media connection to the meeting failed");
+}
+
+}  // namespace
+}  // namespace kvn::teams
