@@ -9,6 +9,7 @@
 #include "platform/rtc/track.h"
 #include "teams_hosts_env.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -245,6 +246,37 @@ TEST_F(TeamsLegs, AFailedConnectionEndsTheCall)
         rtc::Description(fromTeamsSdp(client->callMedia().main.answer), rtc::Description::Type::Answer));
     EXPECT_TRUE(spinUntil([&] { return last() != "connecting|"; }, 20000));
     EXPECT_EQ(last(), "closed|The media connection to the meeting failed");
+}
+
+std::size_t entries(const char* folder)
+{
+    return std::size_t(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()));
+}
+
+// Every leg's receivers, senders, sockets and threads go with its call.
+TEST_F(TeamsLegs, FiftyCallsLeaveThreadsAndFilesAsTheyWere)
+{
+    // Answered at once, on one kept connection (held ones would count).
+    consumerStub().mode = HttpsStub::Mode::Answer;
+    consumerStub().status = 200;
+    const std::string offer = serviceOffer({.cameras = 2, .shares = 1});
+    const auto once = [&] {
+        client->setStatus("connecting", "");
+        const std::size_t answers = consumerStub().requests.size();
+        client->startAnsweringLeg(offer, answerUrl(), "leg");
+        ASSERT_TRUE(client->callMedia().main.peer);
+        ASSERT_TRUE(spinUntil([&] { return consumerStub().requests.size() > answers; }));
+        client->leave();
+        spinUntil([] { return false; }, 20);  // the deferred deletions run
+    };
+    once();
+    once();
+    const std::size_t threads = entries("/proc/self/task"), files = entries("/proc/self/fd");
+    for (int i = 0; i < 50; ++i)
+        once();
+    EXPECT_TRUE(spinUntil([&] { return entries("/proc/self/task") <= threads && entries("/proc/self/fd") <= files; }, 5000))
+        << "threads " << entries("/proc/self/task") << " (" << threads << " before), files "
+        << entries("/proc/self/fd") << " (" << files << ")";
 }
 
 }  // namespace
