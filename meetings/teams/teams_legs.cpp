@@ -7,6 +7,8 @@
 
 #include "meetings/media/audio_receiver.h"
 #include "meetings/media/audio_sender.h"
+#include "meetings/media/playout_mixer.h"
+#include "meetings/media/send_feedback.h"
 #include "meetings/media/video_receiver.h"
 #include "meetings/media/video_sender.h"
 #include "meetings/media/vpn_route.h"
@@ -361,30 +363,38 @@ void Teams::onMainTrack(const std::shared_ptr<rtc::Track>& track, int opus, int 
     leg.tracks.push_back(track);
     rtc::Description::Media media = track->description();
     const std::string mid = media.mid();
-    std::lock_guard lock(senderMutex_);
-    if (media.type() == "audio" && opus >= 0 && audioSender_) {
-        media.setDirection(rtc::Description::Direction::SendRecv);
-        media.addSSRC(audioSender_->ssrc, "kavren", "kavren", "kavren-audio");
-        track->setDescription(media);
-        audioSender_->attach(track, opus);
-        leg.sendSsrcByMid[mid] = audioSender_->ssrc;
-    } else if (media.type() == "video" && mid == videoMid && h264 >= 0 && videoSender_) {
-        media.setDirection(rtc::Description::Direction::SendRecv);
-        media.addSSRC(videoSender_->ssrc, "kavren", "kavren", "kavren-video");
-        track->setDescription(media);
-        telemost::RtpExtensions extensions;
-        extensions.mid = mid;
-        extensions.midId = call_->midId;
-        extensions.rid = "1";
-        extensions.ridId = call_->ridId;
-        extensions.layersId = call_->layersId;
-        videoSender_->attach(track, h264, true, extensions);
-        // The pump ends the sending chain: RTCP we make leaves through it.
-        track->chainMediaHandler(leg.demux->pump);
+    std::uint32_t videoSsrc = 0;
+    {
+        std::lock_guard lock(senderMutex_);
+        if (media.type() == "audio" && opus >= 0 && audioSender_) {
+            media.setDirection(rtc::Description::Direction::SendRecv);
+            media.addSSRC(audioSender_->ssrc, "kavren", "kavren", "kavren-audio");
+            track->setDescription(media);
+            audioSender_->attach(track, opus);
+            leg.sendSsrcByMid[mid] = audioSender_->ssrc;
+        } else if (media.type() == "video" && mid == videoMid && h264 >= 0 && videoSender_) {
+            media.setDirection(rtc::Description::Direction::SendRecv);
+            media.addSSRC(videoSender_->ssrc, "kavren", "kavren", "kavren-video");
+            track->setDescription(media);
+            telemost::RtpExtensions extensions;
+            extensions.mid = mid;
+            extensions.midId = call_->midId;
+            extensions.rid = "1";
+            extensions.ridId = call_->ridId;
+            extensions.layersId = call_->layersId;
+            videoSender_->attach(track, h264, true, extensions);
+            // The pump ends the sending chain: RTCP we make leaves through it.
+            track->chainMediaHandler(leg.demux->pump);
+            videoSsrc = videoSender_->ssrc;
+            leg.sendSsrcByMid[mid] = videoSsrc;
+            leg.sendingVideoMid = mid;
+        }
+    }
+    // The demultiplexer's lock comes before the slot lock, which comes
+    // before the sender lock: never taken inside the sender lock.
+    if (videoSsrc != 0) {
         leg.demux->setRtcpTrack(track);
-        leg.demux->setSenderSsrc(videoSender_->ssrc);
-        leg.sendSsrcByMid[mid] = videoSender_->ssrc;
-        leg.sendingVideoMid = mid;
+        leg.demux->setSenderSsrc(videoSsrc);
     }
 }
 

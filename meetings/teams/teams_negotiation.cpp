@@ -64,7 +64,10 @@ void Teams::onAcceptance(const Json& body)
     dumpText("answer.ngc", blob);
     dumpText("answer.sdp", remote);
     try {
-        lobby.peer->setRemoteDescription(rtc::Description(remote, rtc::Description::Type::Answer));
+        // The layer takes one answer per connection; a repeated acceptance
+        // keeps the answer the leg has.
+        if (!lobby.peer->remoteDescription())
+            lobby.peer->setRemoteDescription(rtc::Description(remote, rtc::Description::Type::Answer));
     } catch (const std::exception& error) {
         fail(std::string("Teams' media answer was not accepted: ") + error.what());
         return;
