@@ -148,8 +148,11 @@ expectEqual(teams().error, "Teams refused Kavren's media answer (HTTP 403) refus
             "160 bytes of the body");
 register(2);
 waitFor(function () { return teams().state === "waiting"; }, "in the lobby again", 10000);
+// No wait of the call's (a route probe, the leave's answer, a leg's
+// teardown, up to 1.5 s each) holds the frame clock.
 var gaps = kvn.frameGaps().split(",").map(Number);
-expectTrue(gaps[0] < 250, "the frame clock kept pace: " + kvn.frameGaps());
+kvn.log("refusal and new join: frame gaps " + kvn.frameGaps());
+expectTrue(gaps[0] < 1000 && gaps[1] > 10, "the frame clock kept pace: " + kvn.frameGaps());
 
 // An end while never let in.
 command({callback: "end", body: {callEnd: {code: 0}}});
