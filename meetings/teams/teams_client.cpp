@@ -13,6 +13,7 @@
 #include "meetings/teams/teams_leg.h"
 #include "meetings/media/audio_receiver.h"
 #include "meetings/media/video_receiver.h"
+#include "platform/rtc/track.h"
 
 #include <QLoggingCategory>
 #include <QMetaObject>
@@ -216,7 +217,19 @@ void Teams::fail(const std::string& message)
 
 void Teams::watchdog()
 {
-    // The lobby leg's keep-alive joins this tick with the call's media legs.
+    // The lobby leg's keep-alive: an empty receiver report through its pump.
+    Leg& lobby = call_->lobby;
+    if (lobby.peer && lobby.demux && lobby.tracks.size() >= 2) {
+        const std::uint32_t ssrc = lobby.demux->senderSsrc();
+        lobby.demux->pump->queueRtcp({0x80, 0xC9, 0x00, 0x01, std::uint8_t(ssrc >> 24), std::uint8_t(ssrc >> 16),
+                                      std::uint8_t(ssrc >> 8), std::uint8_t(ssrc)});
+        try {
+            if (lobby.tracks[1]->isOpen())
+                lobby.tracks[1]->requestBitrate(0);
+        } catch (...) {
+            // a closing track: the report waits for the next tick
+        }
+    }
     if (status_ == "connecting" && clock_->nowUs() - joinStartUs_ > kJoinLimitUs)
         fail("Teams does not answer");
 }

@@ -68,6 +68,7 @@ public:
     void setRtcpTrack(std::shared_ptr<rtc::Track> track);
     // The sender SSRC written into the feedback.
     void setSenderSsrc(std::uint32_t ssrc);
+    std::uint32_t senderSsrc();
     // The leg's closing: the owner, then the track, go; later batches pass untouched.
     void detach();
     // A video receiver's RTCP send function: queued on the pump while the

@@ -205,6 +205,10 @@ TEST_F(TeamsLegs, LobbyAcceptanceAndIgnoredRenegotiations)
     client->startOfferingLeg();
     qunsetenv("KVN_TEAMS_DUMP");
     ASSERT_TRUE(client->callMedia().lobby.peer);
+    client->watchdog();
+    EXPECT_EQ(client->callMedia().lobby.demux->pump->waiting(),
+              (std::vector<std::vector<std::uint8_t>>{{0x80, 0xC9, 0x00, 0x01, 0, 0, 0, 1}}))
+        << "the keep-alive waits for the track to open";
     QFile file(dump.filePath(QStringLiteral("offer.ngc")));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const std::string offer = file.readAll().toStdString();
