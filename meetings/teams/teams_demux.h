@@ -14,7 +14,7 @@
 #include "meetings/media/recv_feedback.h"
 #include "meetings/media/rtcp_pump.h"
 #include "meetings/teams/teams_client.h"
-#include "meetings/teams/video_subscriptions.h"
+#include "meetings/teams/video_slot.h"
 #include "platform/rtc/media_handler.h"
 
 #include <atomic>
@@ -37,16 +37,6 @@ namespace kvn::teams {
 
 using RtcpPump = telemost::RtcpPump;
 
-// One video line of the main leg's offer, in offer order: what the
-// demultiplexer matches (the SSRC and retransmission SSRC, 0: none) and
-// feeds, the line's mid, and what it shows and was last asked for.
-struct VideoSlot {
-    std::uint32_t ssrc = 0;
-    std::uint32_t rtxSsrc = 0;
-    std::shared_ptr<telemost::VideoReceiver> receiver;
-    std::string mid;
-    SlotSubscription view;  // stream id, share flag, owner, source, request, generation
-};
 using DemuxSlot = VideoSlot;
 // The slots and the remote audio, owned by the client.
 struct MediaSlots {

@@ -5,6 +5,7 @@
 // client owns one CallMedia for its life; the legs inside are built and
 // closed per call. GUI thread, except what MediaSlots guards.
 #include "meetings/media/payload_map.h"
+#include "meetings/teams/offer_plan.h"
 #include "meetings/teams/teams_client.h"
 #include "meetings/teams/teams_demux.h"
 
@@ -41,23 +42,6 @@ struct Teams::Leg {
     bool controlReady = false;
     std::uint16_t controlSequence = 0;
 };
-
-// What the main leg's offer tells beyond its slots.
-struct OfferPlan {
-    std::vector<VideoSlot> slots;  // no receivers yet
-    std::map<std::string, std::string> labelByMid;
-    std::uint32_t audioSsrc = 0;
-    telemost::PayloadMap audioPayloads;
-    telemost::PayloadMap videoPayloads;
-    int twccId = 0, midId = 0, ridId = 0, layersId = 0;
-    std::int32_t dataStreamId = -2;
-    std::string remoteAddress;  // the first kept candidate's address
-    std::set<std::string> acceptedVideoMids;  // every share, the first six cameras
-    std::string videoMid;                     // the first camera line's; empty when all are shares
-    int opusPayload = -1, h264Payload = -1;
-};
-// The service's offer (its dialect) read into a plan.
-OfferPlan planOffer(const std::string& blob);
 
 struct CallMedia {
     Teams::Leg lobby{LegRole::Lobby};
