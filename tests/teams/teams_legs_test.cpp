@@ -129,6 +129,14 @@ TEST_F(TeamsLegs, MainLegAnswersWithOurSenders)
     EXPECT_EQ(answerDescriptions(leg.answer, leg.acceptedVideoMids, leg.sendingVideoMid).size(), 7u);
     EXPECT_TRUE(spinUntil([] { return consumerStub().requests.size() == 1; }));
     EXPECT_EQ(consumerStub().requests[0].head.left(13), "POST /answer ");
+
+    // The roster moves the slots: a wanted camera that starts sending gets one.
+    client->setWanted({{"8:a", 720}});
+    EXPECT_EQ(client->statusJson()["slots"][0]["owner"], "") << "not sending yet";
+    client->applyRoster(Json::parse(R"({"participants": {"8:a": {"state": "active", "endpoints": {"e": {"call":
+        {"mediaStreams": [{"type": "video", "direction": "sendrecv", "sourceId": 11}]}}}}}})"));
+    EXPECT_EQ(client->statusJson()["slots"][0]["owner"], "8:a");
+    EXPECT_EQ(client->statusJson()["slots"][0]["source"], 11);
 }
 
 TEST_F(TeamsLegs, OffersItCannotTakeOrNeedNotSendTo)
