@@ -26,6 +26,7 @@
 #include <QPointer>
 #include <QTableWidget>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <memory>
 
@@ -206,6 +207,16 @@ QString TestApi::listItemAt(const QString& title, const QString& text)
     if (!window)
         return {};
     for (QWidget* widget : descendants(window)) {
+        // A tree's top-level rows by their first column.
+        if (auto* tree = qobject_cast<QTreeWidget*>(widget); tree && tree->isVisible()) {
+            for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+                QTreeWidgetItem* item = tree->topLevelItem(i);
+                if (item->text(0) != text)
+                    continue;
+                const QPoint centre = tree->viewport()->mapTo(window, tree->visualItemRect(item).center());
+                return QStringLiteral("%1,%2").arg(centre.x()).arg(centre.y());
+            }
+        }
         auto* list = qobject_cast<QListWidget*>(widget);
         if (!list || !list->isVisible())
             continue;

@@ -223,6 +223,7 @@ void openManager()
     headerRow->setSpacing(6);
     m->header = new QLabel;
     m->header->setWordWrap(true);
+    m->header->setObjectName(QStringLiteral("zoomHeader"));
     m->header->setTextFormat(Qt::RichText);
     m->header->setStyleSheet(QStringLiteral("color:#D8DADD;font-size:14px;"));
     headerRow->addWidget(m->header, 1);
