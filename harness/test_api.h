@@ -109,6 +109,8 @@ public:
     // first column) with that text, in the window's coordinates; empty when
     // there is none.
     Q_INVOKABLE QString listItemAt(const QString& title, const QString& text);
+    // The first visible table's rows (else a tree's top-level rows): cells
+    // joined by " ¦ ", rows by newlines, a selected row marked "*".
     Q_INVOKABLE QString tableRows(const QString& title);
     // The texts of the rows each visible item view shows under its root
     // (a file dialog's folder as its model has read it so far), joined by

@@ -273,6 +273,21 @@ QString TestApi::tableRows(const QString& title)
         }
         return rows.join(QLatin1Char('\n'));
     }
+    // Else a tree's top-level rows, with every column.
+    for (QWidget* widget : descendants(window)) {
+        auto* tree = qobject_cast<QTreeWidget*>(widget);
+        if (!tree || !tree->isVisible())
+            continue;
+        QStringList rows;
+        for (int row = 0; row < tree->topLevelItemCount(); ++row) {
+            const QTreeWidgetItem* item = tree->topLevelItem(row);
+            QStringList cells;
+            for (int column = 0; column < tree->columnCount(); ++column)
+                cells.append(item->text(column));
+            rows.append((item->isSelected() ? QStringLiteral("*") : QString()) + cells.join(QStringLiteral(" \u00A6 ")));
+        }
+        return rows.join(QLatin1Char('\n'));
+    }
     return {};
 }
 
