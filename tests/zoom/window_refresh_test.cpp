@@ -117,5 +117,33 @@ TEST_F(ZoomWindowRefresh, InputTabRebuildsOnlyWhenTheServiceOrTheStoreMoved)
     EXPECT_EQ(participant->itemText(1), QStringLiteral("Anna")) << "a store change rebuilds";
 }
 
+// The input goes while its tab lives on (until the window's deferred
+// delete): the tab shows the defaults and a choice made then patches nothing.
+TEST_F(ZoomWindowRefresh, InputTabOfARemovedInputShowsDefaultsAndStoresNothing)
+{
+    Store::instance().state.inputs.front().source.params =
+        JsonValue(Json{{"participant", "Ben"}, {"data", "Share"}, {"audio", "Mixed"}});
+    std::unique_ptr<QWidget> page(inputPage("z1"));
+    const QList<QComboBox*> combos = page->findChildren<QComboBox*>();
+    ASSERT_EQ(combos.size(), 5);
+    ASSERT_EQ(combos[0]->currentText(), QStringLiteral("Ben"));
+    ASSERT_EQ(combos[1]->currentText(), QStringLiteral("Share"));
+
+    test::clearZoomInputs();
+    test::addZoomInput("other");
+    Store::instance().touch();
+    tick(page.get());
+    EXPECT_EQ(combos[0]->currentText(), QStringLiteral("First Participant"));
+    EXPECT_EQ(combos[1]->currentText(), QStringLiteral("Video"));
+    EXPECT_EQ(combos[3]->currentText(), QStringLiteral("Isolated"));
+
+    const std::uint64_t revision = Store::instance().revision();
+    Q_EMIT combos[1]->activated(2);  // "Auto"
+    Q_EMIT combos[0]->activated(1);  // a participant
+    test::spinFor(50);
+    EXPECT_EQ(Store::instance().revision(), revision) << "no input patched";
+    EXPECT_FALSE(Store::instance().state.inputs.front().source.params) << "the other input untouched";
+}
+
 }  // namespace
 }  // namespace kvn::zoom
