@@ -3,9 +3,10 @@
 // it), says so and then follows its answer; Zoom Setup opens for the first
 // Zoom input and joins; the Zoom Manager lists Anna and Ben with the inputs
 // showing them, the meeting's chat (names with markup shown as typed),
-// sends a line, and "Add as New Input" on Ben adds a Zoom input titled
-// "Ben" that shows Ben's (blue) camera; the input's Zoom tab names whom it
-// shows. Snapshots of the page, Setup, the Manager and the tab: the
+// sends a line, opens Zoom Setup; "Add as New Input" on Ben adds a Zoom
+// input titled "Ben" that shows Ben's (blue) camera and "Show on Input"
+// puts another participant on an input; the input's Zoom tab names whom
+// it shows. Snapshots of the page, Setup, the Manager and the tab: the
 // wordmark's blue where it is drawn and the status lines, read by FFmpeg
 // and tesseract (the judge lines below).
 // env: KVN_ZOOM_SIMULATE=1
@@ -90,6 +91,11 @@ waitFor(function () {
     return received("chat").some(function (m) { return JSON.stringify(m) === '{"t":"chat","text":"hello all","to":0}'; });
 }, 5000, "the chat reached the meeting: " + JSON.stringify(received("chat")));
 expectTrue(kvn.widgetTexts(M).indexOf("Meeting 123456789") >= 0, "the header: " + kvn.widgetTexts(M));
+expectTrue(kvn.clickButton(M, "Zoom Setup"), "the Manager's Zoom Setup");
+waitFor(function () { return kvn.widgetTexts(S).indexOf("QLineEdit: 123456789") >= 0; }, 5000,
+        "Zoom Setup with the shared meeting: " + kvn.widgetTexts(S));
+expectTrue(kvn.clickButton(S, "Cancel"), "Cancel");
+waitFor(function () { return kvn.widgetTexts(S) === ""; }, 3000, "Setup closed");
 expectTrue(kvn.snapshotWindow(M, "manager.png"), "manager.png");
 judgeText("manager.png", M, "zoomHeader", "Meeting 123456789");
 
@@ -108,6 +114,13 @@ var both = nb + ", " + input(added.key).number;
 waitFor(function () { return row("Ben")[4] === both; }, 5000, "Ben on inputs " + both + ": " + kvn.tableRows(M).split("\n").join(" / "));
 expectTrue(kvn.saveView("Input " + input(added.key).number, "ben.png"), "ben.png");
 kvn.log("expect-pixel ben.png 640,360 #0000FF 12");
+// "Show on Input" puts the participant named with markup on Anna's input.
+var z = kvn.listItemAt(M, "<b>Zed</b>").split(",").map(Number);
+kvn.capturePopup("", 0, na + " " + input(a).title);
+kvn.mouse(M, z[0], z[1], "menu");
+waitFor(function () { return zoom().inputs[0].params.participant === "<b>Zed</b>"; }, 5000,
+        "Zed on input " + na + ": " + JSON.stringify(zoom().inputs[0].params));
+waitFor(function () { return row("<b>Zed</b>")[4] === na; }, 5000, "the Inputs column follows");
 expectTrue(kvn.clickButton(M, "Close"), "Close");
 
 // The new input's Zoom tab.
