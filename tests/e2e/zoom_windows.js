@@ -1,6 +1,6 @@
-// The Zoom windows with the stand-in plug-in whose probe takes 3 s: the Add
-// Input page opens while the probe runs (the GUI thread does not wait for
-// it), says so and then follows its answer; Zoom Setup opens for the first
+// The Zoom windows with the stand-in plug-in whose probe answers only when
+// the script lets it: the Add Input page opens while the probe runs (the
+// GUI thread does not wait for it), says so and then follows its answer; Zoom Setup opens for the first
 // Zoom input and joins; the Zoom Manager lists Anna and Ben with the inputs
 // showing them, the meeting's chat (names with markup shown as typed),
 // sends a line, opens Zoom Setup; "Add as New Input" on Ben adds a Zoom
@@ -10,7 +10,7 @@
 // wordmark's blue where it is drawn and the status lines, read by FFmpeg
 // and tesseract (the judge lines below).
 // env: KVN_ZOOM_SIMULATE=1
-// env: KVN_ZOOM_SIM_ARGS=--participants Anna,Ben --caps-sleep 3000 --record record.jsonl --control control.jsonl
+// env: KVN_ZOOM_SIM_ARGS=--participants Anna,Ben --caps-wait probe-answers --record record.jsonl --control control.jsonl
 function zoom() { return JSON.parse(kvn.route("zoom")); }
 function received(t) {
     if (!kvn.fileExists("record.jsonl"))
@@ -38,6 +38,7 @@ var D = "Input Select";
 kvn.openInputSelectModeless("Zoom");
 waitFor(function () { return kvn.widgetTexts(D).indexOf("zoom") >= 0; }, 5000, "the Zoom page");
 expectTrue(kvn.widgetTexts(D).indexOf("Looking for the Zoom Plugin\u2026") >= 0, "while probing: " + kvn.widgetTexts(D));
+kvn.writeFile("probe-answers", "");
 waitFor(function () {
     return kvn.widgetTexts(D).indexOf("This Zoom Plugin has no Zoom SDK: only simulated test meetings work.") >= 0;
 }, 8000, "the probe's answer: " + kvn.widgetTexts(D));
