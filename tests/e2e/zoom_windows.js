@@ -1,7 +1,7 @@
 // The Zoom windows with the stand-in plug-in whose probe answers only when
 // the script lets it: the Add Input page opens while the probe runs (the
-// GUI thread does not wait for it), says so and then follows its answer; Zoom Setup opens for the first
-// Zoom input and joins; the Zoom Manager lists Anna and Ben with the inputs
+// GUI thread does not wait for it), says so and then follows its answer;
+// Zoom Setup opens for the first Zoom input and joins; the Zoom Manager lists Anna and Ben with the inputs
 // showing them, the meeting's chat (names with markup shown as typed),
 // sends a line, opens Zoom Setup; "Add as New Input" on Ben adds a Zoom
 // input titled "Ben" that shows Ben's (blue) camera and "Show on Input"
