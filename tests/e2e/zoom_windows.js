@@ -1,14 +1,14 @@
 // The Zoom windows with the stand-in plug-in whose probe answers only when
 // the script lets it: the Add Input page opens while the probe runs (the
 // GUI thread does not wait for it), says so and then follows its answer;
-// Zoom Setup opens for the first Zoom input and joins; the Zoom Manager lists Anna and Ben with the inputs
-// showing them, the meeting's chat (names with markup shown as typed),
-// sends a line, opens Zoom Setup; "Add as New Input" on Ben adds a Zoom
-// input titled "Ben" that shows Ben's (blue) camera and "Show on Input"
-// puts another participant on an input; the input's Zoom tab names whom
-// it shows. Snapshots of the page, Setup, the Manager and the tab: the
-// wordmark's blue where it is drawn and the status lines, read by FFmpeg
-// and tesseract (the judge lines below).
+// Zoom Setup opens for the first Zoom input and joins; the Zoom Manager
+// lists Anna and Ben with the inputs showing them, the meeting's chat
+// (names with markup shown as typed), sends a line, opens Zoom Setup;
+// "Add as New Input" on Ben adds a Zoom input titled "Ben" that shows Ben's
+// (blue) camera and "Show on Input" puts another participant on an input;
+// the input's Zoom tab names whom it shows. Snapshots of the page, Setup,
+// the Manager and the tab: the wordmark's blue where it is drawn and the
+// status lines, read by FFmpeg and tesseract (the judge lines below).
 // env: KVN_ZOOM_SIMULATE=1
 // env: KVN_ZOOM_SIM_ARGS=--participants Anna,Ben --caps-wait probe-answers --record record.jsonl --control control.jsonl
 function zoom() { return JSON.parse(kvn.route("zoom")); }
