@@ -91,13 +91,18 @@ bool OmtSource::connect()
     startUs_ = nowUs();
     if (suggestedQuality_ != 0)
         lib->receive_setsuggestedquality(receiver, suggestedQuality_);
-    if (tallyState_ >= 0) {  // a tally set before the receiver existed
-        omt::Tally tally{(tallyState_ & 2) != 0 ? 1 : 0, (tallyState_ & 1) != 0 ? 1 : 0};
-        lib->receive_settally(receiver, &tally);
+    return true;  // a tally or preview set before the receiver goes out on the first turn
+}
+
+void OmtSource::tellChanges()
+{
+    int value = 0;
+    if (tally_.due(value)) {
+        omt::Tally tally{(value & 2) != 0 ? 1 : 0, (value & 1) != 0 ? 1 : 0};
+        lib_->receive_settally(receiver_, &tally);
     }
-    if (previewStream_)
-        lib->receive_setflags(receiver, omt::kReceivePreview);
-    return true;
+    if (flags_.due(value))
+        lib_->receive_setflags(receiver_, value);
 }
 
 void OmtSource::recvLoop()
@@ -109,6 +114,7 @@ void OmtSource::recvLoop()
     const omt::Lib& lib = *lib_;
     omt::receive_t* const receiver = receiver_;
     while (!stop_.load()) {
+        tellChanges();
         const omt::MediaFrame* frame = lib.receive(receiver, kReceiveTypes, kReceiveTimeoutMs);
         if (!frame)
             continue;
@@ -172,23 +178,12 @@ void OmtSource::onAudio(const omt::MediaFrame& frame)
 
 void OmtSource::setTally(bool program, bool preview)
 {
-    const int value = (preview ? 2 : 0) + (program ? 1 : 0);
-    std::lock_guard lock(mutex_);
-    if (value == tallyState_)
-        return;
-    tallyState_ = value;
-    if (!receiver_)
-        return;  // told when the receiver is made
-    omt::Tally tally{preview ? 1 : 0, program ? 1 : 0};
-    lib_->receive_settally(receiver_, &tally);
+    tally_.want((preview ? 2 : 0) + (program ? 1 : 0));
 }
 
 void OmtSource::setPreview(bool on)
 {
-    std::lock_guard lock(mutex_);
-    previewStream_ = on;
-    if (receiver_)
-        lib_->receive_setflags(receiver_, on ? omt::kReceivePreview : 0);
+    flags_.want(on ? omt::kReceivePreview : 0);
 }
 
 bool OmtSource::readStatistics(omt::Statistics& out)

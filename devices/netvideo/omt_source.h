@@ -9,10 +9,13 @@
 // GUI thread: construction, start, setTally, setPreview, the statistics and
 // the destructor (which the engine runs aside: it joins the receive thread).
 // Receive thread: opening the library and making the receiver (a file and a
-// library's set-up, kept off the GUI thread), recvLoop, onVideo, onAudio.
-// The receiver's handle, the tally and the preview flag live under the
-// source's mutex.
+// library's set-up, kept off the GUI thread), recvLoop, onVideo, onAudio,
+// and telling the library the tally and the preview flag (receiver_calls.h)
+// at the next turn of the receive loop, so a source that stops reading
+// never holds up the GUI thread. The receiver's handle lives under the
+// source's mutex for the statistics.
 #include "devices/netvideo/omt_runtime.h"
+#include "devices/netvideo/receiver_calls.h"
 #include "devices/netvideo/stereo_audio.h"
 #include "sources/source.h"
 
@@ -50,7 +53,9 @@ public:
     // or the statistics entry point.
     bool timingInfo(SourceTiming& out) override;
 
-    // Either thread; a value told twice reaches the library once.
+    // Either thread, returning at once; the receive thread tells the
+    // library the latest value, once, and a value set before the receiver
+    // exists when it is made.
     void setTally(bool program, bool preview);
     // Receive the sender's low-bandwidth preview stream (or not).
     void setPreview(bool on);
@@ -69,15 +74,17 @@ private:
     void showPlaceholder(const QString& message);
     void fail(const std::string& error);
     bool readStatistics(omt::Statistics& out);
+    // Receive thread, each turn: what changed since the last.
+    void tellChanges();
 
     const std::string sourceName_;
     const int suggestedQuality_;
     const Library library_;
     const omt::Lib* lib_ = nullptr;  // set by the receive thread before the handle
-    std::mutex mutex_;  // receiver_, tallyState_, previewStream_, startUs_
+    std::mutex mutex_;  // receiver_, startUs_
     omt::receive_t* receiver_ = nullptr;
-    int tallyState_ = -1;  // bit 0 programme, bit 1 preview
-    bool previewStream_ = false;
+    ToldValue tally_;         // bit 0 programme, bit 1 preview
+    ToldValue flags_{0};      // omt::kReceivePreview or 0; a new receiver has none
     std::int64_t startUs_ = 0;
     std::thread thread_;
     std::atomic<bool> stop_{false};
