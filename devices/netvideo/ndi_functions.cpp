@@ -58,7 +58,10 @@ void selectByIndex(const Target& t)
 
 void sendCommand(const Target& t)
 {
-    if (!t.source || !t.source->sendMetadata(t.value))
+    const NdiSource::Sent sent = t.source ? t.source->sendMetadata(t.value) : NdiSource::Sent::NotConnected;
+    if (sent == NdiSource::Sent::HeldUp)
+        throw ApiError("NDI command could not be sent (source not responding)");
+    if (sent != NdiSource::Sent::Queued)
         throw ApiError("NDI command could not be sent (source not connected)");
 }
 

@@ -287,11 +287,11 @@ void NdiSource::setTally(bool program, bool preview)
     tally_.want((preview ? 2 : 0) + (program ? 1 : 0));
 }
 
-bool NdiSource::sendMetadata(const std::string& text)
+NdiSource::Sent NdiSource::sendMetadata(const std::string& text)
 {
     if (!metadataEntry_.load() || connections_.load() <= 0)
-        return false;
-    return calls_.post([this, text] {
+        return Sent::NotConnected;
+    const bool queued = calls_.post([this, text] {
         std::string data = text;
         ndi::metadata_frame_t frame;
         frame.length = std::int32_t(data.size() + 1);
@@ -301,6 +301,7 @@ bool NdiSource::sendMetadata(const std::string& text)
             logWarning(QStringLiteral("NDI command to %1 was not taken by the runtime")
                            .arg(QString::fromStdString(sourceName_)));
     });
+    return queued ? Sent::Queued : Sent::HeldUp;
 }
 
 namespace {

@@ -65,9 +65,13 @@ public:
     // A tally told twice reaches the runtime once; one told before the
     // receiver exists is told when it is made.
     void setTally(bool program, bool preview);
-    // True when the text is on its way: a receiver connected to its source
-    // with the runtime's metadata entry point, and room in the queue.
-    bool sendMetadata(const std::string& text);
+    // What became of a metadata text.
+    enum class Sent {
+        Queued,        // on its way
+        NotConnected,  // no receiver, none connected, or a runtime without the entry point
+        HeldUp,        // the queue is full: the source stopped taking what is sent
+    };
+    Sent sendMetadata(const std::string& text);
     // True for a PTZ command of the table when the connected source
     // supports PTZ (whether or not the runtime has the entry point it
     // needs) and the queue has room.

@@ -391,7 +391,7 @@ TEST_F(NdiSourceTest, MetadataGoesOutWithItsZeroAndTheSynthesizedTimecode)
 {
     auto source = started(ndiInput("CAM 1"));
     const std::string command = "<ptz_preset index=\"2\"/>";
-    EXPECT_TRUE(source->sendMetadata(command));
+    EXPECT_EQ(source->sendMetadata(command), NdiSource::Sent::Queued);
     fake().turns();
     {
         std::lock_guard lock(fake().mutex);
@@ -401,14 +401,14 @@ TEST_F(NdiSourceTest, MetadataGoesOutWithItsZeroAndTheSynthesizedTimecode)
         fake().connections = 0;
     }
     fake().turns();
-    EXPECT_FALSE(source->sendMetadata("x")) << "the source lost its connection";
+    EXPECT_EQ(source->sendMetadata("x"), NdiSource::Sent::NotConnected) << "the source lost its connection";
 
     source.reset();
     fake().reset();
     auto withoutEntry = started(ndiInput("CAM 2"), runtimeWithoutMetadata);
-    EXPECT_FALSE(withoutEntry->sendMetadata("x"));
+    EXPECT_EQ(withoutEntry->sendMetadata("x"), NdiSource::Sent::NotConnected);
     NdiSource unstarted(ndiInput("CAM 3"), fullRuntime);
-    EXPECT_FALSE(unstarted.sendMetadata("x")) << "no receiver";
+    EXPECT_EQ(unstarted.sendMetadata("x"), NdiSource::Sent::NotConnected) << "no receiver";
 }
 
 // A runtime held in a call back to its sender (a peer that stopped reading)
@@ -424,20 +424,21 @@ TEST_F(NdiSourceTest, AHeldUpRuntimeNeverHoldsUpTheCaller)
     }
     source->setTally(true, false);
     ASSERT_TRUE(fake().waitUntil([] { return fake().held == 1; })) << "the receive thread is held in the tally";
-    std::future<std::vector<bool>> asked = std::async(std::launch::async, [&] {
+    using Sent = NdiSource::Sent;
+    std::future<std::vector<Sent>> asked = std::async(std::launch::async, [&] {
         source->setTally(false, true);
-        std::vector<bool> answers{source->sendMetadata("first"), source->ptz("PTZMoveLeft", 0.5)};
-        while (answers.size() < 2 * ReceiverCalls::kLimit && answers.back())
+        std::vector<Sent> answers{source->sendMetadata("first"), source->ptz("PTZMoveLeft", 0.5) ? Sent::Queued : Sent::HeldUp};
+        while (answers.size() < 2 * ReceiverCalls::kLimit && answers.back() == Sent::Queued)
             answers.push_back(source->sendMetadata("more"));
         return answers;
     });
     const bool answered = asked.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
     fake().release();
     ASSERT_TRUE(answered) << "the caller waited on the held runtime";
-    const std::vector<bool> answers = asked.get();
+    const std::vector<Sent> answers = asked.get();
     ASSERT_EQ(answers.size(), ReceiverCalls::kLimit + 1);
-    EXPECT_TRUE(std::all_of(answers.begin(), answers.end() - 1, [](bool b) { return b; }));
-    EXPECT_FALSE(answers.back()) << "a full queue fails the call";
+    EXPECT_EQ(std::count(answers.begin(), answers.end(), Sent::Queued), std::ptrdiff_t(ReceiverCalls::kLimit));
+    EXPECT_EQ(answers.back(), Sent::HeldUp) << "a full queue fails the call";
 
     EXPECT_TRUE(fake().waitUntil([] { return fake().metadataSent.size() == ReceiverCalls::kLimit - 1; }));
     fake().turns();
