@@ -25,8 +25,11 @@ told("connect Kavren", "the receiver's greeting");
 // after them wait in the queue.
 var big = "<x>" + new Array(65536).join("y") + "</x>";
 var command = function (i) { return i < 8 ? big : '<n i="' + i + '"/>'; };
-var answers = [];
-for (var i = 0; i < 400 && (answers.length === 0 || answers[answers.length - 1] === ""); ++i)
+// The receive thread learns of the connection on its next turn; until then
+// a command is refused and nothing is sent.
+waitFor(function () { return kvn.exec("NDICommand", camera, command(0)) === ""; }, 10000, "the first command");
+var answers = [""];
+for (var i = 1; i < 400 && (answers.length === 0 || answers[answers.length - 1] === ""); ++i)
     answers.push(kvn.exec("NDICommand", camera, command(i)));
 var queued = answers.length - 1;
 expectEqual(answers[queued], "NDI command could not be sent (source not responding)",
