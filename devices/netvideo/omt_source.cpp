@@ -46,7 +46,6 @@ OmtSource::~OmtSource()
     stop_.store(true);
     if (thread_.joinable())
         thread_.join();
-    std::lock_guard lock(mutex_);
     if (receiver_)
         lib_->receive_destroy(receiver_);
     receiver_ = nullptr;
@@ -85,16 +84,15 @@ bool OmtSource::connect()
         fail("Unable to create OMT receiver");
         return false;
     }
-    std::lock_guard lock(mutex_);
     lib_ = lib;
     receiver_ = receiver;
-    startUs_ = nowUs();
+    startUs_.store(nowUs());
     if (suggestedQuality_ != 0)
         lib->receive_setsuggestedquality(receiver, suggestedQuality_);
     return true;  // a tally or preview set before the receiver goes out on the first turn
 }
 
-void OmtSource::tellChanges()
+void OmtSource::serveTurn()
 {
     int value = 0;
     if (tally_.due(value)) {
@@ -103,6 +101,12 @@ void OmtSource::tellChanges()
     }
     if (flags_.due(value))
         lib_->receive_setflags(receiver_, value);
+    if (lib_->receive_getvideostatistics) {
+        omt::Statistics statistics{};
+        lib_->receive_getvideostatistics(receiver_, &statistics);
+        dropped_.store(statistics.FramesDropped);
+        bytes_.store(statistics.BytesReceived);
+    }
 }
 
 void OmtSource::recvLoop()
@@ -114,7 +118,7 @@ void OmtSource::recvLoop()
     const omt::Lib& lib = *lib_;
     omt::receive_t* const receiver = receiver_;
     while (!stop_.load()) {
-        tellChanges();
+        serveTurn();
         const omt::MediaFrame* frame = lib.receive(receiver, kReceiveTypes, kReceiveTimeoutMs);
         if (!frame)
             continue;
@@ -186,30 +190,18 @@ void OmtSource::setPreview(bool on)
     flags_.want(on ? omt::kReceivePreview : 0);
 }
 
-bool OmtSource::readStatistics(omt::Statistics& out)
-{
-    if (!receiver_ || !lib_->receive_getvideostatistics)
-        return false;
-    out = omt::Statistics{};
-    lib_->receive_getvideostatistics(receiver_, &out);
-    return true;
-}
-
 std::int64_t OmtSource::sourceDropped()
 {
-    std::lock_guard lock(mutex_);
-    omt::Statistics statistics;
-    return readStatistics(statistics) ? statistics.FramesDropped : -1;
+    return dropped_.load();
 }
 
 bool OmtSource::timingInfo(SourceTiming& out)
 {
-    std::lock_guard lock(mutex_);
-    omt::Statistics statistics;
-    if (!readStatistics(statistics))
+    const std::int64_t bytes = bytes_.load();
+    if (bytes < 0)
         return false;
-    out.durationMs = double(nowUs() - startUs_) / 1000.0;
-    out.bytes = statistics.BytesReceived;
+    out.durationMs = double(nowUs() - startUs_.load()) / 1000.0;
+    out.bytes = bytes;
     return true;
 }
 

@@ -121,6 +121,11 @@ struct ScriptedOmt {
             instance().flags.push_back(flags);
             instance().called.notify_all();
         };
+        lib.receive_getvideostatistics = [](omt::receive_t*, omt::Statistics* statistics) {
+            std::lock_guard lock(instance().mutex);
+            statistics->BytesReceived = 1000 + instance().receives;
+            statistics->FramesDropped = 3;
+        };
         lib.receive_setsuggestedquality = [](omt::receive_t*, int quality) {
             std::lock_guard lock(instance().mutex);
             instance().qualities.push_back(quality);
@@ -241,6 +246,9 @@ TEST_F(OmtSourceTest, AHeldUpLibraryNeverHoldsUpTheCaller)
     const bool answered = asked.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
     omtFake().release();
     ASSERT_TRUE(answered) << "the caller waited on the held library";
+    EXPECT_EQ(source->sourceDropped(), 3) << "the statistics of the last turn";
+    SourceTiming timing;
+    EXPECT_TRUE(source->timingInfo(timing) && timing.bytes >= 1000);
     EXPECT_TRUE(omtFake().waitUntil([] { return omtFake().tallies.size() >= 2 && !omtFake().flags.empty(); }));
     omtFake().turns();
     std::lock_guard lock(omtFake().mutex);
