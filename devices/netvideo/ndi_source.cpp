@@ -290,7 +290,7 @@ void NdiSource::setTally(bool program, bool preview)
 NdiSource::Sent NdiSource::sendMetadata(const std::string& text)
 {
     if (!metadataEntry_.load() || connections_.load() <= 0)
-        return Sent::NotConnected;
+        return Sent::Declined;
     const bool queued = calls_.post([this, text] {
         std::string data = text;
         ndi::metadata_frame_t frame;
@@ -338,10 +338,10 @@ void runPtz(const ndi::Lib& lib, ndi::recv_instance_t instance, const Move* move
 
 }  // namespace
 
-bool NdiSource::ptz(const std::string& name, double speed)
+NdiSource::Sent NdiSource::ptz(const std::string& name, double speed)
 {
     if (!ptzSupported_.load())
-        return false;
+        return Sent::Declined;
     const Move* move = nullptr;
     const LensCommand* lens = nullptr;
     for (const Move& m : kMoves)
@@ -351,9 +351,10 @@ bool NdiSource::ptz(const std::string& name, double speed)
         if (name == c.name)
             lens = &c;
     if (!move && !lens)
-        return false;
+        return Sent::Declined;
     const float s = float(std::min(speed >= 0.05 ? speed : 0.05, 1.0));  // NaN: the slowest
-    return calls_.post([this, move, lens, s] { runPtz(*handle_->lib, handle_->instance, move, lens, s); });
+    const bool queued = calls_.post([this, move, lens, s] { runPtz(*handle_->lib, handle_->instance, move, lens, s); });
+    return queued ? Sent::Queued : Sent::HeldUp;
 }
 
 }  // namespace kvn

@@ -65,17 +65,19 @@ public:
     // A tally told twice reaches the runtime once; one told before the
     // receiver exists is told when it is made.
     void setTally(bool program, bool preview);
-    // What became of a metadata text.
+    // What became of a metadata text or a PTZ command.
     enum class Sent {
-        Queued,        // on its way
-        NotConnected,  // no receiver, none connected, or a runtime without the entry point
-        HeldUp,        // the queue is full: the source stopped taking what is sent
+        Queued,    // on its way
+        Declined,  // nothing sent: see each call
+        HeldUp,    // the queue is full: the source stopped taking what is sent
     };
+    // Declined without a receiver connected to its source, or with a
+    // runtime that lacks the metadata entry point.
     Sent sendMetadata(const std::string& text);
-    // True for a PTZ command of the table when the connected source
+    // Queued for a PTZ command of the table when the connected source
     // supports PTZ (whether or not the runtime has the entry point it
-    // needs) and the queue has room.
-    bool ptz(const std::string& name, double speed);
+    // needs); Declined otherwise.
+    Sent ptz(const std::string& name, double speed);
 
     // The receive thread's steps, public for the tests: each owns the
     // release of its frame.

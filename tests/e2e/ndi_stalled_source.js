@@ -2,16 +2,18 @@
 // (ndi_stalled_source.peers.sh: "STALLED", reading nothing until the file
 // "resume" exists). Commands large enough to fill the connection, then
 // small ones, each answer at once while the receiver waits on the source,
-// until its queue is full ("source not responding"); cuts, the tally and the
-// frame clock go on meanwhile. Once the source reads again, every queued
-// command reaches it in order, and then the latest tally.
+// until its queue is full ("source not responding", for PTZ too); cuts,
+// the tally and the frame clock go on meanwhile. Once the source reads
+// again, every queued command reaches it in order, and then the latest
+// tally.
 function published() { return kvn.fileExists("pub-s.out") ? kvn.readFile("pub-s.out") : ""; }
 function lines() { return published().split("\n"); }
 function told(text, what) {
     waitFor(function () { return lines().indexOf(text) >= 0; }, 10000, what);
 }
 
-kvn.updateSettings(JSON.stringify({display: {outputSize: "1280x720", frameRate: "PAL 25p"}}));
+kvn.updateSettings(JSON.stringify({display: {outputSize: "1280x720", frameRate: "PAL 25p"},
+                                   options: {viscaOverNdi: false}}));
 while (show().inputs.length > 0)
     kvn.exec("RemoveInput", show().inputs[0].key);
 var camera = kvn.addInput("NDI", "{}");
@@ -35,6 +37,8 @@ var queued = answers.length - 1;
 expectEqual(answers[queued], "NDI command could not be sent (source not responding)",
             "the command after " + queued + " queued");
 expectTrue(queued >= 64, "at least the queue's 64 went out or wait: " + queued);
+expectEqual(kvn.exec("PTZMoveLeft", camera), "PTZMoveLeft could not be sent (source not responding)",
+            "PTZ beside the full queue");
 
 // The program goes on.
 expectEqual(kvn.exec("Cut", grey), "", "grey on air");

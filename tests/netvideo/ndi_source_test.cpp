@@ -369,7 +369,7 @@ TEST_F(NdiSourceTest, PtzCommands)
         return taken;
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(source->ptz(c.name, c.speed), c.handled) << c.name;
+        EXPECT_EQ(source->ptz(c.name, c.speed) == NdiSource::Sent::Queued, c.handled) << c.name;
         EXPECT_EQ(made(), c.calls) << c.name << " at " << c.speed;
     }
     {
@@ -377,13 +377,13 @@ TEST_F(NdiSourceTest, PtzCommands)
         fake().ptzSupported = false;
     }
     fake().turns();
-    EXPECT_FALSE(source->ptz("PTZMoveLeft", 0.5)) << "a source without PTZ";
+    EXPECT_EQ(source->ptz("PTZMoveLeft", 0.5), NdiSource::Sent::Declined) << "a source without PTZ";
     EXPECT_EQ(made(), std::vector<Call>{});
 
     source.reset();
     fake().reset();
     auto withoutZoom = started(ndiInput("CAM 1"), runtimeWithoutZoom);
-    EXPECT_TRUE(withoutZoom->ptz("PTZHome", 0.5));
+    EXPECT_EQ(withoutZoom->ptz("PTZHome", 0.5), NdiSource::Sent::Queued);
     EXPECT_EQ(made(), (std::vector<Call>{{"pan_tilt", {0.0f, 0.0f}}})) << "home without a zoom entry point";
 }
 
@@ -401,14 +401,14 @@ TEST_F(NdiSourceTest, MetadataGoesOutWithItsZeroAndTheSynthesizedTimecode)
         fake().connections = 0;
     }
     fake().turns();
-    EXPECT_EQ(source->sendMetadata("x"), NdiSource::Sent::NotConnected) << "the source lost its connection";
+    EXPECT_EQ(source->sendMetadata("x"), NdiSource::Sent::Declined) << "the source lost its connection";
 
     source.reset();
     fake().reset();
     auto withoutEntry = started(ndiInput("CAM 2"), runtimeWithoutMetadata);
-    EXPECT_EQ(withoutEntry->sendMetadata("x"), NdiSource::Sent::NotConnected);
+    EXPECT_EQ(withoutEntry->sendMetadata("x"), NdiSource::Sent::Declined);
     NdiSource unstarted(ndiInput("CAM 3"), fullRuntime);
-    EXPECT_EQ(unstarted.sendMetadata("x"), NdiSource::Sent::NotConnected) << "no receiver";
+    EXPECT_EQ(unstarted.sendMetadata("x"), NdiSource::Sent::Declined) << "no receiver";
 }
 
 // A runtime held in a call back to its sender (a peer that stopped reading)
@@ -425,11 +425,13 @@ TEST_F(NdiSourceTest, AHeldUpRuntimeNeverHoldsUpTheCaller)
     source->setTally(true, false);
     ASSERT_TRUE(fake().waitUntil([] { return fake().held == 1; })) << "the receive thread is held in the tally";
     using Sent = NdiSource::Sent;
+    Sent ptzWhenFull = Sent::Queued;
     std::future<std::vector<Sent>> asked = std::async(std::launch::async, [&] {
         source->setTally(false, true);
-        std::vector<Sent> answers{source->sendMetadata("first"), source->ptz("PTZMoveLeft", 0.5) ? Sent::Queued : Sent::HeldUp};
+        std::vector<Sent> answers{source->sendMetadata("first"), source->ptz("PTZMoveLeft", 0.5)};
         while (answers.size() < 2 * ReceiverCalls::kLimit && answers.back() == Sent::Queued)
             answers.push_back(source->sendMetadata("more"));
+        ptzWhenFull = source->ptz("PTZMoveLeft", 0.5);
         return answers;
     });
     const bool answered = asked.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
@@ -439,6 +441,7 @@ TEST_F(NdiSourceTest, AHeldUpRuntimeNeverHoldsUpTheCaller)
     ASSERT_EQ(answers.size(), ReceiverCalls::kLimit + 1);
     EXPECT_EQ(std::count(answers.begin(), answers.end(), Sent::Queued), std::ptrdiff_t(ReceiverCalls::kLimit));
     EXPECT_EQ(answers.back(), Sent::HeldUp) << "a full queue fails the call";
+    EXPECT_EQ(ptzWhenFull, Sent::HeldUp);
 
     EXPECT_TRUE(fake().waitUntil([] { return fake().metadataSent.size() == ReceiverCalls::kLimit - 1; }));
     fake().turns();
