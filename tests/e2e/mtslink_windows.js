@@ -118,6 +118,10 @@ kvn.log("expect-pixel p2.jpg 640,360 #00FF00 16");
 kvn.capturePopup("", 300, input(first).number + " " + input(first).title);
 kvn.mouse(M, tree.x + 40, rowY(0) + 8, "menu");
 waitFor(function () { return mts().inputs[0].params.participant === "p1"; }, "p1 on the first input");
+// The new input's number on its participant's row.
+kvn.sleep(400);  // one refresh
+kvn.snapshotWindow(M, "manager-inputs.png");
+kvn.log("expect-text manager-inputs.png " + [tree.x + 596, rowY(1) - 1, 60, 18].join(",") + " " + input(added).number);
 
 kvn.openInputSettings(first, "MTS Link");
 var tab = "";

@@ -149,6 +149,10 @@ kvn.log("expect-pixel p3.jpg 640,360 #FFFF00 16");
 kvn.capturePopup("", 300, input(first).number + " " + input(first).title);
 kvn.mouse(M, tree.x + 40, rowY(0) + 8, "menu");
 waitFor(function () { return teams().inputs[0].params.participant === "p1"; }, "p1 on the first input");
+// The new input's number on its participant's row.
+kvn.sleep(400);  // one refresh
+kvn.snapshotWindow(M, "manager-inputs.png");
+kvn.log("expect-text manager-inputs.png " + [tree.x + 596, rowY(2) - 1, 60, 18].join(",") + " " + input(p3).number);
 
 // The first input's tab names the connection and its participant.
 kvn.openInputSettings(first, "Teams");
