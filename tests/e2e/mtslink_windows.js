@@ -9,7 +9,8 @@
 // roster (p1 and p2 with cameras, p2 and p3 sharing, p4 without a stream),
 // the Manager opened once, its cells and green speaking row, "Add as New
 // Input" with p2's picture, "Show on Input", the card menu's eleven items
-// while connected and after leaving, and the tab's connection line.
+// while connected, after leaving and after a failure, and the tab's
+// connection line.
 function mts() { return JSON.parse(kvn.route("mtslink")); }
 function requests() {
     if (!kvn.fileExists("mtslink-fake.jsonl"))
@@ -151,4 +152,17 @@ expectEqual([kvn.inputMenu(first, "Mute Self"), kvn.inputMenu(first, "Unmute Sel
             ["", "", ""], "not in a meeting: no mute item, no Disconnect");
 expectEqual(kvn.inputMenu(first, "Connect"), "Connect", "Connect after leaving");
 kvn.exec("MtsLinkLeaveMeeting");
+// A failure: the Manager's Connect with no MTS Link input left; a new input's
+// card then offers Connect and no mute item.
+keys().forEach(function (k) { expectEqual(kvn.exec("RemoveInput", k), "", "RemoveInput"); });
+expectEqual(kvn.exec("MtsLinkManagerShowHide"), "", "the Manager again");
+waitFor(function () { return kvn.clickButton(M, "Connect"); }, "the Manager's Connect: " + kvn.widgetTexts(M));
+waitFor(function () { return mts().state === "failed"; }, "failed: " + kvn.route("mtslink"));
+expectEqual(mts().error, "Add an MTS Link input first", "the failure");
+var fresh = kvn.addInput("MtsLink", "{}");
+expectEqual([kvn.inputMenu(fresh, "Mute Self"), kvn.inputMenu(fresh, "Unmute Self"), kvn.inputMenu(fresh, "Disconnect")],
+            ["", "", ""], "after a failure: no mute item, no Disconnect");
+expectEqual(kvn.inputMenu(fresh, "Connect"), "Connect", "Connect after a failure");
+waitFor(function () { return mts().error === "The meeting link is not set (MTS Link Setup)"; }, "failed again, the new input has no link");
+expectEqual(mts().state, "failed", "still failed");
 "mtslink windows: " + mts().text;

@@ -9,8 +9,8 @@
 // lobby, and, admitted into a meeting of three (p1 speaking, p3 sharing),
 // the Teams Manager's rows and speaking colour, "Add as New Input" with
 // p3's picture, "Show on Input", the card menu's eleven items while
-// connected and after leaving, and the tabs (the participant shown, one
-// who left).
+// connected, after leaving and after a failure, and the tabs (the
+// participant shown, one who left).
 function teams() { return JSON.parse(kvn.route("teams")); }
 function lines(name) {
     if (!kvn.fileExists(name))
@@ -196,4 +196,18 @@ waitFor(function () {
 expectEqual(kvn.inputMenu(second, "Participant Source/Zed (not in the meeting)"),
             "Participant Source / Zed (not in the meeting)", "the submenu keeps Zed");
 expectEqual(kvn.inputMenu(first, "Connect"), "Connect", "Connect after leaving");
+kvn.exec("TeamsLeaveMeeting");
+// A failure: the Manager's Connect with no Teams input left; a new input's
+// card then offers Connect and no mute item.
+keys().forEach(function (k) { expectEqual(kvn.exec("RemoveInput", k), "", "RemoveInput"); });
+expectEqual(kvn.exec("TeamsManagerShowHide"), "", "the Manager again");
+waitFor(function () { return kvn.clickButton(M, "Connect"); }, "the Manager's Connect: " + kvn.widgetTexts(M));
+waitFor(function () { return teams().state === "failed"; }, "failed: " + kvn.route("teams"));
+expectEqual(teams().error, "Add a Teams input first", "the failure");
+var fresh = kvn.addInput("Teams", "{}");
+expectEqual([kvn.inputMenu(fresh, "Mute Self"), kvn.inputMenu(fresh, "Unmute Self"), kvn.inputMenu(fresh, "Disconnect")],
+            ["", "", ""], "after a failure: no mute item, no Disconnect");
+expectEqual(kvn.inputMenu(fresh, "Connect"), "Connect", "Connect after a failure");
+waitFor(function () { return teams().error === "The meeting link is not set (Teams Setup)"; }, "failed again, the new input has no link");
+expectEqual(teams().state, "failed", "still failed");
 "teams windows: " + teams().text;
