@@ -2,20 +2,22 @@
 // time-limit: 60
 // env: KVN_TEAMS_ENDPOINTS=teams-endpoints.json
 // The shared meeting windows with the Teams module's texts against the
-// sandbox's fake token endpoints and push channel (teams_windows.peers.sh):
+// sandbox's fake Teams with its call media (teams_windows.peers.sh):
 // Teams Setup's checks and Paste Link, the Add Input page after Telemost
 // (Setup 400 ms after an input without a link, a join 300 ms after one
-// with a link, another service's link refused), and, over a pushed roster
-// of three, the Teams Manager's rows, "Add as New Input", "Show on Input",
-// the card menu while joining and the tab's participant who left. The call
-// and its media come in a later build: the meeting stays "joining", so
-// pictures, the speaking mark and the mute items are not judged here.
+// with a link, another service's link refused), the card menu in the
+// lobby, and, admitted into a meeting of three (p1 speaking, p3 sharing),
+// the Teams Manager's rows and speaking colour, "Add as New Input" with
+// p3's picture, "Show on Input", the card menu's eleven items while
+// connected, after leaving and after a failure, and the tabs (the
+// participant shown, one who left).
 function teams() { return JSON.parse(kvn.route("teams")); }
 function lines(name) {
     if (!kvn.fileExists(name))
         return [];
     return kvn.readFile(name).split("\n").filter(function (l) { return l; }).map(JSON.parse);
 }
+function requests(path) { return lines("teams-fake.jsonl").filter(function (r) { return r.path === path; }); }
 function opened() { return lines("teams-push.jsonl").filter(function (e) { return e.event === "open"; }); }
 var commands = [];
 function command(c) { commands.push(JSON.stringify(c)); kvn.writeFile("teams-push-cmd.jsonl", commands.join("\n") + "\n"); }
@@ -25,7 +27,13 @@ function keys() { return teams().inputs.map(function (i) { return i.key; }); }
 function count(title) { return kvn.windows().split("|").filter(function (w) { return w === title; }).length; }
 var D = "Input Select", S = "Teams Setup", M = "Teams Manager";
 var forms = "https://teams.kavren.test/meet/<id>?p=<passcode> or https://teamsorg.kavren.test/…";
-kvn.writeFile("teams-knobs.json", JSON.stringify({guest: "token"}));
+// The meeting: p1 with a red camera, p2 muted without one, p3 with a
+// yellow camera and a blue screen share.
+kvn.writeFile("teams-knobs.json", JSON.stringify({guest: "token", people: [
+    ["8:p1", "p1", 10, [11, [255, 0, 0]], null, false],
+    ["8:p2", "<b>p2</b>", 20, null, null, true],
+    ["8:p3", "p3", 30, [31, [255, 255, 0]], [32, [0, 0, 255]], false]]}));
+kvn.updateSettings(JSON.stringify({display: {outputSize: "1280x720"}}));
 
 // No Teams input: Connect is refused and the window stays.
 kvn.openDialog("teamsSetup");
@@ -86,25 +94,25 @@ expectEqual(teams().inputs.map(function (i) { return i.params.meeting.link; }),
 waitFor(function () { return opened().length > 0; }, "the push channel opens", 10000);
 var second = keys()[1];
 
-// The card menu while joining.
-expectEqual(kvn.inputMenu(first, "Connect"), "", "joining: no Connect");
+// The push channel registers: the conversation request, the lobby.
+command({send: "1::"});
+command({send: '5:::{"name":"trouter.connected","args":[{"surl":"https://push.teams.kavren.test/surl"}]}'});
+waitFor(function () { return teams().state === "waiting"; }, "the lobby: " + kvn.route("teams"), 10000);
+
+// The card menu in the lobby.
+expectEqual(kvn.inputMenu(first, "Connect"), "", "in the lobby: no Connect");
 expectEqual(kvn.inputMenu(first, "Mute Self"), "", "not connected: no Mute Self");
 expectEqual(kvn.inputMenu(first, "Audio Source/Mixed"), "Audio Source / Mixed", "the one audio choice");
 
-// A pushed roster of three.
-command({send: "1::"});
-command({send: '5:::{"name":"trouter.connected","args":[{"surl":"https://push.teams.kavren.test/surl"}]}'});
-function person(name, streams, muted) {
-    return {details: {displayName: name}, state: "active",
-            endpoints: {e: {call: {mediaStreams: streams}, endpointState: {state: {isMuted: muted}}}}};
-}
-command({request: {id: 8, url: url("conversation/rosterUpdate"), gzip: false, body: {participants: {
-    "8:teamsvisitor:fake-guest": person("Kavren", [], false),
-    "8:p1": person("p1", [{type: "video", direction: "sendrecv", sourceId: 11}], false),
-    "8:p2": person("<b>p2</b>", [], true),
-    "8:p3": person("p3", [{type: "video", direction: "sendonly", sourceId: 31},
-                          {type: "applicationsharing-video", direction: "sendonly", sourceId: 32}], false)}}}});
-waitFor(function () { return teams().participants.length === 3; }, "the roster: " + kvn.route("teams"), 5000);
+// Admitted; p1 speaks.
+command({admit: true});
+waitFor(function () { return teams().state === "connected" && teams().participants.length === 3; },
+        "connected with three: " + kvn.route("teams"), 10000);
+command({dsh: 10});
+waitFor(function () { return teams().participants[0].talking; }, "p1 speaking: " + kvn.route("teams"), 5000);
+expectEqual(teams().participants.map(function (p) { return [p.name, p.video, p.muted, p.share, p.talking]; }),
+            [["p1", true, false, false, true], ["<b>p2</b>", false, true, false, false], ["p3", true, false, true, false]],
+            "the roster");
 
 expectEqual(kvn.exec("TeamsManagerShowHide"), "", "TeamsManagerShowHide");
 expectEqual(kvn.exec("TeamsManagerShowHide"), "", "again");
@@ -114,37 +122,92 @@ has(kvn.widgetTexts(M), "  \u00b7  meeting 4242", "the meeting piece");
 kvn.sleep(400);  // one refresh
 var tree = rectOf(M, "QTreeWidget");
 kvn.snapshotWindow(M, "manager.png");
-// Rows of 16 px under a header of 26 (the fixed test fonts).
+// Rows of 16 px under a header of 26 (the fixed test fonts); both inputs
+// follow the first participant.
 var rowY = function (n) { return tree.y + 26 + 16 * n; };
-[[0, 1, "On"], [0, 2, "On"], [1, 1, "Off"], [1, 2, "Muted"], [2, 3, "Sharing"]].forEach(function (c) {
+[[0, 1, "On"], [0, 2, "On"], [0, 4, "Speaking"], [1, 1, "Off"], [1, 2, "Muted"], [2, 1, "On"],
+ [2, 2, "On"], [2, 3, "Sharing"]].forEach(function (c) {
     kvn.log("expect-text manager.png " + [tree.x + 198 + 100 * (c[1] - 1), rowY(c[0]) - 1, 104, 18].join(",") + " " + c[2]);
 });
 kvn.log("expect-text manager.png " + [tree.x + 498, tree.y, 104, 26].join(",") + " Speaking");
 
-// "Add as New Input" on p3, then "Show on Input" on p1 rebinds the first input.
+// The speaking row in green, the others not.
+kvn.log("expect-colour manager.png " + [tree.x + 4, rowY(0), 190, 16].join(",") + " #39C46A 40");
+
+// "Add as New Input" on p3 shows p3's camera; "Show on Input" on p1 binds the first input.
 kvn.capturePopup("", 300, "Add as New Input");
 kvn.mouse(M, tree.x + 40, rowY(2) + 8, "menu");
 waitFor(function () { return keys().length === 3; }, "a third Teams input");
 var p3 = keys()[2];
 waitFor(function () { return input(p3).title === "p3"; }, "titled p3");
 expectEqual(teams().inputs[2].params.participant, "p3", "bound to p3");
+waitFor(function () { return teams().inputs[2].frames > 10; }, "p3's pictures: " + kvn.route("teams"), 10000);
+expectEqual(kvn.exec("CutDirect", p3), "", "CutDirect");
+kvn.sleep(300);  // the cut drawn
+expectEqual(kvn.hook("snapshot", "1280|p3.jpg|output"), "ok", "the programme's snapshot");
+kvn.log("expect-pixel p3.jpg 640,360 #FFFF00 16");
 kvn.capturePopup("", 300, input(first).number + " " + input(first).title);
 kvn.mouse(M, tree.x + 40, rowY(0) + 8, "menu");
 waitFor(function () { return teams().inputs[0].params.participant === "p1"; }, "p1 on the first input");
+// The new input's number on its participant's row.
+kvn.sleep(400);  // one refresh
+kvn.snapshotWindow(M, "manager-inputs.png");
+kvn.log("expect-text manager-inputs.png " + [tree.x + 596, rowY(2) - 1, 60, 18].join(",") + " " + input(p3).number);
+
+// The first input's tab names the connection and its participant.
+kvn.openInputSettings(first, "Teams");
+var tab = "";
+function tabWindow() { return kvn.windows().split("|").filter(function (w) { return w.indexOf("Input: ") === 0; })[0] || ""; }
+waitFor(function () { tab = tabWindow(); return tab && kvn.widgetTexts(tab).indexOf("QLabel: Connected \u00b7 showing p1") >= 0; },
+        "the tab's status: " + (tab && kvn.widgetTexts(tab)));
+kvn.closeWindows();
+waitFor(function () { return tabWindow() === ""; }, "the tab closed");
+
+// The card menu's eleven items while connected (an action item runs when found).
+expectEqual(kvn.inputMenu(first, "Connect"), "", "connected: no Connect");
+expectEqual(kvn.inputMenu(first, "Unmute Self"), "", "not muted: no Unmute Self");
+// (a last item that is no submenu runs: the current or a harmless choice)
+["Meeting Settings/Return Video Source", "Participant Source/p1", "Video Type/", "Participant Resolution/",
+ "Audio Source/Mixed"].forEach(function (s) {
+    expectTrue(kvn.inputMenu(first, s).indexOf(s.split("/")[0] + " / ") === 0, "the submenu " + s);
+});
+expectEqual(kvn.inputMenu(first, "Teams Manager"), "Teams Manager", "Teams Manager");
+expectEqual(kvn.inputMenu(first, "Teams Setup"), "Teams Setup\u2026", "Teams Setup");
+waitFor(function () { return count(S) === 1; }, "Teams Setup from the card");
+expectTrue(kvn.clickButton(S, "Cancel"), "Cancel");
+expectEqual(kvn.inputMenu(first, "Mute Self"), "Mute Self", "Mute Self while connected");
+expectTrue(teams().mutedSelf, "muted");
+expectEqual(kvn.inputMenu(first, "Unmute Self"), "Unmute Self", "then Unmute Self");
+expectEqual(kvn.inputMenu(first, "Disconnect"), "Disconnect", "Disconnect while connected");
+waitFor(function () { return teams().state === "idle"; }, "left: " + kvn.route("teams"));
+expectEqual([kvn.inputMenu(first, "Mute Self"), kvn.inputMenu(first, "Unmute Self"), kvn.inputMenu(first, "Disconnect")],
+            ["", "", ""], "not in a meeting: no mute item, no Disconnect");
 
 // The tab of an input whose participant left.
 expectEqual(kvn.exec("TeamsSelectParticipantByName", second, "Zed"), "", "Zed on the second input");
 kvn.openInputSettings(second, "Teams");
-var tab = "";
 waitFor(function () {
-    tab = kvn.windows().split("|").filter(function (w) { return w.indexOf("Input: ") === 0; })[0] || "";
+    tab = tabWindow();
     for (var n = 0; tab && n < 12; ++n)
-        if (kvn.comboItems(tab, n) === "First Participant|p1|<b>p2</b>|p3|*Zed (not in the meeting)")
+        if (kvn.comboItems(tab, n) === "First Participant|*Zed (not in the meeting)")
             return true;
     return false;
 }, "the Teams tab keeps Zed: " + kvn.windows());
-has(kvn.widgetTexts(tab), "QLabel: Connecting\u2026", "the tab's status");
 expectEqual(kvn.inputMenu(second, "Participant Source/Zed (not in the meeting)"),
             "Participant Source / Zed (not in the meeting)", "the submenu keeps Zed");
+expectEqual(kvn.inputMenu(first, "Connect"), "Connect", "Connect after leaving");
 kvn.exec("TeamsLeaveMeeting");
+// A failure: the Manager's Connect with no Teams input left; a new input's
+// card then offers Connect and no mute item.
+keys().forEach(function (k) { expectEqual(kvn.exec("RemoveInput", k), "", "RemoveInput"); });
+expectEqual(kvn.exec("TeamsManagerShowHide"), "", "the Manager again");
+waitFor(function () { return kvn.clickButton(M, "Connect"); }, "the Manager's Connect: " + kvn.widgetTexts(M));
+waitFor(function () { return teams().state === "failed"; }, "failed: " + kvn.route("teams"));
+expectEqual(teams().error, "Add a Teams input first", "the failure");
+var fresh = kvn.addInput("Teams", "{}");
+expectEqual([kvn.inputMenu(fresh, "Mute Self"), kvn.inputMenu(fresh, "Unmute Self"), kvn.inputMenu(fresh, "Disconnect")],
+            ["", "", ""], "after a failure: no mute item, no Disconnect");
+expectEqual(kvn.inputMenu(fresh, "Connect"), "Connect", "Connect after a failure");
+waitFor(function () { return teams().error === "The meeting link is not set (Teams Setup)"; }, "failed again, the new input has no link");
+expectEqual(teams().state, "failed", "still failed");
 "teams windows: " + teams().text;

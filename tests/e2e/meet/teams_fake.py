@@ -32,7 +32,7 @@
 # conversation request's call link NAME). Knobs: "acceptance": "noblob"
 # (an acceptance without blob), "mediaAnswer": "403" (refused with a
 # 1 KiB body), "call": "none" (the conversation request is answered and
-# nothing follows).
+# nothing follows), "people": a run's own roster (see teams_media.people).
 import asyncio
 import base64
 import gzip
@@ -47,7 +47,7 @@ from aiohttp import web
 import teams_media
 
 work, cert, key = sys.argv[1], sys.argv[2], sys.argv[3]
-DEFAULTS = {"guest": "403", "visitor": "token", "acceptance": "", "mediaAnswer": "", "call": ""}
+DEFAULTS = {"guest": "403", "visitor": "token", "acceptance": "", "mediaAnswer": "", "call": "", "people": None}
 
 
 def note(entry):

@@ -35,6 +35,17 @@ PEOPLE = (("8:p1", "P1", 10, (11, (255, 0, 0)), None),
           ("8:p2", "P2", 20, (21, (0, 255, 0)), (22, (0, 0, 255))))
 STREAM_AUDIO, STREAM_CAMERA, STREAM_SHARE, STREAM_DATA = 1, 10, 20, 30
 
+
+def people(knob):
+    """PEOPLE, or the "people" knob's list of [id, name, audio source,
+    [camera source, [r, g, b]] or null, [share source, [r, g, b]] or null,
+    muted]: a run's own meeting. Each entry ends with its muted flag."""
+    given = knob("people")
+    if not given:
+        return [p + (False,) for p in PEOPLE]
+    pair = lambda e: (e[0], tuple(e[1])) if e else None
+    return [(p[0], p[1], p[2], pair(p[3]), pair(p[4]), bool(p[5])) for p in given]
+
 _connect = aioice.ice.Connection.connect
 
 
@@ -254,14 +265,15 @@ class Call:
                                    "mediaContent": {"blob": answer, "callLabel": "lobby"}}}
         await self.push(self.url("acceptance"), body)
         roster = {"participants": {}}
-        for pid, name, audio, camera, share in PEOPLE:
-            streams = [{"type": "audio", "direction": "sendrecv", "sourceId": audio},
-                       {"type": "video", "direction": "sendrecv", "sourceId": camera[0]}]
+        for pid, name, audio, camera, share, muted in people(self.knob):
+            streams = [{"type": "audio", "direction": "sendrecv", "sourceId": audio}]
+            if camera:
+                streams.append({"type": "video", "direction": "sendrecv", "sourceId": camera[0]})
             if share:
                 streams.append({"type": "applicationsharing-video", "direction": "sendonly", "sourceId": share[0]})
             roster["participants"][pid] = {"details": {"displayName": name}, "state": "active",
                                            "endpoints": {"e": {"call": {"mediaStreams": streams},
-                                                               "endpointState": {"state": {"isMuted": False}}}}}
+                                                               "endpointState": {"state": {"isMuted": muted}}}}}
         await self.push(self.request["conversationRequest"]["roster"]["rosterUpdate"], roster)
 
     async def admit(self):
@@ -311,7 +323,7 @@ class Call:
         if sender is None:
             return
         if source not in self.colours:
-            for _, _, _, camera, share in PEOPLE:
+            for _, _, _, camera, share, _ in people(self.knob):
                 for entry in (camera, share):
                     if entry and entry[0] == source:
                         self.colours[source] = Colour(entry[1])
