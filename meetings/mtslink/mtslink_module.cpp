@@ -85,7 +85,7 @@ void kvn_module_init_mtslink(const ModuleContext& context)
             return std::make_unique<mtslink::MtsLinkSource>(input);
         });
     meeting::MeetingModule& module = mtslink::mtsLinkModule();
-    module.ensureService();
+    module.ensureService({}, meeting::engineReturnPorts(context.engine));
     if (context.functions)
         context.functions->add("Input", module.functions());
     context.httpRoutes.add({"mtslink", [](const HttpRequest&) { return mtslink::mtsLinkModule().stateReply(); }});

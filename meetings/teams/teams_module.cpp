@@ -86,7 +86,7 @@ void kvn_module_init_teams(const ModuleContext& context)
             return std::make_unique<teams::TeamsSource>(input);
         });
     meeting::MeetingModule& module = teams::teamsModule();
-    module.ensureService();
+    module.ensureService({}, meeting::engineReturnPorts(context.engine));
     if (context.functions)
         context.functions->add("Input", module.functions());
     context.httpRoutes.add({"teams", [](const HttpRequest&) { return teams::teamsModule().stateReply(); }});
