@@ -5,7 +5,8 @@
 // camera and sound). The programme is green, the master carries the Test
 // Tone Input's 1 kHz and Alice's 440 Hz from her Jitsi input: aiortc's
 // pictures are green 1280x720 at 25 to 31 a second, its sound holds the
-// tone without Alice (jitsi_return.check.sh, the mix-minus). The bridge
+// tone without Alice, the master both (jitsi_return.check.sh: the
+// mix-minus). The bridge
 // channel's constraints follow the input's resolution; muting silences the
 // sound while Opus still flows; leaving ends the return.
 var peers = JSON.parse(kvn.readFile("test-peers.json"));
@@ -42,6 +43,11 @@ var a = kvn.addInput("Jitsi", JSON.stringify({params: {participant: "Alice"}}));
 expectEqual(kvn.exec("JitsiJoinMeeting", a, "https://meet.kavren.test/BarRoom"), "", "JitsiJoinMeeting");
 waitFor(function () { return jitsi().state === "connected"; }, "connected: " + kvn.route("jitsi"), 20000);
 ["AudioAutoOff", "AudioOn"].forEach(function (f) { expectEqual(kvn.exec(f, a), "", f + ": Alice on the master"); });
+// The master as recorded holds Alice beside the tone (the check), so that
+// her absence from the return is the mix-minus's doing.
+kvn.updateSettings(JSON.stringify({ext: {audioRecorder: {folder: "take", tracks: [
+    {name: "master", source: "Master", inputs: [], enabled: true}]}}}));
+expectEqual(kvn.exec("StartAudioRecording"), "", "recording the master");
 
 // The picture at the bridge.
 waitFor(function () { return returned("return-video").length >= 3; }, "three seconds of return pictures", 15000);
@@ -53,6 +59,7 @@ expectTrue(rate >= 25 && rate <= 31, "25 to 31 pictures a second: " + rate);
 expectEqual([last.w, last.h], [1280, 720], "the return's size");
 kvn.log("expect-media " + last.png + " stream:0:width=1280");
 kvn.log("expect-pixel " + last.png + " 640,360 #00FF00 24");
+expectEqual(kvn.exec("StopAudioRecording"), "", "the master recorded");
 
 // The bridge channel: constraints, our camera's type, the speaker, the statistics.
 waitFor(function () { return colibri("ReceiverVideoConstraints").indexOf(constraints(720)) >= 0; },
