@@ -28,6 +28,13 @@ double earnReturnCredit(double credit, double fps)
     return std::min(credit + std::min(kMostPerSecond / std::max(fps, 1.0), 1.0), 2.0);
 }
 
+ReturnTarget::ReturnTarget(std::string name)
+    : captureName(std::move(name)), picture_(std::make_unique<telemost::Nv12Picture>())
+{
+}
+
+ReturnTarget::~ReturnTarget() = default;
+
 void ReturnTarget::set(bool active, const ViewKind& view, MeetingSession* session)
 {
     std::lock_guard lock(mutex_);
@@ -58,7 +65,9 @@ void ReturnTarget::onFrame(const ReturnPorts& ports, double fps)
     const std::size_t bytes = std::size_t(width) * std::size_t(height) * 3 / 2;
     if (buffer_.size() < bytes)
         return;
-    telemost::Nv12Picture picture;
+    // The one copy, into a picture kept from frame to frame: no allocation
+    // (and no fresh pages to fault in) once it has its size.
+    telemost::Nv12Picture& picture = *picture_;
     picture.pixels.assign(buffer_.begin(), buffer_.begin() + std::ptrdiff_t(bytes));
     picture.width = width;
     picture.height = height;

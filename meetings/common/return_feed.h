@@ -36,6 +36,10 @@ class Engine;
 struct AudioTap;
 }  // namespace kvn
 
+namespace kvn::telemost {
+struct Nv12Picture;
+}
+
 namespace kvn::meeting {
 
 class MeetingSession;
@@ -63,7 +67,8 @@ ReturnPorts engineReturnPorts(Engine* engine);
 // The render thread's share of the feed, kept by the frame hook.
 class ReturnTarget {
 public:
-    explicit ReturnTarget(std::string captureName) : captureName(std::move(captureName)) {}
+    explicit ReturnTarget(std::string captureName);
+    ~ReturnTarget();
 
     // Render thread, after every rendered frame at `fps`.
     void onFrame(const ReturnPorts& ports, double fps);
@@ -80,7 +85,8 @@ private:
     ViewKind view_;
     MeetingSession* session_ = nullptr;
     double credit_ = 1.0;
-    std::vector<std::uint8_t> buffer_;
+    std::vector<std::uint8_t> buffer_;             // the capture's read-back (swapped in)
+    std::unique_ptr<telemost::Nv12Picture> picture_;  // what the session is handed
 };
 
 // The return size of a production of `width` x `height`: fitted into
