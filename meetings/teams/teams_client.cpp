@@ -208,6 +208,12 @@ void Teams::setSending(bool video, bool audio)
 {
     sendVideo_ = video;
     sendAudio_ = audio;
+    // Running senders follow at once: muted, the call hears silence.
+    std::lock_guard lock(senderMutex_);
+    if (videoSender_)
+        videoSender_->sending.store(video);
+    if (audioSender_)
+        audioSender_->sending.store(audio);
 }
 
 void Teams::setSendLimits(int kbps, int fps)

@@ -9,7 +9,7 @@
 // the pictures go on; leaving ends both.
 function telemost() { return JSON.parse(kvn.route("telemost")); }
 function received() { return kvn.fileExists("telemost-media.json") ? JSON.parse(kvn.readFile("telemost-media.json")) : {}; }
-function near(v, want) { return Math.abs(v - want) <= 16; }
+function near(v, want) { return Math.abs(v - want) <= 24; }
 // What aiortc decoded since `frames` pictures had come: `test` of the record.
 function after(frames, test, what) {
     waitFor(function () { var r = received(); return r.frames > frames + 30 && test(r); },

@@ -6,64 +6,14 @@
 
 #include "audio/audio_tap.h"
 #include "audio/return_tap.h"
-#include "skeleton_fixture.h"
+#include "return_fixture.h"
 
-#include <QObject>
 #include <chrono>
 #include <future>
 #include <thread>
 
 namespace kvn::meeting {
 namespace {
-
-// The engine as the feed sees it: hooks run by the test as "frames", a
-// capture that always has a new picture, taps made and removed.
-struct FakeEngine {
-    std::vector<ReturnPorts::Hook> hooks;
-    QObject frames;  // its objectNameChanged stands for Engine::frameRendered
-    std::pair<int, int> output{1920, 1080};
-    std::atomic<int> polls{0};
-    std::string lastCapture;
-    std::vector<std::string> added, removed;
-    std::map<std::string, std::shared_ptr<AudioTap>> taps;
-    int viewUsers = 0;
-    std::function<void()> insidePoll;  // runs inside the hook's capture
-
-    ReturnPorts ports()
-    {
-        ReturnPorts p;
-        p.addFrameHook = [this](ReturnPorts::Hook hook) { hooks.push_back(std::move(hook)); };
-        p.pollCapture = [this](const std::string& name, const ViewKind&, int w, int h, std::vector<std::uint8_t>& nv12) {
-            ++polls;
-            lastCapture = name;
-            nv12.assign(std::size_t(w) * std::size_t(h) * 3 / 2, 0x80);
-            if (insidePoll)
-                insidePoll();
-            return true;
-        };
-        p.outputSize = [this] { return output; };
-        p.onFrameRendered = [this](QObject* context, std::function<void()> slot) {
-            return QObject::connect(&frames, &QObject::objectNameChanged, context, std::move(slot));
-        };
-        p.resolveView = [](const std::string& source) {
-            return source == "MultiView" ? ViewKind{ViewKind::Multiview, {}, 0} : ViewKind{};
-        };
-        p.countView = [this](const ViewKind&, bool use) { viewUsers += use ? 1 : -1; };
-        p.addTap = [this](const std::string& name, int channels) {
-            added.push_back(name);
-            return taps[name] = std::make_shared<AudioTap>(name, channels);
-        };
-        p.removeTap = [this](const std::shared_ptr<AudioTap>& tap) { removed.push_back(tap->source); };
-        return p;
-    }
-    // One rendered frame at `fps`: the hooks (render thread), then the frame signal.
-    void frame(double fps = 50)
-    {
-        for (const auto& hook : hooks)
-            hook(0, fps);
-        frames.setObjectName(frames.objectName() + "x");
-    }
-};
 
 class ReturnSkeleton : public Skeleton {
 protected:
