@@ -6,9 +6,7 @@
 #include "model/input_state.h"
 #include "model/store.h"
 
-#include <algorithm>
 #include <charconv>
-#include <cmath>
 #include <string_view>
 
 namespace kvn {
@@ -77,17 +75,5 @@ ViewKind resolveReturnView(Engine& engine, const std::string& name)
 }
 
 ViewKind resolveReturnView(const std::string& name) { return resolveReturnView(Engine::instance(), name); }
-
-std::pair<int, int> fitCapture(int width, int height, int frameWidth, int frameHeight)
-{
-    const auto evenAtLeast2 = [](double value) { return std::max(2, int(std::lround(value)) / 2 * 2); };
-    const double r = double(frameWidth < 2 ? 1 : frameWidth) / double(frameHeight < 2 ? 1 : frameHeight);
-    const double shape = double(width) / double(height);
-    if (shape > r + 0.01)
-        return {evenAtLeast2(height * r), height};
-    if (shape < r - 0.01)
-        return {width, evenAtLeast2(width / r)};
-    return {width, height};
-}
 
 }  // namespace kvn
