@@ -16,6 +16,7 @@
 #include "meetings/common/return_feed.h"
 #include "meetings/media/video_encoder.h"
 #include "meetings/media/video_sender.h"
+#include "tests/meetcommon/null_session.h"
 #include "render/compositor.h"
 #include "render/render_plan.h"
 #include "sources/video_frame.h"
@@ -25,7 +26,6 @@
 #include <algorithm>
 #include <atomic>
 #include <benchmark/benchmark.h>
-#include <nlohmann/json.hpp>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -45,20 +45,12 @@ constexpr int kSoundSeconds = 2;
 
 // The session as the feed sees it: pictures to a real video sender (the
 // newest kept for its encoder thread), sound copied out as a sender's queue would.
-struct BenchSession : meeting::MeetingSession {
+struct BenchSession : meeting::NullSession {
     telemost::VideoSender video;
     std::vector<float> sound = std::vector<float>(2 * 960);
     std::atomic<std::size_t> frames{0};
     std::atomic<int> pictures{0};
 
-    void requestWay(QNetworkAccessManager&, const meeting::MeetingSetup&, QObject*,
-                    std::function<void(const meeting::Way&)>) override {}
-    void join(const meeting::Way&, const std::string&, bool, bool) override {}
-    void leave() override {}
-    void setName(const std::string&) override {}
-    void setVideoRate(int, int) override {}
-    void setSending(bool, bool) override {}
-    void setWantedViews(const meeting::WantedViews&) override {}
     void pushReturnVideo(const telemost::Nv12Picture& picture) override
     {
         ++pictures;
@@ -69,11 +61,6 @@ struct BenchSession : meeting::MeetingSession {
         std::memcpy(sound.data(), samples, n * 2 * sizeof(float));
         frames += n;
     }
-    Json mediaStats() const override { return Json::object(); }
-    void setDirect(bool) override {}
-    bool direct() const override { return false; }
-    bool hasBindAddress() const override { return false; }
-    std::vector<meeting::MeetingParticipant> roster() const override { return {}; }
 };
 
 // A 1080p NV12 picture of one grey, for the programme.

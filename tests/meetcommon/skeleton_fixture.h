@@ -3,6 +3,7 @@
 // session behind the session seam, with stepped timers.
 #include "meetings/common/meeting_module.h"
 #include "meetings/media/video_encoder.h"
+#include "null_session.h"
 #include "model/input_state.h"
 #include "model/production_state.h"
 #include "model/store.h"
@@ -16,7 +17,7 @@
 
 namespace kvn::meeting {
 
-struct FakeSession : MeetingSession {
+struct FakeSession : NullSession {
     Way next;                       // what requestWay answers
     int requests = 0;
     std::vector<bool> joinsDirect;  // setDirect before each join
@@ -37,9 +38,6 @@ struct FakeSession : MeetingSession {
         done(next);
     }
     void join(const Way&, const std::string&, bool, bool) override { joinsDirect.push_back(directFlag); }
-    void leave() override {}
-    void setName(const std::string&) override {}
-    void setVideoRate(int, int) override {}
     void setSending(bool video, bool audio) override { sending.emplace_back(video, audio); }
     void setWantedViews(const WantedViews& w) override { wanted = w; }
     void pushReturnVideo(const telemost::Nv12Picture& picture) override
@@ -50,10 +48,8 @@ struct FakeSession : MeetingSession {
         pushedAfterStop = pushedAfterStop || stopped;
     }
     void pushReturnAudio(const float*, size_t frames) override { soundFrames += frames; }
-    Json mediaStats() const override { return Json::object(); }
     void setDirect(bool d) override { directFlag = d; }
     bool direct() const override { return directFlag; }
-    bool hasBindAddress() const override { return false; }
     std::vector<MeetingParticipant> roster() const override { return people; }
 };
 

@@ -10,10 +10,10 @@
 #include "meetings/common/meeting_session.h"
 #include "meetings/common/return_feed.h"
 #include "meetings/media/video_encoder.h"
+#include "tests/meetcommon/null_session.h"
 
 #include <QObject>
 #include <atomic>
-#include <nlohmann/json.hpp>
 #include <cstdio>
 #include <mutex>
 #include <thread>
@@ -25,18 +25,10 @@ using namespace kvn;
 
 constexpr int kRounds = 120;
 
-struct Session : meeting::MeetingSession {
+struct Session : meeting::NullSession {
     std::atomic<bool> stopped{false};
     std::atomic<long> late{0}, pictures{0}, sound{0};
 
-    void requestWay(QNetworkAccessManager&, const meeting::MeetingSetup&, QObject*,
-                    std::function<void(const meeting::Way&)>) override {}
-    void join(const meeting::Way&, const std::string&, bool, bool) override {}
-    void leave() override {}
-    void setName(const std::string&) override {}
-    void setVideoRate(int, int) override {}
-    void setSending(bool, bool) override {}
-    void setWantedViews(const meeting::WantedViews&) override {}
     void pushReturnVideo(const telemost::Nv12Picture& picture) override
     {
         ++pictures;
@@ -44,11 +36,6 @@ struct Session : meeting::MeetingSession {
             ++late;
     }
     void pushReturnAudio(const float*, size_t frames) override { sound += long(frames); }
-    Json mediaStats() const override { return Json::object(); }
-    void setDirect(bool) override {}
-    bool direct() const override { return false; }
-    bool hasBindAddress() const override { return false; }
-    std::vector<meeting::MeetingParticipant> roster() const override { return {}; }
 };
 
 struct Taps {  // the audio engine's tap list, as its mix thread reads it
