@@ -54,7 +54,9 @@ waitFor(function () { return returned("return-video").length >= 3; }, "three sec
 var seen = returned("return-video");
 var first = seen[1], last = seen[seen.length - 1];
 var rate = (last.frames - first.frames) / (last.t - first.t);
-kvn.log("return pictures at the bridge: " + rate.toFixed(1) + " a second, " + last.w + "x" + last.h);
+kvn.log("return pictures at the bridge: " + rate.toFixed(1) + " a second, " + last.w + "x" + last.h +
+        "; the program sent " + JSON.stringify(jitsi().media.send) + ", drew " + JSON.parse(kvn.renderLog(1)).length +
+        " frames in the last second");
 expectTrue(rate >= 25 && rate <= 31, "25 to 31 pictures a second: " + rate);
 expectEqual([last.w, last.h], [1280, 720], "the return's size");
 kvn.log("expect-media " + last.png + " stream:0:width=1280");
