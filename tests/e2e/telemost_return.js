@@ -6,7 +6,8 @@
 // 440 Hz file and the Telemost input's meeting sound (the fake's 1 kHz):
 // aiortc sees the Output's colour at 1280x720 and hears the 440 Hz without
 // the meeting's own 1 kHz, the mix-minus. Muting silences the sound while
-// the pictures go on; leaving ends both.
+// the pictures go on; leaving ends both. A return of Output 2 showing the
+// multiview has the engine draw it only while connected.
 function telemost() { return JSON.parse(kvn.route("telemost")); }
 function received() { return kvn.fileExists("telemost-media.json") ? JSON.parse(kvn.readFile("telemost-media.json")) : {}; }
 function near(v, want) { return Math.abs(v - want) <= 24; }
@@ -43,4 +44,16 @@ r = after(r.frames, function (r) { return r.tones["440"] > 0.1; }, "the tone bac
 
 expectEqual(kvn.exec("TelemostLeaveMeeting"), "", "TelemostLeaveMeeting");
 waitFor(function () { return received().connected === false; }, "the publisher connection closed: " + JSON.stringify(received()), 10000);
+
+// A return of "Output 2" showing the multiview: the engine draws the
+// multiview while the return sends it, and stops once it has left.
+expectEqual(kvn.exec("SetOutput2", "", "MultiView"), "", "Output 2 the multiview");
+expectEqual(kvn.hook("multiview", "1"), "null", "nobody watches the multiview");
+kvn.patchInput(key, JSON.stringify({source: {params: {meeting: {videoSource: "Output 2"}}}}));
+expectEqual(kvn.exec("TelemostJoinMeeting", key, "12345678901"), "", "joined again");
+waitFor(function () { return telemost().state === "connected"; }, "connected again: " + kvn.route("telemost"), 20000);
+waitFor(function () { return kvn.hook("multiview", "1") !== "null"; }, "the multiview drawn for the return", 5000);
+expectTrue(JSON.parse(kvn.hook("multiview", "1")).tiles.length > 0, "a layout: " + kvn.hook("multiview", "1"));
+expectEqual(kvn.exec("TelemostLeaveMeeting"), "", "left again");
+expectEqual(kvn.hook("multiview", "1"), "null", "the multiview let go");
 "telemost return: " + telemost().state;
