@@ -142,7 +142,11 @@ void ReturnFeed::stop()
     returnActive_ = false;
     target_->set(false, ViewKind{}, nullptr);
     countView(nullptr);
-    audioRun_ = false;
+    {
+        std::lock_guard lock(wakeMutex_);
+        audioRun_ = false;
+    }
+    audioWake_.notify_all();  // the stop never waits out a round's sleep
     if (audioThread_.joinable())
         audioThread_.join();
     std::shared_ptr<AudioTap> old;
@@ -189,8 +193,9 @@ std::shared_ptr<AudioTap> ReturnFeed::tap() const
     return tap_;
 }
 
-// Every 10 ms (a plain sleep: the cadence may drift, the backlog rule
-// keeps the sound near the mix): what waits in the tap, in blocks.
+// Every 10 ms (a timed wait that a stop cuts short; the cadence may drift,
+// the backlog rule keeps the sound near the mix): what waits in the tap,
+// in blocks.
 void ReturnFeed::audioLoop()
 {
     ReturnTapPass pass;
@@ -198,7 +203,11 @@ void ReturnFeed::audioLoop()
         session_.pushReturnAudio(samples, frames);
     };
     while (audioRun_) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        {
+            std::unique_lock lock(wakeMutex_);
+            if (audioWake_.wait_for(lock, std::chrono::milliseconds(10), [this] { return !audioRun_.load(); }))
+                break;
+        }
         std::shared_ptr<AudioTap> tap;
         {
             std::lock_guard lock(tapMutex_);

@@ -20,6 +20,7 @@
 
 #include <QMetaObject>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -147,6 +148,8 @@ private:
     std::shared_ptr<AudioTap> tap_;
     std::string tapName_;
     std::atomic<bool> audioRun_{false};
+    std::mutex wakeMutex_;  // with audioWake_: a stop wakes the sound thread
+    std::condition_variable audioWake_;
     std::thread audioThread_;
 };
 
