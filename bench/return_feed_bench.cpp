@@ -11,6 +11,7 @@
 //   milliseconds per second of sound.
 #include "audio/audio_tap.h"
 #include "bench/cpu_time.h"
+#include "bench_main.h"
 #include "gpu_device.h"
 #include "meetings/common/meeting_session.h"
 #include "meetings/common/return_feed.h"
@@ -245,20 +246,11 @@ void BM_FloorTapReadAlone(benchmark::State& state)
 }
 BENCHMARK(BM_FloorTapReadAlone)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+kvn::bench::GpuDevice* device = nullptr;  // the process's GPU device while the benchmarks run
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    QSurfaceFormat format;
-    format.setVersion(3, 3);
-    format.setProfile(QSurfaceFormat::CoreProfile);
-    QSurfaceFormat::setDefaultFormat(format);
-    QGuiApplication app(argc, argv);
-    auto device = bench::GpuDevice::open();
-    if (!device)
-        return 1;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return kvn::bench::runGuiBenchmarks(argc, argv, device, [] { return kvn::bench::GpuDevice::open(); });
 }
