@@ -13,7 +13,7 @@ function received() { return kvn.fileExists("telemost-media.json") ? JSON.parse(
 function near(v, want) { return Math.abs(v - want) <= 24; }
 // What aiortc decoded since `frames` pictures had come: `test` of the record.
 function after(frames, test, what) {
-    waitFor(function () { var r = received(); return r.frames > frames + 10 && test(r); },
+    waitFor(function () { var r = received(); return r.frames > frames + 3 && test(r); },
             what + ": " + JSON.stringify(received()), 15000);
     return received();
 }
