@@ -28,6 +28,12 @@ std::optional<HttpRouteHandler> findHttpRoute(const std::string& name)
     return std::move(route->handle);
 }
 
+HttpRoutePrepare findHttpRoutePrepare(const std::string& name)
+{
+    std::optional<HttpRoute> route = httpRouteRegistry().find(name);
+    return route ? std::move(route->prepare) : HttpRoutePrepare();
+}
+
 HttpReply textReply(int status, std::string body)
 {
     return HttpReply{.status = status, .contentType = std::string(kTextPlain), .body = std::move(body)};

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +20,8 @@ struct HttpRequest {
     std::string path;    // as sent, trailing slashes removed, at least "/"
     std::map<std::string, std::string> query;
     std::string body;
+    // The body as parsed by the route's `prepare` step; null when it had none.
+    std::shared_ptr<const Json> document;
 };
 
 // One answer of the web server: a module route's, the function API's (which
@@ -40,10 +43,14 @@ HttpReply textReply(int status, std::string body);
 HttpReply jsonReply(const Json& value, int status = 200);
 
 using HttpRouteHandler = std::function<HttpReply(const HttpRequest&)>;
+// Runs on the server's request thread before the hand-off: may fill the
+// request's `document`, or answer at once (a body that does not parse).
+using HttpRoutePrepare = std::function<std::optional<HttpReply>(HttpRequest&)>;
 
 struct HttpRoute {
     std::string name;  // one lower-case path segment
     HttpRouteHandler handle;
+    HttpRoutePrepare prepare = {};  // may be empty
 };
 
 // A later handler of a name replaces the earlier one. Any thread: module
@@ -59,5 +66,7 @@ bool registerHttpRoute(const std::string& name, HttpRouteHandler handler);
 bool hasHttpRoute(const std::string& name);
 // A copy of the named handler, or none; called outside the registry's lock.
 std::optional<HttpRouteHandler> findHttpRoute(const std::string& name);
+// A copy of the named route's prepare step; empty when it has none.
+HttpRoutePrepare findHttpRoutePrepare(const std::string& name);
 
 }  // namespace kvn

@@ -9,7 +9,8 @@
 // resampling, hand-over to the inputs) beside a plain memcpy of the same
 // bytes, and one 1080p slot copied into a picture. And the return picture's
 // frame hook at 1080p (fit, NV12 to I420, the block write) beside
-// libswscale's NV12 to I420 of the same read-back.
+// libswscale's NV12 to I420 of the same read-back. The Zoom Manager's
+// refresh is in zoom_manager_bench.cpp.
 #include "meetings/zoom/zoom_source.h"
 
 #include "audio/audio_ring.h"
@@ -22,7 +23,7 @@
 #include "model/input_state.h"
 #include "sources/frame_feed.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QImage>
 #include <atomic>
 #include <benchmark/benchmark.h>
@@ -400,7 +401,7 @@ BENCHMARK(SocketpairFrames)->Arg(16)->Arg(3860)->Arg(4 << 20)->UseRealTime();
 
 int main(int argc, char** argv)
 {
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);  // the Manager bench draws widgets
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -11,7 +11,10 @@
 #include "model/text.h"
 #include "model/input_defaults.h"
 #include "model/input_kinds.h"
+#include "model/media_path.h"
 #include "model/store.h"
+
+#include <QDir>
 
 #include <map>
 
@@ -48,8 +51,10 @@ InputSource addInputSource(const std::string& type, const std::string& text)
         source.deviceLabel = text;
         break;
     case AddInputText::Path:
+        // Relative to the folder the program runs in, as it opens it now:
+        // kept so, whatever folder the show is later saved to.
         if (!text.empty())
-            source.path = text;
+            source.path = anchoredMediaPath(text, QDir::currentPath());
         break;
     }
     return source;

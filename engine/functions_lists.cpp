@@ -9,7 +9,10 @@
 #include "engine/function_values.h"
 #include "engine/list_export.h"
 #include "model/api_error.h"
+#include "model/media_path.h"
 #include "model/store.h"
+
+#include <QDir>
 
 #include <algorithm>
 #include <string_view>
@@ -30,7 +33,10 @@ void patchList(FunctionContext& c, const InputState& input, const std::function<
 
 void listAdd(FunctionContext& c, const InputState& input)
 {
-    patchList(c, input, [&](ListState& list) { list.items.push_back(ListItem{c.value, true, std::nullopt}); });
+    // A relative path names a file in the program's working folder now, and
+    // stays so whatever folder the show is saved to.
+    const std::string path = anchoredMediaPath(c.value, QDir::currentPath());
+    patchList(c, input, [&](ListState& list) { list.items.push_back(ListItem{path, true, std::nullopt}); });
 }
 
 void listRemove(FunctionContext& c, const InputState& input)

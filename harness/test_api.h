@@ -105,9 +105,12 @@ public:
     Q_INVOKABLE QString widgetRect(const QString& title, const QString& className);
     Q_INVOKABLE QString widgetProperty(const QString& title, const QString& name, const QString& prop);
     Q_INVOKABLE QString listItems(const QString& title);
-    // "x,y" of the middle of the first visible list item with that text, in
-    // the window's coordinates; empty when there is none.
+    // "x,y" of the middle of the first visible list item (or tree row, by its
+    // first column) with that text, in the window's coordinates; empty when
+    // there is none.
     Q_INVOKABLE QString listItemAt(const QString& title, const QString& text);
+    // The first visible table's rows (else a tree's top-level rows): cells
+    // joined by " ¦ ", rows by newlines, a selected row marked "*".
     Q_INVOKABLE QString tableRows(const QString& title);
     // The texts of the rows each visible item view shows under its root
     // (a file dialog's folder as its model has read it so far), joined by

@@ -26,6 +26,7 @@
 #include <QPointer>
 #include <QTableWidget>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <memory>
 
@@ -206,6 +207,16 @@ QString TestApi::listItemAt(const QString& title, const QString& text)
     if (!window)
         return {};
     for (QWidget* widget : descendants(window)) {
+        // A tree's top-level rows by their first column.
+        if (auto* tree = qobject_cast<QTreeWidget*>(widget); tree && tree->isVisible()) {
+            for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+                QTreeWidgetItem* item = tree->topLevelItem(i);
+                if (item->text(0) != text)
+                    continue;
+                const QPoint centre = tree->viewport()->mapTo(window, tree->visualItemRect(item).center());
+                return QStringLiteral("%1,%2").arg(centre.x()).arg(centre.y());
+            }
+        }
         auto* list = qobject_cast<QListWidget*>(widget);
         if (!list || !list->isVisible())
             continue;
@@ -259,6 +270,21 @@ QString TestApi::tableRows(const QString& title)
             const bool selected =
                 table->selectionModel() && table->selectionModel()->isRowSelected(row, table->rootIndex());
             rows.append((selected ? QStringLiteral("*") : QString()) + cells.join(QStringLiteral(" \u00A6 ")));
+        }
+        return rows.join(QLatin1Char('\n'));
+    }
+    // Else a tree's top-level rows, with every column.
+    for (QWidget* widget : descendants(window)) {
+        auto* tree = qobject_cast<QTreeWidget*>(widget);
+        if (!tree || !tree->isVisible())
+            continue;
+        QStringList rows;
+        for (int row = 0; row < tree->topLevelItemCount(); ++row) {
+            const QTreeWidgetItem* item = tree->topLevelItem(row);
+            QStringList cells;
+            for (int column = 0; column < tree->columnCount(); ++column)
+                cells.append(item->text(column));
+            rows.append((item->isSelected() ? QStringLiteral("*") : QString()) + cells.join(QStringLiteral(" \u00A6 ")));
         }
         return rows.join(QLatin1Char('\n'));
     }

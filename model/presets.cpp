@@ -1,11 +1,14 @@
 #include "model/presets.h"
 
+#include "model/media_path.h"
+
 #include "model/bounded_file.h"
 #include "model/folders.h"
 #include "model/function_registry.h"
 #include "model/input_kinds.h"
 #include "model/later_reply.h"
 #include "model/last_preset_writer.h"
+#include "model/media_path.h"
 #include "model/preset_document.h"
 #include "model/preset_formats.h"
 #include "model/preset_host.h"
@@ -43,13 +46,7 @@ std::string readPresetFile(const QString& path)
 // one in the working folder of the program that opens it.
 void anchorPaths(ProductionState& show, const QString& folder)
 {
-    const auto anchor = [&](std::string& path) {
-        const QString text = QString::fromStdString(path);
-        const bool windows = text.size() > 1 && text[1] == u':';
-        if (text.isEmpty() || windows || text.contains(QStringLiteral("://")) || !QDir::isRelativePath(text))
-            return;
-        path = QDir::cleanPath(folder + u'/' + text).toStdString();
-    };
+    const auto anchor = [&](std::string& path) { path = anchoredMediaPath(path, folder); };
     for (InputState& input : show.inputs) {
         if (input.source.path && inputKind(input.type).addInputText == AddInputText::Path)
             anchor(*input.source.path);

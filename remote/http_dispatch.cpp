@@ -216,6 +216,20 @@ void HttpServer::serveModuleRoute(const PathForms& path, const httplib::Request&
                           .path = path.path,
                           .query = requestParams(request),
                           .body = request.body};
+    // A body is parsed here, beside the GUI thread, whatever its size.
+    if (const HttpRoutePrepare prepare = findHttpRoutePrepare(path.segment)) {
+        std::optional<HttpReply> early;
+        try {
+            early = prepare(forwarded);
+        } catch (const std::exception& e) {
+            early = textReply(400, e.what());
+        }
+        if (early) {
+            response.set_header("Cache-Control", "no-store");
+            reply(response, std::move(*early));
+            return;
+        }
+    }
     auto answer = runOnGui(
         [route = path.segment, forwarded = std::move(forwarded)] {
             const std::optional<HttpRouteHandler> handler = findHttpRoute(route);

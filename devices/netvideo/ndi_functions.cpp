@@ -58,7 +58,10 @@ void selectByIndex(const Target& t)
 
 void sendCommand(const Target& t)
 {
-    if (!t.source || !t.source->sendMetadata(t.value))
+    const NdiSource::Sent sent = t.source ? t.source->sendMetadata(t.value) : NdiSource::Sent::Declined;
+    if (sent == NdiSource::Sent::HeldUp)
+        throw ApiError("NDI command could not be sent (source not responding)");
+    if (sent != NdiSource::Sent::Queued)
         throw ApiError("NDI command could not be sent (source not connected)");
 }
 
@@ -112,7 +115,10 @@ bool ptzFunction(const Target& t, const std::string& name)
         if (!host.empty() && ptzCommand(host, kViscaPort, true, name, speed, -1))
             return true;
     }
-    return t.source && t.source->ptz(name, speed);
+    const NdiSource::Sent sent = t.source ? t.source->ptz(name, speed) : NdiSource::Sent::Declined;
+    if (sent == NdiSource::Sent::HeldUp)
+        throw ApiError(name + " could not be sent (source not responding)");
+    return sent == NdiSource::Sent::Queued;
 }
 
 bool isNdiReceiver(const InputState& input)

@@ -30,7 +30,7 @@ struct Lib {
     recv_free_metadata_fn* recv_free_metadata = nullptr;
     recv_set_tally_fn* recv_set_tally = nullptr;
     recv_send_metadata_fn* recv_send_metadata = nullptr;            // optional
-    recv_get_no_connections_fn* recv_get_no_connections = nullptr;  // optional, not called
+    recv_get_no_connections_fn* recv_get_no_connections = nullptr;  // optional
     recv_ptz_is_supported_fn* recv_ptz_is_supported = nullptr;      // optional from here
     recv_ptz_pan_tilt_speed_fn* recv_ptz_pan_tilt_speed = nullptr;
     recv_ptz_pan_tilt_fn* recv_ptz_pan_tilt = nullptr;

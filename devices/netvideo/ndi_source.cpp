@@ -1,5 +1,6 @@
 #include "devices/netvideo/ndi_source.h"
 
+#include "app/log.h"
 #include "audio/audio_ring.h"
 #include "devices/netvideo/ndi_discovery.h"
 #include "devices/netvideo/ndi_lib.h"
@@ -131,12 +132,6 @@ void NdiSource::start()
     thread_ = std::thread([this] { recvLoop(); });
 }
 
-std::shared_ptr<NdiSource::Handle> NdiSource::handle()
-{
-    std::lock_guard lock(mutex_);
-    return handle_;
-}
-
 bool NdiSource::connect()
 {
     std::string error;
@@ -160,14 +155,25 @@ bool NdiSource::connect()
         fail("Unable to create NDI receiver");
         return false;
     }
-    auto made = std::make_shared<Handle>(lib, instance);
-    std::lock_guard lock(mutex_);
-    handle_ = made;
-    if (lastTally_ >= 0) {  // a tally set before the receiver existed
-        const ndi::tally_t tally{(lastTally_ & 1) != 0, (lastTally_ & 2) != 0};
-        lib->recv_set_tally(instance, &tally);
-    }
+    handle_ = std::make_shared<Handle>(lib, instance);
+    tally_.reset(-1);  // a tally set before the receiver existed goes out on the first turn
+    metadataEntry_.store(lib->recv_send_metadata != nullptr);
     return true;
+}
+
+void NdiSource::serveCalls()
+{
+    const ndi::Lib& lib = *handle_->lib;
+    const ndi::recv_instance_t instance = handle_->instance;
+    int value = 0;
+    if (tally_.due(value)) {
+        const ndi::tally_t tally{(value & 1) != 0, (value & 2) != 0};
+        lib.recv_set_tally(instance, &tally);
+    }
+    calls_.runWaiting();
+    // Without the count the runtime cannot say; the send is tried.
+    connections_.store(lib.recv_get_no_connections ? lib.recv_get_no_connections(instance) : 1);
+    ptzSupported_.store(lib.recv_ptz_is_supported && lib.recv_ptz_is_supported(instance));
 }
 
 void NdiSource::recvLoop()
@@ -178,6 +184,7 @@ void NdiSource::recvLoop()
     const ndi::Lib& lib = *handle_->lib;
     const ndi::recv_instance_t instance = handle_->instance;
     while (!stop_.load()) {
+        serveCalls();
         ndi::video_frame_v2_t video;
         ndi::audio_frame_v3_t sound;
         ndi::metadata_frame_t metadata;
@@ -277,70 +284,77 @@ void NdiSource::onAudio(const ndi::audio_frame_v3_t& frame)
 
 void NdiSource::setTally(bool program, bool preview)
 {
-    const int value = (preview ? 2 : 0) + (program ? 1 : 0);
-    std::lock_guard lock(mutex_);
-    if (value == lastTally_)
+    tally_.want((preview ? 2 : 0) + (program ? 1 : 0));
+}
+
+NdiSource::Sent NdiSource::sendMetadata(const std::string& text)
+{
+    if (!metadataEntry_.load() || connections_.load() <= 0)
+        return Sent::Declined;
+    const bool queued = calls_.post([this, text] {
+        std::string data = text;
+        ndi::metadata_frame_t frame;
+        frame.length = std::int32_t(data.size() + 1);
+        frame.timecode = ndi::send_timecode_synthesize;
+        frame.p_data = data.data();
+        if (!handle_->lib->recv_send_metadata(handle_->instance, &frame))
+            logWarning(QStringLiteral("NDI command to %1 was not taken by the runtime")
+                           .arg(QString::fromStdString(sourceName_)));
+    });
+    return queued ? Sent::Queued : Sent::HeldUp;
+}
+
+namespace {
+
+// The runtime's calls of one PTZ command of the table at speed `s`.
+void runPtz(const ndi::Lib& lib, ndi::recv_instance_t instance, const Move* move, const LensCommand* command, float s)
+{
+    if (move) {
+        if (lib.recv_ptz_pan_tilt_speed)
+            lib.recv_ptz_pan_tilt_speed(instance, s * move->pan, s * move->tilt);
         return;
-    lastTally_ = value;
-    if (!handle_)
-        return;  // sent when the receiver is made
-    const ndi::tally_t tally{program, preview};
-    handle_->lib->recv_set_tally(handle_->instance, &tally);
-}
-
-bool NdiSource::sendMetadata(const std::string& text)
-{
-    const std::shared_ptr<Handle> receiver = handle();
-    if (!receiver || !receiver->lib->recv_send_metadata)
-        return false;
-    std::string data = text;
-    ndi::metadata_frame_t frame;
-    frame.length = std::int32_t(data.size() + 1);
-    frame.timecode = ndi::send_timecode_synthesize;
-    frame.p_data = data.data();
-    return receiver->lib->recv_send_metadata(receiver->instance, &frame);
-}
-
-bool NdiSource::ptz(const std::string& name, double speed)
-{
-    const std::shared_ptr<Handle> receiver = handle();
-    if (!receiver || !receiver->lib->recv_ptz_is_supported || !receiver->lib->recv_ptz_is_supported(receiver->instance))
-        return false;
-    const ndi::Lib& lib = *receiver->lib;
-    const ndi::recv_instance_t instance = receiver->instance;
-    const float s = float(std::min(speed >= 0.05 ? speed : 0.05, 1.0));  // NaN: the slowest
-    for (const Move& move : kMoves)
-        if (name == move.name) {
-            if (lib.recv_ptz_pan_tilt_speed)
-                lib.recv_ptz_pan_tilt_speed(instance, s * move.pan, s * move.tilt);
-            return true;
-        }
-    for (const LensCommand& command : kLensCommands) {
-        if (name != command.name)
-            continue;
-        switch (command.call) {
-        case LensCall::ZoomSpeed:
-            if (lib.recv_ptz_zoom_speed)
-                lib.recv_ptz_zoom_speed(instance, s * command.factor);
-            break;
-        case LensCall::FocusSpeed:
-            if (lib.recv_ptz_focus_speed)
-                lib.recv_ptz_focus_speed(instance, s * command.factor);
-            break;
-        case LensCall::AutoFocus:
-            if (lib.recv_ptz_auto_focus)
-                lib.recv_ptz_auto_focus(instance);
-            break;
-        case LensCall::Home:
-            if (lib.recv_ptz_pan_tilt)
-                lib.recv_ptz_pan_tilt(instance, 0, 0);
-            if (lib.recv_ptz_zoom)
-                lib.recv_ptz_zoom(instance, 0);
-            break;
-        }
-        return true;
     }
-    return false;
+    switch (command->call) {
+    case LensCall::ZoomSpeed:
+        if (lib.recv_ptz_zoom_speed)
+            lib.recv_ptz_zoom_speed(instance, s * command->factor);
+        break;
+    case LensCall::FocusSpeed:
+        if (lib.recv_ptz_focus_speed)
+            lib.recv_ptz_focus_speed(instance, s * command->factor);
+        break;
+    case LensCall::AutoFocus:
+        if (lib.recv_ptz_auto_focus)
+            lib.recv_ptz_auto_focus(instance);
+        break;
+    case LensCall::Home:
+        if (lib.recv_ptz_pan_tilt)
+            lib.recv_ptz_pan_tilt(instance, 0, 0);
+        if (lib.recv_ptz_zoom)
+            lib.recv_ptz_zoom(instance, 0);
+        break;
+    }
+}
+
+}  // namespace
+
+NdiSource::Sent NdiSource::ptz(const std::string& name, double speed)
+{
+    if (!ptzSupported_.load())
+        return Sent::Declined;
+    const Move* move = nullptr;
+    const LensCommand* lens = nullptr;
+    for (const Move& m : kMoves)
+        if (name == m.name)
+            move = &m;
+    for (const LensCommand& c : kLensCommands)
+        if (name == c.name)
+            lens = &c;
+    if (!move && !lens)
+        return Sent::Declined;
+    const float s = float(std::min(speed >= 0.05 ? speed : 0.05, 1.0));  // NaN: the slowest
+    const bool queued = calls_.post([this, move, lens, s] { runPtz(*handle_->lib, handle_->instance, move, lens, s); });
+    return queued ? Sent::Queued : Sent::HeldUp;
 }
 
 }  // namespace kvn

@@ -10,16 +10,20 @@
 // GUI thread: construction, start, setTally, sendMetadata, ptz and the
 // destructor (which the engine runs aside: it joins the receive thread).
 // Receive thread: opening the runtime and making the receiver (a file and
-// a library's set-up, kept off the GUI thread), recvLoop, onVideo, onAudio.
-// The receiver's handle is published under the source's mutex; the GUI
-// thread's calls take a copy under it.
+// a library's set-up, kept off the GUI thread), recvLoop, onVideo, onAudio,
+// and every call into the receiver: the GUI thread's tally, metadata and
+// PTZ wait in receiver_calls.h's queue for the next turn of the receive
+// loop (at most its capture time-out away), so a source that stops reading
+// never holds up the GUI thread. What those calls answer at once (a
+// receiver, a connection, PTZ support) the receive thread publishes each
+// turn.
 #include "devices/netvideo/ndi_runtime.h"
+#include "devices/netvideo/receiver_calls.h"
 #include "devices/netvideo/stereo_audio.h"
 #include "sources/source.h"
 
 #include <atomic>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -57,12 +61,23 @@ public:
     bool isPlaying() override { return true; }
     bool endsOffGuiThread() const override { return true; }
 
+    // Each returns at once; the receive thread makes the runtime's call.
+    // A tally told twice reaches the runtime once; one told before the
+    // receiver exists is told when it is made.
     void setTally(bool program, bool preview);
-    // True when the runtime took the text.
-    bool sendMetadata(const std::string& text);
-    // True for a PTZ command of the table when the source supports PTZ
-    // (whether or not the runtime has the entry point it needs).
-    bool ptz(const std::string& name, double speed);
+    // What became of a metadata text or a PTZ command.
+    enum class Sent {
+        Queued,    // on its way
+        Declined,  // nothing sent: see each call
+        HeldUp,    // the queue is full: the source stopped taking what is sent
+    };
+    // Declined without a receiver connected to its source, or with a
+    // runtime that lacks the metadata entry point.
+    Sent sendMetadata(const std::string& text);
+    // Queued for a PTZ command of the table when the connected source
+    // supports PTZ (whether or not the runtime has the entry point it
+    // needs); Declined otherwise.
+    Sent ptz(const std::string& name, double speed);
 
     // The receive thread's steps, public for the tests: each owns the
     // release of its frame.
@@ -74,7 +89,9 @@ private:
     // Receive thread: the runtime and the receiver; false (with the reason
     // shown and reported) when there is none.
     bool connect();
-    std::shared_ptr<Handle> handle();
+    // Receive thread, each turn: the waiting calls, then what the GUI
+    // thread's calls answer from.
+    void serveCalls();
     void showPlaceholder(const QString& message);
     void fail(const std::string& error);
 
@@ -82,9 +99,13 @@ private:
     const bool lowBandwidth_;
     const bool audioOnly_;
     const Runtime runtime_;
-    std::mutex mutex_;  // handle_ and lastTally_
-    std::shared_ptr<Handle> handle_;  // written by the receive thread only
-    int lastTally_ = -1;  // bit 0 program, bit 1 preview
+    std::shared_ptr<Handle> handle_;  // the receive thread's, then the destructor's
+    ReceiverCalls calls_;
+    ToldValue tally_;  // bit 0 program, bit 1 preview
+    // Published by the receive thread each turn:
+    std::atomic<bool> metadataEntry_{false};  // a receiver whose runtime sends metadata
+    std::atomic<int> connections_{0};
+    std::atomic<bool> ptzSupported_{false};
     std::thread thread_;
     std::atomic<bool> stop_{false};
     // Receive thread only:

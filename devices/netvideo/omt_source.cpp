@@ -46,7 +46,6 @@ OmtSource::~OmtSource()
     stop_.store(true);
     if (thread_.joinable())
         thread_.join();
-    std::lock_guard lock(mutex_);
     if (receiver_)
         lib_->receive_destroy(receiver_);
     receiver_ = nullptr;
@@ -85,19 +84,29 @@ bool OmtSource::connect()
         fail("Unable to create OMT receiver");
         return false;
     }
-    std::lock_guard lock(mutex_);
     lib_ = lib;
     receiver_ = receiver;
-    startUs_ = nowUs();
+    startUs_.store(nowUs());
     if (suggestedQuality_ != 0)
         lib->receive_setsuggestedquality(receiver, suggestedQuality_);
-    if (tallyState_ >= 0) {  // a tally set before the receiver existed
-        omt::Tally tally{(tallyState_ & 2) != 0 ? 1 : 0, (tallyState_ & 1) != 0 ? 1 : 0};
-        lib->receive_settally(receiver, &tally);
+    return true;  // a tally or preview set before the receiver goes out on the first turn
+}
+
+void OmtSource::serveTurn()
+{
+    int value = 0;
+    if (tally_.due(value)) {
+        omt::Tally tally{(value & 2) != 0 ? 1 : 0, (value & 1) != 0 ? 1 : 0};
+        lib_->receive_settally(receiver_, &tally);
     }
-    if (previewStream_)
-        lib->receive_setflags(receiver, omt::kReceivePreview);
-    return true;
+    if (flags_.due(value))
+        lib_->receive_setflags(receiver_, value);
+    if (lib_->receive_getvideostatistics) {
+        omt::Statistics statistics{};
+        lib_->receive_getvideostatistics(receiver_, &statistics);
+        dropped_.store(statistics.FramesDropped);
+        bytes_.store(statistics.BytesReceived);
+    }
 }
 
 void OmtSource::recvLoop()
@@ -109,6 +118,7 @@ void OmtSource::recvLoop()
     const omt::Lib& lib = *lib_;
     omt::receive_t* const receiver = receiver_;
     while (!stop_.load()) {
+        serveTurn();
         const omt::MediaFrame* frame = lib.receive(receiver, kReceiveTypes, kReceiveTimeoutMs);
         if (!frame)
             continue;
@@ -172,49 +182,26 @@ void OmtSource::onAudio(const omt::MediaFrame& frame)
 
 void OmtSource::setTally(bool program, bool preview)
 {
-    const int value = (preview ? 2 : 0) + (program ? 1 : 0);
-    std::lock_guard lock(mutex_);
-    if (value == tallyState_)
-        return;
-    tallyState_ = value;
-    if (!receiver_)
-        return;  // told when the receiver is made
-    omt::Tally tally{preview ? 1 : 0, program ? 1 : 0};
-    lib_->receive_settally(receiver_, &tally);
+    tally_.want((preview ? 2 : 0) + (program ? 1 : 0));
 }
 
 void OmtSource::setPreview(bool on)
 {
-    std::lock_guard lock(mutex_);
-    previewStream_ = on;
-    if (receiver_)
-        lib_->receive_setflags(receiver_, on ? omt::kReceivePreview : 0);
-}
-
-bool OmtSource::readStatistics(omt::Statistics& out)
-{
-    if (!receiver_ || !lib_->receive_getvideostatistics)
-        return false;
-    out = omt::Statistics{};
-    lib_->receive_getvideostatistics(receiver_, &out);
-    return true;
+    flags_.want(on ? omt::kReceivePreview : 0);
 }
 
 std::int64_t OmtSource::sourceDropped()
 {
-    std::lock_guard lock(mutex_);
-    omt::Statistics statistics;
-    return readStatistics(statistics) ? statistics.FramesDropped : -1;
+    return dropped_.load();
 }
 
 bool OmtSource::timingInfo(SourceTiming& out)
 {
-    std::lock_guard lock(mutex_);
-    omt::Statistics statistics;
-    if (!readStatistics(statistics))
+    const std::int64_t bytes = bytes_.load();
+    if (bytes < 0)
         return false;
-    out.durationMs = double(nowUs() - startUs_) / 1000.0;
-    out.bytes = statistics.BytesReceived;
+    out.durationMs = double(nowUs() - startUs_.load()) / 1000.0;
+    out.bytes = bytes;
     return true;
 }
 

@@ -9,15 +9,17 @@
 // GUI thread: construction, start, setTally, setPreview, the statistics and
 // the destructor (which the engine runs aside: it joins the receive thread).
 // Receive thread: opening the library and making the receiver (a file and a
-// library's set-up, kept off the GUI thread), recvLoop, onVideo, onAudio.
-// The receiver's handle, the tally and the preview flag live under the
-// source's mutex.
+// library's set-up, kept off the GUI thread), recvLoop, onVideo, onAudio,
+// and telling the library the tally and the preview flag (receiver_calls.h)
+// at the next turn of the receive loop, so a source that stops reading
+// never holds up the GUI thread. The library's statistics are read there
+// too, each turn, and published for the GUI thread.
 #include "devices/netvideo/omt_runtime.h"
+#include "devices/netvideo/receiver_calls.h"
 #include "devices/netvideo/stereo_audio.h"
 #include "sources/source.h"
 
 #include <atomic>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -43,14 +45,16 @@ public:
     bool isLive() override { return true; }
     bool isPlaying() override { return true; }
     bool endsOffGuiThread() const override { return true; }
-    // The library's count of dropped frames; -1 without a receiver or the
-    // statistics entry point.
+    // The library's count of dropped frames, as the receive thread last read
+    // it; -1 without a receiver or the statistics entry point.
     std::int64_t sourceDropped() override;
-    // The connected time and the bytes received; false without a receiver
-    // or the statistics entry point.
+    // The connected time and the bytes received (as last read); false
+    // without a receiver or the statistics entry point.
     bool timingInfo(SourceTiming& out) override;
 
-    // Either thread; a value told twice reaches the library once.
+    // Either thread, returning at once; the receive thread tells the
+    // library the latest value, once, and a value set before the receiver
+    // exists when it is made.
     void setTally(bool program, bool preview);
     // Receive the sender's low-bandwidth preview stream (or not).
     void setPreview(bool on);
@@ -68,17 +72,22 @@ private:
     bool connect();
     void showPlaceholder(const QString& message);
     void fail(const std::string& error);
-    bool readStatistics(omt::Statistics& out);
+    // Receive thread, each turn: the tally and flags that changed since the
+    // last, and the statistics.
+    void serveTurn();
 
     const std::string sourceName_;
     const int suggestedQuality_;
     const Library library_;
-    const omt::Lib* lib_ = nullptr;  // set by the receive thread before the handle
-    std::mutex mutex_;  // receiver_, tallyState_, previewStream_, startUs_
+    // The receive thread's, then the destructor's (after joining it):
+    const omt::Lib* lib_ = nullptr;
     omt::receive_t* receiver_ = nullptr;
-    int tallyState_ = -1;  // bit 0 programme, bit 1 preview
-    bool previewStream_ = false;
-    std::int64_t startUs_ = 0;
+    ToldValue tally_;     // bit 0 programme, bit 1 preview
+    ToldValue flags_{0};  // omt::kReceivePreview or 0; a new receiver has none
+    // Published by the receive thread each turn; -1 until there are any.
+    std::atomic<std::int64_t> startUs_{0};
+    std::atomic<std::int64_t> dropped_{-1};
+    std::atomic<std::int64_t> bytes_{-1};
     std::thread thread_;
     std::atomic<bool> stop_{false};
     // Receive thread only:

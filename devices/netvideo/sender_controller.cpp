@@ -2,6 +2,7 @@
 
 #include "app/log.h"
 #include "devices/netvideo/output_slots.h"
+#include "devices/netvideo/sender_maker.h"
 #include "devices/netvideo/sender_reaper.h"
 #include "engine/view_demand.h"
 #include "model/app_settings.h"
@@ -12,6 +13,7 @@
 #include "render/compositor.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QTimer>
 #include <algorithm>
 
@@ -81,6 +83,16 @@ OutputController::OutputController(QObject* parent, std::string kind, Proto prot
       reaper_(std::make_shared<SenderReaper>()),
       shared_(std::make_shared<Shared>())
 {
+    maker_ = std::make_unique<SenderMaker>([self = QPointer<OutputController>(this)] {
+        if (QCoreApplication* app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(
+                app,
+                [self] {
+                    if (self)
+                        self->collect();
+                },
+                Qt::QueuedConnection);
+    });
     Store& store = services_.store;
     connect(&store, &Store::settingsChanged, this, [this] { refresh(); });
     connect(&store, &Store::changed, this, [this] { onStoreChanged(); });
@@ -99,6 +111,9 @@ OutputController::~OutputController()
 {
     quitting_ = true;
     destroying_ = true;
+    maker_->stop();
+    maker_->take();  // what was made in the meantime ends on the reaper
+    asked_.clear();
     std::vector<Item> items;
     std::map<std::string, Frame> pictures;
     {
@@ -176,6 +191,10 @@ void OutputController::sync()
     for (const auto& [key, sender] : wanted)
         wantedSignatures.insert(planSignature(sender));
     std::erase_if(failedSignatures_, [&](const std::string& text) { return !wantedSignatures.contains(text); });
+    std::erase_if(asked_, [&](const auto& entry) {
+        const auto want = wanted.find(entry.first);
+        return want == wanted.end() || planSignature(want->second) != entry.second.signature;
+    });
 
     std::vector<std::string> gone;
     for (auto it = senders_.begin(); it != senders_.end();) {
@@ -215,21 +234,54 @@ void OutputController::sync()
         const std::string signature = planSignature(sender);
         if (failedSignatures_.contains(signature))
             continue;
-        error.clear();
-        std::unique_ptr<Sender> made = factory_(sender, &error);
-        if (made && made->isOpen()) {
-            signatures_[key] = signature;
-            current_[key] = sender;
-            senders_[key] = SenderReaper::adopt(reaper_, std::move(made));
+        ask(key, sender, signature);
+    }
+}
+
+void OutputController::ask(const std::string& key, const SenderPlan& plan, const std::string& signature)
+{
+    if (auto it = asked_.find(key); it != asked_.end() && it->second.signature == signature) {
+        it->second.plan = plan;  // on its way; only the slot or input moved
+        return;
+    }
+    const std::uint64_t ticket = ++lastTicket_;
+    asked_[key] = Asked{ticket, signature, plan};  // an older request of the key is dropped on arrival
+    maker_->post([factory = factory_, reaper = reaper_, key, plan, ticket] {
+        SenderMaker::Made made;
+        made.ticket = ticket;
+        made.key = key;
+        std::unique_ptr<Sender> sender = factory(plan, &made.error);
+        made.open = sender && sender->isOpen();
+        if (sender)
+            made.sender = SenderReaper::adopt(reaper, std::move(sender));
+        return made;
+    });
+}
+
+void OutputController::collect()
+{
+    bool adopted = false;
+    for (SenderMaker::Made& made : maker_->take()) {
+        const auto it = asked_.find(made.key);
+        if (quitting_ || it == asked_.end() || it->second.ticket != made.ticket)
+            continue;  // no longer wanted so: it ends on the reaper
+        const Asked asked = std::move(it->second);
+        asked_.erase(it);
+        if (made.open) {
+            signatures_[made.key] = asked.signature;
+            current_[made.key] = asked.plan;
+            senders_[made.key] = std::move(made.sender);
+            adopted = true;
             continue;
         }
-        failedSignatures_.insert(signature);
-        const std::string message = sender.name + ": " + (error.empty() ? "unable to create sender" : error);
+        failedSignatures_.insert(asked.signature);
+        const std::string message =
+            asked.plan.name + ": " + (made.error.empty() ? "unable to create sender" : made.error);
         errors_.push_back(message);
         warn(message);
-        if (made)
-            SenderReaper::adopt(reaper_, std::move(made));  // ends aside at once
     }
+    if (adopted)
+        publish();
 }
 
 SlotContext slotContextOf(const OutputController::Services& services)
@@ -309,6 +361,9 @@ void OutputController::remove(const std::string& key)
 void OutputController::quit()
 {
     quitting_ = true;
+    maker_->stop();
+    maker_->take();
+    asked_.clear();
     publish();
     std::vector<std::string> keys;
     for (const auto& entry : senders_)
@@ -334,6 +389,8 @@ std::vector<std::string> OutputController::liveKeys() const
         keys.push_back(entry.first);
     return keys;
 }
+
+bool OutputController::making() const { return maker_->busy(); }
 
 std::vector<OutputController::Item> OutputController::publishedItems() const
 {

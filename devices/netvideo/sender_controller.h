@@ -7,7 +7,8 @@
 // hook that feeds each sender with pictures once per rendered frame.
 //
 // Threads: everything runs on the GUI thread except frame(), the compositor's
-// frame hook, on the render thread. Locks on the render thread: the
+// frame hook, on the render thread, and the factory, which makes senders on
+// the controller's maker (sender_maker.h) and is answered on the GUI thread. Locks on the render thread: the
 // compositor's hook mutex, then the Shared mutex (held for the whole frame
 // step), then one at a time a capture's or a sender queue's. The GUI thread
 // takes the Shared mutex only to exchange the item list, to erase one
@@ -38,6 +39,7 @@ struct ProductionState;
 
 namespace netout {
 
+class SenderMaker;
 class SenderReaper;
 struct SlotContext;
 
@@ -138,6 +140,8 @@ public:
     void refresh();
     // The keys of the live senders, in order (tests).
     std::vector<std::string> liveKeys() const;
+    // Senders asked of the factory and not yet answered (tests).
+    bool making() const;
     // The frame step's items as published last (tests).
     std::vector<Item> publishedItems() const;
 
@@ -145,7 +149,16 @@ public:
     static void frame(Shared& shared, std::int64_t frameNumber, double fps);
 
 private:
+    // A sender asked of the maker: adopted on its answer while still wanted so.
+    struct Asked {
+        std::uint64_t ticket = 0;
+        std::string signature;
+        SenderPlan plan;
+    };
+
     void sync();
+    void ask(const std::string& key, const SenderPlan& plan, const std::string& signature);
+    void collect();
     void publish();
     void remove(const std::string& key);
     void onStoreChanged();
@@ -161,6 +174,9 @@ private:
     const Available available_;
     const Services services_;
     std::shared_ptr<SenderReaper> reaper_;
+    std::unique_ptr<SenderMaker> maker_;
+    std::map<std::string, Asked> asked_;
+    std::uint64_t lastTicket_ = 0;
     std::map<std::string, std::shared_ptr<Sender>> senders_;
     std::map<std::string, std::string> signatures_;
     std::map<std::string, SenderPlan> current_;  // what each live sender was last wanted as

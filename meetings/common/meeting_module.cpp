@@ -85,8 +85,8 @@ QString statusText(const MeetingStatus& status, const ModuleTable& table)
 {
     const QString& state = status.state;
     if (state == QLatin1String("connected")) {
-        if (table.extra == StatusExtra::Network && status.network == QLatin1String("POOR"))
-            return QStringLiteral("Connected · Telemost rates Kavren's connection as poor");
+        if (!table.texts.poorConnection.isEmpty() && status.network == QLatin1String("POOR"))
+            return table.texts.poorConnection;
         return QStringLiteral("Connected");
     }
     if (state == QLatin1String("joining"))

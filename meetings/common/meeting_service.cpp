@@ -127,6 +127,7 @@ void Service::fail(const QString& text)
     active_ = false;
     wayTimer_->stop();
     participants_.clear();
+    networkRating_.clear();  // a failed meeting has no rating left to show
     stopReturn();
     session_->leave();
     qWarning().noquote() << QString::fromStdString(module_.table().logPrefix) << text;
@@ -221,8 +222,7 @@ void Service::onChanged()
 {
     participants_ = session_->roster();
     networkRating_ = session_->networkRating();
-    if (state_ == QLatin1String("connected") && !participants_.empty() &&
-        module_.table().extra == StatusExtra::Network)
+    if (state_ == QLatin1String("connected") && !participants_.empty() && module_.table().rosterResetsMediaFailures)
         mediaFailures_ = 0;  // a working media path resets the VPN alternation
     changed();
 }
@@ -248,6 +248,7 @@ void Service::applySetup(const MeetingSetup& setup)
         stopReturn();
         session_->leave();
         participants_.clear();
+        networkRating_.clear();  // the meeting is joined again: no rating yet
         mediaFailures_ = 0;
         state_ = QStringLiteral("joining");
         error_.clear();

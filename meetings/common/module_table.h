@@ -51,6 +51,7 @@ struct ModuleTexts {
     std::string noLink;       // JoinMeeting without any link
     QString waiting;          // the waiting-room text; empty for modules without one
     QString waitingCard;      // the cards' text while waiting; empty shows `waiting`
+    QString poorConnection;   // the connected status when the server rates the program "POOR"; empty for none
     // The six functions' help, in the order Join, Leave, MuteSelf, UnMuteSelf,
     // SelectParticipantByName, ManagerShowHide.
     std::string help[6];
@@ -73,6 +74,9 @@ struct ModuleTable {
     // A connected meeting starts the VPN-bypass alternation again (Teams):
     // the media path that just worked is tried first after the next loss.
     bool connectResetsMediaFailures = false;
+    // A non-empty roster while connected does (Telemost): pictures and
+    // sound are reaching the program over the path in use.
+    bool rosterResetsMediaFailures = false;
     std::function<QString(const QString& link)> normalizeLink;  // canonical, or empty when it is none
     std::function<JoinExtras(const QString& link)> joinExtras;
     // The session object, a QObject child of `parent`, with the service's callbacks.

@@ -8,7 +8,9 @@
 #include "app/module_registry.h"
 #include "engine/engine.h"
 #include "engine/running_sources.h"
+#include "meetings/common/windows/meeting_menus.h"
 #include "meetings/jitsi/jitsi_meeting_session.h"
+#include "meetings/jitsi/jitsi_windows.h"
 #include "meetings/jitsi/link_resolution.h"
 #include "model/function_registry.h"
 #include "model/input_state.h"
@@ -87,6 +89,7 @@ void kvn_module_init_jitsi(const ModuleContext& context)
         });
     meeting::MeetingModule& module = jitsi::jitsiModule();
     module.ensureService({}, meeting::engineReturnPorts(context.engine));
+    meeting::registerUi(jitsi::jitsiUi(), context);
     if (context.functions)
         context.functions->add("Input", module.functions());
     context.httpRoutes.add({"jitsi", [](const HttpRequest&) { return jitsi::jitsiModule().stateReply(); }});

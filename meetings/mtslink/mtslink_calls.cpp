@@ -1,6 +1,7 @@
 #include "meetings/mtslink/mtslink_calls.h"
 
 #include <array>
+#include <cstddef>
 
 namespace kvn::mtslink {
 

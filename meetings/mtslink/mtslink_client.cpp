@@ -1,9 +1,15 @@
 // The client's life: the join chain over REST up to the conference entry,
 // leave, the failure funnel, the watchdog. The sending path is in
-// mtslink_request.cpp.
+// mtslink_request.cpp, the media connection in mtslink_media.cpp.
 #include "meetings/mtslink/mtslink_client.h"
 
 #include "meetings/mtslink/mtslink_json.h"
+#include "meetings/media/audio_sender.h"
+#include "meetings/media/video_sender.h"
+#include "platform/rtc/data_channel.h"
+#include "platform/rtc/peer_connection.h"
+#include "platform/rtc/track.h"
+#include "meetings/media/audio_receiver.h"
 #include "meetings/media/media_clock.h"
 #include "meetings/media/playout_mixer.h"
 
@@ -72,7 +78,6 @@ void MtsLink::join(const Link& link, const std::string& name, bool sendVideo, bo
     connectStart_ = clock_->nowUs();
     lastSeq_ = -1;
     network_->setCookieJar(new QNetworkCookieJar(network_));  // this attempt's login cookie only
-    mixer_.reset();
     mixer_ = std::make_unique<telemost::PlayoutMixer>(
         [this](const float* samples, size_t frames) {
             if (callbacks_.onAudio)
@@ -157,28 +162,22 @@ void MtsLink::onConference(int status, const Json& reply)
     startMedia();
 }
 
-void MtsLink::startMedia()
-{
-    // The media server's join follows the conference entry in a later
-    // build; until then the attempt stays "connecting".
-    qInfo() << "MTS Link: in the meeting's conference list";
-}
-
 void MtsLink::leave()
 {
     poll_.stop();
     watchdog_.stop();
+    if (!mediaPeerId_.empty() && !mediaBase_.isEmpty()) {
+        // Not awaited: the media server ends the session on its own when
+        // our connection goes quiet, and the GUI thread never waits on it.
+        qInfo() << "MTS Link: leaving the meeting";
+        call(Call::Close, mediaPeerId_, {}, QByteArray(), nullptr);
+    }
     if (!conferenceId_.empty()) {
         call(Call::Goodbye, conferenceId_, {}, QByteArray(), nullptr);  // its answer is not awaited
         conferenceId_.clear();
     }
     ++epoch_;
-    mixer_.reset();
-    participants.clear();
-    streamOwners_.clear();
-    mainSpeaker_.clear();
-    pinned_.clear();
-    mediaUp_ = false;
+    stopMedia();
     mediaPeerId_.clear();
     joinToken_.clear();
     ownUserId_.clear();
@@ -199,31 +198,6 @@ void MtsLink::watchdog()
 {
     if (state_ == "connecting" && clock_->nowUs() - connectStart_ > kConnectLimitUs)
         fail("MTS Link does not answer");
-}
-
-void MtsLink::setVideoParams(int kbps, int fps)
-{
-    videoKbps_ = kbps;
-    videoFps_ = fps;
-}
-
-// The senders come with the media connection; until then the return feed is dropped.
-void MtsLink::pushAudio(const float*, size_t) {}
-void MtsLink::pushVideo(const telemost::Nv12Picture&) {}
-
-Json MtsLink::stats() const
-{
-    Json report = {{"state", state_},
-                   {"direct", bypassVpn && !bindAddress.empty()},
-                   {"peer", mediaPeerId_.substr(0, 12)},
-                   {"slots", Json::array()},
-                   {"screens", Json::array()}};
-    std::lock_guard lock(slotsMutex_);
-    for (const Slot& slot : slots_)
-        report["slots"].push_back({{"mid", slot.mid}, {"stream", slot.stream}, {"owner", slot.owner}, {"share", slot.share}});
-    for (const auto& [stream, player] : players_)
-        report["screens"].push_back({{"stream", stream}, {"owner", player.owner}});
-    return report;
 }
 
 }  // namespace kvn::mtslink

@@ -32,10 +32,19 @@ class QNetworkAccessManager;
 class QNetworkReply;
 class QNetworkRequest;
 
+namespace kvn::rtc {
+class DataChannel;
+class PeerConnection;
+class Track;
+}
+
 namespace kvn::telemost {
+class AudioReceiver;
+class AudioSender;
 class MediaClock;
 class PlayoutMixer;
 class VideoReceiver;
+class VideoSender;
 struct Nv12Picture;
 }
 
@@ -81,6 +90,9 @@ public:
     struct Player {
         std::string owner;
         std::string session;  // the media server's name for it
+        std::shared_ptr<rtc::PeerConnection> connection;
+        std::shared_ptr<rtc::Track> track;
+        std::shared_ptr<telemost::VideoReceiver> receiver;
     };
     // status: the HTTP status, 0 without an HTTP answer; json: the body,
     // neither object nor array when it is no JSON.
@@ -109,6 +121,10 @@ public:
     // path) and, for the media server's calls, a query. `done` may be empty.
     QNetworkReply* call(Call which, const std::string& first, const std::string& second, const QByteArray& body,
                         Handler done, const QString& query = {});
+    // The same with the body as it came (the media server answers SDP).
+    using RawHandler = std::function<void(int status, const QByteArray& body)>;
+    QNetworkReply* callRaw(Call which, const std::string& first, const std::string& second, const QByteArray& body,
+                           RawHandler done, const QString& query = {});
     // The watchdog's tick: an attempt still connecting after 40 s fails.
     void watchdog();
 
@@ -153,7 +169,16 @@ private:
     void onJoinToken(const Json& reply);
     void onConfiguration(const Json& reply);
     void onConference(int status, const Json& reply);
+    // The media connection: the local address first (a route probe beside
+    // the GUI thread when a VPN may be in the way), then openMedia.
     void startMedia();
+    void openMedia(const std::string& probed);
+    void buildTracks();
+    void postOffer();
+    void applyAnswer(const std::string& body);
+    void onConnectionState(int state);
+    void routePicture(const std::string& mid, std::uint64_t generation, AVFrame* frame);
+    void stopMedia();
     // One participant poll (conferences, then screen shares); while connected.
     void pollPeers();
     void onPoll(const Json& conferences, const Json& screens);
@@ -202,6 +227,14 @@ private:
     std::uint64_t slotGeneration_ = 0;
     std::map<std::string, Player> players_;
     std::unique_ptr<telemost::PlayoutMixer> mixer_;
+    std::shared_ptr<rtc::PeerConnection> pc_;
+    std::shared_ptr<rtc::DataChannel> channel_;                     // ours, "test"
+    std::vector<std::shared_ptr<rtc::DataChannel>> serverChannels_;  // the media server's
+    std::vector<std::shared_ptr<rtc::Track>> tracks_;
+    std::shared_ptr<telemost::AudioReceiver> audioReceiver_;  // slots mutex
+    mutable std::mutex senderMutex_;                          // the two senders
+    std::unique_ptr<telemost::AudioSender> audioSender_;
+    std::unique_ptr<telemost::VideoSender> videoSender_;
 };
 
 // A poll's answer merged: the participants (own user left out) and who owns each stream.

@@ -8,8 +8,10 @@
 #include "app/module_registry.h"
 #include "engine/engine.h"
 #include "engine/running_sources.h"
+#include "meetings/common/windows/meeting_menus.h"
 #include "meetings/mtslink/mtslink_link.h"
 #include "meetings/mtslink/mtslink_meeting_session.h"
+#include "meetings/mtslink/mtslink_windows.h"
 #include "model/function_registry.h"
 #include "model/input_state.h"
 #include "sources/source_registry.h"
@@ -86,6 +88,7 @@ void kvn_module_init_mtslink(const ModuleContext& context)
         });
     meeting::MeetingModule& module = mtslink::mtsLinkModule();
     module.ensureService({}, meeting::engineReturnPorts(context.engine));
+    meeting::registerUi(mtslink::mtsLinkUi(), context);
     if (context.functions)
         context.functions->add("Input", module.functions());
     context.httpRoutes.add({"mtslink", [](const HttpRequest&) { return mtslink::mtsLinkModule().stateReply(); }});

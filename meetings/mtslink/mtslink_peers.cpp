@@ -5,10 +5,14 @@
 #include "meetings/mtslink/mtslink_client.h"
 
 #include "meetings/mtslink/mtslink_json.h"
+#include "meetings/media/audio_sender.h"
 #include "meetings/media/video_receiver.h"
+#include "meetings/media/video_sender.h"
 
 #include <QLoggingCategory>
 #include <algorithm>
+#include <string_view>
+#include <unordered_map>
 #include <nlohmann/json.hpp>
 
 namespace kvn::mtslink {
@@ -106,12 +110,17 @@ void MtsLink::applyTargets()
         return;
     std::map<std::string, std::string> screens;  // screen stream -> owner
     std::vector<std::string> pins;
+    // One pass over each list: a large meeting wanted whole stays linear.
+    std::unordered_multimap<std::string_view, const Participant*> byId;
+    byId.reserve(participants.size());
+    for (const Participant& p : participants)
+        byId.emplace(p.id, &p);
     for (const auto& [target, height] : wanted_) {
         const bool screen = target.size() >= 7 && target.ends_with(kShareSuffix);
-        const std::string id = screen ? target.substr(0, target.size() - 6) : target;
-        for (const Participant& p : participants) {
-            if (p.id != id)
-                continue;
+        const std::string_view id = screen ? std::string_view(target).substr(0, target.size() - 6) : target;
+        const auto [from, to] = byId.equal_range(id);
+        for (auto it = from; it != to; ++it) {
+            const Participant& p = *it->second;
             if (screen && p.sharing && !p.screenStream.empty())
                 screens[p.screenStream] = p.id;
             else if (!screen && p.video && !p.cameraStream.empty())
@@ -174,7 +183,13 @@ void MtsLink::setSending(bool video, bool audio)
     const bool changed = video != sendVideo_ || audio != sendAudio_;
     sendVideo_ = video;
     sendAudio_ = audio;
-    // The senders' own switches come with the media connection's senders.
+    {
+        std::lock_guard lock(senderMutex_);
+        if (videoSender_)
+            videoSender_->sending = video;
+        if (audioSender_)
+            audioSender_->sending = audio;
+    }
     if (!changed || conferenceId_.empty())
         return;
     const QByteArray body = QByteArray("hasAudio=") + (audio ? "true" : "false") + "&hasVideo=" + (video ? "true" : "false");
@@ -182,24 +197,6 @@ void MtsLink::setSending(bool video, bool audio)
         if (status < 200 || status > 299)
             qWarning() << "MTS Link: camera / microphone state refused" << status;
     });
-}
-
-void MtsLink::openPlayer(const std::string& stream, const std::string& owner)
-{
-    // The player's own connection is made by the media layer; the entry
-    // says the screen is wanted and whose it is.
-    players_[stream] = Player{owner, {}};
-}
-
-void MtsLink::closePlayer(const std::string& stream)
-{
-    const auto found = players_.find(stream);
-    if (found == players_.end())
-        return;
-    const Player player = found->second;
-    players_.erase(found);
-    if (!player.session.empty())
-        call(Call::Close, player.session, {}, QByteArray(), nullptr);
 }
 
 }  // namespace kvn::mtslink

@@ -114,6 +114,17 @@ void MtsLink::request(const QByteArray& method, const QString& path, const QByte
 QNetworkReply* MtsLink::call(Call which, const std::string& first, const std::string& second, const QByteArray& body,
                              Handler done, const QString& query)
 {
+    RawHandler finished;
+    if (done)
+        finished = [done = std::move(done)](int status, const QByteArray& raw) {
+            done(status, Json::parse(raw.begin(), raw.end(), nullptr, false));
+        };
+    return callRaw(which, first, second, body, std::move(finished), query);
+}
+
+QNetworkReply* MtsLink::callRaw(Call which, const std::string& first, const std::string& second, const QByteArray& body,
+                                RawHandler done, const QString& query)
+{
     const CallRow& row = callRow(which);
     // One pass over the template, so an encoded id ("%2F") is never read as a placeholder.
     QString path;
@@ -127,12 +138,7 @@ QNetworkReply* MtsLink::call(Call which, const std::string& first, const std::st
     }
     const QString address = (row.base == CallBase::Api ? apiBase_ : mediaBase_) + path + query;
     const int timeoutMs = std::min(row.timeoutMs, requestTimeoutMs);
-    std::function<void(int, const QByteArray&)> finished;
-    if (done)
-        finished = [done = std::move(done)](int status, const QByteArray& raw) {
-            done(status, Json::parse(raw.begin(), raw.end(), nullptr, false));
-        };
-    return send(prepare(address, row.body, body, timeoutMs, row.userAgent), row.method, body, std::move(finished));
+    return send(prepare(address, row.body, body, timeoutMs, row.userAgent), row.method, body, std::move(done));
 }
 
 }  // namespace kvn::mtslink

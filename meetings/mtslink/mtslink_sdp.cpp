@@ -138,4 +138,10 @@ QString mediaJoinQuery(const std::string& userId, const std::string& joinToken, 
         .arg(encoded(userId), encoded(joinToken), encoded(userName), encoded(publishToken));
 }
 
+QString playerQuery(const std::string& userId, const std::string& userName)
+{
+    return QStringLiteral("?userId=%1&userName=%2&transport=any&twcc=false&disableRecording=false")
+        .arg(encoded(userId), encoded(userName));
+}
+
 }  // namespace kvn::mtslink

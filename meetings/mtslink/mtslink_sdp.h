@@ -30,4 +30,7 @@ std::string randomToken(size_t length);
 QString mediaJoinQuery(const std::string& userId, const std::string& joinToken, const std::string& userName,
                        const std::string& publishToken);
 
+// A screen player's query: "?userId=…&userName=…&transport=any&twcc=false&disableRecording=false".
+QString playerQuery(const std::string& userId, const std::string& userName);
+
 }  // namespace kvn::mtslink

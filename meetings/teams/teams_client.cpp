@@ -10,12 +10,17 @@
 #include "meetings/media/ws_client.h"
 #include "meetings/teams/guest_token.h"
 #include "meetings/teams/teams_hosts.h"
+#include "meetings/teams/teams_leg.h"
+#include "meetings/media/audio_receiver.h"
+#include "meetings/media/video_receiver.h"
+#include "platform/rtc/track.h"
 
 #include <QLoggingCategory>
 #include <QMetaObject>
 #include <QNetworkReply>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
+#include <QThreadPool>
 #include <QUuid>
 #include <nlohmann/json.hpp>
 
@@ -34,8 +39,11 @@ Teams::Teams(Callbacks callbacks, QObject* parent, std::shared_ptr<telemost::Med
     : QObject(parent),
       callbacks_(std::move(callbacks)),
       clock_(clock ? std::move(clock) : telemost::steadyClock()),
-      network_(new QNetworkAccessManager(this))
+      network_(new QNetworkAccessManager(this)),
+      pushWorker_(new QThreadPool(this)),
+      call_(std::make_unique<CallMedia>())
 {
+    pushWorker_->setMaxThreadCount(1);
     watchdog_.setInterval(kWatchdogMs);
     connect(&watchdog_, &QTimer::timeout, this, [this] { watchdog(); });
     connect(&pingTimer_, &QTimer::timeout, this, [this] { sendPing(); });
@@ -45,6 +53,8 @@ Teams::~Teams() { leave(); }
 
 void Teams::setStatus(const std::string& status, const std::string& message)
 {
+    if (status == status_)
+        return;
     status_ = status;
     if (callbacks_.onState)
         callbacks_.onState(status, message);
@@ -164,11 +174,33 @@ void Teams::stopMedia()
 {
     {
         std::lock_guard lock(senderMutex_);
+        if (audioSender_)
+            audioSender_->stop();
+        if (videoSender_)
+            videoSender_->stop();
+    }
+    closeLeg(call_->lobby);
+    closeLeg(call_->main);
+    {
+        std::lock_guard lock(senderMutex_);
         audioSender_.reset();
         videoSender_.reset();
     }
-    mainVideoMid_.clear();
-    capabilitiesSent_ = false;
+    // The receivers stop outside the slot lock: their threads take it.
+    std::vector<VideoSlot> slots;
+    std::shared_ptr<telemost::AudioReceiver> audio;
+    {
+        std::lock_guard lock(call_->slots.slotMutex);
+        slots.swap(call_->slots.slots);
+        audio = std::move(call_->slots.audio);
+        call_->slots.audioSsrc = 0;
+    }
+    for (VideoSlot& slot : slots)
+        if (slot.receiver)
+            slot.receiver->stop();
+    if (audio)
+        audio->stop();
+    ++call_->answerAttempt;
     roster_.clear();
     rosterOrder_.clear();
     audioSources_.clear();
@@ -185,7 +217,19 @@ void Teams::fail(const std::string& message)
 
 void Teams::watchdog()
 {
-    // The lobby leg's keep-alive joins this tick with the call's media legs.
+    // The lobby leg's keep-alive: an empty receiver report through its pump.
+    Leg& lobby = call_->lobby;
+    if (lobby.peer && lobby.demux && lobby.tracks.size() >= 2) {
+        const std::uint32_t ssrc = lobby.demux->senderSsrc();
+        lobby.demux->pump->queueRtcp({0x80, 0xC9, 0x00, 0x01, std::uint8_t(ssrc >> 24), std::uint8_t(ssrc >> 16),
+                                      std::uint8_t(ssrc >> 8), std::uint8_t(ssrc)});
+        try {
+            if (lobby.tracks[1]->isOpen())
+                lobby.tracks[1]->requestBitrate(0);
+        } catch (...) {
+            // a closing track: the report waits for the next tick
+        }
+    }
     if (status_ == "connecting" && clock_->nowUs() - joinStartUs_ > kJoinLimitUs)
         fail("Teams does not answer");
 }
@@ -206,25 +250,25 @@ void Teams::sendVideo(const telemost::Nv12Picture& picture)
 
 void Teams::setSending(bool video, bool audio)
 {
+    std::lock_guard lock(senderMutex_);
     sendVideo_ = video;
     sendAudio_ = audio;
-    // Running senders follow at once: muted, the call hears silence.
-    std::lock_guard lock(senderMutex_);
     if (videoSender_)
-        videoSender_->sending.store(video);
+        videoSender_->sending = video;
     if (audioSender_)
-        audioSender_->sending.store(audio);
+        audioSender_->sending = audio;
 }
 
 void Teams::setSendLimits(int kbps, int fps)
 {
+    std::lock_guard lock(senderMutex_);
     kbps_ = kbps;
     fps_ = fps;
+    if (videoSender_) {
+        // What the service asked for only ever lowers the limits.
+        videoSender_->targetKbps = askedKbps_ > 0 ? std::min(askedKbps_, kbps) : kbps;
+        videoSender_->fps = askedFps_ > 0 ? std::min(askedFps_, fps) : fps;
+    }
 }
-
-void Teams::setWanted(const std::map<std::string, int>& heights) { wanted_ = heights; }
-
-Json Teams::statusJson() const { return Json::object(); }
-
 
 }  // namespace kvn::teams

@@ -29,6 +29,7 @@
 
 struct AVFrame;
 class QNetworkAccessManager;
+class QThreadPool;
 class QNetworkReply;
 class QNetworkRequest;
 
@@ -41,7 +42,15 @@ class WsClient;
 struct Nv12Picture;
 }
 
+namespace kvn::rtc {
+class PeerConnection;
+class Track;
+}
+
 namespace kvn::teams {
+
+struct CallMedia;
+struct OfferPlan;
 
 // The client identification the service expects of a browser guest.
 const char* clientIdentification();
@@ -49,6 +58,7 @@ const char* clientIdentification();
 class Teams : public QObject {
 public:
     class Demux;  // a leg's connection-wide RTP handler (teams_demux.h)
+    struct Leg;   // one peer connection of the call (teams_leg.h)
     struct Callbacks {
         std::function<void(const std::string& status, const std::string& message)> onState;  // GUI thread
         std::function<void()> onParticipants;                                                 // GUI thread
@@ -97,7 +107,12 @@ public:
 
     void setSending(bool video, bool audio);
     void setSendLimits(int kbps, int fps);
+    // The streams the inputs show (key: participant id, or id + "#share")
+    // with their heights; the slots follow at once.
     void setWanted(const std::map<std::string, int>& heights);
+    // Assigns the wanted streams to the main leg's slots and asks for what changed.
+    void requestVideos();
+    // The media's state for the "teams" route: slots, counters, the sender.
     Json statusJson() const;
     // The others present, in order of first appearance.
     std::vector<RosterEntry> participants() const;
@@ -106,7 +121,9 @@ public:
     // service's frames, requests and events.
     void openTrouter();
     void onTrouterText(const QByteArray& frame);
-    void onTrouterRequest(const Json& request);
+    // A pushed request, read on the push worker: answered, then its body
+    // (already decoded there) goes to the callback dispatch at `path`.
+    void onTrouterRequest(const Json& request, const std::string& path, const Json& body);
     void onTrouterClosed(const QString& reason);
     void sendTrouterEvent(const std::string& name, const Json& args, bool withId);
     void sendPing();
@@ -127,6 +144,28 @@ public:
     void stopMedia();
     // The media-control channel's speaker report.
     void setDominant(const std::string& participantId, bool dominant);
+
+    // The call's legs (teams_legs.cpp): the lobby leg's offer goes with the
+    // conversation request; the service's offer builds the main leg.
+    void startOfferingLeg();
+    void startAnsweringLeg(const std::string& offer, const QString& answerUrl, const std::string& legId);
+    std::shared_ptr<rtc::PeerConnection> makePeerConnection();
+    void closeLeg(Leg& leg);
+    // The negotiation (teams_negotiation.cpp).
+    void onAcceptance(const Json& body);
+    void onMediaRenegotiation(const Json& body);
+    void sendAnswer(const QString& url, const std::string& answer, const std::string& legId);
+    // The media-control channel (teams_control.cpp).
+    void setupDataChannel(Leg& leg);
+    void sendMcp(Leg& leg, const Json& messages);
+    void onControlOpen(bool main);
+    void onControlMessages(bool main, const Json& messages);
+    void onMcpMessage(const Json& message);
+    // A state of the main leg's connection (rtc::PeerConnection::State).
+    void onMediaState(int state);
+    void setStatus(const std::string& status, const std::string& message);
+    // Test seams: the legs and their slots.
+    CallMedia& callMedia() { return *call_; }
 
     // Test seams: the push channel's base address; the ping timer.
     const QString& surl() const { return surl_; }
@@ -157,7 +196,6 @@ private:
     // unless the attempt changed or the client is gone.
     void send(QNetworkRequest request, const QByteArray& verb, const QByteArray& body, Finished done);
     void onTokenReply(int status, const QByteArray& raw, const QString& error);
-    void setStatus(const std::string& status, const std::string& message);
     void sendCapabilities(const Json& body);
     void applyCameraRequest(const Json& body);
     void endCall(const Json& body);
@@ -195,6 +233,8 @@ private:
     std::map<int, std::string> audioSources_;  // audio source id -> participant
     // The push channel and the conversation.
     QPointer<telemost::WsClient> trouter_;
+    // One thread, so the requests reach the GUI thread in their order.
+    QThreadPool* pushWorker_;
     QString surl_;
     int eventId_ = 1;
     QTimer pingTimer_;
@@ -204,15 +244,22 @@ private:
     bool admitted_ = false;
     int capabilitySeq_ = 0;
     int askedFramePixels_ = 0;
-    // The main leg's sending camera mid and whether its capabilities went
-    // out (once per main leg; the leg clears both when it closes).
-    std::string mainVideoMid_;
-    bool capabilitiesSent_ = false;
+    // The legs and the main leg's media; the leg builders' continuations
+    // after a route probe.
+    std::unique_ptr<CallMedia> call_;
+    void buildOfferingLeg();
+    void buildAnsweringLeg(const OfferPlan& plan, const std::string& offer, const QString& answerUrl,
+                           const std::string& legId);
+    // The main leg's track handler: our senders on the lines they serve.
+    void onMainTrack(const std::shared_ptr<rtc::Track>& track, int opus, int h264, const std::string& videoMid);
+    // Frames and sound from the main leg's receivers (their threads).
+    void onSlotFrame(const std::string& mid, std::uint64_t generation, AVFrame* frame);
+    void onMeetingSound(const float* samples, size_t frames);
     // Leave waits for its request; a join asked meanwhile runs after it.
     bool leaving_ = false;
     std::function<void()> joinAfterLeave_;
     std::unique_ptr<telemost::PlayoutMixer> mixer_;
-    std::mutex senderMutex_;
+    mutable std::mutex senderMutex_;
     std::shared_ptr<telemost::AudioSender> audioSender_;  // made by the call's media legs
     std::shared_ptr<telemost::VideoSender> videoSender_;
 };

@@ -6,6 +6,7 @@
 #include "meetings/teams/json_read.h"
 #include "meetings/teams/teams_client.h"
 #include "meetings/teams/teams_hosts.h"
+#include "meetings/teams/teams_leg.h"
 
 #include "meetings/media/video_sender.h"
 
@@ -159,10 +160,10 @@ void Teams::onCallback(const std::string& path, const Json& body)
     }
     switch (found->second) {
     case Callback::Acceptance:
+        onAcceptance(body);
+        return;
     case Callback::Renegotiation:
-        // The media negotiation answers these once the call's legs exist.
-        if (traceLevel() > 0)
-            qInfo().noquote() << "Teams: media callback without a leg" << QString::fromStdString(path);
+        onMediaRenegotiation(body);
         return;
     case Callback::MediaAcknowledgement:
         sendCapabilities(body);
@@ -188,9 +189,10 @@ void Teams::sendCapabilities(const Json& body)
     std::string address = textOf(memberOf(body, "links"), "applyChannelParameters");
     if (address.empty())
         address = textOf(callLinks_.get(), "applyChannelParameters");
-    if (address.empty() || mainVideoMid_.empty() || capabilitiesSent_)
+    Leg& leg = call_->main;
+    if (address.empty() || leg.sendingVideoMid.empty() || leg.capabilitiesSent)
         return;
-    capabilitiesSent_ = true;
+    leg.capabilitiesSent = true;
     const Json caps{{"maxVideoSendCapabilities",
                      {{"caps",
                        {{"max-width", 1280},
@@ -200,7 +202,7 @@ void Teams::sendCapabilities(const Json& body)
                         {"max-layers", 1},
                         {"sequence-number", ++capabilitySeq_}}}}}};
     const Json request{{"applyChannelParameters",
-                        {{"multiChannelParameter", {{"mids", Json::array({mainVideoMid_})}, {"mediaParameter", compactJson(caps)}}}}}};
+                        {{"multiChannelParameter", {{"mids", Json::array({leg.sendingVideoMid})}, {"mediaParameter", compactJson(caps)}}}}}};
     this->request(QStringLiteral("POST"), QString::fromStdString(address), request,
                   [](int status, const Json&, const QByteArray& raw) {
                       if (status < 200 || status > 299)

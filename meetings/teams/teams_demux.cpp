@@ -42,6 +42,12 @@ void Teams::Demux::setSenderSsrc(std::uint32_t ssrc)
     senderSsrc_ = ssrc;
 }
 
+std::uint32_t Teams::Demux::senderSsrc()
+{
+    std::lock_guard lock(lock_);
+    return senderSsrc_;
+}
+
 void Teams::Demux::detach()
 {
     std::lock_guard lock(lock_);

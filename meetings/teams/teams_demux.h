@@ -14,12 +14,14 @@
 #include "meetings/media/recv_feedback.h"
 #include "meetings/media/rtcp_pump.h"
 #include "meetings/teams/teams_client.h"
+#include "meetings/teams/video_slot.h"
 #include "platform/rtc/media_handler.h"
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace kvn::rtc {
@@ -35,16 +37,11 @@ namespace kvn::teams {
 
 using RtcpPump = telemost::RtcpPump;
 
-// What the demultiplexer feeds, owned by the client: a video slot's SSRC
-// and retransmission SSRC (0: none) with its receiver, the remote audio.
-struct DemuxSlot {
-    std::uint32_t ssrc = 0;
-    std::uint32_t rtxSsrc = 0;
-    std::shared_ptr<telemost::VideoReceiver> receiver;
-};
+using DemuxSlot = VideoSlot;
+// The slots and the remote audio, owned by the client.
 struct MediaSlots {
     std::mutex slotMutex;  // guards everything below
-    std::vector<DemuxSlot> slots;
+    std::vector<VideoSlot> slots;
     std::uint32_t audioSsrc = 0;
     std::shared_ptr<telemost::AudioReceiver> audio;
 };
@@ -61,6 +58,7 @@ public:
     void setRtcpTrack(std::shared_ptr<rtc::Track> track);
     // The sender SSRC written into the feedback.
     void setSenderSsrc(std::uint32_t ssrc);
+    std::uint32_t senderSsrc();
     // The leg's closing: the owner, then the track, go; later batches pass untouched.
     void detach();
     // A video receiver's RTCP send function: queued on the pump while the

@@ -8,8 +8,10 @@
 #include "app/module_registry.h"
 #include "engine/engine.h"
 #include "engine/running_sources.h"
+#include "meetings/common/windows/meeting_menus.h"
 #include "meetings/teams/teams_link.h"
 #include "meetings/teams/teams_meeting_session.h"
+#include "meetings/teams/teams_windows.h"
 #include "model/function_registry.h"
 #include "model/input_state.h"
 #include "sources/source_registry.h"
@@ -87,6 +89,7 @@ void kvn_module_init_teams(const ModuleContext& context)
         });
     meeting::MeetingModule& module = teams::teamsModule();
     module.ensureService({}, meeting::engineReturnPorts(context.engine));
+    meeting::registerUi(teams::teamsUi(), context);
     if (context.functions)
         context.functions->add("Input", module.functions());
     context.httpRoutes.add({"teams", [](const HttpRequest&) { return teams::teamsModule().stateReply(); }});

@@ -12,8 +12,13 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QCoreApplication>
 #include <QLoggingCategory>
+#include <QMetaObject>
+#include <QPointer>
+#include <QThreadPool>
 #include <QUuid>
+#include <atomic>
 #include <nlohmann/json.hpp>
 
 namespace kvn::teams {
@@ -36,10 +41,23 @@ QString header(const Json& headers, const char* name)
     return found;
 }
 
-// The dump files' counter, process-wide (GUI thread only).
+// The callback path of a pushed request's address: what follows the
+// call agent's id and the address's own random part; empty for none.
+std::string callbackPath(const Json& request)
+{
+    const Json url = request.value("url", Json());
+    const QStringList segments =
+        url.is_string() ? QString::fromStdString(url.get<std::string>()).split('/', Qt::SkipEmptyParts) : QStringList();
+    const qsizetype at = segments.indexOf(QStringLiteral("callAgent"));
+    if (at < 0 || segments.size() <= at + 3)
+        return {};
+    return segments.mid(at + 3).join('/').toStdString();
+}
+
+// The dump files' counter, process-wide (the push worker only).
 int nextDump()
 {
-    static int count = 0;
+    static std::atomic<int> count{0};
     return ++count;
 }
 
@@ -128,9 +146,27 @@ void Teams::onTrouterText(const QByteArray& frame)
             trouter_->sendText("2::");
         return;
     case Frame::Request: {
-        const Json request = Json::parse(data.begin(), data.end(), nullptr, false);
-        if (request.is_object())
-            onTrouterRequest(request);
+        // A body may be megabytes of gzip: it is read beside the GUI thread
+        // (about 33 ms a MiB), and the request comes back with the result.
+        QPointer<Teams> self(this);
+        const std::uint64_t stamp = generation_.load();
+        pushWorker_->start([self, stamp, data] {
+            auto request = std::make_shared<Json>(Json::parse(data.begin(), data.end(), nullptr, false));
+            if (!request->is_object())
+                return;
+            auto body = std::make_shared<Json>(decodeBody(*request));
+            auto path = std::make_shared<std::string>(callbackPath(*request));
+            (*request)["body"] = nullptr;  // what it held is in `body`
+            if (!path->empty())
+                dumpCallback(*path, *body);
+            QMetaObject::invokeMethod(
+                qApp,
+                [self, stamp, request, path, body] {
+                    if (self && self->generation_.load() == stamp)
+                        self->onTrouterRequest(*request, *path, *body);
+                },
+                Qt::QueuedConnection);
+        });
         return;
     }
     case Frame::Event: {
@@ -148,7 +184,7 @@ void Teams::onTrouterText(const QByteArray& frame)
             surl_ += '/';
         pingTimer_.start();
         qInfo() << "Teams: the push channel is registered";
-        // The call itself starts from here once the offering leg is built.
+        startOfferingLeg();
         return;
     }
     default:
@@ -175,7 +211,7 @@ void Teams::sendPing()
         sendTrouterEvent("ping", Json::array(), true);
 }
 
-void Teams::onTrouterRequest(const Json& request)
+void Teams::onTrouterRequest(const Json& request, const std::string& path, const Json& body)
 {
     Json headers = Json::object();
     const Json given = request.value("headers", Json());
@@ -187,16 +223,8 @@ void Teams::onTrouterRequest(const Json& request)
         const Json answer{{"body", ""}, {"headers", headers}, {"id", request.value("id", Json())}, {"status", 200}};
         trouter_->sendText("3:::" + QByteArray::fromStdString(compactJson(answer)));
     }
-
-    const Json url = request.value("url", Json());
-    const QStringList segments =
-        url.is_string() ? QString::fromStdString(url.get<std::string>()).split('/', Qt::SkipEmptyParts) : QStringList();
-    const qsizetype at = segments.indexOf(QStringLiteral("callAgent"));
-    if (at < 0 || segments.size() <= at + 3)
+    if (path.empty())
         return;
-    const std::string path = segments.mid(at + 3).join('/').toStdString();
-    const Json body = decodeBody(request);
-    dumpCallback(path, body);
     if (traceLevel() > 0)
         qInfo().noquote() << "Teams: callback" << QString::fromStdString(path)
                           << QString::fromStdString(compactJson(body).substr(0, size_t(traceLevel())));

@@ -89,6 +89,8 @@ void Teams::applyRoster(const Json& roster)
             audioSources_[entry.audioSourceId] = id;
         roster_[id] = std::move(entry);
     }
+    // Who sends what changed: the slots follow before anyone is told.
+    requestVideos();
     if (callbacks_.onParticipants)
         callbacks_.onParticipants();
 }

@@ -30,16 +30,19 @@ using ConnectionDone = std::function<void(const JoinInfo& info, const QString& e
 
 // The request's time-out: no data for this long ends it as unreachable.
 inline constexpr int kConnectionTimeoutMs = 15000;
+// The whole answer must have arrived this long after the request (the
+// time-out counts silence only).
+inline constexpr int kAnswerDeadlineMs = 30000;
 
 // Starts the request for `link` (as normalizeLink gives it) and returns.
 // `done` runs once on `context`'s thread when the reply finished, never
 // once `context` is gone; `error` is empty exactly when `info` is usable.
 void requestConnection(QNetworkAccessManager& network, const QString& link, const QString& displayName,
                        QObject* context, ConnectionDone done);
-// The same against another endpoint table and time-out (test sessions).
+// The same against another endpoint table, time-out and deadline (test sessions).
 void requestConnection(QNetworkAccessManager& network, const QString& link, const QString& displayName,
                        QObject* context, ConnectionDone done, const Endpoints& endpoints,
-                       int timeoutMs = kConnectionTimeoutMs);
+                       int timeoutMs = kConnectionTimeoutMs, int deadlineMs = kAnswerDeadlineMs);
 
 // An answer object read: true with `info` filled, else false with `error`.
 // Members of unexpected JSON types count as refusals.

@@ -17,16 +17,15 @@ namespace kvn::telemost {
 namespace {
 
 constexpr const char* kClientVersion = "3.2.7";
-// A conference answer is a small JSON object: past this it is no answer,
-// and the whole of it must arrive within the deadline (the transfer
-// time-out counts silence only).
+// A conference answer is a small JSON object: past this it is no answer.
 constexpr qint64 kMaxAnswerBytes = 1024 * 1024;
-constexpr int kAnswerDeadlineMs = 30000;
 constexpr const char* kTooLong = "kvnTooLong";
 constexpr const char* kTooLate = "kvnTooLate";
 
 // The refusal texts, in the order the checks run.
-enum class Refusal { NoSuchMeeting, Refused, OtherPlatform, NoMediaServer, Waiting, OtherType, NoSuchLink, Status, Unreachable };
+enum class Refusal {
+    NoSuchMeeting, Refused, OtherPlatform, NoMediaServer, Waiting, OtherType, NoSuchLink, TooLong, Unreadable, Status, Unreachable
+};
 
 QString refusalText(Refusal refusal)
 {
@@ -38,6 +37,8 @@ QString refusalText(Refusal refusal)
     case Refusal::Waiting: return QStringLiteral("Waiting for the organiser to let Kavren in");
     case Refusal::OtherType: return QStringLiteral("Telemost answered with ");
     case Refusal::NoSuchLink: return QStringLiteral("There is no such Telemost meeting (check the link)");
+    case Refusal::TooLong: return QStringLiteral("Telemost's answer is longer than 1 MB");
+    case Refusal::Unreadable: return QStringLiteral("Telemost's answer cannot be read");
     case Refusal::Status: return QStringLiteral("Telemost answered %1");
     case Refusal::Unreachable: return QStringLiteral("Telemost cannot be reached: ");
     }
@@ -106,7 +107,7 @@ QNetworkRequest connectionRequest(const QString& link, const QString& displayNam
     return request;
 }
 
-void finish(QNetworkReply* reply, const ConnectionDone& done)
+void finish(QNetworkReply* reply, const ConnectionDone& done, int deadlineMs)
 {
     reply->deleteLater();
     const bool cut = reply->property(kTooLong).toBool() || reply->property(kTooLate).toBool();
@@ -130,11 +131,18 @@ void finish(QNetworkReply* reply, const ConnectionDone& done)
         const auto type = answer.find("connection_type");
         waiting = type != answer.end() && type->is_string() && type->get<std::string>() == "WAITING_ROOM";
         text = status == 404 ? refusalText(Refusal::NoSuchLink) : QString::fromStdString(error);
+    } else if (reply->property(kTooLong).toBool()) {
+        text = refusalText(Refusal::TooLong);
+    } else if (reply->property(kTooLate).toBool()) {
+        // Also when the status line came in time: the answer did not.
+        text = refusalText(Refusal::Unreachable) +
+               QStringLiteral("no whole answer within %1 s").arg(QString::number(deadlineMs / 1000.0));
+    } else if (status >= 200 && status < 300) {
+        text = refusalText(Refusal::Unreadable);  // a success status over a body that is no answer
     } else if (status != 0) {
         text = refusalText(Refusal::Status).arg(status);
     } else {
-        text = refusalText(Refusal::Unreachable) +
-               (reply->property(kTooLate).toBool() ? QStringLiteral("no whole answer within 30 s") : reply->errorString());
+        text = refusalText(Refusal::Unreachable) + reply->errorString();
     }
     done(JoinInfo{}, text, waiting);
 }
@@ -197,7 +205,8 @@ void requestConnection(QNetworkAccessManager& network, const QString& link, cons
 }
 
 void requestConnection(QNetworkAccessManager& network, const QString& link, const QString& displayName,
-                       QObject* context, ConnectionDone done, const Endpoints& endpoints, int timeoutMs)
+                       QObject* context, ConnectionDone done, const Endpoints& endpoints, int timeoutMs,
+                       int deadlineMs)
 {
     QNetworkReply* reply = network.get(connectionRequest(link, displayName, endpoints, timeoutMs));
     // The context lives on the network's thread (the GUI thread); once it
@@ -209,15 +218,15 @@ void requestConnection(QNetworkAccessManager& network, const QString& link, cons
             reply->abort();
         }
     });
-    QTimer::singleShot(kAnswerDeadlineMs, reply, [reply] {
+    QTimer::singleShot(deadlineMs, reply, [reply] {
         if (reply->isRunning()) {
             reply->setProperty(kTooLate, true);
             reply->abort();
         }
     });
-    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, guard, done = std::move(done)] {
+    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, guard, deadlineMs, done = std::move(done)] {
         if (guard)
-            finish(reply, done);
+            finish(reply, done, deadlineMs);
         else
             reply->deleteLater();
     });

@@ -9,9 +9,11 @@
 #include "app/module_registry.h"
 #include "engine/engine.h"
 #include "engine/running_sources.h"
+#include "meetings/common/windows/meeting_menus.h"
 #include "meetings/telemost/endpoints.h"
 #include "meetings/telemost/meeting_link.h"
 #include "meetings/telemost/telemost_meeting_session.h"
+#include "meetings/telemost/telemost_windows.h"
 #include "model/function_registry.h"
 #include "model/input_state.h"
 #include "sources/source_registry.h"
@@ -50,6 +52,7 @@ meeting::ModuleTable telemostTable()
     table.texts.invalidLink = "Value must be a Telemost meeting link (" + example + ") or its number";
     table.texts.noLink = "No meeting link: Value = " + example;
     table.texts.waiting = QStringLiteral("Waiting for the organiser to let Kavren in");
+    table.texts.poorConnection = QStringLiteral("Connected · Telemost rates Kavren's connection as poor");
     table.texts.help[0] = "Join a Yandex Telemost meeting: Value = the meeting link (" + example + ") or its number.";
     table.texts.help[1] = "Leave the Telemost meeting of the Telemost inputs.";
     table.texts.help[2] = "Mute Kavren's microphone (the return audio) in the Telemost meeting.";
@@ -59,6 +62,7 @@ meeting::ModuleTable telemostTable()
     table.sound = meeting::SoundRouting::MixOnly;
     table.views = meeting::ViewRequest::WidthHeight;
     table.extra = meeting::StatusExtra::Network;
+    table.rosterResetsMediaFailures = true;
     table.normalizeLink = [](const QString& link) { return normalizeLink(link); };
     table.joinExtras = joinExtras;
     table.makeSession = makeMeetingSession;
@@ -116,6 +120,7 @@ void kvn_module_init_telemost(const ModuleContext& context)
         });
     meeting::MeetingModule& module = telemost::telemostModule();
     module.ensureService({}, meeting::engineReturnPorts(context.engine));
+    meeting::registerUi(telemost::telemostUi(), context);
     if (context.functions)
         context.functions->add("Input", module.functions());
     context.httpRoutes.add({"telemost", [](const HttpRequest&) { return telemost::telemostModule().stateReply(); }});

@@ -188,6 +188,8 @@ void Sender::readLoop(Connection& c)
             event.kind = SenderEvent::Kind::Connect;
             event.text = hello.receiverName;
             tell(event);
+            while (!options_.stallUntil.empty() && !stop_.load() && access(options_.stallUntil.c_str(), F_OK) != 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
             break;
         }
         case MsgType::Tally:

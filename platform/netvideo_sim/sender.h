@@ -39,6 +39,10 @@ public:
         bool clockAudio = false;  // sound at its sample rate
         bool stampTimes = false;  // every frame gets the send time (NDI); else the caller's stays
         std::int32_t quality = -1;  // told to each receiver when it connects (OMT); -1: not told
+        // Set: what a receiver sends after its greeting is left unread until
+        // this file exists, as a peer that stopped reading (its socket
+        // fills and the receiver's writes wait).
+        std::string stallUntil;
     };
     using EventFn = std::function<void(const SenderEvent&)>;
 

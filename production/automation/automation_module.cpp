@@ -89,7 +89,8 @@ void kvn_module_init_automation_web(const kvn::ModuleContext& context)
     context.httpRoutes.add({"automation", [](const kvn::HttpRequest& request) {
                                 return automationRoute(Monitor::instance(), Macros::instance(), Ducker::instance(),
                                                        AutoDirector::instance(), request);
-                            }});
+                            },
+                            &prepareAutomationRequest});
 }
 
 void kvn_module_init_automation_macros(const kvn::ModuleContext& context)

@@ -80,7 +80,7 @@ HttpReply importBody(Macros& macros, const HttpRequest& request)
 {
     const std::string replace = param(request, "replace");
     try {
-        const Json document = parseMacrosDocument(request.body);
+        const Json document = request.document ? *request.document : parseMacrosDocument(request.body);
         const int count = importMacros(macros, document, replace == "1" || replace == "true");
         return json(Json{{"ok", true}, {"imported", count}});
     } catch (const std::exception& e) {
@@ -88,14 +88,34 @@ HttpReply importBody(Macros& macros, const HttpRequest& request)
     }
 }
 
-}  // namespace
-
-HttpReply automationRoute(Monitor& monitor, Macros& macros, const Ducker& ducker,
-                          const AutoDirector& director, const HttpRequest& request)
+// The path after "/automation", without trailing slashes.
+std::string subPath(const HttpRequest& request)
 {
     std::string sub = request.path.size() < 12 ? std::string() : request.path.substr(11);
     while (!sub.empty() && sub.back() == '/')
         sub.pop_back();
+    return sub;
+}
+
+}  // namespace
+
+std::optional<HttpReply> prepareAutomationRequest(HttpRequest& request)
+{
+    if (request.method != "POST" || subPath(request) != "/macros")
+        return std::nullopt;
+    try {
+        request.document = std::make_shared<const Json>(parseMacrosDocument(request.body));
+        request.body.clear();
+    } catch (const std::exception& e) {
+        return error(e.what());
+    }
+    return std::nullopt;
+}
+
+HttpReply automationRoute(Monitor& monitor, Macros& macros, const Ducker& ducker,
+                          const AutoDirector& director, const HttpRequest& request)
+{
+    const std::string sub = subPath(request);
     if (sub.empty())
         return {200, "text/html; charset=utf-8", statusPage()};
     if (sub == "/status")

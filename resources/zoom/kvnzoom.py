@@ -40,7 +40,8 @@
 # Faults: --proto N (hello with protocol N), --hello-error [TEXT],
 # --exit-after N / --crash-after N (exit 3 / SIGSEGV after N messages),
 # --ignore-quit (stays until killed), --stall-read-after N (stops reading
-# after N messages), --caps-sleep MS, --echo (sends every frame back: a
+# after N messages), --caps-sleep MS, --caps-wait FILE (the probe answers
+# once FILE exists, relative to the working folder), --echo (sends every frame back: a
 # transport test; {"t":"bad-frame","length":N} writes a bare header);
 # media faults: --torn (every picture into slot 0, back to back, so that
 # the program reads slots being rewritten), --bad-notice and
@@ -865,6 +866,9 @@ def main():
     if "caps" in opts:
         if opts.get("caps-sleep"):
             time.sleep(int(opts["caps-sleep"]) / 1000.0)
+        if opts.get("caps-wait"):
+            while not os.path.exists(opts["caps-wait"]):
+                time.sleep(0.02)
         print(compact({"plugin": VERSION, "sdk": os.environ.get("KVNZOOM_FAKE_SDK", "")}), flush=True)
         return 0
     channel = opts.get("ipc")

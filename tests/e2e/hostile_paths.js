@@ -24,4 +24,18 @@ expectEqual(kvn.exec("OpenPreset", "", work + "/own.kavr"), "", "and opened agai
 waitFor(function () { return /Instant Replay: the session folder .*outside\/session lies outside/.test(logText()); },
         10000, "the folder no one chose refused");
 expectTrue(!kvn.fileExists(work + "/outside"), "the folder not made");
+// A relative path given to a function names a file in the working folder,
+// and goes on naming it once the show is saved in another folder and opened.
+expectEqual(kvn.exec("AddInput", "", "Video|presets/clip.mp4"), "", "a clip by a relative name");
+var added = show().inputs[show().inputs.length - 1];
+expectEqual(added.source.path, work + "/presets/clip.mp4", "anchored to the working folder");
+expectEqual(kvn.exec("SavePreset", "", work + "/presets/elsewhere.kavr"), "", "saved in another folder");
+expectEqual(kvn.exec("OpenPreset", "", work + "/presets/elsewhere.kavr"), "", "and opened from there");
+var reopened = show().inputs[show().inputs.length - 1];
+expectEqual(reopened.source.path, work + "/presets/clip.mp4", "still the clip in the working folder");
+waitFor(function () {
+    var state = JSON.parse(kvn.state());
+    var input = (state.inputs || []).filter(function (i) { return i.key === reopened.key; })[0];
+    return input && input.duration > 0;
+}, 10000, "the clip opens");
 "hostile paths ok";

@@ -1,5 +1,5 @@
 # Outside judges of input_select.js: the kind list read by tesseract from
-# the dialog's pictures (top and end, cropped to the list and enlarged
+# the dialog's pictures (top, middle and end, cropped to the list and enlarged
 # three times), the changed-and-cancelled input equal in the presets saved
 # before and after, and the favourite and hidden kinds in the settings INI.
 set -u
@@ -11,13 +11,14 @@ read_list() { # png -> one OCR line per row
     tesseract "${1%.png}-ocr.png" - --psm 6 2>/dev/null
 }
 read_list list-top.png >ocr.txt
+read_list list-middle.png >>ocr.txt
 read_list list-bottom.png >>ocr.txt
 expected=("VIDEO AND PICTURES" "Video" "DVD" "List" "Instant Replay" "Image Sequence / Stinger" "Video Delay"
-          "Image" "Photos" "PowerPoint" "VIDEO CALLS" "Video Call" "Zoom" "AUDIO" "Audio" "Audio Visualizer"
+          "Image" "Photos" "PowerPoint" "VIDEO CALLS" "Video Call" "Zoom" "Telemost" "Jitsi / Kontur Talk" "Teams" "MTS Link" "AUDIO" "Audio" "Audio Visualizer"
           "Audio Monitor" "GRAPHICS AND TOOLS" "Colour" "Virtual Set" "Web Browser" "Telestrator" "Clock"
           "Test Signals" "QR Code")
 # Each row in order, each on a line of its own, in any letter case (icons
-# read as a few stray characters before the text); the rows both pictures
+# read as a few stray characters before the text); the rows two pictures
 # show repeat.
 mapfile -t lines < <(sed 's/[[:space:]]*$//' ocr.txt | grep -v '^$' | tr '[:upper:]' '[:lower:]')
 next=0

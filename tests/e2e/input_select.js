@@ -27,8 +27,14 @@ function closeDialog() {
     kvn.clickButton(dialog, "Cancel");
     waitFor(function () { return !dialogOpen(); }, 3000, "the dialog closes");
 }
+// A list item's place; the list scrolled back up first while the item is
+// above its top (the list keeps its current kind in view).
 function at(text) {
     var xy = kvn.listItemAt(dialog, text).split(",").map(Number);
+    for (var turns = 0; xy.length === 2 && xy[1] < 8 && turns < 20; ++turns) {
+        kvn.wheel(dialog, 100, 100, 120);
+        xy = kvn.listItemAt(dialog, text).split(",").map(Number);
+    }
     check(xy.length === 2, "a list item " + text);
     return xy;
 }
@@ -77,13 +83,18 @@ function cutTo(key, r, g, b, png) {
 
 var media = kvn.readFile("work-folder.txt") + "/media";
 
-// The list as it stands with nothing stored: its top, then its end.
+// The list as it stands with nothing stored: its top, middle and end.
 openDialog("");
 kvn.log("kinds " + kvn.listItems(dialog));
 check(kvn.snapshotWindow(dialog, "list-top.png"), "list picture");
+// A wheel turn scrolls at most a page: the middle, then the end.
 kvn.wheel(dialog, 100, 300, -2400);
+check(kvn.snapshotWindow(dialog, "list-middle.png"), "list middle picture");
+for (var page = 0; page < 3; ++page)
+    kvn.wheel(dialog, 100, 300, -2400);
 check(kvn.snapshotWindow(dialog, "list-bottom.png"), "list end picture");
-kvn.wheel(dialog, 100, 300, 2400);
+for (page = 0; page < 4; ++page)
+    kvn.wheel(dialog, 100, 300, 2400);
 
 // A favourite and a hidden kind, then a new dialog. Audio is in the lower
 // half of the list, DVD at its top.

@@ -6,16 +6,16 @@
 // login cookie on the later requests, each scripted refusal as its text,
 // retries after 1.5 s and 3 s, a server that never answers (the frame clock
 // and the route keep pace), leaving with the conference entry deleted, the
-// not-connected card on the programme, and the functions' errors. The media
-// connection follows the conference entry in a later build: a joined
-// meeting stays "joining".
+// not-connected card on the programme, and the functions' errors. The fake's
+// media server never answers here (mtslink_media.js has one): a joined
+// meeting stays "joining", and the REST requests are judged alone.
 function mts() { return JSON.parse(kvn.route("mtslink")); }
 function lines(name) {
     if (!kvn.fileExists(name))
         return [];
     return kvn.readFile(name).split("\n").filter(function (l) { return l; }).map(JSON.parse);
 }
-function requests() { return lines("mtslink-fake.jsonl"); }
+function requests() { return lines("mtslink-fake.jsonl").filter(function (r) { return r.path.indexOf("/rtc/") !== 0; }); }
 function answers() { return lines("mtslink-answers.jsonl"); }
 function header(request, name) {
     var found = Object.keys(request.headers).filter(function (k) { return k.toLowerCase() === name.toLowerCase(); });

@@ -85,7 +85,11 @@ expectEqual(pointedAt(other), ["cam b", "Studio"], "the chosen title stays");
 
 // PTZ through the receiver: the pan speed of Value, and a home without zoom.
 told("c", "connect Kavren", "the receiver of CAM C");
-[["", "0.5"], ["5", "1"], ["0.01", "0.05"]].forEach(function (c) {
+// The receive thread learns the connection's PTZ support on its next turn;
+// until then the command is declined and nothing is sent.
+waitFor(function () { return kvn.exec("PTZMoveLeft", onAir, "") === ""; }, 10000, "PTZ through the receiver");
+told("c", "ptz pan_tilt_speed 0.5 0", "the pan speed for Value \"\"");
+[["5", "1"], ["0.01", "0.05"]].forEach(function (c) {
     expectEqual(kvn.exec("PTZMoveLeft", onAir, c[0]), "", "PTZMoveLeft " + c[0]);
     told("c", "ptz pan_tilt_speed " + c[1] + " 0", "the pan speed for Value \"" + c[0] + "\"");
 });

@@ -126,8 +126,8 @@ kvn.log("expect-pixel card.jpg 1260,700 #1F1F22 12");
 kvn.log("expect-colour card.jpg 400,180,480,190 #4A9BF0 12");
 expectEqual(kvn.exec("TeamsSelectParticipantByName", first, ""), "", "follow the first participant");
 expectEqual(kvn.exec("TeamsManagerShowHide"), "", "TeamsManagerShowHide");
-waitFor(function () { return kvn.windows().indexOf("Teams Manager: coming in the next build") >= 0; },
-        "the Manager's notice: " + kvn.windows(), 3000);
+waitFor(function () { return kvn.windows().split("|").indexOf("Teams Manager") >= 0; },
+        "the Teams Manager: " + kvn.windows(), 3000);
 
 while (Date.now() - left < 5000)
     kvn.sleep(100);

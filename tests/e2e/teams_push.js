@@ -4,8 +4,9 @@
 // The Teams push channel against the sandbox's fake (teams_push.peers.sh):
 // the channel's address and Origin as the service sees them, the
 // authentication event, heartbeats, a request answered with its id and
-// header, a gzip roster and a conversation update on /teams, the call's
-// end, and each way the channel fails.
+// header, a gzip roster and a conversation update on /teams, a 4 MiB
+// roster read beside the frame clock, the call's end, and each way the
+// channel fails.
 function teams() { return JSON.parse(kvn.route("teams")); }
 function lines(name) {
     if (!kvn.fileExists(name))
@@ -32,7 +33,7 @@ function joinFresh() {
     return opened()[opened().length - 1].conn;
 }
 
-kvn.writeFile("teams-knobs.json", JSON.stringify({guest: "token"}));
+kvn.writeFile("teams-knobs.json", JSON.stringify({guest: "token", call: "none"}));
 kvn.addInput("Teams");
 var conn = joinFresh();
 var open = opened()[0];
@@ -80,6 +81,20 @@ expectEqual(teams().participants.map(function (p) { return [p.id, p.name, p.vide
 roster.participants["8:bob"].details.displayName = "Bob B";
 command({request: {id: 9, url: url("conversation/conversationUpdate"), body: {roster: roster}}});
 waitFor(function () { return teams().participants[1].name === "Bob B"; }, "the rename: " + kvn.route("teams"), 5000);
+
+// A 4 MiB roster (gzip) is read beside the GUI thread: the frame clock keeps pace.
+var padding = [];
+for (var i = 0; i < 64000; ++i)
+    padding.push({key: "entry-" + i, value: "abcdefghijklmnopqrstuvwxyz", n: i});
+roster.participants["8:dee"] = person("Dee", "active", [], false);
+roster.padding = padding;
+kvn.frameGapsStart();
+command({request: {id: 11, url: url("conversation/rosterUpdate"), body: roster}, gzip: true});
+waitFor(function () { return teams().participants.length === 3; }, "the big roster", 10000);
+var gaps = kvn.frameGaps().split(",").map(Number);
+kvn.log("a 4 MiB push: frame gaps " + kvn.frameGaps());
+expectTrue(gaps[0] < 100 && gaps[1] > 5, "the frame clock beside a 4 MiB push: " + kvn.frameGaps());
+delete roster.padding;
 
 // The call ends: removed.
 command({request: {id: 10, url: url("call/end"), body: {callEnd: {code: 410, phrase: "Removed"}}}});

@@ -1,6 +1,8 @@
 #!/bin/bash
 # For telemost_module.js: the fake Telemost deployment (meet/telemost_peers.sh),
-# the fake Jitsi deployments beside it (meet/jitsi_peers.sh) and a client outside the program for its HTTP server (curl_client.sh):
+# the fake Jitsi deployments beside it (meet/jitsi_peers.sh, with the
+# aiortc bridge: Alice's red and Bob's green cameras) and a client outside
+# the program for its HTTP server (curl_client.sh):
 # WORK/req-<n>-telemost.png asks /telemost, req-<n>-snapshot.png
 # /snapshot.jpg of the programme (1280 wide). Port in WORK/test-peers.json.
 #   telemost_module.peers.sh start|stop        (in WORK)
@@ -14,7 +16,7 @@ if [ "${1:-}" = stop ]; then
     exit 0
 fi
 bash "$here/meet/telemost_peers.sh" start "$(pwd)" || exit 1
-bash "$here/meet/jitsi_peers.sh" start "$(pwd)" || exit 1
+KVN_MEET_BRIDGE=1 bash "$here/meet/jitsi_peers.sh" start "$(pwd)" || exit 1
 . "$here/free_port.sh"
 port=$(free_port)
 echo "{\"http\": {\"port\": $port}}" >"$(pwd)/test-peers.json"

@@ -58,4 +58,26 @@ expectEqual(lines("xdg-open.log").length, 1, "still one browser");
 });
 kvn.writeFile("knobs.json", "{}");
 expectEqual(kvn.exec("ZoomLeaveMeeting"), "", "left");
+
+// Zoom Setup's meeting list answered after the window closed: dropped,
+// nothing stored. A second Setup's list then fills its own box.
+function events(e) { return lines("fake-zoom.jsonl").map(JSON.parse).filter(function (r) { return r.event === e; }); }
+var S = "Zoom Setup", stored = JSON.stringify(zoom().inputs[0].params);
+kvn.writeFile("knobs.json", JSON.stringify({"/v2/users/me/meetings": "hold"}));
+kvn.openDialog("zoomSetup");
+waitFor(function () { return kvn.widgetTexts(S).indexOf("Logged in as") >= 0; }, 5000, "Setup, logged in: " + kvn.widgetTexts(S));
+expectTrue(kvn.clickButton(S, "Refresh"), "Refresh");
+waitFor(function () { return events("held").length === 1; }, 5000, "the meeting list held");
+expectTrue(kvn.clickButton(S, "Cancel"), "Cancel");
+waitFor(function () { return kvn.widgetTexts(S) === ""; }, 3000, "Setup closed");
+kvn.writeFile("knobs.json", "{}");
+kvn.writeFile("release", "");
+waitFor(function () { return events("answered").length >= 1; }, 5000, "the late answer sent");
+kvn.openDialog("zoomSetup");
+waitFor(function () { return kvn.widgetTexts(S).indexOf("Logged in as") >= 0; }, 5000, "Setup again");
+expectTrue(kvn.clickButton(S, "Refresh"), "Refresh again");
+waitFor(function () { return kvn.comboItems(S, 0).indexOf("Studio (55566677788)") >= 0; }, 5000,
+        "the new window's list: " + kvn.comboItems(S, 0));
+expectTrue(kvn.clickButton(S, "Cancel"), "Cancel again");
+expectEqual(JSON.stringify(zoom().inputs[0].params), stored, "nothing stored by the late list");
 "zoom account ok";

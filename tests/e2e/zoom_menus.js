@@ -123,8 +123,9 @@ kvn.patchInput(b, JSON.stringify({source: {params: {audio: "Mixed"}}}));
 waitFor(function () { return kvn.comboItems(B, 3) === "Isolated|*Mixed|Share"; }, 3000,
         "the tab follows the store: " + [0, 1, 2, 3, 4, 5, 6].map(function (n) { return kvn.comboItems(B, n); }).join(" ; "));
 expectEqual(kvn.exec("RemoveInput", b), "", "the input removed while its tab is open");
-kvn.sleep(700);
-kvn.pickCombo(B, 1, 2);
+// Its settings window closes with it (the tab's own handling of a removed
+// input is a unit test's: window_refresh_test.cpp).
+waitFor(function () { return kvn.widgetTexts(B) === ""; }, 3000, "the removed input's settings closed");
 expectEqual(zoom().inputs.length, 1, "nothing stored for a removed input");
 
 expectEqual(kvn.inputMenu(a, "Disconnect"), "Disconnect", "Disconnect");

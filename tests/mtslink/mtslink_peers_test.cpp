@@ -4,6 +4,12 @@
 #include "meetings/mtslink/mtslink_client.h"
 #include "mtslink_stub.h"
 
+#include "platform/rtc/peer_connection.h"
+
+#include <QDir>
+#include <algorithm>
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -32,7 +38,24 @@ struct MtsLinkProbe {
     static const std::vector<std::string>& pinned(MtsLink& client) { return client.pinned_; }
     static const std::map<std::string, MtsLink::Player>& players(MtsLink& client) { return client.players_; }
     static void conference(MtsLink& client, const char* id) { client.conferenceId_ = id; }
+    static void route(MtsLink& client, const char* mid, std::uint64_t generation)
+    {
+        client.routePicture(mid, generation, nullptr);
+    }
+    static void buildTracks(MtsLink& client) { client.buildTracks(); }
+    static void startMedia(MtsLink& client) { client.startMedia(); }
+    static void applyAnswer(MtsLink& client, const std::string& body) { client.applyAnswer(body); }
+    static void stopMedia(MtsLink& client) { client.stopMedia(); }
+    static void setState(MtsLink& client, const char* state) { client.state_ = state; }
+    static std::string offer(MtsLink& client);
+    static const std::string& peerId(MtsLink& client) { return client.mediaPeerId_; }
 };
+
+std::string MtsLinkProbe::offer(MtsLink& client)
+{
+    const auto local = client.pc_ ? client.pc_->localDescription() : std::nullopt;
+    return local ? local->generateSdp() : std::string();
+}
 
 namespace {
 
@@ -202,12 +225,118 @@ TEST_F(MtsLinkTargets, ScreensGetPlayersAndShortTargetsAreCameras)
     EXPECT_EQ(MtsLinkProbe::pinned(*client), (std::vector<std::string>{"kc"})) << "\"#share\" alone is an id";
     ASSERT_EQ(MtsLinkProbe::players(*client).size(), 1u);
     EXPECT_EQ(MtsLinkProbe::players(*client).at("sa").owner, "abc");
+    // The stub answers "{}", no SDP: the player is refused and freed, and
+    // the next targets with the same screen open it again.
+    EXPECT_TRUE(spinUntil([&] { return MtsLinkProbe::players(*client).empty(); })) << "a refused player is freed";
+    client->setTargets({{"#share", 360}, {"abc#share", 1080}});
+    EXPECT_EQ(MtsLinkProbe::players(*client).size(), 1u) << "reopened by the next targets";
+    const auto asked = lines(3);
+    EXPECT_EQ(std::count_if(asked.begin(), asked.end(), [](const std::string& line) {
+                  return line.rfind("POST /rtc/room/789/stream/sa/player?userId=me&userName=&transport=any&twcc=false", 0) == 0;
+              }),
+              2) << ::testing::PrintToString(asked);
     client->setTargets({{"#share", 360}});
     EXPECT_TRUE(MtsLinkProbe::players(*client).empty()) << "a screen no longer wanted closes its player";
     const Json stats = client->stats();
     EXPECT_EQ(stats["peer"], "peer-1");
     EXPECT_EQ(stats["slots"].size(), 8u);
     EXPECT_EQ(stats["slots"][0]["mid"], "3");
+}
+
+
+// Pictures reach a slot's owner only under the slot's current generation.
+TEST_F(MtsLinkTargets, PicturesOfAnOlderGenerationAreDropped)
+{
+    std::vector<std::pair<std::string, bool>> shown;
+    MtsLink::Callbacks callbacks;
+    callbacks.onVideo = [&](const std::string& id, bool screen, AVFrame*) { shown.emplace_back(id, screen); };
+    client = std::make_unique<MtsLink>(std::move(callbacks), nullptr);
+    MtsLinkProbe::connected(*client, 8);
+    MtsLinkProbe::poll(*client, Json::array({camera("p1", "k1")}), Json::array());
+    client->setTargets({{"p1", 720}});
+    MtsLinkProbe::switchers(*client, Json::parse(R"({"seq": 1, "switchers": [{"name": "k1", "video": true}]})"));
+    const std::uint64_t current = MtsLinkProbe::slots(*client)[0].generation;
+    ASSERT_GT(current, 0u);
+    MtsLinkProbe::route(*client, "3", current - 1);  // decoded for the former owner
+    MtsLinkProbe::route(*client, "4", MtsLinkProbe::slots(*client)[1].generation);  // nobody's
+    MtsLinkProbe::route(*client, "99", 0);  // no such slot
+    EXPECT_TRUE(shown.empty());
+    MtsLinkProbe::route(*client, "3", current);
+    EXPECT_EQ(shown, (std::vector<std::pair<std::string, bool>>{{"p1", false}}));
+}
+
+// The main connection as a table: twelve tracks, eight slots, the two
+// senders switched by setSending; the answer's peer id and its refusal;
+// everything gone again after stopMedia.
+TEST(MtsLinkMedia, TracksSendersAnswerAndTeardown)
+{
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    QDir::setCurrent(work.path());
+    qputenv("KVN_MTSLINK_PROXY", "4000");
+    qunsetenv("KVN_MTSLINK_DUMP");
+    std::vector<std::string> states;
+    MtsLink::Callbacks callbacks;
+    callbacks.onState = [&](const std::string& state, const std::string& message) { states.push_back(state + ": " + message); };
+    MtsLink client(std::move(callbacks), nullptr);
+    float silence[960] = {};
+    client.pushAudio(silence, 480);  // before the media: dropped
+    client.setVideoParams(900, 25);
+    MtsLinkProbe::setState(client, "connecting");
+    MtsLinkProbe::buildTracks(client);
+
+    const std::string offer = MtsLinkProbe::offer(client);
+    std::vector<std::string> mids;
+    for (size_t at = offer.find("a=mid:"); at != std::string::npos; at = offer.find("a=mid:", at + 1))
+        mids.push_back(offer.substr(at + 6, offer.find("\r\n", at) - at - 6));
+    EXPECT_EQ(mids, (std::vector<std::string>{"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "data"}));
+    EXPECT_EQ(MtsLinkProbe::slots(client).size(), 8u);
+    Json stats = client.stats();
+    EXPECT_TRUE(stats.contains("send") && stats.contains("sendAudioPackets") && stats.contains("audioPackets"));
+    client.setSending(false, true);
+    client.pushAudio(silence, 480);
+
+    // An answer that is SDP but not a usable one: the peer id is read, the join fails with the reason.
+    MtsLinkProbe::applyAnswer(client, "v=0\r\no=- 1 1 IN IP4 0.0.0.0\r\ns=alphaBravoCharlie\r\nt=0 0\r\n"
+                                      "a=candidate:1 1 udp 1 10.1.2.3 5000 typ host\r\n");
+    EXPECT_EQ(states.size(), 1u);
+    EXPECT_EQ(states.at(0).rfind("closed: MTS Link's media answer was not accepted: ", 0), 0u) << states.at(0);
+    EXPECT_FALSE(QFile::exists(QStringLiteral("target"))) << "no dump folder, no target file";
+    EXPECT_TRUE(MtsLinkProbe::slots(client).empty()) << "the failure tore the media down";
+    stats = client.stats();
+    EXPECT_FALSE(stats.contains("send") || stats.contains("audioPackets"));
+    client.pushAudio(silence, 480);  // after the leave: dropped
+
+    // With a dump folder the proxy's target is written there.
+    qputenv("KVN_MTSLINK_DUMP", work.path().toUtf8());
+    MtsLinkProbe::setState(client, "connecting");
+    MtsLinkProbe::buildTracks(client);
+    MtsLinkProbe::applyAnswer(client, "v=0\r\ns=alphaBravoCharlie\r\na=candidate:1 1 udp 1 10.1.2.3 5000 typ host\r\n");
+    EXPECT_TRUE(spinUntil([&] { return QFile::exists(work.filePath(QStringLiteral("target"))); }));
+    QFile target(work.filePath(QStringLiteral("target")));
+    ASSERT_TRUE(target.open(QIODevice::ReadOnly));
+    EXPECT_EQ(target.readAll(), "10.1.2.3 5000");
+    EXPECT_TRUE(QFile::exists(work.filePath(QStringLiteral("answer.sdp"))));
+    qunsetenv("KVN_MTSLINK_DUMP");
+    qunsetenv("KVN_MTSLINK_PROXY");
+}
+
+
+// KVN_MTSLINK_BIND: "system" binds to nothing whatever the VPN bypass says,
+// an address is used as it is; neither asks the route probe.
+TEST(MtsLinkMedia, TheLocalAddressFromTheEnvironment)
+{
+    MtsLink client({}, nullptr);
+    client.bypassVpn = true;
+    for (const auto& [value, expected] : {std::pair<const char*, const char*>{"system", ""}, {"127.0.0.1", "127.0.0.1"}}) {
+        qputenv("KVN_MTSLINK_BIND", value);
+        MtsLinkProbe::setState(client, "connecting");
+        MtsLinkProbe::startMedia(client);  // at once: no probe to wait for
+        EXPECT_EQ(client.bindAddress, expected) << value;
+        EXPECT_EQ(MtsLinkProbe::slots(client).size(), 8u) << value;
+        client.leave();
+    }
+    qunsetenv("KVN_MTSLINK_BIND");
 }
 
 }  // namespace

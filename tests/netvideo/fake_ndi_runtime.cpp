@@ -31,6 +31,7 @@ ndi::frame_type_e capture(ndi::recv_instance_t, ndi::video_frame_v2_t* video, nd
 {
     std::unique_lock lock(fake().mutex);
     ++fake().captures;
+    fake().queued.notify_all();  // for turns()
     fake().queued.wait_for(lock, std::chrono::milliseconds(timeoutMs), [] { return !fake().script.empty(); });
     if (fake().script.empty())
         return ndi::frame_type_none;
@@ -60,20 +61,38 @@ void freeMetadata(ndi::recv_instance_t, const ndi::metadata_frame_t*)
     ++fake().freedMetadata;
 }
 
+// A call back to the sender: waits out a hold, and wakes waitUntil.
+std::unique_lock<std::mutex> callBack()
+{
+    std::unique_lock lock(fake().mutex);
+    ++fake().held;
+    fake().called.notify_all();
+    fake().called.wait(lock, [] { return !fake().hold; });
+    --fake().held;
+    fake().called.notify_all();
+    return lock;
+}
+
 bool setTally(ndi::recv_instance_t, const ndi::tally_t* tally)
 {
-    std::lock_guard lock(fake().mutex);
+    const auto lock = callBack();
     fake().tallies.emplace_back(tally->on_program, tally->on_preview);
     return true;
 }
 
 bool sendMetadata(ndi::recv_instance_t, const ndi::metadata_frame_t* frame)
 {
-    std::lock_guard lock(fake().mutex);
+    const auto lock = callBack();
     fake().metadataSent.emplace_back(frame->p_data);
     fake().metadataLengths.push_back(frame->length);
     fake().metadataTimecodes.push_back(frame->timecode);
     return fake().metadataAccepted;
+}
+
+int connectionCount(ndi::recv_instance_t)
+{
+    std::lock_guard lock(fake().mutex);
+    return fake().connections;
 }
 
 bool isPtzSupported(ndi::recv_instance_t)
@@ -84,7 +103,7 @@ bool isPtzSupported(ndi::recv_instance_t)
 
 bool record(std::string call, std::vector<float> values)
 {
-    std::lock_guard lock(fake().mutex);
+    const auto lock = callBack();
     fake().ptz.push_back({std::move(call), std::move(values)});
     return true;
 }
@@ -115,6 +134,7 @@ ndi::Lib FakeNdi::lib(bool withZoom, bool withMetadata) const
     lib.recv_free_metadata = freeMetadata;
     lib.recv_set_tally = setTally;
     lib.recv_send_metadata = withMetadata ? sendMetadata : nullptr;
+    lib.recv_get_no_connections = connectionCount;
     lib.recv_ptz_is_supported = isPtzSupported;
     lib.recv_ptz_pan_tilt_speed = panTiltSpeed;
     lib.recv_ptz_pan_tilt = panTilt;
@@ -141,6 +161,8 @@ void FakeNdi::reset()
     createFails = false;
     ptzSupported = true;
     metadataAccepted = true;
+    connections = 1;
+    hold = false;
     creates = captures = destroys = freedAudio = freedMetadata = 0;
     createdWith = {};
     createdName.clear();
@@ -152,6 +174,24 @@ void FakeNdi::reset()
     metadataSent.clear();
     metadataLengths.clear();
     metadataTimecodes.clear();
+}
+
+void FakeNdi::release()
+{
+    {
+        std::lock_guard lock(mutex);
+        hold = false;
+    }
+    called.notify_all();
+}
+
+void FakeNdi::turns()
+{
+    const int before = capturesNow();
+    queue({});  // each wakes a capture at once
+    queue({});
+    std::unique_lock lock(mutex);
+    queued.wait_for(lock, std::chrono::seconds(5), [&] { return captures >= before + 2; });
 }
 
 int FakeNdi::destroysNow()

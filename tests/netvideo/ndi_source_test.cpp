@@ -12,6 +12,8 @@
 
 #include <QImage>
 #include <QRect>
+#include <algorithm>
+#include <future>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -329,6 +331,7 @@ TEST_F(NdiSourceTest, TallyIsSentOnChangeAndWhenTheReceiverIsMade)
     source->setTally(true, false);
     source->setTally(false, true);
     source->setTally(false, true);
+    fake().turns();
     std::lock_guard lock(fake().mutex);
     EXPECT_EQ(fake().tallies, (std::vector<std::pair<bool, bool>>{{true, false}, {false, true}}));
 }
@@ -357,37 +360,95 @@ TEST_F(NdiSourceTest, PtzCommands)
         {"PTZRecallPreset", 0.5, false, {}},
     };
     auto source = started(ndiInput("CAM 1"));
+    // What the receive thread made of one command.
+    const auto made = [] {
+        fake().turns();
+        std::lock_guard lock(fake().mutex);
+        std::vector<Call> taken;
+        taken.swap(fake().ptz);
+        return taken;
+    };
     for (const Case& c : cases) {
-        fake().ptz.clear();
-        EXPECT_EQ(source->ptz(c.name, c.speed), c.handled) << c.name;
-        EXPECT_EQ(fake().ptz, c.calls) << c.name << " at " << c.speed;
+        EXPECT_EQ(source->ptz(c.name, c.speed) == NdiSource::Sent::Queued, c.handled) << c.name;
+        EXPECT_EQ(made(), c.calls) << c.name << " at " << c.speed;
     }
-    fake().ptzSupported = false;
-    fake().ptz.clear();
-    EXPECT_FALSE(source->ptz("PTZMoveLeft", 0.5)) << "a source without PTZ";
-    EXPECT_TRUE(fake().ptz.empty());
+    {
+        std::lock_guard lock(fake().mutex);
+        fake().ptzSupported = false;
+    }
+    fake().turns();
+    EXPECT_EQ(source->ptz("PTZMoveLeft", 0.5), NdiSource::Sent::Declined) << "a source without PTZ";
+    EXPECT_EQ(made(), std::vector<Call>{});
 
+    source.reset();
     fake().reset();
     auto withoutZoom = started(ndiInput("CAM 1"), runtimeWithoutZoom);
-    EXPECT_TRUE(withoutZoom->ptz("PTZHome", 0.5));
-    EXPECT_EQ(fake().ptz, (std::vector<Call>{{"pan_tilt", {0.0f, 0.0f}}})) << "home without a zoom entry point";
+    EXPECT_EQ(withoutZoom->ptz("PTZHome", 0.5), NdiSource::Sent::Queued);
+    EXPECT_EQ(made(), (std::vector<Call>{{"pan_tilt", {0.0f, 0.0f}}})) << "home without a zoom entry point";
 }
 
 TEST_F(NdiSourceTest, MetadataGoesOutWithItsZeroAndTheSynthesizedTimecode)
 {
     auto source = started(ndiInput("CAM 1"));
     const std::string command = "<ptz_preset index=\"2\"/>";
-    EXPECT_TRUE(source->sendMetadata(command));
-    EXPECT_EQ(fake().metadataSent, (std::vector<std::string>{command}));
-    EXPECT_EQ(fake().metadataLengths, (std::vector<int>{int(command.size()) + 1})) << "the zero counts";
-    EXPECT_EQ(fake().metadataTimecodes, (std::vector<std::int64_t>{INT64_MAX}));
-    fake().metadataAccepted = false;
-    EXPECT_FALSE(source->sendMetadata("x")) << "the runtime refused it";
+    EXPECT_EQ(source->sendMetadata(command), NdiSource::Sent::Queued);
+    fake().turns();
+    {
+        std::lock_guard lock(fake().mutex);
+        EXPECT_EQ(fake().metadataSent, (std::vector<std::string>{command}));
+        EXPECT_EQ(fake().metadataLengths, (std::vector<int>{int(command.size()) + 1})) << "the zero counts";
+        EXPECT_EQ(fake().metadataTimecodes, (std::vector<std::int64_t>{INT64_MAX}));
+        fake().connections = 0;
+    }
+    fake().turns();
+    EXPECT_EQ(source->sendMetadata("x"), NdiSource::Sent::Declined) << "the source lost its connection";
 
+    source.reset();
+    fake().reset();
     auto withoutEntry = started(ndiInput("CAM 2"), runtimeWithoutMetadata);
-    EXPECT_FALSE(withoutEntry->sendMetadata("x"));
+    EXPECT_EQ(withoutEntry->sendMetadata("x"), NdiSource::Sent::Declined);
     NdiSource unstarted(ndiInput("CAM 3"), fullRuntime);
-    EXPECT_FALSE(unstarted.sendMetadata("x")) << "no receiver";
+    EXPECT_EQ(unstarted.sendMetadata("x"), NdiSource::Sent::Declined) << "no receiver";
+}
+
+// A runtime held in a call back to its sender (a peer that stopped reading)
+// holds up the receive thread only: the GUI thread's tally, metadata and PTZ
+// return at once, queue up to a limit and then fail, and go out in order
+// once the runtime moves again.
+TEST_F(NdiSourceTest, AHeldUpRuntimeNeverHoldsUpTheCaller)
+{
+    auto source = started(ndiInput("CAM 1"));
+    {
+        std::lock_guard lock(fake().mutex);
+        fake().hold = true;
+    }
+    source->setTally(true, false);
+    ASSERT_TRUE(fake().waitUntil([] { return fake().held == 1; })) << "the receive thread is held in the tally";
+    using Sent = NdiSource::Sent;
+    Sent ptzWhenFull = Sent::Queued;
+    std::future<std::vector<Sent>> asked = std::async(std::launch::async, [&] {
+        source->setTally(false, true);
+        std::vector<Sent> answers{source->sendMetadata("first"), source->ptz("PTZMoveLeft", 0.5)};
+        while (answers.size() < 2 * ReceiverCalls::kLimit && answers.back() == Sent::Queued)
+            answers.push_back(source->sendMetadata("more"));
+        ptzWhenFull = source->ptz("PTZMoveLeft", 0.5);
+        return answers;
+    });
+    const bool answered = asked.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    fake().release();
+    ASSERT_TRUE(answered) << "the caller waited on the held runtime";
+    const std::vector<Sent> answers = asked.get();
+    ASSERT_EQ(answers.size(), ReceiverCalls::kLimit + 1);
+    EXPECT_EQ(std::count(answers.begin(), answers.end(), Sent::Queued), std::ptrdiff_t(ReceiverCalls::kLimit));
+    EXPECT_EQ(answers.back(), Sent::HeldUp) << "a full queue fails the call";
+    EXPECT_EQ(ptzWhenFull, Sent::HeldUp);
+
+    EXPECT_TRUE(fake().waitUntil([] { return fake().metadataSent.size() == ReceiverCalls::kLimit - 1; }));
+    fake().turns();
+    std::lock_guard lock(fake().mutex);
+    EXPECT_EQ(fake().tallies, (std::vector<std::pair<bool, bool>>{{true, false}, {false, true}}));
+    EXPECT_EQ(fake().metadataSent.front(), "first");
+    EXPECT_EQ(fake().ptz, (std::vector<FakeNdi::PtzCall>{{"pan_tilt_speed", {0.5f, 0.0f}}}));
 }
 
 TEST_F(NdiSourceTest, ReceiverSettings)

@@ -10,6 +10,8 @@
 #include "outputs/clock.h"
 #include "sources/frame_feed.h"
 
+#include <condition_variable>
+#include <future>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <thread>
@@ -21,6 +23,9 @@ namespace {
 // that hands out nothing.
 struct ScriptedOmt {
     std::mutex mutex;
+    std::condition_variable called;  // a tally or flags came, or the hold ended
+    bool hold = false;               // the tally waits while set
+    int held = 0;
     bool refuse = false;
     std::string created;
     int createTypes = 0, preferred = -1, receiveTypes = 0, receiveTimeout = 0;
@@ -33,9 +38,36 @@ struct ScriptedOmt {
         static ScriptedOmt fake;
         return fake;
     }
+    // Waits (up to 5 s) until `done` holds under the mutex; false on time-out.
+    template <typename Done>
+    bool waitUntil(Done done)
+    {
+        std::unique_lock lock(mutex);
+        return called.wait_for(lock, std::chrono::seconds(5), done);
+    }
+    // Returns after two more turns of the receive loop.
+    void turns()
+    {
+        int before = 0;
+        {
+            std::lock_guard lock(mutex);
+            before = receives;
+        }
+        waitUntil([&] { return receives >= before + 2; });
+    }
+    void release()
+    {
+        {
+            std::lock_guard lock(mutex);
+            hold = false;
+        }
+        called.notify_all();
+    }
     void reset()
     {
         std::lock_guard lock(mutex);
+        hold = false;
+        held = 0;
         refuse = false;
         created.clear();
         createTypes = receiveTypes = receiveTimeout = receives = creates = destroys = 0;
@@ -69,17 +101,30 @@ struct ScriptedOmt {
                 ++f.receives;
                 f.receiveTypes = types;
                 f.receiveTimeout = timeout;
+                f.called.notify_all();
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
             return nullptr;
         };
         lib.receive_settally = [](omt::receive_t*, omt::Tally* tally) {
-            std::lock_guard lock(instance().mutex);
-            instance().tallies.emplace_back(tally->preview, tally->program);
+            ScriptedOmt& f = instance();
+            std::unique_lock lock(f.mutex);
+            ++f.held;
+            f.called.notify_all();
+            f.called.wait(lock, [&] { return !f.hold; });
+            --f.held;
+            f.tallies.emplace_back(tally->preview, tally->program);
+            f.called.notify_all();
         };
         lib.receive_setflags = [](omt::receive_t*, int flags) {
             std::lock_guard lock(instance().mutex);
             instance().flags.push_back(flags);
+            instance().called.notify_all();
+        };
+        lib.receive_getvideostatistics = [](omt::receive_t*, omt::Statistics* statistics) {
+            std::lock_guard lock(instance().mutex);
+            statistics->BytesReceived = 1000 + instance().receives;
+            statistics->FramesDropped = 3;
         };
         lib.receive_setsuggestedquality = [](omt::receive_t*, int quality) {
             std::lock_guard lock(instance().mutex);
@@ -170,6 +215,8 @@ TEST_F(OmtSourceTest, AsksForItsSourceAndToldWhatCameBeforeTheReceiver)
     source->setTally(true, true);
     source->setTally(true, true);
     source->setPreview(false);
+    EXPECT_TRUE(omtFake().waitUntil([] { return omtFake().tallies.size() >= 2 && omtFake().flags.size() >= 2; }));
+    omtFake().turns();  // nothing more goes out
     {
         std::lock_guard lock(omtFake().mutex);
         EXPECT_EQ(omtFake().tallies, (std::vector<std::pair<int, int>>{{0, 1}, {1, 1}})) << "a tally told twice goes once";
@@ -177,6 +224,36 @@ TEST_F(OmtSourceTest, AsksForItsSourceAndToldWhatCameBeforeTheReceiver)
     }
     source.reset();
     EXPECT_EQ(omtFake().destroys, 1);
+}
+
+// A library held in the tally (a peer that stopped reading) holds up the
+// receive thread only: the caller's tally and preview return at once, and
+// the latest of each goes out once the library moves again.
+TEST_F(OmtSourceTest, AHeldUpLibraryNeverHoldsUpTheCaller)
+{
+    auto source = started(omtInput());
+    {
+        std::lock_guard lock(omtFake().mutex);
+        omtFake().hold = true;
+    }
+    source->setTally(true, false);
+    ASSERT_TRUE(omtFake().waitUntil([] { return omtFake().held == 1; })) << "the receive thread is held in the tally";
+    std::future<void> asked = std::async(std::launch::async, [&] {
+        source->setTally(false, true);
+        source->setPreview(true);
+        source->setTally(true, true);
+    });
+    const bool answered = asked.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    omtFake().release();
+    ASSERT_TRUE(answered) << "the caller waited on the held library";
+    EXPECT_EQ(source->sourceDropped(), 3) << "the statistics of the last turn";
+    SourceTiming timing;
+    EXPECT_TRUE(source->timingInfo(timing) && timing.bytes >= 1000);
+    EXPECT_TRUE(omtFake().waitUntil([] { return omtFake().tallies.size() >= 2 && !omtFake().flags.empty(); }));
+    omtFake().turns();
+    std::lock_guard lock(omtFake().mutex);
+    EXPECT_EQ(omtFake().tallies, (std::vector<std::pair<int, int>>{{0, 1}, {1, 1}})) << "the latest tally, once";
+    EXPECT_EQ(omtFake().flags, std::vector<int>{1});
 }
 
 TEST_F(OmtSourceTest, TheUrlWithoutADeviceLabelAndNoQualityForDefault)

@@ -10,6 +10,8 @@
 #include "model/store.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <gtest/gtest.h>
 
 #include <condition_variable>
@@ -24,7 +26,8 @@ struct SenderLog {
     std::vector<std::string> made;
     std::vector<std::string> ended;
     std::vector<std::thread::id> endedOn;
-    bool holdEnds = false;  // a sender's end waits until released
+    bool holdEnds = false;    // a sender's end waits until released
+    bool holdMaking = false;  // so does the factory
     std::condition_variable released;
 };
 
@@ -81,6 +84,11 @@ class SenderController : public ::testing::Test {
 protected:
     ~SenderController() override
     {
+        {
+            std::lock_guard lock(log.mutex);
+            log.holdMaking = false;
+        }
+        log.released.notify_all();
         controller.reset();
         std::lock_guard lock(log.mutex);
         log.holdEnds = false;
@@ -92,6 +100,11 @@ protected:
             nullptr, "ndi", Proto::Ndi,
             [this](const SenderPlan& wanted, std::string* error) -> std::unique_ptr<Sender> {
                 ++factoryCalls;
+                makerThread = std::this_thread::get_id();
+                {
+                    std::unique_lock lock(log.mutex);
+                    log.released.wait(lock, [this] { return !log.holdMaking; });
+                }
                 if (failCreation) {
                     *error = creationError;
                     return creationError.empty() ? std::make_unique<FakeSender>(wanted, log, false) : nullptr;
@@ -106,12 +119,27 @@ protected:
                                            return 25.0;
                                        }});
         controller->refresh();
+        settle();
     }
-    void settings(const std::function<void(AppSettings&)>& edit) { store.patchSettings(edit); }
+    // Until the controller has every sender it asked for.
+    void settle()
+    {
+        QDeadlineTimer deadline(5000);
+        while (controller->making() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::processEvents();  // the last answer
+        ASSERT_FALSE(controller->making());
+    }
+    void settings(const std::function<void(AppSettings&)>& edit)
+    {
+        store.patchSettings(edit);
+        settle();
+    }
     void show(const std::function<void(ProductionState&)>& edit)
     {
         store.patch(edit, true);
         QCoreApplication::processEvents();  // Store::changed
+        settle();
     }
     std::string addInput(const std::string& type, const std::string& title)
     {
@@ -135,6 +163,7 @@ protected:
     SenderLog log;
     Warnings warnings;
     int factoryCalls = 0;
+    std::thread::id makerThread;
     bool failCreation = false;
     std::string creationError;
     std::string unavailable;
@@ -387,6 +416,63 @@ TEST(FrameQueue, AThirdPictureDropsTheOlderAndBuffersCirculate)
     EXPECT_TRUE(queue.closed);
     lock.unlock();
     closer.join();
+}
+
+}  // namespace
+}  // namespace kvn::netout
+
+namespace kvn::netout {
+namespace {
+
+// Making a sender opens the runtime's send instance, which may take a while:
+// it happens on the controller's maker while the GUI thread goes on, and a
+// sender no longer wanted as it was when asked for is not kept.
+TEST_F(SenderController, SendersAreMadeAsideWithoutHoldingTheGuiThread)
+{
+    start();
+    {
+        std::lock_guard lock(log.mutex);
+        log.holdMaking = true;
+    }
+    store.patchSettings([](AppSettings& s) { s.outputs.slots[0].ndi = true; });  // returns while making waits
+    EXPECT_TRUE(controller->making());
+    EXPECT_TRUE(controller->liveKeys().empty());
+    store.patchSettings([](AppSettings& s) { s.outputs.slots[0].boost20db = true; });  // changed on its way
+    {
+        std::lock_guard lock(log.mutex);
+        log.holdMaking = false;
+    }
+    log.released.notify_all();
+    settle();
+    EXPECT_NE(makerThread, std::this_thread::get_id());
+    EXPECT_EQ(factoryCalls, 2);
+    EXPECT_EQ(controller->liveKeys(), (std::vector<std::string>{"out0"}));
+    ASSERT_EQ(controller->publishedItems().size(), 1u);
+    controller.reset();
+    std::lock_guard lock(log.mutex);
+    EXPECT_EQ(log.made.size(), 2u);
+    EXPECT_EQ(log.ended.size(), 2u) << "the stale sender ended too";
+}
+
+// A sender asked for and then no longer wanted at all is ended, never adopted.
+TEST_F(SenderController, ASenderUnwantedOnItsWayIsDropped)
+{
+    start();
+    {
+        std::lock_guard lock(log.mutex);
+        log.holdMaking = true;
+    }
+    store.patchSettings([](AppSettings& s) { s.outputs.slots[0].ndi = true; });
+    store.patchSettings([](AppSettings& s) { s.outputs.slots[0].ndi = false; });
+    {
+        std::lock_guard lock(log.mutex);
+        log.holdMaking = false;
+    }
+    log.released.notify_all();
+    settle();
+    EXPECT_TRUE(controller->liveKeys().empty());
+    EXPECT_TRUE(controller->publishedItems().empty());
+    EXPECT_FALSE(views.multiviewWanted());
 }
 
 }  // namespace

@@ -11,6 +11,9 @@
 #include <QTcpServer>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include <thread>
 
 namespace kvn::net {
 namespace {
@@ -186,6 +189,43 @@ TEST_F(HttpServerTest, ModuleRoutesByTheirFirstSegment)
     const Answer thrown = get("/throwtest");
     EXPECT_EQ(thrown.status, 500);
     EXPECT_EQ(thrown.body, "boom");
+}
+
+// A route's prepare step parses a body on the request thread: the GUI thread
+// gets the built document, and a refusal never reaches it.
+TEST_F(HttpServerTest, ModuleRoutePrepareRunsBesideTheGuiThread)
+{
+    std::thread::id prepareThread;
+    std::shared_ptr<const Json> seen;
+    int handled = 0;
+    httpRouteRegistry().add({"preparetest",
+                             [&](const HttpRequest& request) {
+                                 ++handled;
+                                 seen = request.document;
+                                 return HttpReply{.body = request.body};
+                             },
+                             [&](HttpRequest& request) -> std::optional<HttpReply> {
+                                 prepareThread = std::this_thread::get_id();
+                                 if (request.body == "bad")
+                                     return HttpReply{.status = 400, .body = "refused"};
+                                 request.document = std::make_shared<const Json>(Json::parse(request.body));
+                                 request.body.clear();
+                                 return std::nullopt;
+                             }});
+
+    const Answer parsed = send("POST", "/preparetest", R"({"a":1})", "application/json");
+    EXPECT_EQ(parsed.status, 200);
+    EXPECT_EQ(parsed.body, "");
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(seen->at("a"), 1);
+    EXPECT_NE(prepareThread, std::this_thread::get_id());
+
+    const Answer refused = send("POST", "/preparetest", "bad", "application/json");
+    EXPECT_EQ(refused.status, 400);
+    EXPECT_EQ(refused.body, "refused");
+    const Answer thrown = send("POST", "/preparetest", "{", "application/json");
+    EXPECT_EQ(thrown.status, 400);
+    EXPECT_EQ(handled, 1);
 }
 
 TEST_F(HttpServerTest, StaticFilesAndWhatNoRouteTakes)

@@ -4,8 +4,10 @@
 #include "tests/telemost/media_server_stub.h"
 
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -128,8 +130,9 @@ TEST(ConferenceRequest, Refusals)
         {ApiStub::answer(200, R"({"room_id":"r","connection_type":"WAITING_ROOM"})"),
          "Waiting for the organiser to let Kavren in", true},
         {ApiStub::answer(502, "<html>bad gateway</html>", "text/html"), "Telemost answered 502", false},
-        {ApiStub::answer(200, "[1,2]"), "Telemost answered 200", false},
-        {ApiStub::answer(200, QByteArray(2 * 1024 * 1024, ' ') + "{}"), "Telemost answered 200", false},
+        {ApiStub::answer(200, "[1,2]"), "Telemost's answer cannot be read", false},
+        {ApiStub::answer(200, "{\"room_id\": \"r\", garbage"), "Telemost's answer cannot be read", false},
+        {ApiStub::answer(200, QByteArray(2 * 1024 * 1024, ' ') + "{}"), "Telemost's answer is longer than 1 MB", false},
     };
     for (const auto& c : cases) {
         api.answers = {c.answer};
@@ -158,6 +161,53 @@ TEST(ConferenceRequest, UnreachableAndSilent)
                       nowhere);
     test::spinUntil([&] { return refused.done; });
     EXPECT_TRUE(refused.error.startsWith(QLatin1String("Telemost cannot be reached: "))) << refused.error.toStdString();
+}
+
+TEST(ConferenceRequest, AnswerTricklingPastTheDeadline)
+{
+    // The status line at once, then a byte every 50 ms: never silent long
+    // enough for the time-out, but never whole.
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    QTimer drip;
+    QObject::connect(&server, &QTcpServer::newConnection, [&] {
+        QTcpSocket* peer = server.nextPendingConnection();
+        QObject::connect(peer, &QIODevice::readyRead, [&, peer] {
+            peer->readAll();
+            peer->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 100000\r\n\r\n{");
+            QObject::connect(&drip, &QTimer::timeout, peer, [peer] { peer->write(" "); });
+            drip.start(50);
+        });
+    });
+    Endpoints endpoints = defaultEndpoints();
+    endpoints.api = QStringLiteral("http://127.0.0.1:%1").arg(server.serverPort());
+    QNetworkAccessManager network;
+    QObject context;
+    Outcome outcome;
+    requestConnection(network, QStringLiteral("https://telemost.yandex.ru/j/1234567"), QString(), &context,
+                      [&](const JoinInfo& info, const QString& error, bool waiting) { outcome = {true, info, error, waiting}; },
+                      endpoints, 300, 600);
+    ASSERT_TRUE(test::spinUntil([&] { return outcome.done; }, 5000));
+    EXPECT_EQ(outcome.error.toStdString(), "Telemost cannot be reached: no whole answer within 0.6 s");
+}
+
+TEST(ConferenceRequest, AskingAgainAndAgainLeavesNothingBehind)
+{
+    // A guest kept waiting asks every 4 s for as long as it takes.
+    ApiStub api;
+    QNetworkAccessManager network;
+    QObject context;
+    int answered = 0;
+    for (int i = 0; i < 30; ++i) {
+        api.answers = {ApiStub::answer(200, R"({"room_id":"r","connection_type":"WAITING_ROOM"})")};
+        requestConnection(network, QStringLiteral("https://telemost.yandex.ru/j/1234567"), QString(), &context,
+                          [&](const JoinInfo&, const QString&, bool waiting) { answered += waiting ? 1 : 0; },
+                          api.endpoints());
+        ASSERT_TRUE(test::spinUntil([&] { return answered == i + 1; }));
+    }
+    test::spinUntil([&] { return network.findChildren<QNetworkReply*>().isEmpty(); }, 1000);
+    EXPECT_TRUE(network.findChildren<QNetworkReply*>().isEmpty()) << "every answered request is released";
+    EXPECT_TRUE(context.children().isEmpty());
 }
 
 TEST(ConferenceRequest, RequestAndContext)

@@ -47,5 +47,31 @@ TEST(TelemostModule, Table)
               QStringLiteral("https://telemost.yandex.com/j/1234567"));
 }
 
+TEST(TelemostModule, Functions)
+{
+    meeting::MeetingModule module(telemostTable());
+    const std::vector<FunctionRegistration> functions = module.functions();
+    const struct {
+        const char* name;
+        const char* category;
+        const char* help;
+    } expected[] = {
+        {"TelemostJoinMeeting", "Input",
+         "Join a Yandex Telemost meeting: Value = the meeting link (https://telemost.yandex.ru/j/…) or its number."},
+        {"TelemostLeaveMeeting", "Input", "Leave the Telemost meeting of the Telemost inputs."},
+        {"TelemostMuteSelf", "Input", "Mute Kavren's microphone (the return audio) in the Telemost meeting."},
+        {"TelemostUnMuteSelf", "Input", "Unmute Kavren's microphone in the Telemost meeting."},
+        {"TelemostSelectParticipantByName", "Input", "Show the participant named Value on this Telemost input."},
+        {"TelemostManagerShowHide", "General", "Show or hide the Telemost Manager."},
+    };
+    ASSERT_EQ(functions.size(), std::size(expected));
+    for (size_t i = 0; i < functions.size(); ++i) {
+        EXPECT_EQ(functions[i].name, expected[i].name);
+        EXPECT_EQ(functions[i].category, expected[i].category) << expected[i].name;
+        EXPECT_EQ(functions[i].help, expected[i].help) << expected[i].name;
+    }
+    EXPECT_EQ(module.table().texts.linkNotSet, QStringLiteral("The Telemost meeting link is not set (Telemost Setup)"));
+}
+
 }  // namespace
 }  // namespace kvn::telemost

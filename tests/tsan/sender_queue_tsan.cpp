@@ -2,10 +2,13 @@
 // into the two-entry queues of the senders it finds in a shared item list,
 // each sender's own thread takes them, a GUI-like thread reads the
 // statistics and now and then swaps the item list for a new one, so that
-// the old senders end on the reaper while pictures still come. Built with
+// the old senders end on the reaper while pictures still come; the new ones
+// are made on the senders' maker, which is stopped at the end with requests
+// still waiting. Built with
 // ThreadSanitizer: any race fails the run; the program checks that no
 // picture is counted twice.
 #include "devices/netvideo/net_sender.h"
+#include "devices/netvideo/sender_maker.h"
 #include "devices/netvideo/sender_reaper.h"
 
 #include <atomic>
@@ -20,6 +23,7 @@ namespace {
 using kvn::netout::Frame;
 using kvn::netout::FrameQueue;
 using kvn::netout::Sender;
+using kvn::netout::SenderMaker;
 using kvn::netout::SenderReaper;
 
 std::atomic<long long> pushed{0};
@@ -89,10 +93,25 @@ int main()
 {
     auto reaper = std::make_shared<SenderReaper>();
     Shared shared;
+    std::atomic<int> answers{0};
+    SenderMaker maker([&answers] { ++answers; });
+    const auto ask = [&] {
+        maker.post([&reaper] {
+            SenderMaker::Made made;
+            made.sender = SenderReaper::adopt(reaper, std::make_unique<QueueSender>());
+            made.open = true;
+            return made;
+        });
+    };
     const auto fresh = [&] {
-        std::vector<std::shared_ptr<Sender>> items;
         for (int i = 0; i < 4; ++i)
-            items.push_back(SenderReaper::adopt(reaper, std::make_unique<QueueSender>()));
+            ask();
+        std::vector<std::shared_ptr<Sender>> items;
+        while (items.size() < 4) {
+            for (SenderMaker::Made& made : maker.take())
+                items.push_back(std::move(made.sender));
+            std::this_thread::yield();
+        }
         return items;
     };
     shared.items = fresh();
@@ -123,12 +142,18 @@ int main()
     running.store(false);
     render.join();
     shared.items.clear();
+    for (int i = 0; i < 8; ++i)
+        ask();
+    maker.stop();  // what was not begun is dropped
+    const int late = int(maker.take().size());
+    if (maker.busy() || late > 8)
+        return 1;
     reaper->drain();
     const long long lost = pushed.load() - taken.load() - droppedTotal.load();
     std::printf("pushed %lld, taken %lld, dropped %lld, in flight at the end %lld, ended %d\n", pushed.load(),
                 taken.load(), droppedTotal.load(), lost, reaper->ended());
     // Each queue may end holding two pictures nobody took.
-    if (lost < 0 || lost > 2LL * reaper->ended() || reaper->ended() != 804)
+    if (lost < 0 || lost > 2LL * reaper->ended() || reaper->ended() != 804 + late)
         return 1;
     return 0;
 }

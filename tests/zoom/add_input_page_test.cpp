@@ -1,10 +1,13 @@
 // The new Zoom input of the Add Input dialog: the first one of a production
-// starts without a meeting, a later one takes over the first Zoom input's.
+// starts without a meeting and opens Zoom Setup, a later one takes over the
+// first Zoom input's.
 #include "meetings/zoom/windows/add_input_page.h"
 
 #include "model/json.h"
 #include "zoom_test_support.h"
 
+#include <QApplication>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 namespace kvn::zoom {
@@ -35,6 +38,35 @@ TEST(AddZoomInput, TakesOverTheSharedMeeting)
     EXPECT_EQ(made[0].source.params->object().size(), 1u) << "only the meeting: its own options start at defaults";
     test::clearZoomInputs();
     test::spinFor(500);  // the set-up the inputs without a meeting asked for finds no Zoom input
+}
+
+QWidget* setupWindow()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->windowTitle() == QStringLiteral("Zoom Setup"))
+            return w;
+    return nullptr;
+}
+
+// The first Zoom input of a show opens Zoom Setup once the dialog added
+// it; a later one takes over the meeting and opens nothing.
+TEST(AddZoomInput, OnlyTheFirstOpensZoomSetup)
+{
+    test::clearZoomInputs();
+    newZoomInputs();
+    test::addZoomInput("first");  // as the dialog adds it
+    ASSERT_TRUE(test::spinUntil([] { return setupWindow() != nullptr; }, 3000)) << "Zoom Setup for the first";
+    delete setupWindow();
+
+    MeetingSetup setup;
+    setup.id = "123456789";
+    test::clearZoomInputs();
+    test::addZoomInput("first", &setup);
+    EXPECT_TRUE(newZoomInputs()[0].source.params->object().contains("meeting"));
+    test::addZoomInput("second", &setup);
+    test::spinFor(600);
+    EXPECT_EQ(setupWindow(), nullptr) << "a later Zoom input opens nothing";
+    test::clearZoomInputs();
 }
 
 }  // namespace

@@ -125,6 +125,7 @@ QWidget* inputPage(const std::string& inputKey)
     page->key = inputKey;
     page->status = new QLabel;
     page->status->setWordWrap(true);
+    page->status->setObjectName(QStringLiteral("zoomStatus"));
     page->status->setTextFormat(Qt::PlainText);  // names come from the meeting
     page->notice = new QLabel;
     page->notice->setTextFormat(Qt::RichText);

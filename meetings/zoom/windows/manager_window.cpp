@@ -6,6 +6,7 @@
 #include "meetings/zoom/meeting_setup.h"
 #include "meetings/zoom/permission_texts.h"
 #include "meetings/zoom/windows/input_page.h"
+#include "meetings/zoom/windows/setup_window.h"
 #include "meetings/zoom/zoom_service.h"
 #include "model/input_params.h"
 #include "model/store.h"
@@ -223,14 +224,16 @@ void openManager()
     headerRow->setSpacing(6);
     m->header = new QLabel;
     m->header->setWordWrap(true);
+    m->header->setObjectName(QStringLiteral("zoomHeader"));
     m->header->setTextFormat(Qt::RichText);
     m->header->setStyleSheet(QStringLiteral("color:#D8DADD;font-size:14px;"));
     headerRow->addWidget(m->header, 1);
     auto* plugin = new Btn(QStringLiteral("Zoom Plugin"), QString());
+    auto* setup = new Btn(QStringLiteral("Zoom Setup"), QString());
     m->connect = new Btn(QStringLiteral("Connect"), QString());
     m->mute = new Btn(QStringLiteral("Mute Self"), QString());
     m->permission = new Btn(QStringLiteral("Request Permission"), QString());
-    for (QPushButton* b : std::initializer_list<QPushButton*>{plugin, m->connect, m->mute, m->permission})
+    for (QPushButton* b : std::initializer_list<QPushButton*>{plugin, setup, m->connect, m->mute, m->permission})
         headerRow->addWidget(b);
     window->bodyLayout->addLayout(headerRow);
 
@@ -273,6 +276,8 @@ void openManager()
     QPushButton* close = window->addButton(QStringLiteral("Close"), true, false);
 
     QObject::connect(plugin, &QPushButton::clicked, window, [] { openPluginInstaller(); });
+    // The set-up every Zoom input shares: opened for the first of them.
+    QObject::connect(setup, &QPushButton::clicked, window, [] { openSetup({}); });
     QObject::connect(m->connect, &QPushButton::clicked, window, [] {
         if (inOrNearMeeting(serviceStatus().state))
             leaveMeeting();

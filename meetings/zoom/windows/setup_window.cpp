@@ -181,6 +181,8 @@ QString loginStatusText()
 QString pluginStatusText()
 {
     const PluginCaps c = pluginCaps();
+    if (probePending())
+        return QStringLiteral("Looking for the Zoom Plugin\u2026");
     if (!c.found)
         return QStringLiteral("Zoom Plugin for Kavren is not installed");
     return QStringLiteral("Zoom Plugin %1 \u00b7 %2")
@@ -233,6 +235,7 @@ void openSetup(const std::string& inputKey)
     auto* title = new QHBoxLayout;
     title->setSpacing(12);
     auto* wordmark = new QLabel(QStringLiteral("zoom"));
+    wordmark->setObjectName(QStringLiteral("zoomWordmark"));
     wordmark->setStyleSheet(QStringLiteral("font-size:30px;font-weight:800;color:#2D8CFF;"));
     title->addWidget(wordmark);
     title->addWidget(hintLabel(QStringLiteral("One meeting at a time for all Zoom inputs.")), 1, Qt::AlignBottom);
@@ -244,6 +247,7 @@ void openSetup(const std::string& inputKey)
     loginRow->addSpacing(8);
     f->login = plainLabel(QString());
     f->login->setWordWrap(true);
+    f->login->setObjectName(QStringLiteral("zoomLoginStatus"));
     loginRow->addWidget(f->login, 1);
     f->logIn = new QPushButton(QStringLiteral("Log In"));
     f->logOut = new QPushButton(QStringLiteral("Log Out"));
@@ -357,9 +361,6 @@ void openSetup(const std::string& inputKey)
 
     f->simulate = new QCheckBox(QStringLiteral("Simulated test meeting (no Zoom: test participants, return feed loopback)"));
     f->simulate->setChecked(s.simulate);
-    const PluginCaps caps = pluginCaps();
-    f->simulate->setVisible(s.simulate || caps.sdk.empty() ||
-                            qEnvironmentVariable("KVN_ZOOM_SIMULATE") == QLatin1String("1"));
     layout->addWidget(f->simulate);
     f->black = new QCheckBox(QStringLiteral("Black screen when there is no picture (no \u201cNot connected\u201d, "
                                             "\u201cCamera off\u201d cards)"));
@@ -367,10 +368,26 @@ void openSetup(const std::string& inputKey)
     layout->addWidget(f->black);
     auto* pluginRow = new QHBoxLayout;
     pluginRow->setSpacing(8);
-    pluginRow->addWidget(hintLabel(pluginStatusText()), 1);
-    auto* plugin = new QPushButton(caps.found ? QStringLiteral("Zoom Plugin\u2026") : QStringLiteral("Install Zoom Plugin\u2026"));
+    QLabel* pluginStatus = hintLabel(QString());
+    pluginStatus->setObjectName(QStringLiteral("zoomPluginStatus"));
+    pluginRow->addWidget(pluginStatus, 1);
+    auto* plugin = new QPushButton;
     pluginRow->addWidget(plugin);
     layout->addLayout(pluginRow);
+    // The plug-in's probe may still run: the row and the simulated check box
+    // follow its answer.
+    const auto showPlugin = [pluginStatus, plugin, simulate = f->simulate, stored = s.simulate](const PluginCaps& caps) {
+        pluginStatus->setText(pluginStatusText());
+        plugin->setText(caps.found ? QStringLiteral("Zoom Plugin\u2026") : QStringLiteral("Install Zoom Plugin\u2026"));
+        simulate->setVisible(stored || caps.sdk.empty() ||
+                             qEnvironmentVariable("KVN_ZOOM_SIMULATE") == QLatin1String("1"));
+    };
+    showPlugin(pluginCaps());
+    if (probePending())
+        whenProbed([guard = QPointer<QWidget>(window), showPlugin](const PluginCaps& caps) {
+            if (guard)
+                showPlugin(caps);
+        });
     f->error = plainLabel(QString());
     f->error->setWordWrap(true);
     f->error->setStyleSheet(QStringLiteral("color:#B3261E;"));

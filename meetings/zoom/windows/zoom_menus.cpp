@@ -57,7 +57,10 @@ void buildMeetingSettingsMenu(QMenu* menu, const std::string& inputKey)
     const MeetingSetup s = setupForInput(inputKey);
     const std::string key = inputKey;
     const QString name = QString::fromStdString(s.name);
-    menu->addAction(QStringLiteral("Your Name: ") + name + QStringLiteral("\u2026"), menu, [key, name] {
+    // "&" in the name is shown, not read as a shortcut mark.
+    menu->addAction(QStringLiteral("Your Name: ") + QString(name).replace(QLatin1Char('&'), QStringLiteral("&&")) +
+                        QStringLiteral("\u2026"),
+                    menu, [key, name] {
         bool ok = false;
         const QString answer = QInputDialog::getText(MainWindow::instance(), QStringLiteral("Zoom"),
                                                      QStringLiteral("Your name in the meeting"), QLineEdit::Normal,

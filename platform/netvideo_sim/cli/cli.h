@@ -2,6 +2,7 @@
 // kvn-netvideo-sim: the stand-in network video runtimes' command line.
 //   publish --proto ndi|omt --name N [--size WxH] [--fps N/D] [--fourcc F] [--interlaced]
 //           [--video FILE|-] [--audio FILE --rate R --channels C] [--frame-flags N] [--colour-space N]
+//           [--stall-until FILE]   (reads nothing receivers send until FILE exists)
 //   list --proto ndi|omt
 //   watch --proto ndi|omt --name N --frames K --out FILE [--audio-out FILE] [--audio-frames K]
 //         [--timeout S]

@@ -181,7 +181,8 @@ int publish(const Arguments& a)
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
     std::signal(SIGPIPE, SIG_IGN);
-    Sender sender(proto, name, Sender::Options{.stampTimes = proto == Proto::Ndi}, printEvent);
+    Sender sender(proto, name, Sender::Options{.stampTimes = proto == Proto::Ndi, .stallUntil = a.get("stall-until")},
+                  printEvent);
     if (!sender.isOpen())
         fail("cannot publish \"" + name + "\" (taken, or no folder: " + folder() + ")");
     print("publishing " + name + " " + sender.url());

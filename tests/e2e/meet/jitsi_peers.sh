@@ -135,8 +135,11 @@ $py "$here/occupant.py" meet.kavren.test barroom@conference.meet.kavren.test ali
 echo $! >>"$pids"
 if [ "${KVN_MEET_BRIDGE:-}" = 1 ]; then
     for _ in $(seq 200); do [ -f "$work/alice.in" ] && break; sleep 0.05; done
+    # KVN_MEET_BOB_SOURCES replaces Bob's SourceInfo (a screen share, say).
+    bob_sources='{"bob-a0":{"muted":false},"bob-v0":{"muted":false}}'
+    [ -n "${KVN_MEET_BOB_SOURCES:-}" ] && bob_sources=$KVN_MEET_BOB_SOURCES
     $py "$here/occupant.py" meet.kavren.test barroom@conference.meet.kavren.test bob Bob \
-        '{"bob-a0":{"muted":false},"bob-v0":{"muted":false}}' "$work/bob.in" >"$work/bob.out" 2>&1 </dev/null &
+        "$bob_sources" "$work/bob.in" >"$work/bob.out" 2>&1 </dev/null &
     echo $! >>"$pids"
     $py "$here/occupant.py" meet.kavren.test - mallory Mallory '{}' "$work/mallory.in" \
         >"$work/mallory.out" 2>&1 </dev/null &

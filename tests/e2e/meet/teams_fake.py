@@ -20,6 +20,19 @@
 # request whose "body" is the JSON text of OBJECT's "body", as base64 gzip
 # with the encoding header when "gzip" is set) or {"drop": true} (the TCP
 # connection ends without a WebSocket close).
+#
+# The call (meet/teams_media.py): POST /api/v2/cpconv and /api/v2/epconv
+# (conv.teams.kavren.test) take the conversation request; aiortc answers
+# its lobby offer in an acceptance labelled "lobby" and the roster follows
+# (P1, P2 with a share). POST /ack takes the acknowledgement (its links
+# name the renegotiation), POST /mediaAnswer the media answer, POST /leave
+# the leave. More commands: {"admit": true} (the renegotiation with the
+# main leg's offer), {"dsh": SOURCE} (a speaker history on the main
+# leg's channel), {"callback": NAME, "body": OBJECT} (pushed to the
+# conversation request's call link NAME). Knobs: "acceptance": "noblob"
+# (an acceptance without blob), "mediaAnswer": "403" (refused with a
+# 1 KiB body), "call": "none" (the conversation request is answered and
+# nothing follows).
 import asyncio
 import base64
 import gzip
@@ -31,8 +44,10 @@ import time
 
 from aiohttp import web
 
+import teams_media
+
 work, cert, key = sys.argv[1], sys.argv[2], sys.argv[3]
-DEFAULTS = {"guest": "403", "visitor": "token"}
+DEFAULTS = {"guest": "403", "visitor": "token", "acceptance": "", "mediaAnswer": "", "call": ""}
 
 
 def note(entry):
@@ -103,6 +118,48 @@ def push_note(entry):
 
 
 connections = []
+call = None
+pushed = [1000]
+
+
+async def push(url, body):
+    # One request of the service, to the newest connection.
+    if not url or not connections or connections[-1][0].closed:
+        return
+    pushed[0] += 1
+    request = {"id": pushed[0], "url": url, "headers": {}, "body": json.dumps(body)}
+    await connections[-1][0].send_str("3:::" + json.dumps(request))
+
+
+async def conversation(request):
+    global call
+    body = json.loads(await request.text())
+    if call:
+        await call.close()
+        call = None
+    if knob("call") != "none":
+        call = teams_media.Call(work, body, push, knob)
+        asyncio.ensure_future(call.accept())
+    return web.json_response({"links": {"leave": teams_media.CONV + "/leave"}}, status=201)
+
+
+async def acknowledged(request):
+    body = json.loads(await request.text())
+    if call:
+        call.links = body.get("callAcceptanceAcknowledgement", {}).get("links", {})
+    return web.json_response({})
+
+
+async def media_answer(request):
+    if knob("mediaAnswer") == "403":
+        return web.Response(status=403, text="refused " + "r" * 1016)
+    if call:
+        await call.answered(json.loads(await request.text()))
+    return web.json_response({})
+
+
+async def left(request):
+    return web.json_response({})
 
 
 def frame_of(command):
@@ -138,6 +195,12 @@ async def commands():
             socket, transport = connections[-1]
             if command.get("drop"):
                 transport.close()
+            elif command.get("admit") and call:
+                asyncio.ensure_future(call.admit())
+            elif "dsh" in command and call:
+                call.speaker(command["dsh"])
+            elif "callback" in command and call:
+                await push(call.url(command["callback"]), command.get("body", {}))
             else:
                 await socket.send_str(frame_of(command))
         done = len(lines)
@@ -162,6 +225,11 @@ async def main():
     app.router.add_post("/api/auth/v1.0/authz/consumer/guest", guest)
     app.router.add_post("/api/authsvc/v1.0/authz/visitor", visitor)
     app.router.add_get("/v4/c", push_channel)
+    app.router.add_post("/api/v2/cpconv", conversation)
+    app.router.add_post("/api/v2/epconv", conversation)
+    app.router.add_post("/ack", acknowledged)
+    app.router.add_post("/mediaAnswer", media_answer)
+    app.router.add_post("/leave", left)
     context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
     context.load_cert_chain(cert, key)
     runner = web.AppRunner(app, access_log=None)

@@ -18,6 +18,9 @@ The API answers by meeting number:
   777777777, 1234567          {"room_id":..,"connection_type":"WAITING_ROOM"}
                               (WORK/telemost-admit makes it the meeting)
   502502502                   502 with an HTML page
+  666666666                   200 with a body that is no JSON
+  888888888                   held until WORK/telemost-release exists, then
+                              the meeting (logged as {"answered": number})
   333333333                   the meeting, whose media server answers the
                               greeting and then sends "error" {"description":"x"}
 The media server greets with "serverHello" (ping every 1000 ms, an ICE
@@ -27,7 +30,10 @@ sends #30A050 with a 1 kHz tone as A's camera on v1 and #2040C0 as B's
 screen share on v2, a 1 kHz tone on a2 too), describes A (camera) and B
 (camera and screen share), answers every "setSlots" with a "slotsConfig"
 of its key (A -> v1, B's share -> v2), and answers the publisher's offer;
-WORK/telemost-poor makes it rate the client's connection "POOR".
+WORK/telemost-poor makes it rate the client's connection "POOR",
+WORK/telemost-poor-anna Anna's;
+WORK/telemost-drop makes it close the open connection (once: the file is
+renamed telemost-dropped).
 """
 import asyncio
 import fractions
@@ -95,6 +101,13 @@ class Api(http.server.BaseHTTPRequestHandler):
             self.answer(404, {"error": {"name": "NotFound"}})
         elif number == "502502502":
             self.answer(502, "<html><body>Bad gateway</body></html>", "text/html")
+        elif number == "666666666":
+            self.answer(200, '{"room_id": "room-1", "peer_id": \x00 garbage')
+        elif number == "888888888":
+            while not os.path.exists(os.path.join(WORK, "telemost-release")):
+                time.sleep(0.05)
+            self.answer(200, meeting(number))
+            log("telemost-api.jsonl", {"answered": number})
         elif number in ("777777777", "1234567") and not os.path.exists(os.path.join(WORK, "telemost-admit")):
             self.answer(200, {"room_id": "room-1", "connection_type": "WAITING_ROOM"})
         else:
@@ -210,6 +223,8 @@ class Connection:
             await self.describe()
             await self.offer_subscriber()
             asyncio.ensure_future(self.rate_when_asked())
+            asyncio.ensure_future(self.rate_anna_when_asked())
+            asyncio.ensure_future(self.drop_when_asked())
         elif name == "ping":
             await self.send("pong", {})
         elif name == "subscriberSdpAnswer":
@@ -238,6 +253,26 @@ class Connection:
         while not self.ws.closed:
             if os.path.exists(os.path.join(WORK, "telemost-poor")):
                 await self.send("selfQualityReport", {"networkScore": "POOR"})
+                return
+            await asyncio.sleep(0.1)
+
+    async def rate_anna_when_asked(self):
+        """WORK/telemost-poor-anna: the server rates Anna's connection as poor."""
+        while not self.ws.closed:
+            if os.path.exists(os.path.join(WORK, "telemost-poor-anna")):
+                await self.send("upsertParticipantsQualityReport",
+                                {"participantsQualityReport": [{"participantId": "A", "networkScore": "POOR"}]})
+                return
+            await asyncio.sleep(0.1)
+
+    async def drop_when_asked(self):
+        """WORK/telemost-drop: the connection is lost (once)."""
+        flag = os.path.join(WORK, "telemost-drop")
+        while not self.ws.closed:
+            if os.path.exists(flag):
+                os.replace(flag, os.path.join(WORK, "telemost-dropped"))
+                log("telemost-ws.jsonl", {"conn": self.n, "note": "dropped"})
+                await self.ws.close()
                 return
             await asyncio.sleep(0.1)
 

@@ -12,7 +12,9 @@
 # /meetings/<n>/jointoken/local_recording (404 for 111222333). Every request
 # goes to WORK/fake-zoom.jsonl, every token it issues to WORK/issued.txt.
 # WORK/knobs.json {"<Kavren server path>": "500" | "garbage" | "silence"}
-# spoils the answers of that path.
+# spoils the answers of that path; {"/v2/users/me/meetings": "hold"} holds
+# the meeting list (noted with "event": "held") until WORK/release exists,
+# then answers it (noted with "event": "answered").
 import base64
 import hashlib
 import http.server
@@ -148,7 +150,13 @@ class Rest(Handler):
         if url.path == "/v2/users/me/zak":
             return self.answer(200, {"token": issue("zak")})
         if url.path == "/v2/users/me/meetings":
-            return self.answer(200, {"meetings": [{"id": 55566677788, "topic": "Studio", "start_time": "2027-01-01T10:00:00Z"}]})
+            if knob(url.path) == "hold":
+                note({"server": "rest", "event": "held", "path": url.path})
+                while not os.path.exists(os.path.join(work, "release")):
+                    time.sleep(0.02)
+            self.answer(200, {"meetings": [{"id": 55566677788, "topic": "Studio", "start_time": "2027-01-01T10:00:00Z"}]})
+            note({"server": "rest", "event": "answered", "path": url.path})
+            return None
         if len(parts) == 6 and parts[2] == "meetings" and parts[4] == "jointoken" and parts[5] == "local_recording":
             if parts[3] == NO_RECORDING:
                 return self.answer(404, {"code": 3001, "message": "Meeting does not exist: %s." % parts[3]})

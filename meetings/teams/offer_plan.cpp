@@ -1,0 +1,95 @@
+// Reading the service's offer: one slot per video line, the first six
+// camera lines and every share accepted, the first line's codecs, the
+// last lines' extension ids.
+#include "meetings/teams/offer_plan.h"
+
+#include "meetings/teams/sdp_dialect.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace kvn::teams {
+
+namespace {
+
+constexpr std::size_t kMostCameraLines = 6;
+constexpr char kSharePlanLabel[] = "applicationsharing-video";
+
+int leadingId(const std::string& extension)
+{
+    int id = 0;
+    for (std::size_t i = 0; i < extension.size() && std::isdigit(static_cast<unsigned char>(extension[i])); ++i)
+        id = id * 10 + (extension[i] - '0');
+    return id;
+}
+
+int highestPayload(const telemost::PayloadMap& map, const char* codec)
+{
+    int found = -1;
+    for (const auto& [type, name] : map.codecs)
+        if (name == codec)
+            found = std::max(found, type);
+    return found;
+}
+
+}  // namespace
+
+OfferPlan planOffer(const std::string& blob)
+{
+    OfferPlan plan;
+    std::size_t cameras = 0;
+    for (const SdpSection& line : parseSdp(blob)) {
+        plan.labelByMid[line.mid] = line.label;
+        if (plan.remoteAddress.empty())
+            for (const std::string& candidate : line.candidates) {
+                const std::string kept = filterCandidate(candidate);
+                if (kept.empty())
+                    continue;
+                std::vector<std::string> fields;
+                for (std::size_t at = 0, end; at < kept.size(); at = end + 1) {
+                    end = std::min(kept.find(' ', at), kept.size());
+                    fields.push_back(kept.substr(at, end - at));
+                }
+                if (fields.size() > 4)
+                    plan.remoteAddress = fields[4];
+                break;
+            }
+        if (line.media == "audio") {
+            plan.audioSsrc = line.ssrc;
+            plan.audioPayloads = payloadMapOf(line);
+        } else if (line.media == "video") {
+            VideoSlot slot;
+            slot.mid = line.mid;
+            slot.ssrc = line.ssrc;
+            slot.rtxSsrc = line.rtxSsrc;
+            slot.view.streamId = line.sourceStreamId;
+            slot.view.share = line.label == kSharePlanLabel;
+            if (slot.view.share || cameras++ < kMostCameraLines)
+                plan.acceptedVideoMids.insert(line.mid);
+            if (plan.videoMid.empty() && !slot.view.share)
+                plan.videoMid = line.mid;
+            if (plan.slots.empty())
+                plan.videoPayloads = payloadMapOf(line);
+            plan.slots.push_back(std::move(slot));
+            for (const std::string& extension : line.extensions) {
+                const int id = leadingId(extension);
+                if (extension.find("transport-wide-cc") != std::string::npos)
+                    plan.twccId = id;
+                else if (extension.find("video-layers-allocation") != std::string::npos)
+                    plan.layersId = id;
+                else if (extension.find("sdes:mid") != std::string::npos)
+                    plan.midId = id;
+                else if (extension.find("rtp-stream-id") != std::string::npos &&
+                         extension.find("repaired-rtp-stream-id") == std::string::npos)
+                    plan.ridId = id;
+            }
+        } else if (line.media == "x-data" || line.media == "application") {
+            plan.dataStreamId = line.sourceStreamId;
+        }
+    }
+    plan.opusPayload = highestPayload(plan.audioPayloads, "opus");
+    plan.h264Payload = highestPayload(plan.videoPayloads, "h264");
+    return plan;
+}
+
+}  // namespace kvn::teams

@@ -1,0 +1,40 @@
+// What the Teams service sends about media, from any bytes: media-control
+// frames (header checks, the marker, the JSON array and the speaker
+// history read from it) and offers in the service's SDP dialect (the slot
+// plan and the standard form). Nothing may crash; a plan accepts only
+// mids of its slots, at most six cameras beside the shares.
+#include "meetings/teams/mcp_frame.h"
+#include "meetings/teams/offer_plan.h"
+#include "meetings/teams/sdp_dialect.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <string>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const kvn::Json messages = kvn::teams::readMcpFrame(data, size);
+    if (!messages.is_discarded()) {
+        if (!messages.is_array())
+            std::abort();
+        for (const kvn::Json& message : messages)
+            (void)kvn::teams::dominantSource(message);
+    }
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    const kvn::teams::OfferPlan plan = kvn::teams::planOffer(text);
+    std::set<std::string> mids;
+    std::size_t shares = 0;
+    for (const kvn::teams::VideoSlot& slot : plan.slots) {
+        mids.insert(slot.mid);
+        shares += slot.view.share;
+    }
+    for (const std::string& mid : plan.acceptedVideoMids)
+        if (!mids.count(mid))
+            std::abort();
+    if (plan.acceptedVideoMids.size() > 6 + shares)
+        std::abort();
+    (void)kvn::teams::fromTeamsSdp(text);
+    return 0;
+}
