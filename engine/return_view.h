@@ -7,6 +7,7 @@
 #include "render/view_kind.h"
 
 #include <string>
+#include <utility>
 
 namespace kvn {
 
@@ -23,5 +24,11 @@ class Engine;
 ViewKind resolveReturnView(Engine& engine, const std::string& name);
 // The same on the process engine.
 ViewKind resolveReturnView(const std::string& name);
+
+// The capture size of a `width` x `height` return picture for a production
+// of `frameWidth` x `frameHeight` (sides below 2 count as 1): the
+// production's shape fitted inside, sides even and at least 2. A 1920x1080
+// production fits 1280x720 whole, 1080x1920 as 404x720, 2560x1080 as 1280x540.
+std::pair<int, int> fitCapture(int width, int height, int frameWidth, int frameHeight);
 
 }  // namespace kvn

@@ -154,6 +154,7 @@ void Service::refreshInputs()
     }
     if (connected)
         session_->setWantedViews(wanted);
+    updateReturnTap();  // the mix-minus leaves out every module input
 }
 
 }  // namespace kvn::meeting

@@ -14,11 +14,11 @@ MeetingModule::MeetingModule(ModuleTable table, Store* store)
 
 Store& MeetingModule::store() const { return store_ ? *store_ : Store::instance(); }
 
-Service* MeetingModule::ensureService(OneShotMaker timers)
+Service* MeetingModule::ensureService(OneShotMaker timers, ReturnPorts ports)
 {
     if (service_)
         return service_;
-    service_ = new Service(*this, std::move(timers));
+    service_ = new Service(*this, std::move(timers), std::move(ports));
     if (QCoreApplication* app = QCoreApplication::instance())
         QObject::connect(app, &QCoreApplication::aboutToQuit, service_, [this] { dropService(); });
     return service_;

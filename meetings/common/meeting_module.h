@@ -44,8 +44,9 @@ public:
     void selectParticipant(const std::string& inputKey, const std::string& name);
 
     // The service: made once; at the application's end it is forgotten,
-    // then deleted. `timers` for tests.
-    Service* ensureService(OneShotMaker timers = {});
+    // then deleted. `timers` for tests; `ports` the return feed's
+    // (engineReturnPorts of the process engine).
+    Service* ensureService(OneShotMaker timers = {}, ReturnPorts ports = {});
     Service* service() const { return service_; }
     // Ends the service now (the application's end; tests).
     void dropService();

@@ -21,7 +21,7 @@ constexpr int kReturnFps = 30;
 
 }  // namespace
 
-Service::Service(MeetingModule& module, OneShotMaker timers, QObject* parent)
+Service::Service(MeetingModule& module, OneShotMaker timers, ReturnPorts ports, QObject* parent)
     : QObject(parent), module_(module), wayTimer_(timers ? timers() : makeQtOneShot())
 {
     refreshTimer_.setSingleShot(true);
@@ -44,6 +44,11 @@ Service::Service(MeetingModule& module, OneShotMaker timers, QObject* parent)
     };
     callbacks.onMix = [bindings](const float* samples, size_t frames) { bindings->onMeetingMix(samples, frames); };
     session_ = module_.table().makeSession(std::move(callbacks), this);
+    ReturnFeed::Owner owner;
+    owner.context = this;
+    owner.connected = [this] { return state_ == QLatin1String("connected"); };
+    owner.inputs = [this] { return module_.moduleInputs(); };
+    returnFeed_ = std::make_unique<ReturnFeed>(module_.table().captureName, *session_, std::move(owner), std::move(ports));
     refreshTimer_.start();
 }
 
@@ -51,7 +56,7 @@ Service::~Service()
 {
     active_ = false;
     wayTimer_->stop();
-    stopReturnFeed();
+    stopReturn();
     session_->leave();
 }
 
@@ -83,7 +88,7 @@ void Service::join()
         (state_ == QLatin1String("connected") || state_ == QLatin1String("joining") ||
          state_ == QLatin1String("waiting")))
         return;
-    stopReturnFeed();
+    stopReturn();
     session_->leave();
     setup_ = stored;
     active_ = true;
@@ -106,7 +111,7 @@ void Service::leave()
     active_ = false;
     wayTimer_->stop();
     ++requestGeneration_;
-    stopReturnFeed();
+    stopReturn();
     session_->leave();
     participants_.clear();
     networkRating_.clear();
@@ -123,7 +128,7 @@ void Service::fail(const QString& text)
     wayTimer_->stop();
     participants_.clear();
     networkRating_.clear();  // a failed meeting has no rating left to show
-    stopReturnFeed();
+    stopReturn();
     session_->leave();
     qWarning().noquote() << QString::fromStdString(module_.table().logPrefix) << text;
     changed();
@@ -181,7 +186,7 @@ void Service::onState(const std::string& state, const std::string& detail)
         if (module_.table().connectResetsMediaFailures)
             mediaFailures_ = 0;
         logInfo(QStringLiteral("connected to meeting ") + meeting_);
-        startReturnFeed();
+        startReturn();
         changed();
         return;
     }
@@ -195,7 +200,7 @@ void Service::onState(const std::string& state, const std::string& detail)
     }
     if (state != "closed")
         return;
-    stopReturnFeed();
+    stopReturn();
     participants_.clear();
     networkRating_.clear();
     const QString reason = QString::fromStdString(detail);
@@ -240,7 +245,7 @@ void Service::applySetup(const MeetingSetup& setup)
         session_->setVideoRate(setup.kbps, kReturnFps);
     if (setup.direct != old.direct && active_) {
         logInfo(QStringLiteral("media past a VPN %1 — joining again").arg(setup.direct ? "on" : "off"));
-        stopReturnFeed();
+        stopReturn();
         session_->leave();
         participants_.clear();
         networkRating_.clear();  // the meeting is joined again: no rating yet
@@ -253,13 +258,13 @@ void Service::applySetup(const MeetingSetup& setup)
     }
     if (state_ == QLatin1String("connected") &&
         (setup.videoSource != old.videoSource || setup.audioSource != old.audioSource))
-        startReturnFeed();
+        startReturn();
 }
 
-// The return feed into the meeting is not part of this build: its start
-// and stop points are kept so that it slots in where the meeting needs it.
-void Service::startReturnFeed() {}
-void Service::stopReturnFeed() {}
+void Service::startReturn() { returnFeed_->start(setup_.videoSource, setup_.audioSource, mutedSelf_); }
+void Service::stopReturn() { returnFeed_->stop(); }
+void Service::updateReturnView() { returnFeed_->update(); }
+void Service::updateReturnTap() { returnFeed_->apply(); }
 
 MeetingStatus Service::status() const
 {

@@ -8,6 +8,7 @@
 #include "meetings/common/meeting_session.h"
 #include "meetings/common/meeting_setup.h"
 #include "meetings/common/one_shot.h"
+#include "meetings/common/return_feed.h"
 
 #include <QNetworkAccessManager>
 #include <QObject>
@@ -49,8 +50,10 @@ class Service : public QObject {
 
 public:
     // `timers` makes the waits (the steady event loop's timers unless a
-    // test gives its own).
-    explicit Service(MeetingModule& module, OneShotMaker timers = {}, QObject* parent = nullptr);
+    // test gives its own); `ports` are what the return feed reaches of the
+    // engine (engineReturnPorts; none in tests without an engine).
+    explicit Service(MeetingModule& module, OneShotMaker timers = {}, ReturnPorts ports = {},
+                     QObject* parent = nullptr);
     ~Service() override;
 
     void join();
@@ -75,6 +78,7 @@ public:
     int pendingWaitMs() const { return wayTimer_->isActive() ? lastWaitMs_ : 0; }
     int retries() const { return retries_; }
     int mediaFailures() const { return mediaFailures_; }
+    const ReturnFeed& returnFeed() const { return *returnFeed_; }
 
     // The session's reports (the callbacks it was made with).
     void onState(const std::string& state, const std::string& detail);
@@ -85,8 +89,13 @@ private:
     void onWay(std::uint64_t generation, const Way& way);
     void startWait(int ms);
     void changed();
-    void startReturnFeed();
-    void stopReturnFeed();
+    // The return feed into the meeting (return_feed.h): started when the
+    // meeting connects and when its sources change while connected,
+    // stopped on every close, leave, failure, rejoin and at the end.
+    void startReturn();
+    void stopReturn();
+    void updateReturnView();
+    void updateReturnTap();
     void logInfo(const QString& text) const;
 
     MeetingModule& module_;
@@ -109,7 +118,8 @@ private:
     QTimer refreshTimer_;
     std::unique_ptr<OneShot> wayTimer_;
     std::map<std::string, InputLink> inputLinks_;
-    std::unique_ptr<MeetingSession> session_;  // last: made with callbacks into the members above
+    std::unique_ptr<MeetingSession> session_;  // made with callbacks into the members above
+    std::unique_ptr<ReturnFeed> returnFeed_;   // reaches the session: goes before it
 };
 
 }  // namespace kvn::meeting

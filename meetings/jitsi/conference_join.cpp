@@ -3,8 +3,10 @@
 #include "meetings/jitsi/jitsi_session.h"
 #include "meetings/jitsi/namespaces.h"
 #include "meetings/jitsi/xmpp.h"
+#include "meetings/media/audio_sender.h"
 #include "meetings/media/media_clock.h"
 #include "meetings/media/playout_mixer.h"
+#include "meetings/media/video_sender.h"
 #include "meetings/media/ws_client.h"
 #include "model/json.h"
 
@@ -146,6 +148,15 @@ void Jitsi::setSending(bool sendVideo, bool sendAudio)
         return;
     sendVideo_ = sendVideo;
     sendAudio_ = sendAudio;
+    {
+        // The running senders follow at once: a muted program sends silence
+        // (the stream stays), not only a muted presence.
+        std::lock_guard lock(senderMutex_);
+        if (videoSender_)
+            videoSender_->sending.store(sendVideo);
+        if (audioSender_)
+            audioSender_->sending.store(sendAudio);
+    }
     if (xmpp_ && xmpp_->ready() && state_ != "idle")
         sendPresence();
 }

@@ -88,7 +88,7 @@ void kvn_module_init_jitsi(const ModuleContext& context)
             return std::make_unique<jitsi::JitsiSource>(input);
         });
     meeting::MeetingModule& module = jitsi::jitsiModule();
-    module.ensureService();
+    module.ensureService({}, meeting::engineReturnPorts(context.engine));
     meeting::registerUi(jitsi::jitsiUi(), context);
     if (context.functions)
         context.functions->add("Input", module.functions());

@@ -87,7 +87,7 @@ void kvn_module_init_mtslink(const ModuleContext& context)
             return std::make_unique<mtslink::MtsLinkSource>(input);
         });
     meeting::MeetingModule& module = mtslink::mtsLinkModule();
-    module.ensureService();
+    module.ensureService({}, meeting::engineReturnPorts(context.engine));
     meeting::registerUi(mtslink::mtsLinkUi(), context);
     if (context.functions)
         context.functions->add("Input", module.functions());

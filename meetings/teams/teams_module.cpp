@@ -88,7 +88,7 @@ void kvn_module_init_teams(const ModuleContext& context)
             return std::make_unique<teams::TeamsSource>(input);
         });
     meeting::MeetingModule& module = teams::teamsModule();
-    module.ensureService();
+    module.ensureService({}, meeting::engineReturnPorts(context.engine));
     meeting::registerUi(teams::teamsUi(), context);
     if (context.functions)
         context.functions->add("Input", module.functions());

@@ -119,7 +119,7 @@ void kvn_module_init_telemost(const ModuleContext& context)
             return std::make_unique<telemost::TelemostSource>(input);
         });
     meeting::MeetingModule& module = telemost::telemostModule();
-    module.ensureService();
+    module.ensureService({}, meeting::engineReturnPorts(context.engine));
     meeting::registerUi(telemost::telemostUi(), context);
     if (context.functions)
         context.functions->add("Input", module.functions());

@@ -19,8 +19,6 @@ namespace {
 
 constexpr double kMostPerSecond = 30.0;
 
-int evenAtLeast2(double value) { return std::max(2, int(std::lround(value)) / 2 * 2); }
-
 // One row of interleaved U, V pairs into the two planes, 16 pairs at a time.
 void splitPairs(const std::uint8_t* in, std::uint8_t* u, std::uint8_t* v, int pairs)
 {
@@ -60,17 +58,6 @@ void returnNotesLoop(std::shared_ptr<ReturnNotes> notes)
         if (pipe)
             pipe->send(zipc::kPictureFrame, note.data(), note.size());
     }
-}
-
-std::pair<int, int> fitCapture(int width, int height, int frameWidth, int frameHeight)
-{
-    const double r = double(frameWidth < 2 ? 1 : frameWidth) / double(frameHeight < 2 ? 1 : frameHeight);
-    const double shape = double(width) / double(height);
-    if (shape > r + 0.01)
-        return {evenAtLeast2(height * r), height};
-    if (shape < r - 0.01)
-        return {width, evenAtLeast2(width / r)};
-    return {width, height};
 }
 
 ReturnFeed::ReturnFeed(ReturnCapture capture) : capture_(std::move(capture)) {}

@@ -11,6 +11,7 @@
 // The frame hook owns the feed and the feed its notes, both by shared
 // pointer, and neither reaches the meeting service: the service may go
 // while the render thread runs on.
+#include "engine/return_view.h"
 #include "render/view_kind.h"
 
 #include <array>
@@ -49,10 +50,7 @@ struct ReturnCapture {
     std::function<std::pair<int, int>()> frameSize;
 };
 
-// The capture size of a `width` x `height` picture for a production of
-// `frameWidth` x `frameHeight`: the production's shape fitted inside,
-// sides even and at least 2.
-std::pair<int, int> fitCapture(int width, int height, int frameWidth, int frameHeight);
+// The capture size: kvn::fitCapture (engine/return_view.h).
 
 class ReturnFeed {
 public:

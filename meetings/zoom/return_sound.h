@@ -3,6 +3,8 @@
 // stereo float): at most about 100 ms kept waiting, sent in blocks of at
 // most 20 ms as signed 16-bit. The return-sound thread's; no allocation
 // after the buffers are made.
+#include "audio/return_tap.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -16,14 +18,8 @@ class AudioRing;
 
 namespace kvn::zoom {
 
-inline constexpr std::size_t kMostWaiting = 4800;  // 100 ms: beyond this the oldest go ...
-inline constexpr std::size_t kKeptWaiting = 1920;  // ... so that 40 ms remain
-inline constexpr std::size_t kBlockFrames = 960;   // 20 ms a block
-
-// The tap the return sound is read from: "mm:" the Zoom inputs' keys
-// joined by "," ":" and the bus letter of "Bus A" … "Bus G", else "M" (the
-// master without those inputs).
-std::string returnTapName(const std::vector<std::string>& zoomKeys, const std::string& audioSource);
+// The tap the return sound is read from: kvn::returnTapName of the Zoom
+// inputs' keys (audio/return_tap.h).
 
 // round(x × 32767) to the nearest integer, clamped to −32768 … 32767.
 void toSigned16(const float* in, std::int16_t* out, std::size_t samples);
@@ -43,7 +39,7 @@ public:
     void run(AudioRing& ring, const Send& send);
 
 private:
-    std::unique_ptr<float, void (*)(float*)> floats_;
+    ReturnTapPass pass_;
     std::unique_ptr<std::int16_t[]> samples_;
 };
 

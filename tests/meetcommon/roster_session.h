@@ -1,14 +1,12 @@
 #pragma once
 // A meeting session that holds a roster and counts joins, nothing else:
 // what the meeting windows' tests and benchmark drive the service with.
-#include "meetings/common/meeting_session.h"
 #include "meetings/common/meeting_setup.h"
-
-#include <nlohmann/json.hpp>
+#include "null_session.h"
 
 namespace kvn::meeting::test {
 
-struct RosterSession : MeetingSession {
+struct RosterSession : NullSession {
     std::vector<MeetingParticipant> people;
     int joins = 0;
     Way way;
@@ -17,17 +15,7 @@ struct RosterSession : MeetingSession {
         done(way);
     }
     void join(const Way&, const std::string&, bool, bool) override { ++joins; }
-    void leave() override {}
-    void setName(const std::string&) override {}
-    void setVideoRate(int, int) override {}
-    void setSending(bool, bool) override {}
-    void setWantedViews(const WantedViews&) override {}
-    void pushReturnVideo(const telemost::Nv12Picture&) override {}
-    void pushReturnAudio(const float*, size_t) override {}
-    Json mediaStats() const override { return Json::object(); }
-    void setDirect(bool) override {}
     bool direct() const override { return true; }
-    bool hasBindAddress() const override { return false; }
     std::vector<MeetingParticipant> roster() const override { return people; }
 };
 

@@ -1,10 +1,7 @@
 // The meeting skeleton driven through a fake session and stepped timers:
 // the setup record, the service's retries and reports, the inputs'
 // bindings, cards and titles, the picture conversion, the state document.
-#include "meetings/common/meeting_module.h"
-#include "model/input_state.h"
-#include "model/production_state.h"
-#include "model/store.h"
+#include "skeleton_fixture.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -17,99 +14,6 @@ extern "C" {
 
 namespace kvn::meeting {
 namespace {
-
-struct FakeSession : MeetingSession {
-    Way next;                       // what requestWay answers
-    int requests = 0;
-    std::vector<bool> joinsDirect;  // setDirect before each join
-    bool directFlag = true;
-    WantedViews wanted;
-    std::vector<MeetingParticipant> people;
-
-    void requestWay(QNetworkAccessManager&, const MeetingSetup&, QObject*, std::function<void(const Way&)> done) override
-    {
-        ++requests;
-        done(next);
-    }
-    void join(const Way&, const std::string&, bool, bool) override { joinsDirect.push_back(directFlag); }
-    void leave() override {}
-    void setName(const std::string&) override {}
-    void setVideoRate(int, int) override {}
-    void setSending(bool, bool) override {}
-    void setWantedViews(const WantedViews& w) override { wanted = w; }
-    void pushReturnVideo(const telemost::Nv12Picture&) override {}
-    void pushReturnAudio(const float*, size_t) override {}
-    Json mediaStats() const override { return Json::object(); }
-    void setDirect(bool d) override { directFlag = d; }
-    bool direct() const override { return directFlag; }
-    bool hasBindAddress() const override { return false; }
-    std::vector<MeetingParticipant> roster() const override { return people; }
-};
-
-struct StepShot : OneShot {
-    int* lastMs;
-    explicit StepShot(int* last) : lastMs(last) {}
-    void start(int ms) override { *lastMs = ms; active = true; }
-    void stop() override { active = false; }
-    bool isActive() const override { return active; }
-    bool active = false;
-};
-
-class Skeleton : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ModuleTable table;
-        table.typeName = "Fake";
-        table.prefix = "Fake";
-        table.logPrefix = "Fake:";
-        table.brand = QStringLiteral("Fake");
-        table.texts.addInputFirst = QStringLiteral("Add a Fake input first");
-        table.texts.linkNotSet = QStringLiteral("The link is not set");
-        table.texts.noInput = "No Fake input";
-        table.normalizeLink = [](const QString& l) { return l.startsWith("https://") ? l : QString(); };
-        table.joinExtras = [](const QString&) { return JoinExtras{QStringLiteral("Room"), false, {}}; };
-        table.makeSession = [this](MeetingSession::Callbacks, QObject*) {
-            auto made = std::make_unique<FakeSession>();
-            fake = made.get();
-            return made;
-        };
-        module = std::make_unique<MeetingModule>(std::move(table), &store);
-        service = module->ensureService([this] {
-            auto shot = std::make_unique<StepShot>(&waitMs);
-            timer = shot.get();
-            return shot;
-        });
-    }
-    void TearDown() override { module->dropService(); }
-
-    std::string addInput(const std::string& title = "Fake", const Json& params = Json::object())
-    {
-        InputState input;
-        input.key = "k" + std::to_string(store.state.inputs.size() + 1);
-        input.type = "Fake";
-        input.title = title;
-        input.source.params = JsonValue(params);
-        store.patch([&](ProductionState& show) { show.inputs.push_back(input); }, true);
-        return input.key;
-    }
-    void joinLink(const std::string& link = "https://x/room")
-    {
-        MeetingSetup setup = module->loadSetup(store.state.inputs.front().key);
-        setup.link = link;
-        module->saveSetup(setup, true);
-    }
-    // Runs the posted title patches.
-    void settle() { QCoreApplication::processEvents(); QCoreApplication::processEvents(); }
-    void fire() { timer->active = false; timer->onTimeout(); }
-
-    Store store;
-    std::unique_ptr<MeetingModule> module;
-    Service* service = nullptr;
-    FakeSession* fake = nullptr;
-    StepShot* timer = nullptr;
-    int waitMs = 0;
-};
 
 TEST(MeetingSetupRecord, ReadsTolerantly)
 {

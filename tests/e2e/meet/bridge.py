@@ -7,6 +7,11 @@ as a json-message (FID groups, owners "alice" and "bob"); the program's
 session-accept becomes aiortc's answer, without candidates: aiortc learns
 the program's address from its checks. Alice sends red pictures and a
 440 Hz tone, Bob green ones and 660 Hz, 320x180 at 15 a second.
+
+What aiortc decodes of the program's own camera and sound goes next to
+the log: return-<n>.png a picture a second, return.wav the sound, and
+return.jsonl a line a second per kind (pictures or sound blocks so far,
+the picture size or the sound's RMS over that second, the wall time).
 """
 import asyncio
 import fractions
@@ -14,7 +19,11 @@ import json
 import math
 import os
 import re
+import struct
+import time
+import wave
 import xml.etree.ElementTree as ET
+import zlib
 
 import numpy
 from aiortc import MediaStreamTrack, RTCPeerConnection, RTCSessionDescription
@@ -70,6 +79,59 @@ class Tone(MediaStreamTrack):
         frame.pts = self.at - 960
         frame.time_base = fractions.Fraction(1, 48000)
         return frame
+
+
+def write_png(path, rgb):
+    """An 8-bit RGB PNG of a height x width x 3 array (no imaging library here)."""
+    height, width, _ = rgb.shape
+    raw = b"".join(b"\x00" + rgb[y].tobytes() for y in range(height))
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+
+    with open(path + ".part", "wb") as out:
+        out.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)) +
+                  chunk(b"IDAT", zlib.compress(raw, 1)) + chunk(b"IEND", b""))
+    os.replace(path + ".part", path)
+
+
+async def record_return(track, folder, note):
+    """Decodes the program's track until it ends (see the module's text)."""
+    count, second, started = 0, -1, time.time()
+    sound, squares, heard = None, 0.0, 0
+    try:
+        while True:
+            frame = await track.recv()
+            count += 1
+            now = time.time()
+            if track.kind == "video":
+                entry = {"kind": "return-video", "frames": count, "w": frame.width, "h": frame.height, "t": now}
+                if int(now - started) != second:
+                    second = int(now - started)
+                    write_png(os.path.join(folder, "return-%d.png" % second), frame.to_ndarray(format="rgb24"))
+                    note(dict(entry, png="return-%d.png" % second))
+            else:
+                if sound is None:
+                    sound = wave.open(os.path.join(folder, "return.wav"), "wb")
+                    sound.setnchannels(len(frame.layout.channels))
+                    sound.setsampwidth(2)
+                    sound.setframerate(frame.sample_rate)
+                samples = frame.to_ndarray().astype(numpy.int16)
+                sound.writeframes(samples.tobytes())
+                squares += float(numpy.sum((samples / 32768.0) ** 2))
+                heard += samples.size
+                entry = {"kind": "return-audio", "blocks": count, "t": now}
+                if int(now - started) != second:  # the RMS of the last second's sound
+                    second = int(now - started)
+                    note(dict(entry, rms=math.sqrt(squares / max(heard, 1))))
+                    squares, heard = 0.0, 0
+    except Exception:
+        pass
+    finally:
+        if sound is not None:
+            sound.close()
+        if count:
+            note(dict(entry, final=True))
 
 
 def sections(sdp):
@@ -196,9 +258,14 @@ def answer_sdp(offer, accept):
 
 
 class Bridge:
-    def __init__(self, record):
+    def __init__(self, record, folder):
         self.record = record
+        self.folder = folder
         self.pcs = {}
+
+    def note(self, entry):
+        with open(os.path.join(self.folder, "return.jsonl"), "a") as out:
+            out.write(json.dumps(entry) + "\n")
 
     async def offer(self, sid):
         """A session-initiate's jingle element for a new connection `sid`."""
@@ -208,6 +275,10 @@ class Bridge:
         @pc.on("connectionstatechange")
         def changed():
             self.record({"kind": "bridge", "sid": sid, "state": pc.connectionState})
+
+        @pc.on("track")
+        def track(t):
+            asyncio.ensure_future(record_return(t, self.folder, self.note))
 
         @pc.on("datachannel")
         def channel(ch):

@@ -65,7 +65,7 @@ class Focus(ComponentXMPP):
         self.sessions = {}  # (room, nick) -> sid
         if BRIDGE:
             from bridge import Bridge
-            self.bridge = Bridge(record)
+            self.bridge = Bridge(record, os.path.dirname(os.path.abspath(LOG)))
             self.register_handler(Callback("jingle", MatchXPath("{%s}iq/{%s}jingle" % (NS, JINGLE)), self.on_jingle))
             self.add_event_handler("session_start", lambda _: asyncio.ensure_future(self.control()))
         self.register_handler(Callback("conference", MatchXPath("{%s}iq/{%s}conference" % (NS, FOCUS)),

@@ -14,7 +14,8 @@ POST /rtc/room/<E>/stream/<key>/player   a connection of its own for one
                             ("s=<session>"); 404 for a key nobody shares.
 POST /rtc/peer/<id>/close   ends that session.
 What the program sends on mids "0" and "11" is decoded and counted.
-Everything goes to WORK/mtslink-media.jsonl.
+Everything goes to WORK/mtslink-media.jsonl, also what aiortc decodes of
+the program's return ("return-video" and "return-audio" lines).
 
 aiortc answers, so it would start its checks with no address of ours (the
 offer has no candidates) and give up at once; like the real server it
@@ -26,8 +27,10 @@ import json
 import os
 import random
 import string
+import time
 
 import aioice
+import numpy
 from aiohttp import web
 from aiortc import RTCPeerConnection, RTCSessionDescription
 
@@ -82,6 +85,28 @@ class MediaServer:
     def note(self, entry):
         with open(os.path.join(self.work, "mtslink-media.jsonl"), "a") as f:
             f.write(json.dumps(entry) + "\n")
+
+    def note_return(self, kind, frame, count, sound):
+        """What the program sends, as "return-video" (every 10th picture: its
+        centre colour and size) and "return-audio" (each second of sound:
+        its RMS and its amplitude at 440 Hz and 1 kHz) lines."""
+        now = time.time()
+        if kind == "video":
+            if count % 10 == 1:
+                rgb = frame.to_ndarray(format="rgb24")
+                h, w = rgb.shape[:2]
+                self.note({"kind": "return-video", "frames": count, "w": w, "h": h,
+                           "rgb": [int(c) for c in rgb[h // 2, w // 2]], "t": now})
+            return
+        data = frame.to_ndarray().astype(numpy.float64).reshape(-1) / 32768.0
+        sound.extend(data[::len(frame.layout.channels)])
+        if len(sound) >= 48000:
+            block = numpy.array(sound[:48000])
+            del sound[:48000]
+            magnitudes = numpy.abs(numpy.fft.rfft(block))
+            self.note({"kind": "return-audio", "rms": float(numpy.sqrt(numpy.mean(block ** 2))),
+                       "a440": float(2 * magnitudes[440] / 48000), "a1000": float(2 * magnitudes[1000] / 48000),
+                       "t": now})
 
     def routes(self, app):
         app.router.add_post("/rtc/room/{room}/join", self.join)
@@ -189,14 +214,20 @@ class Session:
     async def count(self, track):
         mid = next((t.mid for t in self.pc.getTransceivers() if t.receiver.track is track), "?")
         frames = 0
+        sound = []
+        latest = 0.0
         try:
             while True:
-                await track.recv()
+                frame = await track.recv()
                 frames += 1
                 if frames in (1, 10, 50) or frames % 100 == 0:
                     self.server.note({"kind": "received", "mid": mid, "media": track.kind, "frames": frames})
+                self.server.note_return(track.kind, frame, frames, sound)
+                latest = time.time()
         except Exception:
             pass
+        if frames:
+            self.server.note({"kind": "return-end", "media": track.kind, "last": latest})
 
     def pin(self, streams):
         self.on_slots = []

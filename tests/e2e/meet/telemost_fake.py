@@ -8,7 +8,9 @@ media end.
 Logs (JSON lines in WORK): telemost-api.jsonl (every API request: path and
 headers in order), telemost-ws.jsonl (every WebSocket connection's request
 headers and every text it carried, both ways, as sent), and
-telemost-media.json (what aiortc received on the publisher connection).
+telemost-media.json (what aiortc received on the publisher connection:
+the picture's centre colour and size, the sound's strongest pitch, its
+RMS and its amplitude at 440 Hz and 1 kHz).
 
 The API answers by meeting number:
   12345678901 and any other   the meeting (room "room-1", peer "peer-kavren")
@@ -339,6 +341,8 @@ class Connection:
                     magnitudes = np.abs(np.fft.rfft(block))
                     self.media["audio"] = [float(np.argmax(magnitudes[1:]) + 1) * frame.sample_rate / RATE,
                                            float(np.sqrt(np.mean(block ** 2)))]
+                    # The amplitude at 440 Hz and 1 kHz (a one-second block: bin = Hz).
+                    self.media["tones"] = {str(hz): float(2 * magnitudes[hz] / RATE) for hz in (440, 1000)}
                     samples = samples[-RATE:]
             self.save()
 

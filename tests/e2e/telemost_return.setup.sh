@@ -1,0 +1,7 @@
+#!/bin/bash
+# For telemost_return.js: 20 s of a 440 Hz sine at -12 dBFS (peak), stereo,
+# and where the work folder is (the input's path is absolute).
+set -e
+"$FFMPEG" -nostdin -v error -f lavfi \
+    -i "aevalsrc=0.251189*sin(2*PI*440*t)|0.251189*sin(2*PI*440*t):s=48000:d=20" -c:a pcm_s16le tone.wav
+printf '%s' "$WORK" >work-folder.txt
