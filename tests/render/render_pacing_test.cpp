@@ -3,7 +3,11 @@
 // what each frame's record says about it. Simulated time throughout.
 #include "double_fixture.h"
 
+#include "render/frame_cadence.h"
 #include "render/render_switches.h"
+
+#include <cmath>
+#include <vector>
 
 namespace kvn::test {
 
@@ -92,6 +96,77 @@ TEST_F(RenderPacing, AfterAStallAtMostThreeFramesFollowBackToBack)
     EXPECT_EQ(framesSince(2), (Frames{{340, FrameFlywheel}, {340, 0}, {340, 0}}));
     clock.runUntil(T0 + 380 * kMs);
     EXPECT_EQ(framesSince(5), (Frames{{380, 0}}));
+}
+
+TEST_F(RenderPacing, FramesDearerThanATickStartEveryNthTickEvenly)
+{
+    warmUp();
+    // Every frame takes 50 ms at 40 ms a tick, plans come every tick.
+    std::int64_t t = T0;
+    const auto runTicks = [&](int count, int stallMs) {
+        for (int i = 0; i < count; ++i) {
+            t += 40 * kMs;
+            clock.runUntil(t);
+            compositor->stallRender(stallMs);
+            submit(scene.plan("cam"));
+        }
+    };
+    runTicks(20, 50);
+    const std::size_t settled = records().size();
+    runTicks(24, 50);
+    const Frames frames = framesSince(settled);
+    ASSERT_GE(frames.size(), 10u);
+    for (std::size_t i = 1; i < frames.size(); ++i) {
+        EXPECT_DOUBLE_EQ(frames[i].first - frames[i - 1].first, 80) << "frame " << i << ": every second tick";
+        EXPECT_EQ(frames[i].second, 0) << "each frame draws a new plan";
+    }
+
+    // Cheap frames again (at first every second tick): once the dear ones are forgotten, every tick.
+    runTicks(2 * int(FrameCadence::kWindow) + 4, 0);
+    const std::size_t cheap = records().size();
+    runTicks(6, 0);
+    const Frames again = framesSince(cheap);
+    ASSERT_EQ(again.size(), 6u);
+    for (std::size_t i = 1; i < again.size(); ++i)
+        EXPECT_DOUBLE_EQ(again[i].first - again[i - 1].first, 40);
+}
+
+TEST(FrameCadence, TicksFitTheDearFramesPassingOverTwoStalls)
+{
+    struct Case {
+        const char* what;
+        std::vector<double> busyMs;
+        double periodMs;
+        int ticks;
+    };
+    const std::vector<Case> cases = {
+        {"none yet", {}, 20, 1},
+        {"cheap frames", {5, 12, 18}, 20, 1},
+        {"frames inside a tick with headroom", {19, 19, 19}, 20, 1},
+        {"frames inside a tick without headroom", {19.5, 19.5, 19.5}, 20, 2},
+        {"three dear frames", {45, 45, 45}, 20, 3},
+        {"two stalls among cheap frames", {10, 500, 10, 400, 10}, 20, 1},
+        {"three stalls", {300, 10, 300, 300}, 20, 16},
+        {"no more than a second or so", {2000, 2000, 2000}, 20, FrameCadence::kMostTicks},
+        {"at 25 frames a second", {50, 50, 50}, 40, 2},
+        {"no frame rate", {50, 50, 50}, 0, 1},
+        {"time that is no number", {std::nan(""), std::nan(""), std::nan("")}, 20, 1},
+    };
+    for (const Case& c : cases) {
+        FrameCadence cadence;
+        for (const double ms : c.busyMs)
+            cadence.note(ms, c.periodMs);
+        EXPECT_EQ(cadence.ticks(), c.ticks) << c.what;
+    }
+
+    FrameCadence cadence;
+    for (int i = 0; i < 3; ++i)
+        cadence.note(45, 20);
+    for (std::size_t i = 0; i + 1 < FrameCadence::kWindow - FrameCadence::kPassedOver; ++i)
+        cadence.note(5, 20);
+    EXPECT_EQ(cadence.ticks(), 3) << "dear frames are remembered for a while";
+    cadence.note(5, 20);
+    EXPECT_EQ(cadence.ticks(), 1) << "and then forgotten";
 }
 
 TEST_F(RenderPacing, GenlockPicturesPaceTheFramesAndMissingOnesAreCovered)
