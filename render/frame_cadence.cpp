@@ -10,19 +10,27 @@ void FrameCadence::note(double busyMs, double periodMs)
 {
     busy_[next_] = std::isfinite(busyMs) ? std::max(busyMs, 0.0) : 0.0;
     next_ = (next_ + 1) % kWindow;
+    noted_ = std::min(noted_ + 1, kWindow);
     if (!(periodMs > 0)) {
         ticks_ = 1;
         return;
     }
-    const double need = dearMs() * kHeadroom / periodMs;
-    ticks_ = std::clamp(int(std::ceil(need)), 1, kMostTicks);
+    const auto ticksFor = [periodMs](double ms) { return std::ceil(std::min(ms * kHeadroom / periodMs, 1e6)); };
+    // Dear frames slow the typical cadence by half at most: a run of stalls
+    // must not leave the show at a few frames a second until it is forgotten.
+    const double typical = std::max(ticksFor(typicalMs()), 1.0);
+    const double ticks = std::max(typical, std::min(ticksFor(dearMs()) - 1, 2 * typical));
+    ticks_ = std::clamp(int(ticks), 1, kMostTicks);
 }
 
-double FrameCadence::dearMs() const
+double FrameCadence::costAt(std::size_t rank) const
 {
+    if (rank >= noted_)
+        return 0;
     std::array<double, kWindow> sorted = busy_;
-    const auto at = sorted.begin() + std::ptrdiff_t(kPassedOver);
-    std::nth_element(sorted.begin(), at, sorted.end(), std::greater<>());
+    const auto end = sorted.begin() + std::ptrdiff_t(noted_);
+    const auto at = sorted.begin() + std::ptrdiff_t(rank);
+    std::nth_element(sorted.begin(), at, end, std::greater<>());
     return *at;
 }
 

@@ -131,42 +131,50 @@ TEST_F(RenderPacing, FramesDearerThanATickStartEveryNthTickEvenly)
         EXPECT_DOUBLE_EQ(again[i].first - again[i - 1].first, 40);
 }
 
-TEST(FrameCadence, TicksFitTheDearFramesPassingOverTwoStalls)
+TEST(FrameCadence, TicksFitTheTypicalFrameAndTheDearOnesWithinATickMore)
 {
     struct Case {
         const char* what;
-        std::vector<double> busyMs;
+        std::vector<double> busyMs;  // repeated over the window
         double periodMs;
         int ticks;
     };
     const std::vector<Case> cases = {
-        {"none yet", {}, 20, 1},
         {"cheap frames", {5, 12, 18}, 20, 1},
-        {"frames inside a tick with headroom", {19, 19, 19}, 20, 1},
-        {"frames inside a tick without headroom", {19.5, 19.5, 19.5}, 20, 2},
-        {"three dear frames", {45, 45, 45}, 20, 3},
-        {"two stalls among cheap frames", {10, 500, 10, 400, 10}, 20, 1},
-        {"three stalls", {300, 10, 300, 300}, 20, 16},
-        {"no more than a second or so", {2000, 2000, 2000}, 20, FrameCadence::kMostTicks},
-        {"at 25 frames a second", {50, 50, 50}, 40, 2},
-        {"no frame rate", {50, 50, 50}, 0, 1},
-        {"time that is no number", {std::nan(""), std::nan(""), std::nan("")}, 20, 1},
+        {"frames inside a tick with headroom", {19}, 20, 1},
+        {"frames inside a tick without headroom", {19.5}, 20, 2},
+        {"now and then a frame a little over a tick", {8, 8, 8, 8, 26}, 20, 1},
+        {"now and then a frame over two ticks", {8, 8, 8, 8, 45}, 20, 2},
+        {"dear frames", {45, 50, 55}, 20, 3},
+        {"the dear ones more than a tick dearer", {45, 45, 45, 45, 90}, 20, 4},
+        {"at 25 frames a second", {50}, 40, 2},
+        {"no more than a second or so", {2000}, 20, FrameCadence::kMostTicks},
+        {"no frame rate", {50}, 0, 1},
+        {"time that is no number", {std::nan("")}, 20, 1},
     };
     for (const Case& c : cases) {
         FrameCadence cadence;
-        for (const double ms : c.busyMs)
-            cadence.note(ms, c.periodMs);
+        for (std::size_t i = 0; i < FrameCadence::kWindow; ++i)
+            cadence.note(c.busyMs[i % c.busyMs.size()], c.periodMs);
         EXPECT_EQ(cadence.ticks(), c.ticks) << c.what;
     }
 
-    FrameCadence cadence;
+    FrameCadence stalls;
+    EXPECT_EQ(stalls.ticks(), 1) << "none yet";
+    for (std::size_t i = 0; i < FrameCadence::kWindow; ++i)
+        stalls.note(i == 3 || i == 9 ? 500 : 10, 20);
+    EXPECT_EQ(stalls.ticks(), 1) << "two stalls are passed over";
+    stalls.note(500, 20);
+    EXPECT_EQ(stalls.ticks(), 2) << "a third is not, but slows cheap frames to every second tick at most";
+
+    FrameCadence forgets;
     for (int i = 0; i < 3; ++i)
-        cadence.note(45, 20);
+        forgets.note(45, 20);
     for (std::size_t i = 0; i + 1 < FrameCadence::kWindow - FrameCadence::kPassedOver; ++i)
-        cadence.note(5, 20);
-    EXPECT_EQ(cadence.ticks(), 3) << "dear frames are remembered for a while";
-    cadence.note(5, 20);
-    EXPECT_EQ(cadence.ticks(), 1) << "and then forgotten";
+        forgets.note(5, 20);
+    EXPECT_EQ(forgets.ticks(), 2) << "dear frames are remembered for a while";
+    forgets.note(5, 20);
+    EXPECT_EQ(forgets.ticks(), 1) << "and then forgotten";
 }
 
 TEST_F(RenderPacing, GenlockPicturesPaceTheFramesAndMissingOnesAreCovered)
