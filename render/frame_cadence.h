@@ -3,7 +3,7 @@
 // tick. A frame that takes 45 ms at 50 frames a second cannot be drawn every
 // tick; drawing each one as soon as the last ends would space them 40 to
 // 80 ms apart as their cost varies. Drawing every Nth tick instead spaces
-// them evenly: N fits the typical recent frame (the median), and the dear
+// them evenly: N fits three in four of the recent frames, and the dear
 // ones (the dearest after passing over two stalls) end within a tick past
 // their slot, so that no frame starts more than a tick late; they at most
 // double the typical spacing. Frames that fit a tick but now and then take
@@ -25,8 +25,9 @@ public:
     void note(double busyMs, double periodMs);
     // Ticks between drawn frames: 1 until frames cost more than a tick.
     int ticks() const { return ticks_; }
-    // The remembered frames' median, and the dearest after kPassedOver, in ms.
-    double typicalMs() const { return costAt(kWindow / 2); }
+    // The dearest of the cheapest three in four remembered frames, and the
+    // dearest after kPassedOver, in ms.
+    double typicalMs() const { return costAt(kWindow / 4); }
     double dearMs() const { return costAt(kPassedOver); }
 
 private:

@@ -176,12 +176,16 @@ void Compositor::Impl::renderLoop()
             lastTaskMs = 0;
         }
         lastTaskCount = work.size();
-        if (drew && !genlockActive) {
+        // A frame in which nothing changed drew nothing: it tells nothing of the cost.
+        if (drew && !genlockActive && !renderer.frame().unchanged()) {
             cadence.note(msOf(clock.now() - t2), periodMs);
             if (tracing && cadence.ticks() != ticks)
-                qInfo("render trace: a frame every %d ticks (frames take up to %.1f ms)", cadence.ticks(),
-                      cadence.dearMs());
+                qInfo("render trace: a frame every %d ticks (typical %.1f ms, dear %.1f ms)", cadence.ticks(),
+                      cadence.typicalMs(), cadence.dearMs());
         }
+        // Flywheel frames keep the cadence too, half a tick after a new plan was due.
+        if (drew && !genlockActive && cadence.ticks() > 1)
+            nextDue = std::max(nextDue, cadenceFrom + cadence.ticks() * period + period / 2);
         lock.lock();
         work.clear();
         taken.reset();

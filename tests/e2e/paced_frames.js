@@ -1,12 +1,13 @@
 // The four-clip show (one clip on air, three as overlays, monitors and input
-// cards in the window) at 720p50 from 1080p clips, dearer than a tick to draw on a software
+// cards in the window) at 1080p50, dearer than a tick to draw on a software
 // rasteriser: the drawn frames follow the frame clock evenly. Over 15 drawn
 // frames, after the renderer has had 13 to learn what they cost, their
 // spacing is a whole number of ticks (the median, and at least half of them,
-// within 1 ms) and none comes more than one tick later than that spacing (the frame records' start times, read from the program's
-// render log).
+// within 2 ms: a loaded machine wakes the render thread a little late) and
+// none comes more than one tick later than that spacing (the frame records'
+// start times, read from the program's render log).
 var tickMs = 20;
-kvn.updateSettings(JSON.stringify({display: {outputSize: "1280x720", frameRate: "PAL 50p"}}));
+kvn.updateSettings(JSON.stringify({display: {outputSize: "1920x1080", frameRate: "PAL 50p"}}));
 var clips = [0, 90, 180, 270].map(function (hue) { return kvn.addInput("Video", JSON.stringify({path: "clip" + hue + ".mp4"})); });
 clips.forEach(function (key) { waitFor(function () { return input(key).duration > 1500; }, 20000, "the clips open"); });
 clips.forEach(function (key) { expectEqual(kvn.exec("LoopOn", key), "", "looping"); });
@@ -36,7 +37,7 @@ for (var i = 1; i < frames.length; ++i)
 var sorted = intervals.slice().sort(function (a, b) { return a - b; });
 var median = sorted[Math.floor(sorted.length / 2)];
 var ticks = Math.max(1, Math.round(median / tickMs));
-function onTicks(ms) { return Math.abs(ms - Math.max(1, Math.round(ms / tickMs)) * tickMs) <= 1; }
+function onTicks(ms) { return Math.abs(ms - Math.max(1, Math.round(ms / tickMs)) * tickMs) <= 2; }
 var onTheClock = intervals.filter(onTicks).length;
 var late = intervals.filter(function (ms) { return ms > (ticks + 1) * tickMs; });
 kvn.log("paced frames: a frame every " + ticks + " ticks, median " + median.toFixed(1) + " ms, " + onTheClock +

@@ -2,11 +2,14 @@
 // last plan again as flywheel frames, frames paced by genlock pictures, and
 // what each frame's record says about it. Simulated time throughout.
 #include "double_fixture.h"
+#include "test_pictures.h"
 
 #include "render/frame_cadence.h"
 #include "render/render_switches.h"
 
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace kvn::test {
@@ -101,13 +104,16 @@ TEST_F(RenderPacing, AfterAStallAtMostThreeFramesFollowBackToBack)
 TEST_F(RenderPacing, FramesDearerThanATickStartEveryNthTickEvenly)
 {
     warmUp();
-    // Every frame takes 50 ms at 40 ms a tick, plans come every tick.
+    // Every frame takes 50 ms at 40 ms a tick, plans with a new picture come every tick.
     std::int64_t t = T0;
+    int level = 0;
     const auto runTicks = [&](int count, int stallMs) {
         for (int i = 0; i < count; ++i) {
             t += 40 * kMs;
             clock.runUntil(t);
             compositor->stallRender(stallMs);
+            const auto grey = std::uint8_t(++level % 256);
+            scene.picture("cam", bytesPicture(Rgba, 16, 9, std::array<std::uint8_t, 4>{grey, grey, grey, 255}));
             submit(scene.plan("cam"));
         }
     };
