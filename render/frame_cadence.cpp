@@ -20,7 +20,9 @@ void FrameCadence::note(double busyMs, double periodMs)
     // must not leave the show at a few frames a second until it is forgotten.
     const double typical = std::max(ticksFor(typicalMs()), 1.0);
     const double ticks = std::max(typical, std::min(ticksFor(dearMs()) - 1, 2 * typical));
-    ticks_ = std::clamp(int(ticks), 1, kMostTicks);
+    // Slower by one tick a frame at most: a frame is then never more than a
+    // tick later than the spacing before it.
+    ticks_ = std::clamp(int(ticks), 1, std::min(ticks_ + 1, kMostTicks));
 }
 
 double FrameCadence::costAt(std::size_t rank) const

@@ -7,7 +7,8 @@
 // ones (the dearest after passing over two stalls) end within a tick past
 // their slot, so that no frame starts more than a tick late; they at most
 // double the typical spacing. Frames that fit a tick but now and then take
-// a little longer stay at every tick.
+// a little longer stay at every tick. The spacing grows by a tick a frame
+// at most and shrinks at once.
 // Render thread only.
 #include <array>
 #include <cstddef>
@@ -19,7 +20,7 @@ public:
     static constexpr std::size_t kWindow = 25;  // frames remembered
     static constexpr std::size_t kPassedOver = 2;
     static constexpr int kMostTicks = 60;       // a second or more
-    static constexpr double kHeadroom = 1.05;   // a frame must fit with 5 % to spare
+    static constexpr double kHeadroom = 1.1;    // a frame must fit with 10 % to spare
 
     // A drawn frame's busy time (drawing, hooks and tasks) at `periodMs` a tick.
     void note(double busyMs, double periodMs);

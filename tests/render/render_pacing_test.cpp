@@ -147,14 +147,13 @@ TEST(FrameCadence, TicksFitTheTypicalFrameAndTheDearOnesWithinATickMore)
     };
     const std::vector<Case> cases = {
         {"cheap frames", {5, 12, 18}, 20, 1},
-        {"frames inside a tick with headroom", {19}, 20, 1},
-        {"frames inside a tick without headroom", {19.5}, 20, 2},
+        {"frames inside a tick with headroom", {18}, 20, 1},
+        {"frames inside a tick without headroom", {19}, 20, 2},
         {"now and then a frame a little over a tick", {8, 8, 8, 8, 26}, 20, 1},
         {"now and then a frame over two ticks", {8, 8, 8, 8, 45}, 20, 2},
-        {"dear frames", {45, 50, 55}, 20, 3},
+        {"dear frames", {45, 50, 54}, 20, 3},
         {"the dear ones more than a tick dearer", {45, 45, 45, 45, 90}, 20, 4},
         {"at 25 frames a second", {50}, 40, 2},
-        {"no more than a second or so", {2000}, 20, FrameCadence::kMostTicks},
         {"no frame rate", {50}, 0, 1},
         {"time that is no number", {std::nan("")}, 20, 1},
     };
@@ -164,6 +163,17 @@ TEST(FrameCadence, TicksFitTheTypicalFrameAndTheDearOnesWithinATickMore)
             cadence.note(c.busyMs[i % c.busyMs.size()], c.periodMs);
         EXPECT_EQ(cadence.ticks(), c.ticks) << c.what;
     }
+
+    FrameCadence slow;
+    for (int i = 0; i < 2 * FrameCadence::kMostTicks; ++i) {
+        const int before = slow.ticks();
+        slow.note(2000, 20);
+        EXPECT_LE(slow.ticks(), before + 1) << "a tick slower a frame at most";
+    }
+    EXPECT_EQ(slow.ticks(), FrameCadence::kMostTicks) << "no more than a second or so";
+    for (std::size_t i = 0; i < FrameCadence::kWindow; ++i)
+        slow.note(5, 20);
+    EXPECT_EQ(slow.ticks(), 1) << "and faster at once";
 
     FrameCadence stalls;
     EXPECT_EQ(stalls.ticks(), 1) << "none yet";
