@@ -138,7 +138,7 @@ double threadCpuMsOfThis()
 // How evenly the drawn frames follow the clock: the median and 95th
 // percentile interval, and the frames later than one tick past the cadence
 // the median sets (with 20 ms ticks and a median of 100 ms, a frame more
-// than 120 ms after the one before it).
+// than 120 ms after the one before it, give or take a wake-up 2 ms late).
 struct Cadence {
     double medianMs = 0;
     double p95Ms = 0;
@@ -147,6 +147,7 @@ struct Cadence {
 
 Cadence cadenceOf(const std::vector<kvn::FrameSample>& records, std::int64_t fromNs, double tickMs)
 {
+    constexpr double kWakeUpMs = 2;
     std::vector<double> intervals;
     for (std::size_t i = 1; i < records.size(); ++i)
         if (records[i - 1].t >= fromNs)
@@ -160,7 +161,7 @@ Cadence cadenceOf(const std::vector<kvn::FrameSample>& records, std::int64_t fro
     c.p95Ms = sorted[std::min(sorted.size() - 1, sorted.size() * 95 / 100)];
     const double cadence = std::max(1.0, std::round(c.medianMs / tickMs)) * tickMs;
     for (const double ms : intervals)
-        c.overOneTickLate += ms > cadence + tickMs ? 1 : 0;
+        c.overOneTickLate += ms > cadence + tickMs + kWakeUpMs ? 1 : 0;
     return c;
 }
 
