@@ -126,8 +126,11 @@ void Compositor::Impl::renderLoop()
 
         // The next clock-paced frame counts from when this one was due, so
         // that waking a little late does not stretch the spacing; after an
-        // overrun, from now.
-        const auto startCadence = [&] { cadenceFrom = cadenceDue != 0 && o - cadenceDue < period / 2 ? cadenceDue : o; };
+        // overrun (or a frame before its slot), from now.
+        const auto startCadence = [&] {
+            const bool onTime = cadenceDue != 0 && o >= cadenceDue && o - cadenceDue < period / 2;
+            cadenceFrom = onTime ? cadenceDue : o;
+        };
         const auto nextWithoutPicture = [&] {
             const std::int64_t next = nextDue + period;
             return next > o ? next : o + period;
@@ -144,7 +147,9 @@ void Compositor::Impl::renderLoop()
             tokens -= 1;
             if (picture)
                 lastGenlockFrame.store(o);
-            nextDue = picture ? o + 2 * period : genlockActive ? nextWithoutPicture() : o + period * (2 * ticks + 1) / 2;
+            nextDue = picture         ? o + 2 * period
+                      : genlockActive ? nextWithoutPicture()
+                                      : o + period * (2 * ticks + 1) / 2;
             startCadence();
             drew = true;
         } else if ((due || picture) && lastPlan) {
