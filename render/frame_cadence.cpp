@@ -20,9 +20,12 @@ void FrameCadence::note(double busyMs, double periodMs)
     // must not leave the show at a few frames a second until it is forgotten.
     const double typical = std::max(ticksFor(typicalMs()), 1.0);
     const double ticks = std::max(typical, std::min(ticksFor(dearMs()) - 1, 2 * typical));
-    // Slower by one tick a frame at most: a frame is then never more than a
-    // tick later than the spacing before it.
-    ticks_ = std::clamp(int(ticks), 1, std::min(ticks_ + 1, kMostTicks));
+    // Slower at most by a tick, or to a tick past what this frame took: a
+    // frame then never comes more than a tick after the one before it, and a
+    // machine that is suddenly far slower is followed at once.
+    const double frameTicks = std::ceil(std::min(busy_[(next_ + kWindow - 1) % kWindow] / periodMs, 1e6));
+    const int most = int(std::min(std::max(double(ticks_ + 1), frameTicks + 1), double(kMostTicks)));
+    ticks_ = std::clamp(int(ticks), 1, most);
 }
 
 double FrameCadence::costAt(std::size_t rank) const

@@ -7,8 +7,8 @@
 // ones (the dearest after passing over two stalls) end within a tick past
 // their slot, so that no frame starts more than a tick late; they at most
 // double the typical spacing. Frames that fit a tick but now and then take
-// a little longer stay at every tick. The spacing grows by a tick a frame
-// at most and shrinks at once.
+// a little longer stay at every tick. The spacing grows by a tick a frame,
+// or to a tick past what the last frame took, at most; it shrinks at once.
 // Render thread only.
 #include <array>
 #include <cstddef>

@@ -165,12 +165,18 @@ TEST(FrameCadence, TicksFitTheTypicalFrameAndTheDearOnesWithinATickMore)
     }
 
     FrameCadence slow;
-    for (int i = 0; i < 2 * FrameCadence::kMostTicks; ++i) {
+    for (std::size_t i = 0; i < FrameCadence::kWindow; ++i)
+        slow.note(10, 20);
+    for (int i = 0; i < 12; ++i) {
         const int before = slow.ticks();
-        slow.note(2000, 20);
-        EXPECT_LE(slow.ticks(), before + 1) << "a tick slower a frame at most";
+        slow.note(i < 6 ? 19 : 45, 20);
+        EXPECT_LE(slow.ticks(), std::max(before + 1, i < 6 ? 2 : 4))
+            << "a tick slower a frame, or a tick past the frame, at most";
     }
-    EXPECT_EQ(slow.ticks(), FrameCadence::kMostTicks) << "no more than a second or so";
+    EXPECT_EQ(slow.ticks(), 2);
+    for (int i = 0; i < 7; ++i)
+        slow.note(2000, 20);
+    EXPECT_EQ(slow.ticks(), FrameCadence::kMostTicks) << "a far slower machine at once; no more than a second or so";
     for (std::size_t i = 0; i < FrameCadence::kWindow; ++i)
         slow.note(5, 20);
     EXPECT_EQ(slow.ticks(), 1) << "and faster at once";
