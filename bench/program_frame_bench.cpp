@@ -19,6 +19,12 @@
 // (cpu_ratio); its frame time (Time) the one the program's wall time per
 // drawn frame is.
 //
+// BM_Floor moves its clips on by one picture every second frame, as at 50p:
+// where it draws fewer than 50 frames a second it plays them slowed down and
+// has fewer new pictures a frame than a player. BM_FloorRealTime moves them
+// on by the wall clock at 25 fps as the program does, decoding every picture
+// and converting the newest of each clip (cpu_ratio_real_time).
+//
 // The clips are made with ffmpeg at the start. Needs an X display:
 // xvfb-run -a build-bench/bench/bench_program
 #include "bench_main.h"
@@ -71,6 +77,7 @@ struct Rig {
     QTemporaryDir folder;
     double programCpuMs = 0;
     double floorCpuMs = 0;
+    double realTimeFloorCpuMs = 0;
 
     std::string clip(int i) const { return folder.filePath(QStringLiteral("clip%1.mp4").arg(i)).toStdString(); }
 
@@ -131,7 +138,7 @@ double threadCpuMsOfThis()
 // How evenly the drawn frames follow the clock: the median and 95th
 // percentile interval, and the frames later than one tick past the cadence
 // the median sets (with 20 ms ticks and a median of 100 ms, a frame more
-// than 120 ms after the one before it).
+// than 120 ms after the one before it, give or take a wake-up 2 ms late).
 struct Cadence {
     double medianMs = 0;
     double p95Ms = 0;
@@ -140,6 +147,7 @@ struct Cadence {
 
 Cadence cadenceOf(const std::vector<kvn::FrameSample>& records, std::int64_t fromNs, double tickMs)
 {
+    constexpr double kWakeUpMs = 2;
     std::vector<double> intervals;
     for (std::size_t i = 1; i < records.size(); ++i)
         if (records[i - 1].t >= fromNs)
@@ -153,7 +161,7 @@ Cadence cadenceOf(const std::vector<kvn::FrameSample>& records, std::int64_t fro
     c.p95Ms = sorted[std::min(sorted.size() - 1, sorted.size() * 95 / 100)];
     const double cadence = std::max(1.0, std::round(c.medianMs / tickMs)) * tickMs;
     for (const double ms : intervals)
-        c.overOneTickLate += ms > cadence + tickMs ? 1 : 0;
+        c.overOneTickLate += ms > cadence + tickMs + kWakeUpMs ? 1 : 0;
     return c;
 }
 
@@ -310,6 +318,8 @@ void BM_ProgramFrame(benchmark::State& state)
     state.counters["captures"] = double(captures.delivered);
     if (theRig->floorCpuMs > 0)
         state.counters["cpu_ratio"] = theRig->programCpuMs / theRig->floorCpuMs;
+    if (theRig->realTimeFloorCpuMs > 0)
+        state.counters["cpu_ratio_real_time"] = theRig->programCpuMs / theRig->realTimeFloorCpuMs;
 }
 
 // One clip's decoder, looping at its end.
@@ -367,10 +377,17 @@ struct ClipDecoder {
     }
 };
 
-void BM_Floor(benchmark::State& state)
+// How the floor's clips move on: one picture of each every second frame, as
+// at 50p whatever rate it reaches; or by the wall clock at 25 fps, every
+// picture decoded (as a player must) and only the newest due shown, as the
+// program plays them.
+enum class FloorPace { EverySecondFrame, RealTime };
+
+void runFloor(benchmark::State& state, FloorPace pace)
 {
     constexpr int kWarmUp = 30;
     constexpr int kMeasured = 300;
+    constexpr double kClipFps = 25;
     std::vector<std::unique_ptr<ClipDecoder>> decoders;
     for (int i = 0; i < kClips; ++i) {
         decoders.push_back(std::make_unique<ClipDecoder>());
@@ -388,20 +405,38 @@ void BM_Floor(benchmark::State& state)
     std::vector<kvn::bench::I420Picture> pictures(kClips);
     double wallMs = 0;
     double cpuMs = 0;
+    std::int64_t decodedPictures = 0;
+    std::int64_t shownPictures = 0;
     for (auto _ : state) {
         const auto threadsBefore = threadCpuMs();
         double cpuBefore = 0;
         auto start = std::chrono::steady_clock::now();
+        const auto playStart = start;
+        std::int64_t decodedBefore = 0;
+        std::int64_t shownBefore = 0;
+        std::int64_t have = -1;  // the index of the clips' newest decoded picture
         for (int f = 0; f < kWarmUp + kMeasured; ++f) {
             if (f == kWarmUp) {
                 cpuBefore = kvn::bench::cpuSeconds(RUSAGE_SELF);
                 start = std::chrono::steady_clock::now();
+                decodedBefore = decodedPictures;
+                shownBefore = shownPictures;
             }
-            // 25p clips at 50p: a new picture of each every second frame.
-            if (f % 2 == 0) {
+            std::int64_t due = f / 2;
+            if (pace == FloorPace::RealTime)
+                due = std::int64_t(std::chrono::duration<double>(std::chrono::steady_clock::now() - playStart).count()
+                                   * kClipFps);
+            const bool fresh = due > have;
+            if (fresh) {
+                const std::int64_t count = due - have;
                 std::vector<std::future<AVFrame*>> decoded;
                 for (auto& d : decoders)
-                    decoded.push_back(std::async(std::launch::async, [&d] { return d->next(); }));
+                    decoded.push_back(std::async(std::launch::async, [&d, count] {
+                        AVFrame* picture = nullptr;
+                        for (std::int64_t k = 0; k < count; ++k)
+                            picture = d->next();
+                        return picture;
+                    }));
                 for (int i = 0; i < kClips; ++i) {
                     const AVFrame* picture = decoded[std::size_t(i)].get();
                     if (!picture) {
@@ -413,23 +448,36 @@ void BM_Floor(benchmark::State& state)
                         pictures[std::size_t(i)].strides[std::size_t(p)] = picture->linesize[p];
                     }
                 }
+                decodedPictures += count * kClips;
+                shownPictures += kClips;
+                have = due;
             }
-            floor.frameI420(pictures, f % 2 == 0);
+            floor.frameI420(pictures, fresh);
         }
         floor.finish();
         wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         cpuMs = (kvn::bench::cpuSeconds(RUSAGE_SELF) - cpuBefore) * 1e3;
-        printThreads("BM_Floor", threadsBefore, threadCpuMs(), kWarmUp + kMeasured);
+        printThreads(pace == FloorPace::RealTime ? "BM_FloorRealTime" : "BM_Floor", threadsBefore, threadCpuMs(),
+                     kWarmUp + kMeasured);
         state.SetIterationTime(wallMs / 1e3 / kMeasured);
+        decodedPictures -= decodedBefore;
+        shownPictures -= shownBefore;
     }
-    theRig->floorCpuMs = cpuMs / kMeasured;
+    double& floorCpuMs = pace == FloorPace::RealTime ? theRig->realTimeFloorCpuMs : theRig->floorCpuMs;
+    floorCpuMs = cpuMs / kMeasured;
     state.counters["fps"] = kMeasured * 1e3 / wallMs;
-    state.counters["cpu_ms"] = theRig->floorCpuMs;
+    state.counters["cpu_ms"] = floorCpuMs;
+    state.counters["decoded_per_frame"] = double(decodedPictures) / kMeasured;
+    state.counters["shown_per_frame"] = double(shownPictures) / kMeasured;
     if (theRig->programCpuMs > 0)
-        state.counters["cpu_ratio"] = theRig->programCpuMs / theRig->floorCpuMs;
+        state.counters["cpu_ratio"] = theRig->programCpuMs / floorCpuMs;
 }
 
+void BM_Floor(benchmark::State& state) { runFloor(state, FloorPace::EverySecondFrame); }
+void BM_FloorRealTime(benchmark::State& state) { runFloor(state, FloorPace::RealTime); }
+
 BENCHMARK(BM_Floor)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FloorRealTime)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProgramFrame)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

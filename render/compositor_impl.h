@@ -3,6 +3,7 @@
 // pacing, the frame hooks, the captures, the statistics and the renderer
 // that draws. Only render/ includes this.
 #include "render/capture_set.h"
+#include "render/frame_cadence.h"
 #include "render/compositor.h"
 #include "render/frame_renderer.h"
 #include "render/frame_stats.h"
@@ -67,6 +68,8 @@ struct Compositor::Impl {
     std::int64_t lastFrameTime = 0;
     double tokens = 0;
     std::int64_t tokenTime = 0;
+    FrameCadence cadence;
+    std::int64_t cadenceFrom = 0;  // when the last clock-paced frame was due to start
     bool previousGenlockActive = false;
     std::size_t lastTaskCount = 0;
     double lastTaskMs = 0;

@@ -41,8 +41,12 @@ void Compositor::Impl::renderLoop()
         const auto period = std::int64_t(periodMs * 1e6);
         const std::int64_t t0 = clock.now();
         const std::int64_t tokenDue = tokenTime + std::int64_t(std::max(1 - tokens, 0.0) * double(period));
-        const bool throttled = lastPlan && pendingPlan && !genlockMode.load() && tokenDue > t0;
-        std::int64_t deadline = throttled ? std::min(tokenDue, nextDue) : nextDue;
+        // Frames dearer than a tick start every Nth tick (FrameCadence).
+        const int ticks = genlockMode.load() ? 1 : cadence.ticks();
+        const std::int64_t cadenceDue = ticks > 1 && lastPlan ? cadenceFrom + ticks * period : 0;
+        const std::int64_t planDue = std::max(tokenDue, cadenceDue);
+        const bool throttled = lastPlan && pendingPlan && !genlockMode.load() && planDue > t0;
+        std::int64_t deadline = throttled ? std::min(planDue, nextDue) : nextDue;
         const bool polls = glPollingOn() && gpu && gpu->framesInFlight();
         if (polls)
             deadline = std::min(deadline, t0 + kPollNs);
@@ -98,7 +102,8 @@ void Compositor::Impl::renderLoop()
                   msOf(o - lastFrameTime), picture ? 1 : 0, tokens, times.c_str());
         }
 
-        const bool take = pendingPlan && (genlockActive ? (picture || due) : (!lastPlan || due || tokens >= 1));
+        const bool take = pendingPlan && (genlockActive ? (picture || due)
+                                                        : (!lastPlan || due || (tokens >= 1 && o >= cadenceDue)));
         std::optional<RenderPlan> taken;
         if (take) {
             taken = std::move(pendingPlan);
@@ -119,10 +124,18 @@ void Compositor::Impl::renderLoop()
         stats.addOther(msOf(t2 - t1));
         const float pictureWait = picture ? float(msOf(t2 - pictureTime)) : -1.0f;
 
+        // The next clock-paced frame counts from when this one was due, so
+        // that waking a little late does not stretch the spacing; after an
+        // overrun (or a frame before its slot), from now.
+        const auto startCadence = [&] {
+            const bool onTime = cadenceDue != 0 && o >= cadenceDue && o - cadenceDue < period / 2;
+            cadenceFrom = onTime ? cadenceDue : o;
+        };
         const auto nextWithoutPicture = [&] {
             const std::int64_t next = nextDue + period;
             return next > o ? next : o + period;
         };
+        bool drew = false;
         if (taken) {
             if (taken->frameSequence == 0)
                 taken->frameSequence = std::uint64_t(nextFrameNumber());
@@ -134,7 +147,11 @@ void Compositor::Impl::renderLoop()
             tokens -= 1;
             if (picture)
                 lastGenlockFrame.store(o);
-            nextDue = picture ? o + 2 * period : genlockActive ? nextWithoutPicture() : o + period * 3 / 2;
+            nextDue = picture         ? o + 2 * period
+                      : genlockActive ? nextWithoutPicture()
+                                      : o + period * (2 * ticks + 1) / 2;
+            startCadence();
+            drew = true;
         } else if ((due || picture) && lastPlan) {
             advancePlan(*lastPlan, msOf(o - lastFrameTime));
             lastFrameTime = o;
@@ -147,6 +164,8 @@ void Compositor::Impl::renderLoop()
             } else {
                 nextDue = nextWithoutPicture();
             }
+            startCadence();
+            drew = true;
         }
 
         if (!work.empty()) {
@@ -162,6 +181,16 @@ void Compositor::Impl::renderLoop()
             lastTaskMs = 0;
         }
         lastTaskCount = work.size();
+        // A frame in which nothing changed drew nothing: it tells nothing of the cost.
+        if (drew && !genlockActive && !renderer.frame().unchanged()) {
+            cadence.note(msOf(clock.now() - t2), periodMs);
+            if (tracing && cadence.ticks() != ticks)
+                qInfo("render trace: a frame every %d ticks (typical %.1f ms, dear %.1f ms)", cadence.ticks(),
+                      cadence.typicalMs(), cadence.dearMs());
+        }
+        // Flywheel frames keep the cadence too, half a tick after a new plan was due.
+        if (drew && !genlockActive && cadence.ticks() > 1)
+            nextDue = std::max(nextDue, cadenceFrom + cadence.ticks() * period + period / 2);
         lock.lock();
         work.clear();
         taken.reset();

@@ -2,8 +2,15 @@
 // last plan again as flywheel frames, frames paced by genlock pictures, and
 // what each frame's record says about it. Simulated time throughout.
 #include "double_fixture.h"
+#include "test_pictures.h"
 
+#include "render/frame_cadence.h"
 #include "render/render_switches.h"
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <vector>
 
 namespace kvn::test {
 
@@ -92,6 +99,104 @@ TEST_F(RenderPacing, AfterAStallAtMostThreeFramesFollowBackToBack)
     EXPECT_EQ(framesSince(2), (Frames{{340, FrameFlywheel}, {340, 0}, {340, 0}}));
     clock.runUntil(T0 + 380 * kMs);
     EXPECT_EQ(framesSince(5), (Frames{{380, 0}}));
+}
+
+TEST_F(RenderPacing, FramesDearerThanATickStartEveryNthTickEvenly)
+{
+    warmUp();
+    // Every frame takes 50 ms at 40 ms a tick, plans with a new picture come every tick.
+    std::int64_t t = T0;
+    int level = 0;
+    const auto runTicks = [&](int count, int stallMs) {
+        for (int i = 0; i < count; ++i) {
+            t += 40 * kMs;
+            clock.runUntil(t);
+            compositor->stallRender(stallMs);
+            const auto grey = std::uint8_t(++level % 256);
+            scene.picture("cam", bytesPicture(Rgba, 16, 9, std::array<std::uint8_t, 4>{grey, grey, grey, 255}));
+            submit(scene.plan("cam"));
+        }
+    };
+    runTicks(20, 50);
+    const std::size_t settled = records().size();
+    runTicks(24, 50);
+    const Frames frames = framesSince(settled);
+    ASSERT_GE(frames.size(), 10u);
+    for (std::size_t i = 1; i < frames.size(); ++i) {
+        EXPECT_DOUBLE_EQ(frames[i].first - frames[i - 1].first, 80) << "frame " << i << ": every second tick";
+        EXPECT_EQ(frames[i].second, 0) << "each frame draws a new plan";
+    }
+
+    // Cheap frames again (at first every second tick): once the dear ones are forgotten, every tick.
+    runTicks(2 * int(FrameCadence::kWindow) + 4, 0);
+    const std::size_t cheap = records().size();
+    runTicks(6, 0);
+    const Frames again = framesSince(cheap);
+    ASSERT_EQ(again.size(), 6u);
+    for (std::size_t i = 1; i < again.size(); ++i)
+        EXPECT_DOUBLE_EQ(again[i].first - again[i - 1].first, 40);
+}
+
+TEST(FrameCadence, TicksFitTheTypicalFrameAndTheDearOnesWithinATickMore)
+{
+    struct Case {
+        const char* what;
+        std::vector<double> busyMs;  // repeated over the window
+        double periodMs;
+        int ticks;
+    };
+    const std::vector<Case> cases = {
+        {"cheap frames", {5, 12, 18}, 20, 1},
+        {"frames inside a tick with headroom", {18}, 20, 1},
+        {"frames inside a tick without headroom", {19}, 20, 2},
+        {"now and then a frame a little over a tick", {8, 8, 8, 8, 26}, 20, 1},
+        {"now and then a frame over two ticks", {8, 8, 8, 8, 45}, 20, 2},
+        {"dear frames", {45, 50, 54}, 20, 3},
+        {"the dear ones more than a tick dearer", {45, 45, 45, 45, 90}, 20, 4},
+        {"at 25 frames a second", {50}, 40, 2},
+        {"no frame rate", {50}, 0, 1},
+        {"time that is no number", {std::nan("")}, 20, 1},
+    };
+    for (const Case& c : cases) {
+        FrameCadence cadence;
+        for (std::size_t i = 0; i < FrameCadence::kWindow; ++i)
+            cadence.note(c.busyMs[i % c.busyMs.size()], c.periodMs);
+        EXPECT_EQ(cadence.ticks(), c.ticks) << c.what;
+    }
+
+    FrameCadence slow;
+    for (std::size_t i = 0; i < FrameCadence::kWindow; ++i)
+        slow.note(10, 20);
+    for (int i = 0; i < 12; ++i) {
+        const int before = slow.ticks();
+        slow.note(i < 6 ? 19 : 45, 20);
+        EXPECT_LE(slow.ticks(), std::max(before + 1, i < 6 ? 2 : 4))
+            << "a tick slower a frame, or a tick past the frame, at most";
+    }
+    EXPECT_EQ(slow.ticks(), 2);
+    for (int i = 0; i < 7; ++i)
+        slow.note(2000, 20);
+    EXPECT_EQ(slow.ticks(), FrameCadence::kMostTicks) << "a far slower machine at once; no more than a second or so";
+    for (std::size_t i = 0; i < FrameCadence::kWindow; ++i)
+        slow.note(5, 20);
+    EXPECT_EQ(slow.ticks(), 1) << "and faster at once";
+
+    FrameCadence stalls;
+    EXPECT_EQ(stalls.ticks(), 1) << "none yet";
+    for (std::size_t i = 0; i < FrameCadence::kWindow; ++i)
+        stalls.note(i == 3 || i == 9 ? 500 : 10, 20);
+    EXPECT_EQ(stalls.ticks(), 1) << "two stalls are passed over";
+    stalls.note(500, 20);
+    EXPECT_EQ(stalls.ticks(), 2) << "a third is not, but slows cheap frames to every second tick at most";
+
+    FrameCadence forgets;
+    for (int i = 0; i < 3; ++i)
+        forgets.note(45, 20);
+    for (std::size_t i = 0; i + 1 < FrameCadence::kWindow - FrameCadence::kPassedOver; ++i)
+        forgets.note(5, 20);
+    EXPECT_EQ(forgets.ticks(), 2) << "dear frames are remembered for a while";
+    forgets.note(5, 20);
+    EXPECT_EQ(forgets.ticks(), 1) << "and then forgotten";
 }
 
 TEST_F(RenderPacing, GenlockPicturesPaceTheFramesAndMissingOnesAreCovered)

@@ -1,0 +1,57 @@
+// The four-clip show (one clip on air, three as overlays, monitors and input
+// cards in the window) of 1080p clips at 720p50, dearer than a tick to draw
+// on a software rasteriser: the drawn frames follow the frame clock evenly.
+// Over 15 drawn frames, after the renderer has had 13 to learn what they
+// cost, their spacing is a whole number of ticks (the median, and at least
+// half of them, within 2 ms: a loaded machine wakes the render thread a
+// little late) and none comes more than one tick later than that spacing
+// (the frame records' start times, read from the program's render log).
+var tickMs = 20;
+kvn.updateSettings(JSON.stringify({display: {outputSize: "1280x720", frameRate: "PAL 50p"}}));
+var clips = [0, 90, 180, 270].map(function (hue) { return kvn.addInput("Video", JSON.stringify({path: "clip" + hue + ".mp4"})); });
+clips.forEach(function (key) { waitFor(function () { return input(key).duration > 1500; }, 20000, "the clips open"); });
+clips.forEach(function (key) { expectEqual(kvn.exec("LoopOn", key), "", "looping"); });
+var corners = [[-0.6, 0.6], [0.6, 0.6], [0.6, -0.6]];
+clips.slice(1).forEach(function (key, i) {
+    kvn.patchInput(key, JSON.stringify({positionMain: {zoom: 0.3, panX: corners[i][0], panY: corners[i][1]}}));
+});
+expectEqual(kvn.exec("Cut", clips[0]), "", "the cut");
+expectEqual(kvn.exec("PreviewInput", clips[1]), "", "the preview");
+clips.forEach(function (key) { kvn.exec("Play", key); });
+clips.slice(1).forEach(function (key, i) { expectEqual(kvn.exec("OverlayInput" + (i + 1) + "In", key), "", "overlay " + (i + 1)); });
+clips.forEach(function (key) {
+    waitFor(function () { var s = kvn.sourceStats(key); return s.indexOf('"fps":') >= 0 && JSON.parse(s).fps > 0; },
+            20000, "the clips play");
+});
+
+function records() { return JSON.parse(kvn.renderLog(60)); }
+function newest() { var r = records(); return r.length ? r[r.length - 1].n : 0; }
+var mark = newest();
+waitFor(function () { return newest() >= mark + 30; }, 60000, "30 frames drawn");
+var frames = records().filter(function (r) { return r.n > mark + 13; }).slice(0, 16);
+expectEqual(frames.length, 16, "15 intervals to judge");
+
+var intervals = [];
+for (var i = 1; i < frames.length; ++i)
+    intervals.push(frames[i].t - frames[i - 1].t);
+var sorted = intervals.slice().sort(function (a, b) { return a - b; });
+var median = sorted[Math.floor(sorted.length / 2)];
+var ticks = Math.max(1, Math.round(median / tickMs));
+function onTicks(ms) { return Math.abs(ms - Math.max(1, Math.round(ms / tickMs)) * tickMs) <= 2; }
+var onTheClock = intervals.filter(onTicks).length;
+// Late: more than a tick (and a late wake-up) past the spacing, or past the
+// one before it while the renderer slows down for a machine that grew busier.
+var late = intervals.filter(function (ms, i) {
+    return ms > Math.max(ticks * tickMs, i > 0 ? intervals[i - 1] : 0) + tickMs + 2;
+});
+kvn.log("paced frames: a frame every " + ticks + " ticks, median " + median.toFixed(1) + " ms, " + onTheClock +
+        " of " + intervals.length + " on the ticks, longest " + sorted[sorted.length - 1].toFixed(1) + " ms, render " +
+        (frames.reduce(function (s, f) { return s + f.render; }, 0) / frames.length).toFixed(1) + " ms a frame");
+// Beyond ten ticks (two busy cores) a tick is a small part of the spacing
+// and a wake-up a few ms late is no longer told from a missed tick.
+if (ticks <= 10)
+    expectTrue(onTicks(median) && 2 * onTheClock >= intervals.length,
+               "the spacing is a whole number of ticks (" + onTheClock + " of " + intervals.length + " on the ticks): " +
+               JSON.stringify(intervals.map(Math.round)));
+expectEqual(late.length, 0, "frames more than one tick late among " + JSON.stringify(intervals.map(Math.round)));
+"paced frames ok";
