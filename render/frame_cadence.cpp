@@ -20,6 +20,10 @@ void FrameCadence::note(double busyMs, double periodMs)
     // must not leave the show at a few frames a second until it is forgotten.
     const double typical = std::max(ticksFor(typicalMs()), 1.0);
     const double ticks = std::max(typical, std::min(ticksFor(dearMs()) - 1, 2 * typical));
+    if (ticks < kEvenFrom) {
+        ticks_ = 1;
+        return;
+    }
     // Slower at most by a tick, or to a tick past what this frame took: a
     // frame then never comes more than a tick after the one before it, and a
     // machine that is suddenly far slower is followed at once.

@@ -6,9 +6,11 @@
 // them evenly: N fits three in four of the recent frames, and the dear
 // ones (the dearest after passing over two stalls) end within a tick past
 // their slot, so that no frame starts more than a tick late; they at most
-// double the typical spacing. Frames that fit a tick but now and then take
-// a little longer stay at every tick. The spacing grows by a tick a frame,
-// or to a tick past what the last frame took, at most; it shrinks at once.
+// double the typical spacing. Frames that fit two ticks are drawn as soon
+// as the last one ends, at every tick they can: none of them then starts
+// more than a tick late, and a show just over a tick keeps most of its
+// rate instead of halving it. The spacing grows by a tick a frame, or to a
+// tick past what the last frame took, at most; it shrinks at once.
 // Render thread only.
 #include <array>
 #include <cstddef>
@@ -21,6 +23,7 @@ public:
     static constexpr std::size_t kPassedOver = 2;
     static constexpr int kMostTicks = 60;       // a second or more
     static constexpr double kHeadroom = 1.1;    // a frame must fit with 10 % to spare
+    static constexpr int kEvenFrom = 3;         // fewer ticks a frame: as soon as it can
 
     // A drawn frame's busy time (drawing, hooks and tasks) at `periodMs` a tick.
     void note(double busyMs, double periodMs);

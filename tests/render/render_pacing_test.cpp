@@ -104,7 +104,7 @@ TEST_F(RenderPacing, AfterAStallAtMostThreeFramesFollowBackToBack)
 TEST_F(RenderPacing, FramesDearerThanATickStartEveryNthTickEvenly)
 {
     warmUp();
-    // Every frame takes 50 ms at 40 ms a tick, plans with a new picture come every tick.
+    // Every frame takes 100 ms at 40 ms a tick, plans with a new picture come every tick.
     std::int64_t t = T0;
     int level = 0;
     const auto runTicks = [&](int count, int stallMs) {
@@ -117,18 +117,19 @@ TEST_F(RenderPacing, FramesDearerThanATickStartEveryNthTickEvenly)
             submit(scene.plan("cam"));
         }
     };
-    runTicks(20, 50);
+    runTicks(20, 100);
     const std::size_t settled = records().size();
-    runTicks(24, 50);
+    runTicks(36, 100);
     const Frames frames = framesSince(settled);
     ASSERT_GE(frames.size(), 10u);
     for (std::size_t i = 1; i < frames.size(); ++i) {
-        EXPECT_DOUBLE_EQ(frames[i].first - frames[i - 1].first, 80) << "frame " << i << ": every second tick";
+        EXPECT_DOUBLE_EQ(frames[i].first - frames[i - 1].first, 120) << "frame " << i << ": every third tick";
         EXPECT_EQ(frames[i].second, 0) << "each frame draws a new plan";
     }
 
-    // Cheap frames again (at first every second tick): once the dear ones are forgotten, every tick.
-    runTicks(2 * int(FrameCadence::kWindow) + 4, 0);
+    // Cheap frames again (at first every third tick): once the dear ones are forgotten, every tick.
+    runTicks(3 * int(FrameCadence::kWindow) + 6, 0);
+    clock.settle();
     const std::size_t cheap = records().size();
     runTicks(6, 0);
     const Frames again = framesSince(cheap);
@@ -148,12 +149,15 @@ TEST(FrameCadence, TicksFitTheTypicalFrameAndTheDearOnesWithinATickMore)
     const std::vector<Case> cases = {
         {"cheap frames", {5, 12, 18}, 20, 1},
         {"frames inside a tick with headroom", {18}, 20, 1},
-        {"frames inside a tick without headroom", {19}, 20, 2},
+        {"frames inside a tick without headroom: as soon as they can", {19}, 20, 1},
         {"now and then a frame a little over a tick", {8, 8, 8, 8, 26}, 20, 1},
-        {"now and then a frame over two ticks", {8, 8, 8, 8, 45}, 20, 2},
+        {"now and then a frame over two ticks", {8, 8, 8, 8, 45}, 20, 1},
+        {"frames of two ticks and a half", {48}, 20, 3},
+        {"within two ticks, dear ones past four", {30, 30, 30, 30, 95}, 20, 4},
         {"dear frames", {45, 50, 54}, 20, 3},
         {"the dear ones more than a tick dearer", {45, 45, 45, 45, 90}, 20, 4},
-        {"at 25 frames a second", {50}, 40, 2},
+        {"at 25 frames a second", {50}, 40, 1},
+        {"at 25 frames a second, dearer", {100}, 40, 3},
         {"no frame rate", {50}, 0, 1},
         {"time that is no number", {std::nan("")}, 20, 1},
     };
@@ -173,7 +177,7 @@ TEST(FrameCadence, TicksFitTheTypicalFrameAndTheDearOnesWithinATickMore)
         EXPECT_LE(slow.ticks(), std::max(before + 1, i < 6 ? 2 : 4))
             << "a tick slower a frame, or a tick past the frame, at most";
     }
-    EXPECT_EQ(slow.ticks(), 2);
+    EXPECT_EQ(slow.ticks(), 1) << "frames within two ticks: as soon as they can";
     for (int i = 0; i < 7; ++i)
         slow.note(2000, 20);
     EXPECT_EQ(slow.ticks(), FrameCadence::kMostTicks) << "a far slower machine at once; no more than a second or so";
@@ -187,15 +191,15 @@ TEST(FrameCadence, TicksFitTheTypicalFrameAndTheDearOnesWithinATickMore)
         stalls.note(i == 3 || i == 9 ? 500 : 10, 20);
     EXPECT_EQ(stalls.ticks(), 1) << "two stalls are passed over";
     stalls.note(500, 20);
-    EXPECT_EQ(stalls.ticks(), 2) << "a third is not, but slows cheap frames to every second tick at most";
+    EXPECT_EQ(stalls.ticks(), 1) << "a third is not, but slows cheap frames to two ticks at most: as soon as they can";
 
     FrameCadence forgets;
     for (int i = 0; i < 3; ++i)
-        forgets.note(45, 20);
+        forgets.note(95, 20);
     for (std::size_t i = 0; i + 1 < FrameCadence::kWindow - FrameCadence::kPassedOver; ++i)
-        forgets.note(5, 20);
-    EXPECT_EQ(forgets.ticks(), 2) << "dear frames are remembered for a while";
-    forgets.note(5, 20);
+        forgets.note(30, 20);
+    EXPECT_EQ(forgets.ticks(), 4) << "dear frames are remembered for a while";
+    forgets.note(30, 20);
     EXPECT_EQ(forgets.ticks(), 1) << "and then forgotten";
 }
 
