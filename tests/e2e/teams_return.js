@@ -70,12 +70,16 @@ var unmuted = now();
 expectEqual(kvn.exec("TeamsUnMuteSelf"), "", "TeamsUnMuteSelf");
 var back = soundFrom(unmuted, function (e) { return e.rms > 0.05; }, "the sound back");
 expectTrue(back - unmuted < 1.1, "the sound back " + (back - unmuted).toFixed(2) + " s after the unmute");
-kvn.writeFile("teams-return-times.json", JSON.stringify({first: first, muted: muted}));
+kvn.log("return at aiortc: silent " + (silent - muted).toFixed(2) + " s after the mute, back " +
+        (back - unmuted).toFixed(2) + " s after the unmute");
 
 var left = now();
 expectEqual(kvn.exec("TeamsLeaveMeeting"), "", "TeamsLeaveMeeting");
 waitFor(function () { return teams().state !== "connected"; }, "left", 5000);
 waitFor(function () { return returned("return-end").length >= 2; }, "the recording ended at aiortc", 10000);
+kvn.log("return at aiortc after the leave: " + JSON.stringify(returned("return-end").map(function (e) {
+    return [e.media, Number((e.last - left).toFixed(2))];
+})));
 returned("return-end").forEach(function (e) {
     expectTrue(e.last > 0 && e.last < left + 1, e.media + ": nothing a second after the leave (" + (e.last - left).toFixed(2) + " s)");
 });
