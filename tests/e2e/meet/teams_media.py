@@ -92,8 +92,8 @@ class Idle(MediaStreamTrack):
 
 class Tap(MediaStreamTrack):
     """Passes the program's track on to the recorder, noting what arrives.
-    Sound reaches the recorder only from the first picture on (at most 2 s
-    without): the file's header, written at the first packet, then has the
+    Sound reaches the recorder only from the first picture on (or 3 s after
+    its own first frame, when no picture comes): the file's header, written at the first packet, then has the
     picture's size."""
 
     def __init__(self, source, note, pictured):
@@ -102,7 +102,7 @@ class Tap(MediaStreamTrack):
         self.source, self.note, self.pictured = source, note, pictured
         self.frames, self.last, self.mark = 0, 0.0, 0.0
         self.sound = []
-        self.since = time.time()
+        self.since = None
 
     async def recv(self):
         while True:
@@ -112,9 +112,10 @@ class Tap(MediaStreamTrack):
                 self.stop()
                 raise
             self.noted(frame)
+            self.since = self.since or time.time()
             if self.kind == "video":
                 self.pictured.set()
-            if self.pictured.is_set() or time.time() - self.since > 2:
+            if self.pictured.is_set() or time.time() - self.since > 3:
                 return frame
 
     def noted(self, frame):
