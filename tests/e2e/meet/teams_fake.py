@@ -47,7 +47,8 @@ from aiohttp import web
 import teams_media
 
 work, cert, key = sys.argv[1], sys.argv[2], sys.argv[3]
-DEFAULTS = {"guest": "403", "visitor": "token", "acceptance": "", "mediaAnswer": "", "call": "", "people": None}
+DEFAULTS = {"guest": "403", "visitor": "token", "acceptance": "", "mediaAnswer": "", "call": "", "people": None,
+            "tone": 440, "record": False}
 
 
 def note(entry):
@@ -159,6 +160,8 @@ async def media_answer(request):
 
 
 async def left(request):
+    if call:
+        asyncio.ensure_future(call.left())
     return web.json_response({})
 
 

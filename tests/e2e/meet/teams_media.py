@@ -11,6 +11,15 @@ program's media answer is translated back and applied. Every leg's
 sends heartbeats and speaker histories ("dsh"), obeys picture requests
 ("sr") with replaceTrack, and logs every message to WORK/teams-mcp.jsonl.
 
+With the "record" knob the main leg also takes the program's camera and
+sound: the first camera line is offered "sendrecv" (the line the program's
+answer sends on) and what aiortc decodes goes to WORK/teams-return.mkv
+(MediaRecorder, Matroska) and, in tenths of a second, to
+WORK/teams-return.jsonl ("return-video": pictures so far, size, centre
+luma of the newest; "return-audio": RMS and the tenth's end). A leave, or
+the connection closing, ends the recording ("return-end": each kind's
+last arrival). The "tone" knob is the meeting's pitch (440 Hz).
+
 Media stay on the sandbox's veth pair: aiortc's candidates are kept on
 10.77.0.2 only; the program's (a dummy in its dialect) never reach aiortc,
 which learns the program's address from its checks.
@@ -23,7 +32,10 @@ import struct
 import time
 
 import aioice.ice
+import numpy
 from aiortc import MediaStreamTrack, RTCPeerConnection, RTCRtpSender, RTCSessionDescription
+from aiortc.contrib.media import MediaRecorder
+from aiortc.mediastreams import MediaStreamError
 
 from bridge import Colour, Tone  # 320x180 at 15 a second; 48 kHz stereo
 
@@ -76,6 +88,54 @@ class Idle(MediaStreamTrack):
     def follow(self, track):
         if not self.source.done():
             self.source.set_result(track)
+
+
+class Tap(MediaStreamTrack):
+    """Passes the program's track on to the recorder, noting what arrives.
+    Sound reaches the recorder only from the first picture on (or 3 s after
+    its own first frame, when no picture comes): the file's header, written at the first packet, then has the
+    picture's size."""
+
+    def __init__(self, source, note, pictured):
+        super().__init__()
+        self.kind = source.kind
+        self.source, self.note, self.pictured = source, note, pictured
+        self.frames, self.last, self.mark = 0, 0.0, 0.0
+        self.sound = []
+        self.since = None
+
+    async def recv(self):
+        while True:
+            try:
+                frame = await self.source.recv()
+            except MediaStreamError:
+                self.stop()
+                raise
+            self.noted(frame)
+            self.since = self.since or time.time()
+            if self.kind == "video":
+                self.pictured.set()
+            if self.pictured.is_set() or time.time() - self.since > 3:
+                return frame
+
+    def noted(self, frame):
+        now = self.last = time.time()
+        self.frames += 1
+        if self.kind == "audio":
+            self.sound.append(frame.to_ndarray().astype(numpy.float32).ravel() / 32768)
+            if now - self.mark >= 0.1:
+                block = numpy.concatenate(self.sound)
+                self.note({"kind": "return-audio", "t": now, "rms": float(numpy.sqrt(numpy.mean(block ** 2)))})
+                self.sound, self.mark = [], now
+        else:
+            plane = frame.planes[0]
+            row = numpy.frombuffer(plane, numpy.uint8)[plane.line_size * (frame.height // 2):][:frame.width]
+            luma = int(row[frame.width // 2])
+            if now - self.mark >= 0.1 or abs(luma - getattr(self, "luma", luma)) > 64:
+                self.note({"kind": "return-video", "t": now, "frames": self.frames, "w": frame.width,
+                           "h": frame.height, "y": luma})
+                self.mark = now
+            self.luma = luma
 
 
 # --- the dialect, written from the service's description of it ---------
@@ -235,6 +295,32 @@ class Call:
         self.senders = {}  # stream id -> the sender of that line
         self.colours = {}  # source id -> its picture track
         self.idle = {}  # stream id -> the line's first track
+        self.recorder = None
+        self.taps = []
+        self.pictured = asyncio.Event()
+        self.ending = None
+
+    def note_return(self, entry):
+        with open(os.path.join(self.work, "teams-return.jsonl"), "a") as f:
+            f.write(json.dumps(entry) + "\n")
+
+    async def left(self):
+        """The program left (or its connection closed): once its tracks
+        are quiet (at most 3 s), the recording ends and each kind's last
+        arrival is noted."""
+        if not self.recorder or self.ending:
+            return
+        self.ending = True
+        quiet = 0.0
+        while quiet < 3:
+            latest = max([tap.last for tap in self.taps] + [0.0])
+            if latest and time.time() - latest > 0.5 or all(t.readyState == "ended" for t in self.taps):
+                break
+            await asyncio.sleep(0.05)
+            quiet += 0.05
+        await self.recorder.stop()
+        for tap in self.taps:
+            self.note_return({"kind": "return-end", "media": tap.kind, "last": tap.last, "frames": tap.frames})
 
     def mcp(self, entry):
         entry["t"] = time.time()
@@ -280,13 +366,38 @@ class Call:
         """The renegotiation that lets the guest in: aiortc's main-leg offer."""
         pc = self.main = RTCPeerConnection()
         self.channels(pc, "main")
-        pc.addTrack(Tone(440))
+        pc.addTrack(Tone(self.knob("tone")))
+        recording = bool(self.knob("record"))
+        if recording:
+            self.recorder = MediaRecorder(os.path.join(self.work, "teams-return.mkv"), format="matroska")
+
+            @pc.on("track")
+            def arrived(track):
+                # The program's answer also labels the lines it only
+                # receives on "sendrecv": record the sound and the first
+                # camera line, where its camera comes.
+                line = next(t for t in pc.getTransceivers() if t.receiver.track is track)
+                if track.kind == "video" and line is not lines[0]:
+                    return
+                tap = Tap(track, self.note_return, self.pictured)
+                self.taps.append(tap)
+                self.recorder.addTrack(tap)
+
+            @pc.on("connectionstatechange")
+            async def changed():
+                if pc.connectionState in ("closed", "failed"):
+                    await self.left()
         h264 = [c for c in RTCRtpSender.getCapabilities("video").codecs
                 if c.mimeType.lower() in ("video/h264", "video/rtx")]
         lines = []
         for i in range(CAMERAS + 1):
-            transceiver = pc.addTransceiver(Idle(), direction="sendonly")
-            transceiver.setCodecPreferences(h264)
+            both = recording and i == 0
+            transceiver = pc.addTransceiver(Idle(), direction="sendrecv" if both else "sendonly")
+            # The line the program sends on offers aiortc's one H.264 its
+            # answer's profile maps to (the program sends the highest
+            # payload type it answers; a second H.264 would be dropped).
+            transceiver.setCodecPreferences([c for c in h264 if c.parameters.get("profile-level-id") != "42001f"]
+                                            if both else h264)
             lines.append(transceiver)
         pc.createDataChannel("dummy", negotiated=True, id=1000)
         await pc.setLocalDescription(await pc.createOffer())
@@ -315,6 +426,8 @@ class Call:
         blob = body.get("mediaAnswer", {}).get("mediaContent", {}).get("blob", "")
         if self.main and blob:
             await self.main.setRemoteDescription(RTCSessionDescription(standard(blob), "answer"))
+            if self.recorder and self.taps and not self.ending:
+                await self.recorder.start()
 
     def picture(self, info):
         """An "sr": the line of that stream id shows that source."""
@@ -341,6 +454,7 @@ class Call:
                 controller.send([{"type": "dsh", "history": [source]}])
 
     async def close(self):
+        await self.left()
         for controller in self.controllers:
             if controller.beating:
                 controller.beating.cancel()
