@@ -25,6 +25,10 @@
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <fstream>
+#include <string>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace kvn {
 
@@ -57,6 +61,20 @@ QMetaObject::Connection& gapConnection()
 {
     static QMetaObject::Connection connection;
     return connection;
+}
+
+// The calling thread's time spent runnable but not running (ms), from its
+// scheduler statistics; -1 where the kernel keeps none. On a machine with
+// more runnable threads than processors a tick can come late although the
+// GUI thread did nothing else: that share of a gap is the scheduler's.
+double runQueueWaitMs()
+{
+    static const std::string path = "/proc/self/task/" + std::to_string(::syscall(SYS_gettid)) + "/schedstat";
+    std::ifstream file(path);
+    unsigned long long running = 0, waiting = 0;
+    if (!(file >> running >> waiting))
+        return -1;
+    return double(waiting) / 1e6;
 }
 
 // --- Render-thread frame gaps ---
@@ -151,9 +169,27 @@ void TestApi::frameGapsStart()
 {
     QObject::disconnect(gapConnection());
     frameTimes_.clear();
+    frameWaits_.clear();
     gapClock().restart();
-    gapConnection() = connect(&engine_, &Engine::frameRendered, this,
-                              [this] { frameTimes_.push_back(double(gapClock().nsecsElapsed()) / 1e6); });
+    gapConnection() = connect(&engine_, &Engine::frameRendered, this, [this] {
+        frameTimes_.push_back(double(gapClock().nsecsElapsed()) / 1e6);
+        frameWaits_.push_back(runQueueWaitMs());
+    });
+}
+
+QString TestApi::frameGapsOwn()
+{
+    double largest = 0;
+    double waited = 0;
+    for (std::size_t i = 1; i < frameTimes_.size(); ++i) {
+        const double wait = frameWaits_[i] >= 0 && frameWaits_[i - 1] >= 0 ? frameWaits_[i] - frameWaits_[i - 1] : 0;
+        const double own = frameTimes_[i] - frameTimes_[i - 1] - wait;
+        if (own > largest) {
+            largest = own;
+            waited = wait;
+        }
+    }
+    return QStringLiteral("%1,%2,%3").arg(fixed(largest, 1)).arg(frameTimes_.size()).arg(fixed(waited, 1));
 }
 
 QString TestApi::frameGaps()
