@@ -179,17 +179,26 @@ void TestApi::frameGapsStart()
 
 QString TestApi::frameGapsOwn()
 {
-    double largest = 0;
-    double waited = 0;
+    std::vector<double> gaps, waits;
     for (std::size_t i = 1; i < frameTimes_.size(); ++i) {
-        const double wait = frameWaits_[i] >= 0 && frameWaits_[i - 1] >= 0 ? frameWaits_[i] - frameWaits_[i - 1] : 0;
-        const double own = frameTimes_[i] - frameTimes_[i - 1] - wait;
-        if (own > largest) {
-            largest = own;
-            waited = wait;
+        gaps.push_back(frameTimes_[i] - frameTimes_[i - 1]);
+        waits.push_back(frameWaits_[i] >= 0 && frameWaits_[i - 1] >= 0 ? frameWaits_[i] - frameWaits_[i - 1] : 0);
+    }
+    std::vector<double> sorted = gaps;
+    std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
+    const double usual = sorted.empty() ? 0 : sorted[sorted.size() / 2];
+    double largest = 0, waited = 0, own = 0;
+    for (std::size_t i = 0; i < gaps.size(); ++i) {
+        // A late tick is followed by a quick one: a gap counts at least as
+        // the usual one (or itself, when shorter), whatever it waited.
+        const double mine = std::max(gaps[i] - waits[i], std::min(gaps[i], usual));
+        own += mine;
+        if (mine > largest) {
+            largest = mine;
+            waited = waits[i];
         }
     }
-    return QStringLiteral("%1,%2,%3").arg(fixed(largest, 1)).arg(frameTimes_.size()).arg(fixed(waited, 1));
+    return QStringLiteral("%1,%2,%3,%4").arg(fixed(largest, 1)).arg(frameTimes_.size()).arg(fixed(waited, 1)).arg(fixed(own, 1));
 }
 
 QString TestApi::frameGaps()

@@ -184,9 +184,10 @@ public:
     Q_INVOKABLE void frameGapsStart();
     Q_INVOKABLE QString frameGaps();
     Q_INVOKABLE QString frameGapsList(double minMs);
-    // "largest,count,wait": the largest gap less the time the GUI thread
-    // waited for a processor within it (the scheduler's share on a machine
-    // with more runnable threads than processors), and that wait.
+    // "largest,count,wait,own": the largest gap less the time the GUI
+    // thread waited for a processor within it (the scheduler's share on a
+    // machine with more runnable threads than processors), that wait, and
+    // the first frame to the last counted so (ms; a gap at least the usual one).
     Q_INVOKABLE QString frameGapsOwn();
     Q_INVOKABLE void renderGapsStart();
     Q_INVOKABLE QString renderGaps();

@@ -7,6 +7,8 @@
 // answers within 200 ms (zoom_stall.check.sh).
 // env: KVN_ZOOM_SIM_ARGS=--ignore-quit --caps-sleep 9000 --record record.jsonl
 var peers = JSON.parse(kvn.readFile("test-peers.json"));
+// The /api judge reads the GUI thread's scheduler statistics by this id.
+kvn.writeFile("program-pid.txt", kvn.readFile("/proc/self/stat").split(" ")[0]);
 kvn.updateSettings(JSON.stringify({web: {enabled: true, port: peers.http.port}}));
 function zoom() { return JSON.parse(kvn.route("zoom")); }
 // The clock is judged from when the new input's card is built: the
