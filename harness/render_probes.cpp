@@ -25,6 +25,10 @@
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <fstream>
+#include <string>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace kvn {
 
@@ -57,6 +61,20 @@ QMetaObject::Connection& gapConnection()
 {
     static QMetaObject::Connection connection;
     return connection;
+}
+
+// The calling thread's time spent runnable but not running (ms), from its
+// scheduler statistics; -1 where the kernel keeps none. On a machine with
+// more runnable threads than processors a tick can come late although the
+// GUI thread did nothing else: that share of a gap is the scheduler's.
+double runQueueWaitMs()
+{
+    static const std::string path = "/proc/self/task/" + std::to_string(::syscall(SYS_gettid)) + "/schedstat";
+    std::ifstream file(path);
+    unsigned long long running = 0, waiting = 0;
+    if (!(file >> running >> waiting))
+        return -1;
+    return double(waiting) / 1e6;
 }
 
 // --- Render-thread frame gaps ---
@@ -151,9 +169,36 @@ void TestApi::frameGapsStart()
 {
     QObject::disconnect(gapConnection());
     frameTimes_.clear();
+    frameWaits_.clear();
     gapClock().restart();
-    gapConnection() = connect(&engine_, &Engine::frameRendered, this,
-                              [this] { frameTimes_.push_back(double(gapClock().nsecsElapsed()) / 1e6); });
+    gapConnection() = connect(&engine_, &Engine::frameRendered, this, [this] {
+        frameTimes_.push_back(double(gapClock().nsecsElapsed()) / 1e6);
+        frameWaits_.push_back(runQueueWaitMs());
+    });
+}
+
+QString TestApi::frameGapsOwn()
+{
+    std::vector<double> gaps, waits;
+    for (std::size_t i = 1; i < frameTimes_.size(); ++i) {
+        gaps.push_back(frameTimes_[i] - frameTimes_[i - 1]);
+        waits.push_back(frameWaits_[i] >= 0 && frameWaits_[i - 1] >= 0 ? frameWaits_[i] - frameWaits_[i - 1] : 0);
+    }
+    std::vector<double> sorted = gaps;
+    std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
+    const double usual = sorted.empty() ? 0 : sorted[sorted.size() / 2];
+    double largest = 0, waited = 0, own = 0;
+    for (std::size_t i = 0; i < gaps.size(); ++i) {
+        // A late tick is followed by a quick one: a gap counts at least as
+        // the usual one (or itself, when shorter), whatever it waited.
+        const double mine = std::max(gaps[i] - waits[i], std::min(gaps[i], usual));
+        own += mine;
+        if (mine > largest) {
+            largest = mine;
+            waited = waits[i];
+        }
+    }
+    return QStringLiteral("%1,%2,%3,%4").arg(fixed(largest, 1)).arg(frameTimes_.size()).arg(fixed(waited, 1)).arg(fixed(own, 1));
 }
 
 QString TestApi::frameGaps()

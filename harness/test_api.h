@@ -187,6 +187,11 @@ public:
     Q_INVOKABLE void frameGapsStart();
     Q_INVOKABLE QString frameGaps();
     Q_INVOKABLE QString frameGapsList(double minMs);
+    // "largest,count,wait,own": the largest gap less the time the GUI
+    // thread waited for a processor within it (the scheduler's share on a
+    // machine with more runnable threads than processors), that wait, and
+    // the first frame to the last counted so (ms; a gap at least the usual one).
+    Q_INVOKABLE QString frameGapsOwn();
     Q_INVOKABLE void renderGapsStart();
     Q_INVOKABLE QString renderGaps();
     Q_INVOKABLE QString renderGapsList(double minMs);
@@ -252,6 +257,7 @@ public:
 private:
     Engine& engine_;
     std::vector<double> frameTimes_;  // ms since frameGapsStart, one per engine frame
+    std::vector<double> frameWaits_;  // the GUI thread's run-queue wait then (ms), -1 unknown
 };
 
 }  // namespace kvn

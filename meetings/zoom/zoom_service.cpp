@@ -106,8 +106,12 @@ void Service::refreshPlugin() { takeProbe(false); }
 void Service::takeProbe(bool keepFailure)
 {
     const PluginCaps caps = pluginCaps();
-    if (probePending() && !pluginPath().empty())
-        return;  // the probe answers later (onProbed)
+    if (probePending() && !pluginPath().empty()) {
+        // The file is there: until the probe answers (onProbed) it counts as
+        // installed, or a slow probe would have a running plug-in called missing.
+        installed_ = true;
+        return;
+    }
     installed_ = caps.found;
     hasSdk_ = !caps.sdk.empty();
     if (!installed_)

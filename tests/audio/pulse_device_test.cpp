@@ -192,15 +192,16 @@ TEST_F(PulseDeviceTest, AServerKilledMidStreamLeavesQuietDevicesThatCloseAndNoLi
         ToneEngine tone(kSink);
         ASSERT_TRUE(tone.playing());
         tone.engine.start();
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        ASSERT_TRUE(waitFor([&] { return tone.engine.status().blocks >= 50; })) << "the mix runs";
         server_.kill();
         server_.waitForFinished(5000);
+        const std::int64_t atKill = tone.engine.status().blocks;
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         // Two broken streams must not spin: a spinning one burns a whole core.
         const double cpu = processCpuSeconds();
         std::this_thread::sleep_for(std::chrono::seconds(1));
         EXPECT_LT(processCpuSeconds() - cpu, 0.5);
-        EXPECT_GT(tone.engine.status().blocks, 100) << "the mix went on";
+        EXPECT_TRUE(waitFor([&] { return tone.engine.status().blocks >= atKill + 50; })) << "the mix went on";
     }  // the engine closes its broken device on this side
     // Nothing is listed any more and the sink cannot be opened again.
     const std::vector<AudioDeviceInfo> outputs = playbackDeviceList();

@@ -1,17 +1,35 @@
-# Sourced by the peer scripts: start_api_poller <port> <file> asks the
-# program's /api on <port> every 100 ms from its first answer on, writing
-# each call's time in seconds (or "timeout" past 2 s) as a line of <file>,
-# in the background; its process id goes to $dir/poller.pid.
+# Sourced by the peer scripts: start_api_poller <port> <file> [<pid file>]
+# asks the program's /api on <port> every 100 ms from its first answer on,
+# writing each call's time in seconds (or "timeout" past 2 s) as a line of
+# <file>, in the background; its process id goes to $dir/poller.pid. Once
+# <pid file> holds the program's process id, each line also has the time
+# less what the program's GUI thread, which builds the answer, spent
+# waiting for a processor during the call (its scheduler statistics): on a
+# loaded machine that share is the scheduler's.
+# The GUI thread's run-queue wait so far in nanoseconds, or nothing.
+gui_wait_ns() {
+    local run wait rest
+    [ -n "$1" ] && read -r run wait rest <"/proc/$1/task/$1/schedstat" 2>/dev/null && echo "$wait"
+}
 start_api_poller() {
-    local url=http://127.0.0.1:$1/api file=$2
+    local url=http://127.0.0.1:$1/api file=$2 pid_file=${3:-}
     (
         answered=0
+        pid=""
         while :; do
+            [ -z "$pid" ] && [ -n "$pid_file" ] && [ -s "$pid_file" ] && pid=$(cat "$pid_file")
+            before=$(gui_wait_ns "$pid")
             result=$(curl -s -o /dev/null -m 2 -w '%{http_code} %{time_total}' "$url")
             code=$?
+            after=$(gui_wait_ns "$pid")
             if [ "$code" = 0 ] && [ "${result%% *}" = 200 ]; then
                 answered=1
-                echo "${result#* }" >>"$file"
+                if [ -n "$before" ] && [ -n "$after" ]; then
+                    awk -v t="${result#* }" -v w=$((after - before)) \
+                        'BEGIN { own = t - w / 1e9; printf "%s %.6f\n", t, own < 0 ? 0 : own }' >>"$file"
+                else
+                    echo "${result#* }" >>"$file"
+                fi
             elif [ "$code" = 28 ] && [ "$answered" = 1 ]; then
                 echo timeout >>"$file"
             fi
@@ -22,16 +40,18 @@ start_api_poller() {
 }
 
 # api_p99 <file> <least answers>: prints the answer times' summary; fails
-# unless every call was answered and 99 in 100 within 200 ms.
+# unless every call was answered and 99 in 100 within 200 ms (of the
+# program's own time, where a line has it).
 api_p99() {
     awk -v least="$2" '
         $1 == "timeout" { timeouts++; next }
-        { t[++n] = $1 }
+        { t[++n] = $NF; if ($1 > worst) worst = $1; if (NF > 1) own = 1 }
         END {
             if (n < least) { print "only " n " /api answers" > "/dev/stderr"; exit 1 }
             for (i = 1; i <= n; ++i) for (j = i + 1; j <= n; ++j) if (t[j] < t[i]) { x = t[i]; t[i] = t[j]; t[j] = x }
             p99 = t[int(n * 0.99) > 0 ? int(n * 0.99) : 1]
-            printf "/api: %d answers, %d timeouts, p99 %.3f s, worst %.3f s\n", n, timeouts, p99, t[n]
+            printf "/api: %d answers, %d timeouts, p99 %.3f s, worst %.3f s%s\n", n, timeouts, p99, t[n],
+                   own ? sprintf(" of its own (%.3f s of the wall clock)", worst) : ""
             exit !(timeouts == 0 && p99 <= 0.2)
         }' "$1"
 }

@@ -9,7 +9,13 @@ function input(key) {
     return JSON.parse(kvn.state()).inputs.filter(function (i) { return i.key === key; })[0];
 }
 function judge(file, source, pixels) {
-    kvn.sleep(800);
+    // The programme is judged once it shows the points (the snapshot is a
+    // sixth of its size); an input's own view has no such probe here.
+    if (source === "output")
+        waitFor(function () { return outputIs(pixels.map(function (p) { return [p[0] * 6, p[1] * 6, p[2]]; })); },
+                10000, "the programme shows " + JSON.stringify(pixels));
+    else
+        kvn.sleep(800);
     expectEqual(kvn.hook("snapshot", "320|" + file + "|" + source), "ok", "snapshot of " + source);
     pixels.forEach(function (p) { kvn.log("expect-pixel " + file + " " + p[0] + "," + p[1] + " " + p[2] + " 14"); });
 }

@@ -56,7 +56,10 @@ var report = kvn.clipboard();
 expectTrue(/\n\nScan completed\.$/.test(report), "the report ends with the scan line: " + report.slice(-80));
 expectTrue(report.indexOf("\n==== Outputs ====\nSRT") >= 0, "the SRT output in the report");
 expectTrue(report.indexOf(streamId) < 0, "no stream id in the report");
-kvn.later(800, 'kvn.typeInto("Save Log", "Kavren Diagnostics.txt", "Kavren Diagnostics.txt")');
+// The file window is answered once it is up, not after a guessed time.
+kvn.when('kvn.windows().split("|").indexOf("Save Log") >= 0',
+         'kvn.typeInto("Save Log", "Kavren Diagnostics.txt", "Kavren Diagnostics.txt")', 'kvn.log("no Save Log window")',
+         10000);
 expectTrue(kvn.click(D, "Save Log"), "Save Log");
 waitFor(function () { return kvn.fileExists("Kavren Diagnostics.txt"); }, 5000, "the saved log");
 expectTrue(kvn.snapshotWindow(D, "diagnostics.png"), "the Diagnostics grab");

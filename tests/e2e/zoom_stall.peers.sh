@@ -35,4 +35,4 @@ fetch_stall() {
     esac
 }
 curl_client_start "$work" fetch_stall txt
-start_api_poller "$port" "$work/api-times.txt"
+start_api_poller "$port" "$work/api-times.txt" "$work/program-pid.txt"

@@ -502,9 +502,11 @@ TEST_F(TeamsPush, LeaveWaitsWithTheAttemptClearedAndJoinsAfter)
     EXPECT_TRUE(head.startsWith("POST /leave ")) << head.constData();
     EXPECT_TRUE(head.contains("x-skypetoken: ")) << head.constData();
     EXPECT_EQ(client->status(), "idle") << "the join did not run inside leave";
-    EXPECT_TRUE(spinUntil([this] { return client->status() == "connecting"; }, 3000)) << "it runs after";
+    // The stub answers again before the queued join can send anything: a
+    // request of the join that reached it still holding would never be answered.
     consumerStub().mode = test::HttpsStub::Mode::Answer;
     consumerStub().requests.clear();
+    EXPECT_TRUE(spinUntil([this] { return client->status() == "connecting"; }, 3000)) << "it runs after";
     ASSERT_TRUE(spinUntil([] { return pushStub().connected(); }));
     ASSERT_TRUE(spinUntil([this] { return client->hasToken(); }));
 

@@ -23,6 +23,12 @@ NetPeer::NetPeer()
                 if (end < 0 || socket->property("served").toBool())
                     return;
                 const QByteArray head = buffer->left(end);
+                // Seen once its head is in: a large upload body may still be
+                // coming when the tester's time for it is up.
+                if (!socket->property("seen").toBool()) {
+                    socket->setProperty("seen", true);
+                    paths_ << QString::fromLatin1(head.split(' ').value(1));
+                }
                 qsizetype length = 0;
                 for (const QByteArray& line : head.split('\n'))
                     if (line.toLower().startsWith("content-length:"))
@@ -50,7 +56,6 @@ int NetPeer::seen(const QString& prefix) const
 void NetPeer::serve(QTcpSocket* socket)
 {
     const QString path = socket->property("path").toString();
-    paths_ << path;
     if (!hung_.isEmpty() && path.startsWith(hung_))
         return;
     auto reply = [socket](int status, const QByteArray& body) {

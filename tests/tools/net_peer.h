@@ -27,7 +27,7 @@ public:
     // Bytes a "/__down?bytes=N" answer sends at most.
     void setDownloadCap(qint64 bytes) { downloadCap_ = bytes; }
 
-    // Requests seen by path prefix ("/ping", "/__down?bytes=0", "/__up").
+    // Requests seen (their head in) by path prefix ("/ping", "/__down?bytes=0", "/__up").
     int seen(const QString& prefix) const;
     // Bytes of the largest upload body received.
     qint64 largestUpload() const { return largestUpload_; }

@@ -10,6 +10,7 @@
 #include "sources/frame_feed.h"
 #include "zoom_test_support.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace kvn::zoom {
@@ -107,7 +108,11 @@ TEST_F(ZoomMediaStandIn, NoticesAndGeometriesThatDoNotFitCopyNothing)
         join(fault);
         ASSERT_TRUE(spinUntil([&] { return log.count("Zoom plug-in: bad notices sent") == 1; }, 10000)) << fault;
         EXPECT_EQ(videoFramesOf("z1"), 0u) << fault;
-        EXPECT_TRUE(take().empty()) << fault;
+        // A status card may stand in for the missing picture (when one is
+        // drawn depends on how fast the join went): only copied pictures count.
+        const std::vector<FramePtr> queued = take();
+        EXPECT_EQ(std::count_if(queued.begin(), queued.end(), [](const FramePtr& f) { return f->format == I420; }), 0)
+            << fault;
         if (std::string(fault).find("audio") != std::string::npos)
             EXPECT_TRUE(spinUntil([] { return audioFramesOf("z1") > 4800; }, 5000))
                 << "the good sound still comes: " << audioFramesOf("z1");
