@@ -1,7 +1,8 @@
 // Streams that share an encoder, and what a stream holds while its server
 // is away.
-// - 600 pictures of 720p30 sent to two RTMP destinations (a local nginx with
-//   its RTMP module) through one session with two sinks, against the ffmpeg
+// - KVN_BENCH_SECONDS (20 by default: 600 pictures) of 720p30 sent to two
+//   RTMP destinations (a local nginx with its RTMP module) through one
+//   session with two sinks, against the ffmpeg
 //   command line's tee muxer sending the same pictures with the same
 //   settings (libx264 veryfast, 3 Mbit/s, GOP 60, no B-frames): CPU seconds
 //   and their ratio, interleaved rounds, minima kept.
@@ -33,9 +34,17 @@ using bench::cpuSeconds;
 
 constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
-constexpr int kPictures = 600;
 constexpr int kVariants = 30;
 constexpr int kRounds = 2;
+
+// The pictures each round sends: KVN_BENCH_SECONDS of them at 30 a second
+// (the smoke run of the test suite asks for one), whole loops of the variants.
+int pictureCount()
+{
+    const char* text = std::getenv("KVN_BENCH_SECONDS");
+    const int seconds = text && std::atoi(text) > 0 ? std::atoi(text) : 20;
+    return seconds * kVariants;
+}
 
 using Picture = std::shared_ptr<const enc::CapturedFrame>;
 
@@ -166,6 +175,7 @@ void BM_TwoRtmpDestinationsOneEncoder(benchmark::State& state)
         for (const Picture& picture : pictures)
             out.write(reinterpret_cast<const char*>(picture->pixels.data()), std::streamsize(picture->pixels.size()));
     }
+    const int count = pictureCount();
     double session = 1e9, cli = 1e9;
     for (auto _ : state) {
         for (int round = 0; round < kRounds; ++round) {
@@ -177,7 +187,7 @@ void BM_TwoRtmpDestinationsOneEncoder(benchmark::State& state)
                 shared.addSink(rtmpSink(server.url("a"), 0));
                 shared.addSink(rtmpSink(server.url("b"), 1));
                 shared.start();
-                push(shared, pictures, kPictures, false);
+                push(shared, pictures, count, false);
                 shared.stop();
                 shared.join();
             }
@@ -186,7 +196,7 @@ void BM_TwoRtmpDestinationsOneEncoder(benchmark::State& state)
             const double child0 = cpuSeconds(RUSAGE_CHILDREN);
             QProcess::execute("ffmpeg", {"-v", "error", "-f", "rawvideo", "-pix_fmt", "nv12", "-s",
                                          QString("%1x%2").arg(kWidth).arg(kHeight), "-r", "30000/1001",
-                                         "-stream_loop", QString::number(kPictures / kVariants - 1), "-i", raw,
+                                         "-stream_loop", QString::number(count / kVariants - 1), "-i", raw,
                                          "-c:v", "libx264", "-preset", "veryfast", "-b:v", "3000k", "-g", "60",
                                          "-bf", "0", "-threads", "2", "-map", "0:v", "-flags", "+global_header",
                                          "-f", "tee",

@@ -12,15 +12,21 @@ namespace {
 
 using kvn::Json;
 
-// A roster of participants, about 1 MiB of JSON text.
+// A roster of participants, about 1 MiB of JSON text. Each entry's size
+// is added as it goes in: dumping the whole roster after each took half a
+// minute.
 std::string rosterText()
 {
     Json people = Json::object();
-    for (int i = 0; people.dump().size() < 1024 * 1024; ++i)
-        people["8:participant-" + std::to_string(i)] = {
+    for (std::size_t size = 2, i = 0; size < 1024 * 1024; ++i) {
+        const std::string key = "8:participant-" + std::to_string(i);
+        Json entry = {
             {"details", {{"displayName", "Participant " + std::to_string(i)}}},
             {"state", "active"},
             {"endpoints", {{"e", {{"call", {{"mediaStreams", Json::array({{{"type", "audio"}, {"sourceId", i}}})}}}}}}}};
+        size += key.size() + 4 + entry.dump().size();  // "key":entry,
+        people[key] = std::move(entry);
+    }
     return Json{{"participants", people}}.dump();
 }
 

@@ -110,7 +110,9 @@ void BM_SetTextToPicture1080p(benchmark::State& state)
     state.counters["gui_median_ms"] = guiMs[guiMs.size() / 2];
     state.counters["pictures_per_call"] = double(source.feed->serial.load() - before) / double(ms.size());
 }
-BENCHMARK(BM_SetTextToPicture1080p)->Unit(benchmark::kMillisecond)->MinTime(2);
+// Timed by the clock: the drawing is the drawer thread's, so the calling
+// thread's CPU time would need thirty times as many calls to reach 2 s.
+BENCHMARK(BM_SetTextToPicture1080p)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
 
 // The tool a user would pick instead: ffmpeg's drawbox and drawtext on a
 // transparent 1080p frame; per frame (time of 101 frames − time of 1) / 100.

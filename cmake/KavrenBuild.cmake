@@ -250,6 +250,9 @@ function(kvn_add_bench name)
     if(A_DEPENDS)
         kvn_link_libraries(bench_${name} ${A_DEPENDS})
     endif()
+    # The programs' header at -O2, as the benchmarks are measured: it took a
+    # quarter off each of some ninety compiles of the same Qt and JSON headers.
+    kvn_precompile(bench_${name})
     # In the test build each program runs its first case once as a test.
     # The case is read from the first source here: asking the program for
     # its list would make its rig (an hour of sound, a filled buffer) twice.

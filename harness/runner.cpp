@@ -9,6 +9,7 @@
 #include "harness/output.h"
 #include "harness/script_outcome.h"
 #include "harness/widget_images.h"
+#include "harness/widget_lookup.h"
 #include "app/call_gate.h"
 
 #include <QApplication>
@@ -120,12 +121,11 @@ QWidget* TestApi::findWindow(const QString& title)
 {
     // A window of exactly that title first: "Teleprompter" is also part of
     // another window's title.
-    for (QWidget* window : QApplication::topLevelWidgets())
-        if (window->isVisible() && !title.isEmpty() && window->windowTitle() == title)
+    const QList<QWidget*> windows = harness::shownWindows();
+    for (QWidget* window : windows)
+        if (!title.isEmpty() && window->windowTitle() == title)
             return window;
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (!window->isVisible())
-            continue;
+    for (QWidget* window : windows) {
         if (title.isEmpty() ? window->inherits("QMainWindow") : window->windowTitle().contains(title))
             return window;
     }

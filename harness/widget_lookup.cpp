@@ -1,9 +1,24 @@
 #include "harness/widget_lookup.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QWidget>
+#include <QWindow>
 
 namespace kvn::harness {
+
+QList<QWidget*> shownWindows()
+{
+    QList<QWidget*> out;
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+        if (!window->isVisible())
+            continue;
+        QWidget* widget = QWidget::find(window->winId());
+        if (widget && widget->isWindow() && widget->isVisible())
+            out.append(widget);
+    }
+    return out;
+}
 
 QList<QWidget*> visibleWindows(const QString& title)
 {

@@ -11,6 +11,10 @@ class QWidget;
 
 namespace kvn::harness {
 
+// The visible top-level widgets, from the platform's list of windows:
+// QApplication::topLevelWidgets walks every widget of the program, which a
+// script looking up its window for each key press pays for on every call.
+QList<QWidget*> shownWindows();
 // Visible top-level windows whose title contains `title`, in the toolkit's order.
 QList<QWidget*> visibleWindows(const QString& title);
 // The last such window; for an empty title the last visible main window.

@@ -28,12 +28,14 @@ constexpr int kIoTimeoutSeconds = 10;
 // How long stop lets answers being written finish before it cuts them off.
 constexpr auto kDrainGrace = std::chrono::milliseconds(300);
 
+}  // namespace
+
 // The time-outs and request limits above, with what keeps slow clients from
 // holding workers: a request head within 5 s of its first byte, a body at
 // 4 KiB/s after its first 5 s, at most 32 connections of one address and
 // 256 of all (half the workers) sending a request, bodies (chunked ones too)
 // of at most 8 MiB plus their chunk framing.
-ConnectionLimits connectionLimits()
+ConnectionLimits HttpServer::defaultLimits()
 {
     ConnectionLimits limits;
     limits.readTimeout = limits.writeTimeout = std::chrono::seconds(kIoTimeoutSeconds);
@@ -41,6 +43,8 @@ ConnectionLimits connectionLimits()
     limits.maxBodyBytes = kMaxBody + 64 * 1024;
     return limits;
 }
+
+namespace {
 
 // The library's task queue on the shared elastic pool.
 class PoolQueue : public httplib::TaskQueue {
@@ -127,7 +131,8 @@ void replyException(const httplib::Request&, httplib::Response& response, std::e
 // through serveConnection, which guards what the library's own loop does not.
 class HttpServer::Library : public httplib::Server {
 public:
-    Library() : limits_(connectionLimits()), waiting_(limits_.maxWaitingPerAddress, limits_.maxWaiting)
+    explicit Library(const ConnectionLimits& limits)
+        : limits_(limits), waiting_(limits_.maxWaitingPerAddress, limits_.maxWaiting)
     {
         set_error_handler(HandlerWithResponse([](const httplib::Request&, httplib::Response& response) {
             if (!bodyOverLimitOnThisThread())
@@ -177,6 +182,11 @@ WebSettings HttpServer::currentSettings() const
     return settings_;
 }
 
+void HttpServer::setLimits(const ConnectionLimits& limits)
+{
+    limits_ = std::make_shared<const ConnectionLimits>(limits);
+}
+
 void HttpServer::updateSettings(const WebSettings& settings)
 {
     std::lock_guard lock(settingsMutex_);
@@ -192,7 +202,7 @@ bool HttpServer::start(const WebSettings& settings, const QString& webRoot, cons
     liveLanRoot_ = liveLanRoot;
     stopping_ = false;
 
-    auto server = std::make_unique<Library>();
+    auto server = std::make_unique<Library>(limits_ ? *limits_ : defaultLimits());
     auto pool = std::make_shared<ElasticPool>(ElasticPool::Limits{});
     server->new_task_queue = [pool] { return new PoolQueue(pool); };
     // Exclusive use of the port: no SO_REUSEPORT (the library's default),

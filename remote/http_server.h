@@ -23,6 +23,7 @@ struct Response;
 namespace kvn::net {
 
 class ElasticPool;
+struct ConnectionLimits;
 struct PathForms;
 
 class HttpServer {
@@ -43,6 +44,12 @@ public:
     void stop();
     // Later requests use these settings; nothing restarts. GUI thread.
     void updateSettings(const WebSettings& settings);
+
+    // The server's own limits on each connection (http_connection.h).
+    static ConnectionLimits defaultLimits();
+    // The limits from the next start on; tests that drive slow clients
+    // shorten the head and body deadlines with it. GUI thread.
+    void setLimits(const ConnectionLimits& limits);
 
     int port() const { return port_.load(); }  // 0 while stopped
     bool running() const { return port() != 0; }
@@ -66,6 +73,7 @@ private:
     void drainConnections();
 
     std::unique_ptr<Library> server_;
+    std::shared_ptr<const ConnectionLimits> limits_;  // null: defaultLimits()
     std::shared_ptr<ElasticPool> pool_;
     std::thread listener_;
     std::atomic<bool> stopping_{false};

@@ -17,15 +17,24 @@ bool KeyRouter::eventFilter(QObject* watched, QEvent* event)
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
         return false;
     auto* widget = qobject_cast<QWidget*>(watched);
-    if (!widget || !mainWindow() || widget->window() != mainWindow())
-        return false;
-    if (qobject_cast<QLineEdit*>(widget) || qobject_cast<QAbstractSpinBox*>(widget) ||
+    if (!widget || qobject_cast<QLineEdit*>(widget) || qobject_cast<QAbstractSpinBox*>(widget) ||
         qobject_cast<QTextEdit*>(widget) || qobject_cast<QPlainTextEdit*>(widget))
         return false;
+    // The browser inputs first: finding the main window walks every widget
+    // of the program, too much for each key press of every window when no
+    // input takes the keys.
+    WebBrowserSource* target = nullptr;
     for (const auto& [key, source] : browserSources())
-        if (source->keyboardEnabled)
-            return source->forwardEvent(event, {0.0, 0.0});
-    return false;
+        if (source->keyboardEnabled) {
+            target = source;
+            break;
+        }
+    if (!target)
+        return false;
+    QWidget* main = mainWindow();
+    if (!main || widget->window() != main)
+        return false;
+    return target->forwardEvent(event, {0.0, 0.0});
 }
 
 }  // namespace kvn

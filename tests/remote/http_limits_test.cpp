@@ -92,12 +92,20 @@ private:
     int fd_ = -1;
 };
 
+// The head's deadline and a body's start before its rate counts.
+constexpr std::chrono::milliseconds kDeadline = 1500ms;
+
 class HttpLimitsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         WebSettings settings;
         settings.port = 0;
+        // The slow-client deadlines shortened, so that each case lasts a
+        // few seconds; the caps and byte limits are the server's own.
+        ConnectionLimits limits = HttpServer::defaultLimits();
+        limits.headTime = limits.bodyTime = kDeadline;
+        server.setLimits(limits);
         std::string error;
         ASSERT_TRUE(server.start(settings, {}, {}, &error)) << error;
         port = server.port();
@@ -192,23 +200,23 @@ TEST_F(HttpLimitsTest, APostWithoutALengthHasAnEmptyBody)
 
 TEST_F(HttpLimitsTest, HeadsThatNeverEndAreCutOff)
 {
-    // One header line a second never finishes within the head's 5 s; an
-    // endless stream of header lines ends at the head's size limit.
+    // A header line every 100 ms never finishes within the head's deadline;
+    // an endless stream of header lines ends at the head's size limit.
     const auto [slowMs, slowClosed] = whileServing([&] {
         RawConnection connection(port);
         connection.send("GET /index.html HTTP/1.1\r\n");
         QElapsedTimer timer;
         timer.start();
         bool closed = false;
-        while (timer.elapsed() < 12000 && !closed) {
-            std::this_thread::sleep_for(1s);
+        while (timer.elapsed() < 4 * kDeadline.count() && !closed) {
+            std::this_thread::sleep_for(100ms);
             closed = connection.closedByServer() || !connection.send("X-Slow: 1\r\n");
         }
         return std::pair(timer.elapsed(), closed);
     });
     EXPECT_TRUE(slowClosed);
-    EXPECT_GE(slowMs, 4000);
-    EXPECT_LT(slowMs, 9000);
+    EXPECT_GE(slowMs, kDeadline.count() - 100);
+    EXPECT_LT(slowMs, 3 * kDeadline.count());
 
     const bool endlessClosed = whileServing([&] {
         RawConnection connection(port);
@@ -229,8 +237,9 @@ TEST_F(HttpLimitsTest, HeadsThatNeverEndAreCutOff)
 // What a flood of 600 slow connections does to another client: its calls
 // with the flood and without, and how many flood connections the server
 // ended. Each flood connection is opened by `open` (its number), sends
-// `first`, then `tick` every `tickMs`; the flood lasts until `settle` after
-// the calls.
+// `first`, then `tick` every `tickMs`. The calls begin once the flood is
+// open; the flood lasts until the server has ended every connection, or
+// `settle` after the calls.
 struct FloodOutcome {
     std::vector<double> quiet, flooded;  // ms of each call, ascending; -1 failed
     int opened = 0;
@@ -239,7 +248,7 @@ struct FloodOutcome {
 
 FloodOutcome floodWhileCalling(HttpLimitsTest& test, const std::function<RawConnection(int)>& open,
                                const std::string& first, const std::string& tick, int tickMs,
-                               std::chrono::seconds settle)
+                               std::chrono::milliseconds settle)
 {
     FloodOutcome outcome;
     whileServing([&] {
@@ -273,10 +282,16 @@ FloodOutcome floodWhileCalling(HttpLimitsTest& test, const std::function<RawConn
         }
     });
     whileServing([&] {
-        std::this_thread::sleep_for(2s);  // most of the 600 are open by now
+        QElapsedTimer opening;
+        opening.start();
+        while (opened < 600 && opening.elapsed() < 10000)
+            std::this_thread::sleep_for(5ms);
         for (int i = 0; i < 40 && (outcome.flooded.empty() || outcome.flooded.back() > 0); ++i)
             outcome.flooded.push_back(test.timedCall());
-        std::this_thread::sleep_for(settle);
+        QElapsedTimer settling;
+        settling.start();
+        while (closedByServer < opened && settling.elapsed() < settle.count())
+            std::this_thread::sleep_for(5ms);
         return 0;
     });
     flooding = false;
@@ -298,21 +313,21 @@ void expectServedAsWithout(const FloodOutcome& outcome)
     EXPECT_LT(floodedP99, std::max(10 * quietP99, 250.0)) << "quiet p99 " << quietP99 << " ms";
 }
 
-// 600 connections sending their heads one line a second: the other client's
-// calls are answered as quickly as without them.
+// 600 connections sending their heads one line at a time: the other
+// client's calls are answered as quickly as without them.
 TEST_F(HttpLimitsTest, ASlowHeadFloodLeavesOtherClientsServed)
 {
     const FloodOutcome outcome = floodWhileCalling(
-        *this, [this](int) { return RawConnection(port); }, "GET /index.html HTTP/1.1\r\n", "X-Slow: 1\r\n", 1000,
-        6s);  // every flood connection has passed its head's deadline
+        *this, [this](int) { return RawConnection(port); }, "GET /index.html HTTP/1.1\r\n", "X-Slow: 1\r\n", 250,
+        kDeadline + 1s);  // every flood connection has passed its head's deadline
     expectServedAsWithout(outcome);
-    EXPECT_GE(outcome.closedByServer, 590);  // one address keeps at most a few waiting, none past 5 s
+    EXPECT_GE(outcome.closedByServer, 590);  // one address keeps at most a few waiting, none past the deadline
 }
 
 // 600 connections from 30 addresses that send a whole head and then one
-// body byte every 2 s: the per-address cap does not hold them all, the cap
-// of all and the body's minimum rate do, and the other client's calls are
-// answered as quickly as without them.
+// body byte every half second: the per-address cap does not hold them all,
+// the cap of all and the body's minimum rate do, and the other client's
+// calls are answered as quickly as without them.
 TEST_F(HttpLimitsTest, ASlowBodyFloodFromManyAddressesLeavesOtherClientsServed)
 {
     const FloodOutcome outcome = floodWhileCalling(
@@ -320,7 +335,7 @@ TEST_F(HttpLimitsTest, ASlowBodyFloodFromManyAddressesLeavesOtherClientsServed)
         [this](int n) { return RawConnection(port, 0x7f000002 + std::uint32_t(n % 30)); },  // 127.0.0.2-.31
         "POST /api HTTP/1.1\r\nHost: localhost\r\nContent-Type: application/x-www-form-urlencoded\r\n"
         "Content-Length: 100000\r\n\r\nF",
-        "x", 2000, 8s);  // every body has fallen below its rate
+        "x", 500, kDeadline + 1500ms);  // every body has fallen below its rate
     expectServedAsWithout(outcome);
     EXPECT_GE(outcome.closedByServer, 590);
 }
