@@ -10,7 +10,8 @@
 namespace kvn {
 
 // `path` made absolute against `folder` when it is a relative file path;
-// empty paths, URLs ("scheme://") and drive-letter paths as they are.
+// empty paths, URLs ("scheme://"), drive-letter paths and bare names without
+// a folder or an extension (a title template's id) as they are.
 std::string anchoredMediaPath(const std::string& path, const QString& folder);
 
 }  // namespace kvn

@@ -22,6 +22,8 @@ TEST(MediaPath, RelativeFilePathsAreAnchored)
         {"rtsp://cam/1", "rtsp://cam/1"},
         {"C:\\Videos\\clip.mp4", "C:\\Videos\\clip.mp4"},
         {"D:/clip.mp4", "D:/clip.mp4"},
+        {"classic-Blue", "classic-Blue"},
+        {"media/take", "/show/media/take"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(anchoredMediaPath(c.path, "/show"), c.anchored) << c.path;
