@@ -75,9 +75,10 @@ bool straightAlpha(int convertFormat) { return convertFormat == Rgba || convertF
 
 std::array<int, 2> conversionSize(int pictureWidth, int pictureHeight, DrawnSize drawn)
 {
-    // A hair below a whole pixel counts as that pixel: placements are sums of doubles.
+    // A hundredth of a pixel beyond a whole one counts as that one: zooms
+    // held as floats place a fifth of 1920 at 384.000006.
     const auto side = [](double wanted, int most) {
-        return wanted >= most ? most : std::clamp(int(std::ceil(wanted - 1e-6)), 1, most);
+        return !(wanted < most) ? most : std::clamp(int(std::ceil(wanted - 0.01)), 1, most);
     };
     return {side(drawn.width, pictureWidth), side(drawn.height, pictureHeight)};
 }

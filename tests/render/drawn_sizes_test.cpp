@@ -73,9 +73,9 @@ TEST_F(DrawnSizes, ANewPictureIsConvertedAtTheLargestSizeTheFrameDrawsItAt)
         Size want;
     } cases[] = {
         {"on air, full screen", [this] { return scene.plan("cam"); }, {1920, 1080}},
-        {"an overlay at a fifth",
+        {"an overlay at a fifth, its zoom held as a float",
          [this] {
-             cam().positionMain.zoom = 0.2;
+             cam().positionMain.zoom = 0.2f;
              return withOverlay(overlayOf("cam"));
          },
          {384, 216}},
