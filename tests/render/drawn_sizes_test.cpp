@@ -134,6 +134,13 @@ TEST_F(DrawnSizes, ANewPictureIsConvertedAtTheLargestSizeTheFrameDrawsItAt)
              return withOverlay(pip);
          },
          {480, 270}},
+        {"in a multiview's third tile: its picture within the border and label",
+         [this] {
+             RenderPlan p = scene.plan("bg");
+             p.multiview1 = MultiviewOverlay{.tiles = {{.view = "preview"}, {.view = "output"}, {.view = "cam"}}};
+             return p;
+         },
+         {406, 229}},
         {"sharpened: the processing reads neighbouring pixels",
          [this] {
              cam().positionMain.zoom = 0.2;
