@@ -1,11 +1,12 @@
 #pragma once
 // The inputs' pictures on the GPU: each picture's planes uploaded as they
 // are and turned into premultiplied RGBA by the convert program, only when
-// the picture changed, at the largest size the frame draws it at (the
-// conversion is most of a frame's work on software GL); and a picture drawn through an input's processing
-// (deinterlacing, colour adjustment and correction, keys, mask, levels),
-// for which the plain blit stands in while only the opacity changes, as
-// software GL runs every branch of the process program. Render thread.
+// the picture changed, at the largest size the frame draws it at (on
+// software GL the conversions were most of a frame's work); and a picture
+// drawn through an input's processing (deinterlacing, colour adjustment and
+// correction, keys, mask, levels), for which the plain blit stands in while
+// only the opacity changes, as software GL runs every branch of the process
+// program. Render thread.
 #include "render/target.h"
 
 #include <array>

@@ -69,7 +69,10 @@ bool opaqueFormat(int format)
 
 // Formats whose conversion premultiplies: filtered before it, the colours
 // of transparent pixels would bleed into their neighbours.
-bool straightAlpha(int convertFormat) { return convertFormat == Rgba || convertFormat == Bgra || convertFormat == UyvyAlpha; }
+bool straightAlpha(int convertFormat)
+{
+    return convertFormat == Rgba || convertFormat == Bgra || convertFormat == UyvyAlpha;
+}
 
 }  // namespace
 
@@ -134,7 +137,8 @@ GpuTex* InputPictures::upload(const std::string& key, const FeedSnapshot& entry,
     // size: converted again, it is never smaller.
     std::array<int, 2> size = wanted;
     if (standing)
-        size = {std::max(size[0], slot.converted.width), std::max(size[1], slot.converted.height)};
+        size = {std::clamp(slot.converted.width, size[0], f.width),
+                std::clamp(slot.converted.height, size[1], f.height)};
     const bool hardware = f.pixelBuffer && gpu->cudaSurfaces();
     if (!planesHold || slot.hardware != hardware) {
         if (!loadPlanes(*gpu, slot.planes, slot.hardware, picture, planeLayout(f), hardware))
